@@ -359,9 +359,13 @@ void StandaloneHostApplication::startLensProfiles()
 {
     // The machine-wide lens data is read-only: the shipped database is built
     // from it, in the background, into the user's cache folder, and rebuilt
-    // when the data changes. --lensdir= adds a folder of the user's own.
+    // when the data changes; a first start copies the factory one, built
+    // from the same data with the program. --lensdir= adds a folder of the
+    // user's own.
     lensProfileManager_ = new LensProfileManager(QStringLiteral("main"), this);
     lensProfileManager_->setSourceFolder(LensProfileManager::systemLensDataFolder());
+    lensProfileManager_->setFactoryDatabase(
+        QDir(applicationSupportProductFolder()).filePath(QStringLiteral("LensProfiles.db")));
     if (!options_.lensFolder.isEmpty())
         lensProfileManager_->setUserFolder(options_.lensFolder);
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);

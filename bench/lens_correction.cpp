@@ -405,6 +405,47 @@ void BM_WarmLensLookup(benchmark::State& state)
 }
 BENCHMARK(BM_WarmLensLookup)->Unit(benchmark::kMicrosecond);
 
+// A first start's lens library: the cache copied from a factory database
+// made from the same data (arg 1) beside the cache built from the data
+// (arg 0, the reference), each into an empty cache folder.
+void BM_FirstStartLensLibrary(benchmark::State& state)
+{
+    if (!QDir(kLensData).exists()) {
+        state.SkipWithError("no lens data");
+        return;
+    }
+    static QTemporaryDir factory;
+    static const bool made = [] {
+        LensProfileManager maker(QStringLiteral("bench-factory"));
+        maker.setSourceFolder(kLensData);
+        maker.setUserFolder(factory.filePath(QStringLiteral("none")));
+        maker.initialize(factory.path());
+        maker.waitForInitialized();
+        return maker.shipped()->getChecksum() == LensProfileManager::folderChecksum(kLensData);
+    }();
+    if (!made) {
+        state.SkipWithError("the factory database could not be made");
+        return;
+    }
+    const bool fromFactory = state.range(0) == 1;
+    for (auto _ : state) {
+        QTemporaryDir cache;
+        LensProfileManager manager(QStringLiteral("bench-first-start"));
+        manager.setSourceFolder(kLensData);
+        manager.setUserFolder(cache.filePath(QStringLiteral("none")));
+        if (fromFactory)
+            manager.setFactoryDatabase(factory.filePath(QStringLiteral("LensProfiles.db")));
+        manager.initialize(cache.path());
+        LensProfileList found;
+        manager.findLensProfiles(kCameraMaker, kCameraModel, QString(), kLens, found);
+        if (found.isEmpty()) {
+            state.SkipWithError("the lens is not found");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_FirstStartLensLibrary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 void BM_HashLookupReference(benchmark::State& state)
 {
     QHash<QStringList, int> table;

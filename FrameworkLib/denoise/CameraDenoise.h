@@ -27,6 +27,9 @@ public:
     CameraDenoise();
     ~CameraDenoise() override;
 
+    // Whether a run on image would return at once without touching it: a
+    // flagged raster, or an edit whose noise reduction is the manual one.
+    static bool leavesAlone(ImageMediaItem const& item, MediaParams const& parameters, BFImageBuffer const& image);
     // The run; the third argument is not used. rasterArea is the area of the
     // raster being denoised (against the item's full size it gives the scale).
     bool denoise_image(ImageMediaItem const& item, MediaParams const& parameters, int, IntRect const& rasterArea,

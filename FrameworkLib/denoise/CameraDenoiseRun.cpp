@@ -14,6 +14,15 @@
 #include <cmath>
 #include <memory>
 
+bool CameraDenoise::leavesAlone(ImageMediaItem const& item, MediaParams const& parameters, BFImageBuffer const& image)
+{
+    if (image.userFlag)
+        return true;
+    NoiseReductionParameters decision;
+    decision.load(item, parameters);
+    return decision.state() == NoiseReductionParameters::Manual;
+}
+
 bool CameraDenoise::denoise_image(ImageMediaItem const& item, MediaParams const& parameters, int,
                                   IntRect const& rasterArea, IntRect const& outputArea, BFImageBufferPtr const& image,
                                   int threads, bool useGpu)

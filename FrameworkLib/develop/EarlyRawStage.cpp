@@ -1,9 +1,11 @@
 #include "EarlyRawStage.h"
 
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <QtDebug>
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "AbortTester.h"
@@ -93,14 +95,27 @@ void EarlyRawStage::giveBackWorkBuffer(std::unique_ptr<DemosaicWorkBuffer> buffe
 BFResult EarlyRawStage::Process(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
                                 ActiveItemRenderCacheInterface& cache)
 {
-    // The buffers are only worth keeping while tiles run.
+    // The buffers are only worth keeping while tiles run. Giving their few
+    // hundred megabytes back to the system takes tens of milliseconds: a
+    // pooled thread does it while the render goes on.
     struct FreeWork
     {
         EarlyRawStage& stage;
         ~FreeWork()
         {
-            std::lock_guard<std::mutex> lock(stage.workMutex);
-            stage.idleWork.clear();
+            std::vector<std::unique_ptr<DemosaicWorkBuffer>> buffers;
+            {
+                std::lock_guard<std::mutex> lock(stage.workMutex);
+                buffers.swap(stage.idleWork);
+            }
+            if (buffers.empty())
+                return;
+            try {
+                auto held = std::make_shared<std::vector<std::unique_ptr<DemosaicWorkBuffer>>>(std::move(buffers));
+                QThreadPool::globalInstance()->start([held] { held->clear(); });
+            } catch (...) {
+                // Without room to hand them over they are freed here.
+            }
         }
     } freeWork{*this};
     return processStage(parameters, std::move(progress), cache);

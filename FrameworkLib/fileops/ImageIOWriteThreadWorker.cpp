@@ -112,9 +112,11 @@ bool ImageIOWriteThreadWorker::write(int type)
         return false;
     }
     writer->setSaveOptions(options_);
-    const ThumbnailDataList previews = type == kHostImageType || !writer->usesThumbnails()
-                                           ? ThumbnailDataList()
-                                           : makePreview(image_, options_);
+    // The preview is made from the image as it is handed over; a writer may
+    // make it while it encodes the pixels.
+    ImageIO2::ThumbnailMaker makePreviews;
+    if (type != kHostImageType && writer->usesThumbnails())
+        makePreviews = [shown = image_, options = options_] { return makePreview(shown, options); };
 
     const bool toHost = writePath_ == ImageIO2::kHostImagePath;
     PathLock writeLock(writePath_);
@@ -133,7 +135,7 @@ bool ImageIOWriteThreadWorker::write(int type)
         if (type != kHostImageType)
             emit folderAdded(destination.absolutePath());
         const WriteImageResult written =
-            writer->writeImageWithItemMetadata(std::move(image_), *item_, previews, writePath_, nullptr);
+            writer->writeImageMakingThumbnails(std::move(image_), *item_, makePreviews, writePath_, nullptr);
         success = written.Succeeded();
         writtenPath_ = written.writtenPath;
         // File creation times cannot be set on this platform's file systems,

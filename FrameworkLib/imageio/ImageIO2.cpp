@@ -51,6 +51,14 @@ WriteImageResult ImageIO2::writeImageWithItemMetadata(BFImageBufferPtr, const Me
     return WriteImageResult();
 }
 
+WriteImageResult ImageIO2::writeImageMakingThumbnails(BFImageBufferPtr image, const MediaItem& source,
+                                                      const ThumbnailMaker& makeThumbnails, const QString& destination,
+                                                      std::shared_ptr<ProgressAbortDelegate> progress)
+{
+    const ThumbnailDataList thumbnails = makeThumbnails ? makeThumbnails() : ThumbnailDataList();
+    return writeImageWithItemMetadata(std::move(image), source, thumbnails, destination, std::move(progress));
+}
+
 WriteImageResult ImageIO2::writeImage(BFImageBufferPtr, const QString&, std::shared_ptr<ProgressAbortDelegate>)
 {
     return WriteImageResult();

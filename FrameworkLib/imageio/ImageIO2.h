@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "BFImageBuffer.h"
@@ -53,6 +54,14 @@ public:
     virtual WriteImageResult writeImageWithItemMetadata(BFImageBufferPtr image,
                                                         const MediaItem& source,
                                                         const ThumbnailDataList& thumbnails,
+                                                        const QString& destination,
+                                                        std::shared_ptr<ProgressAbortDelegate> progress);
+    // The same with the thumbnails made by makeThumbnails, which a writer
+    // may call on another thread while it encodes the pixels; it is done
+    // before this returns. Here: made first, then written as above.
+    using ThumbnailMaker = std::function<ThumbnailDataList()>;
+    virtual WriteImageResult writeImageMakingThumbnails(BFImageBufferPtr image, const MediaItem& source,
+                                                        const ThumbnailMaker& makeThumbnails,
                                                         const QString& destination,
                                                         std::shared_ptr<ProgressAbortDelegate> progress);
     // Without metadata.

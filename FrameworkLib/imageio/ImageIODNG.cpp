@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include "DemosaicToneTables.h"
 #include "DngCameraProfile.h"
 #include "DngColorRender.h"
 #include "DngColorSpec.h"
@@ -326,6 +327,8 @@ BFImageBufferPtr decodeDng(const QString& path, DngTagReader& tags, int requeste
     const std::string cells = mosaicCellColors(data);
     OwnDevelopment own;
     const bool developsOwn = ImageIODNG::developsOwn(data.idata.colors, !cells.empty(), cells, model);
+    if (developsOwn)
+        DemosaicToneTables::prepareShared();
     if (developsOwn && prepareOwnDevelopment(raw, tags, options.threadCount, unpack, own)) {
         // Cameras of the built-in tables get their distortion corrected in
         // the develop's lens slot, as raw files do, unless the file's own

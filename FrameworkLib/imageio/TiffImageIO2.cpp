@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <new>
@@ -641,6 +642,35 @@ WriteImageResult TiffImageIO2::writeImageWithItemMetadata(BFImageBufferPtr image
     return writeTiffFile(image, destination, sourcePath, metadata.get(), m_saveOptions, progress.get());
 }
 
+WriteImageResult TiffImageIO2::writeImageMakingThumbnails(BFImageBufferPtr image, const MediaItem& source,
+                                                          const ThumbnailMaker& makeThumbnails,
+                                                          const QString& destination,
+                                                          std::shared_ptr<ProgressAbortDelegate> progress)
+{
+    QString failure;
+    IImageMetadata::ImagePtr metadata = IImageMetadata::installed()->prepareOutputMetadataForItem(
+        source, m_saveOptions, kOutputMetadataForTiff, &failure);
+    const QString sourcePath = IImageMetadata::installed()->sourceFileOfItem(source).toString();
+    if (!failure.isEmpty())
+        return unreadableSourceMetadata(sourcePath, failure, destination);
+    // Joined before the metadata it goes into is copied, or when the
+    // write ends early.
+    std::future<ThumbnailDataList> thumbnails;
+    if (makeThumbnails)
+        thumbnails = std::async(std::launch::async, makeThumbnails);
+    const auto finish = [&] {
+        ThumbnailDataList made;
+        try {
+            if (thumbnails.valid())
+                made = thumbnails.get();
+        } catch (...) {
+            // The file is written without thumbnails then, as when none is made.
+        }
+        IImageMetadata::installed()->finishOutputMetadata(metadata.get(), made, true);
+    };
+    return writeTiffFile(image, destination, sourcePath, metadata.get(), m_saveOptions, progress.get(), finish);
+}
+
 WriteImageResult TiffImageIO2::writeImage(BFImageBufferPtr image, const QString& destination,
                                           std::shared_ptr<ProgressAbortDelegate> progress)
 {
@@ -695,7 +725,8 @@ uint32_t TiffImageIO2::rowsPerStrip(int compression, int64_t rowBytes, uint32_t 
 
 WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, const QString& destination,
                                              const QString& sourcePath, Exiv2::Image* metadata,
-                                             const ImageSaveOptions& options, AbortTester* abortTester)
+                                             const ImageSaveOptions& options, AbortTester* abortTester,
+                                             const std::function<void()>& finishMetadata)
 {
     WriteImageResult result;  // Failed, OutputFile, no information
 
@@ -873,6 +904,9 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
         result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::NotWritable);
         return result;
     }
+
+    if (finishMetadata)
+        finishMetadata();
 
     // Holds the memory a metadata update was written to while finished views it.
     std::shared_ptr<void> updateHolder;

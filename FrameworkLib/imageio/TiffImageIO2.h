@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "ImageIO2.h"
@@ -52,6 +53,10 @@ public:
                                                 const ThumbnailDataList& thumbnails,
                                                 const QString& destination,
                                                 std::shared_ptr<ProgressAbortDelegate> progress) override;
+    // The thumbnails are made on another thread while the strips are coded.
+    WriteImageResult writeImageMakingThumbnails(BFImageBufferPtr image, const MediaItem& source,
+                                                const ThumbnailMaker& makeThumbnails, const QString& destination,
+                                                std::shared_ptr<ProgressAbortDelegate> progress) override;
     WriteImageResult writeImage(BFImageBufferPtr image,
                                 const QString& destination,
                                 std::shared_ptr<ProgressAbortDelegate> progress) override;
@@ -84,9 +89,12 @@ public:
     // came from (may be empty); metadata may be null. When metadata is given
     // the program stamps orientation, size, resolution and (unless
     // metadataStripping is set) its name into it before copying it over.
+    // finishMetadata, when given, runs once the pixels are encoded, before
+    // the metadata is copied over.
     static WriteImageResult writeTiffFile(const BFImageBufferPtr& image, const QString& destination,
                                           const QString& sourcePath, Exiv2::Image* metadata,
-                                          const ImageSaveOptions& options, AbortTester* abortTester);
+                                          const ImageSaveOptions& options, AbortTester* abortTester,
+                                          const std::function<void()>& finishMetadata = {});
 
     // "Lumivane Software Lumivane X7".
     static QString softwareText();

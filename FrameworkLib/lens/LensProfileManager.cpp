@@ -7,6 +7,7 @@
 #include "ProfileChangeDetector.h"
 #include "SharedSettings.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDesktopServices>
@@ -134,6 +135,27 @@ struct ReadLensFile
     }
 };
 
+// The factory database copied to path, whole or not at all; false when
+// there is none or it cannot be copied.
+bool copyFactoryDatabase(const QString& factory, const QString& path)
+{
+    if (factory.isEmpty() || !QFileInfo(factory).isFile())
+        return false;
+    // A name of this process's own: two first starts at once never write
+    // into one part, and the one that comes second keeps the first's file.
+    const QString part = path + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+    QFile::remove(part);
+    // The copy is the cache's own: written over when the data changes.
+    if (!QFile::copy(factory, part) ||
+        !QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                         QFileDevice::ReadOther) ||
+        !QFile::rename(part, path)) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
 QStringList lowered(std::initializer_list<QString> names)
 {
     QStringList key;
@@ -192,6 +214,12 @@ void LensProfileManager::setSourceFolder(const QString& folder)
     sourceFolder = folder;
 }
 
+void LensProfileManager::setFactoryDatabase(const QString& path)
+{
+    waitForInitialized();
+    factoryDatabase = path;
+}
+
 QString LensProfileManager::systemLensDataFolder()
 {
     const QString debian = QStringLiteral("/usr/share/lensfun/version_1");
@@ -232,7 +260,14 @@ void LensProfileManager::waitForInitialized()
 void LensProfileManager::initializeNow(const QString& folder)
 {
     const QString shippedPath = QDir(folder).filePath(QStringLiteral("LensProfiles.db"));
+    const bool fromFactory = !QFileInfo::exists(shippedPath) && copyFactoryDatabase(factoryDatabase, shippedPath);
     shippedDatabase->open(shippedPath);
+    if (fromFactory && !shippedDatabase->isUsable()) {
+        // A factory copy that does not open is built anew like a missing one.
+        qWarning().noquote() << "Lens profiles: the factory database cannot be used:" << shippedDatabase->lastError();
+        QFile::remove(shippedPath);
+        shippedDatabase->open(shippedPath);
+    }
     if (!shippedDatabase->isUsable())
         qWarning().noquote() << "Lens profiles: the shipped database cannot be used:" << shippedDatabase->lastError();
     if (!sourceFolder.isEmpty() && shippedDatabase->isUsable()

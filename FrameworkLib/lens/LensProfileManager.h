@@ -50,6 +50,11 @@ public:
     // when it is empty or was built from other files (the machine-wide
     // lens data, which may change with the system's packages).
     void setSourceFolder(const QString& folder);
+    // A shipped database made when the program was built, from the
+    // machine-wide lens data of that machine: a cache folder without a
+    // database of its own starts from a copy of it, which is rebuilt only
+    // when the data has changed since.
+    void setFactoryDatabase(const QString& path);
     // The machine-wide lens data of the system, when it has one.
     static QString systemLensDataFolder();
     // The checksum a load of folder would store when every file loads.
@@ -124,6 +129,7 @@ private:
     QStringList userFilenames;
     QString userFolder;
     QString sourceFolder;
+    QString factoryDatabase;
     QFuture<void> initialization;
     ProfileChangeDetector* changeDetector;
 

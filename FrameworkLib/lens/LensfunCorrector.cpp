@@ -157,6 +157,15 @@ float LensfunCorrector::VignettingGain(const ModelParameters& v, double rho)
     return float(std::max(gain, double(minimumGain)));
 }
 
+bool LensfunCorrector::correctsAnything(const MediaParams& params) const
+{
+    for (const int mode : {intValue(params, "LCep"), intValue(params, "LCec"), intValue(params, "LCev")}) {
+        if ((mode == 1 && profileLoaded) || mode == 3)
+            return true;
+    }
+    return false;
+}
+
 void LensfunCorrector::SetUp(const MediaParams& params, const IntRect& imageArea)
 {
     // Distortion.

@@ -24,6 +24,11 @@ public:
                          float distance);
     void InitWithoutProfile(double cropFactor, float focalLength, float aperture, float distance);
 
+    // Whether a set-up with params turns any correction on: a family is on
+    // when the edit takes it from the profile there is or sets it by hand.
+    // Without one, Apply copies the samples as they are.
+    bool correctsAnything(const MediaParams& params) const;
+
     // Builds the models from the edit and the tables for imageArea, the area
     // of the whole image every tile is a part of. The profile's constants
     // are kept apart, so a second set-up gives the same tables.

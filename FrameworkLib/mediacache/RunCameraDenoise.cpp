@@ -47,7 +47,13 @@ void RunCameraDenoise(BFImageBufferPtr& out, const ImageMediaItem& item, const B
     }
     if (!image || (abort && abort->AbortRequested()))
         return;
-    // A private copy: a raster held elsewhere is never changed by later steps.
+    // A run that would leave the raster as it is needs no copy of it: the
+    // later steps write only over rasters they alone hold.
+    if (CameraDenoise::leavesAlone(item, edit, *image)) {
+        out = image;
+        return;
+    }
+    // A private copy: a raster held elsewhere is never changed by the denoise.
     if (image == source) {
         auto copy = std::make_shared<BFImageBuffer>(image->organization, image->area, image->bytesPerSample,
                                                     image->userFlag);

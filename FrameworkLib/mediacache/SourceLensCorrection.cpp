@@ -109,7 +109,8 @@ BFImageBufferPtr SourceLensCorrection::correct(const ImageMediaItem& item, const
         return source;
     MediaParams resolved(edit);
     const std::shared_ptr<LensCorrection> correction = correctionFor(item, resolved, lensProfileManager());
-    if (!correction)
+    // A correction with every family off would copy the source as it is.
+    if (!correction || (correction->Corrector() && !correction->Corrector()->correctsAnything(resolved)))
         return source;
     const QString key = correctionKey(resolved, *correction, shotOf(item));
     {

@@ -1,6 +1,10 @@
 #include "DemosaicToneTables.h"
 
+#include <QThreadPool>
+
 #include <cmath>
+#include <mutex>
+#include <new>
 
 #include "BFImageBuffer.h"
 #include "RawCurveTables.h"
@@ -119,6 +123,20 @@ const DemosaicToneTables& DemosaicToneTables::shared()
     // A function-local static: built once, concurrent first callers wait.
     static const DemosaicToneTables tables;
     return tables;
+}
+
+void DemosaicToneTables::prepareShared()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        QThreadPool::globalInstance()->start([] {
+            try {
+                shared();
+            } catch (const std::bad_alloc&) {
+                // The first tile builds the set then, or says it cannot.
+            }
+        });
+    });
 }
 
 IntRect DemosaicToneTables::workArea(const IntRect& output,

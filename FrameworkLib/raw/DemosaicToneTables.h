@@ -45,6 +45,10 @@ public:
     // One set for the whole process, built on first use; callers arriving
     // during the build wait for it. Read-only afterwards.
     static const DemosaicToneTables& shared();
+    // Starts building the shared set on a pooled thread, once per process: a
+    // reader calls it as it begins a raw file, so that the build (some
+    // milliseconds) runs beside the decode instead of ahead of the first tile.
+    static void prepareShared();
 
     // The area a demosaic of output reads: output grown by the pattern's row
     // count left and right and by the length of its first row above and below,

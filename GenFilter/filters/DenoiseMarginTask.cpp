@@ -23,6 +23,18 @@ std::shared_ptr<BFImageBuffer> LumaOf(BFImageBuffer const& image, IntRect const&
     return luma;
 }
 
+// A copy of the samples of image inside area; null when there are none.
+std::shared_ptr<BFImageBuffer> CopyOf(BFImageBuffer const& image, IntRect const& area)
+{
+    IntRect const part = area.Intersection(image.area);
+    if (part.IsEmpty())
+        return nullptr;
+    auto copy = std::make_shared<BFImageBuffer>(image.organization, part, image.bytesPerSample, image.userFlag);
+    copy->maxValue = image.maxValue;
+    copy->CopyFrom(part, image);
+    return copy;
+}
+
 }  // namespace
 
 SharpenMargins LumaMarginsAround(BFImageBuffer const& input, IntRect const& t, int m)
@@ -35,9 +47,19 @@ SharpenMargins LumaMarginsAround(BFImageBuffer const& input, IntRect const& t, i
     return margins;
 }
 
+SharpenMargins SampleMarginsAround(BFImageBuffer const& input, IntRect const& t, int m)
+{
+    SharpenMargins margins;
+    margins.above = CopyOf(input, IntRect(t.left - m, t.top - m, t.right + m, t.top));
+    margins.below = CopyOf(input, IntRect(t.left - m, t.bottom, t.right + m, t.bottom + m));
+    margins.left = CopyOf(input, IntRect(t.left - m, t.top, t.left, t.bottom));
+    margins.right = CopyOf(input, IntRect(t.right, t.top, t.right + m, t.bottom));
+    return margins;
+}
+
 void DenoiseMarginTask::Run()
 {
     if (!image || !margins)
         throw std::logic_error("denoise margin task has no image or no margins");
-    *margins = LumaMarginsAround(*image, tile, depth);
+    *margins = lumaOnly ? LumaMarginsAround(*image, tile, depth) : SampleMarginsAround(*image, tile, depth);
 }

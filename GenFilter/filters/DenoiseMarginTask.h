@@ -10,9 +10,12 @@ class BFImageBuffer;
 // float a pixel: all that a denoise tile with no chroma step reads there.
 SharpenMargins LumaMarginsAround(BFImageBuffer const& input, IntRect const& tile, int depth);
 
-// Takes the luma margins of one denoise tile of an image denoised over
-// itself. The margins of every tile are taken, side by side, before any
-// tile is written.
+// Copies of the samples of input around tile, depth deep, as they are now.
+SharpenMargins SampleMarginsAround(BFImageBuffer const& input, IntRect const& tile, int depth);
+
+// Takes the margins of one tile of an image worked over itself: the Y alone
+// for a denoise tile with no chroma step, else every sample. The margins of
+// every tile are taken, side by side, before any tile is written.
 // Run throws std::logic_error when image or margins is not set.
 class DenoiseMarginTask : public RenderStageTask
 {
@@ -24,5 +27,6 @@ public:
     BFImageBuffer const* image = nullptr;  // not owned
     IntRect tile;
     int depth = 0;
+    bool lumaOnly = true;
     SharpenMargins* margins = nullptr;     // not owned; where they go
 };

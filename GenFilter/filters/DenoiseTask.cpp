@@ -12,6 +12,7 @@
 #include "LumaOnlyTile.h"
 #include "ProgressRange.h"
 #include "RenderParameters.h"
+#include "StageImagePool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +76,8 @@ DenoiseParameters DenoiseSettingsFor(RenderParameters const& parameters, bool ra
 
 void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> const* levels,
                        ProgressUpdateSink& progress, BFImageBuffer const& source, BFImageBuffer& tile,
-                       IntRect const& workingArea, bool rawFlag, SharpenMargins* margins, DenoisePlanes* planes)
+                       IntRect const& workingArea, bool rawFlag, SharpenMargins* margins, DenoisePlanes* planes,
+                       StageImagePool* workPool)
 {
     MediaParams const& params = *parameters.params;
     AbortTester& abort = *parameters.abortTester;
@@ -135,7 +137,10 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
     }
     org.iccProfile.reset();
     org.auxData.clear();
-    auto work = std::make_shared<BFImageBuffer>(org, workingArea, 4);
+    // Over margins every sample of the working image is written below: it
+    // may take memory that an earlier tile of the pass has mapped already.
+    auto work = margins && workPool ? workPool->Take(org, workingArea, 4)
+                                    : std::make_shared<BFImageBuffer>(org, workingArea, 4);
 
     if (margins)
     {
@@ -190,6 +195,6 @@ void DenoiseTask::Run()
     IntRect const workingArea = tile->area.Expanded(m);
     DenoisePlanePool::Held planes(planePool);
     DenoiseDetailTile(*renderParameters, levels, range, *renderParameters->currentInput, *tile, workingArea, rawFlag,
-                      inPlace ? &margins : nullptr, planes.get());
+                      inPlace ? &margins : nullptr, planes.get(), workPool);
     abort.ThrowIfAbortRequested();
 }

@@ -14,6 +14,7 @@ struct IntRect;
 class MediaParams;
 class ProgressUpdateSink;
 class RenderParameters;
+class StageImagePool;
 
 // First pass of the detail step: one tile of the denoised image (Y, U, V
 // floats). Converts the run's current input (float RGB) around the tile,
@@ -36,6 +37,8 @@ public:
     SharpenMargins margins;
     // Where the tile takes its planes from; null: its own.
     DenoisePlanePool* planePool = nullptr;
+    // Where a tile over margins takes its working image from; null: its own.
+    StageImagePool* workPool = nullptr;
 };
 
 // Whether the run's noise reduction has a luma step and no chroma step: the
@@ -59,8 +62,9 @@ DenoiseParameters DenoiseSettingsFor(RenderParameters const& parameters, bool ra
 // let go once the tile's working image is made from them. With no chroma
 // step the tile reads only the Y around it, makes no working image of three
 // channels and takes that Y again for the final mix (the margins go when the
-// tile is done). planes (may be null) lends the luma step's planes.
+// tile is done). planes (may be null) lends the luma step's planes;
+// workPool (may be null) the memory of a working image over margins.
 void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> const* levels,
                        ProgressUpdateSink& progress, BFImageBuffer const& source, BFImageBuffer& tile,
                        IntRect const& workingArea, bool rawFlag, SharpenMargins* margins = nullptr,
-                       DenoisePlanes* planes = nullptr);
+                       DenoisePlanes* planes = nullptr, StageImagePool* workPool = nullptr);

@@ -15,9 +15,12 @@
 #include "MediaParams.h"
 #include "RenderParameters.h"
 #include "RenderStage.h"
+#include "StageImagePool.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 int DetailPanelDisplayKey(MediaParams const& params)
 {
@@ -147,27 +150,25 @@ bool SharpensStraightFromInput(RenderParameters const& parameters, bool rawFlag)
 
 namespace {
 
-// A copy of the samples of image inside area; null when there are none.
-std::shared_ptr<BFImageBuffer> CopyOf(BFImageBuffer const& image, IntRect const& area)
+// Runs one task a tile that takes that tile's margins into *margins, all
+// side by side; they are all taken before the caller writes any tile.
+BFResult TakeMargins(RenderStage* stage, RenderParameters& parameters, BFImageBuffer const& image,
+                     std::vector<std::pair<IntRect, SharpenMargins*>> const& tiles, int depth, bool lumaOnly,
+                     ActiveItemRenderCacheInterface& cache)
 {
-    IntRect const part = area.Intersection(image.area);
-    if (part.IsEmpty())
-        return nullptr;
-    auto copy = std::make_shared<BFImageBuffer>(image.organization, part, image.bytesPerSample, image.userFlag);
-    copy->maxValue = image.maxValue;
-    copy->CopyFrom(part, image);
-    return copy;
-}
-
-// The input samples around tile t, m deep, as they are now.
-SharpenMargins MarginsAround(BFImageBuffer const& input, IntRect const& t, int m)
-{
-    SharpenMargins margins;
-    margins.above = CopyOf(input, IntRect(t.left - m, t.top - m, t.right + m, t.top));
-    margins.below = CopyOf(input, IntRect(t.left - m, t.bottom, t.right + m, t.bottom + m));
-    margins.left = CopyOf(input, IntRect(t.left - m, t.top, t.left, t.bottom));
-    margins.right = CopyOf(input, IntRect(t.right, t.top, t.right + m, t.bottom));
-    return margins;
+    std::vector<std::shared_ptr<RenderStageTask>> takers;
+    takers.reserve(tiles.size());
+    for (auto const& [tile, margins] : tiles)
+    {
+        auto taker = std::make_shared<DenoiseMarginTask>(stage, &parameters);
+        taker->image = &image;
+        taker->tile = tile;
+        taker->depth = depth;
+        taker->lumaOnly = lumaOnly;
+        taker->margins = margins;
+        takers.push_back(std::move(taker));
+    }
+    return RenderStage::ProcessTasks(std::make_shared<DummyProgressUpdateSink>(), cache, takers);
 }
 
 // The sharpening pass alone: each tile converts its own part of the input
@@ -194,7 +195,7 @@ BFResult RunSharpenPass(RenderStage* stage, RenderParameters& parameters, bool r
         if (!inPlace)
             continue;
         sharpen->inPlace = true;
-        sharpen->margins = MarginsAround(input, sharpen->tile->area, m);
+        sharpen->margins = SampleMarginsAround(input, sharpen->tile->area, m);
     }
     return RenderStage::ProcessTasks(progress, cache, tasks);
 }
@@ -222,14 +223,14 @@ BFResult DenoiseAndSharpenInPlace(RenderStage* stage, RenderParameters& paramete
     BFImageBuffer& image = *parameters.currentInput;
     BFResult result(BFResult::kSuccess);
     {
-        // The tiles' planes go with the pass.
+        // The tiles' planes and working images go with the pass.
         DenoisePlanePool planes;
+        StageImagePool workImages;
         std::vector<std::shared_ptr<RenderStageTask>> tasks =
             MakeDenoiseTasks(parameters.taskCount, parameters, image, stage);
-        bool const lumaOnly = DenoisesLumaOnly(parameters, rawFlag);
-        // The luma margins are taken by tasks of their own, all of them
-        // before any tile is written.
-        std::vector<std::shared_ptr<RenderStageTask>> takers;
+        // The margins are taken by tasks of their own, all of them before
+        // any tile is written.
+        std::vector<std::pair<IntRect, SharpenMargins*>> tiles;
         for (auto& task : tasks)
         {
             auto* denoise = static_cast<DenoiseTask*>(task.get());
@@ -237,20 +238,11 @@ BFResult DenoiseAndSharpenInPlace(RenderStage* stage, RenderParameters& paramete
             denoise->levels = levels;
             denoise->inPlace = true;
             denoise->planePool = &planes;
-            if (!lumaOnly)
-            {
-                denoise->margins = MarginsAround(image, denoise->tile->area, kDetailMargin);
-                continue;
-            }
-            auto taker = std::make_shared<DenoiseMarginTask>(stage, &parameters);
-            taker->image = &image;
-            taker->tile = denoise->tile->area;
-            taker->depth = kDetailMargin;
-            taker->margins = &denoise->margins;
-            takers.push_back(std::move(taker));
+            denoise->workPool = &workImages;
+            tiles.emplace_back(denoise->tile->area, &denoise->margins);
         }
-        result = RenderStage::ProcessTasks(std::make_shared<DummyProgressUpdateSink>(), cache, takers);
-        takers.clear();
+        result = TakeMargins(stage, parameters, image, tiles, kDetailMargin, DenoisesLumaOnly(parameters, rawFlag),
+                             cache);
         if (result.code == BFResult::kSuccess)
             result = RenderStage::ProcessTasks(progress, cache, tasks);
     }
@@ -258,15 +250,18 @@ BFResult DenoiseAndSharpenInPlace(RenderStage* stage, RenderParameters& paramete
         return result;
     std::vector<std::shared_ptr<RenderStageTask>> tasks =
         MakeSharpenTasks(parameters.taskCount, parameters, image, stage);
-    int const m = SharpenReadMargin();
+    std::vector<std::pair<IntRect, SharpenMargins*>> tiles;
     for (auto& task : tasks)
     {
         auto* sharpen = static_cast<DetailPanelSharpenTask*>(task.get());
         sharpen->rawFlag = rawFlag;
         sharpen->inPlace = true;
         sharpen->yuvImage = true;
-        sharpen->margins = MarginsAround(image, sharpen->tile->area, m);
+        tiles.emplace_back(sharpen->tile->area, &sharpen->margins);
     }
+    result = TakeMargins(stage, parameters, image, tiles, SharpenReadMargin(), false, cache);
+    if (result.code != BFResult::kSuccess)
+        return result;
     return RenderStage::ProcessTasks(progress, cache, tasks);
 }
 

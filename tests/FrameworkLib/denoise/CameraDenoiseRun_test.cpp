@@ -192,6 +192,35 @@ TEST_F(CameraDenoiseRunTest, GatesLeaveTheRasterAlone)
     }
 }
 
+// A caller skips its private copy of a raster the run would leave at once;
+// a raw that the camera's model denoises must never be taken for one.
+TEST_F(CameraDenoiseRunTest, OnlyRunsThatCannotChangeTheRasterAreLeftAloneAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        QString file;
+        bool marked;
+        bool leftAlone;
+    };
+    const Case cases[] = {
+        {"raw in profile mode", "a.NEF", false, false},
+        {"jpeg: manual mode", "a.jpg", false, true},
+        {"marked raw", "a.NEF", true, true},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BFImageBufferPtr raster = noisyRaster(400, 300, 3200.0f, 1);
+        raster->userFlag = c.marked;
+        ImageMediaItem const shot = item(1600, 1200, 3200, c.file);
+        EXPECT_EQ(CameraDenoise::leavesAlone(shot, edit, *raster), c.leftAlone);
+        BFImageBufferPtr before = copyOf(*raster);
+        ASSERT_TRUE(run(shot, raster));
+        EXPECT_EQ(sameSamples(*raster, *before), c.leftAlone);
+    }
+}
+
 TEST_F(CameraDenoiseRunTest, ScaleAndPyramidDepth)
 {
     CameraDenoise d;

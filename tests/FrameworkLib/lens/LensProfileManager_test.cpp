@@ -346,6 +346,61 @@ TEST_F(LensProfileManagerTest, BlacklistAndUserProfiles)
     EXPECT_EQ(makers, (QStringList{QStringLiteral("Canon"), QStringLiteral("Example"), QStringLiteral("Mine")}));
 }
 
+// A first start copies the factory database instead of building its own,
+// unless the lens data changed since it was made or it does not open; then
+// the cache is built from the data as without one.
+TEST_F(LensProfileManagerTest, AFirstStartCopiesTheFactoryDatabaseOfTheSameData)
+{
+    const QByteArray second =
+        "<lensdatabase><lens><maker>Second</maker><model>Second 50mm f/1.4</model></lens></lensdatabase>";
+    struct Case
+    {
+        const char* what;
+        bool factoryFromSameData;
+        bool damagedFactory;
+        bool built;
+    };
+    const Case cases[] = {
+        {"same data", true, false, false},
+        {"data changed since", false, false, true},
+        {"factory file damaged", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir data, factory, cache;
+        writeFile(data.filePath(QStringLiteral("a.xml")), smallDatabase);
+        {
+            LensProfileManager maker(QStringLiteral("factory"));
+            maker.setSourceFolder(data.path());
+            maker.setUserFolder(userFolder.filePath(QStringLiteral("none")));
+            maker.initialize(factory.path());
+            maker.waitForInitialized();
+        }
+        const QString factoryFile = factory.filePath(QStringLiteral("LensProfiles.db"));
+        ASSERT_TRUE(QFileInfo(factoryFile).size() > 0);
+        if (!c.factoryFromSameData)
+            writeFile(data.filePath(QStringLiteral("b.xml")), second);
+        if (c.damagedFactory)
+            writeFile(factoryFile, "not a database at all, and long enough to look like a header of one");
+
+        LensProfileManager manager(QStringLiteral("first-start"));
+        manager.setSourceFolder(data.path());
+        manager.setFactoryDatabase(factoryFile);
+        manager.setUserFolder(userFolder.filePath(QStringLiteral("none")));
+        manager.initialize(cache.path());
+        manager.waitForInitialized();
+        ASSERT_TRUE(manager.shipped()->isUsable());
+        EXPECT_EQ(QFileInfo::exists(cache.filePath(QStringLiteral("LensProfiles.log"))), c.built);
+        EXPECT_EQ(manager.shipped()->getChecksum(), LensProfileManager::folderChecksum(data.path()));
+        LensProfileList found;
+        manager.lensProfilesForModel(QStringLiteral("Example 35mm f/2"), found);
+        EXPECT_EQ(found.size(), 1);
+        found.clear();
+        manager.lensProfilesForModel(QStringLiteral("Second 50mm f/1.4"), found);
+        EXPECT_EQ(found.size(), c.factoryFromSameData ? 0 : 1);
+    }
+}
+
 TEST_F(LensProfileManagerTest, TheSameFilesGiveTheSameChecksum)
 {
     writeFile(lensFolder.filePath(QStringLiteral("a.xml")), smallDatabase);

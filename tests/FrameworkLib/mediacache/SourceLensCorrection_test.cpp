@@ -147,6 +147,53 @@ TEST(SourceLensCorrection, CorrectionsFollowTheEditNeverAnOlderOne)
     EXPECT_NE(step.correct(*item, edit(60), other, 2, nullptr), step.correct(*item, edit(60), source, 2, nullptr));
 }
 
+// A raw file's automatic modes take their corrections from a profile: with
+// none found they correct nothing, and the source goes on as it is, neither
+// copied nor kept.
+TEST(SourceLensCorrection, AutomaticModesWithoutAProfileHandTheSourceOn)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir shipped, lensFolder, userFolder;
+    {
+        QFile file(lensFolder.filePath(QStringLiteral("a.xml")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kLenses);
+    }
+    LensProfileManager manager(QStringLiteral("lens-pass-test"));
+    manager.setUserFolder(userFolder.filePath(QStringLiteral("LensProfiles")));
+    manager.initialize(shipped.path());
+    manager.waitForInitialized();
+    ASSERT_EQ(manager.importLensProfiles(lensFolder.path()), 0);
+    LensProfileManager* const before = SourceLensCorrection::lensProfileManager();
+    SourceLensCorrection::setLensProfileManager(&manager);
+
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        const char* lens;
+        float focal;
+        bool corrected;
+    };
+    const Case cases[] = {
+        {"zoom profile at its focal length", "a.nef", "Example 18-55mm f/3.5-5.6", 18, true},
+        {"zoom without the shot's focal length", "b.nef", "Example 18-55mm f/3.5-5.6", 0, false},
+        {"lens not in the library", "c.nef", "Other 50mm f/1.8", 50, false},
+    };
+    SourceLensCorrection step;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BFImageBufferPtr source = ramp();
+        const BFImageBufferPtr result =
+            step.correct(*shotItem(c.file, QString::fromLatin1(c.lens), c.focal), MediaParams(), source, 2, nullptr);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result != source, c.corrected);
+        if (c.corrected)
+            EXPECT_NE(corner(result), corner(source));
+    }
+    SourceLensCorrection::setLensProfileManager(before);
+}
+
 class LensStepJobTest : public MediaCacheFixture
 {
 protected:

@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -301,6 +302,42 @@ TEST_F(ItemMetadataExportTest, TiffCarriesSourceMetadataAndThumbnailResources)
     EXPECT_EQ(TiffImageIO2(out).readImage(pixels, options).successInfo, ReadImageSuccessInfo::FromThumbnail);
     ASSERT_TRUE(pixels);
     EXPECT_EQ(pixels->Width(), 30);
+}
+
+// The TIFF writer makes the thumbnails beside its strips: they end up as
+// the same resources as thumbnails handed in; a maker that fails leaves a
+// file without them, never no file.
+TEST_F(ItemMetadataExportTest, ThumbnailsMadeWhileATiffIsCodedBecomeItsResources)
+{
+    struct Case
+    {
+        const char* what;
+        int maker;  // 0 none, 1 the fixture's thumbnails, 2 one that throws
+        int thumbnails;
+    };
+    const Case cases[] = {
+        {"no maker", 0, 0},
+        {"maker", 1, 3},
+        {"maker that fails", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageIO2::ThumbnailMaker maker;
+        if (c.maker == 1)
+            maker = [this] { return thumbnails_; };
+        else if (c.maker == 2)
+            maker = []() -> ThumbnailDataList { throw std::runtime_error("no preview"); };
+        const QString out = path(QStringLiteral("made-%1.tif").arg(c.maker));
+        std::unique_ptr<Exiv2::Image> written =
+            openWritten(TiffImageIO2(QString()).writeImageMakingThumbnails(picture(), item_, maker, out, nullptr), out);
+        ASSERT_TRUE(written);
+        expectFields(*written, {{"Exif.Image.Make", "Cam"}, {"Exif.Image.ImageWidth", "60"}});
+        const std::vector<int> ids = resourceIds(exifBytes(*written, "Exif.Image.ImageResources"));
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x040c), c.thumbnails);
+        BFImageBufferPtr pixels;
+        ASSERT_TRUE(TiffImageIO2::readTiffFile(out, pixels, ReadImageOptions()).Succeeded());
+        EXPECT_EQ(pixels->Width(), 60);
+    }
 }
 
 TEST_F(ItemMetadataExportTest, SourceWhoseMetadataCannotBeReadIsNotExported)
