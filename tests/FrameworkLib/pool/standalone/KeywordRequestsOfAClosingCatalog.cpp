@@ -38,7 +38,7 @@ TEST(KeywordRequestsOfAClosingCatalog, EachIsAnsweredAndTheNextOpeningAnswersItA
     TemporaryHome home;
 
     ASSERT_TRUE(DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads));
-    ASSERT_TRUE(seedCatalog({ makeItem("/k/", "1.jpg", { kw("running"), kw("stopped"), kw("closed") }) }));
+    ASSERT_TRUE(seedCatalog({ makeItem("/k/", "1.jpg", { kw("running"), kw("stopped"), kw("closed"), kw("kept") }) }));
     AbstractMediaItemsPoolPrivate::Ptr pool = AbstractMediaItemsPoolPrivate::instance(DBManager::mediaItemsPoolThread());
     ASSERT_TRUE(pool);
     KeywordsPool keywords;
@@ -93,6 +93,11 @@ TEST(KeywordRequestsOfAClosingCatalog, EachIsAnsweredAndTheNextOpeningAnswersItA
             ASSERT_FALSE(again.isNull());
             EXPECT_TRUE(waitFor([&] { return answers.contains(again); }));
             EXPECT_EQ(answers.value(again), QStringLiteral("done"));
+        }
+        if (answers.value(sent) == QStringLiteral("done")) {
+            // Done means written: the catalog read again no longer has it.
+            ASSERT_TRUE(waitFor([&] { return VirtualPathsPoolPrivate::contains(kw("kept"), QString()); }));
+            EXPECT_FALSE(VirtualPathsPoolPrivate::contains(kw(c.keyword), QString()));
         }
         ASSERT_TRUE(pool->waitForFlush(5000));
     }
