@@ -212,7 +212,8 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
         if (!thread->isRunning())
             thread->setController(this);
         moveToThread(thread.get());
-        connect(thread.get(), &DBThread::aboutToFinish, this, &MediaItemsPoolPrivate::flushChanges, direct);
+        // No edit starts after this: its rows would reach the catalog no more.
+        connect(thread.get(), &DBThread::aboutToFinish, this, [this] { closeEdits(); flushChanges(); }, direct);
         connect(thread.get(), &QThread::finished, this, &MediaItemsPoolPrivate::cleanup, direct);
         QMetaObject::invokeMethod(this, [this] { startUp(); }, Qt::QueuedConnection);
         thread->start(QThread::InheritPriority);
@@ -2539,10 +2540,26 @@ bool MediaItemsPoolPrivate::executeRequest(PoolRequestPrivate request)
     return d->state == PoolRequestPrivate::Executing;
 }
 
+void MediaItemsPoolPrivate::closeEdits()
+{
+    // Waits for an edit under way, whose rows the last flush then writes.
+    QMutexLocker locker(&m_editsMutex);
+    m_editsClosed = true;
+}
+
 void MediaItemsPoolPrivate::processRequestCallback(PoolRequestPrivate& request)
 {
     if (request.d()->kind != PoolRequestPrivate::VirtualPathRequest)
         return;
+    QMutexLocker editLocker(&m_editsMutex);
+    if (m_editsClosed) {
+        // Done in memory only, it would be reported done and be lost: the
+        // caller hears it failed and can ask the catalog opened next.
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: a path edit of type %1 came after the catalog's pool "
+                                    "thread ended and fails.").arg(request.type()));
+        request.d()->setState(PoolRequestPrivate::Failed);
+        return;
+    }
     const PRPVirtualPath path = PRPVirtualPath::of(request);
     m_pathEditThread = QThread::currentThread();
     switch (request.type()) {
@@ -2564,6 +2581,7 @@ void MediaItemsPoolPrivate::processRequestCallback(PoolRequestPrivate& request)
         break;
     }
     m_pathEditThread = nullptr;
+    editLocker.unlock();
     // An edit that was refused has failed the request already.
     if (request.state() != PoolRequestPrivate::Failed)
         request.d()->setState(PoolRequestPrivate::Done);

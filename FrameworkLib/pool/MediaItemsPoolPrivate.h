@@ -300,6 +300,9 @@ private:
     // Queues the request for the database thread; once that thread has
     // ended the request fails instead, for its caller to ask again.
     void queueRequest(const PoolRequestPrivate& request);
+    // Path edits still to run fail from now on (the database thread is
+    // finishing).
+    void closeEdits();
     // members receives copies of the items by the path each held.
     bool deletePathInMemory(const VirtualPath& path, VirtualPathMembers* members = nullptr);
     // Gives the items still in the pool their recorded paths back; false
@@ -344,6 +347,10 @@ private:
     QList<PoolRequestPrivate> m_requests;
     // Set when the database thread has ended: a request then fails at once.
     bool m_requestsEnded = false;
+    // Held while a path edit runs; closed as the database thread finishes,
+    // after which an edit fails instead of running.
+    QMutex m_editsMutex;
+    bool m_editsClosed = false;
     QHash<QUuid, PoolRequestPrivate> m_loadingRequests;
     QMutex m_loadsMutex;
     QSet<QPair<QString, bool>> m_loadingFolders;

@@ -67,7 +67,7 @@ QUuid VirtualPathsPool::track(PoolRequest* request)
     const QString key = request->data().id().toString();
     connect(request, &PoolRequest::done, this, [this, key] { onPoolRequestDone(key); });
     connect(request, &PoolRequest::failed, this, [this, key] { onPoolRequestFailed(key); });
-    m_pendingRequests.insert(key, request);
+    m_pendingRequests.insert(key, { request, m_poolGeneration });
     return request->data().id();
 }
 
@@ -106,9 +106,20 @@ QUuid VirtualPathsPool::restoreVirtualPathMembers(const VirtualPathMembers& memb
 
 void VirtualPathsPool::onPoolRequestDone(const QString& id)
 {
-    PoolRequest* request = m_pendingRequests.take(id);
+    const PendingRequest pending = m_pendingRequests.take(id);
+    PoolRequest* request = pending.request;
     if (!request || request->data().d()->kind != PoolRequestPrivate::VirtualPathRequest)
         return;
+    if (pending.poolGeneration != AbstractMediaItemsPoolPrivate::generation()) {
+        // Carried out in a catalog that has closed since: the store now
+        // holds another catalog's paths, which the edit must not change,
+        // nor may it be asked for again there.
+        LogToConsole(QStringLiteral("VirtualPathsPool::onPoolRequestDone: an edit of %1 was carried out in a catalog "
+                                    "closed since; the open catalog's paths are left as they are.")
+                         .arg(pathAt(static_cast<const PRPVirtualPath::Private*>(request->data().d())->virtualPaths, 0)
+                                  .toString()));
+        return;
+    }
     const auto* data = static_cast<const PRPVirtualPath::Private*>(request->data().d());
     const QUuid requestId = request->data().id();
     const QList<VirtualPath>& paths = data->virtualPaths;
@@ -152,7 +163,7 @@ void VirtualPathsPool::onPoolRequestDone(const QString& id)
 
 void VirtualPathsPool::onPoolRequestFailed(const QString& id)
 {
-    PoolRequest* request = m_pendingRequests.take(id);
+    PoolRequest* request = m_pendingRequests.take(id).request;
     if (!request || request->data().d()->kind != PoolRequestPrivate::VirtualPathRequest)
         return;
     const auto* data = static_cast<const PRPVirtualPath::Private*>(request->data().d());

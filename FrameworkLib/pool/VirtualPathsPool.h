@@ -75,5 +75,11 @@ private:
     std::weak_ptr<AbstractMediaItemsPoolPrivate> m_mediaItemsPool;
     bool m_hadPool = false;
     int m_poolGeneration = -1;
-    QHash<QString, PoolRequest*> m_pendingRequests;
+    struct PendingRequest
+    {
+        PoolRequest* request = nullptr;
+        // The pool generation the request was sent under.
+        int poolGeneration = -1;
+    };
+    QHash<QString, PendingRequest> m_pendingRequests;
 };

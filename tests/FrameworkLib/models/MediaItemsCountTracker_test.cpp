@@ -1,6 +1,8 @@
 #include "FilterSortSettings.h"
 #include "MediaItemsCountTracker.h"
 #include "MediaItemsModel.h"
+#include "SharedSettings.h"
+#include "TemporaryHome.h"
 
 #include <QItemSelectionModel>
 #include <QSignalSpy>
@@ -9,6 +11,16 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The filters these tests choose are saved with each model: they go to a
+// shared settings file of their own, not to the next test's.
+class MediaItemsCountTrackerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SharedSettings::updateFilePath(); }
+
+    TemporaryHome home;
+};
 
 // Groups of items: with `grouped` the top-level rows are groups holding item
 // rows, otherwise the items of all groups are one flat list.
@@ -98,7 +110,7 @@ private:
     QVector<int> groups_;
 };
 
-TEST(MediaItemsCountTracker, GroupRowsCountTheirItems)
+TEST_F(MediaItemsCountTrackerTest, GroupRowsCountTheirItems)
 {
     GroupsModel model(true);
     MediaItemsCountTracker* tracker = model.countTracker();
@@ -114,7 +126,7 @@ TEST(MediaItemsCountTracker, GroupRowsCountTheirItems)
     EXPECT_EQ(changed.count(), 2);
 }
 
-TEST(MediaItemsCountTracker, FlatRowsAndSelectionsCountOneByOne)
+TEST_F(MediaItemsCountTrackerTest, FlatRowsAndSelectionsCountOneByOne)
 {
     GroupsModel model(false);
     MediaItemsCountTracker* tracker = model.countTracker();
@@ -137,7 +149,7 @@ TEST(MediaItemsCountTracker, FlatRowsAndSelectionsCountOneByOne)
     EXPECT_EQ(tracker->numTotal(), 9);
 }
 
-TEST(MediaItemsCountTracker, AnnouncesOnlyChangesOfTheActiveFilter)
+TEST_F(MediaItemsCountTrackerTest, AnnouncesOnlyChangesOfTheActiveFilter)
 {
     GroupsModel model(false);
     FilterSortSettings* settings = model.filterSortSettings();

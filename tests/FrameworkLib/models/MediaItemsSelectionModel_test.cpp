@@ -4,6 +4,7 @@
 #include "MediaItemPropertyID.h"
 #include "MediaItemsSelectionModel.h"
 #include "ScriptedGroupedModel.h"
+#include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 #include "TemporaryHome.h"
 #include "Undoable.h"
@@ -23,6 +24,10 @@ namespace {
 class MediaItemsSelectionModelTest : public ::testing::Test
 {
 protected:
+    // The models' filter and sort settings live in the shared file: an
+    // earlier test's filter would hide these tests' items.
+    void SetUp() override { SharedSettings::updateFilePath(); }
+
     // A model of `count` items; the rows in `unloaded` have no data yet.
     void fill(int count, const QSet<int>& unloaded = {})
     {

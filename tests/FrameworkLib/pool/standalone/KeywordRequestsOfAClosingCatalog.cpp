@@ -13,6 +13,7 @@
 #include "WaitFor.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <functional>
 
@@ -38,7 +39,7 @@ TEST(KeywordRequestsOfAClosingCatalog, EachIsAnsweredAndTheNextOpeningAnswersItA
     TemporaryHome home;
 
     ASSERT_TRUE(DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads));
-    ASSERT_TRUE(seedCatalog({ makeItem("/k/", "1.jpg", { kw("running"), kw("stopped"), kw("closed") }) }));
+    ASSERT_TRUE(seedCatalog({ makeItem("/k/", "1.jpg", { kw("running"), kw("handed"), kw("stopped"), kw("closed"), kw("kept") }) }));
     AbstractMediaItemsPoolPrivate::Ptr pool = AbstractMediaItemsPoolPrivate::instance(DBManager::mediaItemsPoolThread());
     ASSERT_TRUE(pool);
     KeywordsPool keywords;
@@ -59,6 +60,14 @@ TEST(KeywordRequestsOfAClosingCatalog, EachIsAnsweredAndTheNextOpeningAnswersItA
         DBManager::shutdown();
         return id;
     };
+    // The pool has read the items and handed the edit to the main thread,
+    // whose events have not run yet when the close begins.
+    const auto handedThenClose = [](KeywordsPool& client, const VirtualPath& path) {
+        const QUuid id = client.deleteVirtualPath(path);
+        QThread::msleep(500);
+        DBManager::shutdown();
+        return id;
+    };
     const auto stopThenSend = [&pool](KeywordsPool& client, const VirtualPath& path) {
         DBManager::cancelAllProcessing();
         if (!waitFor([&] { return !pool->isDBThreadRunning(); }))
@@ -73,6 +82,7 @@ TEST(KeywordRequestsOfAClosingCatalog, EachIsAnsweredAndTheNextOpeningAnswersItA
     };
     const Case cases[] {
         { "running", sendThenClose, { "done", "failed" } },
+        { "handed", handedThenClose, { "done", "failed" } },
         { "stopped", stopThenSend, { "failed" } },
         { "closed", closeThenSend, { "failed" } },
     };
@@ -93,6 +103,11 @@ TEST(KeywordRequestsOfAClosingCatalog, EachIsAnsweredAndTheNextOpeningAnswersItA
             ASSERT_FALSE(again.isNull());
             EXPECT_TRUE(waitFor([&] { return answers.contains(again); }));
             EXPECT_EQ(answers.value(again), QStringLiteral("done"));
+        }
+        if (answers.value(sent) == QStringLiteral("done")) {
+            // Done means written: the catalog read again no longer has it.
+            ASSERT_TRUE(waitFor([&] { return VirtualPathsPoolPrivate::contains(kw("kept"), QString()); }));
+            EXPECT_FALSE(VirtualPathsPoolPrivate::contains(kw(c.keyword), QString()));
         }
         ASSERT_TRUE(pool->waitForFlush(5000));
     }
