@@ -4,6 +4,7 @@
 #include "BFImageBuffer.h"
 #include "ColorSpaceConversion.h"
 #include "ColorTransformWrapper.h"
+#include "PoolWorkerThread.h"
 
 #include <omp.h>
 
@@ -87,7 +88,8 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
     const float inScale = 1.0f / maximumOf(source);
     const float outMax = maximumOf(destination);
     const int width = area.Width();
-    const int threads = ColorSpaceConversion::instance().threadsForArea(area, 8, kMinimumParallelPixels);
+    const int threads =
+        PoolWorkerThread::loopThreads(ColorSpaceConversion::instance().threadsForArea(area, 8, kMinimumParallelPixels));
     // Rows take the tables; the pixels they leave over take Little CMS,
     // whose float results keep values outside 0..1. Integer samples clip at
     // their maximum unless it is below the sample type's top.
@@ -236,7 +238,8 @@ void convertRows(const ColorManager::ColorTransformWrapper& transform, const BFI
     const float inMax = maximumOf(source);
     const float outMax = maximumOf(destination);
     const int width = area.Width();
-    const int threads = ColorSpaceConversion::instance().threadsForArea(area, 8, kMinimumParallelPixels);
+    const int threads =
+        PoolWorkerThread::loopThreads(ColorSpaceConversion::instance().threadsForArea(area, 8, kMinimumParallelPixels));
 #pragma omp parallel num_threads(threads)
     {
         std::vector<S> blended(composite ? size_t(width) * size_t(channels + 1) : 0);

@@ -2,6 +2,7 @@
 
 #include "BFImageBuffer.h"
 #include "Computational.h"
+#include "PoolWorkerThread.h"
 
 #include <cstdint>
 
@@ -36,7 +37,7 @@ void forRows(Computational& owner, const IntRect& area, int requested, Body body
 {
     if (area.IsEmpty())
         return;
-    const int threads = owner.threadsForArea(area, requested, kMinimumParallelPixels);
+    const int threads = PoolWorkerThread::loopThreads(owner.threadsForArea(area, requested, kMinimumParallelPixels));
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 4)
     for (int y = area.top; y < area.bottom; ++y)
         body(y);
