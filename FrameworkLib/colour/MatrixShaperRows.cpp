@@ -223,6 +223,11 @@ MatrixShaperRows::Codes MatrixShaperRows::decodeCodes(int codeCount, float scale
     codes.scale = scale;
     for (int c = 0; c < 3; ++c) {
         std::vector<double>& linear = codes.linear[size_t(c)];
+        // Channels of one curve look up alike.
+        if (c > 0 && m_input[size_t(c)] == m_input[size_t(c - 1)]) {
+            linear = codes.linear[size_t(c - 1)];
+            continue;
+        }
         linear.resize(size_t(std::max(codeCount, 0)));
         for (int code = 0; code < codeCount; ++code) {
             const float x = float(code) * scale;
