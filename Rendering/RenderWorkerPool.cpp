@@ -1,5 +1,6 @@
 #include "RenderWorkerPool.h"
 
+#include "PoolWorkerThread.h"
 #include "RenderTaskBatch.h"
 
 #include <QCoreApplication>
@@ -207,6 +208,7 @@ void RenderWorkerPool::WorkerLoop(int index)
     pthread_setname_np(pthread_self(), "lv-render");
 #endif
     onWorker = true;
+    PoolWorkerThread::markCalling();
     std::unique_lock<std::mutex> lock(openMutex);
     for (;;)
     {

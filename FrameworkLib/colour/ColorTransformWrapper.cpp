@@ -58,6 +58,9 @@ ColorManager::ColorTransformWrapper::~ColorTransformWrapper()
         cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_handle));
     if (m_floatHandle)
         cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_floatHandle));
+    for (int c = 0; c < 3; ++c)
+        if (m_reversedCurves[size_t(c)] && (c == 0 || m_reversedCurves[size_t(c)] != m_reversedCurves[size_t(c - 1)]))
+            cmsFreeToneCurve(static_cast<cmsToneCurve*>(m_reversedCurves[size_t(c)]));
 }
 
 void ColorManager::ColorTransformWrapper::setFloatHandle(void* handle)
@@ -118,19 +121,51 @@ void ColorManager::ColorTransformWrapper::describe()
     if (!MatrixShaperRows::linearMatrix(in, out, m_matrix.data()))
         return;
     const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    const cmsToneCurve* encodeCurves[3] = {};
     for (int c = 0; c < 3; ++c) {
         const auto* decode = static_cast<const cmsToneCurve*>(cmsReadTag(in, curves[c]));
         const auto* encode = static_cast<const cmsToneCurve*>(cmsReadTag(out, curves[c]));
         if (!decode || !encode)
             return;
-        cmsToneCurve* reversed = cmsReverseToneCurveEx(4096, encode);
-        if (!reversed)
-            return;
-        sample(decode, m_inputFloat[size_t(c)], m_inputTables[size_t(c)], kInputEntries);
-        sample(reversed, m_outputFloat[size_t(c)], m_outputTables[size_t(c)], kOutputEntries);
-        cmsFreeToneCurve(reversed);
+        m_decodeCurves[size_t(c)] = decode;
+        encodeCurves[c] = encode;
+        if (c > 0 && MatrixShaperRows::sameCurve(encode, encodeCurves[c - 1])) {
+            m_reversedCurves[size_t(c)] = m_reversedCurves[size_t(c - 1)];
+        } else {
+            m_reversedCurves[size_t(c)] = cmsReverseToneCurveEx(4096, encode);
+            if (!m_reversedCurves[size_t(c)])
+                return;
+        }
         recordParameters(decode, m_description.inputCurveParameters[c]);
         recordParameters(encode, m_description.outputCurveParameters[c]);
+    }
+    m_isMatrixShaper = true;
+}
+
+const MatrixShaperDescription& ColorManager::ColorTransformWrapper::description() const
+{
+    if (m_isMatrixShaper)
+        std::call_once(m_tablesMade, [this] { sampleTables(); });
+    return m_description;
+}
+
+void ColorManager::ColorTransformWrapper::sampleTables() const
+{
+    for (size_t c = 0; c < 3; ++c) {
+        const auto* decode = static_cast<const cmsToneCurve*>(m_decodeCurves[c]);
+        if (c > 0 && MatrixShaperRows::sameCurve(decode, m_decodeCurves[c - 1])) {
+            m_inputFloat[c] = m_inputFloat[c - 1];
+            m_inputTables[c] = m_inputTables[c - 1];
+        } else {
+            sample(decode, m_inputFloat[c], m_inputTables[c], kInputEntries);
+        }
+        if (c > 0 && m_reversedCurves[c] == m_reversedCurves[c - 1]) {
+            m_outputFloat[c] = m_outputFloat[c - 1];
+            m_outputTables[c] = m_outputTables[c - 1];
+        } else {
+            sample(static_cast<const cmsToneCurve*>(m_reversedCurves[c]), m_outputFloat[c], m_outputTables[c],
+                   kOutputEntries);
+        }
     }
     for (int c = 0; c < 3; ++c) {
         m_description.inputCurveUsed[c] = 1;
@@ -148,7 +183,6 @@ void ColorManager::ColorTransformWrapper::describe()
     m_description.outputCurveFloatEntries = kOutputEntries;
     m_description.matrix = m_matrix.data();
     m_description.offset = nullptr;
-    m_isMatrixShaper = true;
 }
 
 void ColorManager::ColorTransformWrapper::run(const void* source, void* destination, int count) const

@@ -49,7 +49,8 @@ public:
     bool changesFormatOnly() const;
     int sourceColorSpace() const { return m_description.sourceColorSpace; }
     int destinationColorSpace() const { return m_description.destinationColorSpace; }
-    const MatrixShaperDescription& description() const { return m_description; }
+    // Its tables are sampled on first use: only 8-bit results run through them.
+    const MatrixShaperDescription& description() const;
 
     // Runs the transform on `count` packed pixels of the two formats.
     void run(const void* source, void* destination, int count) const;
@@ -69,8 +70,9 @@ public:
 
 private:
     // The description from both profiles' colorant and tone-curve tags, when
-    // both are RGB matrix-shaper profiles.
+    // both are RGB matrix-shaper profiles, but for its tables.
     void describe();
+    void sampleTables() const;
     void makeFloatRows() const;
 
     void* m_handle;
@@ -82,11 +84,16 @@ private:
     int m_colorModel;
 
     bool m_isMatrixShaper = false;
-    MatrixShaperDescription m_description;
-    std::array<std::vector<uint16_t>, 3> m_inputTables;
-    std::array<std::vector<uint16_t>, 3> m_outputTables;
-    std::array<std::vector<float>, 3> m_inputFloat;
-    std::array<std::vector<float>, 3> m_outputFloat;
+    // The source's curves (the profile's) and the destination's reversed
+    // (owned), which the tables sample.
+    std::array<const void*, 3> m_decodeCurves{};
+    std::array<void*, 3> m_reversedCurves{};
+    mutable std::once_flag m_tablesMade;
+    mutable MatrixShaperDescription m_description;
+    mutable std::array<std::vector<uint16_t>, 3> m_inputTables;
+    mutable std::array<std::vector<uint16_t>, 3> m_outputTables;
+    mutable std::array<std::vector<float>, 3> m_inputFloat;
+    mutable std::array<std::vector<float>, 3> m_outputFloat;
     std::array<double, 9> m_matrix{};
     mutable std::once_flag m_floatRowsMade;
     mutable std::unique_ptr<MatrixShaperRows> m_floatRows;

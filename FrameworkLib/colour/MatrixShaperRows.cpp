@@ -106,6 +106,23 @@ bool MatrixShaperRows::linearMatrix(void* sourceProfile, void* destinationProfil
     return true;
 }
 
+bool MatrixShaperRows::sameCurve(const void* a, const void* b)
+{
+    if (a == b)
+        return true;
+    const auto* first = static_cast<const cmsToneCurve*>(a);
+    const auto* second = static_cast<const cmsToneCurve*>(b);
+    if (!first || !second)
+        return false;
+    // Zero: a table or several pieces, which are not compared.
+    const int type = cmsGetToneCurveParametricType(first);
+    if (type == 0 || type != cmsGetToneCurveParametricType(second))
+        return false;
+    const cmsFloat64Number* p = cmsGetToneCurveParams(first);
+    const cmsFloat64Number* q = cmsGetToneCurveParams(second);
+    return p && q && std::equal(p, p + 10, q);
+}
+
 std::unique_ptr<MatrixShaperRows> MatrixShaperRows::make(void* sourceProfile, void* destinationProfile)
 {
     auto* in = static_cast<cmsHPROFILE>(sourceProfile);
@@ -117,16 +134,29 @@ std::unique_ptr<MatrixShaperRows> MatrixShaperRows::make(void* sourceProfile, vo
     if (!linearMatrix(in, out, rows->m_matrix.data()))
         return nullptr;
     const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    const cmsToneCurve* decode[3];
+    const cmsToneCurve* encode[3];
     for (int c = 0; c < 3; ++c) {
-        const auto* decode = static_cast<const cmsToneCurve*>(cmsReadTag(in, curves[c]));
-        const auto* encode = static_cast<const cmsToneCurve*>(cmsReadTag(out, curves[c]));
-        if (!decode || !encode)
+        decode[c] = static_cast<const cmsToneCurve*>(cmsReadTag(in, curves[c]));
+        encode[c] = static_cast<const cmsToneCurve*>(cmsReadTag(out, curves[c]));
+        if (!decode[c] || !encode[c])
             return nullptr;
+    }
+    for (int c = 0; c < 3; ++c) {
+        const int sameDecode = c > 0 && sameCurve(decode[c], decode[c - 1]) ? c - 1 : -1;
+        const int sameEncode = c > 0 && sameCurve(encode[c], encode[c - 1]) ? c - 1 : -1;
+        if (sameDecode >= 0)
+            rows->m_input[size_t(c)] = rows->m_input[size_t(sameDecode)];
+        else
+            rows->m_input[size_t(c)] = tabulate<double>(decode[c], kInputIntervals);
+        if (sameEncode >= 0) {
+            rows->m_output[size_t(c)] = rows->m_output[size_t(sameEncode)];
+            continue;
+        }
         // The same inverse Little CMS builds for an output matrix-shaper.
-        cmsToneCurve* inverse = cmsReverseToneCurve(encode);
+        cmsToneCurve* inverse = cmsReverseToneCurve(encode[c]);
         if (!inverse)
             return nullptr;
-        rows->m_input[size_t(c)] = tabulate<double>(decode, kInputIntervals);
         rows->m_output[size_t(c)] = tabulate<float>(inverse, kOutputIntervals);
         cmsFreeToneCurve(inverse);
     }
@@ -193,6 +223,11 @@ MatrixShaperRows::Codes MatrixShaperRows::decodeCodes(int codeCount, float scale
     codes.scale = scale;
     for (int c = 0; c < 3; ++c) {
         std::vector<double>& linear = codes.linear[size_t(c)];
+        // Channels of one curve look up alike.
+        if (c > 0 && m_input[size_t(c)] == m_input[size_t(c - 1)]) {
+            linear = codes.linear[size_t(c - 1)];
+            continue;
+        }
         linear.resize(size_t(std::max(codeCount, 0)));
         for (int code = 0; code < codeCount; ++code) {
             const float x = float(code) * scale;

@@ -24,6 +24,12 @@ public:
     // profiles have colorants and the destination's matrix inverts.
     static bool linearMatrix(void* sourceProfile, void* destinationProfile, double* matrix);
 
+    // Two tone curves (cmsToneCurve) that evaluate alike everywhere: the same
+    // curve, or one-piece parametric curves of one type and the same
+    // parameters. Profiles mostly give their three channels one curve, whose
+    // tables are then made once.
+    static bool sameCurve(const void* a, const void* b);
+
     // Where the results end up clipped: float results keep values outside
     // 0..1; integer samples clip at black and, unless their maximum lies
     // below the sample type's top, at white.

@@ -3,6 +3,7 @@
 #include "ColorProfileWrapper.h"
 #include "ColorSpaceConversion.h"
 #include "ColorTransformWrapper.h"
+#include "PoolWorkerThread.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <dirent.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -411,6 +414,69 @@ TEST(ColorManagerImages, ParallelRowsEqualOneThread)
     ASSERT_TRUE(ColorManager::transformImage(transform, source, one));
     engine.setThreadLimit(limit);
     EXPECT_EQ(std::memcmp(many.data, one.data, size_t(many.rowStride) * 120), 0);
+}
+
+// Threads the process has now, from the system's list of them.
+int processThreads()
+{
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks))
+            count += entry->d_name[0] != '.';
+        closedir(tasks);
+    }
+    return count;
+}
+
+// On a pool's worker, each of the three ways an image converts (the
+// engine's 8-bit rows, float rows from 8-bit codes, Little CMS's rows)
+// starts no thread of its own, and gives the pixels it gives elsewhere.
+TEST(ColorManagerImages, PoolWorkerConvertsOnItsOwnThread)
+{
+    struct Case
+    {
+        const char* name;
+        int from;
+        Format in;
+        bool inAlpha;
+        int to;
+        Format out;
+    };
+    const Case cases[] = {
+        {"engine rows", CM::kProPhotoRGB, kFloat, false, CM::kSRGB, k8},
+        {"float rows", CM::kSRGB, k8, false, CM::kProPhotoRGB, Format{2, 32768}},
+        {"Little CMS rows", CM::kProPhotoRGB, kFloat, true, CM::kSRGB, k8},
+    };
+    ColorManager& colors = ColorManager::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto transform =
+            colors.getColorTransform(colors.standardProfile(c.from), c.in.bytes, c.in.maxValue, c.inAlpha,
+                                     colors.standardProfile(c.to), c.out.bytes, c.out.maxValue, false, 0, true);
+        ASSERT_TRUE(transform);
+        BFImageBuffer source = makeImage(c.from, c.in, c.inAlpha, IntRect(0, 0, 400, 200));
+        const int channels = c.inAlpha ? 4 : 3;
+        const double top = c.in.bytes == 4 ? 1.0 : double(c.in.maxValue);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 400; ++x)
+                for (int k = 0; k < channels; ++k)
+                    set(source, x, y, k, std::floor(double((x * 13 + y * 7 + k * 29) % 500) / 499.0 * top));
+        BFImageBuffer elsewhere = makeImage(c.to, c.out, false, source.area);
+        ASSERT_TRUE(ColorManager::transformImage(transform, source, elsewhere));
+        BFImageBuffer onWorker = makeImage(c.to, c.out, false, source.area);
+        bool converted = false;
+        int started = -1;
+        std::thread worker([&] {
+            PoolWorkerThread::markCalling();
+            const int before = processThreads();
+            converted = ColorManager::transformImage(transform, source, onWorker);
+            started = processThreads() - before;
+        });
+        worker.join();
+        ASSERT_TRUE(converted);
+        EXPECT_EQ(started, 0);
+        EXPECT_EQ(std::memcmp(elsewhere.data, onWorker.data, size_t(elsewhere.rowStride) * 200), 0);
+    }
 }
 
 // Round trips between every working, output and display space: the

@@ -383,3 +383,43 @@ TEST(MatrixShaperRows, TheWideLinearRunGivesThePlainRunsBitsAndLeftOvers)
         }
     }
 }
+
+// Curves count as the same only where that is certain without evaluating
+// them: tables are never compared, nor curves of different parametric types.
+TEST(MatrixShaperRows, SameCurveOnlyWhereCertain)
+{
+    // The sRGB curve (IEC 61966-2-1) as a type-4 parametric curve.
+    const double srgb[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+    const double gamma22[1] = {2.2};
+    const double gamma18[1] = {1.8};
+    const double asType3[4] = {2.2, 1.0, 0.0, 0.0};
+    const cmsUInt16Number ramp[3] = {0, 30000, 65535};
+    cmsToneCurve* srgbA = cmsBuildParametricToneCurve(nullptr, 4, srgb);
+    cmsToneCurve* srgbB = cmsBuildParametricToneCurve(nullptr, 4, srgb);
+    cmsToneCurve* g22 = cmsBuildParametricToneCurve(nullptr, 1, gamma22);
+    cmsToneCurve* g18 = cmsBuildParametricToneCurve(nullptr, 1, gamma18);
+    cmsToneCurve* g22Type3 = cmsBuildParametricToneCurve(nullptr, 2, asType3);
+    cmsToneCurve* tableA = cmsBuildTabulatedToneCurve16(nullptr, 3, ramp);
+    cmsToneCurve* tableB = cmsBuildTabulatedToneCurve16(nullptr, 3, ramp);
+    struct Case
+    {
+        const char* name;
+        const cmsToneCurve* a;
+        const cmsToneCurve* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"one curve", g22, g22, true},
+        {"sRGB made twice", srgbA, srgbB, true},
+        {"gamma 2.2 and 1.8", g22, g18, false},
+        {"gamma 2.2 as another type", g22, g22Type3, false},
+        {"sRGB and gamma 2.2", srgbA, g22, false},
+        {"equal tables", tableA, tableB, false},
+        {"one table", tableA, tableA, true},
+        {"no curve", g22, nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatrixShaperRows::sameCurve(c.a, c.b), c.same) << c.name;
+    for (cmsToneCurve* curve : {srgbA, srgbB, g22, g18, g22Type3, tableA, tableB})
+        cmsFreeToneCurve(curve);
+}
