@@ -56,6 +56,8 @@ public:
     std::atomic<bool> fetching { false };
     // Set with Canceled, for the statement loop to read between statements.
     std::atomic<bool> cancelSeen { false };
+    // Sealed for the writer's commit: canceling it no more.
+    bool sealed = false;
     DBStatementCache connection = closedCache();
     int mode = 0;
     DBRows pendingRows;
@@ -410,7 +412,7 @@ bool DBQuery::exec(const QHash<QString, QVariant>& values)
     d->values = QHash<QString, QVariant>();
     QMutexLocker lock(&d->mutex);
     d->state = (d->state & ~Executing) | Finished;
-    if (canceled)
+    if (canceled || (d->state & Canceled))
         return false;
     const bool complete = d->currentIndex == count;
     bool success = false;
@@ -455,7 +457,8 @@ bool DBQuery::execDirect(const QHash<QString, QVariant>& values)
     d->releaseDirect();
     QMutexLocker lock(&d->mutex);
     d->state = (d->state & ~Executing) | Finished;
-    if (canceled)
+    // Canceled after the last statement: its work must not be committed.
+    if (canceled || (d->state & Canceled))
         return false;
     const bool success = ran && complete;
     if (!success) {
@@ -622,6 +625,15 @@ bool DBQuery::markCommitted()
     return false;
 }
 
+bool DBQuery::sealForCommit()
+{
+    QMutexLocker lock(&d->mutex);
+    if (d->state & Canceled)
+        return false;
+    d->sealed = true;
+    return true;
+}
+
 bool DBQuery::markFailed()
 {
     QMutexLocker lock(&d->mutex);
@@ -646,6 +658,7 @@ bool DBQuery::reset()
         // Never prepared (dropped or failed before): nothing to give back.
         d->state = Created;
         d->cancelSeen = false;
+        d->sealed = false;
         d->currentIndex = -1;
         return true;
     }
@@ -657,13 +670,14 @@ bool DBQuery::reset()
     d->currentIndex = -1;
     d->state = Created;
     d->cancelSeen = false;
+    d->sealed = false;
     return true;
 }
 
 void DBQuery::cancel()
 {
     QMutexLocker lock(&d->mutex);
-    if (d->state == Created || (d->state & Canceled))
+    if (d->state == Created || (d->state & Canceled) || d->sealed)
         return;
     const int s = d->state;
     if (((s & Executing) && (s & Extracting)) || ((s & HasRows) && (s & Extracting) && !(s & Fetched)))

@@ -91,6 +91,9 @@ public:
     bool beginExtraction();
     bool endExtraction();
     bool markCommitted();
+    // The writer's commit decides this query's end from here: a cancel that
+    // comes later is too late. False when it was canceled before.
+    bool sealForCommit();
     // Ends the query as failed: its work is not in the catalog. Reports
     // failed() once; false when it was already committed, canceled or failed.
     bool markFailed();

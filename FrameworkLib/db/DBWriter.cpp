@@ -267,7 +267,7 @@ void DBWriter::runEachInSavepoint(const DBQueryGroup& group, const QSet<const vo
         if (!prepareOrFail(query, errors))
             continue;
         runStatement(QStringLiteral("SAVEPOINT dbquery"));
-        bool ok = query.exec(entry.second);
+        bool ok = query.exec(entry.second) && query.sealForCommit();
         if (ok) {
             extractResults(query);
             runStatement(QStringLiteral("RELEASE dbquery"));
@@ -293,7 +293,16 @@ int DBWriter::execQueryGroup(const DBQueryGroup& group)
     ran.reserve(group.size());
     succeeded.reserve(group.size());
     QSet<const void*> settled;
-    if (runWhole(group, ran, settled, errors)) {
+    bool whole = runWhole(group, ran, settled, errors);
+    // A query canceled after it ran is taken out before the commit, like
+    // one canceled while it ran; the rest can be canceled no more.
+    for (int i = 0; whole && i < ran.size(); ++i) {
+        if (!ran[i].sealForCommit()) {
+            settled.insert(ran.at(i).identity());
+            whole = false;
+        }
+    }
+    if (whole) {
         for (DBQuery& query : ran) {
             extractResults(query);
             succeeded.append(true);

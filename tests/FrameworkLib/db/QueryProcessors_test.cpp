@@ -1,4 +1,5 @@
 #include "CatalogTestSupport.h"
+#include "DBDirectRun.h"
 #include "DBQueryGroup.h"
 #include "DBQueryMode.h"
 #include "DBThread.h"
@@ -259,6 +260,36 @@ TEST_F(QueryProcessorTest, AFailedQueryIsRolledBackAloneAndReported)
     EXPECT_EQ(failed, (QStringList { "q2", "q3" }));
     EXPECT_TRUE(m_recorder.log.contains(QStringLiteral("q2:finished")));
     EXPECT_EQ(folders(), (QStringList { "/one/", "/four/" }));
+}
+
+// The write that a step of its own cancels, once its statements have all
+// run and before the group commits: a cancel that late.
+DBQuery* g_canceledAtItsEnd = nullptr;
+
+int cancelAtTheEnd(DBDirectRun& run, int index)
+{
+    if (index < 0)
+        return run.bind(0);
+    g_canceledAtItsEnd->cancel();
+    return 1;
+}
+
+// A write canceled after it ran but before its group was committed is told
+// canceled and leaves no row; the others of the group still commit.
+TEST_F(QueryProcessorTest, AWriteCanceledBeforeItsCommitLeavesNoRow)
+{
+    DBQuery late(QStringList { QStringLiteral("INSERT INTO Folders (Path) VALUES ('/late/')") }, &cancelAtTheEnd);
+    g_canceledAtItsEnd = &late;
+    DBQueryGroup group;
+    group.addQuery(m_recorder.watch(DBQuery(QStringLiteral("INSERT INTO Folders (Path) VALUES ('/one/')")), QStringLiteral("q1")));
+    group.addQuery(m_recorder.watch(late, QStringLiteral("late")));
+    group.addQuery(m_recorder.watch(DBQuery(QStringLiteral("INSERT INTO Folders (Path) VALUES ('/three/')")), QStringLiteral("q3")));
+    m_database->execQueryGroup(group);
+    ASSERT_TRUE(waitFor([this] { return m_recorder.namesWith(QStringLiteral("commited")).size() == 2; }));
+    ASSERT_TRUE(waitFor([this] { return m_recorder.log.contains(QStringLiteral("late:canceled")); }));
+    EXPECT_EQ(m_recorder.namesWith(QStringLiteral("commited")), (QStringList { "q1", "q3" }));
+    EXPECT_EQ(folders(), (QStringList { "/one/", "/three/" }));
+    g_canceledAtItsEnd = nullptr;
 }
 
 TEST_F(QueryProcessorTest, BoundValuesAreNeverSql)
