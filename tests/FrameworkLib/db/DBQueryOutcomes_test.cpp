@@ -1,6 +1,7 @@
 #include "DBQuery.h"
 #include "DBQueryOutcomes.h"
 #include "InMemoryConnectionTest.h"
+#include "UserEventCounter.h"
 
 #include <QCoreApplication>
 
@@ -17,15 +18,6 @@ protected:
     {
     }
 
-    // A write run through, ready to be committed, failed or canceled.
-    DBQuery ranWrite()
-    {
-        DBQuery query(QStringLiteral("CREATE TABLE IF NOT EXISTS T(x)"));
-        EXPECT_TRUE(query.prepare(m_cache));
-        EXPECT_TRUE(query.exec({}));
-        return query;
-    }
-
     static void listen(DBQueryOutcomes& outcomes, QStringList& heard)
     {
         const auto note = [&heard](const char* end) {
@@ -34,21 +26,6 @@ protected:
         QObject::connect(&outcomes, &DBQueryOutcomes::commited, note("commited"));
         QObject::connect(&outcomes, &DBQueryOutcomes::failed, note("failed"));
         QObject::connect(&outcomes, &DBQueryOutcomes::canceled, note("canceled"));
-    }
-};
-
-// Counts the events an object is sent.
-class EventCounter : public QObject
-{
-public:
-    int events = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() >= QEvent::User)
-            ++events;
-        return false;
     }
 };
 
@@ -68,7 +45,7 @@ TEST_F(DBQueryOutcomesTest, EndsThatComeInTogetherReachTheThreadInOneEventInOrde
         { 4, Commit, false }, { 1, Fail, false }, { 7, Cancel, false }, { 2, Commit, true }, { 3, Cancel, true },
     };
     DBQueryOutcomes outcomes;
-    EventCounter counter;
+    UserEventCounter counter;
     outcomes.installEventFilter(&counter);
     QStringList heard;
     listen(outcomes, heard);

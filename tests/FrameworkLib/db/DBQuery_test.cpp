@@ -1,6 +1,7 @@
 #include "DBQuery.h"
 #include "DBQueryWatcher.h"
 #include "InMemoryConnectionTest.h"
+#include "UserEventCounter.h"
 #include "DBUtil.h"
 #include "QueryRecorder.h"
 
@@ -69,21 +70,6 @@ protected:
     }
 
     QueryRecorder m_recorder;
-};
-
-// Counts the events a watcher is sent.
-class EventCounter : public QObject
-{
-public:
-    int events = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() >= QEvent::User)
-            ++events;
-        return false;
-    }
 };
 
 // The step function decides where a query ends: at the statement count it
@@ -335,7 +321,7 @@ TEST_F(DBQueryTest, HeldStepsReachTheWatcherTogetherInOrder)
         m_recorder.rows = 0;
         DBQuery query = m_recorder.watch(DBQuery(QStringLiteral("SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3")),
                                          QStringLiteral("q"));
-        EventCounter counter;
+        UserEventCounter counter;
         DBQueryWatcher watcher(query);
         watcher.installEventFilter(&counter);
         query.setBatchSize(c.batchSize);

@@ -24,14 +24,6 @@ protected:
         : InMemoryConnectionTest(QStringLiteral("outcomes_threads"))
     {
     }
-
-    DBQuery ranWrite()
-    {
-        DBQuery query(QStringLiteral("CREATE TABLE IF NOT EXISTS T(x)"));
-        EXPECT_TRUE(query.prepare(m_cache));
-        EXPECT_TRUE(query.exec({}));
-        return query;
-    }
 };
 
 // A writer's thread ends queries while their outcomes are taken here: every

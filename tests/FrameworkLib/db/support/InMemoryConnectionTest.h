@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DBQuery.h"
 #include "DBStatementCache.h"
 
 #include <QSqlDatabase>
@@ -31,6 +32,15 @@ protected:
         m_database.close();
         m_database = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
+    }
+
+    // A write run through, ready to be committed, failed or canceled.
+    DBQuery ranWrite()
+    {
+        DBQuery query(QStringLiteral("CREATE TABLE IF NOT EXISTS T(x)"));
+        EXPECT_TRUE(query.prepare(m_cache));
+        EXPECT_TRUE(query.exec({}));
+        return query;
     }
 
     const QString m_name;
