@@ -3,9 +3,9 @@
 // makes of them must find the row exactly when the search table does. The
 // input's first two lines are the row's two columns, the rest, cut at
 // blanks, the terms, each asked within a word and as a whole word.
+#include "FuzzSearchTable.h"
 #include "FuzzSupport.h"
 
-#include "DBTokenizers.h"
 #include "DBUtil.h"
 #include "SearchIndexTerms.h"
 
@@ -15,16 +15,7 @@ namespace {
 
 sqlite3* searchTable()
 {
-    static sqlite3* db = [] {
-        sqlite3* handle = nullptr;
-        sqlite3_open(":memory:", &handle);
-        registerTokenizer(handle, 1);
-        sqlite3_exec(handle,
-                     "CREATE VIRTUAL TABLE S USING fts5 (A, B, prefix='1 3', "
-                     "tokenize=\"synonym tokenchars '!@£$%^&()_-+={}[];:''|\\?/`~.,<>'\");",
-                     nullptr, nullptr, nullptr);
-        return handle;
-    }();
+    static sqlite3* db = openFuzzSearchTable("A, B");
     return db;
 }
 

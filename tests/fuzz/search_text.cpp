@@ -1,9 +1,9 @@
 // Free-text searches typed by the user: the input, read as UTF-8 and cut at
 // blanks, becomes the catalog's MATCH text in prefix and in whole-word mode;
 // the search table must accept every such text as a valid query.
+#include "FuzzSearchTable.h"
 #include "FuzzSupport.h"
 
-#include "DBTokenizers.h"
 #include "DBUtil.h"
 
 #include <sqlite3.h>
@@ -12,17 +12,8 @@ namespace {
 
 sqlite3* searchTable()
 {
-    static sqlite3* db = [] {
-        sqlite3* handle = nullptr;
-        sqlite3_open(":memory:", &handle);
-        registerTokenizer(handle, 1);
-        sqlite3_exec(handle,
-                     "CREATE VIRTUAL TABLE S USING fts5 (Path, FileName, prefix='1 3', "
-                     "tokenize=\"synonym tokenchars '!@£$%^&()_-+={}[];:''|\\?/`~.,<>'\");"
-                     "INSERT INTO S VALUES ('/photos/Trip 2025/', 'o''brien \"at\" home.jpg');",
-                     nullptr, nullptr, nullptr);
-        return handle;
-    }();
+    static sqlite3* db =
+        openFuzzSearchTable("Path, FileName", "INSERT INTO S VALUES ('/photos/Trip 2025/', 'o''brien \"at\" home.jpg');");
     return db;
 }
 
