@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 namespace {
-// Rows converted between two releases of the source's rows: the conversion
-// runs threads of its own, which each call starts again.
+// Rows converted between two releases of the source's rows: where its job's
+// share allows, the conversion splits onto threads each call starts again.
 constexpr int kRowsPerPiece = 96;
 }  // namespace
 
