@@ -1,9 +1,7 @@
 #include "BFImageBuffer.h"
 
-#include "FreeHugePages.h"
+#include "HugePageMemory.h"
 #include "RasterBlockPool.h"
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -324,25 +322,8 @@ void* BFImageBuffer::Allocate(uint64_t size)
         return nullptr;
     if (kPooled && RasterBlockPool::serves(size))
         return RasterBlockPool::instance().take(size);
-    // Whole images are asked for in huge pages: the kernel then maps and
-    // clears them 2 MiB at a time instead of taking a fault for every 4 KiB.
-    // Only as many as it has free, though: the rest would be compacted out
-    // of scattered memory at far more than the small pages' cost. A kernel
-    // that does not say is asked for them all.
-    constexpr uint64_t kHugePage = FreeHugePages::kHugePageBytes;
-    bool const huge = size >= 4 * kHugePage;
-    void* memory = nullptr;
-    if (posix_memalign(&memory, size_t(huge ? kHugePage : kPageSize), size_t(size)) != 0)
-        return nullptr;
-#if defined(MADV_HUGEPAGE)
-    if (huge)
-    {
-        uint64_t const advised = std::min(size, FreeHugePages::bytes().value_or(size)) / kHugePage * kHugePage;
-        if (advised > 0)
-            madvise(memory, size_t(advised), MADV_HUGEPAGE);
-    }
-#endif
-    return memory;
+    // Whole images are asked for in huge pages as far as they are free.
+    return HugePageMemory::allocate(size);
 }
 
 void BFImageBuffer::Release(void* memory, uint64_t size)

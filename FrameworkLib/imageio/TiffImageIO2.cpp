@@ -37,6 +37,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 namespace
@@ -656,8 +657,14 @@ WriteImageResult TiffImageIO2::writeImageMakingThumbnails(BFImageBufferPtr image
     // Joined before the metadata it goes into is copied, or when the
     // write ends early.
     std::future<ThumbnailDataList> thumbnails;
-    if (makeThumbnails)
-        thumbnails = std::async(std::launch::async, makeThumbnails);
+    if (makeThumbnails) {
+        try {
+            thumbnails = std::async(std::launch::async, makeThumbnails);
+        } catch (const std::system_error&) {
+            // Without a thread to spare they are made when they are joined.
+            thumbnails = std::async(std::launch::deferred, makeThumbnails);
+        }
+    }
     const auto finish = [&] {
         ThumbnailDataList made;
         try {

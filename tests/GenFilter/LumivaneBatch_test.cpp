@@ -29,6 +29,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -284,6 +285,77 @@ TEST_F(LumivaneBatch, EveryImageWithEveryPresetInEachFormat)
     EXPECT_EQ(text.count("Batch: 6 files written, 0 skipped, 0 failed"), 3);
     // Nothing was written beside the originals.
     EXPECT_EQ(written(in()), (QStringList{"dark.jpg", "deep.tif", "sensor.dng"}));
+}
+
+// Images with several edits in one run, among them edits that hand the
+// decoded image on unchanged (manual noise reduction, lens corrections all
+// off): no render leaves anything behind that changes the next one. Each
+// output is byte for byte the one of a run with that preset alone, in
+// whichever order the presets come.
+TEST_F(LumivaneBatch, EachPresetOfAnImageComesOutAsInARunOfItsOwn)
+{
+    makeImage({"-size", "640x480", "-depth", "16", "gradient:#400000-#000040", in("deep.tif")});
+    RawTestFiles::RawFileSpec raw;
+    raw.width = 800;
+    raw.height = 600;
+    ASSERT_TRUE(RawTestFiles::writeRawFile(in("sensor.dng"), raw));
+    struct Preset
+    {
+        const char* name;
+        const char* edit;
+    };
+    const Preset presets[] = {
+        {"NR", R"("CFds": 60, "CFdd": 40, "CFdc": 50)"},
+        {"Lens", R"("LCep": 3, "LMdb": 30, "LCev": 3, "LMvc": 60)"},
+        {"Off", R"("LCep": 0, "LCec": 0, "LCev": 0, "CFex": 0.5)"},
+        {"Plain", R"("CFex": -0.5)"},
+    };
+    const int count = int(std::size(presets));
+    auto write = [&](const QString& folder, const QString& file, const Preset& preset) {
+        ASSERT_TRUE(base().mkpath(folder));
+        QFile text(base().filePath(folder + "/" + file));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write(QStringLiteral("[{\"header\": {\"bfxml_version\": \"20210901\", \"filter\": \"\", \"set\": "
+                                  "\"Lumivane X7\"}},{\"layer0\": [[], {%1, \"SEna\": \"%2\", \"SEca\": \"Tests\"}]}]")
+                       .arg(QString::fromLatin1(preset.edit), QString::fromLatin1(preset.name))
+                       .toUtf8());
+    };
+    // The presets run in the order of their file names.
+    for (int i = 0; i < count; ++i) {
+        write("forward", QStringLiteral("%1.r1o").arg(i), presets[i]);
+        write("backward", QStringLiteral("%1.r1o").arg(count - i), presets[i]);
+        write(QStringLiteral("alone-%1").arg(i), "p.r1o", presets[i]);
+    }
+    auto output = [&](const QString& folder, const QString& image, const Preset& preset) {
+        const QStringList found =
+            QDir(base().filePath(folder)).entryList({QStringLiteral("%1 - Tests__%2 *").arg(image, preset.name)});
+        if (found.size() != 1)
+            return QByteArray();
+        QFile file(QDir(base().filePath(folder)).filePath(found[0]));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (const QString& run : {QString("forward"), QString("backward")}) {
+        ASSERT_TRUE(runBatch(in(), base().filePath("out-" + run), "tif", base().filePath(run)));
+        EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
+    }
+    for (int i = 0; i < count; ++i) {
+        const QString alone = QStringLiteral("alone-%1").arg(i);
+        ASSERT_TRUE(runBatch(in(), base().filePath("out-" + alone), "tif", base().filePath(alone)));
+        EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
+    }
+    for (const QString& image : {QString("sensor"), QString("deep")}) {
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE((image + " " + presets[i].name).toStdString());
+            const QByteArray own = output(QStringLiteral("out-alone-%1").arg(i), image, presets[i]);
+            ASSERT_FALSE(own.isEmpty());
+            EXPECT_TRUE(output("out-forward", image, presets[i]) == own);
+            EXPECT_TRUE(output("out-backward", image, presets[i]) == own);
+            // Every preset changes the picture its own way.
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(output(QStringLiteral("out-alone-%1").arg(j), image, presets[j]) == own)
+                    << presets[j].name;
+        }
+    }
 }
 
 TEST_F(LumivaneBatch, OneFileInCapitalsNeverReplacesAnExistingOutput)

@@ -358,12 +358,14 @@ TEST_F(LensProfileManagerTest, AFirstStartCopiesTheFactoryDatabaseOfTheSameData)
         const char* what;
         bool factoryFromSameData;
         bool damagedFactory;
+        bool installed;
         bool built;
     };
     const Case cases[] = {
-        {"same data", true, false, false},
-        {"data changed since", false, false, true},
-        {"factory file damaged", true, true, true},
+        {"same data", true, false, true, false},
+        {"data changed since", false, false, true, true},
+        {"factory file damaged", true, true, true, true},
+        {"install tree without it", true, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -382,6 +384,9 @@ TEST_F(LensProfileManagerTest, AFirstStartCopiesTheFactoryDatabaseOfTheSameData)
             writeFile(data.filePath(QStringLiteral("b.xml")), second);
         if (c.damagedFactory)
             writeFile(factoryFile, "not a database at all, and long enough to look like a header of one");
+        if (!c.installed) {
+            ASSERT_TRUE(QFile::remove(factoryFile));
+        }
 
         LensProfileManager manager(QStringLiteral("first-start"));
         manager.setSourceFolder(data.path());
@@ -398,6 +403,8 @@ TEST_F(LensProfileManagerTest, AFirstStartCopiesTheFactoryDatabaseOfTheSameData)
         found.clear();
         manager.lensProfilesForModel(QStringLiteral("Second 50mm f/1.4"), found);
         EXPECT_EQ(found.size(), c.factoryFromSameData ? 0 : 1);
+        // The copy goes in whole or not at all: no part of it is left over.
+        EXPECT_TRUE(QDir(cache.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty());
     }
 }
 

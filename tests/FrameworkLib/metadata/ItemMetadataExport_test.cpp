@@ -29,7 +29,12 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
@@ -338,6 +343,45 @@ TEST_F(ItemMetadataExportTest, ThumbnailsMadeWhileATiffIsCodedBecomeItsResources
         ASSERT_TRUE(TiffImageIO2::readTiffFile(out, pixels, ReadImageOptions()).Succeeded());
         EXPECT_EQ(pixels->Width(), 60);
     }
+}
+
+// A disk that fills while the thumbnails are still being made: the write
+// fails, the file it would have replaced stays as it was and nothing is left
+// beside it. The limit on file size stands in for the full disk, in a child
+// process so that it binds nothing else.
+TEST_F(ItemMetadataExportTest, ATiffWriteThatRunsOutOfRoomLeavesTheOldFileAsItWas)
+{
+    QTemporaryDir folder;
+    const QString out = folder.filePath(QStringLiteral("full.tif"));
+    const QByteArray old = "the file written before";
+    {
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    const BFImageBufferPtr large = solidImage(2000, 1500, 10, 20, 30);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const ImageIO2::ThumbnailMaker slow = [this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return thumbnails_;
+        };
+        const bool written = TiffImageIO2(QString()).writeImageMakingThumbnails(large, item_, slow, out, nullptr)
+                                 .Succeeded();
+        _exit(written ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("full.tif")});
 }
 
 TEST_F(ItemMetadataExportTest, SourceWhoseMetadataCannotBeReadIsNotExported)
