@@ -15,7 +15,9 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <csetjmp>
 #include <cstdlib>
 #include <vector>
@@ -80,6 +82,70 @@ QByteArray withRestartInterval(const std::vector<unsigned char>& samples, int wi
         JSAMPROW row = const_cast<JSAMPROW>(samples.data() + size_t(y) * size_t(width) * 3);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray out(reinterpret_cast<const char*>(data), int(size));
+    std::free(data);
+    return out;
+}
+
+// A JPEG that libjpeg writes from DCT coefficients as they are, one
+// quantisation value for every coefficient: every block holds dc (with a
+// random sign) and, when ac is not 0, ac at zig-zag
+// position acAt. Optimised Huffman tables, so that any value is coded.
+QByteArray fromCoefficients(int width, int height, int components, unsigned quant, int dc, int ac, int acAt)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    Failure failure;
+    cinfo.err = jpeg_std_error(&errors);
+    errors.error_exit = [](j_common_ptr c) { std::longjmp(static_cast<Failure*>(c->client_data)->jump, 1); };
+    errors.emit_message = [](j_common_ptr, int) {};
+    cinfo.client_data = &failure;
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_create_compress(&cinfo);
+    if (setjmp(failure.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(data);
+        return {};
+    }
+    jpeg_mem_dest(&cinfo, &data, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_YCbCr;
+    jpeg_set_defaults(&cinfo);
+    cinfo.optimize_coding = TRUE;
+    for (int c = 0; c < components; ++c)
+        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    unsigned table[64];
+    std::fill(std::begin(table), std::end(table), quant);
+    jpeg_add_quant_table(&cinfo, 0, table, 100, FALSE);
+    jpeg_add_quant_table(&cinfo, 1, table, 100, FALSE);
+    const JDIMENSION across = JDIMENSION((width + 7) / 8);
+    const JDIMENSION down = JDIMENSION((height + 7) / 8);
+    jvirt_barray_ptr arrays[3] = {};
+    for (int c = 0; c < components; ++c)
+        arrays[c] = cinfo.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, TRUE, across,
+                                                   down, 1);
+    jpeg_write_coefficients(&cinfo, arrays);
+    unsigned random = 7;
+    for (int c = 0; c < components; ++c)
+        for (JDIMENSION y = 0; y < down; ++y) {
+            JBLOCKARRAY row =
+                cinfo.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo), arrays[c], y, 1, TRUE);
+            for (JDIMENSION x = 0; x < across; ++x) {
+                std::fill(std::begin(row[0][x]), std::end(row[0][x]), JCOEF(0));
+                // Signs without a period: a stream of one repeated block
+                // gives a chunk nothing to fall into step with.
+                random = random * 1103515245u + 12345u;
+                const int sign = (random >> 16) & 1 ? 1 : -1;
+                row[0][x][0] = JCOEF(sign * dc);
+                if (ac != 0)
+                    row[0][x][acAt] = JCOEF(sign * ac);
+            }
+        }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     const QByteArray out(reinterpret_cast<const char*>(data), int(size));
@@ -235,6 +301,45 @@ TEST_F(JpegSpeculativeDecoderTest, DamagedStreamsFailOrDecodeAsLibjpegDoes)
         const std::vector<unsigned char> ours = chunkedDecode(damaged, 1024, 8, &decoded);
         if (decoded) {
             EXPECT_LE(largestDifference(ours, libjpegDecode(damaged)), 2);
+        }
+    }
+}
+
+TEST_F(JpegSpeculativeDecoderTest, BlocksFarPastThePixelRangeAreLeftToLibjpeg)
+{
+    // libjpeg limits a transform's samples by a table that holds outputs
+    // only a little past 0..255 (-384..639 after the level shift); past it
+    // its plain C build wraps around while its SIMD build saturates, so
+    // only libjpeg may decode such blocks. A dequantised DC value d gives
+    // samples of d / 8 + 128.
+    struct Case {
+        const char* name;
+        int components;
+        unsigned quant;
+        int dc, ac, acAt;
+        bool taken;
+    };
+    const Case cases[] = {
+        // Dark and bright beyond what any 8-bit image rounds to, still
+        // limited alike by every build.
+        {"grey, samples near -200 and 456", 1, 8, 328, 8, 1, true},
+        {"colour, a strong first AC coefficient", 3, 16, 40, 60, 1, true},
+        {"grey, samples 728 and -472", 1, 8, 600, 0, 0, false},
+        {"grey, AC 1023 at quantiser 255", 1, 255, 10, 1023, 5, false},
+        {"colour, DC 1 at quantiser 32767", 3, 32767, 1, 0, 0, false},
+        {"colour, AC 100 at quantiser 200", 3, 200, 50, 100, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray jpeg = fromCoefficients(512, 384, c.components, c.quant, c.dc, c.ac, c.acAt);
+        ASSERT_FALSE(jpeg.isEmpty());
+        for (const int threads : {2, 7}) {
+            bool decoded = false;
+            const std::vector<unsigned char> ours = chunkedDecode(jpeg, 256, threads, &decoded);
+            EXPECT_EQ(decoded, c.taken);
+            if (decoded) {
+                EXPECT_LE(largestDifference(ours, libjpegDecode(jpeg)), 2);
+            }
         }
     }
 }
