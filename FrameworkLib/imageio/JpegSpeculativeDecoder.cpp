@@ -380,9 +380,13 @@ bool JpegSpeculativeDecoder::unstuff(std::vector<uint8_t>& bits) const
             p = ff + 2;
             continue;
         }
-        // The scan ends at the image's end; restart or other markers inside
-        // the scan, and fill bytes, are left to libjpeg.
-        if (ff[1] != 0xD9)
+        // The scan ends at the image's end marker, which fill bytes may
+        // come before; restart or other markers inside the scan, and fill
+        // bytes anywhere else, are left to libjpeg.
+        const unsigned char* marker = ff + 1;
+        while (marker < end && *marker == 0xFF)
+            ++marker;
+        if (marker == end || *marker != 0xD9)
             return false;
         bits.resize(bits.size() + kPadding, 0);
         return true;

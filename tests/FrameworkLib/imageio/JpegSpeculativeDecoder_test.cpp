@@ -305,6 +305,42 @@ TEST_F(JpegSpeculativeDecoderTest, DamagedStreamsFailOrDecodeAsLibjpegDoes)
     }
 }
 
+TEST_F(JpegSpeculativeDecoderTest, FillBytesAndWhatFollowsTheEndAreReadAsLibjpegReadsThem)
+{
+    const QByteArray jpeg = magickJpeg(640, 480, {"-sampling-factor", "1x1", "-quality", "90"});
+    ASSERT_FALSE(jpeg.isEmpty());
+    const int endMarker = jpeg.size() - 2;
+    // The first stuffed 0xFF of the coded data, well past the headers.
+    const int stuffed = jpeg.indexOf(QByteArray("\xFF\x00", 2), jpeg.size() / 4);
+    ASSERT_GT(stuffed, 0);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool taken;
+    };
+    const Case cases[] = {
+        // Fill bytes may come before any marker.
+        {"fill bytes before the end marker", QByteArray(jpeg).insert(endMarker, QByteArray(3, char(0xFF))), true},
+        // A second image after the first, as multi-picture files hold.
+        {"another image after the end", jpeg + jpeg, true},
+        {"a fill byte before a stuffed byte", QByteArray(jpeg).insert(stuffed, char(0xFF)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool decoded = false;
+        const std::vector<unsigned char> ours = chunkedDecode(c.bytes, 1024, 8, &decoded);
+        const std::vector<unsigned char> reference = libjpegDecode(c.bytes);
+        if (c.taken) {
+            // libjpeg reads these as the unchanged file.
+            ASSERT_EQ(reference, libjpegDecode(jpeg));
+            EXPECT_TRUE(decoded);
+        }
+        if (decoded) {
+            EXPECT_LE(largestDifference(ours, reference), 2);
+        }
+    }
+}
+
 TEST_F(JpegSpeculativeDecoderTest, BlocksFarPastThePixelRangeAreLeftToLibjpeg)
 {
     // libjpeg limits a transform's samples by a table that holds outputs
