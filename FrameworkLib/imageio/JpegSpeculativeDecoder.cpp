@@ -342,6 +342,12 @@ JpegSpeculativeDecoder::JpegSpeculativeDecoder(const unsigned char* data, size_t
                     !acSet_[component_[c].acTable] || !quantSet_[component_[c].quantTable])
                     return;
             }
+            // With one table pair for every component an MCU's start reads
+            // as any block's: a guessed decode never tells them apart.
+            if (components_ == 3 && component_[0].dcTable == component_[1].dcTable &&
+                component_[1].dcTable == component_[2].dcTable && component_[0].acTable == component_[1].acTable &&
+                component_[1].acTable == component_[2].acTable)
+                return;
             const unsigned char* selection = segment + 1 + 2 * components_;
             if (selection[0] != 0 || selection[1] != 63 || selection[2] != 0)
                 return;

@@ -16,7 +16,8 @@
 // DC predictors known, the chunks are decoded to pixels side by side.
 //
 // Only interleaved scans of one or three components without subsampling,
-// read as grey or YCbCr, are taken; the pixels come from a float inverse
+// read as grey or YCbCr, with the luma's Huffman tables not the chroma's
+// too, are taken; the pixels come from a float inverse
 // transform and the JFIF colour equations, as libjpeg's float decode.
 class JpegSpeculativeDecoder
 {

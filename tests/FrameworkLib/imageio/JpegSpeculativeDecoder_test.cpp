@@ -20,6 +20,7 @@
 #include <iterator>
 #include <csetjmp>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -60,8 +61,9 @@ std::vector<unsigned char> libjpegDecode(const QByteArray& jpeg)
     return samples;
 }
 
-// RGB samples as a 4:4:4 JPEG from libjpeg with a restart interval in MCUs.
-QByteArray withRestartInterval(const std::vector<unsigned char>& samples, int width, int height, int interval)
+// RGB samples as a 4:4:4 JPEG from libjpeg, its settings changed by setup.
+QByteArray libjpegEncode(const std::vector<unsigned char>& samples, int width, int height,
+                         const std::function<void(jpeg_compress_struct&)>& setup)
 {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
@@ -76,7 +78,7 @@ QByteArray withRestartInterval(const std::vector<unsigned char>& samples, int wi
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
-    cinfo.restart_interval = unsigned(interval);
+    setup(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     for (int y = 0; y < height; ++y) {
         JSAMPROW row = const_cast<JSAMPROW>(samples.data() + size_t(y) * size_t(width) * 3);
@@ -87,6 +89,13 @@ QByteArray withRestartInterval(const std::vector<unsigned char>& samples, int wi
     const QByteArray out(reinterpret_cast<const char*>(data), int(size));
     std::free(data);
     return out;
+}
+
+// The same with a restart interval in MCUs.
+QByteArray withRestartInterval(const std::vector<unsigned char>& samples, int width, int height, int interval)
+{
+    return libjpegEncode(samples, width, height,
+                         [interval](jpeg_compress_struct& cinfo) { cinfo.restart_interval = unsigned(interval); });
 }
 
 // A JPEG that libjpeg writes from DCT coefficients as they are, one
@@ -253,14 +262,26 @@ TEST_F(JpegSpeculativeDecoderTest, LayoutsItDoesNotTakeAreLeftToLibjpeg)
         {"progressive", {"-sampling-factor", "1x1", "-interlace", "JPEG"}},
         {"CMYK", {"-colorspace", "CMYK"}},
     };
+    const auto usable = [](const QByteArray& jpeg) {
+        return JpegSpeculativeDecoder(reinterpret_cast<const unsigned char*>(jpeg.constData()), size_t(jpeg.size()))
+            .isUsable();
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray jpeg = magickJpeg(320, 240, c.options);
         ASSERT_FALSE(jpeg.isEmpty());
-        EXPECT_FALSE(
-            JpegSpeculativeDecoder(reinterpret_cast<const unsigned char*>(jpeg.constData()), size_t(jpeg.size()))
-                .isUsable());
+        EXPECT_FALSE(usable(jpeg));
     }
+
+    // One Huffman table pair for all three components: no chunk could tell
+    // an MCU's first block from the others.
+    const QByteArray picture = magickJpeg(320, 240, {"-sampling-factor", "1x1", "-quality", "90"});
+    const QByteArray shared = libjpegEncode(libjpegDecode(picture), 320, 240, [](jpeg_compress_struct& cinfo) {
+        for (int c = 0; c < 3; ++c)
+            cinfo.comp_info[c].dc_tbl_no = cinfo.comp_info[c].ac_tbl_no = 0;
+    });
+    ASSERT_FALSE(shared.isEmpty());
+    EXPECT_FALSE(usable(shared));
 }
 
 TEST_F(JpegSpeculativeDecoderTest, RestartMarkersAndShortStreamsAreLeftToLibjpeg)
