@@ -247,6 +247,11 @@ TEST_F(JpegSpeculativeDecoderTest, ChunksDecodeToLibjpegsPixels)
         // Both are float transforms; only their rounding differs.
         EXPECT_LE(largestDifference(ours, reference), 2);
         EXPECT_GE(psnr(ours, reference), 60.0);
+        // Other chunks on other threads: the very same samples.
+        bool again = false;
+        const std::vector<unsigned char> other = chunkedDecode(jpeg, c.chunkBytes / 2 + 77, c.threads / 2 + 1, &again);
+        EXPECT_TRUE(again);
+        EXPECT_EQ(other, ours);
     }
 }
 
