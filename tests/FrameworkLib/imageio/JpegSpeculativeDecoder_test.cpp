@@ -429,4 +429,36 @@ TEST_F(JpegSpeculativeDecoderTest, TheReaderDecodesALargeFileInChunks)
     EXPECT_LE(largestDifference(read, libjpegDecode(jpeg)), 2);
 }
 
+TEST_F(JpegSpeculativeDecoderTest, TheReaderLeavesAFileLibjpegReadsAsRgbToLibjpeg)
+{
+    // YCbCr-coded data whose component ids spell R, G, B, without a JFIF
+    // marker: libjpeg reads it as RGB, untransformed, though the chunks
+    // alone would take it for YCbCr.
+    const QByteArray picture = magickJpeg(1600, 1200, {"-sampling-factor", "1x1", "-quality", "98"});
+    ASSERT_FALSE(picture.isEmpty());
+    const QByteArray jpeg = libjpegEncode(libjpegDecode(picture), 1600, 1200, [](jpeg_compress_struct& cinfo) {
+        jpeg_set_quality(&cinfo, 98, TRUE);
+        cinfo.write_JFIF_header = FALSE;
+        cinfo.comp_info[0].component_id = 'R';
+        cinfo.comp_info[1].component_id = 'G';
+        cinfo.comp_info[2].component_id = 'B';
+    });
+    ASSERT_GT(jpeg.size(), 512 * 1024);
+    bool decoded = false;
+    chunkedDecode(jpeg, 256 * 1024, 4, &decoded);
+    ASSERT_TRUE(decoded);
+
+    BFImageBufferPtr image;
+    ReadImageOptions options;
+    options.threadCount = 4;
+    ASSERT_TRUE(JpegImageIO2::decodeJpegBytes(jpeg, image, options, false).Succeeded());
+    ASSERT_EQ(image->Width(), 1600);
+    std::vector<unsigned char> read;
+    for (int y = 0; y < image->Height(); ++y) {
+        const auto* row = static_cast<const unsigned char*>(image->Values(0)) + int64_t(y) * image->rowStride;
+        read.insert(read.end(), row, row + 1600 * 3);
+    }
+    EXPECT_LE(largestDifference(read, libjpegDecode(jpeg)), 2);
+}
+
 } // namespace
