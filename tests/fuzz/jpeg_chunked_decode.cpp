@@ -84,9 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "the chunks decoded another size than libjpeg\n");
             std::abort();
         }
-        // Both are float transforms: only their rounding differs.
+        // Both are float transforms: only their rounding differs, by a level
+        // in a plane; colour adds up to 1.772 times the chroma's on the luma's.
         for (size_t i = 0; i < samples.size(); ++i) {
-            if (std::abs(int(samples[i]) - int(reference[i])) > 2) {
+            if (std::abs(int(samples[i]) - int(reference[i])) > 3) {
                 std::fprintf(stderr, "the chunks decoded other pixels than libjpeg at %zu\n", i);
                 std::abort();
             }

@@ -223,6 +223,11 @@ TEST_F(JpegSpeculativeDecoderTest, ChunksDecodeToLibjpegsPixels)
         QStringList options;
         size_t chunkBytes;
         int threads;
+        // Both are float transforms: only their rounding differs, by a level
+        // in a plane at most. Colour adds up to 1.772 times the chroma's
+        // level on top of the luma's, so a colour sample may be 3 levels off.
+        int largest = 2;
+        double leastPsnr = 60.0;
     };
     const Case cases[] = {
         // Partial MCUs on the right and at the bottom.
@@ -235,6 +240,10 @@ TEST_F(JpegSpeculativeDecoderTest, ChunksDecodeToLibjpegsPixels)
         {"many small chunks", 640, 480, {"-sampling-factor", "1x1", "-quality", "85"}, 1024, 64},
         // A width of one MCU.
         {"one MCU wide", 8, 1200, {"-sampling-factor", "1x1", "-quality", "90"}, 512, 6},
+        // Strong noise at a low quality: many samples a level off in both
+        // luma and chroma.
+        {"noisy colour, quality 30", 800, 600,
+         {"-attenuate", "0.6", "+noise", "Gaussian", "-sampling-factor", "1x1", "-quality", "30"}, 2048, 8, 3, 54.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,9 +253,10 @@ TEST_F(JpegSpeculativeDecoderTest, ChunksDecodeToLibjpegsPixels)
         const std::vector<unsigned char> ours = chunkedDecode(jpeg, c.chunkBytes, c.threads, &decoded);
         ASSERT_TRUE(decoded);
         const std::vector<unsigned char> reference = libjpegDecode(jpeg);
-        // Both are float transforms; only their rounding differs.
-        EXPECT_LE(largestDifference(ours, reference), 2);
-        EXPECT_GE(psnr(ours, reference), 60.0);
+        const int largest = largestDifference(ours, reference);
+        EXPECT_GE(largest, 0);
+        EXPECT_LE(largest, c.largest);
+        EXPECT_GE(psnr(ours, reference), c.leastPsnr);
         // Other chunks on other threads: the very same samples.
         bool again = false;
         const std::vector<unsigned char> other = chunkedDecode(jpeg, c.chunkBytes / 2 + 77, c.threads / 2 + 1, &again);
