@@ -22,6 +22,15 @@ constexpr uint8_t kNatural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25
 constexpr size_t kPadding = 2048;
 // Pixel rows between stop checks, in MCUs.
 constexpr int64_t kMcusPerCheck = 2048;
+// The dequantised coefficients of any 8-bit image lie well inside this; a
+// stream past it was not made from pixels, and libjpeg's float transform
+// rounds it apart from ours.
+constexpr int32_t kLargestCoefficient = 16384;
+// libjpeg limits samples with a table that holds only outputs near the
+// sample range, and its builds treat what lies past it each their own way
+// (some wrap around): blocks whose samples leave this window are its own.
+constexpr float kLowestLevel = -256.0f;
+constexpr float kHighestLevel = 512.0f;
 
 int readWord(const unsigned char* p)
 {
@@ -142,13 +151,16 @@ __attribute__((always_inline)) inline void inverseTransform8(const float in[8][8
 // Dequantised coefficients, stored column by column (coefficients[u][v]
 // for horizontal frequency u, vertical v), to the 64 samples of a block,
 // level-shifted, rounded and limited. dcOnly: no AC coefficient is set.
-LV_ROW_CLONES void inverseTransform(const float coefficients[8][8], bool dcOnly, uint8_t* out)
+// False when a sample leaves the window that every libjpeg limits alike.
+LV_ROW_CLONES bool inverseTransform(const float coefficients[8][8], bool dcOnly, uint8_t* out)
 {
     if (dcOnly)
     {
-        const float level = std::min(255.0f, std::max(0.0f, coefficients[0][0] * 0.125f + 128.5f));
-        std::memset(out, int(level), 64);
-        return;
+        const float level = coefficients[0][0] * 0.125f + 128.5f;
+        if (!(level >= kLowestLevel && level < kHighestLevel))
+            return false;
+        std::memset(out, int(std::min(255.0f, std::max(0.0f, level))), 64);
+        return true;
     }
     // Along each row (lanes: rows), then along each column (lanes: columns).
     float rows[8][8];
@@ -159,14 +171,26 @@ LV_ROW_CLONES void inverseTransform(const float coefficients[8][8], bool dcOnly,
             columns[v][x] = rows[x][v];
     float samples[8][8];
     inverseTransform8(columns, samples);
+    float lowest = kHighestLevel;
+    float highest = kLowestLevel;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
         {
             float level = samples[y][x] + 128.5f;
+            lowest = std::min(lowest, level);
+            highest = std::max(highest, level);
             level = level < 0.0f ? 0.0f : level;
             level = level > 255.0f ? 255.0f : level;
             out[y * 8 + x] = uint8_t(int(level));
         }
+    return lowest >= kLowestLevel && highest < kHighestLevel;
+}
+
+// Whether value times quant stays within kLargestCoefficient.
+inline bool coefficientFits(int32_t value, uint16_t quant)
+{
+    const int64_t dequantised = int64_t(value) * int64_t(quant);
+    return dequantised >= -kLargestCoefficient && dequantised <= kLargestCoefficient;
 }
 
 // The JFIF YCbCr to RGB equations in 16-bit fixed point, rounded as
@@ -318,6 +342,12 @@ JpegSpeculativeDecoder::JpegSpeculativeDecoder(const unsigned char* data, size_t
                     !acSet_[component_[c].acTable] || !quantSet_[component_[c].quantTable])
                     return;
             }
+            // With one table pair for every component an MCU's start reads
+            // as any block's: a guessed decode never tells them apart.
+            if (components_ == 3 && component_[0].dcTable == component_[1].dcTable &&
+                component_[1].dcTable == component_[2].dcTable && component_[0].acTable == component_[1].acTable &&
+                component_[1].acTable == component_[2].acTable)
+                return;
             const unsigned char* selection = segment + 1 + 2 * components_;
             if (selection[0] != 0 || selection[1] != 63 || selection[2] != 0)
                 return;
@@ -356,9 +386,13 @@ bool JpegSpeculativeDecoder::unstuff(std::vector<uint8_t>& bits) const
             p = ff + 2;
             continue;
         }
-        // The scan ends at the image's end; restart or other markers inside
-        // the scan, and fill bytes, are left to libjpeg.
-        if (ff[1] != 0xD9)
+        // The scan ends at the image's end marker, which fill bytes may
+        // come before; restart or other markers inside the scan, and fill
+        // bytes anywhere else, are left to libjpeg.
+        const unsigned char* marker = ff + 1;
+        while (marker < end && *marker == 0xFF)
+            ++marker;
+        if (marker == end || *marker != 0xD9)
             return false;
         bits.resize(bits.size() + kPadding, 0);
         return true;
@@ -445,8 +479,9 @@ bool JpegSpeculativeDecoder::decodePixels(const uint8_t* bits, uint64_t bitCount
                                        uint32_t(extend(peek32(bits, bit) >> (32 - size), size)));
                 bit += uint64_t(size);
             }
-            // Coefficients are 16-bit in libjpeg.
-            coefficients[0][0] = float(int16_t(predictor[c])) * float(quant[0]);
+            if (!coefficientFits(predictor[c], quant[0]))
+                return false;
+            coefficients[0][0] = float(predictor[c]) * float(quant[0]);
             bool dcOnly = true;
             for (int k = 1; k < 64;)
             {
@@ -458,6 +493,8 @@ bool JpegSpeculativeDecoder::decodePixels(const uint8_t* bits, uint64_t bitCount
                     if (k > 63)
                         return false;
                     bit += uint64_t(coefficient & 0xFF);
+                    if (!coefficientFits(coefficient >> 16, quant[k]))
+                        return false;
                     const int at = kNatural[k];
                     coefficients[at & 7][at >> 3] = float(coefficient >> 16) * float(quant[k]);
                     dcOnly = false;
@@ -484,12 +521,15 @@ bool JpegSpeculativeDecoder::decodePixels(const uint8_t* bits, uint64_t bitCount
                     return false;
                 const int32_t value = extend((peek << length) >> (32 - valueBits), valueBits);
                 bit += uint64_t(length + valueBits);
+                if (!coefficientFits(value, quant[k]))
+                    return false;
                 const int at = kNatural[k];
                 coefficients[at & 7][at >> 3] = float(value) * float(quant[k]);
                 dcOnly = false;
                 ++k;
             }
-            inverseTransform(coefficients, dcOnly, samples[c]);
+            if (!inverseTransform(coefficients, dcOnly, samples[c]))
+                return false;
         }
         if (bit > bitCount)
             return false;

@@ -16,7 +16,8 @@
 // DC predictors known, the chunks are decoded to pixels side by side.
 //
 // Only interleaved scans of one or three components without subsampling,
-// read as grey or YCbCr, are taken; the pixels come from a float inverse
+// read as grey or YCbCr, with the luma's Huffman tables not the chroma's
+// too, are taken; the pixels come from a float inverse
 // transform and the JFIF colour equations, as libjpeg's float decode.
 class JpegSpeculativeDecoder
 {
@@ -37,8 +38,10 @@ public:
     // Decodes the whole image into rows of rowStride bytes (components
     // bytes a pixel) from first. False, with the rows incomplete, when the
     // stream is damaged, ends early, holds a marker inside its coded data,
-    // when the chunks do not fall into step, when the stream is too short
-    // for two chunks, or when stop() says so.
+    // when a block's coefficients or samples lie far past any an 8-bit
+    // image gives (libjpeg's builds differ there), when the chunks do not
+    // fall into step, when the stream is too short for two chunks, or when
+    // stop() says so.
     using Stop = bool (*)(void* context);
     bool decode(unsigned char* first, int64_t rowStride, int threads, Stop stop = nullptr,
                 void* stopContext = nullptr) const;

@@ -21,7 +21,9 @@ struct Failure {
     bool warned = false;
 };
 
-// libjpeg's float decode; empty when it fails or warns about the data.
+// libjpeg's float decode; empty when it fails or warns about the data, or
+// when it reads three components as other than YCbCr (the reader then
+// leaves the chunks alone).
 std::vector<unsigned char> libjpegDecode(const uint8_t* data, size_t size)
 {
     jpeg_decompress_struct cinfo{};
@@ -42,6 +44,10 @@ std::vector<unsigned char> libjpegDecode(const uint8_t* data, size_t size)
     }
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.num_components == 3 && cinfo.jpeg_color_space != JCS_YCbCr) {
+        jpeg_destroy_decompress(&cinfo);
+        return {};
+    }
     cinfo.dct_method = JDCT_FLOAT;
     jpeg_start_decompress(&cinfo);
     const size_t stride = size_t(cinfo.output_width) * size_t(cinfo.output_components);
@@ -78,14 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "the chunks decoded another size than libjpeg\n");
             std::abort();
         }
-        // Wild coefficients leave the float transforms' rounding further
-        // apart; a wrong chunk start or predictor is off by far more.
-        int64_t off = 0;
-        for (size_t i = 0; i < samples.size(); ++i)
-            off += std::abs(int(samples[i]) - int(reference[i])) > 8;
-        if (off * 100 > int64_t(samples.size())) {
-            std::fprintf(stderr, "the chunks decoded other pixels than libjpeg\n");
-            std::abort();
+        // Both are float transforms: only their rounding differs, by a level
+        // in a plane; colour adds up to 1.772 times the chroma's on the luma's.
+        for (size_t i = 0; i < samples.size(); ++i) {
+            if (std::abs(int(samples[i]) - int(reference[i])) > 3) {
+                std::fprintf(stderr, "the chunks decoded other pixels than libjpeg at %zu\n", i);
+                std::abort();
+            }
         }
     }
     return 0;

@@ -15,9 +15,12 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <csetjmp>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -58,8 +61,9 @@ std::vector<unsigned char> libjpegDecode(const QByteArray& jpeg)
     return samples;
 }
 
-// RGB samples as a 4:4:4 JPEG from libjpeg with a restart interval in MCUs.
-QByteArray withRestartInterval(const std::vector<unsigned char>& samples, int width, int height, int interval)
+// RGB samples as a 4:4:4 JPEG from libjpeg, its settings changed by setup.
+QByteArray libjpegEncode(const std::vector<unsigned char>& samples, int width, int height,
+                         const std::function<void(jpeg_compress_struct&)>& setup)
 {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
@@ -74,12 +78,83 @@ QByteArray withRestartInterval(const std::vector<unsigned char>& samples, int wi
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
-    cinfo.restart_interval = unsigned(interval);
+    setup(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     for (int y = 0; y < height; ++y) {
         JSAMPROW row = const_cast<JSAMPROW>(samples.data() + size_t(y) * size_t(width) * 3);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray out(reinterpret_cast<const char*>(data), int(size));
+    std::free(data);
+    return out;
+}
+
+// The same with a restart interval in MCUs.
+QByteArray withRestartInterval(const std::vector<unsigned char>& samples, int width, int height, int interval)
+{
+    return libjpegEncode(samples, width, height,
+                         [interval](jpeg_compress_struct& cinfo) { cinfo.restart_interval = unsigned(interval); });
+}
+
+// A JPEG that libjpeg writes from DCT coefficients as they are, one
+// quantisation value for every coefficient: every block holds dc (with a
+// random sign) and, when ac is not 0, ac at zig-zag
+// position acAt. Optimised Huffman tables, so that any value is coded.
+QByteArray fromCoefficients(int width, int height, int components, unsigned quant, int dc, int ac, int acAt)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    Failure failure;
+    cinfo.err = jpeg_std_error(&errors);
+    errors.error_exit = [](j_common_ptr c) { std::longjmp(static_cast<Failure*>(c->client_data)->jump, 1); };
+    errors.emit_message = [](j_common_ptr, int) {};
+    cinfo.client_data = &failure;
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_create_compress(&cinfo);
+    if (setjmp(failure.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(data);
+        return {};
+    }
+    jpeg_mem_dest(&cinfo, &data, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_YCbCr;
+    jpeg_set_defaults(&cinfo);
+    cinfo.optimize_coding = TRUE;
+    for (int c = 0; c < components; ++c)
+        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    unsigned table[64];
+    std::fill(std::begin(table), std::end(table), quant);
+    jpeg_add_quant_table(&cinfo, 0, table, 100, FALSE);
+    jpeg_add_quant_table(&cinfo, 1, table, 100, FALSE);
+    const JDIMENSION across = JDIMENSION((width + 7) / 8);
+    const JDIMENSION down = JDIMENSION((height + 7) / 8);
+    jvirt_barray_ptr arrays[3] = {};
+    for (int c = 0; c < components; ++c)
+        arrays[c] = cinfo.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, TRUE, across,
+                                                   down, 1);
+    jpeg_write_coefficients(&cinfo, arrays);
+    unsigned random = 7;
+    for (int c = 0; c < components; ++c)
+        for (JDIMENSION y = 0; y < down; ++y) {
+            JBLOCKARRAY row =
+                cinfo.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo), arrays[c], y, 1, TRUE);
+            for (JDIMENSION x = 0; x < across; ++x) {
+                std::fill(std::begin(row[0][x]), std::end(row[0][x]), JCOEF(0));
+                // Signs without a period: a stream of one repeated block
+                // gives a chunk nothing to fall into step with.
+                random = random * 1103515245u + 12345u;
+                const int sign = (random >> 16) & 1 ? 1 : -1;
+                row[0][x][0] = JCOEF(sign * dc);
+                if (ac != 0)
+                    row[0][x][acAt] = JCOEF(sign * ac);
+            }
+        }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     const QByteArray out(reinterpret_cast<const char*>(data), int(size));
@@ -148,6 +223,11 @@ TEST_F(JpegSpeculativeDecoderTest, ChunksDecodeToLibjpegsPixels)
         QStringList options;
         size_t chunkBytes;
         int threads;
+        // Both are float transforms: only their rounding differs, by a level
+        // in a plane at most. Colour adds up to 1.772 times the chroma's
+        // level on top of the luma's, so a colour sample may be 3 levels off.
+        int largest = 2;
+        double leastPsnr = 60.0;
     };
     const Case cases[] = {
         // Partial MCUs on the right and at the bottom.
@@ -160,6 +240,10 @@ TEST_F(JpegSpeculativeDecoderTest, ChunksDecodeToLibjpegsPixels)
         {"many small chunks", 640, 480, {"-sampling-factor", "1x1", "-quality", "85"}, 1024, 64},
         // A width of one MCU.
         {"one MCU wide", 8, 1200, {"-sampling-factor", "1x1", "-quality", "90"}, 512, 6},
+        // Strong noise at a low quality: many samples a level off in both
+        // luma and chroma.
+        {"noisy colour, quality 30", 800, 600,
+         {"-attenuate", "0.6", "+noise", "Gaussian", "-sampling-factor", "1x1", "-quality", "30"}, 2048, 8, 3, 54.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,9 +253,15 @@ TEST_F(JpegSpeculativeDecoderTest, ChunksDecodeToLibjpegsPixels)
         const std::vector<unsigned char> ours = chunkedDecode(jpeg, c.chunkBytes, c.threads, &decoded);
         ASSERT_TRUE(decoded);
         const std::vector<unsigned char> reference = libjpegDecode(jpeg);
-        // Both are float transforms; only their rounding differs.
-        EXPECT_LE(largestDifference(ours, reference), 2);
-        EXPECT_GE(psnr(ours, reference), 60.0);
+        const int largest = largestDifference(ours, reference);
+        EXPECT_GE(largest, 0);
+        EXPECT_LE(largest, c.largest);
+        EXPECT_GE(psnr(ours, reference), c.leastPsnr);
+        // Other chunks on other threads: the very same samples.
+        bool again = false;
+        const std::vector<unsigned char> other = chunkedDecode(jpeg, c.chunkBytes / 2 + 77, c.threads / 2 + 1, &again);
+        EXPECT_TRUE(again);
+        EXPECT_EQ(other, ours);
     }
 }
 
@@ -187,14 +277,26 @@ TEST_F(JpegSpeculativeDecoderTest, LayoutsItDoesNotTakeAreLeftToLibjpeg)
         {"progressive", {"-sampling-factor", "1x1", "-interlace", "JPEG"}},
         {"CMYK", {"-colorspace", "CMYK"}},
     };
+    const auto usable = [](const QByteArray& jpeg) {
+        return JpegSpeculativeDecoder(reinterpret_cast<const unsigned char*>(jpeg.constData()), size_t(jpeg.size()))
+            .isUsable();
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray jpeg = magickJpeg(320, 240, c.options);
         ASSERT_FALSE(jpeg.isEmpty());
-        EXPECT_FALSE(
-            JpegSpeculativeDecoder(reinterpret_cast<const unsigned char*>(jpeg.constData()), size_t(jpeg.size()))
-                .isUsable());
+        EXPECT_FALSE(usable(jpeg));
     }
+
+    // One Huffman table pair for all three components: no chunk could tell
+    // an MCU's first block from the others.
+    const QByteArray picture = magickJpeg(320, 240, {"-sampling-factor", "1x1", "-quality", "90"});
+    const QByteArray shared = libjpegEncode(libjpegDecode(picture), 320, 240, [](jpeg_compress_struct& cinfo) {
+        for (int c = 0; c < 3; ++c)
+            cinfo.comp_info[c].dc_tbl_no = cinfo.comp_info[c].ac_tbl_no = 0;
+    });
+    ASSERT_FALSE(shared.isEmpty());
+    EXPECT_FALSE(usable(shared));
 }
 
 TEST_F(JpegSpeculativeDecoderTest, RestartMarkersAndShortStreamsAreLeftToLibjpeg)
@@ -239,6 +341,81 @@ TEST_F(JpegSpeculativeDecoderTest, DamagedStreamsFailOrDecodeAsLibjpegDoes)
     }
 }
 
+TEST_F(JpegSpeculativeDecoderTest, FillBytesAndWhatFollowsTheEndAreReadAsLibjpegReadsThem)
+{
+    const QByteArray jpeg = magickJpeg(640, 480, {"-sampling-factor", "1x1", "-quality", "90"});
+    ASSERT_FALSE(jpeg.isEmpty());
+    const int endMarker = jpeg.size() - 2;
+    // The first stuffed 0xFF of the coded data, well past the headers.
+    const int stuffed = jpeg.indexOf(QByteArray("\xFF\x00", 2), jpeg.size() / 4);
+    ASSERT_GT(stuffed, 0);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool taken;
+    };
+    const Case cases[] = {
+        // Fill bytes may come before any marker.
+        {"fill bytes before the end marker", QByteArray(jpeg).insert(endMarker, QByteArray(3, char(0xFF))), true},
+        // A second image after the first, as multi-picture files hold.
+        {"another image after the end", jpeg + jpeg, true},
+        {"a fill byte before a stuffed byte", QByteArray(jpeg).insert(stuffed, char(0xFF)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool decoded = false;
+        const std::vector<unsigned char> ours = chunkedDecode(c.bytes, 1024, 8, &decoded);
+        const std::vector<unsigned char> reference = libjpegDecode(c.bytes);
+        if (c.taken) {
+            // libjpeg reads these as the unchanged file.
+            ASSERT_EQ(reference, libjpegDecode(jpeg));
+            EXPECT_TRUE(decoded);
+        }
+        if (decoded) {
+            EXPECT_LE(largestDifference(ours, reference), 2);
+        }
+    }
+}
+
+TEST_F(JpegSpeculativeDecoderTest, BlocksFarPastThePixelRangeAreLeftToLibjpeg)
+{
+    // libjpeg limits a transform's samples by a table that holds outputs
+    // only a little past 0..255 (-384..639 after the level shift); past it
+    // its plain C build wraps around while its SIMD build saturates, so
+    // only libjpeg may decode such blocks. A dequantised DC value d gives
+    // samples of d / 8 + 128.
+    struct Case {
+        const char* name;
+        int components;
+        unsigned quant;
+        int dc, ac, acAt;
+        bool taken;
+    };
+    const Case cases[] = {
+        // Dark and bright beyond what any 8-bit image rounds to, still
+        // limited alike by every build.
+        {"grey, samples near -200 and 456", 1, 8, 328, 8, 1, true},
+        {"colour, a strong first AC coefficient", 3, 16, 40, 60, 1, true},
+        {"grey, samples 728 and -472", 1, 8, 600, 0, 0, false},
+        {"grey, AC 1023 at quantiser 255", 1, 255, 10, 1023, 5, false},
+        {"colour, DC 1 at quantiser 32767", 3, 32767, 1, 0, 0, false},
+        {"colour, AC 100 at quantiser 200", 3, 200, 50, 100, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray jpeg = fromCoefficients(512, 384, c.components, c.quant, c.dc, c.ac, c.acAt);
+        ASSERT_FALSE(jpeg.isEmpty());
+        for (const int threads : {2, 7}) {
+            bool decoded = false;
+            const std::vector<unsigned char> ours = chunkedDecode(jpeg, 256, threads, &decoded);
+            EXPECT_EQ(decoded, c.taken);
+            if (decoded) {
+                EXPECT_LE(largestDifference(ours, libjpegDecode(jpeg)), 2);
+            }
+        }
+    }
+}
+
 TEST_F(JpegSpeculativeDecoderTest, TheReaderDecodesALargeFileInChunks)
 {
     // Large enough for two chunks at the reader's chunk size.
@@ -256,6 +433,38 @@ TEST_F(JpegSpeculativeDecoderTest, TheReaderDecodesALargeFileInChunks)
     ASSERT_EQ(image->Height(), 1200);
     std::vector<unsigned char> read;
     for (int y = 0; y < 1200; ++y) {
+        const auto* row = static_cast<const unsigned char*>(image->Values(0)) + int64_t(y) * image->rowStride;
+        read.insert(read.end(), row, row + 1600 * 3);
+    }
+    EXPECT_LE(largestDifference(read, libjpegDecode(jpeg)), 2);
+}
+
+TEST_F(JpegSpeculativeDecoderTest, TheReaderLeavesAFileLibjpegReadsAsRgbToLibjpeg)
+{
+    // YCbCr-coded data whose component ids spell R, G, B, without a JFIF
+    // marker: libjpeg reads it as RGB, untransformed, though the chunks
+    // alone would take it for YCbCr.
+    const QByteArray picture = magickJpeg(1600, 1200, {"-sampling-factor", "1x1", "-quality", "98"});
+    ASSERT_FALSE(picture.isEmpty());
+    const QByteArray jpeg = libjpegEncode(libjpegDecode(picture), 1600, 1200, [](jpeg_compress_struct& cinfo) {
+        jpeg_set_quality(&cinfo, 98, TRUE);
+        cinfo.write_JFIF_header = FALSE;
+        cinfo.comp_info[0].component_id = 'R';
+        cinfo.comp_info[1].component_id = 'G';
+        cinfo.comp_info[2].component_id = 'B';
+    });
+    ASSERT_GT(jpeg.size(), 512 * 1024);
+    bool decoded = false;
+    chunkedDecode(jpeg, 256 * 1024, 4, &decoded);
+    ASSERT_TRUE(decoded);
+
+    BFImageBufferPtr image;
+    ReadImageOptions options;
+    options.threadCount = 4;
+    ASSERT_TRUE(JpegImageIO2::decodeJpegBytes(jpeg, image, options, false).Succeeded());
+    ASSERT_EQ(image->Width(), 1600);
+    std::vector<unsigned char> read;
+    for (int y = 0; y < image->Height(); ++y) {
         const auto* row = static_cast<const unsigned char*>(image->Values(0)) + int64_t(y) * image->rowStride;
         read.insert(read.end(), row, row + 1600 * 3);
     }

@@ -465,4 +465,38 @@ TEST_F(JpegWriteTest, TheMetadataStepLeavesTheCodedStripsAsTheyAre)
     }
 }
 
+TEST_F(JpegWriteTest, StripsKeepAProfileInSeveralSegmentsBesideExifAndXmp)
+{
+    // A camera file whose Exif and XMP another program wrote.
+    const QString source = path("tagged.jpg");
+    ASSERT_TRUE(writeFile(source, encode({})));
+    QProcess exiftool;
+    exiftool.start("exiftool", {"-q", "-overwrite_original", "-Make=Harbour Optics", "-XMP-dc:Title=Quay at dusk", source});
+    if (!exiftool.waitForFinished(60000) || exiftool.error() == QProcess::FailedToStart || exiftool.exitCode() != 0)
+        GTEST_SKIP() << "exiftool is not installed";
+
+    // Large enough for strips; the profile spans three APP2 segments.
+    const std::vector<unsigned char> profile = largeRgbProfile(150000);
+    BFImageBufferPtr image = makeImage8(640, 700);
+    image->organization.SetEmbeddedProfile(std::make_shared<PixelOrganization::ProfileData>(profile));
+    ImageSaveOptions options;
+    options.fileType = 3;
+    ASSERT_EQ(write(image, path("plain.jpg"), options), kSucceeded);
+    ASSERT_EQ(write(image, path("stamped.jpg"), options, source), kSucceeded);
+    const QByteArray stamped = readFile(path("stamped.jpg"));
+    EXPECT_GT(readHeader(stamped).restartInterval, 0u);
+    EXPECT_EQ(codedData(stamped), codedData(readFile(path("plain.jpg"))));
+
+    BFImageBufferPtr output;
+    ASSERT_TRUE(JpegImageIO2(path("stamped.jpg")).readImage(output, ReadImageOptions()).Succeeded());
+    ASSERT_TRUE(output->organization.iccProfile);
+    EXPECT_EQ(*output->organization.iccProfile, profile);
+
+    // exiftool reads the whole file: its tags, the profile's size, no warning.
+    exiftool.start("exiftool", {"-s3", "-Make", "-XMP-dc:Title", "-ICC_Profile:ProfileFileSignature", "-Warning",
+                                path("stamped.jpg")});
+    ASSERT_TRUE(exiftool.waitForFinished(60000));
+    EXPECT_EQ(exiftool.readAllStandardOutput().trimmed(), QByteArray("Harbour Optics\nQuay at dusk\nacsp"));
+}
+
 } // namespace
