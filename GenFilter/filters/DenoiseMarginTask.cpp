@@ -35,26 +35,28 @@ std::shared_ptr<BFImageBuffer> CopyOf(BFImageBuffer const& image, IntRect const&
     return copy;
 }
 
+// The four bands of depth m around tile t, each taken from input by take.
+template <typename Take>
+SharpenMargins MarginsAround(BFImageBuffer const& input, IntRect const& t, int m, Take take)
+{
+    SharpenMargins margins;
+    margins.above = take(input, IntRect(t.left - m, t.top - m, t.right + m, t.top));
+    margins.below = take(input, IntRect(t.left - m, t.bottom, t.right + m, t.bottom + m));
+    margins.left = take(input, IntRect(t.left - m, t.top, t.left, t.bottom));
+    margins.right = take(input, IntRect(t.right, t.top, t.right + m, t.bottom));
+    return margins;
+}
+
 }  // namespace
 
 SharpenMargins LumaMarginsAround(BFImageBuffer const& input, IntRect const& t, int m)
 {
-    SharpenMargins margins;
-    margins.above = LumaOf(input, IntRect(t.left - m, t.top - m, t.right + m, t.top));
-    margins.below = LumaOf(input, IntRect(t.left - m, t.bottom, t.right + m, t.bottom + m));
-    margins.left = LumaOf(input, IntRect(t.left - m, t.top, t.left, t.bottom));
-    margins.right = LumaOf(input, IntRect(t.right, t.top, t.right + m, t.bottom));
-    return margins;
+    return MarginsAround(input, t, m, LumaOf);
 }
 
 SharpenMargins SampleMarginsAround(BFImageBuffer const& input, IntRect const& t, int m)
 {
-    SharpenMargins margins;
-    margins.above = CopyOf(input, IntRect(t.left - m, t.top - m, t.right + m, t.top));
-    margins.below = CopyOf(input, IntRect(t.left - m, t.bottom, t.right + m, t.bottom + m));
-    margins.left = CopyOf(input, IntRect(t.left - m, t.top, t.left, t.bottom));
-    margins.right = CopyOf(input, IntRect(t.right, t.top, t.right + m, t.bottom));
-    return margins;
+    return MarginsAround(input, t, m, CopyOf);
 }
 
 void DenoiseMarginTask::Run()
