@@ -7,6 +7,7 @@
 #include "ExternalTools.h"
 #include "JpegImageIO2.h"
 #include "JpegSpeculativeDecoder.h"
+#include "JpegTestFiles.h"
 #include "ReadImageOptions.h"
 
 #include <QFile>
@@ -33,32 +34,8 @@ struct Failure {
 // libjpeg gives up. Warnings (damaged data) still give pixels.
 std::vector<unsigned char> libjpegDecode(const QByteArray& jpeg)
 {
-    jpeg_decompress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    Failure failure;
-    cinfo.err = jpeg_std_error(&errors);
-    errors.error_exit = [](j_common_ptr c) { std::longjmp(static_cast<Failure*>(c->client_data)->jump, 1); };
-    errors.emit_message = [](j_common_ptr, int) {};
-    cinfo.client_data = &failure;
-    jpeg_create_decompress(&cinfo);
-    std::vector<unsigned char> samples;
-    if (setjmp(failure.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return {};
-    }
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.dct_method = JDCT_FLOAT;
-    jpeg_start_decompress(&cinfo);
-    const size_t stride = size_t(cinfo.output_width) * size_t(cinfo.output_components);
-    samples.resize(stride * cinfo.output_height);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = samples.data() + size_t(cinfo.output_scanline) * stride;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return samples;
+    return JpegTestFiles::libjpegSamples(reinterpret_cast<const unsigned char*>(jpeg.constData()), size_t(jpeg.size()),
+                                         JDCT_FLOAT, false);
 }
 
 // RGB samples as a 4:4:4 JPEG from libjpeg, its settings changed by setup.

@@ -9,13 +9,13 @@
 #include "JpegImageIO2.h"
 #include "JpegRestartDecoder.h"
 #include "JpegStripEncoder.h"
+#include "JpegTestFiles.h"
 #include "ReadImageOptions.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <csetjmp>
 #include <cstring>
 #include <cstdlib>
 #include <vector>
@@ -84,15 +84,6 @@ void setUp(jpeg_compress_struct& cinfo, const Picture& picture, const Settings& 
         jpeg_simple_progression(&cinfo);
 }
 
-struct Failure {
-    std::jmp_buf jump;
-};
-
-void failHere(j_common_ptr cinfo)
-{
-    std::longjmp(static_cast<Failure*>(cinfo->client_data)->jump, 1);
-}
-
 // libjpeg alone, in one pass, with an optional restart interval in MCUs.
 std::vector<unsigned char> encodeWhole(const Picture& picture, const Settings& settings, int restartInterval)
 {
@@ -122,35 +113,7 @@ std::vector<unsigned char> encodeWhole(const Picture& picture, const Settings& s
 // out of order is a warning to libjpeg).
 std::vector<unsigned char> decode(const std::vector<unsigned char>& jpeg, J_DCT_METHOD method = JDCT_ISLOW)
 {
-    jpeg_decompress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    Failure failure;
-    cinfo.err = jpeg_std_error(&errors);
-    errors.error_exit = failHere;
-    errors.emit_message = [](j_common_ptr c, int level) {
-        if (level < 0)
-            failHere(c);
-    };
-    cinfo.client_data = &failure;
-    jpeg_create_decompress(&cinfo);
-    std::vector<unsigned char> samples;
-    if (setjmp(failure.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return {};
-    }
-    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.dct_method = method;
-    jpeg_start_decompress(&cinfo);
-    const size_t stride = size_t(cinfo.output_width) * size_t(cinfo.output_components);
-    samples.resize(stride * cinfo.output_height);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = samples.data() + size_t(cinfo.output_scanline) * stride;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return samples;
+    return JpegTestFiles::libjpegSamples(jpeg.data(), jpeg.size(), method, true);
 }
 
 JpegStripEncoder encoderFor(const Picture& picture, const Settings& settings)

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -168,6 +169,54 @@ QByteArray readFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+namespace {
+
+struct DecodeFailure {
+    std::jmp_buf jump;
+    bool warningsFail = false;
+};
+
+[[noreturn]] void failDecode(j_common_ptr cinfo)
+{
+    std::longjmp(static_cast<DecodeFailure*>(cinfo->client_data)->jump, 1);
+}
+
+} // namespace
+
+std::vector<unsigned char> libjpegSamples(const unsigned char* data, size_t size, int dctMethod, bool warningsFail)
+{
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    DecodeFailure failure;
+    failure.warningsFail = warningsFail;
+    cinfo.err = jpeg_std_error(&errors);
+    errors.error_exit = failDecode;
+    errors.emit_message = [](j_common_ptr c, int level) {
+        if (level < 0 && static_cast<DecodeFailure*>(c->client_data)->warningsFail)
+            failDecode(c);
+    };
+    cinfo.client_data = &failure;
+    jpeg_create_decompress(&cinfo);
+    std::vector<unsigned char> samples;
+    if (setjmp(failure.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return {};
+    }
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.dct_method = J_DCT_METHOD(dctMethod);
+    jpeg_start_decompress(&cinfo);
+    const size_t stride = size_t(cinfo.output_width) * size_t(cinfo.output_components);
+    samples.resize(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = samples.data() + size_t(cinfo.output_scanline) * stride;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return samples;
 }
 
 } // namespace JpegTestFiles

@@ -38,6 +38,11 @@ struct EncodeOptions {
     QList<Marker> markers;
 };
 
+// libjpeg's own one-pass decode of a JPEG file's bytes with the given DCT
+// method (J_DCT_METHOD); empty when libjpeg gives up, or, with warningsFail,
+// when it warns (damaged data, a restart marker out of order).
+std::vector<unsigned char> libjpegSamples(const unsigned char* data, size_t size, int dctMethod, bool warningsFail);
+
 // A JPEG written directly with libjpeg, independent of the writer under test.
 QByteArray encode(const EncodeOptions& options);
 
