@@ -628,17 +628,29 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
 
 // ---------------------------------------------------------------- writing
 
+std::optional<WriteImageResult> TiffImageIO2::prepareItemMetadata(const MediaItem& source,
+                                                                  const QString& destination,
+                                                                  std::unique_ptr<Exiv2::Image>& metadata,
+                                                                  QString& sourcePath) const
+{
+    QString failure;
+    metadata = IImageMetadata::installed()->prepareOutputMetadataForItem(source, m_saveOptions,
+                                                                         kOutputMetadataForTiff, &failure);
+    sourcePath = IImageMetadata::installed()->sourceFileOfItem(source).toString();
+    if (!failure.isEmpty())
+        return unreadableSourceMetadata(sourcePath, failure, destination);
+    return std::nullopt;
+}
+
 WriteImageResult TiffImageIO2::writeImageWithItemMetadata(BFImageBufferPtr image, const MediaItem& source,
                                                           const ThumbnailDataList& thumbnails,
                                                           const QString& destination,
                                                           std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    QString failure;
-    IImageMetadata::ImagePtr metadata = IImageMetadata::installed()->prepareOutputMetadataForItem(
-        source, m_saveOptions, kOutputMetadataForTiff, &failure);
-    const QString sourcePath = IImageMetadata::installed()->sourceFileOfItem(source).toString();
-    if (!failure.isEmpty())
-        return unreadableSourceMetadata(sourcePath, failure, destination);
+    IImageMetadata::ImagePtr metadata;
+    QString sourcePath;
+    if (std::optional<WriteImageResult> failed = prepareItemMetadata(source, destination, metadata, sourcePath))
+        return *failed;
     IImageMetadata::installed()->finishOutputMetadata(metadata.get(), thumbnails, true);
     return writeTiffFile(image, destination, sourcePath, metadata.get(), m_saveOptions, progress.get());
 }
@@ -648,12 +660,10 @@ WriteImageResult TiffImageIO2::writeImageMakingThumbnails(BFImageBufferPtr image
                                                           const QString& destination,
                                                           std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    QString failure;
-    IImageMetadata::ImagePtr metadata = IImageMetadata::installed()->prepareOutputMetadataForItem(
-        source, m_saveOptions, kOutputMetadataForTiff, &failure);
-    const QString sourcePath = IImageMetadata::installed()->sourceFileOfItem(source).toString();
-    if (!failure.isEmpty())
-        return unreadableSourceMetadata(sourcePath, failure, destination);
+    IImageMetadata::ImagePtr metadata;
+    QString sourcePath;
+    if (std::optional<WriteImageResult> failed = prepareItemMetadata(source, destination, metadata, sourcePath))
+        return *failed;
     // Joined before the metadata it goes into is copied, or when the
     // write ends early.
     std::future<ThumbnailDataList> thumbnails;

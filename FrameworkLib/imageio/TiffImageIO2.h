@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "ImageIO2.h"
 #include "ImageSaveOptions.h"
@@ -105,5 +106,11 @@ public:
     static uint32_t rowsPerStrip(int compression, int64_t rowBytes, uint32_t length);
 
 private:
+    // The item's output metadata and the path of its source; the failure to
+    // return when the source's metadata cannot be read.
+    std::optional<WriteImageResult> prepareItemMetadata(const MediaItem& source, const QString& destination,
+                                                        std::unique_ptr<Exiv2::Image>& metadata,
+                                                        QString& sourcePath) const;
+
     ImageSaveOptions m_saveOptions;
 };

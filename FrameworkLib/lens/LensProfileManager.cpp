@@ -29,7 +29,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
+#include <cerrno>
 #include <limits>
+#include <signal.h>
 #include <thread>
 #include <vector>
 
@@ -135,12 +137,37 @@ struct ReadLensFile
     }
 };
 
+bool processRuns(qint64 pid)
+{
+    // EPERM: it runs, under another user.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+// Part files beside path left by starts that crashed during their copy;
+// one of a process that still runs may be a copy in progress.
+void removeStaleParts(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString prefix = target.fileName() + QLatin1Char('.');
+    const QString suffix = QStringLiteral(".part");
+    QDir folder = target.dir();
+    for (const QString& name : folder.entryList({prefix + QStringLiteral("*") + suffix}, QDir::Files | QDir::Hidden)) {
+        bool isNumber = false;
+        const qint64 pid = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size()).toLongLong(&isNumber);
+        if (!isNumber || pid <= 0 || pid == QCoreApplication::applicationPid() || processRuns(pid))
+            continue;
+        if (!folder.remove(name))
+            qWarning().noquote() << "Lens profiles: cannot remove a leftover copy" << folder.filePath(name);
+    }
+}
+
 // The factory database copied to path, whole or not at all; false when
 // there is none or it cannot be copied.
 bool copyFactoryDatabase(const QString& factory, const QString& path)
 {
     if (factory.isEmpty() || !QFileInfo(factory).isFile())
         return false;
+    removeStaleParts(path);
     // A name of this process's own: two first starts at once never write
     // into one part, and the one that comes second keeps the first's file.
     const QString part = path + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());

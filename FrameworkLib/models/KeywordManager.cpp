@@ -107,6 +107,7 @@ KeywordManager::KeywordManager(const QString& folder, MediaItemsModel* mediaItem
     // Failures reach the user and end the request's wait.
     connect(m_pool, &KeywordsPool::keywordDeleteFailed, this, &KeywordManager::onKeywordDeleteFailed);
     connect(m_pool, &KeywordsPool::keywordMoveFailed, this, &KeywordManager::onKeywordMoveFailed);
+    connect(m_pool, &KeywordsPool::keywordEditOfClosedCatalog, this, &KeywordManager::onKeywordEditOfClosedCatalog);
     connect(m_pool, &VirtualPathsPool::virtualPathItemsTaken, this, &KeywordManager::onKeywordItemsTaken);
     connect(m_pool, &VirtualPathsPool::virtualPathMembersRestored, this, &KeywordManager::onMembersRestored);
     connect(m_pool, &VirtualPathsPool::virtualPathMembersRestoreFailed, this, &KeywordManager::onMembersRestoreFailed);
@@ -669,6 +670,14 @@ void KeywordManager::onKeywordMoveFailed(QUuid requestId, VirtualPath from, Virt
     const QString message = tr("The keyword %1 could not be moved to %2.").arg(from.displayString(), to.displayString());
     log(QStringLiteral("KeywordManager::onKeywordMoveFailed: %1 %2").arg(from.toString(), to.toString()));
     emit keywordOperationFailed(message);
+}
+
+void KeywordManager::onKeywordEditOfClosedCatalog(QUuid requestId)
+{
+    // Nothing to undo or report: the lists now show another catalog.
+    m_takenMembers.remove(requestId);
+    if (m_pendingRequests.remove(requestId))
+        log(QStringLiteral("KeywordManager::onKeywordEditOfClosedCatalog: %1").arg(requestId.toString()));
 }
 
 void KeywordManager::onPresetInserted(QUuid, VirtualPathsPresetId presetId)

@@ -157,6 +157,7 @@ private slots:
     void onMembersRestored(QUuid requestId, VirtualPathList vps, int missing);
     void onMembersRestoreFailed(QUuid requestId, VirtualPathList vps);
     void onKeywordMoveFailed(QUuid requestId, VirtualPath from, VirtualPath to);
+    void onKeywordEditOfClosedCatalog(QUuid requestId);
     void onPresetInserted(QUuid requestId, VirtualPathsPresetId presetId);
     void onPresetRemoved(QUuid requestId, VirtualPathsPresetId presetId);
     void onPresetRenamed(QUuid requestId, VirtualPathsPresetId presetId, VirtualPathsPresetId oldPresetId);

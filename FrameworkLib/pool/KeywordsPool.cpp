@@ -44,6 +44,7 @@ KeywordsPool::KeywordsPool(QObject* parent)
     connect(this, &VirtualPathsPool::virtualPathDeleteFailed, this, &KeywordsPool::keywordDeleteFailed);
     connect(this, &VirtualPathsPool::virtualPathMoved, this, &KeywordsPool::keywordMoved);
     connect(this, &VirtualPathsPool::virtualPathMoveFailed, this, &KeywordsPool::keywordMoveFailed);
+    connect(this, &VirtualPathsPool::virtualPathEditOfClosedCatalog, this, &KeywordsPool::keywordEditOfClosedCatalog);
     connect(this, &VirtualPathsPool::presetInserted, this, &KeywordsPool::onPresetInserted);
     connect(this, &VirtualPathsPool::presetRemoved, this, &KeywordsPool::onPresetRemoved);
     connect(this, &VirtualPathsPool::presetIdChanged, this, &KeywordsPool::onPresetIdChanged);

@@ -45,6 +45,7 @@ signals:
     void keywordDeleteFailed(QUuid requestId, VirtualPath vp);
     void keywordMoved(QUuid requestId, VirtualPath fromVp, VirtualPath toVp);
     void keywordMoveFailed(QUuid requestId, VirtualPath fromVp, VirtualPath toVp);
+    void keywordEditOfClosedCatalog(QUuid requestId);
     void keywordPresetInserted(QUuid requestId, VirtualPathsPresetId presetId);
     void keywordPresetRemoved(QUuid requestId, VirtualPathsPresetId presetId);
     void keywordPresetRenamed(QUuid requestId, VirtualPathsPresetId newPresetName, VirtualPathsPresetId oldPresetName);

@@ -118,6 +118,7 @@ void VirtualPathsPool::onPoolRequestDone(const QString& id)
                                     "closed since; the open catalog's paths are left as they are.")
                          .arg(pathAt(static_cast<const PRPVirtualPath::Private*>(request->data().d())->virtualPaths, 0)
                                   .toString()));
+        emit virtualPathEditOfClosedCatalog(request->data().id());
         return;
     }
     const auto* data = static_cast<const PRPVirtualPath::Private*>(request->data().d());

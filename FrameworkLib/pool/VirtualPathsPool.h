@@ -56,6 +56,9 @@ signals:
     void virtualPathMoveFailed(QUuid requestId, VirtualPath fromVp, VirtualPath toVp);
     void virtualPathCopied(QUuid requestId, VirtualPath fromVp, VirtualPath toVp);
     void virtualPathCopyFailed(QUuid requestId, VirtualPath fromVp, VirtualPath toVp);
+    // The edit was carried out in a catalog that has closed since: its end,
+    // with nothing to record or ask again in the catalog open now.
+    void virtualPathEditOfClosedCatalog(QUuid requestId);
     void presetInserted(QUuid requestId, VirtualPath::SchemeType schemeType, VirtualPathsPresetId presetId);
     void presetRemoved(QUuid requestId, VirtualPath::SchemeType schemeType, VirtualPathsPresetId presetId);
     void presetIdChanged(QUuid requestId, VirtualPath::SchemeType schemeType, VirtualPathsPresetId presetId,

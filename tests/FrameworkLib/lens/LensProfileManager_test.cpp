@@ -19,6 +19,9 @@
 #include <cmath>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 const QString debianLensData = QStringLiteral("/usr/share/lensfun/version_1");
@@ -405,6 +408,50 @@ TEST_F(LensProfileManagerTest, AFirstStartCopiesTheFactoryDatabaseOfTheSameData)
         EXPECT_EQ(found.size(), c.factoryFromSameData ? 0 : 1);
         // The copy goes in whole or not at all: no part of it is left over.
         EXPECT_TRUE(QDir(cache.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+TEST_F(LensProfileManagerTest, AFirstStartRemovesPartFilesOfStartsThatNoLongerRun)
+{
+    // A real process that has ended: its pid names a crashed start's copy.
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+
+    QTemporaryDir data, factory, cache;
+    writeFile(data.filePath(QStringLiteral("a.xml")), smallDatabase);
+    {
+        LensProfileManager maker(QStringLiteral("factory"));
+        maker.setSourceFolder(data.path());
+        maker.setUserFolder(userFolder.filePath(QStringLiteral("none")));
+        maker.initialize(factory.path());
+        maker.waitForInitialized();
+    }
+    struct Case
+    {
+        QString name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {QStringLiteral("LensProfiles.db.%1.part").arg(ended), false},
+        {QStringLiteral("LensProfiles.db.%1.part").arg(getppid()), true},
+        {QStringLiteral("LensProfiles.db.x.part"), true},
+        {QStringLiteral("Other.db.%1.part").arg(ended), true},
+    };
+    for (const Case& c : cases)
+        writeFile(cache.filePath(c.name), "partial copy");
+
+    LensProfileManager manager(QStringLiteral("first-start"));
+    manager.setFactoryDatabase(factory.filePath(QStringLiteral("LensProfiles.db")));
+    manager.setUserFolder(userFolder.filePath(QStringLiteral("none")));
+    manager.initialize(cache.path());
+    manager.waitForInitialized();
+    ASSERT_TRUE(manager.shipped()->isUsable());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(QFileInfo::exists(cache.filePath(c.name)), c.kept);
     }
 }
 

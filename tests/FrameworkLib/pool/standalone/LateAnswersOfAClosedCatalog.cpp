@@ -2,8 +2,9 @@
 // the main thread's event loop, which may first run again once another
 // catalog has opened (a batch's second run opens the next at once). The
 // late answer is the closed catalog's: the keywords the next catalog holds
-// stay in the store, and the edit is not reported failed. Its own program, since the pool of a process is made
-// with its first catalog.
+// stay in the store, and the edit is not reported failed, yet a caller
+// waiting on it hears its end. Its own program, since the pool of a process
+// is made with its first catalog.
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "CatalogMemberships.h"
 #include "DBManager.h"
@@ -126,6 +127,8 @@ TEST(LateAnswersOfAClosedCatalog, LeaveTheNextCatalogsKeywordsInTheStore)
                              [&](QUuid id, VirtualPath, VirtualPath) { answers[id] = "done"; });
             QObject::connect(client.get(), &VirtualPathsPool::virtualPathMoveFailed,
                              [&](QUuid id, VirtualPath, VirtualPath) { answers[id] = "failed"; });
+            QObject::connect(client.get(), &KeywordsPool::keywordEditOfClosedCatalog,
+                             [&](QUuid id) { answers[id] = "catalog closed"; });
         }
         ASSERT_TRUE(waitFor([] { return inStore("shared"); }));
         const QUuid sent = c.edit(*client);
@@ -149,7 +152,8 @@ TEST(LateAnswersOfAClosedCatalog, LeaveTheNextCatalogsKeywordsInTheStore)
         QMetaObject::invokeMethod(&app, [&] { answered = true; }, Qt::QueuedConnection);
         ASSERT_TRUE(waitFor([&] { return answered; }));
         // Carried out, so never reported failed: the caller would ask again.
-        EXPECT_NE(answers.value(sent), QStringLiteral("failed"));
+        // Yet it ends, or an undo or a busy panel would wait for ever.
+        EXPECT_EQ(answers.value(sent).toStdString(), "catalog closed");
         EXPECT_TRUE(inStore("shared"));
         EXPECT_FALSE(inStore("renamed"));
         DBManager::shutdown();
