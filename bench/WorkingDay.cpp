@@ -880,6 +880,9 @@ void reportMemoryHolders(benchmark::State& state, FilterWindow* window)
     state.counters["raster_pool_kept_MB"] = double(RasterBlockPool::instance().keptBytes()) / MB;
     const struct mallinfo2 heap = mallinfo2();
     state.counters["heap_in_use_MB"] = double(heap.uordblks + heap.hblkhd) / MB;
+    // Free blocks whether resident or not: pages an earlier trim gave back
+    // stay in the heaps' free lists. What is resident of them is what the
+    // trim below gives (rss_after_trim_MB).
     state.counters["heap_free_MB"] = double(heap.fordblks) / MB;
     QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
     if (rollup.open(QIODevice::ReadOnly))
@@ -940,6 +943,7 @@ private:
             // eighth sample only.
             if (++samples % 8 == 0) {
                 const struct mallinfo2 heap = mallinfo2();
+                // Resident or not (see reportMemoryHolders).
                 heapFree = double(heap.fordblks) / MB;
                 heapInUse = double(heap.uordblks + heap.hblkhd) / MB;
             }
