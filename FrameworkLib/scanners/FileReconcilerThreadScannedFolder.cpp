@@ -65,6 +65,10 @@ constexpr int kValidityOldScanner = 2;
 QDateTime takeSidecar(const FilePathString& media, FileScanRequest::SidecarEntries& sidecars, int* kind)
 {
     QDateTime found;
+    // Most folders hold no sidecar at all: then no candidate path is made.
+    const bool none = std::all_of(sidecars.cbegin(), sidecars.cend(), [](const Entries& list) { return list.isEmpty(); });
+    if (none)
+        return found;
     // Only kinds the listing holds a sidecar of: making every candidate's
     // path for every file was most of a large folder's reconcile.
     const auto listed = [&sidecars](BFXmpPathInfo::BFXmpVersion version) {
