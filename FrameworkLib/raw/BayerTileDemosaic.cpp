@@ -92,8 +92,13 @@ inline V Abs(V a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
 
 }  // namespace narrow
 
+// clang ignores GCC's target pragma; its own attribute push does the same.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 namespace wide {
 
 using V = __m256;
@@ -108,7 +113,11 @@ inline V Abs(V a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
 #include "BayerRefineColumns.inc"
 
 }  // namespace wide
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 struct ColumnLoops
 {
