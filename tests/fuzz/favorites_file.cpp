@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QStringList kept = carriedFavorites(
         text, renamed, [](QString& path) { path.replace(QStringLiteral("Old"), QStringLiteral("New")); },
         [&askedOutside](const QString& path) {
-            askedOutside = askedOutside || path.startsWith(QLatin1Char('/')) || path.contains(QStringLiteral(".."));
+            // "..+" or "a..b" is a name inside the folder; only a ".." step leaves it.
+            askedOutside = askedOutside || path.startsWith(QLatin1Char('/'))
+                           || path.split(QLatin1Char('/')).contains(QStringLiteral(".."));
             return !path.contains(QLatin1Char('x'));
         });
     if (askedOutside)

@@ -233,6 +233,8 @@ TEST_F(CopyPasterTest, TheDesktopsClipboardCarriesCopiesBothWays)
         { "copy\nfile:relative.jpg", 0 },           // not a whole path
         { "cut\n\nfile:///tmp/a.jpg\n", 1 },        // blank lines are skipped
         { "copy\nfile:///tmp/a%00b.jpg", 0 },       // a NUL in the name
+        { "copy\nfile://:///tmp/a.jpg", 0 },        // an empty host and port
+        { "copy\nfile://server/tmp/a.jpg", 0 },     // another machine
     };
     for (const auto& entry : entries) {
         QMimeData mime;
