@@ -74,6 +74,11 @@ SystemTraceViewer::SystemTraceViewer()
 
 SystemTraceViewer::~SystemTraceViewer()
 {
+    // The filters go first: a window in its destructor is no QMainWindow any more.
+    if (window_) {
+        window_->removeEventFilter(this);
+        view_->removeEventFilter(this);
+    }
     delete window_;
 }
 
@@ -185,7 +190,8 @@ void SystemTraceViewer::save(QString path)
 
 bool SystemTraceViewer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window_ && event->type() == QEvent::Close)
+    // Type first: comparing through the QPointer casts the watched object, which may be mid-destruction.
+    if (event->type() == QEvent::Close && watched == window_)
         windowClosed_ = true;
     return QObject::eventFilter(watched, event);
 }
