@@ -31,20 +31,25 @@ protected:
     // A model of `count` items; the rows in `unloaded` have no data yet.
     void fill(int count, const QSet<int>& unloaded = {})
     {
-        model = std::make_unique<SimpleMediaItemsModel>();
-        // The model starts with what the process's pool holds: earlier
-        // tests' items and copies.
-        while (model->rowCount() > 0)
-            model->removeMediaItemAt(model->index(0, 0));
+        startEmpty();
         for (int row = 0; row < count; ++row) {
             auto item = browserItem(QStringLiteral("/sel/%1.jpg").arg(row));
             item->setFilled(!unloaded.contains(row));
             items << item;
             model->appendMediaItem(item);
         }
-        selection = qobject_cast<MediaItemsSelectionModel*>(model->selectionModel());
         ASSERT_NE(selection, nullptr);
         deliverQueuedEvents(); // the first item becomes current
+    }
+    // A new model, as at the next start, and its selection model.
+    void startEmpty()
+    {
+        model = std::make_unique<SimpleMediaItemsModel>();
+        // The model starts with what the process's pool holds: earlier
+        // tests' items and copies.
+        while (model->rowCount() > 0)
+            model->removeMediaItemAt(model->index(0, 0));
+        selection = qobject_cast<MediaItemsSelectionModel*>(model->selectionModel());
     }
     QModelIndex at(int row) const { return model->index(row, 0); }
     QList<int> selectedRows() const
@@ -260,10 +265,7 @@ TEST_F(MediaItemsSelectionModelTest, TheSelectionComesBackAfterTheNextStart)
     const MediaList saved = items;
 
     // The next start: the same items arrive after a reset of the model.
-    model = std::make_unique<SimpleMediaItemsModel>();
-    while (model->rowCount() > 0)
-        model->removeMediaItemAt(model->index(0, 0));
-    selection = qobject_cast<MediaItemsSelectionModel*>(model->selectionModel());
+    startEmpty();
     EXPECT_EQ(selection->selectByUnit(), 2);
     QSignalSpy restored(selection, &MediaItemsSelectionModel::currentRestored);
     QSignalSpy steps(selection, &MediaItemsSelectionModel::undoableChanged);
@@ -306,10 +308,7 @@ TEST_F(MediaItemsSelectionModelTest, OnlyTheSavedItemsComeBackWhileRowsComeAndGo
         selection->saveSettings();
         const MediaList saved = items;
 
-        model = std::make_unique<SimpleMediaItemsModel>();
-        while (model->rowCount() > 0)
-            model->removeMediaItemAt(model->index(0, 0));
-        selection = qobject_cast<MediaItemsSelectionModel*>(model->selectionModel());
+        startEmpty();
         ASSERT_NE(selection, nullptr);
         model->addMediaItems(saved); // one batch: runs of saved rows
         // Before the event loop selects what came back.
@@ -340,10 +339,7 @@ TEST_F(MediaItemsSelectionModelTest, TheSavedChoiceOutlivesAResetOfTheModel)
     selection->saveSettings();
     const MediaList saved = items;
 
-    model = std::make_unique<SimpleMediaItemsModel>();
-    while (model->rowCount() > 0)
-        model->removeMediaItemAt(model->index(0, 0));
-    selection = qobject_cast<MediaItemsSelectionModel*>(model->selectionModel());
+    startEmpty();
     ASSERT_NE(selection, nullptr);
     QSignalSpy restored(selection, &MediaItemsSelectionModel::currentRestored);
     model->addMediaItems(saved.mid(0, 2));
@@ -465,10 +461,7 @@ TEST_F(MediaItemsSelectionModelTest, DamagedSavedSettingsAreForgiven)
         settings.setValue(group + "current", items.at(1)->id().toString()); // not among the selected
     }
     const MediaList saved = items;
-    model = std::make_unique<SimpleMediaItemsModel>();
-    while (model->rowCount() > 0)
-        model->removeMediaItemAt(model->index(0, 0));
-    selection = qobject_cast<MediaItemsSelectionModel*>(model->selectionModel());
+    startEmpty();
     EXPECT_EQ(selection->selectByUnit(), 0);
     QSignalSpy restored(selection, &MediaItemsSelectionModel::currentRestored);
     for (const MediaItemPtr& item : saved)
