@@ -83,6 +83,7 @@ CollectionManager::CollectionManager(const QString& storageFolder, MediaItemsMod
     connect(m_pool, &VirtualPathsPool::virtualPathCopyFailed, this, [this](QUuid id, VirtualPath from, VirtualPath) {
         onRequestFailed(id, tr("Could not copy the collection %1").arg(from.displayString()));
     });
+    connect(m_pool, &CollectionsPool::collectionEditOfClosedCatalog, this, &CollectionManager::onEditOfClosedCatalog);
     connect(m_pool, &VirtualPathsPool::virtualPathItemsTaken, this,
             [this](QUuid id, VirtualPath, VirtualPathMembers members) { onItemsTaken(id, members); });
     connect(m_pool, &VirtualPathsPool::virtualPathMembersRestored, this, [this](QUuid id, VirtualPathList, int missing) {
@@ -423,6 +424,16 @@ void CollectionManager::onRequestFailed(const QUuid& requestId, const QString& m
         return;
     LogToConsole(QStringLiteral("CollectionManager: ") + message);
     emit notificationRequested(message);
+}
+
+void CollectionManager::onEditOfClosedCatalog(const QUuid& requestId)
+{
+    // Nothing to record or report: the lists now show another catalog, and
+    // an undo step would replay the edit there.
+    m_replayedDeletes.remove(requestId);
+    m_restores.remove(requestId);
+    if (m_pendingRequests.remove(requestId))
+        LogToConsole(QStringLiteral("CollectionManager::onEditOfClosedCatalog: %1").arg(requestId.toString()));
 }
 
 void CollectionManager::completePending(const QUuid& requestId)

@@ -152,6 +152,7 @@ private:
     void onCollectionDeleted(const QUuid& requestId, const VirtualPath& collection);
     void onCollectionMoved(const QUuid& requestId, const VirtualPath& from, const VirtualPath& to);
     void onRequestFailed(const QUuid& requestId, const QString& message);
+    void onEditOfClosedCatalog(const QUuid& requestId);
     void completePending(const QUuid& requestId);
     void restoreCollections();
     void onItemsTaken(const QUuid& requestId, const VirtualPathMembers& members);

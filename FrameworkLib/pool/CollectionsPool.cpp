@@ -14,6 +14,7 @@ CollectionsPool::CollectionsPool(QObject* parent)
     connect(this, &VirtualPathsPool::virtualPathDeleteFailed, this, &CollectionsPool::collectionDeleteFailed);
     connect(this, &VirtualPathsPool::virtualPathMoved, this, &CollectionsPool::collectionMoved);
     connect(this, &VirtualPathsPool::virtualPathMoveFailed, this, &CollectionsPool::collectionMoveFailed);
+    connect(this, &VirtualPathsPool::virtualPathEditOfClosedCatalog, this, &CollectionsPool::collectionEditOfClosedCatalog);
 }
 
 QSet<VirtualPath> CollectionsPool::parseCollections(const QString& text)

@@ -24,6 +24,9 @@ signals:
     void collectionDeleteFailed(QUuid requestId, VirtualPath vp);
     void collectionMoved(QUuid requestId, VirtualPath fromVp, VirtualPath toVp);
     void collectionMoveFailed(QUuid requestId, VirtualPath fromVp, VirtualPath toVp);
+    // Carried out in a catalog that has closed since: the request's end,
+    // with nothing to record or ask again in the catalog open now.
+    void collectionEditOfClosedCatalog(QUuid requestId);
 };
 
 // "Collections:", the size, then the encoded texts.

@@ -3,10 +3,12 @@
 // catalog has opened (a batch's second run opens the next at once). The
 // late answer is the closed catalog's: the keywords the next catalog holds
 // stay in the store, and the edit is not reported failed, yet a caller
-// waiting on it hears its end. Its own program, since the pool of a process
-// is made with its first catalog.
+// waiting on it hears its end, from the keywords' pool and the collections'
+// alike. Its own program, since the pool of a process is made with its
+// first catalog.
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "CatalogMemberships.h"
+#include "CollectionsPool.h"
 #include "DBManager.h"
 #include "KeywordsPool.h"
 #include "ProductFolders.h"
@@ -29,9 +31,9 @@
 
 namespace {
 
-bool inStore(const char* keyword)
+bool inStore(const VirtualPath& path)
 {
-    return VirtualPathsPoolPrivate::contains(kw(keyword), QString());
+    return VirtualPathsPoolPrivate::contains(path, QString());
 }
 
 QString catalogFolder()
@@ -68,10 +70,10 @@ bool carriedOutWithoutAnswer(const MediaItemPtr& item)
 }
 
 // Waits for the store without running the main thread's events.
-bool storeGets(const char* keyword)
+bool storeGets(const VirtualPath& path)
 {
     QDeadlineTimer deadline(30000);
-    while (!inStore(keyword)) {
+    while (!inStore(path)) {
         if (deadline.hasExpired())
             return false;
         QThread::msleep(5);
@@ -90,17 +92,26 @@ TEST(LateAnswersOfAClosedCatalog, LeaveTheNextCatalogsKeywordsInTheStore)
     TemporaryHome home;
     // Made over the first catalog: one made before would be given a pool
     // without any.
-    std::unique_ptr<KeywordsPool> client;
+    std::unique_ptr<KeywordsPool> keywords;
+    std::unique_ptr<CollectionsPool> collections;
     QHash<QUuid, QString> answers;
 
+    using Path = VirtualPath (*)(const char*);
     struct Case
     {
         const char* name;
-        std::function<QUuid(KeywordsPool&)> edit;
+        Path path;
+        std::function<QUuid(VirtualPathsPool&, Path)> edit;
+    };
+    const auto erase = [](VirtualPathsPool& client, Path path) { return client.deleteVirtualPath(path("shared")); };
+    const auto move = [](VirtualPathsPool& client, Path path) {
+        return client.moveVirtualPath(path("shared"), path("renamed"));
     };
     const Case cases[] {
-        { "a delete", [](KeywordsPool& client) { return client.deleteVirtualPath(kw("shared")); } },
-        { "a move", [](KeywordsPool& client) { return client.moveVirtualPath(kw("shared"), kw("renamed")); } },
+        { "a keyword's delete", kw, erase },
+        { "a keyword's move", kw, move },
+        { "a collection's delete", coll, erase },
+        { "a collection's move", coll, move },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,30 +119,42 @@ TEST(LateAnswersOfAClosedCatalog, LeaveTheNextCatalogsKeywordsInTheStore)
         ASSERT_TRUE(next.isValid());
         ASSERT_TRUE(QDir(catalogFolder()).removeRecursively());
         ASSERT_TRUE(DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads));
-        ASSERT_TRUE(seedCatalog({ makeItem("/k/", "second.jpg", { kw("shared"), kw("second") }) }));
+        ASSERT_TRUE(seedCatalog({ makeItem("/k/", "second.jpg", { c.path("shared"), c.path("second") }) }));
         DBManager::shutdown();
         ASSERT_TRUE(copyCatalog(catalogFolder(), next.path()));
 
         ASSERT_TRUE(QDir(catalogFolder()).removeRecursively());
         ASSERT_TRUE(DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads));
-        const MediaItemPtr first = makeItem("/k/", "first.jpg", { kw("shared") });
+        const MediaItemPtr first = makeItem("/k/", "first.jpg", { c.path("shared") });
         ASSERT_TRUE(seedCatalog({ first }));
         AbstractMediaItemsPoolPrivate::Ptr pool = AbstractMediaItemsPoolPrivate::instance(DBManager::mediaItemsPoolThread());
         ASSERT_TRUE(pool);
-        if (!client) {
-            client = std::make_unique<KeywordsPool>();
-            QObject::connect(client.get(), &VirtualPathsPool::virtualPathDeleted, [&](QUuid id, VirtualPath) { answers[id] = "done"; });
-            QObject::connect(client.get(), &VirtualPathsPool::virtualPathDeleteFailed,
+        if (!keywords) {
+            keywords = std::make_unique<KeywordsPool>();
+            collections = std::make_unique<CollectionsPool>();
+            QObject::connect(keywords.get(), &KeywordsPool::keywordDeleted, [&](QUuid id, VirtualPath) { answers[id] = "done"; });
+            QObject::connect(keywords.get(), &KeywordsPool::keywordDeleteFailed,
                              [&](QUuid id, VirtualPath) { answers[id] = "failed"; });
-            QObject::connect(client.get(), &VirtualPathsPool::virtualPathMoved,
+            QObject::connect(keywords.get(), &KeywordsPool::keywordMoved,
                              [&](QUuid id, VirtualPath, VirtualPath) { answers[id] = "done"; });
-            QObject::connect(client.get(), &VirtualPathsPool::virtualPathMoveFailed,
+            QObject::connect(keywords.get(), &KeywordsPool::keywordMoveFailed,
                              [&](QUuid id, VirtualPath, VirtualPath) { answers[id] = "failed"; });
-            QObject::connect(client.get(), &KeywordsPool::keywordEditOfClosedCatalog,
+            QObject::connect(keywords.get(), &KeywordsPool::keywordEditOfClosedCatalog,
+                             [&](QUuid id) { answers[id] = "catalog closed"; });
+            QObject::connect(collections.get(), &CollectionsPool::collectionDeleted,
+                             [&](QUuid id, VirtualPath) { answers[id] = "done"; });
+            QObject::connect(collections.get(), &CollectionsPool::collectionDeleteFailed,
+                             [&](QUuid id, VirtualPath) { answers[id] = "failed"; });
+            QObject::connect(collections.get(), &CollectionsPool::collectionMoved,
+                             [&](QUuid id, VirtualPath, VirtualPath) { answers[id] = "done"; });
+            QObject::connect(collections.get(), &CollectionsPool::collectionMoveFailed,
+                             [&](QUuid id, VirtualPath, VirtualPath) { answers[id] = "failed"; });
+            QObject::connect(collections.get(), &CollectionsPool::collectionEditOfClosedCatalog,
                              [&](QUuid id) { answers[id] = "catalog closed"; });
         }
-        ASSERT_TRUE(waitFor([] { return inStore("shared"); }));
-        const QUuid sent = c.edit(*client);
+        ASSERT_TRUE(waitFor([&] { return inStore(c.path("shared")); }));
+        VirtualPathsPool& client = c.path == kw ? static_cast<VirtualPathsPool&>(*keywords) : *collections;
+        const QUuid sent = c.edit(client, c.path);
         ASSERT_FALSE(sent.isNull());
         ASSERT_TRUE(carriedOutWithoutAnswer(first));
         ASSERT_FALSE(answers.contains(sent));
@@ -144,8 +167,8 @@ TEST(LateAnswersOfAClosedCatalog, LeaveTheNextCatalogsKeywordsInTheStore)
         ASSERT_TRUE(DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads));
         pool = AbstractMediaItemsPoolPrivate::instance(DBManager::mediaItemsPoolThread());
         ASSERT_TRUE(pool);
-        ASSERT_TRUE(storeGets("second"));
-        ASSERT_TRUE(inStore("shared"));
+        ASSERT_TRUE(storeGets(c.path("second")));
+        ASSERT_TRUE(inStore(c.path("shared")));
 
         // Queued after the late answer, so run after it.
         bool answered = false;
@@ -154,8 +177,8 @@ TEST(LateAnswersOfAClosedCatalog, LeaveTheNextCatalogsKeywordsInTheStore)
         // Carried out, so never reported failed: the caller would ask again.
         // Yet it ends, or an undo or a busy panel would wait for ever.
         EXPECT_EQ(answers.value(sent).toStdString(), "catalog closed");
-        EXPECT_TRUE(inStore("shared"));
-        EXPECT_FALSE(inStore("renamed"));
+        EXPECT_TRUE(inStore(c.path("shared")));
+        EXPECT_FALSE(inStore(c.path("renamed")));
         DBManager::shutdown();
         pool.reset();
     }
