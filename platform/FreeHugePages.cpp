@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -95,22 +97,36 @@ uint64_t FreeHugePages::bytesIn(const char* text, size_t length, uint64_t pageBy
 
 std::optional<uint64_t> FreeHugePages::bytes()
 {
-    int const file = ::open("/proc/buddyinfo", O_RDONLY | O_CLOEXEC);
+    return bytesInFile("/proc/buddyinfo");
+}
+
+std::optional<uint64_t> FreeHugePages::bytesInFile(const char* path)
+{
+    int const file = ::open(path, O_RDONLY | O_CLOEXEC);
     if (file < 0)
         return std::nullopt;
-    // A line per zone and node: a few hundred bytes on most machines.
-    char text[8192];
+    // The kernel hands a proc file out a page or so per read: read on to
+    // its end, one byte past the bound to tell a longer file.
+    std::string text(kMaxFileBytes + 1, '\0');
     size_t length = 0;
-    while (length < sizeof(text))
+    while (length < text.size())
     {
-        ssize_t const got = ::read(file, text + length, sizeof(text) - length);
+        ssize_t const got = ::read(file, &text[length], text.size() - length);
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got <= 0)
             break;
         length += size_t(got);
     }
     ::close(file);
+    if (length > kMaxFileBytes)
+    {
+        // A line cut at the bound would count a shortened number.
+        size_t const lastNewline = text.rfind('\n', kMaxFileBytes - 1);
+        length = lastNewline == std::string::npos ? 0 : lastNewline + 1;
+    }
     if (length == 0)
         return std::nullopt;
     static uint64_t const pageBytes = uint64_t(::sysconf(_SC_PAGESIZE));
-    return bytesIn(text, length, pageBytes, kHugePageBytes);
+    return bytesIn(text.data(), length, pageBytes, kHugePageBytes);
 }

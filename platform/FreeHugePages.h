@@ -17,8 +17,16 @@ class FreeHugePages
 public:
     static constexpr uint64_t kHugePageBytes = uint64_t(2) << 20;
 
+    // Past this a file is not a buddyinfo: a line per zone and node, some
+    // hundred bytes each, even on the largest machines.
+    static constexpr size_t kMaxFileBytes = size_t(1) << 20;
+
     // From /proc/buddyinfo; nothing when it cannot be read.
     static std::optional<uint64_t> bytes();
+    // From a file laid out like /proc/buddyinfo, with this machine's pages;
+    // nothing when it cannot be read or is empty. Of a file longer than
+    // kMaxFileBytes only the whole lines within that count.
+    static std::optional<uint64_t> bytesInFile(const char* path);
 
     // The free bytes in blocks of at least hugePageBytes that a text laid
     // out like /proc/buddyinfo lists, with pages of pageBytes: one line per

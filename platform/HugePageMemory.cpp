@@ -1,6 +1,7 @@
 #include "HugePageMemory.h"
 
 #include "FreeHugePages.h"
+#include "HugePageBudget.h"
 
 #include <sys/mman.h>
 
@@ -15,8 +16,9 @@ void* HugePageMemory::allocate(uint64_t size)
     // In huge pages the kernel maps and clears a block 2 MiB at a time
     // instead of taking a fault for every 4 KiB. Only as many as it has
     // free, though: the rest would be compacted out of scattered memory at
-    // far more than the small pages' cost. A kernel that does not say is
-    // asked for them all.
+    // far more than the small pages' cost, and shared with the threads
+    // asking at the same time. A kernel that does not say is asked for them
+    // all.
     constexpr uint64_t kHugePage = FreeHugePages::kHugePageBytes;
     constexpr size_t kPage = 4096;
     bool const huge = size >= kHugeFromBytes;
@@ -26,7 +28,7 @@ void* HugePageMemory::allocate(uint64_t size)
 #if defined(MADV_HUGEPAGE)
     if (huge)
     {
-        uint64_t const advised = std::min(size, FreeHugePages::bytes().value_or(size)) / kHugePage * kHugePage;
+        uint64_t const advised = HugePageBudget::machine().take(size);
         if (advised > 0)
             madvise(memory, size_t(advised), MADV_HUGEPAGE);
     }

@@ -4,7 +4,7 @@
 
 // Memory for large blocks that a run fills soon after asking: blocks of four
 // huge pages or more are aligned to a huge page and asked for in huge pages
-// as far as the kernel has them free (FreeHugePages). Smaller blocks are
+// as far as the kernel has them free (HugePageBudget). Smaller blocks are
 // aligned to a page. Freed with std::free.
 class HugePageMemory
 {

@@ -4,10 +4,14 @@
 
 #include "FreeHugePages.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +57,44 @@ TEST(FreeHugePages, CountsTheBlocksOfAHugePageAndLargerOutsideTheDmaZone)
     for (const Case& c : cases)
         EXPECT_EQ(FreeHugePages::bytesIn(c.text, std::strlen(c.text), c.pageBytes, c.hugePageBytes), c.expected)
             << c.text;
+}
+
+// Zone lines of a machine of many nodes, written to a real file: the whole
+// file counts, up to a bound past which only its whole lines do.
+TEST(FreeHugePages, ReadsAFileOfManyZonesToItsEnd)
+{
+    if (::sysconf(_SC_PAGESIZE) != 4096)
+        GTEST_SKIP() << "the lines below list 4 KiB pages";
+    std::string pattern = ::testing::TempDir() + "buddyinfo-XXXXXX";
+    int const file = mkstemp(&pattern[0]);
+    ASSERT_GE(file, 0);
+    ::close(file);
+    // One free 2 MiB block (order 9) a line, 100 bytes a line.
+    const std::string line = "Node 0, zone          Normal      0      0      0      0      0      0      0      0      0      1 \n";
+    ASSERT_EQ(line.size(), 100u);
+    struct Case
+    {
+        size_t lines;
+        uint64_t expected;
+    };
+    const Case cases[] = {
+        { 1, 2 * MiB },
+        // Some 80 lines fill the first 8 KiB.
+        { 82, 82 * 2 * MiB },
+        { 1024, 1024 * 2 * MiB },
+        // 10485 whole lines fit in 1 MiB; the 10486th is cut there.
+        { 20000, 10485 * 2 * MiB },
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream out(pattern, std::ios::binary | std::ios::trunc);
+            for (size_t i = 0; i < c.lines; ++i)
+                out << line;
+        }
+        EXPECT_EQ(FreeHugePages::bytesInFile(pattern.c_str()), std::optional<uint64_t>(c.expected)) << c.lines;
+    }
+    std::remove(pattern.c_str());
+    EXPECT_EQ(FreeHugePages::bytesInFile(pattern.c_str()), std::nullopt);
 }
 
 // What this machine's kernel has free in such blocks lies within its free
