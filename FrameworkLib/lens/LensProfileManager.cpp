@@ -31,9 +31,13 @@
 #include <atomic>
 #include <cerrno>
 #include <limits>
-#include <signal.h>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -137,14 +141,16 @@ struct ReadLensFile
     }
 };
 
-bool processRuns(qint64 pid)
+// A part file's writer holds a lock on it for the whole copy. The lock
+// ends with the writer's process, however it ends, so a lock that can be
+// had means no copy is under way, even when another process took the
+// writer's pid since.
+bool copyUnderWay(int file)
 {
-    // EPERM: it runs, under another user.
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+    return ::flock(file, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
-// Part files beside path left by starts that crashed during their copy;
-// one of a process that still runs may be a copy in progress.
+// Part files beside path left by starts that crashed during their copy.
 void removeStaleParts(const QString& path)
 {
     const QFileInfo target(path);
@@ -154,11 +160,53 @@ void removeStaleParts(const QString& path)
     for (const QString& name : folder.entryList({prefix + QStringLiteral("*") + suffix}, QDir::Files | QDir::Hidden)) {
         bool isNumber = false;
         const qint64 pid = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size()).toLongLong(&isNumber);
-        if (!isNumber || pid <= 0 || pid == QCoreApplication::applicationPid() || processRuns(pid))
+        if (!isNumber || pid <= 0 || pid == QCoreApplication::applicationPid())
             continue;
-        if (!folder.remove(name))
-            qWarning().noquote() << "Lens profiles: cannot remove a leftover copy" << folder.filePath(name);
+        const QString part = folder.filePath(name);
+        const int file = ::open(QFile::encodeName(part).constData(), O_RDONLY | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        // Removed while locked: a writer that opened it meanwhile finds
+        // its name gone once it has the lock, and starts a part anew.
+        if (!copyUnderWay(file) && !QFile::remove(part))
+            qWarning().noquote() << "Lens profiles: cannot remove a leftover copy" << part;
+        ::close(file);
     }
+}
+
+// The part file at path opened empty for writing, with this process's lock
+// on it; -1 when it cannot be had.
+int openLockedPart(const QString& part)
+{
+    const QByteArray name = QFile::encodeName(part);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int file = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (file < 0)
+            return -1;
+        struct stat opened = {};
+        struct stat named = {};
+        // Still under its name once locked: not removed by another start
+        // that took it for a leftover, nor renamed by a thread of this one.
+        if (::flock(file, LOCK_EX) == 0 && ::fstat(file, &opened) == 0 && ::stat(name.constData(), &named) == 0
+            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && ::ftruncate(file, 0) == 0)
+            return file;
+        ::close(file);
+    }
+    return -1;
+}
+
+bool writeAll(int file, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(file, data, size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
 }
 
 // The factory database copied to path, whole or not at all; false when
@@ -171,16 +219,26 @@ bool copyFactoryDatabase(const QString& factory, const QString& path)
     // A name of this process's own: two first starts at once never write
     // into one part, and the one that comes second keeps the first's file.
     const QString part = path + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
-    QFile::remove(part);
-    // The copy is the cache's own: written over when the data changes.
-    if (!QFile::copy(factory, part) ||
-        !QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                         QFileDevice::ReadOther) ||
-        !QFile::rename(part, path)) {
-        QFile::remove(part);
+    QFile in(factory);
+    if (!in.open(QIODevice::ReadOnly))
         return false;
+    const int file = openLockedPart(part);
+    if (file < 0)
+        return false;
+    bool copied = true;
+    QByteArray block;
+    while (copied && !in.atEnd()) {
+        block = in.read(1 << 20);
+        copied = !block.isEmpty() && writeAll(file, block.constData(), block.size());
     }
-    return true;
+    // The copy is the cache's own: written over when the data changes.
+    copied = copied && ::fchmod(file, 0644) == 0 && ::fsync(file) == 0
+        && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0;
+    if (!copied)
+        QFile::remove(part);
+    // The lock ends only now, after the part has its final name.
+    ::close(file);
+    return copied;
 }
 
 QStringList lowered(std::initializer_list<QString> names)

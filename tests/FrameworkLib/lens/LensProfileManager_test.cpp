@@ -1,6 +1,7 @@
 #include "LensProfileManager.h"
 
 #include "LensProfileDatabase.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -19,6 +21,8 @@
 #include <cmath>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -411,6 +415,18 @@ TEST_F(LensProfileManagerTest, AFirstStartCopiesTheFactoryDatabaseOfTheSameData)
     }
 }
 
+// Whether another process holds a lock on the file, as a writer of a part
+// does through its copy.
+bool lockedElsewhere(const QString& path)
+{
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const bool locked = ::flock(file, LOCK_EX | LOCK_NB) != 0;
+    ::close(file);
+    return locked;
+}
+
 TEST_F(LensProfileManagerTest, AFirstStartRemovesPartFilesOfStartsThatNoLongerRun)
 {
     // A real process that has ended: its pid names a crashed start's copy.
@@ -429,6 +445,20 @@ TEST_F(LensProfileManagerTest, AFirstStartRemovesPartFilesOfStartsThatNoLongerRu
         maker.initialize(factory.path());
         maker.waitForInitialized();
     }
+    // A running process that took a crashed start's pid, and one that holds
+    // the lock on a part of its own pid's name as a start copying does: the
+    // shell opens it, flock(1) locks it, and the shell becomes sleep.
+    QProcess reused;
+    reused.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(reused.waitForStarted());
+    QProcess writer;
+    writer.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("exec 9>>\"$1/LensProfiles.db.$$.part\" && flock 9 && exec sleep 60"),
+                  QStringLiteral("sh"), cache.path()});
+    ASSERT_TRUE(writer.waitForStarted());
+    const QString writerPart = QStringLiteral("LensProfiles.db.%1.part").arg(writer.processId());
+    ASSERT_TRUE(waitFor([&] { return lockedElsewhere(cache.filePath(writerPart)); }));
     struct Case
     {
         QString name;
@@ -436,12 +466,15 @@ TEST_F(LensProfileManagerTest, AFirstStartRemovesPartFilesOfStartsThatNoLongerRu
     };
     const Case cases[] = {
         {QStringLiteral("LensProfiles.db.%1.part").arg(ended), false},
-        {QStringLiteral("LensProfiles.db.%1.part").arg(getppid()), true},
+        {QStringLiteral("LensProfiles.db.%1.part").arg(reused.processId()), false},
         {QStringLiteral("LensProfiles.db.x.part"), true},
         {QStringLiteral("Other.db.%1.part").arg(ended), true},
+        {writerPart, true},
     };
-    for (const Case& c : cases)
-        writeFile(cache.filePath(c.name), "partial copy");
+    for (const Case& c : cases) {
+        if (c.name != writerPart)
+            writeFile(cache.filePath(c.name), "partial copy");
+    }
 
     LensProfileManager manager(QStringLiteral("first-start"));
     manager.setFactoryDatabase(factory.filePath(QStringLiteral("LensProfiles.db")));
@@ -453,6 +486,9 @@ TEST_F(LensProfileManagerTest, AFirstStartRemovesPartFilesOfStartsThatNoLongerRu
         SCOPED_TRACE(c.name.toStdString());
         EXPECT_EQ(QFileInfo::exists(cache.filePath(c.name)), c.kept);
     }
+    // The start's own copy leaves no lock behind on the database.
+    EXPECT_FALSE(lockedElsewhere(cache.filePath(QStringLiteral("LensProfiles.db"))));
+    // The processes end with their QProcess.
 }
 
 TEST_F(LensProfileManagerTest, TheSameFilesGiveTheSameChecksum)
