@@ -3,6 +3,7 @@
 #include "MediaItemsQuery.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -31,10 +32,10 @@ public:
     // The item's searchable values, with its search words as MPR_FullText.
     const QHash<int, QVariant>& propertyValues() const;
 
-    // The words the catalog's search table holds for an image item. The
-    // catalog library installs them at start; without them an image's values
-    // have no MPR_FullText and a log line says so.
-    using CatalogWords = std::function<QString(const ImageMediaItem& image)>;
+    // The words the catalog's search table holds for an image item, a text
+    // per column. The catalog library installs them at start; without them
+    // an image's values have no MPR_FullText and a log line says so.
+    using CatalogWords = std::function<QStringList(const ImageMediaItem& image)>;
     static void installCatalogWords(CatalogWords words);
 
 private:

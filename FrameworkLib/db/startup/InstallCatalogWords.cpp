@@ -13,15 +13,15 @@ namespace {
 
 const bool installed = [] {
     StrictQuery::installCatalogWords([](const ImageMediaItem& image) {
-        const QStringList words { DBUtil::searchPathString(image.property(MPR_Path).toString()),
-                                  DBUtil::searchFileNameString(image.property(MPR_FileName).toString()),
-                                  DBUtil::searchAttributesString(image), DBUtil::searchVirtualPathsString(image) };
-        return words.join(QLatin1Char(' '));
+        // Column by column: a phrase is found within one column only.
+        return QStringList { DBUtil::searchPathString(image.property(MPR_Path).toString()),
+                             DBUtil::searchFileNameString(image.property(MPR_FileName).toString()),
+                             DBUtil::searchAttributesString(image), DBUtil::searchVirtualPathsString(image) };
     });
     // The catalog asks for each token within a word; a token of separators
     // only asks for nothing beside others and finds nothing alone.
-    SVDFullText::installCatalogMatch([](const QString& words, const QStringList& tokens) {
-        const SearchIndexTerms row({ words });
+    SVDFullText::installCatalogMatch([](const QStringList& columns, const QStringList& tokens) {
+        const SearchIndexTerms row(columns);
         bool asked = false;
         for (const QString& token : tokens) {
             const SearchIndexTerms::Result result = row.find(token, SearchIndexTerms::Contains);

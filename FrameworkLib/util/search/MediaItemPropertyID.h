@@ -56,7 +56,7 @@ enum MediaItemPropertyID : int {
     MPR_IsVirtualCopy = 0x65786996,      // only among the searchable values
     MPR_HasEdits = 0x65786997,           // only among the searchable values
     MPR_IsCropped = 0x65786998,          // only in search criteria
-    MPR_FullText = 0x6578699A,           // the item's search words joined by blanks
+    MPR_FullText = 0x6578699A,           // the item's search words, a text per search table column
     MPR_FocusDistance = 0x6578699C,
     MPR_Brightness = 0x6578699D,
     MPR_CamNeutral = 0x6578699E,

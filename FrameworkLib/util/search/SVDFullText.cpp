@@ -5,6 +5,8 @@
 #include "SearchValueText.h"
 #include "StringUtils.h"
 
+#include <algorithm>
+
 SVDFullText::SVDFullText()
     : SearchValueData(SearchValueType::FullText)
 {
@@ -54,20 +56,31 @@ void SVDFullText::installCatalogMatch(CatalogMatch match)
 
 bool SVDFullText::matches(const QVariant& v) const
 {
-    if (v.userType() != QMetaType::QString)
+    QStringList columns;
+    if (v.userType() == QMetaType::QString)
+        columns << v.toString();
+    else if (v.userType() == QMetaType::QStringList)
+        columns = v.toStringList();
+    else
         return false;
     if (tokens.isEmpty() && exactTokens.isEmpty())
         return true;
     if (exactTokens.isEmpty()) {
         if (const CatalogMatch match = installedMatch().get())
-            return match(v.toString(), tokens);
+            return match(columns, tokens);
     }
-    const QStringList words = splitSearchWords(v.toString());
+    // Runs of words are looked for within one text.
     for (const QString& exact : exactTokens) {
         const QStringList run = splitSearchWords(exact);
-        if (!run.isEmpty() && !containsRun(words, run))
+        if (run.isEmpty())
+            continue;
+        if (std::none_of(columns.cbegin(), columns.cend(),
+                         [&](const QString& column) { return containsRun(splitSearchWords(column), run); }))
             return false;
     }
+    QStringList words;
+    for (const QString& column : qAsConst(columns))
+        words += splitSearchWords(column);
     for (const QString& token : tokens) {
         bool found = false;
         for (const QString& word : words) {

@@ -7,8 +7,9 @@
 #include <functional>
 
 // Free text every word of which must occur inside some word of the property
-// text, without regard to case, or as the catalog's search table finds it
-// where the catalog installed its match. Payload: "/", then the text.
+// text (a text, or a list of texts such as the search table's columns),
+// without regard to case, or as the catalog's search table finds it where
+// the catalog installed its match. Payload: "/", then the text.
 class SVDFullText : public SearchValueData
 {
 public:
@@ -28,10 +29,10 @@ public:
     QStringList tokens;
 
     // Whether the catalog's search table finds every token in an item's
-    // search words, as its tokenizer cuts and folds them (case and accents).
-    // The catalog library installs it at start; without it each token must
-    // occur inside some word of the text, case ignored.
-    using CatalogMatch = std::function<bool(const QString& words, const QStringList& tokens)>;
+    // search words, a text per column, as its tokenizer cuts and folds them
+    // (case and accents). The catalog library installs it at start; without
+    // it each token must occur inside some word of the texts, case ignored.
+    using CatalogMatch = std::function<bool(const QStringList& columns, const QStringList& tokens)>;
     static void installCatalogMatch(CatalogMatch match);
 
 protected:

@@ -332,8 +332,9 @@ TEST(UncommitedCacheSearchText, AFilterFindsWhatTheIndexFindsForPhrasesAndAccent
         makeItem(QStringLiteral("/p/"), QStringLiteral("ÅNGSTRÖM.JPG")),
         makeItem(QStringLiteral("/p/"), QStringLiteral("o\u2019neil rock&roll.jpg")),
         makeItem(QStringLiteral("/p/"), QStringLiteral("plain.jpg")),
+        makeItem(QStringLiteral("/p/harbour/"), QStringLiteral("lights.jpg")),
     };
-    items.last()->setVirtualPaths(VirtualPaths(VirtualPathList { VirtualPath(QStringLiteral("kywd:||Places|Café|")) }));
+    items.at(7)->setVirtualPaths(VirtualPaths(VirtualPathList { VirtualPath(QStringLiteral("kywd:||Places|Café|")) }));
     for (const MediaItemPtr& item : items) {
         const FilePathString& path = item->mediaFile().path();
         ASSERT_TRUE(index.exec(QStringLiteral("INSERT INTO EditsSearch(EditId, Path, FileName, Attributes, "
@@ -369,6 +370,11 @@ TEST(UncommitedCacheSearchText, AFilterFindsWhatTheIndexFindsForPhrasesAndAccent
         { "\"rock&roll\"", { 6 } },
         { "cafe", { 7 } },
         { "\"café\" plain", { 7 } },
+        // A phrase lies within one column: not from the folder's last word
+        // into the file name.
+        { "harbour\u2019lights", {} },
+        { "harbour", { 1, 8 } },
+        { "lights", { 8 } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -206,6 +206,10 @@ TEST(SearchValueData, ValuesMatchPropertyValues)
         { "x@/Sunset Beach", QStringLiteral("sunset only"), false },
         { "x@/", QStringLiteral(""), true },
         { "x@/a", QStringLiteral(""), false },
+        // Texts column by column: each word in any of them.
+        { "x@/Sunset Beach", QStringList { QStringLiteral("sunset"), QStringLiteral("beach") }, true },
+        { "x@/Sunset Beach", QStringList { QStringLiteral("sunset"), QString() }, false },
+        { "x@/", QStringList(), true },
         { "b@i/Y", true, true },
         { "b@i/Y", 1, false },           // not a boolean
         { "b@i/N", false, true },
