@@ -151,10 +151,12 @@ QList<DBOp*> DBOp::createOperations(DBIdProvider& ids, DBOperationType kind, con
         break;
     case DBOpUpdateFields: {
         const auto fields = extraValue<DBOpUpdateEditFieldsParamsType>(extra);
+        // Like every write of items: one answer per item, from its last copy.
         if (fields.isEmpty() && !items.isEmpty())
-            ops << new DBOpUnwritableChange(kind, items, QStringLiteral("the change names no field"), parent);
+            ops << new DBOpUnwritableChange(kind, uniqueMediaItems(items), QStringLiteral("the change names no field"),
+                                            parent);
         else if (!fields.isEmpty())
-            ops << new DBOpUpdateEditFields(ids, items, fields, parent);
+            ops << new DBOpUpdateEditFields(ids, uniqueMediaItems(items), fields, parent);
         break;
     }
     case DBOpUpdateSidecar:

@@ -701,6 +701,46 @@ TEST_F(CatalogOperationsTest, EditFieldsChangeRewritesOnlyTheVirtualPathFields)
     EXPECT_EQ(loaded.first()->starRating(), 3);
 }
 
+// An item named twice in one write is written and answered once, from its
+// last copy, whichever the write.
+TEST_F(CatalogOperationsTest, AnItemTwiceInOneWriteIsAnsweredOnce)
+{
+    auto a = makeItem(QStringLiteral("/t/"), QStringLiteral("1.jpg"));
+    auto b = makeItem(QStringLiteral("/t/"), QStringLiteral("2.jpg"));
+    change(DBOpAdd, { a, b });
+    struct Case
+    {
+        DBOperationType kind;
+        QVariant extra;
+    };
+    const Case cases[] = {
+        { DBOpUpdateEdit, QVariant() },
+        { DBOpUpdateMedia, QVariant() },
+        { DBOpUpdateSidecar, QVariant() },
+        { DBOpUpdateFields, QVariant::fromValue(DBOpUpdateEditFieldsParamsType { MPR_VirtualPaths }) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        auto first = copyOf(a);
+        auto last = copyOf(a);
+        last->setVirtualPaths(VirtualPaths(VirtualPathList { VirtualPath(QStringLiteral("kywd:||Once|%1|").arg(int(c.kind))) }));
+        m_committed = 0;
+        m_failed.clear();
+        if (c.extra.isNull())
+            change(c.kind, { first, b, last });
+        else
+            change(c.kind, { first, b, last }, c.extra);
+        EXPECT_EQ(m_committed, 2);
+        EXPECT_TRUE(m_failed.isEmpty());
+    }
+    // The edit-fields write linked the last copy's path.
+    CatalogInspector catalog(mainFile());
+    EXPECT_EQ(catalog.value(QStringLiteral("SELECT COUNT(*) FROM VirtualPathEdits WHERE EditId = ?"), { a->id().toString() })
+                  .toInt(),
+              1);
+    EXPECT_EQ(searchIds({ QStringLiteral("once") }, 0), QStringList { a->id().toString() });
+}
+
 // A change the catalog cannot write ends as a failed operation with its
 // items listed, never as silence.
 TEST_F(CatalogOperationsTest, ChangesThatCannotBeWrittenAreReportedFailed)
