@@ -481,25 +481,28 @@ TEST_F(JpegSpeculativeDecoderTest, BlocksFarPastThePixelRangeAreLeftToLibjpeg)
 
 TEST_F(JpegSpeculativeDecoderTest, TheReaderDecodesALargeFileInChunks)
 {
-    // Large enough for two chunks at the reader's chunk size.
-    const QByteArray jpeg = magickJpeg(1600, 1200, {"-sampling-factor", "1x1", "-quality", "98"});
-    ASSERT_GT(jpeg.size(), 512 * 1024);
-    bool decoded = false;
-    chunkedDecode(jpeg, 256 * 1024, 4, &decoded);
-    ASSERT_TRUE(decoded);
+    for (const char* sampling : {"1x1", "2x1", "2x2"}) {
+        SCOPED_TRACE(sampling);
+        // Large enough for two chunks at the reader's chunk size.
+        const QByteArray jpeg = magickJpeg(1600, 1200, {"-sampling-factor", sampling, "-quality", "98"});
+        ASSERT_GT(jpeg.size(), 512 * 1024);
+        bool decoded = false;
+        chunkedDecode(jpeg, 256 * 1024, 4, &decoded);
+        ASSERT_TRUE(decoded);
 
-    BFImageBufferPtr image;
-    ReadImageOptions options;
-    options.threadCount = 4;
-    ASSERT_TRUE(JpegImageIO2::decodeJpegBytes(jpeg, image, options, false).Succeeded());
-    ASSERT_EQ(image->Width(), 1600);
-    ASSERT_EQ(image->Height(), 1200);
-    std::vector<unsigned char> read;
-    for (int y = 0; y < 1200; ++y) {
-        const auto* row = static_cast<const unsigned char*>(image->Values(0)) + int64_t(y) * image->rowStride;
-        read.insert(read.end(), row, row + 1600 * 3);
+        BFImageBufferPtr image;
+        ReadImageOptions options;
+        options.threadCount = 4;
+        ASSERT_TRUE(JpegImageIO2::decodeJpegBytes(jpeg, image, options, false).Succeeded());
+        ASSERT_EQ(image->Width(), 1600);
+        ASSERT_EQ(image->Height(), 1200);
+        std::vector<unsigned char> read;
+        for (int y = 0; y < 1200; ++y) {
+            const auto* row = static_cast<const unsigned char*>(image->Values(0)) + int64_t(y) * image->rowStride;
+            read.insert(read.end(), row, row + 1600 * 3);
+        }
+        EXPECT_LE(largestDifference(read, libjpegDecode(jpeg)), 2);
     }
-    EXPECT_LE(largestDifference(read, libjpegDecode(jpeg)), 2);
 }
 
 TEST_F(JpegSpeculativeDecoderTest, TheReaderLeavesAFileLibjpegReadsAsRgbToLibjpeg)
