@@ -337,6 +337,7 @@ TEST_F(JpegSpeculativeDecoderTest, LayoutsItDoesNotTakeAreLeftToLibjpeg)
         {"4:1:1", {"-sampling-factor", "4x1", "-quality", "90"}},
         {"4:4:0", {"-sampling-factor", "1x2", "-quality", "90"}},
         {"luma 2x2 over chroma 2x1", {"-sampling-factor", "2x2,2x1,2x1", "-quality", "90"}},
+        {"Cr as finely sampled as the luma", {"-sampling-factor", "2x1,1x1,2x1", "-quality", "90"}},
         {"progressive", {"-sampling-factor", "1x1", "-interlace", "JPEG"}},
         {"CMYK", {"-colorspace", "CMYK"}},
     };
