@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -758,7 +759,10 @@ bool JpegSpeculativeDecoder::decode(unsigned char* first, int64_t rowStride, int
         planes.lumaStride = planes.chromaStride * lumaAcross_;
         const int64_t lumaSize = planes.lumaStride * rows * 8 * lumaDown_;
         const int64_t chromaSize = planes.chromaStride * rows * 8;
-        planeSamples.reset(new uint8_t[size_t(lumaSize + 2 * chromaSize)]);
+        // Short of memory, libjpeg's rows at a time still fit.
+        planeSamples.reset(new (std::nothrow) uint8_t[size_t(lumaSize + 2 * chromaSize)]);
+        if (!planeSamples)
+            return false;
         planes.luma = planeSamples.get();
         planes.cb = planes.luma + lumaSize;
         planes.cr = planes.cb + chromaSize;
