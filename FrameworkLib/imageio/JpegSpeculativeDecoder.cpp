@@ -203,13 +203,16 @@ inline bool coefficientFits(int32_t value, uint16_t quant)
 
 // The JFIF YCbCr to RGB equations in 16-bit fixed point, rounded as
 // libjpeg rounds them, for count pixels.
+constexpr int kRed = 91881;      // 1.40200 * 65536, rounded
+constexpr int kBlue = 116130;    // 1.77200 * 65536
+constexpr int kGreenCb = 22554;  // 0.34414 * 65536
+constexpr int kGreenCr = 46802;  // 0.71414 * 65536
+constexpr int kHalf = 32768;
+// Pixels a step of the row loops below takes.
+constexpr int kSpan = 32;
+
 inline void convertPixels(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int count, uint8_t* rgb)
 {
-    constexpr int kRed = 91881;      // 1.40200 * 65536, rounded
-    constexpr int kBlue = 116130;    // 1.77200 * 65536
-    constexpr int kGreenCb = 22554;  // 0.34414 * 65536
-    constexpr int kGreenCr = 46802;  // 0.71414 * 65536
-    constexpr int kHalf = 32768;
     for (int x = 0; x < count; ++x)
     {
         const int l = luma[x];
@@ -224,10 +227,34 @@ inline void convertPixels(const uint8_t* luma, const uint8_t* cb, const uint8_t*
     }
 }
 
-// One row of an image.
+// One row of an image: spans of a fixed length, whose arithmetic the
+// compiler does on vectors, with the colours interleaved after it.
 LV_ROW_CLONES void convertRow(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int count, uint8_t* rgb)
 {
-    convertPixels(luma, cb, cr, count, rgb);
+    int x = 0;
+    for (; x + kSpan <= count; x += kSpan)
+    {
+        uint8_t red[kSpan];
+        uint8_t green[kSpan];
+        uint8_t blue[kSpan];
+        for (int i = 0; i < kSpan; ++i)
+        {
+            const int l = luma[x + i];
+            const int b = cb[x + i] - 128;
+            const int r = cr[x + i] - 128;
+            red[i] = uint8_t(std::min(255, std::max(0, l + ((kRed * r + kHalf) >> 16))));
+            green[i] = uint8_t(std::min(255, std::max(0, l + ((-kGreenCb * b - kGreenCr * r + kHalf) >> 16))));
+            blue[i] = uint8_t(std::min(255, std::max(0, l + ((kBlue * b + kHalf) >> 16))));
+        }
+        uint8_t* out = rgb + 3 * x;
+        for (int i = 0; i < kSpan; ++i)
+        {
+            out[3 * i] = red[i];
+            out[3 * i + 1] = green[i];
+            out[3 * i + 2] = blue[i];
+        }
+    }
+    convertPixels(luma + x, cb + x, cr + x, count - x, rgb + 3 * x);
 }
 
 // The rows of one block.
@@ -264,7 +291,24 @@ LV_ROW_CLONES void upsampleAcross(const uint8_t* in, int count, int width, uint8
     std::memcpy(padded + 1, in, size_t(count));
     padded[count + 1] = in[count - 1];
     const int pairs = (width + 1) >> 1;
-    for (int i = 0; i < pairs; ++i)
+    int i = 0;
+    for (; i + kSpan <= pairs; i += kSpan)
+    {
+        uint8_t even[kSpan];
+        uint8_t odd[kSpan];
+        for (int j = 0; j < kSpan; ++j)
+        {
+            const int near = 3 * padded[i + j + 1];
+            even[j] = uint8_t((near + padded[i + j] + 1) >> 2);
+            odd[j] = uint8_t((near + padded[i + j + 2] + 2) >> 2);
+        }
+        for (int j = 0; j < kSpan; ++j)
+        {
+            out[2 * (i + j)] = even[j];
+            out[2 * (i + j) + 1] = odd[j];
+        }
+    }
+    for (; i < pairs; ++i)
     {
         const int near = 3 * padded[i + 1];
         out[2 * i] = uint8_t((near + padded[i] + 1) >> 2);
@@ -287,7 +331,24 @@ LV_ROW_CLONES void upsampleAcrossAndDown(const uint8_t* nearRow, const uint8_t* 
     sums[0] = sums[1];
     sums[count + 1] = sums[count];
     const int pairs = (width + 1) >> 1;
-    for (int i = 0; i < pairs; ++i)
+    int i = 0;
+    for (; i + kSpan <= pairs; i += kSpan)
+    {
+        uint8_t even[kSpan];
+        uint8_t odd[kSpan];
+        for (int j = 0; j < kSpan; ++j)
+        {
+            const int near = 3 * sums[i + j + 1];
+            even[j] = uint8_t((near + sums[i + j] + 8) >> 4);
+            odd[j] = uint8_t((near + sums[i + j + 2] + 7) >> 4);
+        }
+        for (int j = 0; j < kSpan; ++j)
+        {
+            out[2 * (i + j)] = even[j];
+            out[2 * (i + j) + 1] = odd[j];
+        }
+    }
+    for (; i < pairs; ++i)
     {
         const int near = 3 * sums[i + 1];
         out[2 * i] = uint8_t((near + sums[i] + 8) >> 4);
