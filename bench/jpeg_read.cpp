@@ -1,6 +1,7 @@
 // Reading 6000 x 4000 JPEGs through JpegImageIO2 at full size and at 1/8 DCT
-// scale, beside TurboJPEG's own tjDecompress2 on the same files; 4:4:4 files
-// without restart markers also on all cores, as a final render reads them.
+// scale, beside TurboJPEG's own tjDecompress2 on the same files; 4:4:4, 4:2:2
+// and 4:2:0 files without restart markers also on all cores, as a final
+// render reads them.
 #include <benchmark/benchmark.h>
 
 #include "JpegImageIO2.h"
@@ -72,6 +73,13 @@ public:
         return set;
     }
 
+    // As most cameras write them.
+    static JpegSet& halfChroma()
+    {
+        static JpegSet set(TJSAMP_422, 92, 3);
+        return set;
+    }
+
 private:
     QTemporaryDir dir_;
     std::vector<QString> paths_;
@@ -132,6 +140,13 @@ void BM_JpegImageIO2_FullSize(benchmark::State& state)
 }
 BENCHMARK(BM_JpegImageIO2_FullSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The 4:2:0 files on the reader's threads as a final render gives them.
+void BM_JpegImageIO2_FullSizeAllCores(benchmark::State& state)
+{
+    readWithImageIO(state, -1, -1, JpegSet::instance(), int(std::thread::hardware_concurrency()));
+}
+BENCHMARK(BM_JpegImageIO2_FullSizeAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_TurboJpeg_FullSize(benchmark::State& state)
 {
     readWithTurboJpeg(state, 1, 0);
@@ -169,6 +184,24 @@ void BM_TurboJpeg_FullChroma(benchmark::State& state)
 }
 BENCHMARK(BM_TurboJpeg_FullChroma)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_JpegImageIO2_HalfChroma(benchmark::State& state)
+{
+    readWithImageIO(state, -1, -1, JpegSet::halfChroma(), 1);
+}
+BENCHMARK(BM_JpegImageIO2_HalfChroma)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_JpegImageIO2_HalfChromaAllCores(benchmark::State& state)
+{
+    readWithImageIO(state, -1, -1, JpegSet::halfChroma(), int(std::thread::hardware_concurrency()));
+}
+BENCHMARK(BM_JpegImageIO2_HalfChromaAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TurboJpeg_HalfChroma(benchmark::State& state)
+{
+    readWithTurboJpeg(state, 1, 0, JpegSet::halfChroma());
+}
+BENCHMARK(BM_TurboJpeg_HalfChroma)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -177,6 +210,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     JpegSet::instance();
     JpegSet::fullChroma();
+    JpegSet::halfChroma();
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }

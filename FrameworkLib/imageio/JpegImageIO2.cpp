@@ -390,7 +390,7 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
             aborted = !decoded && progress && progress->AbortRequested();
         }
         // Without restart markers the coded data is cut into chunks that
-        // fall into step on their own (YCbCr or grey without subsampling).
+        // fall into step on their own (grey, or YCbCr at 4:4:4, 4:2:2 or 4:2:0).
         const bool converted = grey ? cinfo.out_color_space == JCS_GRAYSCALE
                                     : cinfo.jpeg_color_space == JCS_YCbCr && cinfo.out_color_space == JCS_RGB;
         if (!decoded && !aborted && !restarts.isUsable() && converted) {

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -31,6 +33,9 @@ constexpr int32_t kLargestCoefficient = 16384;
 // (some wrap around): blocks whose samples leave this window are its own.
 constexpr float kLowestLevel = -256.0f;
 constexpr float kHighestLevel = 512.0f;
+
+// Output rows a band of the upsampling holds.
+constexpr int kRowsPerBand = 64;
 
 int readWord(const unsigned char* p)
 {
@@ -150,16 +155,19 @@ __attribute__((always_inline)) inline void inverseTransform8(const float in[8][8
 
 // Dequantised coefficients, stored column by column (coefficients[u][v]
 // for horizontal frequency u, vertical v), to the 64 samples of a block,
-// level-shifted, rounded and limited. dcOnly: no AC coefficient is set.
-// False when a sample leaves the window that every libjpeg limits alike.
-LV_ROW_CLONES bool inverseTransform(const float coefficients[8][8], bool dcOnly, uint8_t* out)
+// level-shifted, rounded and limited, in rows stride bytes apart. dcOnly:
+// no AC coefficient is set. False when a sample leaves the window that
+// every libjpeg limits alike.
+LV_ROW_CLONES bool inverseTransform(const float coefficients[8][8], bool dcOnly, uint8_t* out, int64_t stride)
 {
     if (dcOnly)
     {
         const float level = coefficients[0][0] * 0.125f + 128.5f;
         if (!(level >= kLowestLevel && level < kHighestLevel))
             return false;
-        std::memset(out, int(std::min(255.0f, std::max(0.0f, level))), 64);
+        const int value = int(std::min(255.0f, std::max(0.0f, level)));
+        for (int y = 0; y < 8; ++y)
+            std::memset(out + y * stride, value, 8);
         return true;
     }
     // Along each row (lanes: rows), then along each column (lanes: columns).
@@ -181,7 +189,7 @@ LV_ROW_CLONES bool inverseTransform(const float coefficients[8][8], bool dcOnly,
             highest = std::max(highest, level);
             level = level < 0.0f ? 0.0f : level;
             level = level > 255.0f ? 255.0f : level;
-            out[y * 8 + x] = uint8_t(int(level));
+            out[y * stride + x] = uint8_t(int(level));
         }
     return lowest >= kLowestLevel && highest < kHighestLevel;
 }
@@ -194,31 +202,157 @@ inline bool coefficientFits(int32_t value, uint16_t quant)
 }
 
 // The JFIF YCbCr to RGB equations in 16-bit fixed point, rounded as
-// libjpeg rounds them, for the rows of one block.
+// libjpeg rounds them, for count pixels.
+constexpr int kRed = 91881;      // 1.40200 * 65536, rounded
+constexpr int kBlue = 116130;    // 1.77200 * 65536
+constexpr int kGreenCb = 22554;  // 0.34414 * 65536
+constexpr int kGreenCr = 46802;  // 0.71414 * 65536
+constexpr int kHalf = 32768;
+// Pixels a step of the row loops below takes.
+constexpr int kSpan = 32;
+
+inline void convertPixels(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int count, uint8_t* rgb)
+{
+    for (int x = 0; x < count; ++x)
+    {
+        const int l = luma[x];
+        const int b = cb[x] - 128;
+        const int r = cr[x] - 128;
+        const int red = l + ((kRed * r + kHalf) >> 16);
+        const int green = l + ((-kGreenCb * b - kGreenCr * r + kHalf) >> 16);
+        const int blue = l + ((kBlue * b + kHalf) >> 16);
+        rgb[3 * x] = uint8_t(red < 0 ? 0 : red > 255 ? 255 : red);
+        rgb[3 * x + 1] = uint8_t(green < 0 ? 0 : green > 255 ? 255 : green);
+        rgb[3 * x + 2] = uint8_t(blue < 0 ? 0 : blue > 255 ? 255 : blue);
+    }
+}
+
+// One row of an image: spans of a fixed length, whose arithmetic the
+// compiler does on vectors, with the colours interleaved after it.
+LV_ROW_CLONES void convertRow(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int count, uint8_t* rgb)
+{
+    int x = 0;
+    for (; x + kSpan <= count; x += kSpan)
+    {
+        uint8_t red[kSpan];
+        uint8_t green[kSpan];
+        uint8_t blue[kSpan];
+        for (int i = 0; i < kSpan; ++i)
+        {
+            const int l = luma[x + i];
+            const int b = cb[x + i] - 128;
+            const int r = cr[x + i] - 128;
+            red[i] = uint8_t(std::min(255, std::max(0, l + ((kRed * r + kHalf) >> 16))));
+            green[i] = uint8_t(std::min(255, std::max(0, l + ((-kGreenCb * b - kGreenCr * r + kHalf) >> 16))));
+            blue[i] = uint8_t(std::min(255, std::max(0, l + ((kBlue * b + kHalf) >> 16))));
+        }
+        uint8_t* out = rgb + 3 * x;
+        for (int i = 0; i < kSpan; ++i)
+        {
+            out[3 * i] = red[i];
+            out[3 * i + 1] = green[i];
+            out[3 * i + 2] = blue[i];
+        }
+    }
+    convertPixels(luma + x, cb + x, cr + x, count - x, rgb + 3 * x);
+}
+
+// The rows of one block.
 LV_ROW_CLONES void convertToRgb(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int columns, int lines,
                                 unsigned char* out, int64_t rowStride)
 {
-    constexpr int kRed = 91881;      // 1.40200 * 65536, rounded
-    constexpr int kBlue = 116130;    // 1.77200 * 65536
-    constexpr int kGreenCb = 22554;  // 0.34414 * 65536
-    constexpr int kGreenCr = 46802;  // 0.71414 * 65536
-    constexpr int kHalf = 32768;
     for (int y = 0; y < lines; ++y, out += rowStride, luma += 8, cb += 8, cr += 8)
     {
-        uint8_t rgb[8][3];
-        for (int x = 0; x < 8; ++x)
-        {
-            const int l = luma[x];
-            const int b = cb[x] - 128;
-            const int r = cr[x] - 128;
-            const int red = l + ((kRed * r + kHalf) >> 16);
-            const int green = l + ((-kGreenCb * b - kGreenCr * r + kHalf) >> 16);
-            const int blue = l + ((kBlue * b + kHalf) >> 16);
-            rgb[x][0] = uint8_t(red < 0 ? 0 : red > 255 ? 255 : red);
-            rgb[x][1] = uint8_t(green < 0 ? 0 : green > 255 ? 255 : green);
-            rgb[x][2] = uint8_t(blue < 0 ? 0 : blue > 255 ? 255 : blue);
-        }
+        uint8_t rgb[8 * 3];
+        convertPixels(luma, cb, cr, 8, rgb);
         std::memcpy(out, rgb, size_t(columns) * 3);
+    }
+}
+
+// Chroma upsampling as libjpeg does it by default: each output sample
+// weighs its nearer chroma sample 3/4 and the farther 1/4 (in both
+// directions for 2x2), the edges repeating the last sample. Its rounding
+// alternates between neighbouring outputs so that it does not drift one way:
+// +1 and +2 of 4 across, +8 and +7 of 16 for 2x2. libjpeg replicates
+// samples for a chroma row of one or two samples.
+
+// One chroma row of count samples to 2 * count, of which width (rounded up
+// to even) are written; padded holds count + 2 samples.
+LV_ROW_CLONES void upsampleAcross(const uint8_t* in, int count, int width, uint8_t* padded, uint8_t* out)
+{
+    if (count <= 2)
+    {
+        for (int x = 0; x < width; ++x)
+            out[x] = in[x >> 1];
+        return;
+    }
+    // Edge samples repeated.
+    padded[0] = in[0];
+    std::memcpy(padded + 1, in, size_t(count));
+    padded[count + 1] = in[count - 1];
+    const int pairs = (width + 1) >> 1;
+    int i = 0;
+    for (; i + kSpan <= pairs; i += kSpan)
+    {
+        uint8_t even[kSpan];
+        uint8_t odd[kSpan];
+        for (int j = 0; j < kSpan; ++j)
+        {
+            const int near = 3 * padded[i + j + 1];
+            even[j] = uint8_t((near + padded[i + j] + 1) >> 2);
+            odd[j] = uint8_t((near + padded[i + j + 2] + 2) >> 2);
+        }
+        for (int j = 0; j < kSpan; ++j)
+        {
+            out[2 * (i + j)] = even[j];
+            out[2 * (i + j) + 1] = odd[j];
+        }
+    }
+    for (; i < pairs; ++i)
+    {
+        const int near = 3 * padded[i + 1];
+        out[2 * i] = uint8_t((near + padded[i] + 1) >> 2);
+        out[2 * i + 1] = uint8_t((near + padded[i + 2] + 2) >> 2);
+    }
+}
+
+// The same for 2x2 from the nearer chroma row and the farther one.
+LV_ROW_CLONES void upsampleAcrossAndDown(const uint8_t* nearRow, const uint8_t* farRow, int count, int width,
+                                         int16_t* sums, uint8_t* out)
+{
+    if (count <= 2)
+    {
+        for (int x = 0; x < width; ++x)
+            out[x] = nearRow[x >> 1];
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        sums[i + 1] = int16_t(3 * nearRow[i] + farRow[i]);
+    sums[0] = sums[1];
+    sums[count + 1] = sums[count];
+    const int pairs = (width + 1) >> 1;
+    int i = 0;
+    for (; i + kSpan <= pairs; i += kSpan)
+    {
+        uint8_t even[kSpan];
+        uint8_t odd[kSpan];
+        for (int j = 0; j < kSpan; ++j)
+        {
+            const int near = 3 * sums[i + j + 1];
+            even[j] = uint8_t((near + sums[i + j] + 8) >> 4);
+            odd[j] = uint8_t((near + sums[i + j + 2] + 7) >> 4);
+        }
+        for (int j = 0; j < kSpan; ++j)
+        {
+            out[2 * (i + j)] = even[j];
+            out[2 * (i + j) + 1] = odd[j];
+        }
+    }
+    for (; i < pairs; ++i)
+    {
+        const int near = 3 * sums[i + 1];
+        out[2 * i] = uint8_t((near + sums[i] + 8) >> 4);
+        out[2 * i + 1] = uint8_t((near + sums[i + 2] + 7) >> 4);
     }
 }
 
@@ -272,9 +406,21 @@ JpegSpeculativeDecoder::JpegSpeculativeDecoder(const unsigned char* data, size_t
             for (int c = 0; c < components_; ++c)
             {
                 ids[c] = segment[6 + 3 * c];
-                // One component is one block an MCU whatever its factors.
-                if (components_ == 3 && segment[6 + 3 * c + 1] != 0x11)
+                // One component is one block an MCU whatever its factors;
+                // of three, the luma may hold 2x1 or 2x2 blocks and each
+                // chroma component one.
+                const int factors = segment[6 + 3 * c + 1];
+                if (components_ == 3 && c == 0)
+                {
+                    if (factors != 0x11 && factors != 0x21 && factors != 0x22)
+                        return;
+                    lumaAcross_ = factors >> 4;
+                    lumaDown_ = factors & 15;
+                }
+                else if (components_ == 3 && factors != 0x11)
+                {
                     return;
+                }
                 component_[c].quantTable = segment[6 + 3 * c + 2];
                 if (component_[c].quantTable > 3)
                     return;
@@ -362,8 +508,18 @@ JpegSpeculativeDecoder::JpegSpeculativeDecoder(const unsigned char* data, size_t
     }
     if (width_ <= 0 || height_ <= 0)
         return;
-    mcusPerRow_ = (width_ + 7) / 8;
-    mcuCount_ = int64_t(mcusPerRow_) * int64_t((height_ + 7) / 8);
+    const int mcuWidth = 8 * lumaAcross_;
+    const int mcuHeight = 8 * lumaDown_;
+    mcusPerRow_ = (width_ + mcuWidth - 1) / mcuWidth;
+    mcuCount_ = int64_t(mcusPerRow_) * int64_t((height_ + mcuHeight - 1) / mcuHeight);
+    blockCount_ = lumaAcross_ * lumaDown_;
+    if (components_ == 3)
+    {
+        blockComponent_[blockCount_++] = 1;
+        blockComponent_[blockCount_++] = 2;
+    }
+    chromaWidth_ = (width_ + lumaAcross_ - 1) / lumaAcross_;
+    chromaHeight_ = (height_ + lumaDown_ - 1) / lumaDown_;
     usable_ = true;
 }
 
@@ -415,14 +571,20 @@ void JpegSpeculativeDecoder::follow(const uint8_t* bits, Chunk& chunk, uint64_t 
             return;
         }
         chunk.trail.push_back(current);
-        for (int c = 0; c < components_; ++c)
-        {
-            uint32_t sum = uint32_t(current.dc[c]);
-            skipBlock(bits, current.bit, dc_[component_[c].dcTable], ac_[component_[c].acTable], sum);
-            current.dc[c] = int32_t(sum);
-        }
+        skipMcu(bits, current);
     }
     chunk.after = current;
+}
+
+void JpegSpeculativeDecoder::skipMcu(const uint8_t* bits, McuStart& current) const
+{
+    for (int b = 0; b < blockCount_; ++b)
+    {
+        const Component& component = component_[blockComponent_[b]];
+        uint32_t sum = uint32_t(current.dc[blockComponent_[b]]);
+        skipBlock(bits, current.bit, dc_[component.dcTable], ac_[component.acTable], sum);
+        current.dc[blockComponent_[b]] = int32_t(sum);
+    }
 }
 
 bool JpegSpeculativeDecoder::meet(const uint8_t* bits, Chunk& chunk, const Chunk& next) const
@@ -443,27 +605,27 @@ bool JpegSpeculativeDecoder::meet(const uint8_t* bits, Chunk& chunk, const Chunk
             chunk.meetCount = count;
             return true;
         }
-        for (int c = 0; c < components_; ++c)
-        {
-            uint32_t sum = uint32_t(current.dc[c]);
-            skipBlock(bits, current.bit, dc_[component_[c].dcTable], ac_[component_[c].acTable], sum);
-            current.dc[c] = int32_t(sum);
-        }
+        skipMcu(bits, current);
         ++count;
     }
 }
 
 bool JpegSpeculativeDecoder::decodePixels(const uint8_t* bits, uint64_t bitCount, McuStart& state, int64_t firstMcu,
-                                          int64_t mcuCount, unsigned char* first, int64_t rowStride) const
+                                          int64_t mcuCount, unsigned char* first, int64_t rowStride,
+                                          const Planes& planes) const
 {
     uint64_t bit = state.bit;
     int32_t* const predictor = state.dc;
     float coefficients[8][8];
     uint8_t samples[3][64];
+    const bool subsampled = blockCount_ > components_;
     for (int64_t m = firstMcu; m < firstMcu + mcuCount; ++m)
     {
-        for (int c = 0; c < components_; ++c)
+        const int64_t across = m % mcusPerRow_;
+        const int64_t down = m / mcusPerRow_;
+        for (int b = 0; b < blockCount_; ++b)
         {
+            const int c = blockComponent_[b];
             const JpegHuffmanTable& dc = dc_[component_[c].dcTable];
             const JpegHuffmanTable& ac = ac_[component_[c].acTable];
             const uint16_t* quant = quant_[component_[c].quantTable];
@@ -528,14 +690,29 @@ bool JpegSpeculativeDecoder::decodePixels(const uint8_t* bits, uint64_t bitCount
                 dcOnly = false;
                 ++k;
             }
-            if (!inverseTransform(coefficients, dcOnly, samples[c]))
+            uint8_t* out = samples[c];
+            int64_t stride = 8;
+            if (subsampled && c == 0)
+            {
+                stride = planes.lumaStride;
+                out = planes.luma + (down * 8 * lumaDown_ + 8 * (b / lumaAcross_)) * stride +
+                      (across * lumaAcross_ + b % lumaAcross_) * 8;
+            }
+            else if (subsampled)
+            {
+                stride = planes.chromaStride;
+                out = (c == 1 ? planes.cb : planes.cr) + down * 8 * stride + across * 8;
+            }
+            if (!inverseTransform(coefficients, dcOnly, out, stride))
                 return false;
         }
         if (bit > bitCount)
             return false;
+        if (subsampled)
+            continue;
 
-        const int x0 = int(m % mcusPerRow_) * 8;
-        const int y0 = int(m / mcusPerRow_) * 8;
+        const int x0 = int(across) * 8;
+        const int y0 = int(down) * 8;
         const int columns = std::min(8, width_ - x0);
         const int lines = std::min(8, height_ - y0);
         unsigned char* out = first + int64_t(y0) * rowStride + int64_t(x0) * components_;
@@ -632,6 +809,26 @@ bool JpegSpeculativeDecoder::decode(unsigned char* first, int64_t rowStride, int
                                  uint32_t(chunk.trail[entry.index].dc[c]));
     }
 
+    // Whole MCUs' samples, the chroma's at its own size.
+    Planes planes;
+    std::unique_ptr<uint8_t[]> planeSamples;
+    const bool subsampled = blockCount_ > components_;
+    if (subsampled)
+    {
+        const int64_t rows = mcuCount_ / mcusPerRow_;
+        planes.chromaStride = int64_t(mcusPerRow_) * 8;
+        planes.lumaStride = planes.chromaStride * lumaAcross_;
+        const int64_t lumaSize = planes.lumaStride * rows * 8 * lumaDown_;
+        const int64_t chromaSize = planes.chromaStride * rows * 8;
+        // Short of memory, libjpeg's rows at a time still fit.
+        planeSamples.reset(new (std::nothrow) uint8_t[size_t(lumaSize + 2 * chromaSize)]);
+        if (!planeSamples)
+            return false;
+        planes.luma = planeSamples.get();
+        planes.cb = planes.luma + lumaSize;
+        planes.cr = planes.cb + chromaSize;
+    }
+
     {
         ParallelTasks tasks;
         for (int i = 0; i < chunkCount; ++i)
@@ -648,7 +845,7 @@ bool JpegSpeculativeDecoder::decode(unsigned char* first, int64_t rowStride, int
                     if (stopped())
                         return;
                     if (!decodePixels(coded, bitCount, start, from, std::min(kMcusPerCheck, end - from), first,
-                                      rowStride))
+                                      rowStride, planes))
                     {
                         failed = true;
                         return;
@@ -660,5 +857,52 @@ bool JpegSpeculativeDecoder::decode(unsigned char* first, int64_t rowStride, int
             });
         tasks.run();
     }
+    if (failed || !subsampled)
+        return !failed;
+
+    {
+        ParallelTasks tasks;
+        for (int row = 0; row < height_; row += kRowsPerBand)
+            tasks.add([&, row] {
+                if (!stopped())
+                    convertRows(planes, row, std::min(height_, row + kRowsPerBand), first, rowStride);
+            });
+        tasks.run();
+    }
     return !failed;
+}
+
+void JpegSpeculativeDecoder::convertRows(const Planes& planes, int firstRow, int endRow, unsigned char* first,
+                                         int64_t rowStride) const
+{
+    // Two more samples than an upsampled row needs, for the rounding up to
+    // pairs and the edges.
+    std::vector<uint8_t> cb(size_t(width_) + 2);
+    std::vector<uint8_t> cr(size_t(width_) + 2);
+    std::vector<uint8_t> padded(size_t(chromaWidth_) + 2);
+    std::vector<int16_t> sums(size_t(chromaWidth_) + 2);
+    for (int y = firstRow; y < endRow; ++y)
+    {
+        const uint8_t* luma = planes.luma + int64_t(y) * planes.lumaStride;
+        if (lumaDown_ == 1)
+        {
+            const int64_t at = int64_t(y) * planes.chromaStride;
+            upsampleAcross(planes.cb + at, chromaWidth_, width_, padded.data(), cb.data());
+            upsampleAcross(planes.cr + at, chromaWidth_, width_, padded.data(), cr.data());
+        }
+        else
+        {
+            // Even rows lean on the chroma row above, odd ones on the one
+            // below; the first and last rows stand in for those past the edges.
+            const int nearRow = y >> 1;
+            const int farRow = (y & 1) != 0 ? std::min(nearRow + 1, chromaHeight_ - 1) : std::max(nearRow - 1, 0);
+            const int64_t nearAt = int64_t(nearRow) * planes.chromaStride;
+            const int64_t farAt = int64_t(farRow) * planes.chromaStride;
+            upsampleAcrossAndDown(planes.cb + nearAt, planes.cb + farAt, chromaWidth_, width_, sums.data(),
+                                  cb.data());
+            upsampleAcrossAndDown(planes.cr + nearAt, planes.cr + farAt, chromaWidth_, width_, sums.data(),
+                                  cr.data());
+        }
+        convertRow(luma, cb.data(), cr.data(), width_, first + int64_t(y) * rowStride);
+    }
 }

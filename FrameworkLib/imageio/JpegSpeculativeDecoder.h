@@ -15,10 +15,13 @@
 // decode is the true one. With every chunk's true first MCU, its index and
 // DC predictors known, the chunks are decoded to pixels side by side.
 //
-// Only interleaved scans of one or three components without subsampling,
-// read as grey or YCbCr, with the luma's Huffman tables not the chroma's
-// too, are taken; the pixels come from a float inverse
-// transform and the JFIF colour equations, as libjpeg's float decode.
+// Only interleaved scans of one or three components, read as grey or
+// YCbCr, with the luma's Huffman tables not the chroma's too, are taken;
+// the luma may hold 2x1 or 2x2 blocks for each chroma block. The pixels come
+// from a float inverse transform, libjpeg's default (triangular) chroma
+// upsampling and the JFIF colour equations, as libjpeg's float decode.
+// Subsampled images are decoded to planes first, then upsampled and
+// converted in bands of rows, as the filter reaches across MCU rows.
 class JpegSpeculativeDecoder
 {
 public:
@@ -60,6 +63,15 @@ private:
         int32_t dc[3] = {};
     };
     struct Chunk;
+    // Where the MCUs' samples go before upsampling (subsampled images).
+    struct Planes
+    {
+        uint8_t* luma = nullptr;
+        uint8_t* cb = nullptr;
+        uint8_t* cr = nullptr;
+        int64_t lumaStride = 0;
+        int64_t chromaStride = 0;
+    };
 
     bool unstuff(std::vector<uint8_t>& bits) const;
     // Follows the MCUs from chunk.trail's last start to bit limit.
@@ -67,10 +79,15 @@ private:
     // Carries the chunk's decode into next until it meets one of next's
     // MCU starts; false when none is met within next.
     bool meet(const uint8_t* bits, Chunk& chunk, const Chunk& next) const;
-    // Decodes mcuCount MCUs from state (moved past them) into the rows;
-    // false on a code no table holds or a decode past the data's end.
+    // Reads one MCU's codes from current without keeping its coefficients.
+    void skipMcu(const uint8_t* bits, McuStart& current) const;
+    // Decodes mcuCount MCUs from state (moved past them) into the rows, or
+    // into planes when the chroma is subsampled; false on a code no table
+    // holds or a decode past the data's end.
     bool decodePixels(const uint8_t* bits, uint64_t bitCount, McuStart& state, int64_t firstMcu, int64_t mcuCount,
-                      unsigned char* first, int64_t rowStride) const;
+                      unsigned char* first, int64_t rowStride, const Planes& planes) const;
+    // Upsamples the chroma planes and converts rows [firstRow, endRow).
+    void convertRows(const Planes& planes, int firstRow, int endRow, unsigned char* first, int64_t rowStride) const;
 
     const unsigned char* data_;
     size_t size_;
@@ -78,6 +95,15 @@ private:
     int width_ = 0;
     int height_ = 0;
     int components_ = 0;
+    // Luma blocks across and down an MCU; 1 and 1 without subsampling.
+    int lumaAcross_ = 1;
+    int lumaDown_ = 1;
+    // The component of each block of an MCU, in coded order.
+    int blockCount_ = 0;
+    int blockComponent_[6] = {};
+    // Chroma samples across and down that hold image content.
+    int chromaWidth_ = 0;
+    int chromaHeight_ = 0;
     int mcusPerRow_ = 0;
     int64_t mcuCount_ = 0;
     size_t dataAt_ = 0;

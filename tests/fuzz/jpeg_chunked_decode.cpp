@@ -1,6 +1,7 @@
-// The chunked decode of JPEGs without restart markers over any bytes, cut
-// into chunks of a few bytes so that short inputs reach the chunks' meeting
-// and the pixel decode; whatever it decodes, libjpeg decodes alike.
+// The chunked decode of JPEGs without restart markers over any bytes (grey,
+// 4:4:4, 4:2:2 and 4:2:0 colour), cut into chunks of a few bytes so that
+// short inputs reach the chunks' meeting and the pixel decode; whatever it
+// decodes, libjpeg decodes alike.
 #include "JpegSpeculativeDecoder.h"
 
 #include <cstdio>
@@ -85,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         }
         // Both are float transforms: only their rounding differs, by a level
-        // in a plane; colour adds up to 1.772 times the chroma's on the luma's.
+        // in a plane; upsampled chroma stays within its level; colour adds up
+        // to 1.772 times the chroma's on the luma's.
         for (size_t i = 0; i < samples.size(); ++i) {
             if (std::abs(int(samples[i]) - int(reference[i])) > 3) {
                 std::fprintf(stderr, "the chunks decoded other pixels than libjpeg at %zu\n", i);

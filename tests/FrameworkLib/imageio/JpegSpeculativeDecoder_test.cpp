@@ -242,6 +242,91 @@ TEST_F(JpegSpeculativeDecoderTest, ChunksDecodeToLibjpegsPixels)
     }
 }
 
+TEST_F(JpegSpeculativeDecoderTest, SubsampledChunksDecodeToLibjpegsUpsampledPixels)
+{
+    // libjpeg's default upsampling of the chroma weighs neighbouring chroma
+    // samples 3:1 and repeats the edges; rows and columns past the image's
+    // chroma are not its content, so odd sizes reach both edges.
+    struct Case {
+        const char* name;
+        int width, height;
+        const char* sampling;
+        QStringList options;
+        size_t chunkBytes;
+        int threads;
+    };
+    const QStringList optimised{"-define", "jpeg:optimize-coding=true"};
+    const Case cases[] = {
+        {"4:2:0, 17 x 1009, quality 95", 17, 1009, "2x2", {"-quality", "95"}, 512, 4},
+        {"4:2:2, 17 x 1009, quality 95", 17, 1009, "2x1", {"-quality", "95"}, 512, 4},
+        {"4:2:0, 517 x 389, quality 50", 517, 389, "2x2", {"-quality", "50"}, 2048, 8},
+        {"4:2:2, 517 x 389, quality 50", 517, 389, "2x1", {"-quality", "50"}, 2048, 8},
+        {"4:2:0, optimised tables, quality 100", 400, 300, "2x2", QStringList{"-quality", "100"} + optimised, 4096, 6},
+        {"4:2:2, optimised tables, quality 100", 400, 300, "2x1", QStringList{"-quality", "100"} + optimised, 4096, 6},
+        // Chroma rows of two samples and fewer are repeated, not filtered.
+        {"4:2:0, 3 wide", 3, 1500, "2x2", {"-quality", "95"}, 256, 4},
+        {"4:2:2, 4 wide", 4, 1500, "2x1", {"-quality", "95"}, 256, 4},
+        {"4:2:0, 5 wide", 5, 1500, "2x2", {"-quality", "95"}, 256, 4},
+        {"4:2:0, 2 chroma rows", 1500, 3, "2x2", {"-quality", "95"}, 256, 4},
+        {"4:2:0, 4001 x 2999, quality 95", 4001, 2999, "2x2", {"-quality", "95"}, 256 * 1024, 8},
+        {"4:2:2, 4001 x 2999, optimised, quality 95", 4001, 2999, "2x1", QStringList{"-quality", "95"} + optimised,
+         256 * 1024, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray jpeg = magickJpeg(c.width, c.height, QStringList{"-sampling-factor", c.sampling} + c.options);
+        ASSERT_FALSE(jpeg.isEmpty());
+        bool decoded = false;
+        const std::vector<unsigned char> ours = chunkedDecode(jpeg, c.chunkBytes, c.threads, &decoded);
+        EXPECT_TRUE(decoded);
+        if (!decoded)
+            continue;
+        const std::vector<unsigned char> reference = libjpegDecode(jpeg);
+        const int largest = largestDifference(ours, reference);
+        EXPECT_GE(largest, 0);
+        // Upsampling averages, so it keeps the chroma within the level it
+        // was off by before: the same bound as without subsampling. A
+        // rounding of the upsampling unlike libjpeg's, a level off in half
+        // the chroma, costs some 10 dB.
+        EXPECT_LE(largest, 3);
+        EXPECT_GE(psnr(ours, reference), 65.0);
+        bool again = false;
+        const std::vector<unsigned char> other = chunkedDecode(jpeg, c.chunkBytes / 2 + 7, c.threads / 2 + 1, &again);
+        EXPECT_TRUE(again);
+        EXPECT_EQ(other, ours);
+    }
+
+    // One or two MCUs: too short for chunks to fall into step, mostly; what
+    // the chunks take matches libjpeg, and the reader gives libjpeg's pixels.
+    struct Small {
+        int width, height;
+        const char* sampling;
+    };
+    for (const Small& c : {Small{1, 1, "2x2"}, Small{1, 1, "2x1"}, Small{17, 9, "2x2"}, Small{17, 9, "2x1"}}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2, %3").arg(c.width).arg(c.height).arg(c.sampling).toStdString());
+        const QByteArray jpeg = magickJpeg(c.width, c.height, {"-sampling-factor", c.sampling, "-quality", "95"});
+        ASSERT_FALSE(jpeg.isEmpty());
+        const std::vector<unsigned char> reference = libjpegDecode(jpeg);
+        for (const int threads : {2, 4}) {
+            bool decoded = false;
+            const std::vector<unsigned char> ours = chunkedDecode(jpeg, 1, threads, &decoded);
+            if (decoded) {
+                EXPECT_LE(largestDifference(ours, reference), 3);
+            }
+        }
+        BFImageBufferPtr image;
+        ASSERT_TRUE(JpegImageIO2::decodeJpegBytes(jpeg, image, ReadImageOptions(), false).Succeeded());
+        ASSERT_EQ(image->Width(), c.width);
+        ASSERT_EQ(image->Height(), c.height);
+        std::vector<unsigned char> read;
+        for (int y = 0; y < c.height; ++y) {
+            const auto* row = static_cast<const unsigned char*>(image->Values(0)) + int64_t(y) * image->rowStride;
+            read.insert(read.end(), row, row + c.width * 3);
+        }
+        EXPECT_EQ(read, reference);
+    }
+}
+
 TEST_F(JpegSpeculativeDecoderTest, LayoutsItDoesNotTakeAreLeftToLibjpeg)
 {
     struct Case {
@@ -249,8 +334,10 @@ TEST_F(JpegSpeculativeDecoderTest, LayoutsItDoesNotTakeAreLeftToLibjpeg)
         QStringList options;
     };
     const Case cases[] = {
-        {"4:2:0", {"-sampling-factor", "2x2", "-quality", "90"}},
-        {"4:2:2", {"-sampling-factor", "2x1", "-quality", "90"}},
+        {"4:1:1", {"-sampling-factor", "4x1", "-quality", "90"}},
+        {"4:4:0", {"-sampling-factor", "1x2", "-quality", "90"}},
+        {"luma 2x2 over chroma 2x1", {"-sampling-factor", "2x2,2x1,2x1", "-quality", "90"}},
+        {"Cr as finely sampled as the luma", {"-sampling-factor", "2x1,1x1,2x1", "-quality", "90"}},
         {"progressive", {"-sampling-factor", "1x1", "-interlace", "JPEG"}},
         {"CMYK", {"-colorspace", "CMYK"}},
     };
@@ -395,25 +482,28 @@ TEST_F(JpegSpeculativeDecoderTest, BlocksFarPastThePixelRangeAreLeftToLibjpeg)
 
 TEST_F(JpegSpeculativeDecoderTest, TheReaderDecodesALargeFileInChunks)
 {
-    // Large enough for two chunks at the reader's chunk size.
-    const QByteArray jpeg = magickJpeg(1600, 1200, {"-sampling-factor", "1x1", "-quality", "98"});
-    ASSERT_GT(jpeg.size(), 512 * 1024);
-    bool decoded = false;
-    chunkedDecode(jpeg, 256 * 1024, 4, &decoded);
-    ASSERT_TRUE(decoded);
+    for (const char* sampling : {"1x1", "2x1", "2x2"}) {
+        SCOPED_TRACE(sampling);
+        // Large enough for two chunks at the reader's chunk size.
+        const QByteArray jpeg = magickJpeg(1600, 1200, {"-sampling-factor", sampling, "-quality", "98"});
+        ASSERT_GT(jpeg.size(), 512 * 1024);
+        bool decoded = false;
+        chunkedDecode(jpeg, 256 * 1024, 4, &decoded);
+        ASSERT_TRUE(decoded);
 
-    BFImageBufferPtr image;
-    ReadImageOptions options;
-    options.threadCount = 4;
-    ASSERT_TRUE(JpegImageIO2::decodeJpegBytes(jpeg, image, options, false).Succeeded());
-    ASSERT_EQ(image->Width(), 1600);
-    ASSERT_EQ(image->Height(), 1200);
-    std::vector<unsigned char> read;
-    for (int y = 0; y < 1200; ++y) {
-        const auto* row = static_cast<const unsigned char*>(image->Values(0)) + int64_t(y) * image->rowStride;
-        read.insert(read.end(), row, row + 1600 * 3);
+        BFImageBufferPtr image;
+        ReadImageOptions options;
+        options.threadCount = 4;
+        ASSERT_TRUE(JpegImageIO2::decodeJpegBytes(jpeg, image, options, false).Succeeded());
+        ASSERT_EQ(image->Width(), 1600);
+        ASSERT_EQ(image->Height(), 1200);
+        std::vector<unsigned char> read;
+        for (int y = 0; y < 1200; ++y) {
+            const auto* row = static_cast<const unsigned char*>(image->Values(0)) + int64_t(y) * image->rowStride;
+            read.insert(read.end(), row, row + 1600 * 3);
+        }
+        EXPECT_LE(largestDifference(read, libjpegDecode(jpeg)), 2);
     }
-    EXPECT_LE(largestDifference(read, libjpegDecode(jpeg)), 2);
 }
 
 TEST_F(JpegSpeculativeDecoderTest, TheReaderLeavesAFileLibjpegReadsAsRgbToLibjpeg)
