@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <thread>
 
@@ -489,6 +491,78 @@ TEST_F(LensProfileManagerTest, AFirstStartRemovesPartFilesOfStartsThatNoLongerRu
     // The start's own copy leaves no lock behind on the database.
     EXPECT_FALSE(lockedElsewhere(cache.filePath(QStringLiteral("LensProfiles.db"))));
     // The processes end with their QProcess.
+}
+
+// A cache folder on a volume that keeps no file locks (NFS whose lock
+// service does not answer): the first start still copies the factory
+// database, and keeps a part it cannot tell from a copy under way. The test
+// runs itself again with every flock failing so.
+TEST_F(LensProfileManagerTest, AFolderWithoutFileLocksGetsTheCopyAndKeepsItsParts)
+{
+    const char* const kChild = "LV_LENS_TEST_WITHOUT_FILE_LOCKS";
+    if (!qEnvironmentVariableIsSet(kChild)) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kChild, QStringLiteral("1"));
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(LV_NO_FILE_LOCKS_LIBRARY));
+        // The sanitizer's runtime would otherwise insist on coming first.
+        const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=LensProfileManagerTest."
+                                    "AFolderWithoutFileLocksGetsTheCopyAndKeepsItsParts")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    QTemporaryDir data, factory, cache;
+    {
+        const int probe = ::open(QFile::encodeName(cache.filePath(QStringLiteral("probe"))).constData(),
+                                 O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(probe, 0);
+        const bool locked = ::flock(probe, LOCK_EX) == 0;
+        const int error = errno;
+        ::close(probe);
+        ASSERT_FALSE(locked);
+        ASSERT_EQ(error, ENOLCK);
+        ASSERT_TRUE(QFile::remove(cache.filePath(QStringLiteral("probe"))));
+    }
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    writeFile(data.filePath(QStringLiteral("a.xml")), smallDatabase);
+    {
+        LensProfileManager maker(QStringLiteral("factory"));
+        maker.setSourceFolder(data.path());
+        maker.setUserFolder(userFolder.filePath(QStringLiteral("none")));
+        maker.initialize(factory.path());
+        maker.waitForInitialized();
+    }
+    const QString leftover = QStringLiteral("LensProfiles.db.%1.part").arg(ended);
+    writeFile(cache.filePath(leftover), "partial copy");
+
+    LensProfileManager manager(QStringLiteral("first-start"));
+    manager.setSourceFolder(data.path());
+    manager.setFactoryDatabase(factory.filePath(QStringLiteral("LensProfiles.db")));
+    manager.setUserFolder(userFolder.filePath(QStringLiteral("none")));
+    manager.initialize(cache.path());
+    manager.waitForInitialized();
+    ASSERT_TRUE(manager.shipped()->isUsable());
+    // Copied, not built from the data.
+    EXPECT_FALSE(QFileInfo::exists(cache.filePath(QStringLiteral("LensProfiles.log"))));
+    LensProfileList found;
+    manager.lensProfilesForModel(QStringLiteral("Example 35mm f/2"), found);
+    EXPECT_EQ(found.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(cache.filePath(leftover)));
+    // Nothing of this start's own copy is left over.
+    const QStringList parts = QDir(cache.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(parts.join(' ').toStdString(), leftover.toStdString());
 }
 
 TEST_F(LensProfileManagerTest, TheSameFilesGiveTheSameChecksum)
