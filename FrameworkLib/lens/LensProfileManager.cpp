@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -207,6 +208,28 @@ int openLockedPart(const QString& part)
     return -1;
 }
 
+// The part put under path unless a file is there already: that of another
+// start whose copy ended first, which it may have open.
+bool renameUnlessTaken(const QByteArray& part, const QByteArray& path)
+{
+    if (::renameat2(AT_FDCWD, part.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A volume that cannot rename so (NFS): a link is refused where the
+    // name is taken.
+    if (::link(part.constData(), path.constData()) == 0) {
+        ::unlink(part.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    // Nor links (FAT-like volumes): the name looked at just before.
+    struct stat taken = {};
+    return ::lstat(path.constData(), &taken) != 0 && errno == ENOENT
+        && ::rename(part.constData(), path.constData()) == 0;
+}
+
 bool writeAll(int file, const char* data, qint64 size)
 {
     while (size > 0) {
@@ -247,7 +270,7 @@ bool copyFactoryDatabase(const QString& factory, const QString& path)
     }
     // The copy is the cache's own: written over when the data changes.
     copied = copied && ::fchmod(file, 0644) == 0 && ::fsync(file) == 0
-        && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0;
+        && renameUnlessTaken(QFile::encodeName(part), QFile::encodeName(path));
     if (!copied)
         QFile::remove(part);
     // The lock ends only now, after the part has its final name.
