@@ -27,7 +27,8 @@ TEST(CollectionEditOfTheOpenCatalog, IsAnsweredAsDoneWhenItMakesTheOpeningsPool)
     // Made before any catalog: it holds no pool yet.
     CollectionsPool collections;
     QHash<QUuid, QString> answers;
-    QObject::connect(&collections, &CollectionsPool::collectionDeleted, [&](QUuid id, VirtualPath) { answers[id] = "done"; });
+    QObject::connect(&collections, &CollectionsPool::collectionDeleted,
+                     [&](QUuid id, VirtualPath) { answers[id] = "done"; });
     QObject::connect(&collections, &CollectionsPool::collectionDeleteFailed,
                      [&](QUuid id, VirtualPath) { answers[id] = "failed"; });
     QObject::connect(&collections, &CollectionsPool::collectionEditOfClosedCatalog,
