@@ -525,6 +525,8 @@ bool lockWaitedFor(ino_t inode)
 // process it shares a name with) until the first start's file is there.
 TEST_F(LensProfileManagerTest, AFirstStartWhoseCopyEndsSecondKeepsTheFirstsFile)
 {
+    if (!QFileInfo(QStringLiteral("/proc/locks")).isReadable())
+        GTEST_SKIP() << "the kernel's list of locks cannot be read here";
     const QByteArray second =
         "<lensdatabase><lens><maker>Second</maker><model>Second 50mm f/1.4</model></lens></lensdatabase>";
     QTemporaryDir data, factory, firstData, first, cache;
