@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -141,16 +142,29 @@ struct ReadLensFile
     }
 };
 
-// A part file's writer holds a lock on it for the whole copy. The lock
-// ends with the writer's process, however it ends, so a lock that can be
-// had means no copy is under way, even when another process took the
-// writer's pid since.
-bool copyUnderWay(int file)
+// Still the file under name: not removed by another start that took it for
+// a leftover, nor renamed into the database since it was opened.
+bool stillNamed(int file, const QByteArray& name)
 {
-    return ::flock(file, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    struct stat opened = {};
+    struct stat named = {};
+    return ::fstat(file, &opened) == 0 && ::stat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino;
 }
 
-// Part files beside path left by starts that crashed during their copy.
+// A volume that keeps no file locks: NFS whose lock service does not
+// answer, some FUSE volumes.
+bool locksNotKept(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+// Part files beside path left by starts that crashed during their copy. A
+// part's writer holds a lock on it for the whole copy; the lock ends with
+// the writer's process, however it ends, so a lock that can be had means no
+// copy is under way, even when another process took the writer's pid since.
+// Where no lock can be had at all, a leftover cannot be told from a copy
+// under way and stays.
 void removeStaleParts(const QString& path)
 {
     const QFileInfo target(path);
@@ -163,19 +177,20 @@ void removeStaleParts(const QString& path)
         if (!isNumber || pid <= 0 || pid == QCoreApplication::applicationPid())
             continue;
         const QString part = folder.filePath(name);
-        const int file = ::open(QFile::encodeName(part).constData(), O_RDONLY | O_CLOEXEC);
+        const QByteArray encoded = QFile::encodeName(part);
+        const int file = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
         if (file < 0)
             continue;
         // Removed while locked: a writer that opened it meanwhile finds
         // its name gone once it has the lock, and starts a part anew.
-        if (!copyUnderWay(file) && !QFile::remove(part))
+        if (::flock(file, LOCK_EX | LOCK_NB) == 0 && stillNamed(file, encoded) && !QFile::remove(part))
             qWarning().noquote() << "Lens profiles: cannot remove a leftover copy" << part;
         ::close(file);
     }
 }
 
 // The part file at path opened empty for writing, with this process's lock
-// on it; -1 when it cannot be had.
+// on it where the volume keeps locks; -1 when it cannot be had.
 int openLockedPart(const QString& part)
 {
     const QByteArray name = QFile::encodeName(part);
@@ -183,16 +198,36 @@ int openLockedPart(const QString& part)
         const int file = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (file < 0)
             return -1;
-        struct stat opened = {};
-        struct stat named = {};
-        // Still under its name once locked: not removed by another start
-        // that took it for a leftover, nor renamed by a thread of this one.
-        if (::flock(file, LOCK_EX) == 0 && ::fstat(file, &opened) == 0 && ::stat(name.constData(), &named) == 0
-            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && ::ftruncate(file, 0) == 0)
+        // Without locks the copy goes on unlocked: other starts keep the
+        // parts they cannot lock.
+        const bool locked = ::flock(file, LOCK_EX) == 0 || locksNotKept(errno);
+        if (locked && stillNamed(file, name) && ::ftruncate(file, 0) == 0)
             return file;
         ::close(file);
     }
     return -1;
+}
+
+// The part put under path unless a file is there already: that of another
+// start whose copy ended first, which it may have open.
+bool renameUnlessTaken(const QByteArray& part, const QByteArray& path)
+{
+    if (::renameat2(AT_FDCWD, part.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A volume that cannot rename so (NFS): a link is refused where the
+    // name is taken.
+    if (::link(part.constData(), path.constData()) == 0) {
+        ::unlink(part.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    // Nor links (FAT-like volumes): the name looked at just before.
+    struct stat taken = {};
+    return ::lstat(path.constData(), &taken) != 0 && errno == ENOENT
+        && ::rename(part.constData(), path.constData()) == 0;
 }
 
 bool writeAll(int file, const char* data, qint64 size)
@@ -223,8 +258,10 @@ bool copyFactoryDatabase(const QString& factory, const QString& path)
     if (!in.open(QIODevice::ReadOnly))
         return false;
     const int file = openLockedPart(part);
-    if (file < 0)
+    if (file < 0) {
+        qWarning().noquote() << "Lens profiles: cannot write a copy of the factory database at" << part;
         return false;
+    }
     bool copied = true;
     QByteArray block;
     while (copied && !in.atEnd()) {
@@ -233,7 +270,7 @@ bool copyFactoryDatabase(const QString& factory, const QString& path)
     }
     // The copy is the cache's own: written over when the data changes.
     copied = copied && ::fchmod(file, 0644) == 0 && ::fsync(file) == 0
-        && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0;
+        && renameUnlessTaken(QFile::encodeName(part), QFile::encodeName(path));
     if (!copied)
         QFile::remove(part);
     // The lock ends only now, after the part has its final name.

@@ -55,7 +55,9 @@ std::shared_ptr<AbstractMediaItemsPoolPrivate> VirtualPathsPool::mediaItemsPool(
         pool = AbstractMediaItemsPoolPrivate::instance();
         m_mediaItemsPool = pool;
         m_hadPool = pool != nullptr;
-        m_poolGeneration = generation;
+        // Read again: the call may itself have made the pool over a catalog
+        // opened since, and the requests sent to it are of that catalog.
+        m_poolGeneration = AbstractMediaItemsPoolPrivate::generation();
     }
     return pool;
 }

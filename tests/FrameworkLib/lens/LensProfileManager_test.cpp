@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,11 +19,14 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +39,12 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 const QByteArray smallDatabase =
@@ -489,6 +499,145 @@ TEST_F(LensProfileManagerTest, AFirstStartRemovesPartFilesOfStartsThatNoLongerRu
     // The start's own copy leaves no lock behind on the database.
     EXPECT_FALSE(lockedElsewhere(cache.filePath(QStringLiteral("LensProfiles.db"))));
     // The processes end with their QProcess.
+}
+
+// Whether a flock of this process waits on the file of that inode, as the
+// kernel's list of locks shows a request that waits ("->").
+bool lockWaitedFor(ino_t inode)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pid = QByteArray::number(qint64(::getpid()));
+    const QByteArray file = ':' + QByteArray::number(quint64(inode)) + ' ';
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 6 && fields.at(1) == "->" && fields.at(2) == "FLOCK" && fields.at(5) == pid
+            && (fields.at(6) + ' ').endsWith(file))
+            return true;
+    }
+    return false;
+}
+
+// Two first starts at once: the one whose copy ends second keeps the file
+// the first put in place, which the first may have open already. The copy
+// is held at its lock (the test takes the part's lock first, as the same
+// process it shares a name with) until the first start's file is there.
+TEST_F(LensProfileManagerTest, AFirstStartWhoseCopyEndsSecondKeepsTheFirstsFile)
+{
+    if (!QFileInfo(QStringLiteral("/proc/locks")).isReadable())
+        GTEST_SKIP() << "the kernel's list of locks cannot be read here";
+    const QByteArray second =
+        "<lensdatabase><lens><maker>Second</maker><model>Second 50mm f/1.4</model></lens></lensdatabase>";
+    QTemporaryDir data, factory, firstData, first, cache;
+    writeFile(data.filePath(QStringLiteral("a.xml")), smallDatabase);
+    writeFile(firstData.filePath(QStringLiteral("a.xml")), second);
+    for (const auto& [source, target] : {std::pair<QTemporaryDir*, QTemporaryDir*>{&data, &factory},
+                                         std::pair<QTemporaryDir*, QTemporaryDir*>{&firstData, &first}}) {
+        LensProfileManager maker(QStringLiteral("factory"));
+        maker.setSourceFolder(source->path());
+        maker.setUserFolder(userFolder.filePath(QStringLiteral("none")));
+        maker.initialize(target->path());
+        maker.waitForInitialized();
+    }
+    const QString path = cache.filePath(QStringLiteral("LensProfiles.db"));
+    const QString part = path + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+    const int held = ::open(QFile::encodeName(part).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    struct stat partStat = {};
+    ASSERT_EQ(::fstat(held, &partStat), 0);
+
+    LensProfileManager manager(QStringLiteral("first-start"));
+    manager.setFactoryDatabase(factory.filePath(QStringLiteral("LensProfiles.db")));
+    manager.setUserFolder(userFolder.filePath(QStringLiteral("none")));
+    manager.initialize(cache.path());
+    const bool waiting = waitFor([&] { return lockWaitedFor(partStat.st_ino); });
+    if (waiting) {
+        EXPECT_TRUE(QFile::copy(first.filePath(QStringLiteral("LensProfiles.db")), path));
+    }
+    ::close(held);
+    manager.waitForInitialized();
+    ASSERT_TRUE(waiting) << "the copy never waited on its part's lock";
+    ASSERT_TRUE(manager.shipped()->isUsable());
+    EXPECT_TRUE(readFile(path) == readFile(first.filePath(QStringLiteral("LensProfiles.db"))))
+        << "the first start's file was written over";
+    LensProfileList found;
+    manager.lensProfilesForModel(QStringLiteral("Second 50mm f/1.4"), found);
+    EXPECT_EQ(found.size(), 1);
+    EXPECT_TRUE(QDir(cache.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A cache folder on a volume that keeps no file locks (NFS whose lock
+// service does not answer): the first start still copies the factory
+// database, and keeps a part it cannot tell from a copy under way. The test
+// runs itself again with every flock failing so.
+TEST_F(LensProfileManagerTest, AFolderWithoutFileLocksGetsTheCopyAndKeepsItsParts)
+{
+    const char* const kChild = "LV_LENS_TEST_WITHOUT_FILE_LOCKS";
+    if (!qEnvironmentVariableIsSet(kChild)) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kChild, QStringLiteral("1"));
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(LV_NO_FILE_LOCKS_LIBRARY));
+        // The sanitizer's runtime would otherwise insist on coming first.
+        const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=LensProfileManagerTest."
+                                    "AFolderWithoutFileLocksGetsTheCopyAndKeepsItsParts")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    QTemporaryDir data, factory, cache;
+    {
+        const int probe = ::open(QFile::encodeName(cache.filePath(QStringLiteral("probe"))).constData(),
+                                 O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(probe, 0);
+        const bool locked = ::flock(probe, LOCK_EX) == 0;
+        const int error = errno;
+        ::close(probe);
+        ASSERT_FALSE(locked);
+        ASSERT_EQ(error, ENOLCK);
+        ASSERT_TRUE(QFile::remove(cache.filePath(QStringLiteral("probe"))));
+    }
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    writeFile(data.filePath(QStringLiteral("a.xml")), smallDatabase);
+    {
+        LensProfileManager maker(QStringLiteral("factory"));
+        maker.setSourceFolder(data.path());
+        maker.setUserFolder(userFolder.filePath(QStringLiteral("none")));
+        maker.initialize(factory.path());
+        maker.waitForInitialized();
+    }
+    const QString leftover = QStringLiteral("LensProfiles.db.%1.part").arg(ended);
+    writeFile(cache.filePath(leftover), "partial copy");
+
+    LensProfileManager manager(QStringLiteral("first-start"));
+    manager.setSourceFolder(data.path());
+    manager.setFactoryDatabase(factory.filePath(QStringLiteral("LensProfiles.db")));
+    manager.setUserFolder(userFolder.filePath(QStringLiteral("none")));
+    manager.initialize(cache.path());
+    manager.waitForInitialized();
+    ASSERT_TRUE(manager.shipped()->isUsable());
+    // Copied, not built from the data.
+    EXPECT_FALSE(QFileInfo::exists(cache.filePath(QStringLiteral("LensProfiles.log"))));
+    LensProfileList found;
+    manager.lensProfilesForModel(QStringLiteral("Example 35mm f/2"), found);
+    EXPECT_EQ(found.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(cache.filePath(leftover)));
+    // Nothing of this start's own copy is left over.
+    const QStringList parts = QDir(cache.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(parts.join(' ').toStdString(), leftover.toStdString());
 }
 
 TEST_F(LensProfileManagerTest, TheSameFilesGiveTheSameChecksum)
