@@ -13,8 +13,9 @@ HugePageBudget::HugePageBudget(std::string buddyInfoPath, std::chrono::steady_cl
 
 HugePageBudget& HugePageBudget::machine()
 {
-    static HugePageBudget budget("/proc/buddyinfo", kReadEvery);
-    return budget;
+    // Never destroyed: pool threads may still allocate while the process exits.
+    static HugePageBudget* budget = new HugePageBudget("/proc/buddyinfo", kReadEvery);
+    return *budget;
 }
 
 uint64_t HugePageBudget::take(uint64_t wanted)
