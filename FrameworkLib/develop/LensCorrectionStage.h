@@ -22,8 +22,8 @@ public:
                            IntRect& inputArea) override;
 
     // The output areas of the profile corrector's tasks for that many
-    // threads: every pixel of area in exactly one, each thread's share in
-    // bands that shrink towards its end.
+    // threads: every pixel of area in exactly one, each thread's share (a
+    // strip of the left or right half) in bands that shrink towards its end.
     static std::vector<IntRect> TaskAreas(const IntRect& area, int threads);
 
     std::shared_ptr<LensCorrection> lensCorrection;
