@@ -239,6 +239,31 @@ void BM_LensDistortionAloneSharedTiles(benchmark::State& state)
 }
 BENCHMARK(BM_LensDistortionAloneSharedTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Runs a stage's task and notes on which thread and when.
+class TimedTask : public RenderStageTask
+{
+public:
+    struct Times {
+        std::thread::id thread;
+        std::chrono::steady_clock::time_point start, finish;
+    };
+    TimedTask(std::shared_ptr<RenderStageTask> task, Times& times)
+        : RenderStageTask(task->stage, task->renderParameters), task(std::move(task)), times(times)
+    {
+    }
+    void Run() override
+    {
+        times.thread = std::this_thread::get_id();
+        times.start = std::chrono::steady_clock::now();
+        task->Run();
+        times.finish = std::chrono::steady_clock::now();
+    }
+
+private:
+    std::shared_ptr<RenderStageTask> task;
+    Times& times;
+};
+
 // The full correction cut into tasks by the program's own lens stage and run
 // on the render framework's workers as the program runs a stage's tasks
 // (the calling thread and seven workers, eight in all). The stage sets the
@@ -259,17 +284,51 @@ void BM_LensCorrectionProgramTasks(benchmark::State& state)
     parameters.params = &edit;
     QThreadPool::globalInstance()->setMaxThreadCount(kThreads - 1);
     size_t taskCount = 0;
+    // Where a pass's wall time goes: the stage's set-up before any task
+    // starts, how late the last thread took its first task, and how far
+    // apart the threads finished their last.
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    double setUp = 0, lastStart = 0, finishSpread = 0;
     const CpuPerPass cpu(state);
     for (auto _ : state) {
+        const Clock::time_point pass = Clock::now();
         std::vector<std::shared_ptr<RenderStageTask>> tasks = stage.DivideIntoTasks(kThreads, &parameters);
+        const Clock::time_point divided = Clock::now();
         taskCount = tasks.size();
+        std::vector<TimedTask::Times> times(tasks.size());
+        for (size_t i = 0; i < tasks.size(); ++i)
+            tasks[i] = std::make_shared<TimedTask>(tasks[i], times[i]);
         if (!RenderStage::ProcessTasks(nullptr, ActiveItemRenderCacheInterface(), tasks).Succeeded()) {
             state.SkipWithError("the stage's tasks failed");
             break;
         }
         benchmark::DoNotOptimize(parameters.currentOutput->data);
+        setUp += ms(divided - pass);
+        // Per thread: its first start and its last finish.
+        std::vector<std::pair<std::thread::id, std::pair<Clock::time_point, Clock::time_point>>> threads;
+        for (const TimedTask::Times& t : times) {
+            auto it = std::find_if(threads.begin(), threads.end(), [&](const auto& e) { return e.first == t.thread; });
+            if (it == threads.end())
+                threads.push_back({t.thread, {t.start, t.finish}});
+            else
+                it->second = {std::min(it->second.first, t.start), std::max(it->second.second, t.finish)};
+        }
+        Clock::time_point latestStart = divided, firstDone = Clock::time_point::max(), lastDone = divided;
+        for (const auto& e : threads) {
+            latestStart = std::max(latestStart, e.second.first);
+            firstDone = std::min(firstDone, e.second.second);
+            lastDone = std::max(lastDone, e.second.second);
+        }
+        lastStart += ms(latestStart - divided);
+        finishSpread += ms(lastDone - firstDone);
     }
     state.counters["tasks"] = double(taskCount);
+    if (state.iterations() > 0) {
+        state.counters["setup_ms"] = setUp / double(state.iterations());
+        state.counters["start_ms"] = lastStart / double(state.iterations());
+        state.counters["spread_ms"] = finishSpread / double(state.iterations());
+    }
 }
 BENCHMARK(BM_LensCorrectionProgramTasks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

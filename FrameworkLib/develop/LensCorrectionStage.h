@@ -1,12 +1,13 @@
 #pragma once
 
+#include "IntRect.h"
 #include "RenderStage.h"
 
 #include <memory>
 
 class LensCorrection;
 
-// Corrects the whole image for its lens in parallel near-square tiles. A
+// Corrects the whole image for its lens in parallel tiles. A
 // corrected pixel may come from anywhere in the image, so the stage always
 // takes the whole image as input; the corrector is set up once per run.
 class LensCorrectionStage : public RenderStage
@@ -20,5 +21,13 @@ public:
                            const RenderParameters& parameters, Vector2<int>& inputImageSize,
                            IntRect& inputArea) override;
 
+    // The output areas of the profile corrector's tasks for that many
+    // threads: every pixel of area in exactly one, each thread's share (a
+    // strip of the left or right half) in bands that shrink towards its end.
+    static std::vector<IntRect> TaskAreas(const IntRect& area, int threads);
+
     std::shared_ptr<LensCorrection> lensCorrection;
+
+private:
+    static constexpr int kBandsAShare = 5;
 };

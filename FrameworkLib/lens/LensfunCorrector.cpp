@@ -3,6 +3,7 @@
 #include "BFImageBuffer.h"
 #include "FloorDivide.h"
 #include "FourCharCode.h"
+#include "LensBorderScale.h"
 #include "LensProfile.h"
 #include "LensRowSampler.h"
 #include "LensTableRows.h"
@@ -245,20 +246,24 @@ void LensfunCorrector::SetUp(const MediaParams& params, const IntRect& imageArea
     autoScale = 1.0f;
     autoScale = computeAutoScale(imageArea);
 
-    for (int channel = 0; channel < 3; ++channel) {
-        RadialTable& t = radialTables[channel];
+    // The three tables share their radii: each radius's models are worked
+    // out once for all of them.
+    for (RadialTable& t : radialTables) {
         t.r0 = 0;
         t.r1 = cornerRadius;
         t.invRadius = 1 / cornerRadius;
         t.values.assign(size_t(radialTableSteps) + 1, 0.0f);
-        for (int j = 0; j <= radialTableSteps; ++j) {
-            const float u = t.r0 + (t.r1 - t.r0) * float(j) / float(radialTableSteps);
-            const float w = DistortionFactor(distortion, u);
-            float red = 1, blue = 1;
-            TcaFactors(tca, u * w / cornerRadius, red, blue);
-            const float f = channel == 0 ? red : channel == 2 ? blue : 1.0f;
-            t.values[size_t(j)] = w * autoScale * f;
-        }
+    }
+    const float r0 = 0, r1 = cornerRadius;
+    for (int j = 0; j <= radialTableSteps; ++j) {
+        const float u = r0 + (r1 - r0) * float(j) / float(radialTableSteps);
+        const float w = DistortionFactor(distortion, u);
+        float red = 1, blue = 1;
+        TcaFactors(tca, u * w / cornerRadius, red, blue);
+        const float scaled = w * autoScale;
+        radialTables[0].values[size_t(j)] = scaled * red;
+        radialTables[1].values[size_t(j)] = scaled * 1.0f;
+        radialTables[2].values[size_t(j)] = scaled * blue;
     }
 
     // A little past the corner: the knot after a row's last pixel lies up
@@ -403,57 +408,34 @@ int LensfunCorrector::chooseGainKnotStep() const
     return knotStepWithin(1.25 * bound * perPixel * perPixel, 4e-6);
 }
 
-void LensfunCorrector::sourcePoints(float u, float v, float points[3][2]) const
-{
-    const float r = std::hypot(u, v);
-    const float w = DistortionFactor(distortion, r);
-    float red = 1, blue = 1;
-    TcaFactors(tca, r * w / cornerRadius, red, blue);
-    const float gx = u * w, gy = v * w;
-    points[0][0] = gx * red;
-    points[0][1] = gy * red;
-    points[1][0] = gx;
-    points[1][1] = gy;
-    points[2][0] = gx * blue;
-    points[2][1] = gy * blue;
-}
-
 float LensfunCorrector::computeAutoScale(const IntRect& area) const
 {
-    float best = 1000000.0f;
-    const auto visit = [&](float x, float y) {
-        const float u = x * unitsPerPixel - center[0];
-        const float v = y * unitsPerPixel - center[1];
-        const float r = std::hypot(u, v);
-        float points[3][2];
-        sourcePoints(u, v, points);
-        // The squares are compared and one root taken: this runs for every
-        // border pixel at every set-up, before any tile starts. The farthest
-        // of a cell's four corners pairs its farther side across with its
-        // farther side down (a rounded sum never falls as a term grows).
-        float farthestSquare = 0;
-        for (const auto& p : points) {
-            const float gx = std::floor((p[0] + center[0]) * pixelsPerUnit);
-            const float gy = std::floor((p[1] + center[1]) * pixelsPerUnit);
-            const float left = gx * unitsPerPixel - center[0], right = (gx + 1) * unitsPerPixel - center[0];
-            const float top = gy * unitsPerPixel - center[1], bottom = (gy + 1) * unitsPerPixel - center[1];
-            const float across = std::max(left * left, right * right);
-            const float down = std::max(top * top, bottom * bottom);
-            farthestSquare = std::max(farthestSquare, across + down);
-        }
-        const float farthest = std::sqrt(farthestSquare);
-        if (farthest > 0 && std::isfinite(farthest))
-            best = std::min(best, r / farthest);
-    };
+    // Every border pixel, the top and bottom rows then the sides.
+    std::vector<float> xs, ys;
+    const size_t border = 2 * size_t(std::max(area.Width(), 0)) + 2 * size_t(std::max(area.Height() - 1, 0));
+    xs.reserve(border);
+    ys.reserve(border);
     for (int x = area.left; x < area.right; ++x) {
-        visit(float(x), float(area.top));
-        visit(float(x), float(area.bottom - 1));
+        for (const int y : {area.top, area.bottom - 1}) {
+            xs.push_back(float(x));
+            ys.push_back(float(y));
+        }
     }
     for (int y = area.top; y < area.bottom - 1; ++y) {
-        visit(float(area.left), float(y));
-        visit(float(area.right - 1), float(y));
+        for (const int x : {area.left, area.right - 1}) {
+            xs.push_back(float(x));
+            ys.push_back(float(y));
+        }
     }
-    return best;
+    LensBorderScale::Geometry geometry;
+    geometry.distortion = &distortion;
+    geometry.tca = &tca;
+    geometry.centerX = center[0];
+    geometry.centerY = center[1];
+    geometry.unitsPerPixel = unitsPerPixel;
+    geometry.pixelsPerUnit = pixelsPerUnit;
+    geometry.cornerRadius = cornerRadius;
+    return LensBorderScale::leastRatio(geometry, xs.data(), ys.data(), int(xs.size()), 1000000.0f);
 }
 
 LensTableRows::Row LensfunCorrector::rowFrom(int y, int x0) const

@@ -65,7 +65,6 @@ public:
     int gainTableEntriesOf() const { return inverseGainEntries; }
 
 private:
-    void sourcePoints(float u, float v, float points[3][2]) const;
     float computeAutoScale(const IntRect& area) const;
     void fillInverseGainTable();
     // How far a blend between two entries of the inverse gain table strays
