@@ -208,6 +208,7 @@ TEST(TempTintDetailStage, AWholeWritableImageIsSharpenedOverItself)
         bool overInput;  // else over the stage's own balanced copy
         bool denoise = false;
         int colour = 40;  // the colour noise reduction with denoise
+        bool sharpen = true;
     };
     Case const cases[] = {
         {"linear input", 0.0, false, 2, true},
@@ -218,6 +219,8 @@ TEST(TempTintDetailStage, AWholeWritableImageIsSharpenedOverItself)
         {"denoised balanced copy", 25.0, false, 2, false, true},
         {"luma denoised linear input", 0.0, false, 6, true, true, 0},
         {"luma denoised balanced copy", 25.0, false, 2, false, true, 0},
+        {"denoised, unsharpened linear input", 0.0, false, 6, true, true, 40, false},
+        {"denoised, unsharpened balanced copy", 25.0, false, 2, false, true, 40, false},
     };
     for (Case const& c : cases)
     {
@@ -236,7 +239,7 @@ TEST(TempTintDetailStage, AWholeWritableImageIsSharpenedOverItself)
             run.set("CFtp", 2);
             run.set("CFds", c.denoise ? 60 : 0);
             run.set("CFdc", c.denoise ? c.colour : 0);
-            run.set("CFsh", true);
+            run.set("CFsh", c.sharpen);
             run.set("CFdg", 60);
             run.set("CFdr", 3.0);
             run.set("CFdh", 30);
