@@ -216,7 +216,8 @@ TEST(DngPlainMosaic, RowsLinearisedAsTheyAreCopiedGiveTheLinearisedCopy)
         BFImageBuffer afterwards(copy->organization, copy->area, 2);
         plane.Process(*copy, afterwards);
         for (int threads : {1, 4}) {
-            const BFImageBufferPtr linear = DngPlainMosaic::read(tags.rawDirectory(), c.width, c.height, threads, &plane);
+            const BFImageBufferPtr linear =
+                DngPlainMosaic::read(tags.rawDirectory(), c.width, c.height, threads, &plane);
             ASSERT_TRUE(linear) << threads << " threads";
             int wrong = 0;
             int far = 0;
