@@ -2,7 +2,9 @@
 // with one preset (+1 EV) into JPEG files, beside ImageMagick doubling the same
 // files' values and writing JPEGs; and a 24-megapixel DNG into a 16-bit file,
 // beside LibRaw developing it and libtiff writing a 16-bit TIFF. All in one run.
-// BENCH_BATCH_IMAGES sets how many JPEGs (100 unless set).
+// The peak memory of the program rendering the DNG with four edits in one
+// run, beside its peak for each edit in a run of its own (goal: the four
+// within 1 GB). BENCH_BATCH_IMAGES sets how many JPEGs (100 unless set).
 #include "RawTestFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -16,7 +18,28 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
 namespace {
+
+// Edits of one raw in one batch: noise reduction, manual lens corrections,
+// every lens family off, exposure alone.
+const char* const kFourEdits[] = {
+    R"("CFds": 60, "CFdd": 40, "CFdc": 50, "SEna": "NR")",
+    R"("LCep": 3, "LMdb": 30, "LCev": 3, "LMvc": 60, "SEna": "Lens")",
+    R"("LCep": 0, "LCec": 0, "LCev": 0, "CFex": 0.5, "SEna": "Off")",
+    R"("CFex": -0.5, "SEna": "Plain")",
+};
 
 int imageCount()
 {
@@ -58,6 +81,17 @@ struct Inputs
             return;
         preset.write("[{\"header\": {\"bfxml_version\": \"20210901\", \"filter\": \"\", \"set\": \"Lumivane X7\"}},"
                      "{\"layer0\": [[], {\"CFex\": 1.0, \"SEna\": \"Plus\", \"SEca\": \"Bench\"}]}]");
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray text = QByteArray("[{\"header\": {\"bfxml_version\": \"20210901\", \"filter\": \"\", "
+                                               "\"set\": \"Lumivane X7\"}},{\"layer0\": [[], {")
+                + kFourEdits[i] + ", \"SEca\": \"Bench\"}]}]";
+            for (const QString& folder : {QStringLiteral("four"), QStringLiteral("alone%1").arg(i)}) {
+                base.mkpath(folder);
+                QFile edit(base.filePath(folder + QStringLiteral("/%1.r1o").arg(i)));
+                if (!edit.open(QIODevice::WriteOnly) || edit.write(text) != text.size())
+                    return;
+            }
+        }
         ready = true;
     }
 };
@@ -97,6 +131,68 @@ bool runBatch(const QString& input, const QString& format, int expected)
     Q_UNUSED(expected);
     return false;
 #endif
+}
+
+// The peak resident MB of one batch run of the program (a child of its own,
+// so that no other child's peak is counted), -1 unless it wrote expected files.
+double batchPeakMB(const QString& presets, int expected)
+{
+#ifdef LV_LUMIVANE_PROGRAM
+    const QDir base(inputs().root.path());
+    const QString out = freshOutput("out");
+    const std::string bulk = QStringLiteral("-bulk=%1-=-%2-=-%3-=-tif")
+                                 .arg(base.filePath("raw"), base.filePath(presets), out)
+                                 .toStdString();
+    const std::string program = LV_LUMIVANE_PROGRAM;
+    std::vector<std::string> env = {"HOME=" + base.filePath("home").toStdString(), "QT_QPA_PLATFORM=offscreen"};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+            env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("-no-ui"),
+                               const_cast<char*>(bulk.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0
+        || QDir(out).entryList(QDir::Files).size() != expected)
+        return -1;
+    return double(usage.ru_maxrss) / 1024.0;
+#else
+    Q_UNUSED(presets);
+    Q_UNUSED(expected);
+    return -1;
+#endif
+}
+
+void BM_RawWithFourEditsInOneRunPeak(benchmark::State& state)
+{
+    if (!inputs().ready) {
+        state.SkipWithError("the inputs could not be made");
+        return;
+    }
+    double four = 0;
+    double alone = 0;
+    for (auto _ : state) {
+        four = std::max(four, batchPeakMB("four", 4));
+        for (int i = 0; i < 4; ++i)
+            alone = std::max(alone, batchPeakMB(QStringLiteral("alone%1").arg(i), 1));
+        if (four < 0 || alone < 0)
+            state.SkipWithError("a batch did not write its files");
+    }
+    state.counters["peak_MB_four_edits"] = four;
+    state.counters["peak_MB_largest_edit_alone"] = alone;
 }
 
 void BM_BatchModeWholeProgram(benchmark::State& state)
@@ -194,6 +290,7 @@ BENCHMARK(BM_BatchModeWholeProgram)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_ImageMagickReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_RawToSixteenBitWholeProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_RawLibRawReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RawWithFourEditsInOneRunPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {

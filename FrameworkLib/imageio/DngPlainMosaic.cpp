@@ -1,10 +1,12 @@
 #include "DngPlainMosaic.h"
 
 #include "DngTiffDirectory.h"
+#include "RawLinearizePlane.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -93,8 +95,16 @@ void copyRow(const uint8_t* in, uint16_t* out, int samples, bool bigEndian)
 
 } // namespace
 
-BFImageBufferPtr DngPlainMosaic::read(const DngTiffDirectory& directory, int width, int height, int threadCount)
+BFImageBufferPtr DngPlainMosaic::read(const DngTiffDirectory& directory, int width, int height, int threadCount,
+                                      const RawLinearizePlane* linearizer)
 {
+    if (linearizer) {
+        const DngRect& active = linearizer->activeArea();
+        if (!linearizer->initialized() || linearizer->sourcePixelType() != RawLinearizePlane::kShort
+            || linearizer->destinationPixelType() != RawLinearizePlane::kShort || active.l != 0 || active.t != 0
+            || active.W() != uint32_t(std::max(width, 0)) || active.H() != uint32_t(std::max(height, 0)))
+            throw std::invalid_argument("DngPlainMosaic: the linearisation is not one of the whole mosaic");
+    }
     if (!directory.data() || width <= 0 || height <= 0
         || directory.wholeNumber(ImageWidth, 1, 1 << 30, 0) != width
         || directory.wholeNumber(ImageLength, 1, 1 << 30, 0) != height
@@ -135,6 +145,12 @@ BFImageBufferPtr DngPlainMosaic::read(const DngTiffDirectory& directory, int wid
             for (int r = tasks[t].firstRow; r < tasks[t].firstRow + tasks[t].rows; ++r)
                 copyRow(strip.bytes + uint64_t(r) * uint64_t(width) * 2,
                         reinterpret_cast<uint16_t*>(base + (strip.top + r) * stride), width, bigEndian);
+            if (linearizer) {
+                // Each sample is read before it is written, at the same place.
+                const int top = strip.top + tasks[t].firstRow;
+                BFImageBuffer rows(*buffer, IntRect(0, top, width, top + tasks[t].rows));
+                linearizer->Process(rows, rows);
+            }
         }
     };
     const int helpers = int(std::min<size_t>(size_t(std::max(1, threadCount)), tasks.size())) - 1;

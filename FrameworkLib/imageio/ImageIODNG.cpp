@@ -23,6 +23,7 @@
 #include "DngCameraProfile.h"
 #include "DngColorRender.h"
 #include "DngColorSpec.h"
+#include "DngHost.h"
 #include "DngNegative.h"
 #include "DngPlainMosaic.h"
 #include "DngLinearizationInfo.h"
@@ -31,10 +32,12 @@
 #include "EarlyRawOutputArea.h"
 #include "IRawDevelopment.h"
 #include "ImageOrientation.h"
+#include "IntRectToDngRect.h"
 #include "LensCorrection.h"
 #include "LibRawEmbeddedPreview.h"
 #include "ProgressAbortDelegate.h"
 #include "RawImageIO.h"
+#include "RawLinearizePlane.h"
 
 namespace {
 
@@ -261,6 +264,39 @@ struct OwnDevelopment {
     IntRect crop;
 };
 
+// The linearisation of a mosaic whose active area is all of it, set up as
+// the develop sets up its own (no linearisation table, no measured data
+// maximum); null for any other mosaic and for one the develop would find
+// fault with, which it then linearises or reports itself.
+struct WholeMosaicLinearization {
+    DngHost host;
+    DngLinearizationInfo info;
+    std::unique_ptr<RawLinearizePlane> plane;
+};
+
+std::unique_ptr<WholeMosaicLinearization> wholeMosaicLinearization(const DngTiffDirectory& directory, int width,
+                                                                   int height)
+{
+    try {
+        auto whole = std::make_unique<WholeMosaicLinearization>();
+        whole->info = DngLinearizationInfo::fromDirectory(directory);
+        whole->info.linearizationTable.clear();
+        const IntRect mosaic(0, 0, width, height);
+        IntRect active = DngRectToIntRect(whole->info.activeArea);
+        if (active.IsEmpty())
+            active = mosaic;
+        if (mosaic.IsEmpty() || !(active.Intersection(mosaic) == mosaic))
+            return nullptr;
+        whole->info.activeArea = IntRectToDngRect(mosaic);
+        whole->plane = std::make_unique<RawLinearizePlane>(&whole->host, whole->info, RawLinearizePlane::kShort,
+                                                           RawLinearizePlane::kShort, 0, false);
+        whole->plane->Initialize(0);
+        return whole;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 // False when the file's mosaic is not one the own development handles
 // (then the LibRaw rendering takes it).
 // A plainly stored mosaic is copied on threadCount threads; any other is
@@ -274,7 +310,13 @@ bool prepareOwnDevelopment(const std::shared_ptr<LibRaw>& raw, const DngTagReade
         !IRawDevelopment::installed()->isDevelopablePattern(own.pattern))
         return false;
     const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
-    own.mosaic = DngPlainMosaic::read(directory, sizes.raw_width, sizes.raw_height, threadCount);
+    // A plain mosaic that is all active area takes its linear values as it
+    // is copied, instead of in a pass of the develop over the copy.
+    const std::unique_ptr<WholeMosaicLinearization> whole =
+        wholeMosaicLinearization(directory, sizes.raw_width, sizes.raw_height);
+    own.mosaic = DngPlainMosaic::read(directory, sizes.raw_width, sizes.raw_height, threadCount,
+                                      whole ? whole->plane.get() : nullptr);
+    const bool linear = own.mosaic && whole;
     if (!own.mosaic && unpack())
         own.mosaic = mosaicBuffer(raw);
     if (!own.mosaic)
@@ -285,6 +327,8 @@ bool prepareOwnDevelopment(const std::shared_ptr<LibRaw>& raw, const DngTagReade
     own.linearization->linearizationTable.clear();
     const DngRect& active = own.linearization->activeArea;
     own.crop = defaultCropArea(tags, int(active.W()), int(active.H()));
+    if (linear)
+        own.linearization.reset();
     return true;
 }
 

@@ -105,6 +105,10 @@ BFImageBufferPtr SourceLensCorrection::correct(const ImageMediaItem& item, const
                                                const BFImageBufferPtr& source, int threadCount,
                                                const std::shared_ptr<ProgressAbortDelegate>& abort)
 {
+    // A correction whose source has gone can never be asked for again: it
+    // goes at the next request of any edit, also one without a correction,
+    // instead of standing beside the renders of a batch's later edits.
+    forgetCorrectionsOfGoneSources();
     if (!source)
         return source;
     MediaParams resolved(edit);
@@ -115,16 +119,9 @@ BFImageBufferPtr SourceLensCorrection::correct(const ImageMediaItem& item, const
     const QString key = correctionKey(resolved, *correction, shotOf(item));
     {
         QMutexLocker locker(&mutex);
-        for (auto it = kept.begin(); it != kept.end();) {
-            const BFImageBufferPtr held = it->source.lock();
-            if (!held) {
-                it = kept.erase(it);
-                continue;
-            }
-            if (held == source && it->key == key)
-                return it->corrected;
-            ++it;
-        }
+        for (const Kept& k : kept)
+            if (k.source.lock() == source && k.key == key)
+                return k.corrected;
     }
     ActiveItemRenderCacheInterface cache;
     BFImageBufferPtr corrected =
@@ -138,6 +135,22 @@ BFImageBufferPtr SourceLensCorrection::correct(const ImageMediaItem& item, const
     while (int(kept.size()) > kKeptCorrections)
         kept.pop_back();
     return corrected;
+}
+
+void SourceLensCorrection::forgetCorrectionsOfGoneSources()
+{
+    std::deque<Kept> gone;
+    QMutexLocker locker(&mutex);
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (it->source.expired()) {
+            gone.push_back(std::move(*it));
+            it = kept.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Their images are freed once the lock is let go.
+    locker.unlock();
 }
 
 SourceLensCorrection& SourceLensCorrection::shared()

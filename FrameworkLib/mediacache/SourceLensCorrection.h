@@ -53,6 +53,8 @@ public:
     static constexpr int kKeptCorrections = 2;
 
 private:
+    void forgetCorrectionsOfGoneSources();
+
     struct Kept
     {
         std::weak_ptr<BFImageBuffer> source;

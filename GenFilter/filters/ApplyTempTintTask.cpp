@@ -9,6 +9,7 @@
 #include "LogToConsole.h"
 #include "MakeStripTasks.h"
 #include "ProgressRange.h"
+#include "ReleasedRows.h"
 #include "RenderException.h"
 #include "RenderParameters.h"
 #include "RenderStage.h"
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr int kAnyColorModel = 666;
+// Rows converted between two releases of the source's rows.
+constexpr int kRowsPerPiece = 96;
 
 bool LayoutsFit(BFImageBuffer const& input, BFImageBuffer const& output)
 {
@@ -116,26 +119,31 @@ void ApplyTempTintTask::Run()
     AbortTester& abort = *renderParameters->abortTester;
     abort.ThrowIfAbortRequested();
     BFImageBuffer const& input = *renderParameters->currentInput;
-    if (useCameraData)
+    if (!useCameraData && !transform)
     {
-        if (!ConvertRowsWithWhiteAndMatrix(input, cameraWhite, cameraMatrix, *tile, abort))
-        {
-            LogToConsole(QStringLiteral("ApplyTempTintTask: camera data of this layout cannot be converted"));
-            throw RenderException();
-        }
+        LogToConsole(QStringLiteral("ConvertToLinearProPhotoStageTask: transform null"));
+        throw RenderException();
     }
-    else
-    {
-        if (!transform)
+    // Each strip reads only its own rows of the source: a source that no one
+    // reads again gives them back as soon as they are converted, so the stage
+    // holds little more than its own image at its fullest.
+    BFImageBuffer const* const release = renderParameters->currentInputReadOnce ? &input : nullptr;
+    ReleasedRows::workInPieces(release, tile->area, kRowsPerPiece, [&](IntRect const& rows) {
+        BFImageBuffer piece(*tile, rows);
+        if (useCameraData)
         {
-            LogToConsole(QStringLiteral("ConvertToLinearProPhotoStageTask: transform null"));
-            throw RenderException();
+            if (!ConvertRowsWithWhiteAndMatrix(input, cameraWhite, cameraMatrix, piece, abort))
+            {
+                LogToConsole(QStringLiteral("ApplyTempTintTask: camera data of this layout cannot be converted"));
+                throw RenderException();
+            }
+            return;
         }
-        if (isPlainCopy(*transform, input, *tile))
+        if (isPlainCopy(*transform, input, piece))
         {
-            tile->CopyFrom(tile->area, input);
+            piece.CopyFrom(piece.area, input);
         }
-        else if (!ColorManager::transformImage(transform, input, *tile))
+        else if (!ColorManager::transformImage(transform, input, piece))
         {
             LogToConsole(QStringLiteral("ApplyTempTintTask: the colour transform refused the strip"));
             throw RenderException();
@@ -146,9 +154,9 @@ void ApplyTempTintTask::Run()
             std::vector<float> clip(3, 1.0f);
             for (size_t i = 0; i < 3 && i < cameraWhite.size(); ++i)
                 clip[i] = float(cameraWhite[i]);
-            applyToneTableAndMatrix(*tile, whiteBalanceMatrix, clip, *toneTable, false);
+            applyToneTableAndMatrix(piece, whiteBalanceMatrix, clip, *toneTable, false);
         }
-    }
+    });
     range.UpdateProgress(1.0);
     abort.ThrowIfAbortRequested();
 }

@@ -175,10 +175,10 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
         DetailWorkingImage::ConvertRgbToYuv(source, *work);
     abort.ThrowIfAbortRequested();
     // The tile takes the chroma as soon as it is final and the working image
-    // goes then: only the luma step's planes stay while it smooths. They are
-    // the tile's own: a lent set would stand beside the chroma step's.
+    // goes then: only the luma step's planes stay while it smooths. The
+    // chroma step works in those planes before the luma step takes them.
     if (on && settings.lumaAmount + settings.chromaAmount > 0.0f)
-        DoDenoiseInto(std::move(work), tile, settings, levels, progress, abort);
+        DoDenoiseInto(std::move(work), tile, settings, levels, progress, abort, planes);
     else
         DetailWorkingImage::WriteWorkingImage(*work, tile, IntRect(), false);
     abort.ThrowIfAbortRequested();

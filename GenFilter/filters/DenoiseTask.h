@@ -62,7 +62,7 @@ DenoiseParameters DenoiseSettingsFor(RenderParameters const& parameters, bool ra
 // let go once the tile's working image is made from them. With no chroma
 // step the tile reads only the Y around it, makes no working image of three
 // channels and takes that Y again for the final mix (the margins go when the
-// tile is done). planes (may be null) lends the luma step's planes;
+// tile is done). planes (may be null) lends the noise reduction's planes;
 // workPool (may be null) the memory of a working image over margins.
 void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> const* levels,
                        ProgressUpdateSink& progress, BFImageBuffer const& source, BFImageBuffer& tile,

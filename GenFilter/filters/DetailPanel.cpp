@@ -202,15 +202,15 @@ BFResult RunSharpenPass(RenderStage* stage, RenderParameters& parameters, bool r
 
 // Noise reduction and sharpening of an image the run alone holds, over
 // itself and without a denoised copy: the output is the input, a whole float
-// RGB image without alpha, and the plain sharpening follows (no preview).
+// RGB image without alpha, and the plain sharpening or none follows (no
+// preview).
 bool DenoisesInPlace(RenderParameters const& parameters, IntRect const& denoisedArea)
 {
     BFImageBuffer const& input = *parameters.currentInput;
     BFImageBuffer const& output = *parameters.currentOutput;
-    DetailSharpenSettings const sharpen = DetailSharpenSettings::Read(*parameters.params);
     return input.data == output.data && input.area == denoisedArea && output.area == denoisedArea &&
            !input.organization.hasAlpha && input.organization.totalChannels == 3 && !input.IsPlanar() &&
-           DetailPanelPreviewMode(*parameters.params) == 0 && sharpen.enabled && sharpen.amount > 0.0f;
+           DetailPanelPreviewMode(*parameters.params) == 0;
 }
 
 // Each denoise tile reads its own samples and copies of those around it
@@ -250,6 +250,15 @@ BFResult DenoiseAndSharpenInPlace(RenderStage* stage, RenderParameters& paramete
         return result;
     std::vector<std::shared_ptr<RenderStageTask>> tasks =
         MakeSharpenTasks(parameters.taskCount, parameters, image, stage);
+    // Without sharpening each tile turns its own Y, U, V back into R, G, B
+    // and reads nothing around it: no margins are needed.
+    DetailSharpenSettings const sharpen = DetailSharpenSettings::Read(*parameters.params);
+    if (!sharpen.enabled || !(sharpen.amount > 0.0f))
+    {
+        for (auto& task : tasks)
+            static_cast<DetailPanelSharpenTask*>(task.get())->rawFlag = rawFlag;
+        return RenderStage::ProcessTasks(progress, cache, tasks);
+    }
     std::vector<std::pair<IntRect, SharpenMargins*>> tiles;
     for (auto& task : tasks)
     {

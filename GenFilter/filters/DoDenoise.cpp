@@ -56,8 +56,11 @@ float level(std::vector<float> const* levels, size_t i)
     return levels && levels->size() > i ? (*levels)[i] : 0.0f;
 }
 
+// The step's scratch lives in the luma step's planes, which lie idle until
+// that step: a worker that keeps its set from tile to tile maps and clears
+// no new memory for it.
 void chromaStep(BFImageBuffer& image, float* pixels, DenoiseParameters const& p, std::vector<float> const* levels,
-                int L, ProgressUpdateSink& progress, AbortTester& abort)
+                int L, DenoisePlanes& planes, ProgressUpdateSink& progress, AbortTester& abort)
 {
     int const w = image.Width();
     int const h = image.Height();
@@ -65,9 +68,14 @@ void chromaStep(BFImageBuffer& image, float* pixels, DenoiseParameters const& p,
     int const hw = half.Width();
     int const hh = half.Height();
     size_t const n = size_t(hw) * size_t(hh);
-    std::vector<EdgePair> P(n), Q(n);
+    // The fields start at 0, as the gradients leave some links as they find them.
+    std::vector<EdgePair>& P = planes.edges;
+    std::vector<EdgePair>& Q = planes.diagonals;
+    P.assign(n, EdgePair());
+    Q.assign(n, EdgePair());
     auto small = std::make_shared<BFImageBuffer>(image.organization, half, 4);
-    std::vector<float> toned(3 * n);
+    std::vector<float>& toned = planes.smooth;
+    toned.resize(3 * n);
     abort.ThrowIfAbortRequested();
     DownsampleHalf(image, *small);
     abort.ThrowIfAbortRequested();
@@ -80,27 +88,30 @@ void chromaStep(BFImageBuffer& image, float* pixels, DenoiseParameters const& p,
 
     float const e = std::clamp(level(levels, 24) * -165.0f + 3.3f, 1.5f, 3.0f);
     float const s = std::pow(p.chromaStrength / 100.0f, e) * 10.0f + 0.2f;
-    GradPyrDenoise(P, Q, halfPixels, hw, s, hh, L, abort);
+    GradPyrDenoise(P, Q, halfPixels, hw, s, hh, L, abort, &planes.links);
     abort.ThrowIfAbortRequested();
 
     // Only a partial mix needs the entry chroma, and only until the end of
-    // this step: each worker holds a whole tile of it.
+    // this step. The fields are done with: their plane holds it, a (U, V)
+    // pair a pixel.
     float const m = std::sqrt(p.chromaAmount / 100.0f);
     size_t const full = size_t(w) * size_t(h);
-    std::vector<float> entryChroma(m < 1.0f ? 2 * full : 0);
+    std::vector<EdgePair>& entryChroma = planes.edges;
     if (m < 1.0f)
+    {
+        entryChroma.resize(full);
         for (size_t i = 0; i < full; ++i)
-        {
-            entryChroma[2 * i] = pixels[3 * i + 1];
-            entryChroma[2 * i + 1] = pixels[3 * i + 2];
-        }
+            entryChroma[i] = {pixels[3 * i + 1], pixels[3 * i + 2]};
+    }
     UpsampleBilinear(*small, image, 2);
     abort.ThrowIfAbortRequested();
 
     if (m < 1.0f)
         for (size_t i = 0; i < full; ++i)
-            for (size_t c = 1; c < 3; ++c)
-                pixels[3 * i + c] = pixels[3 * i + c] * m + entryChroma[2 * i + c - 1] * (1.0f - m);
+        {
+            pixels[3 * i + 1] = pixels[3 * i + 1] * m + entryChroma[i].x * (1.0f - m);
+            pixels[3 * i + 2] = pixels[3 * i + 2] * m + entryChroma[i].y * (1.0f - m);
+        }
 }
 
 // The lift is affine and the transform linear, so two flat fields tell how
@@ -258,9 +269,10 @@ namespace
 // image itself. A separate `to` takes the image's three channels once the
 // chroma is final, and held is let go then.
 void denoise(std::shared_ptr<BFImageBuffer> held, BFImageBuffer& to, DenoiseParameters const& p,
-             std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort)
+             std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort, DenoisePlanes* lent)
 {
-    DenoisePlanes planes;
+    DenoisePlanes own;
+    DenoisePlanes& planes = lent ? *lent : own;
     BFImageBuffer& image = *held;
     bool const inPlace = &image == &to;
     progress.UpdateProgress(0.0);
@@ -285,7 +297,7 @@ void denoise(std::shared_ptr<BFImageBuffer> held, BFImageBuffer& to, DenoisePara
     // The chroma step works at half size; a tile narrower than two pixels
     // has no half and keeps its chroma.
     if (p.chromaAmount > 0.0f && w >= 2 && h >= 2)
-        chromaStep(image, pixels, p, levels, L, progress, abort);
+        chromaStep(image, pixels, p, levels, L, planes, progress, abort);
     abort.ThrowIfAbortRequested();
 
     bool const luma = p.lumaAmount > 0.0f;
@@ -315,7 +327,7 @@ void DoDenoise(BFImageBuffer& image, DenoiseParameters const& p, std::vector<flo
 {
     // Not owned: letting it go does nothing.
     denoise(std::shared_ptr<BFImageBuffer>(std::shared_ptr<BFImageBuffer>(), &image), image, p, levels, progress,
-            abort);
+            abort, nullptr);
 }
 
 void DenoiseLumaInto(std::vector<float>& luma, IntRect const& planeArea, BFImageBuffer& to,
@@ -337,7 +349,8 @@ void DenoiseLumaInto(std::vector<float>& luma, IntRect const& planeArea, BFImage
 }
 
 void DoDenoiseInto(std::shared_ptr<BFImageBuffer> image, BFImageBuffer& to, DenoiseParameters const& p,
-                   std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort)
+                   std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort,
+                   DenoisePlanes* planes)
 {
     if (!image)
         return;
@@ -348,5 +361,5 @@ void DoDenoiseInto(std::shared_ptr<BFImageBuffer> image, BFImageBuffer& to, Deno
             DetailWorkingImage::WriteWorkingImage(*image, to, IntRect(), false);
         return;
     }
-    denoise(std::move(image), to, p, levels, progress, abort);
+    denoise(std::move(image), to, p, levels, progress, abort, planes);
 }

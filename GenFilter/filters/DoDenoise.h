@@ -29,9 +29,11 @@ void DoDenoise(BFImageBuffer& image, DenoiseParameters const& parameters, std::v
 // over the pixels both cover (a plain copy of the Y, U, V where `to` is not
 // a float image of three channels or more). The image is let go as soon as its
 // chroma is final, so the luma step holds its own planes only; where nothing
-// else holds the image its memory goes then.
+// else holds the image its memory goes then. planes (may be null) lends the
+// planes both steps work in; what they held before is not read.
 void DoDenoiseInto(std::shared_ptr<BFImageBuffer> image, BFImageBuffer& to, DenoiseParameters const& parameters,
-                   std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort);
+                   std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort,
+                   DenoisePlanes* planes = nullptr);
 
 // The luma step of DoDenoiseInto alone, for an image with no chroma step to
 // take: luma is the entry Y of the w x h pixels of planeArea (rows without

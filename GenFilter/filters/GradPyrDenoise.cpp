@@ -183,10 +183,13 @@ float iterationCoefficient(float k, int i)
 }  // namespace
 
 void GradPyrDenoise(std::vector<EdgePair> const& P, std::vector<EdgePair> const& Q, float* pixels, int w, float s,
-                    int h, int L, AbortTester& abort)
+                    int h, int L, AbortTester& abort, std::vector<float>* links)
 {
     float const k = std::max(0.1f, 500.0f / (5.0f * s + 1.0f));
-    std::vector<float> A(size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
+    // As for the luma: every link a pass reads is written before it.
+    std::vector<float> own;
+    std::vector<float>& A = links ? *links : own;
+    A.resize(size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
     for (int i = 0; i < L; ++i)
     {
         abort.ThrowIfAbortRequested();

@@ -16,8 +16,10 @@ class AbortTester;
 // floats, made at entry (std::bad_alloc when it cannot be).
 
 // Three interleaved floats per pixel, in place; k = max(0.1, 500 / (5 s + 1)).
+// links (may be null) lends the scratch plane: sized here, its earlier
+// contents not read.
 void GradPyrDenoise(std::vector<EdgePair> const& P, std::vector<EdgePair> const& Q, float* pixels, int w, float s,
-                    int h, int L, AbortTester& abort);
+                    int h, int L, AbortTester& abort, std::vector<float>* links = nullptr);
 // One float per pixel from source into result; k = max(1, 1001 - 10 x).
 // source receives the result of the first iteration and halfway that of
 // iteration L / 2; with L <= 0 only result is written (a copy of source).

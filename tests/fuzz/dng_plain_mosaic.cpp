@@ -1,7 +1,12 @@
 // The plain mosaic copy over DNG bytes: the raw directory's strips at the
-// size the directory gives, and at sizes a raw decoder might report.
+// size the directory gives, and at sizes a raw decoder might report; and the
+// copy that linearises its rows, with the linearisation the directory's own
+// tags give over the whole mosaic.
+#include "DngHost.h"
+#include "DngLinearizationInfo.h"
 #include "DngPlainMosaic.h"
 #include "DngTagReader.h"
+#include "RawLinearizePlane.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,5 +25,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int threads : {1, 3})
         DngPlainMosaic::read(raw, width, height, threads);
     DngPlainMosaic::read(raw, width, height + 1, 2);
+
+    DngLinearizationInfo info;
+    try {
+        info = DngLinearizationInfo::fromDirectory(raw);
+    } catch (...) {
+        return 0;
+    }
+    info.linearizationTable.clear();
+    info.activeArea = DngRect(0, 0, height, width);
+    DngHost host;
+    RawLinearizePlane plane(&host, info, RawLinearizePlane::kShort, RawLinearizePlane::kShort, 0, false);
+    try {
+        plane.Initialize(0);
+    } catch (...) {
+        return 0;
+    }
+    DngPlainMosaic::read(raw, width, height, 3, &plane);
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "DngPlainMosaic.h"
 
+#include "DngHost.h"
+#include "DngLinearizationInfo.h"
 #include "DngTagReader.h"
+#include "RawLinearizePlane.h"
 #include "RawTestFiles.h"
 
 #include <QFile>
@@ -9,9 +12,13 @@
 #include <gtest/gtest.h>
 #include <libraw/libraw.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -155,6 +162,81 @@ TEST(DngPlainMosaic, OtherStorageAndCutFilesAreRefused)
         DngTagReader tags;
         ASSERT_TRUE(tags.readFile(pathOf(c.path))) << c.name;
         EXPECT_EQ(DngPlainMosaic::read(tags.rawDirectory(), c.width, c.height, 4) != nullptr, c.read) << c.name;
+    }
+}
+
+// Linear values taken as the rows are copied: the samples of the copy
+// linearised afterwards, to the bit, and within a level of the DNG mapping
+// (stored - black) / (white - black) onto 0 .. 65535, clipped; in both byte
+// orders and any strip height. A linearisation of another area than the
+// whole mosaic, or one not set up, is refused before any row is copied.
+TEST(DngPlainMosaic, RowsLinearisedAsTheyAreCopiedGiveTheLinearisedCopy)
+{
+    struct Linear
+    {
+        const char* name;
+        int width;
+        int height;
+        int rowsPerStrip;
+        bool bigEndian;
+        uint32_t black;
+        uint32_t white;
+    };
+    const Linear cases[] = {
+        {"12-bit white, no black", 70, 45, 0, false, 0, 4095},
+        {"black and white inside the samples", 70, 45, 7, false, 9000, 50000},
+        {"big-endian, one-row strips", 33, 30, 1, true, 512, 16383},
+        {"rows past a task's share", 40, 150, 0, false, 100, 60000},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Linear& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawTestFiles::RawFileSpec spec;
+        spec.width = c.width;
+        spec.height = c.height;
+        spec.sample = textured;
+        spec.rowsPerStrip = c.rowsPerStrip;
+        spec.bigEndian = c.bigEndian;
+        spec.blackLevel = c.black;
+        spec.whiteLevel = c.white;
+        const QString path = dir.filePath(QStringLiteral("linear.dng"));
+        ASSERT_TRUE(RawTestFiles::writeRawFile(path, spec));
+        DngTagReader tags;
+        ASSERT_TRUE(tags.readFile(pathOf(path)));
+        DngLinearizationInfo info = DngLinearizationInfo::fromDirectory(tags.rawDirectory());
+        info.activeArea = DngRect(0, 0, c.height, c.width);
+        DngHost host;
+        RawLinearizePlane plane(&host, info, RawLinearizePlane::kShort, RawLinearizePlane::kShort, 0, false);
+        EXPECT_THROW(DngPlainMosaic::read(tags.rawDirectory(), c.width, c.height, 2, &plane), std::invalid_argument);
+        plane.Initialize(0);
+
+        const BFImageBufferPtr copy = DngPlainMosaic::read(tags.rawDirectory(), c.width, c.height, 3);
+        ASSERT_TRUE(copy);
+        BFImageBuffer afterwards(copy->organization, copy->area, 2);
+        plane.Process(*copy, afterwards);
+        for (int threads : {1, 4}) {
+            const BFImageBufferPtr linear =
+                DngPlainMosaic::read(tags.rawDirectory(), c.width, c.height, threads, &plane);
+            ASSERT_TRUE(linear) << threads << " threads";
+            int wrong = 0;
+            int far = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const double unit = (double(textured(x, y, 0)) - c.black) / double(c.white - c.black);
+                    const int expected = int(std::lround(std::clamp(unit, 0.0, 1.0) * 65535.0));
+                    wrong += at(*linear, x, y) != at(afterwards, x, y);
+                    far += std::abs(int(at(*linear, x, y)) - expected) > 1;
+                }
+            EXPECT_EQ(wrong, 0) << threads << " threads";
+            EXPECT_EQ(far, 0) << threads << " threads";
+        }
+
+        DngLinearizationInfo offset = info;
+        offset.activeArea = DngRect(2, 0, c.height, c.width);
+        RawLinearizePlane inner(&host, offset, RawLinearizePlane::kShort, RawLinearizePlane::kShort, 0, false);
+        inner.Initialize(0);
+        EXPECT_THROW(DngPlainMosaic::read(tags.rawDirectory(), c.width, c.height, 2, &inner), std::invalid_argument);
     }
 }
 

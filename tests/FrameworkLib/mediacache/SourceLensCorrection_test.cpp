@@ -147,6 +147,49 @@ TEST(SourceLensCorrection, CorrectionsFollowTheEditNeverAnOlderOne)
     EXPECT_NE(step.correct(*item, edit(60), other, 2, nullptr), step.correct(*item, edit(60), source, 2, nullptr));
 }
 
+// A batch renders one file with several edits: once the source of a kept
+// correction is gone, the next request lets the correction go too, whatever
+// that request's edit asks for, while a correction whose source lives on
+// stays for the next edit of the same lens settings.
+TEST(SourceLensCorrection, ACorrectionGoesWithItsSourceAtTheNextRequest)
+{
+    const auto item = shotItem("a.jpg", QString(), 35);
+    MediaParams vignetting;
+    vignetting.setValue(fourCharCode("LCev"), 3);
+    vignetting.setValue(fourCharCode("LMvc"), 60);
+    MediaParams familiesOff;
+    familiesOff.setValue(fourCharCode("LCep"), 0);
+    familiesOff.setValue(fourCharCode("LCec"), 0);
+    familiesOff.setValue(fourCharCode("LCev"), 0);
+    struct Case
+    {
+        const char* what;
+        const MediaParams& next;
+    };
+    const Case cases[] = {
+        {"no lens correction asked", MediaParams()},
+        {"every family off", familiesOff},
+        {"a correction of another source", vignetting},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SourceLensCorrection step;
+        const BFImageBufferPtr living = ramp();
+        const BFImageBufferPtr livingCorrected = step.correct(*item, vignetting, living, 2, nullptr);
+        std::weak_ptr<BFImageBuffer> gone;
+        {
+            const BFImageBufferPtr source = ramp();
+            gone = step.correct(*item, vignetting, source, 2, nullptr);
+            ASSERT_FALSE(gone.expired());
+        }
+        ASSERT_FALSE(gone.expired());
+        const BFImageBufferPtr other = ramp();
+        ASSERT_TRUE(step.correct(*item, c.next, other, 2, nullptr));
+        EXPECT_TRUE(gone.expired());
+        EXPECT_EQ(step.correct(*item, vignetting, living, 2, nullptr), livingCorrected);
+    }
+}
+
 // A raw file's automatic modes take their corrections from a profile: with
 // none found they correct nothing, and the source goes on as it is, neither
 // copied nor kept.

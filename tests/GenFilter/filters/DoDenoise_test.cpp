@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -672,6 +674,57 @@ TEST(DoDenoise, IntoATileGivesThePixelsInPlaceAndLetsTheImageGoFirst)
                     float const expected = inside ? at(reference, x, y)[c] : -7.0f;
                     ASSERT_EQ(at(out, x, y)[c], expected) << x << "," << y << " channel " << c;
                 }
+    }
+}
+
+// A worker lends one set of planes to tile after tile, larger and smaller,
+// with every mix of the steps: each tile comes out to the bit as with planes
+// of its own, though the set starts out holding NaNs and keeps whatever the
+// tile before left in it.
+TEST(DoDenoise, PlanesLentFromTileToTileGiveThePixelsOfFreshOnes)
+{
+    DummyAbortTester never;
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    size_t const big = 200 * 200 * 3;
+    DenoisePlanes lent;
+    for (std::vector<float>* plane : {&lent.luma, &lent.entry, &lent.smooth, &lent.halfway, &lent.links})
+        plane->assign(big, nan);
+    for (std::vector<EdgePair>* field : {&lent.edges, &lent.diagonals})
+        field->assign(big, EdgePair{nan, nan});
+    struct Tile
+    {
+        IntRect area;
+        float luma, chroma;
+    };
+    Tile const tiles[] = {
+        {IntRect(0, 0, 120, 90), 70, 60},    // both steps, the chroma partly mixed
+        {IntRect(5, 3, 38, 20), 70, 60},     // smaller, odd sides
+        {IntRect(0, 0, 150, 8), 0, 100},     // wide and low, chroma alone and whole
+        {IntRect(40, 40, 42, 42), 50, 30},   // the smallest with a half size
+        {IntRect(0, 0, 1, 60), 70, 60},      // too narrow for the chroma step
+        {IntRect(10, 10, 170, 130), 70, 0},  // larger than any before, luma alone
+        {IntRect(0, 0, 120, 90), 70, 60},    // the first again
+    };
+    unsigned seed = 40;
+    for (Tile const& t : tiles)
+    {
+        SCOPED_TRACE(testing::Message() << t.area.Width() << "x" << t.area.Height() << " " << t.luma << " "
+                                        << t.chroma);
+        DenoiseParameters p;
+        p.lumaAmount = t.luma;
+        p.chromaAmount = t.chroma;
+        ++seed;
+        auto fresh = yuvImage(t.area);
+        auto reused = yuvImage(t.area);
+        RecordedProgress progress;
+        DoDenoiseInto(noisyImage(t.area, seed), *fresh, p, nullptr, progress, never);
+        DoDenoiseInto(noisyImage(t.area, seed), *reused, p, nullptr, progress, never, &lent);
+        for (int y = t.area.top; y < t.area.bottom; ++y)
+            for (int x = t.area.left; x < t.area.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(std::memcmp(at(fresh, x, y) + c, at(reused, x, y) + c, sizeof(float)), 0)
+                        << x << "," << y << " channel " << c << ": " << at(fresh, x, y)[c] << " against "
+                        << at(reused, x, y)[c];
     }
 }
 

@@ -147,6 +147,67 @@ TEST(TempTintDetailStage, OutputIsIdenticalAtEveryStripCount)
     }
 }
 
+// A source that the run says no one reads again gives its rows back while
+// the balance converts them: the balanced image is the same to the bit, and
+// whole rows of the source read as zero afterwards; a source read again
+// keeps every sample. Camera data and rendered input, with the detail step
+// after the balance and without.
+TEST(TempTintDetailStage, ASourceReadOnceGivesItsRowsBackAsTheyAreBalanced)
+{
+    // Large enough for whole huge pages inside each strip's rows.
+    IntRect const area(0, 0, 2000, 1500);
+    struct Case
+    {
+        char const* name;
+        bool camera;
+        bool detail;
+    };
+    Case const cases[] = {
+        {"camera data", true, false},
+        {"camera data with noise reduction", true, true},
+        {"rendered input", false, false},
+    };
+    auto zeroRows = [&](BFImageBuffer const& image) {
+        int rows = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+        {
+            bool zero = true;
+            for (int x = area.left; x < area.right && zero; x += 97)
+                for (int c = 0; c < 3 && zero; ++c)
+                    zero = image.bytesPerSample == 2 ? *TypedSample<uint16_t>(image, x, y, c) == 0
+                                                     : *TypedSample<float>(image, x, y, c) == 0.0f;
+            rows += zero;
+        }
+        return rows;
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto render = [&](bool readOnce, BFImageBufferPtr const& input) {
+            TestRun run(area, 3);
+            run.set("BScn", true);
+            run.set("CFte", 20.0);
+            run.set("CFsh", false);
+            run.set("CFnr", c.detail);
+            run.set("CFtp", 2);
+            run.set("CFds", c.detail ? 40 : 0);
+            run.parameters.currentInputReadOnce = readOnce;
+            TempTintDetailStage stage(nullptr, 0, false);
+            EXPECT_EQ(Render(run, stage, input).code, 0);
+            return run.parameters.currentOutput;
+        };
+        BFImageBufferPtr const kept = c.camera ? CameraInput(area) : RenderedInput(area);
+        BFImageBufferPtr const reference = render(false, kept);
+        ASSERT_TRUE(reference);
+        EXPECT_EQ(zeroRows(*kept), 0);
+        BFImageBufferPtr const given = c.camera ? CameraInput(area) : RenderedInput(area);
+        BFImageBufferPtr const balanced = render(true, given);
+        ASSERT_TRUE(balanced);
+        EXPECT_EQ(LargestDifference(*balanced, *reference, 3), 0.0f);
+        EXPECT_GT(zeroRows(*given), area.Height() / 4);
+    }
+}
+
 // An input already in linear ProPhoto with nothing to balance is sharpened
 // where it is: the output is the detail step's on a copy of the input, to
 // the bit, and the input keeps its samples.
@@ -208,6 +269,7 @@ TEST(TempTintDetailStage, AWholeWritableImageIsSharpenedOverItself)
         bool overInput;  // else over the stage's own balanced copy
         bool denoise = false;
         int colour = 40;  // the colour noise reduction with denoise
+        bool sharpen = true;
     };
     Case const cases[] = {
         {"linear input", 0.0, false, 2, true},
@@ -218,6 +280,8 @@ TEST(TempTintDetailStage, AWholeWritableImageIsSharpenedOverItself)
         {"denoised balanced copy", 25.0, false, 2, false, true},
         {"luma denoised linear input", 0.0, false, 6, true, true, 0},
         {"luma denoised balanced copy", 25.0, false, 2, false, true, 0},
+        {"denoised, unsharpened linear input", 0.0, false, 6, true, true, 40, false},
+        {"denoised, unsharpened balanced copy", 25.0, false, 2, false, true, 40, false},
     };
     for (Case const& c : cases)
     {
@@ -236,7 +300,7 @@ TEST(TempTintDetailStage, AWholeWritableImageIsSharpenedOverItself)
             run.set("CFtp", 2);
             run.set("CFds", c.denoise ? 60 : 0);
             run.set("CFdc", c.denoise ? c.colour : 0);
-            run.set("CFsh", true);
+            run.set("CFsh", c.sharpen);
             run.set("CFdg", 60);
             run.set("CFdr", 3.0);
             run.set("CFdh", 30);
