@@ -1110,10 +1110,8 @@ void MediaItemsPoolPrivate::addMediaItemsCallback(MediaList mis)
         QWriteLocker locker(&m_foldersLock);
         if (!m_folderPool.isInMemory(mis.first()->filePath().folder()))
             return;
-        for (const MediaItemPtr& item : qAsConst(mis)) {
-            if (m_folderPool.addItem(item))
-                added << item;
-        }
+        // A run of new files comes in the folder's order: one merge.
+        added = m_folderPool.addItems(mis);
         m_folderPool.takeError();
         if (!added.isEmpty())
             m_folderPool.change(added, added.size());
