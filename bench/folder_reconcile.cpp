@@ -15,12 +15,14 @@
 // Each scan reports its wall time, the process's CPU time (every thread),
 // that of the catalog's writer, of the pool and of the metadata readers, the
 // files per second, how often a thread waited (voluntary context
-// switches) and the largest the catalog's log grew to, sampled every few
-// milliseconds while the scan is waited for. The media-file scanner reads
-// each file with the program's metadata reader. LV_BENCH_FILES sets another
-// number of files (for profiling); LV_BENCH_KEEP_CATALOG keeps a copy of
-// each scan's catalog. Each set of files is made only when a row first needs
-// it, so one row runs alone in seconds (--benchmark_filter).
+// switches), the largest the catalog's log grew to, sampled every few
+// milliseconds while the scan is waited for, and how long after the request
+// the first read was answered and the log first grew (the first commit).
+// The media-file scanner reads each file with the program's metadata reader.
+// LV_BENCH_FILES sets another number of files (for profiling);
+// LV_BENCH_KEEP_CATALOG keeps a copy of each scan's catalog. Each set of
+// files is made only when a row first needs it, so one row runs alone in
+// seconds (--benchmark_filter).
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "DBManager.h"
 #include "DBTokenizers.h"
@@ -111,10 +113,19 @@ qint64 walBytes()
 
 // The largest size of the catalog's log seen while a scan was waited for.
 qint64 walPeakBytes = 0;
+// Milliseconds from the scan's request to its first read answered and to the
+// log's first growth (the catalog's first commit), -1 until seen; the clock
+// runs from the request.
+QElapsedTimer sinceRequest;
+std::atomic<qint64> firstFillMs{-1};
+qint64 firstCommitMs = -1;
 
 void sampleWal()
 {
-    walPeakBytes = std::max(walPeakBytes, walBytes());
+    const qint64 bytes = walBytes();
+    if (firstCommitMs < 0 && bytes > walPeakBytes && sinceRequest.isValid())
+        firstCommitMs = sinceRequest.elapsed();
+    walPeakBytes = std::max(walPeakBytes, bytes);
 }
 
 void waitFor(const std::function<bool()>& condition)
@@ -236,7 +247,12 @@ public:
         if (!running) {
             running = std::make_unique<FileReconcilerThread>(QStringLiteral("7.0.bench"));
             QObject::connect(running.get(), &FileReconcilerThread::fillFinished, running.get(),
-                             [this] { ++fills; }, Qt::DirectConnection);
+                             [this] {
+                                 qint64 none = -1;
+                                 if (++fills && sinceRequest.isValid())
+                                     firstFillMs.compare_exchange_strong(none, sinceRequest.elapsed());
+                             },
+                             Qt::DirectConnection);
             QObject::connect(running.get(), &FileReconcilerThread::reconciled, running.get(),
                              [this](ReconcileRequest req) {
                                  if (req.target() == ReconcileRequest::TargetFolder)
@@ -246,6 +262,9 @@ public:
             running->start();
         }
         const int before = fills.load();
+        firstFillMs = -1;
+        firstCommitMs = -1;
+        sinceRequest.start();
         running->enqueueRequest(FolderReconcileRequest(ReconcileRequest::CauseScan, tree.root));
         waitFor([&] { return fills.load() >= before + tree.files.size(); });
         scannedFiles += tree.files.size();
@@ -406,6 +425,8 @@ void BM_FirstScanIntoTheCatalog(benchmark::State& state)
     state.counters["waits"] = double(voluntaryWaits() - waitsBefore);
     state.counters["wal_MB"] = walBytes() / 1e6;
     state.counters["wal_peak_MB"] = walPeakBytes / 1e6;
+    state.counters["first_fill_ms"] = double(firstFillMs.load());
+    state.counters["first_commit_ms"] = double(firstCommitMs);
     state.counters["catalog_MB"] = QFileInfo(catalogPath()).size() / 1e6;
     state.counters["wal_frames_left"] = walFramesLeft();
     keepCatalogCopy(state.range(0) * 2 + state.range(1));
