@@ -13,11 +13,12 @@
 // file.
 //
 // Each scan reports its wall time, the process's CPU time (every thread),
-// that of the catalog's writer, of the pool and of the metadata readers, the
-// files per second, how often a thread waited (voluntary context
-// switches), the largest the catalog's log grew to, sampled every few
-// milliseconds while the scan is waited for, and how long after the request
-// the first read was answered and the log first grew (the first commit).
+// that of the catalog's writer, of the pool, of the reconciler and of the
+// metadata readers, the files per second, how often a thread waited
+// (voluntary context switches), the largest the catalog's log grew to,
+// sampled every few milliseconds while the scan is waited for, and how long
+// after the request the first read was answered and the log first grew (the
+// first commit).
 // The media-file scanner reads each file with the program's metadata reader.
 // LV_BENCH_FILES sets another number of files (for profiling);
 // LV_BENCH_KEEP_CATALOG keeps a copy of each scan's catalog. Each set of
@@ -408,6 +409,7 @@ void BM_FirstScanIntoTheCatalog(benchmark::State& state)
     const double writerBefore = threadCpuSeconds(QStringLiteral("main_dbWriter"));
     const double poolBefore = threadCpuSeconds(QStringLiteral("MediaItemsPool"));
     const double readersBefore = threadCpuSeconds(QStringLiteral("Thread (pooled)"));
+    const double reconcilerBefore = threadCpuSeconds(QStringLiteral("FileReconcilerT"));
     const long waitsBefore = voluntaryWaits();
     walPeakBytes = walBytes();
     QElapsedTimer wall;
@@ -421,6 +423,7 @@ void BM_FirstScanIntoTheCatalog(benchmark::State& state)
     state.counters["writer_cpu_s"] = threadCpuSeconds(QStringLiteral("main_dbWriter")) - writerBefore;
     state.counters["pool_cpu_s"] = threadCpuSeconds(QStringLiteral("MediaItemsPool")) - poolBefore;
     state.counters["readers_cpu_s"] = threadCpuSeconds(QStringLiteral("Thread (pooled)")) - readersBefore;
+    state.counters["reconciler_cpu_s"] = threadCpuSeconds(QStringLiteral("FileReconcilerT")) - reconcilerBefore;
     state.counters["files_per_s"] = tree.files.size() / seconds;
     state.counters["waits"] = double(voluntaryWaits() - waitsBefore);
     state.counters["wal_MB"] = walBytes() / 1e6;

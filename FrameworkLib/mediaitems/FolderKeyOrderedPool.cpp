@@ -110,7 +110,7 @@ std::vector<bool> mergeRun(QList<T>& list, const QList<T>& source, std::vector<i
         const T& value = source.at(run[r]);
         if (r > 0 && same(source.at(run[r - 1]), value) && !less(source.at(run[r - 1]), value))
             continue;
-        // Past the list's end once, past it for the rest of the sorted run.
+        // Once past the list's last element, so is the rest of the sorted run.
         if (at < n)
             at = gallopLowerBound(list, at, value, less);
         if (at < n && same(list.at(at), value))
