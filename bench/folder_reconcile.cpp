@@ -17,8 +17,8 @@
 // metadata readers, the files per second, how often a thread waited
 // (voluntary context switches), the largest the catalog's log grew to,
 // sampled every few milliseconds while the scan is waited for, and how long
-// after the request the first read was answered and the log first grew (the
-// first commit).
+// after the request the first read was answered, the log first grew (the
+// first commit) and the last read was answered.
 // The media-file scanner reads each file with the program's metadata reader.
 // LV_BENCH_FILES sets another number of files (for profiling);
 // LV_BENCH_KEEP_CATALOG keeps a copy of each scan's catalog. Each set of
@@ -120,6 +120,8 @@ qint64 walPeakBytes = 0;
 QElapsedTimer sinceRequest;
 std::atomic<qint64> firstFillMs{-1};
 qint64 firstCommitMs = -1;
+// From the request until every file of the scan was read and answered.
+qint64 allReadMs = -1;
 
 void sampleWal()
 {
@@ -268,6 +270,7 @@ public:
         sinceRequest.start();
         running->enqueueRequest(FolderReconcileRequest(ReconcileRequest::CauseScan, tree.root));
         waitFor([&] { return fills.load() >= before + tree.files.size(); });
+        allReadMs = sinceRequest.elapsed();
         scannedFiles += tree.files.size();
         settle();
     }
@@ -430,6 +433,7 @@ void BM_FirstScanIntoTheCatalog(benchmark::State& state)
     state.counters["wal_peak_MB"] = walPeakBytes / 1e6;
     state.counters["first_fill_ms"] = double(firstFillMs.load());
     state.counters["first_commit_ms"] = double(firstCommitMs);
+    state.counters["all_read_ms"] = double(allReadMs);
     state.counters["catalog_MB"] = QFileInfo(catalogPath()).size() / 1e6;
     state.counters["wal_frames_left"] = walFramesLeft();
     keepCatalogCopy(state.range(0) * 2 + state.range(1));
