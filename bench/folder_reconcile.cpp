@@ -115,20 +115,24 @@ qint64 walBytes()
 // The largest size of the catalog's log seen while a scan was waited for.
 qint64 walPeakBytes = 0;
 // Milliseconds from the scan's request to its first read answered and to the
-// log's first growth (the catalog's first commit), -1 until seen; the clock
-// runs from the request.
+// catalog's first commit, -1 until seen; the clock runs from the request.
 QElapsedTimer sinceRequest;
 std::atomic<qint64> firstFillMs{-1};
 qint64 firstCommitMs = -1;
+// The head of the log's shared index when the scan was asked for.
+QByteArray indexBeforeScan;
 // From the request until every file of the scan was read and answered.
 qint64 allReadMs = -1;
 
+QByteArray logIndexHeader();
+
 void sampleWal()
 {
-    const qint64 bytes = walBytes();
-    if (firstCommitMs < 0 && bytes > walPeakBytes && sinceRequest.isValid())
+    // A commit changes the head of the log's index; the log itself need not
+    // grow (after a restart the frames go over the old ones).
+    if (firstCommitMs < 0 && sinceRequest.isValid() && logIndexHeader() != indexBeforeScan)
         firstCommitMs = sinceRequest.elapsed();
-    walPeakBytes = std::max(walPeakBytes, bytes);
+    walPeakBytes = std::max(walPeakBytes, walBytes());
 }
 
 void waitFor(const std::function<bool()>& condition)
@@ -267,6 +271,7 @@ public:
         const int before = fills.load();
         firstFillMs = -1;
         firstCommitMs = -1;
+        indexBeforeScan = logIndexHeader();
         sinceRequest.start();
         running->enqueueRequest(FolderReconcileRequest(ReconcileRequest::CauseScan, tree.root));
         waitFor([&] { return fills.load() >= before + tree.files.size(); });
