@@ -13,14 +13,17 @@
 // file.
 //
 // Each scan reports its wall time, the process's CPU time (every thread),
-// that of the catalog's writer, of the pool and of the metadata readers, the
-// files per second, how often a thread waited (voluntary context
-// switches) and the largest the catalog's log grew to, sampled every few
-// milliseconds while the scan is waited for. The media-file scanner reads
-// each file with the program's metadata reader. LV_BENCH_FILES sets another
-// number of files (for profiling); LV_BENCH_KEEP_CATALOG keeps a copy of
-// each scan's catalog. Each set of files is made only when a row first needs
-// it, so one row runs alone in seconds (--benchmark_filter).
+// that of the catalog's writer, of the pool, of the reconciler and of the
+// metadata readers, the files per second, how often a thread waited
+// (voluntary context switches), the largest the catalog's log grew to,
+// sampled every few milliseconds while the scan is waited for, and how long
+// after the request the first read was answered, the log first grew (the
+// first commit) and the last read was answered.
+// The media-file scanner reads each file with the program's metadata reader.
+// LV_BENCH_FILES sets another number of files (for profiling);
+// LV_BENCH_KEEP_CATALOG keeps a copy of each scan's catalog. Each set of
+// files is made only when a row first needs it, so one row runs alone in
+// seconds (--benchmark_filter).
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "DBManager.h"
 #include "DBTokenizers.h"
@@ -111,9 +114,24 @@ qint64 walBytes()
 
 // The largest size of the catalog's log seen while a scan was waited for.
 qint64 walPeakBytes = 0;
+// Milliseconds from the scan's request to its first read answered and to the
+// catalog's first commit, -1 until seen; the clock runs from the request.
+QElapsedTimer sinceRequest;
+std::atomic<qint64> firstFillMs{-1};
+qint64 firstCommitMs = -1;
+// The head of the log's shared index when the scan was asked for.
+QByteArray indexBeforeScan;
+// From the request until every file of the scan was read and answered.
+qint64 allReadMs = -1;
+
+QByteArray logIndexHeader();
 
 void sampleWal()
 {
+    // A commit changes the head of the log's index; the log itself need not
+    // grow (after a restart the frames go over the old ones).
+    if (firstCommitMs < 0 && sinceRequest.isValid() && logIndexHeader() != indexBeforeScan)
+        firstCommitMs = sinceRequest.elapsed();
     walPeakBytes = std::max(walPeakBytes, walBytes());
 }
 
@@ -236,7 +254,12 @@ public:
         if (!running) {
             running = std::make_unique<FileReconcilerThread>(QStringLiteral("7.0.bench"));
             QObject::connect(running.get(), &FileReconcilerThread::fillFinished, running.get(),
-                             [this] { ++fills; }, Qt::DirectConnection);
+                             [this] {
+                                 qint64 none = -1;
+                                 if (++fills && sinceRequest.isValid())
+                                     firstFillMs.compare_exchange_strong(none, sinceRequest.elapsed());
+                             },
+                             Qt::DirectConnection);
             QObject::connect(running.get(), &FileReconcilerThread::reconciled, running.get(),
                              [this](ReconcileRequest req) {
                                  if (req.target() == ReconcileRequest::TargetFolder)
@@ -246,8 +269,13 @@ public:
             running->start();
         }
         const int before = fills.load();
+        firstFillMs = -1;
+        firstCommitMs = -1;
+        indexBeforeScan = logIndexHeader();
+        sinceRequest.start();
         running->enqueueRequest(FolderReconcileRequest(ReconcileRequest::CauseScan, tree.root));
         waitFor([&] { return fills.load() >= before + tree.files.size(); });
+        allReadMs = sinceRequest.elapsed();
         scannedFiles += tree.files.size();
         settle();
     }
@@ -389,6 +417,7 @@ void BM_FirstScanIntoTheCatalog(benchmark::State& state)
     const double writerBefore = threadCpuSeconds(QStringLiteral("main_dbWriter"));
     const double poolBefore = threadCpuSeconds(QStringLiteral("MediaItemsPool"));
     const double readersBefore = threadCpuSeconds(QStringLiteral("Thread (pooled)"));
+    const double reconcilerBefore = threadCpuSeconds(QStringLiteral("FileReconcilerT"));
     const long waitsBefore = voluntaryWaits();
     walPeakBytes = walBytes();
     QElapsedTimer wall;
@@ -402,10 +431,14 @@ void BM_FirstScanIntoTheCatalog(benchmark::State& state)
     state.counters["writer_cpu_s"] = threadCpuSeconds(QStringLiteral("main_dbWriter")) - writerBefore;
     state.counters["pool_cpu_s"] = threadCpuSeconds(QStringLiteral("MediaItemsPool")) - poolBefore;
     state.counters["readers_cpu_s"] = threadCpuSeconds(QStringLiteral("Thread (pooled)")) - readersBefore;
+    state.counters["reconciler_cpu_s"] = threadCpuSeconds(QStringLiteral("FileReconcilerT")) - reconcilerBefore;
     state.counters["files_per_s"] = tree.files.size() / seconds;
     state.counters["waits"] = double(voluntaryWaits() - waitsBefore);
     state.counters["wal_MB"] = walBytes() / 1e6;
     state.counters["wal_peak_MB"] = walPeakBytes / 1e6;
+    state.counters["first_fill_ms"] = double(firstFillMs.load());
+    state.counters["first_commit_ms"] = double(firstCommitMs);
+    state.counters["all_read_ms"] = double(allReadMs);
     state.counters["catalog_MB"] = QFileInfo(catalogPath()).size() / 1e6;
     state.counters["wal_frames_left"] = walFramesLeft();
     keepCatalogCopy(state.range(0) * 2 + state.range(1));

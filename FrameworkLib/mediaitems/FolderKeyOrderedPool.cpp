@@ -69,6 +69,74 @@ bool isAtOrBelow(const QString& key, const QString& folder)
     return key.startsWith(folder);
 }
 
+// The first index at or after from whose element is not less than value: a
+// search that widens from `from`, so a run that follows the list's order
+// costs a few compares per element rather than a whole binary search.
+template <typename T, typename Less>
+int gallopLowerBound(const QList<T>& list, int from, const T& value, Less less)
+{
+    const int n = list.size();
+    int lo = from;
+    int step = 1;
+    int hi = from;
+    while (hi < n && less(list.at(hi), value)) {
+        lo = hi + 1;
+        hi += step;
+        step *= 2;
+    }
+    hi = std::min(hi, n);
+    return int(std::lower_bound(list.begin() + lo, list.begin() + hi, value, less) - list.begin());
+}
+
+// Merges the elements of source that run names (indices) into list, which
+// is sorted by less, in one pass: the run is put in order (a listing comes
+// in order already, which one compare per element tells), an element the
+// list or the run before it holds (same, at its place) is left out, and the
+// list's elements are moved once, from the back, to make room. Whether each
+// element of source went in.
+template <typename T, typename Less, typename Same>
+std::vector<bool> mergeRun(QList<T>& list, const QList<T>& source, std::vector<int> run, Less less, Same same)
+{
+    std::vector<bool> taken(size_t(source.size()), false);
+    const auto runLess = [&](int a, int b) { return less(source.at(a), source.at(b)); };
+    if (!std::is_sorted(run.begin(), run.end(), runLess))
+        std::stable_sort(run.begin(), run.end(), runLess);
+    const int n = list.size();
+    // Each new element and the index of the list it goes before.
+    std::vector<std::pair<int, int>> places;
+    places.reserve(run.size());
+    int at = 0;
+    for (size_t r = 0; r < run.size(); ++r) {
+        const T& value = source.at(run[r]);
+        if (r > 0 && same(source.at(run[r - 1]), value) && !less(source.at(run[r - 1]), value))
+            continue;
+        // Once past the list's last element, so is the rest of the sorted run.
+        if (at < n)
+            at = gallopLowerBound(list, at, value, less);
+        if (at < n && same(list.at(at), value))
+            continue;
+        places.emplace_back(run[r], at);
+        taken[size_t(run[r])] = true;
+    }
+    if (places.empty())
+        return taken;
+    // In order at the end: where they all go after the list's last element
+    // (a large folder's listing handed over in runs) that is all.
+    list.reserve(n + int(places.size()));
+    for (const auto& place : places)
+        list.append(source.at(place.first));
+    if (places.front().second == n)
+        return taken;
+    int write = list.size() - 1;
+    int read = n - 1;
+    for (auto place = places.rbegin(); place != places.rend(); ++place) {
+        while (read >= place->second)
+            list[write--] = list.at(read--);
+        list[write--] = source.at(place->first);
+    }
+    return taken;
+}
+
 } // namespace
 
 int FolderKeyOrderedPool::compareNames(const QString& a, const QString& b)
@@ -411,14 +479,18 @@ QList<MediaFile> FolderKeyOrderedPool::add(const QString& folder, const QList<Me
         fail(QStringLiteral("FolderKeyOrderedPool::add: no key %1.").arg(folder));
         return inserted;
     }
-    for (const MediaFile& file : files) {
-        if (file.path().folder() != folder || file.path().fileName().isEmpty())
-            continue;
-        if (recordIndex(target->files, file.path().fileName()) >= 0)
-            continue;
-        const auto at = std::lower_bound(target->files.begin(), target->files.end(), file, recordLess);
-        target->files.insert(int(at - target->files.begin()), file);
-        inserted << file;
+    std::vector<int> run;
+    run.reserve(size_t(files.size()));
+    for (int i = 0; i < files.size(); ++i) {
+        const FilePathString& path = files.at(i).path();
+        if (path.folder() == folder && !path.fileName().isEmpty())
+            run.push_back(i);
+    }
+    const auto sameName = [](const MediaFile& a, const MediaFile& b) { return a.path().fileName() == b.path().fileName(); };
+    const std::vector<bool> taken = mergeRun(target->files, files, run, recordLess, sameName);
+    for (int i = 0; i < files.size(); ++i) {
+        if (taken[size_t(i)])
+            inserted << files.at(i);
     }
     target->changeCount += inserted.size();
     return inserted;
@@ -583,10 +655,32 @@ bool FolderKeyOrderedPool::addItem(const MediaItemPtr& item)
     return true;
 }
 
-void FolderKeyOrderedPool::addItems(const MediaList& items)
+MediaList FolderKeyOrderedPool::addItems(const MediaList& items)
 {
-    for (const MediaItemPtr& item : items)
-        addItem(item);
+    MediaList added;
+    const bool oneFolder = !items.isEmpty() && std::all_of(items.begin(), items.end(), [&](const MediaItemPtr& item) {
+        return item && !item->isNull() && item->filePath().folder() == items.first()->filePath().folder();
+    });
+    Entry* folder = oneFolder ? entry(items.first()->filePath().folder()) : nullptr;
+    if (!folder) {
+        for (const MediaItemPtr& item : items) {
+            if (addItem(item))
+                added << item;
+        }
+        return added;
+    }
+    std::vector<int> run(size_t(items.size()));
+    for (int i = 0; i < items.size(); ++i)
+        run[size_t(i)] = i;
+    const auto sameId = [](const MediaItemPtr& a, const MediaItemPtr& b) { return a->id() == b->id(); };
+    const std::vector<bool> taken = mergeRun(folder->items, items, run, itemLess, sameId);
+    for (int i = 0; i < items.size(); ++i) {
+        if (taken[size_t(i)])
+            added << items.at(i);
+    }
+    if (added.size() < items.size())
+        fail(QStringLiteral("FolderKeyOrderedPool::addItems: %1 already present.").arg(items.size() - added.size()));
+    return added;
 }
 
 MediaList FolderKeyOrderedPool::takeFileItems(const FilePathString& path)

@@ -152,7 +152,9 @@ public:
 
     // Item operations; the folder of an item is its media file's folder.
     bool addItem(const MediaItemPtr& item);
-    void addItems(const MediaList& items);
+    // Adds them as addItem does, those of one folder in one pass; the ones
+    // added.
+    MediaList addItems(const MediaList& items);
     MediaList takeFileItems(const FilePathString& path);
     // Deletes a file's items: they leave the folder's live items (into
     // trashed) and are kept as its deleted items, filed by file name and

@@ -1110,10 +1110,8 @@ void MediaItemsPoolPrivate::addMediaItemsCallback(MediaList mis)
         QWriteLocker locker(&m_foldersLock);
         if (!m_folderPool.isInMemory(mis.first()->filePath().folder()))
             return;
-        for (const MediaItemPtr& item : qAsConst(mis)) {
-            if (m_folderPool.addItem(item))
-                added << item;
-        }
+        // A run of new files comes in the folder's order: one merge.
+        added = m_folderPool.addItems(mis);
         m_folderPool.takeError();
         if (!added.isEmpty())
             m_folderPool.change(added, added.size());
@@ -1331,21 +1329,20 @@ void MediaItemsPoolPrivate::fillMediaItemCallback(VirtualMediaItem src)
         QWriteLocker locker(&m_foldersLock);
         if (!m_folderPool.isInMemory(path.folder()))
             return;
-        const MediaList taken = m_folderPool.takeFileItems(path);
-        m_folderPool.takeError();
-        const bool fillable = taken.size() == 1 && taken.first()->mediaFile().path() == path && !taken.first()->isFilled();
+        // The file's item stays where it is (its name and ids do not change);
+        // only the virtual copies the read found are added beside it.
+        const MediaList current = m_folderPool.fileItems(path);
+        const bool fillable = current.size() == 1 && current.first()->mediaFile().path() == path && !current.first()->isFilled();
         if (fillable) {
-            poolItems << taken.first();
+            poolItems << current.first();
             for (const MediaItemPtr& copy : src.copies())
-                created << taken.first()->virtualCopy(copy->virtualFileId());
+                created << current.first()->virtualCopy(copy->virtualFileId());
             poolItems += created;
-        }
-        // What cannot be filled goes back as it was.
-        for (const MediaItemPtr& item : fillable ? poolItems : taken)
-            m_folderPool.addItem(item);
-        m_folderPool.takeError();
-        if (fillable)
+            for (const MediaItemPtr& item : qAsConst(created))
+                m_folderPool.addItem(item);
+            m_folderPool.takeError();
             m_folderPool.change(poolItems, 1);
+        }
     }
     if (poolItems.isEmpty())
         return;

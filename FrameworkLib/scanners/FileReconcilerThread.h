@@ -228,6 +228,7 @@ private:
     bool reconcileLock(const ReconcileRequest& req);
     void reconcileScannedFolder(FolderReconcileRequest req);
     void resolveSameHashFiles(const VirtualMediaItem& item, MediaFileList sameHash);
+    bool sharesItsContent(const MediaFile& file) const;
     void carrySidecar(const FilePathString& from, const FilePathString& to);
     void moveSidecar(const QString& source, const QString& destination);
     // The pool's record of a file: empty when the pool has none; *notLoaded

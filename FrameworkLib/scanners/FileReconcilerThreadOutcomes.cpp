@@ -63,13 +63,28 @@ void FileReconcilerThread::onMediaItemFill(MediaFile mf, VirtualMediaItem vmi)
         // catalog entry comes back, with its data unless the file has a
         // sidecar to read them from.
         shared->restoreMediaItem(vmi, !BFXmpPathInfo(scanned.path()).IsFromAnyXmp());
-    } else {
+    } else if (sharesItsContent(scanned)) {
         // Other files of this content are matched by the reconcile step.
         enqueueRequest(MediaItemReconcileRequest(ReconcileRequest::CauseScan, vmi));
     }
     if (overdriveTimer_ && overdriveTimer_->isActive())
         overdriveTimer_->start();
     emit fillFinished(mf, vmi);
+}
+
+// Whether the pool or the catalog holds another file of the file's content
+// (or may: its files of that content are still being loaded). A first scan's
+// files mostly hold contents of their own, with nothing for the reconcile
+// step to match; a request each would only keep this thread from the reads.
+bool FileReconcilerThread::sharesItsContent(const MediaFile& file) const
+{
+    const auto shared = poolPrivate();
+    if (!shared || file.hash().isNull())
+        return true;
+    bool loading = false;
+    const MediaFileList sameHash = shared->mediaFilesByHash(file.hash(), &loading);
+    return loading || std::any_of(sameHash.begin(), sameHash.end(),
+                                  [&](const MediaFile& other) { return other.path() != file.path(); });
 }
 
 void FileReconcilerThread::onMediaItemChanged(MediaFile mf, VirtualMediaItem vmi, bool mediaFileChanged)

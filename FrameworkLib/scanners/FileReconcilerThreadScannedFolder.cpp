@@ -21,25 +21,15 @@ namespace {
 
 using Entries = QList<Util::FileEntry>;
 
-// Listing order: natural and case-blind, the exact text deciding between
-// names that differ by case alone, so lookups stay exact.
 int compareKeys(const FilePathString& a, const FilePathString& b)
 {
-    int order = bf_pathicmp(a.folder(), b.folder());
-    if (order == 0)
-        order = a.folder().compare(b.folder());
-    if (order == 0)
-        order = bf_pathicmp(a.fileName(), b.fileName());
-    if (order == 0)
-        order = a.fileName().compare(b.fileName());
-    return order;
+    return FileScanRequest::compareListed(a, b);
 }
 
+// The file scanner lists in this order already: then checking it is all.
 void sortEntries(Entries& entries)
 {
-    std::sort(entries.begin(), entries.end(), [](const Util::FileEntry& a, const Util::FileEntry& b) {
-        return compareKeys(a.path, b.path) < 0;
-    });
+    FileScanRequest::sortListed(entries);
 }
 
 // The index of the entry of exactly that path, -1 when there is none.
@@ -189,7 +179,9 @@ void FileReconcilerThread::reconcileScannedFolder(FolderReconcileRequest req)
     // New files go to the pool and to be read in runs of as many as the
     // scanner takes at once: a first scan waits on the catalog's writer,
     // which starts on the first items while the rest of a large folder are
-    // made, rather than after all of them.
+    // made, rather than after all of them. The answers of the reads handed
+    // out are taken between runs for the same reason: held until the walk
+    // ends, the first rows would wait for it.
     MediaFileList newFiles;
     for (const Util::FileEntry& entry : qAsConst(files)) {
         int kind = BFXmpPathInfo::XmpNone;
@@ -206,6 +198,8 @@ void FileReconcilerThread::reconcileScannedFolder(FolderReconcileRequest req)
             newFiles.clear();
             if (atFullSpeed() || hasHotScanWork())
                 dispatchNextScan();
+            if (mediaFileScanQueue_)
+                mediaFileScanQueue_->takeArrivedAnswers();
         }
     }
     if (!newFiles.isEmpty())

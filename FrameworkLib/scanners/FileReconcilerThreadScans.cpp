@@ -126,8 +126,23 @@ void FileReconcilerThread::addNewFiles(const QString& folder, const MediaFileLis
     if (!shared)
         return;
     shared->addMediaItems(folder, files);
-    for (const MediaFile& file : files)
-        enqueueScan(makeRequest(file, MediaFileScanRequest::Fill));
+    // The folder's pending scans are looked up once for the run, not once a
+    // file; a file being read or waited for takes the general way.
+    FolderString pendingFolder;
+    QMap<QString, MediaFileScanRequest>* pending = nullptr;
+    for (const MediaFile& file : files) {
+        const FilePathString& path = file.path();
+        if ((mediaFileScanQueue_ && mediaFileScanQueue_->contains(path)) || hasHotScan(path)) {
+            enqueueScan(makeRequest(file, MediaFileScanRequest::Fill));
+            pending = nullptr;
+            continue;
+        }
+        if (!pending || pendingFolder.toString() != path.folder()) {
+            pendingFolder = FolderString(path.folder());
+            pending = &pendingScans_[pendingFolder];
+        }
+        pending->insert(path.fileName(), makeRequest(file, MediaFileScanRequest::Fill));
+    }
     wakeCycle();
 }
 

@@ -1,5 +1,9 @@
 #include "FileScanRequest.h"
 
+#include "StringUtils.h"
+
+#include <algorithm>
+
 namespace {
 
 // Registered when the program loads, before any queued call can carry one.
@@ -103,4 +107,25 @@ bool FileScanRequest::complete() const
 void FileScanRequest::setComplete(bool complete)
 {
     d->complete = complete;
+}
+
+int FileScanRequest::compareListed(const FilePathString& a, const FilePathString& b)
+{
+    int order = bf_pathicmp(a.folder(), b.folder());
+    if (order == 0)
+        order = a.folder().compare(b.folder());
+    if (order == 0)
+        order = bf_pathicmp(a.fileName(), b.fileName());
+    if (order == 0)
+        order = a.fileName().compare(b.fileName());
+    return order;
+}
+
+void FileScanRequest::sortListed(QList<Util::FileEntry>& entries)
+{
+    const auto before = [](const Util::FileEntry& a, const Util::FileEntry& b) {
+        return compareListed(a.path, b.path) < 0;
+    };
+    if (!std::is_sorted(entries.begin(), entries.end(), before))
+        std::sort(entries.begin(), entries.end(), before);
 }

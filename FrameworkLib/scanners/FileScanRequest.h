@@ -49,6 +49,14 @@ public:
     bool complete() const;
     void setComplete(bool complete);
 
+    // The order of a listing's entries: natural and case-blind, the exact
+    // text deciding between names that differ by case alone. Negative when
+    // a comes first.
+    static int compareListed(const FilePathString& a, const FilePathString& b);
+    // Sorts the entries in that order; a list already in it costs one
+    // compare an entry.
+    static void sortListed(QList<Util::FileEntry>& entries);
+
 private:
     struct Data;
     QSharedDataPointer<Data> d;

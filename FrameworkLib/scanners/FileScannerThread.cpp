@@ -4,6 +4,7 @@
 #include "FileExtensionFilter.h"
 #include "FileEntryListing.h"
 #include "LogToConsole.h"
+#include "PlatformHelpers.h"
 #include "StringUtils.h"
 
 #include <QDir>
@@ -129,15 +130,20 @@ void FileScannerThread::process(FileScanRequest& request)
 
     FileExtensionFilter filter(false);
     filter.extensions.insert(QStringLiteral("xmp"));
-    bool listed = false;
-    const auto entries = Util::getAllEntryListSorted(folder, false, listed, filter);
-    if (!listed)
-        return answerIncomplete(request);
+    // Listed as the folder gives them and sorted once, in the order the
+    // reconciler walks them: it then only checks the order.
     QList<Util::FileEntry> files;
     QList<Util::FileEntry> sidecarFiles;
-    for (const Util::FileEntry& entry : entries.first)
-        (isXmp(entry.path.extension()) ? sidecarFiles : files).append(entry);
-    const QList<Util::FileEntry>& folders = entries.second;
+    QList<Util::FileEntry> folders;
+    const bool listed = listFolderEntriesNative(
+        folder, filter,
+        [&](const Util::FileEntry& entry) { (isXmp(entry.path.extension()) ? sidecarFiles : files).append(entry); },
+        [&](const Util::FileEntry& entry) { folders.append(entry); });
+    if (!listed)
+        return answerIncomplete(request);
+    FileScanRequest::sortListed(files);
+    FileScanRequest::sortListed(sidecarFiles);
+    FileScanRequest::sortListed(folders);
 
     QStringList subfolders;
     for (const Util::FileEntry& entry : folders)

@@ -170,6 +170,23 @@ void MediaFileScannerQueue::takeInTurnAnswers()
     }
 }
 
+void MediaFileScannerQueue::takeArrivedAnswers()
+{
+    takeFirstAnswers();
+    std::deque<Answer> answers;
+    {
+        QMutexLocker lock(&answersMutex_);
+        answers.swap(inTurnAnswers_);
+    }
+    for (const Answer& answer : answers) {
+        takeFirstAnswers();
+        if (answer.failure < 0)
+            answerScanned(inTurn_, answer.mf, answer.vmi);
+        else
+            answerFailed(inTurn_, answer.mf, answer.failure);
+    }
+}
+
 // Also at each other answer: an event posted while the thread works through
 // its posted events goes behind all of them, whatever its priority.
 void MediaFileScannerQueue::takeFirstAnswers()

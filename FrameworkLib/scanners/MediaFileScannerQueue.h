@@ -68,6 +68,12 @@ public:
     // every answer read since. A failure reason, or -1 with the item read.
     void answerInTurn(const MediaFile& mf, const VirtualMediaItem& vmi, int failure);
 
+    // Takes every answer that has come so far, now rather than by the
+    // events on their way (which then find nothing left): for a long step
+    // on the queue's thread that hands out reads and must not hold their
+    // answers back until it ends.
+    void takeArrivedAnswers();
+
     static constexpr int kAnswersPerTurn = 16;
 
 public slots:

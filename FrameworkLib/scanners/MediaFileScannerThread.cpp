@@ -234,7 +234,12 @@ void MediaFileScannerThread::queueRead(MediaFile mf, QUuid id, bool first)
         inTurn_.push_back(pending);
     }
     // Requests come one event each: the reads start once the requests
-    // already waiting have been taken, a few to a reading task.
+    // already waiting have been taken, a few to a reading task. But with no
+    // read under way the first starts at once: a run of requests handed
+    // over together would otherwise keep every read, and the first answer,
+    // waiting until the whole run is taken.
+    if (!readsUnderWay())
+        startReads();
     if (!startPosted_) {
         startPosted_ = true;
         QMetaObject::invokeMethod(this, [this] {
@@ -282,6 +287,16 @@ void MediaFileScannerThread::startReads()
             }
         }), priority);
     }
+}
+
+bool MediaFileScannerThread::readsUnderWay() const
+{
+    const size_t ahead = std::min(inTurn_.size(), size_t(kReadsAhead));
+    for (size_t i = 0; i < ahead; ++i) {
+        if (inTurn_[i]->started && !inTurn_[i]->done.load())
+            return true;
+    }
+    return false;
 }
 
 void MediaFileScannerThread::reportDone()

@@ -101,6 +101,8 @@ private:
     void queueRead(MediaFile mf, QUuid id, bool first);
     void takeFirstScans();
     void startReads();
+    // A read has started and not ended.
+    bool readsUnderWay() const;
     // Answers the leading requests whose reads are done.
     void reportDone();
     void reportInTurn();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 MediaItemPtr itemIn(const QString& folder, const QString& name)
@@ -151,6 +153,98 @@ TEST(FolderKeyOrderedPool, RecordsMoveToTheTrashAndBack)
     ASSERT_TRUE(pool.takeDeleted(file.path(), file.hash(), nullptr));
     EXPECT_TRUE(pool.insert(file));
     EXPECT_FALSE(pool.isDeleted(file.path(), file.hash()));
+}
+
+// Records and items added in runs, whatever their order and split, end in
+// the folder's one order: numbers by value, letters blind to case with the
+// capital first between names that differ by case alone, accented letters
+// after the plain ones (by code point, case folded). A name already there,
+// or twice in one run, goes in once, the first one kept.
+TEST(FolderKeyOrderedPool, RunsOfAddsKeepTheNaturalCaseBlindOrder)
+{
+    const QStringList expected { "a1.jpg", "A2.jpg", "a10.jpg", "B1.jpg", "b1.jpg", "e1.jpg", "img9.jpg",
+                                 "img10.jpg", "img100.jpg", "x.JPG", "x.jpg", "z1.jpg",
+                                 QString::fromUtf8("\xc3\x89" "1.jpg"), QString::fromUtf8("\xc3\xa9" "1.jpg") };
+    const QString folder = QStringLiteral("/p/");
+    const auto recordsOf = [&](const QStringList& fileNames) {
+        QList<MediaFile> records;
+        for (const QString& name : fileNames)
+            records << MediaFile(FilePathString(folder, name));
+        return records;
+    };
+    QStringList reversed = expected;
+    std::reverse(reversed.begin(), reversed.end());
+    QStringList scrambled;
+    for (int i = 0; i < expected.size(); ++i)
+        scrambled << expected.at((i * 5) % expected.size());
+    QStringList evenThenOdd;
+    for (int start : { 0, 1 })
+        for (int i = start; i < expected.size(); i += 2)
+            evenThenOdd << expected.at(i);
+    struct Case { const char* name; QStringList order; int runSize; };
+    const Case cases[] = {
+        { "one run, reversed", reversed, 100 },
+        { "one at a time, scrambled", scrambled, 1 },
+        { "runs of three in order", expected, 3 },
+        { "runs of four, scrambled", scrambled, 4 },
+        { "every other, then the rest between them", evenThenOdd, 7 },
+    };
+    for (const Case& c : cases) {
+        FolderKeyOrderedPool pool;
+        pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+        MediaList items;
+        for (const QString& name : c.order)
+            items << itemIn(folder, name);
+        int inserted = 0;
+        int added = 0;
+        for (int at = 0; at < c.order.size(); at += c.runSize) {
+            inserted += pool.add(folder, recordsOf(c.order.mid(at, c.runSize))).size();
+            added += pool.addItems(items.mid(at, c.runSize)).size();
+        }
+        QStringList recordNames;
+        for (const MediaFile& record : pool.files(folder, false))
+            recordNames << record.path().fileName();
+        EXPECT_EQ(recordNames, expected) << c.name;
+        EXPECT_EQ(names(pool.items(folder, false)), expected) << c.name;
+        EXPECT_EQ(inserted, expected.size()) << c.name;
+        EXPECT_EQ(added, expected.size()) << c.name;
+        EXPECT_EQ(pool.changeCount(folder), expected.size()) << c.name;
+        EXPECT_FALSE(pool.hasError()) << c.name;
+
+        // Every name again, in one run and one at a time: nothing changes.
+        EXPECT_TRUE(pool.add(folder, recordsOf(c.order)).isEmpty()) << c.name;
+        for (const QString& name : c.order)
+            EXPECT_TRUE(pool.add(folder, recordsOf({ name })).isEmpty()) << c.name;
+        EXPECT_TRUE(pool.addItems(items).isEmpty()) << c.name;
+        pool.takeError();
+        EXPECT_EQ(pool.files(folder, false).size(), expected.size()) << c.name;
+        EXPECT_EQ(pool.items(folder, false).size(), expected.size()) << c.name;
+    }
+
+    // Equal names: the record there stays, the first of a run goes in.
+    FolderKeyOrderedPool pool;
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    const auto sized = [&](const char* name, qint64 size) {
+        MediaFile record(FilePathString(folder, QString::fromLatin1(name)));
+        record.setFileSize(size);
+        return record;
+    };
+    pool.add(folder, { sized("b1.jpg", 1) });
+    const QList<MediaFile> taken = pool.add(
+        folder, { sized("b1.jpg", 2), sized("B1.jpg", 3), sized("c.jpg", 4), sized("B1.jpg", 5), sized("a.jpg", 6),
+                  MediaFile(FilePathString(QStringLiteral("/elsewhere/"), QStringLiteral("a0.jpg"))) });
+    QList<qint64> sizes;
+    for (const MediaFile& record : taken)
+        sizes << record.fileSize();
+    EXPECT_EQ(sizes, (QList<qint64> { 3, 4, 6 })) << "the files that went in, as they were given";
+    sizes.clear();
+    for (const MediaFile& record : pool.files(folder, false))
+        sizes << record.fileSize();
+    EXPECT_EQ(sizes, (QList<qint64> { 6, 3, 1, 4 }));
+    EXPECT_EQ(pool.changeCount(folder), 4);
+    const MediaItemPtr twice = itemIn(folder, QStringLiteral("c.jpg"));
+    EXPECT_EQ(pool.addItems({ twice, itemIn(folder, QStringLiteral("a.jpg")), twice }).size(), 2);
+    EXPECT_EQ(names(pool.items(folder, false)), (QStringList { "a.jpg", "c.jpg" }));
 }
 
 TEST(FolderKeyOrderedPool, SubtreesAreTheKeysBelowInDepthOrder)

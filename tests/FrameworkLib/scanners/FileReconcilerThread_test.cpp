@@ -957,3 +957,115 @@ TEST_F(FileReconcilerThreadTest, AHotFolderWaitingBehindALockLeavesTheReconciler
     EXPECT_TRUE(waitFor([&] { return wasReconciled(listing) && filled(root + "a.jpg"); }, 20000));
     EXPECT_TRUE(settle());
 }
+
+namespace {
+
+// What arrives while the reconciler still walks a large folder's listing,
+// sent at the first read answered (which the walk takes between its runs of
+// new files).
+enum class MidWalk { Rescan, FileRemoved, Cancel, Stop };
+
+} // namespace
+
+// A rescan, a file removed, a cancel or a stop arriving while the first scan
+// of a large folder still walks its listing: once the folder is scanned
+// again the catalog is as a scan that ran to the end leaves it, one row per
+// file on disk, each with its content hash, no file read twice, and a
+// further rescan reads nothing and changes no row.
+TEST_F(FileReconcilerThreadTest, WhatArrivesDuringTheWalkOfALargeFolderLeavesTheCatalogAsAWholeScan)
+{
+    const QByteArray bytes = jpegBytes("purple");
+    ASSERT_FALSE(bytes.isEmpty());
+    // Many runs of new files: the first reads are answered while the walk
+    // still makes the later runs.
+    const int kFiles = 8 * FileReconcilerThread::kScansInFlightAtFullSpeed;
+    const QString removedName = QStringLiteral("IMG_%1.jpg").arg(kFiles - 1, 4, 10, QLatin1Char('0'));
+    struct Case { const char* name; MidWalk what; };
+    const Case cases[] = {
+        { "a rescan", MidWalk::Rescan },
+        { "a file removed", MidWalk::FileRemoved },
+        { "a cancel", MidWalk::Cancel },
+        { "a stop", MidWalk::Stop },
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        const QString folder = root + QString::fromLatin1(c.name).replace(' ', '_') + '/';
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (int i = 0; i < kFiles; ++i) {
+            QFile copy(folder + QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+            ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+            copy.write(bytes + QByteArray::number(++serial));
+        }
+        start();
+        QMutex fillsLock;
+        QHash<QString, int> fills;
+        std::atomic<bool> sent{false};
+        QObject::connect(reconciler.get(), &FileReconcilerThread::fillFinished, reconciler.get(),
+                         [&](MediaFile mf, VirtualMediaItem) {
+                             {
+                                 QMutexLocker locker(&fillsLock);
+                                 ++fills[mf.path().toString()];
+                             }
+                             if (sent.exchange(true))
+                                 return;
+                             switch (c.what) {
+                             case MidWalk::Rescan:
+                                 reconciler->enqueueRequest(FolderReconcileRequest(R::CauseScan, folder));
+                                 break;
+                             case MidWalk::FileRemoved:
+                                 QFile::remove(folder + removedName);
+                                 reconciler->enqueueRequest(FileReconcileRequest::removed(folder, removedName));
+                                 break;
+                             case MidWalk::Cancel:
+                                 reconciler->postCancelAllRequestsForPath(FolderString(folder));
+                                 break;
+                             case MidWalk::Stop:
+                                 reconciler->quit();
+                                 break;
+                             }
+                         },
+                         Qt::DirectConnection);
+        const FolderReconcileRequest first(R::CauseScan, folder);
+        reconciler->enqueueRequest(first);
+        ASSERT_TRUE(waitFor([&] { return sent.load() && (wasReconciled(first) || !reconciler->isRunning()); }, 30000))
+            << c.name;
+        if (c.what == MidWalk::Stop) {
+            ASSERT_TRUE(reconciler->wait(30000)) << c.name;
+            reconciler->start();
+        }
+        ASSERT_TRUE(settle()) << c.name;
+        ASSERT_TRUE(scan(folder)) << c.name;
+
+        const int onDisk = c.what == MidWalk::FileRemoved ? kFiles - 1 : kFiles;
+        QStringList rows;
+        const QRegularExpression hashed(QStringLiteral("^IMG_\\d{4}\\.jpg \\{[0-9a-f-]{36}\\}$"));
+        EXPECT_TRUE(waitFor([&] {
+            rows = catalogRowsUnder(folder);
+            return rows.size() == onDisk && rows.filter(hashed).size() == onDisk;
+        }, 60000)) << c.name << ": " << rows.size() << " rows, " << rows.filter(hashed).size() << " with a hash";
+        QStringList names;
+        for (const QString& row : qAsConst(rows))
+            names << row.section(QLatin1Char(' '), 0, 0);
+        EXPECT_EQ(names.removeDuplicates(), 0) << c.name << ": a file has more than one row";
+        EXPECT_EQ(names.contains(removedName), c.what != MidWalk::FileRemoved) << c.name;
+        {
+            QMutexLocker locker(&fillsLock);
+            for (auto it = fills.cbegin(); it != fills.cend(); ++it)
+                EXPECT_EQ(it.value(), 1) << c.name << ": " << it.key().toStdString() << " read more than once";
+            EXPECT_GE(fills.size(), onDisk) << c.name;
+        }
+
+        int before = 0;
+        {
+            QMutexLocker locker(&fillsLock);
+            before = fills.size();
+        }
+        ASSERT_TRUE(scan(folder)) << c.name;
+        {
+            QMutexLocker locker(&fillsLock);
+            EXPECT_EQ(fills.size(), before) << c.name << ": the rescan read files again";
+        }
+        EXPECT_EQ(catalogRowsUnder(folder), rows) << c.name;
+        stop();
+    }
+}

@@ -365,3 +365,40 @@ TEST_F(MediaFileScannerQueueTest, AnswersInTurnLeaveTheThreadFreeBetweenAFew)
             read << expected.at(i);
     EXPECT_EQ(filled, read);
 }
+
+// A long step on the queue's thread takes the answers that came so far at
+// once, the one the user waits for first, the rest in the order they came;
+// the events posted for them find nothing left, and an answer that comes
+// afterwards is still taken by them.
+TEST_F(MediaFileScannerQueueTest, AnswersTakenDuringALongStepAreTakenOnceInOrder)
+{
+    MediaFileScannerQueue queue;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        ASSERT_TRUE(queue.enqueue(requestFor("/p/", name, MediaFileScanRequest::Fill)));
+    ASSERT_TRUE(queue.enqueue(requestFor("/p/", "hot.jpg", MediaFileScanRequest::Fill), true));
+    QStringList filled;
+    QObject::connect(&queue, &MediaFileScannerQueue::mediaItemFill, &queue,
+                     [&](MediaFile mf, VirtualMediaItem) { filled << mf.path().fileName(); });
+    SignalLog log(queue);
+    const auto answer = [&](const char* name) { queue.answerInTurn(MediaFile(FilePathString("/p/", name)), VirtualMediaItem(), -1); };
+    answer("a.jpg");
+    answer("b.jpg");
+    queue.answerFirst(MediaFile(FilePathString("/p/", "hot.jpg")), VirtualMediaItem(), -1);
+    queue.answerInTurn(MediaFile(FilePathString("/p/", "c.jpg")), VirtualMediaItem(), MediaFileScanRequest::FailMissing);
+
+    queue.takeArrivedAnswers();
+    EXPECT_EQ(filled, (QStringList {"hot.jpg", "a.jpg", "b.jpg"}));
+    EXPECT_EQ(queue.size(), 1);
+    queue.takeArrivedAnswers();
+    EXPECT_EQ(filled.size(), 3) << "an answer taken twice";
+
+    answer("d.jpg");
+    for (int round = 0; round < 100 && !queue.isEmpty(); ++round)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(filled, (QStringList {"hot.jpg", "a.jpg", "b.jpg", "d.jpg"}));
+    EXPECT_TRUE(queue.isEmpty());
+    EXPECT_EQ(log.names.count("finished:true"), 4);
+    EXPECT_EQ(log.names.count("finished:false"), 1);
+    EXPECT_EQ(log.names.count("missing"), 1);
+    EXPECT_EQ(log.names.count("notInQueue"), 0);
+}
