@@ -268,8 +268,9 @@ private:
 // on the render framework's workers as the program runs a stage's tasks
 // (the calling thread and seven workers, eight in all). The stage sets the
 // corrector up again every pass, as every run does. Argument 1: the
-// vignetting nears its floor in the corners.
-void BM_LensCorrectionProgramTasks(benchmark::State& state)
+// vignetting nears its floor in the corners. threads: the render's own
+// thread count, which the stage cuts its output for.
+void runProgramTasks(benchmark::State& state, int threads)
 {
     const auto source = Scene();
     MediaParams edit = Edit();
@@ -293,7 +294,7 @@ void BM_LensCorrectionProgramTasks(benchmark::State& state)
     const CpuPerPass cpu(state);
     for (auto _ : state) {
         const Clock::time_point pass = Clock::now();
-        std::vector<std::shared_ptr<RenderStageTask>> tasks = stage.DivideIntoTasks(kThreads, &parameters);
+        std::vector<std::shared_ptr<RenderStageTask>> tasks = stage.DivideIntoTasks(threads, &parameters);
         const Clock::time_point divided = Clock::now();
         taskCount = tasks.size();
         std::vector<TimedTask::Times> times(tasks.size());
@@ -330,7 +331,20 @@ void BM_LensCorrectionProgramTasks(benchmark::State& state)
         state.counters["spread_ms"] = finishSpread / double(state.iterations());
     }
 }
+
+void BM_LensCorrectionProgramTasks(benchmark::State& state)
+{
+    runProgramTasks(state, kThreads);
+}
 BENCHMARK(BM_LensCorrectionProgramTasks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A render of one thread (thumbnails, histograms) on the same idle workers:
+// its tasks run side by side, so its wall time is its largest task's.
+void BM_LensCorrectionOneThreadRender(benchmark::State& state)
+{
+    runProgramTasks(state, 1);
+}
+BENCHMARK(BM_LensCorrectionOneThreadRender)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuiltInRecordWarp(benchmark::State& state)
 {

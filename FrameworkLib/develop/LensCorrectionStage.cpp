@@ -66,6 +66,19 @@ std::vector<IntRect> LensCorrectionStage::TaskAreas(const IntRect& area, int thr
     // on a busy machine finds its share taken in large pieces.
     const int count = std::max(threads, 1);
     std::vector<IntRect> shares;
+    if (count == 1 && area.Width() >= 2) {
+        // A render of one thread (thumbnails, histograms) still has its
+        // tasks taken by idle workers at once: four equal pieces, none the
+        // half of the image that a first band would be.
+        std::vector<IntRect> areas;
+        const int middle = area.left + area.Width() / 2;
+        for (const IntRect& half : {IntRect(area.left, area.top, middle, area.bottom),
+                                    IntRect(middle, area.top, area.right, area.bottom)})
+            for (const IntRect& strip : half.DivideIntoHorizontalStrips(2))
+                if (!strip.IsEmpty())
+                    areas.push_back(strip);
+        return areas;
+    }
     if (count == 1 || area.Width() < 2) {
         shares = area.DivideIntoHorizontalStrips(unsigned(count));
     } else {

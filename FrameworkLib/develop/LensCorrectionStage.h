@@ -23,7 +23,8 @@ public:
 
     // The output areas of the profile corrector's tasks for that many
     // threads: every pixel of area in exactly one, each thread's share (a
-    // strip of the left or right half) in bands that shrink towards its end.
+    // strip of the left or right half) in bands that shrink towards its end;
+    // for one thread, four equal pieces.
     static std::vector<IntRect> TaskAreas(const IntRect& area, int threads);
 
     std::shared_ptr<LensCorrection> lensCorrection;

@@ -60,6 +60,14 @@ TEST(LensBorderScale, TheWideFormGivesThePlainFormsBitsForEveryModel)
         {LensProfileModel::DistortionPoly5, {0.045, -0.012}},
         {LensProfileModel::DistortionPTLens, {0.012, -0.035, 0.004}},
         {LensProfileModel::DistortionManual, {0.08, -0.02, 0.01}},
+        // Missing constants, a factor that overflows or is not a number,
+        // and terms that fold the image over.
+        {LensProfileModel::DistortionPoly3, {}},
+        {LensProfileModel::DistortionPoly3, {-1e30}},
+        {LensProfileModel::DistortionPoly3, {std::nan("")}},
+        {LensProfileModel::DistortionPoly5, {HUGE_VAL, -HUGE_VAL}},
+        {LensProfileModel::DistortionPTLens, {-5, 3, 2}},
+        {LensProfileModel::DistortionManual, {-3}},
     };
     // Colour models as a set-up leaves them: the amount after the profile's
     // constants.
@@ -68,14 +76,17 @@ TEST(LensBorderScale, TheWideFormGivesThePlainFormsBitsForEveryModel)
         {LensProfileModel::TCALinear, {1.0004, 0.9993, 0.8}},
         {LensProfileModel::TCAPoly3, {0.0001, -0.0002, 1.0003, 0, 0.0001, 0.9997, 1.0}},
         {LensProfileModel::TCAManual, {0.0004, -0.0003, 0.0002, -0.0001}},
+        {LensProfileModel::TCAPoly3, {}},
+        {LensProfileModel::TCAPoly3, {std::nan(""), 0, 1, 0, 0, 1, 1}},
+        {LensProfileModel::TCAManual, {-2, HUGE_VAL, 0, 0}},
     };
-    // Sizes whose border leaves every remainder of eight pixels, and centres
-    // on and off the middle.
+    // Sizes whose border leaves every remainder of eight pixels, a single
+    // pixel, and centres on, off and far off the middle.
     const struct {
         int width, height;
         float offsetX, offsetY;
     } images[] = {{6000, 4000, 0, 0}, {37, 23, 0, 0}, {401, 603, 0.05f, -0.02f}, {2, 2, 0, 0},
-                  {1, 9, 0, 0},       {130, 3, -0.1f, 0.2f}};
+                  {1, 9, 0, 0},       {130, 3, -0.1f, 0.2f}, {1, 1, 0, 0}, {9, 2, 3.0f, -4.0f}};
     for (const auto& image : images)
         for (const ModelParameters& distortion : distortions)
             for (const ModelParameters& colour : colours) {
