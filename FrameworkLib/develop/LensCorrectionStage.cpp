@@ -24,9 +24,13 @@ std::vector<std::shared_ptr<RenderStageTask>> LensCorrectionStage::DivideIntoTas
         static const MediaParams noEdit;
         lensCorrection->Corrector()->SetUp(parameters->params ? *parameters->params : noEdit, input->area);
     }
-    if (!parameters->currentOutput)
+    if (!parameters->currentOutput) {
         parameters->currentOutput = StageImagePool::MakeImage(*parameters, input->organization,
                                                               parameters->stageOutputArea, input->bytesPerSample);
+        // The stages after read the range from the image, not the depth.
+        if (parameters->currentOutput)
+            parameters->currentOutput->maxValue = input->maxValue;
+    }
     // The built-in correction prepares its table per tile: one tile a
     // thread.
     BFImageBuffer* const target = parameters->currentOutput.get();

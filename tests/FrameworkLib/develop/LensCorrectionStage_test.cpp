@@ -107,4 +107,47 @@ TEST(LensCorrectionStage, EveryThreadCountGivesOnePassesPixels)
     }
 }
 
+// A stage that makes its own output keeps the input's sample range: with
+// 16-bit data at full scale the vignetting's brightened corners are not cut
+// at the half-scale default of a new image.
+TEST(LensCorrectionStage, AnOutputItMakesKeepsTheInputsRange)
+{
+    MediaParams edit;
+    edit.setValue(fourCharCode("LCep"), 3);
+    edit.setValue(fourCharCode("LMdb"), 60);
+    const IntRect image(0, 0, 120, 80);
+    auto source = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), image, 2);
+    source->maxValue = 65535;
+    for (int y = image.top; y < image.bottom; ++y)
+        for (int x = image.left; x < image.right; ++x)
+            for (int k = 0; k < 3; ++k)
+                *TypedSample<uint16_t>(*source, x, y, k) = uint16_t(40000 + x * 100 + k * 1000);
+    LensfunCorrector whole;
+    whole.InitWithoutProfile(1.0, 24, 4, 2);
+    whole.SetUp(edit, image);
+    BFImageBuffer expected(source->organization, image, 2);
+    expected.maxValue = 65535;
+    whole.Apply(*source, expected);
+
+    LensCorrectionStage stage(nullptr, std::make_shared<LensCorrection>(1.0, 24.0f, 4.0f, 2.0f));
+    RenderParameters parameters;
+    parameters.currentInput = source;
+    parameters.stageOutputArea = image;
+    parameters.params = &edit;
+    std::vector<std::shared_ptr<RenderStageTask>> tasks = stage.DivideIntoTasks(4, &parameters);
+    ASSERT_TRUE(RenderStage::ProcessTasks(nullptr, ActiveItemRenderCacheInterface(), tasks).Succeeded());
+    ASSERT_TRUE(parameters.currentOutput);
+    const BFImageBuffer& out = *parameters.currentOutput;
+    EXPECT_EQ(out.maxValue, 65535);
+    int aboveHalfScale = 0;
+    for (int y = image.top; y < image.bottom; ++y)
+        for (int x = image.left; x < image.right; ++x)
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_EQ(*TypedSample<uint16_t>(out, x, y, k), *TypedSample<uint16_t>(expected, x, y, k))
+                    << "at " << x << "," << y << " channel " << k;
+                aboveHalfScale += *TypedSample<uint16_t>(out, x, y, k) > 32768;
+            }
+    EXPECT_GT(aboveHalfScale, 0);
+}
+
 } // namespace
