@@ -462,15 +462,20 @@ void MediaCache::checkCacheFill()
     // number (no limit and nothing held) asks for nothing.
     if (!(double(fillRatio()) * PruneCache::kCompressBelowRatio >= 1.0))
         return;
-    if (m_fillCheckPosted.exchange(true))
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_fillCheckPosted = false;
-            launchCachePrune();
-        },
-        Qt::QueuedConnection);
+    if (!m_fillCheckPosted.exchange(true))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_fillCheckPosted = false;
+                launchCachePrune();
+            },
+            Qt::QueuedConnection);
+    // Past the capacity itself a burst of decodes outruns the pruner, which
+    // starts from the main thread's event loop: the worker that stored makes
+    // room before it decodes the next, so the lanes pass their capacity by at
+    // most one raster a worker.
+    if (QThread::currentThread() != thread() && fillRatio() >= 1.0f)
+        makeLaneRoom();
 }
 
 void MediaCache::setValidityFromReadResult(ImageMediaItem& item, const ReadImageResult& result)

@@ -9,8 +9,10 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <malloc.h>
@@ -37,6 +39,42 @@ TEST_F(MediaCachePruningTest, FullCachePrunesBelowItsLimitOnTheEventLoop)
     EXPECT_GE(cache->fillRatio(), 1.0f);
     ASSERT_TRUE(waitFor([&] { return cache->fillRatio() < 1.0f; }));
     EXPECT_LE(held(), uint64_t(cache->ramCacheBytes()));
+}
+
+TEST_F(MediaCachePruningTest, StoresFromManyThreadsMakeRoomThemselvesWhenPastTheCapacity)
+{
+    // Eight threads store at once while the event loop, which starts the
+    // pruner, does not run: each store that takes the lanes past their
+    // capacity makes room before its thread stores again, so they pass it
+    // by a raster a thread at most.
+    constexpr uint64_t MB = 1048576;
+    constexpr int Threads = 8;
+    constexpr int PerThread = 60;
+    cache->setRamCacheBytes(int64_t(8 * MB));
+    const uint64_t capacity = cache->laneCapacity();
+    const uint64_t rasterBytes = makeRaster(200, 200)->bufferSize;
+    ASSERT_GT(Threads * PerThread * rasterBytes, 4 * capacity);
+    std::atomic<uint64_t> highest{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < PerThread; ++i) {
+                auto entry = std::make_shared<ImageCacheEntry>();
+                entry->item = QUuid::createUuid();
+                entry->setRaster(makeRaster(200, 200));
+                entry->frameRect = entry->rasterRect;
+                (i % 2 ? cache->sourceLane() : cache->renderedLane()).insert(entry->item, "k", entry);
+                uint64_t seen = highest.load();
+                const uint64_t now = held();
+                while (now > seen && !highest.compare_exchange_weak(seen, now)) {
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_LE(highest.load(), capacity + Threads * rasterBytes) << highest.load() / MB << " MB held at most";
+    // Room, not an empty cache: a pass takes off a quarter.
+    EXPECT_GT(held(), capacity / 2);
 }
 
 TEST_F(MediaCachePruningTest, ThumbnailPixmapsTakeUpToHalfTheBudgetFromTheLanes)
