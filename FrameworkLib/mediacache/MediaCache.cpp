@@ -226,6 +226,9 @@ MediaCache::MediaCache(const Options& options)
     m_trimTimer.setSingleShot(true);
     m_trimTimer.setInterval(kTrimMs);
     connect(&m_trimTimer, &QTimer::timeout, this, &MediaCache::startHeapTrim);
+    // What the program holds beside the lanes grows without a store too
+    // (items arriving, a render's buffers): the lanes are looked at as often.
+    connect(&m_trimTimer, &QTimer::timeout, this, &MediaCache::checkCacheFill);
 
     QSettings settings;
     settings.beginGroup(QStringLiteral("Debug"));

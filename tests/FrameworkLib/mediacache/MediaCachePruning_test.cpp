@@ -108,6 +108,31 @@ TEST_F(MediaCachePruningTest, ThumbnailPixmapsTakeUpToHalfTheBudgetFromTheLanes)
     EXPECT_TRUE(waitFor([&] { return held() <= 2 * MB; })) << held() << " bytes held";
 }
 
+TEST_F(MediaCachePruningTest, ItemsArrivingWithoutAStorePruneTheLanesOnceTheQueueHasWorked)
+{
+    constexpr uint64_t MB = 1048576;
+    ASSERT_TRUE(submit(makeItem("a.jpg"), request(MediaCacheRequest::Kind::BatchThumbnail), 1));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }));
+    // Just below where a store would start the pruner; no event is handled
+    // from here until the items are there.
+    const uint64_t capacity = cache->pruneCapacity();
+    while (held() + 200 * 1024 < capacity) {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = QUuid::createUuid();
+        entry->setRaster(makeRaster(200, 200));
+        entry->frameRect = entry->rasterRect;
+        cache->sourceLane().insert(entry->item, "k", entry);
+    }
+    ASSERT_FALSE(cache->pruner()->isPruning());
+    const uint64_t before = held();
+    // A folder's items arrive: 1 MB of the budget is theirs.
+    std::vector<std::shared_ptr<ImageMediaItem>> items;
+    for (uint64_t i = 0; i < MB / LiveItemCount::kHeldBytesPerItem; ++i)
+        items.push_back(std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(-1, -1)));
+    ASSERT_GT(double(before) * PruneCache::kCompressBelowRatio, double(cache->laneCapacity()));
+    EXPECT_TRUE(waitFor([&] { return held() < before; })) << held() << " of " << before << " bytes held";
+}
+
 TEST_F(MediaCachePruningTest, FillRatioOfAnExactlyFullCacheIsOne)
 {
     // The items alive (the cache's own job entries) take their share.
