@@ -2,6 +2,7 @@
 #include "HeapTrim.h"
 #include "LiveItemCount.h"
 #include "MediaCacheFixture.h"
+#include "ProcessMemory.h"
 #include "PruneCache.h"
 #include "RasterBlockPool.h"
 #include "ResidentMemory.h"
@@ -169,6 +170,18 @@ class MediaCacheProcessMemoryTest : public MediaCacheFixture
 {
 protected:
     void SetUp() override { makeCache(1, 1, 8192LL * 1048576, true); }
+
+    // A fresh process reads in its libraries' pages for a while as the
+    // cache's threads start: they count, and are no part of a test's step.
+    static void waitForResidentMemoryToSettle()
+    {
+        waitFor([] {
+            const uint64_t before = ProcessMemory::residentBytes();
+            QThread::msleep(50);
+            return ProcessMemory::residentBytes() < before + 1048576;
+        });
+        QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
+    }
 };
 
 TEST_F(MediaCacheProcessMemoryTest, MemoryBesideTheLanesTakesItsShareTheirOwnEntriesDoNot)
@@ -177,7 +190,7 @@ TEST_F(MediaCacheProcessMemoryTest, MemoryBesideTheLanesTakesItsShareTheirOwnEnt
     // The process's own threads come and go meanwhile by some MB: each step
     // is measured from the one before it.
     constexpr uint64_t Slack = 16 * MB;
-    QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
+    waitForResidentMemoryToSettle();
     const uint64_t before = cache->laneCapacity();
     uint64_t with = before;
     {
@@ -219,7 +232,7 @@ TEST_F(MediaCacheProcessMemoryTest, BlocksKeptForTheNextRastersAreNoMemoryBeside
     constexpr uint64_t BlockBytes = 512 * 1024;
     RasterBlockPool& pool = RasterBlockPool::instance();
     pool.releaseKept();
-    QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
+    waitForResidentMemoryToSettle();
     const uint64_t before = cache->laneCapacity();
     std::vector<void*> blocks(40 * MB / BlockBytes);
     for (void*& block : blocks) {
