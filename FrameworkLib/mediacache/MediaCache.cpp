@@ -226,6 +226,9 @@ MediaCache::MediaCache(const Options& options)
     m_trimTimer.setSingleShot(true);
     m_trimTimer.setInterval(kTrimMs);
     connect(&m_trimTimer, &QTimer::timeout, this, &MediaCache::startHeapTrim);
+    // What the program holds beside the lanes grows without a store too
+    // (items arriving, a render's buffers): the lanes are looked at as often.
+    connect(&m_trimTimer, &QTimer::timeout, this, &MediaCache::checkCacheFill);
 
     QSettings settings;
     settings.beginGroup(QStringLiteral("Debug"));
@@ -462,15 +465,20 @@ void MediaCache::checkCacheFill()
     // number (no limit and nothing held) asks for nothing.
     if (!(double(fillRatio()) * PruneCache::kCompressBelowRatio >= 1.0))
         return;
-    if (m_fillCheckPosted.exchange(true))
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_fillCheckPosted = false;
-            launchCachePrune();
-        },
-        Qt::QueuedConnection);
+    if (!m_fillCheckPosted.exchange(true))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_fillCheckPosted = false;
+                launchCachePrune();
+            },
+            Qt::QueuedConnection);
+    // Past the capacity itself a burst of decodes outruns the pruner, which
+    // starts from the main thread's event loop: the worker that stored makes
+    // room before it decodes the next, so the lanes pass their capacity by at
+    // most one raster a worker.
+    if (QThread::currentThread() != thread() && fillRatio() >= 1.0f)
+        makeLaneRoom();
 }
 
 void MediaCache::setValidityFromReadResult(ImageMediaItem& item, const ReadImageResult& result)

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class AbortTester;
 class DiskCache;
@@ -404,6 +405,10 @@ private:
     void abortRunningWhere(const std::function<bool(const MediaCacheJobEntry&)>& match);
     void grantReadyLocks();
     void checkCacheFill();
+    // Off the main thread, after a store that took the lanes past their
+    // capacity: a pruning pass on this thread (which drops, the lanes being
+    // past where a pass compresses) before the worker decodes the next.
+    void makeLaneRoom();
     // Defined with the background workers (pruner, compressor, disk precaching).
     void setUpPreCacheQueue();
     void startBackgroundWorkers();
@@ -438,7 +443,7 @@ private:
     int64_t m_ramCacheBytes = 0;
     std::atomic<uint64_t> m_thumbnailPixmapBytes{0};
     bool m_countsProcessMemory = true;
-    mutable ResidentBesideLanes m_residentBesideLanes{ProcessMemory::anonymousResidentBytes};
+    mutable ResidentBesideLanes m_residentBesideLanes{ProcessMemory::residentBytes};
     std::atomic<bool> m_diskListStale{true};
     QTimer m_processTimer;
     // While the queue works and once after, the heaps give their free pages
@@ -459,6 +464,7 @@ private:
     SourceDecodeAhead m_decodeAhead;
     bool m_shutDown = false;
     std::atomic<bool> m_fillCheckPosted{false};
+    std::mutex m_laneRoomMutex;
     ReaderFactory m_readerFactory;
     mutable QMutex m_readerFactoryMutex;
     // Items read at least once without embedded previews (at most 20001).

@@ -4,6 +4,7 @@
 
 #include "ImageCacheEntry.h"
 #include "MediaCacheActiveItems.h"
+#include "PruneCache.h"
 #include "SharedSettings.h"
 
 CacheBudget MediaCache::cacheBudget(std::function<QHash<QUuid, int>()> preCacheOrder,
@@ -35,4 +36,16 @@ void MediaCache::updateRamCacheSize()
     m_ramCacheBytes = bytes;
     if (lower)
         launchCachePrune();
+}
+
+void MediaCache::makeLaneRoom()
+{
+    // One worker makes room; the others that stored past the capacity
+    // meanwhile wait here for it, and then find room or make more.
+    std::lock_guard<std::mutex> lock(m_laneRoomMutex);
+    if (m_stopped || m_ramCacheBytes <= 0 || !(fillRatio() >= 1.0f))
+        return;
+    const CacheBudget budget = cacheBudget([this] { return preCacheOrder(); },
+                                           [] { return MediaCacheActiveItems::brushToolActive(); });
+    PruneCache::prune(budget, [this] { return m_stopped.load(); });
 }

@@ -4,10 +4,10 @@
 #include <functional>
 #include <mutex>
 
-// What the process holds resident beside the media cache's lanes: its
-// anonymous resident memory less the lanes' highest bytes of the last
-// kHoldMs, read at most every kSampleMs, and the highest of the last
-// kHoldMs. Work in flight (decodes, resizes, the heaps' free pages before a
+// What the process holds resident beside the media cache's lanes: all of
+// its resident memory, a file's pages too (code, libraries, fonts: a user
+// sees them held), less the lanes' highest bytes of the last kHoldMs, read
+// at most every kSampleMs, and the highest of the last kHoldMs. Work in flight (decodes, resizes, the heaps' free pages before a
 // trim) comes and goes in bursts: the lanes keep room for the next one
 // instead of filling it between two.
 class ResidentBesideLanes
@@ -16,7 +16,7 @@ public:
     static constexpr int kSampleMs = 20;
     static constexpr int kHoldMs = 2000;
 
-    // residentBytes: the process's anonymous resident memory now.
+    // residentBytes: the process's resident memory now.
     explicit ResidentBesideLanes(std::function<uint64_t()> residentBytes);
 
     // From any thread; nowMs on a steady clock.

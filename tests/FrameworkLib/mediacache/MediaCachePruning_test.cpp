@@ -2,6 +2,7 @@
 #include "HeapTrim.h"
 #include "LiveItemCount.h"
 #include "MediaCacheFixture.h"
+#include "ProcessMemory.h"
 #include "PruneCache.h"
 #include "RasterBlockPool.h"
 #include "ResidentMemory.h"
@@ -9,8 +10,10 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <malloc.h>
@@ -37,6 +40,42 @@ TEST_F(MediaCachePruningTest, FullCachePrunesBelowItsLimitOnTheEventLoop)
     EXPECT_GE(cache->fillRatio(), 1.0f);
     ASSERT_TRUE(waitFor([&] { return cache->fillRatio() < 1.0f; }));
     EXPECT_LE(held(), uint64_t(cache->ramCacheBytes()));
+}
+
+TEST_F(MediaCachePruningTest, StoresFromManyThreadsMakeRoomThemselvesWhenPastTheCapacity)
+{
+    // Eight threads store at once while the event loop, which starts the
+    // pruner, does not run: each store that takes the lanes past their
+    // capacity makes room before its thread stores again, so they pass it
+    // by a raster a thread at most.
+    constexpr uint64_t MB = 1048576;
+    constexpr int Threads = 8;
+    constexpr int PerThread = 60;
+    cache->setRamCacheBytes(int64_t(8 * MB));
+    const uint64_t capacity = cache->laneCapacity();
+    const uint64_t rasterBytes = makeRaster(200, 200)->bufferSize;
+    ASSERT_GT(Threads * PerThread * rasterBytes, 4 * capacity);
+    std::atomic<uint64_t> highest{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < PerThread; ++i) {
+                auto entry = std::make_shared<ImageCacheEntry>();
+                entry->item = QUuid::createUuid();
+                entry->setRaster(makeRaster(200, 200));
+                entry->frameRect = entry->rasterRect;
+                (i % 2 ? cache->sourceLane() : cache->renderedLane()).insert(entry->item, "k", entry);
+                uint64_t seen = highest.load();
+                const uint64_t now = held();
+                while (now > seen && !highest.compare_exchange_weak(seen, now)) {
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_LE(highest.load(), capacity + Threads * rasterBytes) << highest.load() / MB << " MB held at most";
+    // Room, not an empty cache: a pass takes off a quarter.
+    EXPECT_GT(held(), capacity / 2);
 }
 
 TEST_F(MediaCachePruningTest, ThumbnailPixmapsTakeUpToHalfTheBudgetFromTheLanes)
@@ -68,6 +107,31 @@ TEST_F(MediaCachePruningTest, ThumbnailPixmapsTakeUpToHalfTheBudgetFromTheLanes)
     ASSERT_GT(held(), 2 * MB);
     cache->setThumbnailPixmapBytes(3 * MB);
     EXPECT_TRUE(waitFor([&] { return held() <= 2 * MB; })) << held() << " bytes held";
+}
+
+TEST_F(MediaCachePruningTest, ItemsArrivingWithoutAStorePruneTheLanesOnceTheQueueHasWorked)
+{
+    constexpr uint64_t MB = 1048576;
+    ASSERT_TRUE(submit(makeItem("a.jpg"), request(MediaCacheRequest::Kind::BatchThumbnail), 1));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }));
+    // Just below where a store would start the pruner; no event is handled
+    // from here until the items are there.
+    const uint64_t capacity = cache->pruneCapacity();
+    while (held() + 200 * 1024 < capacity) {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = QUuid::createUuid();
+        entry->setRaster(makeRaster(200, 200));
+        entry->frameRect = entry->rasterRect;
+        cache->sourceLane().insert(entry->item, "k", entry);
+    }
+    ASSERT_FALSE(cache->pruner()->isPruning());
+    const uint64_t before = held();
+    // A folder's items arrive: 1 MB of the budget is theirs.
+    std::vector<std::shared_ptr<ImageMediaItem>> items;
+    for (uint64_t i = 0; i < MB / LiveItemCount::kHeldBytesPerItem; ++i)
+        items.push_back(std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(-1, -1)));
+    ASSERT_GT(double(before) * PruneCache::kCompressBelowRatio, double(cache->laneCapacity()));
+    EXPECT_TRUE(waitFor([&] { return held() < before; })) << held() << " of " << before << " bytes held";
 }
 
 TEST_F(MediaCachePruningTest, FillRatioOfAnExactlyFullCacheIsOne)
@@ -106,6 +170,18 @@ class MediaCacheProcessMemoryTest : public MediaCacheFixture
 {
 protected:
     void SetUp() override { makeCache(1, 1, 8192LL * 1048576, true); }
+
+    // A fresh process reads in its libraries' pages for a while as the
+    // cache's threads start: they count, and are no part of a test's step.
+    static void waitForResidentMemoryToSettle()
+    {
+        waitFor([] {
+            const uint64_t before = ProcessMemory::residentBytes();
+            QThread::msleep(50);
+            return ProcessMemory::residentBytes() < before + 1048576;
+        });
+        QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
+    }
 };
 
 TEST_F(MediaCacheProcessMemoryTest, MemoryBesideTheLanesTakesItsShareTheirOwnEntriesDoNot)
@@ -114,7 +190,7 @@ TEST_F(MediaCacheProcessMemoryTest, MemoryBesideTheLanesTakesItsShareTheirOwnEnt
     // The process's own threads come and go meanwhile by some MB: each step
     // is measured from the one before it.
     constexpr uint64_t Slack = 16 * MB;
-    QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
+    waitForResidentMemoryToSettle();
     const uint64_t before = cache->laneCapacity();
     uint64_t with = before;
     {
@@ -156,7 +232,7 @@ TEST_F(MediaCacheProcessMemoryTest, BlocksKeptForTheNextRastersAreNoMemoryBeside
     constexpr uint64_t BlockBytes = 512 * 1024;
     RasterBlockPool& pool = RasterBlockPool::instance();
     pool.releaseKept();
-    QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
+    waitForResidentMemoryToSettle();
     const uint64_t before = cache->laneCapacity();
     std::vector<void*> blocks(40 * MB / BlockBytes);
     for (void*& block : blocks) {
