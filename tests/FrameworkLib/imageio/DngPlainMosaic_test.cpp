@@ -240,4 +240,85 @@ TEST(DngPlainMosaic, RowsLinearisedAsTheyAreCopiedGiveTheLinearisedCopy)
     }
 }
 
+
+// Black levels that change from pixel to pixel: a 2 x 2 pattern with a delta
+// per column and one per row. Strips and tasks that start on odd rows must
+// still take each row's own black, as the copy linearised afterwards does;
+// the DNG mapping (stored - black(x, y)) / (white - largest black) onto
+// 0 .. 65535, clipped, holds within a level.
+TEST(DngPlainMosaic, RowsLinearisedAsTheyAreCopiedTakeEachPixelsOwnBlack)
+{
+    struct Black
+    {
+        const char* name;
+        int rowsPerStrip;
+        bool deltas;
+    };
+    const Black cases[] = {
+        {"pattern only, odd strips", 7, false},
+        {"pattern and deltas, odd strips", 7, true},
+        {"pattern and deltas, one strip", 0, true},
+        {"pattern and deltas, one-row strips", 1, true},
+    };
+    const int width = 37;
+    const int height = 150;
+    const uint32_t white = 60000;
+    const double pattern[2][2] = {{1000.0, 1211.0}, {1433.0, 1650.0}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Black& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawTestFiles::RawFileSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.sample = textured;
+        spec.rowsPerStrip = c.rowsPerStrip;
+        spec.whiteLevel = white;
+        const QString path = dir.filePath(QStringLiteral("black.dng"));
+        ASSERT_TRUE(RawTestFiles::writeRawFile(path, spec));
+        DngTagReader tags;
+        ASSERT_TRUE(tags.readFile(pathOf(path)));
+        DngLinearizationInfo info = DngLinearizationInfo::fromDirectory(tags.rawDirectory());
+        info.activeArea = DngRect(0, 0, height, width);
+        info.blackLevelRepeatRows = 2;
+        info.blackLevelRepeatCols = 2;
+        for (int r = 0; r < 2; ++r)
+            for (int k = 0; k < 2; ++k)
+                info.blackLevel[r][k][0] = pattern[r][k];
+        auto deltaH = [&](int x) { return c.deltas ? (x % 5) * 13.5 : 0.0; };
+        auto deltaV = [&](int y) { return c.deltas ? (y % 3) * 41.25 : 0.0; };
+        if (c.deltas) {
+            for (int x = 0; x < width; ++x)
+                info.blackDeltaH.push_back(deltaH(x));
+            for (int y = 0; y < height; ++y)
+                info.blackDeltaV.push_back(deltaV(y));
+        }
+        const double largestBlack = 1650.0 + (c.deltas ? 4 * 13.5 + 2 * 41.25 : 0.0);
+        DngHost host;
+        RawLinearizePlane plane(&host, info, RawLinearizePlane::kShort, RawLinearizePlane::kShort, 0, false);
+        plane.Initialize(0);
+
+        const BFImageBufferPtr copy = DngPlainMosaic::read(tags.rawDirectory(), width, height, 1);
+        ASSERT_TRUE(copy);
+        BFImageBuffer afterwards(copy->organization, copy->area, 2);
+        plane.Process(*copy, afterwards);
+        for (int threads : {1, 3, 8}) {
+            const BFImageBufferPtr linear = DngPlainMosaic::read(tags.rawDirectory(), width, height, threads, &plane);
+            ASSERT_TRUE(linear) << threads << " threads";
+            int wrong = 0;
+            int far = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const double black = pattern[y % 2][x % 2] + deltaH(x) + deltaV(y);
+                    const double unit = (double(textured(x, y, 0)) - black) / (double(white) - largestBlack);
+                    const int expected = int(std::lround(std::clamp(unit, 0.0, 1.0) * 65535.0));
+                    wrong += at(*linear, x, y) != at(afterwards, x, y);
+                    far += std::abs(int(at(*linear, x, y)) - expected) > 1;
+                }
+            EXPECT_EQ(wrong, 0) << threads << " threads";
+            EXPECT_EQ(far, 0) << threads << " threads";
+        }
+    }
+}
+
 } // namespace

@@ -282,6 +282,9 @@ TEST(TempTintDetailStage, AWholeWritableImageIsSharpenedOverItself)
         {"luma denoised balanced copy", 25.0, false, 2, false, true, 0},
         {"denoised, unsharpened linear input", 0.0, false, 6, true, true, 40, false},
         {"denoised, unsharpened balanced copy", 25.0, false, 2, false, true, 40, false},
+        {"denoised, unsharpened linear input, one tile", 0.0, false, 1, true, true, 40, false},
+        {"denoised, unsharpened balanced copy, fifteen tiles", 25.0, false, 15, false, true, 40, false},
+        {"luma denoised, unsharpened linear input, eight tiles", 0.0, false, 8, true, true, 0, false},
     };
     for (Case const& c : cases)
     {
