@@ -861,11 +861,17 @@ bool JpegSpeculativeDecoder::decode(unsigned char* first, int64_t rowStride, int
         return !failed;
 
     {
+        // No more workers than threads asked for, each taking the next band left.
+        const int bandCount = (height_ + kRowsPerBand - 1) / kRowsPerBand;
+        std::atomic<int> nextBand{0};
         ParallelTasks tasks;
-        for (int row = 0; row < height_; row += kRowsPerBand)
-            tasks.add([&, row] {
-                if (!stopped())
+        for (int i = 0; i < std::min(int(most), bandCount); ++i)
+            tasks.add([&] {
+                for (int band = nextBand++; band < bandCount && !stopped(); band = nextBand++)
+                {
+                    const int row = band * kRowsPerBand;
                     convertRows(planes, row, std::min(height_, row + kRowsPerBand), first, rowStride);
+                }
             });
         tasks.run();
     }
