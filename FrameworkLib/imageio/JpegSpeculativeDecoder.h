@@ -2,6 +2,7 @@
 
 #include "JpegHuffmanTable.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -74,8 +75,10 @@ private:
     };
 
     bool unstuff(std::vector<uint8_t>& bits) const;
-    // Follows the MCUs from chunk.trail's last start to bit limit.
-    void follow(const uint8_t* bits, Chunk& chunk, uint64_t limit) const;
+    // Follows the MCUs from chunk.trail's last start to bit limit; every
+    // chunk's starts are counted together in starts, kept below mostStarts.
+    void follow(const uint8_t* bits, Chunk& chunk, uint64_t limit, std::atomic<int64_t>& starts,
+                int64_t mostStarts) const;
     // Carries the chunk's decode into next until it meets one of next's
     // MCU starts; false when none is met within next.
     bool meet(const uint8_t* bits, Chunk& chunk, const Chunk& next) const;
