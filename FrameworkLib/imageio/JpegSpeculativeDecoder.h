@@ -40,12 +40,12 @@ public:
     void setMinimumChunkBytes(size_t bytes) { minimumChunkBytes_ = bytes; }
 
     // Decodes the whole image into rows of rowStride bytes (components
-    // bytes a pixel) from first. False, with the rows incomplete, when the
-    // stream is damaged, ends early, holds a marker inside its coded data,
-    // when a block's coefficients or samples lie far past any an 8-bit
-    // image gives (libjpeg's builds differ there), when the chunks do not
-    // fall into step, when the stream is too short for two chunks, or when
-    // stop() says so.
+    // bytes a pixel) from first, on at most threads threads. False, with the
+    // rows incomplete, when the stream is damaged, ends early, holds a
+    // marker inside its coded data, when a block's coefficients or samples
+    // lie far past any an 8-bit image gives (libjpeg's builds differ there),
+    // when the chunks do not fall into step, when the stream is too short
+    // for two chunks, or when stop() says so.
     using Stop = bool (*)(void* context);
     bool decode(unsigned char* first, int64_t rowStride, int threads, Stop stop = nullptr,
                 void* stopContext = nullptr) const;
