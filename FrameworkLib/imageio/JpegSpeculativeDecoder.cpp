@@ -36,6 +36,8 @@ constexpr float kHighestLevel = 512.0f;
 
 // Output rows a band of the upsampling holds.
 constexpr int kRowsPerBand = 64;
+// MCU starts the chunks count together at a time.
+constexpr int64_t kStartsPerCount = 4096;
 
 int readWord(const unsigned char* p)
 {
@@ -556,16 +558,19 @@ bool JpegSpeculativeDecoder::unstuff(std::vector<uint8_t>& bits) const
     return false;
 }
 
-void JpegSpeculativeDecoder::follow(const uint8_t* bits, Chunk& chunk, uint64_t limit) const
+void JpegSpeculativeDecoder::follow(const uint8_t* bits, Chunk& chunk, uint64_t limit, std::atomic<int64_t>& starts,
+                                    int64_t mostStarts) const
 {
     McuStart current;
     current.bit = chunk.begin;
     // A true decode holds no more MCUs than the image; a guessed one that
-    // does has lost its way for good.
+    // does has lost its way for good. The starts are counted in steps, so
+    // that the chunks seldom meet on the count.
     const size_t most = size_t(mcuCount_) + 1;
     while (current.bit < limit)
     {
-        if (chunk.trail.size() >= most)
+        if (chunk.trail.size() >= most ||
+            (chunk.trail.size() % kStartsPerCount == 0 && starts.fetch_add(kStartsPerCount) >= mostStarts))
         {
             chunk.overflowed = true;
             return;
@@ -761,12 +766,18 @@ bool JpegSpeculativeDecoder::decode(unsigned char* first, int64_t rowStride, int
     };
 
     {
+        // Once in step the chunks' starts are the image's MCUs, besides the
+        // few guessed before: a stream of MCUs of a few bits each, which
+        // every chunk would follow to the image's count of them, is cut off
+        // at not much more than a true one holds.
+        std::atomic<int64_t> starts{0};
+        const int64_t mostStarts = 2 * mcuCount_ + kStartsPerCount * (chunkCount + 1);
         ParallelTasks tasks;
         for (Chunk& chunk : chunks)
             tasks.add([&, c = &chunk] {
                 if (stopped())
                     return;
-                follow(coded, *c, c->end);
+                follow(coded, *c, c->end, starts, mostStarts);
                 if (c->overflowed)
                     failed = true;
             });
@@ -861,11 +872,17 @@ bool JpegSpeculativeDecoder::decode(unsigned char* first, int64_t rowStride, int
         return !failed;
 
     {
+        // No more workers than threads asked for, each taking the next band left.
+        const int bandCount = (height_ + kRowsPerBand - 1) / kRowsPerBand;
+        std::atomic<int> nextBand{0};
         ParallelTasks tasks;
-        for (int row = 0; row < height_; row += kRowsPerBand)
-            tasks.add([&, row] {
-                if (!stopped())
+        for (int i = 0; i < std::min(int(most), bandCount); ++i)
+            tasks.add([&] {
+                for (int band = nextBand++; band < bandCount && !stopped(); band = nextBand++)
+                {
+                    const int row = band * kRowsPerBand;
                     convertRows(planes, row, std::min(height_, row + kRowsPerBand), first, rowStride);
+                }
             });
         tasks.run();
     }

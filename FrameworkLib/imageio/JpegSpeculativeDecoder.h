@@ -2,6 +2,7 @@
 
 #include "JpegHuffmanTable.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -39,12 +40,12 @@ public:
     void setMinimumChunkBytes(size_t bytes) { minimumChunkBytes_ = bytes; }
 
     // Decodes the whole image into rows of rowStride bytes (components
-    // bytes a pixel) from first. False, with the rows incomplete, when the
-    // stream is damaged, ends early, holds a marker inside its coded data,
-    // when a block's coefficients or samples lie far past any an 8-bit
-    // image gives (libjpeg's builds differ there), when the chunks do not
-    // fall into step, when the stream is too short for two chunks, or when
-    // stop() says so.
+    // bytes a pixel) from first, on at most threads threads. False, with the
+    // rows incomplete, when the stream is damaged, ends early, holds a
+    // marker inside its coded data, when a block's coefficients or samples
+    // lie far past any an 8-bit image gives (libjpeg's builds differ there),
+    // when the chunks do not fall into step, when the stream is too short
+    // for two chunks, or when stop() says so.
     using Stop = bool (*)(void* context);
     bool decode(unsigned char* first, int64_t rowStride, int threads, Stop stop = nullptr,
                 void* stopContext = nullptr) const;
@@ -74,8 +75,10 @@ private:
     };
 
     bool unstuff(std::vector<uint8_t>& bits) const;
-    // Follows the MCUs from chunk.trail's last start to bit limit.
-    void follow(const uint8_t* bits, Chunk& chunk, uint64_t limit) const;
+    // Follows the MCUs from chunk.trail's last start to bit limit; every
+    // chunk's starts are counted together in starts, kept below mostStarts.
+    void follow(const uint8_t* bits, Chunk& chunk, uint64_t limit, std::atomic<int64_t>& starts,
+                int64_t mostStarts) const;
     // Carries the chunk's decode into next until it meets one of next's
     // MCU starts; false when none is met within next.
     bool meet(const uint8_t* bits, Chunk& chunk, const Chunk& next) const;

@@ -17,11 +17,14 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <csetjmp>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -536,6 +539,42 @@ TEST_F(JpegSpeculativeDecoderTest, TheReaderLeavesAFileLibjpegReadsAsRgbToLibjpe
         read.insert(read.end(), row, row + 1600 * 3);
     }
     EXPECT_LE(largestDifference(read, libjpegDecode(jpeg)), 2);
+}
+
+TEST_F(JpegSpeculativeDecoderTest, ItWorksOnNoMoreThreadsThanItIsGiven)
+{
+    // The stop check runs on every thread that works, between pieces of
+    // work; one that lingers there shows how many work at once.
+    struct Watch {
+        std::mutex mutex;
+        int inside = 0;
+        int most = 0;
+    };
+    const auto stop = [](void* context) {
+        Watch& watch = *static_cast<Watch*>(context);
+        {
+            const std::lock_guard<std::mutex> lock(watch.mutex);
+            watch.most = std::max(watch.most, ++watch.inside);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const std::lock_guard<std::mutex> lock(watch.mutex);
+        --watch.inside;
+        return false;
+    };
+    for (const char* sampling : {"1x1", "2x1", "2x2"}) {
+        const QByteArray jpeg = magickJpeg(1000, 3000, {"-sampling-factor", sampling, "-quality", "90"});
+        ASSERT_FALSE(jpeg.isEmpty());
+        for (const int threads : {2, 3}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 threads").arg(sampling).arg(threads).toStdString());
+            JpegSpeculativeDecoder decoder(reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                                           size_t(jpeg.size()));
+            decoder.setMinimumChunkBytes(4096);
+            std::vector<unsigned char> samples(size_t(1000) * 3000 * 3);
+            Watch watch;
+            ASSERT_TRUE(decoder.decode(samples.data(), 1000 * 3, threads, +stop, &watch));
+            EXPECT_LE(watch.most, threads);
+        }
+    }
 }
 
 } // namespace
