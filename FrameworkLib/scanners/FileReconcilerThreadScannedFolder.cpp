@@ -236,7 +236,8 @@ void FileReconcilerThread::resolveSameHashFiles(const VirtualMediaItem& item, Me
                 categories[sameTime ? 0 : 1] << h;
             else if (PathEvidence::fileIsGone(h.path().toString()))
                 categories[sameTime ? 2 : 3] << h;
-        } else if (!sameName && shared && shared->isMediaFileDeleted(h) && PathEvidence::fileIsGone(h.path().toString())) {
+        } else if (!sameName && shared && shared->isMediaFileDeleted(h) &&
+                   PathEvidence::fileIsGone(h.path().toString())) {
             // Renamed in its folder: the walk that found the new name took
             // the old one as gone first, and its data wait in the deleted.
             categories[sameTime ? 2 : 3] << h;
