@@ -218,6 +218,7 @@ void FileReconcilerThread::resolveSameHashFiles(const VirtualMediaItem& item, Me
             break;
         }
     }
+    const auto shared = poolPrivate();
     QVector<MediaFile> categories[8];
     for (const MediaFile& h : qAsConst(sameHash)) {
         if (QThread::currentThread()->isInterruptionRequested())
@@ -235,6 +236,11 @@ void FileReconcilerThread::resolveSameHashFiles(const VirtualMediaItem& item, Me
                 categories[sameTime ? 0 : 1] << h;
             else if (PathEvidence::fileIsGone(h.path().toString()))
                 categories[sameTime ? 2 : 3] << h;
+        } else if (!sameName && shared && shared->isMediaFileDeleted(h) &&
+                   PathEvidence::fileIsGone(h.path().toString())) {
+            // Renamed in its folder: the walk that found the new name took
+            // the old one as gone first, and its data wait in the deleted.
+            categories[sameTime ? 2 : 3] << h;
         }
     }
     int lowest = -1;
@@ -242,9 +248,8 @@ void FileReconcilerThread::resolveSameHashFiles(const VirtualMediaItem& item, Me
         if (!categories[c].isEmpty())
             lowest = c;
     }
-    if (lowest < 0)
+    if (lowest < 0 || !shared)
         return;
-    const auto shared = poolPrivate();
     if (lowest <= 1) {
         // The file is the one the catalog had here: its entry comes back, with
         // its data unless the file has a sidecar to read them from.

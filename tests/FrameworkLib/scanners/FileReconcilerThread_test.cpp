@@ -1069,3 +1069,64 @@ TEST_F(FileReconcilerThreadTest, WhatArrivesDuringTheWalkOfALargeFolderLeavesThe
         stop();
     }
 }
+
+// A photograph moved or renamed outside the program while it was not
+// looking, then scanned again: the file at its new place takes the old
+// file's catalog data and its sidecar follows it; a copy beside it is a
+// second photograph and leaves the first one's sidecar where it is.
+TEST_F(FileReconcilerThreadTest, AFileMovedOutsideIsFoundAgainByItsContentAtTheNextScan)
+{
+    const QByteArray bytes = jpegBytes("teal");
+    ASSERT_FALSE(bytes.isEmpty());
+    struct Case
+    {
+        const char* name;
+        const char* to;        // where a.jpg goes, beside its folder
+        const char* rescanned; // the folder scanned again
+        bool copied;
+    };
+    const Case cases[] = {
+        { "renamed", "b.jpg", "", false },
+        { "moved_beside", "other/a.jpg", "", false },
+        { "moved_into_a_new_folder", "new/a.jpg", "new/", false },
+        { "copied", "b.jpg", "", true },
+    };
+    start();
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = root + c.name + '/';
+        const QString from = folder + "a.jpg";
+        const QString to = folder + c.to;
+        ASSERT_TRUE(QDir().mkpath(folder + "other"));
+        {
+            QFile file(from);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes + QByteArray::number(++serial));
+            QFile sidecar(from + ".xmp");
+            ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
+            sidecar.write("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+        }
+        ASSERT_TRUE(scan(folder));
+        ASSERT_TRUE(waitFor([&] { return filled(from); }, 20000));
+        const QUuid hash = record(from).hash();
+
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(to).path()));
+        ASSERT_TRUE(c.copied ? QFile::copy(from, to) : QFile::rename(from, to));
+        ASSERT_TRUE(scan(folder + c.rescanned));
+        EXPECT_TRUE(waitFor([&] { return record(to).hash() == hash; }, 20000));
+        const QString movedSidecar =
+            QFileInfo(to).path() + "/Lumivane Software/Lumivane X7/" + QFileInfo(to).fileName() + ".lumivanex7";
+        if (c.copied) {
+            EXPECT_EQ(record(from).hash(), hash);
+            EXPECT_TRUE(QFileInfo(from + ".xmp").isFile());
+            EXPECT_FALSE(QFileInfo(movedSidecar).exists());
+        } else {
+            EXPECT_TRUE(waitFor([&] { return QFileInfo(movedSidecar).isFile(); }, 20000)) << movedSidecar.toStdString();
+            EXPECT_FALSE(QFileInfo(from + ".xmp").exists());
+            if (!*c.rescanned)
+                EXPECT_FALSE(known(from));
+        }
+        EXPECT_TRUE(settle());
+    }
+}
