@@ -26,7 +26,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -375,7 +377,7 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
     // A whole image with restart intervals of whole MCU rows decodes on the
     // read's threads; anything it cannot do is decoded in one pass below.
     bool decoded = false;
-    if (fromMemory && fullSize) {
+    if (fromMemory && fullSize) try {
         const JpegRestartDecoder restarts(reinterpret_cast<const unsigned char*>(bytes.constData()),
                                           size_t(bytes.size()));
         const auto stop = [](void* context) {
@@ -405,6 +407,16 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
                 aborted = !decoded && progress && progress->AbortRequested();
             }
         }
+    } catch (const std::bad_alloc&) {
+        // No memory for the parallel decoders' working buffers beside the
+        // image: the one pass below still decodes into the image alone.
+        LogToConsoleIfDebug(QStringLiteral("JpegImageIO2::decodeJpeg: no memory to decode in parallel"));
+        decoded = false;
+        aborted = false;
+    } catch (const std::system_error&) {
+        LogToConsoleIfDebug(QStringLiteral("JpegImageIO2::decodeJpeg: no threads to decode in parallel"));
+        decoded = false;
+        aborted = false;
     }
     try {
         unsigned char* first = static_cast<unsigned char*>(output->Values(0));
