@@ -1124,8 +1124,9 @@ TEST_F(FileReconcilerThreadTest, AFileMovedOutsideIsFoundAgainByItsContentAtTheN
         } else {
             EXPECT_TRUE(waitFor([&] { return QFileInfo(movedSidecar).isFile(); }, 20000)) << movedSidecar.toStdString();
             EXPECT_FALSE(QFileInfo(from + ".xmp").exists());
-            if (!*c.rescanned)
+            if (!*c.rescanned) {
                 EXPECT_FALSE(known(from));
+            }
         }
         EXPECT_TRUE(settle());
     }

@@ -61,16 +61,11 @@ struct CatalogRun
     }
 };
 
-} // namespace
-
-// The first run, started by the test below: scans the folder it is given
-// until its a.jpg is in the catalog with its content hash.
-TEST(MovedWhileClosed, FirstRun)
+// The first run, the test below started again in a process of its own:
+// scans the folder it is given until its a.jpg is in the catalog with its
+// content hash.
+void scanInAFirstRun(const QString& home)
 {
-    const QString home = qEnvironmentVariable(kHomeVariable);
-    if (home.isEmpty())
-        GTEST_SKIP() << "run by TheNextScanOfTheNewFolderFindsIt";
-    ensureScannerTestApplication();
     TemporaryHome::enter(home);
     const QString folder = qEnvironmentVariable(kFolderVariable);
     CatalogRun run;
@@ -82,11 +77,14 @@ TEST(MovedWhileClosed, FirstRun)
     run.stop();
 }
 
+} // namespace
+
 TEST(MovedWhileClosed, TheNextScanOfTheNewFolderFindsIt)
 {
-    if (!qEnvironmentVariable(kHomeVariable).isEmpty())
-        GTEST_SKIP() << "the first run";
     ensureScannerTestApplication();
+    const QString firstRunHome = qEnvironmentVariable(kHomeVariable);
+    if (!firstRunHome.isEmpty())
+        return scanInAFirstRun(firstRunHome);
     QTemporaryDir dir;
     const QString before = QDir::cleanPath(dir.path()) + QStringLiteral("/before");
     const QString after = QDir::cleanPath(dir.path()) + QStringLiteral("/after");
@@ -102,7 +100,7 @@ TEST(MovedWhileClosed, TheNextScanOfTheNewFolderFindsIt)
     env.insert(QString::fromLatin1(kFolderVariable), before);
     first.setProcessEnvironment(env);
     first.setProcessChannelMode(QProcess::MergedChannels);
-    first.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=MovedWhileClosed.FirstRun")});
+    first.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=MovedWhileClosed.TheNextScanOfTheNewFolderFindsIt")});
     ASSERT_TRUE(first.waitForFinished(120000));
     const QByteArray output = first.readAll();
     ASSERT_EQ(first.exitCode(), 0) << output.toStdString();
