@@ -778,7 +778,7 @@ ControlPanel* LumivaneWindow::createOverlayPanel()
         connect(layers, &LayersTableModel::aboutToInsertLayer, panel, &OverlayPanel::onAboutToInsertLayer);
         // The layer made for an overlay says what it is for.
         connect(panel, &OverlayPanel::appendLayer, layers,
-                [this, layers] { layers->appendLayer(false, tr("Overlays")); });
+                [layers] { layers->appendLayer(false, tr("Overlays")); });
     });
     placePanel(panel, false);
     return panel;

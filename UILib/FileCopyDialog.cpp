@@ -71,7 +71,6 @@ FileCopyDialog* openDialog = nullptr;
 constexpr int kMaxRecents = 10;
 constexpr int kMinimumWidths[3] = {250, 330, 450};
 constexpr int kDefaultColumns = 4;
-const char* const kSectionIdentities[3] = {"Destination", "File Naming", "Metadata"};
 
 QWidget* buttonRow(QWidget* parent, const char* name, int spacing, QHBoxLayout** layout)
 {

@@ -7,7 +7,7 @@
 class DoubleSliderControl;
 class FileTypePreset;
 class FileTypePresetManager;
-class ImageSaveOptions;
+struct ImageSaveOptions;
 class IntSliderControl;
 class PicklistWidget;
 class QCheckBox;

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class ImageSaveOptions;
+struct ImageSaveOptions;
 class ImageSizingPreset;
 class ImageSizingPresetManager;
 class PicklistWidget;

@@ -11,7 +11,7 @@
 
 class HoverButton;
 class ImageMediaItem;
-class ImageSaveOptions;
+struct ImageSaveOptions;
 class MetadataExportPreset;
 class MetadataExportPresetManager;
 class PicklistWidget;

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class ImageSaveOptions;
+struct ImageSaveOptions;
 class PicklistWidget;
 class QIntValidator;
 class QLabel;

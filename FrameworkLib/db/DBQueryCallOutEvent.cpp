@@ -2,18 +2,16 @@
 
 #include <QCoreApplication>
 
-DBQueryCallOutEvent::DBQueryCallOutEvent(const void* query, QObject* watcher, QVector<Step> steps)
+DBQueryCallOutEvent::DBQueryCallOutEvent(const void* query, QVector<Step> steps)
     : QEvent(eventType())
     , m_query(query)
-    , m_watcher(watcher)
     , m_steps(std::move(steps))
 {
 }
 
-DBQueryCallOutEvent::DBQueryCallOutEvent(const void* query, QObject* watcher, Step step)
+DBQueryCallOutEvent::DBQueryCallOutEvent(const void* query, Step step)
     : QEvent(eventType())
     , m_query(query)
-    , m_watcher(watcher)
     , m_step(step)
     , m_single(true)
 {
@@ -21,14 +19,14 @@ DBQueryCallOutEvent::DBQueryCallOutEvent(const void* query, QObject* watcher, St
 
 void DBQueryCallOutEvent::post(const void* query, QObject* watcher, Kind kind, bool hasResults)
 {
-    QCoreApplication::postEvent(watcher, new DBQueryCallOutEvent(query, watcher, Step { kind, hasResults }));
+    QCoreApplication::postEvent(watcher, new DBQueryCallOutEvent(query, Step { kind, hasResults }));
 }
 
 void DBQueryCallOutEvent::post(const void* query, QObject* watcher, QVector<Step> steps)
 {
     if (steps.isEmpty())
         return;
-    QCoreApplication::postEvent(watcher, new DBQueryCallOutEvent(query, watcher, std::move(steps)));
+    QCoreApplication::postEvent(watcher, new DBQueryCallOutEvent(query, std::move(steps)));
 }
 
 void DBQueryCallOutEvent::appendStep(QVector<Step>& steps, Kind kind, bool hasResults)

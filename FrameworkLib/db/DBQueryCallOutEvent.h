@@ -34,11 +34,10 @@ public:
     QVector<Step> takeSteps();
 
 private:
-    DBQueryCallOutEvent(const void* query, QObject* watcher, QVector<Step> steps);
-    DBQueryCallOutEvent(const void* query, QObject* watcher, Step step);
+    DBQueryCallOutEvent(const void* query, QVector<Step> steps);
+    DBQueryCallOutEvent(const void* query, Step step);
 
     const void* m_query;
-    QObject* m_watcher;
     QVector<Step> m_steps;
     // A lone step is kept here, not in a list: the writer posts one per
     // statement, and the list would be made on its thread and freed on the

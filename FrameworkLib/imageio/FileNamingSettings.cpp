@@ -14,9 +14,17 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 
 namespace {
+
+// A JSON number as an int, held to [low, high] first: a double out of int's
+// range has no int conversion.
+int boundedInt(double value, int low, int high)
+{
+    return int(qBound(double(low), value, double(high)));
+}
 
 const QString kComponents = QStringLiteral("components");
 const QString kUpperCase = QStringLiteral("upperCaseExtensions");
@@ -289,7 +297,7 @@ void FileNamingSettings::normalize()
             break;
         case SequenceComponent: {
             const QJsonValue digits = c.value(kDigits);
-            const int d = digits.isDouble() ? qBound(1, int(digits.toDouble()), 6) : 1;
+            const int d = digits.isDouble() ? boundedInt(digits.toDouble(), 1, 6) : 1;
             rebuilt.append(QJsonObject{{kType, type},
                                        {kDigits, d},
                                        {kSequenceId, c.value(kSequenceId).isString() ? c.value(kSequenceId) : QString()}});
@@ -308,7 +316,9 @@ void FileNamingSettings::normalize()
         }
         case MetadataComponent: {
             const QJsonValue field = c.value(kMetadataField);
-            const int role = field.isDouble() ? int(field.toDouble()) : 0;
+            const int role = field.isDouble() ? boundedInt(field.toDouble(), std::numeric_limits<int>::min(),
+                                                           std::numeric_limits<int>::max())
+                                              : 0;
             rebuilt.append(QJsonObject{{kType, type},
                                        {kMetadataField, t.metadataFields.contains(role) ? role : t.metadataFields.first()}});
             break;

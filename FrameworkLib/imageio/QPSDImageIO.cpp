@@ -279,6 +279,9 @@ void rewriteXmpNamespaces(std::vector<uint8_t>& document)
     XmpNamespaceUris::rewrite(reinterpret_cast<char*>(document.data()) + start, end - start);
 }
 
+// Exiv2 0.27 hands its images out as std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 // The metadata of source written into a document's head (its header, colour
 // mode data and image resources, where the metadata lives), with the
 // document's own profile kept. Unchanged when Exiv2 cannot update it.
@@ -333,6 +336,7 @@ void addMetadata(std::vector<uint8_t>& head, Exiv2::Image& source, const QByteAr
     } catch (...) {
     }
 }
+#pragma GCC diagnostic pop
 
 void report(const std::shared_ptr<ProgressAbortDelegate>& progress, double fraction)
 {

@@ -15,6 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Exiv2 0.27 hands its sources out as std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
 MaskedImageIo::MaskedImageIo(Bytes bytes)
     : Exiv2::MemIo(bytes.data, long(bytes.size))
     , bytes_(std::move(bytes))
@@ -121,3 +125,4 @@ void MaskedImageIo::apply(const QVector<EmbeddedXmp::Mask>& masks, Bytes& bytes)
             std::memcpy(bytes.data + mask.offset, mask.bytes.constData(), size_t(mask.bytes.size()));
     }
 }
+#pragma GCC diagnostic pop

@@ -10,6 +10,9 @@
 #include <cstddef>
 #include <memory>
 
+// Exiv2 0.27 hands its sources out as std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 // An Exiv2 source over an image's bytes with the masks of its refused XMP
 // packets written over them, the file itself untouched. A file is mapped
 // privately: only the pages a mask falls in are copied, so a refused file of
@@ -61,3 +64,4 @@ private:
 
     Bytes bytes_;
 };
+#pragma GCC diagnostic pop

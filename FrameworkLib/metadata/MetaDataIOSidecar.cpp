@@ -69,6 +69,9 @@ bool jumboIso(const Exiv2::ExifData& exif, float& iso)
     return ok && std::isfinite(iso) && iso >= kJumboIso;
 }
 
+// Exiv2 0.27 hands its sources and images out as std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 // The XMP packet of a sidecar holding the source's metadata.
 std::string sidecarPacket(const MetaDataIO::ImagePtr& source, const QString& tempPath)
 {
@@ -103,6 +106,7 @@ std::string sidecarPacket(const MetaDataIO::ImagePtr& source, const QString& tem
         packet = "\n";
     return packet;
 }
+#pragma GCC diagnostic pop
 
 // Writes the bytes and makes sure they are on the disk before the rename.
 bool writeDurably(const QString& path, const std::string& bytes, int& error)

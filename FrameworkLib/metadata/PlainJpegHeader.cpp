@@ -89,15 +89,17 @@ bool scanFits(const unsigned char* p, int length, const Frame& frame)
     const int count = p[0];
     if (count < 1 || count > kMostScanComponents || count > frame.components || length != 4 + 2 * count)
         return false;
-    bool used[3] = {};
+    // The scan names its components in the frame's order (T.81, B.2.3),
+    // each once.
+    int previous = -1;
     for (int i = 0; i < count; ++i) {
         const int id = p[1 + 2 * i];
-        int c = 0;
+        int c = previous + 1;
         while (c < frame.components && frame.ids[c] != id)
             ++c;
-        if (c == frame.components || used[c])
+        if (c == frame.components)
             return false;
-        used[c] = true;
+        previous = c;
     }
     return true;
 }

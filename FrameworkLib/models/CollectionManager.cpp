@@ -26,6 +26,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 using Store = VirtualPathsPoolPrivate;
@@ -589,9 +591,22 @@ void CollectionManager::restoreCollections()
     QFile file(collectionsFilePath());
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QByteArray bytes = file.readAll();
     file.close();
+    QJsonParseError error{};
+    QJsonDocument document;
+    // JSON holds no raw control character but its whitespace. Qt's reader
+    // takes them, and keys holding a raw NUL are then looked up otherwise
+    // than once the file is saved again.
+    const auto raw = std::find_if(bytes.cbegin(), bytes.cend(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    });
+    if (raw != bytes.cend()) {
+        error.error = QJsonParseError::IllegalValue;
+        error.offset = int(raw - bytes.cbegin());
+    } else {
+        document = QJsonDocument::fromJson(bytes, &error);
+    }
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         // Kept aside, so that the next save does not replace it unread.
         const QString keptAs = collectionsFilePath() + QStringLiteral(".damaged-")

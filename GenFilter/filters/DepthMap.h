@@ -1,7 +1,7 @@
 #pragma once
 
 class BFImageBuffer;
-class IntRect;
+struct IntRect;
 class MultipleRegions;
 template <typename T>
 class SingleChannelImage;

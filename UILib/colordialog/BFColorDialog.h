@@ -31,6 +31,8 @@ public:
 
     BFColor getColor();
     bool wasRejected() const { return m_rejected; }
+    // QDialog's open() stays callable beside the one that connects.
+    using QDialog::open;
     void open(QObject* receiver, const char* member);
     void setCurrentColor(const QColor& color);
     void setCurrentColor(const BFColor& color);

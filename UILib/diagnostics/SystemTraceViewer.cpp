@@ -125,6 +125,13 @@ bool SystemTraceViewer::parseRecord(const QByteArray& bytes, QJsonArray* record)
 {
     if (bytes.size() > kLargestTraceFile)
         return false;
+    // JSON holds no raw control character but its whitespace. Qt's reader
+    // takes them, and keys holding a raw NUL then sort otherwise than when
+    // read back from the escaped form a save writes.
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    }
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)

@@ -104,8 +104,9 @@ QStringList FolderDragPayload::localPaths(const QList<QUrl>& urls)
     for (const QUrl& url : urls) {
         if (!url.isLocalFile())
             continue;
+        // A whole path from "/"; Qt takes a ":" name for one of its resources.
         const QString path = QDir::cleanPath(url.toLocalFile());
-        if (QDir::isAbsolutePath(path))
+        if (path.startsWith(QLatin1Char('/')))
             paths << path;
     }
     return paths;

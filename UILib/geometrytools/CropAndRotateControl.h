@@ -106,6 +106,11 @@ public slots:
     void deleteRatio();
 
 protected:
+    // The item's handlers below leave the widget's of the same names in reach.
+    using QWidget::mousePressEvent;
+    using QWidget::mouseMoveEvent;
+    using QWidget::mouseReleaseEvent;
+    using QWidget::mouseDoubleClickEvent;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;

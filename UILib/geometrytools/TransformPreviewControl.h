@@ -91,6 +91,11 @@ public slots:
     void nudge(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
+    // The item's handlers below leave the widget's of the same names in reach.
+    using QWidget::mousePressEvent;
+    using QWidget::mouseMoveEvent;
+    using QWidget::mouseReleaseEvent;
+    using QWidget::mouseDoubleClickEvent;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;

@@ -344,6 +344,11 @@ public slots:
     void onAddHalfPlanar();
 
 protected:
+    // The item's handlers below leave the widget's of the same names in reach.
+    using QWidget::mousePressEvent;
+    using QWidget::mouseMoveEvent;
+    using QWidget::mouseReleaseEvent;
+    using QWidget::mouseDoubleClickEvent;
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;

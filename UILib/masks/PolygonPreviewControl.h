@@ -170,6 +170,12 @@ signals:
     void keyContextsReleased();
 
 protected:
+    // The item's handlers below leave the widget's of the same names in reach.
+    using QWidget::mousePressEvent;
+    using QWidget::mouseMoveEvent;
+    using QWidget::mouseReleaseEvent;
+    using QWidget::mouseDoubleClickEvent;
+    using QWidget::contextMenuEvent;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;

@@ -8,11 +8,13 @@ QStringList carriedFavorites(const QString& text, const QHash<QString, QString>&
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        if (line.startsWith(QLatin1Char('<'))) {
+        // Each line is a setting's key: "<" or ">" and its path below the
+        // user or factory folder, which starts with "/".
+        if (line.startsWith(QLatin1String("</"))) {
             const QString key = line.mid(2);
             if (renamedUserSettings.contains(key))
                 kept << QStringLiteral("</") + renamedUserSettings.value(key);
-        } else if (line.startsWith(QLatin1Char('>'))) {
+        } else if (line.startsWith(QLatin1String(">/"))) {
             QString path = line.mid(2);
             if (renameFactorySetting)
                 renameFactorySetting(path);

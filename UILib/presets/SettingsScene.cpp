@@ -478,9 +478,6 @@ void SettingsScene::updateAuditionMarkers()
 {
     static const QColor fill = StyleManager::instance() ? StyleManager::instance()->color(QStringLiteral("COLOR11"))
                                                         : QColor(0x64, 0x64, 0x64);
-    static const QColor outline = StyleManager::instance()
-                                      ? StyleManager::instance()->color(QStringLiteral("Action"))
-                                      : QColor(0x3d, 0x8e, 0xe8);
     for (QGraphicsRectItem* marker : qAsConst(auditionMarkers_))
         shapeFrame(marker, fill);
 }

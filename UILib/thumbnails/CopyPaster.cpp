@@ -214,13 +214,14 @@ QStringList CopyPaster::clipboardFiles(const QMimeData& mime, bool* cut)
     }
     QStringList files;
     for (const QUrl& url : qAsConst(urls)) {
-        // Only whole local paths: no relative names, no remote places. A
-        // path opening with "//" names a host (or none, as in "file://:///a")
+        // Only whole local paths, from "/": no relative names, no remote
+        // places, no ":" names, which Qt takes for its resources. A path
+        // opening with "//" names a host (or none, as in "file://:///a")
         // and would not come back the same when written out again.
         if (!url.isValid() || !url.isLocalFile())
             continue;
         const QString path = url.toLocalFile();
-        if (QFileInfo(path).isAbsolute() && !path.startsWith(QStringLiteral("//")) && !path.contains(QChar(0)))
+        if (path.startsWith(QLatin1Char('/')) && !path.startsWith(QStringLiteral("//")) && !path.contains(QChar(0)))
             files << path;
     }
     return files;

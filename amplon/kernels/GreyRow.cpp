@@ -2,9 +2,13 @@
 
 #include "RowClones.h"
 
-// The loop reads every third sample, which the compiler vectorises only
-// with its full cost model.
+// The loop reads every third sample, which gcc vectorises only with its
+// full cost model; clang's vectoriser takes it as it is.
+#if defined(__clang__)
+#define AMPLON_GREY_VECTORS
+#else
 #define AMPLON_GREY_VECTORS __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#endif
 
 namespace amplon {
 

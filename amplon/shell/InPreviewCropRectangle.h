@@ -64,6 +64,11 @@ public slots:
     void SetValueWithKey(int key, QVariant value) override;
 
 protected:
+    // The item's handlers below leave the widget's of the same names in reach.
+    using QWidget::mousePressEvent;
+    using QWidget::mouseMoveEvent;
+    using QWidget::mouseReleaseEvent;
+    using QWidget::mouseDoubleClickEvent;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;

@@ -91,7 +91,7 @@ SettingsTreeWidget::SettingsTreeWidget(int kind, bool autoRotateOption)
     // Return on the current entry picks it, as a click does: the list's
     // first entry is current without being selected when the keyboard
     // arrives.
-    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+    connect(this, &QTreeWidget::itemActivated, this, [](QTreeWidgetItem* item) {
         if (item && !item->isSelected())
             item->setSelected(true);
     });

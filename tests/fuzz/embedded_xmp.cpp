@@ -56,7 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "a masked packet is still refused\n");
         std::abort();
     }
+    // Exiv2 0.27 hands its sources out as std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     const Exiv2::BasicIo::AutoPtr masked = MaskedImageIo::forBytes(data, size, check.masks);
+#pragma GCC diagnostic pop
     if (!masked.get() || masked->size() != size || std::memcmp(masked->mmap(), bytes.constData(), size) != 0) {
         std::fprintf(stderr, "the masked source serves other bytes\n");
         std::abort();

@@ -27,8 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         });
     if (askedOutside)
         std::abort();
+    // A user setting is carried only from its key as written, "</Warm.r1o".
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
     for (const QString& line : kept) {
-        const bool user = line == QStringLiteral("</Portraits__Warm.r1o");
+        const bool user = line == QStringLiteral("</Portraits__Warm.r1o") && lines.contains(QStringLiteral("</Warm.r1o"));
         const bool factory = line.startsWith(QStringLiteral(">/")) && !line.contains(QLatin1Char('x'))
                              && !line.contains(QLatin1Char('\n'));
         if (!user && !factory)

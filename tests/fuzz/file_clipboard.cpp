@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (files.size() > CopyPaster::MaxClipboardFiles)
             std::abort();
         for (const QString& file : files)
-            if (!QFileInfo(file).isAbsolute() || file.contains(QChar(0)))
+            if (!file.startsWith(QLatin1Char('/')) || !QFileInfo(file).isAbsolute() || file.contains(QChar(0)))
                 std::abort();
         if (files.isEmpty())
             continue;

@@ -5,6 +5,8 @@
 #include "FuzzSupport.h"
 #include "IngestMetadata.h"
 
+#include <QGuiApplication>
+
 #include <cstdlib>
 
 namespace {
@@ -38,7 +40,10 @@ bool allOfScheme(const QSet<VirtualPath>& paths, VirtualPath::SchemeType scheme)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    FuzzSupport::initialize();
+    // The copy settings are read by the copy dialog, under the interface's
+    // application object: a stored value may be a pixmap ("@Variant(...)"),
+    // which Qt makes only there.
+    FuzzSupport::initialize<QGuiApplication>();
     return 0;
 }
 

@@ -239,6 +239,23 @@ TEST(FileNamingSettings, SettingJsonRepairsItAndARoundTripKeepsIt)
     EXPECT_EQ(copy.toJson(), full.toJson());
 }
 
+// Numbers far past an int's range repair to the nearest bound.
+TEST(FileNamingSettings, NumbersFarOutOfRangeRepairToTheirBounds)
+{
+    FileNamingSettings naming;
+    naming.setJson(QJsonObject{{"components",
+                                QJsonArray{QJsonObject{{"componentType", 2}, {"digits", 1e300}},
+                                           QJsonObject{{"componentType", 2}, {"digits", -1e300}},
+                                           QJsonObject{{"componentType", 4}, {"metadataField", 2.8e71}},
+                                           QJsonObject{{"componentType", 4}, {"metadataField", -2.8e71}}}}});
+    const QJsonArray c = naming.toJson().value("components").toArray();
+    ASSERT_EQ(c.size(), 4);
+    EXPECT_EQ(c[0].toObject(), (QJsonObject{{"componentType", 2}, {"digits", 6}, {"sequenceId", ""}}));
+    EXPECT_EQ(c[1].toObject(), (QJsonObject{{"componentType", 2}, {"digits", 1}, {"sequenceId", ""}}));
+    EXPECT_EQ(c[2].toObject(), (QJsonObject{{"componentType", 4}, {"metadataField", 267}}));
+    EXPECT_EQ(c[3].toObject(), (QJsonObject{{"componentType", 4}, {"metadataField", 267}}));
+}
+
 TEST(FileNamingSettings, UniqueNamesWithinOneRun)
 {
     QSet<QString> used;

@@ -100,6 +100,11 @@ TEST_F(PlainJpegHeaderTest, NoVerdictOnWhatIsNotPlain)
     tooBig[sof + 8] = char(25000 & 0xFF);
     QByteArray stray = plain;  // a byte of padding before the frame
     stray.insert(sof, char(0));
+    QByteArray reordered = plain;  // the scan's second and third components swapped
+    const int sos = plain.indexOf(QByteArray("\xFF\xDA", 2));
+    ASSERT_GT(sos, 0);
+    ASSERT_EQ(plain[sos + 4], char(3));
+    reordered.replace(sos + 7, 4, plain.mid(sos + 9, 2) + plain.mid(sos + 7, 2));
     const struct {
         const char* name;
         QByteArray bytes;
@@ -109,6 +114,7 @@ TEST_F(PlainJpegHeaderTest, NoVerdictOnWhatIsNotPlain)
         {"over the pixel limit", tooBig, false},
         {"cut inside the header", plain.left(sof + 6), false},
         {"stray byte between markers", stray, true},
+        {"scan components out of the frame's order", reordered, false},
         {"not a JPEG", QByteArray("GIF89a not a jpeg at all"), false},
     };
     for (const auto& c : cases) {

@@ -123,6 +123,20 @@ TEST_F(CollectionManagerTest, ADamagedFileIsKeptAsideAndReported)
     CollectionManager second(other.path(), nullptr);
     QSignalSpy secondDamaged(&second, &CollectionManager::collectionsFileDamaged);
     EXPECT_TRUE(secondDamaged.wait(2000));
+
+    // So is one with a raw control character (JSON allows them only
+    // escaped, RFC 8259), which Qt's reader would take.
+    QTemporaryDir third;
+    QFile raw(QDir(third.path()).filePath(QStringLiteral("CollectionManager.json")));
+    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+    const char rawKey[] = "{\"co\0\0Ss\": [[\"A\"]], \"smartCollections\": [\"coll:||Trip;?:/0:1.0&1|\"]}";
+    raw.write(rawKey, sizeof(rawKey) - 1);
+    raw.close();
+    CollectionManager fourth(third.path(), nullptr);
+    QSignalSpy rawDamaged(&fourth, &CollectionManager::collectionsFileDamaged);
+    EXPECT_TRUE(rawDamaged.wait(2000));
+    EXPECT_TRUE(fourth.collections().isEmpty());
+    EXPECT_TRUE(fourth.smartCollections().isEmpty());
 }
 
 TEST_F(CollectionManagerTest, SmartCollectionsAndTheQuickCollectionAreUndoneAndRedone)

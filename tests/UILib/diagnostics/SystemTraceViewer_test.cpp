@@ -22,6 +22,13 @@ QJsonObject event(const char* name, qint64 begins, qint64 end)
     return {{"type", "test"}, {"name", name}, {"begins", double(begins)}, {"end", double(end)}};
 }
 
+// A literal's bytes, NULs inside included.
+template <int N>
+QByteArray bytes(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
 QList<QGraphicsItem*> figures(QGraphicsScene* scene)
 {
     QList<QGraphicsItem*> items = scene->items(Qt::AscendingOrder);
@@ -125,6 +132,39 @@ TEST_F(SystemTraceViewerTest, HostileValuesReadAsZeroAndHugeFilesAreRefused)
     EXPECT_EQ(viewer->scene()->sceneRect(), QRectF(0, 0, 1000, 30));
     QJsonArray record;
     EXPECT_FALSE(SystemTraceViewer::parseRecord(QByteArray(17 * 1024 * 1024, ' '), &record));
+}
+
+// JSON (RFC 8259) allows control characters only escaped, and outside
+// strings only tab, line feed and carriage return as whitespace; what is
+// read saves and loads back unchanged.
+TEST_F(SystemTraceViewerTest, RawControlCharactersAreRefusedEscapedOnesRoundTrip)
+{
+    const struct
+    {
+        QByteArray text;
+        bool read;
+    } cases[] = {
+        {bytes("[{\"\0e\": 1, \"\0\0b\": 2}]"), false},
+        {bytes("[{\"ty\x14" "end\": 12}]"), false},
+        {bytes("[{\"name\": \"a\x1f\"}]"), false},
+        {bytes("[]\0"), false},
+        {bytes(R"([{"\u0000e": 1, "\u0000\u0000b": 2}])"), true},
+        {bytes(R"([{"name": "a\u001f\t"}])"), true},
+        {bytes("[\t{\"end\": 1},\r\n {\"end\": 2}\n]"), true},
+    };
+    const QString path = dir.filePath("control.st");
+    for (const auto& c : cases) {
+        QJsonArray record;
+        EXPECT_EQ(SystemTraceViewer::parseRecord(c.text, &record), c.read) << c.text.toHex().constData();
+        if (!c.read)
+            continue;
+        ASSERT_TRUE(writeFile(path, c.text));
+        viewer->load(path);
+        EXPECT_EQ(viewer->record(), record);
+        viewer->save(path);
+        viewer->load(path);
+        EXPECT_EQ(viewer->record(), record) << c.text.constData();
+    }
 }
 
 } // namespace

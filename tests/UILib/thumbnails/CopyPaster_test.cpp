@@ -235,6 +235,8 @@ TEST_F(CopyPasterTest, TheDesktopsClipboardCarriesCopiesBothWays)
         { "copy\nfile:///tmp/a%00b.jpg", 0 },       // a NUL in the name
         { "copy\nfile://:///tmp/a.jpg", 0 },        // an empty host and port
         { "copy\nfile://server/tmp/a.jpg", 0 },     // another machine
+        { "copy\nfile::/tmp/a.jpg", 0 },            // ":" first, a Qt resource's name
+        { "copy\nfile:::///tmp/a.jpg", 0 },
     };
     for (const auto& entry : entries) {
         QMimeData mime;
