@@ -88,6 +88,17 @@ int onWord(void* context, int /*flags*/, const char* word, int size, int start, 
     if (!(ctx.flags & FTS5_TOKENIZE_DOCUMENT))
         return ctx.token(ctx.ftsContext, 0, word, size, start, end);
 
+    // A word of no more bytes than the limit has no more characters either:
+    // it is kept whole, and each tail runs to its end, with no counting.
+    if (size <= kWordCharacters) {
+        int rc = enclosed(ctx, word, size, start, end);
+        for (int i = 0; rc == SQLITE_OK && i < size; ++i) {
+            if (!isContinuation(static_cast<unsigned char>(word[i])))
+                rc = ctx.token(ctx.ftsContext, FTS5_TOKEN_COLOCATED, word + i, size - i, start, end);
+        }
+        return rc;
+    }
+
     int rc = enclosed(ctx, word, bytesOfCharacters(word, size, kWordCharacters), start, end);
     // Tails start at a word's first and last characters only, so that a long
     // word costs no more than one of twice the limit.

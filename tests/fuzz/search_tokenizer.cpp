@@ -5,7 +5,8 @@
 // from character boundaries, within the bound a long word is cut to, each
 // character token one UTF-8 character at most, every place inside the text;
 // and the search tables must take the text as a row and read their index
-// back whole.
+// back whole. The document tokens must be exactly those the word rule gives
+// the words SQLite's unicode61 cuts the text into.
 #include "FuzzSupport.h"
 
 #include "DBTokenizers.h"
@@ -57,6 +58,7 @@ struct Connection
     sqlite3* db = nullptr;
     Tokenizer synonym;
     Tokenizer character;
+    Tokenizer unicode61;
     sqlite3_stmt* insert = nullptr;
 
     Connection()
@@ -72,7 +74,8 @@ struct Connection
         sqlite3_finalize(statement);
         const char* args[] = { "tokenchars", kTokenChars };
         for (auto [name, tokenizer] : { std::pair<const char*, Tokenizer*> { "synonym", &synonym },
-                                        std::pair<const char*, Tokenizer*> { "character", &character } }) {
+                                        std::pair<const char*, Tokenizer*> { "character", &character },
+                                        std::pair<const char*, Tokenizer*> { "unicode61", &unicode61 } }) {
             void* userData = nullptr;
             if (!api || api->xFindTokenizer(api, name, &userData, &tokenizer->functions) != SQLITE_OK ||
                 tokenizer->functions.xCreate(userData, args, 2, &tokenizer->instance) != SQLITE_OK)
@@ -162,6 +165,42 @@ void checkSynonym(const Tokenizer& tokenizer, const QByteArray& text)
         std::abort();
 }
 
+// Exactly the tokens the word rule gives unicode61's words: enclosed first
+// 255 characters, then the tails from each of the first and last 255
+// characters cut to 255, all at the word's place. Short words and long ones
+// take different ways through the tokenizer; both must agree with this.
+void checkSynonymAgainstWords(const Connection& connection, const QByteArray& text)
+{
+    const size_t limit = 255;
+    std::vector<Token> expected;
+    for (const Token& word : connection.unicode61.tokens(text, FTS5_TOKENIZE_DOCUMENT)) {
+        std::vector<size_t> starts;
+        for (size_t i = 0; i < word.text.size(); ++i) {
+            if (!isContinuation(word.text[i]))
+                starts.push_back(i);
+        }
+        starts.push_back(word.text.size());
+        const size_t characters = starts.size() - 1;
+        auto cut = [&](size_t from) {
+            return word.text.substr(starts[from], starts[std::min(from + limit, characters)] - starts[from]);
+        };
+        expected.push_back({ "_" + cut(0) + "_", 0, word.start, word.end });
+        for (size_t i = 0; i < characters; ++i) {
+            if (i < limit || i + limit >= characters)
+                expected.push_back({ cut(i), FTS5_TOKEN_COLOCATED, word.start, word.end });
+        }
+    }
+    const std::vector<Token> document = connection.synonym.tokens(text, FTS5_TOKENIZE_DOCUMENT);
+    if (document.size() != expected.size())
+        std::abort();
+    for (size_t i = 0; i < document.size(); ++i) {
+        const Token& a = document[i];
+        const Token& b = expected[i];
+        if (a.text != b.text || a.flags != b.flags || a.start != b.start || a.end != b.end)
+            std::abort();
+    }
+}
+
 void checkCharacter(const Tokenizer& tokenizer, const QByteArray& text)
 {
     int after = 0;
@@ -189,6 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Connection connection;
     const QByteArray text = FuzzSupport::bytesOf(data, size);
     checkSynonym(connection.synonym, text);
+    checkSynonymAgainstWords(connection, text);
     checkCharacter(connection.character, text);
     // Each character of a text may give up to 255 characters of terms: the
     // tables take the shorter texts, so that each input runs in milliseconds.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using Words = std::vector<std::vector<std::string>>;
@@ -229,6 +231,96 @@ TEST(SynonymTokenizer, QueriesAreCutIntoPlainWordsOnly)
         SCOPED_TRACE(flags);
         EXPECT_EQ(words(tokenizer.tokens("Société IMG_0042 a*b", flags)),
                   (Words { { "societe" }, { "img_0042" }, { "a" }, { "b" } }));
+    }
+}
+
+// The UTF-8 characters of a text, each as its bytes.
+std::vector<std::string> utf8Characters(const std::string& text)
+{
+    std::vector<std::string> out;
+    for (unsigned char byte : text) {
+        if ((byte & 0xC0) == 0x80 && !out.empty())
+            out.back() += char(byte);
+        else
+            out.emplace_back(1, char(byte));
+    }
+    return out;
+}
+
+// The tokens a document text must give, from the words unicode61 cuts it
+// into and the rule the tokenizer indexes a word by: enclosed (its first 255
+// characters), then the tails from each of its first 255 and last 255
+// characters cut to 255, each at the word's place.
+std::vector<FtsTokenizerProbe::Token> byTheWordRule(const std::vector<FtsTokenizerProbe::Token>& words)
+{
+    const size_t limit = 255;
+    std::vector<FtsTokenizerProbe::Token> out;
+    for (const FtsTokenizerProbe::Token& word : words) {
+        const std::vector<std::string> chars = utf8Characters(word.text);
+        out.push_back({ "_" + joined(chars, 0, limit) + "_", 0, word.start, word.end });
+        for (size_t i = 0; i < chars.size(); ++i) {
+            if (i < limit || i + limit >= chars.size())
+                out.push_back({ joined(chars, i, limit), FTS5_TOKEN_COLOCATED, word.start, word.end });
+        }
+    }
+    return out;
+}
+
+std::vector<std::tuple<std::string, int, int, int>> comparable(const std::vector<FtsTokenizerProbe::Token>& tokens)
+{
+    std::vector<std::tuple<std::string, int, int, int>> out;
+    for (const FtsTokenizerProbe::Token& token : tokens)
+        out.emplace_back(token.text, token.flags, token.start, token.end);
+    return out;
+}
+
+// Words short in bytes take a quicker way through the tokenizer than long
+// ones; either way every token, flag and place follows the word rule. The
+// words at the limit: 255 bytes or one more, in letters of one to four bytes.
+TEST(SynonymTokenizer, EveryDocumentTokenFollowsTheWordRuleWhateverTheWordsLength)
+{
+    const FtsTokenizerProbe tokenizer("synonym");
+    const FtsTokenizerProbe unicode61("unicode61");
+    ASSERT_TRUE(tokenizer.created());
+    ASSERT_TRUE(unicode61.created());
+    const std::vector<std::string> ascii = alphabet("abcdefghijklmnopqrstuvwxyz0123456789");
+    const std::vector<std::string> greek = alphabet("αβγδζηθικλμνξπρστφχψω");
+    const std::vector<std::string> kanji = alphabet("日月火水木金土山川田雨雪花鳥風森");
+    const std::vector<std::string> extended = alphabet("𠀀𠀁𠀂𠀃𠀄𠀅𠀆𠀇𠀈𠀉𠀊𠀋");
+    auto word = [](const std::vector<std::string>& letters, size_t count) {
+        return joined(characters(letters, count), 0, count);
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        { "empty", "" },
+        { "ASCII, mixed case and digits", "Holiday 2026 IMG_0042.JPG dsc00017" },
+        { "token characters and separators", "a-b_c.d/e (f) [g] {h} x+y=z 'q' ~t` <u>, ;: | \\ ? @ ! $ % ^ & £" },
+        { "separators only", " \t\n*#\"" },
+        { "accents fold", "Société Zürich ÅNGSTRÖM naïve crème-brûlée" },
+        { "non-Latin", "Москва Αθήνα 東京 夜景_01.jpg ソウル 서울 القاهرة" },
+        { "emoji and a four-byte letter", "party\xF0\x9F\x98\x80time \xF0\xA0\x80\x8B" "a \xF0\x9F\x8E\x89" },
+        { "malformed UTF-8", "ab\xC3(c d\xFF" "e f\xC0\xAFg h\xA9i" },
+        { "255 ASCII", word(ascii, 255) },
+        { "256 ASCII", word(ascii, 256) },
+        { "127 two-byte (254 bytes)", word(greek, 127) },
+        { "128 two-byte (256 bytes)", word(greek, 128) },
+        { "85 three-byte (255 bytes)", word(kanji, 85) },
+        { "86 three-byte (258 bytes)", word(kanji, 86) },
+        { "63 four-byte (252 bytes)", word(extended, 63) },
+        { "64 four-byte (256 bytes)", word(extended, 64) },
+        { "254 ASCII and one two-byte", word(ascii, 254) + "é" },
+        { "600 ASCII beside short words", "A " + word(ascii, 600) + " z" },
+        { "300 three-byte", word(kanji, 300) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray text = QByteArray::fromStdString(c.text);
+        const std::vector<FtsTokenizerProbe::Token> tokens = tokenizer.tokens(text);
+        EXPECT_EQ(comparable(tokens), comparable(byTheWordRule(unicode61.tokens(text))));
     }
 }
 

@@ -21,7 +21,7 @@ public:
         int end;
     };
 
-    // "synonym" or "character".
+    // "synonym", "character" or SQLite's own "unicode61".
     explicit FtsTokenizerProbe(const char* name);
     ~FtsTokenizerProbe();
     FtsTokenizerProbe(const FtsTokenizerProbe&) = delete;
