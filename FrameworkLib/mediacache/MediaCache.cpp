@@ -470,7 +470,10 @@ void MediaCache::checkCacheFill()
             this,
             [this] {
                 m_fillCheckPosted = false;
-                launchCachePrune();
+                // A worker that stored past the capacity may have made the
+                // room meanwhile: a second pass would take another quarter.
+                if (double(fillRatio()) * PruneCache::kCompressBelowRatio >= 1.0)
+                    launchCachePrune();
             },
             Qt::QueuedConnection);
     // Past the capacity itself a burst of decodes outruns the pruner, which

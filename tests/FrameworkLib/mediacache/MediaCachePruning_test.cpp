@@ -106,6 +106,36 @@ TEST_F(MediaCachePruningTest, AThreadOfIdlePriorityLeavesMakingRoomToThePruner)
     EXPECT_TRUE(waitFor([&] { return cache->fillRatio() < 1.0f; }));
 }
 
+TEST_F(MediaCachePruningTest, AStoreThatMadeRoomItselfStartsNoSecondPass)
+{
+    // Lanes just below their capacity; one store from a worker takes them
+    // past it. Its own pass takes a quarter off: the pruner that store asked
+    // for finds the room made and takes nothing more.
+    constexpr uint64_t MB = 1048576;
+    cache->setRamCacheBytes(int64_t(8 * MB));
+    const uint64_t capacity = cache->laneCapacity();
+    const uint64_t rasterBytes = makeRaster(200, 200)->bufferSize;
+    while (held() + rasterBytes < capacity) {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = QUuid::createUuid();
+        entry->setRaster(makeRaster(200, 200));
+        entry->frameRect = entry->rasterRect;
+        cache->renderedLane().insert(entry->item, "k", entry);
+    }
+    std::thread([&] {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = QUuid::createUuid();
+        entry->setRaster(makeRaster(400, 400));
+        entry->frameRect = entry->rasterRect;
+        cache->sourceLane().insert(entry->item, "k", entry);
+    }).join();
+    const uint64_t afterPass = held();
+    ASSERT_LT(afterPass, capacity);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitFor([&] { return !cache->pruner()->isPruning(); }));
+    EXPECT_EQ(held(), afterPass);
+}
+
 TEST_F(MediaCachePruningTest, ThumbnailPixmapsTakeUpToHalfTheBudgetFromTheLanes)
 {
     constexpr uint64_t MB = 1048576;
