@@ -136,6 +136,34 @@ TEST_F(MediaCachePruningTest, AStoreThatMadeRoomItselfStartsNoSecondPass)
     EXPECT_EQ(held(), afterPass);
 }
 
+TEST_F(MediaCachePruningTest, AWorkerMakingRoomKeepsTheRasterItHasJustStored)
+{
+    // Small entries to just below the capacity; a worker stores a raster
+    // nine times their size, the least worth keeping by its size, which its
+    // request is waiting for. The room comes from the others.
+    constexpr uint64_t MB = 1048576;
+    cache->setRamCacheBytes(int64_t(8 * MB));
+    const uint64_t capacity = cache->laneCapacity();
+    const uint64_t rasterBytes = makeRaster(200, 200)->bufferSize;
+    while (held() + rasterBytes < capacity) {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = QUuid::createUuid();
+        entry->setRaster(makeRaster(200, 200));
+        entry->frameRect = entry->rasterRect;
+        cache->renderedLane().insert(entry->item, "k", entry);
+    }
+    const QUuid stored = QUuid::createUuid();
+    std::thread([&] {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = stored;
+        entry->setRaster(makeRaster(600, 600));
+        entry->frameRect = entry->rasterRect;
+        cache->sourceLane().insert(stored, "k", entry);
+    }).join();
+    EXPECT_LT(held(), capacity);
+    EXPECT_NE(cache->sourceLane().entry(stored, "k"), nullptr);
+}
+
 TEST_F(MediaCachePruningTest, ThumbnailPixmapsTakeUpToHalfTheBudgetFromTheLanes)
 {
     constexpr uint64_t MB = 1048576;
