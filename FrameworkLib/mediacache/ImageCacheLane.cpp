@@ -34,6 +34,8 @@ CacheEntryRecord recordOf(const QUuid& item, const QString& key, const ImageCach
     return record;
 }
 
+thread_local const CacheEntryRecord* t_storedOnThisThread = nullptr;
+
 }  // namespace
 
 ImageCacheLane::ImageCacheLane(const QString& name) : CacheLane<ImageCacheEntry>(name) {}
@@ -78,7 +80,20 @@ void ImageCacheLane::insert(const QUuid& item, const QString& key, const ImageCa
         }
         store(item, key, entry);
     }
+    CacheEntryRecord stored;
+    stored.item = item;
+    stored.key = key;
+    stored.frameRect = entry->frameRect;
+    stored.rasterRect = entry->rasterRect;
+    stored.lane = this;
+    t_storedOnThisThread = &stored;
     runFillCheck();
+    t_storedOnThisThread = nullptr;
+}
+
+const CacheEntryRecord* ImageCacheLane::storedOnThisThread()
+{
+    return t_storedOnThisThread;
 }
 
 bool ImageCacheLane::containsUsable(const QUuid& item, const QString& key, bool allowFromThumbnail) const

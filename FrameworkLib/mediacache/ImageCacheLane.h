@@ -21,6 +21,9 @@ public:
     // owner uses it to start pruning when the cache is full. Never called
     // under the lane lock.
     void setFillCheck(std::function<void()> check) { m_fillCheck = std::move(check); }
+    // While an insert on this thread runs the fill check: the entry it
+    // stored (lane, item, key, rectangles), else null.
+    static const CacheEntryRecord* storedOnThisThread();
 
     // Stores entry, first dropping entries of the same key with equal frame
     // and raster rectangles. An abort seen before the store changes nothing.

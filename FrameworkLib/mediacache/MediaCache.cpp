@@ -470,14 +470,20 @@ void MediaCache::checkCacheFill()
             this,
             [this] {
                 m_fillCheckPosted = false;
-                launchCachePrune();
+                // A worker that stored past the capacity may have made the
+                // room meanwhile: a second pass would take another quarter.
+                if (double(fillRatio()) * PruneCache::kCompressBelowRatio >= 1.0)
+                    launchCachePrune();
             },
             Qt::QueuedConnection);
     // Past the capacity itself a burst of decodes outruns the pruner, which
     // starts from the main thread's event loop: the worker that stored makes
     // room before it decodes the next, so the lanes pass their capacity by at
-    // most one raster a worker.
-    if (QThread::currentThread() != thread() && fillRatio() >= 1.0f)
+    // most one raster a worker. A thread of idle priority (the disk
+    // precacher) leaves it to the pruner: on a busy machine it would hold
+    // the workers waiting for the room it makes.
+    QThread* const current = QThread::currentThread();
+    if (current != thread() && current->priority() != QThread::IdlePriority && fillRatio() >= 1.0f)
         makeLaneRoom();
 }
 

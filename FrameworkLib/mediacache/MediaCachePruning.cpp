@@ -3,6 +3,7 @@
 #include <QSettings>
 
 #include "ImageCacheEntry.h"
+#include "ImageCacheLane.h"
 #include "MediaCacheActiveItems.h"
 #include "PruneCache.h"
 #include "SharedSettings.h"
@@ -47,5 +48,12 @@ void MediaCache::makeLaneRoom()
         return;
     const CacheBudget budget = cacheBudget([this] { return preCacheOrder(); },
                                            [] { return MediaCacheActiveItems::brushToolActive(); });
-    PruneCache::prune(budget, [this] { return m_stopped.load(); });
+    // What this worker has just stored is what its request is waiting for,
+    // and its job holds it: dropping it would free nothing and waste the work.
+    const CacheEntryRecord* const stored = ImageCacheLane::storedOnThisThread();
+    const auto keep = [stored](const CacheEntryRecord& record) {
+        return stored && record.lane == stored->lane && record.item == stored->item && record.key == stored->key
+            && record.frameRect == stored->frameRect && record.rasterRect == stored->rasterRect;
+    };
+    PruneCache::prune(budget, [this] { return m_stopped.load(); }, keep);
 }

@@ -18,7 +18,8 @@ PruneCache::~PruneCache()
     requestAbortAndWait();
 }
 
-uint64_t PruneCache::prune(const CacheBudget& budget, const std::function<bool()>& aborted)
+uint64_t PruneCache::prune(const CacheBudget& budget, const std::function<bool()>& aborted,
+                          const std::function<bool(const CacheEntryRecord&)>& keep)
 {
     const QHash<QUuid, int> order = budget.preCacheOrder ? budget.preCacheOrder() : QHash<QUuid, int>();
     const uint64_t start = budget.used();
@@ -35,6 +36,8 @@ uint64_t PruneCache::prune(const CacheBudget& budget, const std::function<bool()
         // the rest of the pass drops instead, or memory runs away.
         if (compress && double(used) >= double(capacity) * kCompressBelowRatio)
             compress = false;
+        if (keep && keep(record))
+            continue;
         record.lane->compressEntry(record, false, compress);
     }
     return budget.used();

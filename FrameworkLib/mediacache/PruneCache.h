@@ -27,8 +27,10 @@ public:
 
     // One pruning pass; stops between entries once aborted() is true. The
     // stop test is the lanes' real use, so entries that keep a compressed
-    // form count only for the bytes they gave up. Returns the use after.
-    static uint64_t prune(const CacheBudget& budget, const std::function<bool()>& aborted);
+    // form count only for the bytes they gave up. Entries keep() is true
+    // for stay. Returns the use after.
+    static uint64_t prune(const CacheBudget& budget, const std::function<bool()>& aborted,
+                          const std::function<bool(const CacheEntryRecord&)>& keep = {});
 
     // From a successful claimLaunch until the run it queued has ended.
     bool isPruning() const { return m_launched.load(); }

@@ -8,6 +8,7 @@
 #include "ResidentMemory.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -76,6 +77,91 @@ TEST_F(MediaCachePruningTest, StoresFromManyThreadsMakeRoomThemselvesWhenPastThe
     EXPECT_LE(highest.load(), capacity + Threads * rasterBytes) << highest.load() / MB << " MB held at most";
     // Room, not an empty cache: a pass takes off a quarter.
     EXPECT_GT(held(), capacity / 2);
+}
+
+TEST_F(MediaCachePruningTest, AThreadOfIdlePriorityLeavesMakingRoomToThePruner)
+{
+    // The disk precacher runs at idle priority: on a busy machine it gets
+    // next to no processor, and workers storing past the capacity would wait
+    // behind it for the room it makes. Its stores leave that to the pruner.
+    constexpr uint64_t MB = 1048576;
+    cache->setRamCacheBytes(int64_t(8 * MB));
+    const uint64_t capacity = cache->laneCapacity();
+    const uint64_t rasterBytes = makeRaster(200, 200)->bufferSize;
+    const int count = int((capacity + 2 * MB) / rasterBytes) + 1;
+    QThread* idle = QThread::create([&] {
+        for (int i = 0; i < count; ++i) {
+            auto entry = std::make_shared<ImageCacheEntry>();
+            entry->item = QUuid::createUuid();
+            entry->setRaster(makeRaster(200, 200));
+            entry->frameRect = entry->rasterRect;
+            cache->sourceLane().insert(entry->item, "k", entry);
+        }
+    });
+    idle->start(QThread::IdlePriority);
+    ASSERT_TRUE(idle->wait(60000));
+    delete idle;
+    // No event handled yet: nothing has pruned.
+    EXPECT_GE(held(), uint64_t(count) * rasterBytes);
+    EXPECT_TRUE(waitFor([&] { return cache->fillRatio() < 1.0f; }));
+}
+
+TEST_F(MediaCachePruningTest, AStoreThatMadeRoomItselfStartsNoSecondPass)
+{
+    // Lanes just below their capacity; one store from a worker takes them
+    // past it. Its own pass takes a quarter off: the pruner that store asked
+    // for finds the room made and takes nothing more.
+    constexpr uint64_t MB = 1048576;
+    cache->setRamCacheBytes(int64_t(8 * MB));
+    const uint64_t capacity = cache->laneCapacity();
+    const uint64_t rasterBytes = makeRaster(200, 200)->bufferSize;
+    while (held() + rasterBytes < capacity) {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = QUuid::createUuid();
+        entry->setRaster(makeRaster(200, 200));
+        entry->frameRect = entry->rasterRect;
+        cache->renderedLane().insert(entry->item, "k", entry);
+    }
+    std::thread([&] {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = QUuid::createUuid();
+        entry->setRaster(makeRaster(400, 400));
+        entry->frameRect = entry->rasterRect;
+        cache->sourceLane().insert(entry->item, "k", entry);
+    }).join();
+    const uint64_t afterPass = held();
+    ASSERT_LT(afterPass, capacity);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitFor([&] { return !cache->pruner()->isPruning(); }));
+    EXPECT_EQ(held(), afterPass);
+}
+
+TEST_F(MediaCachePruningTest, AWorkerMakingRoomKeepsTheRasterItHasJustStored)
+{
+    // Small entries to just below the capacity; a worker stores a raster
+    // nine times their size, the least worth keeping by its size, which its
+    // request is waiting for. The room comes from the others.
+    constexpr uint64_t MB = 1048576;
+    cache->setRamCacheBytes(int64_t(8 * MB));
+    const uint64_t capacity = cache->laneCapacity();
+    const uint64_t rasterBytes = makeRaster(200, 200)->bufferSize;
+    while (held() + rasterBytes < capacity) {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = QUuid::createUuid();
+        entry->setRaster(makeRaster(200, 200));
+        entry->frameRect = entry->rasterRect;
+        cache->renderedLane().insert(entry->item, "k", entry);
+    }
+    const QUuid stored = QUuid::createUuid();
+    std::thread([&] {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = stored;
+        entry->setRaster(makeRaster(600, 600));
+        entry->frameRect = entry->rasterRect;
+        cache->sourceLane().insert(stored, "k", entry);
+    }).join();
+    EXPECT_LT(held(), capacity);
+    EXPECT_NE(cache->sourceLane().entry(stored, "k"), nullptr);
 }
 
 TEST_F(MediaCachePruningTest, ThumbnailPixmapsTakeUpToHalfTheBudgetFromTheLanes)
