@@ -278,6 +278,37 @@ LV_ROW_CLONES void convertToRgb(const uint8_t* luma, const uint8_t* cb, const ui
 // +1 and +2 of 4 across, +8 and +7 of 16 for 2x2. libjpeg replicates
 // samples for a chroma row of one or two samples.
 
+// Each pair of outputs from a row of sums edged by one repeated sum on each
+// side: three times the nearer sum with the farther one, rounded by the
+// pair's two biases, in spans the compiler vectorises.
+template <typename Sum, int kEvenBias, int kOddBias, int kShift>
+inline __attribute__((always_inline)) void interleaveTriangular(const Sum* edged, int pairs, uint8_t* out)
+{
+    int i = 0;
+    for (; i + kSpan <= pairs; i += kSpan)
+    {
+        uint8_t even[kSpan];
+        uint8_t odd[kSpan];
+        for (int j = 0; j < kSpan; ++j)
+        {
+            const int near = 3 * edged[i + j + 1];
+            even[j] = uint8_t((near + edged[i + j] + kEvenBias) >> kShift);
+            odd[j] = uint8_t((near + edged[i + j + 2] + kOddBias) >> kShift);
+        }
+        for (int j = 0; j < kSpan; ++j)
+        {
+            out[2 * (i + j)] = even[j];
+            out[2 * (i + j) + 1] = odd[j];
+        }
+    }
+    for (; i < pairs; ++i)
+    {
+        const int near = 3 * edged[i + 1];
+        out[2 * i] = uint8_t((near + edged[i] + kEvenBias) >> kShift);
+        out[2 * i + 1] = uint8_t((near + edged[i + 2] + kOddBias) >> kShift);
+    }
+}
+
 // One chroma row of count samples to 2 * count, of which width (rounded up
 // to even) are written; padded holds count + 2 samples.
 LV_ROW_CLONES void upsampleAcross(const uint8_t* in, int count, int width, uint8_t* padded, uint8_t* out)
@@ -292,30 +323,7 @@ LV_ROW_CLONES void upsampleAcross(const uint8_t* in, int count, int width, uint8
     padded[0] = in[0];
     std::memcpy(padded + 1, in, size_t(count));
     padded[count + 1] = in[count - 1];
-    const int pairs = (width + 1) >> 1;
-    int i = 0;
-    for (; i + kSpan <= pairs; i += kSpan)
-    {
-        uint8_t even[kSpan];
-        uint8_t odd[kSpan];
-        for (int j = 0; j < kSpan; ++j)
-        {
-            const int near = 3 * padded[i + j + 1];
-            even[j] = uint8_t((near + padded[i + j] + 1) >> 2);
-            odd[j] = uint8_t((near + padded[i + j + 2] + 2) >> 2);
-        }
-        for (int j = 0; j < kSpan; ++j)
-        {
-            out[2 * (i + j)] = even[j];
-            out[2 * (i + j) + 1] = odd[j];
-        }
-    }
-    for (; i < pairs; ++i)
-    {
-        const int near = 3 * padded[i + 1];
-        out[2 * i] = uint8_t((near + padded[i] + 1) >> 2);
-        out[2 * i + 1] = uint8_t((near + padded[i + 2] + 2) >> 2);
-    }
+    interleaveTriangular<uint8_t, 1, 2, 2>(padded, (width + 1) >> 1, out);
 }
 
 // The same for 2x2 from the nearer chroma row and the farther one.
@@ -332,30 +340,7 @@ LV_ROW_CLONES void upsampleAcrossAndDown(const uint8_t* nearRow, const uint8_t* 
         sums[i + 1] = int16_t(3 * nearRow[i] + farRow[i]);
     sums[0] = sums[1];
     sums[count + 1] = sums[count];
-    const int pairs = (width + 1) >> 1;
-    int i = 0;
-    for (; i + kSpan <= pairs; i += kSpan)
-    {
-        uint8_t even[kSpan];
-        uint8_t odd[kSpan];
-        for (int j = 0; j < kSpan; ++j)
-        {
-            const int near = 3 * sums[i + j + 1];
-            even[j] = uint8_t((near + sums[i + j] + 8) >> 4);
-            odd[j] = uint8_t((near + sums[i + j + 2] + 7) >> 4);
-        }
-        for (int j = 0; j < kSpan; ++j)
-        {
-            out[2 * (i + j)] = even[j];
-            out[2 * (i + j) + 1] = odd[j];
-        }
-    }
-    for (; i < pairs; ++i)
-    {
-        const int near = 3 * sums[i + 1];
-        out[2 * i] = uint8_t((near + sums[i] + 8) >> 4);
-        out[2 * i + 1] = uint8_t((near + sums[i + 2] + 7) >> 4);
-    }
+    interleaveTriangular<int16_t, 8, 7, 4>(sums, (width + 1) >> 1, out);
 }
 
 }  // namespace
