@@ -97,7 +97,8 @@ InstallRecord InstallRecord::parse(const QByteArray& log, const QByteArray& chec
         QString path = space < 0 ? QString() : QString::fromUtf8(line.mid(space + 1));
         Entry entry;
         entry.path = path;
-        if (tag == "prefix" && record.prefix.isEmpty() && isWholeLocalPath(path.toUtf8().toStdString()) && !hasControlCharacter(path)) {
+        if (tag == "prefix" && record.prefix.isEmpty() && isWholeLocalPath(path.toUtf8().toStdString())
+            && !hasControlCharacter(path)) {
             record.prefix = path;
             continue;
         }
