@@ -13,6 +13,7 @@
 #include "LvPushButton.h"
 #include "PicklistWidget.h"
 #include "SubdirectoryWidget.h"
+#include "WholeLocalPath.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -458,7 +459,7 @@ void DestinationWidget::onCompletionAppButtonClicked()
     if (!settings_)
         return;
     const QString app = chooseApplication();
-    if (!app.isEmpty() && QDir::isAbsolutePath(app))
+    if (isWholeLocalPath(app.toUtf8().toStdString()))
         settings_->setCompletionApp(app);
 }
 
@@ -518,7 +519,7 @@ void DestinationWidget::onBackupButtonClicked()
     const QString folder = QFileDialog::getExistingDirectory(this, tr("Browse For Folder"),
                                                              startFolder(settings_->backupDirectory()),
                                                              QFileDialog::ShowDirsOnly);
-    if (!folder.isEmpty() && QDir::isAbsolutePath(folder))
+    if (isWholeLocalPath(folder.toUtf8().toStdString()))
         settings_->setBackupDirectory(folder);
 }
 
@@ -592,13 +593,17 @@ bool DestinationWidget::validate(const QString& prefix, QWidget* parent)
     if (!settings_)
         return false;
     if (copyMode_) {
-        if (settings_->backupCopies() && !QFileInfo(settings_->backupDirectory()).isDir()) {
+        const QString backup = settings_->backupDirectory();
+        // The folder comes from saved settings: a relative name would be made
+        // in the working folder, a ":" name is one of Qt's resources.
+        const bool wholePath = isWholeLocalPath(backup.toUtf8().toStdString());
+        if (settings_->backupCopies() && (!wholePath || !QFileInfo(backup).isDir())) {
             if (LvMessageBox::question(parent, tr("Create Directory"),
                                        tr("The backup directory does not exist. Would you like to create it?"),
                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
                 != QMessageBox::Yes)
                 return false;
-            if (!QDir::isAbsolutePath(settings_->backupDirectory()) || !QDir().mkpath(settings_->backupDirectory())) {
+            if (!wholePath || !QDir().mkpath(backup)) {
                 LvMessageBox::warning(parent, tr("Backup Directory"), tr("The backup directory could not be created."),
                                       QMessageBox::Ok);
                 return false;

@@ -2,6 +2,7 @@
 
 #include "HostsModel.h"
 #include "InstallFilesController.h"
+#include "WholeLocalPath.h"
 
 #include <QDir>
 
@@ -35,7 +36,7 @@ QuietInstall QuietInstall::parse(const QStringList& arguments, const QString& ho
         install.prefix = install.system ? QStringLiteral("/opt/lumivane") : home + QStringLiteral("/.local");
     if (install.system && !install.quiet && !install.help)
         install.error = QStringLiteral("--system installs with --quiet only");
-    else if (!QDir::isAbsolutePath(install.prefix))
+    else if (!isWholeLocalPath(install.prefix.toUtf8().toStdString()))
         install.error = QStringLiteral("the prefix '%1' is not an absolute path").arg(install.prefix);
     return install;
 }

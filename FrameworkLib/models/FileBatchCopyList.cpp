@@ -7,6 +7,7 @@
 #include "LogToConsole.h"
 #include "SequenceGenerator.h"
 #include "UniqueFilePath.h"
+#include "WholeLocalPath.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -127,8 +128,9 @@ bool FileBatch::addCopyEntry(FileCopyList& entries, const QFileInfo& source, con
 {
     const QString originalBase = source.completeBaseName();
     const QString folder = destinationSettings.destinationDirectory(source.absolutePath(), originalBase, item);
-    // An unset destination path would resolve against the working folder.
-    if (folder.isEmpty() || QDir::isRelativePath(folder)) {
+    // An unset destination path would resolve against the working folder;
+    // Qt takes a ":" name for one of its resources.
+    if (!isWholeLocalPath(folder.toUtf8().toStdString())) {
         LogToConsole(QStringLiteral("[Error] - Copy list: the destination \"%1\" is no folder; nothing is copied or moved")
                          .arg(folder));
         entries.clear();

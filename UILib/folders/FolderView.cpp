@@ -1,5 +1,7 @@
 #include "FolderView.h"
 
+#include "WholeLocalPath.h"
+
 #include "AutoScrollDetector.h"
 #include "CollectionNameDialog.h"
 #include "ContextGrabber.h"
@@ -659,8 +661,11 @@ void FolderView::restoreState()
     const QString filter = settings.value(QStringLiteral("filter")).toString();
     settings.endGroup();
     if (restoreSelectionOnStart_) {
-        const bool missingFolder = !selected.isEmpty() && QDir::isAbsolutePath(selected) && !QFileInfo(selected).isDir();
-        if (!missingFolder) {
+        // Saved settings are outside input: only a whole path from "/" to a
+        // folder that is still there is restored.
+        const bool unusable = !selected.isEmpty()
+            && (!isWholeLocalPath(selected.toUtf8().toStdString()) || !QFileInfo(selected).isDir());
+        if (!unusable) {
             QTimer::singleShot(0, this, [this, selected] {
                 // A choice made since the start wins over the saved one.
                 if (currentIndex().isValid() || !pendingPopulatePath_.isEmpty())

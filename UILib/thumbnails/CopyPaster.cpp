@@ -8,6 +8,7 @@
 #include "MediaItemsModel.h"
 #include "ShortcutManager.h"
 #include "UniPath.h"
+#include "WholeLocalPath.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -221,7 +222,7 @@ QStringList CopyPaster::clipboardFiles(const QMimeData& mime, bool* cut)
         if (!url.isValid() || !url.isLocalFile())
             continue;
         const QString path = url.toLocalFile();
-        if (path.startsWith(QLatin1Char('/')) && !path.startsWith(QStringLiteral("//")) && !path.contains(QChar(0)))
+        if (isWholeLocalPath(path.toUtf8().toStdString()))
             files << path;
     }
     return files;

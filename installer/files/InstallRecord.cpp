@@ -1,5 +1,7 @@
 #include "InstallRecord.h"
 
+#include "WholeLocalPath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -95,7 +97,8 @@ InstallRecord InstallRecord::parse(const QByteArray& log, const QByteArray& chec
         QString path = space < 0 ? QString() : QString::fromUtf8(line.mid(space + 1));
         Entry entry;
         entry.path = path;
-        if (tag == "prefix" && record.prefix.isEmpty() && QDir::isAbsolutePath(path) && !hasControlCharacter(path)) {
+        if (tag == "prefix" && record.prefix.isEmpty() && isWholeLocalPath(path.toUtf8().toStdString())
+            && !hasControlCharacter(path)) {
             record.prefix = path;
             continue;
         }
@@ -117,7 +120,7 @@ InstallRecord InstallRecord::parse(const QByteArray& log, const QByteArray& chec
         }
         else
             path.clear();
-        if (path.isEmpty() || !QDir::isAbsolutePath(path) || hasControlCharacter(path)) {
+        if (!isWholeLocalPath(path.toUtf8().toStdString()) || hasControlCharacter(path)) {
             skip(QStringLiteral("checksum list line %1 is malformed").arg(i + 1));
             continue;
         }
@@ -131,7 +134,7 @@ InstallRecord InstallRecord::parse(const QByteArray& log, const QByteArray& chec
             break;
         if (path.isEmpty()) {
             skip(QStringLiteral("log line %1 is empty").arg(i + 1));
-        } else if (!QDir::isAbsolutePath(path) || hasControlCharacter(path)) {
+        } else if (!isWholeLocalPath(path.toUtf8().toStdString()) || hasControlCharacter(path)) {
             skip(QStringLiteral("log line %1 is not an absolute path").arg(i + 1));
         } else if (!described.contains(path)) {
             skip(QStringLiteral("%1 is not in the checksum list").arg(path));

@@ -8,6 +8,7 @@
 #include "ReplaceRules.h"
 #include "SystemLog.h"
 #include "ToolRun.h"
+#include "WholeLocalPath.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -107,7 +108,7 @@ InstallFilesController::Outcome InstallFilesController::install()
         return fail(Refused, QStringLiteral("start"),
                     QStringLiteral("refuses to run as root: a per-user install is made by its user; for a "
                                    "system-wide install use the package (apt install ./lumivane_*.deb)"));
-    if (!QDir::isAbsolutePath(prefix_))
+    if (!isWholeLocalPath(prefix_.toUtf8().toStdString()))
         return fail(BadCommandLine, QStringLiteral("target"), prefix_ + QStringLiteral(" is not an absolute path"));
     if (!helper_.isEmpty()) {
         if (!makeStaging())

@@ -296,4 +296,40 @@ TEST_F(DestinationWidgetTest, AfterCompletionOffersTheActionsAndTheExternalEdito
     widget.setPresetManager(nullptr);
 }
 
+TEST_F(DestinationWidgetTest, OnlyAWholePathFromTheRootIsTakenForTheBackupFolder)
+{
+    QTemporaryDir work;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    // "W" stands for the working folder. Qt takes a name opening with ":"
+    // for one of its resources, and ":/" is always one of its folders.
+    struct Case {
+        QString backup;
+        bool accepted;
+        QString made;   // what is on disk afterwards, below W
+    };
+    const Case cases[] = {
+        {":cards", false, ""},
+        {":/", false, ""},
+        {":/cards", false, ""},
+        {"cards", false, ""},
+        {"//W/doubled", false, ""},
+        {"W/made", true, "made"},
+    };
+    widget.setCopyMode(true);
+    settings.setBackupCopies(true);
+    answer = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.backup.toStdString());
+        settings.setBackupDirectory(QString(c.backup).replace("W", work.path()));
+        asked.clear();
+        EXPECT_EQ(widget.validate(QString(), nullptr), c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(asked.value(asked.size() - 1), "Backup Directory: The backup directory could not be created.");
+        }
+        EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(','), c.made);
+    }
+    QDir::setCurrent(before);
+}
+
 } // namespace

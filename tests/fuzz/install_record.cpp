@@ -22,8 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const InstallRecord record = InstallRecord::parse(log, checksums, &skipped);
     RemovalGuard guard(QStringLiteral("/nonexistent-fuzz-prefix"));
     guard.setInstalledPlugIns(record);
-    for (const InstallRecord::Entry& entry : record.entries)
+    for (const InstallRecord::Entry& entry : record.entries) {
+        // Only whole paths from "/" come out of a record.
+        if (!entry.path.startsWith(QLatin1Char('/')) || entry.path.startsWith(QStringLiteral("//")))
+            __builtin_trap();
         guard.decide(entry);
+    }
     InstallRecord::parse(record.logText(), record.checksumText(), nullptr);
     return 0;
 }

@@ -170,7 +170,9 @@ TEST_F(QuietInstallTest, RefusesRootAndAPrefixTheUserMayNotWrite)
     EXPECT_TRUE(system.err.contains("apt install")) << system.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists("/usr/lumivane-installer-test"));
 
-    EXPECT_EQ(user.run(kInstaller, {"--quiet", "--prefix=relative"}).code, 2);
+    // Qt takes a ":" name for one of its resources: no prefix either.
+    for (const QString& prefix : {QStringLiteral("relative"), QStringLiteral(":relative"), QStringLiteral(":/")})
+        EXPECT_EQ(user.run(kInstaller, {"--quiet", "--prefix=" + prefix}).code, 2) << prefix.toStdString();
     EXPECT_EQ(user.run(kInstaller, {"--quiet", "--frobnicate"}).code, 2);
     EXPECT_EQ(user.run(kInstaller, {"--quiet", "--prefix=" + user.prefix(), "--payload=" + user.root()}).code, 4);
 }

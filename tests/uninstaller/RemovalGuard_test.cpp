@@ -66,6 +66,11 @@ TEST_F(RemovalGuardTest, TouchesOnlyWhatItInstalledBelowThePrefix)
         {"a ./ in the path", Kind::File, "P/bin/./lumivane", true, Verdict::Refuse},
         {"a doubled separator", Kind::File, "P/bin//lumivane", true, Verdict::Refuse},
         {"a relative path", Kind::File, "bin/lumivane", true, Verdict::Refuse},
+        // Qt takes a name opening with ":" for one of its resources.
+        {"a resource name", Kind::File, ":bin/lumivane", true, Verdict::Refuse},
+        {"a resource path", Kind::File, ":/bin/lumivane", true, Verdict::Refuse},
+        {"a resource name as a folder", Kind::Folder, ":bin", true, Verdict::Refuse},
+        {"a path naming a host", Kind::File, "//P/bin/lumivane", true, Verdict::Refuse},
         // The install made them (a home without ~/.local): they go when empty.
         {"the prefix itself as a folder made", Kind::Folder, "P", true, Verdict::Remove},
         {"a top-level folder made", Kind::Folder, "P/bin", true, Verdict::Remove},
@@ -88,6 +93,8 @@ TEST_F(RemovalGuardTest, TouchesOnlyWhatItInstalledBelowThePrefix)
             path = prefix + path.mid(1);
         else if (path.startsWith("B"))
             path = base + path.mid(1);
+        else if (path.startsWith("//P"))
+            path = "/" + prefix + path.mid(3);
         const InstallRecord::Entry entry{c.kind, path, c.rightChecksum ? installed : QByteArray(64, 'a')};
         EXPECT_EQ(guard.decide(entry).verdict, c.verdict) << c.name << ": " << guard.decide(entry).reason.toStdString();
     }
@@ -99,6 +106,8 @@ TEST_F(RemovalGuardTest, APrefixMustBeACanonicalFolderOtherThanTheRoot)
     EXPECT_FALSE(RemovalGuard::isUsablePrefix("/"));
     EXPECT_FALSE(RemovalGuard::isUsablePrefix(""));
     EXPECT_FALSE(RemovalGuard::isUsablePrefix("relative/prefix"));
+    EXPECT_FALSE(RemovalGuard::isUsablePrefix(":prefix"));
+    EXPECT_FALSE(RemovalGuard::isUsablePrefix(":/"));
     EXPECT_FALSE(RemovalGuard::isUsablePrefix(prefix + "/bin/.."));
     EXPECT_FALSE(RemovalGuard::isUsablePrefix(prefix + "/share/out"));  // a link
     EXPECT_FALSE(RemovalGuard::isUsablePrefix(prefix + "/missing"));

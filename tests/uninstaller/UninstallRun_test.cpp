@@ -148,6 +148,48 @@ TEST_F(UninstallRunTest, LinesAddedToTheRecordReachNothingOutsideThePrefix)
     EXPECT_FALSE(QFileInfo(prefix + "/bin/lumivane-x7").isSymLink());
 }
 
+// Qt takes a name opening with ":" for one of its resources, and a
+// relative name is resolved against the working folder: lines of either
+// kind, and a prefix of either kind, remove nothing there.
+TEST_F(UninstallRunTest, ResourceNamesAndRelativeLinesRemoveNothingInTheWorkingFolder)
+{
+    const QString work = base + "/work";
+    writeFile(work + "/bin/lumivane", "program");
+    writeFile(work + "/:bin/lumivane", "program");
+    QDir().mkpath(work + "/share/Lumivane Software");
+    QDir().mkpath(work + "/:");
+    const QStringList workBefore = tree(work);
+    const QByteArray checksum = fileChecksum(work + "/bin/lumivane");
+    const QString previous = QDir::currentPath();
+
+    // The prefix named relative to the working folder (it lies in it), or
+    // as a resource name: the run refuses the record.
+    ASSERT_TRUE(QDir::setCurrent(base));
+    for (const QString& named : {QStringLiteral("local"), QStringLiteral(":local")}) {
+        record.prefix = named;
+        writeRecord();
+        UninstallRun other(logPath());
+        other.setRunningAsRoot(false);
+        EXPECT_FALSE(other.run()) << named.toStdString();
+        EXPECT_TRUE(QFile::exists(prefix + "/bin/lumivane")) << named.toStdString();
+    }
+
+    record.prefix = prefix;
+    ASSERT_TRUE(QDir::setCurrent(work));
+    record.add(Kind::File, "bin/lumivane", checksum);
+    record.add(Kind::File, ":bin/lumivane", checksum);
+    record.add(Kind::File, ":/bin/lumivane", checksum);
+    record.add(Kind::Folder, "share/Lumivane Software");
+    record.add(Kind::Folder, ":");
+    writeRecord();
+    UninstallRun run(logPath());
+    run.setRunningAsRoot(false);
+    EXPECT_TRUE(run.run()) << run.failureText().toStdString();
+    EXPECT_EQ(tree(prefix), before);
+    QDir::setCurrent(previous);
+    EXPECT_EQ(tree(work), workBefore);
+}
+
 // A host editor's plug-in folder lies outside the prefix: a plug-in copied
 // there goes with the uninstall, while a line that names any other file
 // there, or a copy that no longer matches, leaves it.

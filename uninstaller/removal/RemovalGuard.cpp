@@ -1,6 +1,7 @@
 #include "RemovalGuard.h"
 
 #include "FileChecksum.h"
+#include "WholeLocalPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,7 +45,7 @@ RemovalGuard::Decision RemovalGuard::decideHostFile(const InstallRecord::Entry& 
 
 bool RemovalGuard::isUsablePrefix(const QString& prefix)
 {
-    if (prefix.isEmpty() || !QDir::isAbsolutePath(prefix) || prefix == QLatin1String("/"))
+    if (!isWholeLocalPath(prefix.toUtf8().toStdString()) || prefix == QLatin1String("/"))
         return false;
     const QFileInfo info(prefix);
     return info.isDir() && info.canonicalFilePath() == prefix;
@@ -53,8 +54,9 @@ bool RemovalGuard::isUsablePrefix(const QString& prefix)
 RemovalGuard::Decision RemovalGuard::decide(const InstallRecord::Entry& entry) const
 {
     const QString& path = entry.path;
-    // Lexically clean first: no ".", "..", doubled or trailing "/".
-    if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path)
+    // A whole path from "/" (not a ":" resource name, not relative), and
+    // lexically clean: no ".", "..", doubled or trailing "/".
+    if (!isWholeLocalPath(path.toUtf8().toStdString()) || QDir::cleanPath(path) != path)
         return {Verdict::Refuse, QStringLiteral("not a plain absolute path")};
     if (entry.kind == InstallRecord::Kind::HostFile)
         return decideHostFile(entry);

@@ -215,7 +215,9 @@ TEST(FileBatchCopyList, AnEmptyOrRelativeDestinationPlansNothing)
 {
     QTemporaryDir dir;
     touch(dir.path() + "/in/a.jpg");
-    for (const QString& destination : {QString(), QStringLiteral("out")}) {
+    // Qt takes a ":" name for one of its resources.
+    for (const QString& destination :
+         {QString(), QStringLiteral("out"), QStringLiteral(":out"), QStringLiteral(":/out")}) {
         SCOPED_TRACE(destination.toStdString());
         Batch b({QFileInfo(dir.path() + "/in/a.jpg")}, destination);
         b.batch.shouldRename = true;

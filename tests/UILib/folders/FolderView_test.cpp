@@ -513,6 +513,43 @@ TEST_F(FolderViewTest, ExpansionSelectionAndFilterComeBackInANewViewAndMissingFo
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
+// The saved selection is outside input: Qt takes a name opening with ":"
+// for one of its resources, and a relative name would be looked up in the
+// working folder.
+TEST_F(FolderViewTest, OnlyAWholeSavedPathFromTheRootIsSelectedAgain)
+{
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
+    view.reset();
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root));
+    struct Case {
+        QString saved;   // "R" stands for the root of the test's folders
+        bool selected;
+    };
+    const Case cases[] = {
+        {"R/trip/day1", true},
+        {":trip/day1", false},
+        {":/", false},
+        {"trip/day1", false},
+        {"//R/trip/day1", false},
+    };
+    for (const Case& c : cases) {
+        const QString saved = QString(c.saved).replace("R", root);
+        SCOPED_TRACE(saved.toStdString());
+        QSettings().setValue("FolderView/FolderTreeSelection", saved);
+        auto again = makeView();
+        if (c.selected) {
+            ASSERT_TRUE(waitFor([&] { return again->currentIndex().isValid(); }));
+            EXPECT_EQ(again->pathOf(again->currentIndex()), path("trip/day1"));
+        } else {
+            waitFor([] { return false; }, 300);
+            EXPECT_FALSE(again->currentIndex().isValid());
+        }
+    }
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
 TEST_F(FolderViewTest, AFolderChangeIsOneUndoStepAndUndoGoesBack)
 {
     ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
