@@ -298,8 +298,9 @@ TEST(QuietInstallRoundTrip, AnInstallAndItsUninstallLeaveTheHomeAsTheyFoundIt)
         expected.sort();
         EXPECT_EQ(user.tree(), expected);
         EXPECT_EQ(readFile(settings), "[FilterDialog]\nRam%20Cache%20Size=4096\n");
-        if (livedIn)
+        if (livedIn) {
             EXPECT_EQ(readFile(user.config() + "/mimeapps.list"), defaults);
+        }
     }
 }
 
