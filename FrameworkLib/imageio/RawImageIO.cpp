@@ -125,7 +125,7 @@ int RawImageIO::OpenFile(const QString& path, LibRaw& processor)
     {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly) && !RawTiffStructureCheck::check(file).empty())
-            return LIBRAW_FILE_UNSUPPORTED;
+            return LIBRAW_DATA_ERROR;
     }
     const QByteArray local = QFile::encodeName(QDir::toNativeSeparators(path));
     try {

@@ -139,7 +139,7 @@ int RawImageIO::OpenRawFile(const QString& path, LibRaw& processor, std::shared_
         QBuffer screened(copy.get());
         screened.open(QIODevice::ReadOnly);
         if (!RawTiffStructureCheck::check(screened).empty())
-            return LIBRAW_FILE_UNSUPPORTED;
+            return LIBRAW_DATA_ERROR;
         int code = LIBRAW_UNSPECIFIED_ERROR;
         try {
             code = processor.open_buffer(copy->data(), size_t(copy->size()));
@@ -303,6 +303,8 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
                 std::fclose(file);
             else
                 result.fail(Reason::NoReason, Info::FileNotFound);
+            if (openCode == LIBRAW_DATA_ERROR)
+                result.fail(Reason::CorruptData, Info::HeaderUnreadable);
             return result;
         }
         checkAbort(abort);

@@ -6,6 +6,7 @@
 
 #include "CreateLibRawProcessor.h"
 #include "RawImageIO.h"
+#include "RawImageIO2.h"
 #include "RawTestFiles.h"
 #include "RawTiffStructureCheck.h"
 
@@ -206,7 +207,12 @@ TEST(RawTiffStructureCheck, RefusesTheLayoutsTheRawLibraryCrashesOn)
         std::shared_ptr<LibRaw> processor = createLibRawProcessor();
         const int code = RawImageIO::OpenFile(path, *processor);
         if (c.refused) {
-            EXPECT_EQ(code, LIBRAW_FILE_UNSUPPORTED);
+            EXPECT_EQ(code, LIBRAW_DATA_ERROR);
+            BFImageBufferPtr image;
+            const ReadImageResult read = RawImageIO2(path).readImage(image, ReadImageOptions());
+            EXPECT_FALSE(read.Succeeded());
+            EXPECT_FALSE(image);
+            EXPECT_EQ(read.failureText(), QStringLiteral("its header is unreadable"));
         }
     }
 }
