@@ -341,7 +341,7 @@ BFImageBufferPtr decodeDng(const QString& path, DngTagReader& tags, int requeste
     libraw_data_t& data = raw->imgdata;
     raw->set_dataerror_handler(quietDataError, nullptr);
     raw->set_progress_handler(abortCallback, options.progress.get());
-    const int opened = raw->open_file(localPath(path).c_str());
+    const int opened = RawImageIO::OpenFile(path, *raw);
     if (opened == LIBRAW_CANCELLED_BY_CALLBACK || aborted(options))
         return nullptr;
     check(opened, "open");
@@ -537,7 +537,7 @@ ReadImageResult ImageIODNG::readImageSize(QSize& size, bool)
             return result;
         auto raw = createLibRawProcessor();
         raw->set_dataerror_handler(quietDataError, nullptr);
-        if (raw->open_file(localPath(path).c_str()) != LIBRAW_SUCCESS || raw->imgdata.idata.dng_version == 0)
+        if (RawImageIO::OpenFile(path, *raw) != LIBRAW_SUCCESS || raw->imgdata.idata.dng_version == 0)
             return result;
         const DngRect active = DngLinearizationInfo::fromDirectory(tags.rawDirectory()).activeArea;
         const IntRect crop = defaultCropArea(tags, int(active.W()), int(active.H()));

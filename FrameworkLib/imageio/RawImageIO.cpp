@@ -2,6 +2,7 @@
 
 #include "CameraProfileManager.h"
 #include "CreateLibRawProcessor.h"
+#include "RawTiffStructureCheck.h"
 #include "DngCameraProfile.h"
 #include "DngColorRender.h"
 #include "DngColorSpec.h"
@@ -121,6 +122,11 @@ const char* const RawImageIO::kCalibrationSignature = "com.lumivane.x7.camera-ca
 
 int RawImageIO::OpenFile(const QString& path, LibRaw& processor)
 {
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && !RawTiffStructureCheck::check(file).empty())
+            return LIBRAW_DATA_ERROR;
+    }
     const QByteArray local = QFile::encodeName(QDir::toNativeSeparators(path));
     try {
         return processor.open_file(local.constData());

@@ -63,7 +63,9 @@ public:
     static qint64 bytesInMemory();
 
     // ---- Open, size and orientation
-    // LibRaw's open_file on the native, locally encoded path.
+    // LibRaw's open_file on the native, locally encoded path, after the TIFF
+    // structure is screened for layouts LibRaw crashes on (refused as
+    // LIBRAW_DATA_ERROR); OpenRawFile screens its in-memory copy alike.
     static int OpenFile(const QString& path, LibRaw& processor);
     // Exif orientation (1 to 8) of the file; 0 when it cannot be opened.
     static int Orientation(const QString& path);

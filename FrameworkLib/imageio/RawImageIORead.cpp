@@ -14,8 +14,10 @@
 #include "LensCorrection.h"
 #include "ProgressAbortDelegate.h"
 #include "RawDevelopProfile.h"
+#include "RawTiffStructureCheck.h"
 #include "IRawDevelopment.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -134,6 +136,10 @@ int RawImageIO::OpenRawFile(const QString& path, LibRaw& processor, std::shared_
         *copyHolder = copy;
         *copy = file.readAll();
         s_bytesInMemory += copy->size();
+        QBuffer screened(copy.get());
+        screened.open(QIODevice::ReadOnly);
+        if (!RawTiffStructureCheck::check(screened).empty())
+            return LIBRAW_DATA_ERROR;
         int code = LIBRAW_UNSPECIFIED_ERROR;
         try {
             code = processor.open_buffer(copy->data(), size_t(copy->size()));
@@ -297,6 +303,8 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
                 std::fclose(file);
             else
                 result.fail(Reason::NoReason, Info::FileNotFound);
+            if (openCode == LIBRAW_DATA_ERROR)
+                result.fail(Reason::CorruptData, Info::HeaderUnreadable);
             return result;
         }
         checkAbort(abort);

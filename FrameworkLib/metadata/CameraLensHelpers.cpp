@@ -1,6 +1,7 @@
 #include "CameraLensHelpers.h"
 
 #include "CreateLibRawProcessor.h"
+#include "RawImageIO.h"
 #include "ExifEasyAccess.h"
 #include "FileTypes.h"
 #include "MetadataLookup.h"
@@ -96,7 +97,7 @@ bool rawDecoderCamera(const QString& path, QString& make, QString& model)
 {
     try {
         std::shared_ptr<LibRaw> raw = createLibRawProcessor();
-        if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+        if (RawImageIO::OpenFile(path, *raw) != LIBRAW_SUCCESS)
             return false;
         make = fixedText(raw->imgdata.idata.make);
         model = fixedText(raw->imgdata.idata.model);

@@ -1,6 +1,7 @@
 #include "RawCaptureValues.h"
 
 #include "CreateLibRawProcessor.h"
+#include "RawImageIO.h"
 
 #include <QFile>
 
@@ -38,7 +39,7 @@ RawCaptureValues RawCaptureValues::read(const QString& path)
         return values;
     try {
         std::shared_ptr<LibRaw> raw = createLibRawProcessor();
-        if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+        if (RawImageIO::OpenFile(path, *raw) != LIBRAW_SUCCESS)
             return values;
         const libraw_data_t& data = raw->imgdata;
         values.rawSize = QSize(int(data.sizes.raw_width), int(data.sizes.raw_height));
