@@ -25,6 +25,25 @@ class MediaCachePruningTest : public MediaCacheFixture
 {
 protected:
     void SetUp() override { makeCache(1, 1, 4 * 1048576); }
+
+    static std::shared_ptr<ImageCacheEntry> entryOf(int side, const QUuid& item = QUuid::createUuid())
+    {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = item;
+        entry->setRaster(makeRaster(side, side));
+        entry->frameRect = entry->rasterRect;
+        return entry;
+    }
+
+    // The rendered lane filled with small entries to just below the capacity.
+    void fillJustBelowTheCapacity()
+    {
+        const uint64_t rasterBytes = makeRaster(200, 200)->bufferSize;
+        while (held() + rasterBytes < cache->laneCapacity()) {
+            auto entry = entryOf(200);
+            cache->renderedLane().insert(entry->item, "k", entry);
+        }
+    }
 };
 
 TEST_F(MediaCachePruningTest, FullCachePrunesBelowItsLimitOnTheEventLoop)
@@ -114,19 +133,9 @@ TEST_F(MediaCachePruningTest, AStoreThatMadeRoomItselfStartsNoSecondPass)
     constexpr uint64_t MB = 1048576;
     cache->setRamCacheBytes(int64_t(8 * MB));
     const uint64_t capacity = cache->laneCapacity();
-    const uint64_t rasterBytes = makeRaster(200, 200)->bufferSize;
-    while (held() + rasterBytes < capacity) {
-        auto entry = std::make_shared<ImageCacheEntry>();
-        entry->item = QUuid::createUuid();
-        entry->setRaster(makeRaster(200, 200));
-        entry->frameRect = entry->rasterRect;
-        cache->renderedLane().insert(entry->item, "k", entry);
-    }
+    fillJustBelowTheCapacity();
     std::thread([&] {
-        auto entry = std::make_shared<ImageCacheEntry>();
-        entry->item = QUuid::createUuid();
-        entry->setRaster(makeRaster(400, 400));
-        entry->frameRect = entry->rasterRect;
+        auto entry = entryOf(400);
         cache->sourceLane().insert(entry->item, "k", entry);
     }).join();
     const uint64_t afterPass = held();
@@ -144,20 +153,10 @@ TEST_F(MediaCachePruningTest, AWorkerMakingRoomKeepsTheRasterItHasJustStored)
     constexpr uint64_t MB = 1048576;
     cache->setRamCacheBytes(int64_t(8 * MB));
     const uint64_t capacity = cache->laneCapacity();
-    const uint64_t rasterBytes = makeRaster(200, 200)->bufferSize;
-    while (held() + rasterBytes < capacity) {
-        auto entry = std::make_shared<ImageCacheEntry>();
-        entry->item = QUuid::createUuid();
-        entry->setRaster(makeRaster(200, 200));
-        entry->frameRect = entry->rasterRect;
-        cache->renderedLane().insert(entry->item, "k", entry);
-    }
+    fillJustBelowTheCapacity();
     const QUuid stored = QUuid::createUuid();
     std::thread([&] {
-        auto entry = std::make_shared<ImageCacheEntry>();
-        entry->item = stored;
-        entry->setRaster(makeRaster(600, 600));
-        entry->frameRect = entry->rasterRect;
+        auto entry = entryOf(600, stored);
         cache->sourceLane().insert(stored, "k", entry);
     }).join();
     EXPECT_LT(held(), capacity);
