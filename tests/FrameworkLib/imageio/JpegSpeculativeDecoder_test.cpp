@@ -185,6 +185,29 @@ std::vector<unsigned char> chunkedDecode(const QByteArray& jpeg, size_t chunkByt
     return samples;
 }
 
+// RGB rows of a file as the program's reader decodes it (on the reader's
+// own thread count where threads is 0); empty where the read failed.
+std::vector<unsigned char> readerDecode(const QByteArray& jpeg, int threads, int* width = nullptr,
+                                        int* height = nullptr)
+{
+    BFImageBufferPtr image;
+    ReadImageOptions options;
+    if (threads > 0)
+        options.threadCount = threads;
+    if (!JpegImageIO2::decodeJpegBytes(jpeg, image, options, false).Succeeded() || !image)
+        return {};
+    if (width)
+        *width = image->Width();
+    if (height)
+        *height = image->Height();
+    std::vector<unsigned char> read;
+    for (int y = 0; y < image->Height(); ++y) {
+        const auto* row = static_cast<const unsigned char*>(image->Values(0)) + int64_t(y) * image->rowStride;
+        read.insert(read.end(), row, row + int64_t(image->Width()) * 3);
+    }
+    return read;
+}
+
 class JpegSpeculativeDecoderTest : public ::testing::Test
 {
 protected:
@@ -317,15 +340,12 @@ TEST_F(JpegSpeculativeDecoderTest, SubsampledChunksDecodeToLibjpegsUpsampledPixe
                 EXPECT_LE(largestDifference(ours, reference), 3);
             }
         }
-        BFImageBufferPtr image;
-        ASSERT_TRUE(JpegImageIO2::decodeJpegBytes(jpeg, image, ReadImageOptions(), false).Succeeded());
-        ASSERT_EQ(image->Width(), c.width);
-        ASSERT_EQ(image->Height(), c.height);
-        std::vector<unsigned char> read;
-        for (int y = 0; y < c.height; ++y) {
-            const auto* row = static_cast<const unsigned char*>(image->Values(0)) + int64_t(y) * image->rowStride;
-            read.insert(read.end(), row, row + c.width * 3);
-        }
+        int width = 0;
+        int height = 0;
+        const std::vector<unsigned char> read = readerDecode(jpeg, 0, &width, &height);
+        ASSERT_FALSE(read.empty());
+        ASSERT_EQ(width, c.width);
+        ASSERT_EQ(height, c.height);
         EXPECT_EQ(read, reference);
     }
 }
@@ -494,17 +514,12 @@ TEST_F(JpegSpeculativeDecoderTest, TheReaderDecodesALargeFileInChunks)
         chunkedDecode(jpeg, 256 * 1024, 4, &decoded);
         ASSERT_TRUE(decoded);
 
-        BFImageBufferPtr image;
-        ReadImageOptions options;
-        options.threadCount = 4;
-        ASSERT_TRUE(JpegImageIO2::decodeJpegBytes(jpeg, image, options, false).Succeeded());
-        ASSERT_EQ(image->Width(), 1600);
-        ASSERT_EQ(image->Height(), 1200);
-        std::vector<unsigned char> read;
-        for (int y = 0; y < 1200; ++y) {
-            const auto* row = static_cast<const unsigned char*>(image->Values(0)) + int64_t(y) * image->rowStride;
-            read.insert(read.end(), row, row + 1600 * 3);
-        }
+        int width = 0;
+        int height = 0;
+        const std::vector<unsigned char> read = readerDecode(jpeg, 4, &width, &height);
+        ASSERT_FALSE(read.empty());
+        ASSERT_EQ(width, 1600);
+        ASSERT_EQ(height, 1200);
         EXPECT_LE(largestDifference(read, libjpegDecode(jpeg)), 2);
     }
 }
@@ -528,16 +543,10 @@ TEST_F(JpegSpeculativeDecoderTest, TheReaderLeavesAFileLibjpegReadsAsRgbToLibjpe
     chunkedDecode(jpeg, 256 * 1024, 4, &decoded);
     ASSERT_TRUE(decoded);
 
-    BFImageBufferPtr image;
-    ReadImageOptions options;
-    options.threadCount = 4;
-    ASSERT_TRUE(JpegImageIO2::decodeJpegBytes(jpeg, image, options, false).Succeeded());
-    ASSERT_EQ(image->Width(), 1600);
-    std::vector<unsigned char> read;
-    for (int y = 0; y < image->Height(); ++y) {
-        const auto* row = static_cast<const unsigned char*>(image->Values(0)) + int64_t(y) * image->rowStride;
-        read.insert(read.end(), row, row + 1600 * 3);
-    }
+    int width = 0;
+    const std::vector<unsigned char> read = readerDecode(jpeg, 4, &width);
+    ASSERT_FALSE(read.empty());
+    ASSERT_EQ(width, 1600);
     EXPECT_LE(largestDifference(read, libjpegDecode(jpeg)), 2);
 }
 
