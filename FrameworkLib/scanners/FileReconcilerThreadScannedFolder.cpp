@@ -181,7 +181,10 @@ void FileReconcilerThread::reconcileScannedFolder(FolderReconcileRequest req)
     // which starts on the first items while the rest of a large folder are
     // made, rather than after all of them. The answers of the reads handed
     // out are taken between runs for the same reason: held until the walk
-    // ends, the first rows would wait for it.
+    // ends, the first rows would wait for it. A stop is looked at between
+    // runs: closing the catalog during a large folder's walk does not wait
+    // for the rest of it. The folder stays unreconciled, and the next scan
+    // finds the runs handed on in the pool and adds the rest.
     MediaFileList newFiles;
     for (const Util::FileEntry& entry : qAsConst(files)) {
         int kind = BFXmpPathInfo::XmpNone;
@@ -200,6 +203,12 @@ void FileReconcilerThread::reconcileScannedFolder(FolderReconcileRequest req)
                 dispatchNextScan();
             if (mediaFileScanQueue_)
                 mediaFileScanQueue_->takeArrivedAnswers();
+            if (stopping()) {
+                LogToConsole(QStringLiteral("FileReconcilerThread::reconcileScannedFolder: stopped during the walk "
+                                            "of %1; its next scan adds the rest")
+                                 .arg(req.path()));
+                return;
+            }
         }
     }
     if (!newFiles.isEmpty())

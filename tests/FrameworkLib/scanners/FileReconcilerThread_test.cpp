@@ -6,6 +6,7 @@
 #include "FileReconcilerThread.h"
 #include "ImageMediaItem.h"
 #include "MediaFileScannerThread.h"
+#include "MediaItemsPoolPrivate.h"
 #include "MediaLock.h"
 #include "ScannerTestCatalog.h"
 #include "ScannerTestFiles.h"
@@ -1068,6 +1069,81 @@ TEST_F(FileReconcilerThreadTest, WhatArrivesDuringTheWalkOfALargeFolderLeavesThe
         EXPECT_EQ(catalogRowsUnder(folder), rows) << c.name;
         stop();
     }
+}
+
+// A stop (the catalog closing, the program quitting) arriving while the
+// first scan walks a folder of thousands of new files: the walk ends at the
+// next run instead of handing on the whole folder, and the next scan
+// completes it, one row per file with its hash, no file read twice; a
+// further rescan reads nothing and changes no row.
+TEST_F(FileReconcilerThreadTest, AStopDuringTheWalkOfALargeFolderEndsItWithinARun)
+{
+    const QByteArray bytes = jpegBytes("navy");
+    ASSERT_FALSE(bytes.isEmpty());
+    const int kRun = FileReconcilerThread::kScansInFlightAtFullSpeed;
+    const int kFiles = 16 * kRun;
+    for (int i = 0; i < kFiles; ++i) {
+        QFile copy(root + QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(bytes + QByteArray::number(i));
+    }
+    auto* pool = dynamic_cast<MediaItemsPoolPrivate*>(AbstractMediaItemsPoolPrivate::instance().get());
+    ASSERT_NE(pool, nullptr);
+
+    start();
+    QMutex fillsLock;
+    QHash<QString, int> fills;
+    QObject::connect(reconciler.get(), &FileReconcilerThread::fillFinished, reconciler.get(),
+                     [&](MediaFile mf, VirtualMediaItem) {
+                         QMutexLocker locker(&fillsLock);
+                         ++fills[mf.path().toString()];
+                     },
+                     Qt::DirectConnection);
+    // Counted where the walk hands its runs to the pool; the stop is asked
+    // for as the first run is handed on, on the walking thread itself.
+    std::atomic<int> handedOn{0};
+    const QMetaObject::Connection counting = QObject::connect(
+        pool, &MediaItemsPoolPrivate::prepareAddMediaItems, pool,
+        [&](MediaFileList files) {
+            if (handedOn.fetch_add(files.size()) == 0)
+                reconciler->quit();
+        },
+        Qt::DirectConnection);
+    reconciler->enqueueRequest(FolderReconcileRequest(R::CauseScan, root));
+    ASSERT_TRUE(waitFor([&] { return handedOn.load() > 0; }, 30000));
+    ASSERT_TRUE(reconciler->wait(30000));
+    QObject::disconnect(counting);
+    EXPECT_GE(handedOn.load(), kRun);
+    EXPECT_LE(handedOn.load(), 2 * kRun) << "the walk went on after the stop";
+
+    reconciler->start();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(scan(root));
+    QStringList rows;
+    const QRegularExpression hashed(QStringLiteral("^IMG_\\d{4}\\.jpg \\{[0-9a-f-]{36}\\}$"));
+    EXPECT_TRUE(waitFor([&] {
+        rows = catalogRowsUnder(root);
+        return rows.size() == kFiles && rows.filter(hashed).size() == kFiles;
+    }, 60000)) << rows.size() << " rows, " << rows.filter(hashed).size() << " with a hash";
+    QStringList names;
+    for (const QString& row : qAsConst(rows))
+        names << row.section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(names.removeDuplicates(), 0) << "a file has more than one row";
+    int before = 0;
+    {
+        QMutexLocker locker(&fillsLock);
+        for (auto it = fills.cbegin(); it != fills.cend(); ++it)
+            EXPECT_EQ(it.value(), 1) << it.key().toStdString() << " read more than once";
+        before = fills.size();
+    }
+    EXPECT_GE(before, kFiles);
+
+    ASSERT_TRUE(scan(root));
+    {
+        QMutexLocker locker(&fillsLock);
+        EXPECT_EQ(fills.size(), before) << "the rescan read files again";
+    }
+    EXPECT_EQ(catalogRowsUnder(root), rows);
 }
 
 // A photograph moved or renamed outside the program while it was not
