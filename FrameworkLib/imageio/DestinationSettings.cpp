@@ -351,7 +351,12 @@ void DestinationSettings::normalizeJson()
     const Tables& t = tables();
     const QStringList keys = json_.keys();
     for (const QString& key : keys) {
-        const QJsonValue value = json_.value(key);
+        QJsonValue value = json_.value(key);
+        // The folder chooser once stored the disk's root as "//".
+        if (key == kDestinationPath && value == QJsonValue(QStringLiteral("//"))) {
+            value = QStringLiteral("/");
+            json_.insert(key, value);
+        }
         bool keep = false;
         if (key == kBaseLocation)
             keep = value.isDouble() && unsigned(value.toInt(-1)) < 4u && value.toDouble() == value.toInt();

@@ -243,4 +243,9 @@ TEST(DestinationSettings, StoredFoldersAndProgramsMustBeWholeLocalPaths)
         EXPECT_EQ(d.validate("", false, nullptr), c.kept && realFolder) << c.path.toStdString();
         EXPECT_EQ(!d.nextBackupDirectory(nullptr).isEmpty(), c.kept && realFolder) << c.path.toStdString();
     }
+
+    // The root as the folder chooser once stored it stays the root.
+    DestinationSettings root;
+    root.setJson({{"baseLocation", 2}, {"destinationPath", "//"}});
+    EXPECT_EQ(root.destinationPath(), QString("/"));
 }
