@@ -509,7 +509,9 @@ void DestinationWidget::onBrowseClicked()
             return;
         folder = start;
     }
-    settings_->setDestinationPath(QDir::fromNativeSeparators(folder) + QLatin1Char('/'));
+    // The disk's root already ends in "/": doubled it would name a host.
+    folder = QDir::fromNativeSeparators(folder);
+    settings_->setDestinationPath(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
 void DestinationWidget::onBackupButtonClicked()

@@ -8,6 +8,7 @@
 #include "ShowInShell.h"
 #include "SafeFileName.h"
 #include "Util.h"
+#include "WholeLocalPath.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -95,9 +96,16 @@ QString firstStandardPath(int location)
     return paths.isEmpty() ? QString() : paths.first();
 }
 
+// Qt takes a ":" name for one of its resources, absolute though no folder of
+// the disk: a stored folder or program must be a whole local path.
+bool isLocalPath(const QString& path)
+{
+    return isWholeLocalPath(path.toUtf8().toStdString());
+}
+
 bool isAbsolutePath(const QJsonValue& value)
 {
-    return value.isString() && !QDir::isRelativePath(value.toString());
+    return value.isString() && isLocalPath(value.toString());
 }
 
 } // namespace
@@ -343,7 +351,12 @@ void DestinationSettings::normalizeJson()
     const Tables& t = tables();
     const QStringList keys = json_.keys();
     for (const QString& key : keys) {
-        const QJsonValue value = json_.value(key);
+        QJsonValue value = json_.value(key);
+        // The folder chooser once stored the disk's root as "//".
+        if (key == kDestinationPath && value == QJsonValue(QStringLiteral("//"))) {
+            value = QStringLiteral("/");
+            json_.insert(key, value);
+        }
         bool keep = false;
         if (key == kBaseLocation)
             keep = value.isDouble() && unsigned(value.toInt(-1)) < 4u && value.toDouble() == value.toInt();
@@ -448,7 +461,7 @@ QString DestinationSettings::nextBackupDirectory(QWidget* parent) const
         warn(parent, title, trD("Backup directory was not specified"));
         return QString();
     }
-    if (!info.exists()) {
+    if (!isValidBackupDirectory(directory) || !info.exists()) {
         warn(parent, title, trD("Backup directory '%1' does not exist").arg(directory));
         return QString();
     }
@@ -493,7 +506,7 @@ bool DestinationSettings::validate(const QString& prefix, bool checkCompletion, 
 {
     if (baseLocation() == DestinationOtherLocation) {
         const QFileInfo info(destinationPath());
-        if (!info.isDir()) {
+        if (!isLocalPath(destinationPath()) || !info.isDir()) {
             warn(parent, trD("Destination"), prefix + trD("The destination folder does not exist"));
             return false;
         }
@@ -587,12 +600,12 @@ QList<QPair<int, QString>> DestinationSettings::completionActions()
 
 bool DestinationSettings::isValidCompletionApp(const QString& path)
 {
-    return !QDir::isRelativePath(path);
+    return isLocalPath(path);
 }
 
 bool DestinationSettings::isValidBackupDirectory(const QString& path)
 {
-    return !QDir::isRelativePath(path);
+    return isLocalPath(path);
 }
 
 bool DestinationSettings::isValidCompletionURL(const QString& text)

@@ -16,6 +16,7 @@
 #include "ReadImageOptions.h"
 #include "ReadImageResult.h"
 #include "RunProcessOverlayPipeline.h"
+#include "WholeLocalPath.h"
 
 namespace {
 
@@ -70,8 +71,12 @@ QString MediaCache::resolveOverlayPath(const QString& path)
 {
     if (path.isEmpty())
         return QString();
-    if (QDir::isAbsolutePath(path))
+    if (isWholeLocalPath(path.toUtf8().toStdString()))
         return path;
+    // Qt counts ":name" (its resources) and "//host" as absolute; no texture
+    // is shipped as a resource, and these never name a texture folder's file.
+    if (QDir::isAbsolutePath(path))
+        return QString();
     QStringList folders;
     {
         QReadLocker locker(&overlayLock());
@@ -175,7 +180,7 @@ int MediaCache::loadOverlay(const QString& path, int fitMode, int width, int hei
         return 1;
     overlay.reset();
 
-    const bool relative = !QDir::isAbsolutePath(path);
+    const bool relative = !isWholeLocalPath(path.toUtf8().toStdString());
     const QString file = resolveOverlayPath(path);
     if (file.isEmpty())
         return 0;

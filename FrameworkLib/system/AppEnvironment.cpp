@@ -1,6 +1,7 @@
 #include "AppEnvironment.h"
 
 #include "ProductFolders.h"
+#include "WholeLocalPath.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -81,6 +82,9 @@ QString AppEnvironment::defaultUserFolder() const
 
 bool AppEnvironment::makePath(const QString &path) const
 {
+    // Folders named by settings: a relative one would land in the working folder.
+    if (!isWholeLocalPath(path.toUtf8().toStdString()))
+        return false;
     return makePath(QDir(QString()), path);
 }
 
@@ -88,12 +92,15 @@ bool AppEnvironment::makePath(const QDir &base, const QString &path) const
 {
     if (path.isEmpty())
         return false;
-    if (QDir(path).exists())
-        return true;
     QString target = path;
-    if (QDir(path).isRelative())
+    if (QDir::isRelativePath(path))
         target = base.absolutePath() + QLatin1Char('/') + path;
+    // Qt counts a ":name" (one of its resources) as absolute and as existing.
+    if (!isWholeLocalPath(target.toUtf8().toStdString()))
+        return false;
     target = QDir::cleanPath(target);
+    if (QFileInfo(target).isDir())
+        return true;
 
     const QStringList roots = volumeRootsOf(target);
     if (!roots.isEmpty()) {

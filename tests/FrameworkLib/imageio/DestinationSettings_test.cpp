@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -205,4 +206,46 @@ TEST(DestinationSettings, ACopyMadeOnAnotherThreadOwnsItsLevelsAndWarnsOfNothing
     // A copy never gets its original's owner, which would delete it as well.
     FileNamingSettings naming(&owner);
     EXPECT_EQ(FileNamingSettings(naming).parent(), nullptr);
+}
+
+// Qt counts ":name" (its resources) as absolute and "//name" names a host:
+// stored folders and programs must be whole local paths. The real folder
+// behind "//" + path exists, so only the form is refused.
+TEST(DestinationSettings, StoredFoldersAndProgramsMustBeWholeLocalPaths)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Case
+    {
+        QString path;
+        bool kept;
+    };
+    const Case cases[] = {
+        {":x", false}, {":/x", false}, {"x", false}, {"/x", true}, {"//x", false},
+        {folder.path(), true}, {"/" + folder.path(), false}, {"/Volumes/Disk/Shots/", true},
+    };
+    for (const Case& c : cases) {
+        DestinationSettings d;
+        d.setJson({{"baseLocation", 2}, {"destinationPath", c.path}, {"completionApp", c.path},
+                   {"backupDirectory", c.path}, {"backupCopies", true}});
+        // A refused other folder falls back to Pictures, as a missing one does.
+        EXPECT_EQ(d.destinationPath(), c.kept ? c.path : pictures()) << c.path.toStdString();
+        EXPECT_EQ(d.completionApp(), c.kept ? c.path : QString()) << c.path.toStdString();
+        EXPECT_EQ(d.backupDirectory(), c.kept ? c.path : QString()) << c.path.toStdString();
+        EXPECT_EQ(DestinationSettings::isValidCompletionApp(c.path), c.kept) << c.path.toStdString();
+        EXPECT_EQ(DestinationSettings::isValidBackupDirectory(c.path), c.kept) << c.path.toStdString();
+
+        // Set directly, as a widget would, the path is still checked before use.
+        d.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+        d.setDestinationPath(c.path);
+        d.setBackupDirectory(c.path);
+        const bool realFolder = QFileInfo(c.path).isDir();
+        EXPECT_EQ(d.validate("", false, nullptr), c.kept && realFolder) << c.path.toStdString();
+        EXPECT_EQ(!d.nextBackupDirectory(nullptr).isEmpty(), c.kept && realFolder) << c.path.toStdString();
+    }
+
+    // The root as the folder chooser once stored it stays the root.
+    DestinationSettings root;
+    root.setJson({{"baseLocation", 2}, {"destinationPath", "//"}});
+    EXPECT_EQ(root.destinationPath(), QString("/"));
 }

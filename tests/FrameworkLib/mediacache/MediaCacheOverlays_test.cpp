@@ -103,6 +103,29 @@ TEST_F(MediaCacheOverlaysTest, RelativePathsStayInsideTheTexturesFolders)
     EXPECT_EQ(load(QStringLiteral("missing.jpg"), 0.0f, overlay), 0);
 }
 
+// No texture ships as a Qt resource, so ":" names are refused like "//"
+// ones, which Qt also counts as absolute; the file behind "//" + path is real.
+TEST_F(MediaCacheOverlaysTest, OnlyWholeLocalPathsAndTextureNamesAreRead)
+{
+    addFile(textures + "/x.jpg", 80, 60);
+    const QString whole = addFile(folder.filePath("x.jpg"), 80, 60);
+    const QString doubled = addFile("/" + whole, 80, 60);
+    struct Case
+    {
+        QString path;
+        bool read;
+    };
+    const Case cases[] = {
+        {":x.jpg", false}, {":/x.jpg", false}, {"x.jpg", true}, {whole, true}, {doubled, false}, {"//x.jpg", false},
+    };
+    for (const Case& c : cases) {
+        BFImageBufferPtr overlay;
+        EXPECT_EQ(load(c.path, 0.0f, overlay), c.read ? 1 : 0) << c.path.toStdString();
+        EXPECT_EQ(bool(overlay), c.read) << c.path.toStdString();
+        EXPECT_EQ(MediaCache::resolveOverlayPath(c.path).isEmpty(), !c.read) << c.path.toStdString();
+    }
+}
+
 TEST_F(MediaCacheOverlaysTest, RgbFilesJoinTheirAlphaCompanions)
 {
     const QString rgb = addFile(textures + "/light_rgb.jpg", 200, 100);

@@ -81,6 +81,44 @@ TEST(AppEnvironment, MakesRelativePathsBelowTheBase)
     EXPECT_FALSE(AppEnvironment::instance().makePath(QString()));
 }
 
+// Qt counts ":name" (its resources, ":/" among them existing) and "//host"
+// as absolute; a relative name without a base would land in the working
+// folder. Only whole local paths are made, or relative ones below a base.
+TEST(AppEnvironment, MakesOnlyWholeLocalPathsOrNamesBelowABase)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    struct Case
+    {
+        QString path;
+        bool made;
+        QString folderMade;
+    };
+    const Case cases[] = {
+        {":x", false, folder.path() + "/:x"},
+        {":/", false, QString()},
+        {":/x", false, QString()},
+        {"x", false, folder.path() + "/x"},
+        {folder.path() + "/y", true, folder.path() + "/y"},
+        {"/" + folder.path() + "/z", false, folder.path() + "/z"},
+        {"//x", false, QString()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AppEnvironment::instance().makePath(c.path), c.made) << c.path.toStdString();
+        if (!c.folderMade.isEmpty()) {
+            EXPECT_EQ(QFileInfo(c.folderMade).isDir(), c.made) << c.path.toStdString();
+        }
+    }
+    const QDir base(folder.path() + "/base");
+    EXPECT_TRUE(AppEnvironment::instance().makePath(base, "w"));
+    EXPECT_TRUE(QFileInfo(base.filePath("w")).isDir());
+    EXPECT_FALSE(AppEnvironment::instance().makePath(base, ":x"));
+    EXPECT_FALSE(AppEnvironment::instance().makePath(QDir(":/"), "x"));
+    ASSERT_TRUE(QDir::setCurrent(working));
+}
+
 TEST(AppEnvironment, RefusesAFileInTheWay)
 {
     QTemporaryDir folder;
