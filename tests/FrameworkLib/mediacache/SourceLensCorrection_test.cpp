@@ -231,8 +231,9 @@ TEST(SourceLensCorrection, AutomaticModesWithoutAProfileHandTheSourceOn)
             step.correct(*shotItem(c.file, QString::fromLatin1(c.lens), c.focal), MediaParams(), source, 2, nullptr);
         ASSERT_TRUE(result);
         EXPECT_EQ(result != source, c.corrected);
-        if (c.corrected)
+        if (c.corrected) {
             EXPECT_NE(corner(result), corner(source));
+        }
     }
     SourceLensCorrection::setLensProfileManager(before);
 }

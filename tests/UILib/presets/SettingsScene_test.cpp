@@ -383,8 +383,9 @@ TEST_F(SettingsSceneTest, FilesDroppedOnACategoryOrATileAreImportedOnlyOnItsOwn)
         QDragMoveEvent move(c.at, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &move);
         EXPECT_EQ(move.isAccepted(), c.taken) << c.what;
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(move.dropAction(), Qt::LinkAction) << c.what;
+        }
         QDropEvent drop(c.at, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &drop);
         EXPECT_EQ(imports, c.taken ? 1 : 0) << c.what;
@@ -565,8 +566,9 @@ TEST_F(SettingsSceneTest, APresetWithoutAMaskOverAnEmptyMaskPreviewsAndAppliesOn
             ASSERT_TRUE(edit);
             const bool has = edit->currentLayer().values.contains(strokes);
             EXPECT_EQ(has, c.wholeImage) << c.what;
-            if (has)
+            if (has) {
                 EXPECT_TRUE(edit->value(strokes).value<StrokeList>().isInverted()) << c.what;
+            }
         }
     }
 }
