@@ -161,13 +161,17 @@ void MediaFileScannerQueue::takeInTurnAnswers()
     // The rest go behind what reached the thread meanwhile.
     if (more)
         QCoreApplication::postEvent(this, new QEvent(kTakeInTurnAnswers));
-    for (const Answer& answer : answers) {
-        takeFirstAnswers();
-        if (answer.failure < 0)
-            answerScanned(inTurn_, answer.mf, answer.vmi);
-        else
-            answerFailed(inTurn_, answer.mf, answer.failure);
-    }
+    for (const Answer& answer : answers)
+        answerInTurn(answer);
+}
+
+void MediaFileScannerQueue::answerInTurn(const Answer& answer)
+{
+    takeFirstAnswers();
+    if (answer.failure < 0)
+        answerScanned(inTurn_, answer.mf, answer.vmi);
+    else
+        answerFailed(inTurn_, answer.mf, answer.failure);
 }
 
 void MediaFileScannerQueue::takeArrivedAnswers()
@@ -178,13 +182,8 @@ void MediaFileScannerQueue::takeArrivedAnswers()
         QMutexLocker lock(&answersMutex_);
         answers.swap(inTurnAnswers_);
     }
-    for (const Answer& answer : answers) {
-        takeFirstAnswers();
-        if (answer.failure < 0)
-            answerScanned(inTurn_, answer.mf, answer.vmi);
-        else
-            answerFailed(inTurn_, answer.mf, answer.failure);
-    }
+    for (const Answer& answer : answers)
+        answerInTurn(answer);
 }
 
 // Also at each other answer: an event posted while the thread works through

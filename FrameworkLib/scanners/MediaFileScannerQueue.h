@@ -123,6 +123,8 @@ private:
     void answerFailed(Lane& lane, const MediaFile& mf, int reason);
     void takeFirstAnswers();
     void takeInTurnAnswers();
+    // One answer of a read in turn, after those asked for first.
+    void answerInTurn(const Answer& answer);
 
     // Each answer takes the request of its own lane: a file asked for first
     // while its read in turn is in flight is read twice, and the two answers,
