@@ -79,6 +79,17 @@ protected:
         return manager;
     }
 
+    // The lens database the build makes from a folder of lens data, as it is
+    // installed beside the program.
+    void buildFactoryDatabase(const QString& dataFolder, const QString& factoryFolder)
+    {
+        LensProfileManager maker(QStringLiteral("factory"));
+        maker.setSourceFolder(dataFolder);
+        maker.setUserFolder(userFolder.filePath(QStringLiteral("none")));
+        maker.initialize(factoryFolder);
+        maker.waitForInitialized();
+    }
+
     QTemporaryDir shipped;
     QTemporaryDir lensFolder;
     QTemporaryDir userFolder;
@@ -388,13 +399,7 @@ TEST_F(LensProfileManagerTest, AFirstStartCopiesTheFactoryDatabaseOfTheSameData)
         SCOPED_TRACE(c.what);
         QTemporaryDir data, factory, cache;
         writeFile(data.filePath(QStringLiteral("a.xml")), smallDatabase);
-        {
-            LensProfileManager maker(QStringLiteral("factory"));
-            maker.setSourceFolder(data.path());
-            maker.setUserFolder(userFolder.filePath(QStringLiteral("none")));
-            maker.initialize(factory.path());
-            maker.waitForInitialized();
-        }
+        buildFactoryDatabase(data.path(), factory.path());
         const QString factoryFile = factory.filePath(QStringLiteral("LensProfiles.db"));
         ASSERT_TRUE(QFileInfo(factoryFile).size() > 0);
         if (!c.factoryFromSameData)
@@ -448,13 +453,7 @@ TEST_F(LensProfileManagerTest, AFirstStartRemovesPartFilesOfStartsThatNoLongerRu
 
     QTemporaryDir data, factory, cache;
     writeFile(data.filePath(QStringLiteral("a.xml")), smallDatabase);
-    {
-        LensProfileManager maker(QStringLiteral("factory"));
-        maker.setSourceFolder(data.path());
-        maker.setUserFolder(userFolder.filePath(QStringLiteral("none")));
-        maker.initialize(factory.path());
-        maker.waitForInitialized();
-    }
+    buildFactoryDatabase(data.path(), factory.path());
     // A running process that took a crashed start's pid, and one that holds
     // the lock on a part of its own pid's name as a start copying does: the
     // shell opens it, flock(1) locks it, and the shell becomes sleep.
@@ -532,14 +531,8 @@ TEST_F(LensProfileManagerTest, AFirstStartWhoseCopyEndsSecondKeepsTheFirstsFile)
     QTemporaryDir data, factory, firstData, first, cache;
     writeFile(data.filePath(QStringLiteral("a.xml")), smallDatabase);
     writeFile(firstData.filePath(QStringLiteral("a.xml")), second);
-    for (const auto& [source, target] : {std::pair<QTemporaryDir*, QTemporaryDir*>{&data, &factory},
-                                         std::pair<QTemporaryDir*, QTemporaryDir*>{&firstData, &first}}) {
-        LensProfileManager maker(QStringLiteral("factory"));
-        maker.setSourceFolder(source->path());
-        maker.setUserFolder(userFolder.filePath(QStringLiteral("none")));
-        maker.initialize(target->path());
-        maker.waitForInitialized();
-    }
+    buildFactoryDatabase(data.path(), factory.path());
+    buildFactoryDatabase(firstData.path(), first.path());
     const QString path = cache.filePath(QStringLiteral("LensProfiles.db"));
     const QString part = path + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
     const int held = ::open(QFile::encodeName(part).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -612,13 +605,7 @@ TEST_F(LensProfileManagerTest, AFolderWithoutFileLocksGetsTheCopyAndKeepsItsPart
         _exit(0);
     ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
     writeFile(data.filePath(QStringLiteral("a.xml")), smallDatabase);
-    {
-        LensProfileManager maker(QStringLiteral("factory"));
-        maker.setSourceFolder(data.path());
-        maker.setUserFolder(userFolder.filePath(QStringLiteral("none")));
-        maker.initialize(factory.path());
-        maker.waitForInitialized();
-    }
+    buildFactoryDatabase(data.path(), factory.path());
     const QString leftover = QStringLiteral("LensProfiles.db.%1.part").arg(ended);
     writeFile(cache.filePath(leftover), "partial copy");
 
