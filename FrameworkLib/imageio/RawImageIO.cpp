@@ -2,7 +2,6 @@
 
 #include "CameraProfileManager.h"
 #include "CreateLibRawProcessor.h"
-#include "RawTiffStructureCheck.h"
 #include "DngCameraProfile.h"
 #include "DngColorRender.h"
 #include "DngColorSpec.h"
@@ -11,9 +10,11 @@
 #include "DngNegative.h"
 #include "EarlyRawOutputArea.h"
 #include "FillCfaPatternFromFilters.h"
+#include "RawTiffStructureCheck.h"
 
 #include <QDir>
 #include <QFile>
+#include <QtDebug>
 
 #include <libraw/libraw.h>
 
@@ -124,7 +125,7 @@ int RawImageIO::OpenFile(const QString& path, LibRaw& processor)
 {
     {
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly) && !RawTiffStructureCheck::check(file).empty())
+        if (file.open(QIODevice::ReadOnly) && !PassesStructureCheck(file, path))
             return LIBRAW_DATA_ERROR;
     }
     const QByteArray local = QFile::encodeName(QDir::toNativeSeparators(path));
@@ -133,6 +134,15 @@ int RawImageIO::OpenFile(const QString& path, LibRaw& processor)
     } catch (...) {
         return LIBRAW_UNSPECIFIED_ERROR;
     }
+}
+
+bool RawImageIO::PassesStructureCheck(QIODevice& device, const QString& path)
+{
+    const std::string refusal = RawTiffStructureCheck::check(device);
+    if (refusal.empty())
+        return true;
+    qWarning().noquote() << "RawImageIO: refused" << path << "as damaged:" << QString::fromStdString(refusal);
+    return false;
 }
 
 int RawImageIO::OrientationForFlip(int flip)

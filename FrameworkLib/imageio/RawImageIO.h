@@ -19,6 +19,7 @@
 #include "Vector2.h"
 
 class AbortTester;
+class QIODevice;
 class DngColorRender;
 class DngColorSpec;
 class DngLinearizationInfo;
@@ -67,6 +68,9 @@ public:
     // structure is screened for layouts LibRaw crashes on (refused as
     // LIBRAW_DATA_ERROR); OpenRawFile screens its in-memory copy alike.
     static int OpenFile(const QString& path, LibRaw& processor);
+    // Whether a raw's bytes may go to the raw library: false, with a log line
+    // saying why, for a layout the library cannot open safely.
+    static bool PassesStructureCheck(QIODevice& device, const QString& path);
     // Exif orientation (1 to 8) of the file; 0 when it cannot be opened.
     static int Orientation(const QString& path);
     static int OrientationFromFlip(const LibRaw& processor);

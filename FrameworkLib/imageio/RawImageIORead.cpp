@@ -14,7 +14,6 @@
 #include "LensCorrection.h"
 #include "ProgressAbortDelegate.h"
 #include "RawDevelopProfile.h"
-#include "RawTiffStructureCheck.h"
 #include "IRawDevelopment.h"
 
 #include <QBuffer>
@@ -138,7 +137,7 @@ int RawImageIO::OpenRawFile(const QString& path, LibRaw& processor, std::shared_
         s_bytesInMemory += copy->size();
         QBuffer screened(copy.get());
         screened.open(QIODevice::ReadOnly);
-        if (!RawTiffStructureCheck::check(screened).empty())
+        if (!PassesStructureCheck(screened, path))
             return LIBRAW_DATA_ERROR;
         int code = LIBRAW_UNSPECIFIED_ERROR;
         try {
