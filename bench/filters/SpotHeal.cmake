@@ -1,1 +1,1 @@
-target_link_libraries(bench_spot_heal PRIVATE GenFilterFilters PlatformOpenCL opencv_core opencv_imgproc opencv_photo)
+target_link_libraries(bench_SpotHeal PRIVATE GenFilterFilters PlatformOpenCL opencv_core opencv_imgproc opencv_photo)
