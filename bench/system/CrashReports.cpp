@@ -24,7 +24,7 @@ namespace {
 QCoreApplication& application()
 {
     static int argc = 1;
-    static char name[] = "bench_crash_reports";
+    static char name[] = "bench_CrashReports";
     static char* argv[] = {name, nullptr};
     static QTemporaryDir home;
     static bool once = [] {

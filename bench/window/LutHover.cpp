@@ -2,7 +2,7 @@
 // the time per hovered entry through the window's parameter preview, beside
 // applying the same three values to the same selection without a preview,
 // in the same run. Goal: under 16 ms per entry at 500. Reports p95_ms.
-#include "../tests/support/EditWindowOverModel.h"
+#include "../../tests/support/EditWindowOverModel.h"
 #include "BFRollUpMonitor.h"
 #include "BenchHome.h"
 #include "EditParameterTable.h"

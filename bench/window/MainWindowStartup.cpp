@@ -12,7 +12,7 @@
 // an empty catalog, quit to process end within 0.5 s, the first quit of a
 // brand-new home included; `--help` and the start without a window within 5
 // times the empty Qt Widgets program.
-#include "../tests/support/GpuDetectionOff.h"
+#include "../../tests/support/GpuDetectionOff.h"
 #include "DBIdProvider.h"
 #include "DBManager.h"
 #include "DBOp.h"

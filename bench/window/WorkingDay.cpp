@@ -31,7 +31,7 @@
 #include "ImageMediaItem.h"
 #include "LiveItemCount.h"
 #include "LumivaneWindow.h"
-#include "../tests/support/GpuDetectionOff.h"
+#include "../../tests/support/GpuDetectionOff.h"
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
