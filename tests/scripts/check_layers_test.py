@@ -68,6 +68,14 @@ class CheckLayers(unittest.TestCase):
         self.assertEqual(code, 1, out)
         self.assertIn('tests/bflib/High_test.cpp: includes "Side.h" of ipc', out)
 
+    def test_a_benchmark_in_its_subsystem_folder_is_held_to_its_links(self):
+        write(self.root, 'bench/ipc/RoundTrip.cmake', 'target_link_libraries(bench_${name} PRIVATE ipc)\n')
+        write(self.root, 'bench/ipc/RoundTrip.cpp', '#include "Low.h"\n#include "High.h"\n')
+        code, out = run(self.root)
+        self.assertEqual(code, 1, out)
+        self.assertIn('bench/ipc/RoundTrip.cpp: includes "High.h" of bflib', out)
+        self.assertNotIn('"Low.h"', out)
+
     def test_a_header_beside_the_including_file_is_its_own(self):
         # A header of the including file's own folder wins over a same-named one above.
         write(self.root, 'platform/High.h', '#pragma once\n')
