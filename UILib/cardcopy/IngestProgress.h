@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IngestRunProgress.h"
+#include "ProgressNotification.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -9,7 +10,6 @@
 
 class IngestProgressAbortDelegate;
 class NotificationManager;
-class ProgressNotification;
 
 // Shows a card copy's progress in a notification of the main window and
 // carries the user's cancel back to the copy. The workers report to the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PresetManager.h"
+
 #include <QDialog>
 #include <QItemSelection>
 #include <QPointer>
@@ -9,7 +11,6 @@
 
 class PresetItemModel;
 class PresetItemNode;
-class PresetManager;
 
 // The modal "Manage Presets" dialog: the presets of one manager as a tree of
 // categories, in which the user renames, re-files, describes, deletes and
