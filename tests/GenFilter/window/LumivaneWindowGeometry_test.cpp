@@ -45,7 +45,7 @@
 #include "TransformZone.h"
 #include "UiGrab.h"
 #include "Undoer.h"
-#include "../UILib/geometrytools/support/SceneViewInput.h"
+#include "../../UILib/geometrytools/support/SceneViewInput.h"
 
 #include <QAction>
 #include <QCheckBox>
