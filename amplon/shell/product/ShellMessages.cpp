@@ -34,9 +34,11 @@ bool ShellMessages::hasHandler()
 
 bool ShellMessages::show(Kind kind, QWidget* parent, QString const& text, QString const& ownTitle)
 {
-    qInfo().noquote() << "Amplon message:" << text;
+    // A handler answers in the box's place and says the message itself
+    // (a headless run writes it on standard error): the log would repeat it.
     if (Installed())
         return Installed()(kind, text);
+    qInfo().noquote() << "Amplon message:" << text;
     QString const title = ownTitle.isEmpty() ? ProductIdentity::productFamilyName() : ownTitle;
     switch (kind)
     {
@@ -49,14 +51,17 @@ bool ShellMessages::show(Kind kind, QWidget* parent, QString const& text, QStrin
         QDialog dialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
         dialog.setWindowTitle(title);
         auto* layout = new QVBoxLayout(&dialog);
-        auto* ok = new QPushButton(QObject::tr("OK"), &dialog);
-        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-        layout->addWidget(ok, 0, Qt::AlignRight);
         auto* view = new QTextEdit(&dialog);
         view->setReadOnly(true);
         view->setPlainText(text);
         view->setMinimumWidth(450);
         layout->addWidget(view);
+        // The button under what it closes, as in every other box.
+        auto* ok = new QPushButton(QObject::tr("OK"), &dialog);
+        ok->setObjectName(QStringLiteral("reportOk"));
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        layout->addWidget(ok, 0, Qt::AlignRight);
         return dialog.exec() == QDialog::Accepted;
     }
     case Information:

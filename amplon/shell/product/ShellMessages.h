@@ -41,7 +41,8 @@ public:
     {
         return show(kind, parent, text, title);
     }
-    // Every message also goes to the log. A null handler restores the boxes.
+    // A message shown in a box also goes to the log; one given to a handler
+    // is the handler's to tell. A null handler restores the boxes.
     static void setHandler(Handler handler);
     static bool hasHandler();
 
