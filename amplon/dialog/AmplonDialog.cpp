@@ -1418,7 +1418,7 @@ void AmplonDialog::imageReady(ImageID id, bool loaded)
         {
             ShellMessages::warning(this, tr("None of the images could be read, so there is nothing to enlarge. "
                                             "Amplon 3 closes."));
-            OnCancel();
+            CloseForWantOfImages();
         }
         return;
     }

@@ -63,10 +63,23 @@ QStringList CommandLine::ImagesIn(QStringList const& paths, QString& wrongFormat
     return images;
 }
 
+QString CommandLine::addPath(QString const& path)
+{
+    QFileInfo const info(path);
+    if (path.isEmpty() || !info.exists())
+        return QStringLiteral("no such file or folder: %1").arg(path);
+    if (info.isDir())
+        CollectImagesInFolder(files, path);
+    else if (supportedExtensions().contains(info.suffix().toLower()))
+        files.append(path);
+    else
+        wrongFormat += info.fileName() + QLatin1Char('\n');
+    return QString();
+}
+
 CommandLine CommandLine::Parse(QStringList const& arguments)
 {
     CommandLine line;
-    QStringList const extensions = supportedExtensions();
     auto reject = [&line](QString const& why) {
         line.accepted = false;
         line.rejection = why;
@@ -77,7 +90,12 @@ CommandLine CommandLine::Parse(QStringList const& arguments)
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
             line.helpRequested = true;
         else if (argument.startsWith(QLatin1String("-f:")))
-            line.files.append(argument.mid(3));
+        {
+            // The image named with its option is taken as a plain one.
+            QString const why = line.addPath(argument.mid(3));
+            if (!why.isEmpty())
+                return reject(why);
+        }
         else if (argument.startsWith(QLatin1String("-s:")))
             line.settingsFiles.append(argument.mid(3));
         else if (argument.startsWith(QLatin1String("-no-ui")))
@@ -104,18 +122,9 @@ CommandLine CommandLine::Parse(QStringList const& arguments)
                               .arg(argument));
         else
         {
-            QFileInfo const info(argument);
-            if (!info.exists())
-                return reject(QStringLiteral("no such file or folder: %1").arg(argument));
-            if (info.isFile())
-            {
-                if (extensions.contains(info.suffix().toLower()))
-                    line.files.append(argument);
-                else
-                    line.wrongFormat += info.fileName() + QLatin1Char('\n');
-            }
-            else if (info.isDir())
-                CollectImagesInFolder(line.files, argument);
+            QString const why = line.addPath(argument);
+            if (!why.isEmpty())
+                return reject(why);
         }
     }
     if (line.helpRequested)

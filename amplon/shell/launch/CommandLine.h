@@ -5,10 +5,10 @@
 
 namespace amplon {
 
-// Amplon 3's command line: "-f:" image paths, "-s:" settings files,
-// "-no-ui", "-server:" channel with its "-clientpid:" peer process, "--help"
-// (or "-h"), and plain paths of JPEG and TIFF files or of folders (their
-// JPEG files, sub-folders included). Any other argument that starts with
+// Amplon 3's command line: "-f:" image paths (taken as plain ones), "-s:"
+// settings files, "-no-ui", "-server:" channel with its "-clientpid:" peer
+// process, "--help" (or "-h"), and plain paths of JPEG and TIFF files or of
+// folders (their JPEG files, sub-folders included). Any other argument that starts with
 // "-" is refused; a file named so is given as "./-name.jpg". Qt's own
 // options are gone from the list before it is parsed.
 class CommandLine
@@ -41,6 +41,10 @@ public:
     int clientPid = 0;
     // One file name a line: existing files of another format.
     QString wrongFormat;
+
+private:
+    // A named image or folder taken in; why not when it does not exist.
+    QString addPath(QString const& path);
 };
 
 } // namespace amplon

@@ -211,10 +211,14 @@ void StandaloneHostApplication::onMainWindowClose()
         return;
     }
     bool const cancelled = mainWindow->cancelled();
+    // A run that could read none of its images failed; the window said why.
+    bool const failed = cancelled && mainWindow->nothingToWorkOn() && !line.serverMode;
     // Reached through a queued call, never inside the window's own signal.
     mainWindow->hide();
     mainWindow.reset();
-    if (cancelled)
+    if (failed)
+        QCoreApplication::exit(1);
+    else if (cancelled)
         emit filterDialogCanceled();
     else
         emit filterDialogAccepted();

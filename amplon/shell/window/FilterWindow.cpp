@@ -667,6 +667,12 @@ void FilterWindow::OnCancel()
     close();
 }
 
+void FilterWindow::CloseForWantOfImages()
+{
+    noImages = true;
+    OnCancel();
+}
+
 void FilterWindow::closeEvent(QCloseEvent* event)
 {
     // However the window ends, the preview's render is not waited for.

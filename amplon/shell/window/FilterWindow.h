@@ -62,6 +62,9 @@ public:
     static Qt::WindowFlags mainWindowFlags();
 
     bool cancelled() const { return wasCancelled; }
+    // Closed for want of any image to work on (none of them could be
+    // read): a cancel that did not come from the user.
+    bool nothingToWorkOn() const { return noImages; }
     // The last set-up before the window is first shown.
     virtual void prepareToShow();
     // The window's place and the screens it was on, kept at every close.
@@ -283,6 +286,8 @@ signals:
 public slots:
     virtual void OnOk();
     virtual void OnCancel();
+    // Closes as a cancel because no image is left to work on.
+    void CloseForWantOfImages();
     // The host's pyramid is ready: the view is new, its steps wait from now.
     virtual void ForceReloadOfImages() { TriggerRedraw(ViewChanged); }
     virtual void filesAdded(QList<int>) {}
@@ -535,6 +540,7 @@ private:
     int currentTool = 0;
 
     bool wasCancelled = true;
+    bool noImages = false;
     QList<FilterParameters> undoStack;
     int position = -1;
     bool undoing = false;

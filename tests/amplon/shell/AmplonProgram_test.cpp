@@ -135,13 +135,35 @@ TEST(AmplonProgram, ExitCodes)
         {{"--version"}, 2, "unknown option '--version'"},
         {{"-server:abc"}, 2, "-server: needs -clientpid:PID"},
         {{"-clientpid:42"}, 2, "-clientpid: needs -server:CHANNEL"},
+        // An image named with -f: is refused as a plain path is.
+        {{"-f:" + home.filePath("missing.jpg")}, 2, "no such file or folder"},
+        {{"-f:" + png}, 2, "wrong file format"},
+        // Images that none of them can be read: the batch saved nothing.
+        {{home.filePath("garbage.jpg")}, 1, "None of the images could be read"},
+        {{home.filePath("cut.jpg")}, 1, "None of the images could be read"},
+        {{home.filePath("garbage.jpg"), home.filePath("cut.jpg")}, 1, "None of the images could be read"},
     };
     RunTool("convert", {"-size", "4x4", "xc:red", home.filePath("-dash.jpg")});
+    {
+        QFile garbage(home.filePath("garbage.jpg"));
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write("not a picture");
+    }
+    // A JPEG cut off in its first scan lines.
+    RunTool("convert", {"-size", "640x480", "plasma:fractal", home.filePath("whole.jpg")});
+    QFile whole(home.filePath("whole.jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QFile cut(home.filePath("cut.jpg"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(whole.size() / 8));
+    cut.close();
     for (auto const& c : cases)
     {
         Outcome const o = RunProgram(c.arguments, home.path());
         EXPECT_EQ(o.status, c.status) << c.arguments.join(' ').toStdString() << "\n" << o.errors.toStdString();
         EXPECT_TRUE(o.errors.contains(c.says)) << o.errors.toStdString();
+        // Each message once: no second copy for the log.
+        EXPECT_EQ(o.errors.count(c.says), 1) << o.errors.toStdString();
     }
     for (char const* help : {"--help", "-h"})
     {

@@ -39,7 +39,10 @@ TEST(CommandLine, ModesRejectionsAndFiles)
         {{a, "-server:"}, false, false, false, {a}, {}},
         {{a, "-clientpid:12a"}, false, false, true, {a}, {}},
         {{a, dir.filePath("missing.jpg")}, false, false, true, {a}, {}},
-        {{"-server:abc", "-clientpid:42", "-f:/x/y.jpg"}, true, true, false, {"/x/y.jpg"}, {}},
+        {{"-server:abc", "-clientpid:42", "-f:" + a}, true, true, false, {a}, {}},
+        // An image named with -f: is taken as a plain path is.
+        {{"-f:" + dir.filePath("missing.jpg")}, false, false, true, {}, {}},
+        {{"-f:" + png}, false, false, true, {}, "photo.png\n"},
         {{tif}, true, false, true, {tif}, {}},
         {{png, a}, true, false, true, {a}, "photo.png\n"},
         {{png}, false, false, true, {}, "photo.png\n"},
