@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 SettingsRouter::SettingsRouter(Ask ask, Tell tell) : ask_(std::move(ask)), tell_(std::move(tell)) {}
 
@@ -18,8 +20,9 @@ bool SettingsRouter::process(const QString& path)
     QString filter;
     if (!readValues(path, set, filter)) {
         tell_(Tone::Warning, QCoreApplication::translate("SettingsRouterApplication",
-                                                         "The file could not be read. It may not be a proper "
-                                                         "settings file."));
+                                                         "The file '%1' could not be read. It may not be a proper "
+                                                         "settings file.")
+                                 .arg(path));
         return false;
     }
     // The names become folder names below the user folder: nothing that
@@ -34,27 +37,48 @@ bool SettingsRouter::process(const QString& path)
     if (userFolder.isEmpty())
         return false;
     const QFileInfo file(path);
-    bool ok = true;
-    const QString first = SettingsTargets::firstTarget(userFolder, set, filter);
-    if (QDir().mkpath(first))
-        ok = route(file, first, userFolder);
+    QStringList folders{SettingsTargets::firstTarget(userFolder, set, filter)};
     const QString second = SettingsTargets::secondTarget(userFolder, set, filter);
     if (!second.isEmpty())
-        ok = route(file, second, userFolder) && ok;
+        folders.append(second);
+    // A link among the folders could lead out of the user folder: every
+    // folder on the way is looked at before any is made.
+    for (const QString& folder : folders) {
+        const QString blocked = SettingsTargets::blockedOnTheWay(folder, userFolder);
+        if (!blocked.isEmpty()) {
+            tell_(Tone::Warning, QCoreApplication::translate("SettingsRouterApplication", "Nothing was imported: %1")
+                                     .arg(blocked));
+            return false;
+        }
+    }
+    bool ok = true;
+    for (const QString& folder : folders) {
+        QString why;
+        if (!SettingsTargets::makeOnTheWay(folder, userFolder, &why)) {
+            tell_(Tone::Warning, QCoreApplication::translate("SettingsRouterApplication",
+                                                             "Failed to copy to directory '%1': %2")
+                                     .arg(folder, why));
+            ok = false;
+            continue;
+        }
+        ok = route(file, folder, userFolder) && ok;
+    }
     return ok;
 }
 
 bool SettingsRouter::route(const QFileInfo& file, const QString& folder, const QString& userFolder)
 {
-    // A link among the folders could lead out of the user folder.
+    // Checked once more now that the folders are there.
     if (!SettingsTargets::liesBelow(folder, userFolder)) {
         tell_(Tone::Warning, QCoreApplication::translate("SettingsRouterApplication",
-                                                         "Failed to copy to directory '%1'")
-                                 .arg(QDir(folder).canonicalPath()));
+                                                         "Failed to copy to directory '%1': it does not lie in the "
+                                                         "user folder '%2'")
+                                 .arg(QDir(folder).canonicalPath(), userFolder));
         return false;
     }
     const QString target = QDir(folder).canonicalPath();
-    const CopyResult result = copy(file, folder);
+    QString why;
+    const CopyResult result = copy(file, folder, &why);
     switch (result) {
     case CopyResult::Copied:
     case CopyResult::Replaced:
@@ -75,14 +99,14 @@ bool SettingsRouter::route(const QFileInfo& file, const QString& folder, const Q
     case CopyResult::AlreadyThere: return true;
     case CopyResult::Failed:
         tell_(Tone::Warning, QCoreApplication::translate("SettingsRouterApplication",
-                                                         "Failed to copy to directory '%1'")
-                                 .arg(QDir(folder).canonicalPath()));
+                                                         "Failed to copy to directory '%1': %2")
+                                 .arg(target, why));
         return false;
     }
     return false;
 }
 
-SettingsRouter::CopyResult SettingsRouter::copy(const QFileInfo& file, const QString& folder) const
+SettingsRouter::CopyResult SettingsRouter::copy(const QFileInfo& file, const QString& folder, QString* why) const
 {
     if (file.canonicalPath() == QDir(folder).canonicalPath())
         return CopyResult::AlreadyThere;
@@ -97,15 +121,25 @@ SettingsRouter::CopyResult SettingsRouter::copy(const QFileInfo& file, const QSt
     // in one step, so a failed copy leaves the old file as it was.
     QTemporaryFile temporary(QDir(folder).canonicalPath() + QStringLiteral("/.import-XXXXXX"));
     QFile source(file.canonicalFilePath());
-    if (!temporary.open() || !source.open(QIODevice::ReadOnly))
+    if (!source.open(QIODevice::ReadOnly)) {
+        *why = file.filePath() + QStringLiteral(": ") + source.errorString();
         return CopyResult::Failed;
+    }
+    if (!temporary.open()) {
+        *why = temporary.errorString();
+        return CopyResult::Failed;
+    }
     const QByteArray bytes = source.readAll();
-    if (temporary.write(bytes) != bytes.size() || !temporary.flush())
+    if (temporary.write(bytes) != bytes.size() || !temporary.flush()) {
+        *why = temporary.errorString();
         return CopyResult::Failed;
+    }
     temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                              | QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
         return CopyResult::Failed;
+    }
     temporary.setAutoRemove(false);
     return replacing ? CopyResult::Replaced : CopyResult::Copied;
 }

@@ -25,7 +25,8 @@ public:
 
 private:
     enum class CopyResult { Copied, Replaced, AlreadyThere, Declined, Failed };
-    CopyResult copy(const QFileInfo& file, const QString& folder) const;
+    // Failed with why set to the reason.
+    CopyResult copy(const QFileInfo& file, const QString& folder, QString* why) const;
     bool route(const QFileInfo& file, const QString& folder, const QString& userFolder);
 
     Ask ask_;

@@ -2,11 +2,18 @@
 
 #include "ProductFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace SettingsTargets {
 
@@ -79,6 +86,69 @@ bool liesBelow(const QString& folder, const QString& userFolder)
     const QString base = QFileInfo(userFolder).canonicalFilePath();
     const QString target = QFileInfo(folder).canonicalFilePath();
     return !base.isEmpty() && !target.isEmpty() && target.startsWith(base + QLatin1Char('/'));
+}
+
+namespace {
+
+// The folders from below the user folder down to `folder`, in that order.
+QStringList foldersOnTheWay(const QString& folder, const QString& userFolder)
+{
+    QStringList folders;
+    const QString base = QDir::cleanPath(userFolder);
+    const QString target = QDir::cleanPath(folder);
+    if (!target.startsWith(base + QLatin1Char('/')))
+        return folders;
+    QString path = base;
+    for (const QString& part : target.mid(base.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        folders.append(path);
+    }
+    return folders;
+}
+
+} // namespace
+
+QString blockedOnTheWay(const QString& folder, const QString& userFolder)
+{
+    const QString base = QFileInfo(userFolder).canonicalFilePath();
+    if (foldersOnTheWay(folder, userFolder).isEmpty())
+        return QCoreApplication::translate("SettingsRouterApplication", "'%1' does not lie in the user folder '%2'.")
+            .arg(folder, userFolder);
+    for (const QString& path : foldersOnTheWay(folder, userFolder)) {
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            return QString();
+        const QString canonical = info.canonicalFilePath();
+        const bool inside = !base.isEmpty() && canonical.startsWith(base + QLatin1Char('/'));
+        if (info.isSymLink() && !inside)
+            return QCoreApplication::translate("SettingsRouterApplication",
+                                               "the folder '%1' is a link to '%2', outside the user folder '%3'.")
+                .arg(path, info.symLinkTarget(), userFolder);
+        if (!info.isDir())
+            return QCoreApplication::translate("SettingsRouterApplication", "'%1' is in the way: it is not a folder.")
+                .arg(path);
+    }
+    return QString();
+}
+
+bool makeOnTheWay(const QString& folder, const QString& userFolder, QString* why)
+{
+    if (!QFileInfo(userFolder).isDir() && !QDir().mkpath(userFolder)) {
+        *why = QCoreApplication::translate("SettingsRouterApplication", "the user folder '%1' could not be made")
+                   .arg(userFolder);
+        return false;
+    }
+    for (const QString& path : foldersOnTheWay(folder, userFolder)) {
+        if (QFileInfo(path).isDir())
+            continue;
+        // mkdir never follows a link that stands in the folder's place.
+        if (::mkdir(QFile::encodeName(path).constData(), 0755) != 0) {
+            *why = QCoreApplication::translate("SettingsRouterApplication", "the folder '%1' could not be made: %2")
+                       .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace SettingsTargets

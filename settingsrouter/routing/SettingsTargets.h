@@ -29,4 +29,15 @@ QString secondTarget(const QString& userFolder, const QString& set, const QStrin
 // Whether `folder` lies, canonically, below the user folder (it must exist).
 bool liesBelow(const QString& folder, const QString& userFolder);
 
+// Why a file put into `folder` (below userFolder, lexically) would not lie
+// below the user folder: the first folder on the way there that exists and
+// is a link leading out of it (or nowhere), or something that is no folder.
+// Empty when every folder on the way that exists lies below it; the missing
+// ones can then be made.
+QString blockedOnTheWay(const QString& folder, const QString& userFolder);
+
+// Makes the folders missing on the way from the user folder to `folder`, one
+// at a time; false, with the reason, when one cannot be made.
+bool makeOnTheWay(const QString& folder, const QString& userFolder, QString* why);
+
 } // namespace SettingsTargets

@@ -84,8 +84,10 @@ TEST_F(SettingsRouterProgramTest, AnUnknownArgumentExitsWithTwoAndAMalformedFile
 {
     EXPECT_EQ(run({"--frobnicate"}), 2);
     EXPECT_TRUE(errors.contains("unknown argument '--frobnicate'"));
-    EXPECT_EQ(run({"--quiet", file("bad.r1o", "[]")}), 1);
-    EXPECT_TRUE(errors.contains("The file could not be read. It may not be a proper settings file."));
+    const QString bad = file("bad.r1o", "[]");
+    EXPECT_EQ(run({"--quiet", bad}), 1);
+    EXPECT_TRUE(errors.contains(("The file '" + bad + "' could not be read. It may not be a proper settings file.").toUtf8()))
+        << errors.toStdString();
 }
 
 // Without a display server or a Qt platform (a console, an ssh session): a
@@ -130,7 +132,8 @@ TEST(SettingsRouterProgram, AFailedCopyKeepsTheUsersOldFileAndIsReported)
 
     const UserInstall::Run run = user.run(LV_ROUTER_PROGRAM, {"--quiet", "--replace", incoming.fileName()});
     EXPECT_EQ(run.code, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(("Failed to copy to directory '" + refusing + "'").toUtf8())) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(("Failed to copy to directory '" + refusing + "': Permission denied").toUtf8()))
+        << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(("The setting was successfully imported to '" + newest + "'").toUtf8()))
         << run.err.toStdString();
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -219,7 +222,8 @@ TEST(SettingsRouterWindow, ItsBoxesCarryTheNameOfItsMenuEntry)
     poll.start(20);
     QTimer::singleShot(10000, &application, &QCoreApplication::quit);
     application.exec();
-    EXPECT_EQ(titles, QStringList({menuName, "The file could not be read. It may not be a proper settings file."}));
+    EXPECT_EQ(titles.join('\n'), menuName + "\nThe file '" + bad.fileName() +
+                                      "' could not be read. It may not be a proper settings file.");
     EXPECT_EQ(menuName, "Lumivane Software Vozezeve Dozove");
     EXPECT_EQ(application.applicationName(), menuName);
 }

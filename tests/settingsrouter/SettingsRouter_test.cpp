@@ -164,22 +164,45 @@ TEST_F(SettingsRouterTest, SetAndFilterTextsThatWouldLeaveTheUserFolderAreRefuse
     EXPECT_EQ(after, before);
 }
 
-TEST_F(SettingsRouterTest, AFolderLinkedOutOfTheUserFolderIsRefused)
+// A link on the way that leads out of the user folder, however high up
+// (the company folder, before anything below it exists) or low down:
+// nothing is made or copied anywhere, and the message names the link and
+// where it leads. A link that stays inside the user folder is followed.
+TEST_F(SettingsRouterTest, AFolderLinkedOutOfTheUserFolderIsRefusedBeforeAnythingIsMade)
 {
     const QString outside = home.path() + "/outside";
-    QDir().mkpath(outside);
-    QDir().mkpath(users + "/Lumivane Software/Lumivane X7");
-    QFile::link(outside, users + "/Lumivane Software/Lumivane X7/Lumivane");
-    EXPECT_FALSE(route("Look.r1o", preset("Lumivane X7", "Lumivane")));
-    EXPECT_TRUE(QDir(outside).isEmpty());
-    EXPECT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().startsWith("Failed to copy to directory")) << messages.first().toStdString();
+    for (const QString linked : {users + "/Lumivane Software", users + "/Lumivane Software/Lumivane X7",
+                                 users + "/Lumivane Software/Lumivane X7/Lumivane"}) {
+        QDir(users).removeRecursively();
+        QDir(outside).removeRecursively();
+        QDir().mkpath(outside);
+        QDir().mkpath(QFileInfo(linked).path());
+        ASSERT_TRUE(QFile::link(outside, linked));
+        QDir(incoming).removeRecursively();
+        const QStringList before = tree(home.path());
+        messages.clear();
+        EXPECT_FALSE(route("Look.r1o", preset("Lumivane X7", "Lumivane"))) << linked.toStdString();
+        EXPECT_TRUE(QDir(outside).isEmpty()) << linked.toStdString();
+        QStringList after = tree(home.path());
+        after.removeAll(incoming);
+        after.removeAll(incoming + "/Look.r1o");
+        EXPECT_EQ(after.join('\n').toStdString(), before.join('\n').toStdString()) << linked.toStdString();
+        EXPECT_EQ(messages.join('\n'), "Nothing was imported: the folder '" + linked + "' is a link to '" + outside +
+                  "', outside the user folder '" + users + "'.");
+    }
+    QDir(users).removeRecursively();
+    QDir().mkpath(users + "/Elsewhere");
+    QDir().mkpath(users + "/Lumivane Software");
+    ASSERT_TRUE(QFile::link(users + "/Elsewhere", users + "/Lumivane Software/Lumivane X7"));
+    EXPECT_TRUE(route("Look.r1o", preset("Lumivane X7", "Lumivane")));
+    EXPECT_TRUE(QFile::exists(users + "/Elsewhere/Lumivane/Look.r1o"));
 }
 
-TEST_F(SettingsRouterTest, AFileThatIsNoSettingsFileGetsTheWarning)
+TEST_F(SettingsRouterTest, AFileThatIsNoSettingsFileGetsTheWarningNamingIt)
 {
     EXPECT_FALSE(route("notes.r1o", "notes about a shoot"));
-    EXPECT_EQ(messages, QStringList{"The file could not be read. It may not be a proper settings file."});
+    EXPECT_EQ(messages.join('\n'), "The file '" + incoming + "/notes.r1o' could not be read. It may not be a proper "
+                                    "settings file.");
 }
 
 } // namespace
