@@ -10,7 +10,8 @@ set(LV_DATA_FOLDER "${CMAKE_INSTALL_DATADIR}/Lumivane Software/Lumivane X7")
 
 if(TARGET amplon3)
   install(TARGETS amplon3 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
-  install(FILES ${CMAKE_SOURCE_DIR}/res/desktop/amplon3.desktop
+  configure_file(${CMAKE_SOURCE_DIR}/res/desktop/amplon3.desktop.in ${CMAKE_BINARY_DIR}/res/desktop/amplon3.desktop @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/res/desktop/amplon3.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT Runtime)
   set(LV_HAVE_AMPLON3 1)
 else()
@@ -38,9 +39,10 @@ install(CODE "
   endif()
 " COMPONENT Runtime)
 
-# The polkit action of the installer's privileged helper: pkexec asks for an
-# administrator once and keeps the grant for the install's few steps. The
-# helper's path is the installed one, below the final prefix.
+# The polkit action of the privileged helper, for the package alone: polkit
+# reads actions only from the system's own folder, never from a user's
+# prefix or /opt. pkexec asks for an administrator at every run of the
+# helper. The helper's path is the installed one, below the final prefix.
 install(CODE "
   set(actions \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/polkit-1/actions\")
   file(READ \"${CMAKE_SOURCE_DIR}/res/polkit/com.lumivanesoftware.installer.policy.in\" policy)
@@ -48,7 +50,7 @@ install(CODE "
   file(MAKE_DIRECTORY \"\${actions}\")
   file(WRITE \"\${actions}/com.lumivanesoftware.installer.policy\" \"\${policy}\")
   message(STATUS \"Installing: \${actions}/com.lumivanesoftware.installer.policy\")
-" COMPONENT Runtime)
+" COMPONENT Package)
 
 # Manual pages (component Runtime: both install forms carry them) and the
 # package's own documents, its copyright and changelog (component Package:

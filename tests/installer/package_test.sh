@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package builds from the install step: the programs (the
 # uninstaller among them), their manual pages and desktop files under /usr,
-# the copyright and changelog, dependencies found by dpkg-shlibdeps, no
-# installer log (dpkg keeps the file list), no maintainer script, menu
+# the copyright and changelog (which names no per-user installer), the
+# helper's polkit action (a password at every run), dependencies found by
+# dpkg-shlibdeps, no installer log (dpkg keeps the file list) and no
+# per-user installer, no maintainer script, menu
 # entries that pass desktop-file-validate, and no error or warning of
 # lintian (installed by scripts/install-deps); the package, its menu entries
 # and its program all name the one version the build was configured with.
@@ -27,14 +29,15 @@ for wanted in ./usr/bin/lumivane ./usr/bin/lumivane-settings-router ./usr/bin/lu
               ./usr/share/applications/lumivane.desktop ./usr/share/applications/lumivane-settings-router.desktop \
               ./usr/share/man/man1/lumivane.1.gz ./usr/share/man/man1/lumivane-settings-router.1.gz \
               ./usr/share/man/man1/lumivane-uninstaller.1.gz \
-              ./usr/share/doc/lumivane/copyright ./usr/share/doc/lumivane/changelog.gz; do
+              ./usr/share/doc/lumivane/copyright ./usr/share/doc/lumivane/changelog.gz \
+              ./usr/share/polkit-1/actions/com.lumivanesoftware.installer.policy; do
   grep -qx "$wanted" "$out/contents.txt" || { echo "missing from the package: $wanted"; exit 1; }
 done
 if grep -q ./usr/bin/amplon3 "$out/contents.txt"; then
   grep -qx ./usr/share/man/man1/amplon3.1.gz "$out/contents.txt" || { echo "amplon3 has no manual page"; exit 1; }
 fi
-if grep -E "Installer\.log" "$out/contents.txt"; then
-  echo "the package carries an installer log"; exit 1
+if grep -E "Installer\.log|lumivane-installer" "$out/contents.txt"; then
+  echo "the package carries an installer log or the per-user installer"; exit 1
 fi
 dpkg-deb -e "${deb[0]}" "$out/control"
 for script in preinst postinst prerm postrm; do
@@ -44,6 +47,12 @@ grep -q "^Depends: .*libqt5core5a" "$out/control/control" || { echo "no dependen
 [ "$(dpkg-deb -f "${deb[0]}" Version)" = "$version" ] || { echo "package version $(dpkg-deb -f "${deb[0]}" Version), not $version"; exit 1; }
 [ "${deb[0]##*/}" = "lumivane_${version}_amd64.deb" ] || { echo "package named ${deb[0]##*/}"; exit 1; }
 dpkg-deb -x "${deb[0]}" "$out/root"
+# The changelog speaks of what the package carries: no per-user installer.
+if zcat "$out/root/usr/share/doc/lumivane/changelog.gz" | grep -qi "per-user"; then
+  echo "the changelog names an installer the package does not carry"; exit 1
+fi
+grep -q "<allow_active>auth_admin</allow_active>" "$out/root/usr/share/polkit-1/actions/com.lumivanesoftware.installer.policy" ||
+  { echo "the helper's action keeps an authorization between runs"; exit 1; }
 said="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$out/root/usr/bin/lumivane" --version)"
 [ "$said" = "Lumivane X7 $version" ] || { echo "the packaged program says '$said'"; exit 1; }
 for page in lumivane lumivane-settings-router lumivane-uninstaller; do
@@ -54,7 +63,7 @@ for entry in "$out"/root/usr/share/applications/*.desktop; do
   desktop-file-validate "$entry"
   grep -qE "^Exec=(lumivane|amplon3)" "$entry" || { echo "$entry: Exec does not name the program in PATH"; exit 1; }
   case "${entry##*/}" in
-    lumivane*.desktop)
+    lumivane*.desktop|amplon3.desktop)
       grep -qx "X-Lumivane-Version=$version" "$entry" || { echo "$entry: not marked with version $version"; exit 1; } ;;
   esac
 done
