@@ -73,6 +73,8 @@ QByteArray InstallRecord::checksumText() const
         case Kind::Folder: text += "folder"; break;
         case Kind::Generated: text += "generated"; break;
         case Kind::HostFile: text += "host-" + entry.checksum; break;
+        case Kind::ConfigFolder: text += "config-folder"; break;
+        case Kind::DefaultsList: text += "defaults-list"; break;
         }
         text += ' ' + entry.path.toUtf8() + '\n';
     }
@@ -112,6 +114,10 @@ InstallRecord InstallRecord::parse(const QByteArray& log, const QByteArray& chec
             entry.kind = Kind::Folder;
         else if (tag == "generated")
             entry.kind = Kind::Generated;
+        else if (tag == "config-folder")
+            entry.kind = Kind::ConfigFolder;
+        else if (tag == "defaults-list")
+            entry.kind = Kind::DefaultsList;
         else if (isChecksum(tag))
             entry.checksum = tag;
         else if (tag.startsWith("host-") && isChecksum(tag.mid(5))) {

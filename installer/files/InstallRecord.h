@@ -16,15 +16,22 @@
 //     folder /home/ana/.local/share/Lumivane Software
 //     generated /home/ana/.local/share/mime/mime.cache
 //     host-<sha-256 in hex> /home/ana/Host Plug-ins/LumivaneX7Plugin.so
+//     config-folder /home/ana/.config
+//     defaults-list /home/ana/.config/mimeapps.list
 //
 // "generated" files are written by the desktop's database tools; they are
 // removed with the database they belong to, whatever their content. "host"
 // files are the filter plug-ins copied into a host editor's own plug-in
-// folder, outside the prefix, each a copy of one below the prefix.
+// folder, outside the prefix, each a copy of one below the prefix. The
+// registration of the default applications makes the user's configuration
+// folder and its list of defaults when the home has none: "config-folder"
+// and "defaults-list", outside the prefix too. The list loses the install's
+// lines at the uninstall and goes once nothing else is in it; the folders go
+// when empty.
 class InstallRecord
 {
 public:
-    enum class Kind { File, Link, Folder, Generated, HostFile };
+    enum class Kind { File, Link, Folder, Generated, HostFile, ConfigFolder, DefaultsList };
     struct Entry {
         Kind kind = Kind::File;
         QString path;

@@ -83,10 +83,15 @@ InstallFilesController::Outcome InstallFilesController::fail(Outcome outcome, co
     outcome_ = outcome;
     failure_ = step + QStringLiteral(": ") + why;
     report(QStringLiteral("failed at step ") + failure_);
-    // A prefix this run made and nothing else: it goes again.
-    if (record_.entries.size() == 1 && record_.entries.first().path == prefix_) {
-        if (staging_.isEmpty())
-            QDir().rmdir(prefix_);
+    // A prefix this run made (with the folders above it) and nothing else:
+    // it goes again.
+    bool onlyPrefix = !record_.entries.isEmpty();
+    for (const InstallRecord::Entry& entry : record_.entries)
+        onlyPrefix = onlyPrefix && entry.kind == InstallRecord::Kind::Folder
+                     && (entry.path == prefix_ || prefix_.startsWith(entry.path + QLatin1Char('/')));
+    if (onlyPrefix) {
+        for (int i = record_.entries.size() - 1; i >= 0 && staging_.isEmpty(); --i)
+            QDir().rmdir(record_.entries.at(i).path);
         record_.entries.clear();
     }
     // What was written so far stays removable.
@@ -110,6 +115,8 @@ InstallFilesController::Outcome InstallFilesController::install()
                                    "system-wide install use the package (apt install ./lumivane_*.deb)"));
     if (!isWholeLocalPath(prefix_.toUtf8().toStdString()))
         return fail(BadCommandLine, QStringLiteral("target"), prefix_ + QStringLiteral(" is not an absolute path"));
+    if (!checkDestinations())
+        return outcome_;
     if (!helper_.isEmpty()) {
         if (!makeStaging())
             return outcome_;
@@ -147,14 +154,17 @@ InstallFilesController::Outcome InstallFilesController::install()
 
 bool InstallFilesController::makePrefix()
 {
-    // A home without ~/.local gets one, and loses it again with the uninstall.
-    const bool made = !QFileInfo(prefix_).isDir();
+    // A home without ~/.local gets one, and loses it again with the
+    // uninstall; so do the folders above a prefix that had none.
+    QStringList made;
+    for (QString folder = prefix_; !existsAsEntry(folder); folder = QFileInfo(folder).path())
+        made.prepend(folder);
     if (!QDir().mkpath(prefix_))
         return false;
     prefix_ = QFileInfo(prefix_).canonicalFilePath();
     record_.prefix = prefix_;
-    if (made)
-        record_.add(InstallRecord::Kind::Folder, prefix_);
+    for (const QString& folder : made)
+        record_.add(InstallRecord::Kind::Folder, QFileInfo(folder).canonicalFilePath());
     return true;
 }
 
@@ -237,6 +247,38 @@ bool InstallFilesController::checkPayload()
             return false;
         }
         report(QStringLiteral("%1 is not part of this installer's payload: left out").arg(deliverable.name));
+    }
+    return true;
+}
+
+bool InstallFilesController::checkDestinations()
+{
+    const QString prefix = QFileInfo(prefix_).isDir() ? QFileInfo(prefix_).canonicalFilePath() : prefix_;
+    QStringList folders;
+    QDirIterator it(payload_, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders.append(prefix + it.next().mid(payload_.size()));
+    // Parents first: the first one in the way is named.
+    folders.sort();
+    for (const QString& folder : folders) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(folder).constData(), &status) != 0)
+            continue;
+        if (S_ISLNK(status.st_mode)) {
+            fail(Refused, QStringLiteral("target"),
+                 QStringLiteral("%1 is a link to %2: the install puts nothing through a link, which its uninstall "
+                                "could not take out again; nothing was installed. Make it a folder of its own, or "
+                                "install into another prefix (--prefix=DIR)")
+                     .arg(folder, QFileInfo(folder).symLinkTarget()));
+            return false;
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            fail(Refused, QStringLiteral("target"),
+                 QStringLiteral("%1 is in the way of the install's folder of that name: it is no folder; nothing "
+                                "was installed")
+                     .arg(folder));
+            return false;
+        }
     }
     return true;
 }
@@ -496,14 +538,35 @@ bool InstallFilesController::setDefaultApplications()
         {QStringLiteral("lumivane.desktop"), QStringLiteral("application/x-lumivane-command")},
         {QStringLiteral("lumivane-settings-router.desktop"), QStringLiteral("application/x-lumivane-settings")},
     };
+    // The tool writes the list into the configuration folder, making both
+    // when the home has neither.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(config); !folder.isEmpty() && !existsAsEntry(folder);
+         folder = QFileInfo(folder).path())
+        missing.prepend(folder);
+    const bool listExisted = existsAsEntry(config + QStringLiteral("/mimeapps.list"));
     for (const QStringList& pair : defaults) {
         ToolRun run(QStringLiteral("xdg-mime"), {QStringLiteral("default"), pair.at(0), pair.at(1)});
         if (!run.run()) {
+            recordMadeForDefaults(missing, listExisted);
             fail(ToolFailed, QStringLiteral("default applications"), run.failure());
             return false;
         }
     }
+    recordMadeForDefaults(missing, listExisted);
     return true;
+}
+
+void InstallFilesController::recordMadeForDefaults(const QStringList& missingBefore, bool listExisted)
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    for (const QString& folder : missingBefore)
+        if (QFileInfo(folder).isDir() && !record_.contains(folder))
+            record_.add(InstallRecord::Kind::ConfigFolder, folder);
+    const QString list = config + QStringLiteral("/mimeapps.list");
+    if (!listExisted && QFileInfo(list).isFile() && !record_.contains(list))
+        record_.add(InstallRecord::Kind::DefaultsList, list);
 }
 
 bool InstallFilesController::writeRecord()

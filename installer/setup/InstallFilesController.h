@@ -88,6 +88,11 @@ private:
     Outcome fail(Outcome outcome, const QString& step, const QString& why);
     void report(const QString& text);
     bool checkPayload();
+    // Every folder the payload puts below the prefix that is there already
+    // must be a folder of its own: the install writes nothing through a link
+    // (its uninstall would never take it out again). Looked at before
+    // anything is made.
+    bool checkDestinations();
     bool copyPayload();
     bool copyFile(const QString& source, const QString& destination,
                   InstallRecord::Kind kind = InstallRecord::Kind::File);
@@ -105,6 +110,10 @@ private:
     void cleanManifests();
     bool runDatabaseTool(const QString& step, const QString& tool, const QString& folder);
     bool setDefaultApplications();
+    // What the default-application tool made outside the prefix (the
+    // configuration folder and its list, in a home that had none) goes into
+    // the record too.
+    void recordMadeForDefaults(const QStringList& missingBefore, bool listExisted);
     bool writeRecord();
 
     QList<PlugInFolder> plugInFolders_;

@@ -75,9 +75,14 @@ TEST_F(QuietInstallTest, InstallsRegistersAndUninstallsKeepingOnlyAFileTheUserCh
     EXPECT_TRUE(lines.last().isEmpty());
     const QByteArray checksums = readFile(records + ".sha256");
     EXPECT_TRUE(checksums.startsWith("prefix " + user.prefix().toUtf8() + "\n"));
+    // Below the prefix, but for the list of default applications that
+    // registering them made; never an action polkit would not read.
+    const QString defaults = user.config() + "/mimeapps.list";
+    EXPECT_TRUE(checksums.contains("\ndefaults-list " + defaults.toUtf8() + "\n")) << checksums.toStdString();
     for (int i = 0; i + 1 < lines.size(); ++i) {
         const QString path = QString::fromUtf8(lines.at(i));
-        EXPECT_TRUE(path.startsWith(user.prefix() + "/")) << path.toStdString();
+        EXPECT_TRUE(path.startsWith(user.prefix() + "/") || path == defaults) << path.toStdString();
+        EXPECT_FALSE(path.contains("/polkit-1/")) << path.toStdString();
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
         EXPECT_TRUE(checksums.contains(" " + lines.at(i) + "\n")) << path.toStdString();
         // The payload's own modes: nothing made writable for the group or others.
@@ -302,6 +307,58 @@ TEST(QuietInstallRoundTrip, AnInstallAndItsUninstallLeaveTheHomeAsTheyFoundIt)
             EXPECT_EQ(readFile(user.config() + "/mimeapps.list"), defaults);
         }
     }
+}
+
+// A home that never had a configuration folder, whose company folder in the
+// data folder is a link to a folder elsewhere (the user keeps that data on
+// another disk): the install into ~/.local would write through the link, so
+// it is refused, naming it, before anything is made; into a prefix of its
+// own it goes, and registering the default applications makes ~/.config
+// and its list, which the record holds. The installed router refuses to
+// import through the link and makes nothing there; the uninstall takes
+// everything out again, the folder and list it made included. The listing
+// of the whole home after is the one before.
+TEST(QuietInstallRoundTrip, AHomeWithoutConfigurationAndWithALinkedCompanyFolderIsLeftAsFound)
+{
+    UserInstall user(UserInstall::Home::Empty);
+    const QString elsewhere = user.root() + "/Data disk/Lumivane Software";
+    const QString linked = user.prefix() + "/share/Lumivane Software";
+    QDir().mkpath(elsewhere);
+    QDir().mkpath(user.prefix() + "/share");
+    ASSERT_TRUE(QFile::link(elsewhere, linked));
+    const QString vivid = user.root() + "/in/Vivid.r1o";
+    writeFile(vivid, R"([{"header": {"set": "Lumivane X7", "filter": "Lumivane"}}])");
+    user.giveToUser();
+    const QStringList before = user.tree();
+
+    const UserInstall::Run refused = user.run(kInstaller, {"--quiet", "--payload=" + kPayload});
+    EXPECT_EQ(refused.code, 3) << refused.out.toStdString() << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains((linked + " is a link to " + elsewhere + ": the install puts nothing through a "
+                                      "link").toUtf8()))
+        << refused.err.toStdString();
+    EXPECT_EQ(user.tree().join('\n').toStdString(), before.join('\n').toStdString());
+
+    const QString prefix = user.home() + "/opt/lumivane";
+    const UserInstall::Run installed = user.run(kInstaller, {"--quiet", "--prefix=" + prefix, "--payload=" + kPayload});
+    ASSERT_EQ(installed.code, 0) << installed.out.toStdString() << installed.err.toStdString();
+    const QByteArray checksums = readFile(prefix + "/share/Lumivane Software/Lumivane X7 Installer.sha256");
+    EXPECT_TRUE(checksums.contains("\nconfig-folder " + user.config().toUtf8() + "\n")) << checksums.toStdString();
+    EXPECT_TRUE(checksums.contains("\ndefaults-list " + user.config().toUtf8() + "/mimeapps.list\n"))
+        << checksums.toStdString();
+
+    const UserInstall::Run routed = user.run(prefix + "/bin/lumivane-settings-router", {"--quiet", vivid});
+    EXPECT_EQ(routed.code, 1) << routed.err.toStdString();
+    EXPECT_TRUE(routed.err.contains(("Nothing was imported: the folder '" + linked + "' is a link to '" + elsewhere +
+                                     "', outside the user folder '" + user.prefix() + "/share'.")
+                                        .toUtf8()))
+        << routed.err.toStdString();
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+
+    const UserInstall::Run removed = user.run(prefix + "/bin/lumivane-uninstaller", {"--quiet"});
+    ASSERT_EQ(removed.code, 0) << removed.out.toStdString() << removed.err.toStdString();
+    EXPECT_FALSE(removed.out.contains("kept ")) << removed.out.toStdString();
+    EXPECT_FALSE(removed.out.contains("refused ")) << removed.out.toStdString();
+    EXPECT_EQ(user.tree().join('\n').toStdString(), before.join('\n').toStdString());
 }
 
 // For all users: everything is staged as the user, then copied into place

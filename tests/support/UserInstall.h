@@ -33,14 +33,15 @@ public:
 
     // Prepared: ~/.local with bin, lib and share, and ~/.config, as a
     // desktop session leaves them. Bare: ~/.config only, as a new account's
-    // home is before anything was installed for it.
-    enum class Home { Prepared, Bare };
+    // home is before anything was installed for it. Empty: neither, as an
+    // account that never had a desktop session.
+    enum class Home { Prepared, Bare, Empty };
 
     explicit UserInstall(Home kind = Home::Prepared)
     {
         root_ = QFileInfo(dir_.path()).canonicalFilePath();
         home_ = root_ + "/home";
-        QDir().mkpath(root_ + "/home/.config");
+        QDir().mkpath(kind == Home::Empty ? home_ : home_ + "/.config");
         if (kind == Home::Prepared)
             for (const char* folder : {"/home/.local/bin", "/home/.local/lib", "/home/.local/share"})
                 QDir().mkpath(root_ + folder);

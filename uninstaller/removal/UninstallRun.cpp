@@ -75,6 +75,7 @@ bool UninstallRun::run()
     RemovalGuard guard(prefix);
     guard.setInstalledPlugIns(record);
     QList<InstallRecord::Entry> foldersLeft;
+    QList<InstallRecord::Entry> configEntries;
     QStringList generated;
     QStringList privilegedFiles;
     QStringList privilegedFolders;
@@ -82,6 +83,11 @@ bool UninstallRun::run()
         const InstallRecord::Entry& entry = record.entries.at(i);
         if (entry.kind == InstallRecord::Kind::Generated && !record.systemWide) {
             generated.append(entry.path);
+            continue;
+        }
+        // Once the defaults have left the list.
+        if (entry.kind == InstallRecord::Kind::ConfigFolder || entry.kind == InstallRecord::Kind::DefaultsList) {
+            configEntries.append(entry);
             continue;
         }
         const RemovalGuard::Decision decision = guard.decide(entry);
@@ -112,7 +118,29 @@ bool UninstallRun::run()
                     QStringLiteral("*.xml"), QStringLiteral("update-mime-database"), generated);
     refreshDatabase(prefix, QStringLiteral("share/applications"), QStringLiteral("share/applications"),
                     QStringLiteral("*.desktop"), QStringLiteral("update-desktop-database"), generated);
-    removeDefaultApplications();
+    QStringList lists{QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                      + QStringLiteral("/mimeapps.list")};
+    for (const InstallRecord::Entry& entry : configEntries)
+        if (entry.kind == InstallRecord::Kind::DefaultsList && !lists.contains(entry.path)
+            && guard.decide(entry).verdict == RemovalGuard::Verdict::Remove)
+            lists.append(entry.path);
+    for (const QString& list : lists)
+        removeDefaultApplications(list);
+    // The configuration folders it made, deepest first, when nothing else
+    // came into them.
+    for (const InstallRecord::Entry& entry : configEntries) {
+        if (entry.kind != InstallRecord::Kind::ConfigFolder)
+            continue;
+        const RemovalGuard::Decision decision = guard.decide(entry);
+        if (decision.verdict == RemovalGuard::Verdict::Refuse)
+            refused_.append(entry.path + QStringLiteral(": ") + decision.reason);
+        else if (decision.verdict == RemovalGuard::Verdict::Remove) {
+            if (removeItem({InstallRecord::Kind::Folder, entry.path, QByteArray()}))
+                removed_.append(entry.path);
+            else
+                kept_.append(entry.path + QStringLiteral(": not empty"));
+        }
+    }
 
     QFile::remove(files.installerLogPath());
     QFile::remove(files.checksumListPath());
@@ -194,10 +222,8 @@ void UninstallRun::refreshDatabase(const QString& prefix, const QString& folder,
     }
 }
 
-void UninstallRun::removeDefaultApplications()
+void UninstallRun::removeDefaultApplications(const QString& path)
 {
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                         + QStringLiteral("/mimeapps.list");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;

@@ -45,7 +45,8 @@ private:
     bool removeWithRights(const QString& prefix, const QStringList& files, const QStringList& folders);
     void refreshDatabase(const QString& prefix, const QString& folder, const QString& packages,
                          const QString& packagePattern, const QString& tool, const QStringList& generated);
-    void removeDefaultApplications();
+    // Our default-application lines leave the list at path.
+    void removeDefaultApplications(const QString& path);
 
     QString logPath_;
     bool root_;
