@@ -1,44 +1,84 @@
 // The installer's privileged helper, the one program its polkit action lets
 // pkexec run as root:
 //
-//     pkexec <prefix>/lib/lumivane/InstallerHelper TOOL ARGUMENT...
+//     pkexec <prefix>/lib/lumivane/InstallerHelper FORM ARGUMENT...
 //
-// It runs TOOL with the arguments when TOOL is one of the system tools an
-// install or a removal needs, after writing the line
-// "LumivaneHelperAuthorized" on its standard output, so that its caller
-// knows the rights were granted. Any other tool is refused with exit code
-// 64 and nothing on standard output.
+// It writes the line "LumivaneHelperAuthorized" on its standard output first,
+// so that its caller knows the rights were granted, then checks the request
+// against the install record of the run it was started for
+// (PrivilegedRequest) and runs its steps, one system tool after the other,
+// stopping at the first that fails, whose exit status becomes its own. A
+// refused request is said on standard output and ends with exit code 64,
+// before anything is done.
 
+#include "PrivilegedRequest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <vector>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-const char* const kTools[] = {
-    "/usr/bin/mkdir", "/bin/mkdir", "/usr/bin/cp", "/bin/cp", "/usr/bin/rm", "/bin/rm",
-    "/usr/bin/update-mime-database", "/usr/bin/update-desktop-database", "/usr/bin/apt-get",
-};
+constexpr int kRefused = 64;
+constexpr int kCannotRun = 65;
 
-bool allowed(const char* tool)
+// The prefix the helper lies in: <prefix>/lib/lumivane/InstallerHelper.
+QString ownPrefix()
 {
-    for (const char* known : kTools)
-        if (std::strcmp(tool, known) == 0)
-            return true;
-    return false;
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return self.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(self).path() + QStringLiteral("/../.."));
+}
+
+int runStep(const PrivilegedRequest::Step& step)
+{
+    std::vector<QByteArray> words{QFile::encodeName(step.tool)};
+    for (const QString& argument : step.arguments)
+        words.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return kCannotRun;
+    if (pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(kCannotRun);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : kCannotRun;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || !allowed(argv[1])) {
-        std::fprintf(stderr, "InstallerHelper: %s is not a tool this helper runs\n", argc < 2 ? "(none)" : argv[1]);
-        return 64;
-    }
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QFile::decodeName(argv[i]));
     std::fputs("LumivaneHelperAuthorized\n", stdout);
-    std::fflush(stdout);
-    ::execv(argv[1], argv + 1);
-    std::fprintf(stderr, "InstallerHelper: cannot run %s\n", argv[1]);
-    return 65;
+    const PrivilegedRequest request = PrivilegedRequest::check(arguments, ownPrefix(), ::geteuid());
+    if (!request.allowed()) {
+        std::printf("InstallerHelper: refused: %s\n", request.refusal().toLocal8Bit().constData());
+        return kRefused;
+    }
+    for (const PrivilegedRequest::Step& step : request.steps()) {
+        const int status = runStep(step);
+        if (status != 0) {
+            std::printf("InstallerHelper: %s exited with status %d\n", step.tool.toLocal8Bit().constData(), status);
+            return status;
+        }
+    }
+    return 0;
 }

@@ -20,6 +20,8 @@ HelperResult HelperResult::parse(const QByteArray& output)
             result.kept.append(QString::fromUtf8(line.mid(5)));
         else if (line.startsWith("refused "))
             result.refused.append(QString::fromUtf8(line.mid(8)));
+        else if (line.startsWith("note "))
+            result.notes.append(QString::fromUtf8(line.mid(5)));
     }
     return result;
 }

@@ -164,6 +164,8 @@ void UninstallerWindow::helperFinished()
     }
     errorMessage_ = process_.error() == QProcess::FailedToStart
                         ? tr("The uninstaller's helper could not be started: %1").arg(process_.errorString())
-                        : tr("The removal failed (code %1).").arg(result_.code);
+                        : result_.notes.isEmpty()
+                              ? tr("The removal failed (code %1).").arg(result_.code)
+                              : tr("The removal failed: %1").arg(result_.notes.last());
     setState(State::Failed);
 }

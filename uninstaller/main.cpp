@@ -66,7 +66,16 @@ int main(int argc, char** argv)
         process.waitForFinished(-1);
         const QByteArray output = process.readAllStandardOutput();
         std::fwrite(output.constData(), 1, static_cast<size_t>(output.size()), stdout);
-        return HelperResult::parse(output).succeeded() ? 0 : 1;
+        const HelperResult result = HelperResult::parse(output);
+        if (result.succeeded())
+            return 0;
+        // The reason in words, not only the helper's code.
+        const QString why = process.error() == QProcess::FailedToStart
+                                ? QStringLiteral("its helper %1 could not be started: %2").arg(helper, process.errorString())
+                                : result.notes.isEmpty() ? QStringLiteral("code %1").arg(result.code)
+                                                         : result.notes.last();
+        std::fprintf(stderr, "lumivane-uninstaller: the removal failed: %s\n", why.toLocal8Bit().constData());
+        return 1;
     }
     if (!display) {
         std::fprintf(stderr, "lumivane-uninstaller: no display (DISPLAY and WAYLAND_DISPLAY are unset) for its "

@@ -182,7 +182,6 @@ bool InstallFilesController::makeStaging()
         record_.add(InstallRecord::Kind::Folder, prefix_);
     stagingDir_ = std::make_unique<QTemporaryDir>();
     staging_ = stagingDir_->isValid() ? QFileInfo(stagingDir_->path()).canonicalFilePath() : QString();
-    stagedHostFolders_.clear();
     if (staging_.isEmpty() || !QDir().mkpath(at(prefix_))) {
         staging_.clear();
         fail(CopyFailed, QStringLiteral("staging"), QStringLiteral("cannot make a temporary folder to stage the install"));
@@ -193,33 +192,26 @@ bool InstallFilesController::makeStaging()
 
 bool InstallFilesController::privilegedCopy()
 {
+    // One run of the helper copies everything the staged record lists, into
+    // the prefix and the host folders it names: one password for the install.
     PrivilegedToolRun run(helper_);
-    QStringList roots{prefix_};
-    roots += stagedHostFolders_;
-    for (const QString& root : roots) {
-        const QList<QStringList> steps = {
-            {QStringLiteral("/usr/bin/mkdir"), QStringLiteral("-p"), root},
-            // Into folders already there, cp leaves their owner and mode.
-            {QStringLiteral("/usr/bin/cp"), QStringLiteral("-R"), at(root) + QStringLiteral("/."), root},
-        };
-        for (const QStringList& step : steps) {
-            PrivilegedToolRun::Error error;
-            const QString output = run.stringByLaunching(step.first(), step.mid(1), &error, true);
-            if (output.isNull()) {
-                if (error.code == PrivilegedToolRun::kCancelled)
-                    fail(Cancelled, QStringLiteral("authorization"),
-                         QStringLiteral("the administrator's password was not given (%1)").arg(error.code));
-                else
-                    fail(Refused, QStringLiteral("authorization"),
-                         QStringLiteral("administrator rights were refused or cannot be asked for (%1)").arg(error.code));
-                return false;
-            }
-            if (run.exitStatus() != 0) {
-                fail(CopyFailed, QStringLiteral("copy"),
-                     QStringLiteral("%1 exited with status %2").arg(step.join(QLatin1Char(' '))).arg(run.exitStatus()));
-                return false;
-            }
-        }
+    PrivilegedToolRun::Error error;
+    const QString output = run.stringByLaunching(QStringLiteral("install"), {staging_, prefix_}, &error, true);
+    if (output.isNull()) {
+        if (error.code == PrivilegedToolRun::kCancelled)
+            fail(Cancelled, QStringLiteral("authorization"),
+                 QStringLiteral("the administrator's password was not given (%1)").arg(error.code));
+        else
+            fail(Refused, QStringLiteral("authorization"),
+                 QStringLiteral("administrator rights were refused or cannot be asked for (%1)").arg(error.code));
+        return false;
+    }
+    if (run.exitStatus() != 0) {
+        fail(CopyFailed, QStringLiteral("copy"),
+             QStringLiteral("the privileged copy ended with status %1: %2")
+                 .arg(run.exitStatus())
+                 .arg(output.trimmed()));
+        return false;
     }
     // Everything in place as it was staged.
     for (const InstallRecord::Entry& entry : record_.entries) {
@@ -364,8 +356,6 @@ bool InstallFilesController::installPlugIns()
                 fail(CopyFailed, QStringLiteral("copy"), QStringLiteral("cannot stage ") + folder);
                 return false;
             }
-            if (!stagedHostFolders_.contains(folder))
-                stagedHostFolders_.append(folder);
         }
         // Listed as the host's files: the uninstaller takes them out again.
         for (const QString& module : modules)

@@ -120,7 +120,6 @@ private:
     QString helper_;
     std::unique_ptr<QTemporaryDir> stagingDir_;
     QString staging_;
-    QStringList stagedHostFolders_;
 
     QString payload_;
     QString prefix_;

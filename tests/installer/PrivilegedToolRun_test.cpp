@@ -37,51 +37,70 @@ TEST_F(PrivilegedToolRunTest, ACancelledOrRefusedAuthorizationGivesItsTruncatedS
     for (const auto& c : cases) {
         setMode(c.mode);
         PrivilegedToolRun::Error error;
-        const QString out = run.stringByLaunching("/usr/bin/mkdir", {folder.path() + "/made"}, &error, true);
+        const QString out = run.stringByLaunching("remove-package", {}, &error, true);
         EXPECT_TRUE(out.isNull()) << c.mode;
         EXPECT_EQ(error.code, c.code) << c.mode;
         EXPECT_EQ(error.domain, PrivilegedToolRun::errorDomain());
         EXPECT_TRUE(PrivilegedToolRun::isFatal(error.code));
-        EXPECT_FALSE(QFileInfo::exists(folder.path() + "/made")) << c.mode;
     }
     EXPECT_EQ(PrivilegedToolRun::codeOf(-60006), 5530);
     EXPECT_EQ(PrivilegedToolRun::codeOf(-59996), 5540);
     EXPECT_FALSE(PrivilegedToolRun::isFatal(PrivilegedToolRun::codeOf(-60031)));
 }
 
-TEST_F(PrivilegedToolRunTest, TheToolRunsThroughPkexecAndTheHelperWithAllItsOutputInOrder)
+// Once it runs with the rights, the helper does only what the install
+// record of its run allows, and never a tool of its caller's choosing: a
+// tool of the old forms, a shell, a removal of a path its own prefix's
+// record does not list (this helper lies in the build, which has none), the
+// package's removal from a helper that is not the package's, a copy of a
+// staging folder without a record. Each is refused with exit code 64 and
+// its reason, all of it read in order (far more than one read's 64 bytes),
+// and nothing is done.
+TEST_F(PrivilegedToolRunTest, TheHelperRunsOnlyTheRunsOwnStepsAndSaysWhyItRefusesTheRest)
 {
-    // mkdir -v says each folder it made: far more than 64 bytes.
-    const QString deep = folder.path() + "/a/bb/ccc/dddd/eeeee/ffffff";
-    PrivilegedToolRun::Error error;
-    const QString out = run.stringByLaunching("/usr/bin/mkdir", {"-v", "-p", deep}, &error, true);
-    EXPECT_EQ(error.code, 0);
-    EXPECT_EQ(run.exitStatus(), 0);
-    EXPECT_TRUE(QFileInfo(deep).isDir());
-    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 6) << out.toStdString();
-    EXPECT_GT(out.size(), 64);
-    EXPECT_TRUE(lines.first().contains(folder.path() + "/a'")) << out.toStdString();
-    EXPECT_TRUE(lines.last().contains(deep)) << out.toStdString();
-    EXPECT_EQ(pkexec.calls(), (QStringLiteral(LV_INSTALLER_HELPER) + " /usr/bin/mkdir -v -p " + deep + "\n").toUtf8());
-
-    // No arguments: the tool runs with none (mkdir then fails, which its
-    // exit status tells), and the output is empty, not missing.
-    const QString none = run.stringByLaunching("/usr/bin/mkdir", {}, &error, true);
-    EXPECT_FALSE(none.isNull());
-    EXPECT_TRUE(none.isEmpty());
-    EXPECT_EQ(error.code, 0);
-    EXPECT_EQ(run.exitStatus(), 1);
+    const QString made = folder.path() + "/made";
+    const QString kept = folder.path() + "/kept.txt";
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the user's own");
+    file.close();
+    QDir().mkpath(folder.path() + "/staging");
+    const struct {
+        QStringList request;
+        const char* says;
+    } cases[] = {
+        {{"/usr/bin/mkdir", "-p", made}, "is none of the helper's forms"},
+        {{"/bin/sh", "-c", "touch " + made}, "is none of the helper's forms"},
+        {{"/usr/bin/rm", "-f", kept}, "is none of the helper's forms"},
+        {{"remove", kept}, "there is no install record in"},
+        {{"remove-package"}, "only the package's own helper removes the package"},
+        {{"install", folder.path() + "/staging", folder.path() + "/opt"}, "the staged install record cannot be read"},
+        {{"install", "relative", "/"}, "must be whole, plain paths"},
+    };
+    for (const auto& c : cases) {
+        PrivilegedToolRun::Error error;
+        const QString out = run.stringByLaunching(c.request.first(), c.request.mid(1), &error, true);
+        const std::string what = c.request.join(' ').toStdString();
+        ASSERT_FALSE(out.isNull()) << what;
+        EXPECT_EQ(error.code, 0) << what;
+        EXPECT_EQ(run.exitStatus(), 64) << what;
+        EXPECT_TRUE(out.startsWith("InstallerHelper: refused: ")) << what << ": " << out.toStdString();
+        EXPECT_TRUE(out.contains(c.says)) << what << ": " << out.toStdString();
+        EXPECT_GT(out.size(), 64) << out.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(made));
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + "/opt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the user's own");
+    EXPECT_TRUE(pkexec.calls().startsWith((QStringLiteral(LV_INSTALLER_HELPER) + " /usr/bin/mkdir -p " + made + "\n").toUtf8()))
+        << pkexec.calls().toStdString();
 }
 
-TEST_F(PrivilegedToolRunTest, AToolTheHelperDoesNotRunOrNoPkexecIsAnErrorValue)
+TEST_F(PrivilegedToolRunTest, WithoutPkexecTheRunIsAnErrorValue)
 {
     PrivilegedToolRun::Error error;
-    EXPECT_TRUE(run.stringByLaunching("/bin/sh", {"-c", "id"}, &error, true).isNull());
-    EXPECT_EQ(error.code, PrivilegedToolRun::kCannotRun);
     qputenv("PATH", QFile::encodeName(folder.path() + "/empty"));
-    error = PrivilegedToolRun::Error();
-    EXPECT_TRUE(run.stringByLaunching("/usr/bin/mkdir", {folder.path() + "/x"}, &error, true).isNull());
+    EXPECT_TRUE(run.stringByLaunching("remove-package", {}, &error, true).isNull());
     EXPECT_EQ(error.code, PrivilegedToolRun::kCannotRun);
 }
 

@@ -408,13 +408,39 @@ TEST_F(QuietInstallTest, ASystemWideInstallCopiesThroughThePrivilegedHelperOnlyW
     EXPECT_TRUE(readFile(prefix + "/share/applications/lumivane.desktop").contains(("Exec=" + prefix + "/bin/lumivane").toUtf8()));
     // No user's defaults were set.
     EXPECT_FALSE(QFile::exists(user.config() + "/mimeapps.list"));
-    // Each privileged step is the helper running an allowed tool.
+    // One run of the helper, one password, copies the staged install.
     const QList<QByteArray> calls = pkexec.calls().split('\n');
     const QByteArray helper = (kPayload + "/lib/lumivane/InstallerHelper ").toUtf8();
-    ASSERT_EQ(calls.size(), 5) << pkexec.calls().toStdString();
-    EXPECT_EQ(calls.at(2), helper + "/usr/bin/mkdir -p " + prefix.toUtf8());
-    EXPECT_TRUE(calls.at(3).startsWith(helper + "/usr/bin/cp -R ")) << calls.at(3).toStdString();
-    EXPECT_TRUE(calls.at(3).endsWith("/. " + prefix.toUtf8())) << calls.at(3).toStdString();
+    ASSERT_EQ(calls.size(), 4) << pkexec.calls().toStdString();
+    EXPECT_TRUE(calls.at(2).startsWith(helper + "install /")) << calls.at(2).toStdString();
+    EXPECT_TRUE(calls.at(2).endsWith(" " + prefix.toUtf8())) << calls.at(2).toStdString();
+
+    // The installed helper takes only what its install's record lists: a
+    // path of the user's, or a line added to the record, is not removed.
+    const QString installedHelper = prefix + "/lib/lumivane/InstallerHelper";
+    const QString own = user.root() + "/own.txt";
+    writeFile(own, "the user's own");
+    user.giveToUser();
+    UserInstall::Run helperRun = user.run(installedHelper, {"remove", own});
+    EXPECT_EQ(helperRun.code, 64) << helperRun.out.toStdString();
+    EXPECT_TRUE(helperRun.out.contains(("refused: " + own + " is not in the install record of " + prefix).toUtf8()))
+        << helperRun.out.toStdString();
+    EXPECT_EQ(readFile(own), "the user's own");
+    // A staging of the user's own making with a file its record does not
+    // list is not copied anywhere.
+    const QString staging = user.root() + "/staging";
+    QDir().mkpath(staging);
+    QDir().mkpath(staging + prefix);
+    ASSERT_EQ(QProcess::execute("cp", {"-R", prefix + "/.", staging + prefix}), 0);
+    writeFile(staging + prefix + "/bin/planted", "#!/bin/sh\n");
+    user.giveToUser();
+    helperRun = user.run(installedHelper, {"install", staging, prefix});
+    EXPECT_EQ(helperRun.code, 64) << helperRun.out.toStdString();
+    EXPECT_TRUE(helperRun.out.contains((prefix + "/bin/planted is staged but not in the install record").toUtf8()))
+        << helperRun.out.toStdString();
+    EXPECT_FALSE(QFile::exists(prefix + "/bin/planted"));
+    QDir(staging).removeRecursively();
+    QFile::remove(own);
 
     // Its uninstaller removes it with the rights too, and without them
     // nothing; no user's file is touched either way.
@@ -430,7 +456,8 @@ TEST_F(QuietInstallTest, ASystemWideInstallCopiesThroughThePrivilegedHelperOnlyW
     EXPECT_FALSE(removed.out.contains("kept ")) << removed.out.toStdString();
     EXPECT_EQ(outsideStandIns().join('\n').toStdString(), before.join('\n').toStdString());
     // The installed helper, one run for everything.
-    EXPECT_TRUE(pkexec.calls().contains((prefix + "/lib/lumivane/InstallerHelper /usr/bin/rm -f -d -- ").toUtf8())) << pkexec.calls().toStdString();
+    EXPECT_TRUE(pkexec.calls().contains((prefix + "/lib/lumivane/InstallerHelper remove " + prefix + "/").toUtf8()))
+        << pkexec.calls().toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "FileChecksum.h"
 #include "HelperCommand.h"
+#include "HelperResult.h"
 #include "InstallRecord.h"
 #include "PlugInFilesModel.h"
 #include "StandInPkexec.h"
@@ -284,14 +285,35 @@ TEST(UninstallerHelperPackage, APackageRemovalWithoutTheRightsFailsWithTheAuthor
     const StandInPkexec pkexec(folder.path() + "/bin");
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(pkexec.folder()) + ":" + path);
-    for (const auto& [mode, code] : {std::pair<QByteArray, int>{"cancel", 5530}, std::pair<QByteArray, int>{"refuse", 5531}}) {
-        pkexec.setMode(mode);
+    // Each failure says why in words and what the user can do instead; a
+    // system without pkexec cannot ask for the rights at all.
+    const struct {
+        QByteArray mode;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"cancel", 5530, "the administrator's password was not given (5530): nothing was removed"},
+        {"refuse", 5531, "administrator rights were refused (5531): nothing was removed; remove it in a terminal "
+                         "with: sudo apt remove lumivane"},
+        {"", 5505, "administrator rights cannot be asked for here: pkexec (polkit) is not installed or cannot run "
+                   "the package's helper (5505); nothing was removed; remove it in a terminal with: sudo apt remove "
+                   "lumivane"},
+    };
+    for (const auto& c : cases) {
+        if (c.mode.isEmpty())
+            qputenv("PATH", QFile::encodeName(folder.path() + "/none"));
+        else
+            pkexec.setMode(c.mode);
         QByteArray out;
-        EXPECT_EQ(HelperCommand::run({"RemovePackage", "lumivane", LV_INSTALLER_HELPER}, &out), code);
-        EXPECT_EQ(out, "UninstallerHelperFailure " + QByteArray::number(code) + "\n");
+        EXPECT_EQ(HelperCommand::run({"RemovePackage", "lumivane", LV_INSTALLER_HELPER}, &out), c.code);
+        EXPECT_EQ(out.toStdString(), ("note " + QByteArray(c.says) + "\nUninstallerHelperFailure " +
+                                      QByteArray::number(c.code) + "\n").toStdString());
+        const HelperResult result = HelperResult::parse(out);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.notes, QStringList{c.says});
     }
     qputenv("PATH", path);
-    EXPECT_EQ(pkexec.calls(), QByteArray(LV_INSTALLER_HELPER " /usr/bin/apt-get remove --yes lumivane\n").repeated(2));
+    EXPECT_EQ(pkexec.calls(), QByteArray(LV_INSTALLER_HELPER " remove-package\n").repeated(2));
 }
 
 } // namespace

@@ -10,8 +10,10 @@
 //
 // The second form serves an install that the package manager keeps (the
 // Debian package): the package is removed with administrator rights
-// (PrivilegedToolRun: apt-get through pkexec), and a cancelled or refused
-// authorization is its failure code (5530, 5531).
+// (PrivilegedToolRun: the privileged helper's remove-package through
+// pkexec), and a cancelled or refused authorization, or one that cannot be
+// asked for, is its failure code (5530, 5531, 5505), with a note that says
+// so and how to remove the package instead.
 //
 // It removes what the log lists (UninstallRun) and writes, one a line, each
 // path it kept or refused ("kept <path>: <reason>", "refused <path>:

@@ -164,12 +164,16 @@ bool UninstallRun::removeWithRights(const QString& prefix, const QStringList& fi
     // One run, the helper among the files: files first, then the folders
     // deepest first (-d: only empty ones go; one something else was put
     // into stays).
-    const QStringList arguments = QStringList{QStringLiteral("-f"), QStringLiteral("-d"), QStringLiteral("--")} + files
-                                  + QStringList{model.installerLogPath(), model.checksumListPath()} + folders;
+    const QStringList arguments = files + QStringList{model.installerLogPath(), model.checksumListPath()} + folders;
     PrivilegedToolRun::Error error;
-    if (run.stringByLaunching(QStringLiteral("/usr/bin/rm"), arguments, &error, true).isNull())
+    const QString output = run.stringByLaunching(QStringLiteral("remove"), arguments, &error, true);
+    if (output.isNull())
         return fail(NotAuthorized,
                     QStringLiteral("administrator rights were not given (%1): nothing was removed").arg(error.code));
+    if (run.exitStatus() != 0)
+        notes_.append(QStringLiteral("the privileged removal ended with status %1: %2")
+                          .arg(run.exitStatus())
+                          .arg(output.trimmed()));
     for (const QString& path : files + folders) {
         struct stat status {};
         if (::lstat(QFile::encodeName(path).constData(), &status) != 0)

@@ -1,0 +1,155 @@
+#include "PrivilegedRequest.h"
+
+#include "InstallRecord.h"
+#include "PlugInFilesModel.h"
+#include "WholeLocalPath.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A whole, lexically clean path that is not the root.
+bool isPlainPath(const QString& path)
+{
+    return isWholeLocalPath(path.toUtf8().toStdString()) && QDir::cleanPath(path) == path && path != QLatin1String("/");
+}
+
+bool existsAsEntry(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+// Every folder above the paths, up to the root.
+QSet<QString> foldersAbove(const QSet<QString>& paths)
+{
+    QSet<QString> folders;
+    for (const QString& path : paths)
+        for (QString folder = QFileInfo(path).path(); folder != QLatin1String("/") && !folders.contains(folder);
+             folder = QFileInfo(folder).path())
+            folders.insert(folder);
+    return folders;
+}
+
+// Belongs to owner and nobody else may change it.
+bool ownedAlone(const QString& path, uid_t owner)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && status.st_uid == owner &&
+           (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+} // namespace
+
+PrivilegedRequest PrivilegedRequest::refused(const QString& why)
+{
+    PrivilegedRequest request;
+    request.refusal_ = why;
+    return request;
+}
+
+PrivilegedRequest PrivilegedRequest::check(const QStringList& arguments, const QString& helperPrefix, uid_t owner)
+{
+    const QString form = arguments.value(0);
+    if (form == QLatin1String("install") && arguments.size() == 3)
+        return install(arguments.at(1), arguments.at(2));
+    if (form == QLatin1String("remove") && arguments.size() >= 2)
+        return remove(arguments.mid(1), helperPrefix, owner);
+    if (form == QLatin1String("remove-package") && arguments.size() == 1) {
+        if (helperPrefix != QLatin1String("/usr"))
+            return refused(QStringLiteral("only the package's own helper removes the package"));
+        PrivilegedRequest request;
+        request.steps_.append(
+            {QStringLiteral("/usr/bin/apt-get"), {QStringLiteral("remove"), QStringLiteral("--yes"), packageName()}});
+        return request;
+    }
+    return refused(QStringLiteral("'%1' is none of the helper's forms (install STAGING PREFIX, remove PATH..., "
+                                  "remove-package)")
+                       .arg(arguments.join(QLatin1Char(' '))));
+}
+
+PrivilegedRequest PrivilegedRequest::install(const QString& staging, const QString& prefix)
+{
+    if (!isPlainPath(staging) || !isPlainPath(prefix))
+        return refused(QStringLiteral("the staging folder and the prefix must be whole, plain paths"));
+    const PlugInFilesModel files(prefix);
+    InstallRecord record;
+    QString error;
+    if (!InstallRecord::read(staging + files.installerLogPath(), staging + files.checksumListPath(), &record, nullptr,
+                             &error))
+        return refused(QStringLiteral("the staged install record cannot be read: ") + error);
+    if (record.prefix != prefix || !record.systemWide)
+        return refused(QStringLiteral("the staged install record is not one for all users into ") + prefix);
+    QSet<QString> listed{files.installerLogPath(), files.checksumListPath()};
+    QStringList roots{prefix};
+    for (const InstallRecord::Entry& entry : record.entries) {
+        if (!isPlainPath(entry.path))
+            return refused(entry.path + QStringLiteral(" in the staged record is not a whole, plain path"));
+        const bool below = entry.path.startsWith(prefix + QLatin1Char('/')) || entry.path == prefix;
+        if (entry.kind == InstallRecord::Kind::HostFile) {
+            const QString folder = QFileInfo(entry.path).path();
+            if (!roots.contains(folder))
+                roots.append(folder);
+        } else if (!below || entry.kind == InstallRecord::Kind::ConfigFolder ||
+                   entry.kind == InstallRecord::Kind::DefaultsList) {
+            return refused(entry.path + QStringLiteral(" in the staged record lies outside the prefix ") + prefix);
+        }
+        listed.insert(entry.path);
+    }
+    const QSet<QString> above = foldersAbove(listed);
+    PrivilegedRequest request;
+    for (const QString& root : roots) {
+        QDirIterator it(staging + root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next().mid(staging.size());
+            const QFileInfo staged(it.filePath());
+            if (listed.contains(path) || (staged.isDir() && !staged.isSymLink() && above.contains(path)))
+                continue;
+            // A database in place is rebuilt over, its files unlisted.
+            if (!staged.isDir() && existsAsEntry(path) && !QFileInfo(path).isDir())
+                continue;
+            return refused(path + QStringLiteral(" is staged but not in the install record"));
+        }
+        request.steps_.append({QStringLiteral("/usr/bin/mkdir"), {QStringLiteral("-p"), root}});
+        // Into folders already there, cp leaves their owner and mode.
+        request.steps_.append(
+            {QStringLiteral("/usr/bin/cp"), {QStringLiteral("-R"), staging + root + QStringLiteral("/."), root}});
+    }
+    return request;
+}
+
+PrivilegedRequest PrivilegedRequest::remove(const QStringList& paths, const QString& helperPrefix, uid_t owner)
+{
+    if (!isPlainPath(helperPrefix))
+        return refused(QStringLiteral("the helper does not lie in an install prefix"));
+    const PlugInFilesModel files(helperPrefix);
+    if (!existsAsEntry(files.installerLogPath()))
+        return refused(QStringLiteral("there is no install record in ") + helperPrefix);
+    for (const QString& path : {files.companyAppSupportPath(), files.installerLogPath(), files.checksumListPath()})
+        if (!ownedAlone(path, owner))
+            return refused(path + QStringLiteral(" does not belong to the administrator alone: its list is not "
+                                                 "taken"));
+    InstallRecord record;
+    QString error;
+    if (!InstallRecord::read(files.installerLogPath(), files.checksumListPath(), &record, nullptr, &error))
+        return refused(QStringLiteral("the install record cannot be read: ") + error);
+    if (record.prefix != helperPrefix || !record.systemWide)
+        return refused(QStringLiteral("the install record is not one for all users into ") + helperPrefix);
+    QSet<QString> listed{files.installerLogPath(), files.checksumListPath()};
+    for (const InstallRecord::Entry& entry : record.entries)
+        listed.insert(entry.path);
+    for (const QString& path : paths)
+        if (!listed.contains(path))
+            return refused(path + QStringLiteral(" is not in the install record of ") + helperPrefix);
+    PrivilegedRequest request;
+    request.steps_.append({QStringLiteral("/usr/bin/rm"),
+                           QStringList{QStringLiteral("-f"), QStringLiteral("-d"), QStringLiteral("--")} + paths});
+    return request;
+}

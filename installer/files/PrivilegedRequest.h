@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+// What one run of the privileged helper is asked for, checked against the
+// install record of the run it was started for before anything is done as
+// root. The helper runs only these three forms, never a tool of the
+// caller's choosing:
+//
+//     install STAGING PREFIX   copy a system-wide install staged below
+//                              STAGING into place: the staged record
+//                              (STAGING/PREFIX/share/Lumivane Software/...)
+//                              must name PREFIX and scope system, and every
+//                              staged file must be listed in it; the copy
+//                              goes only into PREFIX and the host plug-in
+//                              folders its host files lie in
+//     remove PATH...           remove paths of the install the helper
+//                              belongs to (its own prefix, two folders above
+//                              its own folder): each must be listed in that
+//                              prefix's record, which must belong to the
+//                              helper's user and be writable by nobody else
+//     remove-package           remove the package, only from the package's
+//                              own helper (/usr/lib/lumivane/InstallerHelper)
+class PrivilegedRequest
+{
+public:
+    struct Step {
+        QString tool;
+        QStringList arguments;
+    };
+
+    // arguments without the helper's own path. helperPrefix: the prefix the
+    // helper lies in; owner: the user a record to remove by must belong to.
+    static PrivilegedRequest check(const QStringList& arguments, const QString& helperPrefix, uid_t owner);
+
+    bool allowed() const { return refusal_.isEmpty(); }
+    // Why the request was refused: nothing is to be done.
+    QString refusal() const { return refusal_; }
+    // What to run, in order, each a system tool by absolute path.
+    QList<Step> steps() const { return steps_; }
+
+    static QString packageName() { return QStringLiteral("lumivane"); }
+
+private:
+    static PrivilegedRequest refused(const QString& why);
+    static PrivilegedRequest install(const QString& staging, const QString& prefix);
+    static PrivilegedRequest remove(const QStringList& paths, const QString& helperPrefix, uid_t owner);
+
+    QString refusal_;
+    QList<Step> steps_;
+};
