@@ -100,10 +100,11 @@ std::shared_ptr<BFImageBuffer> RenderAndSaveToDiskDelegate::LoadInputImage(QStri
     loadReported = true;
     // Where nothing can be saved nothing is read or rendered: the cause is
     // told at once, not after the whole render.
+    // The file it could not write is named, not the original.
     QString const destinationProblem = DestinationCheck::problem(OutputPath(inputPath));
     if (!destinationProblem.isEmpty())
     {
-        errors += Tr("Unable to save '%1': %2\n").arg(inputPath, destinationProblem);
+        errors += Tr("Unable to save '%1': %2\n").arg(OutputPath(inputPath), destinationProblem);
         return nullptr;
     }
     try
@@ -170,9 +171,9 @@ void RenderAndSaveToDiskDelegate::FinishImage(std::shared_ptr<BFImageBuffer> ren
     {
         // A render ended by its file's failure is a save failure.
         if (!problem.isEmpty())
-            errors += Tr("Unable to save '%1': %2\n").arg(inputPath, problem);
+            errors += Tr("Unable to save '%1': %2\n").arg(outputPath, problem);
         else if (stream && !stream->failure().isEmpty())
-            errors += Tr("Unable to save '%1': %2\n").arg(inputPath, stream->failure());
+            errors += Tr("Unable to save '%1': %2\n").arg(outputPath, stream->failure());
         // A failed render is reported; an abort is the user's own doing.
         else if (result == -108)
             errors += Tr("Unable to render '%1': Ran out of memory.\n").arg(inputPath);
@@ -198,15 +199,15 @@ void RenderAndSaveToDiskDelegate::Save(std::function<void()> const& save, QStrin
     }
     catch (ImageIOException const& e)
     {
-        errors += Tr("Unable to save '%1': %2\n").arg(inputPath, e.message);
+        errors += Tr("Unable to save '%1': %2\n").arg(outputPath, e.message);
     }
     catch (std::bad_alloc const&)
     {
-        errors += Tr("Unable to save '%1': Ran out of memory.\n").arg(inputPath);
+        errors += Tr("Unable to save '%1': Ran out of memory.\n").arg(outputPath);
     }
     catch (...)
     {
-        errors += Tr("Unable to save '%1'. Please verify that it is a valid TIFF image.\n").arg(inputPath);
+        errors += Tr("Unable to save '%1'. Please verify that it is a valid TIFF image.\n").arg(outputPath);
     }
 }
 

@@ -280,8 +280,11 @@ void RemoteHostAdapter::peerLost()
     Log(QStringLiteral("the plug-in's process %1 is gone; ending").arg(peerProcessId()));
     // It cannot remove what it made: its queues go with us, the rest now.
     takeOverDeadPeersObjects();
-    QString const text = QCoreApplication::translate("RemoteHostAdapter", "An unexpected error has occurred.  The "
-                                                                          "filter will now exit.");
+    QString const text =
+        QCoreApplication::translate("RemoteHostAdapter",
+                                    "The image editor that started Amplon 3 (process %1) has closed or no longer "
+                                    "answers, so the enlargement cannot be handed back to it. Amplon 3 closes now.")
+            .arg(peerProcessId());
     // Nobody may be there to close a message: without a window in sight (or
     // with the messages going elsewhere) no box waits, and the one shown
     // closes by itself.

@@ -252,7 +252,8 @@ TEST(StreamedSave, AFileThatCannotBeOpenedFailsTheImageWithItsCause)
     Renderer renderer;
     EXPECT_EQ(renderer.renderToDisk(save, ids), -1);
     EXPECT_TRUE(FolderEntries(out).isEmpty());
-    QString const prefix = QStringLiteral("Unable to save '%1': ").arg(input);
+    // The file it could not write, not the original.
+    QString const prefix = QStringLiteral("Unable to save '%1/harbour_big.jpg': ").arg(out);
     EXPECT_TRUE(save.reported.startsWith(prefix)) << save.reported.toStdString();
     EXPECT_TRUE(save.reported.contains(out)) << save.reported.toStdString();
     EXPECT_EQ(save.savedCount, 0);

@@ -210,7 +210,7 @@ TEST_F(RendererTest, ADestinationThatTakesNoFileIsNamedBeforeTheImageIsRead)
         EXPECT_EQ(renderer.renderToDisk(delegate, ids), -1) << c.destination.toStdString();
         EXPECT_EQ(delegate.savedCount, 0);
         EXPECT_EQ(delegate.reported.count(c.cause), 3) << delegate.reported.toStdString();
-        EXPECT_TRUE(delegate.reported.startsWith("Unable to save '" + folder.filePath("a.png") + "': " + c.cause + "\n"))
+        EXPECT_TRUE(delegate.reported.startsWith("Unable to save '" + c.destination + "/a_big.png': " + c.cause + "\n"))
             << delegate.reported.toStdString();
         EXPECT_FALSE(delegate.reported.contains(QStringLiteral("Unable to load"))) << delegate.reported.toStdString();
     }
