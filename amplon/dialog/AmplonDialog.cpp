@@ -762,6 +762,9 @@ void AmplonDialog::resetToOriginalSize()
     p.insert(keys::CropRight, 1.0);
     p.insert(keys::CropBottom, 1.0);
     p.insert(keys::SettingName, tr("Original Size"));
+    // The photograph's own size is where a run starts: nothing changed yet,
+    // whatever the setting it came from had been through.
+    p.insert(keys::SettingModified, false);
     showCropOf(p);
 }
 

@@ -524,6 +524,47 @@ TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
     EXPECT_EQ(used.value(amplon::keys::SettingName).toString(), QStringLiteral("Big prints"));
 }
 
+// A run whose setting was changed (a size typed) ends with OK; the next
+// run starts again at the photograph's own size, "Original Size", a setting
+// nobody has changed yet: its title says so, without "(modified)".
+TEST(AmplonProgram, TheNextRunAfterAChangedSettingStartsUnmodified)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg");
+    RunTool("convert", {"-size", "320x240", "plasma:", photo});
+    QString titles;
+    for (int run = 0; run < 2; ++run)
+    {
+        QProcess program;
+        ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
+        QProcess tool;
+        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        QThread::msleep(500);
+        ASSERT_TRUE(Xdo(tool, {"search", "--onlyvisible", "--name", "^Lumivane Software Amplon 3 \\| Amplon",
+                               "getwindowname", "%1"}));
+        titles += QString::fromUtf8(tool.readAllStandardOutput());
+        if (run == 0)
+        {
+            ASSERT_TRUE(Xdo(tool, {"key", "ctrl+a"}));
+            ASSERT_TRUE(Xdo(tool, {"type", "640"}));
+            ASSERT_TRUE(Xdo(tool, {"key", "Tab"}));
+            QThread::msleep(300);
+            ASSERT_TRUE(Xdo(tool, {"search", "--onlyvisible", "--name", "^Lumivane Software Amplon 3 \\| Amplon",
+                                   "getwindowname", "%1"}));
+            titles += QString::fromUtf8(tool.readAllStandardOutput());
+        }
+        ASSERT_TRUE(Xdo(tool, {"key", run == 0 ? "alt+o" : "ctrl+q"}));
+        ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end";
+        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    }
+    EXPECT_EQ(titles.toStdString(), "Lumivane Software Amplon 3 | Amplon | Original Size\n"
+                                    "Lumivane Software Amplon 3 | Amplon | Original Size (modified)\n"
+                                    "Lumivane Software Amplon 3 | Amplon | Original Size\n");
+    EXPECT_TRUE(QFile::exists(home.filePath("photo_enlarged.jpg")));
+}
+
 namespace {
 
 // The top-left corner of the program's window as the X server has it.

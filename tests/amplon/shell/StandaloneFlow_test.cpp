@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTextBrowser>
+#include <QTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -3333,4 +3334,27 @@ TEST_F(StandaloneFlowTest, ATinyPhotographShowsAndGetsTheSmallestSize)
     QTest::mouseClick(d.okButton, Qt::LeftButton);
     ASSERT_TRUE(UiWait([&] { return run.rendered; }));
     EXPECT_EQ(ToolTag(dir.filePath("tiny_enlarged.jpg"), "-ImageSize"), QStringLiteral("4 4"));
+}
+
+// The batch's report as a box shows it: the text first, its OK button under
+// it, which Return presses.
+TEST_F(StandaloneFlowTest, TheReportBoxHasItsOkButtonUnderItsText)
+{
+    ShellMessages::setHandler(nullptr);
+    QString const text = QStringLiteral("Unable to save '/photos/a_enlarged.jpg': The disk holding the folder "
+                                        "'/photos' is full.\n");
+    bool checked = false;
+    WhenModalOpens([&](QWidget* box) {
+        auto* view = box->findChild<QTextEdit*>();
+        auto* ok = box->findChild<QPushButton*>(QStringLiteral("reportOk"));
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(view->toPlainText(), text);
+        EXPECT_GT(ok->geometry().top(), view->geometry().bottom());
+        UiGrab::of(*box);
+        checked = true;
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_TRUE(ShellMessages::report(nullptr, text));
+    EXPECT_TRUE(checked);
 }
