@@ -18,6 +18,7 @@
 #include "JoinStageTasks.h"
 #include "PoolWorkQueue.h"
 #include "ProgressRange.h"
+#include "RenderMemory.h"
 #include "RunStageTasks.h"
 #include "RunStages.h"
 #include "SingleChannelImage.h"
@@ -273,7 +274,12 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
     }
     double const outputBytes = double(std::max(outputSize.x, 0)) * double(std::max(outputSize.y, 0)) *
                                double(pixelOrganization.totalChannels) * double(sizeof(T));
-    if (!outputBuffer && outputBytes > double(memoryBytes ? memoryBytes : PhysicalMemoryBytes()))
+    // A host takes the blocks as they come; without one the whole output is
+    // held, with the render's working memory beside it.
+    bool const fits = host ? outputBytes <= double(memoryBytes ? memoryBytes : RenderMemory::MachineBytes())
+                           : RenderMemory::Fits(outputSize, scaledSourceArea.Size(), pixelOrganization.totalChannels,
+                                                int(sizeof(T)), memoryBytes);
+    if (!outputBuffer && !fits)
     {
         Log("refused: the output needs more memory than the machine has");
         return BFResult(BFResult::kOutOfMemory);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <new>
 
 #include "DestinationCheck.h"
@@ -13,6 +14,8 @@
 #include "IHostAdapter.h"
 #include "ImageIO.h"
 #include "ImageIOException.h"
+#include "OutputFormatLimit.h"
+#include "RenderMemory.h"
 #include "ShellMessages.h"
 #include "StreamedImageFile.h"
 
@@ -132,6 +135,37 @@ std::shared_ptr<BFImageBuffer> RenderAndSaveToDiskDelegate::LoadInputImage(QStri
     layer = document = selection = imageIO->image->area;
     loadReported = false;
     return imageIO->image;
+}
+
+bool RenderAndSaveToDiskDelegate::AcceptsResult(Vector2<int> size, BFImageBuffer const& source, QString& errors)
+{
+    QString const output = OutputPath(inputPath);
+    QString const formatProblem = OutputFormatLimit::Problem(QFileInfo(output).suffix(), size, source.bytesPerSample,
+                                                             imageIO->iccProfile.size());
+    if (!formatProblem.isEmpty())
+    {
+        errors += Tr("Unable to save '%1': %2\n").arg(output, formatProblem);
+        loadReported = true;
+        return false;
+    }
+    int const channels = std::max(1, int(source.pixelStride / std::max(1, source.bytesPerSample)));
+    if (!RenderMemory::Fits(size, source.area.Size(), channels, source.bytesPerSample))
+    {
+        errors += Tr("Unable to enlarge '%1': %2\n").arg(inputPath, MemoryProblem(size, source.area.Size(), channels,
+                                                                                   source.bytesPerSample));
+        loadReported = true;
+        return false;
+    }
+    return true;
+}
+
+QString RenderAndSaveToDiskDelegate::MemoryProblem(Vector2<int> size, Vector2<int> source, int channels,
+                                                   int bytesPerSample)
+{
+    auto gigabytes = [](uint64_t bytes) { return QString::number(double(bytes) / double(1u << 30), 'f', 1); };
+    return Tr("not enough memory for an enlargement of %1: it needs about %2 GB, this computer has %3 GB.")
+        .arg(OutputFormatLimit::SizeText(size), gigabytes(RenderMemory::BytesNeeded(size, source, channels, bytesPerSample)),
+             gigabytes(RenderMemory::MachineBytes()));
 }
 
 std::shared_ptr<OutputRowSink> RenderAndSaveToDiskDelegate::StreamedOutput(Vector2<int> size)

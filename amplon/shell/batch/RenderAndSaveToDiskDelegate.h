@@ -32,6 +32,10 @@ public:
     void BeginImage(int index, QString const& path, FilterParameters const& settings) override;
     std::shared_ptr<BFImageBuffer> LoadInputImage(QString& errors, PixelOrganization& organization, IntRect& layer,
                                                   IntRect& document, IntRect& selection) override;
+    // Refused, and named in the report: a result its file's format cannot
+    // hold (a JPEG side above 65,500 pixels, a TIFF above 4 GB), or whose
+    // render needs more memory than the machine has.
+    bool AcceptsResult(Vector2<int> size, BFImageBuffer const& source, QString& errors) override;
     // The result is written while it renders, except over the original
     // (replacing it waits for the whole result).
     std::shared_ptr<OutputRowSink> StreamedOutput(Vector2<int> size) override;
@@ -42,6 +46,9 @@ public:
     // suffix + the last extension: my.holiday.jpg gives
     // my.holiday_enlarged.jpg.
     QString OutputPath(QString const& inputPath) override;
+    // "not enough memory for an enlargement of W x H pixels: ...", for a
+    // render that needs more than the machine has.
+    static QString MemoryProblem(Vector2<int> size, Vector2<int> source, int channels, int bytesPerSample);
 
     int doneCount = 0;
     int imageCount = 0;
@@ -61,7 +68,8 @@ protected:
     QString inputPath;
     // Why the result's file could not be opened, until FinishImage.
     QString saveProblem;
-    // The image's load failed and said so: its -1 needs no second line.
+    // The image's load failed, or its result was refused, and said so: its
+    // -1 needs no second line.
     bool loadReported = false;
     int imageIndex = 0;
     std::shared_ptr<ImageIO> imageIO;

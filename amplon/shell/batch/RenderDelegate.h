@@ -28,6 +28,11 @@ public:
                                                           IntRect& layer, IntRect& document, IntRect& selection) = 0;
     // The longest side the input is scaled down to first; 0 or less: none.
     virtual int LongestSideLimit() { return 0; }
+    // Whether a result of size, enlarged from source, can be made and kept,
+    // asked before anything renders; false, the reason added to errors,
+    // when it cannot (its file's format or the machine's memory cannot hold
+    // it): the image then fails without rendering.
+    virtual bool AcceptsResult(Vector2<int>, BFImageBuffer const&, QString&) { return true; }
     // Where the rows of a result of size go while it renders, for a result
     // written out as it is finished; FinishImage then gets no pixels. None:
     // the result comes whole to FinishImage.

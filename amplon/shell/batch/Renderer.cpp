@@ -131,6 +131,13 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
                 job.parameters = general->sizeChoice.Applied(parameters, source->area.Size(), kept.Size());
                 Vector2<int> size;
                 filter->outputSize(0, job.parameters, source->area.Size(), size);
+                // Refused before it renders when it could not be kept.
+                if (!delegate.AcceptsResult(size, *source, errors))
+                {
+                    result = -1;
+                    delegate.FinishImage(nullptr, result, errors);
+                    continue;
+                }
                 job.rowSink = delegate.StreamedOutput(size);
                 if (!job.rowSink && !delegate.SaveProblem().isEmpty())
                 {

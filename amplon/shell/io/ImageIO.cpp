@@ -16,6 +16,7 @@
 #include "ImageIOException.h"
 #include "ImageOrientation.h"
 #include "JpegFile.h"
+#include "OutputFormatLimit.h"
 #include "ParameterKeys.h"
 #include "ParameterReaders.h"
 #include "ProductIdentity.h"
@@ -26,10 +27,6 @@
 namespace amplon {
 
 namespace {
-
-// Room for a TIFF's header, directory and carried metadata (its profile
-// apart) before the rows.
-constexpr qint64 kTiffHeadAllowance = 64 << 20;
 
 bool IsJpegSuffix(QString const& suffix)
 {
@@ -182,7 +179,7 @@ std::shared_ptr<StreamedImageFile> ImageIO::streamedWrite(QString const& outputP
         throw ImageIOException(ImageIOException::UnsupportedFormat, QString());
     // Samples of the loaded image's size; the larger without one.
     int const bytesPerSample = image ? image->bytesPerSample : 2;
-    qint64 const head = kTiffHeadAllowance + iccProfile.size();
+    qint64 const head = OutputFormatLimit::kTiffHeadBytes + iccProfile.size();
     if (IsTiffSuffix(suffix) && !TiffFile::RowAppender::Fits(size.x, size.y, bytesPerSample, head))
         return nullptr;
     StreamedImageFile::Form form;

@@ -14,6 +14,7 @@
 #include "FileSamples.h"
 #include "ImageIOException.h"
 #include "ImageSizeLimit.h"
+#include "OutputFormatLimit.h"
 
 namespace amplon {
 
@@ -249,7 +250,8 @@ JpegFile::RowWriter::RowWriter(QString const& path, int width, int height, int q
                                double pixelsPerInch)
     : state(std::make_unique<State>())
 {
-    if (width <= 0 || height <= 0 || width > 65500 || height > 65500)
+    if (width <= 0 || height <= 0 || width > OutputFormatLimit::kLargestJpegSide ||
+        height > OutputFormatLimit::kLargestJpegSide)
         throw ImageIOException(ImageIOException::WriteError, QString());
     state->file = std::fopen(QFile::encodeName(path).constData(), "wbe");
     if (!state->file)

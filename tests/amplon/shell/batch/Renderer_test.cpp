@@ -5,14 +5,17 @@
 #include <QImage>
 #include <QSize>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "GeneralFilter.h"
 #include "IHostAdapter.h"
 #include "RecordingStage.h"
 #include "RenderAndSaveToDiskDelegate.h"
+#include "RenderMemory.h"
 #include "Renderer.h"
 #include "SizeChoice.h"
 #include "StandaloneHostAdapter.h"
@@ -290,5 +293,70 @@ TEST_F(RendererTest, TheHostsRenderFlagsReachEveryStage)
             EXPECT_EQ(stage->seen.maskFromTransparency, c.mask);
             EXPECT_EQ(stage->seen.batchCapable, c.standalone);
         }
+    }
+}
+
+namespace {
+
+class Refusing : public RenderAndSaveToDiskDelegate
+{
+public:
+    Refusing() : RenderAndSaveToDiskDelegate(nullptr, QString(), QStringLiteral("_enlarged"), 90) {}
+    void EndBatch(QString const& errors) override { reported = errors; }
+    QString reported;
+};
+
+} // namespace
+
+// The images of a batch each get the chosen size: one whose file cannot
+// hold its result (a JPEG side above 65,500 pixels), or whose render needs
+// more memory than the machine has, is named in the report before anything
+// of it is rendered, and nothing is written for it; the others go on.
+TEST_F(RendererTest, AResultItsFileOrTheMemoryCannotHoldFailsBeforeItRenders)
+{
+    QString const wide = folder.filePath(QStringLiteral("wide.jpg")), small = folder.filePath(QStringLiteral("small.jpg"));
+    for (auto const& [path, size] : {std::pair<QString, QSize>{wide, QSize(700, 10)}, {small, QSize(40, 30)}})
+    {
+        QImage image(size, QImage::Format_RGB888);
+        image.fill(QColor(128, 96, 64));
+        ASSERT_TRUE(image.save(path));
+    }
+    adapter.removeImages(ids);
+    adapter.addFiles({wide, small});
+    QList<int> const two = adapter.imageIDs();
+    ASSERT_EQ(two.size(), 2);
+    general->sizeChoice.unit = SizeChoice::Percent;
+    general->sizeChoice.width = general->sizeChoice.height = 10000.0;
+    struct Case
+    {
+        uint64_t memory;
+        QString says;
+        int saved;
+    } const cases[] = {
+        {0,
+         "Unable to save '" + folder.filePath("wide_enlarged.jpg") +
+             "': A JPEG file holds at most 65,500 pixels a side: 70,000 x 1,000 pixels is too large for it.\n",
+         1},
+        // 4,000 x 3,000 pixels need half a GB and 54 MB: none for a machine of 256 MB.
+        {uint64_t(256) << 20,
+         "Unable to enlarge '" + small + "': not enough memory for an enlargement of 4,000 x 3,000 pixels: it needs "
+         "about 0.6 GB, this computer has 0.3 GB.\n",
+         0},
+    };
+    for (Case const& c : cases)
+    {
+        RenderMemory::LimitTo(c.memory);
+        Refusing delegate;
+        QElapsedTimer clock;
+        clock.start();
+        Renderer renderer;
+        renderer.renderToDisk(delegate, two);
+        RenderMemory::LimitTo(0);
+        EXPECT_TRUE(delegate.reported.contains(c.says)) << delegate.reported.toStdString();
+        EXPECT_EQ(delegate.savedCount, c.saved) << delegate.reported.toStdString();
+        EXPECT_FALSE(QFile::exists(folder.filePath("wide_enlarged.jpg")));
+        // Refused at once, not after a render of minutes.
+        EXPECT_LT(clock.elapsed(), 20000);
+        QFile::remove(folder.filePath("small_enlarged.jpg"));
     }
 }
