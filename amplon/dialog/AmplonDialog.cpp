@@ -90,6 +90,9 @@
 #include "DisplayProfile.h"
 #include "EightBitCopy.h"
 #include "ImageIO.h"
+#include "OutputFormatLimit.h"
+#include "RenderAndSaveToDiskDelegate.h"
+#include "RenderMemory.h"
 #include "ParameterReaders.h"
 #include "RgbPicture.h"
 #include "RgbPixels.h"
@@ -275,7 +278,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent), centreCrop(R
             renderRunning = running;
             if (running)
                 dropHostSwitch();
-            okButton->setEnabled(!running && imageList->count() > 0);
+            updateOkButton();
         });
     }
     if (GeneralFilter* general = GeneralFilter::instance())
@@ -528,7 +531,8 @@ void AmplonDialog::CreateParameterControls()
     sharpenView->setObjectName(QStringLiteral("sharpenView"));
     sharpenLayout->addWidget(sharpenView);
 
-    auto* saveGroup = new QGroupBox(tr("Saving"), controlsColumn);
+    saveGroup = new QGroupBox(tr("Saving"), controlsColumn);
+    saveGroup->setObjectName(QStringLiteral("saveGroup"));
     auto* saveForm = new QFormLayout(saveGroup);
     suffixButton = new QRadioButton(tr("Beside the original, with the name ending"), saveGroup);
     suffixButton->setObjectName(QStringLiteral("suffixButton"));
@@ -549,6 +553,8 @@ void AmplonDialog::CreateParameterControls()
     saveForm->addRow(replaceButton);
     saveForm->addRow(tr("JPEG quality:"), qualityBox);
     column->addWidget(saveGroup);
+    // A host keeps the result in its document: nothing is saved here.
+    saveGroup->setVisible(savesFiles());
     resetButton = new QPushButton(tr("Reset All Controls"), controlsColumn);
     resetButton->setObjectName(QStringLiteral("resetAllControls"));
     resetButton->setToolTip(tr("Reset all controls to their default state"));
@@ -599,6 +605,10 @@ void AmplonDialog::CreateParameterControls()
     connect(documentSizePresetBox, &PresetGroupbox::AddUndoStep, this, [this] {
         if (!syncingSize && !isUndoing())
             AddStepToUndoStack();
+    });
+    // A size that cannot be made is refused as it is typed.
+    connect(sizeView, &AmplonSizeView::SizeBeingTyped, this, [this](double width, double height) {
+        checkOutputSize(Vector2<int>(int(std::lround(width)), int(std::lround(height))));
     });
     connect(sizeView, &AmplonSizeView::PixelWidthChangedInUI, this, &AmplonDialog::WidthUIChanged);
     connect(sizeView, &AmplonSizeView::PixelHeightChangedInUI, this, &AmplonDialog::HeightUIChanged);
@@ -851,6 +861,16 @@ SaveOptions AmplonDialog::saveOptions() const
 
 void AmplonDialog::OnOk()
 {
+    // Return outside a field reaches here without the button: a size that
+    // cannot be made is no run either way.
+    if (!sizeView->refusal().isEmpty())
+        return;
+    if (!savesFiles())
+    {
+        dropHostSwitch();
+        FilterWindow::OnOk();
+        return;
+    }
     SaveOptions const options = saveOptions();
     if (!options.replaceOriginal && options.nameSuffix.isEmpty())
     {
@@ -930,7 +950,7 @@ void AmplonDialog::updateImagesFromHost()
     if (imageList->count() > 0 && imageList->currentRow() < 0)
         showAsCurrent(0);
     imageList->selectAll();
-    okButton->setEnabled(!renderRunning && imageList->count() > 0);
+    updateOkButton();
     // The batch buttons and list only where there is a batch.
     ShowBatchControls(imageList->count());
     okButton->setText(okText(imageList->count()));
@@ -2054,6 +2074,11 @@ void AmplonDialog::AddToolBarItems(QToolBar* bar)
     addUploadButton(bar);
 }
 
+bool AmplonDialog::savesFiles() const
+{
+    return qobject_cast<StandaloneHostAdapter*>(Adapter()) != nullptr;
+}
+
 bool AmplonDialog::takesFiles() const
 {
     IHostAdapter* adapter = Adapter();
@@ -2744,11 +2769,61 @@ void AmplonDialog::showResult()
     // The report reads what the current parameters say; without an image
     // the size stays unset for the first one to give it.
     if (GeneralFilter* general = GeneralFilter::instance(); general && currentSize().x > 0)
+    {
         general->currentParameters = parametersForImage();
+        // The size handed to the render.
+        checkOutputSize(Vector2<int>(int(std::lround(parameterAsDouble(general->currentParameters, keys::Width))),
+                                     int(std::lround(parameterAsDouble(general->currentParameters, keys::Height)))));
+    }
     report->scheduleRefresh();
     if (previewPane)
         previewPane->parametersChanged();
     updateTuningControlsEnabled();
+}
+
+QString AmplonDialog::outputRefusal(Vector2<int> output) const
+{
+    IHostAdapter* adapter = Adapter();
+    Vector2<int> const source = currentSize();
+    if (!adapter || source.x <= 0 || output.x <= 0 || output.y <= 0)
+        return QString();
+    if (!savesFiles())
+    {
+        // The host takes the result into the part of its document the
+        // plug-in names, which no filter can grow.
+        Vector2<int> const room = adapter->documentArea().Size();
+        if (output.x <= room.x && output.y <= room.y)
+            return QString();
+        return tr("The layer in the image editor is %1: the enlargement must fit in it (%2 does not). Enlarge the "
+                  "document in the image editor first, then start Amplon 3 on it again.")
+            .arg(OutputFormatLimit::SizeText(room), OutputFormatLimit::SizeText(output));
+    }
+    QString const suffix = QFileInfo(adapter->imageName(adapter->currentImageID())).suffix();
+    int const bytes = std::max(1, adapter->bytesPerChannel());
+    QString const format = OutputFormatLimit::Problem(suffix, output, bytes);
+    if (!format.isEmpty())
+        return format;
+    int const channels = std::max(1, adapter->inputPixelOrganization().totalChannels);
+    if (!RenderMemory::Fits(output, source, channels, bytes))
+    {
+        QString why = RenderAndSaveToDiskDelegate::MemoryProblem(output, source, channels, bytes);
+        return why.left(1).toUpper() + why.mid(1);
+    }
+    return QString();
+}
+
+void AmplonDialog::checkOutputSize(Vector2<int> output)
+{
+    QString const why = outputRefusal(output);
+    if (why == sizeView->refusal())
+        return;
+    sizeView->showRefusal(why);
+    updateOkButton();
+}
+
+void AmplonDialog::updateOkButton()
+{
+    okButton->setEnabled(!renderRunning && imageList->count() > 0 && sizeView->refusal().isEmpty());
 }
 
 void AmplonDialog::updateTuningControlsEnabled()

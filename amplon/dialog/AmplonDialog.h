@@ -87,6 +87,8 @@ public:
     QLineEdit* suffixEdit;
     QRadioButton* replaceButton;
     QSpinBox* qualityBox;
+    // Where and how the results are saved: standalone only.
+    class QGroupBox* saveGroup = nullptr;
     // "Reset All Controls": the neutral setting.
     QPushButton* resetButton = nullptr;
     SettingsTreeWidget* factorySettings;
@@ -340,6 +342,8 @@ private:
     void addOpenAction(QToolBar* bar);
     // A run of image files (not a host's), which may take more of them.
     bool takesFiles() const;
+    // Its results go to files, not back to a host.
+    bool savesFiles() const;
     // A change of the user's own: the setting shown is now modified and no
     // list entry stands for it.
     void markModified() override;
@@ -361,6 +365,13 @@ private:
     // crop still where the wait placed it (around the middle) goes around it.
     void shownCentreMeasured(int id, Vector2<double> const& centre);
     void showResult();
+    // Why an output of that size of the current image cannot be made:
+    // a file of its format cannot hold it, the machine's memory cannot hold
+    // its render, or (from a host) it does not fit the host's layer; empty
+    // when it can. Shown under the size fields, OK off meanwhile.
+    QString outputRefusal(Vector2<int> output) const;
+    void checkOutputSize(Vector2<int> output);
+    void updateOkButton();
     void sideChangedInPanel(ValueUpdateTrigger::source_type reason);
     // Every image at its own size and whole: no output size, no crop,
     // "Original Size".

@@ -225,10 +225,17 @@ AmplonSizeView::AmplonSizeView(QWidget* parent)
     combos->addWidget(resolutionUnitCombo, 0, Qt::AlignLeft);
     row->addLayout(combos, 1);
 
+    refusalNote = new QLabel(this);
+    refusalNote->setObjectName(QStringLiteral("sizeRefusal"));
+    refusalNote->setWordWrap(true);
+    refusalNote->setStyleSheet(QStringLiteral("QLabel#sizeRefusal { color: #c0392b; }"));
+    refusalNote->setVisible(false);
+
     auto* column = new QVBoxLayout(this);
     column->setSpacing(3);
     column->setContentsMargins(0, 0, 0, 0);
     column->addLayout(row);
+    column->addWidget(refusalNote);
     column->addSpacing(10);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -243,6 +250,10 @@ AmplonSizeView::AmplonSizeView(QWidget* parent)
     // the state before it: "240" never passes through 2 pixels per inch.
     connect(heightField, &QLineEdit::editingFinished, this, [this] { SetHeightFromUI(heightField->text()); });
     connect(widthField, &QLineEdit::editingFinished, this, [this] { SetWidthFromUI(widthField->text()); });
+    // What the text would give is told at every key, so that a size that
+    // cannot be made is refused as it is typed.
+    connect(heightField, &QLineEdit::textEdited, this, [this](QString const& text) { sideBeingTyped(true, text); });
+    connect(widthField, &QLineEdit::textEdited, this, [this](QString const& text) { sideBeingTyped(false, text); });
     connect(resolutionField, &QLineEdit::editingFinished, this,
             [this] { SetResolutionFromUI(resolutionField->text()); });
     connect(unitCombo, &ComboBox::sanitizedCurrentIndexChanged, this, &AmplonSizeView::SetUnitsFromUI);
@@ -336,6 +347,32 @@ void AmplonSizeView::setSideFromUI(bool heightSide, QString const& text)
     else
         emit PixelWidthChangedInUI(side, ValueUpdateTrigger::UserEdit);
     emit AddUndoStep();
+}
+
+void AmplonSizeView::sideBeingTyped(bool heightSide, QString const& text)
+{
+    if (text.isEmpty())
+        return;
+    // A copy of the model takes the text as the edit's end would: the other
+    // side follows in Resize mode, units and clamps apply.
+    AmplonSizeModel typed(sizeModel);
+    double const value = TextAsNumber(text);
+    if (heightSide)
+        typed.SetHeightInUnits(false, value);
+    else
+        typed.SetWidthInUnits(false, value);
+    emit SizeBeingTyped(typed.WidthPixels(), typed.HeightPixels());
+}
+
+void AmplonSizeView::showRefusal(QString const& why)
+{
+    refusalNote->setText(why);
+    refusalNote->setVisible(!why.isEmpty());
+}
+
+QString AmplonSizeView::refusal() const
+{
+    return refusalNote->text();
 }
 
 void AmplonSizeView::SetHeightFromUI(QString const& text)

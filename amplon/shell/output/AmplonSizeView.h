@@ -49,12 +49,22 @@ public:
     QPushButton* swapButton;
     QPushButton* resetButton;
     QLabel* chainLabel;
+    // Under the fields while the size cannot be made: why (its file cannot
+    // hold it, the machine's memory, the host's layer).
+    QLabel* refusalNote;
+
+    // Shows why the size is refused; empty: it is not.
+    void showRefusal(QString const& why);
+    QString refusal() const;
 
 signals:
     void AddUndoStep();
     void PixelWidthChangedInUI(amplon::ImageSize const new_width, amplon::ValueUpdateTrigger::source_type source);
     void PixelHeightChangedInUI(amplon::ImageSize const new_height, amplon::ValueUpdateTrigger::source_type source);
     void ValueChangedWasInconsequential();
+    // The output size in pixels the field's text would give once applied,
+    // at every key, before the edit is finished.
+    void SizeBeingTyped(double widthPixels, double heightPixels);
 
 public slots:
     void UpdateFromNewFactorySetting();
@@ -84,6 +94,7 @@ private slots:
 
 private:
     void setSideFromUI(bool heightSide, QString const& text);
+    void sideBeingTyped(bool heightSide, QString const& text);
     void updateSideFromModel(bool heightSide, ImageSize const& side, ValueUpdateTrigger::source_type reason);
     void UpdateValidators();
     void UpdateChainIcon(ImageResizeModes::mode_type mode);

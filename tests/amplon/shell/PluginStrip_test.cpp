@@ -11,6 +11,10 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QThread>
 
 #include <memory>
@@ -33,6 +37,7 @@
 #include "ScriptedLaunch.h"
 #include "SizeChoice.h"
 #include "SizeLineEdit.h"
+#include "UiGrab.h"
 
 using namespace amplon;
 using namespace amplon::test;
@@ -306,4 +311,51 @@ TEST(PluginLevelReads, AReducedReadOnAnyThreadScalesTheNearestFinishedLevel)
     adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
     ASSERT_TRUE(peer.waitForFinished(30000));
     EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+}
+
+// From a host, the result goes into the host's layer, which no filter can
+// grow: a size larger than the 1200 x 700 the host names is refused as it
+// is typed, OK stays off (its button, Alt+O and Return alike), and the
+// window says to enlarge the document first; a size that fits is taken by
+// OK. What only a run on files
+// has, the Saving box (beside or over the original, JPEG quality), is not
+// offered.
+TEST_F(PluginStripTest, OnlyASizeTheHostsLayerTakesIsOfferedAndNothingOfSavingFiles)
+{
+    auto* saving = dialog->findChild<QWidget*>(QStringLiteral("saveGroup"));
+    ASSERT_NE(saving, nullptr);
+
+    EXPECT_FALSE(saving->isVisibleTo(dialog.get()));
+    EXPECT_FALSE(dialog->suffixButton->isVisibleTo(dialog.get()));
+    EXPECT_FALSE(dialog->qualityBox->isVisibleTo(dialog.get()));
+
+    dialog->sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
+    SizeLineEdit* width = dialog->sizeView->widthField;
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(width, QStringLiteral("2400"));
+    EXPECT_TRUE(dialog->sizeView->refusalNote->isVisible());
+    EXPECT_TRUE(dialog->sizeView->refusalNote->text().startsWith(
+        "The layer in the image editor is 1,200 x 700 pixels: the enlargement must fit in it (2,400 x "))
+        << dialog->sizeView->refusalNote->text().toStdString();
+    EXPECT_TRUE(dialog->sizeView->refusalNote->text().endsWith(
+        "does not). Enlarge the document in the image editor first, then start Amplon 3 on it again."));
+    EXPECT_FALSE(dialog->okButton->isEnabled());
+    QTest::keyClick(width, Qt::Key_Tab);
+    EXPECT_FALSE(dialog->okButton->isEnabled());
+    QTest::keyClick(dialog.get(), Qt::Key_O, Qt::AltModifier);
+    dialog->OnOk();
+    UiGrab::of(*dialog->controlsColumn);
+    QTest::qWait(200);
+    EXPECT_TRUE(dialog->isVisible());
+
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(width, QStringLiteral("1200"));
+    QTest::keyClick(width, Qt::Key_Tab);
+    EXPECT_FALSE(dialog->sizeView->refusalNote->isVisible());
+    ASSERT_TRUE(dialog->okButton->isEnabled());
+    QTest::mouseClick(dialog->okButton, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->cancelled());
 }

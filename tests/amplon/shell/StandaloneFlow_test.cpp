@@ -85,6 +85,8 @@
 #include "ShellTestFiles.h"
 #include "UiGrab.h"
 #include "UiWait.h"
+#include "RenderMemory.h"
+#include "SizeChoice.h"
 #include "ZoomLineEdit.h"
 #include "AmplonComboNoWheel.h"
 #include "UiInput.h"
@@ -3357,4 +3359,84 @@ TEST_F(StandaloneFlowTest, TheReportBoxHasItsOkButtonUnderItsText)
     });
     EXPECT_TRUE(ShellMessages::report(nullptr, text));
     EXPECT_TRUE(checked);
+}
+
+// A size that the output's file cannot hold, or whose render needs more
+// memory than the machine has, is refused as it is typed, key by key: the
+// panel says why under the fields and OK stays off, by its button, Return
+// or Alt+O alike, so that no run starts; a size that fits takes it back.
+// JPEG holds 65,500 pixels a side, a TIFF 4 GB (8 or 16 bits a sample).
+TEST_F(StandaloneFlowTest, ASizeItsFileOrTheMemoryCannotHoldIsRefusedAsItIsTypedAndNoRunStarts)
+{
+    QString const wide = dir.filePath("wide.jpg"), eight = dir.filePath("eight.tif"), sixteen = dir.filePath("deep.tif");
+    QString const large = dir.filePath("large.jpg");
+    // RGB pictures, as the program takes them.
+    RunTool("convert", {"-size", "700x10", "xc:#806040", wide});
+    RunTool("convert", {"-size", "800x600", "xc:#806040", large});
+    RunTool("convert", {"-size", "800x600", "xc:#806040", "-depth", "8", eight});
+    RunTool("convert", {"-size", "800x600", "xc:#806040", "-depth", "16", sixteen});
+    struct Case
+    {
+        QString file;
+        SizeChoice::Unit unit;
+        QString refused;
+        QString says;
+        QString fits;
+        uint64_t memory;
+    } const cases[] = {
+        {wide, SizeChoice::Pixels, "70000",
+         "A JPEG file holds at most 65,500 pixels a side: 70,000 x 1,000 pixels is too large for it.", "65500", 0},
+        {large, SizeChoice::Percent, "10000",
+         "A JPEG file holds at most 65,500 pixels a side: 80,000 x 60,000 pixels is too large for it.", "8000", 0},
+        {eight, SizeChoice::Percent, "6000",
+         "A TIFF file holds at most 4 GB: 48,000 x 36,000 pixels at 8 bits is too large for it.", "5000", 0},
+        {sixteen, SizeChoice::Pixels, "32000",
+         "A TIFF file holds at most 4 GB: 32,000 x 24,000 pixels at 16 bits is too large for it.", "24000", 0},
+        // A machine of 4 GB: 45,000 x 30,000 needs 1.5 times its 4 GB of
+        // samples and the render's own half GB.
+        {photo, SizeChoice::Pixels, "45000",
+         "Not enough memory for an enlargement of 45,000 x 30,000 pixels: it needs about 6.2 GB, this computer has "
+         "4.0 GB.",
+         "30000", uint64_t(4) << 30},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.file.toStdString() + " " + c.refused.toStdString());
+        RenderMemory::LimitTo(c.memory);
+        StandaloneRun run({c.file});
+        AmplonDialog& d = *run.dialog;
+        ASSERT_TRUE(UiWait([&] { return d.okButton->isEnabled(); }, 5000))
+            << d.sizeView->refusal().toStdString() << " " << d.imageList->count();
+        // Resize mode: the height follows the width.
+        QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+        d.sizeView->unitCombo->setCurrentIndex(int(c.unit));
+        QLineEdit* const width = d.sizeView->widthField;
+        width->setFocus();
+        QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+        // Refused at the last key, before the edit is finished.
+        QTest::keyClicks(width, c.refused);
+        EXPECT_TRUE(d.sizeView->refusalNote->isVisible());
+        EXPECT_EQ(d.sizeView->refusalNote->text().toStdString(), c.says.toStdString());
+        EXPECT_FALSE(d.okButton->isEnabled());
+        // Finished, it stays refused; no way to OK starts a run.
+        QTest::keyClick(width, Qt::Key_Return);
+        EXPECT_EQ(d.sizeView->refusalNote->text().toStdString(), c.says.toStdString());
+        EXPECT_FALSE(d.okButton->isEnabled());
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
+        QTest::keyClick(&d, Qt::Key_O, Qt::AltModifier);
+        d.OnOk();
+        QTest::qWait(50);
+        EXPECT_FALSE(run.rendered);
+        EXPECT_FALSE(run.closed);
+        if (c.file == large || c.memory)
+            UiGrab::of(*d.controlsColumn, c.memory ? "memory" : "jpeg");
+        // A size that fits takes the refusal back.
+        QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(width, c.fits);
+        EXPECT_FALSE(d.sizeView->refusalNote->isVisible()) << d.sizeView->refusalNote->text().toStdString();
+        EXPECT_TRUE(d.okButton->isEnabled());
+        d.OnCancel();
+        ASSERT_TRUE(UiWait([&] { return run.closed; }));
+    }
+    RenderMemory::LimitTo(0);
 }
