@@ -110,11 +110,18 @@ bool FilterCall::reattach(const ParameterMap& stored, const std::string& applica
 void FilterCall::sendImageAttributes(const ParameterMap& parameters, bool reattach)
 {
     WireRect layer = m_document.layerArea();
-    WireRect document = m_document.documentArea();
+    // The enlargement's application is told the room its result has: the
+    // host takes no pixel outside the filter rectangle.
+    WireRect document = m_variant.announcesResultRoom ? m_document.layerArea() : m_document.documentArea();
     const int32_t* width = storedValue<int32_t>(parameters, keys::SourceWidth);
     const int32_t* height = storedValue<int32_t>(parameters, keys::SourceHeight);
     if (width && height && *width > 0 && *height > 0)
-        layer = document = WireRect::fromLTRB(0, 0, *width, *height);
+    {
+        // A source the automation placed in a grown canvas: its own size.
+        layer = WireRect::fromLTRB(0, 0, *width, *height);
+        if (!m_variant.announcesResultRoom)
+            document = layer;
+    }
     m_session->sendImage(layer, document, reattach);
 }
 

@@ -24,6 +24,10 @@ public:
     // Environment variable that names the application in its place (tests).
     const char* applicationOverride;
     bool olderNumbering;
+    // The document area it announces is the room the result goes into (the
+    // host's filter rectangle), so that its application offers no larger
+    // result; otherwise the host's whole document.
+    bool announcesResultRoom;
 
     // The selector of a message on this pair's wire; -1 when the pair has
     // no such message.

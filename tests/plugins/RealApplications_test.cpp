@@ -401,3 +401,64 @@ TEST(RealApplications, AmplonsDialogOkRendersTheLayerAndTheHostKeepsItsSettings)
     for (int pid : run.applications())
         EXPECT_TRUE(FilterCallRun::gone(pid));
 }
+
+// Started by the host on a 300 x 200 layer (no grown canvas), the dialog
+// takes no size the layer cannot hold: 600 pixels typed with real keys,
+// Alt+O does nothing, the host is asked for nothing outside its layer and
+// shows no error; Escape ends the call as a cancel, the layer as it was.
+TEST(RealApplications, AmplonsDialogOffersNoSizeTheHostsLayerCannotTake)
+{
+    ASSERT_TRUE(QFileInfo(QStringLiteral(LV_AMPLON_BINARY)).isExecutable());
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    FilterCallRun run;
+    const QString display = QString::fromStdString(server.display());
+    run.env.insert(QStringLiteral("LV_AMPLON_PLUGIN_APPLICATION"), QStringLiteral(LV_AMPLON_BINARY));
+    run.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.env.insert(QStringLiteral("DISPLAY"), display);
+    QProcess host;
+    host.setProcessEnvironment(run.env);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(FilterCallRun::program(QStringLiteral("FakeFilterHost")),
+               {QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so")),
+                QStringLiteral("entry=AmplonEntryPoint"), QStringLiteral("area=0,0,300,200"), QStringLiteral("bpc=2"),
+                QStringLiteral("dialog=1"), QStringLiteral("out=") + run.file("out.raw")});
+    ASSERT_TRUE(host.waitForStarted());
+    QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
+    toolEnv.insert(QStringLiteral("DISPLAY"), display);
+    auto xdo = [&toolEnv](const QStringList& arguments) {
+        QProcess tool;
+        tool.setProcessEnvironment(toolEnv);
+        tool.start(QStringLiteral("xdotool"), arguments);
+        return tool.waitForFinished(30000) && tool.exitCode() == 0;
+    };
+    // Focused, the width field has the keys (one image: no strip).
+    ASSERT_TRUE(FilterCallRun::pressInWindow(display, QStringLiteral("Amplon"), QStringLiteral("ctrl+a")));
+    EXPECT_TRUE(xdo({QStringLiteral("type"), QStringLiteral("600")}));
+    EXPECT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("alt+o")}));
+    QThread::msleep(1500);
+    EXPECT_EQ(host.state(), QProcess::Running) << "OK was taken";
+    EXPECT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
+    const bool ended = host.waitForFinished(60000);
+    if (!ended)
+    {
+        host.kill();
+        host.waitForFinished(5000);
+    }
+    const QString lines = QString::fromUtf8(host.readAll());
+    ASSERT_TRUE(ended) << lines.toStdString();
+    run.lines = lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(run.starting(QStringLiteral("alert ")).isEmpty()) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("pixels that the document does not have"))) << lines.toStdString();
+    // The host's gradient, as sent.
+    const FilterCallRun::Layer layer = run.layer("out.raw");
+    ASSERT_EQ(layer.width, 300);
+    int changed = 0;
+    for (int y = 0; y < layer.height; ++y)
+        for (int x = 0; x < layer.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                changed += layer.sample(x, y, c) != FilterCallRun::gradient(x, layer.width, c, 32768.0);
+    EXPECT_EQ(changed, 0) << lines.toStdString();
+    for (int pid : run.applications())
+        EXPECT_TRUE(FilterCallRun::gone(pid));
+}
