@@ -3399,6 +3399,11 @@ TEST_F(StandaloneFlowTest, ASizeItsFileOrTheMemoryCannotHoldIsRefusedAsItIsTyped
          "4.0 GB.",
          "30000", uint64_t(4) << 30},
     };
+    // The machine's memory again however the test ends.
+    struct Unlimited
+    {
+        ~Unlimited() { RenderMemory::LimitTo(0); }
+    } const unlimited;
     for (Case const& c : cases)
     {
         SCOPED_TRACE(c.file.toStdString() + " " + c.refused.toStdString());
@@ -3438,5 +3443,4 @@ TEST_F(StandaloneFlowTest, ASizeItsFileOrTheMemoryCannotHoldIsRefusedAsItIsTyped
         d.OnCancel();
         ASSERT_TRUE(UiWait([&] { return run.closed; }));
     }
-    RenderMemory::LimitTo(0);
 }

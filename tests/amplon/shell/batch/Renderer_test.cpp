@@ -343,6 +343,10 @@ TEST_F(RendererTest, AResultItsFileOrTheMemoryCannotHoldFailsBeforeItRenders)
          "about 0.6 GB, this computer has 0.3 GB.\n",
          0},
     };
+    struct Unlimited
+    {
+        ~Unlimited() { RenderMemory::LimitTo(0); }
+    } const unlimited;
     for (Case const& c : cases)
     {
         RenderMemory::LimitTo(c.memory);
