@@ -29,7 +29,8 @@ uint64_t RenderMemory::BytesNeeded(Vector2<int> output, Vector2<int> source, int
 
 uint64_t RenderMemory::MachineBytes()
 {
-    uint64_t const machine = PhysicalMemoryBytes();
+    // Asked at every key of a typed size: the limits are read once.
+    static uint64_t const machine = PhysicalMemoryBytes();
     uint64_t const limited = limit.load();
     return limited ? std::min(limited, machine) : machine;
 }
