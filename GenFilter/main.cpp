@@ -200,6 +200,8 @@ int main(int argc, char** argv)
     for (const QString& line : consoleLogBanner(buildNumber()))
         LogToConsole(line);
     LogToConsole(QStringLiteral("Log: %1").arg(logPlace));
+    // Every program started for the user (a file manager, a browser) is named.
+    ChildProcess::reportStartsTo(&LogToConsole);
 
     auto xmp = std::make_shared<XMPLibInitContainer>();
     startupElapsedTimer().start();
