@@ -488,6 +488,12 @@ private:
     // Help's "What's New..." and "Check for Updates".
     void ShowWhatsNew();
     void OnHelpMenuCheckUpdates();
+    // Opens a web page in the desktop's browser; when it cannot be opened,
+    // `otherwise` runs with the reason, or the user is told.
+    void openAddress(const QString& address, std::function<void(const QString& why)> otherwise = {});
+    // Help's "Keyboard Shortcuts" when the online list cannot be opened:
+    // Preferences > Shortcuts, after saying why.
+    void showOwnShortcutList(const QString& why);
 
     int m_filterMode = 0;
     QWidget* m_currentPanel = nullptr;
