@@ -313,6 +313,9 @@ public:
     // Stops the folder monitor as an export starts, so exported files are
     // not taken for new shots; a cancelled export leaves it running.
     void stopFolderMonitoringForExport();
+    // What every export run starts with: folder monitoring stops and the
+    // waiting sidecars are written.
+    void prepareForExport();
     // The Export page of the preferences, in the launches that have it.
     PreferencesPane* exportPreferencesPane();
     // The crop, transform and spot-fix tools of the tool bar; null until the

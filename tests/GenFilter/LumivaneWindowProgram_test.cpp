@@ -911,6 +911,54 @@ TEST_F(LumivaneWindowProgram, AfterARestartAClickedThumbnailIsRatedUndoneAndExpo
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
 }
 
+// An edit waits for the sidecar writer's delay (a minute without the quick
+// flush), but an export writes it first: the sidecar is there as soon as the
+// exported file, well within that minute.
+TEST_F(LumivaneWindowProgram, AnExportWritesTheEditsWaitingForTheirSidecars)
+{
+    const QString folder = root.filePath("Shoot");
+    const QStringList photos = makePhotos(folder, 2);
+    const QString exports = root.filePath("Exports");
+    QDir().mkpath(exports);
+    {
+        DestinationSettings destination;
+        destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+        destination.setDestinationPath(exports);
+        QJsonObject json;
+        destination.toJson(json);
+        QSettings config(root.filePath("config/Lumivane Software/lumivanex7.conf"), QSettings::IniFormat);
+        config.setValue("SaveDialog/DestinationSettings", QJsonDocument(json).toJson(QJsonDocument::Compact));
+    }
+    main.setProcessEnvironment(env);
+    main.start(program, { folder });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: opening the folder ")) << log().toStdString();
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty()) << log().toStdString();
+    // Next Preset: the first factory preset edits the first photograph.
+    ASSERT_TRUE(pressInWindow({ "period" }));
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg \\| Brighten$").isEmpty()) << log().toStdString();
+    const QString sidecar = sidecarOf(photos.at(0));
+    ASSERT_FALSE(QFileInfo::exists(sidecar));
+
+    ASSERT_TRUE(pressInWindow({ "ctrl+e" }));
+    const QString dialog = findWindow("^Export to Folder$");
+    ASSERT_FALSE(dialog.isEmpty()) << "the export dialog did not open\n" << log().toStdString();
+    xdotool({ "windowfocus", "--sync", dialog });
+    xdotool({ "key", "--window", dialog, "Return" });
+    QDeadlineTimer exported(kWindowStepMs);
+    while (QDir(exports).entryList(QDir::Files).isEmpty() && !exported.hasExpired())
+        QThread::msleep(200);
+    ASSERT_EQ(QDir(exports).entryList(QDir::Files).size(), 1) << log().toStdString();
+    QDeadlineTimer written(30000);
+    while (!QFileInfo::exists(sidecar) && !written.hasExpired())
+        QThread::msleep(200);
+    EXPECT_TRUE(QFileInfo::exists(sidecar)) << "the edit still waits for its sidecar\n" << log().toStdString();
+
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+}
+
 // A photographer picks the second photograph of a folder and quits; the next
 // start, a new process whose items come from the catalog as they are read,
 // shows that photograph again and keeps it the selection.
