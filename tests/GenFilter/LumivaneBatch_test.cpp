@@ -526,6 +526,51 @@ TEST_F(LumivaneBatch, TheSourcesMetadataGoesIntoEveryFormatWithoutTheLocation)
     }
 }
 
+// A rendered raw is a TIFF or JPEG with the camera's description, not a DNG:
+// none of the sensor's tags, no sub-directory with the raw's preview.
+TEST_F(LumivaneBatch, ARawRenderedToEveryFormatCarriesNoneOfItsRawTags)
+{
+    RawTestFiles::RawFileSpec raw;
+    raw.width = 128;
+    raw.height = 96;
+    raw.previewWidth = 64;
+    raw.previewHeight = 48;
+    raw.serialNumber = "SN 4711";
+    ASSERT_TRUE(RawTestFiles::writeRawFile(in("sensor.dng"), raw));
+    ASSERT_EQ(exiftoolTags(in("sensor.dng")).value("FileType").toString(), "DNG");
+    addPreset("same.r1o", 0.0, "Same");
+
+    const char* const rawTags[] = {"DNGVersion",    "DNGBackwardVersion", "UniqueCameraModel", "CFALayout",
+                                   "WhiteLevel",    "ColorMatrix1",       "AsShotNeutral",     "CalibrationIlluminant1",
+                                   "CFAPattern2",   "CFARepeatPatternDim", "CameraSerialNumber", "SubfileType"};
+    struct Case
+    {
+        const char* format;
+        const char* fileType;
+        const char* mimeType;
+    };
+    for (const Case& c : {Case{"tif", "TIFF", "image/tiff"}, Case{"jpg", "JPEG", "image/jpeg"}}) {
+        SCOPED_TRACE(c.format);
+        const QString out = base().filePath(QStringLiteral("out-%1").arg(QLatin1String(c.format)));
+        ASSERT_TRUE(runBatch(in(), out, c.format));
+        EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
+        ASSERT_EQ(written(out).size(), 1);
+        const QString file = QDir(out).filePath(written(out).first());
+        const QJsonObject tags = exiftoolTags(file);
+        EXPECT_EQ(tags.value("FileType").toString().toStdString(), c.fileType);
+        EXPECT_EQ(tags.value("MIMEType").toString().toStdString(), c.mimeType);
+        for (const char* tag : rawTags)
+            EXPECT_FALSE(tags.contains(tag)) << tag;
+        EXPECT_EQ(tags.value("Make").toString(), "Testcam");
+        EXPECT_EQ(tags.value("Model").toString(), "TC-1");
+        EXPECT_EQ(tags.value("SerialNumber").toString().toStdString(), "SN 4711");
+        // One image in the file: the rendered one, at the raw's size.
+        QByteArray frames;
+        ASSERT_TRUE(ExternalTools::run("identify", {"-format", "%wx%h\\n", file}, &frames));
+        EXPECT_EQ(frames.trimmed(), "128x96");
+    }
+}
+
 TEST_F(LumivaneBatch, TheTerminalNamesEveryFileSkippedOrFailedWithItsReason)
 {
     makePhoto(in("good.jpg"), "200x150", 5);
