@@ -90,6 +90,28 @@ double psnr(const QString& a, const QString& b)
     return ok ? value : -1;
 }
 
+// The root mean square difference of the grey versions of two images, 0..1,
+// as ImageMagick's compare measures it; -1 when it cannot say.
+double greyRmse(const QString& a, const QString& b, const QDir& scratch)
+{
+    const QString greyA = scratch.filePath("a.pgm");
+    const QString greyB = scratch.filePath("b.pgm");
+    if (!ExternalTools::run("convert", {a, "-colorspace", "Gray", greyA}) ||
+        !ExternalTools::run("convert", {b, "-colorspace", "Gray", greyB}))
+        return -1;
+    QProcess compare;
+    compare.start("compare", {"-metric", "RMSE", greyA, greyB, "null:"});
+    if (!compare.waitForFinished(60000))
+        return -1;
+    // "979.5 (0.0149)": the figure in parentheses is the normalised one.
+    const QString text = QString::fromLatin1(compare.readAllStandardError());
+    bool ok = false;
+    const double value = text.section('(', 1).section(')', 0, 0).toDouble(&ok);
+    QFile::remove(greyA);
+    QFile::remove(greyB);
+    return ok ? value : -1;
+}
+
 // The tags of a file as exiftool reads them, by their plain names.
 QJsonObject exiftoolTags(const QString& path)
 {
@@ -569,6 +591,34 @@ TEST_F(LumivaneBatch, ARawRenderedToEveryFormatCarriesNoneOfItsRawTags)
         ASSERT_TRUE(ExternalTools::run("identify", {"-format", "%wx%h\\n", file}, &frames));
         EXPECT_EQ(frames.trimmed(), "128x96");
     }
+}
+
+// Luminance noise reduction at half strength on a noisy photograph-like
+// picture: the denoise is steered by the noise it measures in the image, and
+// takes more than a quarter of the noise away.
+TEST_F(LumivaneBatch, NoiseReductionAtHalfStrengthTakesAwayAQuarterOfTheNoise)
+{
+    const QString clean = base().filePath("clean.png");
+    makeImage({"-size", "1600x1200", "-seed", "3", "plasma:fractal", "-blur", "0x6", "-depth", "8", clean});
+    makeImage({clean, "-seed", "5", "-attenuate", "0.25", "+noise", "Gaussian", "-quality", "100", in("noisy.jpg")});
+    for (const auto& [file, amount] : {std::pair<const char*, int>{"0.r1o", 0}, {"50.r1o", 50}}) {
+        QFile preset(base().filePath(QStringLiteral("presets/%1").arg(QLatin1String(file))));
+        ASSERT_TRUE(preset.open(QIODevice::WriteOnly));
+        preset.write(QStringLiteral("[{\"header\": {\"bfxml_version\": \"20210901\", \"filter\": \"\", \"set\": "
+                                    "\"Lumivane X7\"}},{\"layer0\": [[], {\"CFds\": %1, \"SEna\": \"NR%1\", "
+                                    "\"SEca\": \"Tests\"}]}]")
+                         .arg(amount)
+                         .toUtf8());
+    }
+    const QString out = base().filePath("out");
+    ASSERT_TRUE(runBatch(in(), out, "tif"));
+    ASSERT_EQ(process.exitCode(), 0) << error().toStdString();
+    const QStringList files = written(out);
+    ASSERT_EQ(files.size(), 2);
+    const double noisy = greyRmse(clean, QDir(out).filePath(files.filter("NR0 ").first()), base());
+    const double denoised = greyRmse(clean, QDir(out).filePath(files.filter("NR50 ").first()), base());
+    ASSERT_GT(noisy, 0.01);
+    EXPECT_LT(denoised, 0.75 * noisy) << denoised << " of " << noisy;
 }
 
 TEST_F(LumivaneBatch, TheTerminalNamesEveryFileSkippedOrFailedWithItsReason)
