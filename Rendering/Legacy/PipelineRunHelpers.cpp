@@ -10,6 +10,7 @@
 #include "MediaParams.h"
 #include "OrientationGeometry.h"
 #include "OrientationRenderPipeline.h"
+#include "GamutCompression.h"
 #include "OutputRenderPipeline.h"
 #include "PipelineRunRequest.h"
 #include "PixelOrganization.h"
@@ -68,7 +69,7 @@ bool abortRequested(const std::shared_ptr<ProgressAbortDelegate>& progress)
 
 BufferPtr RunOutputPipeline(const BufferPtr& source, const IntRect& area, int kind, int maxValue,
                             const PixelOrganization& target, ColorManager::ColorProfilePtr& outputProfile,
-                            int taskCount, bool keepTransform)
+                            int taskCount, bool keepTransform, bool compressGamut)
 {
     if (!source)
         return BufferPtr();
@@ -112,6 +113,17 @@ BufferPtr RunOutputPipeline(const BufferPtr& source, const IntRect& area, int ki
     // Without a transform nothing would be written into the destination.
     if (!pipeline->colorTransform)
         return BufferPtr();
+    if (compressGamut && from->hasProfile() && to->hasProfile() && !source->organization.hasAlpha &&
+        !target.hasAlpha && source->organization.colorChannels == 3) {
+        if (std::shared_ptr<const GamutCompression> gamut = GamutCompression::forDestination(to)) {
+            pipeline->toLinear = colors.getColorTransform(from, source->bytesPerSample, source->maxValue, false,
+                                                          gamut->linearProfile(), 4, 1, false, 0, keepTransform);
+            pipeline->fromLinear = colors.getColorTransform(gamut->linearProfile(), 4, 1, false, to,
+                                                            bytesPerSample, maximum, false, 0, keepTransform);
+            if (pipeline->toLinear && pipeline->fromLinear)
+                pipeline->gamutCompression = gamut;
+        }
+    }
     return runToDestination(pipeline, source, destination, MediaParams(), area, area, kind, taskCount, nullptr);
 }
 

@@ -593,6 +593,55 @@ TEST_F(LumivaneBatch, ARawRenderedToEveryFormatCarriesNoneOfItsRawTags)
     }
 }
 
+// A raw's bright saturated colours, rendered to sRGB (which does not hold
+// them all), keep their shading: along ramps of a red and an orange up to
+// near the camera's white, red ends at the top in hardly a pixel and keeps
+// rising to the end, where a channel-by-channel clip flattens it at 65535;
+// a grey ramp stays grey.
+TEST_F(LumivaneBatch, ARawsSaturatedColoursKeepTheirShadingInSRGB)
+{
+    const int width = 240;
+    const int band = 40;
+    // Camera values of each band at full brightness, in the file's white
+    // balance (red at half, blue at three quarters of green for white).
+    const double colours[3][3] = {{0.45, 0.05, 0.04}, {0.45, 0.30, 0.05}, {0.5, 1.0, 0.75}};
+    RawTestFiles::RawFileSpec raw;
+    raw.width = width;
+    raw.height = 3 * band;
+    raw.sample = [&](int x, int y, int) {
+        const int colour = raw.cfa[size_t((y % 2) * 2 + x % 2)];
+        const double level = (x + 0.5) / width * colours[y / band][colour];
+        return uint16_t(std::lround(std::min(1.0, level) * 4095));
+    };
+    ASSERT_TRUE(RawTestFiles::writeRawFile(in("ramps.dng"), raw));
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+    ASSERT_TRUE(runBatch(in(), out, "tif"));
+    ASSERT_EQ(process.exitCode(), 0) << error().toStdString();
+    ASSERT_EQ(written(out).size(), 1);
+    QByteArray samples;
+    ASSERT_TRUE(ExternalTools::run(
+        "convert", {QDir(out).filePath(written(out).first()), "-depth", "16", "-endian", "MSB", "rgb:-"}, &samples));
+    ASSERT_EQ(samples.size(), width * 3 * band * 6);
+    auto at = [&](int x, int y, int c) { return qFromBigEndian<quint16>(samples.constData() + ((y * width + x) * 3 + c) * 2); };
+    for (int b = 0; b < 3; ++b) {
+        SCOPED_TRACE(b);
+        const int y = b * band + band / 2;
+        int atTop = 0;
+        for (int x = 8; x < width - 8; ++x)
+            atTop += at(x, y, 0) == 65535 ? 1 : 0;
+        if (b < 2) {
+            EXPECT_LE(atTop, 2);
+            // Still rising over the brightest quarter.
+            EXPECT_GT(at(width - 10, y, 0), at(3 * width / 4, y, 0));
+            EXPECT_GT(at(width - 10, y, 0), 3 * at(width - 10, y, 1) / 2);  // still red or orange
+        } else {
+            for (int x : {width / 4, width / 2})
+                EXPECT_NEAR(at(x, y, 0), at(x, y, 1), 300) << x;
+        }
+    }
+}
+
 // Luminance noise reduction at half strength on a noisy photograph-like
 // picture: the denoise is steered by the noise it measures in the image, and
 // takes more than a quarter of the noise away.
