@@ -1,6 +1,7 @@
 #include "GamutCompression.h"
 
 #include "ColorProfileWrapper.h"
+#include "MatrixShaperRows.h"
 
 #include <QHash>
 #include <QMutex>
@@ -13,7 +14,7 @@
 
 namespace {
 
-// The shoulder above the knee: slope 1 at the knee, towards 1 at infinity.
+// The first shoulder: slope 1 at the knee, towards 1 at infinity.
 float shoulder(float m)
 {
     constexpr float k = GamutCompression::kKnee;
@@ -28,11 +29,14 @@ float topShoulder(float d)
     return d <= k ? d : k + (1.0f - k) * std::tanh((d - k) / (1.0f - k));
 }
 
+bool isRgbMatrixShaper(cmsHPROFILE profile)
+{
+    return profile && cmsGetColorSpace(profile) == cmsSigRgbData && cmsIsMatrixShaper(profile);
+}
+
 // The destination's colorants (D50 XYZ of each primary), or false.
 bool colorantsOf(cmsHPROFILE profile, cmsCIEXYZ (&xyz)[3])
 {
-    if (!profile || cmsGetColorSpace(profile) != cmsSigRgbData || !cmsIsMatrixShaper(profile))
-        return false;
     const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
     for (int c = 0; c < 3; ++c) {
         const auto* tag = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tags[c]));
@@ -43,11 +47,10 @@ bool colorantsOf(cmsHPROFILE profile, cmsCIEXYZ (&xyz)[3])
     return true;
 }
 
-std::shared_ptr<const GamutCompression> make(const ColorManager::ColorProfilePtr& destination)
+// The destination's primaries with linear curves; null when lcms cannot make it.
+ColorManager::ColorProfilePtr linearProfileOf(const ColorManager::ColorProfilePtr& destination,
+                                              const cmsCIEXYZ (&xyz)[3])
 {
-    cmsCIEXYZ xyz[3];
-    if (!destination || !colorantsOf(static_cast<cmsHPROFILE>(destination->handle()), xyz))
-        return nullptr;
     // Colorants are adapted to D50, the white the new profile is made for.
     cmsCIExyY white;
     cmsXYZ2xyY(&white, cmsD50_XYZ());
@@ -63,33 +66,85 @@ std::shared_ptr<const GamutCompression> make(const ColorManager::ColorProfilePtr
     cmsFreeToneCurve(linear);
     if (!handle)
         return nullptr;
-    auto profile = std::make_shared<ColorManager::ColorProfileWrapper>(
+    return std::make_shared<ColorManager::ColorProfileWrapper>(
         handle, QStringLiteral("Linear primaries of %1").arg(destination->name()));
+}
+
+std::shared_ptr<const GamutCompression> make(const ColorManager::ColorProfilePtr& source, int sourceMaxValue,
+                                             const ColorManager::ColorProfilePtr& destination)
+{
+    auto* from = static_cast<cmsHPROFILE>(source->handle());
+    auto* to = static_cast<cmsHPROFILE>(destination->handle());
+    cmsCIEXYZ xyz[3];
+    double matrix[9];
+    if (!isRgbMatrixShaper(from) || !isRgbMatrixShaper(to) || !colorantsOf(to, xyz) ||
+        !MatrixShaperRows::linearMatrix(from, to, matrix) || sourceMaxValue <= 0)
+        return nullptr;
+    const cmsTagSignature curveTags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    std::array<std::vector<float>, 3> decode;
+    for (int c = 0; c < 3; ++c) {
+        const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(from, curveTags[c]));
+        if (!curve)
+            return nullptr;
+        decode[size_t(c)].resize(65536);
+        for (int code = 0; code < 65536; ++code)
+            decode[size_t(c)][size_t(code)] =
+                cmsEvalToneCurveFloat(curve, std::min(1.0f, float(code) / float(sourceMaxValue)));
+    }
+    ColorManager::ColorProfilePtr linear = linearProfileOf(destination, xyz);
+    if (!linear)
+        return nullptr;
     const double sum = xyz[0].Y + xyz[1].Y + xyz[2].Y;
     const float luminance[3] = {float(xyz[0].Y / sum), float(xyz[1].Y / sum), float(xyz[2].Y / sum)};
-    return std::make_shared<GamutCompression>(profile, luminance);
+    return std::make_shared<GamutCompression>(linear, luminance, matrix, std::move(decode));
 }
 
 } // namespace
 
-GamutCompression::GamutCompression(ColorManager::ColorProfilePtr linear, const float (&luminance)[3])
-    : m_linear(std::move(linear)), m_luminance{luminance[0], luminance[1], luminance[2]}
+GamutCompression::GamutCompression(ColorManager::ColorProfilePtr linear, const float (&luminance)[3],
+                                   const double (&matrix)[9], std::array<std::vector<float>, 3> decode)
+    : m_linear(std::move(linear)), m_luminance{luminance[0], luminance[1], luminance[2]}, m_decode(std::move(decode))
 {
+    for (int i = 0; i < 9; ++i)
+        m_matrix[i] = float(matrix[i]);
 }
 
-std::shared_ptr<const GamutCompression> GamutCompression::forDestination(const ColorManager::ColorProfilePtr& destination)
+std::shared_ptr<const GamutCompression> GamutCompression::between(const ColorManager::ColorProfilePtr& source,
+                                                                  int sourceMaxValue,
+                                                                  const ColorManager::ColorProfilePtr& destination)
 {
-    if (!destination || !destination->hasProfile())
+    if (!source || !source->hasProfile() || !destination || !destination->hasProfile())
         return nullptr;
     static QMutex mutex;
     static QHash<QString, std::shared_ptr<const GamutCompression>> made;
+    const QString key = QStringLiteral("%1\n%2\n%3").arg(source->name()).arg(sourceMaxValue).arg(destination->name());
     QMutexLocker lock(&mutex);
-    auto it = made.constFind(destination->name());
+    auto it = made.constFind(key);
     if (it != made.constEnd())
         return it.value();
-    std::shared_ptr<const GamutCompression> compression = make(destination);
-    made.insert(destination->name(), compression);
+    std::shared_ptr<const GamutCompression> compression = make(source, sourceMaxValue, destination);
+    made.insert(key, compression);
     return compression;
+}
+
+void GamutCompression::toLinear(const uint16_t* source, int sourceStep, float* out, int count) const
+{
+    const float* m = m_matrix;
+    const float* red = m_decode[0].data();
+    const float* green = m_decode[1].data();
+    const float* blue = m_decode[2].data();
+    for (int i = 0; i < count; ++i) {
+        const uint16_t* s = source + size_t(i) * size_t(sourceStep);
+        const float r = red[s[0]];
+        const float g = green[s[1]];
+        const float b = blue[s[2]];
+        // Below black as the plain conversion clips it.
+        float* o = out + size_t(i) * 3;
+        o[0] = std::max(0.0f, m[0] * r + m[1] * g + m[2] * b);
+        o[1] = std::max(0.0f, m[3] * r + m[4] * g + m[5] * b);
+        o[2] = std::max(0.0f, m[6] * r + m[7] * g + m[8] * b);
+    }
+    compress(out, count, 3);
 }
 
 void GamutCompression::compress(float* pixels, int count, int pixelStep) const

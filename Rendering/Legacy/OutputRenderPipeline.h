@@ -22,9 +22,9 @@ public:
 
     // Set by the creator before the run; shared by all tasks at once.
     ColorManager::ColorTransformPtr colorTransform;
-    // With a gamut compression: the source into the output's linear RGB
-    // (float) and from there into the output, in place of colorTransform.
+    // With a gamut compression: the source goes into the output's linear
+    // RGB (float) through it, and from there into the output through
+    // fromLinear, in place of colorTransform.
     std::shared_ptr<const GamutCompression> gamutCompression;
-    ColorManager::ColorTransformPtr toLinear;
     ColorManager::ColorTransformPtr fromLinear;
 };

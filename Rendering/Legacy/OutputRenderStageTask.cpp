@@ -8,7 +8,9 @@
 #include "RenderParameters.h"
 #include "RenderStage.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 void OutputRenderStageTask::Run()
 {
@@ -21,17 +23,25 @@ void OutputRenderStageTask::Run()
     if (!P.inputImage || !tile)
         throw std::runtime_error("OutputRenderStageTask: colour conversion failed");
     if (pipeline->gamutCompression) {
-        // Through the output's linear RGB, the tile's colours brought into its gamut there.
-        PixelOrganization organization(ColorModelRGB, 3, false);
-        BFImageBuffer linear(organization, tile->area, 4);
-        if (!ColorManager::transformImage(pipeline->toLinear, *P.inputImage, linear))
-            throw std::runtime_error("OutputRenderStageTask: colour conversion failed");
-        P.abortTester->ThrowIfAbortRequested();
-        for (int y = linear.area.top; y < linear.area.bottom; ++y)
-            pipeline->gamutCompression->compress(TypedSample<float>(linear, linear.area.left, y, 0),
-                                                 linear.area.Width(), int(linear.pixelStep));
-        if (!ColorManager::transformImage(pipeline->fromLinear, linear, *tile))
-            throw std::runtime_error("OutputRenderStageTask: colour conversion failed");
+        // Through the output's linear RGB, where the colours are brought into
+        // its gamut, a band of rows at a time.
+        const IntRect area = tile->area.Intersection(P.inputImage->area);
+        constexpr int kBandRows = 32;
+        const PixelOrganization organization(ColorModelRGB, 3, false);
+        const int rowBytes = area.Width() * 3 * int(sizeof(float));
+        std::vector<float> rows(size_t(area.Width()) * 3 * kBandRows);
+        for (int top = area.top; top < area.bottom; top += kBandRows) {
+            const IntRect band(area.left, top, area.right, std::min(area.bottom, top + kBandRows));
+            BFImageBuffer linear(rows.data(), uint64_t(rows.size() * sizeof(float)), band, rowBytes, 4, organization);
+            for (int y = band.top; y < band.bottom; ++y)
+                pipeline->gamutCompression->toLinear(TypedSample<uint16_t>(*P.inputImage, band.left, y, 0),
+                                                     int(P.inputImage->pixelStep),
+                                                     TypedSample<float>(linear, band.left, y, 0), band.Width());
+            BFImageBuffer target(*tile, band);
+            if (!ColorManager::transformImage(pipeline->fromLinear, linear, target))
+                throw std::runtime_error("OutputRenderStageTask: colour conversion failed");
+            P.abortTester->ThrowIfAbortRequested();
+        }
     } else if (!ColorManager::transformImage(pipeline->colorTransform, *P.inputImage, *tile)) {
         throw std::runtime_error("OutputRenderStageTask: colour conversion failed");
     }

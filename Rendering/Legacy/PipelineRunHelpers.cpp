@@ -113,14 +113,12 @@ BufferPtr RunOutputPipeline(const BufferPtr& source, const IntRect& area, int ki
     // Without a transform nothing would be written into the destination.
     if (!pipeline->colorTransform)
         return BufferPtr();
-    if (compressGamut && from->hasProfile() && to->hasProfile() && !source->organization.hasAlpha &&
-        !target.hasAlpha && source->organization.colorChannels == 3) {
-        if (std::shared_ptr<const GamutCompression> gamut = GamutCompression::forDestination(to)) {
-            pipeline->toLinear = colors.getColorTransform(from, source->bytesPerSample, source->maxValue, false,
-                                                          gamut->linearProfile(), 4, 1, false, 0, keepTransform);
+    if (compressGamut && source->bytesPerSample == 2 && source->organization.colorChannels == 3 &&
+        !source->organization.hasAlpha && !target.hasAlpha && !source->IsPlanar()) {
+        if (std::shared_ptr<const GamutCompression> gamut = GamutCompression::between(from, source->maxValue, to)) {
             pipeline->fromLinear = colors.getColorTransform(gamut->linearProfile(), 4, 1, false, to,
                                                             bytesPerSample, maximum, false, 0, keepTransform);
-            if (pipeline->toLinear && pipeline->fromLinear)
+            if (pipeline->fromLinear)
                 pipeline->gamutCompression = gamut;
         }
     }
