@@ -18,7 +18,7 @@ CfaWhiteBalance CfaWhiteBalance::fromCameraNeutral(const std::vector<double>& ne
     for (int c = 0; c < 3; ++c) {
         const double g = smallest / neutral[size_t(c)];
         balance.m_fixed[size_t(c)] = uint32_t(std::clamp(std::lround(g * 65536.0), 1L, 65536L));
-        balance.m_inverse[size_t(c)] = float(65536.0 / double(balance.m_fixed[size_t(c)]));
+        balance.m_inverse[size_t(c)] = uint32_t(std::lround(65536.0 * 65536.0 / double(balance.m_fixed[size_t(c)])));
     }
     return balance;
 }
@@ -64,8 +64,9 @@ void CfaWhiteBalance::restoreColours(BFImageBuffer& image, const IntRect& rows) 
     for (int y = area.top; y < area.bottom; ++y) {
         uint16_t* p = TypedSample<uint16_t>(image, area.left, y, 0);
         for (int x = area.left; x < area.right; ++x, p += image.pixelStep)
-            for (int c = 0; c < 3; ++c)
-                p[c * image.channelStep] =
-                    uint16_t(std::min(65535.0f, std::floor(float(p[c * image.channelStep]) * m_inverse[size_t(c)] + 0.5f)));
+            for (int c = 0; c < 3; ++c) {
+                uint16_t& v = p[c * image.channelStep];
+                v = uint16_t(std::min<uint64_t>(65535u, (uint64_t(v) * m_inverse[size_t(c)] + 32768u) >> 16));
+            }
     }
 }

@@ -40,7 +40,7 @@ public:
     void restoreColours(BFImageBuffer& image, const IntRect& rows) const;
 
 private:
-    // Gains as 16.16 fixed point, and their inverses.
+    // Gains and their inverses as 16.16 fixed point.
     std::array<uint32_t, 3> m_fixed{{65536, 65536, 65536}};
-    std::array<float, 3> m_inverse{{1.0f, 1.0f, 1.0f}};
+    std::array<uint32_t, 3> m_inverse{{65536, 65536, 65536}};
 };
