@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -22,17 +23,20 @@ constexpr qint64 kRecleanSeconds = 60 * 60;
 
 const QRegularExpression& temporaryPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.(jpe?g|tiff?|psd)\\.[A-Za-z0-9]{6}$"),
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.(jpe?g|tiff?|psd|lumivanex\\d)\\.[A-Za-z0-9]{6}$"),
                                             QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
 // Empty (killed before the first byte) or starting as the format's files do.
-bool startsLikeAnImage(int fd)
+bool startsLikeOurs(int fd)
 {
     unsigned char head[4] = {};
     const ssize_t got = ::pread(fd, head, sizeof(head), 0);
     if (got == 0)
+        return true;
+    // The line an empty sidecar packet is written as.
+    if (head[0] == '\n')
         return true;
     if (got < 2)
         return false;
@@ -42,16 +46,19 @@ bool startsLikeAnImage(int fd)
         return false;
     const bool tiff = (head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||
                       (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43));
-    return tiff || std::memcmp(head, "8BPS", 4) == 0;
+    // A sidecar's XMP packet.
+    return tiff || std::memcmp(head, "8BPS", 4) == 0 || std::memcmp(head, "<?xp", 4) == 0 ||
+           std::memcmp(head, "<x:x", 4) == 0;
 }
 
+// now null: whatever the temporary's age.
 bool removeIfStale(const QString& path, const QDateTime& now)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat before;
     if (::lstat(name.constData(), &before) != 0 || !S_ISREG(before.st_mode) || before.st_uid != ::geteuid())
         return false;
-    if (qint64(before.st_mtime) > now.toSecsSinceEpoch() - StaleOutputTemporaries::kMinimumAgeSeconds)
+    if (now.isValid() && qint64(before.st_mtime) > now.toSecsSinceEpoch() - StaleOutputTemporaries::kMinimumAgeSeconds)
         return false;
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -61,7 +68,7 @@ bool removeIfStale(const QString& path, const QDateTime& now)
     // The lock fails while a writer holds the file; the name is checked to
     // still lead to the file that was looked at.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && opened.st_ino == before.st_ino &&
-        opened.st_dev == before.st_dev && startsLikeAnImage(fd))
+        opened.st_dev == before.st_dev && startsLikeOurs(fd))
         removed = ::unlink(name.constData()) == 0;
     ::close(fd);
     return removed;
@@ -85,6 +92,29 @@ QStringList StaleOutputTemporaries::removeIn(const QString& folder, const QDateT
         if (removeIfStale(dir.filePath(name), now)) {
             removed.append(name);
             LogToConsole(QStringLiteral("StaleOutputTemporaries::removeIn: removed %1, left by a write that did not end")
+                             .arg(dir.filePath(name)));
+        }
+    }
+    return removed;
+}
+
+QStringList StaleOutputTemporaries::removeUnheldOf(const QString& destination)
+{
+    QStringList removed;
+    const QFileInfo info(destination);
+    const QString prefix = QLatin1Char('.') + info.fileName() + QLatin1Char('.');
+    const QDir dir(info.absolutePath());
+    // Compared in code: a name filter would read brackets and stars in the
+    // name as wildcards.
+    const QStringList names = dir.entryList(QStringList{QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        // Exactly the destination's: ".NAME." and six characters.
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix) || !hasTemporaryName(name))
+            continue;
+        if (removeIfStale(dir.filePath(name), QDateTime())) {
+            removed.append(name);
+            LogToConsole(QStringLiteral("StaleOutputTemporaries::removeUnheldOf: removed %1, left by a write that did "
+                                        "not end")
                              .arg(dir.filePath(name)));
         }
     }
