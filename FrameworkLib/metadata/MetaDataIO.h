@@ -116,6 +116,10 @@ public:
     static bool CreateSideCarFromMetadata(const ImagePtr& source, const QFileInfo& sidecar,
                                           const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher,
                                           const SidecarCommit& commit = SidecarCommit());
+    // The errno of the calling thread's last CreateSideCarFromMetadata that
+    // failed in the file system (ENOSPC on a full disk), 0 after one that
+    // succeeded or failed otherwise.
+    static int lastSidecarWriteError();
 
     // What WriteItemSideCar reports.
     enum SideCarWriteStatus {

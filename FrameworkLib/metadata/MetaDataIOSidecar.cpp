@@ -122,18 +122,29 @@ QString failureText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Errors a second try cannot mend.
+// Errors a second try at once cannot mend (a full disk does not empty in
+// a second).
 bool lasting(int error)
 {
-    return error == ELOOP || error == ENOTDIR || error == EACCES || error == EPERM || error == EROFS;
+    return error == ELOOP || error == ENOTDIR || error == EACCES || error == EPERM || error == EROFS ||
+           error == ENOSPC || error == EDQUOT;
 }
 
+// The cause of this thread's last failed sidecar write.
+thread_local int lastWriteError = 0;
+
 } // namespace
+
+int MetaDataIO::lastSidecarWriteError()
+{
+    return lastWriteError;
+}
 
 bool MetaDataIO::CreateSideCarFromMetadata(const ImagePtr& source, const QFileInfo& sidecar,
                                            const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher,
                                            const SidecarCommit& commit)
 {
+    lastWriteError = 0;
     const QString sidecarPath = sidecar.absoluteFilePath();
     if (watcher)
         watcher->willWriteSideCar(QFileInfo(sidecarPath));
@@ -188,6 +199,7 @@ bool MetaDataIO::CreateSideCarFromMetadata(const ImagePtr& source, const QFileIn
     }
     if (!claim) {
         log(QStringLiteral("the sidecar %1 cannot be written: %2").arg(sidecarPath, failureText(error)));
+        lastWriteError = error;
         return false;
     }
     removeFixedNameLeftover(sidecarPath);
@@ -203,8 +215,10 @@ bool MetaDataIO::CreateSideCarFromMetadata(const ImagePtr& source, const QFileIn
             QThread::msleep(kRetrySleepMs);
             renamed = !claim->commit().isEmpty();
         }
-        if (!renamed)
+        if (!renamed) {
             log(QStringLiteral("the sidecar %1 was not put in place: %2").arg(sidecarPath, failureText(claim->error())));
+            lastWriteError = claim->error();
+        }
         return renamed;
     };
     const bool renamed = commit ? commit(swapIn) : swapIn();

@@ -1,5 +1,6 @@
 #include "SidecarWriter.h"
 
+#include "AbstractMediaItemsPoolPrivate.h"
 #include "BFXmpPathInfo.h"
 #include "FileSystemWatcher.h"
 #include "LogToConsole.h"
@@ -7,6 +8,7 @@
 #include "MediaItem.h"
 #include "MediaItemsPool.h"
 #include "MetaDataIO.h"
+#include "OwedSidecars.h"
 #include "PoolRequest.h"
 
 #include <QDateTime>
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -36,9 +39,8 @@ VirtualMediaItem detached(VirtualMediaItem entry)
     return entry;
 }
 
-// Whether the sidecar of the media file can be made: the nearest folder
-// that exists on the way to the sidecar's own folder takes new files.
-bool sidecarFolderWritable(const FilePathString& media)
+// The nearest folder that exists on the way to the sidecar's own folder.
+QString nearestSidecarFolder(const FilePathString& media)
 {
     QString folder =
         BFXmpPathInfo::xmpPathForVersion(media, BFXmpPathInfo::XmpCurrentVersion).folder();
@@ -48,7 +50,31 @@ bool sidecarFolderWritable(const FilePathString& media)
             break;
         folder = up;
     }
-    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+    return folder;
+}
+
+// Whether the sidecar of the media file can be made: the nearest folder
+// that exists on the way to the sidecar's own folder takes new files.
+bool sidecarFolderWritable(const FilePathString& media)
+{
+    return ::access(QFile::encodeName(nearestSidecarFolder(media)).constData(), W_OK) == 0;
+}
+
+// The bytes this user may still write on the disk of the folder; -1 when
+// unknown.
+qint64 freeBytes(const QString& folder)
+{
+    struct statvfs disk;
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return -1;
+    return qint64(disk.f_bavail) * qint64(disk.f_frsize);
+}
+
+// The sidecar time of a file that owes a sidecar and has none yet: older
+// than any change (OwedSidecars).
+QDateTime nothingWritten()
+{
+    return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
 }
 
 // The id under which the queue holds the items of a file: its master's.
@@ -151,6 +177,47 @@ bool SidecarWriter::isRunning() const
 void SidecarWriter::initialize()
 {
     timerId_ = startTimer(1000, Qt::CoarseTimer);
+    // The program's writer: what the catalog holds and sidecars lack.
+    if (pool_) {
+        auto* owed = new OwedSidecars(this);
+        connect(owed, &OwedSidecars::found, this, [this, owed](MediaList items) {
+            queueOwed(items);
+            owed->deleteLater();
+        });
+        if (!owed->start())
+            delete owed;
+    }
+}
+
+void SidecarWriter::queueOwed(const MediaList& items)
+{
+    if (!items.isEmpty())
+        queueItems(kRetryLane, items);
+}
+
+void SidecarWriter::markOwed(const QList<VirtualMediaItem>& entries)
+{
+    const auto pool = pool_ ? pool_->pool() : nullptr;
+    if (!pool)
+        return;
+    for (const VirtualMediaItem& entry : entries) {
+        const MediaFile& file = entry.item()->mediaFile();
+        if (!file.sidecarLastModified().isValid())
+            pool->updateSidecarFile(file, nothingWritten());
+    }
+}
+
+void SidecarWriter::noteWritten(const VirtualMediaItem& entry)
+{
+    const auto pool = pool_ ? pool_->pool() : nullptr;
+    if (!pool)
+        return;
+    // At once, not when the folder watcher hears of it: a sidecar in place
+    // is owed nothing more, however the run ends.
+    const QDateTime written =
+        QFileInfo(MetaDataIO::SideCarWritePath(*entry.item()).toString()).lastModified().toUTC();
+    if (written.isValid())
+        pool->updateSidecarFile(entry.item()->mediaFile(), written);
 }
 
 void SidecarWriter::cleanup()
@@ -169,6 +236,11 @@ void SidecarWriter::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != timerId_)
         return QObject::timerEvent(event);
+    sinceRoomCheckMs_ += 1000;
+    if (sinceRoomCheckMs_ >= kRoomCheckMs) {
+        sinceRoomCheckMs_ = 0;
+        resumeWhereRoom();
+    }
     writeBatch(queue_.takeDue(1000), false);
 }
 
@@ -215,6 +287,7 @@ void SidecarWriter::queueItems(int lane, const MediaList& items)
     }
     MediaList notLoaded;
     const QList<VirtualMediaItem> batch = resolve(items, &notLoaded);
+    markOwed(batch);
     if (!batch.isEmpty())
         queue_.add(lane, batch);
     for (const MediaItemPtr& item : qAsConst(notLoaded))
@@ -254,6 +327,7 @@ void SidecarWriter::onPoolRequestDone(QString id)
         // must not be overwritten with older values.
         MediaList notLoaded;
         const QList<VirtualMediaItem> live = resolve({ entry.item() }, &notLoaded);
+        markOwed(live);
         if (!live.isEmpty())
             queue_.add(pending.lane, live);
         else if (!pending.superseded)
@@ -490,7 +564,13 @@ void SidecarWriter::writeBatch(QList<VirtualMediaItem> batch, bool block)
         }
         const WriteResult result = locked ? Refused : writeOne(entry);
         const bool success = result == Written;
+        if (success) {
+            waitingForRoom_.remove(id);
+            noteWritten(entry);
+        }
         if (success || locked) {
+            retried_.remove(id);
+        } else if (result == Failed && waitForRoom(entry)) {
             retried_.remove(id);
         } else if (result == Failed && !retried_.contains(id)) {
             retried_.insert(id);
@@ -506,6 +586,53 @@ void SidecarWriter::writeBatch(QList<VirtualMediaItem> batch, bool block)
                           .arg(path, success ? QStringLiteral("Yes") : QStringLiteral("No")));
     }
     writing_ = false;
+}
+
+bool SidecarWriter::waitForRoom(const VirtualMediaItem& entry)
+{
+    const QString folder = nearestSidecarFolder(entry.item()->mediaFile().path());
+    const qint64 room = freeBytes(folder);
+    if (room < 0 || room >= kRoomBytes)
+        return false;
+    waitingForRoom_.insert(entry.item()->id(), entry);
+    waitingForRoomCount_ = waitingForRoom_.size();
+    if (!fullFolders_.contains(folder)) {
+        fullFolders_.insert(folder);
+        LogToConsole(QStringLiteral("SidecarWriter: the disk holding %1 is full; its sidecars are written once there "
+                                    "is room again (the changes stay in the catalog)")
+                         .arg(folder));
+    }
+    return true;
+}
+
+void SidecarWriter::resumeWhereRoom()
+{
+    if (waitingForRoom_.isEmpty())
+        return;
+    QHash<QString, bool> roomIn;
+    QList<VirtualMediaItem> resumed;
+    for (auto it = waitingForRoom_.begin(); it != waitingForRoom_.end();) {
+        const QString folder = nearestSidecarFolder(it.value().item()->mediaFile().path());
+        auto known = roomIn.find(folder);
+        if (known == roomIn.end())
+            known = roomIn.insert(folder, freeBytes(folder) >= kRoomBytes);
+        if (known.value()) {
+            resumed << it.value();
+            it = waitingForRoom_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    waitingForRoomCount_ = waitingForRoom_.size();
+    if (resumed.isEmpty())
+        return;
+    for (auto it = roomIn.cbegin(); it != roomIn.cend(); ++it) {
+        if (it.value())
+            fullFolders_.remove(it.key());
+    }
+    LogToConsole(QStringLiteral("SidecarWriter: there is room again for %1 sidecars that waited; they are written now")
+                     .arg(resumed.size()));
+    queue_.add(kRetryLane, resumed);
 }
 
 void SidecarWriter::internalQuit()
@@ -542,6 +669,10 @@ void SidecarWriter::internalQuit()
         LogToConsole(QStringLiteral("SidecarWriter: quitting while %1 photographs are being deleted; their "
                                     "sidecars are not written")
                          .arg(refused));
+    if (!waitingForRoom_.isEmpty())
+        LogToConsole(QStringLiteral("SidecarWriter: quitting while %1 sidecars wait for room on a full disk; the "
+                                    "catalog keeps their changes and the next start writes them")
+                         .arg(waitingForRoom_.size()));
     // Everything queued and set aside, then the one retry of what failed.
     dump(MediaList(), true);
     if (!queue_.isEmpty())
