@@ -1048,11 +1048,13 @@ TEST_F(LumivaneWindowProgram, SidecarsAKillCutOffAreWrittenAtTheNextStart)
     main.start(program, { folder });
     ASSERT_TRUE(main.waitForStarted());
     ASSERT_TRUE(waitForLog("FilterWindow: the first scan into the new catalog has ended")) << log().toStdString();
+    const QString pressed = QDateTime::currentDateTimeUtc().addSecs(-1).toString(Qt::ISODateWithMs);
     ASSERT_TRUE(pressInWindow({ "ctrl+a", "3", "shift+f" }));
     // Every rating and edit (an exposure, "CFex") is in the catalog: each
-    // item owes its sidecar.
+    // item carries the time of its change.
     const auto committed = [&] {
-        return owedSidecars(root.path()) == kPhotos &&
+        return catalogCount(root.path(), "SELECT COUNT(*) FROM Edits WHERE julianday(EditTime) > julianday('" +
+                                             pressed + "')") == kPhotos &&
                catalogCount(root.path(), "SELECT COUNT(*) FROM RenderParams WHERE Value LIKE '%\"CFex\"%'") == kPhotos;
     };
     QDeadlineTimer stored(kWindowStepMs);
@@ -1118,9 +1120,9 @@ TEST_F(LumivaneWindowProgram, SidecarsAKillCutOffAreWrittenAtTheNextStart)
 }
 
 // The photo folder's disk is full (a small tmpfs of the program's own mount
-// namespace; root only) when a folder is rated: no sidecar can be written,
-// and the log says the disk is full. Once room returns (the filler is
-// removed while the program runs), every sidecar is written, without a
+// namespace; root only) when its photographs are rated: no sidecar can be
+// written, and the log says the disk is full. Once room returns (the filler
+// is removed while the program runs), every sidecar is written, without a
 // restart.
 TEST_F(LumivaneWindowProgram, SidecarsAFullDiskRefusedAreWrittenOnceThereIsRoom)
 {
@@ -1149,7 +1151,13 @@ TEST_F(LumivaneWindowProgram, SidecarsAFullDiskRefusedAreWrittenOnceThereIsRoom)
     const QString inside = QStringLiteral("/proc/%1/root").arg(main.processId()) + disk;
     QThread::msleep(2000);
     ASSERT_TRUE(pressInWindow({ "ctrl+a", "2" }));
-    ASSERT_TRUE(waitForLog("is full; its sidecars are written once there is room again")) << log().toStdString();
+    // The writes are due 5 s later: they find the disk full and wait for
+    // room (or, as they once did, give up after a second try).
+    const QString waiting = "is full; its sidecars are written once there is room again";
+    QDeadlineTimer refused(kWindowStepMs * 2);
+    while (!log().contains(waiting) && !log().contains("failed again; it is not written") && !refused.hasExpired())
+        QThread::msleep(300);
+    EXPECT_TRUE(log().contains(waiting)) << log().toStdString();
     const auto sidecar = [&](const QString& name) { return inside + "/Lumivane Software/Lumivane X7/" + name + ".lumivanex7"; };
     EXPECT_FALSE(QFileInfo::exists(sidecar(names.at(0))));
 
