@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -51,14 +52,13 @@ bool startsLikeOurs(int fd)
            std::memcmp(head, "<x:x", 4) == 0;
 }
 
-// now null: whatever the temporary's age.
 bool removeIfStale(const QString& path, const QDateTime& now)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat before;
     if (::lstat(name.constData(), &before) != 0 || !S_ISREG(before.st_mode) || before.st_uid != ::geteuid())
         return false;
-    if (now.isValid() && qint64(before.st_mtime) > now.toSecsSinceEpoch() - StaleOutputTemporaries::kMinimumAgeSeconds)
+    if (qint64(before.st_mtime) > now.toSecsSinceEpoch() - StaleOutputTemporaries::kMinimumAgeSeconds)
         return false;
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -98,27 +98,19 @@ QStringList StaleOutputTemporaries::removeIn(const QString& folder, const QDateT
     return removed;
 }
 
-QStringList StaleOutputTemporaries::removeUnheldOf(const QString& destination)
+QStringList StaleOutputTemporaries::removeUnheldOnce(const QString& folder)
 {
-    QStringList removed;
-    const QFileInfo info(destination);
-    const QString prefix = QLatin1Char('.') + info.fileName() + QLatin1Char('.');
-    const QDir dir(info.absolutePath());
-    // Compared in code: a name filter would read brackets and stars in the
-    // name as wildcards.
-    const QStringList names = dir.entryList(QStringList{QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        // Exactly the destination's: ".NAME." and six characters.
-        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix) || !hasTemporaryName(name))
-            continue;
-        if (removeIfStale(dir.filePath(name), QDateTime())) {
-            removed.append(name);
-            LogToConsole(QStringLiteral("StaleOutputTemporaries::removeUnheldOf: removed %1, left by a write that did "
-                                        "not end")
-                             .arg(dir.filePath(name)));
-        }
+    static QMutex mutex;
+    static QSet<QString> cleaned;
+    {
+        QMutexLocker locker(&mutex);
+        if (cleaned.contains(folder))
+            return {};
+        cleaned.insert(folder);
     }
-    return removed;
+    // Measured as the day-old ones are, a minute ago standing for a day ago.
+    const QDateTime as = QDateTime::currentDateTimeUtc().addSecs(kMinimumAgeSeconds - kUnheldAgeSeconds);
+    return removeIn(folder, as);
 }
 
 void StaleOutputTemporaries::removeOnce(const QString& folder)

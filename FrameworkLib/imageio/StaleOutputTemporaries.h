@@ -26,11 +26,12 @@ public:
     // that a batch writing thousands of files into one folder lists it once.
     static void removeOnce(const QString& folder);
 
-    // The temporaries of one destination that no writer holds, whatever
-    // their age, for destinations whose every writer holds its temporary
-    // locked (the program's own sidecars): what is left is a killed write's.
-    // Returns the names removed.
-    static QStringList removeUnheldOf(const QString& destination);
+    // For folders whose every writer holds its temporaries locked (the
+    // program's own sidecar folders): the temporaries of the folder no writer
+    // holds that are more than a minute old, whatever else their age, once
+    // a run; what is left is a killed write's. Returns the names removed.
+    static constexpr qint64 kUnheldAgeSeconds = 60;
+    static QStringList removeUnheldOnce(const QString& folder);
 
     // Whether a file name has the form of a writer's temporary.
     static bool hasTemporaryName(const QString& fileName);

@@ -203,7 +203,7 @@ bool MetaDataIO::CreateSideCarFromMetadata(const ImagePtr& source, const QFileIn
         return false;
     }
     removeFixedNameLeftover(sidecarPath);
-    StaleOutputTemporaries::removeUnheldOf(sidecarPath);
+    StaleOutputTemporaries::removeUnheldOnce(sidecar.absolutePath());
 
     // The rename replaces the old sidecar in one step.
     const auto swapIn = [&claim, &sidecarPath]() {

@@ -1072,14 +1072,17 @@ TEST_F(LumivaneWindowProgram, SidecarsAKillCutOffAreWrittenAtTheNextStart)
     const int writtenBeforeTheKill = QDir(sidecars).entryList(QDir::Files).size();
     std::cout << "[          ] sidecars at the kill: " << writtenBeforeTheKill << " of " << kPhotos << std::endl;
     EXPECT_LT(writtenBeforeTheKill, kPhotos) << "the kill came too late to cut anything off";
-    // What an earlier version's killed write left under its fixed name.
+    // What killed writes left: an earlier version's under its fixed name,
+    // and a fresh temporary of this one's, made minutes ago.
     ASSERT_TRUE(QDir().mkpath(sidecars));
     const QString leftover = sidecarOf(photos.at(7)) + ".tmp";
-    {
-        QFile f(leftover);
+    const QString temporary = sidecars + "/.p0008.jpg.lumivanex7.Ab12Cd";
+    for (const QString& path : { leftover, temporary }) {
+        QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<?xpacket half a packet");
     }
+    ASSERT_EQ(QProcess::execute("touch", { "-d", "10 minutes ago", temporary }), 0);
 
     const int killedRun = log().size();
     const auto nextRun = [&] { return log().mid(killedRun); };
@@ -1116,6 +1119,7 @@ TEST_F(LumivaneWindowProgram, SidecarsAKillCutOffAreWrittenAtTheNextStart)
     }
     EXPECT_EQ(complete, kPhotos) << "sidecars with the rating and the edit";
     EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_FALSE(QFileInfo::exists(temporary));
     EXPECT_TRUE(QDir(sidecars).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")).isEmpty());
 }
 
