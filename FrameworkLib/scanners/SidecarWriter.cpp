@@ -9,6 +9,7 @@
 #include "MediaItemsPool.h"
 #include "MetaDataIO.h"
 #include "OwedSidecars.h"
+#include "PoolItemsLock.h"
 #include "PoolRequest.h"
 
 #include <QDateTime>
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QReadLocker>
 #include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
@@ -75,6 +77,14 @@ qint64 freeBytes(const QString& folder)
 QDateTime nothingWritten()
 {
     return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+}
+
+// The path of the item's file, copied under the pool's item lock: other
+// threads change the pool's items under it.
+FilePathString mediaPathOf(const VirtualMediaItem& entry)
+{
+    QReadLocker locker(&PoolItemsLock::get());
+    return entry.item()->mediaFile().path();
 }
 
 // The id under which the queue holds the items of a file: its master's.
@@ -191,8 +201,32 @@ void SidecarWriter::initialize()
 
 void SidecarWriter::queueOwed(const MediaList& items)
 {
-    if (!items.isEmpty())
-        queueItems(kRetryLane, items);
+    MediaList notLoaded;
+    const QList<VirtualMediaItem> batch = resolve(items, &notLoaded);
+    if (!batch.isEmpty())
+        queue_.add(kRetryLane, batch);
+    // One load per folder: the items are only their files' paths here.
+    QSet<QString> asked;
+    for (const MediaItemPtr& item : qAsConst(notLoaded)) {
+        const QString folder = item->mediaFile().path().folder();
+        if (asked.contains(folder)) {
+            owedNotLoaded_ << item;
+            continue;
+        }
+        asked.insert(folder);
+        requestItem(kRetryLane, item);
+    }
+}
+
+void SidecarWriter::queueOwedNowLoaded()
+{
+    if (owedNotLoaded_.isEmpty())
+        return;
+    MediaList still;
+    const QList<VirtualMediaItem> batch = resolve(owedNotLoaded_, &still);
+    owedNotLoaded_ = still;
+    if (!batch.isEmpty())
+        queue_.add(kRetryLane, batch);
 }
 
 void SidecarWriter::markOwed(const QList<VirtualMediaItem>& entries)
@@ -200,11 +234,19 @@ void SidecarWriter::markOwed(const QList<VirtualMediaItem>& entries)
     const auto pool = pool_ ? pool_->pool() : nullptr;
     if (!pool)
         return;
-    for (const VirtualMediaItem& entry : entries) {
-        const MediaFile& file = entry.item()->mediaFile();
-        if (!file.sidecarLastModified().isValid())
-            pool->updateSidecarFile(file, nothingWritten());
+    // The items are the pool's, which other threads change under its item
+    // lock: their files are copied under it, and told to the pool after.
+    QList<MediaFile> unwritten;
+    {
+        QReadLocker locker(&PoolItemsLock::get());
+        for (const VirtualMediaItem& entry : entries) {
+            const MediaFile& file = entry.item()->mediaFile();
+            if (!file.sidecarLastModified().isValid())
+                unwritten << file;
+        }
     }
+    for (const MediaFile& file : qAsConst(unwritten))
+        pool->updateSidecarFile(file, nothingWritten());
 }
 
 void SidecarWriter::noteWritten(const VirtualMediaItem& entry)
@@ -212,12 +254,18 @@ void SidecarWriter::noteWritten(const VirtualMediaItem& entry)
     const auto pool = pool_ ? pool_->pool() : nullptr;
     if (!pool)
         return;
+    MediaFile file;
+    {
+        QReadLocker locker(&PoolItemsLock::get());
+        file = entry.item()->mediaFile();
+    }
     // At once, not when the folder watcher hears of it: a sidecar in place
     // is owed nothing more, however the run ends.
-    const QDateTime written =
-        QFileInfo(MetaDataIO::SideCarWritePath(*entry.item()).toString()).lastModified().toUTC();
+    const QString sidecar =
+        BFXmpPathInfo::xmpPathForVersion(file.path(), BFXmpPathInfo::XmpCurrentVersion).toString();
+    const QDateTime written = QFileInfo(sidecar).lastModified().toUTC();
     if (written.isValid())
-        pool->updateSidecarFile(entry.item()->mediaFile(), written);
+        pool->updateSidecarFile(file, written);
 }
 
 void SidecarWriter::cleanup()
@@ -228,7 +276,7 @@ void SidecarWriter::cleanup()
     // Loads still unanswered can no longer reach this thread's loop, where
     // their requests would delete themselves.
     for (const ItemRequest& pending : qAsConst(itemRequests_))
-        delete pending.request;
+        delete pending.request.data();
     itemRequests_.clear();
 }
 
@@ -236,6 +284,7 @@ void SidecarWriter::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != timerId_)
         return QObject::timerEvent(event);
+    queueOwedNowLoaded();
     sinceRoomCheckMs_ += 1000;
     if (sinceRoomCheckMs_ >= kRoomCheckMs) {
         sinceRoomCheckMs_ = 0;
@@ -590,7 +639,7 @@ void SidecarWriter::writeBatch(QList<VirtualMediaItem> batch, bool block)
 
 bool SidecarWriter::waitForRoom(const VirtualMediaItem& entry)
 {
-    const QString folder = nearestSidecarFolder(entry.item()->mediaFile().path());
+    const QString folder = nearestSidecarFolder(mediaPathOf(entry));
     const qint64 room = freeBytes(folder);
     if (room < 0 || room >= kRoomBytes)
         return false;
@@ -612,7 +661,7 @@ void SidecarWriter::resumeWhereRoom()
     QHash<QString, bool> roomIn;
     QList<VirtualMediaItem> resumed;
     for (auto it = waitingForRoom_.begin(); it != waitingForRoom_.end();) {
-        const QString folder = nearestSidecarFolder(it.value().item()->mediaFile().path());
+        const QString folder = nearestSidecarFolder(mediaPathOf(it.value()));
         auto known = roomIn.find(folder);
         if (known == roomIn.end())
             known = roomIn.insert(folder, freeBytes(folder) >= kRoomBytes);

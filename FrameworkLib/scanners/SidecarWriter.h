@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QUuid>
 
@@ -150,7 +151,9 @@ private slots:
 private:
     struct ItemRequest
     {
-        PoolRequest* request = nullptr;
+        // Guarded: a request the pool ends otherwise than by its answer
+        // deletes itself.
+        QPointer<PoolRequest> request;
         int lane = 0;
         QString path;
         // An item of the file was queued after the load began: the load's
@@ -168,8 +171,11 @@ private:
     // Under writeMutex_: a write of the item refused by a lock.
     void noteRefused(const FilePathString& path, const MediaItemPtr& item);
     void stopThread();
-    // The catalog's owed sidecars, looked up at the start of the program's writer.
+    // The catalog's owed sidecars, looked up at the start of the program's
+    // writer: those of folders not in memory wait for their folder, whose
+    // load one of them asks for.
     void queueOwed(const MediaList& items);
+    void queueOwedNowLoaded();
     // The program's writer keeps the catalog's count of what is owed: a
     // file without a sidecar owes one once a change of it is queued, and a
     // sidecar written is owed nothing more.
@@ -211,6 +217,8 @@ private:
     // Writes waiting for room on their disk, by item id, and the folders
     // whose full disk was logged; the writer thread's.
     QHash<QUuid, VirtualMediaItem> waitingForRoom_;
+    // Owed items whose folder is loading; the writer thread's.
+    MediaList owedNotLoaded_;
     QSet<QString> fullFolders_;
     int sinceRoomCheckMs_ = 0;
 
