@@ -789,7 +789,7 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
             return result;
     } else {
         const char* mode = imageBytes >= kBigTiffThreshold ? "w8" : "w";
-        if (!handle.openFile(claim.temporaryPath(), mode))
+        if (!handle.openFile(claim.descriptorPath(), mode))
             return result;
     }
     TIFF* tif = handle.tiff();
@@ -939,7 +939,7 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
                                  .arg(destination));
         }
     } else if (metadataGood) {
-        if (!TiffMetadataCarrier::copyIntoFile(metadata, claim.temporaryPath(), iccProfile))
+        if (!TiffMetadataCarrier::copyIntoFile(metadata, claim.descriptorPath(), iccProfile))
             LogToConsole(QStringLiteral("TiffImageIO2::writeTiffFile: metadata not carried over to %1")
                              .arg(destination));
     }

@@ -649,8 +649,11 @@ BFImageBufferPtr JobProcessor::convertForOutput(const MediaCacheJobEntry& entry,
     ColorManager::ColorProfilePtr profile;
     MediaCache::outputPixelOrganization(raster->organization, source, entry.request, organization, profile);
     const int maxValue = outputMaxValue(entry.request, sourceMaxValue, m_cache->pluginLaunch());
+    // A raw's render reaches colours no output space holds: they are brought
+    // into the output's gamut, not clipped channel by channel.
+    const bool raw = source.colorSpace == ColorManager::kCameraNative;
     BFImageBufferPtr output =
-        RunOutputPipeline(raster, frame, entry.request.kind, maxValue, organization, profile, threads, true);
+        RunOutputPipeline(raster, frame, entry.request.kind, maxValue, organization, profile, threads, true, raw);
     if (output)
         output->userFlag = raster->userFlag;
     return output;

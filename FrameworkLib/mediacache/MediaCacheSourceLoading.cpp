@@ -43,7 +43,13 @@ void MediaCache::loadSourceImage(ImageMediaItem& item, const MediaParams& params
     bool needsThumb = false;
     bool needsPreview = false;
     bool needsOneToOne = false;
-    findSourceRaster(item, true, allowThumbnail, area, target, raster, frame, exact, needsThumb, needsPreview,
+    // A final rendering never starts from the source lane: its rasters may
+    // be rebuilt from the lossy compressed form (read back from the disk
+    // cache on a later start, or squeezed in memory), and an export must
+    // give the same bytes in every process. It decodes the file, or takes
+    // the read cache's decoded raster.
+    const bool fromLane = kind != MediaCacheRequest::FinalRendering;
+    findSourceRaster(item, fromLane, allowThumbnail, area, target, raster, frame, exact, needsThumb, needsPreview,
                      needsOneToOne);
     if (!raster) {
         // One read per item: a thread that waited here normally finds what
@@ -52,7 +58,7 @@ void MediaCache::loadSourceImage(ImageMediaItem& item, const MediaParams& params
         if (aborted(abort))
             return;
         exact = needsThumb = needsPreview = needsOneToOne = false;
-        findSourceRaster(item, true, allowThumbnail, area, target, raster, frame, exact, needsThumb, needsPreview,
+        findSourceRaster(item, fromLane, allowThumbnail, area, target, raster, frame, exact, needsThumb, needsPreview,
                          needsOneToOne);
         if (!raster) {
             if (aborted(abort))

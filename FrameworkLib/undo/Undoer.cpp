@@ -73,6 +73,38 @@ bool Undoer::commit(QUuid id)
     return true;
 }
 
+namespace {
+
+// The description a state's own participant recorded for the step that
+// produced it.
+QString ownDescription(const Undoer::State& state)
+{
+    const UndoStateFragment own = fragmentOf(state, state.sourceId);
+    return own ? own->info : QString();
+}
+
+} // namespace
+
+QString Undoer::undoDescription() const
+{
+    return m_undoStack.isEmpty() || m_redoStack.isEmpty() ? QString() : ownDescription(m_redoStack.last());
+}
+
+QUuid Undoer::undoSource() const
+{
+    return m_undoStack.isEmpty() || m_redoStack.isEmpty() ? QUuid() : m_redoStack.last().sourceId;
+}
+
+QString Undoer::redoDescription() const
+{
+    return m_redoStack.size() < 2 ? QString() : ownDescription(m_redoStack.at(m_redoStack.size() - 2));
+}
+
+QUuid Undoer::redoSource() const
+{
+    return m_redoStack.size() < 2 ? QUuid() : m_redoStack.at(m_redoStack.size() - 2).sourceId;
+}
+
 bool Undoer::canUndo() const
 {
     return !m_undoStack.isEmpty();

@@ -42,6 +42,14 @@ public:
     void registerUndoable(Undoable* undoable);
 
     QString lastMessage() const { return m_lastMessage; }
+    // The description of the step undo() would take back, and the
+    // participant whose step it is (what lastMessage and the moved source
+    // are after it); empty and null without one. redoDescription and
+    // redoSource likewise for redo().
+    QString undoDescription() const;
+    QUuid undoSource() const;
+    QString redoDescription() const;
+    QUuid redoSource() const;
     int maximumSteps() const { return m_maximumSteps; }
     // At least 1.
     void setMaximumSteps(int steps);

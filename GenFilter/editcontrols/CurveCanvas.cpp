@@ -6,6 +6,7 @@
 
 #include <QCursor>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -18,6 +19,11 @@ namespace {
 int clampInt(double v, int lo, int hi)
 {
     return std::min(hi, std::max(lo, int(std::floor(v))));
+}
+
+bool isArrowKey(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
 }
 
 float clamp01(float v)
@@ -236,6 +242,47 @@ void CurveCanvas::mouseReleaseEvent(QMouseEvent* event)
     }
     QWidget::mouseReleaseEvent(event);
     setMouseTracking(true);
+}
+
+// One step of the 0..100 scale, ten with Shift. The arrows are the
+// canvas's while it has the focus, with or without a point to move.
+void CurveCanvas::keyPressEvent(QKeyEvent* event)
+{
+    int const key = event->key();
+    if (!isArrowKey(key))
+    {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    float const s = selected();
+    if (!data_ || s == -1.0f || dragging_)
+        return;
+    double const step = event->modifiers() & Qt::ShiftModifier ? 10.0 : 1.0;
+    if (key == Qt::Key_Left || key == Qt::Key_Right)
+        changeInput(100.0 * double(s) + (key == Qt::Key_Right ? step : -step));
+    else
+        changeOutput(100.0 * double(data_->points[channel_].at(s)) + (key == Qt::Key_Up ? step : -step));
+    float const now = selected();
+    if (now == -1.0f)
+        return;
+    nudged_ = true;
+    emit mouseMoved(now, data_->evaluateSpline(channel_, now), true, false);
+}
+
+// A burst of presses is one undo step, recorded when the key comes up.
+void CurveCanvas::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!isArrowKey(event->key()))
+    {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat() || !nudged_)
+        return;
+    nudged_ = false;
+    emit AddUndoStep(tr("Tone Curve Change"));
 }
 
 bool CurveCanvas::event(QEvent* event)

@@ -10,7 +10,8 @@ class ToneCurveData;
 // Draws one channel of a tone curve with its control points and edits it
 // with the mouse: a click adds or grabs a point, a drag moves it, dragging
 // a middle point off the canvas removes it, and Delete removes the selected
-// point while the canvas has the focus. The curve data belong to the
+// point while the canvas has the focus. With the focus the arrow keys move
+// the selected point (Left and Right its input, Up and Down its output). The curve data belong to the
 // control that shows the canvas.
 class CurveCanvas : public QWidget
 {
@@ -51,6 +52,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -73,5 +76,7 @@ private:
     int cursorStep_ = 0;
     bool gray_ = false;
     bool grabbedEndPoint_ = false;
+    // A point moved by keys since the last undo step.
+    bool nudged_ = false;
     ContextGrabber* deleteGrabber_ = nullptr;
 };

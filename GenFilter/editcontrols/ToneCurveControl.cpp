@@ -290,8 +290,19 @@ void ToneCurveControl::SetValueWithKey(int key, QVariant value)
         return;
     ToneCurveRecord record;
     record.parseChannel(channel, value.toString());
+    float const picked = data_.selectedX[channel];
     data_.reset(channel);
     data_.fromRecord(record, channel);
+    // The point picked on the canvas stays picked while the curve still has
+    // it (the text keeps six digits of its input), so the arrows and Delete
+    // still find it after the window echoes the edit back.
+    if (picked != -1.0f)
+        for (auto const& point : data_.points[channel])
+            if (std::abs(point.first - picked) < 1e-5f)
+            {
+                data_.selectPoint(channel, point.first);
+                break;
+            }
     canvas_->update();
     if (channel == currentChannel_)
     {

@@ -321,6 +321,11 @@ void ShowPyramidBoundaryResponse(const BFImageBuffer&, const Vector2<float>&,
         IntRect const a = finer.area;
         SingleChannelImage<float> coarser(IntRect(floorHalf(a.left), floorHalf(a.top), ceilHalf(a.right),
                                                   ceilHalf(a.bottom)));
+        // A level starting at an odd coordinate has a last column (or row)
+        // no finer sample lands on: it is 0, never what the memory held.
+        IntRect const c = coarser.area;
+        for (int y = c.top; y < c.bottom; ++y)
+            std::fill_n(coarser.SampleAt(c.left, y), c.Width(), 0.0f);
         for (int y = a.top; y < a.bottom; y += 2)
             for (int x = a.left; x < a.right; x += 2)
                 *coarser.SampleAt(floorHalf(x), floorHalf(y)) = *finer.SampleAt(x, y);

@@ -26,6 +26,7 @@
 #include "SharedSettings.h"
 #include "TipManager.h"
 #include "UndoRedoModel.h"
+#include "Undoable.h"
 #include "Undoer.h"
 
 #include <QApplication>
@@ -274,6 +275,34 @@ void FilterWindow::stepUndo(bool back)
     else
         text = back ? tr("Undo %1").arg(description) : tr("Redo %1").arg(description);
     showUIActionNotification(text, 2000);
+}
+
+QString FilterWindow::undoCommandText(bool back) const
+{
+    const QString plain = back ? tr("Undo") : tr("Redo");
+    // The per-item histories carry no step names.
+    if (!m_undoer)
+        return plain;
+    const QUuid source = back ? m_undoer->undoSource() : m_undoer->redoSource();
+    QString name;
+    const auto* selection = m_model ? qobject_cast<MediaItemsSelectionModel*>(m_model->selectionModel()) : nullptr;
+    if (!source.isNull() && selection && selection->undoable() && source == selection->undoable()->id()) {
+        name = tr("Selection");
+    } else {
+        // A panel's step reads "panel;;change": the panel names it. Menu
+        // entries capitalise their words.
+        name = (back ? m_undoer->undoDescription() : m_undoer->redoDescription()).section(QStringLiteral(";;"), 0, 0);
+        bool wordStart = true;
+        for (QChar& c : name) {
+            if (wordStart && c.isLower())
+                c = c.toUpper();
+            wordStart = c.isSpace();
+        }
+        name = name.trimmed();
+    }
+    if (name.isEmpty())
+        return plain;
+    return back ? tr("Undo %1").arg(name) : tr("Redo %1").arg(name);
 }
 
 void FilterWindow::setNotificationManager(NotificationManager* manager)

@@ -682,6 +682,10 @@ public slots:
     void setModifiedFlag(bool val);
     void Undo();
     void Redo();
+    // The Undo (back) or Redo command as the Edit menu names it: with the
+    // step it would move over ("Undo Rating Change", "Undo Selection"), or
+    // plain "Undo" when the step has no name or there is none.
+    QString undoCommandText(bool back) const;
 
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);

@@ -21,11 +21,15 @@
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "MetadataEditBar.h"
-#include "PresetComboBox.h"
+#include "BrowseGraphicsView.h"
+#include "CurveCanvas.h"
 #include "SliderControl.h"
 #include "SliderEditBox.h"
 #include "TransformPreviewControl.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -78,6 +82,26 @@ SliderControl* sliderOf(QWidget* widget)
         if (auto* slider = qobject_cast<SliderControl*>(widget))
             return slider;
     return nullptr;
+}
+
+// Whether the focused control uses the arrow key itself: a slider steps its
+// value, a list or tree moves its current row, a closed choice box or a
+// preset box steps its choices, radio buttons move their check, a tone
+// curve moves its point, a preset grid its current preset. Such a key is
+// the control's: it never steps the images nor goes to an in-preview tool,
+// or the next key would edit an image the user is not looking at.
+bool focusTakesArrow(QWidget* focus, int key)
+{
+    if (!focus || !isArrow(key))
+        return false;
+    if (sliderOf(focus) || qobject_cast<QAbstractSlider*>(focus) || qobject_cast<QAbstractItemView*>(focus)
+        || qobject_cast<CurveCanvas*>(focus) || qobject_cast<BrowseGraphicsView*>(focus))
+        return true;
+    if (qobject_cast<QComboBox*>(focus))
+        return key == Qt::Key_Up || key == Qt::Key_Down;
+    if (const auto* button = qobject_cast<QAbstractButton*>(focus))
+        return button->isCheckable() && (button->autoExclusive() || button->group());
+    return false;
 }
 
 bool isShowOriginalKey(int key)
@@ -221,6 +245,9 @@ bool FilterWindow::offerToSlider(QKeyEvent* key)
     if (isTextInput(focus) || focusItemTakesText(focus))
         return false;
     SliderControl* slider = sliderOf(focus);
+    // Another control with the focus keeps the key from the slider under the mouse.
+    if (!slider && focusTakesArrow(focus, key->key()))
+        return false;
     if (!slider)
         slider = sliderOf(QApplication::widgetAt(QCursor::pos()));
     return slider && slider->isEnabled() && slider->handleArrowKey(key);
@@ -236,6 +263,8 @@ bool FilterWindow::filterKeyPress(QKeyEvent* key)
     const bool textFocus = isTextInput(focus) || focusItemTakesText(focus) || qobject_cast<QMenu*>(focus);
     const bool dialogUp = QApplication::activeModalWidget() || QApplication::activePopupWidget();
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (focusTakesArrow(focus, key->key()))
+        return false;
     // A widget that claimed the arrows (a list being edited) gets them.
     if (!textFocus && !dialogUp && isArrow(key->key()) && QApplication::activeWindow() == this) {
         auto* app = BaseGraphicsApplication::app();
@@ -248,10 +277,7 @@ bool FilterWindow::filterKeyPress(QKeyEvent* key)
         if (key->isAutoRepeat() && m_keyThrottle->isActive())
             return true;
         m_keyThrottle->start();
-        // A preset box steps through its presets with Up and Down.
-        const bool presetBoxKey = (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
-            && qobject_cast<PresetComboBox*>(focus);
-        if (isArrow(key->key()) && !presetBoxKey && QApplication::activeWindow() == this) {
+        if (isArrow(key->key()) && QApplication::activeWindow() == this) {
             const bool forward = key->key() == Qt::Key_Right || key->key() == Qt::Key_Down;
             stepCurrent(key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ? Qt::Horizontal : Qt::Vertical,
                         forward);

@@ -550,6 +550,11 @@ void LumivaneWindow::createMenus()
     extras.showAbout = [this] { showAbout(); };
     extras.showCrashHistory = [this] { showCrashHistory(); };
     extras.showWhatsNew = [this] { ShowWhatsNew(); };
+    extras.nameUndoSteps = [this] {
+        for (bool back : { true, false })
+            if (QAction* action = m_actions->action(QLatin1String(back ? "undo" : "redo")))
+                action->setText(undoCommandText(back));
+    };
     // Without an update service a release build has nobody to ask.
     auto* app = BaseGraphicsApplication::app();
     if (BFUpdater::isConfigured() || (app && !app->versionSuffix().isEmpty()))

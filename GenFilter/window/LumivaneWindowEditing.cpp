@@ -201,11 +201,13 @@ void LumivaneWindow::onFilterModeChanged(const QVariant& value)
 
 void LumivaneWindow::setFilterMode(int mode)
 {
+    // The same mode again (every copy of the edit into the controls says
+    // it) leaves a clicked curve its keys.
+    if (mode == m_filterMode)
+        return;
     // A curve about to be hidden must not keep the keyboard.
     if (qobject_cast<CurveCanvas*>(QApplication::focusWidget()))
         setFocus(Qt::OtherFocusReason);
-    if (mode == m_filterMode)
-        return;
     m_filterMode = mode;
     showControlsOfFilterMode();
 }

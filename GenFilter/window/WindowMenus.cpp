@@ -215,6 +215,8 @@ void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras&
     tidy(edit);
     if (QAction* paste = catalogue.action(QStringLiteral("pasteSettings")))
         paste->setMenuRole(QAction::NoRole);
+    if (extras.nameUndoSteps)
+        QObject::connect(edit, &QMenu::aboutToShow, edit, extras.nameUndoSteps);
     addMenu(bar, QT_TRANSLATE_NOOP("FilterWindow", "Edit"), edit);
 
     auto* windows = new QMenu(window);

@@ -29,6 +29,8 @@ public:
         std::function<void()> showWhatsNew;
         // Left out of the menu when unset: no update service to ask.
         std::function<void()> checkForUpdates;
+        // Names the Edit menu's Undo and Redo by their steps each time it opens.
+        std::function<void()> nameUndoSteps;
     };
 
     // Launch mode 1 standalone, 2 external editor, 3 plug-in server.

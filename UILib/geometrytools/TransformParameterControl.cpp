@@ -75,6 +75,16 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     renderTimer->setSingleShot(true);
     renderTimer->setInterval(0);
     connect(renderTimer, &QTimer::timeout, this, &TransformParameterControl::renderPreview);
+    // A slide pauses the window's other renders: one made of typed values,
+    // arrow keys or wheel turns has no release to end it, so it ends when
+    // the steps pause.
+    slideEndTimer = new QTimer(this);
+    slideEndTimer->setSingleShot(true);
+    slideEndTimer->setInterval(400);
+    connect(slideEndTimer, &QTimer::timeout, this, [this] {
+        if (!sliderHeld)
+            endSlide();
+    });
 
     // One column, every slider label as wide as the widest, so that the
     // panel fits the side bar.
@@ -130,7 +140,11 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
             sliders[i]->setCenteredStyleDisabled(true);
         connect(sliders[i], &ParameterControl::ValueChanged, this,
                 [this, i](int, const QVariant& value) { onSliderValue(i, value.toDouble()); });
-        connect(sliders[i], &SliderControl::mouseWasReleased, this, &TransformParameterControl::endSlide);
+        connect(sliders[i], &SliderControl::mouseWentDown, this, [this] { sliderHeld = true; });
+        connect(sliders[i], &SliderControl::mouseWasReleased, this, [this] {
+            sliderHeld = false;
+            endSlide();
+        });
     }
 
     constrainBox = new QCheckBox(tr("Constrain Crop"), this);
@@ -369,8 +383,14 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
         const int v = std::clamp(qRound(value.toDouble()), 0, 255);
         params.setFillColor(QColor(v, v, v, 255));
         applyToSelection();
+        if (!sliderHeld)
+            slideEndTimer->start();
     });
-    connect(greyscaleSlider, &SliderControl::mouseWasReleased, this, [this] { setSlideInProgress(false); });
+    connect(greyscaleSlider, &SliderControl::mouseWentDown, this, [this] { sliderHeld = true; });
+    connect(greyscaleSlider, &SliderControl::mouseWasReleased, this, [this] {
+        sliderHeld = false;
+        setSlideInProgress(false);
+    });
     layout->addSpacing(8);
 
     // What the overlay shows over the crop.
@@ -888,10 +908,14 @@ void TransformParameterControl::onSliderValue(int which, double value)
         constrainToImage();
     }
     applyToSelection();
+    if (!sliderHeld)
+        slideEndTimer->start();
 }
 
 void TransformParameterControl::setSlideInProgress(bool sliding)
 {
+    if (!sliding && slideEndTimer)
+        slideEndTimer->stop();
     if (sliding == slideInProgress)
         return;
     slideInProgress = sliding;
@@ -1006,6 +1030,9 @@ void TransformParameterControl::expandedChanged(bool open)
         updateControls();
         return;
     }
+    // A closed tool slides nothing: the renders it paused go on.
+    sliderHeld = false;
+    endSlide();
     levelToolButton->setChecked(false);
     drawCropToolButton->setChecked(false);
     disconnectModelSignals();

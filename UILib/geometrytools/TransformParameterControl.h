@@ -195,6 +195,10 @@ private:
     QSize currentSize{-1, -1};
     bool slideInProgress = false;
     TransformParameters slideStart;
+    // A slider's handle held down with the mouse: its release ends the slide.
+    bool sliderHeld = false;
+    // Ends a slide of typed, key or wheel steps once they pause.
+    QTimer* slideEndTimer = nullptr;
     // Item id to the identifiers of the layers its preview hid.
     QHash<QUuid, QStringList> hidden;
     QPointer<TransformRenderer> renderer;

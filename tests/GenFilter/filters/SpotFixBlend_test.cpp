@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -233,6 +235,37 @@ TEST(SpotFixBlend, DiagnosticViews)
     EXPECT_NEAR(at(*pyramid, 41, 40, 1), b * row0[1] + a * row1[1], 1e-6);
     EXPECT_NEAR(at(*pyramid, 40, 41, 2), a * row0[0] + b * row1[0], 1e-6);
     EXPECT_NEAR(at(*pyramid, 41, 41, 0), a * row0[1] + b * row1[1], 1e-6);
+}
+
+// A spot whose area starts and ends at odd coordinates: every level of the
+// boundary pyramid is written whole before it is read, so the view is the
+// same whatever the memory held before (here freed rasters full of NaN, or
+// of zeros, which the next levels are likely to be handed).
+TEST(SpotFixBlend, ThePyramidBoundaryResponseReadsNoMemoryItDidNotWrite)
+{
+    IntRect const area(21, 23, 31, 33);
+    SingleChannelImage<unsigned short> const mask = borderedMask(area, 2);
+    DummyAbortTester never;
+    BFImageBufferPtr shown[2];
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        {
+            std::vector<SingleChannelImage<float>> freed;
+            for (int i = 0; i < 64; ++i)
+            {
+                freed.emplace_back(IntRect(0, 0, 32, 32));
+                std::memset(freed.back().data, pass == 0 ? 0x00 : 0xff, freed.back().bufferSize);
+            }
+        }
+        shown[pass] = randomImage(IntRect(0, 0, 60, 60), 3, 1);
+        SpotFixBlend::ShowPyramidBoundaryResponse(*shown[pass], Vector2<float>(), mask, *shown[pass], never);
+    }
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+        {
+            ASSERT_TRUE(std::isfinite(at(*shown[1], x, y, 0))) << x << "," << y;
+            ASSERT_EQ(at(*shown[0], x, y, 0), at(*shown[1], x, y, 0)) << x << "," << y;
+        }
 }
 
 TEST(SpotFixBlend, SeparableConvolutionTakesZerosOutsideAndNoTapsAsZero)

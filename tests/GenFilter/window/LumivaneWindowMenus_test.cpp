@@ -98,11 +98,17 @@
 
 namespace {
 
+// The entry of that text; "Undo" and "Redo" also find the entry that names
+// its step ("Undo Rating Change").
 QAction* entryOf(const QList<QAction*>& actions, const QString& text)
 {
     for (QAction* action : actions)
         if (action->text() == text)
             return action;
+    if (text == QLatin1String("Undo") || text == QLatin1String("Redo"))
+        for (QAction* action : actions)
+            if (action->text().startsWith(text + QLatin1Char(' ')))
+                return action;
     return nullptr;
 }
 
@@ -1326,22 +1332,34 @@ TEST_F(LumivaneWindowMenus, UndoAndRedoNameTheirStepAndHoldStillDuringAHoverPrev
     ASSERT_NE(window.notificationManager(), nullptr);
     NotificationManager& notices = *window.notificationManager();
 
+    // The menu names each entry by its step before it is chosen: a panel's
+    // step by its panel, an unnamed one not at all.
+    const auto shownEntries = [&] {
+        QAction* edit = entryOf(window.menuBar()->actions(), QStringLiteral("Edit"));
+        if (!edit || !edit->menu())
+            return QStringList();
+        emit edit->menu()->aboutToShow();
+        const QList<QAction*> entries = edit->menu()->actions();
+        return QStringList { entries.value(0)->text(), entries.value(1)->text() };
+    };
     const struct
     {
         const char* entry;
+        QStringList shown;
         int value;
         QStringList notice;
     } steps[] = {
-        { "Undo", 1, { "Undo" } },
-        { "Redo", 2, { "Redo" } },
-        { "Undo", 1, { "Undo" } },
-        { "Undo", 0, { "Undo Basic;;Exposure" } },
-        { "Undo", 0, {} },
-        { "Redo", 1, { "Redo Basic;;Exposure" } },
+        { "Undo", { "Undo", "Redo" }, 1, { "Undo" } },
+        { "Redo", { "Undo Basic", "Redo" }, 2, { "Redo" } },
+        { "Undo", { "Undo", "Redo" }, 1, { "Undo" } },
+        { "Undo", { "Undo Basic", "Redo" }, 0, { "Undo Basic;;Exposure" } },
+        { "Undo", { "Undo", "Redo Basic" }, 0, {} },
+        { "Redo", { "Undo", "Redo Basic" }, 1, { "Redo Basic;;Exposure" } },
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.entry) + " to " + std::to_string(step.value));
         notices.closeAll();
+        EXPECT_EQ(shownEntries(), step.shown);
         ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", QLatin1String(step.entry) }));
         EXPECT_EQ(number.value, step.value);
         EXPECT_EQ(shownNoticeTexts(notices), step.notice);

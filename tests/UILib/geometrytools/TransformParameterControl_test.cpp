@@ -16,6 +16,8 @@
 #include "RenderManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
+#include "SliderEditBox.h"
+#include "CustomSlider.h"
 #include "PartialPreset.h"
 #include "TransformPresetManager.h"
 #include "TransformPreviewControl.h"
@@ -1017,4 +1019,59 @@ TEST(TransformParameterControl, WhileOpenThePreviewZoomsNoCloserThanOneToOne)
     EXPECT_TRUE(area.isZoomLimited());
     tool.panel->expandedChanged(false);
     EXPECT_FALSE(area.isZoomLimited());
+}
+
+// A slide pauses the window's other renders until it ends. A value typed
+// into a slider's field, or stepped by keys, has no mouse release to end
+// it: it ends once the steps pause. A handle held down keeps its slide
+// until released, and closing the tool ends any slide.
+TEST(TransformParameterControl, ASlideOfTypedOrKeyedValuesEndsOnItsOwn)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    tool.panel->resize(320, 700);
+    tool.panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tool.panel.get()));
+    QSignalSpy slides(tool.panel.get(), &TransformParameterControl::slideInProgressChanged);
+    auto* rotation = tool.panel->findChild<SliderControl*>(QStringLiteral("rotationSlider"));
+    ASSERT_NE(rotation, nullptr);
+
+    rotation->editBox()->setFocus();
+    QTest::keyClick(rotation->editBox(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(rotation->editBox(), QStringLiteral("12.38"));
+    QTest::keyClick(rotation->editBox(), Qt::Key_Return);
+    EXPECT_NEAR(storedTransform(*tool.items[0])->rotation(1), 12.38, 1e-9);
+    ASSERT_GE(slides.count(), 1);
+    EXPECT_TRUE(slides.first().at(0).toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tool.panel->isSlideInProgress(); }, 2000));
+    EXPECT_FALSE(slides.last().at(0).toBool());
+
+    // Arrow keys on the focused slider: one slide for the burst.
+    slides.clear();
+    rotation->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(rotation, Qt::Key_Right);
+    EXPECT_TRUE(tool.panel->isSlideInProgress());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tool.panel->isSlideInProgress(); }, 2000));
+    EXPECT_EQ(slides.count(), 2);
+
+    // Held with the mouse, the slide lasts past the pause until the release.
+    QWidget* groove = rotation->slider();
+    slides.clear();
+    QTest::mousePress(groove, Qt::LeftButton, Qt::NoModifier, QPoint(groove->width() / 2, groove->height() / 2));
+    QTest::mouseMove(groove, QPoint(groove->width() * 3 / 4, groove->height() / 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(groove->width() * 3 / 4 + 5, groove->height() / 2), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(groove, &move);
+    ASSERT_TRUE(tool.panel->isSlideInProgress());
+    QTest::qWait(700);
+    EXPECT_TRUE(tool.panel->isSlideInProgress());
+    QTest::mouseRelease(groove, Qt::LeftButton, Qt::NoModifier, QPoint(groove->width() * 3 / 4 + 5, groove->height() / 2));
+    EXPECT_FALSE(tool.panel->isSlideInProgress());
+
+    // Closed mid-slide, the tool ends it at once.
+    QTest::keyClick(rotation, Qt::Key_Left);
+    ASSERT_TRUE(tool.panel->isSlideInProgress());
+    tool.panel->expandedChanged(false);
+    EXPECT_FALSE(tool.panel->isSlideInProgress());
 }
