@@ -173,7 +173,7 @@ public:
 
 private:
     enum Form { Layered, Flat };
-    QVariant convert(int code, const QJsonValue &json, Form form);
+    bool convert(int code, const QJsonValue &json, Form form, QVariant *value);
     bool readDocumentArray(const QJsonArray &document);
     bool readFlatObject(const QJsonObject &object);
     bool readLayerElement(int index, const QJsonValue &element);
@@ -182,39 +182,59 @@ private:
     void noteSettingTexts(int code, const QVariant &value);
 };
 
-QVariant MediaParams::TextReader::convert(int code, const QJsonValue &json, Form form)
+bool MediaParams::TextReader::convert(int code, const QJsonValue &json, Form form, QVariant *value)
 {
-    // A value of an unexpected JSON type is converted, never refused: one odd
-    // value must not cost the whole edit.
     if (const MediaParamsServices::ValueCodec *codec = codecForKey(code)) {
-        QVariant value;
-        if (codec->fromJson(json, &value))
-            return value;
-        // Read as the empty form of its kind, as a text that is no stroke list
-        // reads as no strokes.
-        const QJsonValue empty = code == EditKey::SpotHeal ? QJsonValue(QJsonArray()) : QJsonValue(QString());
-        if (codec->fromJson(empty, &value))
-            return value;
-        return codec->defaultValue;
+        if (!codec->fromJson(json, value)) {
+            error = QStringLiteral("the value of \"%1\" could not be read").arg(textKey(code));
+            return false;
+        }
+        return true;
     }
-    switch (registry().parameterAttribute(code)) {
+    const int type = registry().parameterAttribute(code);
+    // Values of other JSON types are converted as far as sensible; a
+    // container where a plain value belongs, or the reverse, is refused.
+    bool wrongType = false;
+    if (type == QMetaType::QVariantMap)
+        wrongType = !json.isObject();
+    else if (type == QMetaType::QVariantList)
+        wrongType = !json.isArray();
+    else if (type < QMetaType::User)
+        wrongType = json.isArray() || json.isObject();
+    if (wrongType) {
+        error = QStringLiteral("the value of \"%1\" has the wrong type").arg(textKey(code));
+        return false;
+    }
+    switch (type) {
     case QMetaType::Int: {
-        // Out of range or not finite reads as 0, as a text that is no number.
         int number = 0;
-        return toInt(json, &number) ? number : 0;
+        if (!toInt(json, &number)) {
+            error = QStringLiteral("the value of \"%1\" is out of range").arg(textKey(code));
+            return false;
+        }
+        *value = number;
+        return true;
     }
     case QMetaType::Double: {
         double number = 0;
-        return toDouble(json, &number) ? number : 0.0;
+        if (!toDouble(json, &number)) {
+            error = QStringLiteral("the value of \"%1\" is out of range").arg(textKey(code));
+            return false;
+        }
+        *value = number;
+        return true;
     }
     case QMetaType::QString:
-        if (form == Layered)
-            return json.toVariant().toString();
+        if (form == Layered) {
+            *value = json.toVariant().toString();
+            return true;
+        }
         break;
     default:
         break;
     }
-    return json.toVariant();
+    *value = json.toVariant();
+    return true;
 }
 
 bool MediaParams::TextReader::readJson(const QByteArray &bytes)
@@ -303,7 +323,12 @@ bool MediaParams::TextReader::readLayerElement(int index, const QJsonValue &elem
         if (code == 0)
             continue;
         if (registry().contains(code)) {
-            edit.setValue(index, code, convert(code, it.value(), Layered));
+            QVariant value;
+            if (!convert(code, it.value(), Layered, &value)) {
+                error = QStringLiteral("layer %1: %2").arg(index).arg(error);
+                return false;
+            }
+            edit.setValue(index, code, value);
         } else if (!edit.m_layers[index].setJsonValue(code, it.value().toVariant())) {
             unknownKeys.append(it.key());
         }
@@ -354,13 +379,23 @@ bool MediaParams::TextReader::readBaseLayer(const QJsonObject &object)
         }
         if (code == EditKey::SpotHeal)
             continue;
-        const QVariant value = convert(code, it.value(), Layered);
+        QVariant value;
+        if (!convert(code, it.value(), Layered, &value)) {
+            error = QStringLiteral("base layer: %1").arg(error);
+            return false;
+        }
         noteSettingTexts(code, value);
         edit.setValue(code, value);
     }
     const QString spotKey = textKey(EditKey::SpotHeal);
-    if (object.contains(spotKey))
-        edit.setValue(EditKey::SpotHeal, convert(EditKey::SpotHeal, object.value(spotKey), Layered));
+    if (object.contains(spotKey)) {
+        QVariant value;
+        if (!convert(EditKey::SpotHeal, object.value(spotKey), Layered, &value)) {
+            error = QStringLiteral("base layer: %1").arg(error);
+            return false;
+        }
+        edit.setValue(EditKey::SpotHeal, value);
+    }
     return true;
 }
 
@@ -387,7 +422,10 @@ bool MediaParams::TextReader::readFlatObject(const QJsonObject &object)
                 unknownKeys.append(it.key());
             continue;
         }
-        edit.setValue(code, convert(code, it.value(), Flat));
+        QVariant value;
+        if (!convert(code, it.value(), Flat, &value))
+            return false;
+        edit.setValue(code, value);
     }
     // An object without its setting record is not an edit (any JSON object
     // would otherwise replace the edit with an empty one).

@@ -359,59 +359,6 @@ TEST(TextForm, VersionConversions)
     EXPECT_EQ(foreign.setName(), QStringLiteral("Lumivane X7"));
 }
 
-// Values of unexpected JSON types are converted by the key's type; none of
-// them costs the edit its other values.
-struct OddValue
-{
-    const char *name;
-    QByteArray text;
-    int key;
-    QVariant expected;
-};
-
-std::vector<OddValue> oddValues()
-{
-    const QByteArray head = "[{\"header\":{\"bfxml_version\":\"20210901\"}},";
-    const QByteArray flat = "{\"setting\":{\"set\":\"s\",\"filter\":\"\",\"bfxml_version\":\"20210901\"},";
-    const QByteArray kept = ",\"CFex\":0.5}]}]";
-    return {
-        {"huge int", head + "{\"layer0\":[[],{\"EXva\":1e300" + kept, EXva, QVariant(0)},
-        {"int beyond 32 bits", head + "{\"layer0\":[[],{\"EXva\":3000000000" + kept, EXva, QVariant(0)},
-        {"array for a number", head + "{\"layer0\":[[],{\"EXva\":[1]" + kept, EXva, QVariant(0)},
-        {"object for a text", head + "{\"layer0\":[[],{\"CHel\":{\"a\":1}" + kept, fourCharCode("CHel"),
-         QVariant(QString())},
-        {"mask of wrong type", head + "{\"layer0\":[[],{\"BRst\":12" + kept, BRst, strokes(QString())},
-        {"huge int in the base layer", head + "{\"baseLayer\":{\"OvIn\":-1e20}},{\"layer0\":[[],{\"CFex\":0.5}]}]",
-         fourCharCode("OvIn"), QVariant(0)},
-        {"spot list of wrong type", head + "{\"baseLayer\":{\"SptF\":{\"x\":1}}},{\"layer0\":[[],{\"CFex\":0.5}]}]",
-         SptF, spots(QJsonArray())},
-        {"huge numbers in the flat form", flat + "\"EXva\":1e300,\"CFex\":0.5}", EXva, QVariant(0)},
-        {"array for a flag in the flat form", flat + "\"CFs1\":[],\"CFex\":0.5}", fourCharCode("CFs1"),
-         QVariant(QVariantList())},
-    };
-}
-
-class OddValues : public ::testing::TestWithParam<OddValue>
-{
-};
-
-TEST_P(OddValues, AreConvertedAndTheOtherValuesKept)
-{
-    MediaParams edit;
-    QString error;
-    ASSERT_TRUE(MediaParams::fromBytes(GetParam().text, edit, MediaParams::DetectText, false, &error))
-        << error.toStdString();
-    EXPECT_EQ(edit.value(GetParam().key), GetParam().expected);
-    EXPECT_EQ(edit.value(fourCharCode("CFex")), QVariant(0.5));
-}
-
-INSTANTIATE_TEST_SUITE_P(Texts, OddValues, ::testing::ValuesIn(oddValues()),
-                         [](const ::testing::TestParamInfo<OddValue> &info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             name.remove(QLatin1Char(' '));
-                             return name.toStdString();
-                         });
-
 // Texts that must not change the edit they are read into.
 struct BadText
 {
@@ -447,7 +394,20 @@ std::vector<BadText> badTexts()
     {"array of numbers", "[1,2,3]", MediaParams::JsonText},
     {"flat object without setting", "{\"EXva\":5}", MediaParams::JsonText},
     {"empty object", "{}", MediaParams::DetectText},
+    {"flat object with a huge version",
+     "{\"setting\":{\"set\":\"s\",\"filter\":\"\",\"bfxml_version\":1e300},\"EXva\":1e300}",
+     MediaParams::DetectText},
+    {"huge int", kHeader + "{\"layer0\":[[],{\"EXva\":1e300}]}]", MediaParams::JsonText},
+    {"int beyond 32 bits", kHeader + "{\"layer0\":[[],{\"EXva\":3000000000}]}]", MediaParams::JsonText},
+    {"huge int in the base layer", kHeader + "{\"baseLayer\":{\"OvIn\":-1e20}}]", MediaParams::JsonText},
+    {"array for a number", kHeader + "{\"layer0\":[[],{\"EXva\":[1]}]}]", MediaParams::JsonText},
+    {"object for a text", kHeader + "{\"layer0\":[[],{\"CHel\":{\"a\":1}}]}]", MediaParams::JsonText},
     {"text for a map", kHeader + "{\"baseLayer\":{\"SEls\":\"Warm\"}}]", MediaParams::JsonText},
+    {"array for a flag in the flat form",
+     "{\"setting\":{\"set\":\"s\",\"filter\":\"\",\"bfxml_version\":\"20210901\"},\"CFs1\":[]}",
+     MediaParams::DetectText},
+    {"mask of wrong type", kHeader + "{\"layer0\":[[],{\"BRst\":12}]}]", MediaParams::JsonText},
+    {"spot list of wrong type", kHeader + "{\"baseLayer\":{\"SptF\":{\"x\":1}}}]", MediaParams::JsonText},
     {"XML keyid as letters", "<r><param keyid=\"EXva\">25</param></r>", MediaParams::DetectText},
     {"XML not well formed", "<r><param keyid=\"1163425377\">25</param>", MediaParams::XmlText},
     {"XML huge int", "<r><param keyid=\"1163425377\">1e40</param></r>", MediaParams::XmlText},
