@@ -105,11 +105,3 @@ bool ScopedSignalHandler::run(const std::function<void()>& work)
     t_frame = frame.outer;
     return true;
 }
-
-bool ScopedSignalHandler::isGuarding(int signalNumber)
-{
-    if (!guardable(signalNumber))
-        return false;
-    std::lock_guard<std::mutex> lock(g_lock);
-    return g_guards[signalNumber] > 0;
-}

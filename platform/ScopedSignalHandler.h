@@ -29,9 +29,6 @@ public:
     // ended it. An exception thrown by work passes through.
     bool run(const std::function<void()>& work);
 
-    // Whether any guard of signalNumber is alive (its handler is installed).
-    static bool isGuarding(int signalNumber);
-
 private:
     int signalNumber_;
 };

@@ -69,7 +69,7 @@ TEST(ScopedSignalHandler, AFaultEndsTheGuardedWorkAndTheEarlierActionComesBack)
         bool ran = false;
         try {
             ScopedSignalHandler guard(SIGSEGV);
-            EXPECT_TRUE(ScopedSignalHandler::isGuarding(SIGSEGV));
+            EXPECT_NE(currentHandler(SIGSEGV), &marker);
             ran = guard.run([&] {
                 if (c.faults)
                     page.touch();
@@ -83,7 +83,6 @@ TEST(ScopedSignalHandler, AFaultEndsTheGuardedWorkAndTheEarlierActionComesBack)
         EXPECT_EQ(ran, !c.faults && !c.throws);
         EXPECT_EQ(after, !c.faults && !c.throws);
         EXPECT_EQ(threw, c.throws);
-        EXPECT_FALSE(ScopedSignalHandler::isGuarding(SIGSEGV));
         EXPECT_EQ(currentHandler(SIGSEGV), &marker);
     }
 }
@@ -102,7 +101,7 @@ TEST(ScopedSignalHandler, OverlappingAndNestedGuardsKeepGuarding)
     });
     other.join();
     EXPECT_TRUE(otherFaulted);
-    EXPECT_TRUE(ScopedSignalHandler::isGuarding(SIGSEGV));
+    EXPECT_NE(currentHandler(SIGSEGV), &marker);
 
     bool innerRan = true;
     bool afterInner = false;
@@ -115,7 +114,6 @@ TEST(ScopedSignalHandler, OverlappingAndNestedGuardsKeepGuarding)
     EXPECT_TRUE(afterInner);
     EXPECT_TRUE(outerRan);
     outer.reset();
-    EXPECT_FALSE(ScopedSignalHandler::isGuarding(SIGSEGV));
     EXPECT_EQ(currentHandler(SIGSEGV), &marker);
 }
 
