@@ -1,5 +1,6 @@
 #include "CameraProfileManager.h"
 
+#include "CheckedSaveFile.h"
 #include "DcpFile.h"
 #include "DngCameraProfile.h"
 #include "FactoryCameraProfiles.h"
@@ -22,7 +23,6 @@
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
@@ -124,7 +124,7 @@ QString normalisedForMatch(const QString& text)
 // Writes bytes through a temporary file that replaces path only when whole.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 

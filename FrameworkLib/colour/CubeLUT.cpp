@@ -1,5 +1,6 @@
 #include "CubeLUT.h"
 
+#include "CheckedSaveFile.h"
 #include "ProductFolders.h"
 
 #include <QDataStream>
@@ -8,7 +9,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -304,7 +304,7 @@ QByteArray formatted(const char* format, ...)
     return big;
 }
 
-CubeLUT::State commitFile(QSaveFile& file, QByteArray const& bytes)
+CubeLUT::State commitFile(CheckedSaveFile& file, QByteArray const& bytes)
 {
     if (file.write(bytes) != bytes.size())
     {
@@ -316,7 +316,7 @@ CubeLUT::State commitFile(QSaveFile& file, QByteArray const& bytes)
 
 CubeLUT::State saveAtomically(QString const& path, QByteArray const& bytes)
 {
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return CubeLUT::WriteFailed;
     return commitFile(file, bytes);
@@ -515,7 +515,7 @@ CubeLUT::State CubeLUT::writeBinary(QString const& path) const
         return DomainReversed;
     if ((dimensions != 1 && dimensions != 3) || table.size() != 3 * entryCountFor(dimensions, lutSize))
         return WriteFailed;
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return WriteFailed;
     QDataStream out(&file);

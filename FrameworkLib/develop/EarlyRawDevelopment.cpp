@@ -14,9 +14,10 @@ void EarlyRawDevelopment::develop(BFImageBufferPtr& output, const BFImageBufferP
                                   int fujiWidth, std::pair<int, int> fujiSize,
                                   std::shared_ptr<const DngLinearizationInfo> linearization,
                                   std::shared_ptr<LensCorrection> extra, bool useDataMaximum,
-                                  std::shared_ptr<ProgressAbortDelegate> progress, bool mosaicReusable) const
+                                  std::shared_ptr<ProgressAbortDelegate> progress, bool mosaicReusable,
+                                  const std::vector<double>& cameraNeutral) const
 {
     RunEarlyRawPipeline(output, mosaic, requestedSize, crop, threadCount, host, cfaPattern, cfaLayout, fujiLayout,
                         fujiWidth, fujiSize, std::move(linearization), std::move(extra), useDataMaximum,
-                        std::move(progress), mosaicReusable);
+                        std::move(progress), mosaicReusable, cameraNeutral);
 }

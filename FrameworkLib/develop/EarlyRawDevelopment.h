@@ -13,5 +13,5 @@ public:
                  int cfaLayout, int fujiLayout, int fujiWidth, std::pair<int, int> fujiSize,
                  std::shared_ptr<const DngLinearizationInfo> linearization, std::shared_ptr<LensCorrection> extra,
                  bool useDataMaximum, std::shared_ptr<ProgressAbortDelegate> progress,
-                 bool mosaicReusable) const override;
+                 bool mosaicReusable, const std::vector<double>& cameraNeutral) const override;
 };

@@ -15,7 +15,8 @@ EarlyRawRenderPipeline::EarlyRawRenderPipeline(const EarlyRawPipelineSettings& s
       fujiSize(settings.fujiSize),
       lensCorrection(settings.extra),
       binning(settings.binning),
-      mosaicReusable(settings.mosaicReusable)
+      mosaicReusable(settings.mosaicReusable),
+      whiteBalance(CfaWhiteBalance::fromCameraNeutral(settings.cameraNeutral))
 {
 }
 

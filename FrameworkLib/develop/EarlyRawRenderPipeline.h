@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "CfaWhiteBalance.h"
 #include "EarlyRawPipelineSettings.h"
 #include "RenderPipeline.h"
 
@@ -46,4 +47,6 @@ public:
     std::shared_ptr<LensCorrection> lensCorrection;
     bool binning = false;
     bool mosaicReusable = false;
+    // The colours' balance the demosaic works at.
+    CfaWhiteBalance whiteBalance;
 };

@@ -10,6 +10,7 @@
 
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
+#include "CfaBalanceTask.h"
 #include "DemosaicOnGPU.h"
 #include "DemosaicTask.h"
 #include "EarlyRawRenderPipeline.h"
@@ -144,6 +145,9 @@ BFResult EarlyRawStage::processStage(RenderParameters& parameters, std::shared_p
         return BFResult::kFailure;
 
     BFResult result;
+    // A linearisation writes an image of its own, or over a mosaic the
+    // caller gave up.
+    bool inputWritable = raw.mosaicReusable;
     if (raw.linearizer) {
         const IntRect active = parameters.currentInput->area.Intersection(raw.activeArea);
         if (active.IsEmpty())
@@ -162,6 +166,7 @@ BFResult EarlyRawStage::processStage(RenderParameters& parameters, std::shared_p
         result = ProcessTasks(progress, cache, tasks);
         if (result.Succeeded())
             parameters.currentInput = linearized;
+        inputWritable = true;
     }
     abort.ThrowIfAbortRequested();
     if (!result.Succeeded())
@@ -170,6 +175,12 @@ BFResult EarlyRawStage::processStage(RenderParameters& parameters, std::shared_p
         return BFResult::kFailure;
 
     if (raw.layoutKind == EarlyRawRenderPipeline::kDemosaic) {
+        // One pixel per period mixes no colours: binning needs no balance.
+        if (!useBinning) {
+            result = balanceColours(parameters, inputWritable, progress, cache);
+            if (!result.Succeeded())
+                return result;
+        }
         QElapsedTimer timer;
         timer.start();
         parameters.currentOutput = saved;
@@ -182,6 +193,8 @@ BFResult EarlyRawStage::processStage(RenderParameters& parameters, std::shared_p
         qDebug().noquote() << QStringLiteral("DemosaicTask in %2 %1 ms")
                                   .arg(double(timer.nsecsElapsed()) / 1.0e6, 0, 'f', 2)
                                   .arg(onGpu ? QStringLiteral("GPU") : QStringLiteral("CPU"));
+        if (result.Succeeded() && !useBinning)
+            result = restoreColours(parameters, *saved, progress, cache);
     } else {
         const IntRect turnedArea(0, 0, raw.fujiSize.first, raw.fujiSize.second);
         if (turnedArea.IsEmpty() || raw.fujiWidth <= 0)
@@ -197,10 +210,15 @@ BFResult EarlyRawStage::processStage(RenderParameters& parameters, std::shared_p
             return result;
 
         parameters.currentInput = turned;
+        result = balanceColours(parameters, true, progress, cache);
+        if (!result.Succeeded())
+            return result;
         auto demosaiced = StageImagePool::MakeImage(parameters, saved->organization, turned->area, kSampleBytes);
         parameters.currentOutput = demosaiced;
         tasks = DemosaicTask::makeTasks(parameters.taskCount, &parameters, demosaiced.get(), this);
         result = ProcessTasks(progress, cache, tasks);
+        if (result.Succeeded())
+            result = restoreColours(parameters, *demosaiced, progress, cache);
         if (!result.Succeeded())
             return result;
 
@@ -213,4 +231,33 @@ BFResult EarlyRawStage::processStage(RenderParameters& parameters, std::shared_p
     parameters.currentOutput = saved;
     abort.ThrowIfAbortRequested();
     return result;
+}
+
+BFResult EarlyRawStage::balanceColours(RenderParameters& parameters, bool writable,
+                                       const std::shared_ptr<ProgressUpdateSink>& progress,
+                                       ActiveItemRenderCacheInterface& cache)
+{
+    if (owner().whiteBalance.isNeutral())
+        return BFResult();
+    const std::shared_ptr<BFImageBuffer> source = parameters.currentInput;
+    const std::shared_ptr<BFImageBuffer> balanced =
+        writable ? source
+                 : StageImagePool::MakeImage(parameters, source->organization, source->area, kSampleBytes);
+    std::vector<std::shared_ptr<RenderStageTask>> tasks =
+        CfaBalanceTask::makeTasks(parameters.taskCount, &parameters, balanced.get(), this, false);
+    const BFResult result = ProcessTasks(progress, cache, tasks);
+    if (result.Succeeded())
+        parameters.currentInput = balanced;
+    return result;
+}
+
+BFResult EarlyRawStage::restoreColours(RenderParameters& parameters, BFImageBuffer& developed,
+                                       const std::shared_ptr<ProgressUpdateSink>& progress,
+                                       ActiveItemRenderCacheInterface& cache)
+{
+    if (owner().whiteBalance.isNeutral())
+        return BFResult();
+    std::vector<std::shared_ptr<RenderStageTask>> tasks =
+        CfaBalanceTask::makeTasks(parameters.taskCount, &parameters, &developed, this, true);
+    return ProcessTasks(progress, cache, tasks);
 }

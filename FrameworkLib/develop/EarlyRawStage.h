@@ -48,6 +48,16 @@ private:
     EarlyRawRenderPipeline& owner() const;
     BFResult processStage(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
                           ActiveItemRenderCacheInterface& cache);
+    // The mosaic the demosaic reads (the run's input) with its colours at one
+    // response to white: over itself when writable, else in a new image
+    // that becomes the input. Nothing for a neutral balance.
+    BFResult balanceColours(RenderParameters& parameters, bool writable,
+                            const std::shared_ptr<ProgressUpdateSink>& progress,
+                            ActiveItemRenderCacheInterface& cache);
+    // The developed image's channels taken back from that balance.
+    BFResult restoreColours(RenderParameters& parameters, BFImageBuffer& developed,
+                            const std::shared_ptr<ProgressUpdateSink>& progress,
+                            ActiveItemRenderCacheInterface& cache);
 
     std::mutex workMutex;
     std::vector<std::unique_ptr<DemosaicWorkBuffer>> idleWork;

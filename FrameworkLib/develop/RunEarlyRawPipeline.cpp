@@ -40,7 +40,8 @@ void RunEarlyRawPipeline(BFImageBufferPtr& output,
                          std::shared_ptr<LensCorrection> extra,
                          bool useDataMaximum,
                          std::shared_ptr<ProgressAbortDelegate> progress,
-                         bool mosaicReusable)
+                         bool mosaicReusable,
+                         const std::vector<double>& cameraNeutral)
 {
     output.reset();
     DngHost localHost;
@@ -59,6 +60,7 @@ void RunEarlyRawPipeline(BFImageBufferPtr& output,
     settings.fujiSize = fujiSize;
     settings.extra = extra;
     settings.activeArea = mosaic->area;
+    settings.cameraNeutral = cameraNeutral;
 
     // The linearisation reads the mosaic inside its active area, which comes
     // from the file: it is clipped to the mosaic, and nothing left is an error.

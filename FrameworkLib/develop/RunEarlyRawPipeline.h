@@ -29,6 +29,9 @@ class ProgressAbortDelegate;
 // little too high. extra (may be null): the lens correction applied to the
 // developed image, with the corrections its profile has. mosaicReusable:
 // the caller reads the mosaic no more, so the develop may overwrite it.
+// cameraNeutral: the red, green and blue sites' response to white (empty:
+// unknown), at which one the demosaic works (CfaWhiteBalance); the developed
+// image keeps the camera's own colours.
 //
 // On failure or abort output is left empty. Throws std::invalid_argument
 // without a mosaic, and passes on DNG-layer errors (DngException) of the
@@ -48,4 +51,5 @@ void RunEarlyRawPipeline(BFImageBufferPtr& output,
                          std::shared_ptr<LensCorrection> extra,
                          bool useDataMaximum,
                          std::shared_ptr<ProgressAbortDelegate> progress,
-                         bool mosaicReusable = false);
+                         bool mosaicReusable = false,
+                         const std::vector<double>& cameraNeutral = {});

@@ -7,6 +7,7 @@
 #include "LogToConsole.h"
 #include "MediaLock.h"
 #include "MetaDataIO.h"
+#include "OutputFileClaim.h"
 #include "PathLock.h"
 #include "PlatformHelpers.h"
 #include "Scanner.h"
@@ -139,25 +140,21 @@ FOExport::RawExportResult FOExport::copyToDestination(const QFileInfo& source, c
                                                       QFileDevice::FileError& error)
 {
     const QString target = destination.absoluteFilePath();
-    const QString temporary = FileTransfer::temporaryPath(target);
     suspendWatching(target);
     RawExportResult result = Exported;
-    if (!FileTransfer::copyToTemporary(source.absoluteFilePath(), temporary, error)) {
-        QFile::remove(temporary);
+    const std::unique_ptr<OutputFileClaim> temporary = FileTransfer::newTemporary(target);
+    if (!FileTransfer::copyInto(*temporary, source.absoluteFilePath(), error)) {
         result = CopyFailed;
     } else {
         PathLock lock(target);
         // A file the export replaces stays recoverable from the trash.
         if (!lockPath(lock)) {
-            QFile::remove(temporary);
             result = LockFailed;
         } else if (Util::pathExists(target) && !moveToTrash(destination)) {
             error = QFileDevice::RemoveError;
-            QFile::remove(temporary);
             result = ReplaceFailed;
-        } else if (!FileTransfer::renameOnto(temporary, target)) {
+        } else if (temporary->commit().isEmpty()) {
             error = QFileDevice::RenameError;
-            QFile::remove(temporary);
             result = RenameFailed;
         }
     }
@@ -170,8 +167,6 @@ FOExport::RawExportResult FOExport::writeSidecar(const RawExportJob& job)
     const QString sidecar = sidecarPathFor(job.destination);
     if (Util::pathExists(sidecar) && !moveToTrash(QFileInfo(sidecar)))
         return SidecarReplaceFailed;
-    if (!QDir().mkpath(QFileInfo(sidecar).absolutePath()))
-        return SidecarWriteFailed;
     // A private copy of the item, so the write reads values no other thread
     // changes meanwhile; the copy's virtual copies stay with the catalog.
     const VirtualMediaItem item(MediaList{MediaItem::detachedCopy(job.item)});

@@ -70,18 +70,12 @@ bool copySharedSidecar(const FileOp::WatcherPtr& watcher, const QString& shared,
 {
     const QString copy = QDir::cleanPath(
         BFXmpPathInfo::xmpPathForVersion(FilePathString(newMedia), BFXmpPathInfo::XmpCurrentVersion).toString());
-    const QString temporary = FileTransfer::temporaryPath(copy);
     willChange(watcher, copy);
-    willChange(watcher, temporary);
     QFileDevice::FileError error = QFileDevice::NoError;
-    const bool copied = QDir().mkpath(QFileInfo(copy).absolutePath())
-        && (!Util::pathExists(copy) || setSidecarAside(copy, watcher))
-        && FileTransfer::copyToTemporary(shared, temporary, error) && FileTransfer::renameOnto(temporary, copy);
-    if (!copied) {
-        QFile::remove(temporary);
+    const bool copied = (!Util::pathExists(copy) || setSidecarAside(copy, watcher))
+        && FileTransfer::copyOnto(shared, copy, error);
+    if (!copied)
         LogToConsole(QStringLiteral("Rename: the sidecar %1 could not be copied to %2").arg(shared, copy));
-    }
-    didChange(watcher, temporary);
     didChange(watcher, copy);
     return copied;
 }

@@ -1,5 +1,7 @@
 #include "FileTransfer.h"
 
+#include "BFXmpPathInfo.h"
+#include "OutputFileClaim.h"
 #include "PlatformHelpers.h"
 #include "Util.h"
 
@@ -10,49 +12,81 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <memory>
+#include <vector>
 
 namespace FileTransfer {
 
 namespace {
 
-bool flushToDisk(const QString& path)
+constexpr size_t kChunkBytes = 1 << 20;
+
+QFileDevice::FileError writeErrorOf(int error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
+    return error == ENOSPC || error == EDQUOT ? QFileDevice::ResourceError : QFileDevice::WriteError;
 }
 
 } // namespace
 
-QString temporaryPath(const QString& target)
+bool copyInto(OutputFileClaim& temporary, const QString& source, QFileDevice::FileError& error)
 {
-    return target + QStringLiteral(".copy.TMP");
+    if (!temporary.isOpen()) {
+        error = temporary.wasRefused() ? QFileDevice::PermissionsError : QFileDevice::OpenError;
+        return false;
+    }
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error = QFileDevice::OpenError;
+        return false;
+    }
+    std::vector<char> buffer(kChunkBytes);
+    bool copied = true;
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = QFileDevice::ReadError;
+            copied = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (!temporary.write(buffer.data(), qint64(got))) {
+            error = writeErrorOf(temporary.error());
+            copied = false;
+            break;
+        }
+    }
+    ::close(in);
+    if (copied)
+        error = QFileDevice::NoError;
+    return copied;
+}
+
+std::unique_ptr<OutputFileClaim> newTemporary(const QString& target)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    const QString userFolder = BFXmpPathInfo::userFolderOf(folder);
+    return std::make_unique<OutputFileClaim>(target, OutputFileClaim::Existing::Replace,
+                                             userFolder == folder ? QString() : userFolder);
+}
+
+bool copyOnto(const QString& source, const QString& target, QFileDevice::FileError& error)
+{
+    const std::unique_ptr<OutputFileClaim> temporary = newTemporary(target);
+    if (!copyInto(*temporary, source, error))
+        return false;
+    if (temporary->commit().isEmpty()) {
+        error = temporary->error() == ENOSPC ? QFileDevice::ResourceError : QFileDevice::RenameError;
+        return false;
+    }
+    return true;
 }
 
 bool renameOnto(const QString& temporary, const QString& target)
 {
     return ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0;
-}
-
-bool copyToTemporary(const QString& source, const QString& temporary, QFileDevice::FileError& error)
-{
-    if (Util::pathExists(temporary))
-        QFile::remove(temporary);
-    QFile file(source);
-    if (!file.copy(temporary)) {
-        error = file.error() == QFileDevice::NoError ? QFileDevice::CopyError : file.error();
-        return false;
-    }
-    if (!flushToDisk(temporary)) {
-        QFile::remove(temporary);
-        error = QFileDevice::WriteError;
-        return false;
-    }
-    error = QFileDevice::NoError;
-    return true;
 }
 
 bool moveFile(const QString& source, const QString& target, QFileDevice::FileError& error)
@@ -67,12 +101,10 @@ bool moveFile(const QString& source, const QString& target, QFileDevice::FileErr
         error = QFileDevice::RenameError;
         return false;
     }
-    const QString temporary = temporaryPath(target);
-    if (!copyToTemporary(source, temporary, error))
+    const std::unique_ptr<OutputFileClaim> temporary = newTemporary(target);
+    if (!copyInto(*temporary, source, error))
         return false;
-    if (!Util::sameFileContent(source, temporary)
-        || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temporary);
+    if (!Util::sameFileContent(source, temporary->descriptorPath()) || temporary->commit().isEmpty()) {
         error = QFileDevice::CopyError;
         return false;
     }

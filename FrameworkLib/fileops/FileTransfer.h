@@ -3,19 +3,29 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <memory>
+
+class OutputFileClaim;
+
 // File copies and moves that never leave a half-written file at a target
-// and never lose a source: copies go through a temporary file beside the
-// target that is flushed to disk before it is renamed into place, and a move
-// between volumes removes its source only once the copy holds the same
-// bytes.
+// and never lose a source: copies go through a fresh temporary beside the
+// target (OutputFileClaim: made exclusively, never through a link) that is
+// flushed to disk before it is renamed into place, and a move between
+// volumes removes its source only once the copy holds the same bytes.
 namespace FileTransfer {
 
-// The temporary name of a copy on its way to `target`.
-QString temporaryPath(const QString& target);
+// Fills the claim's temporary with the bytes of `source`; false with the
+// error of the failing step. The caller commits the claim.
+bool copyInto(OutputFileClaim& temporary, const QString& source, QFileDevice::FileError& error);
 
-// Copies `source` to `temporary` (replacing an earlier temporary file) and
-// flushes it; false with the error of the failing call.
-bool copyToTemporary(const QString& source, const QString& temporary, QFileDevice::FileError& error);
+// The claim of a copy on its way to `target`, replacing what is there once
+// committed: a sidecar's folders in the photo folder (the program's own)
+// are made when missing and never taken through a link.
+std::unique_ptr<OutputFileClaim> newTemporary(const QString& target);
+
+// Copies `source` onto `target` through a fresh temporary, replacing a file
+// at `target`.
+bool copyOnto(const QString& source, const QString& target, QFileDevice::FileError& error);
 
 // Renames `temporary` onto `target` in one step, replacing a file at
 // `target`; false when the rename failed (nothing changed then).

@@ -7,6 +7,7 @@
 #include "LogToConsole.h"
 #include "MediaLock.h"
 #include "MetaDataIO.h"
+#include "OutputFileClaim.h"
 #include "PathLock.h"
 #include "PlatformHelpers.h"
 #include "RemoveVirtualCopies.h"
@@ -85,27 +86,24 @@ bool SimpleCopyThreadWorker::copyOne(const FileCopyEntry& job)
     makeParentFolder(destination);
     emit folderAdded(destination.absolutePath());
 
-    const QString temporary = FileTransfer::temporaryPath(destination.absoluteFilePath());
+    const std::unique_ptr<OutputFileClaim> temporary = FileTransfer::newTemporary(destination.absoluteFilePath());
     QFileDevice::FileError error = QFileDevice::NoError;
-    if (!FileTransfer::copyToTemporary(job.source.absoluteFilePath(), temporary, error)) {
+    if (!FileTransfer::copyInto(*temporary, job.source.absoluteFilePath(), error)) {
         fail(job, error);
         return false;
     }
     PathLock pathLock(destination.absoluteFilePath());
     if (!lockPath(pathLock)) {
-        QFile::remove(temporary);
         fail(job, QFileDevice::AbortError);
         return false;
     }
     const bool existed = Util::pathExists(destination.absoluteFilePath());
     // The replaced file stays recoverable.
     if (existed && !moveToTrash(destination)) {
-        QFile::remove(temporary);
         fail(job, QFileDevice::RemoveError);
         return false;
     }
-    if (!FileTransfer::renameOnto(temporary, destination.absoluteFilePath())) {
-        QFile::remove(temporary);
+    if (temporary->commit().isEmpty()) {
         fail(job, QFileDevice::RenameError);
         return false;
     }
@@ -127,22 +125,24 @@ void SimpleCopyThreadWorker::copySidecar(const QFileInfo& source, const QFileInf
     const QString target =
         BFXmpPathInfo::xmpPathForVersion(FilePathString(destination.absoluteFilePath()), BFXmpPathInfo::XmpVersion7)
             .toString();
-    const QString temporary = FileTransfer::temporaryPath(target);
-    QDir().mkpath(QFileInfo(temporary).absolutePath());
-    PathLock lock(temporary);
+    // Writers of the sidecar take turns.
+    PathLock lock(target);
     if (!lockPath(lock))
         return;
-    for (const QString& path : {sourceSidecar, target, temporary})
+    for (const QString& path : {sourceSidecar, target})
         suspendWatching(path);
-    bool written = batch_->stripVirtualCopies && writeSidecarWithoutVirtualCopies(sourceSidecar, temporary);
+    std::unique_ptr<OutputFileClaim> temporary = FileTransfer::newTemporary(target);
+    bool written = batch_->stripVirtualCopies && temporary->isOpen()
+        && writeSidecarWithoutVirtualCopies(sourceSidecar, temporary->descriptorPath());
     QFileDevice::FileError error = QFileDevice::NoError;
-    if (!written)
-        written = FileTransfer::copyToTemporary(sourceSidecar, temporary, error);
-    if (written && !FileTransfer::renameOnto(temporary, target)) {
-        QFile::remove(temporary);
-        LogToConsole(QStringLiteral("Copy: the sidecar %1 could not be put at %2").arg(sourceSidecar, target));
+    if (!written) {
+        // What a stripped write left goes with its temporary.
+        temporary = FileTransfer::newTemporary(target);
+        written = FileTransfer::copyInto(*temporary, sourceSidecar, error);
     }
-    for (const QString& path : {sourceSidecar, target, temporary})
+    if (written && temporary->commit().isEmpty())
+        LogToConsole(QStringLiteral("Copy: the sidecar %1 could not be put at %2").arg(sourceSidecar, target));
+    for (const QString& path : {sourceSidecar, target})
         resumeWatching(path);
 }
 
@@ -174,10 +174,8 @@ bool SimpleCopyThreadWorker::writeSidecarWithoutVirtualCopies(const QString& sou
     } catch (const Exiv2::AnyError& e) {
         LogToConsole(QStringLiteral("Copy: the sidecar %1 could not be written without its virtual copies: %2")
                          .arg(target, QString::fromStdString(e.what())));
-        QFile::remove(target);
         return false;
     } catch (const std::exception&) {
-        QFile::remove(target);
         return false;
     }
     return true;

@@ -6,12 +6,17 @@
 #include "FileTransfer.h"
 #include "LogToConsole.h"
 #include "MediaLock.h"
+#include "OwnFolders.h"
 #include "PathLock.h"
 #include "PlatformHelpers.h"
 #include "Util.h"
 
 #include <QDir>
 #include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 SimpleMoveThreadWorker::SimpleMoveThreadWorker(const FileCopyList& jobs, std::shared_ptr<FileBatch> batch,
                                                WatcherPtr watcher)
@@ -145,7 +150,15 @@ bool SimpleMoveThreadWorker::moveSidecar(const QFileInfo& source, const QFileInf
     const QString to =
         BFXmpPathInfo::xmpPathForVersion(FilePathString(destination.absoluteFilePath()), BFXmpPathInfo::XmpVersion7)
             .toString();
-    QDir().mkpath(QFileInfo(to).absolutePath());
+    // The program's own folders in the photo folder, never taken through a link.
+    const QString toFolder = QFileInfo(to).absolutePath();
+    const int folder = OwnFolders::open(BFXmpPathInfo::userFolderOf(toFolder), toFolder, true);
+    if (folder < 0) {
+        LogToConsole(QStringLiteral("Move: the sidecar %1 stays; its folder %2 cannot be used: %3")
+                         .arg(from, toFolder, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    ::close(folder);
     PathLock fromLock(from);
     PathLock toLock(to);
     if (!lockPath(fromLock) || (to != from && !lockPath(toLock))) {
@@ -167,8 +180,7 @@ bool SimpleMoveThreadWorker::moveSidecar(const QFileInfo& source, const QFileInf
         // folder too (IMG.xmp for IMG.CR2 and IMG.JPG): those stay and the
         // moved file takes a copy.
         followed = sidecar.isProductSidecar() ? FileTransfer::moveFile(from, to, error)
-                                              : FileTransfer::copyToTemporary(from, FileTransfer::temporaryPath(to), error)
-                                                    && QFile::rename(FileTransfer::temporaryPath(to), to);
+                                              : FileTransfer::copyOnto(from, to, error);
     }
     if (!followed)
         LogToConsole(QStringLiteral("Move: the sidecar %1 could not follow to %2").arg(from, to));

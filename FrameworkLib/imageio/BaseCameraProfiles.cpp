@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <vector>
 
+#include "CheckedSaveFile.h"
 #include "DcpFile.h"
 #include "DngCameraProfile.h"
 #include "LogToConsole.h"
@@ -63,7 +63,7 @@ std::shared_ptr<DngCameraProfile> readCameraProfileFile(const QString& path)
 bool writeCameraProfileFile(const QString& path, const DngCameraProfile& profile)
 {
     std::vector<uint8_t> const bytes = DcpFile::encode(profile);
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()))

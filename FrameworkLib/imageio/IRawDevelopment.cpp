@@ -17,7 +17,7 @@ public:
     void develop(BFImageBufferPtr& output, const BFImageBufferPtr&, const QSize&, const IntRect&, int, DngHost*,
                  const std::vector<std::vector<int>>&, int, int, int, std::pair<int, int>,
                  std::shared_ptr<const DngLinearizationInfo>, std::shared_ptr<LensCorrection>, bool,
-                 std::shared_ptr<ProgressAbortDelegate>, bool) const override
+                 std::shared_ptr<ProgressAbortDelegate>, bool, const std::vector<double>&) const override
     {
         LogToConsole(QStringLiteral("IRawDevelopment: this program has no early raw pipeline; the raw is not developed"));
         output.reset();

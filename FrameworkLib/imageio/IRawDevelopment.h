@@ -17,7 +17,8 @@ class ProgressAbortDelegate;
 // What the raw readers need of the early raw pipeline, which builds on the
 // render framework above this library: whether a colour-filter pattern can be
 // developed, and the development itself (the arguments and answers of
-// RunEarlyRawPipeline). The development library installs the implementation
+// RunEarlyRawPipeline; cameraNeutral: the red, green and blue sites'
+// response to white, or empty). The development library installs the implementation
 // at start. Until then no pattern is developable and a development leaves its
 // output empty, each with a log line.
 class IRawDevelopment
@@ -32,7 +33,8 @@ public:
                          int fujiWidth, std::pair<int, int> fujiSize,
                          std::shared_ptr<const DngLinearizationInfo> linearization,
                          std::shared_ptr<LensCorrection> extra, bool useDataMaximum,
-                         std::shared_ptr<ProgressAbortDelegate> progress, bool mosaicReusable) const = 0;
+                         std::shared_ptr<ProgressAbortDelegate> progress, bool mosaicReusable,
+                         const std::vector<double>& cameraNeutral) const = 0;
 
     // The installed development; a stand-in that refuses while none is.
     static std::shared_ptr<const IRawDevelopment> installed();

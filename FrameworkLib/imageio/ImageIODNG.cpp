@@ -124,9 +124,10 @@ IntRect defaultCropArea(const DngTagReader& tags, int activeWidth, int activeHei
 }
 
 // The mosaic description of a raw directory: the pattern in colour codes
-// (0 red, 1 green, 2 blue) anchored at the active area's corner, and the
-// layout. False when the directory does not describe one.
-bool mosaicPattern(const DngTiffDirectory& raw, std::vector<std::vector<int>>& pattern, int& layout)
+// (0 red, 1 green, 2 blue) anchored at the active area's corner, the layout
+// and the colour of each plane. False when the directory does not describe one.
+bool mosaicPattern(const DngTiffDirectory& raw, std::vector<std::vector<int>>& pattern, int& layout,
+                   std::vector<uint8_t>& planeColors)
 {
     constexpr uint16_t kCfaRepeatPatternDim = 33421;
     constexpr uint16_t kCfaPattern = 33422;
@@ -142,7 +143,7 @@ bool mosaicPattern(const DngTiffDirectory& raw, std::vector<std::vector<int>>& p
     const size_t columns = size_t(dims[1]);
     if (cells.size() != rows * columns)
         return false;
-    std::vector<uint8_t> planeColors = {0, 1, 2};
+    planeColors = {0, 1, 2};
     std::vector<uint8_t> given;
     if (raw.bytes(kCfaPlaneColor, given) && !given.empty())
         planeColors = given;
@@ -256,13 +257,33 @@ QString lensOf(const libraw_data_t& data)
 }
 
 // What the own development needs of a DNG: LibRaw's unpacked mosaic, and
-// from the raw directory's own tags the pattern, linearisation and crop.
+// from the raw directory's own tags the pattern, linearisation and crop, and
+// the red, green and blue sites' response to white (empty when the file
+// gives none).
 struct OwnDevelopment {
     BFImageBufferPtr mosaic;
     std::vector<std::vector<int>> pattern;
     std::shared_ptr<DngLinearizationInfo> linearization;
     IntRect crop;
+    std::vector<double> neutral;
 };
+
+// The camera neutral of the file's planes by colour: red, green, blue.
+std::vector<double> neutralByColour(const DngTagReader& tags, const std::vector<uint8_t>& planeColors)
+{
+    DngNegative negative;
+    tags.fillNegative(negative);
+    const DngVector& planes = negative.cameraNeutral();
+    if (planes.size() != planeColors.size() || planes.size() != 3)
+        return {};
+    std::vector<double> byColour(3, 0.0);
+    for (size_t plane = 0; plane < 3; ++plane) {
+        if (planeColors[plane] > 2 || byColour[planeColors[plane]] != 0.0)
+            return {};
+        byColour[planeColors[plane]] = planes[plane];
+    }
+    return byColour;
+}
 
 // The linearisation of a mosaic whose active area is all of it, set up as
 // the develop sets up its own (no linearisation table, no measured data
@@ -306,9 +327,12 @@ bool prepareOwnDevelopment(const std::shared_ptr<LibRaw>& raw, const DngTagReade
 {
     const DngTiffDirectory& directory = tags.rawDirectory();
     int layout = 0;
-    if (!mosaicPattern(directory, own.pattern, layout) || layout != EarlyRawOutputArea::kRectangularLayout ||
+    std::vector<uint8_t> planeColors;
+    if (!mosaicPattern(directory, own.pattern, layout, planeColors) ||
+        layout != EarlyRawOutputArea::kRectangularLayout ||
         !IRawDevelopment::installed()->isDevelopablePattern(own.pattern))
         return false;
+    own.neutral = neutralByColour(tags, planeColors);
     const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
     // A plain mosaic that is all active area takes its linear values as it
     // is copied, instead of in a pass of the develop over the copy.
@@ -390,7 +414,7 @@ BFImageBufferPtr decodeDng(const QString& path, DngTagReader& tags, int requeste
         IRawDevelopment::installed()->develop(developed, own.mosaic, QSize(requestedWidth, requestedHeight),
                                               own.crop, options.threadCount, nullptr, own.pattern,
                                               EarlyRawOutputArea::kRectangularLayout, 0, 0, {0, 0},
-                                              own.linearization, lens, false, options.progress, true);
+                                              own.linearization, lens, false, options.progress, true, own.neutral);
         if (developed)
             developed->organization.auxData.assign(colorState.begin(), colorState.end());
         return developed;

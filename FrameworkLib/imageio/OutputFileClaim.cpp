@@ -1,5 +1,6 @@
 #include "OutputFileClaim.h"
 
+#include "OwnFolders.h"
 #include "SafeFileName.h"
 #include "StaleOutputTemporaries.h"
 #include "UniqueFilePath.h"
@@ -45,20 +46,25 @@ bool notSupportedHere(int error)
 
 } // namespace
 
-OutputFileClaim::OutputFileClaim(const QString& destination, Existing existing)
+OutputFileClaim::OutputFileClaim(const QString& destination, Existing existing, const QString& ownFoldersBelow)
     : destination_(QFileInfo(destination).absoluteFilePath())
     , existing_(existing)
 {
+    if (!openFolder(ownFoldersBelow))
+        return;
     StaleOutputTemporaries::removeOnce(QFileInfo(destination_).absolutePath());
     open();
 }
 
 OutputFileClaim::~OutputFileClaim()
 {
-    if (!committed_ && !temporary_.isEmpty())
-        ::unlink(encoded(temporary_).constData());
+    // A name that leads elsewhere by now is someone else's file.
+    if (!committed_ && !temporary_.isEmpty() && temporaryIsOurs())
+        ::unlinkat(folderFd_, temporaryName_.constData(), 0);
     if (fd_ >= 0)
         ::close(fd_);
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
 }
 
 QString OutputFileClaim::temporaryName(const QString& fileName, const QString& suffix)
@@ -69,18 +75,39 @@ QString OutputFileClaim::temporaryName(const QString& fileName, const QString& s
            suffix;
 }
 
+QString OutputFileClaim::descriptorPath() const
+{
+    return fd_ >= 0 ? QStringLiteral("/proc/self/fd/%1").arg(fd_) : QString();
+}
+
 bool OutputFileClaim::wasRefused() const
 {
     return error_ == EACCES || error_ == EPERM || error_ == EROFS;
 }
 
+bool OutputFileClaim::openFolder(const QString& ownFoldersBelow)
+{
+    const QString folder = QFileInfo(destination_).absolutePath();
+    // The user's folder may be reached through links; the program's own
+    // folders below it never are.
+    folderFd_ = ownFoldersBelow.isEmpty() ? ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                          : OwnFolders::open(ownFoldersBelow, folder, true);
+    if (folderFd_ < 0) {
+        error_ = errno;
+        return false;
+    }
+    return true;
+}
+
 bool OutputFileClaim::open()
 {
-    const QFileInfo info(destination_);
+    const QString fileName = QFileInfo(destination_).fileName();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString path = info.absolutePath() + QLatin1Char('/') + temporaryName(info.fileName(), randomSuffix());
-        // 0666 before the umask, as any new file of the user's.
-        const int fd = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const QString name = temporaryName(fileName, randomSuffix());
+        const QByteArray bytes = encoded(name);
+        // 0666 before the umask, as any new file of the user's. Read and
+        // write: libtiff reads back what it wrote.
+        const int fd = ::openat(folderFd_, bytes.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             error_ = errno;
             if (error_ == EEXIST)
@@ -91,10 +118,39 @@ bool OutputFileClaim::open()
         // that this temporary is in use.
         ::flock(fd, LOCK_EX | LOCK_NB);
         fd_ = fd;
-        temporary_ = path;
+        temporaryName_ = bytes;
+        temporary_ = QFileInfo(destination_).absolutePath() + QLatin1Char('/') + name;
         error_ = 0;
         return true;
     }
+    return false;
+}
+
+bool OutputFileClaim::temporaryIsOurs() const
+{
+    return nameIsOurs(temporaryName_);
+}
+
+bool OutputFileClaim::nameIsOurs(const QByteArray& name) const
+{
+    struct stat named;
+    struct stat held;
+    return fd_ >= 0 && ::fstatat(folderFd_, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(fd_, &held) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+bool OutputFileClaim::placedIsOurs(const QString& target)
+{
+    // What was swapped in between the look at the temporary and the rename
+    // went in its place: a link is taken out again at once, and the write
+    // counts as failed.
+    const QByteArray name = encoded(QFileInfo(target).fileName());
+    if (nameIsOurs(name))
+        return true;
+    struct stat placed;
+    if (::fstatat(folderFd_, name.constData(), &placed, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(placed.st_mode))
+        ::unlinkat(folderFd_, name.constData(), 0);
+    error_ = ESTALE;
     return false;
 }
 
@@ -120,23 +176,26 @@ QString OutputFileClaim::commit()
 {
     if (fd_ < 0 || committed_)
         return QString();
-    // Through a fresh descriptor: a writer that worked by name may have
-    // rewritten the file in its own way.
-    const int sync = ::open(encoded(temporary_).constData(), O_RDONLY | O_CLOEXEC);
-    if (sync < 0 || ::fsync(sync) != 0) {
+    // The descriptor's file is the one a writer that worked by name wrote
+    // too (descriptorPath).
+    if (::fsync(fd_) != 0) {
         error_ = errno;
-        if (sync >= 0)
-            ::close(sync);
         return QString();
     }
-    ::close(sync);
+    if (!temporaryIsOurs()) {
+        error_ = ESTALE;
+        return QString();
+    }
 
+    const QString folder = QFileInfo(destination_).absolutePath();
     QString target = destination_;
     if (existing_ == Existing::Replace) {
+        const QByteArray name = encoded(QFileInfo(target).fileName());
+        // A link under the name is replaced as a link, never followed.
         struct stat existing;
-        if (::stat(encoded(target).constData(), &existing) == 0)
-            ::chmod(encoded(temporary_).constData(), existing.st_mode & 07777);
-        if (std::rename(encoded(temporary_).constData(), encoded(target).constData()) != 0) {
+        if (::fstatat(folderFd_, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode))
+            ::fchmod(fd_, existing.st_mode & 07777);
+        if (::renameat(folderFd_, temporaryName_.constData(), folderFd_, name.constData()) != 0) {
             error_ = errno;
             return QString();
         }
@@ -145,12 +204,17 @@ QString OutputFileClaim::commit()
         bool moved = false;
         for (int attempt = 0; attempt < kMaxNameTries && !moved; ++attempt) {
             bool taken = false;
-            moved = moveWithoutReplacing(target, taken);
+            moved = moveWithoutReplacing(QFileInfo(target).fileName(), taken);
             if (!moved && !taken)
                 return QString();
             if (!moved) {
                 tried.insert(target);
                 target = uniqueFilePath(target, tried);
+                // A free name elsewhere would leave this folder.
+                if (QFileInfo(target).absolutePath() != folder) {
+                    error_ = EEXIST;
+                    return QString();
+                }
             }
         }
         if (!moved) {
@@ -159,38 +223,42 @@ QString OutputFileClaim::commit()
         }
     }
     committed_ = true;
-    syncFolder();
+    if (!placedIsOurs(target))
+        return QString();
+    // The new name itself survives a power cut only once its folder is on disk.
+    ::fsync(folderFd_);
     return target;
 }
 
-bool OutputFileClaim::moveWithoutReplacing(const QString& target, bool& taken)
+bool OutputFileClaim::moveWithoutReplacing(const QString& targetName, bool& taken)
 {
-    const QByteArray from = encoded(temporary_);
-    const QByteArray to = encoded(target);
+    const QByteArray from = temporaryName_;
+    const QByteArray to = encoded(targetName);
     taken = false;
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(folderFd_, from.constData(), folderFd_, to.constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (nameTaken(taken) || !notSupportedHere(error_))
         return false;
     // File systems without that rename: a second name that cannot replace,
     // then the temporary one goes.
-    if (::link(from.constData(), to.constData()) == 0) {
-        ::unlink(from.constData());
+    if (::linkat(folderFd_, from.constData(), folderFd_, to.constData(), 0) == 0) {
+        ::unlinkat(folderFd_, from.constData(), 0);
         return true;
     }
     if (nameTaken(taken) || !notSupportedHere(error_))
         return false;
     // Nor links (FAT, some network shares): the name is taken by an empty
     // file of our own, which the finished one then replaces.
-    const int placeholder = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int placeholder =
+        ::openat(folderFd_, to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (placeholder < 0) {
         nameTaken(taken);
         return false;
     }
     ::close(placeholder);
-    if (std::rename(from.constData(), to.constData()) != 0) {
+    if (::renameat(folderFd_, from.constData(), folderFd_, to.constData()) != 0) {
         error_ = errno;
-        ::unlink(to.constData());
+        ::unlinkat(folderFd_, to.constData(), 0);
         return false;
     }
     return true;
@@ -201,14 +269,4 @@ bool OutputFileClaim::nameTaken(bool& taken)
     error_ = errno;
     taken = error_ == EEXIST;
     return taken;
-}
-
-void OutputFileClaim::syncFolder() const
-{
-    // The new name itself survives a power cut only once its folder is on disk.
-    const int folder = ::open(encoded(QFileInfo(destination_).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return;
-    ::fsync(folder);
-    ::close(folder);
 }

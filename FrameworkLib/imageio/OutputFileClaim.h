@@ -14,6 +14,12 @@
 // someone else made meanwhile, another run of the program included. A claim
 // that replaces renames over the destination and keeps its permissions.
 //
+// The temporary is made exclusively under a fresh random name, and every
+// step works through descriptors of the folder and of the temporary: a link
+// someone else puts under the temporary's or the destination's name (in a
+// folder other local users may write in) is never written through, and a
+// temporary that was swapped for something else is never renamed into place.
+//
 // The temporary is removed on every way out but a commit. Before it is made,
 // the stale temporaries of earlier, killed writes in the folder are removed
 // (StaleOutputTemporaries). One object per write, on one thread.
@@ -22,16 +28,23 @@ class OutputFileClaim
 public:
     enum class Existing { Keep, Replace };
 
-    OutputFileClaim(const QString& destination, Existing existing);
+    // ownFoldersBelow, when given, is a folder of the user's above the
+    // destination's folder: the folders between them are the program's own
+    // (the sidecar folder inside a photo folder), made when missing and never
+    // taken through a link (OwnFolders).
+    OutputFileClaim(const QString& destination, Existing existing, const QString& ownFoldersBelow = QString());
     ~OutputFileClaim();
     OutputFileClaim(const OutputFileClaim&) = delete;
     OutputFileClaim& operator=(const OutputFileClaim&) = delete;
 
     // Whether the temporary was made.
     bool isOpen() const { return fd_ >= 0; }
-    // The temporary, for writers that open it by name (libtiff); empty when
-    // it could not be made.
+    // The temporary's name in its folder; empty when it could not be made.
     const QString& temporaryPath() const { return temporary_; }
+    // A path that opens the temporary itself, whatever its name leads to by
+    // then (/proc/self/fd/N), for writers that open it by name (libtiff,
+    // Exiv2); empty when it could not be made.
+    QString descriptorPath() const;
 
     // Appends the bytes to the temporary; false on any short write.
     bool write(const char* data, qint64 size);
@@ -41,7 +54,9 @@ public:
     // with the object, and nothing under the destination names changed).
     QString commit();
 
-    // The errno of the last failure; 0 while there was none.
+    // The errno of the last failure; 0 while there was none. ELOOP when the
+    // folder is reached through a link where the program's own folders lie,
+    // ESTALE when the temporary's name no longer leads to the temporary.
     int error() const { return error_; }
     // Whether the last failure was a refusal to write there (permissions, a
     // read-only file system) rather than, say, a missing folder.
@@ -53,15 +68,23 @@ public:
     static QString temporaryName(const QString& fileName, const QString& suffix);
 
 private:
+    bool openFolder(const QString& ownFoldersBelow);
     bool open();
-    bool moveWithoutReplacing(const QString& target, bool& taken);
+    // Whether the temporary's name (or another name in the folder) still
+    // leads to the file this object wrote.
+    bool temporaryIsOurs() const;
+    bool nameIsOurs(const QByteArray& name) const;
+    // After the rename: whether the final name holds this object's file.
+    bool placedIsOurs(const QString& target);
+    bool moveWithoutReplacing(const QString& targetName, bool& taken);
     // Keeps errno of the step that just failed; true when another file holds the name.
     bool nameTaken(bool& taken);
-    void syncFolder() const;
 
     QString destination_;
     Existing existing_;
     QString temporary_;
+    QByteArray temporaryName_;
+    int folderFd_ = -1;
     int fd_ = -1;
     int error_ = 0;
     bool committed_ = false;

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <png.h>
 
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "CheckedSaveFile.h"
 #include "ColorManager.h"
 #include "EmbeddedProfile.h"
 #include "ImageOrientation.h"
@@ -364,7 +364,7 @@ WriteImageResult QImageIO2::writeImage(BFImageBufferPtr image, const QString& de
         return result;
     }
     // The new file replaces the old one only when it is complete.
-    QSaveFile file(destination);
+    CheckedSaveFile file(destination);
     if (!file.open(QIODevice::WriteOnly))
         return result;
     QImageWriter writer(&file, QFileInfo(destination).suffix().toLower().toLatin1());

@@ -114,6 +114,17 @@ BFImageBufferPtr convertFullColor(const LibRaw& processor, int orientation)
     return output;
 }
 
+// The red, green and blue sites' response to white: the inverse of the
+// as-shot multipliers, else of the daylight ones; empty without either.
+std::vector<double> asShotNeutral(const libraw_colordata_t& color)
+{
+    for (const float* multipliers : {color.cam_mul, color.pre_mul}) {
+        if (multipliers[0] > 0.0f && multipliers[1] > 0.0f && multipliers[2] > 0.0f)
+            return {1.0 / double(multipliers[0]), 1.0 / double(multipliers[1]), 1.0 / double(multipliers[2])};
+    }
+    return {};
+}
+
 } // namespace
 
 qint64 RawImageIO::bytesInMemory()
@@ -439,7 +450,8 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
                                                   options.threadCount, nullptr, inputs.pattern, inputs.kind,
                                                   inputs.fujiLayout, inputs.fujiWidth, inputs.fujiSize,
                                                   inputs.linearization, inputs.lensCorrection,
-                                                  inputs.useDataMaximum, options.progress, false);
+                                                  inputs.useDataMaximum, options.progress, false,
+                                                  asShotNeutral(raw.imgdata.color));
             out = developed;
         } catch (...) {
             result.fail(Reason::CorruptData, Info::DecoderError);

@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -22,17 +24,20 @@ constexpr qint64 kRecleanSeconds = 60 * 60;
 
 const QRegularExpression& temporaryPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.(jpe?g|tiff?|psd)\\.[A-Za-z0-9]{6}$"),
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.(jpe?g|tiff?|psd|lumivanex\\d)\\.[A-Za-z0-9]{6}$"),
                                             QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
 // Empty (killed before the first byte) or starting as the format's files do.
-bool startsLikeAnImage(int fd)
+bool startsLikeOurs(int fd)
 {
     unsigned char head[4] = {};
     const ssize_t got = ::pread(fd, head, sizeof(head), 0);
     if (got == 0)
+        return true;
+    // The line an empty sidecar packet is written as.
+    if (head[0] == '\n')
         return true;
     if (got < 2)
         return false;
@@ -42,7 +47,9 @@ bool startsLikeAnImage(int fd)
         return false;
     const bool tiff = (head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||
                       (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43));
-    return tiff || std::memcmp(head, "8BPS", 4) == 0;
+    // A sidecar's XMP packet.
+    return tiff || std::memcmp(head, "8BPS", 4) == 0 || std::memcmp(head, "<?xp", 4) == 0 ||
+           std::memcmp(head, "<x:x", 4) == 0;
 }
 
 bool removeIfStale(const QString& path, const QDateTime& now)
@@ -61,7 +68,7 @@ bool removeIfStale(const QString& path, const QDateTime& now)
     // The lock fails while a writer holds the file; the name is checked to
     // still lead to the file that was looked at.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && opened.st_ino == before.st_ino &&
-        opened.st_dev == before.st_dev && startsLikeAnImage(fd))
+        opened.st_dev == before.st_dev && startsLikeOurs(fd))
         removed = ::unlink(name.constData()) == 0;
     ::close(fd);
     return removed;
@@ -89,6 +96,21 @@ QStringList StaleOutputTemporaries::removeIn(const QString& folder, const QDateT
         }
     }
     return removed;
+}
+
+QStringList StaleOutputTemporaries::removeUnheldOnce(const QString& folder)
+{
+    static QMutex mutex;
+    static QSet<QString> cleaned;
+    {
+        QMutexLocker locker(&mutex);
+        if (cleaned.contains(folder))
+            return {};
+        cleaned.insert(folder);
+    }
+    // Measured as the day-old ones are, a minute ago standing for a day ago.
+    const QDateTime as = QDateTime::currentDateTimeUtc().addSecs(kMinimumAgeSeconds - kUnheldAgeSeconds);
+    return removeIn(folder, as);
 }
 
 void StaleOutputTemporaries::removeOnce(const QString& folder)

@@ -1,6 +1,7 @@
 #include "LensProfileManager.h"
 
 #include "BackgroundComputation.h"
+#include "CheckedSaveFile.h"
 #include "DataChecker.h"
 #include "LensProfileDatabase.h"
 #include "ProductFolders.h"
@@ -15,7 +16,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
@@ -713,7 +713,7 @@ bool isCleanLensDatabase(const QByteArray& bytes)
 
 bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 

@@ -83,5 +83,6 @@ bool FunctionTable::dump(QString const& path, int stride) const
         if (file.write(line, n) != n)
             return false;
     }
-    return file.commit();
+    // QSaveFile's commit passes over a failed last flush.
+    return file.flush() && file.commit();
 }

@@ -1,5 +1,6 @@
 #include "DiskCache.h"
 
+#include "CheckedSaveFile.h"
 #include "PrivateFiles.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QReadLocker>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStorageInfo>
 #include <QThread>
@@ -421,7 +421,7 @@ void DiskCache::writeInvalidEntries() const
         QFile::remove(path);
         return;
     }
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
     QDataStream stream(&file);

@@ -29,6 +29,7 @@
 #include "PipelineRunHelpers.h"
 #include "RawTempTintSetup.h"
 #include "RenderAllLayersResult.h"
+#include "RunCameraDenoise.h"
 #include "RunComputeHistogramPipeline.h"
 #include "RunCreativePipeline.h"
 #include "RunOutputSharpenPipeline.h"
@@ -649,8 +650,11 @@ BFImageBufferPtr JobProcessor::convertForOutput(const MediaCacheJobEntry& entry,
     ColorManager::ColorProfilePtr profile;
     MediaCache::outputPixelOrganization(raster->organization, source, entry.request, organization, profile);
     const int maxValue = outputMaxValue(entry.request, sourceMaxValue, m_cache->pluginLaunch());
+    // A raw's render reaches colours no output space holds: they are brought
+    // into the output's gamut, not clipped channel by channel.
+    const bool raw = source.colorSpace == ColorManager::kCameraNative;
     BFImageBufferPtr output =
-        RunOutputPipeline(raster, frame, entry.request.kind, maxValue, organization, profile, threads, true);
+        RunOutputPipeline(raster, frame, entry.request.kind, maxValue, organization, profile, threads, true, raw);
     if (output)
         output->userFlag = raster->userFlag;
     return output;
@@ -763,8 +767,9 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
                                      request.countsAsPrecache, readOrganization, readMaxValue, true);
             const bool read = bool(source);
             // The lens correction the edit asks for, after noise reduction;
-            // an edit that is not applied gets none.
-            if (source && request.applyCurrentEdit)
+            // an edit that is not applied gets none. A source cropped at the
+            // read was corrected there, before the crop.
+            if (source && request.applyCurrentEdit && !SourceIsCroppedAtRead(edit))
                 source = SourceLensCorrection::shared().correct(item, edit, source, threads, entry.abortDelegate);
             if (source) {
                 sourceOrganization = source->organization;

@@ -1,8 +1,9 @@
 #include "BlockFileIo.h"
 
+#include "CheckedSaveFile.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 
 #include <exiv2/error.hpp>
 
@@ -172,7 +173,7 @@ void BlockFileIo::transfer(Exiv2::BasicIo& src)
 
 void BlockFileIo::replaceFile(const Exiv2::byte* bytes, long count)
 {
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path_)));
+    CheckedSaveFile file(QFile::decodeName(QByteArray::fromStdString(path_)));
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(reinterpret_cast<const char*>(bytes), count) != count || !file.commit())
         throw Exiv2::Error(Exiv2::kerCallFailed, path_, "could not write", "writeRemote");

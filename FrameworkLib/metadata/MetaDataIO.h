@@ -97,9 +97,12 @@ public:
 
     // Puts a new XMP sidecar holding the source's metadata (its Exif and IPTC
     // as their XMP forms) in place at the sidecar's path: the packet goes to
-    // the path plus ".tmp", is flushed to disk and renamed over the sidecar,
-    // so the file there is always either the old sidecar or the new one.
-    // Missing folders are made. An ISO speed of 65536 or more, which Exif
+    // a fresh hidden temporary beside it (OutputFileClaim), is flushed to
+    // disk and renamed over the sidecar, so the file there is always either
+    // the old sidecar or the new one, and a link under either name is never
+    // written through. Missing folders are made; the program's own folders
+    // in the photo folder are never taken through a link. What killed writes
+    // of this sidecar left is removed. An ISO speed of 65536 or more, which Exif
     // cannot hold, is added as the own property "jumboISO". A source that is
     // empty or not good never replaces an existing sidecar. The watcher (may
     // be null) hears of the write before and after it. False on any failure,
@@ -113,6 +116,10 @@ public:
     static bool CreateSideCarFromMetadata(const ImagePtr& source, const QFileInfo& sidecar,
                                           const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher,
                                           const SidecarCommit& commit = SidecarCommit());
+    // The errno of the calling thread's last CreateSideCarFromMetadata that
+    // failed in the file system (ENOSPC on a full disk), 0 after one that
+    // succeeded or failed otherwise.
+    static int lastSidecarWriteError();
 
     // What WriteItemSideCar reports.
     enum SideCarWriteStatus {

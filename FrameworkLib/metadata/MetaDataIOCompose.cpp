@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cerrno>
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
@@ -248,6 +250,10 @@ int MetaDataIO::WriteItemSideCar(const VirtualMediaItem& items, const QString& d
                 QThread::msleep(kWriteRetrySleepMs);
             if (CreateSideCarFromMetadata(image, QFileInfo(destinationPath), watcher, commit))
                 return SideCarWritten;
+            // A full disk does not empty in a second; the caller waits for room.
+            const int error = lastSidecarWriteError();
+            if (error == ENOSPC || error == EDQUOT || error == ELOOP)
+                break;
         }
         return SideCarNotWritten;
     } catch (const Exiv2::AnyError& error) {

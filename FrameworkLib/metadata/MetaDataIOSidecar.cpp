@@ -1,10 +1,13 @@
 // Writing sidecars: the file-system side of MetaDataIO.
 #include "MetaDataIO.h"
 
+#include "BFXmpPathInfo.h"
 #include "ExifEasyAccess.h"
 #include "FileSystemWatcher.h"
 #include "LogToConsole.h"
+#include "OutputFileClaim.h"
 #include "PathLock.h"
+#include "StaleOutputTemporaries.h"
 #include "XmpNamespaceUris.h"
 
 #include <QDir>
@@ -17,13 +20,15 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,21 +44,6 @@ const char* const kJumboIsoKey = "Xmp.brackenfoldlumivane.jumboISO";
 void log(const QString& message)
 {
     LogToConsole(QStringLiteral("CreateSideCarFromMetadata: ") + message);
-}
-
-bool makeFolder(const QFileInfo& sidecar)
-{
-    const QString folder = sidecar.absolutePath();
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (attempt > 0)
-            QThread::msleep(kRetrySleepMs);
-        if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
-            return true;
-    }
-    if (QFileInfo(folder).isDir())
-        return true;
-    log(QStringLiteral("Sorry metadata dir can't be created: %1").arg(folder));
-    return false;
 }
 
 // The ISO speed as printed from Exif when it is one that Exif cannot hold.
@@ -108,41 +98,53 @@ std::string sidecarPacket(const MetaDataIO::ImagePtr& source, const QString& tem
 }
 #pragma GCC diagnostic pop
 
-// Writes the bytes and makes sure they are on the disk before the rename.
-bool writeDurably(const QString& path, const std::string& bytes, int& error)
+// What an earlier version's write under the fixed name "<sidecar>.tmp" left
+// when it was killed: ours (or a link someone put there) and in no one's
+// way, since that name is no longer written.
+void removeFixedNameLeftover(const QString& sidecarPath)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error = int(file.error());
-        return false;
-    }
-    const bool written = file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && file.flush() &&
-                         ::fsync(file.handle()) == 0;
-    error = int(file.error());
-    file.close();
-    return written;
-}
-
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
+    const QByteArray leftover = QFile::encodeName(sidecarPath + QStringLiteral(".tmp"));
+    struct stat info;
+    if (::lstat(leftover.constData(), &info) != 0)
         return;
-    ::fsync(fd);
-    ::close(fd);
+    if ((S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) || S_ISLNK(info.st_mode)) {
+        if (::unlink(leftover.constData()) == 0)
+            log(QStringLiteral("removed %1, left by a write that did not end").arg(QFile::decodeName(leftover)));
+    }
 }
 
-bool renameOver(const QString& from, const QString& to)
+QString failureText(int error)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    if (error == ELOOP)
+        return QStringLiteral("a folder on the way is a link; nothing is written through it");
+    if (error == ESTALE)
+        return QStringLiteral("the temporary file was replaced by someone else");
+    return QString::fromLocal8Bit(std::strerror(error));
 }
+
+// Errors a second try at once cannot mend (a full disk does not empty in
+// a second).
+bool lasting(int error)
+{
+    return error == ELOOP || error == ENOTDIR || error == EACCES || error == EPERM || error == EROFS ||
+           error == ENOSPC || error == EDQUOT;
+}
+
+// The cause of this thread's last failed sidecar write.
+thread_local int lastWriteError = 0;
 
 } // namespace
+
+int MetaDataIO::lastSidecarWriteError()
+{
+    return lastWriteError;
+}
 
 bool MetaDataIO::CreateSideCarFromMetadata(const ImagePtr& source, const QFileInfo& sidecar,
                                            const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher,
                                            const SidecarCommit& commit)
 {
+    lastWriteError = 0;
     const QString sidecarPath = sidecar.absoluteFilePath();
     if (watcher)
         watcher->willWriteSideCar(QFileInfo(sidecarPath));
@@ -152,22 +154,15 @@ bool MetaDataIO::CreateSideCarFromMetadata(const ImagePtr& source, const QFileIn
         log(QStringLiteral("no metadata to write; %1 kept").arg(sidecarPath));
         return false;
     }
-    if (!makeFolder(sidecar))
-        return false;
 
-    // One writer at a time per sidecar: a temporary file found afterwards
-    // is a leftover of an interrupted write, never another writer's.
+    // One writer at a time per sidecar in this process; other processes'
+    // temporaries are fresh names of their own.
     const QString tempPath = sidecarPath + QStringLiteral(".tmp");
     PathLock tempLock(tempPath);
     if (!tempLock.tryLock(kTempLockWaitMs)) {
         log(QStringLiteral("another write of %1 does not end").arg(sidecarPath));
         return false;
     }
-    if (QFileInfo::exists(tempPath) && !QFile::remove(tempPath)) {
-        log(QStringLiteral("temp_path already exists and cannot be removed (%1)").arg(tempPath));
-        return false;
-    }
-
     std::string packet;
     try {
         packet = sidecarPacket(source, tempPath);
@@ -182,37 +177,53 @@ bool MetaDataIO::CreateSideCarFromMetadata(const ImagePtr& source, const QFileIn
         return false;
     }
 
+    // A fresh temporary of an unpredictable name beside the sidecar, made
+    // exclusively in the program's own folders of the photo folder, which
+    // are never taken through a link.
+    const QString userFolder = BFXmpPathInfo::userFolderOf(sidecar.absolutePath());
+    std::unique_ptr<OutputFileClaim> claim;
     int error = 0;
-    bool created = false;
-    for (int attempt = 0; attempt < kAttempts && !created; ++attempt) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (attempt > 0)
             QThread::msleep(kRetrySleepMs);
-        created = writeDurably(tempPath, packet, error);
+        // Missing folders of the user's are made as any would be.
+        if (!QFileInfo(userFolder).isDir())
+            QDir().mkpath(userFolder);
+        claim = std::make_unique<OutputFileClaim>(sidecarPath, OutputFileClaim::Existing::Replace, userFolder);
+        if (claim->isOpen() && claim->write(packet.data(), qint64(packet.size())))
+            break;
+        error = claim->error();
+        claim.reset();
+        if (lasting(error))
+            break;
     }
-    if (!created) {
-        QFile::remove(tempPath);
-        log(QStringLiteral("Can't create temp xmp file %1 failed with QFileDevice error number %2")
-                .arg(tempPath)
-                .arg(error));
+    if (!claim) {
+        log(QStringLiteral("the sidecar %1 cannot be written: %2").arg(sidecarPath, failureText(error)));
+        lastWriteError = error;
         return false;
     }
+    removeFixedNameLeftover(sidecarPath);
+    StaleOutputTemporaries::removeUnheldOnce(sidecar.absolutePath());
 
     // The rename replaces the old sidecar in one step.
-    const auto swapIn = [&tempPath, &sidecarPath]() {
-        bool renamed = renameOver(tempPath, sidecarPath);
-        for (int attempt = 2; attempt <= kAttempts && !renamed; ++attempt) {
+    const auto swapIn = [&claim, &sidecarPath]() {
+        bool renamed = !claim->commit().isEmpty();
+        for (int attempt = 2; attempt <= kAttempts && !renamed && !lasting(claim->error()) &&
+                              claim->error() != ESTALE;
+             ++attempt) {
             log(QStringLiteral("retry %1 temp rename to %2").arg(attempt).arg(sidecarPath));
             QThread::msleep(kRetrySleepMs);
-            renamed = renameOver(tempPath, sidecarPath);
+            renamed = !claim->commit().isEmpty();
+        }
+        if (!renamed) {
+            log(QStringLiteral("the sidecar %1 was not put in place: %2").arg(sidecarPath, failureText(claim->error())));
+            lastWriteError = claim->error();
         }
         return renamed;
     };
     const bool renamed = commit ? commit(swapIn) : swapIn();
-    if (!renamed) {
-        QFile::remove(tempPath);
+    if (!renamed)
         return false;
-    }
-    syncFolder(sidecar.absolutePath());
     // The backup of earlier versions of this routine is no longer needed.
     QFile::remove(sidecarPath + QStringLiteral(".old"));
     if (watcher)

@@ -19,12 +19,24 @@
 #include <exiv2/exiv2.hpp>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
 namespace {
 
 constexpr uint16_t kImageSourceDataTag = 0x935c;
+// First-directory tags of raw files: from DNGVersion on every tag of that
+// directory is one of the DNG's, and the colour filter's layout of TIFF/EP
+// raws. They describe the sensor data, not a rendered picture.
+constexpr uint16_t kFirstDngTag = 0xc612;
+constexpr uint16_t kCfaRepeatPatternDimTag = 0x828d;
+constexpr uint16_t kCfaPatternTag = 0x828e;
+// The pointer to the raw's further directories (its raw data, previews).
+constexpr uint16_t kSubIfdsTag = 0x014a;
+// DNG tags with a descriptive meaning that Exif also has a tag for.
+constexpr uint16_t kCameraSerialNumberTag = 0xc62f;
+constexpr uint16_t kLensInfoTag = 0xc630;
 // Thumbnail resources: the old form and the current one.
 constexpr uint16_t kOldThumbnailResource = 0x0409;
 constexpr uint16_t kThumbnailResource = 0x040c;
@@ -238,6 +250,7 @@ MetaDataIO::ImagePtr finishPreparing(MetaDataIO::ImagePtr image, const ImageSave
 {
     try {
         CopyOwnLensToExif(image->xmpData(), image->exifData());
+        RemoveRawOnlyTags(image->exifData());
         ApplyExportMetadataOptions(*image, ExportMetadataOptions::fromSaveOptions(options));
         if (flags & kOutputMetadataForTiff)
             RemoveImageSourceData(image->exifData());
@@ -391,4 +404,40 @@ void RemoveImageSourceData(Exiv2::ExifData& exif)
         else
             ++it;
     }
+}
+
+namespace {
+
+bool isRawDirectory(const std::string& group)
+{
+    // Exiv2's names of a TIFF's further directories and sub-directories.
+    return group.rfind("SubImage", 0) == 0 || group.rfind("SubThumb", 0) == 0 || group == "Image2" ||
+           group == "Image3";
+}
+
+} // namespace
+
+void RemoveRawOnlyTags(Exiv2::ExifData& exif)
+{
+    // The descriptive DNG tags under their Exif names, where the source has none.
+    Exiv2::ExifData descriptive;
+    for (const Exiv2::Exifdatum& datum : exif) {
+        if (datum.groupName() != "Image")
+            continue;
+        const char* const key = datum.tag() == kCameraSerialNumberTag ? "Exif.Photo.BodySerialNumber"
+                                : datum.tag() == kLensInfoTag         ? "Exif.Photo.LensSpecification"
+                                                                      : nullptr;
+        if (key && exif.findKey(Exiv2::ExifKey(key)) == exif.end())
+            descriptive.add(Exiv2::ExifKey(key), &datum.value());
+    }
+    for (auto it = exif.begin(); it != exif.end();) {
+        const std::string group = it->groupName();
+        const uint16_t tag = it->tag();
+        const bool raw = isRawDirectory(group) ||
+                         (group == "Image" && (tag >= kFirstDngTag || tag == kCfaRepeatPatternDimTag ||
+                                               tag == kCfaPatternTag || tag == kSubIfdsTag));
+        it = raw ? exif.erase(it) : std::next(it);
+    }
+    for (const Exiv2::Exifdatum& datum : descriptive)
+        exif.add(datum);
 }

@@ -35,8 +35,8 @@ FilePathString SourceFileOfItem(const MediaItem& item);
 MetaDataIO::ImagePtr OpenImageWithSidecar(const FilePathString& file, QString* failure = nullptr);
 
 // The file's metadata with its sidecar, the own lens name copied to Exif,
-// the save's metadata options applied and, for kOutputMetadataForTiff, the
-// layer data removed. Null when the file's metadata cannot be read.
+// the raw-only tags removed, the save's metadata options applied and, for
+// kOutputMetadataForTiff, the layer data removed. Null when the file's metadata cannot be read.
 MetaDataIO::ImagePtr PrepareOutputMetadataFromFile(const FilePathString& file, const ImageSaveOptions& options,
                                                    int flags, QString* failure = nullptr);
 // The same for a catalog item's file, and before the options: a virtual
@@ -60,3 +60,9 @@ void FinishOutputMetadata(Exiv2::Image* image, const ThumbnailDataList& thumbnai
 void CopyOwnLensToExif(const Exiv2::XmpData& xmp, Exiv2::ExifData& exif);
 // Erases every datum of tag 0x935C (ImageSourceData), in any group.
 void RemoveImageSourceData(Exiv2::ExifData& exif);
+// Erases what describes a raw file's sensor data rather than a picture: the
+// DNG tags and the colour filter layout of the first directory, and the
+// further directories (raw data, previews) with their pointer. The camera's
+// serial number and lens range stay, under their Exif tags when the source
+// has none there.
+void RemoveRawOnlyTags(Exiv2::ExifData& exif);

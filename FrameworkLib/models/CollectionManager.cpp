@@ -1,6 +1,7 @@
 #include "CollectionManager.h"
 
 #include "Analytics.h"
+#include "CheckedSaveFile.h"
 #include "CollectionsPool.h"
 #include "LogToConsole.h"
 #include "MediaItemPropertyID.h"
@@ -23,7 +24,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -656,14 +656,15 @@ bool CollectionManager::persistCollections()
     QJsonObject root;
     root.insert(QStringLiteral("collections"), plain);
     root.insert(QStringLiteral("smartCollections"), smart);
-    QSaveFile file(collectionsFilePath());
+    CheckedSaveFile file(collectionsFilePath());
     if (!file.open(QIODevice::WriteOnly)) {
         LogToConsole(QStringLiteral("CollectionManager: the collections file %1 cannot be written: %2")
                          .arg(collectionsFilePath(), file.errorString()));
         return false;
     }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
-    if (!file.commit()) {
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    // A write or commit that fails (a full disk) keeps the file as it was.
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
         LogToConsole(QStringLiteral("CollectionManager: the collections file %1 was not written: %2")
                          .arg(collectionsFilePath(), file.errorString()));
         return false;

@@ -2,6 +2,7 @@
 
 #include "AutoAnalysisTools.h"
 #include "BFImageBuffer.h"
+#include "CheckedSaveFile.h"
 #include "ColorSpaceConversion.h"
 #include "DngTemperature.h"
 #include "ImagingAlgorithm.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <utility>
@@ -155,7 +155,7 @@ bool IlluminantEstimator::appendDiagnostics(QByteArray const& text) const
         existing.close();
     }
     contents += text;
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
     {
         qWarning().noquote() << "Illuminant estimate: could not write" << path;

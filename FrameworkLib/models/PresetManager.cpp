@@ -2,6 +2,7 @@
 
 #include "Analytics.h"
 #include "AppEnvironment.h"
+#include "CheckedSaveFile.h"
 #include "LogToConsole.h"
 #include "Preset.h"
 #include "ProductFolders.h"
@@ -17,7 +18,6 @@
 #include <QJsonArray>
 #include <QMap>
 #include <QMenu>
-#include <QSaveFile>
 #include <QSettings>
 
 namespace {
@@ -358,7 +358,7 @@ bool PresetManager::save()
         emit saveFailed(m_writeRefusal);
         return false;
     }
-    QSaveFile file(storeFilePath());
+    CheckedSaveFile file(storeFilePath());
     const QByteArray document = serialize();
     if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() || !file.commit()) {
         const QString message = tr("The presets could not be saved to %1: %2.").arg(file.fileName(), file.errorString());

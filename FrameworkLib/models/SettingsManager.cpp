@@ -2,6 +2,7 @@
 
 #include "Analytics.h"
 #include "AppEnvironment.h"
+#include "CheckedSaveFile.h"
 #include "EditParameterKeys.h"
 #include "Filter.h"
 #include "FilterHost.h"
@@ -37,7 +38,6 @@
 #include <QMenu>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -441,7 +441,7 @@ bool SettingsManager::DumpSettingsInfo()
         report(tr("The preset folder %1 could not be created.").arg(m_userFolder));
         return false;
     }
-    QSaveFile file(manifestPath());
+    CheckedSaveFile file(manifestPath());
     if (!file.open(QIODevice::WriteOnly)) {
         report(tr("The preset manifest %1 could not be written: %2.").arg(file.fileName(), file.errorString()));
         return false;
@@ -1263,7 +1263,7 @@ bool SettingsManager::saveFavorites()
                 text += it.key().toUtf8() + '\n';
         }
     }
-    QSaveFile file(favouritesPath());
+    CheckedSaveFile file(favouritesPath());
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         report(tr("The favourite presets could not be saved to %1: %2.").arg(file.fileName(), file.errorString()));
         return false;

@@ -1,5 +1,6 @@
 #include "FactoryTextureSet.h"
 
+#include "CheckedSaveFile.h"
 #include "EditParameterTable.h"
 #include "MediaParams.h"
 #include "ParameterRegistry.h"
@@ -12,7 +13,6 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -163,7 +163,7 @@ Picture drawn(int index)
 
 bool writeImage(const QImage& image, const QString& path, const char* format, QString* error)
 {
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     QImageWriter writer(&file, format);
     if (qstrcmp(format, "jpg") == 0)
         writer.setQuality(92);
@@ -235,7 +235,7 @@ bool FactoryTextureSet::write(const QString& folder, QString* error)
         MediaParams settings;
         settings.setValue(key, registry.defaultValue(key).toString());
         settings.setSettingInfo(QLatin1String(entry.name), QLatin1String(entry.category), QString());
-        QSaveFile file(dir.filePath(files.at(3)));
+        CheckedSaveFile file(dir.filePath(files.at(3)));
         if (!file.open(QIODevice::WriteOnly) || file.write(settings.toXmlString(true, kind, false).toUtf8()) < 0 ||
             !file.commit()) {
             if (error)

@@ -3,6 +3,7 @@
 // forms (XML and the flat JSON object).
 #include "MediaParams.h"
 
+#include "CheckedSaveFile.h"
 #include "EditParameterKeys.h"
 #include "LogToConsole.h"
 #include "MediaParamsServices.h"
@@ -16,7 +17,6 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringList>
 #include <QVariantMap>
@@ -629,7 +629,7 @@ bool MediaParams::saveToFile(const QString &path, const QString &filterName, QSt
     QDir().mkpath(info.absolutePath());
     // Written beside the target and renamed over it, so a failed write never
     // leaves a truncated file.
-    QSaveFile file(info.absoluteFilePath());
+    CheckedSaveFile file(info.absoluteFilePath());
     if (!file.open(QIODevice::WriteOnly)) {
         fail(error, QStringLiteral("saveToFile"),
              QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));

@@ -40,4 +40,7 @@ struct EarlyRawPipelineSettings
     // The caller no longer needs the mosaic: a linearisation covering all of
     // it may overwrite it rather than fill a second buffer.
     bool mosaicReusable = false;
+    // The red, green and blue sites' response to white, which the demosaic
+    // works at as one (CfaWhiteBalance); empty: the colours as they came.
+    std::vector<double> cameraNeutral;
 };

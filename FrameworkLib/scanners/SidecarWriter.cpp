@@ -1,5 +1,6 @@
 #include "SidecarWriter.h"
 
+#include "AbstractMediaItemsPoolPrivate.h"
 #include "BFXmpPathInfo.h"
 #include "FileSystemWatcher.h"
 #include "LogToConsole.h"
@@ -7,6 +8,8 @@
 #include "MediaItem.h"
 #include "MediaItemsPool.h"
 #include "MetaDataIO.h"
+#include "OwedSidecars.h"
+#include "PoolItemsLock.h"
 #include "PoolRequest.h"
 
 #include <QDateTime>
@@ -15,10 +18,12 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QReadLocker>
 #include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -36,9 +41,8 @@ VirtualMediaItem detached(VirtualMediaItem entry)
     return entry;
 }
 
-// Whether the sidecar of the media file can be made: the nearest folder
-// that exists on the way to the sidecar's own folder takes new files.
-bool sidecarFolderWritable(const FilePathString& media)
+// The nearest folder that exists on the way to the sidecar's own folder.
+QString nearestSidecarFolder(const FilePathString& media)
 {
     QString folder =
         BFXmpPathInfo::xmpPathForVersion(media, BFXmpPathInfo::XmpCurrentVersion).folder();
@@ -48,7 +52,39 @@ bool sidecarFolderWritable(const FilePathString& media)
             break;
         folder = up;
     }
-    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+    return folder;
+}
+
+// Whether the sidecar of the media file can be made: the nearest folder
+// that exists on the way to the sidecar's own folder takes new files.
+bool sidecarFolderWritable(const FilePathString& media)
+{
+    return ::access(QFile::encodeName(nearestSidecarFolder(media)).constData(), W_OK) == 0;
+}
+
+// The bytes this user may still write on the disk of the folder; -1 when
+// unknown.
+qint64 freeBytes(const QString& folder)
+{
+    struct statvfs disk;
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return -1;
+    return qint64(disk.f_bavail) * qint64(disk.f_frsize);
+}
+
+// The sidecar time of a file that owes a sidecar and has none yet: older
+// than any change (OwedSidecars).
+QDateTime nothingWritten()
+{
+    return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+}
+
+// The path of the item's file, copied under the pool's item lock: other
+// threads change the pool's items under it.
+FilePathString mediaPathOf(const VirtualMediaItem& entry)
+{
+    QReadLocker locker(&PoolItemsLock::get());
+    return entry.item()->mediaFile().path();
 }
 
 // The id under which the queue holds the items of a file: its master's.
@@ -151,6 +187,85 @@ bool SidecarWriter::isRunning() const
 void SidecarWriter::initialize()
 {
     timerId_ = startTimer(1000, Qt::CoarseTimer);
+    // The program's writer: what the catalog holds and sidecars lack.
+    if (pool_) {
+        auto* owed = new OwedSidecars(this);
+        connect(owed, &OwedSidecars::found, this, [this, owed](MediaList items) {
+            queueOwed(items);
+            owed->deleteLater();
+        });
+        if (!owed->start())
+            delete owed;
+    }
+}
+
+void SidecarWriter::queueOwed(const MediaList& items)
+{
+    MediaList notLoaded;
+    const QList<VirtualMediaItem> batch = resolve(items, &notLoaded);
+    if (!batch.isEmpty())
+        queue_.add(kRetryLane, batch);
+    // One load per folder: the items are only their files' paths here.
+    QSet<QString> asked;
+    for (const MediaItemPtr& item : qAsConst(notLoaded)) {
+        const QString folder = item->mediaFile().path().folder();
+        if (asked.contains(folder)) {
+            owedNotLoaded_ << item;
+            continue;
+        }
+        asked.insert(folder);
+        requestItem(kRetryLane, item);
+    }
+}
+
+void SidecarWriter::queueOwedNowLoaded()
+{
+    if (owedNotLoaded_.isEmpty())
+        return;
+    MediaList still;
+    const QList<VirtualMediaItem> batch = resolve(owedNotLoaded_, &still);
+    owedNotLoaded_ = still;
+    if (!batch.isEmpty())
+        queue_.add(kRetryLane, batch);
+}
+
+void SidecarWriter::markOwed(const QList<VirtualMediaItem>& entries)
+{
+    const auto pool = pool_ ? pool_->pool() : nullptr;
+    if (!pool)
+        return;
+    // The items are the pool's, which other threads change under its item
+    // lock: their files are copied under it, and told to the pool after.
+    QList<MediaFile> unwritten;
+    {
+        QReadLocker locker(&PoolItemsLock::get());
+        for (const VirtualMediaItem& entry : entries) {
+            const MediaFile& file = entry.item()->mediaFile();
+            if (!file.sidecarLastModified().isValid())
+                unwritten << file;
+        }
+    }
+    for (const MediaFile& file : qAsConst(unwritten))
+        pool->updateSidecarFile(file, nothingWritten());
+}
+
+void SidecarWriter::noteWritten(const VirtualMediaItem& entry)
+{
+    const auto pool = pool_ ? pool_->pool() : nullptr;
+    if (!pool)
+        return;
+    MediaFile file;
+    {
+        QReadLocker locker(&PoolItemsLock::get());
+        file = entry.item()->mediaFile();
+    }
+    // At once, not when the folder watcher hears of it: a sidecar in place
+    // is owed nothing more, however the run ends.
+    const QString sidecar =
+        BFXmpPathInfo::xmpPathForVersion(file.path(), BFXmpPathInfo::XmpCurrentVersion).toString();
+    const QDateTime written = QFileInfo(sidecar).lastModified().toUTC();
+    if (written.isValid())
+        pool->updateSidecarFile(file, written);
 }
 
 void SidecarWriter::cleanup()
@@ -161,7 +276,7 @@ void SidecarWriter::cleanup()
     // Loads still unanswered can no longer reach this thread's loop, where
     // their requests would delete themselves.
     for (const ItemRequest& pending : qAsConst(itemRequests_))
-        delete pending.request;
+        delete pending.request.data();
     itemRequests_.clear();
 }
 
@@ -169,6 +284,12 @@ void SidecarWriter::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != timerId_)
         return QObject::timerEvent(event);
+    queueOwedNowLoaded();
+    sinceRoomCheckMs_ += 1000;
+    if (sinceRoomCheckMs_ >= kRoomCheckMs) {
+        sinceRoomCheckMs_ = 0;
+        resumeWhereRoom();
+    }
     writeBatch(queue_.takeDue(1000), false);
 }
 
@@ -215,6 +336,7 @@ void SidecarWriter::queueItems(int lane, const MediaList& items)
     }
     MediaList notLoaded;
     const QList<VirtualMediaItem> batch = resolve(items, &notLoaded);
+    markOwed(batch);
     if (!batch.isEmpty())
         queue_.add(lane, batch);
     for (const MediaItemPtr& item : qAsConst(notLoaded))
@@ -254,6 +376,7 @@ void SidecarWriter::onPoolRequestDone(QString id)
         // must not be overwritten with older values.
         MediaList notLoaded;
         const QList<VirtualMediaItem> live = resolve({ entry.item() }, &notLoaded);
+        markOwed(live);
         if (!live.isEmpty())
             queue_.add(pending.lane, live);
         else if (!pending.superseded)
@@ -490,7 +613,13 @@ void SidecarWriter::writeBatch(QList<VirtualMediaItem> batch, bool block)
         }
         const WriteResult result = locked ? Refused : writeOne(entry);
         const bool success = result == Written;
+        if (success) {
+            waitingForRoom_.remove(id);
+            noteWritten(entry);
+        }
         if (success || locked) {
+            retried_.remove(id);
+        } else if (result == Failed && waitForRoom(entry)) {
             retried_.remove(id);
         } else if (result == Failed && !retried_.contains(id)) {
             retried_.insert(id);
@@ -506,6 +635,53 @@ void SidecarWriter::writeBatch(QList<VirtualMediaItem> batch, bool block)
                           .arg(path, success ? QStringLiteral("Yes") : QStringLiteral("No")));
     }
     writing_ = false;
+}
+
+bool SidecarWriter::waitForRoom(const VirtualMediaItem& entry)
+{
+    const QString folder = nearestSidecarFolder(mediaPathOf(entry));
+    const qint64 room = freeBytes(folder);
+    if (room < 0 || room >= kRoomBytes)
+        return false;
+    waitingForRoom_.insert(entry.item()->id(), entry);
+    waitingForRoomCount_ = waitingForRoom_.size();
+    if (!fullFolders_.contains(folder)) {
+        fullFolders_.insert(folder);
+        LogToConsole(QStringLiteral("SidecarWriter: the disk holding %1 is full; its sidecars are written once there "
+                                    "is room again (the changes stay in the catalog)")
+                         .arg(folder));
+    }
+    return true;
+}
+
+void SidecarWriter::resumeWhereRoom()
+{
+    if (waitingForRoom_.isEmpty())
+        return;
+    QHash<QString, bool> roomIn;
+    QList<VirtualMediaItem> resumed;
+    for (auto it = waitingForRoom_.begin(); it != waitingForRoom_.end();) {
+        const QString folder = nearestSidecarFolder(mediaPathOf(it.value()));
+        auto known = roomIn.find(folder);
+        if (known == roomIn.end())
+            known = roomIn.insert(folder, freeBytes(folder) >= kRoomBytes);
+        if (known.value()) {
+            resumed << it.value();
+            it = waitingForRoom_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    waitingForRoomCount_ = waitingForRoom_.size();
+    if (resumed.isEmpty())
+        return;
+    for (auto it = roomIn.cbegin(); it != roomIn.cend(); ++it) {
+        if (it.value())
+            fullFolders_.remove(it.key());
+    }
+    LogToConsole(QStringLiteral("SidecarWriter: there is room again for %1 sidecars that waited; they are written now")
+                     .arg(resumed.size()));
+    queue_.add(kRetryLane, resumed);
 }
 
 void SidecarWriter::internalQuit()
@@ -542,6 +718,10 @@ void SidecarWriter::internalQuit()
         LogToConsole(QStringLiteral("SidecarWriter: quitting while %1 photographs are being deleted; their "
                                     "sidecars are not written")
                          .arg(refused));
+    if (!waitingForRoom_.isEmpty())
+        LogToConsole(QStringLiteral("SidecarWriter: quitting while %1 sidecars wait for room on a full disk; the "
+                                    "catalog keeps their changes and the next start writes them")
+                         .arg(waitingForRoom_.size()));
     // Everything queued and set aside, then the one retry of what failed.
     dump(MediaList(), true);
     if (!queue_.isEmpty())

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QUuid>
 
@@ -37,6 +38,12 @@ class FileSystemWatcher;
 // lockPath has returned no sidecar appears at that path until it is unlocked.
 // The mutex is never held while a write prepares its file or sleeps between
 // its tries. The writer made last is the process's SidecarHold.
+//
+// What the catalog holds and a sidecar lacks is owed to it until written:
+// the program's writer looks the owed sidecars up in the catalog when it
+// starts (OwedSidecars: writes a kill, a crash or a full disk kept from
+// being made) and writes them. A write that fails on a full disk waits for
+// room on that disk, looked at every few seconds, and is made once there is.
 class SidecarWriter : public QObject, public Stateful, public SidecarHold::Holder
 {
     Q_OBJECT
@@ -98,6 +105,8 @@ public:
     // Items passed over because their folder refuses new files (a folder
     // the user may only read): their edits stay in the catalog.
     int readOnlyCount() const { return readOnly_.load(); }
+    // Writes waiting for room on a full disk.
+    int waitingForRoomCount() const { return waitingForRoomCount_.load(); }
     // Loads of items whose folder was not in memory, still running.
     int pendingRequestCount() const { return pendingRequests_.load(); }
 
@@ -108,6 +117,10 @@ public:
     static constexpr int kQuitPollMs = 20;
     // A failed write is tried again once, after this lane's delay.
     static constexpr int kRetryLane = 1;
+    // A disk with less free than this is full for a sidecar; how often the
+    // disks of writes waiting for room are looked at.
+    static constexpr qint64 kRoomBytes = 1 << 20;
+    static constexpr int kRoomCheckMs = 5000;
 
     // Waits for the thread to end, at most `milliseconds` (negative: no
     // limit); whether it ended.
@@ -138,7 +151,9 @@ private slots:
 private:
     struct ItemRequest
     {
-        PoolRequest* request = nullptr;
+        // Guarded: a request the pool ends otherwise than by its answer
+        // deletes itself.
+        QPointer<PoolRequest> request;
         int lane = 0;
         QString path;
         // An item of the file was queued after the load began: the load's
@@ -156,6 +171,21 @@ private:
     // Under writeMutex_: a write of the item refused by a lock.
     void noteRefused(const FilePathString& path, const MediaItemPtr& item);
     void stopThread();
+    // The catalog's owed sidecars, looked up at the start of the program's
+    // writer: those of folders not in memory wait for their folder, whose
+    // load one of them asks for.
+    void queueOwed(const MediaList& items);
+    void queueOwedNowLoaded();
+    // The program's writer keeps the catalog's count of what is owed: a
+    // file without a sidecar owes one once a change of it is queued, and a
+    // sidecar written is owed nothing more.
+    void markOwed(const QList<VirtualMediaItem>& entries);
+    void noteWritten(const VirtualMediaItem& entry);
+    // A failed write whose disk is full waits for room; false when the
+    // disk has room (the failure was another).
+    bool waitForRoom(const VirtualMediaItem& entry);
+    // Queues the waiting writes of the disks that have room again.
+    void resumeWhereRoom();
 
     QThread* thread_ = nullptr;
     std::shared_ptr<Brackenfold::FileSystemWatcher> watcher_;
@@ -184,6 +214,13 @@ private:
     // Image folders found read-only, each logged once; only the writer
     // thread touches it.
     QSet<QString> readOnlyFolders_;
+    // Writes waiting for room on their disk, by item id, and the folders
+    // whose full disk was logged; the writer thread's.
+    QHash<QUuid, VirtualMediaItem> waitingForRoom_;
+    // Owed items whose folder is loading; the writer thread's.
+    MediaList owedNotLoaded_;
+    QSet<QString> fullFolders_;
+    int sinceRoomCheckMs_ = 0;
 
     // Loads of items whose folder was not in memory, by request id.
     QHash<QString, ItemRequest> itemRequests_;
@@ -194,4 +231,5 @@ private:
     std::atomic<int> failures_{0};
     int stopWaitMs_ = kStopWaitMs;
     std::atomic<int> readOnly_{0};
+    std::atomic<int> waitingForRoomCount_{0};
 };

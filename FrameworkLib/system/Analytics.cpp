@@ -1,5 +1,6 @@
 #include "Analytics.h"
 
+#include "CheckedSaveFile.h"
 #include "LocalUsageRecorder.h"
 #include "LogToConsole.h"
 #include "ProductFolders.h"
@@ -11,7 +12,6 @@
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <array>
@@ -417,7 +417,7 @@ void Analytics::writeSummary() const
     summary[QStringLiteral("cameraModels")] = toArray(m_cameraModels);
     summary[QStringLiteral("lensNames")] = toArray(m_lensNames);
     summary[QStringLiteral("systemDiagnostics")] = m_systemDiagnostics;
-    QSaveFile file(summaryFilePath());
+    CheckedSaveFile file(summaryFilePath());
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(QJsonDocument(summary).toJson(QJsonDocument::Compact));

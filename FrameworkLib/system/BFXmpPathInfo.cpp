@@ -241,6 +241,14 @@ QString BFXmpPathInfo::versionFolder(int majorVersion)
     return toFolderPath(companyFolderOf(majorVersion) + QLatin1Char('/') + productNameForVersion(majorVersion));
 }
 
+QString BFXmpPathInfo::userFolderOf(const QString& sidecarFolder)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(sidecarFolder).absoluteFilePath());
+    if (isSomeVersionFolder(folder))
+        return QFileInfo(QFileInfo(folder).path()).path();
+    return folder;
+}
+
 QString BFXmpPathInfo::mediaPathForSidecar(const QString& sidecarPath)
 {
     if (fileTypeForPath(sidecarPath) != 0)

@@ -90,6 +90,10 @@ public:
     static bool isInCurrentVersionFolder(const FilePathString& path);
     // Whether the entry is the running version's sidecar folder.
     static bool isCurrentVersionFolder(const QFileInfo& info);
+    // The folder of the user's that a folder sidecars are written into lies
+    // in: the image folder for a version's own sidecar folder (whose two
+    // levels are the program's own), else the folder itself.
+    static QString userFolderOf(const QString& sidecarFolder);
 
 private:
     // The walk of forEachXmpPath over the kinds `wanted` lets through.

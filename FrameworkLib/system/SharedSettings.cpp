@@ -1,12 +1,12 @@
 #include "SharedSettings.h"
 
+#include "CheckedSaveFile.h"
 #include "ProductFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QReadWriteLock>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -42,7 +42,7 @@ bool copyFileAtomically(const QString& source, const QString& target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(target);
+    CheckedSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     const QByteArray data = in.readAll();

@@ -1,6 +1,7 @@
 #include "SidecarFileOperations.h"
 
 #include "BFXmpPathInfo.h"
+#include "OwnFolders.h"
 #include "OwnWriteRegistry.h"
 #include "PathLock.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -68,8 +70,12 @@ bool moveSidecarFile(const QFileInfo& source, const QFileInfo& destination,
         BFXmpPathInfo::xmpPathForVersion(mediaPath(destination), BFXmpPathInfo::XmpCurrentVersion).toString();
     if (from == to)
         return true;
-    if (!QDir().mkpath(QFileInfo(to).path()))
+    // The program's own folders in the photo folder, never taken through a link.
+    const QString toFolder = QFileInfo(to).absolutePath();
+    const int folder = OwnFolders::open(BFXmpPathInfo::userFolderOf(toFolder), toFolder, true);
+    if (folder < 0)
         return false;
+    ::close(folder);
     PathLock fromLock(from);
     PathLock toLock(to);
     if (!fromLock.tryLock(kPathLockWaitMs) || !toLock.tryLock(kPathLockWaitMs))

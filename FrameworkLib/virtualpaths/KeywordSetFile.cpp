@@ -1,5 +1,7 @@
 #include "KeywordSetFile.h"
 
+#include "CheckedSaveFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 
 #include <functional>
@@ -300,7 +301,7 @@ bool KeywordSetFile::write(const QString& path, const QList<Set>& sets, bool bac
         else
             *log << QStringLiteral("could not copy backup file");
     }
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = QStringLiteral("failed to open %1 for writing: %2").arg(path, file.errorString());
         *log << *error;

@@ -1,5 +1,6 @@
 #include "OverlayTextureSets.h"
 
+#include "CheckedSaveFile.h"
 #include "LvMessageBox.h"
 #include "MediaParams.h"
 #include "SingleLayer.h"
@@ -10,7 +11,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -107,7 +107,7 @@ QString OverlayTextureSets::processOne(const QString& folder, const QString& fil
     MediaParams settings;
     settings.setValue(layerKey_, layer.toString());
     settings.setSettingInfo(name, kindName_, QString());
-    QSaveFile file(out + QStringLiteral(".r1o"));
+    CheckedSaveFile file(out + QStringLiteral(".r1o"));
     if (!file.open(QIODevice::WriteOnly) || file.write(settings.toXmlString(true, kindName_, false).toUtf8()) < 0 ||
         !file.commit())
         report += QStringLiteral("Couldn't write %1.r1o: %2\n").arg(name, file.errorString());

@@ -6,6 +6,7 @@
 #include "ColorSpaceName.h"
 #include "ColorTransformWrapper.h"
 #include "ComputeBasicStatisticsTask.h"
+#include "ComputeGlobalStatistics.h"
 #include "FourCharCode.h"
 #include "LumivaneRenderPipeline.h"
 #include "MakeEmptyProfileWrapper.h"
@@ -40,39 +41,58 @@ BFResult balancedStatistics(LumivaneRenderPipeline* pipeline, RenderParameters& 
 // each strip the statistics divide the image into, counted from the strip's
 // top left corner, gathered strip after strip into a small image of the same
 // layout. Every later step works pixel by pixel, so statistics taken of all
-// pixels of the gathered strips are those of the sampled image.
+// pixels of the gathered strips are those of the sampled image. Below them
+// lies each strip's top-left block at full resolution, for the noise and
+// gradient measures, which neighbouring pixels make.
 std::shared_ptr<BFImageBuffer> gatherSamples(const BFImageBuffer& image, int taskCount, int step,
                                              std::vector<StatisticsStrip>& strips)
 {
     std::vector<IntRect> const pieces =
         image.area.DivideIntoHorizontalStrips(static_cast<unsigned int>(std::max(taskCount, 1)));
-    int const width = (image.Width() + step - 1) / step;
+    int const sampledWidth = (image.Width() + step - 1) / step;
     int rows = 0;
     strips.clear();
     for (IntRect const& piece : pieces)
     {
         int const count = (piece.Height() + step - 1) / step;
-        strips.push_back({IntRect(0, rows, width, rows + count), piece});
+        strips.push_back({IntRect(0, rows, sampledWidth, rows + count), piece, IntRect()});
         rows += count;
+    }
+    int width = sampledWidth;
+    for (StatisticsStrip& strip : strips)
+    {
+        int const side = kStatisticsBlockSide;
+        int const w = std::min(strip.source.Width(), side);
+        int const h = std::min(strip.source.Height(), side);
+        if (w < kStatisticsMinimumBlockSide || h < kStatisticsMinimumBlockSide)
+            continue;
+        strip.block = IntRect(0, rows, w, rows + h);
+        rows += h;
+        width = std::max(width, w);
     }
     auto samples = std::make_shared<BFImageBuffer>(image.organization, IntRect(0, 0, width, rows),
                                                    image.bytesPerSample, image.userFlag);
     samples->maxValue = image.maxValue;
+    // The parts no sample or block fills are converted too: they hold zeros.
+    std::memset(samples->data, 0, size_t(samples->bufferSize));
     int const channels = image.organization.totalChannels;
     size_t const bytes = size_t(image.bytesPerSample);
+    auto copy = [&](Vector2<int> from, Vector2<int> to) {
+        for (int c = 0; c < channels; ++c)
+            std::memcpy((*samples)(to, c), image(from, c), bytes);
+    };
     for (StatisticsStrip const& strip : strips)
     {
         for (int row = strip.samples.top; row < strip.samples.bottom; ++row)
         {
             int const y = strip.source.top + (row - strip.samples.top) * step;
-            for (int column = 0; column < width; ++column)
-            {
-                Vector2<int> const from(image.area.left + column * step, y);
-                Vector2<int> const to(column, row);
-                for (int c = 0; c < channels; ++c)
-                    std::memcpy((*samples)(to, c), image(from, c), bytes);
-            }
+            for (int column = 0; column < sampledWidth; ++column)
+                copy(Vector2<int>(image.area.left + column * step, y), Vector2<int>(column, row));
         }
+        for (int row = strip.block.top; row < strip.block.bottom; ++row)
+            for (int column = 0; column < strip.block.Width(); ++column)
+                copy(Vector2<int>(strip.source.left + column, strip.source.top + row - strip.block.top),
+                     Vector2<int>(column, row));
     }
     return samples;
 }
@@ -253,6 +273,8 @@ BFResult computeBasicStatistics(RenderStage& stage, RenderParameters& parameters
             task->tileIndex = int(i);
             task->tileCount = int(sampled->size());
             task->sampledFrom = (*sampled)[i].source;
+            if (!(*sampled)[i].block.IsEmpty())
+                task->block = std::make_shared<BFImageBuffer>(*image, (*sampled)[i].block);
             tasks.push_back(task);
         }
     }

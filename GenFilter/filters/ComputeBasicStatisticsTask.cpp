@@ -8,6 +8,11 @@
 
 #include <stdexcept>
 
+namespace {
+// The wavelet levels of the block measures.
+constexpr int kStatisticsLevels = 2;
+}  // namespace
+
 void ComputeBasicStatisticsTask::Run()
 {
     AbortTester* const abort = renderParameters->abortTester;
@@ -20,7 +25,10 @@ void ComputeBasicStatisticsTask::Run()
     int const step = sampled ? 1 : statisticsSamplingStep(full.Width(), full.Height());
     // Each task writes only its own record; the vector is not resized meanwhile.
     GlobalStatistics& record = (*statistics)[tileIndex];
-    computeGlobalStatistics(*tile, record, step, 2);
+    // Samples lie a step apart: the block measures come from the block.
+    computeGlobalStatistics(*tile, record, step, sampled ? 0 : kStatisticsLevels);
+    if (sampled && block)
+        computeBlockStatistics(*block, record, kStatisticsLevels);
     // The area the record stands for is the source strip's, not its samples'.
     if (sampled && record.valueCount > 22)
         record.values[22] = float(double(sampledFrom.Width()) * double(sampledFrom.Height()));

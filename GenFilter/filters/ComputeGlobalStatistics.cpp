@@ -12,8 +12,6 @@
 namespace
 {
 
-constexpr int kBlockSide = 128;
-constexpr int kMinimumBlockSide = 64;
 constexpr int kCountBin = GlobalStatistics::kGradientBins - 1;
 
 float sampleAt(BFImageBuffer const& image, int x, int y, int c)
@@ -136,9 +134,9 @@ int analyseBlock(BFImageBuffer const& image, GlobalStatistics& record, int level
 {
     IntRect const a = image.area;
     Planes p;
-    p.w = std::min(a.Width(), kBlockSide);
-    p.h = std::min(a.Height(), kBlockSide);
-    if (p.w < kMinimumBlockSide || p.h < kMinimumBlockSide)
+    p.w = std::min(a.Width(), kStatisticsBlockSide);
+    p.h = std::min(a.Height(), kStatisticsBlockSide);
+    if (p.w < kStatisticsMinimumBlockSide || p.h < kStatisticsMinimumBlockSide)
         return 0;
     try
     {
@@ -182,7 +180,33 @@ int analyseBlock(BFImageBuffer const& image, GlobalStatistics& record, int level
     return p.w * p.h;
 }
 
+// The levels the record has room for: 0 when none.
+int usableLevels(GlobalStatistics const& record, int levels)
+{
+    int const used = std::min(std::max(record.valueCount, 0), int(GlobalStatistics::kValueCapacity));
+    return levels < 1 || used < 3 * levels + 34 ? 0 : levels;
+}
+
+float fullScale(BFImageBuffer const& image)
+{
+    int const bytes = image.bytesPerSample;
+    return bytes == 1 ? 255.0f : bytes == 2 ? 65535.0f : 1.0f;
+}
+
 }  // namespace
+
+int computeBlockStatistics(const BFImageBuffer& image, GlobalStatistics& record, int levels)
+{
+    levels = usableLevels(record, levels);
+    record.groupCount = levels;
+    record.table.assign(GlobalStatistics::kTableSize, 0.0f);
+    int const used = std::min(std::max(record.valueCount, 0), int(GlobalStatistics::kValueCapacity));
+    if (used > 30)
+        std::fill(record.values + 30, record.values + used, 0.0f);
+    if (image.area.IsEmpty() || levels == 0 || image.organization.totalChannels < 3)
+        return 0;
+    return analyseBlock(image, record, levels, fullScale(image));
+}
 
 int computeGlobalStatistics(const BFImageBuffer& image, GlobalStatistics& record, int step, int levels)
 {
@@ -190,8 +214,7 @@ int computeGlobalStatistics(const BFImageBuffer& image, GlobalStatistics& record
     if (a.IsEmpty())
         return 0;
     int const used = std::min(std::max(record.valueCount, 0), int(GlobalStatistics::kValueCapacity));
-    if (levels < 1 || used < 3 * levels + 34)
-        levels = 0;
+    levels = usableLevels(record, levels);
     record.groupCount = levels;
     record.histogram.assign(GlobalStatistics::kHistogramSize, 0);
     record.table.assign(GlobalStatistics::kTableSize, 0.0f);
@@ -202,7 +225,7 @@ int computeGlobalStatistics(const BFImageBuffer& image, GlobalStatistics& record
 
     int const bytes = image.bytesPerSample;
     bool const isFloat = bytes != 1 && bytes != 2;
-    float const Q = bytes == 1 ? 255.0f : bytes == 2 ? 65535.0f : 1.0f;
+    float const Q = fullScale(image);
     if (image.organization.totalChannels < 3 || (bytes != 1 && bytes != 2 && bytes != 4))
         return 0;
     step = std::max(step, 1);

@@ -3,6 +3,11 @@
 class BFImageBuffer;
 struct GlobalStatistics;
 
+// The largest side of the block the noise and gradient measures take, and
+// the smallest side they take at all.
+constexpr int kStatisticsBlockSide = 128;
+constexpr int kStatisticsMinimumBlockSide = 64;
+
 // Measures the area of an RGB image (8-bit, 16-bit or float samples, red,
 // green and blue the first three samples of each pixel) into record. Q, the
 // full scale, is 255, 65535 or 1.
@@ -26,3 +31,12 @@ struct GlobalStatistics;
 //
 // Returns the number of pixels examined; 0 (record unchanged) for an empty area.
 int computeGlobalStatistics(const BFImageBuffer& image, GlobalStatistics& record, int step, int levels);
+
+// The block measures alone (wavelet values from entry 30 on, the gradient
+// and noise histograms, the levels), as computeGlobalStatistics takes them
+// from the top-left block of its area, of the top-left block of image's
+// area: for a record whose other values came from samples of the same
+// strip, which leave no full-resolution block to measure. Returns the
+// block's pixel count, 0 when it is smaller than 64 on a side (its measures
+// then stay zero).
+int computeBlockStatistics(const BFImageBuffer& image, GlobalStatistics& record, int levels);

@@ -1,7 +1,8 @@
 #include "ToneCurveFile.h"
 
+#include "CheckedSaveFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -60,7 +61,7 @@ bool ToneCurveFile::fromXml(const QByteArray& xml, ToneCurveRecord& record)
 
 bool ToneCurveFile::write(const QString& path, const ToneCurveRecord& record, QString* error)
 {
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(toXml(record)) >= 0 && file.commit())
         return true;
     if (error)

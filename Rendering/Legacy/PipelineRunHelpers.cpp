@@ -10,6 +10,7 @@
 #include "MediaParams.h"
 #include "OrientationGeometry.h"
 #include "OrientationRenderPipeline.h"
+#include "GamutCompression.h"
 #include "OutputRenderPipeline.h"
 #include "PipelineRunRequest.h"
 #include "PixelOrganization.h"
@@ -68,7 +69,7 @@ bool abortRequested(const std::shared_ptr<ProgressAbortDelegate>& progress)
 
 BufferPtr RunOutputPipeline(const BufferPtr& source, const IntRect& area, int kind, int maxValue,
                             const PixelOrganization& target, ColorManager::ColorProfilePtr& outputProfile,
-                            int taskCount, bool keepTransform)
+                            int taskCount, bool keepTransform, bool compressGamut)
 {
     if (!source)
         return BufferPtr();
@@ -112,6 +113,15 @@ BufferPtr RunOutputPipeline(const BufferPtr& source, const IntRect& area, int ki
     // Without a transform nothing would be written into the destination.
     if (!pipeline->colorTransform)
         return BufferPtr();
+    if (compressGamut && source->bytesPerSample == 2 && source->organization.colorChannels == 3 &&
+        !source->organization.hasAlpha && !target.hasAlpha && !source->IsPlanar()) {
+        if (std::shared_ptr<const GamutCompression> gamut = GamutCompression::between(from, source->maxValue, to)) {
+            pipeline->fromLinear = colors.getColorTransform(gamut->linearProfile(), 4, 1, false, to,
+                                                            bytesPerSample, maximum, false, 0, keepTransform);
+            if (pipeline->fromLinear)
+                pipeline->gamutCompression = gamut;
+        }
+    }
     return runToDestination(pipeline, source, destination, MediaParams(), area, area, kind, taskCount, nullptr);
 }
 

@@ -27,10 +27,14 @@ class ProgressAbortDelegate;
 // the largest value of the source's sample size for kind 0 (65535 for float
 // sources). When the output profile is the source's own, only the sample
 // format is converted and outputProfile is set to a holder without profile.
+// compressGamut: the colours go into an RGB matrix-shaper output's gamut
+// through GamutCompression instead of being clipped channel by channel (a
+// raw's render, whose working space the output does not hold); a source
+// with alpha, or another output, converts plainly.
 std::shared_ptr<BFImageBuffer> RunOutputPipeline(const std::shared_ptr<BFImageBuffer>& source, const IntRect& area,
                                                  int kind, int maxValue, const PixelOrganization& target,
                                                  ColorManager::ColorProfilePtr& outputProfile, int taskCount,
-                                                 bool keepTransform);
+                                                 bool keepTransform, bool compressGamut = false);
 
 // sourceArea scaled into targetFrame; the result covers targetArea. When the
 // frame equals the source area the pixels are copied.

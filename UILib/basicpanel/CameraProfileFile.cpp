@@ -1,5 +1,6 @@
 #include "CameraProfileFile.h"
 
+#include "CheckedSaveFile.h"
 #include "DcpFile.h"
 #include "DngCameraProfile.h"
 #include "LogToConsole.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <vector>
 
@@ -63,7 +63,7 @@ bool copyInto(const QString& source, const QString& folder, const QString& fileN
     QByteArray bytes;
     if (!readCapped(source, bytes) || !QDir().mkpath(root))
         return false;
-    QSaveFile out(target);
+    CheckedSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
         return false;
     return out.commit();

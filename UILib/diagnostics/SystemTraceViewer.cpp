@@ -1,5 +1,6 @@
 #include "SystemTraceViewer.h"
 
+#include "CheckedSaveFile.h"
 #include "SystemTrace.h"
 
 #include <QElapsedTimer>
@@ -16,7 +17,6 @@
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -186,7 +186,7 @@ void SystemTraceViewer::save(QString path)
             return;
     }
     // Written whole or not at all: an earlier trace of the name survives a failure.
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(QJsonDocument(record_).toJson(QJsonDocument::Indented));

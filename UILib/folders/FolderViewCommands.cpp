@@ -4,6 +4,7 @@
 #include "Analytics.h"
 
 #include "ElidedLabel.h"
+#include "CheckedSaveFile.h"
 #include "FileBatchController.h"
 #include "EditSmartCollection.h"
 #include "FileListSmartCollectionDialog.h"
@@ -35,7 +36,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -507,7 +507,7 @@ bool FolderView::writeSmartCollectionCommand(const QString& file, const VirtualP
     QJsonObject object;
     object.insert(QStringLiteral("command"), QStringLiteral("importSmartCollection"));
     object.insert(QStringLiteral("smartCollection"), smartCollection.toString());
-    QSaveFile out(file);
+    CheckedSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     out.write(QJsonDocument(object).toJson(QJsonDocument::Compact));

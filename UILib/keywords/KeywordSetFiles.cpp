@@ -1,11 +1,11 @@
 #include "KeywordSetFiles.h"
 
+#include "CheckedSaveFile.h"
 #include "KeywordManager.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -85,7 +85,7 @@ QByteArray KeywordSetFiles::exportBody(const KeywordManager& keywords, Source so
 
 bool KeywordSetFiles::writeFile(const QString& path, const QByteArray& body, QString* error)
 {
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
         *error = tr("Could not write to file '%1'").arg(path);
         return false;

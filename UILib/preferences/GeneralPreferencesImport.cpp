@@ -3,6 +3,7 @@
 #include "GeneralPreferences.h"
 
 #include "CarriedFavorites.h"
+#include "CheckedSaveFile.h"
 #include "EditParameterKeys.h"
 #include "Filter.h"
 #include "IGeneralFilter.h"
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QSaveFile>
 #include <QTextEdit>
 #include <QTextStream>
 #include <QVBoxLayout>
@@ -81,7 +81,7 @@ QString paragraph(const QString& text, bool large)
 // favourites or the new ones, never half of them.
 bool writeLines(const QString& path, const QStringList& lines)
 {
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     QTextStream out(&file);

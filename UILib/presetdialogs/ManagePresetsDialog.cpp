@@ -1,5 +1,6 @@
 #include "ManagePresetsDialog.h"
 
+#include "CheckedSaveFile.h"
 #include "DialogForm.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
@@ -25,7 +26,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QSet>
 #include <QSettings>
 #include <QSpacerItem>
@@ -509,7 +509,7 @@ void ManagePresetsDialog::exportSelected()
 
     // Written beside the target and put in its place whole, so a failed
     // write leaves an earlier file as it was.
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     if (!written) {
         file.cancelWriting();

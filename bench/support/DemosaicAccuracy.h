@@ -114,10 +114,11 @@ inline double demosaicPsnr(DemosaicPicture const& original, std::vector<double> 
 
 // A Bayer mosaic as a DNG LibRaw can open: one 16-bit CFA plane of width x
 // height samples sampleAt(x, y) in the 2 x 2 layout cfa (0 red, 1 green,
-// 2 blue, row by row), black 0, white 65535, neutral as-shot white,
-// identity colour matrix.
+// 2 blue, row by row), black 0, white 65535, the as-shot white neutral
+// (each colour's response to white; grey by default), identity colour matrix.
 template <typename SampleAt>
-bool writeBayerDng(std::string const& path, int width, int height, const uint8_t (&cfa)[4], SampleAt sampleAt)
+bool writeBayerDng(std::string const& path, int width, int height, const uint8_t (&cfa)[4], SampleAt sampleAt,
+                   const float (&neutral)[3] = {1.0f, 1.0f, 1.0f})
 {
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (!tif)
@@ -125,7 +126,6 @@ bool writeBayerDng(std::string const& path, int width, int height, const uint8_t
     static const uint8_t version[4] = {1, 4, 0, 0};
     static const uint16_t repeat[2] = {2, 2};
     static const float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    static const float neutral[3] = {1, 1, 1};
     uint32_t const white = 65535;
     TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
@@ -157,9 +157,11 @@ bool writeBayerDng(std::string const& path, int width, int height, const uint8_t
 }
 
 // LibRaw's AHD of a DNG: linear 16-bit output in the camera's colours, no
-// white balance, no brightening, no turn. Free the image with
-// LibRaw::dcraw_clear_mem.
-inline libraw_processed_image_t* developWithLibRawAhd(LibRaw& raw, std::string const& path)
+// brightening, no turn; white-balanced to the file's as-shot neutral before
+// the demosaic when asked (as dcraw_emu -w), else not at all. Free the image
+// with LibRaw::dcraw_clear_mem.
+inline libraw_processed_image_t* developWithLibRawAhd(LibRaw& raw, std::string const& path,
+                                                      bool asShotWhite = false)
 {
     raw.imgdata.params.user_qual = 3;
     raw.imgdata.params.output_bps = 16;
@@ -168,9 +170,9 @@ inline libraw_processed_image_t* developWithLibRawAhd(LibRaw& raw, std::string c
     raw.imgdata.params.no_auto_bright = 1;
     raw.imgdata.params.output_color = 0;
     raw.imgdata.params.user_flip = 0;
-    raw.imgdata.params.use_camera_wb = 0;
+    raw.imgdata.params.use_camera_wb = asShotWhite ? 1 : 0;
     for (float& m : raw.imgdata.params.user_mul)
-        m = 1.0f;
+        m = asShotWhite ? 0.0f : 1.0f;
     if (raw.open_file(path.c_str()) != LIBRAW_SUCCESS || raw.unpack() != LIBRAW_SUCCESS ||
         raw.dcraw_process() != LIBRAW_SUCCESS)
         return nullptr;
@@ -220,15 +222,23 @@ inline void measureLibRawAhd(benchmark::State& state, BFImageBuffer const& mosai
 
 // LibRaw's AHD of picture mosaiced in layout cfa (as writeBayerDng takes it),
 // through a DNG at path that is removed after, into out (interleaved RGB of
-// the picture's size); false when LibRaw cannot develop it.
+// the picture's size); false when LibRaw cannot develop it. With a camera's
+// white (each colour's response to it), the mosaic records the picture's
+// colours as that camera does and LibRaw balances them before its demosaic.
 inline bool libRawAhdOfPicture(DemosaicPicture const& p, const uint8_t (&cfa)[4], std::string const& path,
-                               std::vector<double>& out)
+                               std::vector<double>& out, const float (&white)[3] = {1.0f, 1.0f, 1.0f})
 {
-    if (!writeBayerDng(path, p.width, p.height, cfa,
-                       [&p, &cfa](int x, int y) { return p.at(x, y, cfa[(y & 1) * 2 + (x & 1)]); }))
+    if (!writeBayerDng(
+            path, p.width, p.height, cfa,
+            [&p, &cfa, &white](int x, int y) {
+                int const c = cfa[(y & 1) * 2 + (x & 1)];
+                return uint16_t(std::lround(p.at(x, y, c) * double(white[c])));
+            },
+            white))
         return false;
+    bool const balanced = white[0] != 1.0f || white[1] != 1.0f || white[2] != 1.0f;
     LibRaw raw;
-    libraw_processed_image_t* image = developWithLibRawAhd(raw, path);
+    libraw_processed_image_t* image = developWithLibRawAhd(raw, path, balanced);
     bool const fits = image && image->width == p.width && image->height == p.height && image->colors == 3 &&
                       image->bits == 16;
     if (fits)

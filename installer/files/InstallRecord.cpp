@@ -30,7 +30,9 @@ bool isChecksum(const QByteArray& word)
 bool writeWhole(const QString& path, const QByteArray& text, QString* error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    // QSaveFile's commit passes over a failed last flush (a full disk): the
+    // flush is checked first, and an uncommitted file keeps the old one.
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() || !file.commit()) {
         if (error)
             *error = path + QStringLiteral(": ") + file.errorString();
         return false;

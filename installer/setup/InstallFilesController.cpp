@@ -410,7 +410,8 @@ bool InstallFilesController::copyFile(const QString& source, const QString& dest
         }
     }
     out.setPermissions(in.permissions());
-    if (!written || !out.commit()) {
+    // QSaveFile's commit passes over a failed last flush (a full disk).
+    if (!written || !out.flush() || !out.commit()) {
         out.cancelWriting();
         fail(CopyFailed, QStringLiteral("copy"), destination + QStringLiteral(": ") + out.errorString());
         return false;
@@ -434,7 +435,7 @@ bool InstallFilesController::writeIdentifier()
     QSaveFile file(at(path));
     const QByteArray text = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1() + '\n';
     if (!ensureFolder(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)
-        || file.write(text) != text.size() || !file.commit()) {
+        || file.write(text) != text.size() || !file.flush() || !file.commit()) {
         fail(CopyFailed, QStringLiteral("identifier"), path + QStringLiteral(": ") + file.errorString());
         return false;
     }
@@ -464,7 +465,7 @@ bool InstallFilesController::writeExternalEditors()
     }
     QSaveFile file(at(path));
     if (!ensureFolder(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)
-        || file.write(table.text()) != table.text().size() || !file.commit()) {
+        || file.write(table.text()) != table.text().size() || !file.flush() || !file.commit()) {
         fail(CopyFailed, QStringLiteral("external editors"), path + QStringLiteral(": ") + file.errorString());
         return false;
     }

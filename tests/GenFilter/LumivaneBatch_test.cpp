@@ -90,6 +90,28 @@ double psnr(const QString& a, const QString& b)
     return ok ? value : -1;
 }
 
+// The root mean square difference of the grey versions of two images, 0..1,
+// as ImageMagick's compare measures it; -1 when it cannot say.
+double greyRmse(const QString& a, const QString& b, const QDir& scratch)
+{
+    const QString greyA = scratch.filePath("a.pgm");
+    const QString greyB = scratch.filePath("b.pgm");
+    if (!ExternalTools::run("convert", {a, "-colorspace", "Gray", greyA}) ||
+        !ExternalTools::run("convert", {b, "-colorspace", "Gray", greyB}))
+        return -1;
+    QProcess compare;
+    compare.start("compare", {"-metric", "RMSE", greyA, greyB, "null:"});
+    if (!compare.waitForFinished(60000))
+        return -1;
+    // "979.5 (0.0149)": the figure in parentheses is the normalised one.
+    const QString text = QString::fromLatin1(compare.readAllStandardError());
+    bool ok = false;
+    const double value = text.section('(', 1).section(')', 0, 0).toDouble(&ok);
+    QFile::remove(greyA);
+    QFile::remove(greyB);
+    return ok ? value : -1;
+}
+
 // The tags of a file as exiftool reads them, by their plain names.
 QJsonObject exiftoolTags(const QString& path)
 {
@@ -524,6 +546,128 @@ TEST_F(LumivaneBatch, TheSourcesMetadataGoesIntoEveryFormatWithoutTheLocation)
         EXPECT_FALSE(tags.contains("GPSLatitude"));
         EXPECT_FALSE(tags.contains("GPSLongitude"));
     }
+}
+
+// A rendered raw is a TIFF or JPEG with the camera's description, not a DNG:
+// none of the sensor's tags, no sub-directory with the raw's preview.
+TEST_F(LumivaneBatch, ARawRenderedToEveryFormatCarriesNoneOfItsRawTags)
+{
+    RawTestFiles::RawFileSpec raw;
+    raw.width = 128;
+    raw.height = 96;
+    raw.previewWidth = 64;
+    raw.previewHeight = 48;
+    raw.serialNumber = "SN 4711";
+    ASSERT_TRUE(RawTestFiles::writeRawFile(in("sensor.dng"), raw));
+    ASSERT_EQ(exiftoolTags(in("sensor.dng")).value("FileType").toString(), "DNG");
+    addPreset("same.r1o", 0.0, "Same");
+
+    const char* const rawTags[] = {"DNGVersion",    "DNGBackwardVersion", "UniqueCameraModel", "CFALayout",
+                                   "WhiteLevel",    "ColorMatrix1",       "AsShotNeutral",     "CalibrationIlluminant1",
+                                   "CFAPattern2",   "CFARepeatPatternDim", "CameraSerialNumber", "SubfileType"};
+    struct Case
+    {
+        const char* format;
+        const char* fileType;
+        const char* mimeType;
+    };
+    for (const Case& c : {Case{"tif", "TIFF", "image/tiff"}, Case{"jpg", "JPEG", "image/jpeg"}}) {
+        SCOPED_TRACE(c.format);
+        const QString out = base().filePath(QStringLiteral("out-%1").arg(QLatin1String(c.format)));
+        ASSERT_TRUE(runBatch(in(), out, c.format));
+        EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
+        ASSERT_EQ(written(out).size(), 1);
+        const QString file = QDir(out).filePath(written(out).first());
+        const QJsonObject tags = exiftoolTags(file);
+        EXPECT_EQ(tags.value("FileType").toString().toStdString(), c.fileType);
+        EXPECT_EQ(tags.value("MIMEType").toString().toStdString(), c.mimeType);
+        for (const char* tag : rawTags)
+            EXPECT_FALSE(tags.contains(tag)) << tag;
+        EXPECT_EQ(tags.value("Make").toString(), "Testcam");
+        EXPECT_EQ(tags.value("Model").toString(), "TC-1");
+        EXPECT_EQ(tags.value("SerialNumber").toString().toStdString(), "SN 4711");
+        // One image in the file: the rendered one, at the raw's size.
+        QByteArray frames;
+        ASSERT_TRUE(ExternalTools::run("identify", {"-format", "%wx%h\\n", file}, &frames));
+        EXPECT_EQ(frames.trimmed(), "128x96");
+    }
+}
+
+// A raw's bright saturated colours, rendered to sRGB (which does not hold
+// them all), keep their shading: along ramps of a red and an orange up to
+// near the camera's white, red ends at the top in hardly a pixel and keeps
+// rising to the end, where a channel-by-channel clip flattens it at 65535;
+// a grey ramp stays grey.
+TEST_F(LumivaneBatch, ARawsSaturatedColoursKeepTheirShadingInSRGB)
+{
+    const int width = 240;
+    const int band = 40;
+    // Camera values of each band at full brightness, in the file's white
+    // balance (red at half, blue at three quarters of green for white).
+    const double colours[3][3] = {{0.45, 0.05, 0.04}, {0.45, 0.30, 0.05}, {0.5, 1.0, 0.75}};
+    RawTestFiles::RawFileSpec raw;
+    raw.width = width;
+    raw.height = 3 * band;
+    raw.sample = [&](int x, int y, int) {
+        const int colour = raw.cfa[size_t((y % 2) * 2 + x % 2)];
+        const double level = (x + 0.5) / width * colours[y / band][colour];
+        return uint16_t(std::lround(std::min(1.0, level) * 4095));
+    };
+    ASSERT_TRUE(RawTestFiles::writeRawFile(in("ramps.dng"), raw));
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+    ASSERT_TRUE(runBatch(in(), out, "tif"));
+    ASSERT_EQ(process.exitCode(), 0) << error().toStdString();
+    ASSERT_EQ(written(out).size(), 1);
+    QByteArray samples;
+    ASSERT_TRUE(ExternalTools::run(
+        "convert", {QDir(out).filePath(written(out).first()), "-depth", "16", "-endian", "MSB", "rgb:-"}, &samples));
+    ASSERT_EQ(samples.size(), width * 3 * band * 6);
+    auto at = [&](int x, int y, int c) { return qFromBigEndian<quint16>(samples.constData() + ((y * width + x) * 3 + c) * 2); };
+    for (int b = 0; b < 3; ++b) {
+        SCOPED_TRACE(b);
+        const int y = b * band + band / 2;
+        int atTop = 0;
+        for (int x = 8; x < width - 8; ++x)
+            atTop += at(x, y, 0) == 65535 ? 1 : 0;
+        if (b < 2) {
+            EXPECT_LE(atTop, 2);
+            // Still rising over the brightest quarter.
+            EXPECT_GT(at(width - 10, y, 0), at(3 * width / 4, y, 0));
+            EXPECT_GT(at(width - 10, y, 0), 3 * at(width - 10, y, 1) / 2);  // still red or orange
+        } else {
+            for (int x : {width / 4, width / 2})
+                EXPECT_NEAR(at(x, y, 0), at(x, y, 1), 300) << x;
+        }
+    }
+}
+
+// Luminance noise reduction at half strength on a noisy photograph-like
+// picture: the denoise is steered by the noise it measures in the image, and
+// takes more than a quarter of the noise away.
+TEST_F(LumivaneBatch, NoiseReductionAtHalfStrengthTakesAwayAQuarterOfTheNoise)
+{
+    const QString clean = base().filePath("clean.png");
+    makeImage({"-size", "1600x1200", "-seed", "3", "plasma:fractal", "-blur", "0x6", "-depth", "8", clean});
+    makeImage({clean, "-seed", "5", "-attenuate", "0.25", "+noise", "Gaussian", "-quality", "100", in("noisy.jpg")});
+    for (const auto& [file, amount] : {std::pair<const char*, int>{"0.r1o", 0}, {"50.r1o", 50}}) {
+        QFile preset(base().filePath(QStringLiteral("presets/%1").arg(QLatin1String(file))));
+        ASSERT_TRUE(preset.open(QIODevice::WriteOnly));
+        preset.write(QStringLiteral("[{\"header\": {\"bfxml_version\": \"20210901\", \"filter\": \"\", \"set\": "
+                                    "\"Lumivane X7\"}},{\"layer0\": [[], {\"CFds\": %1, \"SEna\": \"NR%1\", "
+                                    "\"SEca\": \"Tests\"}]}]")
+                         .arg(amount)
+                         .toUtf8());
+    }
+    const QString out = base().filePath("out");
+    ASSERT_TRUE(runBatch(in(), out, "tif"));
+    ASSERT_EQ(process.exitCode(), 0) << error().toStdString();
+    const QStringList files = written(out);
+    ASSERT_EQ(files.size(), 2);
+    const double noisy = greyRmse(clean, QDir(out).filePath(files.filter("NR0 ").first()), base());
+    const double denoised = greyRmse(clean, QDir(out).filePath(files.filter("NR50 ").first()), base());
+    ASSERT_GT(noisy, 0.01);
+    EXPECT_LT(denoised, 0.75 * noisy) << denoised << " of " << noisy;
 }
 
 TEST_F(LumivaneBatch, TheTerminalNamesEveryFileSkippedOrFailedWithItsReason)
@@ -975,7 +1119,7 @@ TEST_F(LumivaneBatch, HostileSidecarsAreRefusedAtOnce)
     for (const QString& name : written(out))
         ratings.insert(name.section(' ', 0, 0), exiftoolTags(QDir(out).filePath(name)).value("Rating").toInt());
     // The photographs of the refused sidecars are rendered from their own metadata.
-    EXPECT_EQ(ratings, (QMap<QString, int>{{"keywords", 4}, {"names", 0}, {"regions", 0}})) << text.toStdString();
+    EXPECT_EQ(ratings, (QMap<QString, int>{{"keywords", 4}, {"names", 0}, {"regions", 0}})) << text.toStdString() << log().toStdString();
     EXPECT_EQ(process.exitCode(), 0) << text.toStdString();
 }
 

@@ -19,18 +19,24 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QColor>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -1014,6 +1020,336 @@ TEST_F(LumivaneWindowProgram, TheChosenPhotographIsCurrentAndSelectedAgainAfterA
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
     // What the second run held at its quit: the same choice.
     EXPECT_EQ(savedSelection(), chosen);
+}
+
+// ---- Files written where no one else can redirect them, and none left unwritten
+
+// The catalog of a program started in `root`, read as another reader would:
+// the number of answers of the statement.
+int catalogCount(const QString& root, const QString& statement)
+{
+    int count = -1;
+    const QString name = QStringLiteral("reader-%1").arg(QUuid::createUuid().toString());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(ChildProgram::productDataFolder(root) + "/db/lumivane.db");
+        // Not opened read-only: such a connection does not see what the
+        // program's log of changes (-wal) holds yet.
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec("PRAGMA query_only = 1");
+            if (query.exec(statement) && query.next())
+                count = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return count;
+}
+
+// Items whose state the catalog holds newer than their sidecar: what is
+// owed to sidecars.
+int owedSidecars(const QString& root)
+{
+    return catalogCount(root, "SELECT COUNT(*) FROM Edits E, MediaFiles MF WHERE MF.Id = E.MediaFileId AND NOT "
+                              "E.Deleted AND MF.SidecarLastModified IS NOT NULL AND julianday(E.EditTime) > "
+                              "julianday(MF.SidecarLastModified)");
+}
+
+// The rating and the edit of every sidecar in the folder, by file name, as
+// exiftool reads them.
+QMap<QString, QJsonObject> sidecarTags(const QString& folder)
+{
+    QProcess exiftool;
+    exiftool.start("exiftool", { "-j", "-q", "-ext", "lumivanex7", "-XMP-xmp:Rating",
+                                 "-XMP-brackenfoldlumivane:Renderparams", folder });
+    QMap<QString, QJsonObject> tags;
+    if (!exiftool.waitForFinished(120000))
+        return tags;
+    for (const QJsonValue& entry : QJsonDocument::fromJson(exiftool.readAllStandardOutput()).array()) {
+        const QJsonObject object = entry.toObject();
+        tags.insert(QFileInfo(object.value("SourceFile").toString()).fileName(), object);
+    }
+    return tags;
+}
+
+// Photographs made quickly: one plasma, copied.
+QStringList copiesOfOnePhoto(const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    const QString first = QDir(folder).filePath("p0000.jpg");
+    QProcess::execute("convert", { "-size", "160x120", "plasma:", first });
+    QStringList photos{ first };
+    for (int i = 1; i < count; ++i) {
+        const QString copy = QDir(folder).filePath(QStringLiteral("p%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        QFile::copy(first, copy);
+        photos << copy;
+    }
+    return photos;
+}
+
+// A studio's photo folder every local user may write in: another user (the
+// stand-in user 65534, root only) made the program's sidecar folder there
+// and keeps links to the photographer's private file under the names a
+// sidecar write took. Rating the photographs never writes through them:
+// the private file stays as it was and every sidecar is a file of its own
+// holding the rating.
+TEST_F(LumivaneWindowProgram, AnotherUsersLinksInASharedPhotoFolderNeverTakeASidecarWrite)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another local user (the stand-in 65534) can be played as root only";
+    const QString secret = root.filePath("secret.txt");
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SECRET");
+    }
+    ::chmod(QFile::encodeName(secret).constData(), 0600);
+    const QString shared = root.filePath("studio");
+    const QStringList photos = makePhotos(shared, 3);
+    const QString sidecars = shared + "/Lumivane Software/Lumivane X7";
+    ASSERT_TRUE(QDir().mkpath(sidecars));
+    for (const QString& folder : { root.path(), shared, shared + "/Lumivane Software", sidecars })
+        ::chmod(QFile::encodeName(folder).constData(), 0777);
+    ::chown(QFile::encodeName(shared + "/Lumivane Software").constData(), 65534, 65534);
+    ::chown(QFile::encodeName(sidecars).constData(), 65534, 65534);
+    QStringList kept;
+    for (const QString& photo : photos)
+        kept << "\"" + sidecarOf(photo) + ".tmp\"";
+    QProcess other;
+    other.start("setpriv", { "--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                             "while :; do for f in " + kept.join(' ') + "; do ln -sfn \"$0\" \"$f\"; done; done",
+                             secret });
+    ASSERT_TRUE(other.waitForStarted());
+    QDeadlineTimer planted(10000);
+    while (!QFileInfo(sidecarOf(photos.at(0)) + ".tmp").isSymLink() && !planted.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo(sidecarOf(photos.at(0)) + ".tmp").isSymLink()) << other.readAllStandardError().toStdString();
+
+    main.setProcessEnvironment(env);
+    main.start(program, photos);
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: opening 3 files of ")) << log().toStdString();
+    QThread::msleep(2000);
+    ASSERT_TRUE(pressInWindow({ "ctrl+a", "2" }));
+    const auto allRated = [&] {
+        for (const QString& photo : photos)
+            if (sidecarRating(sidecarOf(photo)) != "2")
+                return false;
+        return true;
+    };
+    QDeadlineTimer deadline(kWindowStepMs);
+    while (!allRated() && !deadline.hasExpired())
+        QThread::msleep(300);
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    other.kill();
+    other.waitForFinished();
+
+    QFile f(secret);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("SECRET")) << "the private file was written through a planted link";
+    for (const QString& photo : photos) {
+        EXPECT_FALSE(QFileInfo(sidecarOf(photo)).isSymLink()) << photo.toStdString();
+        EXPECT_EQ(sidecarRating(sidecarOf(photo)), "2") << photo.toStdString() << "\n" << log().toStdString();
+    }
+}
+
+// The photographer rates a whole folder and raises the exposure of every
+// photograph; the program is killed (SIGKILL) once the catalog holds it
+// all, before the sidecars are due (5 s for ratings, 60 s for edits). The
+// next start, a second process on the same home, writes every sidecar the
+// catalog owes, each with the rating and the edit, and removes what a
+// killed write of an earlier version left; afterwards nothing is owed.
+TEST_F(LumivaneWindowProgram, SidecarsAKillCutOffAreWrittenAtTheNextStart)
+{
+    constexpr int kPhotos = 200;
+    const QString folder = root.filePath("Rated");
+    const QStringList photos = copiesOfOnePhoto(folder, kPhotos);
+    const QString sidecars = folder + "/Lumivane Software/Lumivane X7";
+    main.setProcessEnvironment(env);
+    main.start(program, { folder });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: the first scan into the new catalog has ended")) << log().toStdString();
+    const QString pressed = QDateTime::currentDateTimeUtc().addSecs(-1).toString(Qt::ISODateWithMs);
+    ASSERT_TRUE(pressInWindow({ "ctrl+a", "3", "shift+f" }));
+    // Every rating and edit (an exposure, "CFex") is in the catalog: each
+    // item carries the time of its change.
+    const auto committed = [&] {
+        return catalogCount(root.path(), "SELECT COUNT(*) FROM Edits WHERE julianday(EditTime) > julianday('" +
+                                             pressed + "')") == kPhotos &&
+               catalogCount(root.path(), "SELECT COUNT(*) FROM RenderParams WHERE Value LIKE '%\"CFex\"%'") == kPhotos;
+    };
+    QDeadlineTimer stored(kWindowStepMs);
+    while (!committed() && !stored.hasExpired())
+        QThread::msleep(50);
+    ASSERT_TRUE(committed()) << owedSidecars(root.path()) << " owed of "
+                             << catalogCount(root.path(), "SELECT COUNT(*) FROM Edits") << " items, "
+                             << catalogCount(root.path(), "SELECT COUNT(*) FROM MediaFiles WHERE SidecarLastModified "
+                                                          "IS NOT NULL")
+                             << " with a sidecar time, "
+                             << catalogCount(root.path(), "SELECT COUNT(*) FROM Edits WHERE EditTime IS NOT NULL")
+                             << " with an edit time\n" << log().toStdString();
+    main.kill();
+    ASSERT_TRUE(main.waitForFinished(30000));
+    const int writtenBeforeTheKill = QDir(sidecars).entryList(QDir::Files).size();
+    std::cout << "[          ] sidecars at the kill: " << writtenBeforeTheKill << " of " << kPhotos << std::endl;
+    EXPECT_LT(writtenBeforeTheKill, kPhotos) << "the kill came too late to cut anything off";
+    // What killed writes left: an earlier version's under its fixed name,
+    // and a fresh temporary of this one's, made minutes ago.
+    ASSERT_TRUE(QDir().mkpath(sidecars));
+    const QString leftover = sidecarOf(photos.at(7)) + ".tmp";
+    const QString temporary = sidecars + "/.p0008.jpg.lumivanex7.Ab12Cd";
+    for (const QString& path : { leftover, temporary }) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xpacket half a packet");
+    }
+    ASSERT_EQ(QProcess::execute("touch", { "-d", "10 minutes ago", temporary }), 0);
+
+    const int killedRun = log().size();
+    const auto nextRun = [&] { return log().mid(killedRun); };
+    main.start(program, QStringList());
+    ASSERT_TRUE(main.waitForStarted());
+    QDeadlineTimer written(kWindowStepMs * 2);
+    while ((QDir(sidecars).entryList(QDir::Files).size() < kPhotos || owedSidecars(root.path()) != 0) &&
+           !written.hasExpired())
+        QThread::msleep(300);
+    EXPECT_EQ(owedSidecars(root.path()), 0) << nextRun().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << nextRun().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+
+    const QString edit = [&] {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "edit");
+        db.setDatabaseName(ChildProgram::productDataFolder(root.path()) + "/db/lumivane.db");
+        QString value;
+        if (db.open()) {
+            QSqlQuery("PRAGMA query_only = 1", db);
+            QSqlQuery query("SELECT RP.Value FROM RenderParams RP GROUP BY RP.Value ORDER BY COUNT(*) DESC", db);
+            if (query.next())
+                value = query.value(0).toString();
+        }
+        return value;
+    }();
+    QSqlDatabase::removeDatabase("edit");
+    const QMap<QString, QJsonObject> tags = sidecarTags(sidecars);
+    EXPECT_EQ(tags.size(), kPhotos);
+    int complete = 0;
+    for (const QString& photo : photos) {
+        const QJsonObject sidecar = tags.value(QFileInfo(photo).fileName() + ".lumivanex7");
+        complete += sidecar.value("Rating").toInt() == 3 && sidecar.value("Renderparams").toString() == edit;
+    }
+    EXPECT_EQ(complete, kPhotos) << "sidecars with the rating and the edit";
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+    EXPECT_TRUE(QDir(sidecars).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")).isEmpty());
+}
+
+// The photo folder's disk is full (a small tmpfs of the program's own mount
+// namespace; root only) when its photographs are rated: no sidecar can be
+// written, and the log says the disk is full. Once room returns (the filler
+// is removed while the program runs), every sidecar is written, without a
+// restart.
+TEST_F(LumivaneWindowProgram, SidecarsAFullDiskRefusedAreWrittenOnceThereIsRoom)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a disk of its own (mount) needs root";
+    const QString staged = root.filePath("staged");
+    const QStringList names = [&] {
+        QStringList list;
+        for (const QString& photo : makePhotos(staged, 3))
+            list << QFileInfo(photo).fileName();
+        return list;
+    }();
+    const QString disk = root.filePath("Disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QString script = "mount --make-rprivate / && mount -t tmpfs -o size=2m tmpfs \"$1\" && cp \"$2\"/* \"$1\"/ && "
+                           "{ dd if=/dev/zero of=\"$1\"/fill bs=4k 2>/dev/null; true; } && shift 2 && exec \"$@\"";
+    QStringList arguments{ "-m", "sh", "-c", script, "sh", disk, staged, program };
+    for (const QString& name : names)
+        arguments << QDir(disk).filePath(name);
+    main.setProcessEnvironment(env);
+    main.start("unshare", arguments);
+    ASSERT_TRUE(main.waitForStarted());
+    if (!waitForLog("FilterWindow: opening 3 files of "))
+        GTEST_SKIP() << "no tmpfs could be mounted: " << main.readAllStandardError().toStdString();
+    // The program's own view of its disk.
+    const QString inside = QStringLiteral("/proc/%1/root").arg(main.processId()) + disk;
+    QThread::msleep(2000);
+    ASSERT_TRUE(pressInWindow({ "ctrl+a", "2" }));
+    // The writes are due 5 s later: they find the disk full and wait for
+    // room (or, as they once did, give up after a second try).
+    const QString waiting = "is full; its sidecars are written once there is room again";
+    QDeadlineTimer refused(kWindowStepMs * 2);
+    while (!log().contains(waiting) && !log().contains("failed again; it is not written") && !refused.hasExpired())
+        QThread::msleep(300);
+    EXPECT_TRUE(log().contains(waiting)) << log().toStdString();
+    const auto sidecar = [&](const QString& name) { return inside + "/Lumivane Software/Lumivane X7/" + name + ".lumivanex7"; };
+    EXPECT_FALSE(QFileInfo::exists(sidecar(names.at(0))));
+
+    ASSERT_TRUE(QFile::remove(inside + "/fill"));
+    const auto allRated = [&] {
+        for (const QString& name : names)
+            if (sidecarRating(sidecar(name)) != "2")
+                return false;
+        return true;
+    };
+    QDeadlineTimer deadline(kWindowStepMs);
+    while (!allRated() && !deadline.hasExpired())
+        QThread::msleep(300);
+    for (const QString& name : names)
+        EXPECT_EQ(sidecarRating(sidecar(name)), "2") << name.toStdString() << "\n" << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0);
+}
+
+// The disk holding the program's data is full (a tmpfs of its own mount
+// namespace, filled after the data were copied onto it; root only) when the
+// photographer quits: the collections file the quit saves keeps the
+// collections it held rather than becoming empty, and the log says why it
+// was not written.
+TEST_F(LumivaneWindowProgram, AQuitOnAFullDiskKeepsTheCollectionsFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a disk of its own (mount) needs root";
+    main.setProcessEnvironment(env);
+    main.start(program, QStringList());
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    const QString data = ChildProgram::productDataFolder(root.path());
+    const QByteArray collections = "{\"collections\":[[\"Trip\"],[\"Family\",\"2026\"]],\"smartCollections\":[]}";
+    {
+        QFile f(data + "/CollectionManager.json");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(collections);
+    }
+
+    const QString after = root.filePath("after.json");
+    const QString script = "mount --make-rprivate / && cp -a \"$1\"/. \"$2\"/ && "
+                           "mount -t tmpfs -o size=$(( $(du -sk \"$2\" | cut -f1) + 2048 ))k tmpfs \"$1\" && "
+                           "cp -a \"$2\"/. \"$1\"/ && { dd if=/dev/zero of=\"$1\"/fill bs=4k 2>/dev/null; true; } || "
+                           "exit 97; D=$1 A=$3; shift 3; \"$@\"; s=$?; cp \"$D\"/CollectionManager.json \"$A\"; exit $s";
+    const QString stage = root.filePath("stage");
+    QDir().mkpath(stage);
+    main.start("unshare", { "-m", "sh", "-c", script, "sh", data, stage, after, program });
+    ASSERT_TRUE(main.waitForStarted());
+    if (!waitForLog("FilterWindow: assembled for launch mode 1")) {
+        main.waitForFinished(10000);
+        if (main.exitCode() == 97)
+            GTEST_SKIP() << "no tmpfs could be mounted: " << main.readAllStandardError().toStdString();
+        FAIL() << log().toStdString();
+    }
+    QThread::msleep(2000);
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    QFile kept(after);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the wrapper could not read the file back";
+    const QJsonObject saved = QJsonDocument::fromJson(kept.readAll()).object();
+    EXPECT_EQ(saved.value("collections").toArray().size(), 2) << "the collections file lost its collections";
+    EXPECT_TRUE(log().contains(QRegularExpression("the collections file .* was not written: No space left on device")))
+        << log().toStdString();
 }
 
 } // namespace

@@ -265,6 +265,7 @@ void UninstallRun::removeDefaultApplications(const QString& path)
     }
     kept.chop(1);
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(kept) != kept.size() || !out.commit())
+    // QSaveFile's commit passes over a failed last flush (a full disk).
+    if (!out.open(QIODevice::WriteOnly) || out.write(kept) != kept.size() || !out.flush() || !out.commit())
         notes_.append(path + QStringLiteral(": ") + out.errorString());
 }

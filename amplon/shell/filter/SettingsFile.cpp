@@ -201,7 +201,9 @@ bool SettingsFile::writeSettingsFile(QString const& path, FilterParameters const
         return false;
     QXmlStreamWriter xml(&file);
     writeSettings(xml, parameters, filterName, true);
-    if (xml.hasError())
+    // QSaveFile's commit passes over a failed last flush (a full disk) and
+    // would put a short file in place of the old one.
+    if (xml.hasError() || !file.flush())
     {
         file.cancelWriting();
         return false;

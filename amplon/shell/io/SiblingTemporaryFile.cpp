@@ -12,6 +12,15 @@ namespace amplon {
 
 namespace {
 
+// Whether the name leads to the file of the descriptor.
+bool NameLeadsTo(QByteArray const& name, int fd)
+{
+    struct stat named;
+    struct stat held;
+    return ::lstat(name.constData(), &named) == 0 && ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
+}
+
 bool SyncPath(QByteArray const& path, int flags)
 {
     int const fd = ::open(path.constData(), flags | O_CLOEXEC);
@@ -42,25 +51,44 @@ SiblingTemporaryFile::SiblingTemporaryFile(QString targetPath) : target(std::mov
 
 bool SiblingTemporaryFile::Create()
 {
-    if (!file.open())
-        return false;
-    file.close();
-    return true;
+    // Kept open: every write goes through this descriptor. Named at once, as
+    // any file being written is seen.
+    return file.open() && !file.fileName().isEmpty();
+}
+
+QString SiblingTemporaryFile::path() const
+{
+    return file.isOpen() ? QStringLiteral("/proc/self/fd/%1").arg(file.handle()) : QString();
 }
 
 bool SiblingTemporaryFile::Commit()
 {
+    if (!file.isOpen())
+        return false;
+    int const fd = file.handle();
+    if (::fsync(fd) != 0)
+        return false;
     QByteArray const from = QFile::encodeName(file.fileName());
     QByteArray const to = QFile::encodeName(target);
-    if (!SyncPath(from, O_RDONLY))
-        return false;
+    // A link under the target's name is replaced, never followed.
     struct stat existing;
-    mode_t const mode = ::stat(to.constData(), &existing) == 0 ? (existing.st_mode & 07777) : UsualFileMode();
-    if (::chmod(from.constData(), mode) != 0)
+    mode_t const mode = ::lstat(to.constData(), &existing) == 0 && S_ISREG(existing.st_mode)
+                            ? (existing.st_mode & 07777)
+                            : UsualFileMode();
+    if (::fchmod(fd, mode) != 0 || !NameLeadsTo(from, fd))
         return false;
     if (std::rename(from.constData(), to.constData()) != 0)
         return false;
     file.setAutoRemove(false);
+    // Something swapped in for the temporary went in its place: a link is
+    // taken out again at once.
+    if (!NameLeadsTo(to, fd))
+    {
+        struct stat placed;
+        if (::lstat(to.constData(), &placed) == 0 && S_ISLNK(placed.st_mode))
+            ::unlink(to.constData());
+        return false;
+    }
     SyncPath(QFile::encodeName(QFileInfo(target).absolutePath()), O_RDONLY | O_DIRECTORY);
     return true;
 }

@@ -7,7 +7,10 @@ namespace amplon {
 
 // A new file beside a target path that replaces the target only on Commit:
 // written, flushed to disk, then renamed over it, so that a crash or failure
-// at any point leaves the target as it was. Removed unless committed.
+// at any point leaves the target as it was. Removed unless committed. Made
+// exclusively under a fresh name and written through its own descriptor: a
+// link someone else puts under its name (in a folder others may write in)
+// is never written through nor renamed into place.
 class SiblingTemporaryFile
 {
 public:
@@ -15,7 +18,9 @@ public:
 
     // Creates the file; false when the folder refuses it.
     bool Create();
-    QString path() const { return file.fileName(); }
+    // A path that opens the file itself whatever its name leads to by then
+    // (/proc/self/fd/N), for the writers that open it by name.
+    QString path() const;
     // fsync, the target's permissions (or the usual ones for a new file),
     // rename, and fsync of the folder. False leaves the target untouched.
     bool Commit();

@@ -51,12 +51,13 @@ struct Develop {
     bool useDataMaximum = false;
     std::shared_ptr<ProgressAbortDelegate> progress;
     bool mosaicReusable = false;
+    std::vector<double> neutral;
 
     BFImageBufferPtr run() const
     {
         BFImageBufferPtr out = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 1, 1), 2);
         RunEarlyRawPipeline(out, mosaic, requested, crop, 3, nullptr, pattern, layout, 0, fujiWidth, fujiSize, info,
-                            extra, useDataMaximum, progress, mosaicReusable);
+                            extra, useDataMaximum, progress, mosaicReusable, neutral);
         return out;
     }
 };
@@ -84,6 +85,42 @@ double innerMean(const BFImageBuffer& b, int channel, int border = 4)
 
 const uint16_t kField[3] = {1000, 2000, 3000};
 
+// A grey scene of sharp edges in three directions (blocks of 12 x 16 pixels
+// crossed by diagonal bands), each site's value the scene's times its
+// colour's response to white.
+BFImageBufferPtr greyEdgesMosaic(const IntRect& area, const Pattern& pattern, const std::vector<double>& neutral)
+{
+    PixelOrganization organization(ColorModelSingleChannel, 1, false);
+    auto buffer = std::make_shared<BFImageBuffer>(organization, area, 2);
+    const int p = int(pattern.size());
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const bool block = (x / 12 + y / 16) % 2 == 1;
+            const bool band = ((x * 3 + y * 2) / 40) % 2 == 1;
+            const double level = block != band ? 0.85 : 0.08;
+            const int colour = pattern[size_t(y % p)][size_t(x % p)];
+            *TypedSample<uint16_t>(*buffer, x, y, 0) = uint16_t(std::lround(level * neutral[size_t(colour)] * 65535));
+        }
+    return buffer;
+}
+
+// How far the developed pixels lie from grey once each channel is divided by
+// its response to white: the mean spread of the three, 0 to 1, over the
+// pixels a border in.
+double meanGreySpread(const BFImageBuffer& b, const std::vector<double>& neutral, int border = 8)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (int y = b.area.top + border; y < b.area.bottom - border; ++y)
+        for (int x = b.area.left + border; x < b.area.right - border; ++x, ++n) {
+            double v[3];
+            for (int c = 0; c < 3; ++c)
+                v[c] = *TypedSample<uint16_t>(b, x, y, c) / neutral[size_t(c)] / 65535.0;
+            sum += *std::max_element(v, v + 3) - *std::min_element(v, v + 3);
+        }
+    return n ? sum / n : -1.0;
+}
+
 } // namespace
 
 TEST(RunEarlyRawPipeline, DevelopsALinearisedBayerMosaic)
@@ -103,6 +140,39 @@ TEST(RunEarlyRawPipeline, DevelopsALinearisedBayerMosaic)
     EXPECT_EQ(imageOrientationCode(out->organization), 6);  // the mosaic's
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(innerMean(*out, c), kField[c] * 65535.0 / 4095.0, 40.0) << c;
+}
+
+// A camera records white with red and blue well below green, and a
+// demosaic that works on the colours as recorded draws false colour along a
+// grey scene's edges. Told that response, the develop demosaics the colours
+// at one level and gives them back at their own: the edges are as grey as
+// those of the same scene recorded by a sensor that sees white as grey, on
+// Bayer and X-Trans sensors alike.
+TEST(RunEarlyRawPipeline, TheCamerasNeutralKeepsGreyEdgesAsGreyAsABalancedSensorsAre)
+{
+    const std::vector<double> neutral = {0.5, 1.0, 0.75};
+    const std::vector<double> grey = {1.0, 1.0, 1.0};
+    const IntRect area(0, 0, 96, 72);
+    for (const Pattern& pattern : {kRGGB, kXTrans}) {
+        SCOPED_TRACE(pattern.size());
+        Develop d;
+        d.pattern = pattern;
+        d.crop = area;
+        d.mosaic = greyEdgesMosaic(area, pattern, grey);
+        const BFImageBufferPtr balancedSensor = d.run();
+        d.mosaic = greyEdgesMosaic(area, pattern, neutral);
+        const BFImageBufferPtr asRecorded = d.run();
+        d.neutral = neutral;
+        const BFImageBufferPtr developed = d.run();
+        ASSERT_TRUE(balancedSensor && asRecorded && developed);
+        ASSERT_EQ(developed->area, area);
+        const double best = meanGreySpread(*balancedSensor, grey);
+        EXPECT_GT(meanGreySpread(*asRecorded, neutral), 1.3 * best);
+        EXPECT_LT(meanGreySpread(*developed, neutral), 1.15 * best);
+        // Flat parts keep the recorded values.
+        EXPECT_NEAR(*TypedSample<uint16_t>(*developed, 1, 1, 0), 0.08 * 0.5 * 65535, 40);
+        EXPECT_NEAR(*TypedSample<uint16_t>(*developed, 1, 1, 1), 0.08 * 65535, 40);
+    }
 }
 
 TEST(RunEarlyRawPipeline, ByteMosaicsNeedLinearisation)

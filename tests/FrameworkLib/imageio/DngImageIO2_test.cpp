@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -397,6 +399,52 @@ TEST_F(DngImageIO2Test, PatternStartsAtTheActiveAreaCorner)
             EXPECT_NEAR(sample(*out, x, y, ch), RawTestFiles::defaultSampleOfColour(ch) * 65535.0 / 4095, 200)
                 << ch;
     }
+}
+
+// A camera that records white with red at half and blue at three quarters of
+// green (the file's AsShotNeutral): its grey scene's sharp edges develop as
+// grey, in its own colours, as the same scene of a sensor that records white
+// as grey. Demosaiced as recorded they would carry false colour.
+TEST_F(DngImageIO2Test, AGreySceneDevelopsAsGreyAsOnASensorThatSeesWhiteAsGrey)
+{
+    // Blocks of 12 x 16 pixels crossed by diagonal bands.
+    auto level = [](int x, int y) {
+        const bool block = (x / 12 + y / 16) % 2 == 1;
+        const bool band = ((x * 3 + y * 2) / 40) % 2 == 1;
+        return block != band ? 0.85 : 0.08;
+    };
+    auto spreadOf = [&](const std::vector<float>& neutral, const char* name) {
+        RawTestFiles::RawFileSpec spec;
+        spec.width = 128;
+        spec.height = 96;
+        spec.asShotNeutral = neutral;
+        spec.sample = [&](int x, int y, int) {
+            const int colour = spec.cfa[size_t((y % 2) * 2 + x % 2)];
+            return uint16_t(std::lround(level(x, y) * neutral[size_t(colour)] * 4095));
+        };
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(RawTestFiles::writeRawFile(path, spec));
+        ImageIODNG reader(path);
+        BFImageBufferPtr out;
+        if (!reader.readImage(out, ReadImageOptions()).Succeeded() || !out)
+            return -1.0;
+        // The mean spread of the three channels, each over its response to
+        // white, a border in.
+        double sum = 0.0;
+        int n = 0;
+        for (int y = 8; y < out->Height() - 8; ++y)
+            for (int x = 8; x < out->Width() - 8; ++x, ++n) {
+                double v[3];
+                for (int c = 0; c < 3; ++c)
+                    v[c] = sample(*out, x, y, c) / 65535.0 / double(neutral[size_t(c)]);
+                sum += *std::max_element(v, v + 3) - *std::min_element(v, v + 3);
+            }
+        return sum / n;
+    };
+    const double grey = spreadOf({1.0f, 1.0f, 1.0f}, "grey.dng");
+    const double camera = spreadOf({0.5f, 1.0f, 0.75f}, "camera.dng");
+    ASSERT_GT(grey, 0.0);
+    EXPECT_LT(camera, 1.15 * grey);
 }
 
 TEST_F(DngImageIO2Test, OtherFilesAreRenderedToProPhoto)

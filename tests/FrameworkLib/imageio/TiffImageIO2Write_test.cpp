@@ -4,6 +4,7 @@
 #include "ColorProfileWrapper.h"
 #include "FilePathString.h"
 #include "JpegImageIO2.h"
+#include "PlantedLinks.h"
 #include "ProgressAbortDelegate.h"
 #include "TiffTestFiles.h"
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace TiffTestFiles;
 
@@ -246,6 +248,36 @@ TEST_F(TiffWriterTest, LargeDeflatedStripsReadBackThroughLibtiff)
 
 // An uncompressed image of many megabytes is one strip holding every row in
 // order, from packed rows, padded rows and 16-bit samples scaled to full scale.
+// An export folder another local user may write in: they swap each fresh
+// temporary for a link to the user's private file the moment it appears,
+// before libtiff opens it. The private file never changes and no link is
+// ever renamed into place; what was written is a file of its own.
+TEST_F(TiffWriterTest, ATemporarySwappedForALinkIsNeverWrittenThrough)
+{
+    QTemporaryDir victimHome;
+    const QString secret = victimHome.filePath("secret.txt");
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SECRET");
+    }
+    ::chmod(QFile::encodeName(secret).constData(), 0600);
+    PlantedLinks other(secret);
+    other.swapNewFilesIn(m_dir.path());
+    other.start();
+    const BFImageBufferPtr image = patternImage(3, false, 1, 64, 64);
+    for (int i = 0; i < 40; ++i) {
+        const QString path = file(QStringLiteral("out%1.tif").arg(i));
+        write(image, path);
+        ASSERT_FALSE(PlantedLinks::isLink(path)) << i;
+    }
+    other.stop();
+    QFile f(secret);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("SECRET"));
+    EXPECT_GT(other.swaps(), 0);
+}
+
 TEST_F(TiffWriterTest, LargeUncompressedImageIsOneStripOfEveryRow)
 {
     struct Case

@@ -287,4 +287,27 @@ TEST_F(ExportMetadataTest, OwnLensAndLayerData)
         EXPECT_NE(d.tag(), 0x935c);
 }
 
+// A DNG's own tags go; its serial number and lens range move to their Exif
+// tags unless the source has those already, whose values stay.
+TEST_F(ExportMetadataTest, RawOnlyTagsGoAndTheirDescriptionStays)
+{
+    Exiv2::ExifData& exif = image_->exifData();
+    exif["Exif.Image.DNGVersion"] = Exiv2::UShortValue(1);
+    exif["Exif.Image.WhiteLevel"] = uint32_t(4095);
+    exif["Exif.Image.CFARepeatPatternDim"] = uint16_t(2);
+    exif["Exif.Image.SubIFDs"] = uint32_t(1234);
+    exif["Exif.SubImage1.ImageWidth"] = uint32_t(64);
+    exif["Exif.Image.CameraSerialNumber"] = std::string("SN 1");
+    exif["Exif.Image.LensInfo"] = Exiv2::URational(50, 1);
+    exif["Exif.Photo.LensSpecification"] = Exiv2::URational(35, 1);
+    RemoveRawOnlyTags(exif);
+    for (const char* gone : {"Exif.Image.DNGVersion", "Exif.Image.WhiteLevel", "Exif.Image.CFARepeatPatternDim",
+                             "Exif.Image.SubIFDs", "Exif.SubImage1.ImageWidth", "Exif.Image.CameraSerialNumber",
+                             "Exif.Image.LensInfo"})
+        EXPECT_EQ(exif.findKey(Exiv2::ExifKey(gone)), exif.end()) << gone;
+    EXPECT_EQ(exif["Exif.Photo.BodySerialNumber"].toString(), "SN 1");
+    EXPECT_EQ(exif["Exif.Photo.LensSpecification"].toString(), "35/1");
+    EXPECT_EQ(exif["Exif.Image.Artist"].toString(), "Ann");
+}
+
 } // namespace

@@ -2,8 +2,10 @@
 // is left on disk when a write cannot finish.
 #include <gtest/gtest.h>
 
+#include "BFXmpPathInfo.h"
 #include "MetaDataIO.h"
 #include "MetadataTestFiles.h"
+#include "PlantedLinks.h"
 #include "XMPLibInitContainer.h"
 
 #include <QDir>
@@ -18,6 +20,8 @@
 #pragma GCC diagnostic pop
 
 #include <string>
+
+#include <sys/stat.h>
 
 using namespace MetadataTestFiles;
 
@@ -155,6 +159,80 @@ TEST_F(MetaDataIOSidecarTest, ARenameThatKeepsFailingLeavesTheOldFileAndNoTempor
     // A folder that cannot be made: its parent is a file.
     ASSERT_TRUE(writeFile(path("plain"), "x"));
     EXPECT_FALSE(write(source(), path("plain/sub/IMG_6.xmp")));
+}
+
+// A photo folder other local users may write in too: one of them keeps
+// links to the user's private file under the names a sidecar write might
+// use, or swaps each fresh temporary for one the moment it appears. The
+// private file never changes, every final sidecar is a file of its own, and
+// with only the fixed names taken every write still succeeds.
+TEST_F(MetaDataIOSidecarTest, LinksPlantedBesideTheSidecarAreNeverWrittenThrough)
+{
+    QTemporaryDir victimHome;
+    const QString secret = victimHome.filePath("secret.txt");
+    ASSERT_TRUE(writeFile(secret, "SECRET"));
+    ::chmod(QFile::encodeName(secret).constData(), 0600);
+    const QString photo = path("IMG_7.jpg");
+    ASSERT_TRUE(writeFile(photo, "a photograph"));
+    const QString sidecar =
+        BFXmpPathInfo::xmpPathForVersion(FilePathString(photo), BFXmpPathInfo::XmpCurrentVersion).toString();
+    const QString folder = QFileInfo(sidecar).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    const struct {
+        const char* what;
+        bool swapsTemporaries;
+        int writes;
+    } cases[] = {{"links kept at the fixed names", false, 150}, {"fresh temporaries swapped", true, 20}};
+    for (const auto& c : cases) {
+        PlantedLinks other(secret);
+        other.keepLinkAt(sidecar + ".tmp");
+        other.keepLinkAt(sidecar + ".old");
+        if (c.swapsTemporaries)
+            other.swapNewFilesIn(folder);
+        other.start();
+        int written = 0;
+        for (int i = 0; i < c.writes; ++i) {
+            MetaDataIO::ImagePtr image = source();
+            image->xmpData()["Xmp.xmp.Label"] = "Green";
+            written += write(image, sidecar) ? 1 : 0;
+            ASSERT_FALSE(PlantedLinks::isLink(sidecar)) << c.what << ": a link was renamed into place";
+        }
+        other.stop();
+        EXPECT_EQ(readFile(secret), QByteArray("SECRET")) << c.what;
+        if (c.swapsTemporaries) {
+            EXPECT_GT(other.swaps(), 0) << c.what;
+        } else {
+            EXPECT_EQ(written, c.writes) << c.what;
+            EXPECT_EQ(exiftool(sidecar).value("XMP-xmp:Label").toString(), "Green") << c.what;
+        }
+    }
+    // No temporary of the writer's is left behind (the other user's links are
+    // theirs to remove).
+    QStringList left;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden)) {
+        if (!PlantedLinks::isLink(QDir(folder).filePath(name)))
+            left << name;
+    }
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+}
+
+// The program's own folder inside the photo folder, "Lumivane Software",
+// made by someone else as a link to a folder of the user's: no sidecar is
+// written through it.
+TEST_F(MetaDataIOSidecarTest, AProgramFolderThatIsALinkTakesNoSidecar)
+{
+    QTemporaryDir elsewhere;
+    const QString photo = path("IMG_8.jpg");
+    ASSERT_TRUE(writeFile(photo, "a photograph"));
+    const QString sidecar =
+        BFXmpPathInfo::xmpPathForVersion(FilePathString(photo), BFXmpPathInfo::XmpCurrentVersion).toString();
+    const QString company = QFileInfo(QFileInfo(sidecar).absolutePath()).absolutePath();
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere.path()).constData(), QFile::encodeName(company).constData()), 0);
+
+    EXPECT_FALSE(write(source(), sidecar));
+    EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(PlantedLinks::isLink(company));
 }
 
 } // namespace

@@ -66,6 +66,14 @@ bool writeRawFile(const QString& path, const RawFileSpec& spec)
     TIFFSetField(tif, TIFFTAG_WHITELEVEL, 1, &spec.whiteLevel);
     if (spec.activeArea.size() == 4)
         TIFFSetField(tif, TIFFTAG_ACTIVEAREA, spec.activeArea.data());
+    if (!spec.serialNumber.empty())
+        TIFFSetField(tif, TIFFTAG_CAMERASERIALNUMBER, spec.serialNumber.c_str());
+    const bool preview = spec.previewWidth > 0 && spec.previewHeight > 0;
+    if (preview) {
+        // Its offset is filled in when the preview's directory is written.
+        uint64_t offset = 0;
+        TIFFSetField(tif, TIFFTAG_SUBIFD, uint16_t(1), &offset);
+    }
 
     // The CFA pattern starts at the active area's corner.
     const int top = spec.activeArea.size() == 4 ? int(spec.activeArea[0]) : 0;
@@ -77,6 +85,30 @@ bool writeRawFile(const QString& path, const RawFileSpec& spec)
         if (mosaic)
             return defaultSampleOfColour(spec.cfa[size_t(cell(y - top) * period + cell(x - left))]);
         return defaultSampleOfColour(s);
+    };
+    // The preview, a grey ramp, as the main directory's sub-directory.
+    auto writePreview = [&]() {
+        if (!preview)
+            return true;
+        if (!TIFFWriteDirectory(tif))
+            return false;
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(spec.previewWidth));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(spec.previewHeight));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(spec.previewHeight));
+        std::vector<uint8_t> line(size_t(spec.previewWidth) * 3);
+        for (int y = 0; y < spec.previewHeight; ++y) {
+            for (size_t i = 0; i < line.size(); ++i)
+                line[i] = uint8_t((i / 3 + size_t(y)) % 256);
+            if (TIFFWriteScanline(tif, line.data(), uint32_t(y), 0) != 1)
+                return false;
+        }
+        return true;
     };
     bool ok = true;
     if (spec.tileSize > 0) {
@@ -92,6 +124,7 @@ bool writeRawFile(const QString& path, const RawFileSpec& spec)
                             tile[size_t(((y - ty) * t + (x - tx)) * samples + s)] = valueAt(x, y, s);
                 ok = TIFFWriteTile(tif, tile.data(), uint32_t(tx), uint32_t(ty), 0, 0) > 0;
             }
+        ok = ok && writePreview();
         TIFFClose(tif);
         return ok;
     }
@@ -102,6 +135,7 @@ bool writeRawFile(const QString& path, const RawFileSpec& spec)
                 row[size_t(x * samples + s)] = valueAt(x, y, s);
         ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
     }
+    ok = ok && writePreview();
     TIFFClose(tif);
     return ok;
 }

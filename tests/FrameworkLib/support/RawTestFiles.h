@@ -47,6 +47,11 @@ struct RawFileSpec
     bool deflate = false;
     bool floatFormat = false;
     std::vector<uint16_t> linearizationTable;
+    // A reduced-resolution 8-bit RGB preview of this size in a sub-directory
+    // (none when 0), and the camera's serial number (none when empty).
+    int previewWidth = 0;
+    int previewHeight = 0;
+    std::string serialNumber;
 };
 
 bool writeRawFile(const QString& path, const RawFileSpec& spec);

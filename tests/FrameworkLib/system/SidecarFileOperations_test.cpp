@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 namespace {
 
 void write(const QString& path, const QByteArray& bytes)
@@ -44,6 +46,26 @@ TEST(SidecarFileOperations, AMovedSidecarBecomesTheDestinationsOwnAndDisplacesNo
     EXPECT_TRUE(deleteSidecarFile(QFileInfo(p + "a/IMG.CR2"), nullptr));
     EXPECT_TRUE(deleteSidecarFile(QFileInfo(p + "b/IMG.CR2"), nullptr));
     EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// The destination is a photo folder others may write in, where someone made
+// the program's own folder "Lumivane Software" a link to a folder of the
+// user's: the sidecar stays where it was rather than going there.
+TEST(SidecarFileOperations, AMoveNeverTakesTheSidecarThroughAPlantedProgramFolder)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString p = dir.path() + "/";
+    write(p + "a/IMG.jpg", "photo");
+    write(p + "a/IMG.jpg.xmp", "the sidecar");
+    ASSERT_TRUE(QDir().mkpath(p + "b"));
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere.path()).constData(),
+                        QFile::encodeName(p + "b/Lumivane Software").constData()),
+              0);
+
+    EXPECT_FALSE(moveSidecarFile(QFileInfo(p + "a/IMG.jpg"), QFileInfo(p + "b/IMG.jpg"), nullptr));
+    EXPECT_EQ(read(p + "a/IMG.jpg.xmp"), "the sidecar");
+    EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 } // namespace

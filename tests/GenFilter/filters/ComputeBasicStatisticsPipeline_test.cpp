@@ -9,6 +9,7 @@
 #include "FourCharCode.h"
 #include "FullEditTestSupport.h"
 #include "GlobalStatistics.h"
+#include "HistogramSummaries.h"
 #include "MediaParams.h"
 #include "MemoryRenderCache.h"
 #include "PipelineRunRequest.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -235,4 +237,57 @@ TEST_F(StatisticsTest, SampledPixelsGiveTheStatisticsOfTheWholeImage)
         EXPECT_EQ(sampled.values[k], whole.values[k]) << k;
     EXPECT_EQ(sampled.histogram, whole.histogram);
     EXPECT_EQ(sampled.maxOfMinChannel, whole.maxOfMinChannel);
+}
+
+// The noise and gradient measures need neighbouring pixels: with only the
+// sampled pixels converted, each strip's top-left block is still measured at
+// full resolution, as a whole-image run measures it.
+TEST_F(StatisticsTest, SampledStatisticsKeepTheNoiseMeasuresOfEachStripsBlock)
+{
+    IntRect const area(0, 0, 403, 303);
+    int const tasks = 4;
+    ASSERT_EQ(statisticsSamplingStep(area.Width(), area.Height()), 3);
+    BufferPtr const source = makeTestImage(area, 1, 1000);
+    // Noise of a few codes over the ramps of the test image.
+    uint32_t seed = 7;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                unsigned char& v = *TypedSample<unsigned char>(*source, x, y, c);
+                v = static_cast<unsigned char>(std::clamp(int(v) + int(seed >> 29) - 4, 0, 255));
+            }
+    auto statistics = std::make_shared<ComputeBasicStatisticsPipeline>();
+    ASSERT_EQ(runStatistics(statistics, source, MediaParams(), tasks), 0);
+
+    ColorManager& manager = ColorManager::instance();
+    PixelOrganization proPhoto(source->organization);
+    proPhoto.SetColorSpace(1003);
+    auto working = std::make_shared<BFImageBuffer>(proPhoto, area, 4, false);
+    ASSERT_TRUE(ColorManager::transformImage(
+        manager.getColorTransform(manager.profileFor(source->organization), 1, 255, false,
+                                  manager.standardProfile(1003), 4, 1, false, 0, false),
+        *source, *working));
+    detailtest::TestRun run(area, tasks);
+    run.parameters.currentInput = working;
+    LumivaneRenderPipeline owner(0);
+    TempTintDetailStage balance(&owner, 0, true);
+    ASSERT_EQ(balance.Process(run.parameters, std::make_shared<DummyProgressUpdateSink>(), run.cache).code, 0);
+
+    GlobalStatistics const& sampled = statistics->globalStatistics[0];
+    GlobalStatistics const& whole = owner.globalStatistics[0];
+    // Each strip's block of 128 x (its rows) pixels counts in the luminance noise.
+    float blocks = 0.0f;
+    for (IntRect const& strip : area.DivideIntoHorizontalStrips(tasks))
+        blocks += float((128 - 6) * (std::min(strip.Height(), 128) - 6));
+    int const noiseCount = GlobalStatistics::kTableSize / 2 + GlobalStatistics::kGradientBins - 1;
+    EXPECT_EQ(whole.table[size_t(noiseCount)], blocks);
+    EXPECT_EQ(sampled.table, whole.table);
+    EXPECT_EQ(sampled.groupCount, whole.groupCount);
+    for (int k = 30; k < whole.valueCount; ++k)
+        EXPECT_EQ(sampled.values[k], whole.values[k]) << k;
+    std::vector<float> levels;
+    histogramPercentiles(sampled.table, levels);
+    EXPECT_GT(levels[17], 0.0f);  // the luminance noise median the denoise reads
 }

@@ -182,6 +182,48 @@ TEST(RunOutputPipelineProfileTest, SourceOwnProfileConvertsOnlyTheFormat)
     EXPECT_FALSE(outputProfile->hasProfile());
 }
 
+// ProPhoto colours into sRGB with the gamut compression: greys, a skin tone
+// and a green beyond sRGB's that is not bright come out as the plain
+// conversion gives them (within a 16-bit code's rounding); a saturated red
+// at three levels, which the plain conversion flattens at the top, keeps
+// below it, brighter where it was brighter and still red.
+TEST(RunOutputPipelineProfileTest, CompressedGamutKeepsWhatSRGBHoldsAndShadesBrightReds)
+{
+    PixelOrganization proPhoto(ColorModelRGB, 3, false);
+    proPhoto.SetColorSpace(ColorManager::kProPhotoRGB);
+    // ProPhoto gamma 1.8 codes.
+    const uint16_t pixels[][3] = {{8000, 8000, 8000},   {40000, 40000, 40000}, {30000, 26000, 22000},
+                                  {12000, 40000, 12000}, {44000, 8000, 5000},  {52000, 10000, 6000},
+                                  {60000, 12000, 7000}};
+    const int count = int(sizeof(pixels) / sizeof(pixels[0]));
+    const IntRect area(0, 0, count, 1);
+    auto source = std::make_shared<BFImageBuffer>(proPhoto, area, 2);
+    source->maxValue = 65535;
+    for (int x = 0; x < count; ++x)
+        for (int c = 0; c < 3; ++c)
+            *TypedSample<uint16_t>(*source, x, 0, c) = pixels[x][c];
+    PixelOrganization sRGB(ColorModelRGB, 3, false);
+    sRGB.SetColorSpace(ColorManager::kSRGB);
+    ColorManager::ColorProfilePtr plainProfile = ColorManager::instance().profileFor(sRGB);
+    ColorManager::ColorProfilePtr compressedProfile = plainProfile;
+    const BufferPtr plain = RunOutputPipeline(source, area, 0, 65535, sRGB, plainProfile, 1, false);
+    const BufferPtr compressed = RunOutputPipeline(source, area, 0, 65535, sRGB, compressedProfile, 1, false, true);
+    ASSERT_TRUE(plain && compressed);
+    auto at = [](const BufferPtr& b, int x, int c) { return int(*TypedSample<uint16_t>(*b, x, 0, c)); };
+    for (int x = 0; x < 4; ++x)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(at(compressed, x, c), at(plain, x, c), 2) << x << "," << c;
+    EXPECT_EQ(at(plain, 5, 0), 65535);
+    EXPECT_EQ(at(plain, 6, 0), 65535);
+    EXPECT_LT(at(compressed, 4, 0), at(compressed, 5, 0));
+    EXPECT_LT(at(compressed, 5, 0), at(compressed, 6, 0));
+    EXPECT_LT(at(compressed, 6, 0), 65535);
+    for (int x = 4; x < count; ++x) {
+        EXPECT_GT(at(compressed, x, 0), 3 * at(compressed, x, 1)) << x;
+        EXPECT_GT(at(compressed, x, 0), 3 * at(compressed, x, 2)) << x;
+    }
+}
+
 TEST(RunOrientationPipelineTest, QuarterTurnSwapsTheSidesAndIsUpright)
 {
     const BufferPtr source = makeImage(IntRect(0, 0, 3, 2), 1, 6);

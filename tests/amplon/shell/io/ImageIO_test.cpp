@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "ImageIOException.h"
 #include "InkRelationProfile.h"
 #include "ParameterKeys.h"
+#include "PlantedLinks.h"
 #include "ProductIdentity.h"
 #include "ShellTestFiles.h"
 #include "TiffFile.h"
@@ -455,6 +457,38 @@ TEST_F(ImageIOTest, MetadataExiv2CannotReadLeavesThePixelsReadable)
     EXPECT_EQ(io.image->Width(), 8);
     EXPECT_EQ(io.image->Height(), 8);
     EXPECT_EQ(io.orientation, 1);
+}
+
+// Enlargements saved beside photographs in a folder another local user may
+// write in: they swap each fresh temporary for a link to the user's private
+// file the moment it appears. The private file never changes and no link is
+// ever renamed into place.
+TEST_F(ImageIOTest, ATemporarySwappedForALinkIsNeverWrittenThrough)
+{
+    QTemporaryDir victimHome;
+    QString const secret = WriteBytes(victimHome.filePath("secret.txt"), "SECRET");
+    ::chmod(QFile::encodeName(secret).constData(), 0600);
+    PlantedLinks other(secret);
+    other.swapNewFilesIn(dir.path());
+    other.start();
+    for (int i = 0; i < 20; ++i)
+    {
+        QString const target = file(QStringLiteral("photo%1_enlarged.%2").arg(i).arg(i % 2 ? "jpg" : "tif"));
+        ImageIO io;
+        auto pixels = Rgb16(64, 48);
+        try
+        {
+            io.write(QString(), target, {}, pixels, 0.9f);
+        }
+        catch (ImageIOException const&)
+        {
+            // A swapped temporary fails the save; that is all it may do.
+        }
+        ASSERT_FALSE(PlantedLinks::isLink(target)) << i;
+    }
+    other.stop();
+    EXPECT_EQ(FileBytes(secret), QByteArray("SECRET"));
+    EXPECT_GT(other.swaps(), 0);
 }
 
 // A write that is killed part-way, or that fails, leaves the file it was to

@@ -1,0 +1,89 @@
+#include "OwedSidecars.h"
+
+#include "DBManager.h"
+#include "DBQueryWatcher.h"
+#include "FilePathString.h"
+#include "ImageMediaItem.h"
+#include "LogToConsole.h"
+#include "MediaFile.h"
+
+#include <QFileInfo>
+#include <QSize>
+#include <QUuid>
+
+OwedSidecars::OwedSidecars(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QString OwedSidecars::statement()
+{
+    // Times are compared as times: julianday reads the stored ISO 8601 text.
+    return QStringLiteral(
+        "SELECT DISTINCT E.Master, F.Path, MF.FileName FROM Edits E CROSS JOIN MediaFiles MF, FolderEdits FE, Folders F "
+        "WHERE MF.Id = E.MediaFileId AND FE.EditId = E.Id AND F.Id = FE.FolderId AND NOT E.Deleted "
+        "AND E.EditTime IS NOT NULL AND MF.SidecarLastModified IS NOT NULL "
+        "AND julianday(E.EditTime) > julianday(MF.SidecarLastModified)");
+}
+
+bool OwedSidecars::start()
+{
+    if (!DBManager::isOpen()) {
+        LogToConsole(QStringLiteral("OwedSidecars: the catalog is not open; the sidecars it owes are looked for at the "
+                                    "next start"));
+        return false;
+    }
+    query_ = DBQuery(statement());
+    watcher_ = new DBQueryWatcher(query_, this);
+    connect(watcher_, &DBQueryWatcher::resultsAvailable, this, &OwedSidecars::onRows);
+    connect(watcher_, &DBQueryWatcher::resultsFetched, this, &OwedSidecars::onEnd);
+    connect(watcher_, &DBQueryWatcher::finished, this, [this](bool hasResults) {
+        if (!hasResults)
+            onEnd();
+    });
+    connect(watcher_, &DBQueryWatcher::failed, this, [this] {
+        LogToConsole(QStringLiteral("OwedSidecars: the catalog could not be read (%1); the sidecars it owes are looked "
+                                    "for at the next start")
+                         .arg(query_.errorText()));
+        ended_ = true;
+    });
+    connect(watcher_, &DBQueryWatcher::canceled, this, [this] { ended_ = true; });
+    DBManager::execQuery(query_);
+    return true;
+}
+
+void OwedSidecars::onRows(const QVector<QList<QVariant>> rows)
+{
+    for (const QList<QVariant>& row : rows) {
+        if (row.size() != 3)
+            continue;
+        const QUuid id(row.at(0).toString());
+        const FilePathString path(toFolderPath(row.at(1).toString()), row.at(2).toString());
+        if (id.isNull() || path.fileName().isEmpty())
+            continue;
+        if (!QFileInfo::exists(path.toString())) {
+            ++missing_;
+            continue;
+        }
+        auto item = std::make_shared<ImageMediaItem>(id, 0, 1, QSize());
+        item->setMasterId(id);
+        item->setMediaFile(MediaFile(path));
+        items_ << item;
+    }
+}
+
+void OwedSidecars::onEnd()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    if (!items_.isEmpty())
+        LogToConsole(QStringLiteral("OwedSidecars: %1 sidecars lack changes the catalog holds; they are written now")
+                         .arg(items_.size()));
+    if (missing_ > 0)
+        LogToConsole(QStringLiteral("OwedSidecars: %1 sidecars lack changes the catalog holds, but their photographs "
+                                    "are not there (a disk not mounted?); they are written at a later start")
+                         .arg(missing_));
+    emit found(items_);
+    items_.clear();
+}
