@@ -347,11 +347,13 @@ __attribute__((target("avx2"))) int MatrixShaperRows::runLinearWide(const double
     const double* m = m_matrix.data();
     alignas(16) float lanes[3][4];
     int k = 0;
+    // Masked gathers, all lanes on, for the reason decodeWide gives.
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     for (; k + 4 <= count; k += 4) {
         const double* l = linear + size_t(k) * 3;
-        const __m256d r = _mm256_i32gather_pd(l, stride, 8);
-        const __m256d g = _mm256_i32gather_pd(l + 1, stride, 8);
-        const __m256d b = _mm256_i32gather_pd(l + 2, stride, 8);
+        const __m256d r = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), l, stride, all, 8);
+        const __m256d g = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), l + 1, stride, all, 8);
+        const __m256d b = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), l + 2, stride, all, 8);
         __m128 v[3];
         for (int c = 0; c < 3; ++c) {
             const double* mr = m + 3 * c;
