@@ -295,6 +295,31 @@ TEST_F(LumivaneWindowProgram, FilesOnTheCommandLineAreSelectedAndARatingKeyRates
     EXPECT_NE(sidecarRating(sidecarOf(photos.at(3))), "2");
 }
 
+// A photograph whose name is not UTF-8 (Latin-1 bytes from an old archive)
+// is one of its folder's in the window: named on the command line it is
+// the one selected, and a rating key rates it in the sidecar beside it,
+// under its own bytes.
+TEST_F(LumivaneWindowProgram, APhotographWhoseNameIsNoUtf8IsShownSelectedAndRated)
+{
+    const QStringList photos = makePhotos(root.filePath("photos"), 2);
+    const QString odd = QFile::decodeName(QFile::encodeName(root.filePath("photos")) + "/caf\xE9.jpg");
+    ASSERT_EQ(QFile::encodeName(odd), QFile::encodeName(root.filePath("photos")) + "/caf\xE9.jpg");
+    ASSERT_TRUE(QFile::copy(photos.at(0), odd));
+    main.setProcessEnvironment(env);
+    main.start(program, { odd });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: opening 1 files of ")) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "3" }));
+    QDeadlineTimer deadline(kWindowStepMs);
+    while (sidecarRating(sidecarOf(odd)) != "3" && !deadline.hasExpired())
+        QThread::msleep(200);
+    EXPECT_EQ(sidecarRating(sidecarOf(odd)), "3") << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    EXPECT_NE(sidecarRating(sidecarOf(photos.at(0))), "3");
+}
+
 // A photographer's start on a folder, named through a link (~/Pictures
 // often is one): the window opens on the folder the link names, bookmarked,
 // with its first photograph current. File > Open Folder... (its key) asks
