@@ -1,6 +1,7 @@
 #include "BFDebugUtil.h"
 
 #include "DebuggerDetect.h"
+#include "LogLineText.h"
 #include "SystemLog.h"
 #include "UserHome.h"
 
@@ -122,8 +123,10 @@ void DebugUtil::RaiseDebugLevel(int32_t level)
     }
 }
 
-void DebugUtil::WriteLine(const std::string& line)
+void DebugUtil::WriteLine(const std::string& text)
 {
+    // Names of files and folders fill the log: none may split or forge a line.
+    const std::string line = LogLineText::escaped(text);
     SystemLog::Write(line);
     std::lock_guard<std::mutex> lock(fileMutex_);
     if (file_ != nullptr)
@@ -296,12 +299,12 @@ void BF_WriteToConsoleIfDebug(const std::string& text)
 
 void BF_WriteToSystemLog(const char* text)
 {
-    SystemLog::Write(OrEmpty(text));
+    SystemLog::Write(LogLineText::escaped(OrEmpty(text)));
 }
 
 void BF_WriteToSystemLog(const std::string& text)
 {
-    SystemLog::Write(text);
+    SystemLog::Write(LogLineText::escaped(text));
 }
 
 bool DebuggerAttached()

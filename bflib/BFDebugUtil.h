@@ -48,7 +48,8 @@ public:
     void RaiseDebugLevel(int32_t level);
     int32_t DebugLevel() const { return debugLevel_.load(); }
 
-    // Writes one line: a single entry of the system log and, when the
+    // Writes one line, its control characters escaped (LogLineText): a
+    // single entry of the system log and, when the
     // console log file is open, the line and its newline there (flushed at
     // once).
     void WriteLine(const std::string& line);

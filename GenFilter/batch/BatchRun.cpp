@@ -6,6 +6,7 @@
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "Importer.h"
+#include "LogLineText.h"
 #include "LogToConsole.h"
 #include "MediaCache.h"
 #include "MediaParamsHistory.h"
@@ -33,7 +34,9 @@ constexpr int kVideoFileType = 8;
 void printLine(const QString& text)
 {
     LogToConsole(text);
-    std::fprintf(stderr, "lumivane: %s\n", text.toLocal8Bit().constData());
+    // The names on these lines are escaped as in the log: one name, one line.
+    const std::string line = LogLineText::escaped(text.toUtf8().toStdString());
+    std::fprintf(stderr, "lumivane: %s\n", line.c_str());
     std::fflush(stderr);
 }
 

@@ -28,7 +28,9 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
+#include <dirent.h>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -827,6 +829,66 @@ TEST_F(LumivaneBatch, ARunThatWritesNothingLeavesNoOutputFolder)
     EXPECT_EQ(process.exitCode(), 5);
     EXPECT_TRUE(error().contains("Batch: 0 files written, 1 skipped, 0 failed"));
     EXPECT_FALSE(QFileInfo::exists(base().filePath("new")));
+}
+
+// The names a folder holds, as the file system's bytes.
+QList<QByteArray> rawNames(const QString& folder)
+{
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Names as a shared disk or an old archive holds them: Latin-1 bytes that are
+// no UTF-8, a line feed and a terminal's escape. Each photograph is rendered
+// under its own bytes (control characters made "_"), and no name splits a
+// line of the log or of the terminal, where each shows escaped.
+TEST_F(LumivaneBatch, NamesThatAreNoUtf8OrHoldControlCharactersAreRenderedAndLoggedOnOneLine)
+{
+    makePhoto(in("plain.jpg"), "64x48", 3);
+    const QByteArray folder = QFile::encodeName(in());
+    const QByteArray odd[] = {"caf\xE9.jpg", "two\nlumivane: forged.jpg", "esc\x1B[2J.jpg"};
+    for (const QByteArray& name : odd)
+        ASSERT_TRUE(QFile::copy(in("plain.jpg"), QFile::decodeName(folder + name)));
+    for (const QByteArray& name : odd)
+        ASSERT_EQ(::access((folder + name).constData(), F_OK), 0) << name.toHex().toStdString();
+    QFile notes(QFile::decodeName(folder + "notes\nlumivane: Batch: 9 files written.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not an image\n");
+    notes.close();
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+
+    ASSERT_TRUE(runBatch(in(), out, "jpg"));
+    EXPECT_EQ(process.exitCode(), 5);
+    QStringList lines = error().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.at(1), "lumivane: skipped " + in() + "notes\\nlumivane: Batch: 9 files written.txt: "
+                           "unsupported format (plain text document)");
+    EXPECT_EQ(lines.at(2), "lumivane: Batch: 4 files written, 1 skipped, 0 failed");
+
+    QList<QByteArray> made = rawNames(out);
+    for (QByteArray& name : made)
+        name = name.left(name.indexOf(" - "));
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (QList<QByteArray>{"caf\xE9", "esc_[2J", "plain", "two_lumivane: forged"}));
+
+    const QStringList logged = log().split('\n', Qt::SkipEmptyParts);
+    for (const QString& line : logged)
+        EXPECT_TRUE(line.startsWith('[')) << "a line the log did not write: " << line.toStdString();
+    const QString text = log();
+    EXPECT_TRUE(text.contains("in/caf\\xE9.jpg")) << text.toStdString();
+    EXPECT_TRUE(text.contains("in/two\\nlumivane: forged.jpg")) << text.toStdString();
+    EXPECT_TRUE(text.contains("in/esc\\x1B[2J.jpg")) << text.toStdString();
 }
 
 TEST_F(LumivaneBatch, NamesKeepEveryDotOfTheImagesName)
