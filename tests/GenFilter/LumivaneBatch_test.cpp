@@ -5,6 +5,7 @@
 #include "ChildProgram.h"
 #include "ExternalTools.h"
 #include "RawTestFiles.h"
+#include "RepeatedReasons.h"
 #include "SanitizerTiming.h"
 
 #include <gtest/gtest.h>
@@ -889,6 +890,32 @@ TEST_F(LumivaneBatch, NamesThatAreNoUtf8OrHoldControlCharactersAreRenderedAndLog
     EXPECT_TRUE(text.contains("in/caf\\xE9.jpg")) << text.toStdString();
     EXPECT_TRUE(text.contains("in/two\\nlumivane: forged.jpg")) << text.toStdString();
     EXPECT_TRUE(text.contains("in/esc\\x1B[2J.jpg")) << text.toStdString();
+}
+
+// A folder of a thousand and more empty files (a card's failed copy): the
+// terminal names each, the log names the first ten and counts the rest, at
+// 1,000 and at the end, and the good photograph beside them is rendered.
+TEST_F(LumivaneBatch, ThousandsOfEmptyFilesAreNamedOnTheTerminalAndCountedInTheLog)
+{
+    constexpr int kEmpty = 1200;
+    for (int i = 0; i < kEmpty; ++i)
+        ASSERT_TRUE(QFile(in(QStringLiteral("empty%1.jpg").arg(i))).open(QIODevice::WriteOnly));
+    makePhoto(in("good.jpg"), "64x48", 4);
+    addPreset("same.r1o", 0.0, "Same");
+
+    ASSERT_TRUE(runBatch(in(), base().filePath("out"), "jpg"));
+    EXPECT_EQ(process.exitCode(), 5);
+    const QString terminal = error();
+    EXPECT_EQ(terminal.count(": unreadable: the file is empty\n"), kEmpty);
+    EXPECT_TRUE(terminal.endsWith("lumivane: Batch: 1 files written, 1200 skipped, 0 failed\n"));
+    const QString text = log();
+    EXPECT_EQ(text.count(": unreadable: the file is empty\n"), RepeatedReasons::kNamedPerReason) << text.toStdString();
+    EXPECT_EQ(text.count(" is invalid. Not rendering it."), RepeatedReasons::kNamedPerReason);
+    EXPECT_TRUE(text.contains("1,000 input files skipped: unreadable: the file is empty (the first 10 are named above, "
+                              "990 more not named)"));
+    EXPECT_TRUE(text.contains("1,200 input files skipped: unreadable: the file is empty (the first 10 are named above, "
+                              "1,190 more not named)"));
+    EXPECT_LT(text.size(), 20000);
 }
 
 TEST_F(LumivaneBatch, NamesKeepEveryDotOfTheImagesName)

@@ -320,6 +320,31 @@ TEST_F(LumivaneWindowProgram, APhotographWhoseNameIsNoUtf8IsShownSelectedAndRate
     EXPECT_NE(sidecarRating(sidecarOf(photos.at(0))), "3");
 }
 
+// A folder of a thousand and more empty photographs (a card's failed copy)
+// in the window: the log names the first of them and counts the rest, at
+// 1,000 and when the scan ends, instead of a line for each.
+TEST_F(LumivaneWindowProgram, ThousandsOfEmptyPhotographsAreCountedInTheLogNotEachNamed)
+{
+    constexpr int kEmpty = 1200;
+    const QString folder = root.filePath("card");
+    makePhotos(folder, 1);
+    for (int i = 0; i < kEmpty; ++i)
+        ASSERT_TRUE(QFile(QDir(folder).filePath(QStringLiteral("empty%1.jpg").arg(i))).open(QIODevice::WriteOnly));
+    main.setProcessEnvironment(env);
+    main.start(program, { folder });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("1,000 files cannot be read: Invalid file: the file is empty (the first 10 are named above, "
+                           "990 more not named)"))
+        << log().right(4000).toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().right(4000).toStdString();
+    EXPECT_EQ(main.exitCode(), 0);
+    const QString text = log();
+    // Named: the first ten of the scan, and of a later scan's count at most as many.
+    EXPECT_LE(text.count(" cannot be read: Invalid file: the file is empty\n"), 2 * 10) << text.toStdString();
+    EXPECT_LT(text.size(), 200000);
+}
+
 // A photographer's start on a folder, named through a link (~/Pictures
 // often is one): the window opens on the folder the link names, bookmarked,
 // with its first photograph current. File > Open Folder... (its key) asks
