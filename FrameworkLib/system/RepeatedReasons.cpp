@@ -44,7 +44,6 @@ void RepeatedReasons::summarise()
         if (it.value().files > it.value().logged)
             logCount(it.key(), it.value());
     }
-    counts_.clear();
 }
 
 void RepeatedReasons::logCount(const QString& reason, Count& count)

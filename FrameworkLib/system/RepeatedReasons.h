@@ -22,8 +22,9 @@ public:
     // false when it is counted instead (a milestone is logged then).
     bool note(const QString& reason);
 
-    // Logs, for each reason with files not named since its last count in
-    // the log, how many there are; then forgets the reasons.
+    // Logs, for each reason with files counted since its last count in the
+    // log, how many there are. The counts go on: a file of a reason met
+    // later is counted, not named.
     void summarise();
 
 private:

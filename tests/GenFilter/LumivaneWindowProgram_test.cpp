@@ -340,8 +340,7 @@ TEST_F(LumivaneWindowProgram, ThousandsOfEmptyPhotographsAreCountedInTheLogNotEa
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().right(4000).toStdString();
     EXPECT_EQ(main.exitCode(), 0);
     const QString text = log();
-    // Named: the first ten of the scan, and of a later scan's count at most as many.
-    EXPECT_LE(text.count(" cannot be read: Invalid file: the file is empty\n"), 2 * 10) << text.toStdString();
+    EXPECT_EQ(text.count(" cannot be read: Invalid file: the file is empty\n"), 10) << text.toStdString();
     EXPECT_LT(text.size(), 200000);
 }
 
