@@ -918,6 +918,40 @@ TEST_F(LumivaneBatch, ThousandsOfEmptyFilesAreNamedOnTheTerminalAndCountedInTheL
     EXPECT_LT(text.size(), 20000);
 }
 
+// A sidecar of 10,000 keywords makes more XMP than one JPEG segment holds:
+// the output keeps it all, the rating and creator tool in the main packet
+// and the keywords in extended XMP, as exiftool reads them back.
+TEST_F(LumivaneBatch, TenThousandKeywordsOfASidecarAllReachTheJpegsXmpWithItsRating)
+{
+    makePhoto(in("kw.jpg"), "64x48", 6);
+    writeSidecar(in("kw.jpg.xmp"), 4, 10000, "keyword");
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+    ASSERT_TRUE(runBatch(in(), out, "jpg"));
+    ASSERT_EQ(process.exitCode(), 0) << error().toStdString();
+    ASSERT_EQ(written(out).size(), 1);
+    const QString file = QDir(out).filePath(written(out).first());
+    EXPECT_TRUE(isCompleteImage(file));
+
+    QByteArray output;
+    // -m: exiftool lists more than 1,000 items of a list only so.
+    ASSERT_TRUE(ExternalTools::run("exiftool", {"-j", "-m", "-XMP:Rating", "-XMP:CreatorTool", "-XMP:Subject",
+                                                "-XMP:HasExtendedXMP", file},
+                                   &output));
+    const QJsonObject tags = QJsonDocument::fromJson(output).array().first().toObject();
+    EXPECT_EQ(tags.value("Rating").toInt(), 4) << output.left(400).toStdString();
+    EXPECT_TRUE(tags.value("CreatorTool").toString().contains("Lumivane X7")) << output.left(400).toStdString();
+    EXPECT_EQ(tags.value("HasExtendedXMP").toString().size(), 32);
+    const QJsonArray keywords = tags.value("Subject").toArray();
+    ASSERT_EQ(keywords.size(), 10000);
+    QSet<QString> distinct;
+    for (const QJsonValue& keyword : keywords)
+        distinct.insert(keyword.toVariant().toString());
+    EXPECT_TRUE(distinct.contains("keyword0") && distinct.contains("keyword9999"));
+    EXPECT_EQ(distinct.size(), 10000);
+    EXPECT_TRUE(log().contains("written as extended XMP"));
+}
+
 TEST_F(LumivaneBatch, NamesKeepEveryDotOfTheImagesName)
 {
     makeImage({"-size", "40x30", "xc:gray50", in("x.y.z.jpg")});
