@@ -53,6 +53,9 @@ public:
     // console log file is open, the line and its newline there (flushed at
     // once).
     void WriteLine(const std::string& line);
+    // The same without the escapes: for the program's own multi-line
+    // reports (a failed assertion's), never for outside text.
+    void WriteEntry(const std::string& line);
 
     bool HasConsoleLogFile() const;
     // Opens the console log for appending when none is open and the file exists.
