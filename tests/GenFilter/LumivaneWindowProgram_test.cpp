@@ -309,6 +309,8 @@ TEST_F(LumivaneWindowProgram, APhotographWhoseNameIsNoUtf8IsShownSelectedAndRate
     main.start(program, { odd });
     ASSERT_TRUE(main.waitForStarted());
     ASSERT_TRUE(waitForLog("FilterWindow: opening 1 files of ")) << log().toStdString();
+    // The title names the photograph once it is the one selected.
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| caf").isEmpty()) << log().toStdString();
     ASSERT_TRUE(pressInWindow({ "3" }));
     QDeadlineTimer deadline(kWindowStepMs);
     while (sidecarRating(sidecarOf(odd)) != "3" && !deadline.hasExpired())
