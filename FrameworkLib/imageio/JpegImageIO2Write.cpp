@@ -457,9 +457,11 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
             } else {
                 std::vector<Span> file;
                 if (split > 0) {
-                    file = {{bytes, split}, {extendedXmp.data(), extendedXmp.size()}, {bytes + split, size - 2 - split}};
+                    file.push_back({bytes, split});
+                    file.push_back({extendedXmp.data(), extendedXmp.size()});
+                    file.push_back({bytes + split, size - 2 - split});
                 } else {
-                    file = {{bytes, size - 2}};
+                    file.push_back({bytes, size - 2});
                 }
                 file.push_back({first.data() + dataAt, first.size() - dataAt});
                 for (size_t i = 1; i < spans.size(); ++i)
