@@ -10,6 +10,7 @@
 #include "CommandLineUsage.h"
 #include "CrashHandler.h"
 #include "DebugFrontEnd.h"
+#include "HandOverRequest.h"
 #include "HeapSettings.h"
 #include "IHostAdapter.h"
 #include "LauncherBase.h"
@@ -72,6 +73,38 @@ void stopMediaCache()
     // program's statics they use still exist, not at exit.
     if (MediaCache* cache = MediaCache::existingInstance())
         cache->clearRamCache();
+}
+
+// How long a second start waits for the running window to take its files.
+constexpr int kHandOverWaitMs = 10000;
+
+// A window start while the user's program runs: its folder or files go to
+// the running window, which comes to the front, as with the desktop's
+// file-open events. The exit code, or -1 when the running program takes no
+// hand-over (it runs without a window, or in another launch).
+int handToRunningWindow(const CommandLineOptions& options)
+{
+    if (!options.opensStandaloneWindow())
+        return -1;
+    QString missing;
+    const QStringList paths = CommandLineOptions::openablePaths(options.files, &missing);
+    if (!missing.isEmpty()) {
+        std::fprintf(stderr, "lumivane: File not found: %s\n", missing.toLocal8Bit().constData());
+        return StandaloneHostApplication::kCommandLineErrorExitCode;
+    }
+    switch (HandOverRequest::send(handOverSocketPath(productDataFolder()), paths, kHandOverWaitMs)) {
+    case HandOverRequest::Answer::Taken:
+        std::fprintf(stderr, "lumivane: handed over to the window already running for this user\n");
+        return 0;
+    case HandOverRequest::Answer::NoAnswer:
+        std::fprintf(stderr, "lumivane: the window already running for this user did not answer within %d s\n",
+                     kHandOverWaitMs / 1000);
+        return StandaloneHostApplication::kAlreadyRunningExitCode;
+    case HandOverRequest::Answer::Refused:
+    case HandOverRequest::Answer::NoListener:
+        break;
+    }
+    return -1;
 }
 
 // A run without a window has nobody to dismiss a modal box: it would hang.
@@ -146,10 +179,14 @@ int main(int argc, char** argv)
     switch (instance.tryAcquire()) {
     case SingleInstanceLock::State::Held:
         break;
-    case SingleInstanceLock::State::HeldElsewhere:
+    case SingleInstanceLock::State::HeldElsewhere: {
+        const int handedOver = handToRunningWindow(options);
+        if (handedOver >= 0)
+            return handedOver;
         std::fprintf(stderr, "lumivane: already running for this user (%s is held by another run)\n",
                      instance.path().c_str());
         return StandaloneHostApplication::kAlreadyRunningExitCode;
+    }
     case SingleInstanceLock::State::Unavailable:
         std::fprintf(stderr, "lumivane: cannot open %s; a second run would not be kept out\n", instance.path().c_str());
         break;
@@ -170,6 +207,8 @@ int main(int argc, char** argv)
     for (const QString& line : consoleLogBanner(buildNumber()))
         LogToConsole(line);
     LogToConsole(QStringLiteral("Log: %1").arg(logPlace));
+    // Every program started for the user (a file manager, a browser) is named.
+    ChildProcess::reportStartsTo(&LogToConsole);
 
     auto xmp = std::make_shared<XMPLibInitContainer>();
     startupElapsedTimer().start();

@@ -86,6 +86,20 @@ bool Exporter::isUsable(const MediaItemPtr& item)
     return (validity == 0 || validity == 8191) && image->pixelWidth() > 0 && image->pixelHeight() > 0;
 }
 
+QString Exporter::outputExtension(const QString& sourcePath, int fileType)
+{
+    switch (fileType) {
+    case 3:
+        return QStringLiteral("jpg");
+    case 4:
+        return QStringLiteral("tiff");
+    case 9:
+        return QStringLiteral("psd");
+    default:
+        return QFileInfo(sourcePath).suffix();
+    }
+}
+
 QSize Exporter::targetSize(const ImageSaveOptions& o, QSize source)
 {
     const int w = source.width();
@@ -449,24 +463,8 @@ bool Exporter::planExportJobs(const QList<MediaItemPtr>& items, QList<ImageSaveO
             const QFileInfo source(image->filePath());
             const int sourceType = fileTypeForPath(source.fileName());
             const bool rawSource = sourceType == 1 || sourceType == 2 || sourceType == 7;
-            QString extension = source.suffix();
-            bool originalCopy = false;
-            switch (options.fileType) {
-            case 3:
-                extension = QStringLiteral("jpg");
-                break;
-            case 4:
-                extension = QStringLiteral("tiff");
-                break;
-            case 9:
-                extension = QStringLiteral("psd");
-                break;
-            case 0:
-                originalCopy = rawSource || sourceType == 10;
-                break;
-            default:
-                break;
-            }
+            const QString extension = outputExtension(source.filePath(), options.fileType);
+            const bool originalCopy = options.fileType == 0 && (rawSource || sourceType == 10);
             const QString folder = options.destination.destinationDirectory(source.absolutePath(),
                                                                             source.completeBaseName(), *image);
             if (folder.isEmpty()) {

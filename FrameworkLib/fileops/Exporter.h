@@ -81,6 +81,9 @@ public:
     // The box an image of size source is rendered into under the options'
     // resize rule.
     static QSize targetSize(const ImageSaveOptions& options, QSize source);
+    // The extension an export of the file writes under the file type of the
+    // options ("jpg", "tiff", "psd"; the file's own for the original type).
+    static QString outputExtension(const QString& sourcePath, int fileType);
 
     // How the exporter learns the launch mode and whether a main window
     // exists (the application installs both).

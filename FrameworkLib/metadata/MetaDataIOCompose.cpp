@@ -7,6 +7,7 @@
 #include "CatalogFieldWriters.h"
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
+#include "ExifDateTexts.h"
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
 #include "MediaFile.h"
@@ -33,7 +34,6 @@ constexpr int kWriteAttempts = 4;
 constexpr unsigned long kWriteRetrySleepMs = 1000;
 // Other writers and readers of one file hold its lock for one read or write.
 constexpr int kPathLockWaitMs = 60000;
-const char* const kExifDateForm = "yyyy:MM:dd HH:mm:ss";
 
 void log(const QString& message)
 {
@@ -82,12 +82,12 @@ void writeCrop(Exiv2::XmpData& xmp, const ImageMediaItem& image)
     setXmpFloat(xmp, "Xmp.crs.CropAngle", float(-stored.angle));
 }
 
-// Exif dates the source lacks, in the form Exif stores dates.
-void fillExifDates(Exiv2::ExifData& exif, const QDateTime& capture)
+// Exif dates the source lacks: the capture, in the form Exif stores dates.
+void fillExifDates(Exiv2::ExifData& exif, const QString& capture)
 {
-    if (!capture.isValid())
+    if (capture.isEmpty())
         return;
-    const std::string text = utf8(capture.toString(QLatin1String(kExifDateForm)));
+    const std::string text = utf8(capture);
     for (const char* key : {"Exif.Image.DateTime", "Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized"}) {
         const auto it = exif.findKey(Exiv2::ExifKey(key));
         if (exif.empty() || it == exif.end() || it->size() == 0)
@@ -123,14 +123,10 @@ void compose(Exiv2::Image& image, const VirtualMediaItem& items)
     WriteStandardAttributeText(xmp, exif, iptc, SA_Description, values.description);
     setVirtualCopies(xmp, items.copies());
     xmp["Xmp.xmp.MetadataDate"] = utf8(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    fillExifDates(exif, values.captureTime);
-    const std::string capture = utf8(values.captureTime.toString(Qt::ISODate));
-    for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.exif.DateTimeDigitized", "Xmp.tiff.DateTime"}) {
-        if (values.captureTime.isValid())
-            xmp[key] = capture;
-        else
-            eraseKey(xmp, key);
-    }
+    // Taken from the source's own dates before any is added to it.
+    const ExifDateTexts dates(exif, values.captureTime);
+    fillExifDates(exif, dates.captureInExifForm());
+    dates.writeXmp(xmp);
     setWhitePoint(xmp, values.whiteX, values.whiteY, values.hasWhitePoint);
     setCameraNeutral(xmp, values.camNeutral[0], values.camNeutral[1], values.camNeutral[2], values.hasCamNeutral);
     WriteContactName(xmp, exif, iptc, values.contactName);

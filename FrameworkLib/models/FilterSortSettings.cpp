@@ -33,11 +33,20 @@ QString intSetText(const QSet<int>& values)
     return parts.join(QLatin1Char(','));
 }
 
+// The edit bar starts with the rating alone: the one tag a photograph shown
+// by itself shows nowhere else without the Metadata panel in sight.
+QVector<bool> editBarDefaults()
+{
+    QVector<bool> defaults(ThumbnailControlState::ControlCount, false);
+    defaults[3] = true;
+    return defaults;
+}
+
 } // namespace
 
 FilterSortSettings::FilterSortSettings(QObject* parent)
     : QObject(parent)
-    , m_editBarState(new ThumbnailControlState(QStringLiteral("EditBar"), false, this))
+    , m_editBarState(new ThumbnailControlState(QStringLiteral("EditBar"), editBarDefaults(), this))
     , m_centerGridState(new ThumbnailControlState(QStringLiteral("CenterGrid"), true, this))
     , m_filmstripState(new ThumbnailControlState(QStringLiteral("Filmstrip"), true, this))
     , m_flagAction(makeAction(tr("Flag")))

@@ -14,15 +14,22 @@ constexpr int Margin = 4;
 }  // namespace
 
 ThumbnailControlState::ThumbnailControlState(const QString &name, bool defaultVisible, QObject *parent)
+    : ThumbnailControlState(name, QVector<bool>(ControlCount, defaultVisible), parent)
+{
+}
+
+ThumbnailControlState::ThumbnailControlState(const QString &name, const QVector<bool> &defaultVisible,
+                                             QObject *parent)
     : QObject(parent), m_name(name), m_defaultVisible(defaultVisible)
 {
+    m_defaultVisible.resize(ControlCount);
     setObjectName(QStringLiteral("ThumbnailControlState-%1").arg(name));
     const QStringList texts{tr("Metadata"), tr("Rotate/Flip"), tr("Flag"),     tr("Rating"),
                             tr("Color"),    tr("Modified Indicator"), tr("Scrollbar")};
     for (int index = 0; index < texts.size(); ++index) {
         auto *action = new QAction(texts.at(index), this);
         action->setCheckable(true);
-        action->setChecked(defaultVisible);
+        action->setChecked(m_defaultVisible.at(index));
         action->setData(index);
         connect(action, &QAction::triggered, this, &ThumbnailControlState::onTriggered);
         m_actions.append(action);
@@ -124,8 +131,9 @@ void ThumbnailControlState::setTaggingControlsEnabled(bool enabled)
 
 void ThumbnailControlState::restoreDefaultVisibility()
 {
-    for (QAction *action : qAsConst(m_actions)) {
-        if (action->isEnabled() && action->isChecked() != m_defaultVisible)
+    for (int index = 0; index < m_actions.size(); ++index) {
+        QAction *action = m_actions.at(index);
+        if (action->isEnabled() && action->isChecked() != m_defaultVisible.at(index))
             action->activate(QAction::Trigger);
     }
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QRectF>
 #include <QString>
+#include <QVector>
 
 class QAction;
 
@@ -25,10 +26,12 @@ public:
     Q_ENUM(ControlSizeMode)
 
     ThumbnailControlState(const QString &name, bool defaultVisible, QObject *parent = nullptr);
+    // Each control with a default of its own (ControlCount of them).
+    ThumbnailControlState(const QString &name, const QVector<bool> &defaultVisible, QObject *parent = nullptr);
     ~ThumbnailControlState() override;
 
     QString name() const { return m_name; }
-    bool defaultVisible() const { return m_defaultVisible; }
+    bool defaultVisible(int index = 0) const { return m_defaultVisible.value(index); }
     const QList<QAction *> &actions() const { return m_actions; }
     // The index must be 0 to 6.
     bool isControlVisible(int index) const;
@@ -75,7 +78,7 @@ private:
     bool m_wraparound = true;
 
     QString m_name;
-    bool m_defaultVisible;
+    QVector<bool> m_defaultVisible;
     QList<QAction *> m_actions;
     bool m_topBarVisible = false;
     bool m_bottomBarVisible = false;

@@ -2,6 +2,8 @@
 
 #include <QProcess>
 
+#include <atomic>
+
 namespace ChildProcess {
 
 namespace {
@@ -12,7 +14,24 @@ QStringList& processOnly()
     return names;
 }
 
+std::atomic<void (*)(const QString&)> startReport{nullptr};
+
 } // namespace
+
+void reportStartsTo(void (*report)(const QString& line))
+{
+    startReport.store(report);
+}
+
+void reportStart(const QString& program, const QStringList& arguments, bool started)
+{
+    void (*report)(const QString&) = startReport.load();
+    if (!report)
+        return;
+    const QString command = (QStringList{program} + arguments).join(QLatin1Char(' '));
+    report(started ? QStringLiteral("Started: %1").arg(command)
+                   : QStringLiteral("[Warning] - Could not start: %1").arg(command));
+}
 
 void keepFromChildren(const QString& name)
 {
@@ -39,7 +58,9 @@ bool startDetached(const QString& program, const QStringList& arguments)
     process.setProgram(program);
     process.setArguments(arguments);
     prepare(process);
-    return process.startDetached();
+    const bool started = process.startDetached();
+    reportStart(program, arguments, started);
+    return started;
 }
 
 } // namespace ChildProcess

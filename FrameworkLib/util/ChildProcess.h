@@ -22,7 +22,15 @@ QProcessEnvironment environment();
 // Gives the process that environment; before it starts.
 void prepare(QProcess& process);
 
-// QProcess::startDetached(program, arguments) with that environment.
+// Where every start is told, on a line of its own (the program sets the
+// console log before its run loop; nothing is told by default).
+void reportStartsTo(void (*report)(const QString& line));
+// Tells the report of a start: "Started: <program> <arguments>", or that
+// the program could not be started.
+void reportStart(const QString& program, const QStringList& arguments, bool started);
+
+// QProcess::startDetached(program, arguments) with that environment; the
+// start is reported.
 bool startDetached(const QString& program, const QStringList& arguments);
 
 } // namespace ChildProcess

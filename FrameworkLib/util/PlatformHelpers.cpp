@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <memory>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -182,6 +183,7 @@ void revealInFileViewer(const QStringList& paths)
     // The file manager may have to start first: nobody waits for its answer,
     // and only a refusal opens the folder instead.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    ChildProcess::reportStart(QStringLiteral("org.freedesktop.FileManager1.ShowItems"), PlatformDetail::revealUris(paths), true);
     watcher->moveToThread(application->thread());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [openFolder](QDBusPendingCallWatcher* done) {
         if (done->isError())
@@ -218,6 +220,59 @@ bool openUrlInDesktop(const QUrl& url)
         return false;
     const QString argument = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
     return ChildProcess::startDetached(opener, { argument });
+}
+
+void openUrlInDesktop(const QUrl& url, std::function<void(bool opened, const QString& why)> done)
+{
+    const auto tell = [done](bool opened, const QString& why) {
+        if (done)
+            done(opened, why);
+    };
+    if (url.isEmpty() || !url.isValid()) {
+        tell(false, QStringLiteral("the address is not valid"));
+        return;
+    }
+    const QString argument = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        ChildProcess::reportStart(QStringLiteral("xdg-open"), {argument}, false);
+        tell(false, QStringLiteral("xdg-open is not installed"));
+        return;
+    }
+    // No parent: the opener may stay on as the opened application, which
+    // must outlive this program's end rather than be killed with it.
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({argument});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    ChildProcess::prepare(*process);
+    auto lastWords = std::make_shared<QByteArray>();
+    QObject::connect(process, &QProcess::readyReadStandardError, process, [process, lastWords] {
+        *lastWords += process->readAllStandardError();
+        if (lastWords->size() > 4096)
+            *lastWords = lastWords->right(4096);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, argument, opener, tell](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        ChildProcess::reportStart(opener, {argument}, false);
+        tell(false, process->errorString());
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::started, process, [opener, argument] {
+        ChildProcess::reportStart(opener, {argument}, true);
+    });
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+                     [process, lastWords, tell](int code, QProcess::ExitStatus status) {
+                         *lastWords += process->readAllStandardError();
+                         const QList<QByteArray> lines = lastWords->trimmed().split('\n');
+                         const QString said = QString::fromLocal8Bit(lines.isEmpty() ? QByteArray() : lines.last().trimmed());
+                         const bool opened = status == QProcess::NormalExit && code == 0;
+                         tell(opened, opened ? QString()
+                                             : said.isEmpty() ? QStringLiteral("xdg-open ended with %1").arg(code) : said);
+                         process->deleteLater();
+                     });
+    process->start();
 }
 
 QString hardwareDescription()

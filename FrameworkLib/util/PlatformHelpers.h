@@ -58,6 +58,12 @@ bool openFilesWithApplication(const QString& application, const QStringList& fil
 // the opened application then shows it is the desktop's affair.
 bool openUrlInDesktop(const QUrl& url);
 
+// As above, and tells `done` on the calling thread (which runs an event
+// loop) whether the page was opened: false, with the opener's last words or
+// why it did not start, when "xdg-open" is missing, does not start or ends
+// with an error (no web browser, say). Returns at once.
+void openUrlInDesktop(const QUrl& url, std::function<void(bool opened, const QString& why)> done);
+
 // "model - processor - N GB RAM", memory in whole gibibytes.
 QString hardwareDescription();
 

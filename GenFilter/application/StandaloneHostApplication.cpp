@@ -21,6 +21,7 @@
 #include "HostSelectionMask.h"
 #include "Importer.h"
 #include "FilterHost.h"
+#include "HandOverListener.h"
 #include "IGeneralFilter.h"
 #include "IHostAdapter.h"
 #include "LensProfileManager.h"
@@ -41,12 +42,14 @@
 #include "TerminationSignalWatcher.h"
 #include "UserInterfaceSession.h"
 #include "VudivoderPluginImageIO2.h"
+#include "X11WindowActivation.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMainWindow>
 #include <QMetaObject>
@@ -223,14 +226,11 @@ bool StandaloneHostApplication::parseCommandLine()
 
     // A folder is opened as photographers start a viewer: on the folder,
     // also through a link to it (~/Pictures often is one).
-    QStringList toOpen;
-    for (const QString& file : options_.files) {
-        const QFileInfo info(file);
-        if (!info.isFile() && !info.isDir()) {
-            startError_ = QStringLiteral("File not found: %1").arg(file);
-            return false;
-        }
-        toOpen << (info.isDir() ? info.canonicalFilePath() : file);
+    QString missing;
+    const QStringList toOpen = CommandLineOptions::openablePaths(options_.files, &missing);
+    if (!missing.isEmpty()) {
+        startError_ = QStringLiteral("File not found: %1").arg(missing);
+        return false;
     }
     session_->setFilesToOpen(toOpen);
     return true;
@@ -345,6 +345,8 @@ void StandaloneHostApplication::startAsStandAlone()
     }
 
     if (options_.withUserInterface) {
+        if (hostAdapter_ && hostAdapter_->isStandalone())
+            listenForSecondStarts();
         QTimer::singleShot(0, this, &StandaloneHostApplication::RunUI);
     } else if (!options_.bulkArgument.isEmpty()) {
         startBatch();
@@ -353,6 +355,38 @@ void StandaloneHostApplication::startAsStandAlone()
     }
 
     logStartupTiming("startAsStandAlone End  ");
+}
+
+void StandaloneHostApplication::listenForSecondStarts()
+{
+    const QString socket = handOverSocketPath(defaultProductDataFolder());
+    auto* listener = new HandOverListener(this);
+    if (socket.isEmpty() || !listener->listen(socket)) {
+        // A second start then ends as it did before: told that this run goes on.
+        LogToConsole(QStringLiteral("Hand-over: second starts cannot reach this window (%1)")
+                         .arg(socket.isEmpty() ? QStringLiteral("no socket path short enough") : listener->errorString()));
+        delete listener;
+        return;
+    }
+    connect(listener, &HandOverListener::handedOver, this, &StandaloneHostApplication::takeSecondStart);
+}
+
+void StandaloneHostApplication::takeSecondStart(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        QCoreApplication::postEvent(this, new QFileOpenEvent(path));
+    QMainWindow* window = mainWindow();
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    // Qt's own request carries its last event's time, which the server and
+    // window managers take for a stale one once another window has the focus.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        X11WindowActivation::activate(uint32_t(window->winId()));
 }
 
 void StandaloneHostApplication::startLensProfiles()

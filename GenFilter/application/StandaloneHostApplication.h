@@ -111,6 +111,11 @@ private:
     void takeHandedOverFilesOnceProfilesLoad(const QStringList& files, const QString& logPrefix,
                                             std::function<void(const QStringList&)> refused = {});
 
+    // A second start's folder or files, taken as the system's file-open
+    // events; the window comes to the front either way.
+    void listenForSecondStarts();
+    void takeSecondStart(const QStringList& paths);
+
     bool parseCommandLine();
     void createHostAdapter();
     // Installs the program's folder-scanning service: a working one in a

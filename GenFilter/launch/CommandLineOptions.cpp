@@ -1,5 +1,6 @@
 #include "CommandLineOptions.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -127,4 +128,26 @@ CommandLineOptions CommandLineOptions::parse(const QStringList& arguments)
     if (o.serverMode && (o.serverChannelName.isEmpty() || o.clientProcessId <= 0))
         o.error = QStringLiteral("the plug-in server launch needs both -server: and -clientpid:");
     return o;
+}
+
+bool CommandLineOptions::opensStandaloneWindow() const
+{
+    return withUserInterface && !serverMode && bulkArgument.isEmpty() && !cameraProfileImportMode &&
+           !launchModeText.contains(QLatin1String("external"), Qt::CaseInsensitive) &&
+           !launchModeText.contains(QLatin1String("plugin"), Qt::CaseInsensitive);
+}
+
+QStringList CommandLineOptions::openablePaths(const QStringList& files, QString* notFound)
+{
+    QStringList paths;
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        if (!info.isFile() && !info.isDir()) {
+            if (notFound)
+                *notFound = file;
+            return QStringList();
+        }
+        paths << (info.isDir() ? info.canonicalFilePath() : info.absoluteFilePath());
+    }
+    return paths;
 }

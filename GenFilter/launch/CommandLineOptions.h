@@ -33,6 +33,16 @@ struct CommandLineOptions
     QString error;
     bool isValid() const { return error.isEmpty(); }
 
+    // A window of the program's own (no batch, plug-in server, profile import
+    // or external editor's run): what a second start hands to the running one.
+    bool opensStandaloneWindow() const;
+
+    // The files and folders to open as the window takes them: a folder by its
+    // canonical path (a link to one names the folder), a file by its absolute
+    // path. Empty, with the first that is neither in *notFound, when one is
+    // missing.
+    static QStringList openablePaths(const QStringList& files, QString* notFound);
+
     // Parses the arguments after the program path (the caller drops it). A
     // plug-in channel name must be letters, digits and "_" and the client
     // process id a positive decimal number, since both end up in file and

@@ -18,11 +18,13 @@
 #include "SystemTrace.h"
 #include "TransformParameters.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaType>
+#include <QStandardPaths>
 #include <QThreadPool>
 
 QElapsedTimer& processElapsedTimer()
@@ -85,6 +87,22 @@ int updateCrashSentinels(bool starting, const QString& productDataFolder)
 QString singleInstanceLockPath(const QString& productDataFolder)
 {
     return QDir(productDataFolder).filePath(QStringLiteral("running.lock"));
+}
+
+QString handOverSocketPath(const QString& productDataFolder)
+{
+    // The longest path a Unix socket address holds, less its ending NUL.
+    constexpr int kLongestSocketPath = 107;
+    const QString beside = QDir(productDataFolder).filePath(QStringLiteral("running.socket"));
+    if (QFile::encodeName(beside).size() <= kLongestSocketPath)
+        return beside;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return QString();
+    const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(QDir(productDataFolder).absolutePath()),
+                                                       QCryptographicHash::Sha256).toHex().left(16);
+    const QString named = QDir(runtime).filePath(QStringLiteral("lumivane-%1.socket").arg(QString::fromLatin1(digest)));
+    return QFile::encodeName(named).size() <= kLongestSocketPath ? named : QString();
 }
 
 QString consoleLogSessionSeparator()

@@ -29,6 +29,12 @@ int updateCrashSentinels(bool starting, const QString& productDataFolder);
 // in the product data folder.
 QString singleInstanceLockPath(const QString& productDataFolder);
 
+// The socket through which a second start hands its folder or files to the
+// running window: "running.socket" beside the lock; where that path is too
+// long for a socket, a name made from it in the user's runtime folder. Empty
+// when neither can be used.
+QString handOverSocketPath(const QString& productDataFolder);
+
 // The separator line that starts every console-log session (109 "=").
 QString consoleLogSessionSeparator();
 

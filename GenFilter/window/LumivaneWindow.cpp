@@ -437,12 +437,7 @@ void LumivaneWindow::createActions()
     context.docks = m_dockMaster;
     context.secondaryLatch = [this](DockSide side) { return toggleSecondaryLatch(int(side)); };
     context.runningPolygonTool = [this] { return runningPolygonTool(); };
-    context.openUrl = [this](const QString& address) {
-        if (m_urlOpener)
-            m_urlOpener(address);
-        else
-            QDesktopServices::openUrl(QUrl(address));
-    };
+    context.openUrl = [this](const QString& address) { openAddress(address); };
     m_actions = new ActionCatalogue(context, this);
     m_actions->registerActions(launchMode());
     applyZoomToolTips();
@@ -546,7 +541,11 @@ void LumivaneWindow::createMenus()
     extras.fillWorkspaces = [this](QMenu* menu) { fillWorkspaceMenu(menu); };
     extras.openHelpPage = [this](const QString& page, const QString& event) {
         Analytics::track(QStringLiteral("Help"), event);
-        m_actions->context().openUrl(ActionCatalogue::helpAddress(page));
+        const QString address = ActionCatalogue::helpAddress(page);
+        if (page == QLatin1String("keyboardShortcuts"))
+            openAddress(address, [this](const QString& why) { showOwnShortcutList(why); });
+        else
+            openAddress(address);
     };
     extras.showAbout = [this] { showAbout(); };
     extras.showCrashHistory = [this] { showCrashHistory(); };

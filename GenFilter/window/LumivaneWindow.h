@@ -313,6 +313,9 @@ public:
     // Stops the folder monitor as an export starts, so exported files are
     // not taken for new shots; a cancelled export leaves it running.
     void stopFolderMonitoringForExport();
+    // What every export run starts with: folder monitoring stops and the
+    // waiting sidecars are written.
+    void prepareForExport();
     // The Export page of the preferences, in the launches that have it.
     PreferencesPane* exportPreferencesPane();
     // The crop, transform and spot-fix tools of the tool bar; null until the
@@ -488,6 +491,12 @@ private:
     // Help's "What's New..." and "Check for Updates".
     void ShowWhatsNew();
     void OnHelpMenuCheckUpdates();
+    // Opens a web page in the desktop's browser; when it cannot be opened,
+    // `otherwise` runs with the reason, or the user is told.
+    void openAddress(const QString& address, std::function<void(const QString& why)> otherwise = {});
+    // Help's "Keyboard Shortcuts" when the online list cannot be opened:
+    // Preferences > Shortcuts, after saying why.
+    void showOwnShortcutList(const QString& why);
 
     int m_filterMode = 0;
     QWidget* m_currentPanel = nullptr;

@@ -17,6 +17,7 @@
 #include "PreferencesManager.h"
 #include "PrintManager.h"
 #include "QuickExport.h"
+#include "SidecarUpdater.h"
 #include "WatermarkPresetManager.h"
 #include "WindowExportServices.h"
 #include "WindowPreferences.h"
@@ -28,7 +29,7 @@
 void LumivaneWindow::createExportCommands()
 {
     if (m_exportServices)
-        m_exportServices->setBeforeRun([this] { stopFolderMonitoringForExport(); });
+        m_exportServices->setBeforeRun([this] { prepareForExport(); });
     QAction* quick = m_actions ? m_actions->action(QStringLiteral("quickExport")) : nullptr;
     if (!quick)
         return;
@@ -55,7 +56,18 @@ void LumivaneWindow::quickExport(int profile)
     // Only the window's own command offers the link to the export page.
     PreferencesManager* preferences = profile < 0 && m_preferences ? m_preferences->manager() : nullptr;
     QuickExport::runQuickExport(model, indexes, app->exporter().get(), profiles, preferences, this, profile,
-                                [this] { stopFolderMonitoringForExport(); });
+                                [this] { prepareForExport(); });
+}
+
+void LumivaneWindow::prepareForExport()
+{
+    stopFolderMonitoringForExport();
+    // The sidecars show what is exported: edits waiting for the writer's
+    // delay are written now.
+    if (SidecarUpdater* updater = sidecarUpdater(); updater && updater->isRunning()) {
+        LogToConsole(QStringLiteral("FilterWindow: the sidecars still waiting are written for the export"));
+        updater->flush();
+    }
 }
 
 void LumivaneWindow::stopFolderMonitoringForExport()

@@ -8,6 +8,7 @@
 #include "FileTypeWidget.h"
 #include "FileTypes.h"
 #include "EditWatermarks.h"
+#include "Exporter.h"
 #include "ImageMediaItem.h"
 #include "ImageSizingWidget.h"
 #include "LogToConsole.h"
@@ -461,8 +462,13 @@ void SaveDialog::updateSummaries()
     if (!subfolders.isEmpty())
         destination += QLatin1Char('/') + subfolders;
     m_summaries.value(QStringLiteral("Destination"))->setText(QDir::toNativeSeparators(destination));
+    // The rules start from the name the export writes: its file type's extension.
+    const QString written = QFileInfo(sample->fileName()).completeBaseName() + QLatin1Char('.') +
+                            Exporter::outputExtension(sample->filePath().isEmpty() ? sample->fileName() : sample->filePath(),
+                                                      m_saveOptions.fileType);
+    m_fileNamingWidget->setExampleFileName(written);
     m_summaries.value(QStringLiteral("File Naming"))
-        ->setText(QDir::toNativeSeparators(m_saveOptions.naming.createName(sample->fileName(), *sample, true)));
+        ->setText(QDir::toNativeSeparators(m_saveOptions.naming.createName(written, *sample, true)));
     m_summaries.value(QStringLiteral("File Settings"))->setText(fileSettingsSummary());
     m_summaries.value(QStringLiteral("Metadata"))->setText(metadataSummary());
     m_summaries.value(QStringLiteral("Image Sizing"))->setText(imageSizingSummary());

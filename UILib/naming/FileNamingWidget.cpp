@@ -140,6 +140,14 @@ void FileNamingWidget::setExampleMediaItem(const ImageMediaItem& item)
     updateExample();
 }
 
+void FileNamingWidget::setExampleFileName(const QString& name)
+{
+    if (name == exampleFileName_)
+        return;
+    exampleFileName_ = name;
+    updateExample();
+}
+
 void FileNamingWidget::setConflictOptionsVisible(bool visible)
 {
     conflictOptionHolder_->setVisible(visible);
@@ -152,7 +160,7 @@ bool FileNamingWidget::validate(const QString& prefix, QWidget* parent)
 
 void FileNamingWidget::updateExample()
 {
-    QString name = example_->fileName();
+    QString name = exampleFileName_.isEmpty() ? example_->fileName() : exampleFileName_;
     if (settings_)
         name = settings_->createName(name, *example_, true);
     exampleLabel_->setText(tr("Example: %1").arg(QDir::toNativeSeparators(name).normalized(QString::NormalizationForm_C)));

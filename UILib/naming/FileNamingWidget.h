@@ -34,6 +34,9 @@ public:
     FileNamingPresetManager* presetManager() const { return presetManager_; }
     void setExampleMediaItem(const ImageMediaItem& item);
     const ImageMediaItem& exampleMediaItem() const { return *example_; }
+    // The name the example's rules start from, where the file written is not
+    // the example's own (an export to another file type); empty for its own.
+    void setExampleFileName(const QString& name);
     void setConflictOptionsVisible(bool visible);
     // For hosts that cannot ask for texts when they run.
     void disablePrompt();
@@ -59,6 +62,7 @@ private:
     FileNamingSettings* settings_ = nullptr;
     FileNamingPresetManager* presetManager_ = nullptr;
     std::shared_ptr<ImageMediaItem> example_;
+    QString exampleFileName_;
     QMenu* presetMenu_;
     QToolButton* fileNamingPresetButton_;
     QLabel* exampleLabel_;

@@ -12,8 +12,11 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +42,7 @@ CopySettingsDialog::CopySettingsDialog(QWidget* parent, Qt::WindowFlags flags) :
     holderLayout->setSpacing(8);
 
     auto* scroll = new QScrollArea(holder);
+    scroll_ = scroll;
     scroll->setObjectName(QStringLiteral("scrollArea"));
     scroll->setMinimumSize(750, 200);
     scroll->setWidgetResizable(true);
@@ -94,6 +98,22 @@ CopySettingsDialog::~CopySettingsDialog()
 void CopySettingsDialog::setMediaParams(const MediaParams& params, int fileType)
 {
     widget_->setMediaParams(params, fileType);
+    fitScrollAreaToColumns();
+}
+
+void CopySettingsDialog::showEvent(QShowEvent* event)
+{
+    // The style sheet's fonts are known once the dialog is polished.
+    QDialog::showEvent(event);
+    fitScrollAreaToColumns();
+}
+
+void CopySettingsDialog::fitScrollAreaToColumns()
+{
+    constexpr int kLeastWidth = 750;
+    const int columns = scroll_->widget()->minimumSizeHint().width();
+    const int bar = scroll_->verticalScrollBar()->sizeHint().width();
+    scroll_->setMinimumWidth(std::max(kLeastWidth, columns + bar + 2 * scroll_->frameWidth()));
 }
 
 MediaParams CopySettingsDialog::selectedMediaParams() const

@@ -7,6 +7,7 @@
 class MediaParams;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class SelectSettingsWidget;
 
 // "Copy Settings": the current image's edit reduced to the adjustments the
@@ -28,11 +29,17 @@ public slots:
     void accept() override;
     void defaults();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void restoreState();
     void saveState();
+    // The scroll area takes the columns' width: it only ever scrolls down.
+    void fitScrollAreaToColumns();
 
     SelectAdjustmentsSettings defaultSelection_;
     SelectSettingsWidget* widget_;
     QLabel* summaryLabel_;
+    QScrollArea* scroll_;
 };

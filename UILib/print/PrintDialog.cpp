@@ -80,7 +80,7 @@ PrintDialog::PrintDialog(const QList<ImageMediaItemPtr>& images, RenderManager* 
     , printDebug_(printDebug)
     , printer_(QPrinter::HighResolution)
     , screenResolution_(QPrinter(QPrinter::ScreenResolution).resolution())
-    , revealer_([](const QString& file) { showInShell({ file }); })
+    , revealer_([this](const QString& file) { offerToShowPdf(file); })
 {
     setObjectName(QLatin1String(kGroup));
     setWindowTitle(tr("Print"));

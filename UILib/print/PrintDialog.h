@@ -85,7 +85,8 @@ public:
     // Output Sharpening is on, its amount and radius (amount 0 when off).
     DisplayParams renderParams(const ImageMediaItemPtr& item, int stage) const;
 
-    // How a saved PDF is shown to the user (the file manager by default).
+    // What the user is told once a PDF is saved: by default a box naming the
+    // file, which shows it in the file manager only when asked to.
     void setRevealer(std::function<void(const QString&)> revealer) { revealer_ = std::move(revealer); }
     // Saves to the PDF file now, or as soon as the renders are in.
     void printToPdf(const QString& file);
@@ -257,6 +258,7 @@ private:
     QTimer layoutTimer_;
     bool printPending_ = false;
     bool finalPainted_ = false;
+    void offerToShowPdf(const QString& file);
     QPixmap placeholder_;
     std::function<void(const QString&)> revealer_;
     QPageLayout layoutBeforeDialog_;

@@ -8,6 +8,7 @@
 #include "ImageIO2.h"
 #include "LogToConsole.h"
 #include "LvMessageBox.h"
+#include "ShowInShell.h"
 #include "MediaCacheRequest.h"
 #include "RenderManager.h"
 
@@ -570,6 +571,21 @@ void PrintDialog::paintDocument(bool final)
         finalPainted_ = true;
         revealer_(printer_.outputFileName());
     }
+}
+
+void PrintDialog::offerToShowPdf(const QString& file)
+{
+    // Nothing is launched unasked: another program's window would come up
+    // over the user's work.
+    LvMessageBox box(LvMessageBox::Information, tr("PDF Saved"), tr("The PDF was saved as %1.").arg(QDir::toNativeSeparators(file)),
+                     LvMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("pdfSavedBox"));
+    QPushButton* reveal = box.addButton(showInShellText(), LvMessageBox::ActionRole);
+    QPushButton* close = box.addButton(tr("Close"), LvMessageBox::RejectRole);
+    box.setDefaultButton(close);
+    box.exec();
+    if (box.clickedButton() == reveal)
+        showInShell({ file });
 }
 
 void PrintDialog::paintPage(int page, QPainter& painter, bool final)

@@ -51,6 +51,16 @@ void StarRatingGraphicsWidget::setSmall(bool small)
     fixSize();
 }
 
+bool StarRatingGraphicsWidget::isReverse() const
+{
+    return picker_->isReverse();
+}
+
+void StarRatingGraphicsWidget::setReverse(bool reverse)
+{
+    picker_->setReverse(reverse);
+}
+
 void StarRatingGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     picker_->paint(painter);

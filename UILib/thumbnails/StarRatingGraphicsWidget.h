@@ -10,6 +10,7 @@ class StarRatingGraphicsWidget : public QGraphicsWidget
 {
     Q_OBJECT
     Q_PROPERTY(int starRating READ starRating WRITE setStarRating NOTIFY starRatingChanged)
+    Q_PROPERTY(bool reverse READ isReverse WRITE setReverse)
 
 public:
     explicit StarRatingGraphicsWidget(QGraphicsItem* parent = nullptr);
@@ -18,6 +19,8 @@ public:
     void clearStarRating();
     void setReadOnly(bool readOnly);
     void setSmall(bool small);
+    bool isReverse() const;
+    void setReverse(bool reverse);
     StarRatingPicker* picker() const { return picker_; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 

@@ -1,6 +1,7 @@
 #include "StarRatingPicker.h"
 
 #include "HiDpiPixmap.h"
+#include "StyleManager.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -9,8 +10,28 @@ namespace {
 
 struct StarImages
 {
-    QPixmap off, hover, on, hoverOn;
+    QPixmap off, hover, on, hoverOn, onReverse;
 };
+
+// The image's shape in one colour.
+QPixmap tinted(const QPixmap& image, const QColor& colour)
+{
+    QPixmap result(image.size());
+    result.setDevicePixelRatio(image.devicePixelRatio());
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.drawPixmap(0, 0, image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(result.rect(), colour);
+    return result;
+}
+
+QColor reverseColour()
+{
+    StyleManager* style = StyleManager::instance();
+    const QColor colour = style ? style->color(QStringLiteral("ActionOnReverse")) : QColor();
+    return colour.isValid() ? colour : QColor(0x55, 0x55, 0x55);
+}
 
 // Loaded once for the process, at the first picker; never freed.
 const StarImages& starImages(bool small)
@@ -23,6 +44,7 @@ const StarImages& starImages(bool small)
             both[i].hover = loadHiDpiPixmap(QStringLiteral(":/res/star-hover-%1.png").arg(size));
             both[i].on = loadHiDpiPixmap(QStringLiteral(":/res/star-on-%1.png").arg(size));
             both[i].hoverOn = both[i].hover;
+            both[i].onReverse = tinted(both[i].on, reverseColour());
         }
         return both;
     }();
@@ -72,6 +94,14 @@ void StarRatingPicker::setSmall(bool small)
     if (small == small_)
         return;
     small_ = small;
+    emit needsUpdate();
+}
+
+void StarRatingPicker::setReverse(bool reverse)
+{
+    if (reverse == reverse_)
+        return;
+    reverse_ = reverse;
     emit needsUpdate();
 }
 
@@ -133,8 +163,9 @@ void StarRatingPicker::paint(QPainter* painter) const
     const StarImages& images = starImages(small_);
     const int size = starSize();
     const int shown = pressed_ ? hover_ : rating_;
+    const QPixmap& on = reverse_ ? images.onReverse : images.on;
     for (int star = 1; star <= 5; ++star) {
-        const QPixmap& image = star <= hover_ ? images.hover : star <= shown ? images.on : images.off;
+        const QPixmap& image = star <= hover_ ? images.hover : star <= shown ? on : images.off;
         painter->drawPixmap(QRectF((star - 1) * size, 0, size, size), image, QRectF(image.rect()));
     }
 }

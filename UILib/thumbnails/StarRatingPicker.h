@@ -22,6 +22,10 @@ public:
     void setSmall(bool small);
     bool isSmall() const { return small_; }
     int starSize() const { return small_ ? 12 : 20; }
+    // On the light background of a current thumbnail the filled stars are
+    // drawn dark, in the colour of text on it.
+    void setReverse(bool reverse);
+    bool isReverse() const { return reverse_; }
     int hover() const { return hover_; }
     // x in pixels from the left edge of the first star.
     void hoverAt(int x);
@@ -42,6 +46,7 @@ private:
     int rating_ = 0;
     bool readOnly_ = false;
     bool small_ = false;
+    bool reverse_ = false;
     bool pressed_ = false;
     bool moved_ = false;
     int hover_ = 0;

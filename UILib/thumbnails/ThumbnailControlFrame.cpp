@@ -558,6 +558,8 @@ void ThumbnailControlFrame::setCurrent(bool current)
     convertButton_->setHoverTextColor(current ? reverseActiveTextColor_ : activeTextColor_);
     flagPicker_->setHoverOverlayBrush(current ? currentHoverBrush_ : hoverBrush_);
     colorLabelPicker_->setHoverOverlayBrush(current ? currentHoverBrush_ : hoverBrush_);
+    if (ratingPicker_)
+        ratingPicker_->setProperty("reverse", current);
     applyButtonPixmaps();
     virtualCopyBadge_->setPixmap(*virtualCopyPixmap());
 }

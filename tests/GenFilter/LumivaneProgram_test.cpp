@@ -291,7 +291,8 @@ TEST_F(LumivaneProgram, AKilledRunIsCountedByTheNextOne)
 }
 
 // A second run in the same home is turned away before it counts or touches
-// the crash sentinels, so the first run's sentinel stays until that run ends.
+// the crash sentinels, so the first run's sentinel stays until that run ends;
+// a headless run takes no folder from a second start either.
 TEST_F(LumivaneProgram, ASecondRunInTheSameHomeIsTurnedAway)
 {
     enableLog();
@@ -304,6 +305,11 @@ TEST_F(LumivaneProgram, ASecondRunInTheSameHomeIsTurnedAway)
     second.start(program, {"-no-ui"});
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 4);
+    EXPECT_TRUE(second.readAllStandardError().contains("already running"));
+    // A window's start has no window to hand its folder to.
+    second.start(program, {QDir::tempPath()});
+    ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 4);
     EXPECT_TRUE(second.readAllStandardError().contains("already running"));
     EXPECT_EQ(sentinels(), QStringList{"sentinel1"});

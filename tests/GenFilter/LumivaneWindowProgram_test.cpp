@@ -403,6 +403,80 @@ TEST_F(LumivaneWindowProgram, AFolderOnTheCommandLineAndOneChosenWithOpenFolderA
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
 }
 
+// A second start while the window runs, as a file manager's "Open With"
+// makes one: its folder, then a photograph, go to the running window, which
+// comes to the front with the keyboard focus taken from elsewhere; the
+// second start ends at once with 0. A missing file is refused as at any
+// start, and a headless second start is still turned away.
+TEST_F(LumivaneWindowProgram, ASecondStartHandsItsFolderOrFilesToTheRunningWindowAndBringsItToTheFront)
+{
+    const QString home = QDir(root.path()).canonicalPath();
+    const QString shoot = home + "/shoot";
+    const QString trip = home + "/trip";
+    makePhotos(shoot, 2);
+    const QStringList tripPhotos = makePhotos(trip, 3);
+    QFile::rename(trip + "/photo0.jpg", trip + "/beach.jpg");
+    main.setProcessEnvironment(env);
+    main.start(program, { shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: opening the folder " + shoot + "\n")) << log().toStdString();
+    const QString window = findWindow("^Lumivane X7");
+    ASSERT_FALSE(window.isEmpty()) << log().toStdString();
+    const QString rootWindow = xdotool({ "search", "--maxdepth", "0", "--name", "" });
+
+    const auto secondStart = [&](const QStringList& arguments, int* code) {
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(program, arguments);
+        if (!second.waitForFinished(kWindowStepMs))
+            second.kill();
+        *code = second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+        return QString::fromLocal8Bit(second.readAllStandardError());
+    };
+    const struct {
+        QStringList arguments;
+        QString opened;
+        QString title;
+    } handed[] = {
+        { { trip }, "FilterWindow: opening the folder " + trip + "\n", "^Lumivane X7 \\| beach\\.jpg" },
+        { { "file://" + tripPhotos.at(2) }, "FilterWindow: opening 1 files of " + trip + "\n",
+          "^Lumivane X7 \\| photo2\\.jpg" },
+    };
+    for (const auto& start : handed) {
+        SCOPED_TRACE(start.arguments.join(' ').toStdString());
+        // Another window has the keyboard: here the screen's root.
+        xdotool({ "windowfocus", "--sync", rootWindow });
+        ASSERT_NE(xdotool({ "getwindowfocus" }), window);
+        int code = 0;
+        const QString said = secondStart(start.arguments, &code);
+        EXPECT_EQ(code, 0) << said.toStdString();
+        EXPECT_TRUE(said.contains("handed over to the window already running")) << said.toStdString();
+        EXPECT_TRUE(waitForLog(start.opened)) << log().toStdString();
+        EXPECT_FALSE(findWindow(start.title).isEmpty()) << log().toStdString();
+        QDeadlineTimer focused(kWindowStepMs);
+        while (xdotool({ "getwindowfocus" }) != window && !focused.hasExpired())
+            QThread::msleep(100);
+        EXPECT_EQ(xdotool({ "getwindowfocus" }), window) << "the window did not come to the front";
+    }
+    QDeadlineTimer bookmarked(30000);
+    while (ChildProgram::bookmarkedFolders(root.path()).size() < 2 && !bookmarked.hasExpired())
+        QThread::msleep(100);
+    EXPECT_EQ(ChildProgram::bookmarkedFolders(root.path()), (QStringList{ shoot, trip }));
+
+    int code = 0;
+    QString said = secondStart({ home + "/missing.jpg" }, &code);
+    EXPECT_EQ(code, 2);
+    EXPECT_TRUE(said.contains("File not found: " + home + "/missing.jpg")) << said.toStdString();
+    said = secondStart({ "-no-ui" }, &code);
+    EXPECT_EQ(code, 4);
+    EXPECT_TRUE(said.contains("already running")) << said.toStdString();
+
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    EXPECT_TRUE(processesOfTheHome().isEmpty());
+}
+
 TEST_F(LumivaneWindowProgram, AnExternalEditorsLaunchWithTwoFilesQuitsWithCtrlQ)
 {
     const QStringList photos = makePhotos(root.filePath("handed"), 2);
@@ -891,6 +965,54 @@ TEST_F(LumivaneWindowProgram, AfterARestartAClickedThumbnailIsRatedUndoneAndExpo
 
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << secondRun().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+}
+
+// An edit waits for the sidecar writer's delay (a minute without the quick
+// flush), but an export writes it first: the sidecar is there as soon as the
+// exported file, well within that minute.
+TEST_F(LumivaneWindowProgram, AnExportWritesTheEditsWaitingForTheirSidecars)
+{
+    const QString folder = root.filePath("Shoot");
+    const QStringList photos = makePhotos(folder, 2);
+    const QString exports = root.filePath("Exports");
+    QDir().mkpath(exports);
+    {
+        DestinationSettings destination;
+        destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+        destination.setDestinationPath(exports);
+        QJsonObject json;
+        destination.toJson(json);
+        QSettings config(root.filePath("config/Lumivane Software/lumivanex7.conf"), QSettings::IniFormat);
+        config.setValue("SaveDialog/DestinationSettings", QJsonDocument(json).toJson(QJsonDocument::Compact));
+    }
+    main.setProcessEnvironment(env);
+    main.start(program, { folder });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: opening the folder ")) << log().toStdString();
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty()) << log().toStdString();
+    // Next Preset: the first factory preset edits the first photograph.
+    ASSERT_TRUE(pressInWindow({ "period" }));
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg \\| Brighten$").isEmpty()) << log().toStdString();
+    const QString sidecar = sidecarOf(photos.at(0));
+    ASSERT_FALSE(QFileInfo::exists(sidecar));
+
+    ASSERT_TRUE(pressInWindow({ "ctrl+e" }));
+    const QString dialog = findWindow("^Export to Folder$");
+    ASSERT_FALSE(dialog.isEmpty()) << "the export dialog did not open\n" << log().toStdString();
+    xdotool({ "windowfocus", "--sync", dialog });
+    xdotool({ "key", "--window", dialog, "Return" });
+    QDeadlineTimer exported(kWindowStepMs);
+    while (QDir(exports).entryList(QDir::Files).isEmpty() && !exported.hasExpired())
+        QThread::msleep(200);
+    ASSERT_EQ(QDir(exports).entryList(QDir::Files).size(), 1) << log().toStdString();
+    QDeadlineTimer written(30000);
+    while (!QFileInfo::exists(sidecar) && !written.hasExpired())
+        QThread::msleep(200);
+    EXPECT_TRUE(QFileInfo::exists(sidecar)) << "the edit still waits for its sidecar\n" << log().toStdString();
+
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
 }
 

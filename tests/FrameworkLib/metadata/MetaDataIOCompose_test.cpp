@@ -132,9 +132,10 @@ TEST_F(MetaDataIOComposeTest, TheSidecarCarriesTheCatalogStateOverTheFilesMetada
     // What the image file and other programs hold stays.
     EXPECT_EQ(tags.value("XMP-dc:Source").toString(), "another program");
     EXPECT_EQ(tags.value("XMP-photoshop:DateCreated").toString(), "2020:05:06 07:08:09");
-    EXPECT_EQ(tags.value("XMP-exif:DateTimeOriginal").toString(), "2021:09:01 10:11:12Z");
-    // Dates the image lacked come from the catalog, in the Exif form.
-    EXPECT_EQ(tags.value("XMP-xmp:ModifyDate").toString(), "2021:09:01 10:11:12");
+    // The capture's dates are the file's own, as the camera wrote them (without
+    // a zone); those the file lacked take its capture date.
+    EXPECT_EQ(tags.value("XMP-exif:DateTimeOriginal").toString(), "2020:05:06 07:08:09");
+    EXPECT_EQ(tags.value("XMP-xmp:ModifyDate").toString(), "2020:05:06 07:08:09");
     EXPECT_EQ(tags.value("XMP-tiff:Orientation").toInt(), 6);
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Dimension_x").toInt(), 3000);
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Dimension_y").toInt(), 4000);

@@ -11,18 +11,27 @@
 
 namespace {
 
+// The grid and the filmstrip show every control; the edit bar over a
+// photograph shown alone starts with its rating only.
 TEST(ThumbnailControlState, TheBrowsersThreeStatesStartWithTheirDefaults)
 {
+    for (const char* group : {"ThumbnailControlState-EditBar", "ThumbnailControlState-CenterGrid",
+                              "ThumbnailControlState-Filmstrip"})
+        SharedSettings().remove(QLatin1String(group));
     FilterSortSettings settings;
     struct Case
     {
         ThumbnailControlState* state;
         const char* objectName;
-        bool visible;
+        QVector<bool> visible;
+        bool topBar, bottomBar;
     };
-    const Case cases[] = {{settings.editBarState(), "ThumbnailControlState-EditBar", false},
-                          {settings.centerGridState(), "ThumbnailControlState-CenterGrid", true},
-                          {settings.filmstripState(), "ThumbnailControlState-Filmstrip", true}};
+    const QVector<bool> all(7, true);
+    const Case cases[] = {
+        {settings.editBarState(), "ThumbnailControlState-EditBar", {false, false, false, true, false, false, false},
+         false, true},
+        {settings.centerGridState(), "ThumbnailControlState-CenterGrid", all, true, true},
+        {settings.filmstripState(), "ThumbnailControlState-Filmstrip", all, true, true}};
     const QStringList texts{"Metadata", "Rotate/Flip", "Flag", "Rating", "Color", "Modified Indicator", "Scrollbar"};
     for (const Case& c : cases) {
         ASSERT_NE(c.state, nullptr);
@@ -33,15 +42,16 @@ TEST(ThumbnailControlState, TheBrowsersThreeStatesStartWithTheirDefaults)
             QAction* action = c.state->actions().at(index);
             EXPECT_EQ(action->text(), texts.at(index));
             EXPECT_EQ(action->data().toInt(), index);
-            EXPECT_EQ(c.state->isControlVisible(index), c.visible) << c.objectName << index;
+            EXPECT_EQ(c.state->isControlVisible(index), c.visible.at(index)) << c.objectName << index;
         }
-        EXPECT_EQ(c.state->isTopBarVisible(), c.visible);
-        EXPECT_EQ(c.state->isBottomBarVisible(), c.visible);
+        EXPECT_EQ(c.state->isTopBarVisible(), c.topBar);
+        EXPECT_EQ(c.state->isBottomBarVisible(), c.bottomBar);
     }
 }
 
 TEST(ThumbnailControlState, TriggersReportChangesAndPermissionsHideWithoutLosingTheChoice)
 {
+    SharedSettings().remove(QStringLiteral("ThumbnailControlState-EditBar"));
     ThumbnailControlState state("EditBar", false);
     QSignalSpy visibility(&state, &ThumbnailControlState::controlVisibilityChanged);
     QSignalSpy bars(&state, &ThumbnailControlState::controlBarVisibilityChanged);

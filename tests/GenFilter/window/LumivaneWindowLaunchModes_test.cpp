@@ -28,6 +28,9 @@
 #include "MainWidget.h"
 #include "ThumbnailControlMaster.h"
 #include "PreferencePanes.h"
+#include "Preferences.h"
+#include "UiGrab.h"
+#include "WhenModal.h"
 #include "MediaItemsModel.h"
 #include "SharedSettings.h"
 #include "PrintManager.h"
@@ -45,6 +48,7 @@
 #include <QDragEnterEvent>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -608,6 +612,61 @@ TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdatesOnlyWith
     LvMessageBox::setAnswerer({});
     EXPECT_EQ(opened, QStringList{ "https://www.lumivane.com/safelinks/lumivane-x7/download/" });
     EXPECT_EQ(told.size(), 1);
+}
+
+// With no web browser (the desktop's opener says so and fails), Help >
+// Keyboard Shortcuts says why and shows Preferences > Shortcuts, and another
+// page's failure is told with the opener's reason.
+TEST(LumivaneWindowCommands, AHelpPageThatCannotBeOpenedIsToldAndKeyboardShortcutsShowTheProgramsOwnList)
+{
+    QTemporaryDir tools;
+    {
+        QFile opener(tools.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path);
+    LumivaneWindow window(nullptr, nullptr);
+    window.Init();
+    QAction* help = nullptr;
+    for (QAction* menu : window.menuBar()->actions())
+        if (menu->menu() && menu->text() == "Help")
+            help = menu;
+    ASSERT_NE(help, nullptr);
+    auto entry = [help](const QString& text) -> QAction* {
+        for (QAction* action : help->menu()->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    };
+    QStringList told;
+    LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        told << box.text();
+        box.done(QMessageBox::Ok);
+    });
+    QString pane;
+    whenModal<Preferences>([&pane](Preferences* preferences) {
+        pane = preferences->currentPane();
+        UiGrab::of(*preferences, QStringLiteral("shortcuts"));
+        preferences->reject();
+    });
+    entry("Keyboard Shortcuts")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pane.isEmpty(); }, 30000));
+    EXPECT_EQ(pane, "Shortcuts");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().contains("no method available")) << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains("Preferences > Shortcuts")) << told.first().toStdString();
+
+    entry("Manual")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told.size() == 2; }, 30000));
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told.last().contains("could not be opened")) << told.last().toStdString();
+    EXPECT_TRUE(told.last().contains("no method available")) << told.last().toStdString();
+    LvMessageBox::setAnswerer({});
+    qputenv("PATH", path);
 }
 
 TEST(LumivaneWindowCommands, ACommandWhoseIdentifierIsTakenHasNoActionAndTheOthersStay)

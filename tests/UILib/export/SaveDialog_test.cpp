@@ -10,6 +10,7 @@
 #include "UiGrab.h"
 
 #include "FileTypeWidget.h"
+#include "PicklistWidget.h"
 #include "MetadataExportWidget.h"
 
 #include <functional>
@@ -252,5 +253,32 @@ TEST_F(SaveDialogTest, HostileStoredValuesPassThePresetsRangeRules)
         EXPECT_EQ(fileSection->colorSpace(), o.colorSpace) << c.key;
         EXPECT_EQ(fileSection->bytesPerChannel(), o.bytesPerChannel) << c.key;
         EXPECT_EQ(metadataSection->includeMetadata(), o.metadataStripping) << c.key;
+    }
+}
+
+// The naming example shows the file an export writes: its extension follows
+// the chosen file type, and the original type keeps the photograph's own.
+TEST_F(SaveDialogTest, TheNamingExampleTakesTheExtensionOfTheChosenFileType)
+{
+    auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
+    image->setFolder("/photos");
+    image->setFileName("beach.jpg");
+    SaveDialog dialog(nullptr, { image }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    dialog.show();
+    auto* type = dialog.findChild<PicklistWidget*>("fileTypePicklist");
+    auto* example = dialog.findChild<QLabel*>("exampleLabel");
+    ASSERT_TRUE(type && example);
+    const struct {
+        int fileType;
+        QString name;
+    } cases[] = { { 4, "beach-Lumivane.tif" },
+                  { 9, "beach-Lumivane.psd" },
+                  { 0, "beach-Lumivane.jpg" },
+                  { 3, "beach-Lumivane.jpg" } };
+    for (const auto& chosen : cases) {
+        SCOPED_TRACE(chosen.fileType);
+        type->editCurrentIndex(type->findData(chosen.fileType));
+        EXPECT_EQ(example->text().toStdString(), ("Example: " + chosen.name).toStdString());
+        EXPECT_EQ(dialog.summary("File Naming").toStdString(), chosen.name.toStdString());
     }
 }

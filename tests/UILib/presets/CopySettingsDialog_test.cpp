@@ -11,6 +11,7 @@
 #include "SelectAdjustmentsSettings.h"
 #include "SelectSettingsWidget.h"
 #include "SharedSettings.h"
+#include "UiGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -194,3 +197,20 @@ TEST_F(CopySettingsTest, PastePreviousStartsWithTheMaskChoiceAndRefusesStoredPer
 }
 
 } // namespace
+
+// The dialog opens wide enough for its columns: every setting is reached
+// without a horizontal scroll bar.
+TEST_F(CopySettingsTest, TheDialogOpensWithoutAHorizontalScrollBar)
+{
+    CopySettingsDialog dialog;
+    dialog.setMediaParams(threeLayers(), 0);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(50);
+    auto* scroll = dialog.findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
+        << "contents " << scroll->widget()->minimumSizeHint().width() << " in a viewport of "
+        << scroll->viewport()->width();
+    UiGrab::of(dialog, QStringLiteral("dialog"));
+}

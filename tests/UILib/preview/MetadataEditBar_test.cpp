@@ -2,13 +2,17 @@
 // the time text, the slider following the player without seeking it, and
 // the media-status table.
 #include "BeforeAfterWidget.h"
+#include "FilterSortSettings.h"
 #include "ImageDifference.h"
 #include "MainWidget.h"
+#include "MediaItemsModel.h"
 #include "MetadataEditBar.h"
 #include "PreferencesManager.h"
 #include "SharedSettings.h"
+#include "StarRatingWidget.h"
 #include "UiGrab.h"
 #include "VideoPlayer.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -282,4 +286,30 @@ TEST_F(EditBarTest, TheRightClickOffersCustomizeWorkspacesOnlyWithAControlsPage)
     rightClick();
     EXPECT_EQ(menus, 1);
     EXPECT_EQ(offered, QStringList{QStringLiteral("Customize Workspaces...")});
+}
+
+// In a fresh home the single view's bar carries the rating of the photograph
+// it shows, and follows a new one; the other tagging controls wait until
+// the user asks for them.
+TEST_F(EditBarTest, TheSingleViewShowsTheRatingOfAFreshHomesPhotograph)
+{
+    SharedSettings().remove(QStringLiteral("ThumbnailControlState-EditBar"));
+    FilterSortSettings filters;
+    model.item(1)->setData(3, MediaItemsModel::StarRatingRole);
+    bar.initializeTagging(&selection, filters.editBarState());
+    MainWidget area;
+    bar.setMainWidget(&area);
+    bar.setMode(1);
+    bar.resize(700, 40);
+    bar.show();
+    selection.setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    auto* stars = child<StarRatingWidget>("starWidget");
+    ASSERT_NE(stars, nullptr);
+    EXPECT_TRUE(waitFor([&] { return stars->isVisibleTo(&bar) && stars->starRating() == 3; }, 2000))
+        << "shown " << stars->isVisibleTo(&bar) << ", rating " << stars->starRating();
+    EXPECT_FALSE(child<QWidget>("flagPicker")->isVisibleTo(&bar));
+    EXPECT_FALSE(child<QWidget>("colorLabelPicker")->isVisibleTo(&bar));
+    bar.grab().save(UiGrab::keptPath(QStringLiteral("preview-editbar-single-rating")));
+    model.item(1)->setData(5, MediaItemsModel::StarRatingRole);
+    EXPECT_TRUE(waitFor([&] { return stars->starRating() == 5; }, 2000)) << stars->starRating();
 }

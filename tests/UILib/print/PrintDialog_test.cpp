@@ -1,4 +1,5 @@
 #include "AdjustablePrintPreviewWidget.h"
+#include "ChildProcess.h"
 #include "ConsoleLines.h"
 #include "CustomSlider.h"
 #include "Analytics.h"
@@ -448,6 +449,74 @@ TEST_F(PrintDialogTest, AFailedRenderWarnsOnceAndDropsTheWaitingPrint)
     EXPECT_EQ(events.first().at(0).toString(), QStringLiteral("Print"));
     EXPECT_EQ(events.first().at(1).toString(), QStringLiteral("Sent to Printer"));
     Analytics::destroyInstance();
+}
+
+// Saving a PDF names the file in a box; the file manager is started only
+// from its button, and what is started is reported.
+TEST_F(PrintDialogTest, ASavedPdfIsShownInTheFileManagerOnlyWhenTheUserAsks)
+{
+    // The desktop's opener, found first on PATH, notes what it was given;
+    // without a session bus the file manager is reached through it.
+    QTemporaryDir tools;
+    const QString given = tools.filePath(QStringLiteral("given"));
+    {
+        QFile opener(tools.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(given).toUtf8());
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    static QStringList started;
+    started.clear();
+    ChildProcess::reportStartsTo([](const QString& line) { started << line; });
+
+    PrintRun images(1);
+    for (const bool show : { false, true }) {
+        SCOPED_TRACE(show ? "Show in File Manager" : "Close");
+        FakeRenderManager manager;
+        PrintDialog dialog(images.items, &manager, false);
+        QString told;
+        whenModal<QMessageBox>([&](QMessageBox* box) {
+            told = box->text();
+            if (!show)
+                UiGrab::of(*box, QStringLiteral("pdf-saved"));
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == (show ? QStringLiteral("Show in File Manager") : QStringLiteral("Close"))) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return;
+                }
+            box->reject();
+        });
+        const QString pdf = images.folder.filePath(show ? QStringLiteral("shown.pdf") : QStringLiteral("kept.pdf"));
+        // Saved as soon as the renders are in.
+        dialog.printToPdf(pdf);
+        EXPECT_TRUE(waitFor([&] {
+            images.answerAll(manager);
+            return !told.isEmpty();
+        }, 30000));
+        EXPECT_TRUE(QFile::exists(pdf));
+        EXPECT_TRUE(told.contains(pdf)) << told.toStdString();
+        if (!show) {
+            QTest::qWait(200);
+            EXPECT_TRUE(started.isEmpty()) << started.join('\n').toStdString();
+            EXPECT_FALSE(QFile::exists(given));
+            continue;
+        }
+        EXPECT_TRUE(waitFor([&] { return QFile::exists(given); }, 30000));
+        ASSERT_FALSE(started.isEmpty());
+        EXPECT_TRUE(started.last().startsWith(QStringLiteral("Started: "))) << started.last().toStdString();
+        EXPECT_TRUE(started.last().contains(images.folder.path())) << started.last().toStdString();
+    }
+    ChildProcess::reportStartsTo(nullptr);
+    qputenv("PATH", path);
+    if (bus.isEmpty())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
 }
 
 TEST_F(PrintDialogTest, FourImagesTwoByTwoLandInTheirCellsOfThePdf)

@@ -9,17 +9,21 @@
 #include "Preset.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
+#include "ThumbnailControlFrame.h"
 #include "ThumbnailControlMaster.h"
+#include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailControlState.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailPageServices.h"
 #include "UiGrab.h"
+#include "UiInput.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGraphicsWidget>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -220,4 +224,59 @@ TEST_F(CenterGridTest, AnEmptyFilteredResultOffersToResetTheFilter)
     EXPECT_EQ(page.emptyMessage(), QStringLiteral("Scanning..."));
     EXPECT_FALSE(link->isVisible());
     filters->setSearchText(QString());
+}
+
+// The stars of the photograph clicked, which is the current one on the
+// grid's light background, show dark there: the filled ones stand out from
+// the empty outlines, as they do on the other cells.
+TEST_F(CenterGridTest, TheCurrentPhotographsStarsShowOnItsLightBackground)
+{
+    model.appendMediaItem(browserItem(QStringLiteral("/p/IMG_0.JPG"), 3));
+    model.appendMediaItem(browserItem(QStringLiteral("/p/IMG_1.JPG"), 3));
+    deliverQueuedEvents();
+    CenterGrid page;
+    page.resize(500, 320);
+    page.initialize(services());
+    // As the window does: the master's frames go on the grid's cells.
+    page.controlMaster()->serveView(page.grid());
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ThumbnailGroupView* view = page.grid();
+    ASSERT_NE(view, nullptr);
+    view->setNumColumns(2);
+    deliverQueuedEvents();
+    ThumbnailGraphicsWidget* cell = view->cellAt(0);
+    ASSERT_NE(cell, nullptr);
+    const QPoint centre = view->mapFromScene(cell->sceneBoundingRect().center());
+    UiInput::click(view->viewport(), centre);
+    deliverQueuedEvents();
+    ASSERT_EQ(view->positionForIndex(model.selectionModel()->currentIndex()), 0);
+
+    const UiGrab grab = UiGrab::of(page);
+    const QColor reverse(0x55, 0x55, 0x55);
+    for (int position : {0, 1}) {
+        SCOPED_TRACE(position);
+        ThumbnailControlFrame* frame = view->cellAt(position)->controlFrame();
+        ASSERT_NE(frame, nullptr);
+        QGraphicsWidget* stars = frame->ratingPicker();
+        ASSERT_TRUE(stars && stars->isVisible());
+        const QRectF area = stars->sceneBoundingRect();
+        const double star = area.width() / 5;
+        const auto slot = [&](int i) {
+            const QRectF scene(area.left() + i * star, area.top(), star, area.height());
+            const QPoint topLeft =
+                page.mapFromGlobal(view->viewport()->mapToGlobal(view->mapFromScene(scene.topLeft())));
+            return grab.device(QRect(topLeft, scene.size().toSize()));
+        };
+        // A filled star is told from the cell around it, and from an empty one.
+        const QColor background = grab.colorAt(slot(0).topLeft());
+        const auto standingOut = [&](int i) {
+            const QRect r = slot(i);
+            return r.width() * r.height() - grab.count(background, 60, r);
+        };
+        for (int i = 0; i < 3; ++i)
+            EXPECT_GT(standingOut(i), standingOut(4) + 8) << "star " << i + 1 << " of " << grab.path().toStdString();
+        if (position == 0)
+            EXPECT_GT(grab.count(reverse, 24, slot(0)), 8) << "dark on the light cell";
+    }
 }

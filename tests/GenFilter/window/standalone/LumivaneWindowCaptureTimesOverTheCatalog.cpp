@@ -32,6 +32,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -90,6 +91,17 @@ QDateTime exifDate(const QString& text)
 }
 
 // To the second, as sidecars and Exif keep a time.
+// The capture time an XMP date stands for. A date with the camera's own
+// offset keeps the camera's wall clock, which the catalog reads in the local
+// zone as it reads a date without one; other dates are their instant.
+QDateTime xmpCapture(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    static const QRegularExpression offset(QStringLiteral("[+-]\\d\\d:\\d\\d$"));
+    const QDateTime time = exifDate(offset.match(trimmed).hasMatch() ? trimmed.left(19) : trimmed);
+    return QDateTime::fromSecsSinceEpoch(time.toSecsSinceEpoch(), Qt::UTC);
+}
+
 QDateTime wholeSeconds(const QDateTime& time)
 {
     return QDateTime::fromSecsSinceEpoch(time.toSecsSinceEpoch(), Qt::UTC);
@@ -308,7 +320,7 @@ TEST_F(LumivaneWindowCaptureTimes, TheOriginalDateIsShownStoredSortedWrittenAndE
                                              .value("XMP-xmp:Rating") == "1"; },
                             30000))
             << sidecar.toStdString();
-        EXPECT_EQ(exifDate(tags.value("XMP-exif:DateTimeOriginal")), wholeSeconds(it.value()))
+        EXPECT_EQ(xmpCapture(tags.value("XMP-exif:DateTimeOriginal")), wholeSeconds(it.value()))
             << tags.value("XMP-exif:DateTimeOriginal").toStdString();
     }
 
@@ -326,7 +338,7 @@ TEST_F(LumivaneWindowCaptureTimes, TheOriginalDateIsShownStoredSortedWrittenAndE
             QDir(exported).filePath(files.first()),
             { "XMP-exif:DateTimeOriginal", "ExifIFD:CreateDate", "ExifIFD:DateTimeOriginal" });
         const QDateTime capture = expected_.value(name + ".jpg");
-        EXPECT_EQ(exifDate(tags.value("XMP-exif:DateTimeOriginal")), wholeSeconds(capture))
+        EXPECT_EQ(xmpCapture(tags.value("XMP-exif:DateTimeOriginal")), wholeSeconds(capture))
             << tags.value("XMP-exif:DateTimeOriginal").toStdString();
         const QString ownDigitized = c.tags.filter("-CreateDate=").value(0).section('=', 1);
         EXPECT_EQ(tags.value("ExifIFD:CreateDate"), ownDigitized.isEmpty() ? exifText(capture) : ownDigitized);
