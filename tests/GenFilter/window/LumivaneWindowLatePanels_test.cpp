@@ -371,8 +371,9 @@ TEST(LumivaneWindowLatePanelsOfTwoWindows, InputToOneWindowMakesItsPanelsOnly)
         c.send();
         EXPECT_EQ(windows[0].hasPendingPanels(), c.firstPending);
         EXPECT_EQ(windows[1].hasPendingPanels(), c.secondPending);
-        if (c.secondPending)
+        if (c.secondPending) {
             EXPECT_EQ(windows[1].builtPanels().join(QStringLiteral(", ")), QStringLiteral("Overall Intensity, Toolbar"));
+        }
     }
     for (LumivaneWindow& window : windows)
         window.close();

@@ -75,8 +75,9 @@ struct WindowRun
         window.resize(1400, 900);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        if (waitForPanels)
+        if (waitForPanels) {
             EXPECT_TRUE(waitFor([this] { return !window.hasPendingPanels(); }, kLatePanelsMs));
+        }
     }
     ~WindowRun() { window.close(); }
 

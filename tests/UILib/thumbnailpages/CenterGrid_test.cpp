@@ -276,7 +276,8 @@ TEST_F(CenterGridTest, TheCurrentPhotographsStarsShowOnItsLightBackground)
         };
         for (int i = 0; i < 3; ++i)
             EXPECT_GT(standingOut(i), standingOut(4) + 8) << "star " << i + 1 << " of " << grab.path().toStdString();
-        if (position == 0)
+        if (position == 0) {
             EXPECT_GT(grab.count(reverse, 24, slot(0)), 8) << "dark on the light cell";
+        }
     }
 }
