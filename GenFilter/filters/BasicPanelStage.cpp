@@ -196,6 +196,7 @@ BasicPanelStage::BasicPanelStage(LumivaneRenderPipeline* pipeline_, int layer_)
     : RenderStage(pipeline_, QStringLiteral("BasicPanel")), lumivanePipeline(pipeline_)
 {
     layer = layer_;
+    cacheable = true;
     parameterKeys = ParameterKeys();
 }
 
