@@ -870,6 +870,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateApplicationPixelRatio();
 
 private slots:
     void onMonitoredMenuAboutToHide();

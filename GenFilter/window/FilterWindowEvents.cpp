@@ -2,6 +2,7 @@
 // looks at the display profile again.
 #include "FilterWindow.h"
 
+#include "BaseGraphicsApplication.h"
 #include "DisplayColourService.h"
 
 #include <QGuiApplication>
@@ -23,14 +24,24 @@ void FilterWindow::showEvent(QShowEvent* event)
     m_displayColour->update(this);
 }
 
+// The window may have reached a screen of another pixel ratio; interface
+// pictures load for the new one.
+void FilterWindow::updateApplicationPixelRatio()
+{
+    if (auto* application = qobject_cast<BaseGraphicsApplication*>(QCoreApplication::instance()))
+        application->updateDevicePixelRatio();
+}
+
 void FilterWindow::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
+    updateApplicationPixelRatio();
     m_displayColour->updateIfScreenChanged(this);
 }
 
 void FilterWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    updateApplicationPixelRatio();
     m_displayColour->updateIfScreenChanged(this);
 }
