@@ -5,8 +5,17 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <atomic>
+
 namespace {
 const QString kTwinMark = QStringLiteral("@2x");
+// 0 until the application tells the main window's ratio.
+std::atomic<double> g_mainWindowRatio{0.0};
+}
+
+void setHiDpiPixmapRatio(qreal devicePixelRatio)
+{
+    g_mainWindowRatio.store(double(devicePixelRatio));
 }
 
 QString hiDpiTwinPath(const QString& path)
@@ -35,8 +44,9 @@ QPixmap loadHiDpiPixmap(const QString& path, qreal devicePixelRatio)
 
 QPixmap loadHiDpiPixmap(const QString& path)
 {
-    // The ratio of the screen that shows the main window: the application's
-    // highest one.
+    const double told = g_mainWindowRatio.load();
+    if (told > 0.0)
+        return loadHiDpiPixmap(path, told);
     const auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     const qreal ratio = application ? application->devicePixelRatio() : 1.0;
     return loadHiDpiPixmap(path, ratio);

@@ -142,11 +142,11 @@ void RenderManager::cancelRender(int renderId)
     removePendingRender(renderId);
 }
 
-DisplayParams RenderManager::displayParams(const ImageMediaItemPtr&) const
+DisplayParams RenderManager::displayParams(const ImageMediaItemPtr& item) const
 {
-    // The items model offers no display parameters of its own yet; every item
-    // renders with the defaults.
-    return DisplayParams();
+    // The media cache asks the window's items model, which holds the display
+    // mode and the layer to show of its current item; others get defaults.
+    return m_mediaCache ? m_mediaCache->displayParamsFor(item) : DisplayParams();
 }
 
 const RenderManager::PendingRender* RenderManager::pendingRender(int renderId) const

@@ -57,3 +57,8 @@ void RenderPipeline::NumberStages()
         if (stages[i])
             stages[i]->index = static_cast<int>(i);
 }
+
+std::shared_ptr<BFImageBuffer> RenderPipeline::WorkingImage() const
+{
+    return nullptr;
+}

@@ -39,6 +39,9 @@ public:
                                       std::vector<IntRect>& stageOutputAreas, int& startStage,
                                       std::shared_ptr<BFImageBuffer>& startImage, std::vector<int>& keptStages);
     virtual QSet<int> MaskStagesToRender(int firstStage, MediaParams* params);
+    // The float image a statistics pass of the pipeline rendered, for stages
+    // whose own input is not one; the base has none.
+    virtual std::shared_ptr<BFImageBuffer> WorkingImage() const;
 
     // Sets every stage's index to its position in the list.
     void NumberStages();

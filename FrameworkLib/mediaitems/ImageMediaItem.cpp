@@ -6,6 +6,7 @@
 #include "EditParameterKeys.h"
 #include "MediaItemPropertyID.h"
 #include "StatefulDoubleVector2.h"
+#include "StatefulDoubleVector3.h"
 #include "Stroke.h"
 #include "StrokeList.h"
 
@@ -186,9 +187,13 @@ QVariant ImageMediaItem::setProperty(int id, const QVariant& value)
         m.hasWhitePoint = white.isSet();
         return previous;
     }
-    case MPR_EditedCaptureTime:
+    case MPR_EditedCaptureTime: {
+        // The previous edited time, null when it was never changed: the
+        // getter's fallback to the file's time is no value of this field.
+        const QVariant edited(m.editedCaptureTime);
         m.editedCaptureTime = value.toDateTime();
-        return previous;
+        return edited;
+    }
     case MPR_UncroppedSize: {
         const QSize size = value.toSize();
         if (size != m_imageSize) {
@@ -268,13 +273,19 @@ QVariant ImageMediaItem::setProperty(int id, const QVariant& value)
         m.hasBrightness = value.isValid();
         return previous;
     case MPR_CamNeutral: {
-        if (value.canConvert<DoubleVector3>()) {
-            const DoubleVector3 neutral = value.value<DoubleVector3>();
-            m.camNeutral[0] = float(neutral.x);
-            m.camNeutral[1] = float(neutral.y);
-            m.camNeutral[2] = float(neutral.z);
-            m.hasCamNeutral = true;
+        // A value that is no camera neutral leaves the item without one
+        // rather than with the old one.
+        StatefulDoubleVector3 neutral;
+        if (value.userType() == StatefulDoubleVector3::metaType()) {
+            neutral = value.value<StatefulDoubleVector3>();
+        } else if (value.canConvert<DoubleVector3>()) {
+            const DoubleVector3 plain = value.value<DoubleVector3>();
+            neutral = StatefulDoubleVector3{plain.x, plain.y, plain.z, 1};
         }
+        m.camNeutral[0] = float(neutral.x);
+        m.camNeutral[1] = float(neutral.y);
+        m.camNeutral[2] = float(neutral.z);
+        m.hasCamNeutral = neutral.isSet();
         return previous;
     }
     case MPR_Dimensions:

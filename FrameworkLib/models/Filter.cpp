@@ -199,11 +199,16 @@ void Filter::registerBaseParameters()
     ParameterRegistry &registry = ParameterRegistry::instance();
     const int misc = fourCharCode("Misc");
     const int none = 0;
+    // Saved edits keep the intensity, the setting's user and modified flags,
+    // the seed and the current layer; the setting texts travel as setting
+    // information, and the other values belong to one run only.
+    const QList<int> persistent{fourCharCode("Intn"), fourCharCode("SEus"), fourCharCode("SEmo"),
+                                fourCharCode("RndS"), fourCharCode("CUla")};
     auto add = [&](const char (&code)[5], int type, const QVariant &value, const char *name,
                    int filterMode) {
-        // Every base parameter is kept in saved edits.
-        registry.registerParameter(fourCharCode(code), type, value, QString::fromLatin1(name),
-                                   filterMode, misc, true, false);
+        const int key = fourCharCode(code);
+        registry.registerParameter(key, type, value, QString::fromLatin1(name), filterMode, misc,
+                                   persistent.contains(key), false);
     };
     const QString newPreset = QCoreApplication::translate("QObject", "New Preset");
     const QString custom = QCoreApplication::translate("QObject", "Custom");

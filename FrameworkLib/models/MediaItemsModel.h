@@ -260,6 +260,10 @@ public:
     MediaList writeItemsParams(const MediaList& items, const MediaParams& params, int mode);
     MediaList writeItemsParamValue(const MediaList& items, int key, const QVariant& value);
     MediaList setItemsParamValues(const MediaList& items, const QVector<int>& keys, const QVector<QVariant>& values);
+    // Sets the edit's own values `values` holds, and those each of its layers
+    // holds in the same layer of the item's edit (layers the edit lacks are
+    // skipped). The item when it changed.
+    MediaList writeItemLayerValues(const MediaItemPtr& item, const MediaParams& values);
     MediaList writeItemsAttribute(const MediaList& items, int attribute, const QVariant& value);
 
     // --- change roles ---

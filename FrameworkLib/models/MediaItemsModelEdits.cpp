@@ -263,6 +263,28 @@ MediaList MediaItemsModel::setItemsParamValues(const MediaList& items, const QVe
     return changed;
 }
 
+MediaList MediaItemsModel::writeItemLayerValues(const MediaItemPtr& item, const MediaParams& values)
+{
+    const auto image = imageOf(item);
+    if (!image)
+        return {};
+    MediaParams edit = image->params();
+    const QHash<int, QVariant>& global = values.global().values;
+    for (auto it = global.cbegin(); it != global.cend(); ++it)
+        edit.setValue(it.key(), it.value());
+    for (int i = 0; i < values.layerCount() && i < edit.layerCount(); ++i) {
+        const QHash<int, QVariant>& layer = values.layer(i).values;
+        for (auto it = layer.cbegin(); it != layer.cend(); ++it)
+            edit.setValue(i, it.key(), it.value());
+    }
+    if (edit == image->params())
+        return {};
+    QHash<const MediaItem*, MediaParams> edits;
+    edits.insert(item.get(), edit);
+    storeEdits({ item }, edits);
+    return { item };
+}
+
 MediaList MediaItemsModel::writeItemsAttribute(const MediaList& items, int attribute, const QVariant& value)
 {
     // Only attribute 1 (the current layer) is stored in an item; announcing

@@ -19,8 +19,8 @@
 #include "DngFunctionExposureRamp.h"
 #include "DngFunctionExposureTone.h"
 #include "DngNegative.h"
+#include "DngSpaceProPhoto.h"
 #include "DngSplineSolver.h"
-#include "DngTemperature.h"
 #include "DngToneCurveAcr3Default.h"
 #include "EditValue.h"
 #include "FilmSimulatorWhiteBalance.h"
@@ -37,12 +37,10 @@
 #include "PixelBasicStageTask_BeforeShadowHighlight.h"
 #include "ProPhotoGammaTask.h"
 #include "ProgressRange.h"
-#include "RawCurveTables.h"
+#include "RawTempTintSetup.h"
 #include "RenderAbortException.h"
 #include "RenderParameters.h"
 #include "RunBasicPanelOnGPU.h"
-#include "StandardRgbSpaces.h"
-#include "TempTintUtils.h"
 #include "ToneCurveStep.h"
 #include "ToneCurveTables.h"
 
@@ -86,53 +84,11 @@ QList<int> ParameterKeys()
     return keys;
 }
 
-// The margin of the default defringe settings: half its dilation filter plus
-// 1, plus 2.
+// The margin of the default defringe settings, so that the defringe stage
+// after this one has the pixels it reads around every block.
 float DefaultDefringeMargin()
 {
-    LensDefringe const defaults;
-    return defaults.sizeDefault / 2.0f + 1.0f + 2.0f;
-}
-
-StandardRgbSpaces::Matrix3 Multiply(StandardRgbSpaces::Matrix3 const& a, StandardRgbSpaces::Matrix3 const& b)
-{
-    StandardRgbSpaces::Matrix3 m{};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            for (int k = 0; k < 3; ++k)
-                m[size_t(r * 3 + c)] += a[size_t(r * 3 + k)] * b[size_t(k * 3 + c)];
-    return m;
-}
-
-// ProPhoto from PCS (XYZ D50) times the camera-to-PCS matrix of the colour
-// specification at the white (x, y), for white-balanced camera values.
-DngMatrix CameraToProPhoto(DngColorSpec const& spec, double x, double y)
-{
-    DngMatrix const xyzToCamera = spec.xyzToCamera(x, y);
-    if (xyzToCamera.rows() != 3 || xyzToCamera.columns() != 3)
-        return DngMatrix::identity(3);
-    DngMatrix const cameraToXyz = xyzToCamera.inverted();
-    if (cameraToXyz.isEmpty())
-        return DngMatrix::identity(3);
-    StandardRgbSpaces::White const white{x / y, 1.0, (1.0 - x - y) / y};
-    DngVector cameraWhite = xyzToCamera * DngVector{white[0], white[1], white[2]};
-    double const top = *std::max_element(cameraWhite.begin(), cameraWhite.end());
-    if (!(top > 0.0))
-        return DngMatrix::identity(3);
-    for (double& v : cameraWhite)
-        v = std::max(v / top, 0.001);
-    DngMatrix const balanced = cameraToXyz * DngMatrix::diagonal(cameraWhite);
-    StandardRgbSpaces::Matrix3 toXyz{};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            toXyz[size_t(r * 3 + c)] = balanced(r, c);
-    StandardRgbSpaces::White const d50{0.9642, 1.0, 0.8249};
-    StandardRgbSpaces::Matrix3 proPhoto{};
-    for (int i = 0; i < 9; ++i)
-        proPhoto[size_t(i)] = RawCurveTables::xyzToProPhoto[i];
-    StandardRgbSpaces::Matrix3 const m =
-        Multiply(proPhoto, Multiply(StandardRgbSpaces::bradfordMatrix(white, d50), toXyz));
-    return DngMatrix(3, 3, std::vector<double>(m.begin(), m.end()));
+    return LensDefringe::DefaultMaximumMargin();
 }
 
 // The rendered image's white-balance mired value for the temperature slider.
@@ -196,6 +152,7 @@ BasicPanelStage::BasicPanelStage(LumivaneRenderPipeline* pipeline_, int layer_)
     : RenderStage(pipeline_, QStringLiteral("BasicPanel")), lumivanePipeline(pipeline_)
 {
     layer = layer_;
+    cacheable = true;
     parameterKeys = ParameterKeys();
 }
 
@@ -291,18 +248,17 @@ void BasicPanelStage::PrepareRaw(RenderParameters& p, DngColorRender& render, Pa
         bool const enabled = EditValue::readBool(params, kEnableBasic);
         double const t = enabled ? EditValue::readDouble(params, kTemperature) : 0.0;
         double const u = enabled ? EditValue::readDouble(params, kTint) : 0.0;
-        QPointF const xy = render.whiteXY();
-        WhiteBalance white;
-        DngTemperature::xyToTemperatureTint(xy.x(), xy.y(), white.temperature, white.tint);
-        TempTintUtils::slidersToTempTint(white, render.doubleValue(QStringLiteral("NTmp")) + t,
-                                         render.doubleValue(QStringLiteral("NTnt")) + u);
-        white.temperature += render.doubleValue(QStringLiteral("KTmp"));
-        white.tint += render.doubleValue(QStringLiteral("KTnt"));
-        double x = xy.x(), y = xy.y();
-        DngTemperature::temperatureTintToXY(white.temperature, white.tint, x, y);
-        DngColorSpec const spec(negative, profile);
-        if (spec.isValid())
-            dng.colorMatrix = CameraToProPhoto(spec, x, y);
+        // The white and the camera-to-ProPhoto matrix the temperature and
+        // tint stage converted the camera's values with.
+        double x = 0.0, y = 0.0;
+        RawTempTintSetup::AdjustedWhite(render, t, u, x, y);
+        DngColorSpec spec(negative, profile);
+        if (spec.isValid() && spec.setWhiteXY(x, y))
+        {
+            DngMatrix const toProPhoto = DngSpaceProPhoto::matrixFromPCS() * spec.cameraToPCS();
+            if (!toProPhoto.isEmpty())
+                dng.colorMatrix = toProPhoto;
+        }
         PrepareProfileMaps(profile, x, y);
     }
 

@@ -65,6 +65,7 @@ BlurRenderStage::BlurRenderStage(RenderPipeline* pipeline_, int layer_)
     : RenderStage(pipeline_, QStringLiteral("Bokeh"))
 {
     layer = layer_;
+    cacheable = true;
     ParameterRegistry const& registry = ParameterRegistry::instance();
     parameterKeys += registry.parametersInCategory(fourCharCode("AllG"));
     parameterKeys += registry.parametersInCategory(fourCharCode("Bokh"));

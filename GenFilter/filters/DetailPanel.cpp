@@ -274,31 +274,14 @@ BFResult DenoiseAndSharpenInPlace(RenderStage* stage, RenderParameters& paramete
     return RenderStage::ProcessTasks(progress, cache, tasks);
 }
 
-}  // namespace
-
-BFResult RunDetailPanel(RenderStage* stage, RenderParameters& parameters, bool rawFlag,
-                        std::vector<float> const* levels, std::shared_ptr<ProgressUpdateSink> progress,
-                        ActiveItemRenderCacheInterface& cache)
+// The ordinary route: noise reduction into a denoised copy, then the
+// sharpening from that copy into the output.
+BFResult DenoiseThenSharpen(RenderStage* stage, RenderParameters& parameters, bool rawFlag,
+                            PixelOrganization const& org, IntRect const& denoisedArea,
+                            std::vector<float> const* levels, std::shared_ptr<ProgressUpdateSink> progress,
+                            ActiveItemRenderCacheInterface& cache)
 {
-    // The step converts float RGB only; anything else would leave the
-    // denoised image unwritten.
-    if (!parameters.currentInput || !parameters.currentOutput || parameters.currentInput->bytesPerSample != 4 ||
-        parameters.currentInput->organization.totalChannels < 3 || parameters.currentOutput->bytesPerSample != 4)
-        return BFResult(BFResult::kFailure);
-    BFImageBuffer const& source = *parameters.currentInput;
-    int const margin = SharpenMargin(*parameters.params);
-
-    PixelOrganization org = source.organization;
-    org.hasAlpha = false;
-    org.totalChannels = org.colorChannels;
-    org.iccProfile.reset();
-    org.auxData.clear();
-    IntRect const denoisedArea = parameters.currentOutput->area.Expanded(margin).Intersection(source.area);
-    if (SharpensStraightFromInput(parameters, rawFlag))
-        return RunSharpenPass(stage, parameters, rawFlag, denoisedArea, progress, cache);
-    if (DenoisesInPlace(parameters, denoisedArea))
-        return DenoiseAndSharpenInPlace(stage, parameters, rawFlag, levels, progress, cache);
-    auto denoised = std::make_shared<BFImageBuffer>(org, denoisedArea, source.bytesPerSample);
+    auto denoised = std::make_shared<BFImageBuffer>(org, denoisedArea, parameters.currentInput->bytesPerSample);
 
     std::vector<std::shared_ptr<RenderStageTask>> tasks =
         MakeDenoiseTasks(parameters.taskCount, parameters, *denoised, stage);
@@ -334,6 +317,38 @@ BFResult RunDetailPanel(RenderStage* stage, RenderParameters& parameters, bool r
     }
     parameters.currentInput = kept;
 
+    return result;
+}
+
+}  // namespace
+
+BFResult RunDetailPanel(RenderStage* stage, RenderParameters& parameters, bool rawFlag,
+                        std::vector<float> const* levels, std::shared_ptr<ProgressUpdateSink> progress,
+                        ActiveItemRenderCacheInterface& cache)
+{
+    // The step converts float RGB only; anything else would leave the
+    // denoised image unwritten.
+    if (!parameters.currentInput || !parameters.currentOutput || parameters.currentInput->bytesPerSample != 4 ||
+        parameters.currentInput->organization.totalChannels < 3 || parameters.currentOutput->bytesPerSample != 4)
+        return BFResult(BFResult::kFailure);
+    BFImageBuffer const& source = *parameters.currentInput;
+    int const margin = SharpenMargin(*parameters.params);
+
+    PixelOrganization org = source.organization;
+    org.hasAlpha = false;
+    org.totalChannels = org.colorChannels;
+    org.iccProfile.reset();
+    org.auxData.clear();
+    IntRect const denoisedArea = parameters.currentOutput->area.Expanded(margin).Intersection(source.area);
+    BFResult result(BFResult::kSuccess);
+    if (SharpensStraightFromInput(parameters, rawFlag))
+        result = RunSharpenPass(stage, parameters, rawFlag, denoisedArea, progress, cache);
+    else if (DenoisesInPlace(parameters, denoisedArea))
+        result = DenoiseAndSharpenInPlace(stage, parameters, rawFlag, levels, progress, cache);
+    else
+        result = DenoiseThenSharpen(stage, parameters, rawFlag, org, denoisedArea, levels, progress, cache);
+
+    // Whichever route ran, a radius or masking preview is grey ProPhoto.
     int const key = DetailPanelDisplayKey(*parameters.params);
     if (result.code == BFResult::kSuccess && (key == kSharpenRadiusPreview || key == kSharpenMaskPreview))
         parameters.currentOutput->organization.SetColorSpace(ColorManager::kProPhotoRGB);

@@ -3,6 +3,7 @@
 #include "BFImageBuffer.h"
 #include "EstimateGamma.h"
 #include "PackFloatImage.h"
+#include "PackPlanes.h"
 #include "SingleChannelImage.h"
 
 #include <algorithm>
@@ -93,48 +94,6 @@ bool fromFrameBuffer(BFImageBuffer const& source, BFImageBuffer& destination)
     return true;
 }
 
-namespace
-{
-
-void fillFromPlanes(std::vector<std::shared_ptr<SingleChannelImage<float>>> const& planes,
-                    bool premultiplied,
-                    BFImageBuffer& f,
-                    IntRect const& region)
-{
-    double const gamma = estimateGamma(f.organization);
-    float const p = gamma > 0.0 ? float(1.0 / gamma) : 1.0f;
-    bool const encode = p != 1.0f;
-    auto power = [&](float v) { return encode ? std::pow(v, p) : v; };
-    bool const alpha = f.organization.hasAlpha;
-    int const alphaIndex = f.organization.AlphaIndex();
-    int const colorStart = f.organization.ColorStart();
-    for (int y = region.top; y < region.bottom; ++y)
-        for (int x = region.left; x < region.right; ++x)
-        {
-            float* out = TypedSample<float>(f, x, y, 0);
-            float rgb[3];
-            for (int c = 0; c < 3; ++c)
-                rgb[c] = *TypedSample<float>(*planes[size_t(c)], x, y, 0);
-            float a = 1.0f;
-            if (alpha)
-            {
-                float const w = *TypedSample<float>(*planes[3], x, y, 0);
-                if (premultiplied)
-                {
-                    float const m = w > 1e-7f ? 1.0f / w : 0.0f;
-                    for (float& v : rgb)
-                        v *= m;
-                    a = power(w);
-                }
-                out[alphaIndex * f.channelStep] = a;
-            }
-            for (int c = 0; c < 3; ++c)
-                out[(colorStart + c) * f.channelStep] = power(rgb[c]);
-        }
-}
-
-}  // namespace
-
 bool planesToBuffer(std::vector<std::shared_ptr<SingleChannelImage<float>>> const& planes,
                     bool premultiplied,
                     BFImageBuffer& destination)
@@ -158,16 +117,9 @@ bool planesToBuffer(std::vector<std::shared_ptr<SingleChannelImage<float>>> cons
     }
     if (region.IsEmpty())
         return true;
-    if (b == 4)
-    {
-        fillFromPlanes(planes, premultiplied, destination, region);
-        return true;
-    }
-    BFImageBuffer temporary(org, region, 4);
-    if (temporary.data == nullptr)
-        throw std::bad_alloc();
-    fillFromPlanes(planes, premultiplied, temporary, region);
-    return toFrameBuffer(temporary, destination);
+    // The blur stage's writer does the interleaving: one rule for both.
+    packPlanes(planes, premultiplied && org.hasAlpha, destination);
+    return true;
 }
 
 void expandGrayToColor(BFImageBuffer const& source, BFImageBuffer& destination)

@@ -35,8 +35,8 @@ bool fromFrameBuffer(BFImageBuffer const& source, BFImageBuffer& destination);
 // premultiplied, the colour planes are divided by the alpha plane (0 where
 // it is below 1e-7); without premultiplied, alpha becomes 1. False, nothing
 // written, when a plane is missing, the destination is not RGB(A) or its
-// sample size is unsupported. A temporary float buffer is used for integer
-// destinations (std::bad_alloc may pass).
+// sample size is unsupported. Negative plane values count as 0. The blur
+// stage writes its tiles through the same code (packPlanes).
 bool planesToBuffer(std::vector<std::shared_ptr<SingleChannelImage<float>>> const& planes,
                     bool premultiplied,
                     BFImageBuffer& destination);

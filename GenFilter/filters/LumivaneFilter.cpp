@@ -10,9 +10,12 @@
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
 #include "MediaParamsServices.h"
+#include "MultipleRegions.h"
 #include "ParameterRegistry.h"
 #include "ProductFolders.h"
 #include "SingleLayer.h"
+#include "SpotFixInfoList.h"
+#include "StrokeList.h"
 #include "TestParameters.h"
 
 #include <QCoreApplication>
@@ -95,28 +98,64 @@ void fillEnglishSettingInfo(MediaParams& params, int layer)
         return;
     }
 }
-// The corners of a crop over the image (0, 0, w, h) in the crop plane:
-// top-left, top-right, bottom-right, bottom-left.
-QPolygonF cropCorners(const CropRotateValue& crop, const IntRect& image)
+// A crop over the image (0, 0, w, h) in the crop plane: its corners
+// top-left, top-right, bottom-right, bottom-left, its width and height along
+// its edges and its diagonal.
+struct CropQuad
+{
+    QPolygonF corners;
+    double width = 0.0;
+    double height = 0.0;
+    double diagonal = 0.0;
+};
+
+CropQuad cropQuad(const CropRotateValue& crop, const IntRect& image)
 {
     CroppedAndRotatedEdges const edges = crop.parameters().getCroppedAndRotatedEdges(image);
     auto point = [](const CropEdge& edge, float t) {
         Vector2<float> const p = edge.line.PointAlongLine(t);
         return QPointF(p.x, p.y);
     };
-    return QPolygonF({point(edges.top, edges.top.tMin), point(edges.top, edges.top.tMax),
-                      point(edges.bottom, edges.bottom.tMax), point(edges.bottom, edges.bottom.tMin)});
+    CropQuad quad;
+    quad.corners = QPolygonF({point(edges.top, edges.top.tMin), point(edges.top, edges.top.tMax),
+                              point(edges.bottom, edges.bottom.tMax), point(edges.bottom, edges.bottom.tMin)});
+    quad.width = double(edges.top.tMax - edges.top.tMin);
+    quad.height = double(edges.left.tMax - edges.left.tMin);
+    QPointF const d = quad.corners[0] - quad.corners[2];
+    quad.diagonal = std::hypot(d.x(), d.y());
+    return quad;
 }
 
-// The transform from coordinates in the old crop's unit frame (its corners
-// at (0, 0), (1, 0), (1, 1), (0, 1)) to the same image point's coordinates
-// in the new crop's unit frame; false when either quad is degenerate.
-bool unitFrameTransform(const QPolygonF& oldCorners, const QPolygonF& newCorners, QTransform& transform)
+// The crop's corners in its centred frame: the centre at the origin, the
+// diagonal of length 1.
+QPolygonF centredCorners(const CropQuad& quad)
+{
+    double const a = quad.diagonal > 0.0 ? quad.width / (2.0 * quad.diagonal) : 0.0;
+    double const b = quad.diagonal > 0.0 ? quad.height / (2.0 * quad.diagonal) : 0.0;
+    return QPolygonF({QPointF(-a, -b), QPointF(a, -b), QPointF(a, b), QPointF(-a, b)});
+}
+
+QPolygonF unitCorners()
+{
+    return QPolygonF({QPointF(0, 0), QPointF(1, 0), QPointF(1, 1), QPointF(0, 1)});
+}
+
+// The transform from coordinates in the old crop's frame (its corners at
+// oldFrame) to the same image point's coordinates in the new crop's frame;
+// false when either quad is degenerate.
+bool frameTransform(const QPolygonF& oldCorners, const QPolygonF& oldFrame, const QPolygonF& newCorners,
+                    const QPolygonF& newFrame, QTransform& transform)
 {
     QTransform toOldFrame;
-    if (!QTransform::quadToSquare(oldCorners, toOldFrame))
+    if (!QTransform::quadToQuad(oldCorners, oldFrame, toOldFrame))
         return false;
-    return QTransform::quadToSquare(toOldFrame.map(newCorners), transform);
+    return QTransform::quadToQuad(toOldFrame.map(newCorners), newFrame, transform);
+}
+
+QSize finalCropSize(const CropRotateValue& crop, const IntRect& image)
+{
+    IntRect const rect = crop.parameters().getFinalRect(image);
+    return QSize(rect.right - rect.left + 1, rect.bottom - rect.top + 1);
 }
 
 bool parsePoint(const QString& text, QPointF& point)
@@ -133,6 +172,23 @@ bool parsePoint(const QString& text, QPointF& point)
 QString pointText(const QPointF& point)
 {
     return QStringLiteral("%1 %2").arg(point.x(), 0, 'g', -1).arg(point.y(), 0, 'g', -1);
+}
+// Reads the border, texture and light-effect layers of a layer into fresh
+// overlay layers and stores their text forms back; clearQuarterTurn takes
+// the flag of the 17th field away first.
+void rewriteOverlayLayers(MediaParams& params, int layer, bool clearQuarterTurn)
+{
+    for (int key : {fourCharCode("TBLy"), fourCharCode("TDLy"), fourCharCode("TLLy")})
+    {
+        if (!present(params, layer, key))
+            continue;
+        SingleLayer overlay;
+        overlay.clear();
+        overlay.fromString(params.value(key, layer).toString());
+        if (clearQuarterTurn)
+            overlay.quarterTurnFlag = false;
+        params.setValue(layer, key, overlay.toString());
+    }
 }
 }  // namespace
 
@@ -197,24 +253,65 @@ MediaParams LumivaneFilter::RemapForCrop(const ImageMediaItem& item, const Media
     if (size.width() <= 0 || size.height() <= 0)
         return result;
     IntRect const image(0, 0, size.width(), size.height());
+    CropRotateValue const oldCrop(edit.value(EditKey::CropAndRotation).toString(), true);
+    CropRotateValue const newCrop(newText, true);
+    CropQuad const before = cropQuad(oldCrop, image);
+    CropQuad const after = cropQuad(newCrop, image);
+    // Sizes drawn on the image keep their size on the picture.
+    double const scale = after.diagonal > 0.0 ? before.diagonal / after.diagonal : 1.0;
+
+    QTransform centred;
+    bool const centredValid =
+        frameTransform(before.corners, centredCorners(before), after.corners, centredCorners(after), centred);
+    if (!centredValid)
+        centred = QTransform();
+    // A key of the edit's own values is moved once, with the first layer.
+    auto holds = [&edit](int layer, int key) {
+        return present(edit, layer, key) && (!MediaParams::isGlobalKey(key) || layer == 0);
+    };
+    int const regionsKey = fourCharCode("BKre");
+    if (centredValid)
+    {
+        for (int i = 0; i < edit.layerCount(); ++i)
+        {
+            if (!holds(i, regionsKey))
+                continue;
+            MultipleRegions regions;
+            regions.fromString(edit.value(regionsKey, i).toString());
+            regions.transformAll(centred, scale);
+            result.ensureCurrentLayer(i);
+            result.setValue(i, regionsKey, regions.toString());
+        }
+    }
 
     QTransform unit;
-    if (!unitFrameTransform(cropCorners(CropRotateValue(edit.value(EditKey::CropAndRotation).toString(), true), image),
-                            cropCorners(CropRotateValue(newText, true), image), unit))
+    if (!frameTransform(before.corners, unitCorners(), after.corners, unitCorners(), unit))
         return result;
-
-    // Regions, overlays, brush strokes and spot fixes move with the remaps
-    // of their own types; the texture centre is a point of the unit frame.
+    QSize const oldFinal = finalCropSize(oldCrop, image);
+    QSize const newFinal = finalCropSize(newCrop, image);
     int const centreKey = fourCharCode("TLcp");
     for (int i = 0; i < edit.layerCount(); ++i)
     {
-        if (!edit.layer(i).values.contains(centreKey))
-            continue;
+        if (holds(i, EditKey::BrushStrokes))
+        {
+            StrokeList strokes = StrokeList::fromVariant(edit.value(EditKey::BrushStrokes, i));
+            strokes.transform(unit, centred, scale, scale);
+            result.ensureCurrentLayer(i);
+            result.setValue(i, EditKey::BrushStrokes, QVariant::fromValue(strokes));
+        }
+        if (holds(i, EditKey::SpotHeal))
+        {
+            SpotFixInfoList fixes = edit.value(EditKey::SpotHeal, i).value<SpotFixInfoList>();
+            SpotFixInfoList::transform(fixes, unit, oldFinal, newFinal, scale);
+            result.ensureCurrentLayer(i);
+            result.setValue(i, EditKey::SpotHeal, QVariant::fromValue(fixes));
+        }
         QPointF centre;
-        if (!parsePoint(edit.value(centreKey, i).toString(), centre))
-            continue;
-        result.ensureCurrentLayer(i);
-        result.setValue(i, centreKey, pointText(unit.map(centre)));
+        if (holds(i, centreKey) && parsePoint(edit.value(centreKey, i).toString(), centre))
+        {
+            result.ensureCurrentLayer(i);
+            result.setValue(i, centreKey, pointText(unit.map(centre)));
+        }
     }
     return result;
 }
@@ -470,6 +567,9 @@ void LumivaneFilter::UpgradeTo20180901(MediaParams& params)
         weights.parseNumberList(params.value(converterKey, i).toString());
         params.setValue(i, converterKey, weights.toText());
     }
+    // Overlay layers of that time carry no quarter-turn flag yet.
+    for (int i = 0; i < params.layerCount(); ++i)
+        rewriteOverlayLayers(params, i, true);
 }
 
 void LumivaneFilter::UpgradeTo20190901(MediaParams&) {}
@@ -486,6 +586,10 @@ void LumivaneFilter::FinishUpgrade(MediaParams& params)
         params.removeValueFromAllLayers(key);
         params.removeValue(key);
     }
+    // Overlay layers always carry the current text form.
     for (int i = 0; i < params.layerCount(); ++i)
+    {
         params.setCurrentLayer(i);
+        rewriteOverlayLayers(params, i, false);
+    }
 }

@@ -12,6 +12,7 @@
 #include "FilterHost.h"
 #include "FourCharCode.h"
 #include "GenerateBaseLayerStage.h"
+#include "IsLayerMaskEmpty.h"
 #include "LayerBlenderStage.h"
 #include "MaskGenerationStage.h"
 #include "SetLayerImageMaskStage.h"
@@ -196,11 +197,14 @@ void LumivaneRenderPipeline::BuildStages(const MediaParams& params, int kind)
             if (isSharpeningDisplay(mode))
             {
                 append(stages, maskGenerationStage(this, i, params));
-                // With masks, an empty mask of the layer will leave these out.
-                append(stages, tempTintDetailStage(this, i));
-                if (params.processEngineVersion(-1) <= 2)
-                    append(stages, shadowsHighlightsBasicPanelStage(this, i));
-                append(stages, basicPanelStage(this, i));
+                // A layer whose mask covers nothing shows the layer's base as it is.
+                if (!IsLayerMaskEmpty(i, params))
+                {
+                    append(stages, tempTintDetailStage(this, i));
+                    if (params.processEngineVersion(-1) <= 2)
+                        append(stages, shadowsHighlightsBasicPanelStage(this, i));
+                    append(stages, basicPanelStage(this, i));
+                }
                 if (params.processEngineVersion(i) <= 3)
                     append(stages, perspectiveCorrectionStage(this, i));
                 if (hasTransformText(params, i))
@@ -405,4 +409,9 @@ int LumivaneRenderPipeline::grainSeedOf(const MediaParams& params, int seed)
     // sum wraps around.
     value = std::isnan(value) ? 0.0 : std::clamp(value, -2147483647.0, 2147483647.0);
     return static_cast<int>(static_cast<uint32_t>(static_cast<int>(value)) + static_cast<uint32_t>(seed));
+}
+
+std::shared_ptr<BFImageBuffer> LumivaneRenderPipeline::WorkingImage() const
+{
+    return workingImage;
 }

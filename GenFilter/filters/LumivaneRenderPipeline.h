@@ -36,6 +36,7 @@ public:
                               std::shared_ptr<BFImageBuffer>& startImage, std::vector<int>& keptStages) override;
     // The mask stages from firstStage on whose masks do not depend on colour.
     QSet<int> MaskStagesToRender(int firstStage, MediaParams* params) override;
+    std::shared_ptr<BFImageBuffer> WorkingImage() const override;
 
     // The seed of the grain noise of the current layer: changes with every
     // grain setting and with the layer, stays the same between renders.

@@ -41,9 +41,11 @@ namespace {
 constexpr int kColorFilm = fourCharCode("e4cf");
 constexpr int kBlackAndWhite = fourCharCode("e4bw");
 
+// Only the colour-film code selects colour film; every other value, one that
+// is no number included, renders black and white.
 bool isBlackAndWhite(const MediaParams& params)
 {
-    return EditValue::readInt(params, fourCharCode("FiMO")) == kBlackAndWhite;
+    return EditValue::readInt(params, fourCharCode("FiMO")) != kColorFilm;
 }
 
 // Weighted, consecutive progress ranges for the passes that run.
@@ -112,11 +114,14 @@ std::vector<std::shared_ptr<RenderStageTask>> LumivaneRenderStage::DivideIntoTas
     if (!parameters || !parameters->params || !parameters->currentOutput)
         return {};
     parameters->params->setCurrentLayer(layer);
-    if (isBlackAndWhite(*parameters->params))
+    int const mode = EditValue::readInt(*parameters->params, fourCharCode("FiMO"));
+    if (mode == kBlackAndWhite)
         return DivideIntoSquareTasks<BlackAndWhiteMainRenderStageTask>(taskCount, parameters,
                                                                        parameters->currentOutput.get(), this);
-    return DivideIntoSquareTasks<ColorFilmMainRenderStageTask>(taskCount, parameters, parameters->currentOutput.get(),
-                                                               this);
+    if (mode == kColorFilm)
+        return DivideIntoSquareTasks<ColorFilmMainRenderStageTask>(taskCount, parameters,
+                                                                   parameters->currentOutput.get(), this);
+    return {};
 }
 
 void LumivaneRenderStage::RequiredInputArea(const IntRect& outputArea, const IntRect&,

@@ -100,15 +100,18 @@ ShowLayerMaskStage::ShowLayerMaskStage(LumivaneRenderPipeline* pipeline_, const 
     if (greyOverlay && maskDisplayMode == 1)
     {
         overlayColor = Qt::white;
+        overlayOpacity = 1.0f;
     }
     else if (greyOverlay && maskDisplayMode != 2 && maskDisplayMode != 3)
     {
         double const g = qBound(0.0, double(settings.greyLevel), 1.0);
         overlayColor = QColor::fromRgbF(g, g, g, 1.0);
+        overlayOpacity = settings.greyOpacity;
     }
     else
     {
         overlayColor = QColor::fromHsvF(qBound(0.0, double(settings.hue), 1.0), 1.0, 1.0, 1.0);
+        overlayOpacity = settings.colorOpacity;
     }
 }
 

@@ -27,6 +27,9 @@ public:
 
     std::shared_ptr<BFImageBuffer> maskSource;
     QColor overlayColor;
+    // How strongly the preview lays the overlay over the image; the stage's
+    // own output draws the mask at full strength.
+    float overlayOpacity = 1.0f;
     int maskDisplayMode = 0;
 
 private:

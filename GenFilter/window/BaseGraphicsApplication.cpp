@@ -20,6 +20,7 @@
 #include "DesktopUrlOpener.h"
 #include "Exporter.h"
 #include "FactoryDataReport.h"
+#include "HiDpiPixmap.h"
 #include "Importer.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
@@ -60,6 +61,7 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
     importer_ = std::make_shared<Importer>();
     showOriginalActivated_ = false;
     devicePixelRatio_ = static_cast<float>(QGuiApplication::devicePixelRatio());
+    setHiDpiPixmapRatio(devicePixelRatio_);
     readStartModifiers();
 }
 
@@ -320,7 +322,10 @@ void BaseGraphicsApplication::readStartModifiers()
 void BaseGraphicsApplication::updateDevicePixelRatio()
 {
     if (QMainWindow* window = mainWindow())
+    {
         devicePixelRatio_ = static_cast<float>(window->devicePixelRatio());
+        setHiDpiPixmapRatio(devicePixelRatio_);
+    }
 }
 
 QPoint BaseGraphicsApplication::nearestPointOnScreen(const QPoint& p)

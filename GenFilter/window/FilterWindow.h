@@ -870,6 +870,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateApplicationPixelRatio();
+    // For each selected image, the values a new crop in `parameters` moves.
+    QList<QPair<MediaItemPtr, MediaParams>> movedForNewCrop(const QList<QPair<int, QVariant>>& parameters) const;
+    void takeMovedValues(const MediaParams& moved);
 
 private slots:
     void onMonitoredMenuAboutToHide();

@@ -3,6 +3,7 @@
 // speed timing is on.
 #include "FilterWindow.h"
 
+#include "BaseGraphicsApplication.h"
 #include "DisplayColourService.h"
 #include "LogToConsole.h"
 #include "ProcessLifecycle.h"
@@ -28,14 +29,24 @@ void FilterWindow::showEvent(QShowEvent* event)
     m_displayColour->update(this);
 }
 
+// The window may have reached a screen of another pixel ratio; interface
+// pictures load for the new one.
+void FilterWindow::updateApplicationPixelRatio()
+{
+    if (auto* application = qobject_cast<BaseGraphicsApplication*>(QCoreApplication::instance()))
+        application->updateDevicePixelRatio();
+}
+
 void FilterWindow::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
+    updateApplicationPixelRatio();
     m_displayColour->updateIfScreenChanged(this);
 }
 
 void FilterWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    updateApplicationPixelRatio();
     m_displayColour->updateIfScreenChanged(this);
 }

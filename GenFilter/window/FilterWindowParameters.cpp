@@ -7,7 +7,10 @@
 #include "EditValue.h"
 #include "FileManager.h"
 #include "FORemoveSidecar.h"
+#include "Filter.h"
+#include "IGeneralFilter.h"
 #include "IHostAdapter.h"
+#include "ImageMediaItem.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "ParameterControl.h"
@@ -239,11 +242,20 @@ void FilterWindow::OnUIParametersChanged(QList<QPair<int, QVariant>> parameters)
     QList<QPair<int, QVariant>> forModel = parameters;
     forModel << qMakePair(EditKey::SettingModified, QVariant(true));
     if (m_model) {
+        // Taken before the new crop reaches the items: what is drawn on each
+        // picture moves from the old crop to the new one.
+        const QList<QPair<MediaItemPtr, MediaParams>> moved = movedForNewCrop(parameters);
         m_applying = true;
         if (valuesDifferPerImage())
             writeEachSelected(forModel);
         else
             m_model->setSelectedParamValues(forModel);
+        const MediaItemPtr shown = currentMediaItem();
+        for (const auto& entry : moved) {
+            m_model->writeItemLayerValues(entry.first, entry.second);
+            if (entry.first == shown)
+                takeMovedValues(entry.second);
+        }
         m_applying = false;
         // A change that may reach many images: their pre-renders are planned
         // again.
@@ -258,6 +270,52 @@ void FilterWindow::OnUIParametersChanged(QList<QPair<int, QVariant>> parameters)
         const QList<ParameterControl*> inPreview = m_inPreviewControls;
         for (ParameterControl* control : inPreview)
             control->SetValueWithKey(pair.first, pair.second);
+    }
+}
+
+QList<QPair<MediaItemPtr, MediaParams>> FilterWindow::movedForNewCrop(const QList<QPair<int, QVariant>>& parameters) const
+{
+    QList<QPair<MediaItemPtr, MediaParams>> moved;
+    const IGeneralFilter* general = IGeneralFilter::current();
+    const std::shared_ptr<Filter> filter = general ? general->filter() : nullptr;
+    if (!filter || !m_model)
+        return moved;
+    for (const auto& pair : parameters) {
+        if (pair.first != EditKey::CropAndRotation)
+            continue;
+        MediaParams changes;
+        changes.setValue(EditKey::CropAndRotation, pair.second);
+        for (const QModelIndex& index : selectedIndexes()) {
+            const auto image = std::dynamic_pointer_cast<ImageMediaItem>(m_model->mediaItem(index));
+            if (!image)
+                continue;
+            const MediaParams values = filter->RemapForCrop(*image, changes);
+            bool any = !values.global().values.isEmpty();
+            for (int i = 0; i < values.layerCount() && !any; ++i)
+                any = !values.layer(i).values.isEmpty();
+            if (any)
+                moved.append(qMakePair(MediaItemPtr(image), values));
+        }
+    }
+    return moved;
+}
+
+void FilterWindow::takeMovedValues(const MediaParams& moved)
+{
+    // The window's edit and the controls of the current layer follow.
+    const int current = m_currentParams.currentLayerIndex();
+    const QHash<int, QVariant>& global = moved.global().values;
+    for (auto it = global.cbegin(); it != global.cend(); ++it) {
+        m_currentParams.setValue(it.key(), it.value());
+        pushParameter(it.key(), it.value(), false);
+    }
+    for (int i = 0; i < moved.layerCount() && i < m_currentParams.layerCount(); ++i) {
+        const QHash<int, QVariant>& values = moved.layer(i).values;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            m_currentParams.setValue(i, it.key(), it.value());
+            if (i == current)
+                pushParameter(it.key(), it.value(), false);
+        }
     }
 }
 

@@ -17,10 +17,12 @@
 #include "MediaParams.h"
 #include "ProgressUpdateSink.h"
 #include "RenderParameters.h"
+#include "RenderPipeline.h"
 #include "SingleChannelImage.h"
 #include "TileRenderStageTask.h"
 
 #include <stdexcept>
+#include <vector>
 
 class ColorOverlayStage::ColorOverlayTask : public TileRenderStageTask
 {
@@ -87,20 +89,22 @@ void ColorOverlayStage::BuildGreyImage()
     ColorSpaceConversion const& conversion = ColorSpaceConversion::instance();
     int const first = S.organization.ColorStart();
     int const samples = S.organization.totalChannels;
+    int const width = A.Width();
+    std::vector<float> lch(size_t(width) * 3);
     for (int y = A.top; y < A.bottom; ++y)
-        for (int x = A.left; x < A.right; ++x)
+    {
+        auto const* row = static_cast<float const*>(S(Vector2<int>(A.left, y), first));
+        conversion.linearRGBToLCH(row, lch.data(), width, int(S.pixelStep), 3);
+        for (int i = 0; i < width; ++i)
         {
-            float const* px = static_cast<float const*>(S(Vector2<int>(x, y), first));
-            float lightness = 0.0f, chroma = 0.0f, hue = 0.0f;
-            conversion.ProPhotoToLCH(px, lightness, chroma, hue);
-            // On the 0..1 sample scale.
-            float const n = mode == 2 ? lightness / 100.0f : chroma / 200.0f;
-            auto* out = static_cast<float*>((*grey)(Vector2<int>(x, y), 0));
+            float const n = mode == 2 ? lch[size_t(i) * 3] : lch[size_t(i) * 3 + 1] * 0.5f;
+            auto* out = static_cast<float*>((*grey)(Vector2<int>(A.left + i, y), 0));
             for (int c = 0; c < samples; ++c)
                 out[c * grey->channelStep] = n;
             if (S.organization.hasAlpha)
                 out[S.organization.AlphaIndex() * grey->channelStep] = 1.0f;
         }
+    }
     greyImage = grey;
 }
 
@@ -139,10 +143,11 @@ std::vector<std::shared_ptr<RenderStageTask>> ColorOverlayStage::DivideIntoTasks
     }
 
     std::shared_ptr<BFImageBuffer> source;
+    std::shared_ptr<BFImageBuffer> const working = pipeline ? pipeline->WorkingImage() : nullptr;
     if (IsWorkingFloat(P.currentInput))
         source = P.currentInput;
-    else if (IsWorkingFloat(workingImage))
-        source = workingImage;
+    else if (IsWorkingFloat(working))
+        source = working;
     else
         return {};
     sourceImage = std::make_shared<BFImageBuffer>(*source);

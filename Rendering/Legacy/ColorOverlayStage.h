@@ -15,8 +15,9 @@ class BFImageBuffer;
 // image (mode 0, 4 and others), as the mask alone (1), or over a grey image
 // of the lightness (2) or of half the chroma (3). Colour, opacity and mode
 // come from the colour-range overlay settings of the display parameters.
-// One task per horizontal strip; the mask and grey image are made once per
-// stage run.
+// When the current input is not float ProPhoto the owning pipeline's working
+// image is shown instead. One task per horizontal strip; the mask and grey
+// image are made once per stage run.
 class ColorOverlayStage : public RenderStage
 {
 public:
@@ -27,10 +28,6 @@ public:
                                                                   RenderParameters* parameters) override;
 
     class ColorOverlayTask;
-
-    // The float working image to fall back on when the current input is not
-    // one (empty: none).
-    std::shared_ptr<BFImageBuffer> workingImage;
 
     std::shared_ptr<BFImageBuffer> sourceImage;
     QColor overlayColor;

@@ -4,6 +4,7 @@
 #include "ColorManager.h"
 #include "LogToConsole.h"
 #include "MediaParams.h"
+#include "OrientationGeometry.h"
 #include "PipelineRunRequest.h"
 #include "ProcessOverlayPipeline.h"
 #include "ProgressAbortWrapper.h"
@@ -52,10 +53,11 @@ std::shared_ptr<BFImageBuffer> RunProcessOverlayPipeline(const std::shared_ptr<B
 
     try
     {
-        // Leaving colour space 5000 drops an embedded profile. The pixel
-        // layout carries no orientation code, so there is none to reset.
+        // Leaving colour space 5000 drops an embedded profile. The overlay
+        // comes out turned, so it is upright whatever the source said.
         PixelOrganization organization = source->organization;
         organization.SetColorSpace(ColorManager::kProPhotoRGB);
+        SetOrientation(organization, 1);
         auto destination = std::make_shared<BFImageBuffer>(organization, outputArea, 2, false);
 
         auto pipeline = std::make_shared<ProcessOverlayPipeline>();

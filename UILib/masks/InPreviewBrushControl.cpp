@@ -2,6 +2,8 @@
 // reports the mask back, and the whole-mask commands.
 #include "InPreviewBrushControl.h"
 
+#include "IsLayerMaskEmpty.h"
+
 #include "PreviewItem.h"
 
 #include "Analytics.h"
@@ -360,13 +362,7 @@ void InPreviewBrushControl::setShowPinsPolicy(int policy)
 
 bool InPreviewBrushControl::isLayerMaskEmpty(int layer, const MediaParams& edit)
 {
-    if (!edit.isValidLayerIndex(layer))
-        return false;
-    const QVariant value = edit.layer(layer).values.value(kStrokes);
-    if (!value.isValid())
-        return false;
-    const StrokeList list = StrokeList::fromVariant(value);
-    return list.isEmpty() && !list.isInverted();
+    return IsLayerMaskEmpty(layer, edit);
 }
 
 void InPreviewBrushControl::transformLayerMaskOrientation(MediaParams& edit, bool turnA, bool turnB, bool mirrorA,

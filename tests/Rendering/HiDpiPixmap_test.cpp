@@ -84,3 +84,17 @@ TEST_F(HiDpiPixmapTest, OneArgumentFormUsesTheApplicationRatio)
     EXPECT_EQ(loadHiDpiPixmap(path).width(), ratio > 1.0 ? 8 : 4);
 }
 }  // namespace
+
+// The plain form loads for the ratio of the main window's screen, which the
+// application tells as the window moves between screens.
+TEST_F(HiDpiPixmapTest, PlainFormFollowsTheMainWindowsScreen)
+{
+    const QString path = write("moved.png", 4);
+    write("moved@2x.png", 8);
+    for (const auto& [ratio, width] : {std::pair<qreal, int>{2.0, 8}, {1.0, 4}, {2.0, 8}})
+    {
+        setHiDpiPixmapRatio(ratio);
+        EXPECT_EQ(loadHiDpiPixmap(path).width(), width) << ratio;
+    }
+    setHiDpiPixmapRatio(1.0);
+}

@@ -1,6 +1,7 @@
 #include "RenderManager.h"
 
 #include "FakeRequestServer.h"
+#include "FourCharCode.h"
 #include "MediaItem.h"
 
 #include <QImage>
@@ -309,3 +310,23 @@ TEST_F(RenderManagerTest, EnabledSwitchSurvivesARestart)
     restarted.setEnabled(true);
 }
 }  // namespace
+
+TEST_F(RenderManagerTest, DisplayParamsComeFromTheMediaCachesSource)
+{
+    ImageMediaItemPtr const current = makeItem();
+    ImageMediaItemPtr const other = makeItem();
+    EXPECT_EQ(manager->displayParams(current).displayMode(), DisplayParams().displayMode());
+    server.setDisplayParamsSource([current](const ImageMediaItemPtr& item) {
+        DisplayParams params;
+        if (item == current)
+        {
+            params.setDisplayMode(64);
+            params.setValues({{fourCharCode("PDls"), 2}});
+        }
+        return params;
+    });
+    EXPECT_EQ(manager->displayParams(current).displayMode(), 64);
+    EXPECT_EQ(manager->displayParams(current).layerToShow(), 2);
+    EXPECT_EQ(manager->displayParams(other).displayMode(), DisplayParams().displayMode());
+    EXPECT_EQ(manager->displayParams(other).layerToShow(), DisplayParams().layerToShow());
+}

@@ -77,6 +77,27 @@ TEST_F(FilterTest, BaseRegistrationFollowsTheSubclassAnswers)
     registerEditParameters();
 }
 
+// Saved edits keep five of the base values; the rest belong to one run or
+// travel as the setting's information.
+TEST_F(FilterTest, BaseRegistrationMarksWhatSavedEditsKeep)
+{
+    m_filter.outputIntensity = 1;
+    m_filter.InitializeParameters();
+    const ParameterRegistry &registry = ParameterRegistry::instance();
+    struct Key
+    {
+        char code[5];
+        bool kept;
+    };
+    const Key keys[]{
+        {"NLnl", false}, {"Intn", true},  {"BFsf", false}, {"SEna", false}, {"SEca", false},
+        {"SEde", false}, {"SEus", true},  {"SEmo", true},  {"SEls", false}, {"SElc", false},
+        {"SEld", false}, {"RndS", true},  {"InOr", false}, {"CUla", true}};
+    for (const Key &key : keys)
+        EXPECT_EQ(registry.isPersistent(fourCharCode(key.code)), key.kept) << key.code;
+    registerEditParameters();
+}
+
 TEST_F(FilterTest, LocalisedTextsFallBackToEnglishThenPlainKey)
 {
     MediaParams edit;

@@ -1,5 +1,7 @@
 #include "BasicPanelStage.h"
 
+#include "RawTempTintSetup.h"
+
 #include "ActiveItemRenderCacheInterface.h"
 #include "BFImageBuffer.h"
 #include "DngCameraProfile.h"
@@ -113,9 +115,9 @@ TEST_F(BasicPanelStageTest, NameKeysAndCost)
     EXPECT_EQ(stage.RelativeCost(setup.parameters), 1.0);
     IntRect in;
     Vector2<int> size;
-    // Without clarity the defringe margin (4.5) is the widest.
+    // Without clarity the defringe stage's widest reach (33) is the widest.
     stage.RequiredInputArea(IntRect(100, 100, 200, 200), IntRect(), setup.parameters, size, in);
-    EXPECT_EQ(in, IntRect(96, 96, 204, 204));
+    EXPECT_EQ(in, IntRect(67, 67, 233, 233));
     set("CFcl", 100);
     EXPECT_EQ(stage.RelativeCost(setup.parameters), 11.0);
     stage.RequiredInputArea(IntRect(100, 100, 200, 200), IntRect(), setup.parameters, size, in);
@@ -411,6 +413,37 @@ BFImageBufferPtr MakeRawSource(IntRect const& area)
     org.SetColorSpace(1006);
     org.auxData.assign(bytes.begin(), bytes.end());
     return std::make_shared<BFImageBuffer>(org, area, 2);
+}
+
+// The raw base layer's matrix is the one the temperature and tint stage
+// converted the camera's values with, so that the headroom it measures is
+// that of the image it gets.
+TEST_F(BasicPanelStageTest, RawBaseLayerMatrixIsTheCameraToProPhotoMatrixOfTheWhite)
+{
+    set("BScn", true);
+    for (double temperature : {0.0, 25.0})
+    {
+        set("CFte", temperature);
+        BasicPanelStage stage(nullptr, 0);
+        RenderParameters& p = setup.parameters;
+        p.inputImage = MakeRawSource(area);
+        p.currentInput = MakeInput(area);
+        p.stageOutputArea = area;
+        p.taskCount = 2;
+        setup.setArea(area);
+        ActiveItemRenderCacheInterface cache;
+        ASSERT_EQ(stage.Process(p, std::make_shared<DummyProgressUpdateSink>(), cache).code, 0);
+
+        DngColorRender render;
+        auto const& bytes = p.inputImage->organization.auxData;
+        render.deserialize(std::vector<char>(bytes.begin(), bytes.end()));
+        DngVector white;
+        DngMatrix expected;
+        ASSERT_TRUE(RawTempTintSetup::Compute(render, temperature, 0.0, white, expected));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_DOUBLE_EQ(stage.dng.colorMatrix(r, c), expected(r, c)) << temperature << " " << r << c;
+    }
 }
 
 TEST_F(BasicPanelStageTest, RawBaseLayerUsesTheStoredColourRender)

@@ -285,6 +285,33 @@ TEST(DetailPanel, PreviewsDrawGrey)
     EXPECT_NEAR(At(*run.parameters.currentOutput, 20, 70, 0), 0.3f, 1e-5f);
 }
 
+// A radius or masking preview of another layer leaves this layer sharpened,
+// yet its output is ProPhoto on every route the step may take.
+TEST(DetailPanel, RadiusAndMaskPreviewsOfAnotherLayerTagEveryRouteProPhoto)
+{
+    enum Route { Ordinary, Straight, InPlace };
+    for (int mode : {4096, 2048})
+        for (Route route : {Ordinary, Straight, InPlace})
+        {
+            TestRun run(kFull, 2);
+            SetTypicalEdit(run);
+            if (route == Straight)
+                run.set("CFnr", false);
+            run.params.displayParams().setDisplayMode(mode);
+            run.params.displayParams().setValues({{fourCharCode("PDls"), 1}});
+            run.parameters.currentInput = MakeTextured(kFull);
+            run.parameters.currentInput->organization.SetColorSpace(1103);
+            run.parameters.currentOutput =
+                route == InPlace ? run.parameters.currentInput : MakeFloat(kFull);
+            ASSERT_EQ(RunDetailPanel(&run.stage, run.parameters, false, nullptr,
+                                     std::make_shared<DummyProgressUpdateSink>(), run.cache)
+                          .code,
+                      0)
+                << mode << " " << route;
+            EXPECT_EQ(run.parameters.currentOutput->organization.colorSpace, 1003) << mode << " " << route;
+        }
+}
+
 TEST(DetailPanel, AbortAndOutOfMemoryReachTheCaller)
 {
     {

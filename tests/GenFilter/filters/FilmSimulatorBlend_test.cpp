@@ -1,5 +1,7 @@
 #include "FilmSimulatorBlend.h"
 
+#include "BlendThroughMask.h"
+
 #include "BFImageBuffer.h"
 
 #include <gtest/gtest.h>
@@ -165,4 +167,39 @@ TEST(FilmSimulatorBlend, StripsGiveTheWholeImageResult)
                 for (int c = 0; c < 4; ++c)
                     ASSERT_EQ(at(tiled, x, y, c), at(whole, x, y, c)) << strips << " strips at " << x << "," << y;
     }
+}
+
+// The layer blender's entry mixes by the same rule: a mask partly outside
+// the area, samples up to above full scale, both outside rules and two
+// opacities give the same bits, a sample above 32768 counting as full.
+TEST(FilmSimulatorBlend, LayerBlenderEntryMixesByTheSameRule)
+{
+    BFImageBuffer upper = floats(3, true, kArea, 0.0f);
+    BFImageBuffer const lower = floats(3, true, kArea, 0.25f);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (int c = 0; c < 4; ++c)
+                *TypedSample<float>(upper, x, y, c) = 0.5f + 0.05f * float(x) + 0.01f * float(y + c);
+    BFImageBuffer m = mask(IntRect(6, 2, 10, 4), 0);
+    uint16_t const samples[] = {0, 16384, 32768, 40000};
+    for (int y = 2; y < 4; ++y)
+        for (int x = 6; x < 10; ++x)
+            *TypedSample<uint16_t>(m, x, y, 0) = samples[(x - 6 + y) % 4];
+    for (bool outsideFull : {false, true})
+        for (float opacity : {1.0f, 0.5f})
+        {
+            BFImageBuffer viaBlender = floats(3, true, kArea, -1.0f);
+            BFImageBuffer direct = floats(3, true, kArea, -1.0f);
+            BlendThroughMask(upper, lower, &m, kEverywhere, outsideFull, 0, opacity, viaBlender);
+            blendThroughMask(upper, lower, &m, kEverywhere, outsideFull, opacity, direct);
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < 8; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        EXPECT_EQ(at(viaBlender, x, y, c), at(direct, x, y, c)) << x << "," << y << "," << c;
+            // (7, 2) holds 40000: full weight, as 32768 would give.
+            float const l = at(lower, 7, 2), u = at(upper, 7, 2);
+            EXPECT_FLOAT_EQ(at(viaBlender, 7, 2), l + (u - l) * opacity);
+        }
+    BFImageBuffer grey = floats(1, false, kArea, 0.0f);
+    EXPECT_THROW(BlendThroughMask(upper, lower, &m, kEverywhere, false, 0, 1.0f, grey), std::invalid_argument);
 }

@@ -1,15 +1,21 @@
 #include "LumivaneFilter.h"
 
+#include "BrushStroke.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "ImageMediaItem.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
 #include "MediaParamsServices.h"
+#include "MultipleRegions.h"
 #include "ParameterRegistry.h"
+#include "SingleLayer.h"
+#include "SpotFixInfoList.h"
+#include "StrokeList.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -134,6 +140,31 @@ TEST_F(LumivaneFilterTest, ColourConverterGetsEightNumbers)
     EXPECT_EQ(params.value(fourCharCode("BWcc"), 1).toString(), QStringLiteral("1 2 3 4 5 6 0 0"));
 }
 
+// Overlay layers of old edits lose the quarter-turn flag of their 17th field,
+// and every upgrade leaves overlay layers in the current text form.
+TEST_F(LumivaneFilterTest, UpgradesRewriteOverlayLayers)
+{
+    SingleLayer turned;
+    turned.filePath = QStringLiteral("paper.jpg");
+    turned.quarterTurnFlag = true;
+    MediaParams params;
+    params.appendLayer();
+    params.setValue(1, fourCharCode("TDLy"), turned.toString());
+    filter.UpgradeTo20180901(params);
+    SingleLayer read;
+    read.fromString(params.value(fourCharCode("TDLy"), 1).toString());
+    EXPECT_FALSE(read.quarterTurnFlag);
+    EXPECT_EQ(read.filePath, QStringLiteral("paper.jpg"));
+
+    // An older, shorter text form comes back whole.
+    QStringList fields = turned.toString().split(SingleLayer::separator);
+    ASSERT_GT(fields.size(), 18);
+    QStringList const shorter = fields.mid(0, 18);
+    params.setValue(0, fourCharCode("TBLy"), shorter.join(SingleLayer::separator));
+    filter.FinishUpgrade(params);
+    EXPECT_EQ(params.value(fourCharCode("TBLy"), 0).toString().split(SingleLayer::separator).size(), fields.size());
+}
+
 TEST_F(LumivaneFilterTest, FirstUpgradeResetsSmoothingAndGlobalValues)
 {
     MediaParams params;
@@ -253,6 +284,46 @@ TEST_F(LumivaneFilterTest, NewCropMovesTheTextureCentre)
     ImageMediaItem unknown(QUuid::createUuid(), 3, 1, QSize(-1, -1));
     unknown.params().setValue(0, fourCharCode("TLcp"), QStringLiteral("0.25 0.5"));
     EXPECT_FALSE(filter.RemapForCrop(unknown, changes).layer(0).values.contains(fourCharCode("TLcp")));
+}
+
+// A new crop moves what is drawn on the picture with it: brushed masks, spot
+// fixes and blur regions of every layer, not only the texture centre.
+TEST_F(LumivaneFilterTest, NewCropMovesStrokesSpotFixesAndBlurRegions)
+{
+    ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(600, 400));
+    MediaParams& edit = item.params();
+    edit.appendLayer();
+    BrushStroke brush(QPolygonF({QPointF(0.25, 0.5)}));
+    brush.setWidth(0.1);
+    StrokeList strokes(false);
+    strokes.addStroke(brush);
+    edit.setValue(1, EditKey::BrushStrokes, QVariant::fromValue(strokes));
+    SpotFixInfo fix;
+    fix.setStroke(BrushStroke(QPolygonF({QPointF(0.25, 0.5)})), QPointF(0.125, 0.5), QSize(600, 400));
+    edit.setValue(0, EditKey::SpotHeal, QVariant::fromValue(SpotFixInfoList(QList<SpotFixInfo>{fix})));
+    MultipleRegions regions;
+    edit.setValue(0, fourCharCode("BKre"), regions.toString());
+
+    MediaParams changes;
+    changes.setValue(0, EditKey::CropAndRotation, QStringLiteral("{0,0,0,0.5,1}"));
+    MediaParams const moved = filter.RemapForCrop(item, changes);
+    ASSERT_GE(moved.layerCount(), 2);
+    EXPECT_FALSE(moved.value(fourCharCode("BKre"), 0).toString().isEmpty());
+
+    StrokeList const movedStrokes = StrokeList::fromVariant(moved.layer(1).values.value(EditKey::BrushStrokes));
+    ASSERT_EQ(movedStrokes.count(), 1);
+    auto const& movedBrush = static_cast<const BrushStroke&>(*movedStrokes.strokes().first());
+    EXPECT_NEAR(movedBrush.points().first().x(), 0.5, 1e-4);
+    EXPECT_NEAR(movedBrush.points().first().y(), 0.5, 1e-4);
+    // The diagonal shrinks from 721 to 500 pixels: a width of the old frame
+    // grows by that ratio.
+    EXPECT_NEAR(movedBrush.width(), 0.1 * std::hypot(600.0, 400.0) / 500.0, 1e-4);
+
+    SpotFixInfoList const movedFixes = moved.value(EditKey::SpotHeal, 0).value<SpotFixInfoList>();
+    ASSERT_EQ(movedFixes.size(), 1);
+    EXPECT_NEAR(movedFixes.first().stroke().points().first().x(), 0.5, 1e-4);
+    // The item's own edit is left as it was.
+    EXPECT_EQ(StrokeList::fromVariant(edit.layer(1).values.value(EditKey::BrushStrokes)), strokes);
 }
 
 TEST_F(LumivaneFilterTest, ResetClearsTheCurrentLayerToDefaults)

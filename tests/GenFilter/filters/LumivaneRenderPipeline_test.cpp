@@ -1,5 +1,6 @@
 #include "LumivaneRenderPipeline.h"
 
+#include "BFImageBuffer.h"
 #include "BlockSizeForMemory.h"
 #include "EditParameterKeys.h"
 #include "FakeFilterHost.h"
@@ -9,6 +10,7 @@
 #include "MemoryRenderCache.h"
 #include "RenderParameters.h"
 #include "RenderStage.h"
+#include "StrokeList.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,74 @@ TEST_F(LumivaneRenderPipelineTest, StageListsFollowPurposeEngineVersionAndTransf
         EXPECT_EQ(builtNames(pipeline), availableOnly(c.expected)) << c.what;
         for (size_t i = 0; i < pipeline.stages.size(); ++i)
             EXPECT_EQ(pipeline.stages[i]->index, int(i)) << c.what;
+    }
+}
+
+// A sharpening display of a layer whose mask covers nothing shows that
+// layer's base image: no white balance, detail or basic panel for it.
+TEST_F(LumivaneRenderPipelineTest, SharpeningDisplayOfAnEmptyMaskSkipsTheLayersAdjustments)
+{
+    for (const char* mode : {"PVsa", "PVsm", "PVsr"})
+    {
+        StageListCase const c{mode, mode, 2, 4, 1, 0, -1, {}};
+        MediaParams params = editFor(c);
+        params.setValue(1, fourCharCode("BRst"), QVariant::fromValue(StrokeList(false)));
+        LumivaneRenderPipeline pipeline(0);
+        pipeline.BuildStages(params, 0);
+        QStringList const expected = QStringList{"Unpack0"} + layerList(0, true, false, false, "LayerBlender0") +
+                                     QStringList{"GenerateBaseLayer1", "MaskGen1", "LayerBlender1", "Pack99"};
+        EXPECT_EQ(builtNames(pipeline), expected) << mode;
+    }
+}
+
+// The stages whose results a later render may start from.
+TEST_F(LumivaneRenderPipelineTest, StageSetSaysWhichResultsMayBeCached)
+{
+    QHash<QString, bool> const cacheable{{"Unpack", true},         {"GenerateBaseLayer", true},
+                                         {"BasicPanel", true},     {"Bokeh", true},
+                                         {"LumivaneRender", true}, {"SetLayerImageMask", false},
+                                         {"LayerBlender", true},   {"Pack", false}};
+    StageListCase const c{"", "BKpp", 2, 4, 0, 11, -1, {}};
+    LumivaneRenderPipeline pipeline(0);
+    pipeline.BuildStages(editFor(c), c.kind);
+    QSet<QString> seen;
+    for (auto const& stage : pipeline.stages)
+        if (cacheable.contains(stage->name))
+        {
+            seen.insert(stage->name);
+            EXPECT_EQ(stage->cacheable, cacheable.value(stage->name)) << stage->cacheName().toStdString();
+        }
+    EXPECT_EQ(seen.size(), cacheable.size());
+}
+
+// The colour-range display falls back on the pipeline's float working image
+// when the image rendered so far is not one.
+TEST_F(LumivaneRenderPipelineTest, ColourRangeDisplayShowsTheWorkingImageOfItsPipeline)
+{
+    StageListCase const c{"", "PVce", 1, 4, 0, 0, -1, {}};
+    MediaParams params = editFor(c);
+    LumivaneRenderPipeline pipeline(0);
+    pipeline.BuildStages(params, 0);
+    std::shared_ptr<RenderStage> overlay;
+    for (auto const& stage : pipeline.stages)
+        if (stage->name == QLatin1String("ColorOverlay"))
+            overlay = stage;
+    ASSERT_TRUE(overlay);
+
+    IntRect const area(0, 0, 8, 6);
+    PixelOrganization organization(ColorModelRGB, 3, false);
+    organization.SetColorSpace(1003);
+    auto const sixteenBit = std::make_shared<BFImageBuffer>(organization, area, 2);
+    RenderParameters p;
+    p.params = &params;
+    p.stageOutputArea = area;
+    for (bool working : {false, true})
+    {
+        pipeline.workingImage = working ? std::make_shared<BFImageBuffer>(organization, area, 4) : nullptr;
+        p.currentInput = sixteenBit;
+        p.currentOutput = nullptr;
+        EXPECT_EQ(overlay->DivideIntoTasks(2, &p).empty(), !working) << working;
+        EXPECT_EQ(p.currentOutput != nullptr, working) << working;
     }
 }
 

@@ -215,6 +215,41 @@ TEST_F(LumivaneRenderStageTest, PlainBlackAndWhiteIsGreyInAllThreeChannels)
         }
 }
 
+// Colour film is only its own code: every other film mode, text included,
+// renders black and white, and only the two codes make main tasks.
+TEST_F(LumivaneRenderStageTest, EveryFilmModeButColourFilmIsBlackAndWhite)
+{
+    struct Case
+    {
+        const char* what;
+        QVariant mode;
+        bool blackAndWhite;
+        bool mainTasks;
+    };
+    Case const cases[] = {
+        {"e4bw", fourCharCode("e4bw"), true, true},
+        {"e4cf", fourCharCode("e4cf"), false, true},
+        {"unknown code", fourCharCode("xxxx"), true, false},
+        {"text", QStringLiteral("film"), true, false},
+    };
+    for (Case const& c : cases)
+    {
+        setup.edit.setValue(fourCharCode("FiMO"), c.mode);
+        auto const image = render(2);
+        ASSERT_TRUE(image) << c.what;
+        bool grey = true;
+        for (int y = kOutput.top; y < kOutput.bottom; y += 7)
+            for (int x = kOutput.left; x < kOutput.right; x += 5)
+                grey = grey && at(*image, x, y, 0) == at(*image, x, y, 1) && at(*image, x, y, 0) == at(*image, x, y, 2);
+        EXPECT_EQ(grey, c.blackAndWhite) << c.what;
+
+        LumivaneRenderStage stage(nullptr, 0);
+        setup.parameters.currentOutput = scene(kOutput);
+        EXPECT_EQ(stage.RelativeCost(setup.parameters) == 2.0, c.blackAndWhite) << c.what;
+        EXPECT_EQ(!stage.DivideIntoTasks(4, &setup.parameters).empty(), c.mainTasks) << c.what;
+    }
+}
+
 TEST_F(LumivaneRenderStageTest, DamagedSlidersStillRenderNumbers)
 {
     set("CGst", 1e12);

@@ -121,3 +121,37 @@ TEST_F(ShowLayerMaskStageTest, WithoutAFloatProPhotoImageThePreviewStaysAsItIs)
     display.pipeline.baseImage = makeTestImage(kArea, 4, ColorManager::kProPhotoRGB);
     EXPECT_TRUE(display.show(0, true));
 }
+
+TEST_F(ShowLayerMaskStageTest, OverlayColourAndOpacityFollowTheSwitchAndMode)
+{
+    struct Case
+    {
+        bool greySwitch;
+        int mode;
+        QColor colour;
+        float opacity;
+    };
+    QColor const hue = QColor::fromHsvF(0.5, 1.0, 1.0, 1.0);
+    QColor const grey = QColor::fromRgbF(0.25, 0.25, 0.25, 1.0);
+    Case const cases[] = {
+        {false, 0, hue, 0.3f}, {false, 1, hue, 0.3f}, {true, 1, Qt::white, 1.0f}, {true, 2, hue, 0.3f},
+        {true, 3, hue, 0.3f},  {true, 0, grey, 0.6f},  {true, 4, grey, 0.6f},
+    };
+    for (Case const& c : cases)
+    {
+        DisplayParams::ColorRangeOverlay settings;
+        settings.greySwitch = c.greySwitch;
+        settings.mode = c.mode;
+        settings.hue = 0.5f;
+        settings.greyLevel = 0.25f;
+        settings.colorOpacity = 0.3f;
+        settings.greyOpacity = 0.6f;
+        MediaParams params;
+        params.displayParams().setColorRangeOverlay(settings);
+        LumivaneRenderPipeline pipeline(0);
+        ShowLayerMaskStage const stage(&pipeline, params.displayParams());
+        EXPECT_EQ(stage.overlayColor, c.colour) << c.greySwitch << " " << c.mode;
+        EXPECT_FLOAT_EQ(stage.overlayOpacity, c.opacity) << c.greySwitch << " " << c.mode;
+        EXPECT_EQ(stage.maskDisplayMode, c.mode);
+    }
+}

@@ -4,9 +4,13 @@
 // receiver's state says so. A new user folder moves the preset library, the
 // shared settings and the watermark images.
 #include "BaseGraphicsApplication.h"
+#include "BrushStroke.h"
 #include "ControlPanel.h"
+#include "CreateGeneralFilter.h"
 #include "DockMaster.h"
+#include "EditParameterKeys.h"
 #include "GeneralPreferences.h"
+#include "ImageMediaItem.h"
 #include "LumivaneWindow.h"
 #include "MainGraphicsView.h"
 #include "MainView.h"
@@ -22,6 +26,7 @@
 #include "SettingsManager.h"
 #include "SettingsWidget.h"
 #include "SharedSettings.h"
+#include "StrokeList.h"
 #include "WatermarkPresetManager.h"
 #include "WindowConfiguration.h"
 #include "WindowPresets.h"
@@ -264,3 +269,25 @@ TEST_F(LumivaneWindowUserFolder, ANewUserFolderMovesThePresetsSettingsAndWaterma
 }
 
 } // namespace
+
+// A new crop set from the controls moves the brushed mask of the image with
+// it, as the whole-edit filter remaps it.
+TEST_F(LumivaneWindowWiring, ANewCropMovesTheBrushedMask)
+{
+    const std::unique_ptr<IGeneralFilter> general = CreateGeneralFilter(0);
+    ASSERT_TRUE(general);
+    LumivaneWindow& window = w_.window;
+    BrushStroke brush(QPolygonF({ QPointF(0.25, 0.5) }));
+    StrokeList strokes(false);
+    strokes.addStroke(brush);
+    window.OnUIParameterChanged(EditKey::BrushStrokes, QVariant::fromValue(strokes));
+    window.OnUIParameterChanged(EditKey::CropAndRotation, QStringLiteral("{0,0,0,0.5,1}"));
+
+    const auto image = std::dynamic_pointer_cast<ImageMediaItem>(window.currentMediaItem());
+    ASSERT_TRUE(image);
+    const StrokeList moved = StrokeList::fromVariant(image->params().value(EditKey::BrushStrokes));
+    ASSERT_EQ(moved.count(), 1);
+    const auto& stroke = static_cast<const BrushStroke&>(*moved.strokes().first());
+    EXPECT_NEAR(stroke.points().first().x(), 0.5, 1e-3);
+    EXPECT_NEAR(stroke.points().first().y(), 0.5, 1e-3);
+}

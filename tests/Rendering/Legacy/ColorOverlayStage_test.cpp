@@ -281,3 +281,14 @@ TEST(ColorOverlayStage, ModeTwoTintsAGreyImageOfTheLightness)
     // White has lightness 100: the grey image is 1, tinted 30 % towards red.
     ExpectPixel(At(*run.p.currentOutput, 2, 1), Rgba{1.0f, 0.7f, 0.7f, 1.0f}, "mode 2");
 }
+
+TEST(ColorOverlayStage, ModeTwoGreyIsTheLightnessOfTheSamplesAsLinear)
+{
+    // L* of a linear 0.5 grey: 116 * 0.5^(1/3) - 16 = 76.07.
+    auto source = MakeSource(IntRect(0, 0, 3, 2), [](int, int) { return Rgba{0.5f, 0.5f, 0.5f, 1.0f}; });
+    OverlayRun run(source);
+    run.SetOverlay(2);
+    run.Go(2);
+    float const n = 0.7607f;
+    ExpectPixel(At(*run.p.currentOutput, 1, 1), Rgba{n + (1.0f - n) * 0.3f, n * 0.7f, n * 0.7f, 1.0f}, "grey 0.5");
+}

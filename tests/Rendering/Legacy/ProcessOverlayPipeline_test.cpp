@@ -1,4 +1,5 @@
 #include "OrientationForRotationAngle.h"
+#include "OrientationGeometry.h"
 #include "ProcessOverlayPipeline.h"
 #include "ProgressAbortWrapper.h"
 #include "RunProcessOverlayPipeline.h"
@@ -206,6 +207,18 @@ TEST(RunProcessOverlayPipeline, SixteenBitProPhotoSourceIsCopiedUnchanged)
         for (int x = 0; x < 5; ++x)
             for (int c = 0; c < 3; ++c)
                 EXPECT_EQ(sample16(*result, x, y, c), sample16(*source, x, y, c));
+}
+
+TEST(RunProcessOverlayPipeline, ResultIsUprightWhateverTheSourceSays)
+{
+    for (int code : {0, 3, 6, 8})
+    {
+        BFImageBufferPtr const source = numberedSource(4, 2);
+        SetOrientation(source->organization, 6);
+        BFImageBufferPtr const result = turn(source, code);
+        ASSERT_TRUE(result) << code;
+        EXPECT_EQ(OrientationOf(result->organization), 1) << code;
+    }
 }
 
 TEST(RunProcessOverlayPipeline, EightBitSourceIsConvertedToSixteenBitProPhoto)
