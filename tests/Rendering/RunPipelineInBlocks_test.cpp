@@ -184,8 +184,9 @@ TEST(RunPipelineInBlocks, AHandedOverSourceIsFreedOnceTheFirstStageMadeItsImage)
             EXPECT_FALSE(readOnce.value("Gain" + QString::number(b))) << "block " << b;
         }
         EXPECT_EQ(watched.expired(), freed);
-        if (!watched.expired())
+        if (!watched.expired()) {
             EXPECT_TRUE(SameSamples(*watched.lock(), *untouched));
+        }
         if (!c.release) {
             // The same request once more: the same source, the same result.
             auto again = MakeFloatImage(untouched->area, -1.0f);

@@ -54,8 +54,9 @@ protected:
 
     void TearDown() override
     {
-        if (session_.isRunning())
+        if (session_.isRunning()) {
             EXPECT_TRUE(session_.end()) << session_.endFailure().toStdString();
+        }
     }
 
     void click(int position)

@@ -575,8 +575,9 @@ TEST_F(BasicPanelTest, EverySliderHasTheRangeDecimalsAndStepsOfItsRow)
         const double positions = std::pow(10.0, row.decimals);
         EXPECT_EQ(slider->slider()->minimum(), int(row.minimum * positions));
         EXPECT_EQ(slider->slider()->maximum(), int(row.maximum * positions));
-        if (!row.integer)
+        if (!row.integer) {
             EXPECT_EQ(slider->editBox()->decimals(), row.decimals);
+        }
         EXPECT_DOUBLE_EQ(slider->editBox()->step(), row.editStep);
         EXPECT_DOUBLE_EQ(slider->smallStep(), row.small);
         EXPECT_DOUBLE_EQ(slider->normalStep(), row.normal);
