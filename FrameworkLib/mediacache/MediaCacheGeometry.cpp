@@ -122,7 +122,7 @@ BFImageBufferPtr MediaCache::cachedImageFor(const std::shared_ptr<ImageMediaItem
 {
     if (!item)
         return {};
-    const MediaParams& edit = item->params();
+    const MediaParams& edit = item->renderedParams();
     const bool rendered = item->fileType() != 1
         && (item->isDetachedCopy() || (request.applyCurrentEdit && JobProcessor::editChangesPixels(edit)));
     ImageCacheLane& lane = rendered ? m_renderedLane : m_sourceLane;

@@ -76,7 +76,13 @@ bool MediaCache::submitRequest(const std::shared_ptr<ImageMediaItem>& item, cons
     if (item->fileType() == 1) {
         request.applyCurrentEdit = false;
     } else if (request.applyCurrentEdit) {
-        request.params = std::make_shared<const MediaParams>(item->params());
+        if (item->hasHoverParams()) {
+            MediaParams hovered = item->renderedParams();
+            hovered.displayParams() = displayParams;
+            request.params = std::make_shared<const MediaParams>(hovered);
+        } else {
+            request.params = std::make_shared<const MediaParams>(item->params());
+        }
         if (!request.presetName.isEmpty()) {
             MediaParams preset;
             if (SettingsManager* settings = SettingsManager::instance())

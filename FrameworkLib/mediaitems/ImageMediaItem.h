@@ -12,6 +12,8 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 class CameraProfileManager;
 
 // An image item: its media file's type (the catalog's FileType) and the two
@@ -110,6 +112,14 @@ public:
     MediaParams &params() { return m_params; }
     void setParams(const MediaParams &params) { m_params = params; }
 
+    // An edit renders show in place of params() while a hover preview of a
+    // setting lasts. Never stored: the catalog and sidecars see params().
+    // Copies of the item made for a render carry it along.
+    void setHoverParams(std::shared_ptr<const MediaParams> params) { m_hoverParams = std::move(params); }
+    bool hasHoverParams() const { return m_hoverParams != nullptr; }
+    // The edit a render of the item shows.
+    const MediaParams &renderedParams() const { return m_hoverParams ? *m_hoverParams : m_params; }
+
     // The edit history whose current edit is params(); setting it sets both.
     const MediaParamsHistory &history() const { return m_history; }
     void setHistory(const MediaParamsHistory &history)
@@ -156,6 +166,7 @@ private:
     QString m_folder;
     QSize m_croppedSize;
     MediaParams m_params;
+    std::shared_ptr<const MediaParams> m_hoverParams;
     MediaParamsHistory m_history;
     ImageMediaItemMetadata m_metadata;
     // The white of the camera's own profile, worked out once.

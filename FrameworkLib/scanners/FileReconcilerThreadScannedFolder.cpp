@@ -13,6 +13,7 @@
 #include "StringUtils.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -52,7 +53,20 @@ constexpr int kValidityOldScanner = 2;
 
 // The first candidate sidecar of the file that the listing holds; consumes
 // it. Null time when there is none.
-QDateTime takeSidecar(const FilePathString& media, FileScanRequest::SidecarEntries& sidecars, int* kind)
+// The base names of the listing's raw and HEIF files: a base-name sidecar
+// beside one of them is the raw's, not a JPEG's of that name.
+QSet<QString> rawBaseNames(const Entries& files)
+{
+    QSet<QString> names;
+    for (const Util::FileEntry& entry : files) {
+        if (BFXmpPathInfo::isRawOrHeifType(fileTypeForPath(entry.path.fileName())))
+            names.insert(entry.path.baseName());
+    }
+    return names;
+}
+
+QDateTime takeSidecar(const FilePathString& media, FileScanRequest::SidecarEntries& sidecars,
+                      const QSet<QString>& rawNames, int* kind)
 {
     QDateTime found;
     // Most folders hold no sidecar at all: then no candidate path is made.
@@ -68,6 +82,9 @@ QDateTime takeSidecar(const FilePathString& media, FileScanRequest::SidecarEntri
     BFXmpPathInfo::forEachXmpPath(media, listed, [&](const FilePathString& candidate, BFXmpPathInfo::BFXmpVersion version) {
         auto list = sidecars.find(int(version));
         if (list == sidecars.end())
+            return true;
+        if (version == BFXmpPathInfo::XmpBaseName && rawNames.contains(media.baseName()) &&
+            BFXmpPathInfo::yieldsBaseNameSidecar(fileTypeForPath(media.fileName())))
             return true;
         const int index = findEntry(list.value(), candidate);
         if (index < 0)
@@ -87,6 +104,7 @@ void FileReconcilerThread::reconcileScannedFolder(FolderReconcileRequest req)
     const auto* d = req.folderData();
     Entries files = d->scannedFiles;
     sortEntries(files);
+    const QSet<QString> rawNames = rawBaseNames(files);
     FileScanRequest::SidecarEntries sidecars = d->scannedSidecars;
     for (auto it = sidecars.begin(); it != sidecars.end(); ++it)
         sortEntries(it.value());
@@ -157,7 +175,7 @@ void FileReconcilerThread::reconcileScannedFolder(FolderReconcileRequest req)
             continue;
         }
         int kind = BFXmpPathInfo::XmpNone;
-        QDateTime listed = takeSidecar(m.path(), sidecars, &kind);
+        QDateTime listed = takeSidecar(m.path(), sidecars, rawNames, &kind);
         if (kind == BFXmpPathInfo::XmpNone)
             continue;
         if (kind == BFXmpPathInfo::XmpCurrentVersion && seconds(listed) < seconds(m.sidecarLastModified()))
@@ -188,7 +206,7 @@ void FileReconcilerThread::reconcileScannedFolder(FolderReconcileRequest req)
     MediaFileList newFiles;
     for (const Util::FileEntry& entry : qAsConst(files)) {
         int kind = BFXmpPathInfo::XmpNone;
-        const QDateTime sidecarTime = takeSidecar(entry.path, sidecars, &kind);
+        const QDateTime sidecarTime = takeSidecar(entry.path, sidecars, rawNames, &kind);
         MediaFile file(entry.path);
         file.setFileType(fileTypeForPath(entry.path.fileName()));
         file.setLastModified(entry.modified);

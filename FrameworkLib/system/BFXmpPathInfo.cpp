@@ -81,11 +81,6 @@ bool hasType(const QString& path, mode_t type)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & S_IFMT) == type;
 }
 
-bool isRawOrHeif(int type)
-{
-    return type == 1 || type == 2 || type == 10;
-}
-
 // Whether `folder` (absolute, without a trailing '/') is the sidecar folder
 // of a major version: its name is that version's product name and its
 // parent's name that version's company folder.
@@ -149,6 +144,9 @@ BFXmpPathInfo::BFXmpPathInfo(const FilePathString& mediaPath)
                 : hasType(candidate.toString(), S_IFREG);
             if (!regular)
                 return true;
+            if (version == XmpBaseName && yieldsBaseNameSidecar(fileTypeForPath(mediaPath.fileName())) &&
+                hasRawOrHeifSibling(mediaPath))
+                return true;
             found = candidate;
             foundVersion = version;
             return false;
@@ -190,7 +188,8 @@ void BFXmpPathInfo::walkCandidates(const FilePathString& mediaPath, const std::f
             return;
     }
     // Last, for every type: raw tools write IMG.xmp beside IMG.CR2, and some
-    // write it beside a JPEG or TIFF too.
+    // write it beside a lone JPEG or TIFF too. Whether the file may take it
+    // beside a raw is for the caller, who knows the folder.
     visitor(xmpPathForVersion(mediaPath, XmpBaseName), XmpBaseName);
 }
 
@@ -277,12 +276,33 @@ QString BFXmpPathInfo::mediaPathForSidecar(const QString& sidecarPath)
         if (FilePathString(entry).baseName() != mediaName)
             continue;
         const int type = fileTypeForPath(entry);
-        if (isRawOrHeif(type))
+        if (isRawOrHeifType(type))
             return QDir::cleanPath(folder + QLatin1Char('/') + entry);
         if (type != 0 && other.isEmpty())
             other = QDir::cleanPath(folder + QLatin1Char('/') + entry);
     }
     return other.isEmpty() ? sidecarPath : other;
+}
+
+bool BFXmpPathInfo::isRawOrHeifType(int fileType)
+{
+    return fileType == 1 || fileType == 2 || fileType == 10;
+}
+
+bool BFXmpPathInfo::yieldsBaseNameSidecar(int fileType)
+{
+    return fileType != 0 && !isRawOrHeifType(fileType);
+}
+
+bool BFXmpPathInfo::hasRawOrHeifSibling(const FilePathString& mediaPath)
+{
+    const QString base = mediaPath.baseName();
+    // Compared in code rather than as a name filter, which would read
+    // brackets and stars in the name as wildcards.
+    const QStringList entries = QDir(mediaPath.folder()).entryList(QDir::Files | QDir::Hidden);
+    return std::any_of(entries.cbegin(), entries.cend(), [&base](const QString& entry) {
+        return FilePathString(entry).baseName() == base && isRawOrHeifType(fileTypeForPath(entry));
+    });
 }
 
 bool BFXmpPathInfo::isInCurrentVersionFolder(const FilePathString& path)

@@ -22,7 +22,9 @@ class QFileInfo;
 //   0     F"Lumivane Software"/lumivaneMigration/N.lumivaneMigration.xmp
 //   -1    F"Brackenfold"/lumivaneMigration/N.lumivaneMigration.xmp
 //   -2    FN.xmp
-//   -3    FB.xmp (so FN.xmp wins over it)
+//   -3    FB.xmp (so FN.xmp wins over it); raw and HEIF files take it
+//         first: another image of that base name reads it only when no raw
+//         or HEIF file of the name lies beside it
 // Path tests compare whole path elements, with the case the file system
 // uses: "Lumivane Software" and "lumivane software" are two folders.
 class BFXmpPathInfo
@@ -85,6 +87,14 @@ public:
     // The media file a sidecar belongs to; the path itself when it is a
     // media file or when no media file can be found.
     static QString mediaPathForSidecar(const QString& sidecarPath);
+    // Whether a file of this type yields the base-name sidecar to a raw or
+    // HEIF file of its base name beside it (JPEG, TIFF, PNG, DNG, video,
+    // PSD): that sidecar was written for the raw's pixels.
+    static bool yieldsBaseNameSidecar(int fileType);
+    static bool isRawOrHeifType(int fileType);
+    // Whether the media file's folder holds a raw or HEIF file of its base
+    // name; lists the folder.
+    static bool hasRawOrHeifSibling(const FilePathString& mediaPath);
     // Whether the file lies in (or, without an extension, is) the running
     // version's sidecar folder "Lumivane Software/Lumivane X7".
     static bool isInCurrentVersionFolder(const FilePathString& path);

@@ -756,9 +756,6 @@ signals:
     void importSettled(bool taken);
     void enteringPushParameters();
     void itemInvalidated(QUuid uuid);
-    // The edit the preview area shows while a hover preview runs, and once
-    // more when it ends.
-    void previewParametersChanged(const MediaParams& params);
     // Tab outside text fields: the docks' latches open or close.
     void toggleLatches();
     void menuShown();
@@ -898,6 +895,10 @@ private:
         MediaItemPtr item;
         MediaParams params;
     };
+    // Shows `edited` of each saved edit on its image for the hover preview,
+    // without storing it; dropHoverEdits takes it off again.
+    void showHoverEdits(const std::function<MediaParams(const MediaParams&)>& edited);
+    void dropHoverEdits();
 
     // Brings the camera and the lens profiles up to date once the camera
     // profiles have loaded, and clears the disk cache when either changed

@@ -315,6 +315,12 @@ void FilterWindow::backOut()
         m_mainWidget->endAuditioning();
         return;
     }
+    // Crop mode is cancelled, not applied by folding its panel below.
+    if (CropAndRotateControl* crop = CropAndRotateControl::instance())
+        if (crop->isCropping()) {
+            crop->onCancel();
+            return;
+        }
     if (ToolbarControlPanel* toolbar = toolbarControlPanel())
         if (toolbar->isExpanded()) {
             toolbar->triggerCheckedAction();

@@ -236,7 +236,12 @@ void FilterWindow::OnUIParametersChanged(QList<QPair<int, QVariant>> parameters)
         parameterPushedToControls(pair.first, pair.second);
     if (isPreviewing()) {
         m_previewChanges += parameters;
-        emit previewParametersChanged(m_currentParams);
+        const QList<QPair<int, QVariant>> changes = m_previewChanges;
+        showHoverEdits([&changes](MediaParams edit) {
+            for (const auto& pair : changes)
+                edit.setValue(pair.first, pair.second);
+            return edit;
+        });
         return;
     }
     QList<QPair<int, QVariant>> forModel = parameters;
@@ -382,6 +387,7 @@ void FilterWindow::setModifiedFlag(bool val)
 void FilterWindow::LoadNeutralSettings(bool addUndo)
 {
     // A hover preview is forgotten, not restored.
+    dropHoverEdits();
     m_previewSaved.clear();
     m_previewChanges.clear();
     m_currentParams = MediaParams();
@@ -431,6 +437,7 @@ void FilterWindow::onResetRendering()
     if (!EditValue::toBool(m_currentParams.value(EditKey::SettingModified)))
         return;
     const bool keepsSome = m_currentParams.hasCropOrSpotValues();
+    dropHoverEdits();
     m_previewSaved.clear();
     m_previewChanges.clear();
     // One default base layer; crop, rotation and spot fixes stay.

@@ -14,6 +14,7 @@
 #include "LensCorrectionPipeline.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
+#include "MediaParamsHistory.h"
 #include "SettingWhiteBalance.h"
 #include "SettingsManager.h"
 #include "SharedSettings.h"
@@ -223,6 +224,22 @@ void FilterWindow::onNewParametersFromSettingsManager(const MediaParams& params,
     // The host's image keeps its own size and shape.
     if (launchMode() == IHostAdapter::PluginServer)
         dropTransformSizing(arriving);
+    if (isPreviewing()) {
+        // A hovered preset shows on the images and in the controls; it is
+        // written only when chosen.
+        const auto withSetting = [&arriving](const MediaParams& own) {
+            MediaParamsHistory scratch(own, QString());
+            scratch.applySettings(arriving, MediaParamsHistory::MergeFromCurrentLayer);
+            return scratch.params();
+        };
+        showHoverEdits(withSetting);
+        const auto current = m_previewSaved.constFind(currentMediaItem() ? currentMediaItem()->id() : QUuid());
+        if (current != m_previewSaved.constEnd()) {
+            m_currentParams = withSetting(current->params);
+            CopyCurrentParametersToControls(true);
+        }
+        return;
+    }
     const QModelIndexList indexes = selectedIndexes();
     QList<QPersistentModelIndex> targets;
     for (const QModelIndex& index : indexes)
@@ -540,13 +557,15 @@ void FilterWindow::writeEachSelected(const QList<QPair<int, QVariant>>& pairs)
     }
 }
 
-// The hover preview stays in the window: the controls and the window's edit
-// show the hovered choice, the items and with them the catalog and the
-// sidecars never see it, so ending it has no item to put back, selected or
-// not. Only a chosen entry is written, with its undo step.
+// The hover preview shows on the images through their hover edit, which
+// renders read and nothing stores: the items, and with them the catalog and
+// the sidecars, never see it. Ending it takes that edit off every image it
+// was put on, selected or not; only a chosen entry is written, with its undo
+// step.
 void FilterWindow::beginParameterPreview()
 {
     emit enteringPushParameters();
+    dropHoverEdits();
     m_previewSaved.clear();
     for (const MediaItemPtr& item : selectedMediaItems()) {
         const QModelIndex index = m_model ? m_model->indexOfMediaItem(item) : QModelIndex();
@@ -562,24 +581,48 @@ void FilterWindow::endParameterPreview()
 {
     if (m_previewSaved.isEmpty())
         return;
+    dropHoverEdits();
     m_currentParams = m_previewSavedCurrent;
     m_settingModified = EditValue::toBool(m_currentParams.value(EditKey::SettingModified));
     m_previewSaved.clear();
     m_previewChanges.clear();
     CopyCurrentParametersToControls(true);
-    emit previewParametersChanged(m_currentParams);
 }
 
 void FilterWindow::acceptParameterPreview()
 {
     if (m_previewSaved.isEmpty())
         return;
+    dropHoverEdits();
     const QList<QPair<int, QVariant>> chosen = m_previewChanges;
     m_previewSaved.clear();
     m_previewChanges.clear();
     m_currentParams = m_previewSavedCurrent;
     if (!chosen.isEmpty())
         OnUIParametersChanged(chosen);
+}
+
+void FilterWindow::showHoverEdits(const std::function<MediaParams(const MediaParams&)>& edited)
+{
+    for (auto it = m_previewSaved.cbegin(); it != m_previewSaved.cend(); ++it) {
+        const auto image = std::dynamic_pointer_cast<ImageMediaItem>(it->item);
+        if (!image)
+            continue;
+        // Every hovered entry starts from the edit the image had before.
+        image->setHoverParams(std::make_shared<const MediaParams>(edited(it->params)));
+        invalidateThisItem(it.key());
+    }
+}
+
+void FilterWindow::dropHoverEdits()
+{
+    for (auto it = m_previewSaved.cbegin(); it != m_previewSaved.cend(); ++it) {
+        const auto image = std::dynamic_pointer_cast<ImageMediaItem>(it->item);
+        if (!image || !image->hasHoverParams())
+            continue;
+        image->setHoverParams(nullptr);
+        invalidateThisItem(it.key());
+    }
 }
 
 void FilterWindow::LoadLastSettings()

@@ -574,9 +574,9 @@ void CropAndRotateControl::onSelectionChanged(const QItemSelection& selected, co
         if (originalCrop.contains(id))
             leaving.append(id);
     }
-    if (leaving.contains(idOf(currentIndex)))
-        keepPending();
-    finishItems(leaving, true);
+    // An image leaving the selection goes back to its own crop at once: what
+    // was framed for it is kept only for images still in crop mode.
+    finishItems(leaving, false);
     if (!selected.isEmpty())
         gatherOriginalParameters();
 }

@@ -122,6 +122,8 @@ void SettingsScene::clearSettings()
     categoryOfKey_.clear();
     qDeleteAll(categories_);
     categories_.clear();
+    // Their headers are gone with them.
+    autoExpanded_.clear();
     selectedSettingId_.clear();
     // The markers go with their tiles.
     auditionMarkers_.clear();
@@ -224,6 +226,7 @@ void SettingsScene::removeSetting(const QString& key, bool)
         category->keys.removeAll(key);
         if (category->keys.isEmpty()) {
             categories_.removeAll(category);
+            autoExpanded_.removeAll(category->header);
             delete category->header;
             delete category;
         }
@@ -907,8 +910,7 @@ void SettingsScene::applyFilter()
         }
     } else {
         for (CategoryObject* header : qAsConst(autoExpanded_))
-            if (category(header->name()) == header)
-                header->setExpanded(false);
+            header->setExpanded(false);
         autoExpanded_.clear();
     }
     relayout();

@@ -120,27 +120,45 @@ QByteArray ratingIn(const QString& sidecar)
     return out.trimmed();
 }
 
+// A renamed JPEG takes a copy of the base-name sidecar it reads, and the
+// file left behind keeps it whole; beside a raw of that name the sidecar is
+// the raw's, and the JPEG takes nothing of it.
 TEST_F(FileCommands, ARenamedFileTakesACopyOfTheSidecarItSharesAndTellsTheScannerItIsCarried)
 {
     if (!ExternalTools::present("exiftool"))
         GTEST_SKIP() << "exiftool is not installed";
-    writeFile(path("IMG.JPG"), "jpeg");
-    writeFile(path("IMG.CR2"), "raw");
-    ASSERT_TRUE(ExternalTools::run("exiftool", {"-q", "-XMP-xmp:Rating=4", path("IMG.xmp")}));
-    const QByteArray shared = readFile(path("IMG.xmp"));
-    const std::shared_ptr<IScannerService> before = Scanner::installedService();
-    auto scanner = std::make_shared<RecordingScannerService>();
-    Scanner::installService(scanner);
-    const bool renamed = FileBatchController::renameFile(QFileInfo(path("IMG.JPG")), "Beach.JPG", true);
-    Scanner::installService(before);
-    ASSERT_TRUE(renamed);
-    // IMG.CR2 keeps the base-name sidecar whole; the renamed file has its own copy.
-    EXPECT_EQ(readFile(path("IMG.xmp")), shared);
-    EXPECT_EQ(ratingIn(path("IMG.xmp")), "4");
-    EXPECT_EQ(ratingIn(path("Lumivane Software/Lumivane X7/Beach.JPG.lumivanex7")), "4");
-    const QString from = QDir::cleanPath(path("IMG.JPG"));
-    const QString to = QDir::cleanPath(path("Beach.JPG"));
-    EXPECT_EQ(scanner->calls(), QStringList{"fileMovedByProgram " + from + " " + to});
+    const struct
+    {
+        const char* sibling;
+        QByteArray copied;
+    } cases[] = {
+        {"IMG.tif", "4"},
+        {"IMG.CR2", ""},
+    };
+    for (const auto& c : cases) {
+        const QString sibling = QLatin1String(c.sibling);
+        writeFile(path("IMG.JPG"), "jpeg");
+        writeFile(path(sibling), "other");
+        ASSERT_TRUE(ExternalTools::run("exiftool", {"-q", "-overwrite_original", "-XMP-xmp:Rating=4", path("IMG.xmp")}));
+        const QByteArray shared = readFile(path("IMG.xmp"));
+        const std::shared_ptr<IScannerService> before = Scanner::installedService();
+        auto scanner = std::make_shared<RecordingScannerService>();
+        Scanner::installService(scanner);
+        const bool renamed = FileBatchController::renameFile(QFileInfo(path("IMG.JPG")), "Beach.JPG", true);
+        Scanner::installService(before);
+        ASSERT_TRUE(renamed) << c.sibling;
+        // The other file keeps the base-name sidecar whole.
+        EXPECT_EQ(readFile(path("IMG.xmp")), shared) << c.sibling;
+        EXPECT_EQ(ratingIn(path("IMG.xmp")), "4") << c.sibling;
+        const QString copy = path("Lumivane Software/Lumivane X7/Beach.JPG.lumivanex7");
+        EXPECT_EQ(ratingIn(copy), c.copied) << c.sibling;
+        const QString from = QDir::cleanPath(path("IMG.JPG"));
+        const QString to = QDir::cleanPath(path("Beach.JPG"));
+        EXPECT_EQ(scanner->calls(), QStringList{"fileMovedByProgram " + from + " " + to}) << c.sibling;
+        for (const QString& name : {QStringLiteral("Beach.JPG"), sibling, QStringLiteral("IMG.xmp")})
+            QFile::remove(path(name));
+        QFile::remove(copy);
+    }
 }
 
 TEST_F(FileCommands, FoldersAreCreatedOnlyUnderFreeNames)

@@ -120,6 +120,39 @@ TEST(BFXmpPathInfo, FindsTheFirstSidecarThatExists)
     EXPECT_EQ(BFXmpPathInfo(jpeg).version(), BFXmpPathInfo::XmpFileName);
 }
 
+// A base-name sidecar beside a raw or HEIF file was made for that file: a
+// JPEG, TIFF or video of the same name does not read it as its own, while
+// one with no such sibling does.
+TEST(BFXmpPathInfo, BaseNameSidecarBesideARawIsTheRawsAlone)
+{
+    struct Case {
+        QStringList files;
+        QString media;
+        BFXmpPathInfo::BFXmpVersion expected;
+    };
+    const Case cases[] = {
+        {{"IMG.CR2", "IMG.JPG"}, "IMG.JPG", BFXmpPathInfo::XmpNone},
+        {{"IMG.CR2", "IMG.JPG"}, "IMG.CR2", BFXmpPathInfo::XmpBaseName},
+        {{"IMG.heic", "IMG.tif"}, "IMG.tif", BFXmpPathInfo::XmpNone},
+        {{"IMG.NEF", "IMG.mp4"}, "IMG.mp4", BFXmpPathInfo::XmpNone},
+        {{"IMG.jpg"}, "IMG.jpg", BFXmpPathInfo::XmpBaseName},
+        {{"IMG.jpg", "IMG.tif"}, "IMG.tif", BFXmpPathInfo::XmpBaseName},
+        {{"IMG.CR2", "IMG.JPG", "IMG.JPG.xmp"}, "IMG.JPG", BFXmpPathInfo::XmpFileName},
+        {{"IMG.CR2", "IMGX.JPG"}, "IMGX.JPG", BFXmpPathInfo::XmpNone},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/";
+        touch(root + "IMG.xmp");
+        for (const QString& name : c.files)
+            touch(root + name);
+        const BFXmpPathInfo info{FilePathString(root + c.media)};
+        EXPECT_EQ(info.version(), c.expected) << c.files.join(' ').toStdString() << " " << c.media.toStdString();
+        if (c.expected == BFXmpPathInfo::XmpNone)
+            EXPECT_EQ(info.metadataReadPath(), root + c.media);
+    }
+}
+
 // Each company folder is looked at once for all its candidates: a sidecar
 // under the older one alone is found, one under both takes the walk's order,
 // and a file named like a company folder hides nothing.

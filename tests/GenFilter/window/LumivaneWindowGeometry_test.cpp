@@ -997,3 +997,34 @@ TEST_F(LumivaneWindowGeometry, ClosingTheWindowWithCropAndRotateOpenKeepsTheCrop
     EXPECT_FALSE(tool->isCropping());
     EXPECT_EQ(crop(), made);
 }
+
+// Escape in crop mode cancels it: the image keeps the crop it had, the
+// preview stays, and the tool's panel folds.
+TEST_F(LumivaneWindowGeometry, EscapeInCropModeCancelsTheCropAndStaysInThePreview)
+{
+    selectTheOlderImageCropped();
+    const auto crop = [&] { return items_[2]->params().value(EditKey::CropAndRotation).toString(); };
+    const QString before = crop();
+    QTest::keyClick(&window_, Qt::Key_F2);
+    CropAndRotateControl* tool = window_.cropAndRotateControl();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool->isCropping(); }, 20000));
+    tool->angleShortcuts().at(4)->trigger();
+    ASSERT_NE(tool->value().toString(), before);
+    ASSERT_FALSE(window_.isGrid());
+    auto* bar = window_.findChild<ToolbarControlPanel*>();
+    ASSERT_TRUE(bar && bar->isExpanded());
+
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    QGraphicsView* view = nullptr;
+    for (QGraphicsView* candidate : window_.previewArea()->findChildren<QGraphicsView*>())
+        if (candidate->scene() == scene && candidate->isVisible())
+            view = candidate;
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    QTest::keyClick(view->viewport(), Qt::Key_Escape);
+    EXPECT_FALSE(tool->isCropping());
+    EXPECT_EQ(crop(), before);
+    EXPECT_FALSE(window_.isGrid());
+    EXPECT_FALSE(bar->isExpanded());
+    window_.grab().save(UiGrab::keptPath(QStringLiteral("geometry-window-crop-escaped")));
+}

@@ -14,12 +14,17 @@
 #include "SettingsWidget.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
+#include "UiGrab.h"
+#include "UiInput.h"
 #include "Undoer.h"
 
 #include <QDir>
 #include <QGraphicsView>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -28,79 +33,136 @@ namespace {
 constexpr int Amount = fourCharCode("EXva");
 constexpr int Size = fourCharCode("EXvs");
 
-TEST(PresetBrowserInTheWindow, AClickedPresetReachesTheSelectedImagesAsOneUndoStep)
+// Three images, the first two selected, beside a browser holding the
+// preset Dark Corners.
+class PresetBrowserInTheWindow : public ::testing::Test
 {
-    registerEditParameters();
-    QTemporaryDir root;
-    const QString factory = root.path() + QStringLiteral("/factory/Lumivane");
-    const QString user = root.path() + QStringLiteral("/user/Lumivane");
-    QDir().mkpath(factory);
-    QDir().mkpath(user);
-    MediaParams preset;
-    preset.setValue(Amount, 45);
-    preset.setValue(Size, 70);
-    preset.setSettingInfo(QStringLiteral("Dark Corners"), QStringLiteral("Looks"), QString());
-    ASSERT_TRUE(preset.saveToFile(factory + QStringLiteral("/Looks__Dark Corners.r1o"), QStringLiteral("Lumivane")));
+protected:
+    void SetUp() override
+    {
+        registerEditParameters();
+        QDir().mkpath(factory_);
+        QDir().mkpath(user_);
+        MediaParams preset;
+        preset.setValue(Amount, 45);
+        preset.setValue(Size, 70);
+        preset.setSettingInfo(QStringLiteral("Dark Corners"), QStringLiteral("Looks"), QString());
+        ASSERT_TRUE(preset.saveToFile(factory_ + QStringLiteral("/Looks__Dark Corners.r1o"), QStringLiteral("Lumivane")));
 
-    SimpleMediaItemsModel model;
-    QList<std::shared_ptr<ImageMediaItem>> items;
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
-        auto item = makeItem(QStringLiteral("/presets/"), QLatin1String(name));
-        item->setFilled(true);
-        item->setParams(MediaParams());
-        items << item;
-        model.appendMediaItem(item);
+        // Real files: the window drops what it cannot find on disk.
+        QImage picture(600, 400, QImage::Format_RGB32);
+        picture.fill(QColor(120, 110, 100));
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            ASSERT_TRUE(picture.save(root_.path() + QLatin1Char('/') + QLatin1String(name)));
+            auto item = makeItem(root_.path() + QLatin1Char('/'), QLatin1String(name));
+            item->setFilled(true);
+            item->setParams(MediaParams());
+            items_ << item;
+            model_.appendMediaItem(item);
+        }
+        attachWindow(window_, model_, undoer_);
+        auto* selection = qobject_cast<MediaItemsSelectionModel*>(model_.selectionModel());
+        QItemSelection two;
+        two.select(model_.index(0, 0), model_.index(1, 0));
+        selection->select(two, QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::NoUpdate);
+
+        library_ = std::make_unique<SettingsManager>(factory_, user_);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !library_->isVerifying(); }, 10000));
+        panel_ = std::make_unique<SettingsWidget>(library_.get(), &window_);
+        // What the window's assembly wires: the library's parameters and the
+        // browser's undo step.
+        QObject::connect(library_.get(), &SettingsManager::newParametersFromSettingsManager, &window_,
+                         [this](const MediaParamsPtr& params, bool layerHandled, bool userSelected) {
+                             window_.onNewParametersFromSettingsManager(*params, layerHandled, userSelected);
+                         });
+        QObject::connect(panel_.get(), &SettingsWidget::AddUndoStep, &window_, &FilterWindow::AddStepToUndoStack);
+        panel_->resize(350, 400);
+        panel_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+
+        thumb_ = panel_->scene()->thumbnail(QStringLiteral(">/Looks__Dark Corners.r1o"));
+        ASSERT_TRUE(thumb_);
+        // Which categories open is remembered from the windows before this
+        // one; the pointer needs the tile in sight.
+        CategoryObject* looks = panel_->scene()->category(QStringLiteral("Looks"));
+        ASSERT_TRUE(looks);
+        looks->setExpanded(true);
+        // As the window does: presets are tried on its current image.
+        panel_->setMediaItem(items_.at(0));
+        QCoreApplication::processEvents();
     }
-    Undoer undoer;
-    FilterWindow window{nullptr, nullptr};
-    attachWindow(window, model, undoer);
-    auto* selection = qobject_cast<MediaItemsSelectionModel*>(model.selectionModel());
-    QItemSelection two;
-    two.select(model.index(0, 0), model.index(1, 0));
-    selection->select(two, QItemSelectionModel::ClearAndSelect);
-    selection->setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+    void TearDown() override { panel_.reset(); }
 
-    SettingsManager library(factory, user);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !library.isVerifying(); }, 10000));
-    SettingsWidget panel(&library, &window);
-    // What the window's assembly wires: the library's parameters and the
-    // browser's undo step.
-    QObject::connect(&library, &SettingsManager::newParametersFromSettingsManager, &window,
-                     [&window](const MediaParamsPtr& params, bool layerHandled, bool userSelected) {
-                         window.onNewParametersFromSettingsManager(*params, layerHandled, userSelected);
-                     });
-    QObject::connect(&panel, &SettingsWidget::AddUndoStep, &window, &FilterWindow::AddStepToUndoStack);
-    panel.resize(350, 400);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QPoint tileCentre() const { return panel_->view()->mapFromScene(thumb_->sceneBoundingRect().center()); }
 
-    SettingThumbnail* thumb = panel.scene()->thumbnail(QStringLiteral(">/Looks__Dark Corners.r1o"));
-    ASSERT_TRUE(thumb);
-    // Which categories open is remembered from the windows before this one;
-    // the click needs the tile in sight.
-    CategoryObject* looks = panel.scene()->category(QStringLiteral("Looks"));
-    ASSERT_TRUE(looks);
-    looks->setExpanded(true);
-    // As the window does: presets are tried on its current image.
-    panel.setMediaItem(items.at(0));
-    QCoreApplication::processEvents();
-    const int steps = undoer.undoCount();
-    QTest::mouseClick(panel.view()->viewport(), Qt::LeftButton, {},
-                      panel.view()->mapFromScene(thumb->sceneBoundingRect().center()));
-    EXPECT_EQ(items.at(0)->params().value(Amount).toInt(), 45);
-    EXPECT_EQ(items.at(1)->params().value(Size).toInt(), 70);
-    EXPECT_EQ(items.at(2)->params().value(Amount).toInt(), 0);
-    EXPECT_EQ(undoer.undoCount(), steps + 1);
+    QTemporaryDir root_;
+    const QString factory_ = root_.path() + QStringLiteral("/factory/Lumivane");
+    const QString user_ = root_.path() + QStringLiteral("/user/Lumivane");
+    SimpleMediaItemsModel model_;
+    QList<std::shared_ptr<ImageMediaItem>> items_;
+    Undoer undoer_;
+    FilterWindow window_{nullptr, nullptr};
+    std::unique_ptr<SettingsManager> library_;
+    std::unique_ptr<SettingsWidget> panel_;
+    SettingThumbnail* thumb_ = nullptr;
+};
+
+TEST_F(PresetBrowserInTheWindow, AClickedPresetReachesTheSelectedImagesAsOneUndoStep)
+{
+    const int steps = undoer_.undoCount();
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, tileCentre());
+    EXPECT_EQ(items_.at(0)->params().value(Amount).toInt(), 45);
+    EXPECT_EQ(items_.at(1)->params().value(Size).toInt(), 70);
+    EXPECT_EQ(items_.at(2)->params().value(Amount).toInt(), 0);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
     // Each selected image's history names the step after the preset.
     for (int i : {0, 1}) {
-        const auto entries = items.at(i)->history().entries().list;
+        const auto entries = items_.at(i)->history().entries().list;
         ASSERT_FALSE(entries.isEmpty()) << i;
         EXPECT_EQ(entries.last().description, QStringLiteral("Dark Corners")) << i;
     }
 
-    window.Undo();
-    EXPECT_EQ(items.at(0)->params().value(Amount).toInt(), 0);
-    EXPECT_EQ(items.at(1)->params().value(Size).toInt(), 20);
+    window_.Undo();
+    EXPECT_EQ(items_.at(0)->params().value(Amount).toInt(), 0);
+    EXPECT_EQ(items_.at(1)->params().value(Size).toInt(), 20);
+}
+
+// Resting the pointer on a preset shows it on the selected images (what their
+// renders read) and in the controls without storing it; leaving the browser
+// takes it off again, and nothing was written or added to undo.
+TEST_F(PresetBrowserInTheWindow, AHoveredPresetShowsOnTheSelectedImagesAndLeavesThemAsTheyWere)
+{
+    const int steps = undoer_.undoCount();
+    QWidget* viewport = panel_->view()->viewport();
+    // Into the browser away from the tile, then onto it, as the pointer comes.
+    QTest::mouseMove(viewport, QPoint(2, viewport->height() - 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->view()->underMouse(); }, 20000));
+    QTest::mouseMove(viewport, tileCentre());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->scene()->isHoverPreviewing(); }, 20000));
+
+    const auto shown = [this](int i, int key) { return items_.at(i)->renderedParams().value(key).toInt(); };
+    const auto stored = [this](int i, int key) { return items_.at(i)->params().value(key).toInt(); };
+    EXPECT_EQ(shown(0, Amount), 45);
+    EXPECT_EQ(shown(1, Size), 70);
+    EXPECT_EQ(shown(2, Amount), 0);
+    EXPECT_EQ(window_.currentParams().value(Amount).toInt(), 45);
+    for (int i : {0, 1, 2}) {
+        EXPECT_EQ(stored(i, Amount), 0) << i;
+        EXPECT_EQ(stored(i, Size), 20) << i;
+    }
+
+    UiInput::leave(panel_->view());
+    EXPECT_FALSE(panel_->scene()->isHoverPreviewing());
+    for (int i : {0, 1, 2}) {
+        EXPECT_FALSE(items_.at(i)->hasHoverParams()) << i;
+        EXPECT_EQ(shown(i, Amount), 0) << i;
+        EXPECT_EQ(stored(i, Amount), 0) << i;
+        EXPECT_TRUE(items_.at(i)->history().entries().list.isEmpty()) << i;
+    }
+    EXPECT_EQ(window_.currentParams().value(Amount).toInt(), 0);
+    EXPECT_EQ(undoer_.undoCount(), steps);
+    UiGrab::of(*panel_, QStringLiteral("after-hover"));
 }
 
 } // namespace

@@ -166,22 +166,30 @@ TEST(CropAndRotateControl, EscapeCancelsWithoutWritingAnything)
     EXPECT_EQ(tool.undoer.undoCount(), steps);
 }
 
-TEST(CropAndRotateControl, AnImageLeavingTheSelectionIsAppliedAlone)
+TEST(CropAndRotateControl, AnImageLeavingTheSelectionGetsItsOwnCropBack)
 {
     CropTool tool;
+    QSignalSpy modes(&tool.control, &CropAndRotateControl::displayModeRequested);
     const int steps = tool.undoer.undoCount();
     ASSERT_TRUE(tool.control.onStart());
     tool.makeCurrent(1);
     auto* slider = tool.control.findChild<SliderControl*>(QStringLiteral("rotation"));
     slider->setValueQuietly(-3);
     tool.makeCurrent(2);
+    modes.clear();
     tool.model.selectionModel()->select(tool.model.index(1, 0), QItemSelectionModel::Deselect);
-    EXPECT_NEAR(CropRotateValue(storedCrop(*tool.items[1]), true).angle, -3, 1e-9);
-    EXPECT_EQ(tool.undoer.undoCount(), steps + 1);
+    // Its pending turn is dropped, nothing is written and no step is added;
+    // it shows with its own crop again.
+    EXPECT_EQ(storedCrop(*tool.items[1]), tool.turned);
+    EXPECT_EQ(tool.undoer.undoCount(), steps);
+    ASSERT_EQ(modes.count(), 1);
+    EXPECT_EQ(modes.at(0).at(0).toUuid(), tool.items[1]->id());
+    EXPECT_EQ(modes.at(0).at(1).toInt(), 0);
     EXPECT_TRUE(tool.control.isCropping());
     tool.control.onApply();
-    // Nothing else was edited: no second step.
-    EXPECT_EQ(tool.undoer.undoCount(), steps + 1);
+    // Nothing else was edited, and the apply does not bring the turn back.
+    EXPECT_EQ(storedCrop(*tool.items[1]), tool.turned);
+    EXPECT_EQ(tool.undoer.undoCount(), steps);
 }
 
 TEST(CropAndRotateControl, ReturnInATextFieldOrAnotherDialogDoesNotApply)

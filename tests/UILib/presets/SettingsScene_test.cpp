@@ -1634,3 +1634,43 @@ TEST_F(SettingsSceneTest, SteppingForwardOnAnEmptyTabGoesHomeAndTheSearchKeyOpen
 }
 
 } // namespace
+
+// Categories the Recent tab opened are closed again on leaving it, also
+// after the library was read again or the category went with its last
+// preset meanwhile: then nothing is left to close.
+TEST_F(SettingsSceneTest, LeavingTheRecentTabAfterARefillOrADeleteTouchesOnlyLiveCategories)
+{
+    const auto tab = [this](const char* label) {
+        for (QToolButton* button : panel_->tabButtons())
+            if (button->text() == QLatin1String(label))
+                return button;
+        return static_cast<QToolButton*>(nullptr);
+    };
+    for (const bool refill : {true, false}) {
+        QDir(user_).removeRecursively();
+        writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+        writePreset(user_ + "/Recently Used/Mine__Last.r1o", "Mine", "Last", 20);
+        start();
+        QTest::mouseClick(panel_->expandCollapseButton(), Qt::LeftButton);
+        ASSERT_TRUE(tab("Recent"));
+        QTest::mouseClick(tab("Recent"), Qt::LeftButton);
+        QString last;
+        for (const QString& key : scene_->settingKeys())
+            if (scene_->thumbnail(key)->name() == QLatin1String("Last"))
+                last = key;
+        ASSERT_FALSE(last.isEmpty());
+        QStringList opened;
+        for (const QString& name : scene_->categoryNames())
+            if (scene_->category(name)->isVisible() && scene_->category(name)->isExpanded())
+                opened << name;
+        ASSERT_EQ(opened.size(), 1) << refill;
+        if (refill)
+            library_->setBrowser(scene_);
+        else
+            ASSERT_TRUE(library_->deleteSetting(last, true));
+        QTest::mouseClick(tab("All"), Qt::LeftButton);
+        EXPECT_TRUE(scene_->category(QStringLiteral("Looks"))) << refill;
+        EXPECT_EQ(scene_->settingKeys().contains(last), refill);
+        panel_.reset();
+    }
+}
