@@ -250,7 +250,7 @@ BatchRun::Turn BatchRun::turnOf(const std::shared_ptr<ImageMediaItem>& item) con
     // The export renders still images; a video would give its first frame.
     if (fileTypeForPath(path) == kVideoFileType)
         return Turn::Video;
-    if (item && Exporter::isUsable(item) && item->sidecarValidity() == 0)
+    if (item && Exporter::isUsable(item) && MediaFile::sidecarAllowsUse(item->sidecarValidity()))
         return Turn::Render;
     return Turn::Invalid;
 }
