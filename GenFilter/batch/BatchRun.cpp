@@ -9,6 +9,7 @@
 #include "LogToConsole.h"
 #include "MediaCache.h"
 #include "MediaParamsHistory.h"
+#include "OutputFailure.h"
 #include "SafeFileName.h"
 #include "SettingsManager.h"
 #include "SourceSampleDepth.h"
@@ -423,8 +424,13 @@ void BatchRun::settleJob(const Job& job)
         reportFailed(job.input, problem);
         return;
     }
+    const QFileInfo output(job.output);
+    if (OutputFailure::diskIsFull(output.absolutePath())) {
+        reportFailed(job.input, QStringLiteral("%1 could not be written: the disk is full").arg(output.fileName()));
+        return;
+    }
     reportFailed(job.input, QStringLiteral("%1 could not be rendered or written (the log tells why)")
-                                .arg(QFileInfo(job.output).fileName()));
+                                .arg(output.fileName()));
 }
 
 void BatchRun::reportSkipped(const QString& path, const QString& reason)

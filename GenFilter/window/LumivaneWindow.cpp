@@ -203,6 +203,7 @@ void LumivaneWindow::InitControls()
         { nullptr, &LumivaneWindow::hideGridOutsideStandalone, nullptr },
         { nullptr, &LumivaneWindow::connectServices, nullptr },
         { nullptr, &LumivaneWindow::connectGridAndDocks, nullptr },
+        { nullptr, &LumivaneWindow::followLibraryFailures, nullptr },
         { "FilterWindow::InitControls before deployPanels", &LumivaneWindow::deployLayout, nullptr },
     };
     for (const Step& step : steps) {

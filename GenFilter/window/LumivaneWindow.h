@@ -482,6 +482,8 @@ private:
     void followFirstScan();
     void followCatalogDamage();
     void showCatalogNotice();
+    // Failures of the library's files that no dialog tells: shown over the window.
+    void followLibraryFailures();
     void onVirginScanChanged(bool virginScan);
     void fillWorkspaceMenu(QMenu* menu);
     void showAbout();
