@@ -484,6 +484,8 @@ private:
     void showCatalogNotice();
     // Failures of the library's files that no dialog tells: shown over the window.
     void followLibraryFailures();
+    // A window without its catalog says so, and why, rather than scanning.
+    void tellCatalogUnavailable();
     void onVirginScanChanged(bool virginScan);
     void fillWorkspaceMenu(QMenu* menu);
     void showAbout();

@@ -6,8 +6,13 @@
 #include "DBManager.h"
 #include "DBStatus.h"
 #include "LogToConsole.h"
+#include "BaseGraphicsApplication.h"
+#include "CenterGrid.h"
+#include "IHostAdapter.h"
 #include "NotificationManager.h"
+#include "OutputFailure.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -56,4 +61,25 @@ void LumivaneWindow::showCatalogNotice()
         m_notificationManager->showNotification(QStringLiteral("catalog"), text, kNoticeMs);
     else
         LogToConsole(QStringLiteral("FilterWindow: no notifications for the catalog notice: %1").arg(text));
+}
+
+void LumivaneWindow::tellCatalogUnavailable()
+{
+    if (launchMode() != IHostAdapter::Standalone || !DBManager::openFailed())
+        return;
+    const QString folder = QDir(BaseGraphicsApplication::defaultProductDataFolder()).filePath(QStringLiteral("db"));
+    const bool full = OutputFailure::diskIsFull(QFileInfo::exists(folder) ? folder
+                                                                          : BaseGraphicsApplication::defaultProductDataFolder());
+    const QString cause = full ? tr("the disk holding the catalog (%1) is full").arg(folder)
+                               : tr("the catalog in %1 could not be opened (the log tells why)").arg(folder);
+    const QString text = tr("No photographs can be shown: %1.\nNothing you change is kept. Your photographs and "
+                            "their sidecars are untouched; quit, make room and start the program again.")
+                             .arg(cause);
+    LogToConsole(QStringLiteral("FilterWindow: running without a catalog: %1").arg(cause));
+    // The grid's words are large: a few short lines.
+    if (m_centerGrid)
+        m_centerGrid->setUnavailableMessage(full ? tr("No catalog: its disk is full.\nNothing you change is kept.")
+                                                 : tr("No catalog: it could not be opened.\nNothing you change is kept."));
+    if (m_notificationManager)
+        m_notificationManager->showNotification(QStringLiteral("catalogUnavailable"), text, kNoticeMs);
 }

@@ -1266,4 +1266,34 @@ TEST_F(LumivaneWindowProgram, AQuitOnAFullDiskKeepsTheCollectionsFile)
         << log().toStdString();
 }
 
+// The first start in a home whose disk is full (a tmpfs of the program's
+// own mount namespace, filled before it starts; root only): the catalog
+// cannot be made, and the window says why rather than scanning forever.
+TEST_F(LumivaneWindowProgram, AFirstStartOnAFullDiskSaysTheCatalogsDiskIsFull)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a disk of its own (mount) needs root";
+    const QString shoot = root.filePath("Shoot");
+    makePhotos(shoot, 2);
+    const QString data = ChildProgram::productDataFolder(root.path());
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString script = "mount --make-rprivate / && mount -t tmpfs -o size=1m tmpfs \"$1\" || exit 97; "
+                           "{ dd if=/dev/zero of=\"$1\"/fill bs=4k 2>/dev/null; true; }; shift; exec \"$@\"";
+    main.setProcessEnvironment(env);
+    main.start("unshare", { "-m", "sh", "-c", script, "sh", data, program, shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    if (!waitForLog("FilterWindow: assembled for launch mode 1")) {
+        main.waitForFinished(10000);
+        if (main.exitCode() == 97)
+            GTEST_SKIP() << "no tmpfs could be mounted: " << main.readAllStandardError().toStdString();
+        FAIL() << log().toStdString();
+    }
+    EXPECT_TRUE(log().contains("RunUI: the catalog could not be opened")) << log().toStdString();
+    EXPECT_TRUE(log().contains(QRegularExpression("FilterWindow: running without a catalog: the disk holding the "
+                                                  "catalog \\(.*/db\\) is full")))
+        << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+}
+
 } // namespace
