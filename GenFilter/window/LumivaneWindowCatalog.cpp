@@ -7,6 +7,7 @@
 #include "DBStatus.h"
 #include "LogToConsole.h"
 #include "BaseGraphicsApplication.h"
+#include "CatalogDiskFull.h"
 #include "CenterGrid.h"
 #include "IHostAdapter.h"
 #include "NotificationManager.h"
@@ -53,6 +54,7 @@ void LumivaneWindow::followCatalogDamage()
 
 void LumivaneWindow::showCatalogNotice()
 {
+    showCatalogFullNotice();
     const QString text = catalogNoticeText(DBManager::backups(), DBManager::backupReasons(), DBManager::damagedFiles());
     if (text.isEmpty() || text == m_catalogNotice)
         return;
@@ -82,4 +84,23 @@ void LumivaneWindow::tellCatalogUnavailable()
                                                  : tr("No catalog: it could not be opened.\nNothing you change is kept."));
     if (m_notificationManager)
         m_notificationManager->showNotification(QStringLiteral("catalogUnavailable"), text, kNoticeMs);
+}
+
+QString LumivaneWindow::catalogFullText(const QString& file)
+{
+    return tr("The disk holding the catalog is full (%1).\nChanges made since are shown but not stored in the catalog; "
+              "sidecars are still written beside the photographs where their disk has room. Make room on that disk.")
+        .arg(QFileInfo(file).absolutePath());
+}
+
+void LumivaneWindow::showCatalogFullNotice()
+{
+    const QStringList files = CatalogDiskFull::reportedFiles();
+    if (files.isEmpty() || files.first() == m_catalogFullNoticeFile)
+        return;
+    m_catalogFullNoticeFile = files.first();
+    const QString text = catalogFullText(files.first());
+    LogToConsole(QStringLiteral("FilterWindow: told the user: %1").arg(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    if (m_notificationManager)
+        m_notificationManager->showNotification(QStringLiteral("catalogFull"), text, kNoticeMs);
 }
