@@ -1,5 +1,6 @@
 // The main program: start-up, event loop and shutdown, in a fixed order.
 
+#include "AlertHook.h"
 #include "BFColorDialog.h"
 #include "BFDebugUtil.h"
 #include "BFDisplayAlert.h"
@@ -27,6 +28,7 @@
 #include "SingleInstanceLock.h"
 #include "StartupTiming.h"
 #include "StandaloneHostApplication.h"
+#include "SystemAlert.h"
 #include "SystemTrace.h"
 #include "XMPLibInitContainer.h"
 
@@ -130,6 +132,11 @@ int main(int argc, char** argv)
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // A start that fails, and the notice after shutdown cleaning, come when
+    // the window is gone: a box of their own tells the user. A run without a
+    // window has nobody to dismiss one and writes them out.
+    if (options.withUserInterface && !options.cameraProfileImportMode)
+        AlertHook::SetHandler(&SystemAlert::show);
 
     // One copy per user: a second would share the catalog, the caches and
     // the crash sentinels of the first, and its clean end would remove the
