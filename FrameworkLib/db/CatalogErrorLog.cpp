@@ -1,6 +1,7 @@
 #include "CatalogErrorLog.h"
 
 #include "CatalogDamage.h"
+#include "CatalogDiskFull.h"
 #include "LogToConsole.h"
 
 #include <QElapsedTimer>
@@ -34,6 +35,7 @@ QString CatalogErrorLog::kindOf(const QSqlError& error)
 void CatalogErrorLog::statementFailed(const QString& file, const QSqlError& error, const QString& text)
 {
     CatalogDamage::reportIfDamage(file, error);
+    CatalogDiskFull::reportIfFull(file, error);
     instance().write(kindOf(error), text);
 }
 

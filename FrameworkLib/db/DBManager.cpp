@@ -111,6 +111,11 @@ bool DBManager::isOpen()
     return g_manager && g_manager->mainDatabase.isOpen() && g_manager->extraDatabase.isOpen();
 }
 
+bool DBManager::openFailed()
+{
+    return g_manager && !isOpen();
+}
+
 bool DBManager::isBusy()
 {
     return g_manager && (g_manager->mainDatabase.isAnyThreadRunning() || g_manager->extraDatabase.isAnyThreadRunning());

@@ -35,6 +35,8 @@ public:
     static void execQuery(const DBQuery& query);
     static void execQueryGroup(const DBQueryGroup& group);
     static bool isOpen();
+    // Whether this process tried to open the catalog and could not.
+    static bool openFailed();
     static bool isBusy();
     static QObject* status();
     static Database* mainDatabase();

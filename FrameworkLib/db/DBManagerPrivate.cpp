@@ -1,6 +1,7 @@
 #include "DBManagerPrivate.h"
 
 #include "CatalogDamage.h"
+#include "CatalogDiskFull.h"
 #include "CatalogFileSet.h"
 #include "DBManager.h"
 #include "DBConnection.h"
@@ -59,10 +60,16 @@ DBManagerPrivate::DBManagerPrivate(int flags)
             },
             Qt::QueuedConnection);
     });
+    CatalogDiskFull::setListener([target](const QString&) {
+        if (target)
+            QMetaObject::invokeMethod(
+                target.data(), [target] { target->addStatus(DBStatus::DiskFull); }, Qt::QueuedConnection);
+    });
 }
 
 DBManagerPrivate::~DBManagerPrivate()
 {
+    CatalogDiskFull::setListener({});
     CatalogDamage::setListener({});
     if (!shutDownDone && mainDatabase.isOpen() && extraDatabase.isOpen())
         shutdown();

@@ -1,6 +1,7 @@
 #include "DBQuery.h"
 
 #include "CatalogDamage.h"
+#include "CatalogDiskFull.h"
 #include "DBDirectRun.h"
 #include "DBDirectStatement.h"
 #include "DBQueryCallOutEvent.h"
@@ -169,6 +170,7 @@ public:
     void checkForDamage(const QSqlError& error) const
     {
         CatalogDamage::reportIfDamage(connection.database().databaseName(), error);
+        CatalogDiskFull::reportIfFull(connection.database().databaseName(), error);
     }
 
     void releaseDirect()

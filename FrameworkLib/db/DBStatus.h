@@ -18,6 +18,8 @@ public:
         // SQLite found a catalog file damaged while it was in use; the next
         // start sets it aside.
         Damaged = 0x200,
+        // A catalog file's disk is full: changes are refused.
+        DiskFull = 0x400,
         ShuttingDown = 0x1000,
         ShutDown = 0x2000,
     };

@@ -252,18 +252,18 @@ WriteImageResult writeDestination(const QString& destination, const std::vector<
     WriteImageResult result;
     OutputFileClaim file(destination, replaceExisting ? OutputFileClaim::Existing::Replace : OutputFileClaim::Existing::Keep);
     if (!file.isOpen()) {
-        result.fail(WriteReason::OutputFile, file.wasRefused() ? WriteInfo::NotWritable : WriteInfo::NoInfo);
+        result.failForOutputFile(file.wasRefused() ? WriteInfo::NotWritable : WriteInfo::NoInfo, file.error(), destination);
         return result;
     }
     for (const Span& span : spans) {
         if (!file.write(reinterpret_cast<const char*>(span.data), qint64(span.size))) {
-            result.fail(WriteReason::OutputFile, WriteInfo::NotWritable);
+            result.failForOutputFile(WriteInfo::NotWritable, file.error(), destination);
             return result;
         }
     }
     result.writtenPath = file.commit();
     if (result.writtenPath.isEmpty()) {
-        result.fail(WriteReason::OutputFile, WriteInfo::NotWritable);
+        result.failForOutputFile(WriteInfo::NotWritable, file.error(), destination);
         return result;
     }
     result.set(GenericResultCode::Succeeded);

@@ -526,8 +526,8 @@ WriteImageResult QPSDImageIO::writeImageWithFileMetadata(BFImageBufferPtr image,
     OutputFileClaim file(destination, saveOptions_.replaceExisting ? OutputFileClaim::Existing::Replace
                                                                     : OutputFileClaim::Existing::Keep);
     if (!file.isOpen()) {
-        result.fail(WriteImageFailReason::OutputFile,
-                    file.wasRefused() ? WriteImageFailInfo::NotWritable : WriteImageFailInfo::NoInfo);
+        result.failForOutputFile(file.wasRefused() ? WriteImageFailInfo::NotWritable : WriteImageFailInfo::NoInfo,
+                                 file.error(), destination);
         return result;
     }
     bool written = file.write(reinterpret_cast<const char*>(head.data()), qint64(head.size()));
@@ -536,12 +536,12 @@ WriteImageResult QPSDImageIO::writeImageWithFileMetadata(BFImageBufferPtr image,
         std::vector<uint8_t>().swap(piece);
     }
     if (!written) {
-        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::NotWritable);
+        result.failForOutputFile(WriteImageFailInfo::NotWritable, file.error(), destination);
         return result;
     }
     result.writtenPath = file.commit();
     if (result.writtenPath.isEmpty()) {
-        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::NotWritable);
+        result.failForOutputFile(WriteImageFailInfo::NotWritable, file.error(), destination);
         return result;
     }
     result.set(GenericResultCode::Succeeded);

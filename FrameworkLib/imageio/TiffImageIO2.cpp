@@ -795,8 +795,8 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
     OutputFileClaim claim(destination, options.replaceExisting ? OutputFileClaim::Existing::Replace
                                                                 : OutputFileClaim::Existing::Keep);
     if (!claim.isOpen()) {
-        result.fail(WriteImageFailReason::OutputFile,
-                    claim.wasRefused() ? WriteImageFailInfo::NotWritable : WriteImageFailInfo::NoInfo);
+        result.failForOutputFile(claim.wasRefused() ? WriteImageFailInfo::NotWritable : WriteImageFailInfo::NoInfo,
+                                 claim.error(), destination);
         return result;
     }
     TiffHandle handle;
@@ -934,7 +934,7 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
     TIFFFlushData(tif);
     handle.close();
     if (handle.errorCount() != errorsBeforeClose) {
-        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::NotWritable);
+        result.failForOutputFile(WriteImageFailInfo::NotWritable, 0, destination);
         return result;
     }
 
@@ -966,12 +966,12 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
     }
 
     if (inMemory && !claim.write(finished.constData(), finished.size())) {
-        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::NotWritable);
+        result.failForOutputFile(WriteImageFailInfo::NotWritable, claim.error(), destination);
         return result;
     }
     result.writtenPath = claim.commit();
     if (result.writtenPath.isEmpty()) {
-        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::NotWritable);
+        result.failForOutputFile(WriteImageFailInfo::NotWritable, claim.error(), destination);
         return result;
     }
     result.set(GenericResultCode::Succeeded);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GenericResultCode.h"
+#include "OutputFailure.h"
 #include "ReadImageSuccessInfo.h"
 #include "ReturnResult.h"
 #include "WriteImageFailInfo.h"
@@ -27,5 +28,13 @@ public:
     {
         fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::SourceMetadataUnreadable);
         failureDetail = QStringLiteral("the metadata of %1 cannot be read: %2").arg(source, why);
+    }
+
+    // Fails for an output file that could not be made or written, with the
+    // errno it met (0 when unknown) in words: a full disk says so.
+    void failForOutputFile(WriteImageFailInfo::Info info, int error, const QString& destination)
+    {
+        fail(WriteImageFailReason::OutputFile, info);
+        failureDetail = OutputFailure::text(error, destination);
     }
 };

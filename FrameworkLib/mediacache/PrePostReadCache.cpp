@@ -34,7 +34,7 @@ void PrePostReadCache::setCurrentItemProvider(CurrentItemProvider provider)
 bool PrePostReadCache::isUsable(const ImageMediaItem& item)
 {
     const int validity = item.mediaFileValidity();
-    return !item.id().isNull() && item.sidecarValidity() == 0 && (validity == 0 || validity == 8191) &&
+    return !item.id().isNull() && MediaFile::sidecarAllowsUse(item.sidecarValidity()) && (validity == 0 || validity == 8191) &&
            item.pixelWidth() >= 0 && item.pixelHeight() >= 0;
 }
 

@@ -139,7 +139,8 @@ public:
     // An identifier, a usable media file and sidecar, and a known pixel size.
     bool isRenderable() const { return overallValidity() == 0 && pixelWidth() >= 0 && pixelHeight() >= 0; }
 
-    // 0 and 8191 mean a usable media file; 0 a usable sidecar.
+    // 0 and 8191 mean a usable media file; 0 a usable sidecar, 2 a refused
+    // one the item does without.
     int mediaFileValidity() const { return m_mediaFileValidity; }
     void setMediaFileValidity(int validity) { m_mediaFileValidity = validity; }
     int sidecarValidity() const { return m_sidecarValidity; }
@@ -153,7 +154,7 @@ public:
         int validity = 0;
         if (m_mediaFileValidity != 0 && m_mediaFileValidity != 8191)
             validity |= 1;
-        if (m_sidecarValidity != 0)
+        if (!MediaFile::sidecarAllowsUse(m_sidecarValidity))
             validity |= 2;
         return validity;
     }

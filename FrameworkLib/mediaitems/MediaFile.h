@@ -16,6 +16,9 @@ public:
     // Not yet checked; counts as valid like 0.
     static constexpr int kValidityUnchecked = 8191;
     static constexpr int kValid = 0;
+    // A sidecar that could not be read (empty, damaged, refused): the item
+    // was read from its own file instead and stays usable.
+    static constexpr int kSidecarRefused = 2;
 
     MediaFile();
     explicit MediaFile(const FilePathString& path);
@@ -35,6 +38,11 @@ public:
 
     int sidecarValidity() const;
     void setSidecarValidity(int validity);
+    // True unless the sidecar's state keeps the item from being shown.
+    static bool sidecarAllowsUse(int sidecarValidity)
+    {
+        return sidecarValidity == kValid || sidecarValidity == kSidecarRefused;
+    }
 
     // A change of the hash means the pixels changed.
     QUuid hash() const;

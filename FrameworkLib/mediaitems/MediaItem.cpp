@@ -156,7 +156,7 @@ QVariant MediaItem::property(int id) const
         int validity = 0;
         if (m_mediaFile.validity() != MediaFile::kValid && m_mediaFile.validity() != MediaFile::kValidityUnchecked)
             validity |= 1;
-        if (m_mediaFile.sidecarValidity() != MediaFile::kValid)
+        if (!MediaFile::sidecarAllowsUse(m_mediaFile.sidecarValidity()))
             validity |= 2;
         return validity;
     }

@@ -139,6 +139,8 @@ public:
     // Why the file cannot be shown, empty when it can; and the resource of
     // the badge drawn over its thumbnail, empty when none.
     QString validityMessage() const;
+    // Why the item's sidecar was not read, when it was refused; empty otherwise.
+    QString sidecarNote() const;
     QString validityBadgePath() const;
     // That badge, loaded once; null without a badge. Pixmaps need the GUI
     // application.

@@ -52,10 +52,9 @@ Verdict verdictOf(const MediaItem& item)
         return { tr("Vudivoder files not supported as an external editor"), QString::fromLatin1(kUnsupportedPsd) };
     const int validity = file.validity();
     const bool fileUsable = validity == MediaFile::kValid || validity == MediaFile::kValidityUnchecked;
-    if (!item.isNull() && file.sidecarValidity() == MediaFile::kValid && fileUsable)
+    // A refused sidecar leaves the photograph to be shown from its own file.
+    if (!item.isNull() && MediaFile::sidecarAllowsUse(file.sidecarValidity()) && fileUsable)
         return {};
-    if (file.sidecarValidity() == 2)
-        return { tr("Corrupted sidecar file"), QString::fromLatin1(kCorrupt) };
     switch (validity) {
     case 1:
         return { tr("Invalid file"), QString::fromLatin1(kCorrupt) };
@@ -88,6 +87,13 @@ Verdict verdictOf(const MediaItem& item)
 QString MediaItem::validityMessage() const
 {
     return verdictOf(*this).text;
+}
+
+QString MediaItem::sidecarNote() const
+{
+    if (mediaFile().sidecarValidity() != MediaFile::kSidecarRefused)
+        return QString();
+    return tr("Its sidecar could not be read (empty, damaged or refused): what its own file holds is shown");
 }
 
 QString MediaItem::validityBadgePath() const

@@ -736,9 +736,12 @@ int readHeldSource(VirtualMediaItem& virtualItem, Read& read, ReadSource& source
                 return 0;
             }
             if (source.version == BFXmpPathInfo::XmpFileName || isOwnSidecar(source.version))
-                read.item->setProperty(MPR_SidecarValidity, 2);
-            LogToConsole(QStringLiteral("PushMetaData: sidecar %1 unreadable, reading %2")
-                             .arg(source.readPath, source.imagePath));
+                read.item->setProperty(MPR_SidecarValidity, MediaFile::kSidecarRefused);
+            QString why = MetaDataIO::WhyNotOpened(source.readPath);
+            if (why.isEmpty())
+                why = QStringLiteral("it does not read as XMP");
+            LogToConsole(QStringLiteral("PushMetaData: sidecar %1 unreadable (%2), reading %3")
+                             .arg(source.readPath, why, source.imagePath));
             source.readPath = source.imagePath;
             source.version = BFXmpPathInfo::XmpNone;
         } else if (source.version == BFXmpPathInfo::XmpBaseName || isMigrationSidecar(source.version)) {

@@ -722,7 +722,9 @@ void KeywordManager::restoreSets()
         log(QStringLiteral("KeywordManager::restoreSets: ") + line);
     if (!read) {
         LogToConsole(QStringLiteral("KeywordManager::restoreSets: ") + error);
-        emit keywordOperationFailed(tr("The keyword sets could not be read: %1").arg(error));
+        // Read while the manager is made: said once its listeners are there.
+        const QString message = tr("The keyword sets could not be read: %1").arg(error);
+        QMetaObject::invokeMethod(this, [this, message] { emit keywordOperationFailed(message); }, Qt::QueuedConnection);
         return;
     }
     for (const KeywordSetFile::Set& set : qAsConst(sets)) {

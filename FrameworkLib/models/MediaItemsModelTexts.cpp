@@ -175,9 +175,9 @@ QString MediaItemsModel::toolTipFor(const QModelIndex& index, const QList<int>& 
     }
     const auto image = std::dynamic_pointer_cast<ImageMediaItem>(data(index, MediaItemRole).value<MediaItemPtr>());
     if (image) {
-        const QString problem = image->validityMessage();
-        if (!problem.isEmpty())
-            lines << (rich ? QStringLiteral("<i>") + problem + QStringLiteral("</i>") : problem);
+        for (const QString& problem : { image->validityMessage(), image->sidecarNote() })
+            if (!problem.isEmpty())
+                lines << (rich ? QStringLiteral("<i>") + problem + QStringLiteral("</i>") : problem);
     }
     if (lines.isEmpty())
         return QString();

@@ -6,6 +6,7 @@
 #include "DualFolderLockData.h"
 #include "Lockable.h"
 #include "LockerEvent.h"
+#include "LogToConsole.h"
 
 namespace {
 
@@ -217,6 +218,9 @@ void Locker<LockData>::handleUnlock(const TicketPtr& ticket)
     QMutexLocker locker(&ticket->mutex);
     if (ticket->status & Ticket::UnlockRequested) {
         ticket->status = (ticket->status & ~Ticket::UnlockRequested) | Ticket::UnlockFailed;
+        LogToConsole(QStringLiteral("Locker: the lock of %1 and %2 could not be released: it was neither held nor "
+                                    "being taken")
+                         .arg(ticket->data.sourceFolder, ticket->data.destinationFolder));
         ticket->postToWatchers(LockEventBase::UnlockFailedKind);
     }
 }

@@ -10,6 +10,7 @@
 #include "LogToConsole.h"
 #include "MediaCache.h"
 #include "MediaParamsHistory.h"
+#include "OutputFailure.h"
 #include "SafeFileName.h"
 #include "SettingsManager.h"
 #include "SourceSampleDepth.h"
@@ -255,7 +256,7 @@ BatchRun::Turn BatchRun::turnOf(const std::shared_ptr<ImageMediaItem>& item) con
     // The export renders still images; a video would give its first frame.
     if (fileTypeForPath(path) == kVideoFileType)
         return Turn::Video;
-    if (item && Exporter::isUsable(item) && item->sidecarValidity() == 0)
+    if (item && Exporter::isUsable(item) && MediaFile::sidecarAllowsUse(item->sidecarValidity()))
         return Turn::Render;
     return Turn::Invalid;
 }
@@ -428,8 +429,13 @@ void BatchRun::settleJob(const Job& job)
         reportFailed(job.input, problem);
         return;
     }
+    const QFileInfo output(job.output);
+    if (OutputFailure::diskIsFull(output.absolutePath())) {
+        reportFailed(job.input, QStringLiteral("%1 could not be written: the disk is full").arg(output.fileName()));
+        return;
+    }
     reportFailed(job.input, QStringLiteral("%1 could not be rendered or written (the log tells why)")
-                                .arg(QFileInfo(job.output).fileName()));
+                                .arg(output.fileName()));
 }
 
 void BatchRun::reportSkipped(const QString& path, const QString& reason, const QString& logFirst)

@@ -204,6 +204,8 @@ void LumivaneWindow::InitControls()
         { nullptr, &LumivaneWindow::hideGridOutsideStandalone, nullptr },
         { nullptr, &LumivaneWindow::connectServices, nullptr },
         { nullptr, &LumivaneWindow::connectGridAndDocks, nullptr },
+        { nullptr, &LumivaneWindow::followLibraryFailures, nullptr },
+        { nullptr, &LumivaneWindow::tellCatalogUnavailable, nullptr },
         { "FilterWindow::InitControls before deployPanels", &LumivaneWindow::deployLayout, nullptr },
     };
     for (const Step& step : steps) {

@@ -159,6 +159,7 @@ public:
     QString scanningText() const;
     // What the window says of catalog files that could not be used: those
     // set aside at this start (with why) and those found damaged since.
+    static QString catalogFullText(const QString& file);
     static QString catalogNoticeText(const QStringList& backups, const QStringList& reasons,
                                      const QStringList& damaged);
     QString catalogNotice() const { return m_catalogNotice; }
@@ -485,6 +486,12 @@ private:
     void followFirstScan();
     void followCatalogDamage();
     void showCatalogNotice();
+    // Once for a catalog file whose disk is full.
+    void showCatalogFullNotice();
+    // Failures of the library's files that no dialog tells: shown over the window.
+    void followLibraryFailures();
+    // A window without its catalog says so, and why, rather than scanning.
+    void tellCatalogUnavailable();
     void onVirginScanChanged(bool virginScan);
     void fillWorkspaceMenu(QMenu* menu);
     void showAbout();
@@ -522,6 +529,7 @@ private:
     WindowExportServices* m_exportServices = nullptr;
     QLabel* m_scanningLabel = nullptr;
     QString m_catalogNotice;
+    QString m_catalogFullNoticeFile;
     std::function<void(const QString&)> m_urlOpener;
 
     RenderManager* m_renderManager = nullptr;

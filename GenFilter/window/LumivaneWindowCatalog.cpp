@@ -6,8 +6,14 @@
 #include "DBManager.h"
 #include "DBStatus.h"
 #include "LogToConsole.h"
+#include "BaseGraphicsApplication.h"
+#include "CatalogDiskFull.h"
+#include "CenterGrid.h"
+#include "IHostAdapter.h"
 #include "NotificationManager.h"
+#include "OutputFailure.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -48,6 +54,7 @@ void LumivaneWindow::followCatalogDamage()
 
 void LumivaneWindow::showCatalogNotice()
 {
+    showCatalogFullNotice();
     const QString text = catalogNoticeText(DBManager::backups(), DBManager::backupReasons(), DBManager::damagedFiles());
     if (text.isEmpty() || text == m_catalogNotice)
         return;
@@ -56,4 +63,44 @@ void LumivaneWindow::showCatalogNotice()
         m_notificationManager->showNotification(QStringLiteral("catalog"), text, kNoticeMs);
     else
         LogToConsole(QStringLiteral("FilterWindow: no notifications for the catalog notice: %1").arg(text));
+}
+
+void LumivaneWindow::tellCatalogUnavailable()
+{
+    if (launchMode() != IHostAdapter::Standalone || !DBManager::openFailed())
+        return;
+    const QString folder = QDir(BaseGraphicsApplication::defaultProductDataFolder()).filePath(QStringLiteral("db"));
+    const bool full = OutputFailure::diskIsFull(QFileInfo::exists(folder) ? folder
+                                                                          : BaseGraphicsApplication::defaultProductDataFolder());
+    const QString cause = full ? tr("the disk holding the catalog (%1) is full").arg(folder)
+                               : tr("the catalog in %1 could not be opened (the log tells why)").arg(folder);
+    const QString text = tr("No photographs can be shown: %1.\nNothing you change is kept. Your photographs and "
+                            "their sidecars are untouched; quit, make room and start the program again.")
+                             .arg(cause);
+    LogToConsole(QStringLiteral("FilterWindow: running without a catalog: %1").arg(cause));
+    // The grid's words are large: a few short lines.
+    if (m_centerGrid)
+        m_centerGrid->setUnavailableMessage(full ? tr("No catalog: its disk is full.\nNothing you change is kept.")
+                                                 : tr("No catalog: it could not be opened.\nNothing you change is kept."));
+    if (m_notificationManager)
+        m_notificationManager->showNotification(QStringLiteral("catalogUnavailable"), text, kNoticeMs);
+}
+
+QString LumivaneWindow::catalogFullText(const QString& file)
+{
+    return tr("The disk holding the catalog is full (%1).\nChanges made since are shown but not stored in the catalog; "
+              "sidecars are still written beside the photographs where their disk has room. Make room on that disk.")
+        .arg(QFileInfo(file).absolutePath());
+}
+
+void LumivaneWindow::showCatalogFullNotice()
+{
+    const QStringList files = CatalogDiskFull::reportedFiles();
+    if (files.isEmpty() || files.first() == m_catalogFullNoticeFile)
+        return;
+    m_catalogFullNoticeFile = files.first();
+    const QString text = catalogFullText(files.first());
+    LogToConsole(QStringLiteral("FilterWindow: told the user: %1").arg(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    if (m_notificationManager)
+        m_notificationManager->showNotification(QStringLiteral("catalogFull"), text, kNoticeMs);
 }

@@ -1,6 +1,7 @@
 #include "FilePrecopier.h"
 
 #include "BackgroundComputation.h"
+#include "LogToConsole.h"
 #include "VolumeManager.h"
 
 #include <QDir>
@@ -185,6 +186,12 @@ void FilePrecopier::processNext()
         return;
     if (!hasRoomFor(source)) {
         // Waits for the next change of list or destination.
+        if (reportedFull_ != destination_) {
+            reportedFull_ = destination_;
+            LogToConsole(QStringLiteral("FilePrecopier: the disk of %1 has no room for %2; copying ahead stops until "
+                                        "the list or the destination changes")
+                             .arg(destination_, source));
+        }
         emit spaceExhausted(destination_);
         return;
     }

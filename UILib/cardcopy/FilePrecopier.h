@@ -110,6 +110,8 @@ private:
     QStringList files_;
     QSet<QString> wantedFiles_;
     QString destination_;
+    // The destination whose full disk the log told last.
+    QString reportedFull_;
     QTimer* timer_;
     QThreadPool* pool_;
     int currentComputation_ = -1;

@@ -180,6 +180,11 @@ void CenterGrid::updateEmptyMessage()
 {
     if (stack_->currentIndex() != 1)
         return;
+    if (!unavailable_.isEmpty()) {
+        emptyLabel_->setText(unavailable_);
+        clearFilterLabel_->hide();
+        return;
+    }
     if (scanning_ || searching_ || !activeFilter_) {
         emptyLabel_->setText(scanning_ ? tr("Scanning...") : searching_ ? tr("Searching...") : tr("No images"));
         clearFilterLabel_->hide();
@@ -200,6 +205,12 @@ void CenterGrid::onCountChanged(int, int numFiltered, int, bool activeFilter)
 {
     showPage(numFiltered <= 0 ? 1 : 0);
     activeFilter_ = activeFilter;
+    updateEmptyMessage();
+}
+
+void CenterGrid::setUnavailableMessage(const QString& message)
+{
+    unavailable_ = message;
     updateEmptyMessage();
 }
 

@@ -30,6 +30,9 @@ public:
     // gets the services it uses (ThumbnailPageServices::handTo).
     void initialize(const ThumbnailPageServices& services);
     bool isScanning() const { return scanning_; }
+    // What the empty grid says in place of "Scanning..." when no photograph
+    // can come (the catalog could not be opened); empty for the usual texts.
+    void setUnavailableMessage(const QString& message);
     // Null once the window has deleted the view.
     ThumbnailGroupView* grid() const;
     ThumbnailControlMaster* controlMaster() const { return master_; }
@@ -74,5 +77,6 @@ private:
     ClickableLabel* clearFilterLabel_ = nullptr;
     bool activeFilter_ = false;
     bool scanning_ = false;
+    QString unavailable_;
     bool searching_ = false;
 };

@@ -1302,3 +1302,30 @@ TEST_F(LumivaneBatch, TheTemporaryOfAKilledWriteIsClearedByTheNextOne)
     EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
     EXPECT_EQ(everything(out), (QStringList{".young - P.r1o 2.tif.Xy34Zw", "a - Tests__Same 1.tif"}));
 }
+
+// An output folder on a disk that is full (a small tmpfs of the batch's own
+// mount namespace, filled before the batch starts; root only): each image
+// fails with "the disk is full" on the terminal, and the log says so too.
+TEST_F(LumivaneBatch, AFullOutputDiskIsNamedAsSuch)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a disk of its own (mount) needs root";
+    makePhoto(in("a.jpg"), "400x300", 3);
+    addPreset("p.r1o", 0.0, "Plain");
+    const QString out = base().filePath("out");
+    ASSERT_TRUE(base().mkpath("out"));
+    const QString script = "mount --make-rprivate / && mount -t tmpfs -o size=256k tmpfs \"$1\" || exit 97; "
+                           "dd if=/dev/zero of=\"$1\"/fill bs=4k 2>/dev/null; shift; exec \"$@\"";
+    process.start("unshare", {"-m", "sh", "-c", script, "sh", out, program, "-no-ui", bulk(in(), out, "jpg")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    if (process.exitCode() == 97)
+        GTEST_SKIP() << "no tmpfs could be mounted: " << error().toStdString();
+    EXPECT_EQ(process.exitCode(), 5);
+    const QString text = error();
+    EXPECT_TRUE(text.contains(QRegularExpression("lumivane: failed " + QRegularExpression::escape(in("a.jpg"))
+                                                 + ": a - Tests__Plain 1\\.jpg could not be written: the disk is full\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("lumivane: Batch: 0 files written, 0 skipped, 1 failed")) << text.toStdString();
+    EXPECT_TRUE(log().contains(QRegularExpression("Writing .*a - Tests__Plain 1\\.jpg failed: the disk is full")))
+        << log().toStdString();
+}

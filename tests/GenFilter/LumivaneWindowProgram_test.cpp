@@ -886,6 +886,42 @@ void LumivaneWindowProgram::clickAt(const QString& window, QPoint point)
 }
 
 
+// Good photographs beside bad sidecars (an empty one, and one holding an
+// entity-expansion packet): the grid shows each photograph, not the
+// broken-file picture, and the log says why each sidecar was not read.
+TEST_F(LumivaneWindowProgram, AGoodPhotographBesideABadSidecarIsShown)
+{
+    const QString folder = root.filePath("Shoot");
+    QDir().mkpath(folder);
+    const QString green = QDir(folder).filePath("green.jpg");
+    const QString red = QDir(folder).filePath("red.jpg");
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "xc:#10c010", green }), 0);
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "xc:#c01010", red }), 0);
+    QFile empty(green + ".xmp");
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QFile entities(red + ".xmp");
+    ASSERT_TRUE(entities.open(QIODevice::WriteOnly));
+    entities.write("<?xml version=\"1.0\"?>\n<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                   "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>\n<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                   "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                   "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Label=\"&c;\"/></rdf:RDF></x:xmpmeta>\n");
+    entities.close();
+
+    main.setProcessEnvironment(env);
+    main.start(program, { folder });
+    ASSERT_TRUE(main.waitForStarted());
+    expectAssembly("1: menus File, Edit, Window, Help");
+    EXPECT_TRUE(waitForLog("sidecar " + green + ".xmp unreadable (the file is empty)")) << log().toStdString();
+    EXPECT_TRUE(waitForLog("sidecar " + red + ".xmp unreadable (")) << log().toStdString();
+    // A grid thumbnail is about 90 by 60 pixels.
+    EXPECT_FALSE(waitForColourOnScreen(QColor("#c01010"), 2500).isNull()) << "the red photograph is not shown";
+    EXPECT_FALSE(waitForColourOnScreen(QColor("#10c010"), 2500).isNull()) << "the green photograph is not shown";
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0);
+}
+
 // The second start on the folder the first one read in: a click on a
 // thumbnail selects the photograph, a digit rates it (its sidecar, read by
 // exiftool, says so), undo takes the rating back, and Ctrl+E exports it.
@@ -1401,6 +1437,36 @@ TEST_F(LumivaneWindowProgram, AQuitOnAFullDiskKeepsTheCollectionsFile)
     EXPECT_EQ(saved.value("collections").toArray().size(), 2) << "the collections file lost its collections";
     EXPECT_TRUE(log().contains(QRegularExpression("the collections file .* was not written: No space left on device")))
         << log().toStdString();
+}
+
+// The first start in a home whose disk is full (a tmpfs of the program's
+// own mount namespace, filled before it starts; root only): the catalog
+// cannot be made, and the window says why rather than scanning forever.
+TEST_F(LumivaneWindowProgram, AFirstStartOnAFullDiskSaysTheCatalogsDiskIsFull)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a disk of its own (mount) needs root";
+    const QString shoot = root.filePath("Shoot");
+    makePhotos(shoot, 2);
+    const QString data = ChildProgram::productDataFolder(root.path());
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString script = "mount --make-rprivate / && mount -t tmpfs -o size=1m tmpfs \"$1\" || exit 97; "
+                           "{ dd if=/dev/zero of=\"$1\"/fill bs=4k 2>/dev/null; true; }; shift; exec \"$@\"";
+    main.setProcessEnvironment(env);
+    main.start("unshare", { "-m", "sh", "-c", script, "sh", data, program, shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    if (!waitForLog("FilterWindow: assembled for launch mode 1")) {
+        main.waitForFinished(10000);
+        if (main.exitCode() == 97)
+            GTEST_SKIP() << "no tmpfs could be mounted: " << main.readAllStandardError().toStdString();
+        FAIL() << log().toStdString();
+    }
+    EXPECT_TRUE(log().contains("RunUI: the catalog could not be opened")) << log().toStdString();
+    EXPECT_TRUE(log().contains(QRegularExpression("FilterWindow: running without a catalog: the disk holding the "
+                                                  "catalog \\(.*/db\\) is full")))
+        << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
 }
 
 } // namespace

@@ -141,7 +141,8 @@ TEST(MediaItem, ValidityTextsAndBadges)
     const Case cases[] = {
         { 8191, 0, "a.jpg", false, {}, {} },
         { 0, 0, "a.jpg", false, {}, {} },
-        { 0, 2, "a.jpg", false, "Corrupted sidecar file", corrupt },
+        // A refused sidecar: the photograph is shown from its own file.
+        { 0, 2, "a.jpg", false, {}, {} },
         { 0, 1, "a.jpg", false, {}, {} },
         { 0, 0, "a.jpg", true, {}, {} },
         { 1, 0, "a.jpg", true, "Invalid file", corrupt },
@@ -180,6 +181,23 @@ TEST(MediaItem, ValidityTextsAndBadges)
     EXPECT_EQ(document->validityMessage(), QStringLiteral("Vudivoder files not supported as an external editor"));
     EXPECT_EQ(document->validityBadgePath(), psd);
     AppEnvironment::instance().setLaunchModeQuery(nullptr);
+}
+
+// A refused sidecar leaves the item renderable and says why; a sidecar
+// that keeps the item from use does neither.
+TEST(MediaItem, ARefusedSidecarLeavesThePhotographShownAndSaysWhy)
+{
+    struct Case { int sidecar; bool renderable; bool note; };
+    for (const Case c : { Case{ 0, true, false }, Case{ 2, true, true }, Case{ 1, false, false }, Case{ 4, false, false } }) {
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(6, 4));
+        MediaFile mediaFile(FilePathString(QStringLiteral("/f/"), QStringLiteral("a.jpg")));
+        mediaFile.setSidecarValidity(c.sidecar);
+        item->setMediaFile(mediaFile);
+        item->setSidecarValidity(c.sidecar);
+        EXPECT_EQ(item->isRenderable(), c.renderable) << c.sidecar;
+        EXPECT_EQ(item->property(MPR_OverallValidity).toInt() == 0, c.renderable) << c.sidecar;
+        EXPECT_EQ(!item->sidecarNote().isEmpty(), c.note) << c.sidecar;
+    }
 }
 
 TEST(MediaItem, AnEditOfANewImageStaysWithItWhileTheOthersKeepTheEmptyEdit)

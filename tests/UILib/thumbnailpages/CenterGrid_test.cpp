@@ -92,6 +92,21 @@ TEST_F(CenterGridTest, AnEmptyBrowserShowsWhyAndTheGridComesWithItems)
     EXPECT_EQ(page.controlMaster(), master);
 }
 
+// A grid that no photograph can come to (no catalog) says so and why, in
+// place of "Scanning..." that would never end.
+TEST_F(CenterGridTest, AGridWithoutItsCatalogSaysSoRatherThanScanning)
+{
+    CenterGrid page;
+    page.initialize(services());
+    page.onStartedScanning();
+    page.setUnavailableMessage(QStringLiteral("No catalog: its disk is full."));
+    EXPECT_EQ(page.emptyMessage(), QStringLiteral("No catalog: its disk is full."));
+    page.onStartedSearching();
+    EXPECT_EQ(page.emptyMessage(), QStringLiteral("No catalog: its disk is full."));
+    page.setUnavailableMessage(QString());
+    EXPECT_EQ(page.emptyMessage(), QStringLiteral("Scanning..."));
+}
+
 // The window may delete the view before the page: the page forgets it,
 // shows again and goes without touching it.
 TEST_F(CenterGridTest, AViewDeletedBeforeThePageIsForgotten)

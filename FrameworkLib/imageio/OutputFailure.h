@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Why an output file could not be written, in words: a full disk is named as
+// such (the user can act on it), whatever else the writer met.
+namespace OutputFailure {
+
+// "the disk is full" for ENOSPC and EDQUOT, or when the destination's disk
+// has no room left; the system's words for another errno; empty otherwise.
+QString text(int error, const QString& destination);
+// Whether the disk holding the folder has less room than a small file needs.
+bool diskIsFull(const QString& folder);
+
+} // namespace OutputFailure
