@@ -15,6 +15,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -466,6 +468,43 @@ TEST_F(LumivaneProgram, TheFormsAndTheVersionLoadNoneOfARunsLibraries)
     EXPECT_EQ(process.exitCode(), 3);
     EXPECT_TRUE(QString::fromLocal8Bit(process.readAllStandardError()).contains("lumivane-program.so"));
     EXPECT_TRUE(sentinels().isEmpty());
+}
+
+// The first scan of a fresh home ends, and the log says so, once every
+// photograph of the folder is in the catalog with its content hash: the
+// catalog is read the moment the log has the line.
+TEST_F(LumivaneProgram, TheFirstScanEndsOnceEveryPhotographIsInTheCatalog)
+{
+    const QString folder = root.filePath("shoot");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // 400 different photographs: tiles of one picture.
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "640x480", "plasma:fractal", "-crop", "32x24", "+repage",
+                                            "-quality", "85", folder + "/IMG_%03d.jpg"}),
+              0);
+    ASSERT_EQ(QDir(folder).entryList({"*.jpg"}, QDir::Files).size(), 400);
+    enableLog();
+    process.start(program, {folder});
+    const QString ended = QStringLiteral("the first scan into the new catalog has ended");
+    QDeadlineTimer deadline(120000);
+    while (!log().contains(ended) && process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QThread::msleep(5);
+    ASSERT_TRUE(log().contains(ended)) << log().toStdString();
+    int rows = -1;
+    {
+        QSqlDatabase catalog = QSqlDatabase::addDatabase("QSQLITE", "firstScanCatalog");
+        catalog.setDatabaseName(ChildProgram::productDataFolder(root.path()) + "/db/lumivane.db");
+        catalog.setConnectOptions("QSQLITE_OPEN_READONLY");
+        ASSERT_TRUE(catalog.open());
+        QSqlQuery count(catalog);
+        ASSERT_TRUE(count.exec("SELECT COUNT(*) FROM MediaFiles WHERE Hash IS NOT NULL AND Hash != ''"));
+        ASSERT_TRUE(count.next());
+        rows = count.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase("firstScanCatalog");
+    EXPECT_EQ(rows, 400);
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
 }
 
 // The version the build was configured with, and only it, in each place
