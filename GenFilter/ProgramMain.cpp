@@ -2,6 +2,7 @@
 // order. It lives in the program module, which `lumivane` loads once the
 // command line asks for more than its forms or its version.
 
+#include "AlertHook.h"
 #include "BFColorDialog.h"
 #include "BFDebugUtil.h"
 #include "BFDisplayAlert.h"
@@ -29,6 +30,7 @@
 #include "SingleInstanceLock.h"
 #include "StartupTiming.h"
 #include "StandaloneHostApplication.h"
+#include "SystemAlert.h"
 #include "SystemTrace.h"
 #include "XMPLibInitContainer.h"
 
@@ -120,6 +122,11 @@ extern "C" LV_PROGRAM_MODULE_EXPORT int lumivaneProgramMain(int argc, char** arg
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // A start that fails, and the notice after shutdown cleaning, come when
+    // the window is gone: a box of their own tells the user. A run without a
+    // window has nobody to dismiss one and writes them out.
+    if (options.withUserInterface && !options.cameraProfileImportMode)
+        AlertHook::SetHandler(&SystemAlert::show);
 
     // One copy per user: a second would share the catalog, the caches and
     // the crash sentinels of the first, and its clean end would remove the

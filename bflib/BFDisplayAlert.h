@@ -41,6 +41,7 @@ std::string SysNarrowToNSString(const std::string& text);
 std::string GetStringResource(int32_t number, const char* bundleId);
 
 // Shows a blocking alert through the installed alert hook and returns once it
-// is dismissed. Without a hook the header and message go to stderr and the
-// console log. The last argument is not used.
+// is dismissed. Without a hook, or when it could not show the alert, the
+// header and message go to stderr and the console log. The last argument is
+// not used.
 void DisplayAlert(const std::string& header, const std::string& message, long unused = 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace BFImageUtils
@@ -88,6 +89,14 @@ int PixelSamples(Image<T> const& destination, Image<T> const& source)
     return static_cast<int>(std::min(source.pixelStep, destination.pixelStep));
 }
 
+// A turned-over destination is the caller's mistake; it is refused before any
+// pixel is written rather than passed off as an empty one.
+void RefuseTurnedOver(IntRect const& area)
+{
+    if (area.Width() < 0 || area.Height() < 0)
+        throw std::length_error("ScaleImageNearestNeighbor: destination of negative size");
+}
+
 }  // namespace
 
 template <typename T>
@@ -95,6 +104,7 @@ void ScaleImageNearestNeighbor(Image<T>& destination, Image<T> const& source, In
                                IntRect const& destinationRect)
 {
     IntRect const& dst = destination.area;
+    RefuseTurnedOver(dst);
     if (dst.IsEmpty() || destinationRect.IsEmpty())
         return;
     IntRect const clamp = source.area.Intersection(sourceRect);
@@ -126,6 +136,7 @@ void ScaleImageNearestNeighborShift(Image<T>& destination, Image<T> const& sourc
 {
     IntRect const& dst = destination.area;
     IntRect const& src = source.area;
+    RefuseTurnedOver(dst);
     if (dst.IsEmpty() || src.IsEmpty() || destinationRect.IsEmpty())
         return;
     if (src == dst && sourceRect == destinationRect)

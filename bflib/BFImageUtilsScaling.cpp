@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 
-#include "BFDebugUtil.h"
 #include "BFMath.h"
 #include "BFImageUtilsLanczos.h"
 #include "BFImageUtilsNearestNeighbor.h"
@@ -250,8 +249,7 @@ void ScaleImage(Image<T>& destination, Image<T> const& source, IntRect const& so
         ScaleLanczosAdapt(destination, source, sourceRect, destinationRect);
         return;
     default:
-        // Not an error for the callers: nothing is resampled.
-        BF_ASSERT_MSG(false, "ScaleImage: unknown interpolation");
+        // Not an error: an unknown method resamples nothing.
         return;
     }
 }

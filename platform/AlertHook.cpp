@@ -35,6 +35,5 @@ bool AlertHook::Show(const std::string& header, const std::string& message)
     if (!handler)
         return false;
     // Not under the lock: the handler blocks until the alert is dismissed.
-    handler(header, message);
-    return true;
+    return handler(header, message);
 }

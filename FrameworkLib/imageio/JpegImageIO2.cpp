@@ -12,6 +12,7 @@
 #include "LogToConsole.h"
 #include "PathLock.h"
 #include "ProgressAbortDelegate.h"
+#include "ScopedSignalHandler.h"
 #include "libjpegException.h"
 
 #include <QDir>
@@ -25,8 +26,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <new>
+#include <signal.h>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -121,6 +124,16 @@ bool dataCanHoldImage(const jpeg_decompress_struct& cinfo, int64_t dataSize)
 constexpr int kMaxScans = 1000;
 
 struct AbortedDecoding {};
+
+// libjpeg's work with a memory fault inside it ending the read as a
+// decoding error instead of the process.
+void guarded(ScopedSignalHandler& guard, const std::function<void()>& work)
+{
+    if (!guard.run(work)) {
+        LogToConsole(QStringLiteral("JPEG decoding ended by a memory fault inside libjpeg"));
+        throw libjpegException();
+    }
+}
 
 // libjpeg's progress hook, called while it absorbs the scans of a multi-scan
 // file in jpeg_start_decompress and while rows are read: stops the decoding
@@ -245,6 +258,8 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
     if (requestedWidth == 1 || requestedHeight == 1)
         requestedHeight += 1;
 
+    // Outlives the decompressor: libjpeg is guarded from its creation on.
+    ScopedSignalHandler guard(SIGSEGV);
     Decompressor d;
     jpeg_decompress_struct& cinfo = d.cinfo;
     try {
@@ -262,7 +277,9 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
         }
         jpeg_save_markers(&cinfo, kApp1, kMaxMarkerLength);
         jpeg_save_markers(&cinfo, kApp2, kMaxMarkerLength);
-        if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        int header = 0;
+        guarded(guard, [&] { header = jpeg_read_header(&cinfo, TRUE); });
+        if (header != JPEG_HEADER_OK) {
             result.fail(Reason::CorruptData, Info::HeaderUnreadable);
             return result;
         }
@@ -308,7 +325,7 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
 
     try {
         cinfo.dct_method = fullSize ? JDCT_FLOAT : JDCT_IFAST;
-        jpeg_calc_output_dimensions(&cinfo);
+        guarded(guard, [&] { jpeg_calc_output_dimensions(&cinfo); });
     } catch (...) {
         result.fail(Reason::CorruptData, Info::DecoderError);
         return result;
@@ -339,7 +356,7 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
     monitor.progress = options.progress.get();
     cinfo.progress = &monitor.manager;
     try {
-        jpeg_start_decompress(&cinfo);
+        guarded(guard, [&] { jpeg_start_decompress(&cinfo); });
     } catch (const AbortedDecoding&) {
         result.set(GenericResultCode::Aborted);
         return result;
@@ -427,7 +444,7 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
             const JDIMENSION count = std::min<JDIMENSION>(kRowsPerRead, cinfo.output_height - start);
             for (JDIMENSION i = 0; i < count; ++i)
                 rows[i] = first + int64_t(start + i) * output->rowStride;
-            jpeg_read_scanlines(&cinfo, rows, count);
+            guarded(guard, [&] { jpeg_read_scanlines(&cinfo, rows, count); });
             if (progress && cinfo.output_scanline >= nextCheck) {
                 nextCheck = (cinfo.output_scanline / kRowsPerCheck + 1) * kRowsPerCheck;
                 progress->UpdateProgress(double(cinfo.output_scanline) / cinfo.output_height);
@@ -439,7 +456,7 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
         }
         if (!aborted && !decoded) {
             d.errors.setEndOfDataIsError(false);
-            jpeg_finish_decompress(&cinfo);
+            guarded(guard, [&] { jpeg_finish_decompress(&cinfo); });
         }
     } catch (const AbortedDecoding&) {
         aborted = true;
@@ -462,6 +479,7 @@ template <typename SetSource>
 ReadImageResult checkJpegHeader(SetSource setSource, bool checkPixelCount, QSize* imageSize)
 {
     ReadImageResult result;
+    ScopedSignalHandler guard(SIGSEGV);
     Decompressor d;
     jpeg_decompress_struct& cinfo = d.cinfo;
     try {
@@ -470,7 +488,9 @@ ReadImageResult checkJpegHeader(SetSource setSource, bool checkPixelCount, QSize
             result.fail(Reason::CorruptData, Info::HeaderUnreadable);
             return result;
         }
-        if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        int header = 0;
+        guarded(guard, [&] { header = jpeg_read_header(&cinfo, TRUE); });
+        if (header != JPEG_HEADER_OK) {
             result.fail(Reason::CorruptData, Info::HeaderUnreadable);
             return result;
         }
@@ -486,7 +506,7 @@ ReadImageResult checkJpegHeader(SetSource setSource, bool checkPixelCount, QSize
         return result;
     }
     try {
-        jpeg_calc_output_dimensions(&cinfo);
+        guarded(guard, [&] { jpeg_calc_output_dimensions(&cinfo); });
     } catch (...) {
         result.fail(Reason::CorruptData, Info::HeaderUnreadable);
         return result;
@@ -536,6 +556,7 @@ ReadImageResult JpegImageIO2::readImageSize(QSize& size, bool applyOrientation)
     // Only the markers before the scan are read, by libjpeg and by Exiv2.
     ReadImageResult result;
     {
+        ScopedSignalHandler guard(SIGSEGV);
         Decompressor d;
         jpeg_decompress_struct& cinfo = d.cinfo;
         d.file = openForReading(path);
@@ -544,7 +565,9 @@ ReadImageResult JpegImageIO2::readImageSize(QSize& size, bool applyOrientation)
         try {
             d.create();
             jpeg_stdio_src(&cinfo, d.file);
-            if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+            int header = 0;
+            guarded(guard, [&] { header = jpeg_read_header(&cinfo, TRUE); });
+            if (header != JPEG_HEADER_OK) {
                 result.fail(Reason::CorruptData, Info::HeaderUnreadable);
                 return result;
             }

@@ -15,6 +15,7 @@
 #include "OutputFileClaim.h"
 #include "ProductFolders.h"
 #include "ProgressAbortDelegate.h"
+#include "ScopedSignalHandler.h"
 #include "XmpNamespaceUris.h"
 
 #include <QFile>
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <signal.h>
 #include <string>
 #include <vector>
 
@@ -67,7 +69,10 @@ struct SourceTables {
         created = true;
         jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
                      static_cast<unsigned long>(bytes.size()));
-        return jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK;
+        // A memory fault inside libjpeg fails this read, not the process.
+        ScopedSignalHandler guard(SIGSEGV);
+        int header = 0;
+        return guard.run([&] { header = jpeg_read_header(&cinfo, TRUE); }) && header == JPEG_HEADER_OK;
     }
 };
 

@@ -2,8 +2,10 @@
 
 #include "JpegErrorManager.h"
 #include "ParallelTasks.h"
+#include "ScopedSignalHandler.h"
 
 #include <jpeglib.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -153,6 +155,8 @@ bool JpegRestartDecoder::decodeIntervals(int from, int to, int keepTop, int keep
     stream.push_back(0xFF);
     stream.push_back(0xD9);
 
+    // A memory fault inside libjpeg fails this interval, not the process.
+    ScopedSignalHandler guard(SIGSEGV);
     jpeg_decompress_struct cinfo{};
     JpegErrorManager errors;
     errors.attach(reinterpret_cast<j_common_ptr>(&cinfo));
@@ -164,11 +168,12 @@ bool JpegRestartDecoder::decodeIntervals(int from, int to, int keepTop, int keep
         created = true;
         cinfo.mem->max_memory_to_use = kLibjpegMemoryLimit;
         jpeg_mem_src(&cinfo, stream.data(), static_cast<unsigned long>(stream.size()));
-        if (jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK)
+        int header = 0;
+        if (guard.run([&] { header = jpeg_read_header(&cinfo, TRUE); }) && header == JPEG_HEADER_OK)
         {
             cinfo.dct_method = JDCT_FLOAT;
-            jpeg_start_decompress(&cinfo);
-            ok = int(cinfo.output_width) == width_ && int(cinfo.output_height) == rows &&
+            ok = guard.run([&] { jpeg_start_decompress(&cinfo); });
+            ok = ok && int(cinfo.output_width) == width_ && int(cinfo.output_height) == rows &&
                  cinfo.output_components == components_;
             std::vector<unsigned char> scratch(size_t(width_) * size_t(components_));
             while (ok && cinfo.output_scanline < cinfo.output_height)
@@ -176,11 +181,12 @@ bool JpegRestartDecoder::decodeIntervals(int from, int to, int keepTop, int keep
                 int const y = top + int(cinfo.output_scanline);
                 bool const kept = y >= keepTop && y < keepBottom;
                 JSAMPROW row = kept ? first + int64_t(y) * rowStride : scratch.data();
-                if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+                JDIMENSION read = 0;
+                if (!guard.run([&] { read = jpeg_read_scanlines(&cinfo, &row, 1); }) || read != 1)
                     ok = false;
             }
             if (ok)
-                jpeg_finish_decompress(&cinfo);
+                ok = guard.run([&] { jpeg_finish_decompress(&cinfo); });
             // A damaged interval is left to the one-pass decode, which
             // reports it as the reader does.
             ok = ok && errors.warningCount() == 0;

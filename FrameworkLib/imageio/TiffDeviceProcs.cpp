@@ -1,10 +1,14 @@
 #include "TiffDeviceProcs.h"
 
+#include "ScopedSignalHandler.h"
+
 #include <QBuffer>
 #include <QFileDevice>
 #include <QIODevice>
 
 #include <cstdio>
+
+#include <signal.h>
 
 namespace
 {
@@ -26,6 +30,19 @@ tmsize_t TiffDeviceProcs::write(thandle_t handle, void* data, tmsize_t size)
 {
     QIODevice* device = deviceOf(handle);
     if (!device || size < 0)
+        return -1;
+    // Encoded bytes libtiff hands over from memory it does not hold end the
+    // write as a failed one instead of the process: every page is touched
+    // under the guard before the device copies them.
+    ScopedSignalHandler guard(SIGSEGV);
+    const bool readable = guard.run([data, size] {
+        const volatile unsigned char* bytes = static_cast<const unsigned char*>(data);
+        for (tmsize_t at = 0; at < size; at += 4096)
+            (void)bytes[at];
+        if (size > 0)
+            (void)bytes[size - 1];
+    });
+    if (!readable)
         return -1;
     return static_cast<tmsize_t>(device->write(static_cast<const char*>(data), static_cast<qint64>(size)));
 }

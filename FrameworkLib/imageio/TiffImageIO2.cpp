@@ -14,6 +14,7 @@
 #include "PathLock.h"
 #include "ProductFolders.h"
 #include "ProgressAbortDelegate.h"
+#include "ScopedSignalHandler.h"
 #include "TiffHandle.h"
 #include "TiffMetadataCarrier.h"
 
@@ -36,6 +37,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <signal.h>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -563,9 +565,15 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
         }
         // Rows as stored: the orientation step turns the image upright later.
         rgba.req_orientation = rgba.orientation;
-        const int ok = TIFFRGBAImageGet(&rgba, static_cast<uint32_t*>(image->data), width, length);
+        // A memory fault inside libtiff ends this read, not the process.
+        ScopedSignalHandler guard(SIGSEGV);
+        int ok = 0;
+        const bool ran =
+            guard.run([&] { ok = TIFFRGBAImageGet(&rgba, static_cast<uint32_t*>(image->data), width, length); });
         TIFFRGBAImageEnd(&rgba);
-        if (!ok || handle.errorCount() != errorsBefore)
+        if (!ran)
+            LogToConsole(QStringLiteral("TiffImageIO2::decodeTiff: a memory fault inside libtiff ended the read"));
+        if (!ran || !ok || handle.errorCount() != errorsBefore)
             return decoderError;
         // libtiff hands alpha out premultiplied.
         unpremultiply(*image);
@@ -590,9 +598,17 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
         const int64_t filePixelBytes = int64_t(samples) * bytesPerSample;
         const int64_t keptBytes = int64_t(3) * bytesPerSample;
         unsigned char* base = static_cast<unsigned char*>(image->Values(0));
+        // A memory fault inside libtiff ends this read, not the process.
+        ScopedSignalHandler guard(SIGSEGV);
         for (uint32_t row = 0; row < length; ++row) {
             unsigned char* target = base + int64_t(row) * image->rowStride;
-            if (TIFFReadScanline(tif, throughLine ? line.data() : target, row, 0) < 0)
+            unsigned char* into = throughLine ? line.data() : target;
+            int read = -1;
+            if (!guard.run([&] { read = TIFFReadScanline(tif, into, row, 0); })) {
+                LogToConsole(QStringLiteral("TiffImageIO2::decodeTiff: a memory fault inside libtiff ended the read"));
+                return decoderError;
+            }
+            if (read < 0)
                 return decoderError;
             if (narrow) {
                 const auto* in = reinterpret_cast<const uint16_t*>(line.data());

@@ -29,6 +29,7 @@
 #include "PipelineRunHelpers.h"
 #include "RawTempTintSetup.h"
 #include "RenderAllLayersResult.h"
+#include "RunCameraDenoise.h"
 #include "RunComputeHistogramPipeline.h"
 #include "RunCreativePipeline.h"
 #include "RunOutputSharpenPipeline.h"
@@ -766,8 +767,9 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
                                      request.countsAsPrecache, readOrganization, readMaxValue, true);
             const bool read = bool(source);
             // The lens correction the edit asks for, after noise reduction;
-            // an edit that is not applied gets none.
-            if (source && request.applyCurrentEdit)
+            // an edit that is not applied gets none. A source cropped at the
+            // read was corrected there, before the crop.
+            if (source && request.applyCurrentEdit && !SourceIsCroppedAtRead(edit))
                 source = SourceLensCorrection::shared().correct(item, edit, source, threads, entry.abortDelegate);
             if (source) {
                 sourceOrganization = source->organization;

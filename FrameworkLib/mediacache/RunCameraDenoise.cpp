@@ -8,12 +8,22 @@
 #include "MediaParams.h"
 #include "PipelineRunHelpers.h"
 #include "ProgressAbortDelegate.h"
+#include "SourceLensCorrection.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <functional>
+
+bool SourceIsCroppedAtRead(const MediaParams& edit)
+{
+    const QVariant crop = edit.value(fourCharCode("CrRt"));
+    const CropRotateValue cropValue(crop.toString(), true);
+    return crop.isValid() && cropValue.isSet
+        && (cropValue.angle != 0.0 || cropValue.left != 0.0 || cropValue.top != 0.0 || cropValue.right != 1.0
+            || cropValue.bottom != 1.0);
+}
 
 void RunCameraDenoise(BFImageBufferPtr& out, const ImageMediaItem& item, const BFImageBufferPtr& source,
                       const IntRect& sourceArea, const IntRect& frame, const IntRect& targetArea,
@@ -31,49 +41,53 @@ void RunCameraDenoise(BFImageBufferPtr& out, const ImageMediaItem& item, const B
         });
     if (!working)
         return;
-    const QVariant crop = edit.value(fourCharCode("CrRt"));
-    const CropRotateValue cropValue(crop.toString(), true);
-    const bool geometry = crop.isValid() && cropValue.isSet
-        && (cropValue.angle != 0.0 || cropValue.left != 0.0 || cropValue.top != 0.0 || cropValue.right != 1.0
-            || cropValue.bottom != 1.0);
+    const bool geometry = SourceIsCroppedAtRead(edit);
 
     BFImageBufferPtr image;
-    if (geometry) {
-        image = RunCropRotateResizePipeline(working, sourceArea, frame, targetArea, edit, threadCount, abort);
-    } else if (sourceArea == frame && frame == targetArea) {
+    if (geometry || (sourceArea == frame && frame == targetArea))
         image = working;
-    } else {
+    else
         image = RunResizePipeline(working, sourceArea, frame, targetArea, threadCount, abort);
-    }
     if (!image || (abort && abort->AbortRequested()))
         return;
     // A run that would leave the raster as it is needs no copy of it: the
     // later steps write only over rasters they alone hold.
-    if (CameraDenoise::leavesAlone(item, edit, *image)) {
-        out = image;
-        return;
+    if (!CameraDenoise::leavesAlone(item, edit, *image)) {
+        // A private copy: a raster held elsewhere is never changed by the denoise.
+        if (image == source) {
+            auto copy = std::make_shared<BFImageBuffer>(image->organization, image->area, image->bytesPerSample,
+                                                        image->userFlag);
+            copy->maxValue = image->maxValue;
+            CopyImageRows(*copy, *image, image->area);
+            image = copy;
+        }
+        // The denoise of the raster as it is now: its own area gives the scale
+        // against the item's full size. The device first, then the processor;
+        // a raster the processor cannot denoise either stays as it is.
+        QElapsedTimer timer;
+        timer.start();
+        CameraDenoise denoise;
+        IntRect const area = image->area;
+        if (!denoise.denoise_image(item, edit, 0, area, area, image, threadCount, true))
+            denoise.denoise_image(item, edit, 0, area, area, image, threadCount, false);
+        qDebug().noquote() << QStringLiteral("RunCameraDenoise %1 ms for size %2")
+                                  .arg(timer.elapsed())
+                                  .arg(QStringLiteral("{%1,%2,%3,%4}")
+                                           .arg(area.left)
+                                           .arg(area.top)
+                                           .arg(area.right)
+                                           .arg(area.bottom));
+        if (abort && abort->AbortRequested())
+            return;
     }
-    // A private copy: a raster held elsewhere is never changed by the denoise.
-    if (image == source) {
-        auto copy = std::make_shared<BFImageBuffer>(image->organization, image->area, image->bytesPerSample,
-                                                    image->userFlag);
-        copy->maxValue = image->maxValue;
-        CopyImageRows(*copy, *image, image->area);
-        image = copy;
+    if (geometry) {
+        // The lens is corrected on the whole image, about its optical centre,
+        // before the crop and rotation cut it.
+        image = SourceLensCorrection::correctOnce(item, edit, image, threadCount, abort);
+        if (image)
+            image = RunCropRotateResizePipeline(image, sourceArea, frame, targetArea, edit, threadCount, abort);
     }
-    // The denoise of the raster as it is now: its own area gives the scale
-    // against the item's full size. The device first, then the processor;
-    // a raster the processor cannot denoise either stays as it is.
-    QElapsedTimer timer;
-    timer.start();
-    CameraDenoise denoise;
-    IntRect const area = image->area;
-    if (!denoise.denoise_image(item, edit, 0, area, area, image, threadCount, true))
-        denoise.denoise_image(item, edit, 0, area, area, image, threadCount, false);
-    qInfo().noquote() << QStringLiteral("RunCameraDenoise %1 ms for size %2")
-                             .arg(timer.elapsed())
-                             .arg(QStringLiteral("%1x%2").arg(area.Width()).arg(area.Height()));
-    if (abort && abort->AbortRequested())
+    if (!image || (abort && abort->AbortRequested()))
         return;
     out = image;
 }

@@ -101,6 +101,39 @@ std::shared_ptr<LensCorrection> SourceLensCorrection::correctionFor(const ImageM
     return std::make_shared<LensCorrection>(cropFactor, shot.focalLength, shot.aperture, shot.distance);
 }
 
+bool SourceLensCorrection::changesPixels(const std::shared_ptr<LensCorrection>& correction,
+                                         const MediaParams& resolved)
+{
+    // A correction with every family off would copy the source as it is.
+    return correction && !(correction->Corrector() && !correction->Corrector()->correctsAnything(resolved));
+}
+
+BFImageBufferPtr SourceLensCorrection::run(const ImageMediaItem& item, const MediaParams& resolved,
+                                           const std::shared_ptr<LensCorrection>& correction,
+                                           const BFImageBufferPtr& source, int threadCount,
+                                           const std::shared_ptr<ProgressAbortDelegate>& abort)
+{
+    ActiveItemRenderCacheInterface cache;
+    BFImageBufferPtr corrected =
+        RunLensCorrectionPipeline(source, source->area, resolved, threadCount, correction, cache, abort);
+    if (!corrected)
+        LogToConsole(QStringLiteral("Lens correction of %1 failed or was stopped").arg(item.filePath()));
+    return corrected;
+}
+
+BFImageBufferPtr SourceLensCorrection::correctOnce(const ImageMediaItem& item, const MediaParams& edit,
+                                                   const BFImageBufferPtr& source, int threadCount,
+                                                   const std::shared_ptr<ProgressAbortDelegate>& abort)
+{
+    if (!source)
+        return source;
+    MediaParams resolved(edit);
+    const std::shared_ptr<LensCorrection> correction = correctionFor(item, resolved, lensProfileManager());
+    if (!changesPixels(correction, resolved))
+        return source;
+    return run(item, resolved, correction, source, threadCount, abort);
+}
+
 BFImageBufferPtr SourceLensCorrection::correct(const ImageMediaItem& item, const MediaParams& edit,
                                                const BFImageBufferPtr& source, int threadCount,
                                                const std::shared_ptr<ProgressAbortDelegate>& abort)
@@ -113,8 +146,7 @@ BFImageBufferPtr SourceLensCorrection::correct(const ImageMediaItem& item, const
         return source;
     MediaParams resolved(edit);
     const std::shared_ptr<LensCorrection> correction = correctionFor(item, resolved, lensProfileManager());
-    // A correction with every family off would copy the source as it is.
-    if (!correction || (correction->Corrector() && !correction->Corrector()->correctsAnything(resolved)))
+    if (!changesPixels(correction, resolved))
         return source;
     const QString key = correctionKey(resolved, *correction, shotOf(item));
     {
@@ -123,13 +155,9 @@ BFImageBufferPtr SourceLensCorrection::correct(const ImageMediaItem& item, const
             if (k.source.lock() == source && k.key == key)
                 return k.corrected;
     }
-    ActiveItemRenderCacheInterface cache;
-    BFImageBufferPtr corrected =
-        RunLensCorrectionPipeline(source, source->area, resolved, threadCount, correction, cache, abort);
-    if (!corrected) {
-        LogToConsole(QStringLiteral("Lens correction of %1 failed or was stopped").arg(item.filePath()));
+    BFImageBufferPtr corrected = run(item, resolved, correction, source, threadCount, abort);
+    if (!corrected)
         return nullptr;
-    }
     QMutexLocker locker(&mutex);
     kept.push_front({source, key, correction, corrected});
     while (int(kept.size()) > kKeptCorrections)

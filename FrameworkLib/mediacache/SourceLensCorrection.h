@@ -47,12 +47,23 @@ public:
     BFImageBufferPtr correct(const ImageMediaItem& item, const MediaParams& edit, const BFImageBufferPtr& source,
                              int threadCount, const std::shared_ptr<ProgressAbortDelegate>& abort);
 
+    // The same correction made once and not kept: for a raster no later
+    // request will bring again.
+    static BFImageBufferPtr correctOnce(const ImageMediaItem& item, const MediaParams& edit,
+                                        const BFImageBufferPtr& source, int threadCount,
+                                        const std::shared_ptr<ProgressAbortDelegate>& abort);
+
     // The step of the process's media cache.
     static SourceLensCorrection& shared();
 
     static constexpr int kKeptCorrections = 2;
 
 private:
+    // Whether correction, set up for resolved, changes any pixel.
+    static bool changesPixels(const std::shared_ptr<LensCorrection>& correction, const MediaParams& resolved);
+    static BFImageBufferPtr run(const ImageMediaItem& item, const MediaParams& resolved,
+                                const std::shared_ptr<LensCorrection>& correction, const BFImageBufferPtr& source,
+                                int threadCount, const std::shared_ptr<ProgressAbortDelegate>& abort);
     void forgetCorrectionsOfGoneSources();
 
     struct Kept

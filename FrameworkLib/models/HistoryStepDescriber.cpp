@@ -1,7 +1,9 @@
 #include "HistoryStepDescriber.h"
 
 #include "EditParameterKeys.h"
+#include "Filter.h"
 #include "FourCharCode.h"
+#include "IGeneralFilter.h"
 #include "MediaParams.h"
 #include "MediaParamsHistory.h"
 #include "ParameterRegistry.h"
@@ -63,10 +65,18 @@ int registeredType(int key)
 {
     return ParameterRegistry::instance().parameterAttribute(key);
 }
+
+// The whole-edit filter in use names the values; empty without one.
+QString currentFilterValueText(int key, const QVariant &value)
+{
+    const IGeneralFilter *general = IGeneralFilter::current();
+    const std::shared_ptr<Filter> filter = general ? general->filter() : nullptr;
+    return filter ? filter->ParameterValueText(key, value) : QString();
+}
 } // namespace
 
 HistoryStepDescriber::HistoryStepDescriber(ValueDisplayName valueDisplayName)
-    : m_valueDisplayName(std::move(valueDisplayName))
+    : m_valueDisplayName(valueDisplayName ? std::move(valueDisplayName) : ValueDisplayName(&currentFilterValueText))
 {
 }
 
@@ -178,7 +188,7 @@ QString HistoryStepDescriber::valueText(int key, const MediaParams &after) const
     if (key == fourCharCode("BnBW"))
         return value.toBool() ? translated("Black & White") : translated("Color");
     if (key == fourCharCode("CGff") || key == EditKey::FilterMode)
-        return m_valueDisplayName ? m_valueDisplayName(key, QVariant(value.toInt())) : QString();
+        return m_valueDisplayName(key, QVariant(value.toInt()));
     if (key == fourCharCode("EXce"))
         return translated("Moved");
     if (key == fourCharCode("LCec") || key == fourCharCode("LCep") || key == fourCharCode("LCev")) {

@@ -17,7 +17,7 @@ class HistoryStepDescriber
 {
 public:
     // The display text of a parameter value, as the whole-edit filter gives
-    // it ("CGff", "FiMO"); empty when it has none.
+    // it ("CGff", "FiMO"); empty when it has none. Unset: the filter in use.
     using ValueDisplayName = std::function<QString(int key, const QVariant &value)>;
 
     explicit HistoryStepDescriber(ValueDisplayName valueDisplayName = ValueDisplayName());

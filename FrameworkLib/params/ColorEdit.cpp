@@ -37,7 +37,9 @@ void readCurve(const QJsonObject &curves, const QString &key, TrapazoidPoints &c
             return;
         points[found++] = float(point.toDouble());
     }
-    curve.setOrderedPoints(points[0], points[1], points[2], points[3]);
+    // The curve's own setter: a hue range may run through 0°, as the colour
+    // editor's wheel draws it.
+    curve.setPoints(points[0], points[1], points[2], points[3]);
 }
 
 QJsonObject curvesObject(const LCHpod &pod)

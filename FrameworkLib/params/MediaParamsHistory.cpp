@@ -64,8 +64,15 @@ bool innerDocument(const QByteArray &packed, bool packedCompressed, QByteArray *
     return BoundedDecompressor::uncompress(packed, MediaParamsHistory::kMaxExpandedBytes, inner, error);
 }
 
-// Reads every step of a stored history. All or nothing: a document with one
-// step that does not read is rejected as a whole.
+// The index read brought into the steps: the newest when it names none.
+int clampedIndex(int index, int count)
+{
+    return index < 0 || index >= count ? count - 1 : index;
+}
+
+// Reads the steps of a stored history. When a step does not read, the steps
+// before it are kept (with the index brought into them) and the result is
+// false; a document without its index or steps leaves list and index alone.
 bool readStoredSteps(const QByteArray &packed, bool packedCompressed,
                      QVector<MediaParamsHistoryEntry> *list, int *index, QString *error)
 {
@@ -88,24 +95,26 @@ bool readStoredSteps(const QByteArray &packed, bool packedCompressed,
     const QJsonArray steps = object.value(kStepsKey).toArray();
     QVector<MediaParamsHistoryEntry> read;
     read.reserve(steps.size());
-    for (int i = 0; i < steps.size(); ++i) {
+    bool complete = true;
+    for (int i = 0; i < steps.size() && complete; ++i) {
         const QJsonObject step = steps.at(i).toObject();
-        if (!step.contains(kDataKey) || !step.contains(kDescriptionKey))
-            return fail(error, QStringLiteral("step %1 of the history is incomplete").arg(i));
+        if (!step.contains(kDataKey) || !step.contains(kDescriptionKey)) {
+            complete = fail(error, QStringLiteral("step %1 of the history is incomplete").arg(i));
+            break;
+        }
         MediaParamsHistoryEntry entry;
         QString reason;
         if (!MediaParams::fromXmlString(step.value(kDataKey).toString(), entry.params,
-                                        MediaParams::JsonText, &reason))
-            return fail(error,
-                        QStringLiteral("step %1 of the history does not read: %2").arg(i).arg(reason));
+                                        MediaParams::JsonText, &reason)) {
+            complete = fail(error, QStringLiteral("step %1 of the history does not read: %2").arg(i).arg(reason));
+            break;
+        }
         entry.description = step.value(kDescriptionKey).toString();
         read.append(entry);
     }
-    if (current < 0 || current >= read.size())
-        current = read.size() - 1;
     *list = read;
-    *index = current;
-    return true;
+    *index = clampedIndex(current, read.size());
+    return complete;
 }
 } // namespace
 
@@ -180,10 +189,13 @@ void MediaParamsHistory::expand() const
     QString error;
     if (!readStoredSteps(entries.packed, entries.packedCompressed, &entries.list, &entries.index,
                          &error)) {
-        // Kept as stored: writing the history back must not lose the steps
-        // that a later version, or a repaired file, could still read.
+        // The steps that read are there to undo to; the stored document is
+        // kept as it was until a new step supersedes it, so that saving the
+        // history again does not lose the steps a later version, or a
+        // repaired file, could still read.
+        entries.index = clampedIndex(entries.index, entries.list.size());
         entries.packedUnreadable = true;
-        qWarning().noquote() << "Edit history not read:" << error;
+        qWarning().noquote() << "Edit history read in part:" << error;
         return;
     }
     entries.packed = QByteArray();
@@ -443,19 +455,27 @@ bool MediaParamsHistory::deserialize(const MediaParamsHistoryRecord &record)
     QString description;
 
     bool result = false;
+    bool stepsFailed = false;
     if (!record.history.isNull() && !record.compressed) {
         QString error;
-        if (!readStoredSteps(record.history, false, &entries.list, &entries.index, &error)) {
-            qWarning().noquote() << "Edit history not read:" << error;
-            return false;
-        }
-        entries.packed = QByteArray();
-        result = true;
-        if (!entries.list.isEmpty()) {
-            params = entries.list.at(entries.index).params;
-            description = entries.list.at(entries.index).description;
+        if (readStoredSteps(record.history, false, &entries.list, &entries.index, &error)) {
+            entries.packed = QByteArray();
+            result = true;
+            if (!entries.list.isEmpty()) {
+                params = entries.list.at(entries.index).params;
+                description = entries.list.at(entries.index).description;
+            }
+        } else {
+            // The steps that read stay, and the stored document for saving
+            // back; the current edit's own text may still make it readable.
+            entries.packedUnreadable = true;
+            stepsFailed = true;
+            qWarning().noquote() << "Edit history read in part:" << error;
         }
     }
+    // A failed read leaves the history as it was.
+    if (stepsFailed && record.params.isNull())
+        return false;
     if (!record.params.isNull()) {
         QString error;
         MediaParams current;

@@ -68,8 +68,11 @@ public:
     MediaParams applySettings(const MediaParams &settings, int mode, QSet<int> *changedKeys = nullptr);
 
     MediaParamsHistoryRecord serialize(bool compress) const;
-    // Replaces the whole history by a stored one. A stored form that does not
-    // read leaves this history as it was and gives false.
+    // Replaces the whole history by a stored one. Steps of the stored form
+    // that do not read are left out (the stored form is kept for saving
+    // back); the record's current edit still makes the read a success. A
+    // record whose current edit does not read, or that has none beside
+    // unreadable steps, leaves this history as it was and gives false.
     bool deserialize(const MediaParamsHistoryRecord &record);
 
     static void registerMetaType();

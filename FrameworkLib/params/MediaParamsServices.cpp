@@ -17,7 +17,6 @@ struct Services
     MediaParamsServices::EditConversion legacyUpgrade;
     MediaParamsServices::MaskRemap maskRemap;
     QString productDisplayName = QStringLiteral("Lumivane X7");
-    QString programLanguage = QStringLiteral("en-us");
 };
 
 Services &services()
@@ -114,12 +113,3 @@ QString MediaParamsServices::productDisplayName()
     return services().productDisplayName;
 }
 
-void MediaParamsServices::setProgramLanguage(const QString &code)
-{
-    services().programLanguage = code;
-}
-
-QString MediaParamsServices::programLanguage()
-{
-    return services().programLanguage;
-}

@@ -13,7 +13,7 @@ class MediaParams;
 // What an edit needs of other parts of the program: the value types that
 // live with the layer rendering (brush strokes) and the spot-fix model
 // (spot-heal list), the transform check of the render hash, the version
-// conversions of the whole-edit filter and two product texts. The owners
+// conversions of the whole-edit filter and the product's name. The owners
 // install their pieces once at start-up, before the parameter table is
 // registered and before the first edit is read; afterwards everything here
 // is only read.
@@ -67,7 +67,4 @@ public:
 
     static void setProductDisplayName(const QString &name);
     static QString productDisplayName();
-    // The program's language as a lower-case code with "-" ("en-us").
-    static void setProgramLanguage(const QString &code);
-    static QString programLanguage();
 };

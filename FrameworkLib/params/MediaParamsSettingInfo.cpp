@@ -1,6 +1,7 @@
 // The setting (preset) information of an edit's layers and its localisation.
 #include "MediaParams.h"
 
+#include "AppEnvironment.h"
 #include "EditParameterKeys.h"
 #include "MediaParamsServices.h"
 
@@ -71,7 +72,8 @@ bool MediaParams::settingInfo(const QString &filterName, QString &name, QString 
 bool MediaParams::localiseSettingInfo(bool forceEnglish)
 {
     bool result = true;
-    const QString language = MediaParamsServices::programLanguage();
+    // The program's language, as the environment names it ("de-de").
+    const QString language = AppEnvironment::instance().localeName();
     for (int i = 0; i < m_layers.size(); ++i) {
         const QHash<int, QVariant> &values = m_layers.at(i).values;
         if (!values.contains(EditKey::SettingMultiName))

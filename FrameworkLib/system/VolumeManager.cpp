@@ -3,6 +3,7 @@
 #include "AbstractFolderItemsModel.h"
 #include "DiskArrivalHelper.h"
 #include "LogToConsole.h"
+#include "LvMessageBox.h"
 #include "NativeSettings.h"
 #include "SettingsWriteBatch.h"
 #include "SystemVolumeSource.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
@@ -552,9 +552,9 @@ bool VolumeManager::confirmRemoval() const
         LogToConsole(QStringLiteral("VolumeManager::removeRootFolder: no user interface to confirm the removal"));
         return false;
     }
-    QMessageBox box(QMessageBox::Question, tr("Confirm Remove"),
-                    tr("Removing Bookmark") + QStringLiteral("\n\n") + tr("Are you sure you want to remove this bookmark?"),
-                    QMessageBox::NoButton, nullptr, Qt::Dialog);
+    LvMessageBox box(QMessageBox::Question, tr("Confirm Remove"),
+                     tr("Removing Bookmark") + QStringLiteral("\n\n") + tr("Are you sure you want to remove this bookmark?"),
+                     QMessageBox::NoButton, nullptr, Qt::Dialog);
     box.setIconPixmap(QPixmap(QStringLiteral("res:folder.png")));
     box.addButton(tr("Cancel"), QMessageBox::NoRole);
     QPushButton* remove = box.addButton(tr("Remove"), QMessageBox::YesRole);
@@ -612,7 +612,8 @@ void VolumeManager::removeAllBookmarks()
         recordRemoval(folder);
     rootFolders_.clear();
     missing_.clear();
-    volumeNames_.clear();
+    // Held folders are bookmarks too: none may come back from quarantine.
+    // The volume names stay, as after a single removal.
     quarantined_.clear();
     updateVolumes();
     saveSettings();

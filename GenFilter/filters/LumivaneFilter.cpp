@@ -6,10 +6,13 @@
 #include "EditParameterTable.h"
 #include "EditUpgradeChain.h"
 #include "FourCharCode.h"
+#include "IGeneralFilter.h"
 #include "ImageMediaItem.h"
+#include "LogToConsole.h"
 #include "MediaParamsServices.h"
 #include "ParameterRegistry.h"
 #include "ProductFolders.h"
+#include "SingleLayer.h"
 #include "TestParameters.h"
 
 #include <QCoreApplication>
@@ -20,6 +23,7 @@
 #include <QTransform>
 #include <QVariantMap>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -266,6 +270,56 @@ bool LumivaneFilter::UpgradeParameters(MediaParams& params)
     runEditUpgrade(*this, params);
     params.setSetName(MediaParamsServices::productDisplayName());
     return true;
+}
+
+void LumivaneFilter::convertForeignSettings(MediaParams& params) const
+{
+    for (int key : ParameterRegistry::instance().parametersInCategory(fourCharCode("TEgr")))
+        params.removeValueFromAllLayers(key);
+    int const textureKeys[] = {fourCharCode("TBLy"), fourCharCode("TDLy"), fourCharCode("TLLy")};
+    for (int i = 0; i < params.layerCount(); ++i)
+    {
+        for (int key : textureKeys)
+        {
+            if (!params.layer(i).values.contains(key))
+                continue;
+            // A text too short to describe a layer reads as none; it is left
+            // alone rather than turned into a default layer.
+            QString const text = params.value(key, i).toString();
+            if (text.split(SingleLayer::separator).size() < 9)
+                continue;
+            SingleLayer layer;
+            layer.fromString(text);
+            params.setValue(i, key, layer.toString());
+        }
+    }
+}
+
+void LumivaneFilter::installEditConversions()
+{
+    auto currentFilter = []() -> std::shared_ptr<Filter> {
+        IGeneralFilter const* general = IGeneralFilter::current();
+        return general ? general->filter() : nullptr;
+    };
+    MediaParamsServices::setLegacyUpgrade([currentFilter](MediaParams& edit) {
+        std::shared_ptr<Filter> const filter = currentFilter();
+        if (filter)
+        {
+            filter->UpgradeParameters(edit);
+            return;
+        }
+        // Said once: a run without the filter reads every old edit so.
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            LogToConsole(QStringLiteral("[Warning] - LumivaneFilter: an edit of version %1 is read without the "
+                                        "whole-edit filter; it is not upgraded")
+                             .arg(edit.version()));
+    });
+    MediaParamsServices::setForeignSettingsConversion([currentFilter](MediaParams& edit) {
+        std::shared_ptr<Filter> const filter = currentFilter();
+        if (auto const* lumivane = dynamic_cast<LumivaneFilter const*>(filter.get()))
+            lumivane->convertForeignSettings(edit);
+    });
 }
 
 bool LumivaneFilter::ReadPreviousVersionSettings(const QString& json, QString& name, MediaParams& target,

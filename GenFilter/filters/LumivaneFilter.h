@@ -37,6 +37,13 @@ public:
     // alone.
     bool ReadSettings(const QString& json, QString& name, MediaParams& target, QString& errors) override;
     bool UpgradeParameters(MediaParams& params) override;
+    // An edit written by another product of the family: its test parameters
+    // go and its texture layers are written again in this version's form.
+    void convertForeignSettings(MediaParams& params) const;
+    // Makes every edit read from its text pass through the filter in use:
+    // the upgrade of an edit of 20210900 or earlier, and the conversion of
+    // one another product wrote. Once, at start-up, before edits are read.
+    static void installEditConversions();
     bool ReadPreviousVersionSettings(const QString& json, QString& name, MediaParams& target,
                                      QString& errors) override;
     QStringList PreviousVersionFolders(const QString& subfolder) const override;

@@ -9,6 +9,7 @@
 #include "FileEntryListing.h"
 #include "FilePathString.h"
 #include "LogToConsole.h"
+#include "LumivaneFilter.h"
 #include "OverlayParams.h"
 #include "PrivateFiles.h"
 #include "ProtectLocation.h"
@@ -171,5 +172,6 @@ void installEditServices()
     StrokeList::installEditServices();
     installOverlayEditServices();
     installProtectLocationEditServices();
+    LumivaneFilter::installEditConversions();
     registerEditParameters();
 }

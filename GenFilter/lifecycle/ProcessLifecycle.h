@@ -54,6 +54,7 @@ void registerMetaTypes();
 
 // The edit values that are no plain numbers or texts (spot fixes, crops,
 // blur regions, brush strokes, overlays, protected locations) with their
-// text forms, then the parameter table over them. Before any edit is read
-// or written: without them those values are stored empty.
+// text forms, the whole-edit filter's conversions of edits of earlier
+// versions and other products, then the parameter table over them. Before
+// any edit is read or written: without them those values are stored empty.
 void installEditServices();

@@ -523,6 +523,11 @@ void RemoteHostAdapter::endSession()
 void RemoteHostAdapter::reportPeerLostAndQuit()
 {
     logLine(QStringLiteral("the session with the plug-in is over; the application ends"));
+    // Which program went, and what it means for the user's edit.
+    const QString text = tr("The image editor that started Lumivane X7 (process %1) has closed or no longer "
+                            "answers, so the edit cannot be handed back to it. Lumivane X7 closes now.")
+                             .arg(m_peerProcessId);
+    logLine(text);
     // Nobody may be there to close a message: without a window in sight there
     // is none, and the one shown closes by itself.
     QWidget* const window = windowInSight();
@@ -531,8 +536,7 @@ void RemoteHostAdapter::reportPeerLostAndQuit()
         return;
     }
     auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Lumivane"),
-                                tr("An unexpected error has occurred.  The filter will now exit."), QMessageBox::Ok,
-                                window);
+                                text, QMessageBox::Ok, window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     connect(box, &QDialog::finished, QCoreApplication::instance(), &QCoreApplication::quit);

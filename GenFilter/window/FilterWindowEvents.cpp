@@ -1,8 +1,11 @@
 // The window's own events: every show, move, resize and change of screens
-// looks at the display profile again.
+// looks at the display profile again; a show also times the start-up when
+// speed timing is on.
 #include "FilterWindow.h"
 
 #include "DisplayColourService.h"
+#include "LogToConsole.h"
+#include "ProcessLifecycle.h"
 
 #include <QGuiApplication>
 #include <QMoveEvent>
@@ -14,6 +17,8 @@
 void FilterWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    const QElapsedTimer& startup = startupElapsedTimer();
+    LogSpeedTiming(QStringLiteral("UI_is_shown"), startup.isValid() ? int(startup.elapsed()) : 0);
     if (!m_followsScreen && windowHandle()) {
         m_followsScreen = true;
         connect(windowHandle(), &QWindow::screenChanged, this, [this] { m_displayColour->update(this); });

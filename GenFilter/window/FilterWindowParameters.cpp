@@ -159,18 +159,8 @@ void FilterWindow::CopyCurrentParametersToControls(bool force)
 {
     m_pushing = true;
     m_editPushed = true;
-    MediaParams source = m_currentParams;
-    if (force) {
-        // Every control is set, also those whose keys the edit does not hold.
-        const MediaParams::Layer global = source.global();
-        const MediaParams::Layer layer = source.currentLayer();
-        const int current = source.currentLayerIndex();
-        for (int key : ParameterRegistry::instance().parameterIds()) {
-            if (isDisplayOnlyKey(key) || global.values.contains(key) || layer.values.contains(key))
-                continue;
-            source.setValue(current, key, ParameterRegistry::instance().defaultValue(key));
-        }
-    }
+    // Forced, every control is set, also those whose keys the edit does not hold.
+    const MediaParams source = force ? m_currentParams.withDefaults() : m_currentParams;
     const QHash<int, QVariant> globals = source.global().values;
     for (auto it = globals.cbegin(); it != globals.cend(); ++it)
         if (it.key() != EditKey::CropAndRotation)
@@ -382,19 +372,11 @@ void FilterWindow::onResetRendering()
     // Only an applied setting changed by hand has rendering to take back.
     if (!EditValue::toBool(m_currentParams.value(EditKey::SettingModified)))
         return;
-    static const QList<int> kept { EditKey::CropAndRotation, EditKey::AspectRatio, EditKey::CropEnable,
-                                   EditKey::SpotHeal };
-    bool keepsSome = false;
-    for (int key : kept)
-        keepsSome = keepsSome || m_currentParams.global().values.contains(key);
+    const bool keepsSome = m_currentParams.hasCropOrSpotValues();
     m_previewSaved.clear();
     m_previewChanges.clear();
     // One default base layer; crop, rotation and spot fixes stay.
-    MediaParams rendering;
-    for (int key : kept)
-        if (m_currentParams.global().values.contains(key))
-            rendering.setValue(key, m_currentParams.global().values.value(key));
-    m_currentParams = rendering;
+    m_currentParams.resetKeepingCropAndSpots();
     m_settingModified = keepsSome;
     if (keepsSome)
         m_currentParams.setValue(EditKey::SettingModified, QVariant(true));

@@ -862,6 +862,10 @@ void InPreviewBrushControl::setPanelActive(bool open)
         clearRegions();
         brushPanelActive.store(true);
         showMask->setEnabled(true);
+        // Every selected image gets the layer brushed on, so that the strokes
+        // reach them all.
+        if (layers)
+            layers->synchronizeLayers();
         reloadFromItem();
         deleteGrabber->grab();
         this->selection->brushPanelToggled(true);

@@ -9,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "AlertHook.h"
 #include "AmplonDialog.h"
 #include "AmplonPreviewPane.h"
 #include "AssertionRouting.h"
@@ -16,6 +17,7 @@
 #include "DisplayServer.h"
 #include "ProductIdentity.h"
 #include "StandaloneHostApplication.h"
+#include "SystemAlert.h"
 
 namespace {
 
@@ -42,6 +44,10 @@ int main(int argc, char** argv)
     // offscreen platform instead.
     bool const display = DisplayServer::isAvailable(argc, argv);
     DisplayServer::useOffscreenWhenNone(argc, argv);
+    // A start that fails has no window left to say so in: a box of its own
+    // does, where there is a display to show it on.
+    if (display)
+        AlertHook::SetHandler(&SystemAlert::show);
     try
     {
         amplon::StandaloneHostApplication app(argc, argv, display);

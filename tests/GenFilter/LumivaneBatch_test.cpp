@@ -1119,7 +1119,7 @@ TEST_F(LumivaneBatch, HostileSidecarsAreRefusedAtOnce)
     for (const QString& name : written(out))
         ratings.insert(name.section(' ', 0, 0), exiftoolTags(QDir(out).filePath(name)).value("Rating").toInt());
     // The photographs of the refused sidecars are rendered from their own metadata.
-    EXPECT_EQ(ratings, (QMap<QString, int>{{"keywords", 4}, {"names", 0}, {"regions", 0}})) << text.toStdString();
+    EXPECT_EQ(ratings, (QMap<QString, int>{{"keywords", 4}, {"names", 0}, {"regions", 0}})) << text.toStdString() << log().toStdString();
     EXPECT_EQ(process.exitCode(), 0) << text.toStdString();
 }
 

@@ -1,6 +1,9 @@
 #include "ProcessLifecycle.h"
 
 #include "ChildProgram.h"
+#include "FourCharCode.h"
+#include "GeneralFilter.h"
+#include "MediaParams.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -34,6 +38,53 @@ void write(const QString& path, const QByteArray& content)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
+}
+
+// Preset files as earlier versions and the family's other products wrote
+// them, read with the program's edit services and its whole-edit filter.
+TEST(InstallEditServices, EditsOfEarlierVersionsAndOtherProductsAreConvertedAsTheyAreRead)
+{
+    installEditServices();
+    GeneralFilter service(0);
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QByteArray text;
+        std::function<void(const MediaParams&)> check;
+    };
+    const Case cases[] = {
+        // In 2017 the orange saturation was made from the red and yellow ones.
+        { "a preset of 2017",
+          R"([{"header":{"bfxml_version":"20170101","filter":"Lumivane","set":"Lumivane X7"}},)"
+          R"({"baseLayer":{}},{"layer0":[[],{"CSbr":20,"CSby":60}]}])",
+          [](const MediaParams& read) {
+              EXPECT_EQ(read.version(), 20210901u);
+              EXPECT_EQ(read.value(fourCharCode("CSbo"), 0), QVariant(30));
+          } },
+        // Another product's: its test parameters go, its textures are written
+        // in this version's form and the edit becomes this product's.
+        { "another product's preset",
+          R"([{"header":{"bfxml_version":"20210901","filter":"Lumivane","set":"Lumivane Other"}},)"
+          R"({"baseLayer":{}},{"layer0":[[],{"TEen":false,"CFex":0.5,)"
+          R"("TLLy":"leak.png*^*1*^*0*^*0.75*^*1*^*0*^*0*^*0*^*0"}]}])",
+          [](const MediaParams& read) {
+              EXPECT_EQ(read.setName(), QStringLiteral("Lumivane X7"));
+              EXPECT_FALSE(read.layer(0).values.contains(fourCharCode("TEen")));
+              EXPECT_EQ(read.value(fourCharCode("CFex"), 0), QVariant(0.5));
+              const QStringList texture = read.value(fourCharCode("TLLy"), 0).toString().split(QStringLiteral("*^*"));
+              ASSERT_EQ(texture.size(), 19);
+              EXPECT_EQ(texture.at(0), QStringLiteral("leak.png"));
+              EXPECT_EQ(texture.at(3).toDouble(), 0.75);
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("preset.r1o"));
+        write(path, c.text);
+        MediaParams read;
+        ASSERT_TRUE(MediaParams::loadFromFile(path, read, false));
+        c.check(read);
+    }
 }
 
 TEST(TrimConsoleLog, KeepsTheLastFourSessions)

@@ -85,7 +85,10 @@ TEST(BFDisplayAlert, AlertGoesToTheInstalledHookAndBlocksUntilItReturns)
 {
     std::vector<std::string> shown;
     AlertHook::Handler const previous = AlertHook::SetHandler(
-        [&](const std::string& header, const std::string& message) { shown = {header, message}; });
+        [&](const std::string& header, const std::string& message) {
+            shown = {header, message};
+            return true;
+        });
     DisplayAlert("Lumivane X7", "The catalog could not be opened.", 42);
     AlertHook::SetHandler(previous);
     EXPECT_EQ(shown, (std::vector<std::string>{"Lumivane X7", "The catalog could not be opened."}));

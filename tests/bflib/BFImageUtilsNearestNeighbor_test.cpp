@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "ScalingTestImages.h"
@@ -141,6 +142,22 @@ TEST(NearestNeighborTest, NothingToCopyWritesNothing)
     Image<float> const empty(src.organization, IntRect(0, 0, 0, 0));
     ScaleImageNearestNeighborShift(dst, empty, src.area, IntRect(0, 0, 5, 5));
     EXPECT_TRUE(SamePixels(dst, untouched));
+}
+
+TEST(NearestNeighborTest, TurnedOverDestinationIsRefusedBeforeAnyPixelIsWritten)
+{
+    Image<float> const src = CoordinateImage(IntRect(0, 0, 10, 10));
+    Image<float> const untouched = scaling_test::ConstantImage<float>(IntRect(0, 0, 5, 5), 3, 0.25f);
+    for (Scaler scaler : {Scaler(&ScaleImageNearestNeighbor<float>), Scaler(&ScaleImageNearestNeighborShift<float>)})
+        for (IntRect const& turned : {IntRect(0, 0, -5, 5), IntRect(0, 5, 5, 0)})
+        {
+            Image<float> dst = scaling_test::ConstantImage<float>(IntRect(0, 0, 5, 5), 3, 0.25f);
+            IntRect const own = dst.area;
+            dst.area = turned;
+            EXPECT_THROW(scaler(dst, src, src.area, IntRect(0, 0, 5, 5)), std::length_error);
+            dst.area = own;
+            EXPECT_TRUE(SamePixels(dst, untouched));
+        }
 }
 
 template <typename T>

@@ -226,7 +226,7 @@ TYPED_TEST(ScaleImageTest, EachMethodReachesItsScaler)
     EXPECT_TRUE(SamePixels(viaDispatch(LanczosAdapt), expected));
 }
 
-TYPED_TEST(ScaleImageTest, UndefinedMethodsWriteNothingAndAssert)
+TYPED_TEST(ScaleImageTest, UndefinedMethodsWriteNothingAndRaiseNoAssertion)
 {
     Image<TypeParam> const src = scaling_test::NoiseImage<TypeParam>(IntRect(0, 0, 20, 20), 3, 5);
     TypeParam const marker = scaling_test::FromUnit<TypeParam>(0.5);
@@ -236,7 +236,7 @@ TYPED_TEST(ScaleImageTest, UndefinedMethodsWriteNothingAndAssert)
     ScaleImage(dst, src, src.area, dst.area, Interpolation(8));
     ScaleImage(dst, src, src.area, dst.area, Interpolation(-1));
     EXPECT_TRUE(SamePixels(dst, scaling_test::ConstantImage<TypeParam>(dst.area, 3, marker)));
-    EXPECT_EQ(assertions.count, 3);
+    EXPECT_EQ(assertions.count, 0);
 }
 
 TYPED_TEST(ScaleImageTest, EmptyDestinationRectangleWritesNothing)

@@ -10,9 +10,16 @@ TEST(AlertHook, ShowReportsWhetherAHandlerRan)
     EXPECT_FALSE(AlertHook::Show("Header", "Message"));
 
     std::string seen;
-    AlertHook::SetHandler([&](const std::string& h, const std::string& m) { seen = h + "|" + m; });
+    bool shows = true;
+    AlertHook::SetHandler([&](const std::string& h, const std::string& m) {
+        seen = h + "|" + m;
+        return shows;
+    });
     EXPECT_TRUE(AlertHook::Show("Header", "Message"));
     EXPECT_EQ(seen, "Header|Message");
+    // A handler that could not show the alert leaves it to the caller.
+    shows = false;
+    EXPECT_FALSE(AlertHook::Show("Header", "Message"));
     AlertHook::SetHandler(original);
 }
 } // namespace

@@ -178,7 +178,11 @@ TEST(RealApplications, AKilledPeerLeavesNothingAndTheNextCallWorks)
             if (!c.amplon)
             {
                 ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-                EXPECT_TRUE(log.readAll().contains("the session with the plug-in is over; the application ends"));
+                const QByteArray said = log.readAll();
+                EXPECT_TRUE(said.contains("the session with the plug-in is over; the application ends"));
+                EXPECT_TRUE(said.contains("The image editor that started Lumivane X7 (process "));
+                EXPECT_TRUE(said.contains("has closed or no longer answers, so the edit cannot be handed back to "
+                                          "it. Lumivane X7 closes now."));
                 log.close();
             }
         }
@@ -191,7 +195,9 @@ TEST(RealApplications, AKilledPeerLeavesNothingAndTheNextCallWorks)
         // The main program's one-run-per-user lock file stays behind its
         // dead owner; the next server takes it over.
         if (!c.amplon)
+        {
             EXPECT_TRUE(QFile::exists(run.file(QStringLiteral("data/Lumivane Software/Lumivane X7/running.lock"))));
+        }
         run.run(pair.arguments(run), 150000);
         const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(run.starting(QStringLiteral("result ")), AllDone) << context;

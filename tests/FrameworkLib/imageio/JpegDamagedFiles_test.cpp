@@ -14,6 +14,8 @@
 
 #include <functional>
 
+#include <sys/mman.h>
+
 using namespace JpegTestFiles;
 
 namespace {
@@ -274,6 +276,50 @@ TEST(JpegRandomDamage, MutatedFilesNeverSucceedWithoutAnImage)
                 EXPECT_GT(output->Width(), 0);
             }
         }
+    }
+}
+
+// libjpeg faulting while it decodes (here: in the progress hook it calls, on
+// a page that cannot be read) ends that read with a decoding error; the
+// process goes on and reads the same file again.
+class FaultingProgress : public ProgressAbortDelegate
+{
+public:
+    FaultingProgress() { page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0); }
+    ~FaultingProgress() override { ::munmap(page, 4096); }
+    bool AbortRequested() override { return *static_cast<volatile char*>(page) != 0; }
+    void* page;
+};
+
+TEST(JpegLibraryFault, AFaultInsideLibjpegFailsTheReadOnly)
+{
+    struct Case
+    {
+        const char* what;
+        bool progressive;
+    };
+    const Case cases[] = {
+        {"rows of a baseline file", false},
+        {"scans of a progressive file", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EncodeOptions encoding;
+        encoding.width = 640;
+        encoding.height = 480;
+        encoding.progressive = c.progressive;
+        const QByteArray bytes = encode(encoding);
+        ReadImageOptions read;
+        read.requestedWidth = 320;
+        read.requestedHeight = 240;
+        read.progress = std::make_shared<FaultingProgress>();
+        BFImageBufferPtr output;
+        const ReadImageResult result = JpegImageIO2::decodeJpegBytes(bytes, output, read, false);
+        EXPECT_FALSE(result.Succeeded());
+        EXPECT_EQ(result.failInfo, ReadImageFailInfo::DecoderError);
+        read.progress.reset();
+        EXPECT_TRUE(JpegImageIO2::decodeJpegBytes(bytes, output, read, false).Succeeded());
+        EXPECT_TRUE(output);
     }
 }
 

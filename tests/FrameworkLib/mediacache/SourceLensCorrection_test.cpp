@@ -285,3 +285,55 @@ TEST_F(LensStepJobTest, RendersCorrectTheSourceForTheirOwnEdit)
 }
 
 } // namespace
+
+namespace {
+
+// The lens is corrected on the whole image before a crop cuts it: the
+// vignetting's centre is the image's, wherever the crop puts it.
+TEST_F(LensStepJobTest, ACroppedPhotographIsCorrectedAboutTheWholeImagesCentre)
+{
+    struct Case
+    {
+        const char* what;
+        const char* crop;
+        // Corners of the cropped render: where the image's centre falls, and
+        // a point far from it.
+        bool centreRight, centreBottom;
+    };
+    const Case cases[] = {
+        {"right half", "{0,0.5,0,1,1}", false, false},
+        {"top-left quarter", "{0,0,0,0.5,0.5}", true, true},
+    };
+    const auto sample = [](const BFImageBufferPtr& image, int x, int y) {
+        return image->bytesPerSample == 1 ? double(*TypedSample<uint8_t>(*image, x, y, 1))
+                                          : double(*TypedSample<uint16_t>(*image, x, y, 1));
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto vignetted = makeItem(QStringLiteral("v%1.jpg").arg(id), sized(320, 240));
+        const auto plain = makeItem(QStringLiteral("p%1.jpg").arg(id), sized(320, 240));
+        for (const auto& item : {vignetted, plain}) {
+            item->setCropRect(QString::fromLatin1(c.crop));
+            item->setCropEnabled(true);
+        }
+        vignetted->params().setValue(0, fourCharCode("LCev"), 3);
+        vignetted->params().setValue(0, fourCharCode("LMvc"), 80);
+        const BFImageBufferPtr corrected = render(vignetted, true, ++id);
+        const BFImageBufferPtr uncorrected = render(plain, true, ++id);
+        ASSERT_TRUE(corrected && uncorrected);
+        ASSERT_EQ(corrected->area, uncorrected->area);
+        const IntRect a = corrected->area;
+        const int middleY = (a.top + a.bottom) / 2;
+        // The right half meets the centre on its left edge's middle.
+        const int centreX = c.centreRight ? a.right - 1 : a.left;
+        const int centreY = c.centreBottom ? a.bottom - 1 : middleY;
+        const int farX = c.centreRight ? a.left : a.right - 1;
+        const int farY = c.centreBottom ? a.top : middleY;
+        const double flat = sample(uncorrected, centreX, centreY);
+        EXPECT_NEAR(sample(corrected, centreX, centreY), flat, flat * 0.01);
+        EXPECT_GT(std::abs(sample(corrected, farX, farY) - sample(uncorrected, farX, farY)), flat * 0.1);
+    }
+}
+
+} // namespace

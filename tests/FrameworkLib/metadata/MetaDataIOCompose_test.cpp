@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -293,6 +295,49 @@ TEST_F(MetaDataIOComposeTest, TheEditAndItsHistoryComeBackFromTheSidecar)
         EXPECT_EQ(read->history().stepParams(0).value(EditKey::LayerIntensity).toInt(), 40);
         EXPECT_EQ(read->params().value(EditKey::OverallIntensity).toInt(), 70);
     }
+}
+
+// A sidecar whose history was damaged (cut short by another program, say)
+// still gives its edit, and the steps before the damage to undo to.
+TEST_F(MetaDataIOComposeTest, ADamagedHistoryInTheSidecarStillGivesItsEdit)
+{
+    registerEditParameters();
+    const auto made = item(1);
+    MediaParams params = made->params();
+    params.setValue(EditKey::LayerIntensity, 40);
+    MediaParamsHistory history(params, QStringLiteral("Fade"));
+    history.setValue(EditKey::OverallIntensity, 70);
+    history.addEntry(0, QStringLiteral("Overall"));
+    const MediaParamsHistoryRecord written = history.serialize(false);
+    // The second step's edit is no edit any more.
+    QJsonObject inner = QJsonDocument::fromJson(QByteArray::fromBase64(
+        QJsonDocument::fromJson(written.history).object().value("history").toString().toUtf8())).object();
+    QJsonArray steps = inner.value("renderparams").toArray();
+    ASSERT_EQ(steps.size(), 2);
+    QJsonObject damaged = steps.at(1).toObject();
+    damaged.insert("data", QStringLiteral("[{\"header\""));
+    steps.replace(1, damaged);
+    inner.insert("renderparams", steps);
+    QJsonObject outer = QJsonDocument::fromJson(written.history).object();
+    outer.insert("history", QString::fromLatin1(QJsonDocument(inner).toJson(QJsonDocument::Compact).toBase64(
+                                QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals)));
+    const QByteArray stored = QJsonDocument(outer).toJson(QJsonDocument::Compact);
+
+    const QString sidecar = dir_.filePath("damaged.xmp");
+    ASSERT_TRUE(runTool("exiftool", {"-config", exiftoolConfig(dir_.path()), "-q", "-o", sidecar,
+                                     "-XMP-brackenfoldlumivane:renderparamshistory=" + QString::fromUtf8(stored),
+                                     "-XMP-brackenfoldlumivane:renderparams=" + written.params}));
+    auto read = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 0, QSize(-1, -1));
+    read->setFilePath(FilePathString(image_));
+    BFXmpPathInfo info{FilePathString(image_)};
+    info.setXmpPath(sidecar, BFXmpPathInfo::XmpFileName);
+    VirtualMediaItem virtualItem(MediaList{read});
+    MetaDataIO().PushMetaData(virtualItem, info);
+    EXPECT_EQ(read->params().value(EditKey::OverallIntensity).toInt(), 70);
+    ASSERT_EQ(read->history().stepCount(), 1);
+    EXPECT_EQ(read->history().stepParams(0).value(EditKey::LayerIntensity).toInt(), 40);
+    // Saved again, the sidecar keeps what it held.
+    EXPECT_EQ(read->history().serialize(false).history, stored);
 }
 
 } // namespace

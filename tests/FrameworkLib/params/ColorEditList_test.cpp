@@ -1,5 +1,6 @@
 #include "ColorConstraintSet.h"
 #include "ColorEditList.h"
+#include "HuePoints.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -118,18 +119,50 @@ TEST(ColorEditList, ObjectFormReadsOnlyWellFormedKeys)
     EXPECT_EQ(edit.compositingMode, 0);
 }
 
-TEST(ColorEditList, ReadPointsAreClampedAndOrdered)
+// Read points go through each curve's own setter: clamped to the axis, and a
+// hue range may run through 0°, as the wheel of the colour editor makes them
+// for reds.
+TEST(ColorEditList, ReadPointsGoThroughTheCurvesSetters)
 {
-    ColorEdit edit;
-    edit.fromJson(json({{"from", QJsonObject{{"hue", points(-1.0, 3.0, 2.0, 9.0)},
-                                              {"lum", points(-5.0, 0.5, 0.4, 5.0)}}}}));
-    EXPECT_EQ(edit.from.hue.min(), 0.0f);
-    EXPECT_EQ(edit.from.hue.low(), 3.0f);
-    EXPECT_EQ(edit.from.hue.high(), 3.0f);
-    EXPECT_EQ(edit.from.hue.max(), HuePoints::kTwoPi);
-    EXPECT_EQ(edit.from.lum.min(), -0.1f);
-    EXPECT_EQ(edit.from.lum.high(), 0.5f);
-    EXPECT_EQ(edit.from.lum.max(), 1.1f);
+    constexpr float degree = HuePoints::kTwoPi / 360.0f;
+    struct Case
+    {
+        const char *name;
+        double hue[4];        // stored, in degrees
+        float expectedHue[4]; // read, in degrees
+    };
+    const Case cases[] = {
+        {"reds through 0 degrees", {330, 350, 10, 30}, {330, 350, 10, 30}},
+        {"an ordinary range", {20, 40, 60, 80}, {20, 40, 60, 80}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ColorEdit edit;
+        edit.fromJson(json({{"from", QJsonObject{{"hue", points(c.hue[0] * degree, c.hue[1] * degree,
+                                                               c.hue[2] * degree, c.hue[3] * degree)},
+                                                  {"lum", points(-5.0, 0.2, 0.4, 5.0)}}}}));
+        const float read[4] = {edit.from.hue.min(), edit.from.hue.low(), edit.from.hue.high(), edit.from.hue.max()};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(read[i] / degree, c.expectedHue[i], 1e-3f) << i;
+        EXPECT_FLOAT_EQ(edit.from.lum.min(), -0.1f);
+        EXPECT_FLOAT_EQ(edit.from.lum.low(), 0.2f);
+        EXPECT_FLOAT_EQ(edit.from.lum.high(), 0.4f);
+        EXPECT_FLOAT_EQ(edit.from.lum.max(), 1.1f);
+
+        // Written and read again, the range keeps its hues.
+        ColorEditList list;
+        list.append(edit);
+        ColorEditList again;
+        again.fromJson(list.toJson());
+        ColorEdit back;
+        again.colorEditAt(0, back);
+        const float reread[4] = {back.from.hue.min(), back.from.hue.low(), back.from.hue.high(), back.from.hue.max()};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(reread[i] / degree, c.expectedHue[i], 1e-3f) << i;
+        // Full membership from its low point on to its high point.
+        const float inside = (c.expectedHue[1] + 5) * degree;
+        EXPECT_NEAR(back.from.hue.hueMembership(inside), 1.0f, 1e-4f);
+    }
 }
 
 TEST(ColorEditList, OutOfRangeIndexesDoNothing)

@@ -630,6 +630,7 @@ struct Hostile
 {
     const char *name;
     QByteArray history;
+    int readableSteps; // the steps before the first that does not read
 };
 
 std::vector<Hostile> hostileDocuments()
@@ -656,18 +657,18 @@ std::vector<Hostile> hostileDocuments()
     QByteArray badBase64 = storedDocument(innerDocument(2, 3), true);
     badBase64.replace("\"history\":\"", "\"history\":\"*!");
     return {
-        {"NotJson", QByteArray("this is no history")},
-        {"LegacyWithoutIndex", QJsonDocument(noIndex).toJson(QJsonDocument::Compact)},
-        {"TextIndex", storedDocument(textIndex, false)},
-        {"StepDoesNotRead", storedDocument(brokenStep, true)},
-        {"StepWithoutDescription", storedDocument(missingDesc, false)},
-        {"BadBase64", badBase64},
-        {"TruncatedStream", currentForm(compressed.left(compressed.size() / 2))},
-        {"TruncatedChecksum", currentForm(compressed.left(compressed.size() - 2))},
-        {"TruncatedDocument", storedDocument(innerDocument(2, 3), true).left(60)},
-        {"BombOverTheLimit", currentForm(bomb())},
-        {"BombWithLyingLength", currentForm(withLengthHeader(bomb(), 4096))},
-        {"LengthOverTheLimit", currentForm(withLengthHeader(compressed, 0x7ffffff0))},
+        {"NotJson", QByteArray("this is no history"), 0},
+        {"LegacyWithoutIndex", QJsonDocument(noIndex).toJson(QJsonDocument::Compact), 0},
+        {"TextIndex", storedDocument(textIndex, false), 0},
+        {"StepDoesNotRead", storedDocument(brokenStep, true), 1},
+        {"StepWithoutDescription", storedDocument(missingDesc, false), 2},
+        {"BadBase64", badBase64, 0},
+        {"TruncatedStream", currentForm(compressed.left(compressed.size() / 2)), 0},
+        {"TruncatedChecksum", currentForm(compressed.left(compressed.size() - 2)), 0},
+        {"TruncatedDocument", storedDocument(innerDocument(2, 3), true).left(60), 0},
+        {"BombOverTheLimit", currentForm(bomb()), 0},
+        {"BombWithLyingLength", currentForm(withLengthHeader(bomb(), 4096)), 0},
+        {"LengthOverTheLimit", currentForm(withLengthHeader(compressed, 0x7ffffff0)), 0},
     };
 }
 
@@ -695,20 +696,57 @@ void expectKnown(const MediaParamsHistory &history)
     EXPECT_EQ(history.description(), known.description());
 }
 
-TEST(MediaParamsHistoryStorage, HostileDocumentsLeaveTheHistoryAsItWas)
+// Without a current edit of its own, a record whose steps do not read is no
+// history at all.
+TEST(MediaParamsHistoryStorage, HostileDocumentsAloneLeaveTheHistoryAsItWas)
+{
+    for (const Hostile &hostile : hostileDocuments()) {
+        SCOPED_TRACE(hostile.name);
+        MediaParamsHistory history = knownHistory();
+        EXPECT_FALSE(history.deserialize(MediaParamsHistoryRecord(hostile.history, QVariant(), false)));
+        expectKnown(history);
+    }
+}
+
+// A damaged history costs neither the current edit nor the steps before the
+// damage; what was stored is saved back until a new step replaces it.
+void expectDamageKeepsWhatReads(bool compressed)
 {
     MediaParams current;
     current.setValue(EXva, 99);
     const QString currentText = current.toXmlString(false, QString(), false);
     for (const Hostile &hostile : hostileDocuments()) {
         SCOPED_TRACE(hostile.name);
-        for (const QString &params : {QString(), currentText}) {
-            MediaParamsHistory history = knownHistory();
-            MediaParamsHistoryRecord record(hostile.history, params.isNull() ? QVariant() : QVariant(params), false);
-            EXPECT_FALSE(history.deserialize(record));
-            expectKnown(history);
-        }
+        MediaParamsHistory history;
+        ASSERT_TRUE(history.deserialize(MediaParamsHistoryRecord(hostile.history, currentText, compressed)));
+        EXPECT_EQ(amount(history.params()), 99);
+        const MediaParamsHistoryEntries entries = history.entries();
+        ASSERT_EQ(entries.list.size(), hostile.readableSteps);
+        EXPECT_EQ(entries.index, hostile.readableSteps - 1);
+        for (int i = 0; i < hostile.readableSteps; ++i)
+            EXPECT_EQ(amount(entries.list.at(i).params), i + 1);
+        EXPECT_EQ(history.serialize(true).history, hostile.history);
+        EXPECT_EQ(history.serialize(false).history, hostile.history);
+
+        // A new commit follows the steps that read.
+        history.addEntry(0, QStringLiteral("new"));
+        MediaParamsHistory read;
+        ASSERT_TRUE(read.deserialize(history.serialize(false)));
+        EXPECT_EQ(read.entries().list.size(), hostile.readableSteps + 1);
+        EXPECT_EQ(amount(read.params()), 99);
     }
+}
+
+// A sidecar's history, read at once.
+TEST(MediaParamsHistoryStorage, DamageFoundAtOnceKeepsTheCurrentEditAndTheStepsThatRead)
+{
+    expectDamageKeepsWhatReads(false);
+}
+
+// The catalog's, read when first needed.
+TEST(MediaParamsHistoryStorage, LazilyFoundDamageKeepsTheStoredBytes)
+{
+    expectDamageKeepsWhatReads(true);
 }
 
 TEST(MediaParamsHistoryStorage, UnreadableCurrentEditLeavesTheHistoryAsItWas)
@@ -717,31 +755,6 @@ TEST(MediaParamsHistoryStorage, UnreadableCurrentEditLeavesTheHistoryAsItWas)
     const QByteArray good = storedDocument(innerDocument(0, 2), false);
     EXPECT_FALSE(history.deserialize(MediaParamsHistoryRecord(good, QStringLiteral("{broken"), false)));
     expectKnown(history);
-}
-
-TEST(MediaParamsHistoryStorage, LazilyFoundDamageKeepsTheStoredBytes)
-{
-    MediaParams current;
-    current.setValue(EXva, 99);
-    const QString currentText = current.toXmlString(false, QString(), false);
-    for (const Hostile &hostile : hostileDocuments()) {
-        SCOPED_TRACE(hostile.name);
-        MediaParamsHistory history;
-        ASSERT_TRUE(history.deserialize(MediaParamsHistoryRecord(hostile.history, currentText, true)));
-        EXPECT_EQ(history.entries().list.size(), 0);
-        EXPECT_EQ(history.index(), -1);
-        EXPECT_EQ(amount(history.params()), 99);
-        // Saving again writes back what was stored, not an empty history.
-        EXPECT_EQ(history.serialize(true).history, hostile.history);
-        EXPECT_EQ(history.serialize(false).history, hostile.history);
-
-        // A new commit starts a new history.
-        history.addEntry(0, QStringLiteral("new"));
-        MediaParamsHistory read;
-        ASSERT_TRUE(read.deserialize(history.serialize(false)));
-        EXPECT_EQ(read.entries().list.size(), 1);
-        EXPECT_EQ(amount(read.params()), 99);
-    }
 }
 
 TEST(MediaParamsHistoryStorage, CopiesExpandOnOtherThreadsSafely)

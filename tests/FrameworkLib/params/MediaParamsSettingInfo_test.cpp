@@ -1,3 +1,4 @@
+#include "AppEnvironment.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
 #include "MediaParamsServices.h"
@@ -71,9 +72,10 @@ TEST(MediaParamsSettingInfo, LanguageThatSortsFirstWhenNeitherProgramNorEnglish)
 {
     MediaParams edit;
     edit.setValue(SEls, QVariantMap{{QStringLiteral("ja-jp"), QStringLiteral("J")}, {QStringLiteral("de-de"), QStringLiteral("D")}});
-    MediaParamsServices::setProgramLanguage(QStringLiteral("fr-fr"));
+    const QString locale = AppEnvironment::instance().localeName();
+    AppEnvironment::instance().setLocaleName(QStringLiteral("fr_FR"));
     const bool localised = edit.localiseSettingInfo(false);
-    MediaParamsServices::setProgramLanguage(QStringLiteral("en-us"));
+    AppEnvironment::instance().setLocaleName(locale);
     EXPECT_TRUE(localised);
     EXPECT_EQ(edit.value(SEna), QVariant(QStringLiteral("D")));
 }

@@ -1,3 +1,4 @@
+#include "AppEnvironment.h"
 #include "FakeEditValues.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
@@ -321,12 +322,14 @@ TEST(TextForm, LocalisedSettingName)
     edit.setValue(fourCharCode("SEls"), names);
     edit.setValue(fourCharCode("SElc"), QVariantMap{{QStringLiteral("de-de"), QStringLiteral("Film DE")}, {QStringLiteral("en-us"), QStringLiteral("Film")}});
     const QByteArray text = edit.toJson(QString(), false);
-    MediaParamsServices::setProgramLanguage(QStringLiteral("de-de"));
+    // The program's language is the system's, as the environment names it.
+    const QString locale = AppEnvironment::instance().localeName();
+    AppEnvironment::instance().setLocaleName(QStringLiteral("de_DE"));
     MediaParams german;
     MediaParams english;
     const bool germanRead = MediaParams::fromBytes(text, german, MediaParams::JsonText, false);
     const bool englishRead = MediaParams::fromBytes(text, english, MediaParams::JsonText, true);
-    MediaParamsServices::setProgramLanguage(QStringLiteral("en-us"));
+    AppEnvironment::instance().setLocaleName(locale);
     ASSERT_TRUE(germanRead);
     ASSERT_TRUE(englishRead);
     EXPECT_EQ(german.value(fourCharCode("SEna")), QVariant(QStringLiteral("Warm DE")));

@@ -439,6 +439,8 @@ TEST_F(VolumeManagerTest, RemoveAllClearsRowsAndList)
 
     manager.removeAllRootFolders();
     EXPECT_FALSE(manager.hasRootFolders());
+    // Only the list goes; the names of the volumes stay, as after one removal.
+    EXPECT_EQ(manager.volumeNameOf(volumeRoot(QStringLiteral("Card/a"))), QStringLiteral("Card"));
     settle();
     EXPECT_EQ(model_.rowCount(), 0);
     ASSERT_EQ(changed.count(), 1);

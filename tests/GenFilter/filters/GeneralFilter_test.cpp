@@ -6,8 +6,10 @@
 #include "EditParameterTable.h"
 #include "FakeFilterHost.h"
 #include "FourCharCode.h"
+#include "HistoryStepDescriber.h"
 #include "ImageMediaItem.h"
 #include "MediaItemsPool.h"
+#include "MediaParamsHistory.h"
 #include "ProductFolders.h"
 #include "StubFilter.h"
 
@@ -178,6 +180,28 @@ TEST(GeneralFilter, CreatesTheWholeEditFilter)
     EXPECT_EQ(service.filterIdentifier(), QStringLiteral("Lumivane X7 Brackenfold"));
     EXPECT_EQ(service.filter()->FilterName(), QStringLiteral("Lumivane"));
     registerEditParameters();
+}
+
+// The edit history names the values of the film and filter modes as the
+// filter in use does.
+TEST(GeneralFilter, HistoryStepsNameFilmAndFilterModesThroughTheFilter)
+{
+    GeneralFilter service(0);
+    struct Case {
+        int key;
+        int value;
+        const char* description;
+    };
+    const Case cases[] = {
+        { fourCharCode("FiMO"), fourCharCode("e4bw"), "Filter Mode;;Black & White" },
+        { fourCharCode("FiMO"), fourCharCode("e4cf"), "Filter Mode;;Color" },
+        { fourCharCode("CGff"), fourCharCode("fiF2"), "Film Format;;120 (56mm tall)" },
+    };
+    for (const Case& c : cases) {
+        MediaParamsHistory history;
+        history.setValue(c.key, c.value);
+        EXPECT_EQ(HistoryStepDescriber().describeChange(c.key, history), QLatin1String(c.description));
+    }
 }
 
 }  // namespace

@@ -1068,6 +1068,47 @@ TEST_F(LumivaneWindowMasks, DeleteWithTheBrushPanelOpenTakesTheLayerNeverThePhot
     window_.brushPanelAction()->trigger();
 }
 
+// Several images selected, the brush panel opened: each of them that lacks the
+// layer being brushed gets a copy of it with an empty mask, as its current
+// layer, in one "Layer Synchronized" step.
+TEST_F(LumivaneWindowMasks, OpeningTheBrushPanelGivesEverySelectedImageTheLayerBrushedOn)
+{
+    const QString otherPath = folder_.filePath(QStringLiteral("quay.jpg"));
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "xc:#708090", otherPath }), 0);
+    auto other = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(600, 400));
+    other->setMasterId(other->id());
+    MediaFile file(FilePathString(folder_.path() + QLatin1Char('/'), QStringLiteral("quay.jpg")));
+    file.setFileType(3);
+    other->setMediaFile(file);
+    other->setFilePath(FilePathString(otherPath));
+    other->mediaFile().setHash(QUuid::createUuid());
+    other->setFolder(folder_.path() + QLatin1Char('/'));
+    other->setFileName(QStringLiteral("quay.jpg"));
+    other->setFilled(true);
+    // Its only layer is one of its own.
+    MediaParams own;
+    own.setValue(0, EditKey::LayerUuid, QStringLiteral("{00000000-0000-0000-0000-0000000000b2}"));
+    other->setParams(own);
+    model_.appendMediaItem(other);
+    const QModelIndex first = model_.selectionModel()->currentIndex();
+    ASSERT_TRUE(first.isValid());
+    model_.selectionModel()->select(model_.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(model_.selectionModel()->currentIndex(), first);
+    const MediaParams::Layer brushed = item_->params().currentLayer();
+
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->params().layerCount() == 2; }, 3000));
+    const MediaParams after = other->params();
+    EXPECT_EQ(after.currentLayerIndex(), 1);
+    EXPECT_EQ(after.layer(0).uuid, QStringLiteral("{00000000-0000-0000-0000-0000000000b2}"));
+    EXPECT_EQ(after.layer(1).uuid, brushed.uuid);
+    EXPECT_EQ(after.value(fourCharCode("CFex"), 1), QVariant(1.5));
+    EXPECT_TRUE(maskOf(after, 1).isEmpty());
+    EXPECT_EQ(other->history().description(), QStringLiteral("Layer Synchronized"));
+    window_.brushPanelAction()->trigger();
+}
+
 // A menu over the preview closes with the pointer elsewhere: the pins'
 // hover state is asked again, and the pins go half a second later.
 TEST_F(LumivaneWindowMasks, AMenuClosedWithThePointerAwayLetsThePinsGo)

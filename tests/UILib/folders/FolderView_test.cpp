@@ -31,6 +31,7 @@
 #include "WhenModal.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -77,14 +78,17 @@ protected:
         QSettings().clear();
     }
 
-    std::unique_ptr<FolderView> makeView()
+    // With boxBeforeRemoval the volume manager asks with its own box, as in
+    // the program, instead of the test's yes.
+    std::unique_ptr<FolderView> makeView(bool boxBeforeRemoval = false)
     {
         FolderView::Services services;
         services.volumeSource = source.get();
         services.warn = [this](const QString& title, const QString& text) { warnings << title + QLatin1String(": ") + text; };
         services.prompts.warn = services.warn;
         services.prompts.confirmDelete = [this](const FolderPrompts::DeleteQuestion&) { return deleteAnswer; };
-        services.confirmRemoveBookmark = [] { return true; };
+        if (!boxBeforeRemoval)
+            services.confirmRemoveBookmark = [] { return true; };
         services.chooseFolder = [this](QWidget*, const QString& start) {
             chooserStarts << start;
             return chosenFolder;
@@ -309,6 +313,39 @@ TEST_F(FolderViewTest, ABookmarkRemovedWhileTheDiskIsStuckLeavesAtOnceAndItsVolu
     EXPECT_TRUE(waitFor([&] {
         return QSettings().value(QStringLiteral("VolumeManager/RootFolders")).toStringList().isEmpty();
     }));
+}
+
+TEST_F(FolderViewTest, RemovingABookmarkAsksWithTheProgramsBoxAndCancelKeepsIt)
+{
+    view.reset();
+    view = makeView(true);
+    const QPersistentModelIndex added = bookmarkFolder(*view, path("trip"));
+    ASSERT_TRUE(added.isValid());
+    struct Case {
+        const char* button;
+        bool removed;
+    };
+    for (const Case& c : { Case { "Cancel", false }, Case { "Remove", true } }) {
+        SCOPED_TRACE(c.button);
+        QStringList seen;
+        UiTestApplication::answerNextModal<LvMessageBox>([&](LvMessageBox* box) {
+            seen << box->windowTitle() << box->text();
+            for (QAbstractButton* button : box->buttons())
+                seen << button->text() + (button == box->defaultButton() ? QStringLiteral(" (default)") : QString());
+            EXPECT_FALSE(box->iconPixmap().isNull());
+            UiGrab::of(*box, QString::fromLatin1(c.button));
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QLatin1String(c.button))
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+        EXPECT_EQ(view->removeBookmark(view->proxyModel()->mapFromSource(added)), c.removed);
+        seen.sort();
+        EXPECT_EQ(seen, (QStringList { QStringLiteral("Cancel"), QStringLiteral("Confirm Remove"),
+                                       QStringLiteral("Remove (default)"),
+                                       QStringLiteral("Removing Bookmark\n\nAre you sure you want to remove this "
+                                                      "bookmark?") }));
+        EXPECT_EQ(view->hasRootFolders(), !c.removed);
+    }
 }
 
 // Bookmarking a folder again and removing it before the disk answers: the
