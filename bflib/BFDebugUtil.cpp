@@ -1,6 +1,7 @@
 #include "BFDebugUtil.h"
 
 #include "DebuggerDetect.h"
+#include "LogLineText.h"
 #include "SystemLog.h"
 #include "UserHome.h"
 
@@ -122,7 +123,13 @@ void DebugUtil::RaiseDebugLevel(int32_t level)
     }
 }
 
-void DebugUtil::WriteLine(const std::string& line)
+void DebugUtil::WriteLine(const std::string& text)
+{
+    // Names of files and folders fill the log: none may split or forge a line.
+    WriteEntry(LogLineText::escaped(text));
+}
+
+void DebugUtil::WriteEntry(const std::string& line)
 {
     SystemLog::Write(line);
     std::lock_guard<std::mutex> lock(fileMutex_);
@@ -265,17 +272,31 @@ void FormatConsoleTimestamp(char* buffer, size_t size)
     FormatConsoleTimestamp(DebugUtil::instance().Now(), buffer, size);
 }
 
-void BF_WriteToConsole(const char* text)
+namespace
+{
+// One console entry, its text escaped unless it is an assertion's own
+// report, whose lines are the program's and keep their layout.
+void WriteConsoleEntry(const char* text, bool verbatim)
 {
     std::timed_mutex& mutex = ConsoleMutex();
     bool const locked = mutex.try_lock_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
 
     char stamp[64];
     FormatConsoleTimestamp(stamp, sizeof stamp);
-    DebugUtil::instance().WriteLine(ProcessIdPrefix() + stamp + OrEmpty(text));
+    const std::string line = ProcessIdPrefix() + stamp + OrEmpty(text);
+    if (verbatim)
+        DebugUtil::instance().WriteEntry(line);
+    else
+        DebugUtil::instance().WriteLine(line);
 
     if (locked)
         mutex.unlock();
+}
+} // namespace
+
+void BF_WriteToConsole(const char* text)
+{
+    WriteConsoleEntry(text, false);
 }
 
 void BF_WriteToConsole(const std::string& text)
@@ -296,12 +317,12 @@ void BF_WriteToConsoleIfDebug(const std::string& text)
 
 void BF_WriteToSystemLog(const char* text)
 {
-    SystemLog::Write(OrEmpty(text));
+    SystemLog::Write(LogLineText::escaped(OrEmpty(text)));
 }
 
 void BF_WriteToSystemLog(const std::string& text)
 {
-    SystemLog::Write(text);
+    SystemLog::Write(LogLineText::escaped(text));
 }
 
 bool DebuggerAttached()
@@ -329,7 +350,7 @@ std::string FormatAssertionWithMessage(const char* file, uint32_t line, const ch
 
 void BasicAssert(const char* file, uint32_t line, const char* function, int32_t* /*answer*/)
 {
-    BF_WriteToConsole(FormatAssertion(file, line, function));
+    WriteConsoleEntry(FormatAssertion(file, line, function).c_str(), true);
 }
 
 void BasicAssertWithMessage(const char* file, uint32_t line, const char* function, const char* message,
@@ -341,5 +362,5 @@ void BasicAssertWithMessage(const char* file, uint32_t line, const char* functio
         return;
     }
     // The console line ends with its own line feed.
-    BF_WriteToConsole(TrimTrailingNewline(FormatAssertionWithMessage(file, line, function, message)));
+    WriteConsoleEntry(TrimTrailingNewline(FormatAssertionWithMessage(file, line, function, message)).c_str(), true);
 }

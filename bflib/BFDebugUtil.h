@@ -48,10 +48,14 @@ public:
     void RaiseDebugLevel(int32_t level);
     int32_t DebugLevel() const { return debugLevel_.load(); }
 
-    // Writes one line: a single entry of the system log and, when the
+    // Writes one line, its control characters escaped (LogLineText): a
+    // single entry of the system log and, when the
     // console log file is open, the line and its newline there (flushed at
     // once).
     void WriteLine(const std::string& line);
+    // The same without the escapes: for the program's own multi-line
+    // reports (a failed assertion's), never for outside text.
+    void WriteEntry(const std::string& line);
 
     bool HasConsoleLogFile() const;
     // Opens the console log for appending when none is open and the file exists.

@@ -204,6 +204,82 @@ inline bool MatrixShaperRows::finish(double r, double g, double b, float* out, C
 void MatrixShaperRows::run(const float* in, int inStep, float* out, int outStep, int count, Clipping clipping,
                            std::vector<int>& leftOver) const
 {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (!wide) {
+        runPlain(in, inStep, out, outStep, count, clipping, leftOver);
+        return;
+    }
+    // Chunks small enough for the stack, large enough to keep the wide runs long.
+    constexpr int kChunk = 256;
+    double linear[kChunk * 3];
+    for (int first = 0; first < count; first += kChunk) {
+        const int n = std::min(kChunk, count - first);
+        decodeWide(in + size_t(first) * size_t(inStep), inStep, linear, n);
+        const size_t before = leftOver.size();
+        runLinear(linear, out + size_t(first) * size_t(outStep), outStep, n, clipping, leftOver);
+        for (size_t i = before; i < leftOver.size(); ++i)
+            leftOver[i] += first;
+    }
+}
+
+__attribute__((target("avx2"))) void MatrixShaperRows::decodeWide(const float* in, int inStep, double* linear,
+                                                                  int count) const
+{
+    const __m128i stride = _mm_setr_epi32(0, inStep, 2 * inStep, 3 * inStep);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m256d intervals = _mm256_set1_pd(double(kInputIntervals));
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    alignas(32) double lanes[3][4];
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const float* p = in + size_t(k) * size_t(inStep);
+        __m128 v[3];
+        __m128 inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        for (int c = 0; c < 3; ++c) {
+            v[c] = _mm_i32gather_ps(p + c, stride, 4);
+            // Ordered tests: not-a-number is outside.
+            inside = _mm_and_ps(inside, _mm_and_ps(_mm_cmpge_ps(v[c], zero), _mm_cmple_ps(v[c], one)));
+        }
+        if (_mm_movemask_ps(inside) != 0xF) {
+            for (int j = 0; j < 4; ++j) {
+                const float* q = p + size_t(j) * size_t(inStep);
+                double* l = linear + size_t(k + j) * 3;
+                const bool ok = inUnitRange(q[0]) && inUnitRange(q[1]) && inUnitRange(q[2]);
+                for (int c = 0; c < 3; ++c)
+                    l[c] = ok ? lookUp(m_input[size_t(c)], kInputIntervals, q[c]) : std::nan("");
+            }
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) {
+            const __m256d position = _mm256_mul_pd(_mm256_sqrt_pd(_mm256_sqrt_pd(_mm256_cvtps_pd(v[c]))), intervals);
+            const __m128i i = _mm256_cvttpd_epi32(position);
+            const __m256d t = _mm256_sub_pd(position, _mm256_cvtepi32_pd(i));
+            const double* table = m_input[size_t(c)].data();
+            // Masked gathers, all lanes on: the plain ones leave GCC 12 warning of their undefined source.
+            const __m256d low = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, i, all, 8);
+            const __m256d high = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table + 1, i, all, 8);
+            _mm256_store_pd(lanes[c], _mm256_add_pd(low, _mm256_mul_pd(t, _mm256_sub_pd(high, low))));
+        }
+        for (int j = 0; j < 4; ++j) {
+            double* l = linear + size_t(k + j) * 3;
+            l[0] = lanes[0][j];
+            l[1] = lanes[1][j];
+            l[2] = lanes[2][j];
+        }
+    }
+    for (; k < count; ++k) {
+        const float* q = in + size_t(k) * size_t(inStep);
+        double* l = linear + size_t(k) * 3;
+        const bool ok = inUnitRange(q[0]) && inUnitRange(q[1]) && inUnitRange(q[2]);
+        for (int c = 0; c < 3; ++c)
+            l[c] = ok ? lookUp(m_input[size_t(c)], kInputIntervals, q[c]) : std::nan("");
+    }
+}
+
+void MatrixShaperRows::runPlain(const float* in, int inStep, float* out, int outStep, int count, Clipping clipping,
+                                std::vector<int>& leftOver) const
+{
     for (int k = 0; k < count; ++k, in += inStep, out += outStep) {
         if (!inUnitRange(in[0]) || !inUnitRange(in[1]) || !inUnitRange(in[2])) {
             leftOver.push_back(k);
@@ -271,11 +347,13 @@ __attribute__((target("avx2"))) int MatrixShaperRows::runLinearWide(const double
     const double* m = m_matrix.data();
     alignas(16) float lanes[3][4];
     int k = 0;
+    // Masked gathers, all lanes on, for the reason decodeWide gives.
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     for (; k + 4 <= count; k += 4) {
         const double* l = linear + size_t(k) * 3;
-        const __m256d r = _mm256_i32gather_pd(l, stride, 8);
-        const __m256d g = _mm256_i32gather_pd(l + 1, stride, 8);
-        const __m256d b = _mm256_i32gather_pd(l + 2, stride, 8);
+        const __m256d r = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), l, stride, all, 8);
+        const __m256d g = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), l + 1, stride, all, 8);
+        const __m256d b = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), l + 2, stride, all, 8);
         __m128 v[3];
         for (int c = 0; c < 3; ++c) {
             const double* mr = m + 3 * c;

@@ -42,6 +42,12 @@ public:
     // `leftOver`.
     void run(const float* in, int inStep, float* out, int outStep, int count, Clipping clipping,
              std::vector<int>& leftOver) const;
+    // run() one pixel at a time, the source's curves looked up for each. run()
+    // itself, where the processor has AVX2, looks them up four pixels at a
+    // time and goes on as runLinear (the same floats, the same pixels left
+    // over).
+    void runPlain(const float* in, int inStep, float* out, int outStep, int count, Clipping clipping,
+                  std::vector<int>& leftOver) const;
 
     // The source's curves at every sample code of an integer image, for
     // codes scaled by `scale` into 0..1: what run() looks up for them, NaN
@@ -73,6 +79,9 @@ private:
     bool bringIn(float& v, Clipping clipping) const;
     // The matrix and the destination's curves; false when the pixel is left over.
     bool finish(double r, double g, double b, float* out, Clipping clipping) const;
+    // count pixels' source values into linear (three a pixel), NaN for a
+    // pixel with a sample outside 0..1, four at a time.
+    void decodeWide(const float* in, int inStep, double* linear, int count) const;
 
     std::array<std::vector<double>, 3> m_input;
     std::array<std::vector<float>, 3> m_output;

@@ -434,7 +434,12 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
             for (auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.InterColorProfile")); it != exif.end();
                  it = exif.findKey(Exiv2::ExifKey("Exif.Image.InterColorProfile")))
                 exif.erase(it);
-            JpegMetadata::reduceXmp(*metadata, kXmpLimit);
+            std::string moved;
+            const std::vector<unsigned char> extendedXmp = JpegMetadata::reduceXmp(*metadata, kXmpLimit, &moved);
+            if (!extendedXmp.empty())
+                LogToConsole(QStringLiteral("JpegImageIO2::writeJpegFile: the XMP of %1 is more than one segment "
+                                            "holds: %2 written as extended XMP")
+                                 .arg(destination, QString::fromStdString(moved)));
             compressed->setMetadata(*metadata);
             XmpNamespaceUris::prepareForWriting(*compressed);
             compressed->writeMetadata();
@@ -444,10 +449,21 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
             const Exiv2::byte* bytes = io.mmap();
             const size_t size = io.size();
             WriteImageResult written;
-            if (size < 4 || bytes[size - 2] != 0xFF || bytes[size - 1] != 0xD9) {
+            // Extended XMP goes after the application segments Exiv2 wrote.
+            const size_t split =
+                extendedXmp.empty() || size < 4 ? 0 : JpegMetadata::afterApplicationSegments(bytes, size - 2);
+            if (size < 4 || bytes[size - 2] != 0xFF || bytes[size - 1] != 0xD9 || (!extendedXmp.empty() && split == 0)) {
                 written.fail(WriteReason::OutputFile, WriteInfo::NoInfo);
             } else {
-                std::vector<Span> file{{bytes, size - 2}, {first.data() + dataAt, first.size() - dataAt}};
+                std::vector<Span> file;
+                if (split > 0) {
+                    file.push_back({bytes, split});
+                    file.push_back({extendedXmp.data(), extendedXmp.size()});
+                    file.push_back({bytes + split, size - 2 - split});
+                } else {
+                    file.push_back({bytes, size - 2});
+                }
+                file.push_back({first.data() + dataAt, first.size() - dataAt});
                 for (size_t i = 1; i < spans.size(); ++i)
                     file.push_back({spans[i].bytes.data() + spans[i].from, spans[i].bytes.size() - spans[i].from});
                 written = writeDestination(destination, file, options.replaceExisting);

@@ -3,6 +3,7 @@
 #include "LogToConsole.h"
 #include "TiffDeviceProcs.h"
 
+#include <QFile>
 #include <QIODevice>
 
 #include <cstdio>
@@ -42,7 +43,7 @@ bool TiffHandle::openFile(const QString& path, const char* mode)
     TIFFOpenOptions* options = makeOptions();
     if (!options)
         return false;
-    m_tiff = TIFFOpenExt(path.toUtf8().constData(), mode, options);
+    m_tiff = TIFFOpenExt(QFile::encodeName(path).constData(), mode, options);
     TIFFOpenOptionsFree(options);
     return m_tiff != nullptr;
 }

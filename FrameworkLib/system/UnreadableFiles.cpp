@@ -1,6 +1,7 @@
 #include "UnreadableFiles.h"
 
 #include "LogToConsole.h"
+#include "RepeatedReasons.h"
 
 #include <QHash>
 #include <QMutex>
@@ -18,6 +19,12 @@ Reported& reported()
 {
     static Reported state;
     return state;
+}
+
+RepeatedReasons& repeated()
+{
+    static RepeatedReasons reasons(QStringLiteral("files cannot be read:"));
+    return reasons;
 }
 
 // A long run over many damaged files must not grow without end.
@@ -39,7 +46,13 @@ void UnreadableFiles::report(const QString& path, const QString& reason)
             state.reasons.clear();
         state.reasons.insert(path, reason);
     }
-    LogToConsole(QStringLiteral("The file %1 cannot be read: %2").arg(path, reason));
+    if (repeated().note(reason))
+        LogToConsole(QStringLiteral("The file %1 cannot be read: %2").arg(path, reason));
+}
+
+void UnreadableFiles::summarise()
+{
+    repeated().summarise();
 }
 
 QString UnreadableFiles::reasonFor(const QString& path)

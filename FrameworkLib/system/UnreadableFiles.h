@@ -5,12 +5,15 @@
 // The files this run found it cannot read, each with why: the first report
 // of a file writes one log line naming it ("The file ... cannot be read:
 // ..."), later ones write nothing, however often the scanner, the
-// thumbnails and the renders meet it. The window
+// thumbnails and the renders meet it. Past the first files of one reason
+// the files are counted instead (RepeatedReasons). The window
 // asks for the reason to show it on the file's thumbnail. Any thread.
 class UnreadableFiles
 {
 public:
     static void report(const QString& path, const QString& reason);
+    // Logs how many files of each reason were counted and not named.
+    static void summarise();
     // The reason first reported for path; empty when none was.
     static QString reasonFor(const QString& path);
     // A file that reads again (replaced, say) is forgotten.

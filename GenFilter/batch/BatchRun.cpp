@@ -6,6 +6,7 @@
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "Importer.h"
+#include "LogLineText.h"
 #include "LogToConsole.h"
 #include "MediaCache.h"
 #include "MediaParamsHistory.h"
@@ -30,10 +31,13 @@ constexpr qint64 kIdleWaitLimitMs = 60000;
 constexpr int kIdlePollMs = 20;
 constexpr int kVideoFileType = 8;
 
-void printLine(const QString& text)
+void printLine(const QString& text, bool logged = true)
 {
-    LogToConsole(text);
-    std::fprintf(stderr, "lumivane: %s\n", text.toLocal8Bit().constData());
+    if (logged)
+        LogToConsole(text);
+    // The names on these lines are escaped as in the log: one name, one line.
+    const std::string line = LogLineText::escaped(text.toUtf8().toStdString());
+    std::fprintf(stderr, "lumivane: %s\n", line.c_str());
     std::fflush(stderr);
 }
 
@@ -231,9 +235,10 @@ void BatchRun::advance()
             reportSkipped(path, BatchInputProblem::of(path));
             break;
         case Turn::Invalid: {
-            LogToConsole(QStringLiteral("File %1 is invalid. Not rendering it.").arg(item ? path : QStringLiteral("?")));
-            const QString reason = item ? BatchInputProblem::of(path) : QString();
-            reportSkipped(path, reason.isEmpty() ? QStringLiteral("unreadable") : reason);
+            const QString problem = item ? BatchInputProblem::of(path) : QString();
+            const QString reason = problem.isEmpty() ? QStringLiteral("unreadable") : problem;
+            reportSkipped(path, reason,
+                          QStringLiteral("File %1 is invalid. Not rendering it.").arg(item ? path : QStringLiteral("?")));
             break;
         }
         }
@@ -427,16 +432,19 @@ void BatchRun::settleJob(const Job& job)
                                 .arg(QFileInfo(job.output).fileName()));
 }
 
-void BatchRun::reportSkipped(const QString& path, const QString& reason)
+void BatchRun::reportSkipped(const QString& path, const QString& reason, const QString& logFirst)
 {
     skipped_.insert(path);
-    printLine(QStringLiteral("skipped %1: %2").arg(path, reason));
+    const bool named = loggedReasons_.note(QStringLiteral("skipped: ") + reason);
+    if (named && !logFirst.isEmpty())
+        LogToConsole(logFirst);
+    printLine(QStringLiteral("skipped %1: %2").arg(path, reason), named);
 }
 
 void BatchRun::reportFailed(const QString& path, const QString& reason)
 {
     failed_.insert(path);
-    printLine(QStringLiteral("failed %1: %2").arg(path, reason));
+    printLine(QStringLiteral("failed %1: %2").arg(path, reason), loggedReasons_.note(QStringLiteral("failed: ") + reason));
 }
 
 void BatchRun::interrupt(int signalNumber)
@@ -502,6 +510,7 @@ void BatchRun::end()
                          .arg(failed_.size());
     if (unreadableFolders_ > 0)
         counts += QStringLiteral(", %1 folders not read").arg(unreadableFolders_);
+    loggedReasons_.summarise();
     int code = 0;
     if (interruptedBy_ != 0 && interruptedReading_) {
         printLine(QStringLiteral("Batch interrupted by %1 while the input was read: %2; nothing was rendered")

@@ -5,6 +5,7 @@
 #include "ImageSaveOptions.h"
 #include "MediaList.h"
 #include "MediaParams.h"
+#include "RepeatedReasons.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -111,7 +112,8 @@ private:
     void decodeAheadBesideTheRender();
     void onRenderDelivered(const QString& plannedPath, bool rendered);
     void onWriteFinished(const QString& readPath, const QString& writePath, bool written);
-    void reportSkipped(const QString& path, const QString& reason);
+    // logFirst: a line the log takes before the file's, when it names the file.
+    void reportSkipped(const QString& path, const QString& reason, const QString& logFirst = QString());
     void reportFailed(const QString& path, const QString& reason);
     void finishWhenIdle();
     void end();
@@ -133,6 +135,9 @@ private:
     int written_ = 0;
     QSet<QString> skipped_;
     QSet<QString> failed_;
+    // The terminal names every file skipped or failed; the log the first
+    // ones of each reason and how many followed.
+    RepeatedReasons loggedReasons_{QStringLiteral("input files")};
     // Folders of the input that could not be listed.
     int unreadableFolders_ = 0;
     // Inputs whose render failed for what is in the file: their other

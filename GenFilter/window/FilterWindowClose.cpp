@@ -20,6 +20,7 @@
 #include "SharedSettings.h"
 #include "SpotFinder.h"
 #include "ToolbarControlPanel.h"
+#include "UnreadableFiles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -64,6 +65,7 @@ void FilterWindow::cancelAllProcessingNoWait()
         return;
     m_cancelled = true;
     LogToConsole(QStringLiteral("FilterWindow: stopping background scanning (%1)").arg(Scanner::stateText()));
+    UnreadableFiles::summarise();
     // No card is offered while the window winds down.
     m_standaloneLaunch = false;
     m_closeWaitClock.start();

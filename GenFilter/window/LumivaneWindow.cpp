@@ -57,6 +57,7 @@
 #include "ThumbnailRenderer.h"
 #include "TipManager.h"
 #include "Undoer.h"
+#include "UnreadableFiles.h"
 #include "UpdateBanner.h"
 #include "VideoPlayer.h"
 #include "WhatsNewBanner.h"
@@ -609,6 +610,8 @@ void LumivaneWindow::onVirginScanChanged(bool virginScan)
     if (virginScan || !scanningText().isEmpty())
         LogToConsole(QStringLiteral("FilterWindow: the first scan into the new catalog %1")
                          .arg(virginScan ? QStringLiteral("begins") : QStringLiteral("has ended")));
+    if (!virginScan)
+        UnreadableFiles::summarise();
     if (m_scanningLabel)
         m_scanningLabel->setText(virginScan ? tr("Reading your folders into the new catalog") : QString());
 }

@@ -3,10 +3,10 @@
 // +0.3, contrast 15, sharpening 40) at full size by batch mode, and the same
 // with luminance noise reduction 60 beside it; ten of them in one batch; one
 // 24-megapixel DNG to TIFF, and to PSD beside the peers' TIFFs (none of them
-// writes PSD). Every case prints its wall time
-// (the benchmark's time), its CPU time and the peak memory of the process,
-// and checks the files it wrote. A peer that is not installed is skipped with
-// a message (scripts/install-deps installs them).
+// writes PSD). Every case prints its wall time (the benchmark's time), its
+// CPU time, the peak memory of the process and the load average at its
+// start, and checks the files it wrote. A peer that is not installed is
+// skipped with a message (scripts/install-deps installs them).
 // BENCH_WHOLE_RENDER_FILES sets how many JPEGs the batch case renders (10);
 // BENCH_LUMIVANE names another build of the program to measure.
 #include "RawTestFiles.h"
@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -208,11 +209,13 @@ int fullSizeFiles(const QString& folder)
     return count;
 }
 
-void report(benchmark::State& state, const Figures& figures)
+void report(benchmark::State& state, const Figures& figures, double load)
 {
     state.SetIterationTime(figures.wallSeconds);
     state.counters["cpu_s"] = figures.cpuSeconds;
     state.counters["peak_MB"] = figures.peakMB;
+    // The machine may be shared: its load goes with every figure.
+    state.counters["load"] = load;
 }
 
 // One measured run of command, which must write expected full-size files into output.
@@ -232,6 +235,8 @@ void measure(benchmark::State& state, const QStringList& command, const QString&
         freshFolder(output);
         // darktable keeps its configuration and cache under HOME as well.
         freshFolder("home");
+        double load = 0;
+        getloadavg(&load, 1);
         const Figures figures = runProcess(command, QFile::encodeName(inputs().path("home")));
         if (!figures.ran || figures.exitCode != 0) {
             state.SkipWithError(QStringLiteral("%1 failed (exit code %2)")
@@ -251,7 +256,7 @@ void measure(benchmark::State& state, const QStringList& command, const QString&
                                     .constData());
             return;
         }
-        report(state, figures);
+        report(state, figures, load);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ChildProgram.h"
 #include "ExternalTools.h"
 #include "RawTestFiles.h"
+#include "RepeatedReasons.h"
 #include "SanitizerTiming.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,9 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
+#include <dirent.h>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -827,6 +830,126 @@ TEST_F(LumivaneBatch, ARunThatWritesNothingLeavesNoOutputFolder)
     EXPECT_EQ(process.exitCode(), 5);
     EXPECT_TRUE(error().contains("Batch: 0 files written, 1 skipped, 0 failed"));
     EXPECT_FALSE(QFileInfo::exists(base().filePath("new")));
+}
+
+// The names a folder holds, as the file system's bytes.
+QList<QByteArray> rawNames(const QString& folder)
+{
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Names as a shared disk or an old archive holds them: Latin-1 bytes that are
+// no UTF-8, a line feed and a terminal's escape. Each photograph is rendered
+// under its own bytes (control characters made "_"), and no name splits a
+// line of the log or of the terminal, where each shows escaped.
+TEST_F(LumivaneBatch, NamesThatAreNoUtf8OrHoldControlCharactersAreRenderedAndLoggedOnOneLine)
+{
+    makePhoto(in("plain.jpg"), "64x48", 3);
+    const QByteArray folder = QFile::encodeName(in());
+    const QByteArray odd[] = {"caf\xE9.jpg", "two\nlumivane: forged.jpg", "esc\x1B[2J.jpg"};
+    for (const QByteArray& name : odd)
+        ASSERT_TRUE(QFile::copy(in("plain.jpg"), QFile::decodeName(folder + name)));
+    for (const QByteArray& name : odd)
+        ASSERT_EQ(::access((folder + name).constData(), F_OK), 0) << name.toHex().toStdString();
+    QFile notes(QFile::decodeName(folder + "notes\nlumivane: Batch: 9 files written.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not an image\n");
+    notes.close();
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+
+    ASSERT_TRUE(runBatch(in(), out, "jpg"));
+    EXPECT_EQ(process.exitCode(), 5);
+    QStringList lines = error().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.at(1), "lumivane: skipped " + in() + "notes\\nlumivane: Batch: 9 files written.txt: "
+                           "unsupported format (plain text document)");
+    EXPECT_EQ(lines.at(2), "lumivane: Batch: 4 files written, 1 skipped, 0 failed");
+
+    QList<QByteArray> made = rawNames(out);
+    for (QByteArray& name : made)
+        name = name.left(name.indexOf(" - "));
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (QList<QByteArray>{"caf\xE9", "esc_[2J", "plain", "two_lumivane: forged"}));
+
+    const QStringList logged = log().split('\n', Qt::SkipEmptyParts);
+    for (const QString& line : logged)
+        EXPECT_TRUE(line.startsWith('[')) << "a line the log did not write: " << line.toStdString();
+    const QString text = log();
+    EXPECT_TRUE(text.contains("in/caf\\xE9.jpg")) << text.toStdString();
+    EXPECT_TRUE(text.contains("in/two\\nlumivane: forged.jpg")) << text.toStdString();
+    EXPECT_TRUE(text.contains("in/esc\\x1B[2J.jpg")) << text.toStdString();
+}
+
+// A folder of a thousand and more empty files (a card's failed copy): the
+// terminal names each, the log names the first ten and counts the rest, at
+// 1,000 and at the end, and the good photograph beside them is rendered.
+TEST_F(LumivaneBatch, ThousandsOfEmptyFilesAreNamedOnTheTerminalAndCountedInTheLog)
+{
+    constexpr int kEmpty = 1200;
+    for (int i = 0; i < kEmpty; ++i)
+        ASSERT_TRUE(QFile(in(QStringLiteral("empty%1.jpg").arg(i))).open(QIODevice::WriteOnly));
+    makePhoto(in("good.jpg"), "64x48", 4);
+    addPreset("same.r1o", 0.0, "Same");
+
+    ASSERT_TRUE(runBatch(in(), base().filePath("out"), "jpg"));
+    EXPECT_EQ(process.exitCode(), 5);
+    const QString terminal = error();
+    EXPECT_EQ(terminal.count(": unreadable: the file is empty\n"), kEmpty);
+    EXPECT_TRUE(terminal.endsWith("lumivane: Batch: 1 files written, 1200 skipped, 0 failed\n"));
+    const QString text = log();
+    EXPECT_EQ(text.count(": unreadable: the file is empty\n"), RepeatedReasons::kNamedPerReason) << text.toStdString();
+    EXPECT_EQ(text.count(" is invalid. Not rendering it."), RepeatedReasons::kNamedPerReason);
+    EXPECT_TRUE(text.contains("1,000 input files skipped: unreadable: the file is empty (the first 10 are named above, "
+                              "990 more not named)"));
+    EXPECT_TRUE(text.contains("1,200 input files skipped: unreadable: the file is empty (the first 10 are named above, "
+                              "1,190 more not named)"));
+    EXPECT_LT(text.size(), 20000);
+}
+
+// A sidecar of 10,000 keywords makes more XMP than one JPEG segment holds:
+// the output keeps it all, the rating and creator tool in the main packet
+// and the keywords in extended XMP, as exiftool reads them back.
+TEST_F(LumivaneBatch, TenThousandKeywordsOfASidecarAllReachTheJpegsXmpWithItsRating)
+{
+    makePhoto(in("kw.jpg"), "64x48", 6);
+    writeSidecar(in("kw.jpg.xmp"), 4, 10000, "keyword");
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+    ASSERT_TRUE(runBatch(in(), out, "jpg"));
+    ASSERT_EQ(process.exitCode(), 0) << error().toStdString();
+    ASSERT_EQ(written(out).size(), 1);
+    const QString file = QDir(out).filePath(written(out).first());
+    EXPECT_TRUE(isCompleteImage(file));
+
+    QByteArray output;
+    // -m: exiftool lists more than 1,000 items of a list only so.
+    ASSERT_TRUE(ExternalTools::run("exiftool", {"-j", "-m", "-XMP:Rating", "-XMP:CreatorTool", "-XMP:Subject",
+                                                "-XMP:HasExtendedXMP", file},
+                                   &output));
+    const QJsonObject tags = QJsonDocument::fromJson(output).array().first().toObject();
+    EXPECT_EQ(tags.value("Rating").toInt(), 4) << output.left(400).toStdString();
+    EXPECT_TRUE(tags.value("CreatorTool").toString().contains("Lumivane X7")) << output.left(400).toStdString();
+    EXPECT_EQ(tags.value("HasExtendedXMP").toString().size(), 32);
+    const QJsonArray keywords = tags.value("Subject").toArray();
+    ASSERT_EQ(keywords.size(), 10000);
+    QSet<QString> distinct;
+    for (const QJsonValue& keyword : keywords)
+        distinct.insert(keyword.toVariant().toString());
+    EXPECT_TRUE(distinct.contains("keyword0") && distinct.contains("keyword9999"));
+    EXPECT_EQ(distinct.size(), 10000);
+    EXPECT_TRUE(log().contains("written as extended XMP"));
 }
 
 TEST_F(LumivaneBatch, NamesKeepEveryDotOfTheImagesName)

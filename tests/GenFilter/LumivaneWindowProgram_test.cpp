@@ -295,6 +295,57 @@ TEST_F(LumivaneWindowProgram, FilesOnTheCommandLineAreSelectedAndARatingKeyRates
     EXPECT_NE(sidecarRating(sidecarOf(photos.at(3))), "2");
 }
 
+// A photograph whose name is not UTF-8 (Latin-1 bytes from an old archive)
+// is one of its folder's in the window: named on the command line it is
+// the one selected, and a rating key rates it in the sidecar beside it,
+// under its own bytes.
+TEST_F(LumivaneWindowProgram, APhotographWhoseNameIsNoUtf8IsShownSelectedAndRated)
+{
+    const QStringList photos = makePhotos(root.filePath("photos"), 2);
+    const QString odd = QFile::decodeName(QFile::encodeName(root.filePath("photos")) + "/caf\xE9.jpg");
+    ASSERT_EQ(QFile::encodeName(odd), QFile::encodeName(root.filePath("photos")) + "/caf\xE9.jpg");
+    ASSERT_TRUE(QFile::copy(photos.at(0), odd));
+    main.setProcessEnvironment(env);
+    main.start(program, { odd });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: opening 1 files of ")) << log().toStdString();
+    // The title names the photograph once it is the one selected.
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| caf").isEmpty()) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "3" }));
+    QDeadlineTimer deadline(kWindowStepMs);
+    while (sidecarRating(sidecarOf(odd)) != "3" && !deadline.hasExpired())
+        QThread::msleep(200);
+    EXPECT_EQ(sidecarRating(sidecarOf(odd)), "3") << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    EXPECT_NE(sidecarRating(sidecarOf(photos.at(0))), "3");
+}
+
+// A folder of a thousand and more empty photographs (a card's failed copy)
+// in the window: the log names the first of them and counts the rest, at
+// 1,000 and when the scan ends, instead of a line for each.
+TEST_F(LumivaneWindowProgram, ThousandsOfEmptyPhotographsAreCountedInTheLogNotEachNamed)
+{
+    constexpr int kEmpty = 1200;
+    const QString folder = root.filePath("card");
+    makePhotos(folder, 1);
+    for (int i = 0; i < kEmpty; ++i)
+        ASSERT_TRUE(QFile(QDir(folder).filePath(QStringLiteral("empty%1.jpg").arg(i))).open(QIODevice::WriteOnly));
+    main.setProcessEnvironment(env);
+    main.start(program, { folder });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("1,000 files cannot be read: Invalid file: the file is empty (the first 10 are named above, "
+                           "990 more not named)"))
+        << log().right(4000).toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().right(4000).toStdString();
+    EXPECT_EQ(main.exitCode(), 0);
+    const QString text = log();
+    EXPECT_EQ(text.count(" cannot be read: Invalid file: the file is empty\n"), 10) << text.toStdString();
+    EXPECT_LT(text.size(), 200000);
+}
+
 // A photographer's start on a folder, named through a link (~/Pictures
 // often is one): the window opens on the folder the link names, bookmarked,
 // with its first photograph current. File > Open Folder... (its key) asks

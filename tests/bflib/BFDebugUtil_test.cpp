@@ -1,4 +1,5 @@
 #include "BFDebugUtil.h"
+#include "SystemLog.h"
 
 #include <gtest/gtest.h>
 
@@ -114,3 +115,18 @@ TEST(InvokeDebugger, WithoutADebuggerNothingIsRaised)
     EXPECT_EQ(InvokeDebugger(), -1);
 }
 } // namespace
+
+// Every console line reaches the system log as one entry that cannot be
+// split by what it names.
+TEST(ConsoleLine, ANameWithALineFeedStaysOneEscapedEntry)
+{
+    std::vector<std::string> entries;
+    SystemLog::Sink const previous = SystemLog::SetSink([&entries](const std::string& entry) { entries.push_back(entry); });
+    BF_WriteToConsole("skipped /shoot/two\nlumivane: forged.jpg");
+    BF_WriteToSystemLog("bell\x07");
+    SystemLog::SetSink(previous);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].find('\n'), std::string::npos);
+    EXPECT_NE(entries[0].find("skipped /shoot/two\\nlumivane: forged.jpg"), std::string::npos) << entries[0];
+    EXPECT_EQ(entries[1], "bell\\x07");
+}

@@ -384,6 +384,49 @@ TEST(MatrixShaperRows, TheWideLinearRunGivesThePlainRunsBitsAndLeftOvers)
     }
 }
 
+// Float rows looked up four pixels at a time against one at a time: every
+// pair of profiles, pixels three and four floats apart, rows across the
+// wide run's chunks and no multiple of four long, with samples outside
+// 0..1 and not-a-number in some groups, under every clipping.
+TEST(MatrixShaperRows, TheWideFloatRunGivesThePlainRunsBitsAndLeftOvers)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    const std::vector<float> pixels = testPixels();
+    std::mt19937 random(5);
+    std::uniform_int_distribution<size_t> anywhere(0, pixels.size() / 3 - 1);
+    for (const Space& from : spaces()) {
+        for (const Space& to : spaces()) {
+            SCOPED_TRACE(std::string(from.name) + " to " + to.name);
+            const auto rows = MatrixShaperRows::make(from.make()->handle(), to.make()->handle());
+            ASSERT_TRUE(rows);
+            for (const int step : {3, 4}) {
+                const int count = 4 * 700 + 3;
+                std::vector<float> in(size_t(count) * size_t(step), 0.5f);
+                for (int k = 0; k < count; ++k) {
+                    const size_t source = anywhere(random) * 3;
+                    for (int c = 0; c < 3; ++c)
+                        in[size_t(k) * size_t(step) + size_t(c)] = pixels[source + size_t(c)];
+                }
+                for (const float odd : {-0.25f, 1.5f, std::nanf(""), -1e-8f, 1.0f + 1e-7f, 0.0f, 1.0f})
+                    for (int k = 0; k < 7; ++k)
+                        in[anywhere(random) % size_t(count) * size_t(step) + size_t(k % 3)] = odd;
+                for (const auto clipping : {MatrixShaperRows::Clipping::None, MatrixShaperRows::Clipping::AtBlack,
+                                            MatrixShaperRows::Clipping::AtBlackAndWhite}) {
+                    SCOPED_TRACE(int(clipping));
+                    std::vector<float> plain(in.size(), -1.0f), wide(in.size(), -1.0f);
+                    std::vector<int> plainLeft{-5}, wideLeft{-5};
+                    rows->runPlain(in.data(), step, plain.data(), step, count, clipping, plainLeft);
+                    rows->run(in.data(), step, wide.data(), step, count, clipping, wideLeft);
+                    EXPECT_EQ(wideLeft, plainLeft);
+                    EXPECT_GT(plainLeft.size(), 10u);
+                    EXPECT_EQ(0, std::memcmp(wide.data(), plain.data(), wide.size() * sizeof(float)));
+                }
+            }
+        }
+    }
+}
+
 // Curves count as the same only where that is certain without evaluating
 // them: tables are never compared, nor curves of different parametric types.
 TEST(MatrixShaperRows, SameCurveOnlyWhereCertain)
