@@ -91,6 +91,12 @@ bool DBOpsBuffer::hasPendingChanges() const
     return !m_queue.isEmpty();
 }
 
+bool DBOpsBuffer::hasUnwrittenChanges() const
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_queue.isEmpty() || m_cutting > 0 || !m_unfinished.isEmpty();
+}
+
 void DBOpsBuffer::processChanges()
 {
     QMutexLocker lock(&m_mutex);
@@ -125,6 +131,8 @@ void DBOpsBuffer::flush(bool track)
         // The wait ends with the changes it waited for: the next change
         // begins a wait of its own rather than find this one long over.
         m_waiting = false;
+        // Out of the queue and not yet in an operation: still unwritten.
+        ++m_cutting;
     }
     int i = 0;
     while (i < entries.size()) {
@@ -141,6 +149,8 @@ void DBOpsBuffer::flush(bool track)
         startGroup(first.kind, uniqueObjects(items), QVariant(), track);
         i = j;
     }
+    QMutexLocker lock(&m_mutex);
+    --m_cutting;
 }
 
 void DBOpsBuffer::startGroup(DBOperationType kind, const MediaList& items, const QVariant& extra, bool track)
@@ -150,7 +160,15 @@ void DBOpsBuffer::startGroup(DBOperationType kind, const MediaList& items, const
     const QList<DBOp*> ops = DBOp::createOperations(m_ids, kind, items, extra, track ? this : nullptr);
     for (DBOp* op : ops) {
         if (track) {
+            {
+                QMutexLocker lock(&m_mutex);
+                m_unfinished.insert(op);
+            }
             connect(op, &DBOp::done, this, &DBOpsBuffer::onDBOpDone, Qt::QueuedConnection);
+            connect(op, &DBOp::canceled, this, [this, op] {
+                if (forget(op))
+                    emit written();
+            }, Qt::QueuedConnection);
             emit dbOpStarted(kind, op);
         } else {
             connect(op, &DBOp::done, op, &QObject::deleteLater);
@@ -162,8 +180,17 @@ void DBOpsBuffer::startGroup(DBOperationType kind, const MediaList& items, const
     }
 }
 
+bool DBOpsBuffer::forget(const DBOp* op)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_unfinished.remove(op) && m_queue.isEmpty() && m_cutting == 0 && m_unfinished.isEmpty();
+}
+
 void DBOpsBuffer::onDBOpDone(DBOp* dbOp)
 {
+    const bool allWritten = forget(dbOp);
     emit dbOpDone(dbOp);
+    if (allWritten)
+        emit written();
     dbOp->deleteLater();
 }

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QVariant>
 #include <QVector>
 
@@ -45,10 +46,15 @@ public:
     // queue order; tracked operations are announced and deleted when done.
     void flush(bool track);
     bool hasPendingChanges() const;
+    // Whether a change handed to the buffer is not yet in the catalog: queued,
+    // being cut, or in a tracked operation that has not ended.
+    bool hasUnwrittenChanges() const;
 
 signals:
     void dbOpStarted(DBOperationType dbOpType, DBOp* dbOp);
     void dbOpDone(DBOp* dbOp);
+    // An operation ended and nothing handed to the buffer is unwritten.
+    void written();
 
 public slots:
     void processChanges();
@@ -56,6 +62,8 @@ public slots:
 
 private:
     void append(const ChangeEntry& entry);
+    // Whether that was the last unwritten change.
+    bool forget(const DBOp* op);
     void startGroup(DBOperationType kind, const MediaList& items, const QVariant& extra, bool track);
 
     mutable QMutex m_mutex;
@@ -64,5 +72,7 @@ private:
     QElapsedTimer m_sinceLastChange;
     bool m_waiting = false;
     int m_openOperations = 0;
+    int m_cutting = 0;
+    QSet<const DBOp*> m_unfinished;
     DBIdProvider m_ids;
 };

@@ -267,6 +267,16 @@ bool AbstractMediaItemsPoolPrivate::hasPendingChanges()
     return false;
 }
 
+bool AbstractMediaItemsPoolPrivate::hasUnwrittenChanges()
+{
+    return false;
+}
+
+void AbstractMediaItemsPoolPrivate::whenWritten(QObject* context, std::function<void()> then)
+{
+    QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
+}
+
 bool AbstractMediaItemsPoolPrivate::waitForFlush(int)
 {
     return true;

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 
 class DBThread;
@@ -156,6 +157,13 @@ public:
     virtual void checkPoolVsFS(const QString& folder);
     virtual void checkPoolVsFSVsDB(const QString& folder);
     virtual bool hasPendingChanges();
+    // Whether a change the pool was given is not yet committed to the
+    // catalog: pending, or handed to the writer and not yet done. Any thread.
+    virtual bool hasUnwrittenChanges();
+    // Calls `then` on the thread of `context` once every change given to the
+    // pool before this call, one still on its way to the pool's thread too,
+    // is committed to the catalog (at once for a pool that writes nothing).
+    virtual void whenWritten(QObject* context, std::function<void()> then);
     // Hands what is pending to the catalog's writer and waits for that hand-
     // over, at most limitMs; false when the limit passed first. The writer
     // commits it later, in order before anything queued after it.

@@ -183,6 +183,7 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
 
     connect(m_dbOpsBuffer, &DBOpsBuffer::dbOpStarted, this, &MediaItemsPoolPrivate::onDBOpStarted);
     connect(m_dbOpsBuffer, &DBOpsBuffer::dbOpDone, this, &MediaItemsPoolPrivate::onDBOpDone);
+    connect(m_dbOpsBuffer, &DBOpsBuffer::written, this, [this] { answerWrittenWaiters(); });
     connect(m_uncommittedCache, &DBOpsUncommitedCache::filteredIns, this, &MediaItemsPoolPrivate::onFilteredIns, queued);
     connect(m_uncommittedCache, &DBOpsUncommitedCache::filteredOuts, this, &MediaItemsPoolPrivate::onFilteredOuts, queued);
     m_uncommittedCache->setEnabled(true);
@@ -1788,6 +1789,16 @@ bool MediaItemsPoolPrivate::hasPendingChanges()
     return m_dbOpsBuffer->hasPendingChanges();
 }
 
+bool MediaItemsPoolPrivate::hasUnwrittenChanges()
+{
+    {
+        QReadLocker locker(&m_pendingUpdatesLock);
+        if (!m_pendingUpdates.isEmpty())
+            return true;
+    }
+    return m_dbOpsBuffer->hasUnwrittenChanges();
+}
+
 void MediaItemsPoolPrivate::readyToQuit(bool& ok)
 {
     // Loads still queued are dropped with the thread; what is pending is
@@ -1847,6 +1858,32 @@ void MediaItemsPoolPrivate::onDBOpDone(DBOp* dbOp)
 {
     const auto running = m_runningDBOps.take(dbOp);
     m_uncommittedCache->discardMediaItemsChange(running.first, running.second);
+}
+
+void MediaItemsPoolPrivate::whenWritten(QObject* context, std::function<void()> then)
+{
+    // Along the way the changes take, queued at each step, so that what is
+    // on its way comes first: the updater's thread turns the requests into
+    // changes, this one hands them to the writer.
+    auto wait = [this, waiter = QPointer<QObject>(context), then = std::move(then)] {
+        processPendingUpdatesTimeout();
+        m_dbOpsBuffer->flush(true);
+        m_writtenWaiters.append({ waiter, then });
+        answerWrittenWaiters();
+    };
+    QMetaObject::invokeMethod(m_updater, [this, wait = std::move(wait)] {
+        QMetaObject::invokeMethod(this, wait, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
+
+void MediaItemsPoolPrivate::answerWrittenWaiters()
+{
+    if (m_writtenWaiters.isEmpty() || hasUnwrittenChanges())
+        return;
+    const auto waiters = std::exchange(m_writtenWaiters, {});
+    for (const auto& waiter : waiters)
+        if (waiter.first)
+            QMetaObject::invokeMethod(waiter.first, waiter.second, Qt::QueuedConnection);
 }
 
 void MediaItemsPoolPrivate::onFilteredIns(UniPath path, MediaList mis, QVariant data)

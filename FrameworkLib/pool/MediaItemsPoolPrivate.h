@@ -16,6 +16,7 @@
 #include "VirtualPathsUpdaterPrivate.h"
 
 #include <QMutex>
+#include <QPointer>
 #include <QReadWriteLock>
 #include <QSet>
 #include <QVector>
@@ -144,6 +145,8 @@ public:
     int catalogGeneration() const { return m_catalogGeneration; }
     void checkPoolVsFS(const QString& folder) override;
     bool hasPendingChanges() override;
+    bool hasUnwrittenChanges() override;
+    void whenWritten(QObject* context, std::function<void()> then) override;
     bool waitForFlush(int limitMs = 10000) override;
 
     void readyToQuit(bool& ok) override;
@@ -269,6 +272,8 @@ private:
     bool isCurrentSearch(const MediaItemsRequest& req) const;
     // Queues a catalog change of items, their pending edit copies first.
     void addChange(DBOperationType kind, const MediaList& items);
+    // Answers the waiters of whenWritten once nothing is unwritten.
+    void answerWrittenWaiters();
     // A load made for a request has ended: the request goes on (a path
     // request fails with a failed load).
     void completeLoadRequest(const MediaItemsRequest& load, bool success = true);
@@ -336,6 +341,8 @@ private:
     DBOpsBuffer* m_dbOpsBuffer;
     DBOpsUncommitedCache* m_uncommittedCache;
     QHash<DBOp*, QPair<DBOperationType, MediaList>> m_runningDBOps;
+    // Who waits for the changes given so far to be committed (whenWritten).
+    QList<QPair<QPointer<QObject>, std::function<void()>>> m_writtenWaiters;
     QTimer* m_pendingUpdatesTimer;
     mutable QReadWriteLock m_pendingUpdatesLock;
     QHash<QUuid, MediaItemPtr> m_pendingUpdates;

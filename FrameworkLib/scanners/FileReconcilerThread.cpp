@@ -434,6 +434,7 @@ void FileReconcilerThread::extract()
         if (req.state() == ReconcileRequest::StatePopulated) {
             reconcileRequest(req);
             overdriveWorked_ |= initialOverdrive_;
+            workSinceWritesAsked_ = true;
         }
     }
     if (stopping())

@@ -265,6 +265,7 @@ private:
     // Files waiting to be read or being read, whatever the pace.
     bool hasScansLeft() const;
     void endOverdriveWithItsWork();
+    bool overdriveWorkIsDone() const;
     bool hasHotScanWork() const;
     bool atFullSpeed() const;
     int scansInFlightLimit() const;
@@ -312,6 +313,10 @@ private:
     std::vector<FileScanRequest> hotListings_;
     int backgroundThrottle_ = 500;
     bool initialOverdrive_ = false;
+    // The overdrive's end waits for the pool to commit what the work found;
+    // work done meanwhile makes it ask again.
+    bool writesAwaited_ = false;
+    bool workSinceWritesAsked_ = false;
     // The cycle waits out a step only for work that the answers it waits
     // for wake (see wakeCycle); one wake on its way at a time.
     std::atomic<bool> waitsOutAStep_{false};

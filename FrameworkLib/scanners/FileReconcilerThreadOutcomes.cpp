@@ -50,6 +50,7 @@ void FileReconcilerThread::onMediaItemFill(MediaFile mf, VirtualMediaItem vmi)
 {
     lockedRetries_.remove(mf.path());
     overdriveWorked_ |= initialOverdrive_;
+    workSinceWritesAsked_ = true;
     const auto shared = poolPrivate();
     // A successful scan read the file: its items now hold the file's values.
     for (const MediaItemPtr& item : vmi.items())
@@ -146,6 +147,7 @@ void FileReconcilerThread::onMediaFileScanFinished(MediaFile mf, bool success)
 {
     Q_UNUSED(mf)
     Q_UNUSED(success)
+    workSinceWritesAsked_ = true;
     takeHotListings();
     // At full speed the next file goes at once rather than at the next tick;
     // slower levels keep their pace.
@@ -178,15 +180,35 @@ void FileReconcilerThread::setInitialOverdrive(bool on)
 }
 
 // The overdrive and its notice end with the first scan's work: once it
-// began and nothing is left to read or reconcile and the scanners rest,
-// rather than a minute after the last file.
+// began and nothing is left to read or reconcile, the scanners rest and what
+// they found is committed to the catalog, rather than a minute after the
+// last file.
 void FileReconcilerThread::endOverdriveWithItsWork()
 {
-    if (!initialOverdrive_ || !overdriveWorked_ || !isIdle() || hasScansLeft())
+    if (!overdriveWorkIsDone() || writesAwaited_)
         return;
-    if (!fileScanner_->isIdle() || !mediaFileScanner_->isIdle())
+    const auto pool = poolPrivate();
+    if (!pool) {
+        setInitialOverdrive(false);
         return;
-    setInitialOverdrive(false);
+    }
+    // The outcomes go to the catalog through the pool's thread and the
+    // writer; work that comes meanwhile asks again once it is done.
+    writesAwaited_ = true;
+    workSinceWritesAsked_ = false;
+    pool->whenWritten(this, [this] {
+        writesAwaited_ = false;
+        if (!workSinceWritesAsked_ && overdriveWorkIsDone())
+            setInitialOverdrive(false);
+        else
+            endOverdriveWithItsWork();
+    });
+}
+
+bool FileReconcilerThread::overdriveWorkIsDone() const
+{
+    return initialOverdrive_ && overdriveWorked_ && isIdle() && !hasScansLeft() && fileScanner_->isIdle()
+           && mediaFileScanner_->isIdle();
 }
 
 void FileReconcilerThread::internalSetFSWatcher(std::shared_ptr<Brackenfold::FileSystemWatcher> fsWatcher)

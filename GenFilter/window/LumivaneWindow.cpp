@@ -599,6 +599,11 @@ void LumivaneWindow::followFirstScan()
     statusBar()->addPermanentWidget(m_scanningLabel);
     connect(status, &ScanningStatus::virginScanChanged, this, &LumivaneWindow::onVirginScanChanged);
     onVirginScanChanged(status->virginScan());
+    // The shown cells render during the first scan; the rest once it ended.
+    if (m_thumbnailRenderer) {
+        connect(status, &ScanningStatus::virginScanChanged, m_thumbnailRenderer, &ThumbnailRenderer::setPrefetchHeld);
+        m_thumbnailRenderer->setPrefetchHeld(status->virginScan());
+    }
 }
 
 void LumivaneWindow::onVirginScanChanged(bool virginScan)

@@ -669,6 +669,7 @@ private:
 public:
     VideoPlayer* videoPlayer() const { return m_videoPlayer; }
     PreCacheSpeculator* preCacheSpeculator() const { return m_preCacheSpeculator; }
+    ThumbnailRenderer* thumbnailRenderer() const { return m_thumbnailRenderer; }
 
 private:
     void createPreviewServices();

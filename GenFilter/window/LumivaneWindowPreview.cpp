@@ -19,6 +19,7 @@
 #include "MainWidget.h"
 #include "MediaCache.h"
 #include "PreCacheSpeculator.h"
+#include "ScanningStatus.h"
 #include "PreferencesManager.h"
 #include "PrintManager.h"
 #include "MediaItemsModel.h"
@@ -72,6 +73,13 @@ void LumivaneWindow::pausePreCacheForOtherWork()
     if (m_brushControl)
         connect(m_brushControl, &InPreviewBrushControl::strokeInProgressChanged, m_preCacheSpeculator,
                 &PreCacheSpeculator::setPaused);
+    // So does the first scan into a new catalog, which wants the processors;
+    // the phase begins and ends once each.
+    if (ScanningStatus* status = scanningStatus()) {
+        connect(status, &ScanningStatus::virginScanChanged, m_preCacheSpeculator, &PreCacheSpeculator::setPaused);
+        if (status->virginScan())
+            m_preCacheSpeculator->setPaused(true);
+    }
     // A copy from a card holds it too, from its begin to its own end,
     // whatever else runs meanwhile.
     FileManager* files = fileManager();

@@ -89,9 +89,14 @@ void ThumbnailGroupView::setRenderer(ThumbnailRenderer* renderer)
         return;
     m_renderer = renderer;
     // Only the centre grid fills in thumbnails while the renderer is idle.
-    if (isGrid())
+    if (isGrid()) {
         connect(renderer, &ThumbnailRenderer::inProgressChanged, this, &ThumbnailGroupView::onInProgressChanged,
                 Qt::QueuedConnection);
+        connect(renderer, &ThumbnailRenderer::prefetchHeldChanged, this, [this](bool held) {
+            if (!held)
+                prefetchWhenIdle();
+        }, Qt::QueuedConnection);
+    }
 }
 
 void ThumbnailGroupView::setCopyPaster(CopyPaster* copyPaster)

@@ -346,7 +346,8 @@ void ThumbnailGroupView::onInProgressChanged(bool inProgress)
 
 void ThumbnailGroupView::prefetchWhenIdle()
 {
-    if (!m_renderer || m_renderer->isInProgress() || m_renderer->isPaused() || m_revealed.isEmpty())
+    if (!m_renderer || m_renderer->isInProgress() || m_renderer->isPaused() || m_renderer->isPrefetchHeld()
+        || m_revealed.isEmpty())
         return;
     const int count = m_modelList->count();
     int anchor = count;

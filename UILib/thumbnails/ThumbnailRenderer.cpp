@@ -163,6 +163,14 @@ void ThumbnailRenderer::setDetailedThumbnailsPermitted(bool permitted)
         emit busyChanged(false);
 }
 
+void ThumbnailRenderer::setPrefetchHeld(bool held)
+{
+    if (held == m_prefetchHeld)
+        return;
+    m_prefetchHeld = held;
+    emit prefetchHeldChanged(held);
+}
+
 void ThumbnailRenderer::setDetailedThumbnailPermittedFor(QUuid ID)
 {
     emit detailedThumbnailPermittedFor(ID);

@@ -48,6 +48,9 @@ public:
     bool isInProgress() const { return !m_pending.isEmpty(); }
     Q_INVOKABLE bool isBusy() const { return !m_pending.isEmpty() || !m_detailedPermitted; }
     bool isPaused() const;
+    // While held, the grid fills in no thumbnails of cells out of view: the
+    // catalog's first scan takes the processors, the shown cells render.
+    bool isPrefetchHeld() const { return m_prefetchHeld; }
 
     // The cache's maximum in pixels, kept in the settings as it changes;
     // values outside 10 M to 1 G are refused.
@@ -62,9 +65,11 @@ signals:
     void busyChanged(bool busy);
     void inProgressChanged(bool inProgress);
     void embeddedPreviewRead(int readId, QImage preview);
+    void prefetchHeldChanged(bool held);
 
 public slots:
     void setDetailedThumbnailsPermitted(bool permitted);
+    void setPrefetchHeld(bool held);
     void setDetailedThumbnailPermittedFor(QUuid ID);
     void onRenderSucceeded(int renderId, QVariant result);
     void onRenderFailed(int renderId);
@@ -79,6 +84,7 @@ private:
     // whose thumbnails still cancel their renders as they go.
     QPointer<RenderManager> m_renderManager;
     bool m_detailedPermitted = false;
+    bool m_prefetchHeld = false;
     QHash<int, bool> m_pending;
     ThumbnailRenderCache* m_cache;
     EmbeddedPreviewReader* m_previews;

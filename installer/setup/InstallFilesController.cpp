@@ -63,6 +63,7 @@ QList<InstallFilesController::Deliverable> InstallFilesController::deliverables(
 {
     return {
         {QStringLiteral("Lumivane X7"), QStringLiteral("bin/lumivane"), true},
+        {QStringLiteral("Lumivane X7's program module"), QStringLiteral("lib/lumivane/modules/lumivane-program.so"), true},
         {QStringLiteral("Lumivane Software Vozezeve Dozove"), QStringLiteral("bin/lumivane-settings-router"), true},
         {QStringLiteral("the uninstaller"), QStringLiteral("bin/lumivane-uninstaller"), true},
         {QStringLiteral("the uninstaller's helper"), QStringLiteral("lib/lumivane/UninstallerHelper"), true},

@@ -15,6 +15,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -408,8 +410,11 @@ TEST_F(LumivaneProgram, HelpAndUnknownOptionsAnswerWithTheForms)
 
 // Idle OpenMP workers sleep at once unless the user chose otherwise: the
 // runtime prints the policy and spin count it took (OMP_DISPLAY_ENV=verbose).
+// A batch that cannot start loads the whole program and ends at once.
 TEST_F(LumivaneProgram, IdleOpenMpWorkersSleepUnlessTheUserSetsTheirPolicy)
 {
+    const QString missing = root.filePath("missing");
+    const QString batch = "-bulk=" + missing + "-=-" + missing + "-=-" + root.filePath("out") + "-=-jpg";
     const struct
     {
         const char* variable;
@@ -429,13 +434,83 @@ TEST_F(LumivaneProgram, IdleOpenMpWorkersSleepUnlessTheUserSetsTheirPolicy)
         if (c.variable)
             env.insert(c.variable, c.value);
         process.setProcessEnvironment(env);
-        ASSERT_TRUE(runToEnd({"--help"}));
-        EXPECT_EQ(process.exitCode(), 0);
+        ASSERT_TRUE(runToEnd({batch}));
+        EXPECT_EQ(process.exitCode(), 3);
         const QString shown = QString::fromLocal8Bit(process.readAllStandardError());
         EXPECT_TRUE(shown.contains(c.taken)) << shown.toStdString();
         // The runtime starts once.
         EXPECT_EQ(shown.count("OPENMP DISPLAY ENVIRONMENT BEGIN"), 1) << shown.toStdString();
     }
+}
+
+// The forms, the version and a refused line are answered without the
+// libraries of a run: the dynamic loader names every object it loads
+// (LD_DEBUG=files), and neither the program module nor the widgets, the
+// catalog's SQLite, the image codecs or OpenMP are among them.
+TEST_F(LumivaneProgram, TheFormsAndTheVersionLoadNoneOfARunsLibraries)
+{
+    QProcessEnvironment env = ChildProgram::environmentIn(root.path());
+    env.insert("LD_DEBUG", "files");
+    process.setProcessEnvironment(env);
+    const struct
+    {
+        const char* argument;
+        int exitCode;
+    } cases[] = { { "--help", 0 }, { "--version", 0 }, { "-h", 0 }, { "-nonsense", 2 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        ASSERT_TRUE(runToEnd({c.argument}));
+        EXPECT_EQ(process.exitCode(), c.exitCode);
+        const QString loaded = QString::fromLocal8Bit(process.readAllStandardError());
+        ASSERT_TRUE(loaded.contains("libQt5Core")) << loaded.toStdString();
+        for (const char* library : {"lumivane-program.so", "libQt5Widgets", "libQt5Gui", "libsqlite3", "libjpeg",
+                                    "libexiv2", "libgomp", "libOpenCL"})
+            EXPECT_FALSE(loaded.contains(library)) << library;
+    }
+    // Anything else loads the whole program: a batch that cannot start ends
+    // with its own code.
+    const QString missing = root.filePath("missing");
+    ASSERT_TRUE(runToEnd({"-bulk=" + missing + "-=-" + missing + "-=-" + root.filePath("out") + "-=-jpg"}));
+    EXPECT_EQ(process.exitCode(), 3);
+    EXPECT_TRUE(QString::fromLocal8Bit(process.readAllStandardError()).contains("lumivane-program.so"));
+    EXPECT_TRUE(sentinels().isEmpty());
+}
+
+// The first scan of a fresh home ends, and the log says so, once every
+// photograph of the folder is in the catalog with its content hash: the
+// catalog is read the moment the log has the line.
+TEST_F(LumivaneProgram, TheFirstScanEndsOnceEveryPhotographIsInTheCatalog)
+{
+    const QString folder = root.filePath("shoot");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // 400 different photographs: tiles of one picture.
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "640x480", "plasma:fractal", "-crop", "32x24", "+repage",
+                                            "-quality", "85", folder + "/IMG_%03d.jpg"}),
+              0);
+    ASSERT_EQ(QDir(folder).entryList({"*.jpg"}, QDir::Files).size(), 400);
+    enableLog();
+    process.start(program, {folder});
+    const QString ended = QStringLiteral("the first scan into the new catalog has ended");
+    QDeadlineTimer deadline(120000);
+    while (!log().contains(ended) && process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QThread::msleep(5);
+    ASSERT_TRUE(log().contains(ended)) << log().toStdString();
+    int rows = -1;
+    {
+        QSqlDatabase catalog = QSqlDatabase::addDatabase("QSQLITE", "firstScanCatalog");
+        catalog.setDatabaseName(ChildProgram::productDataFolder(root.path()) + "/db/lumivane.db");
+        catalog.setConnectOptions("QSQLITE_OPEN_READONLY");
+        ASSERT_TRUE(catalog.open());
+        QSqlQuery count(catalog);
+        ASSERT_TRUE(count.exec("SELECT COUNT(*) FROM MediaFiles WHERE Hash IS NOT NULL AND Hash != ''"));
+        ASSERT_TRUE(count.next());
+        rows = count.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase("firstScanCatalog");
+    EXPECT_EQ(rows, 400);
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
 }
 
 // The version the build was configured with, and only it, in each place

@@ -49,7 +49,7 @@ protected:
         payload = root + "/files/HD";
         prefix = root + "/local";
         for (const char* program : {"bin/lumivane", "bin/lumivane-settings-router", "bin/lumivane-uninstaller",
-                                    "lib/lumivane/UninstallerHelper"})
+                                    "lib/lumivane/UninstallerHelper", "lib/lumivane/modules/lumivane-program.so"})
             writeFile(payload + "/" + program, "#!/bin/sh\nexit 0\n", true);
         for (const char* entry : {"lumivane.desktop", "lumivane-settings-router.desktop"})
             QFile::copy(QStringLiteral(LV_DESKTOP_ENTRY_DIR "/") + entry, payload + "/share/applications/" + entry);

@@ -24,7 +24,7 @@ deb=("$out"/lumivane_*_amd64.deb)
 [ -f "${deb[0]}" ] || { echo "no package made"; cat "$out/cpack.txt"; exit 1; }
 dpkg-deb -c "${deb[0]}" | awk '{print $6}' >"$out/contents.txt"
 for wanted in ./usr/bin/lumivane ./usr/bin/lumivane-settings-router ./usr/bin/lumivane-uninstaller \
-              ./usr/lib/lumivane/UninstallerHelper ./usr/lib/lumivane/modules/lumivane-video-capture.so \
+              ./usr/lib/lumivane/UninstallerHelper ./usr/lib/lumivane/modules/lumivane-video-capture.so ./usr/lib/lumivane/modules/lumivane-program.so \
               ./usr/share/mime/packages/lumivane.xml \
               ./usr/share/applications/lumivane.desktop ./usr/share/applications/lumivane-settings-router.desktop \
               ./usr/share/man/man1/lumivane.1.gz ./usr/share/man/man1/lumivane-settings-router.1.gz \

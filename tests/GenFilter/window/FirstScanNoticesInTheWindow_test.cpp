@@ -10,8 +10,10 @@
 #include "KeywordsExtendedWidget.h"
 #include "LumivaneWindow.h"
 #include "MetadataPanel.h"
+#include "PreCacheSpeculator.h"
 #include "Scanner.h"
 #include "ScanningStatus.h"
+#include "ThumbnailRenderer.h"
 #include "WaitFor.h"
 #include "XMPLibInitContainer.h"
 
@@ -61,6 +63,14 @@ TEST(FirstScanNoticesInTheWindow, ShowWhileTheFolderIsReadAndEndWithTheReading)
     EXPECT_FALSE(keywordCache->isHidden());
     EXPECT_FALSE(window->scanningText().isEmpty());
     EXPECT_TRUE(waitFor([&] { return !initialScan->isHidden(); }, 10000));
+    // The scan has the processors: only the cells in view render, and the
+    // preview's pre-caching waits.
+    ThumbnailRenderer* thumbnails = window->thumbnailRenderer();
+    ASSERT_NE(thumbnails, nullptr);
+    PreCacheSpeculator* speculator = window->preCacheSpeculator();
+    ASSERT_NE(speculator, nullptr);
+    EXPECT_TRUE(thumbnails->isPrefetchHeld());
+    EXPECT_TRUE(speculator->isPaused());
 
     ASSERT_TRUE(window->importFiles({ folder }));
     ASSERT_TRUE(waitFor([&] { return session.filledItems() == kPhotographs; }, 90000))
@@ -77,6 +87,8 @@ TEST(FirstScanNoticesInTheWindow, ShowWhileTheFolderIsReadAndEndWithTheReading)
         << window->scanningText().toStdString();
     EXPECT_LT(sinceRead.elapsed(), 15000);
     EXPECT_FALSE(status->virginScan());
+    EXPECT_FALSE(thumbnails->isPrefetchHeld());
+    EXPECT_FALSE(speculator->isPaused());
     // The next start has no notice of a scan that ended.
     EXPECT_FALSE(QSettings().value(QStringLiteral("FileReconcilerThread/initialOverdrive"), true).toBool());
 

@@ -3,12 +3,14 @@
 // and the wheel move the current item and the selection.
 #include "AbstractMediaItemHandler.h"
 #include "BrowserTestItems.h"
+#include "FakeRequestServer.h"
 #include "FilterSortSettings.h"
 #include "GroupHeaderManager.h"
 #include "ThumbnailGridGroupHeader.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsSelectionModel.h"
 #include "MediaItemsUpdaterPrivate.h"
+#include "RenderManager.h"
 #include "ScriptedGroupedModel.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
@@ -23,6 +25,7 @@
 #include "ThumbnailLinearGroup.h"
 #include "ThumbnailModel.h"
 #include "ThumbnailModelList.h"
+#include "ThumbnailRenderer.h"
 #include "UiGrab.h"
 #include "WaitFor.h"
 
@@ -250,6 +253,51 @@ TEST_F(ThumbnailGroupViewTest, OnlyTheThumbnailsInViewHaveCellsAndThePageAheadIs
     EXPECT_LE(view.group()->liveCellCount() + view.group()->spareCellCount(), 32);
     // At the end there is no page ahead.
     EXPECT_TRUE(view.nearThumbnails().isEmpty());
+}
+
+// The grid fills in the cells out of view while its renderer is idle, but
+// not while the renderer holds that back (the catalog's first scan does):
+// then only the cells in view and the page below them render, and the rest
+// come once the hold ends.
+TEST_F(ThumbnailGroupViewTest, CellsOutOfViewRenderOnlyOnceThePrefetchHoldEnds)
+{
+    MediaItem::registerMetaType();
+    SimpleMediaItemsModel model;
+    fillFlat(model, 200);
+    FakeRequestServer server;
+    RenderManager manager(&model, &server);
+    ThumbnailRenderer renderer(&manager);
+    renderer.setPrefetchHeld(true);
+    ThumbnailGroupView view;
+    view.setRenderer(&renderer);
+    showView(view, &model);
+    QSet<QUuid> soon;
+    for (ThumbnailModel* thumbnail : view.revealedThumbnails() + view.nearThumbnails())
+        soon.insert(thumbnail->id());
+    ASSERT_EQ(soon.size(), 24);
+    // Every render asked for is answered, as the cache would.
+    int answered = 0;
+    auto answerAll = [&] {
+        while (answered < server.submitted.size()) {
+            const FakeRequestServer::Submitted sent = server.submitted.at(answered++);
+            server.finish(sent.client, sent.identifier, QImage(90, 60, QImage::Format_ARGB32));
+        }
+    };
+    auto farOff = [&] {
+        int count = 0;
+        for (const FakeRequestServer::Submitted& sent : qAsConst(server.submitted))
+            count += soon.contains(sent.item->id()) ? 0 : 1;
+        return count;
+    };
+    ASSERT_TRUE(waitFor([&] { answerAll(); return answered >= 12 && !renderer.isInProgress(); }, 30000));
+    // The idle renderer's turns come and go; none asks for a cell farther off.
+    for (int turn = 0; turn < 10; ++turn) {
+        QTest::qWait(20);
+        answerAll();
+    }
+    EXPECT_EQ(farOff(), 0);
+    renderer.setPrefetchHeld(false);
+    ASSERT_TRUE(waitFor([&] { answerAll(); return farOff() >= 12; }, 30000));
 }
 
 TEST_F(ThumbnailGroupViewTest, ArrowKeysMoveAndExtendAndWrapAroundAsTheControlStateSays)
