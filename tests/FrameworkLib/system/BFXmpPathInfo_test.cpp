@@ -148,8 +148,9 @@ TEST(BFXmpPathInfo, BaseNameSidecarBesideARawIsTheRawsAlone)
             touch(root + name);
         const BFXmpPathInfo info{FilePathString(root + c.media)};
         EXPECT_EQ(info.version(), c.expected) << c.files.join(' ').toStdString() << " " << c.media.toStdString();
-        if (c.expected == BFXmpPathInfo::XmpNone)
+        if (c.expected == BFXmpPathInfo::XmpNone) {
             EXPECT_EQ(info.metadataReadPath(), root + c.media);
+        }
     }
 }
 

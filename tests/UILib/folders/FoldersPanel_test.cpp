@@ -312,10 +312,10 @@ TEST_F(FoldersPanelTest, TheUnreadableFolderWarningShowsTheProgramsWarningIcon)
         if (label->text().isEmpty())
             icon = label;
     ASSERT_NE(icon, nullptr);
-    ASSERT_NE(icon->pixmap(), nullptr);
+    ASSERT_FALSE(icon->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_EQ(icon->size(), QSize(20, 20));
     EXPECT_TRUE(icon->hasScaledContents());
-    EXPECT_EQ(icon->pixmap()->toImage(), expected);
+    EXPECT_EQ(icon->pixmap(Qt::ReturnByValue).toImage(), expected);
 }
 
 // The buttons in the panel's header, left to right, with their words and

@@ -269,8 +269,9 @@ TEST(SearchCriteriaWidget, EachKindShowsItsOwnPanelWithItsOwnOperator)
             EXPECT_EQ(row->sizeHint().height(), kind.height) << kind.property;
         else
             EXPECT_GE(row->sizeHint().height(), 70) << kind.property;
-        if (QComboBox* picker = row->comparisonPicker())
+        if (QComboBox* picker = row->comparisonPicker()) {
             EXPECT_TRUE(holder->findChild<QWidget*>(kind.panel)->isAncestorOf(picker)) << kind.property;
+        }
     }
 
     // A rating "at least", then the ISO's own "equal to", then the rating's
@@ -478,8 +479,9 @@ TEST(SearchCriteriaWidget, EachKindIsIntroducedByItsOwnWords)
         row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(kind.property));
         const QLabel* caption = row.captionLabel();
         EXPECT_EQ(caption && caption->isVisibleTo(&row), *kind.caption != 0) << kind.property;
-        if (*kind.caption)
+        if (*kind.caption) {
             EXPECT_EQ(caption ? caption->text() : QString(), QLatin1String(kind.caption)) << kind.property;
+        }
         const QComboBox* picker = row.comparisonPicker();
         EXPECT_EQ(picker && picker->isVisibleTo(&row), kind.operators) << kind.property;
     }
