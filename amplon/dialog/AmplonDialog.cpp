@@ -2269,7 +2269,9 @@ void AmplonDialog::connectZoomControls()
 void AmplonDialog::addUploadButton(QToolBar* bar)
 {
     IHostAdapter* adapter = Adapter();
-    if (!adapter || !HasUploadButton())
+    // From a host the result goes back to its document: sharing it is the
+    // host's to offer.
+    if (!adapter || !HasUploadButton() || !savesFiles())
         return;
     uploadButton = new QToolButton(bar);
     uploadButton->setObjectName(QStringLiteral("uploadButton"));

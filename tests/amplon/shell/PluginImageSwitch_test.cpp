@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QTest>
+#include <QToolButton>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -394,6 +395,8 @@ TEST_F(PluginImageSwitchTest, OkDropsASwitchOnItsWay)
     open(QStringLiteral("heldstrip"));
     ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
     hostSwitches.clear();
+    // What only a run on files offers is not shown from a host.
+    EXPECT_EQ(dialog->findChild<QToolButton*>(QStringLiteral("uploadButton")), nullptr);
 
     ASSERT_TRUE(clickHeld(2));
     QTest::mouseClick(dialog->okButton, Qt::LeftButton);
