@@ -8,6 +8,7 @@
 #include "UniPath.h"
 
 #include <QAbstractItemModel>
+#include <QDateTime>
 #include <QHash>
 #include <QLocale>
 #include <QModelIndexList>
@@ -211,6 +212,8 @@ public:
 
     // --- display texts ---
     QString displayText(const QModelIndex& index, int role, bool longDateFormat, bool rich) const;
+    // A capture or edit time as the rows and overlays show it.
+    QString dateTimeText(const QDateTime& time, bool longDateFormat) const;
     QString toolTip(const QModelIndex& index) const;
     QString toolTipFor(const QModelIndex& index, const QList<int>& roles, bool rich) const;
     void appendCopyName(const QModelIndex& index, QString& text) const;

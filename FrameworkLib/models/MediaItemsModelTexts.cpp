@@ -34,6 +34,15 @@ QString yesNo(bool value)
 
 } // namespace
 
+QString MediaItemsModel::dateTimeText(const QDateTime& time, bool longDateFormat) const
+{
+    QString format = m_locale.dateTimeFormat(longDateFormat ? QLocale::LongFormat : QLocale::ShortFormat);
+    const int minutes = format.indexOf(QStringLiteral(":mm "));
+    if (!longDateFormat && minutes >= 0)
+        format.replace(minutes, 4, QStringLiteral(":mm:ss "));
+    return m_locale.toString(time.toLocalTime(), format);
+}
+
 QString MediaItemsModel::displayText(const QModelIndex& index, int role, bool longDateFormat, bool rich) const
 {
     const auto value = [&](int r) { return data(index, r); };
@@ -68,13 +77,7 @@ QString MediaItemsModel::displayText(const QModelIndex& index, int role, bool lo
     case CaptureTimeRole:
     case EditTimeRole: {
         const QDateTime time = value(role).toDateTime();
-        if (!time.isValid())
-            return QString();
-        QString format = m_locale.dateTimeFormat(longDateFormat ? QLocale::LongFormat : QLocale::ShortFormat);
-        const int minutes = format.indexOf(QStringLiteral(":mm "));
-        if (!longDateFormat && minutes >= 0)
-            format.replace(minutes, 4, QStringLiteral(":mm:ss "));
-        return m_locale.toString(time.toLocalTime(), format);
+        return time.isValid() ? dateTimeText(time, longDateFormat) : QString();
     }
     case ExposureTimeRole: {
         QString text = value(role).toString();

@@ -20,6 +20,7 @@
 #include "VirtualPath.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -30,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -351,10 +354,32 @@ void MetadataPanel::setModel(MediaItemsModel* model)
     detach();
     const bool changed = model != model_;
     model_ = model;
+    if (changed)
+        fitTimeRows();
     if (changed && keywords_)
         bindLibrary();
     if (expanded())
         attach();
+}
+
+// A time cut in the middle reads as another time: its rows keep room for
+// the widest date of the model's format (a two-digit day in each month).
+void MetadataPanel::fitTimeRows()
+{
+    QStringList samples;
+    if (model_) {
+        for (int month = 1; month <= 12; ++month)
+            samples << model_->dateTimeText(QDateTime(QDate(2028, month, 28), QTime(23, 58, 58)), false);
+    }
+    for (int role : { int(Roles::CaptureTimeRole), int(Roles::EditTimeRole) }) {
+        auto* label = qobject_cast<ElidedLabel*>(editors_.value(role));
+        if (!label)
+            continue;
+        int widest = 0;
+        for (const QString& sample : qAsConst(samples))
+            widest = std::max(widest, label->fontMetrics().horizontalAdvance(sample) + 1);
+        label->setMinimumWidth(widest);
+    }
 }
 
 void MetadataPanel::onExpandedChanged(bool expanded)

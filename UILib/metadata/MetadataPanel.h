@@ -131,6 +131,7 @@ private:
     void addRow(int role, QWidget* editor, bool divider);
     QLineEdit* lineEdit(int role);
     void attach();
+    void fitTimeRows();
     // The keyword library follows the keyword manager and the model's
     // browser filters ("Filter By").
     void bindLibrary();

@@ -3,6 +3,7 @@
 #include "IngestMetadata.h"
 #include "MetadataWidget.h"
 #include "ColorLabelPicker.h"
+#include "ElidedLabel.h"
 #include "FlagPicker.h"
 #include "KeywordFlowWidget.h"
 #include "KeywordWidget.h"
@@ -532,6 +533,29 @@ TEST_F(MetadataPanelTest, ThePathExposureAndCopyRowsShowTheCurrentImageAsTheySho
     selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
     EXPECT_TRUE(exposure->text().isEmpty());
     EXPECT_FALSE(jump->isVisible());
+}
+
+// The time rows show a whole date even at the panel's narrowest: an
+// ellipsis in the middle of a date hides the year.
+TEST_F(MetadataPanelTest, TheCaptureAndEditTimesShowWholeAtTheNarrowestPanel)
+{
+    const QDateTime wide(QDate(2024, 9, 28), QTime(23, 58, 58));
+    items.at(0)->setProperty(MPR_CaptureTime, wide);
+    items.at(0)->setProperty(MPR_EditedCaptureTime, wide);
+    items.at(0)->setProperty(MPR_EditTime, wide);
+    selection->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    panel->resize(1, 900);
+    deliverQueuedEvents();
+    UiGrab::of(*panel, QStringLiteral("metadata-panel-narrowest-times"));
+    for (int role : { int(Roles::CaptureTimeRole), int(Roles::EditTimeRole) }) {
+        auto* label = qobject_cast<ElidedLabel*>(panel->editorFor(role));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->text().contains(QStringLiteral("2024"))) << label->text().toStdString();
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+            << label->text().toStdString() << " in a panel " << panel->width() << " wide";
+        EXPECT_FALSE(label->isElided()) << label->text().toStdString();
+    }
 }
 
 // A chip of the current image's collections jumps to its collection.
