@@ -37,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kStrokes = fourCharCode("BRst");
@@ -171,7 +173,10 @@ void expectTheSidecarHoldsTheStroke(const QString& photos, const QString& record
     QFile file(record);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString points = QString::fromUtf8(file.readAll().split('\n').value(1)).section(QLatin1Char('"'), 1, 1);
-    ASSERT_TRUE(points.startsWith(QLatin1String("0.2"))) << points.toStdString();
+    // The press fell at a fifth of the picture's width, to within the view's whole pixels.
+    bool isNumber = false;
+    const double firstX = points.section(QLatin1Char(','), 0, 0).toDouble(&isNumber);
+    ASSERT_TRUE(isNumber && std::abs(firstX - 0.2) < 0.01) << points.toStdString();
     QFile sidecar(photos + QStringLiteral("/Lumivane Software/Lumivane X7/") + QLatin1String(kPhoto)
                   + QStringLiteral(".lumivanex7"));
     ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly)) << sidecar.fileName().toStdString();
