@@ -239,8 +239,8 @@ public:
     // there; (-1, -1) where no image is shown.
     QPair<double, double> imagePointAtGlobalPosition(bool flag, double x, double y);
 
-    // The widest size hint of a label showing each text, plus 3 (3 for no
-    // text): the common width of a panel's slider labels.
+    // The widest size hint of a slider label showing each text, with its
+    // margins, plus 3: the common width of a panel's slider labels.
     static int maxLabelWidth(const QStringList& texts);
     bool outOfMemoryShown() const { return m_outOfMemoryShown; }
     // Answers the restart question (true: restart now); tests give their own.

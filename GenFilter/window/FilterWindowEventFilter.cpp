@@ -97,8 +97,10 @@ bool focusTakesArrow(QWidget* focus, int key)
     if (sliderOf(focus) || qobject_cast<QAbstractSlider*>(focus) || qobject_cast<QAbstractItemView*>(focus)
         || qobject_cast<CurveCanvas*>(focus) || qobject_cast<BrowseGraphicsView*>(focus))
         return true;
+    // A closed choice box moves through its choices; Left and Right must not
+    // step the images behind it either.
     if (qobject_cast<QComboBox*>(focus))
-        return key == Qt::Key_Up || key == Qt::Key_Down;
+        return true;
     if (const auto* button = qobject_cast<QAbstractButton*>(focus))
         return button->isCheckable() && (button->autoExclusive() || button->group());
     return false;

@@ -155,7 +155,12 @@ void FilterWindow::showOutOfMemoryMessage()
 
 int FilterWindow::maxLabelWidth(const QStringList& texts)
 {
+    // Measured as a slider draws its label: with the style sheet's rules for
+    // it and the 6 px it keeps to its right, so the widest is not clipped.
     QLabel label;
+    label.setObjectName(QStringLiteral("SliderLabel"));
+    label.setContentsMargins(0, 0, 6, 0);
+    label.ensurePolished();
     int widest = 0;
     for (const QString& text : texts) {
         label.setText(text);

@@ -30,6 +30,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -209,8 +211,8 @@ TEST_F(ArrowKeysInTheWindow, AClickedSliderTakesTheArrowsAndEditsOnlyTheImageSho
         EXPECT_FALSE(items_.at(row)->params().currentLayer().values.contains(Exposure)) << row;
 }
 
-// Every slider, curve, tree and closed choice box of every panel, each given
-// the focus in turn: none lets an arrow it uses step the images.
+// Every slider, curve, tree, choice box and field of every panel,
+// each given the focus in turn: none lets an arrow it uses step the images.
 TEST_F(ArrowKeysInTheWindow, NoFocusedControlOfAnyPanelLetsItsArrowsStepTheImages)
 {
     expandEveryPanel();
@@ -221,7 +223,7 @@ TEST_F(ArrowKeysInTheWindow, NoFocusedControlOfAnyPanelLetsItsArrowsStepTheImage
         QList<int> keys;
     };
     const QList<int> all { Qt::Key_Right, Qt::Key_Left, Qt::Key_Down, Qt::Key_Up };
-    QList<QWidget*> sliders, curves, trees, boxes;
+    QList<QWidget*> sliders, curves, trees, boxes, fields;
     for (SliderControl* slider : shown<SliderControl>())
         sliders << slider;
     for (CurveCanvas* curve : shown<CurveCanvas>())
@@ -231,11 +233,15 @@ TEST_F(ArrowKeysInTheWindow, NoFocusedControlOfAnyPanelLetsItsArrowsStepTheImage
     for (QComboBox* box : shown<QComboBox>())
         if (!box->isEditable())
             boxes << box;
+    for (QLineEdit* field : shown<QLineEdit>())
+        if (!qobject_cast<QAbstractSpinBox*>(field->parentWidget()))
+            fields << field;
     const Kind kinds[] = {
         { "slider", sliders, all },
         { "curve", curves, all },
         { "folder tree", trees, all },
-        { "choice box", boxes, { Qt::Key_Down, Qt::Key_Up } },
+        { "choice box", boxes, all },
+        { "field", fields, all },
     };
     for (const Kind& kind : kinds) {
         EXPECT_FALSE(kind.controls.isEmpty()) << kind.name;

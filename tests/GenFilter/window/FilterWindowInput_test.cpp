@@ -43,6 +43,7 @@
 #include <QSignalSpy>
 #include <QAction>
 #include <QShortcutEvent>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -440,8 +441,8 @@ TEST(FilterWindowVideoKeys, SpacePlaysAShownVideoInsteadOfShowingTheOriginal)
     EXPECT_FALSE(BaseGraphicsApplication::app()->isShowOriginalActivated());
 }
 
-// Up and Down in a focused preset box step its presets, not the images;
-// Left and Right still step the images.
+// Up and Down in a focused preset box step its presets, and no arrow steps
+// the images.
 TEST_F(FilterWindowEvents, UpAndDownInAPresetBoxStepItsPresets)
 {
     QMenu presets;
@@ -460,8 +461,39 @@ TEST_F(FilterWindowEvents, UpAndDownInAPresetBoxStepItsPresets)
     EXPECT_EQ(moved.first().at(0).value<QAction*>(), second);
     EXPECT_EQ(currentRow(), 0);
     QTest::qWait(200);
-    QTest::keyClick(&box, Qt::Key_Right);
-    EXPECT_EQ(currentRow(), 1);
+    for (Qt::Key key : { Qt::Key_Right, Qt::Key_Left })
+        QTest::keyClick(&box, key);
+    EXPECT_EQ(currentRow(), 0);
+}
+
+// No arrow on a focused choice box, spin box or field steps the images.
+TEST_F(FilterWindowEvents, AFocusedChoiceSpinOrFieldKeepsEveryArrow)
+{
+    QComboBox closed(&window_);
+    closed.addItems({ QStringLiteral("Soft"), QStringLiteral("Hard") });
+    QComboBox editable(&window_);
+    editable.setEditable(true);
+    editable.addItems({ QStringLiteral("Soft"), QStringLiteral("Hard") });
+    QSpinBox spin(&window_);
+    spin.setRange(0, 10);
+    spin.setValue(5);
+    QDoubleSpinBox doubleSpin(&window_);
+    QLineEdit field(QStringLiteral("abc"), &window_);
+    const QList<QWidget*> controls = { &closed, &editable, &spin, &doubleSpin, &field };
+    for (QWidget* control : controls) {
+        control->move(10, 10);
+        control->show();
+        control->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == control->focusProxy()
+                                              || control->hasFocus(); }));
+        for (Qt::Key key : { Qt::Key_Right, Qt::Key_Left, Qt::Key_Down, Qt::Key_Up }) {
+            QTest::qWait(200);
+            QTest::keyClick(QApplication::focusWidget(), key);
+            EXPECT_EQ(currentRow(), 0) << control->metaObject()->className() << " key " << key;
+        }
+        control->hide();
+    }
+    EXPECT_EQ(spin.value(), 5);
 }
 
 // While a shortcut is recorded, Space is the key being recorded.

@@ -15,6 +15,8 @@
 #include "FORemoveSidecar.h"
 #include "FileManager.h"
 #include "HeldBackgroundPool.h"
+#include "IntSliderControl.h"
+#include "ClickableLabel.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "MediaItemInspector.h"
@@ -33,6 +35,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QLineEdit>
 #include <QElapsedTimer>
@@ -542,12 +546,31 @@ TEST(FilterWindowServices, TheOutOfMemoryMessageComesOnceARun)
     EXPECT_TRUE(window.outOfMemoryShown());
 }
 
-TEST(FilterWindowServices, LabelsShareTheWidthOfTheWidestTextPlusThree)
+TEST(FilterWindowServices, SliderLabelsOfAGroupShareOneWidthAndNoneIsClipped)
 {
-    EXPECT_EQ(FilterWindow::maxLabelWidth({}), 3);
-    const int wide = FilterWindow::maxLabelWidth({ QStringLiteral("Highlight Recovery") });
-    EXPECT_GT(wide, FilterWindow::maxLabelWidth({ QStringLiteral("Hue") }));
-    EXPECT_EQ(FilterWindow::maxLabelWidth({ QStringLiteral("Hue"), QStringLiteral("Highlight Recovery") }), wide);
+    const QStringList texts = { QStringLiteral("Overall Intensity"), QStringLiteral("Blend Base"),
+                                QStringLiteral("Hue") };
+    const int width = FilterWindow::maxLabelWidth(texts);
+    EXPECT_EQ(FilterWindow::maxLabelWidth({ texts.first() }), width);
+    EXPECT_GT(width, FilterWindow::maxLabelWidth({ QStringLiteral("Hue") }));
+    QWidget holder;
+    auto* column = new QVBoxLayout(&holder);
+    QList<IntSliderControl*> sliders;
+    for (const QString& text : texts) {
+        sliders << new IntSliderControl(0, text, QString(), 0, 100, width);
+        column->addWidget(sliders.last());
+    }
+    holder.resize(400, 200);
+    holder.show();
+    QCoreApplication::processEvents();
+    for (IntSliderControl* slider : sliders) {
+        QLabel* label = slider->label();
+        EXPECT_EQ(label->width(), sliders.first()->label()->width());
+        // The text and the label's own margins fit in the width it is given.
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+            << label->text().toStdString();
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    }
 }
 
 TEST(FilterWindowServices, RestartLaterChangesNothingRestartNowClosesForTheRestart)

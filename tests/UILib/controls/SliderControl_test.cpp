@@ -476,7 +476,9 @@ TEST_F(SliderControlTest, SlidersOfOneGroupShareTheirLabelWidthAndAHoveredGroove
     holder.resize(320, 120);
     QCoreApplication::processEvents();
     for (SliderControl* slider : sliders) {
-        EXPECT_EQ(slider->label()->width(), width);
+        // One width for the group, and each label holds its text and margins.
+        EXPECT_EQ(slider->label()->width(), sliders.first()->label()->width());
+        EXPECT_GE(slider->label()->width(), slider->label()->sizeHint().width());
         EXPECT_EQ(slider->slider()->x(), sliders.first()->slider()->x());
     }
     rest(sliders.first());
