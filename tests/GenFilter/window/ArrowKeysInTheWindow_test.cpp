@@ -27,6 +27,7 @@
 #include "ToneCurveData.h"
 #include "UiInput.h"
 #include "Undoer.h"
+#include "WindowTestItems.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -46,30 +47,6 @@ namespace {
 
 constexpr int Exposure = fourCharCode("CFex");
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
-std::shared_ptr<ImageMediaItem> jpegItem(const QString& folder, const QString& name)
-{
-    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(300, 200));
-    item->setMasterId(item->id());
-    MediaFile file(FilePathString(folder + QLatin1Char('/'), name));
-    file.setFileType(3);
-    item->setMediaFile(file);
-    item->setFolder(folder + QLatin1Char('/'));
-    item->setFileName(name);
-    item->setFilled(true);
-    return item;
-}
 
 class ArrowKeysInTheWindow : public ::testing::Test
 {
@@ -84,7 +61,7 @@ protected:
         for (const char* name : { "a.jpg", "b.jpg", "c.jpg" }) {
             const QString path = folder_.filePath(QLatin1String(name));
             ASSERT_EQ(QProcess::execute("convert", { "-size", "300x200", "xc:#808080", path }), 0);
-            auto item = jpegItem(folder_.path(), QLatin1String(name));
+            auto item = scannedJpegItem(folder_.path(), QLatin1String(name), QSize(300, 200));
             items_ << item;
             model_.appendMediaItem(item);
         }
@@ -93,9 +70,9 @@ protected:
         window_.resize(1400, 900);
         window_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
-        ASSERT_TRUE(waitFor([&] { return !window_.hasPendingPanels(); }));
+        ASSERT_TRUE(waitForCondition([&] { return !window_.hasPendingPanels(); }));
         ThumbnailGroupView* grid = window_.gridView();
-        ASSERT_TRUE(waitFor([&] { return grid->cellAt(1) != nullptr; }));
+        ASSERT_TRUE(waitForCondition([&] { return grid->cellAt(1) != nullptr; }));
         ThumbnailGraphicsWidget* cell = grid->cellAt(1);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
                           grid->mapFromScene(cell->sceneBoundingRect().center()));
@@ -109,7 +86,7 @@ protected:
     void TearDown() override
     {
         ThumbnailGroupView* grid = window_.gridView();
-        EXPECT_TRUE(waitFor([&] {
+        EXPECT_TRUE(waitForCondition([&] {
             for (int position = 0; grid && position < items_.size(); ++position)
                 if (ThumbnailGraphicsWidget* cell = grid->cellAt(position))
                     if (cell->model() && cell->model()->isRenderPending())

@@ -25,6 +25,7 @@
 #include "UiGrab.h"
 #include "UiInput.h"
 #include "Undoer.h"
+#include "WindowTestItems.h"
 
 #include <QApplication>
 #include <QImage>
@@ -41,30 +42,6 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
-std::shared_ptr<ImageMediaItem> jpegItem(const QString& folder, const QString& name)
-{
-    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(600, 400));
-    item->setMasterId(item->id());
-    MediaFile file(FilePathString(folder + QLatin1Char('/'), name));
-    file.setFileType(3);
-    item->setMediaFile(file);
-    item->setFolder(folder + QLatin1Char('/'));
-    item->setFileName(name);
-    item->setFilled(true);
-    return item;
-}
 
 // Broad dark bars across and red bars down a white picture: a turn of a
 // few degrees moves their edges by many pixels even in a thumbnail.
@@ -119,7 +96,7 @@ protected:
         ASSERT_TRUE(folder_.isValid());
         for (const char* name : { "bars.jpg", "other.jpg" }) {
             ASSERT_TRUE(makeBars(folder_.filePath(QLatin1String(name))));
-            auto item = jpegItem(folder_.path(), QLatin1String(name));
+            auto item = scannedJpegItem(folder_.path(), QLatin1String(name), QSize(600, 400));
             items_ << item;
             model_.appendMediaItem(item);
         }
@@ -128,7 +105,7 @@ protected:
         window_.resize(1400, 900);
         window_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
-        ASSERT_TRUE(waitFor([&] { return !window_.hasPendingPanels(); }));
+        ASSERT_TRUE(waitForCondition([&] { return !window_.hasPendingPanels(); }));
         window_.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
     }
@@ -136,7 +113,7 @@ protected:
     void TearDown() override
     {
         ThumbnailGroupView* grid = window_.gridView();
-        EXPECT_TRUE(waitFor([&] {
+        EXPECT_TRUE(waitForCondition([&] {
             for (int position = 0; grid && position < items_.size(); ++position)
                 if (ThumbnailGraphicsWidget* cell = grid->cellAt(position))
                     if (cell->model() && cell->model()->isRenderPending())
@@ -167,7 +144,7 @@ protected:
 TEST_F(RotatedCropInTheWindow, ATypedRotationRendersInThePreviewAndTheThumbnailAsImageMagickTurnsIt)
 {
     ThumbnailGroupView* grid = window_.gridView();
-    ASSERT_TRUE(waitFor([&] { return cell(0) && cell(0)->hasRenderedImage() && cell(1) && cell(1)->hasRenderedImage(); }));
+    ASSERT_TRUE(waitForCondition([&] { return cell(0) && cell(0)->hasRenderedImage() && cell(1) && cell(1)->hasRenderedImage(); }));
     ThumbnailGraphicsWidget* first = grid->cellAt(0);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
                       grid->mapFromScene(first->sceneBoundingRect().center()));
@@ -181,7 +158,7 @@ TEST_F(RotatedCropInTheWindow, ATypedRotationRendersInThePreviewAndTheThumbnailA
     TransformParameterControl* transform = window_.transformControl();
     auto* rotation = transform->findChild<SliderControl*>(QStringLiteral("rotationSlider"));
     ASSERT_NE(rotation, nullptr);
-    ASSERT_TRUE(waitFor([&] { return rotation->isVisible(); }));
+    ASSERT_TRUE(waitForCondition([&] { return rotation->isVisible(); }));
     SliderEditBox* field = rotation->editBox();
     // The panel slides open; then the field is scrolled into its view.
     QTest::qWait(600);
@@ -202,7 +179,7 @@ TEST_F(RotatedCropInTheWindow, ATypedRotationRendersInThePreviewAndTheThumbnailA
     // Return just after typing is the field's still.
     QTest::qWait(300);
     key(Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return !window_.cropAndTransformAction()->isChecked(); }, 3000));
+    ASSERT_TRUE(waitForCondition([&] { return !window_.cropAndTransformAction()->isChecked(); }, 3000));
 
     const MediaParams& edit = items_[0]->params();
     const int layer = edit.findLayerWithKey(EditKey::Transform);
@@ -221,7 +198,7 @@ TEST_F(RotatedCropInTheWindow, ATypedRotationRendersInThePreviewAndTheThumbnailA
     ASSERT_NE(preview, nullptr);
     QImage shown;
     QImage expected;
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitForCondition([&] {
         shown = preview->backgroundFittedPixmap().toImage();
         expected = turnedByImageMagick(source, 12.38, crop, shown.size(), folder_.filePath("p.png"));
         return !shown.isNull() && meanDifference(shown, expected) < 4.0;
@@ -235,7 +212,7 @@ TEST_F(RotatedCropInTheWindow, ATypedRotationRendersInThePreviewAndTheThumbnailA
     // Back in the grid, the thumbnail is rendered again: the crop, turned.
     window_.gridAction()->trigger();
     QImage thumbnail;
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitForCondition([&] {
         thumbnail = cell(0)->renderedPixmap().toImage();
         expected = turnedByImageMagick(source, 12.38, crop, thumbnail.size(), folder_.filePath("t.png"));
         return !thumbnail.isNull() && meanDifference(thumbnail, expected) < 10.0;
@@ -246,7 +223,7 @@ TEST_F(RotatedCropInTheWindow, ATypedRotationRendersInThePreviewAndTheThumbnailA
     items_[1]->params().setValue(fourCharCode("CFex"), -2.0);
     model_.setItemsRenderParams({ items_[1] }, QStringLiteral("Exposure"), false);
     const QImage before = cell(1)->renderedPixmap().toImage();
-    EXPECT_TRUE(waitFor([&] { return cell(1)->renderedPixmap().toImage() != before; }))
+    EXPECT_TRUE(waitForCondition([&] { return cell(1)->renderedPixmap().toImage() != before; }))
         << "the window's thumbnails stopped rendering";
 }
 
