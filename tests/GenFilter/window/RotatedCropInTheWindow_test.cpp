@@ -112,14 +112,7 @@ protected:
 
     void TearDown() override
     {
-        ThumbnailGroupView* grid = window_.gridView();
-        EXPECT_TRUE(waitForCondition([&] {
-            for (int position = 0; grid && position < items_.size(); ++position)
-                if (ThumbnailGraphicsWidget* cell = grid->cellAt(position))
-                    if (cell->model() && cell->model()->isRenderPending())
-                        return false;
-            return true;
-        }));
+        EXPECT_TRUE(waitForThumbnailRenders(window_.gridView(), int(items_.size())));
         QTest::qWait(50);
     }
 
