@@ -259,14 +259,16 @@ void FilterWindow::stepUndo(bool back)
         moved = back ? m_undoer->undo() : m_undoer->redo();
         description = m_undoer->lastMessage();
     }
-    m_undoReplay = false;
     // The steps taken back may have reached many images.
     replanPreCache();
     if (!moved) {
+        m_undoReplay = false;
         QApplication::beep();
         return;
     }
+    // The controls reloading the restored values are still part of the replay.
     refreshFromCurrentItem();
+    m_undoReplay = false;
     if (SettingsManager* library = SettingsManager::instance())
         library->onNewParameters(std::make_shared<MediaParams>(m_currentParams), false);
     QString text;

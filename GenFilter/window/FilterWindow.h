@@ -128,6 +128,8 @@ public:
     bool selectFirstPending() const { return m_selectFirstPending; }
     void setUndoer(Undoer* undoer);
     Undoer* undoer() const { return m_undoer; }
+    // True while an undo or a redo is replayed and the controls reload it.
+    bool undoRedoInProgress() const override { return m_undoReplay; }
     // The per-item undo used instead of the catalog-wide one (not owned;
     // cleared when it goes). Undo and Redo step the selected items with it
     // while no undoer is set.
