@@ -11,6 +11,7 @@
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
+#include "MetadataPanel.h"
 #include "MediaItemsModel.h"
 #include "PresetEditor.h"
 #include "PreviewHooks.h"
@@ -152,6 +153,11 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     });
     transform->setToolAction(m_cropAndTransformAction);
     connect(this, &FilterWindow::isGridChanged, transform, &TransformParameterControl::onIsGridChanged);
+    // A new crop is a new size in the metadata panel.
+    connect(transform, &TransformParameterControl::transformChanged, &m_geometryToolsGuard, [this] {
+        if (m_metadataPanel)
+            m_metadataPanel->updateDimensions();
+    });
     connect(transform, &TransformParameterControl::slideInProgressChanged, &m_geometryToolsGuard, [this](bool sliding) {
         if (RenderManager* manager = renderManager())
             manager->setPaused(sliding);
