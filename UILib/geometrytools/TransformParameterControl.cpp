@@ -845,7 +845,13 @@ void TransformParameterControl::setCropAspectRatio(QSize ratio)
         return;
     }
     const QSize bound = currentSize.isEmpty() ? QSize(20000, 20000) : currentSize;
-    const QSize size = TransformGeometry::sizeForRatio(params.adjustedSizeWithin(o, bound), ratio, bound);
+    const QSize current = params.adjustedSizeWithin(o, bound);
+    // The crop keeps its landscape or portrait form, and the stored ratio says so.
+    const int currentForm = TransformParameters::aspectOrientation(current);
+    const int ratioForm = TransformParameters::aspectOrientation(ratio);
+    if (currentForm && ratioForm && currentForm != ratioForm)
+        ratio.transpose();
+    const QSize size = TransformGeometry::sizeForRatio(current, ratio, bound);
     params.setAspectRatio(o, ratio);
     params.setAdjustedSize(o, size == currentSize ? QSize(-1, -1) : size);
     if (params.isConstrained())

@@ -496,12 +496,14 @@ TEST(TransformParameterControl, APreviewLeftByACrashIsRepairedAtLoad)
 
 TEST(TransformParameterControl, RatiosKeepTheCropsArea)
 {
+    // A ratio against the crop's form is turned to it, and stored turned.
     const struct {
-        QSize crop, ratio, expected;
+        QSize crop, ratio, expected, stored;
     } cases[] = {
-        {{1000, 1000}, {3, 2}, {1225, 817}},
-        {{1500, 1000}, {2, 3}, {1500, 1000}},
-        {{3000, 2000}, {1920, 1080}, {3000, 1687}},
+        {{1000, 1000}, {3, 2}, {1225, 817}, {3, 2}},
+        {{1500, 1000}, {2, 3}, {1500, 1000}, {3, 2}},
+        {{3000, 2000}, {1920, 1080}, {3000, 1687}, {1920, 1080}},
+        {{1000, 1500}, {16, 9}, {919, 1634}, {9, 16}},
     };
     for (const auto& c : cases) {
         Tool tool;
@@ -511,6 +513,7 @@ TEST(TransformParameterControl, RatiosKeepTheCropsArea)
         tool.panel->parameters().setAdjustedSize(1, c.crop);
         tool.panel->setCropAspectRatio(c.ratio);
         EXPECT_EQ(tool.panel->parameters().adjustedSize(1), c.expected) << c.ratio.width();
+        EXPECT_EQ(tool.panel->parameters().aspectRatio(1), c.stored) << c.ratio.width();
         tool.panel->expandedChanged(false);
     }
 }
