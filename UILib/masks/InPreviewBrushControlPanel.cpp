@@ -270,6 +270,14 @@ void InPreviewBrushControl::buildPanel()
     selectionSubPanel = subPanelAction(tr("Selection"), 2);
     brushSubPanel->setChecked(true);
     connect(selectionSubPanel, &QAction::toggled, this, &InPreviewBrushControl::onSelectionSubPanelToggled);
+    // On the gradients, the palette shows the gradient type picked.
+    connect(gradientSubPanel, &QAction::toggled, this, [this](bool shown) {
+        if (!shown || !palette || !gradientTypeGroup)
+            return;
+        for (QAction* action : gradientTypeGroup->actions())
+            if (action->isChecked())
+                palette->setTool(DrawingTool::DrawingToolType(action->property("type").toInt() + 1));
+    });
     // Back on the brush, the palette shows the brush or the eraser and the
     // brush circle is under the pointer at once.
     connect(brushSubPanel, &QAction::toggled, this, [this](bool shown) {

@@ -2350,3 +2350,31 @@ TEST_F(InPreviewBrushControlTest, TheEyedropperTakesThePreviewFromTheBrush)
     EXPECT_TRUE(cursor->isVisible());
     EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::BlankCursor);
 }
+
+// The sub-panel switchers bring their tool to the palette: the gradient type
+// picked, the brush or the eraser as its buttons stand.
+TEST_F(InPreviewBrushControlTest, TheSwitchersBringTheirToolToThePalette)
+{
+    DrawingTool* palette = shownPalette();
+    auto* brush = control->findChild<QToolButton*>(QStringLiteral("brushSwitcherButton"));
+    auto* gradient = control->findChild<QToolButton*>(QStringLiteral("gradientSwitcherButton"));
+    ASSERT_TRUE(brush && gradient);
+    const struct {
+        QToolButton* switcher;
+        bool eraser;
+        DrawingTool::DrawingToolType tool;
+    } cases[] = {
+        {gradient, false, DrawingTool::RadialTool},
+        {brush, false, DrawingTool::BrushTool},
+        {gradient, true, DrawingTool::RadialTool},
+        {brush, true, DrawingTool::EraserTool},
+    };
+    for (const auto& c : cases) {
+        if (c.eraser)
+            control->eraserButton()->click();
+        else
+            control->brushButton()->click();
+        c.switcher->click();
+        EXPECT_EQ(palette->tool(), c.tool) << c.switcher->objectName().toStdString() << c.eraser;
+    }
+}
