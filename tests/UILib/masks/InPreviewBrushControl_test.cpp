@@ -2378,3 +2378,18 @@ TEST_F(InPreviewBrushControlTest, TheSwitchersBringTheirToolToThePalette)
         EXPECT_EQ(palette->tool(), c.tool) << c.switcher->objectName().toStdString() << c.eraser;
     }
 }
+
+// A click on the active gradient region opens the Draw Mask section on the
+// gradients, where its settings are.
+TEST_F(InPreviewBrushControlTest, AClickOnTheActiveRegionOpensItsSettings)
+{
+    auto* drawMask = control->findChild<QToolButton*>(QStringLiteral("drawMaskDisclosureButton"));
+    ASSERT_NE(drawMask, nullptr);
+    if (drawMask->isChecked())
+        drawMask->click();
+    control->brushSubPanelAction()->trigger();
+    ASSERT_FALSE(drawMask->isChecked());
+    emit control->regionsControl()->regionList().activeRegionClicked(0);
+    EXPECT_TRUE(drawMask->isChecked());
+    EXPECT_TRUE(control->gradientSubPanelAction()->isChecked());
+}
