@@ -481,8 +481,14 @@ bool Exporter::planExportJobs(const QList<MediaItemPtr>& items, QList<ImageSaveO
                 LogToConsole(QStringLiteral("Export: no destination folder for %1").arg(source.filePath()));
                 continue;
             }
-            const QString name = options.naming.createName(
+            QString name = options.naming.createName(
                 source.completeBaseName() + QLatin1Char('.') + (originalCopy ? source.suffix() : extension), *image);
+            // An original keeps its own suffix as it is written; only rendered
+            // files take the naming's extension style.
+            if (originalCopy && !source.suffix().isEmpty()) {
+                const int dot = name.lastIndexOf(QLatin1Char('.'));
+                name = (dot > 0 ? name.left(dot) : name) + QLatin1Char('.') + source.suffix();
+            }
             // Unique within the plan; clashes with files on disk are settled below.
             const QDir dir(folder);
             const QString path = dir.filePath(FileNamingSettings::uniqueName(name, dir, taken));
