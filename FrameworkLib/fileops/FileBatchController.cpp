@@ -486,12 +486,17 @@ bool FileBatchController::renameFolder(const QString& folder, const QString& new
     return false;
 }
 
-bool FileBatchController::deleteFolder(const QString& folder)
+bool FileBatchController::deleteFolder(const QString& folder, std::function<void(bool gone)> done)
 {
     bool abortedAny = false;
     if (MediaCache* cache = MediaCache::instance())
         cache->lockFolder(folder, abortedAny);
-    start(FileManager::createDirDelete(folder, abortedAny));
+    DirDeleteThreadWorker* operation = FileManager::createDirDelete(folder, abortedAny);
+    if (done)
+        QObject::connect(
+            operation, &FileOp::finished, QCoreApplication::instance(),
+            [folder, done] { done(!Util::pathExists(folder)); }, Qt::QueuedConnection);
+    start(operation);
     return false;
 }
 
@@ -538,6 +543,9 @@ FolderFileOperations FileBatchController::folderOperations()
     };
     operations.moveFolder = [](const QString& folder, const QString& target, bool move) {
         return copyFolder(folder, target, move);
+    };
+    operations.moveFolderToTrash = [](const QString& folder, std::function<void(bool)> done) {
+        deleteFolder(folder, std::move(done));
     };
     return operations;
 }

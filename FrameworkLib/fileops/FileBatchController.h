@@ -113,7 +113,9 @@ public:
     // Always false: the work runs on a worker.
     static bool copyFolder(const QString& source, const QString& destination, bool move);
     static bool renameFolder(const QString& folder, const QString& newName);
-    static bool deleteFolder(const QString& folder);
+    // Deletes the folder on a worker (the trash, item by item where the trash
+    // refuses it whole); `done` hears on the main thread whether it is gone.
+    static bool deleteFolder(const QString& folder, std::function<void(bool gone)> done = {});
     static bool createFolder(const QString& parent, const QString& newName);
 
     // The sidecar of a media file follows it to this version's sidecar path

@@ -252,6 +252,32 @@ TEST(FileManager, KeepsTheOperationsThatRunAndOnlyAllowedKinds)
     EXPECT_FALSE(manager.minder()->inProgress());
 }
 
+// The folder tree's delete goes through the file manager's folder delete:
+// the undo steps are dropped, the minder sees it, and the tree hears the
+// outcome.
+TEST(FileBatchControllerFolders, TheFolderTreesDeleteRunsTheFolderDeleteOperation)
+{
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/Trip/a.jpg", "a");
+    FileManager manager(FileOpAllKinds, nullptr);
+    QSignalSpy clear(&manager, &FileManager::clearUndoStack);
+    QSignalSpy minded(manager.minder(), &FileOperationMinder::inProgressChanged);
+    int answers = 0;
+    bool gone = false;
+    FileBatchController::folderOperations().moveFolderToTrash(dir.path() + "/Trip", [&](bool moved) {
+        ++answers;
+        gone = moved;
+    });
+    EXPECT_EQ(clear.count(), 1);
+    ASSERT_TRUE(waitFor([&answers] { return answers > 0; }));
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/Trip"));
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
+    ASSERT_GE(minded.count(), 1);
+    EXPECT_EQ(minded.at(0).at(1).toString(), "FODirDeleteThreadWorker");
+    EXPECT_EQ(answers, 1);
+}
+
 // A batch of the files of one folder copied into another.
 class CopyRun : public ::testing::Test
 {
