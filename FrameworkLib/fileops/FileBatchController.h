@@ -138,7 +138,8 @@ public:
 private:
     static bool promptNaming(const ImageMediaItem& sample, bool rename, FileNamingSettings* naming,
                              DestinationSettings* destination, QWidget* parent);
-    static void showMessage(const QString& title, const QString& text);
+    // A critical box over the parent (none: no parent), or the handler tests set.
+    static void showMessage(const QString& title, const QString& text, QWidget* parent = nullptr);
     static void start(FileOp* operation);
     // Plans the batch's copies, asking about existing targets, and starts
     // the copy or move.

@@ -4,6 +4,7 @@
 #include "ExternalTools.h"
 #include "FileBatch.h"
 #include "FileBatchController.h"
+#include "FolderFileOperations.h"
 #include "FileManager.h"
 #include "FileOperationMinder.h"
 #include "FilePathString.h"
@@ -53,6 +54,20 @@ protected:
     QStringList messages;
     FileManager manager{FileOpAllKinds, nullptr};
 };
+
+// The folder tree's new folder is made by the controller, whose box tells
+// a refusal.
+TEST_F(FileCommands, TheFolderTreesNewFolderIsTheControllersAndItsRefusalIsTold)
+{
+    QDir().mkpath(path("Trips/Porto"));
+    QStringList problem;
+    const FolderFileOperations operations = FileBatchController::folderOperations();
+    EXPECT_FALSE(operations.createFolder(path("Trips"), "Porto", problem));
+    EXPECT_EQ(messages, QStringList{"New Folder Failed: An item by that name already exists"});
+    EXPECT_TRUE(operations.createFolder(path("Trips"), "Lisbon", problem));
+    EXPECT_TRUE(QFileInfo(path("Trips/Lisbon")).isDir());
+    EXPECT_EQ(messages.size(), 1);
+}
 
 TEST_F(FileCommands, RenameChecksTheNewName)
 {
