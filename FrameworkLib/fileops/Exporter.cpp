@@ -504,6 +504,8 @@ bool Exporter::planExportJobs(const QList<MediaItemPtr>& items, QList<ImageSaveO
             }
         }
     }
+    // A raw original without a sidecar gets one holding its edit.
+    createRawSidecars(items);
     const bool resolved = resolveConflicts(optionsList, batches);
     for (const ImageSaveOptions& options : optionsList) {
         if (SequenceGenerator* generator = options.naming.sequenceGenerator()) {
@@ -513,9 +515,6 @@ bool Exporter::planExportJobs(const QList<MediaItemPtr>& items, QList<ImageSaveO
                 generator->revert();
         }
     }
-    // Sidecars only for a plan that will be carried out.
-    if (resolved)
-        createRawSidecars(items);
     return resolved;
 }
 
@@ -940,11 +939,6 @@ void Exporter::informScannerNewFile(QString path)
 
 void Exporter::createRawSidecars(const QList<MediaItemPtr>& items)
 {
-    // Only a standalone export of the user's own photos records their edit
-    // beside them; batch runs and write-backs leave the originals' folders
-    // as they are.
-    if (launchMode() != Standalone || !hasMainWindow())
-        return;
     for (const MediaItemPtr& item : items) {
         if (!isUsable(item) || !isRawOrDngType(fileTypeForPath(item->filePath().toString())))
             continue;

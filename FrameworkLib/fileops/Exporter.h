@@ -178,8 +178,8 @@ private:
     // Renders the batch's render jobs and copies its originals after them (or
     // at once when nothing is rendered).
     bool runBatch(const ExportBatch& batch);
-    // Sidecars for raw items that have none, written once a plan was made
-    // in a standalone launch with a main window (never in batch mode).
+    // Sidecars for raw and DNG items that have none, written while a run is
+    // planned, so the edit exported is kept beside the original.
     void createRawSidecars(const QList<MediaItemPtr>& items);
     // Shows a run's failure in the window's export progress and ends the run.
     void failRun(const QString& text);

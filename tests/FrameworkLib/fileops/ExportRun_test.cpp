@@ -238,16 +238,16 @@ TEST_F(ExportRun, APromptedFolderReceivesTheFilesAndACancelledPromptExportsNothi
     exporter.OnCancelExport();
 }
 
-TEST_F(ExportRun, RawOriginalsWithoutASidecarGetOneOnlyFromAStandaloneExportThatGoesAhead)
+TEST_F(ExportRun, RawOriginalsWithoutASidecarGetOneWhenTheirExportIsPlanned)
 {
-    // A batch run (no window) never writes beside the user's originals.
+    // Also a run without a window, by paths.
     setLaunch(Exporter::ExternalEditor, false);
     const auto batchRaw = item("batch.dng");
     ASSERT_TRUE(exporter.exportItemsToPaths({batchRaw}, {out + "/batch.tif"}, toOut(4)));
     exporter.OnCancelExport();
-    EXPECT_FALSE(hasSidecar(batchRaw));
+    EXPECT_TRUE(hasSidecar(batchRaw));
 
-    // A plan the user stops at a conflict writes nothing either.
+    // Planning writes it, before conflicts are settled.
     setLaunch(Exporter::Standalone, true);
     StopAnswer stop;
     exporter.setConflictCallback(&stop);
@@ -257,7 +257,7 @@ TEST_F(ExportRun, RawOriginalsWithoutASidecarGetOneOnlyFromAStandaloneExportThat
     QList<ExportBatch> batches{ExportBatch()};
     batches[0].items = {stoppedRaw};
     EXPECT_FALSE(exporter.planExportJobs({stoppedRaw}, options, batches));
-    EXPECT_FALSE(hasSidecar(stoppedRaw));
+    EXPECT_TRUE(hasSidecar(stoppedRaw));
 
     const auto planned = item("planned.dng");
     batches = {ExportBatch()};
