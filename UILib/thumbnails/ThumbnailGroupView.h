@@ -56,7 +56,7 @@ public:
     // and outliving the view. A second renderer is ignored.
     void setRenderer(ThumbnailRenderer* renderer);
     ThumbnailRenderer* renderer() const { return m_renderer; }
-    void setControlState(ThumbnailControlState* state) { m_controlState = state; }
+    void setControlState(ThumbnailControlState* state);
     ThumbnailControlState* controlState() const { return m_controlState; }
     void setCopyPaster(CopyPaster* copyPaster);
     // Where revealed thumbnails get their control frames (the view's control
@@ -181,6 +181,9 @@ private slots:
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void onMarkChanged(const QList<QUuid>& unmarked, const QList<QUuid>& marked);
+    // The control bars took or gave back part of every cell's image area.
+    void onControlBarVisibilityChanged();
+    void onControlSizeModeChanged();
     // Cells.
     void onClickCurrent();
     void onToggleSelection();

@@ -302,6 +302,17 @@ void ThumbnailGroupView::refreshRevealed()
     }
 }
 
+void ThumbnailGroupView::onControlBarVisibilityChanged()
+{
+    for (auto it = m_revealed.cbegin(); it != m_revealed.cend(); ++it)
+        it.key()->refresh();
+}
+
+void ThumbnailGroupView::onControlSizeModeChanged()
+{
+    onControlBarVisibilityChanged();
+}
+
 void ThumbnailGroupView::onShown()
 {
     updateRevealedThumbnails();

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QApplication>
 #include <QDataStream>
 #include <QDrag>
@@ -806,3 +807,64 @@ TEST_F(ThumbnailGroupViewTest, PhotosArrivingFasterThanTheyAreTakenStillRepaintT
 }
 
 }  // namespace
+
+TEST_F(ThumbnailGroupViewTest, ThumbnailsInViewTakeTheImageAreaTheControlBarsLeaveAtOnce)
+{
+    MediaItem::registerMetaType();
+    SimpleMediaItemsModel model;
+    fillFlat(model, 8);
+    FakeRequestServer server;
+    RenderManager manager(&model, &server);
+    ThumbnailRenderer renderer(&manager);
+    ThumbnailGroupView view;
+    view.setRenderer(&renderer);
+    showView(view, &model);
+    int answered = 0;
+    auto answerAll = [&] {
+        while (answered < server.submitted.size()) {
+            const FakeRequestServer::Submitted sent = server.submitted.at(answered++);
+            server.finish(sent.client, sent.identifier, QImage(90, 60, QImage::Format_ARGB32));
+        }
+    };
+    auto allShown = [&] {
+        for (ThumbnailModel* thumbnail : view.revealedThumbnails())
+            if (thumbnail->displayPixmap().isNull())
+                return false;
+        return !view.revealedThumbnails().isEmpty();
+    };
+    ASSERT_TRUE(waitFor([&] { answerAll(); return allShown(); }, 30000));
+    // The picture fills the area's width or its height and stays inside it.
+    auto fills = [](const QSize& shown, const QRect& area) {
+        return shown.width() <= area.width() && shown.height() <= area.height()
+               && (shown.width() == area.width() || shown.height() == area.height());
+    };
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        { "larger controls", [&] { controls.setControlSizeMode(ThumbnailControlState::Regular); } },
+        { "smaller controls", [&] { controls.setControlSizeMode(ThumbnailControlState::Mini); } },
+        { "no bars", [&] {
+              for (int index = 0; index < 5; ++index)
+                  if (controls.isControlVisible(index))
+                      controls.actions().at(index)->trigger();
+          } },
+        { "bars again", [&] {
+              for (int index = 0; index < 5; ++index)
+                  controls.actions().at(index)->trigger();
+          } },
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        const QSize before = view.revealedThumbnails().values().first()->displayPixmap().size();
+        change.apply();
+        for (ThumbnailModel* thumbnail : view.revealedThumbnails()) {
+            const QPixmap shown = thumbnail->displayPixmap();
+            EXPECT_TRUE(fills(shown.size() / shown.devicePixelRatio(), thumbnail->imageArea()))
+                << shown.width() << " x " << shown.height() << " in " << thumbnail->imageArea().width() << " x "
+                << thumbnail->imageArea().height();
+        }
+        EXPECT_NE(view.revealedThumbnails().values().first()->displayPixmap().size(), before);
+    }
+}
