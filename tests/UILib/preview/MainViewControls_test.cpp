@@ -3,6 +3,7 @@
 #include "MainView.h"
 #include "MainWidget.h"
 #include "RecordingRequestServer.h"
+#include "UiGrab.h"
 #include "WaitFor.h"
 
 #include <QCoreApplication>
@@ -110,6 +111,30 @@ TEST_F(MainViewControlsTest, TheStyleColoursTheBarByItsState)
     EXPECT_TRUE(current.bold());
 }
 
+TEST_F(MainViewControlsTest, TheDropMessageIsEngravedInTheWindowColour)
+{
+    view()->setAwaitingPreset(true);
+    ASSERT_TRUE(view()->dropPanel()->isVisible());
+    const UiGrab grab = UiGrab::of(*view()->dropPanel());
+    auto* label = view()->dropPanel()->findChild<QLabel*>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("Drop Preset Here"));
+    // The letters are the main window's colour; their lit edges are lighter.
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0x11, 0x11, 0x11));
+    EXPECT_EQ(label->font().pixelSize(), 24);
+    EXPECT_TRUE(label->font().bold());
+    const QRect text = label->geometry();
+    int darkest = 255;
+    int lightest = 0;
+    for (int y = text.top(); y <= text.bottom(); ++y)
+        for (int x = text.left(); x <= text.right(); ++x) {
+            darkest = std::min(darkest, qGray(grab.colorAtLogical(QPoint(x, y)).rgb()));
+            lightest = std::max(lightest, qGray(grab.colorAtLogical(QPoint(x, y)).rgb()));
+        }
+    EXPECT_LE(darkest, 0x20);
+    EXPECT_GE(lightest, 0x60);
+}
+
 TEST_F(MainViewControlsTest, ABlinkAlternatesFourTimesAndStopsOnTheCurrentColour)
 {
     QList<int> states;
@@ -135,6 +160,13 @@ TEST_F(MainViewControlsTest, ABlinkAlternatesFourTimesAndStopsOnTheCurrentColour
     ASSERT_TRUE(waitFor([&] { return view()->highlightState() == 2; }, 1000));
     view()->stopHighlight();
     EXPECT_EQ(view()->highlightState(), 1);
+    // Emptying the view midway ends the blink on the empty bar's colour.
+    view()->startHighlight();
+    ASSERT_TRUE(waitFor([&] { return view()->highlightState() == 2; }, 1000));
+    view()->unload(false);
+    EXPECT_EQ(view()->highlightState(), 0);
+    QTest::qWait(800);
+    EXPECT_EQ(view()->highlightState(), 0);
 }
 
 TEST_F(MainViewControlsTest, OnlyTheUsersClickOnThePinIsAnEdit)
