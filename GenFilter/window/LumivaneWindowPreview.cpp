@@ -102,7 +102,7 @@ void LumivaneWindow::giveThumbnailMasterItsServices(ThumbnailControlMaster* mast
         const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
         return app && app->contextGrabber(QStringLiteral("Delete"));
     });
-    master->setAuditioningCheck([this] { return previewArea() && previewArea()->isAuditioning(); });
+    master->setAuditioningCheck([this] { return isAuditioningInPreview(); });
 }
 
 QList<FilterSortBar*> LumivaneWindow::filterSortBars() const

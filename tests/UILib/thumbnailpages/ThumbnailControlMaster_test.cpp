@@ -329,6 +329,54 @@ TEST_F(ThumbnailMasterTest, TheMenuFollowsTheItemAndThePlaceBrowsed)
     EXPECT_FALSE(menuTexts(master, model.index(2, 0)).contains(QStringLiteral("Move to the Trash")));
 }
 
+TEST_F(ThumbnailMasterTest, OnlyASelectedItemOffersToCancelTheAudition)
+{
+    bool auditioning = true;
+    master.setAuditioningCheck([&] { return auditioning; });
+    const auto auditionEntry = [&](int row) {
+        for (const QString& text : menuTexts(master, model.index(row, 0)))
+            if (text.contains(QStringLiteral("udition")))
+                return text;
+        return QString();
+    };
+    selection()->select(model.index(2, 0), QItemSelectionModel::Select);
+    const struct {
+        bool auditioning;
+        int row;
+        const char* entry;
+    } cases[] = {{true, 0, "Cancel Audition"},     // current and selected
+                 {true, 1, "Audition Presets"},    // not selected
+                 {false, 0, "key:auditionPresets"},
+                 {false, 1, "Audition Presets"}};
+    for (const auto& c : cases) {
+        auditioning = c.auditioning;
+        EXPECT_EQ(auditionEntry(c.row), QLatin1String(c.entry)) << c.auditioning << " row " << c.row;
+    }
+    master.setAuditioningCheck(nullptr);
+}
+
+TEST_F(ThumbnailMasterTest, AnEditorsAmpersandIsShownNotTakenForAKey)
+{
+    ExternalEditorModel editors;
+    editors.addEditor(ExternalEditorDefinition());
+    editors.setName(0, QStringLiteral("Paint & Touch"));
+    editors.setPath(0, QStringLiteral("/usr/bin/true"));
+    master.setExternalEditorModel(&editors);
+    QStringList entries;
+    master.setMenuInspector([&](QMenu* menu) {
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->text() == QStringLiteral("Edit in...")) {
+                emit a->menu()->aboutToShow();
+                entries = ThumbnailControlMaster::actionTexts(a->menu());
+            }
+    });
+    master.showContextMenu(nullptr, QPoint(10, 10), model.index(0, 0), nullptr, nullptr, nullptr, QString());
+    master.setMenuInspector(nullptr);
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.first(), QStringLiteral("Paint && Touch"));
+    master.setExternalEditorModel(nullptr);
+}
+
 TEST_F(ThumbnailMasterTest, AVirtualCopyHasNoFileEntries)
 {
     MediaItemPtr copy = model.createVirtualCopy(model.index(1, 0), false);
