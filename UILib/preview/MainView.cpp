@@ -630,13 +630,21 @@ void MainView::handleDrop(const QMimeData* data)
         emit presetDropped(settingId);
 }
 
+void MainView::passToDropWindow(QDropEvent* event)
+{
+    // The main window takes files even while the views are lent to another
+    // window, where the event would never reach it by its parents.
+    event->ignore();
+    if (m_mainWidget && m_mainWidget->dropHandoff())
+        m_mainWidget->dropHandoff()(event);
+}
+
 void MainView::dragEnterEvent(QDragEnterEvent* event)
 {
-    // Anything else goes on to the window, which takes files.
     if (acceptsDrop(event->mimeData(), event->source()))
         event->acceptProposedAction();
     else
-        event->ignore();
+        passToDropWindow(event);
 }
 
 void MainView::dragMoveEvent(QDragMoveEvent* event)
@@ -644,13 +652,13 @@ void MainView::dragMoveEvent(QDragMoveEvent* event)
     if (acceptsDrop(event->mimeData(), event->source()))
         event->acceptProposedAction();
     else
-        event->ignore();
+        passToDropWindow(event);
 }
 
 void MainView::dropEvent(QDropEvent* event)
 {
     if (!acceptsDrop(event->mimeData(), event->source())) {
-        event->ignore();
+        passToDropWindow(event);
         return;
     }
     event->acceptProposedAction();
