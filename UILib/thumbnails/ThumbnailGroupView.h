@@ -76,9 +76,10 @@ public:
     int positionForIndex(const QModelIndex& index) const;
     // The cell showing a flat position; null when it is not in view.
     ThumbnailGraphicsWidget* cellAt(int position) const;
-    // The relative point within the thumbnail under a global point; (-1, -1)
-    // when no thumbnail is there.
-    QPair<double, double> imagePointAt(bool flag, double x, double y) const;
+    // The relative point within the selected thumbnail under a global point
+    // (with currentOnly: the current one, and only inside its image);
+    // (-1, -1) when there is none.
+    QPair<double, double> imagePointAt(bool currentOnly, double x, double y) const;
 
     void selectPosition(int position, QItemSelectionModel::SelectionFlags flags);
     // A shift-click: the range from the anchor to position, the clicked one current.

@@ -868,3 +868,64 @@ TEST_F(ThumbnailGroupViewTest, ThumbnailsInViewTakeTheImageAreaTheControlBarsLea
         EXPECT_NE(view.revealedThumbnails().values().first()->displayPixmap().size(), before);
     }
 }
+
+TEST_F(ThumbnailGroupViewTest, APointIsFoundOnlyOnASelectedThumbnailAndWithCurrentOnlyInsideTheCurrentImage)
+{
+    MediaItem::registerMetaType();
+    SimpleMediaItemsModel model;
+    fillFlat(model, 8);
+    FakeRequestServer server;
+    RenderManager manager(&model, &server);
+    ThumbnailRenderer renderer(&manager);
+    ThumbnailGroupView view;
+    view.setRenderer(&renderer);
+    showView(view, &model);
+    int answered = 0;
+    ASSERT_TRUE(waitFor([&] {
+        while (answered < server.submitted.size()) {
+            const FakeRequestServer::Submitted sent = server.submitted.at(answered++);
+            server.finish(sent.client, sent.identifier, QImage(90, 60, QImage::Format_ARGB32));
+        }
+        return view.cellAt(0) && view.cellAt(1) && !view.cellAt(0)->model()->displayPixmap().isNull()
+               && !view.cellAt(1)->model()->displayPixmap().isNull();
+    }, 30000));
+    const auto global = [&](int position, bool corner) {
+        const QRectF cell = view.cellAt(position)->sceneBoundingRect();
+        const QPointF at = corner ? cell.topLeft() + QPointF(3, 3) : cell.center();
+        return view.viewport()->mapToGlobal(view.mapFromScene(at));
+    };
+    const QPair<double, double> none(-1.0, -1.0);
+    const struct {
+        QList<int> selected;
+        int position;
+        bool corner;
+        bool currentOnly;
+        bool found;
+    } cases[] = {
+        {{}, 0, false, false, false},    // nothing selected
+        {{0}, 0, false, false, true},    {{0}, 0, false, true, true},
+        {{0}, 0, true, false, true},     // beside the image: outside 0..1
+        {{0}, 0, true, true, false},     // ... which currentOnly refuses
+        {{0, 1}, 1, false, false, true}, {{0, 1}, 1, false, true, false},  // selected, not current
+        {{0}, 1, false, false, false},   // not selected
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.selected.size() << " selected, cell " << c.position
+                                          << (c.corner ? " corner" : " centre") << (c.currentOnly ? " current only" : ""));
+        model.selectionModel()->clearSelection();
+        for (int position : c.selected)
+            view.selectPosition(position, QItemSelectionModel::Select);
+        if (!c.selected.isEmpty())
+            model.selectionModel()->setCurrentIndex(model.indexForFlatRow(c.selected.first()), QItemSelectionModel::NoUpdate);
+        const QPoint at = global(c.position, c.corner);
+        const QPair<double, double> point = view.imagePointAt(c.currentOnly, at.x(), at.y());
+        if (!c.found) {
+            EXPECT_EQ(point, none);
+        } else if (c.corner) {
+            EXPECT_TRUE(point.first < 0 || point.second < 0) << point.first << ", " << point.second;
+        } else {
+            EXPECT_NEAR(point.first, 0.5, 0.05);
+            EXPECT_NEAR(point.second, 0.5, 0.05);
+        }
+    }
+}
