@@ -1,5 +1,6 @@
 #include "FakeThumbnailList.h"
 #include "MainGraphicsView.h"
+#include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
 #include "RecordingRequestServer.h"
@@ -229,3 +230,21 @@ TEST_F(MainViewControlsTest, EachAuditionStateShowsItsButtons)
 }
 
 }  // namespace
+
+TEST_F(MainViewControlsTest, OnlyAToolViewSendsItsVisibleRectangleAgain)
+{
+    QSignalSpy sent(widget.get(), &MainWidget::currentRectangleChanged);
+    for (MainView* each : widget->views())
+        widget->clearToolView(each);
+    ASSERT_FALSE(widget->hasToolView());
+    int before = sent.size();
+    widget->resendCurrentRectangle();
+    EXPECT_EQ(sent.size(), before);
+    QList<QGraphicsItem*> items;
+    ASSERT_TRUE(widget->setToolView(view(), items));
+    before = sent.size();
+    widget->resendCurrentRectangle();
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(sent.last().first().toRectF(), view()->scene()->footprint());
+    widget->clearToolView(view());
+}
