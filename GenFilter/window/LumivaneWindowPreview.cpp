@@ -201,6 +201,9 @@ void LumivaneWindow::createThumbnailControls()
                 bar->setMode(1);
                 column->insertWidget(0, bar);
             }
-    connect(master, &ThumbnailControlMaster::renameRefused, this,
-            [](const QString& reason) { LogToConsole(QStringLiteral("Rename refused: %1").arg(reason)); });
+    // A refused name is said in the window, as the metadata panel's are.
+    connect(master, &ThumbnailControlMaster::renameRefused, this, [this](const QString& reason) {
+        LogToConsole(QStringLiteral("Rename refused: %1").arg(reason));
+        showUIActionNotification(reason, 3000);
+    });
 }
