@@ -507,6 +507,28 @@ TEST_F(ThumbnailMasterTest, CopyNamesOfABatchNeverMeet)
                                   folder.filePath(QStringLiteral("IMG_2 (1).tiff"))}));
 }
 
+TEST_F(ThumbnailMasterTest, TheCompanysOwnApplicationsTakeEveryFileInOneRequest)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Brackenfold")));
+    const QString log = folder.filePath(QStringLiteral("calls.txt"));
+    const QString script = fakeEditor(folder, log);
+    const QString editor = folder.filePath(QStringLiteral("Brackenfold/editor.sh"));
+    ASSERT_TRUE(QFile::rename(script, editor));
+    ExternalEditorModel editors;
+    editors.addEditor(ExternalEditorDefinition());
+    editors.setName(0, QStringLiteral("Own"));
+    editors.setPath(0, editor);
+    editors.setData(editors.index(0, ExternalEditorModel::OpenMode), 0);  // "Per Image"
+    master.setExternalEditorModel(&editors);
+    selection()->select(model.index(1, 0), QItemSelectionModel::Select);
+    master.editSelectedOriginals(0);
+    const QStringList runs = editorCalls(log, 1);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs.first().count(QLatin1Char('|')), 2) << runs.first().toStdString();
+    master.setExternalEditorModel(nullptr);
+}
+
 TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneBatch)
 {
     QTemporaryDir folder;
@@ -528,9 +550,15 @@ TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneB
 
     const auto calls = [&](int expected) { return editorCalls(log, expected); };
     editors.setData(editors.index(0, ExternalEditorModel::OpenMode), 0);
+    // A virtual copy has no file of its own: with one selected nothing opens.
+    master.editSelectedOriginals(0);
+    EXPECT_TRUE(calls(0).isEmpty());
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (model.index(row, 0).data(MediaItemsModel::IsVirtualCopyRole).toBool())
+            selection()->select(model.index(row, 0), QItemSelectionModel::Deselect);
     master.editSelectedOriginals(0);
     EXPECT_EQ(lines(calls(2)), lines(QStringList({QStringLiteral("/p/IMG_1.CR2|"), QStringLiteral("/p/IMG_2.JPG|")})))
-        << "one process a file; the virtual copy has no file of its own";
+        << "one process a file";
     editors.setData(editors.index(0, ExternalEditorModel::OpenMode), 1);
     master.editSelectedOriginals(0);
     const QStringList batch = calls(1);
