@@ -93,6 +93,7 @@ TEST_F(MainViewControlsTest, TheStyleColoursTheBarByItsState)
         QCoreApplication::processEvents();
         const QImage bar = view()->controls()->grab().toImage();
         ASSERT_FALSE(bar.isNull());
+        UiGrab::ofImage(bar, QStringLiteral("state%1").arg(view()->highlightState()));
         // The empty stretch between the labels and the buttons.
         const QRgb shown = bar.pixel(bar.width() / 2, bar.height() / 2) & 0xffffff;
         EXPECT_EQ(shown, c.background & 0xffffff) << "state " << view()->highlightState() << " shows " << std::hex << shown;
