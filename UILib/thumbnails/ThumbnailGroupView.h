@@ -244,6 +244,8 @@ private:
     // A frame from the pool for a thumbnail coming into view, and back.
     ThumbnailControlFrame* reserveFrame(ThumbnailModel* thumbnail);
     void releaseFrame(ThumbnailModel* thumbnail, ThumbnailControlFrame* frame);
+    // Gives back every parked frame and cell that no reveal took again.
+    void releaseParked();
 
     bool m_ready = false;
     QPointer<QWindow> m_window;
@@ -271,6 +273,10 @@ private:
     QSet<ThumbnailModel*> m_batch;
     // Hidden only while the model changes: shown again from the cache.
     QSet<ThumbnailModel*> m_kept;
+    // What keep-hidden thumbnails gave up, until the next reveal reuses it:
+    // each one's still-bound frame, and each position's live cell.
+    QHash<ThumbnailModel*, ThumbnailControlFrame*> m_parkedFrames;
+    QHash<int, ThumbnailGraphicsWidget*> m_parkedCells;
     QTimer* m_batchTimer = nullptr;
     ThumbnailModel* m_extendEnd = nullptr;
     int m_extendAnchor = -1;

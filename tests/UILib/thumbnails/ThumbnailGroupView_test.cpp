@@ -644,6 +644,7 @@ public:
             ++made;
         }
         ThumbnailControlFrame* frame = free.takeLast();
+        ++reservations;
         reserved.insert(frame);
         frame->setIndex(QPersistentModelIndex(index));
         return frame;
@@ -660,7 +661,39 @@ public:
     QList<ThumbnailControlFrame*> free;
     QSet<ThumbnailControlFrame*> reserved;
     int made = 0;
+    int reservations = 0;
 };
+
+TEST_F(ThumbnailGroupViewTest, AfterAnInsertAboveOnlyTheThumbnailEnteringTheViewTakesAFrame)
+{
+    SimpleMediaItemsModel model;
+    fillFlat(model, 400);
+    auto pool = std::make_unique<CountingFramePool>();
+    ThumbnailGroupView view;
+    showView(view, &model, QSize(400, 300));
+    view.setFramePool(pool.get(), pool.get());
+    ASSERT_EQ(pool->reserved.size(), 12);
+    // Scrolled down a page, so the inserted row lies above the view.
+    view.scrollNextPage();
+    QCoreApplication::processEvents();
+    const QSet<ThumbnailModel*> before = view.revealedThumbnails();
+    const int taken = pool->reservations;
+    model.insertMediaItemAtRow(0, browserItem(QStringLiteral("/p/00000-new.jpg")));
+    QCoreApplication::processEvents();
+    view.revealNow();
+    const QSet<ThumbnailModel*> after = view.revealedThumbnails();
+    ASSERT_EQ(after.size(), before.size());
+    // One thumbnail came into view and one left it; the rest kept their frames.
+    EXPECT_EQ(pool->reservations - taken, (after - before).size());
+    EXPECT_EQ(pool->reserved.size(), after.size());
+    for (ThumbnailModel* thumbnail : after) {
+        ThumbnailGraphicsWidget* cell = view.cellAt(view.positionForIndex(thumbnail->persistentIndex()));
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(cell->controlFrame(), nullptr);
+        EXPECT_EQ(cell->controlFrame()->index(), thumbnail->persistentIndex());
+        EXPECT_TRUE(cell->controlFrame()->isVisible());
+    }
+}
 
 TEST_F(ThumbnailGroupViewTest, ThumbnailsInViewCarryPooledFramesBoundedByWhatIsRevealed)
 {
