@@ -477,6 +477,8 @@ void ToFlickrDialog::ProcessAndUpload()
     cancelButton->setDefault(true);
     // Rendered photos wait in a folder only this user can read.
     folder = std::make_unique<QTemporaryDir>();
+    if (folder->isValid())
+        outputFolder = folder->path();
     longestSide = sizeBox->currentData().toInt();
     autoTag = QLatin1Char('"') + ProductIdentity::productFamilyName() + QLatin1Char('"');
 
@@ -574,7 +576,12 @@ int ToFlickrDialog::LongestSideLimit()
 
 QString ToFlickrDialog::OutputPath(QString const& inputPath)
 {
-    // A JPEG of a name not yet taken, in the run's own folder.
+    // Files of the program's own are named as any batch names them, in the
+    // run's folder (set as the output folder when the run starts).
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!general || !general->hostAdapter || general->hostAdapter->isStandalone())
+        return RenderAndSaveToDiskDelegate::OutputPath(inputPath);
+    // The host's image: a JPEG of a name not yet taken, in the run's folder.
     QString const base = (folder && folder->isValid() ? folder->path() : QDir::tempPath()) + QLatin1Char('/');
     QString const name = QFileInfo(inputPath).baseName();
     for (int n = 1;; ++n)
