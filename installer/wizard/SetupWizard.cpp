@@ -137,6 +137,17 @@ bool SetupWizard::ask(const QString& question, const QString& detail, const QStr
     return box.clickedButton() == agree;
 }
 
+void SetupWizard::alert(const QString& title, const QString& text, const QString& button) const
+{
+    if (alert_) {
+        alert_(title, text, button);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, nullptr);
+    box.addButton(button, QMessageBox::AcceptRole);
+    box.exec();
+}
+
 QStringList SetupWizard::runningPrograms() const
 {
     QStringList running;
