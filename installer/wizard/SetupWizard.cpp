@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -84,6 +85,11 @@ SetupWizard::SetupWizard(const QString& prefix, const QString& payload, const Ho
 
     connect(&states_, &InstallStateController::stateDidChange, this, &SetupWizard::stateDidChange);
     states_.gotoStartingState();
+    // The wizard starts in front of the other programs' windows.
+    QTimer::singleShot(0, this, [this] {
+        raise();
+        activateWindow();
+    });
     // The key goes to the focused widget first, which may take it for itself.
     qApp->installEventFilter(this);
 }
