@@ -160,9 +160,12 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
                 continue;
             }
         }
-        // The dialog's filter is left as the user edits it: the run may be
-        // on a worker while the window goes on.
         result = job.Render().code;
+        // What the host is asked to store next is what was rendered; a run
+        // to disk (the upload renders on a worker while the window goes on)
+        // leaves the filter the dialog edits as it is.
+        if (result == 0 && fromHost)
+            general->filter->parameters = job.parameters;
         job.source.reset();
         job.outputBuffer.reset();
         job.rowSink.reset();
