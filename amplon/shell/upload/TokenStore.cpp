@@ -113,7 +113,7 @@ void TokenStore::write(QString const& token)
 {
     withSession([this, token](QDBusObjectPath const& session) {
         if (session.path() == NoPrompt)
-            return emit written(false);
+            return;
         QVariantMap properties;
         properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Label"),
                           QStringLiteral("Amplon 3 photo-sharing sign-in"));
@@ -122,7 +122,7 @@ void TokenStore::write(QString const& token)
         QDBusMessage create = QDBusMessage::createMethodCall(
             Service, DefaultCollection, QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("CreateItem"));
         create << properties << QVariant::fromValue(secret) << true;
-        call(create, [this](QDBusMessage const& reply) {
+        call(create, [](QDBusMessage const& reply) {
             QList<QVariant> const values = reply.arguments();
             // A prompt (a locked collection) is not answered: nothing kept.
             bool const kept = reply.type() == QDBusMessage::ReplyMessage && values.size() == 2 &&
@@ -130,7 +130,6 @@ void TokenStore::write(QString const& token)
                               values.at(1).value<QDBusObjectPath>().path() == NoPrompt;
             if (!kept)
                 QMessageLogger().warning("The photo-sharing sign-in could not be kept in the secure credential store.");
-            emit written(kept);
         });
     });
 }

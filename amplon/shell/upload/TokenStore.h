@@ -25,14 +25,13 @@ public:
 
     // Ends with found (empty when nothing is stored or there is no store).
     void read();
-    // Ends with written (false when it could not be kept).
+    // Kept when the store takes it; a log line says when it does not.
     void write(QString const& token);
     // The stored sign-in goes.
     void forget();
 
 signals:
     void found(QString token);
-    void written(bool kept);
 
 private:
     // Opens a plain session, then runs next with its path ("/" on failure).
