@@ -669,7 +669,18 @@ int32_t EnlargementRun::execute()
                 m_actions.alert(Title, SmartObjectText);
                 return 0;
             }
-        const DocumentMode* mode = DocumentModes::find(m_actions.documentEnumerated(code("Md  ")));
+        uint32_t modeCode = 0;
+        try
+        {
+            modeCode = m_actions.documentEnumerated(code("Md  "));
+        }
+        catch (const ActionFailure& failure)
+        {
+            m_actions.alert(Title, std::string("The document's colour mode could not be read. error = ") +
+                                       std::to_string(failure.code));
+            throw;
+        }
+        const DocumentMode* mode = DocumentModes::find(modeCode);
         if (!mode)
         {
             m_actions.alert(Title, ModeText);

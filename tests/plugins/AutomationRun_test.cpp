@@ -218,7 +218,8 @@ TEST(AutomationRun, TextIsTransformedShownAndUnlockedAndTheUsersLayerIsCurrentAf
 
 TEST(AutomationRun, ASizeTheHostCannotTellEndsTheRunWithAnAlertBeforeAnyStep)
 {
-    for (uint32_t side : {fcc("Wdth"), fcc("Hght")})
+    // The colour mode likewise: the user hears why nothing was enlarged.
+    for (uint32_t side : {fcc("Wdth"), fcc("Hght"), fcc("Md  ")})
     {
         SCOPED_TRACE(fccText(side));
         FakeActionHost host;
