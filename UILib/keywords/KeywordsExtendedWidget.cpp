@@ -498,6 +498,11 @@ void KeywordsExtendedWidget::newKeywordSet()
     selectSetSoon(name);
 }
 
+AutoScrollDetector* KeywordsExtendedWidget::autoScrollDetector() const
+{
+    return sets_->autoScrollDetector();
+}
+
 void KeywordsExtendedWidget::selectSetSoon(const QString& name)
 {
     // The set's row arrives with the model's next turn.
