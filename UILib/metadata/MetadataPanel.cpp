@@ -20,6 +20,7 @@
 #include "VirtualPath.h"
 
 #include <QAction>
+#include <QCompleter>
 #include <QDateTime>
 #include <QEvent>
 #include <QFrame>
@@ -30,6 +31,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -125,6 +128,11 @@ MetadataPanel::MetadataPanel(bool standalone, QWidget* parent)
     buildRows();
     setContentWidget(contents_);
     connect(this, &ControlPanel::expandedChanged, this, &MetadataPanel::onExpandedChanged);
+    // A collapsed panel keeps its values, read-only, while it folds away.
+    connect(this, &ControlPanel::animationFinished, this, [this] {
+        if (!expanded())
+            showNoItem();
+    });
     // Listed with the user's shortcuts, under "Organizing".
     auto* focusKeywordsAction = new QAction(tr("Add Keywords"), this);
     focusKeywordsAction->setObjectName(QStringLiteral("focusKeywords"));
@@ -196,8 +204,10 @@ void MetadataPanel::buildRows()
             QLineEdit* edit = lineEdit(row.role);
             if (row.role == Roles::PathRole)
                 edit->setReadOnly(true);
-            if (row.role == Roles::KeywordsRole)
+            if (row.role == Roles::KeywordsRole) {
                 edit->setPlaceholderText(tr("Apply Keywords"));
+                edit->setToolTip(tr("Add multiple keywords separated by \",\" or make hierarchical keywords with \">\""));
+            }
             if (row.role == Roles::CollectionsRole)
                 edit->setPlaceholderText(tr("Specify Collections"));
             editor = edit;
@@ -306,6 +316,7 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         connect(library_, &KeywordsExtendedWidget::createKeywordCollectionRequested, this,
                 &MetadataPanel::onCreateKeywordCollectionRequested);
         keywordChips_ = library_->currentKeywords();
+        setAutoScrollDetector(library_->autoScrollDetector());
         library_->setVirginScan(virginScan_);
         grid->addWidget(library_, next++, 0, 1, 2);
     } else if (isEntryLine(role)) {
@@ -314,8 +325,11 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         auto* chips = new KeywordFlowWidget(contents_);
         chips->setObjectName(role == Roles::KeywordsRole ? QStringLiteral("keywordChips")
                                                          : QStringLiteral("collectionChips"));
+        // Ordered by the collections' own names, not their whole paths.
         chips->setSortFunction([](const VirtualPath& a, const VirtualPath& b) {
-            return a.displayString().localeAwareCompare(b.displayString()) < 0;
+            return a.fragments().value(a.fragments().size() - 1)
+                       .localeAwareCompare(b.fragments().value(b.fragments().size() - 1))
+                < 0;
         });
         chips->setCollection(role != Roles::KeywordsRole);
         connect(chips, &KeywordFlowWidget::removeKeywordsRequested, this,
@@ -338,6 +352,25 @@ void MetadataPanel::setKeywordManager(KeywordManager* manager)
 {
     keywords_ = manager;
     bindLibrary();
+    auto* edit = qobject_cast<QLineEdit*>(editors_.value(Roles::KeywordsRole));
+    if (keywords_ && edit && !edit->completer()) {
+        keywords_->setupCompleter(edit);
+        if (QCompleter* completer = edit->completer())
+            connect(completer, QOverload<const QString&>::of(&QCompleter::activated), this,
+                    &MetadataPanel::onKeywordCompleterActivated);
+    }
+}
+
+void MetadataPanel::setCollectionManager(CollectionManager* manager)
+{
+    collections_ = manager;
+    auto* edit = qobject_cast<QLineEdit*>(editors_.value(Roles::CollectionsRole));
+    if (collections_ && edit && !edit->completer()) {
+        collections_->setupCompleter(edit);
+        if (QCompleter* completer = edit->completer())
+            connect(completer, QOverload<const QString&>::of(&QCompleter::activated), this,
+                    &MetadataPanel::onCollectionCompleterActivated);
+    }
 }
 
 void MetadataPanel::bindLibrary()
@@ -411,6 +444,7 @@ void MetadataPanel::attach()
                                              updateRow(role);
                                      }
                                  });
+    modelConnections_ << connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &MetadataPanel::showNoItem);
     modelConnections_ << connect(model_, &QAbstractItemModel::modelReset, this, &MetadataPanel::updateRows);
     if (QItemSelectionModel* selection = model_->selectionModel())
         modelConnections_ << connect(selection, &QItemSelectionModel::currentChanged, this, [this] {
@@ -429,6 +463,14 @@ void MetadataPanel::detach()
         disconnect(connection);
     modelConnections_.clear();
     attached_ = false;
+    setEditorsEnabled(false);
+}
+
+void MetadataPanel::showNoItem()
+{
+    blank_ = true;
+    updateRows();
+    blank_ = false;
 }
 
 QModelIndex MetadataPanel::currentIndex() const
@@ -457,12 +499,15 @@ void MetadataPanel::setEditorsEnabled(bool enabled)
     for (QWidget* editor : qAsConst(editors_)) {
         if (auto* edit = qobject_cast<QLineEdit*>(editor))
             edit->setReadOnly(!enabled || edit->property(kRole).toInt() == Roles::PathRole);
+        else if (qobject_cast<FlagPicker*>(editor) || qobject_cast<StarRatingWidget*>(editor)
+                 || qobject_cast<ColorLabelPicker*>(editor))
+            editor->setEnabled(enabled);
     }
 }
 
 void MetadataPanel::updateRows()
 {
-    const QModelIndex current = currentIndex();
+    const QModelIndex current = blank_ ? QModelIndex() : currentIndex();
     setEditorsEnabled(attached_ && current.isValid());
     for (int role : qAsConst(roles_))
         updateRow(role);
@@ -486,7 +531,7 @@ void MetadataPanel::updateRow(int role)
     QWidget* editor = editors_.value(role);
     if (!editor)
         return;
-    const QModelIndex current = attached_ ? currentIndex() : QModelIndex();
+    const QModelIndex current = attached_ && !blank_ ? currentIndex() : QModelIndex();
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         if (isEntryLine(role)) {
             edit->clear();
@@ -566,9 +611,9 @@ void MetadataPanel::onLineEditEditingFinished()
         const QString text = edit->text();
         edit->clear();
         if (role == Roles::KeywordsRole)
-            onKeywordsTyped(text);
+            onKeywordCompleterActivated(text);
         else
-            onCollectionsTyped(text);
+            onCollectionCompleterActivated(text);
         return;
     }
     // Text put back from the model (after Escape, say) is no edit.
@@ -577,14 +622,10 @@ void MetadataPanel::onLineEditEditingFinished()
     edit->setModified(false);
     const QString text = edit->text();
     edit->clearFocus();
-    const QModelIndexList selected = selectedIndexes();
-    // Written when any selected image differs, so that the current image's
-    // value can be given to all of them.
-    const bool differs = std::any_of(selected.cbegin(), selected.cend(), [&](const QModelIndex& index) {
-        return model_->data(index, role).toString() != text;
-    });
-    if (differs && !model_->setIndexesData(selected, text, role))
-        updateRow(role);
+    // A field still showing the current image's value is no edit; a
+    // refused write keeps the typed text until the row is shown again.
+    if (model_->data(current, role).toString() != text)
+        model_->setIndexesData(selectedIndexes(), text, role);
 }
 
 void MetadataPanel::renameCurrentFile(QLineEdit* edit)
@@ -609,7 +650,7 @@ void MetadataPanel::renameCurrentFile(QLineEdit* edit)
         LogToConsole(QStringLiteral("MetadataPanel: renaming %1 to %2 failed").arg(currentName, renamed));
 }
 
-void MetadataPanel::onKeywordsTyped(const QString& text)
+void MetadataPanel::onKeywordCompleterActivated(const QString& text)
 {
     if (!keywords_) {
         LogToConsole(QStringLiteral("MetadataPanel: no keyword manager, typed keywords dropped"));
@@ -631,7 +672,7 @@ void MetadataPanel::removeFromSelection(int role, const QSet<VirtualPath>& paths
         LogToConsole(QStringLiteral("MetadataPanel: no manager to remove %1 paths with").arg(paths.size()));
 }
 
-void MetadataPanel::onCollectionsTyped(const QString& text)
+void MetadataPanel::onCollectionCompleterActivated(const QString& text)
 {
     if (!collections_) {
         LogToConsole(QStringLiteral("MetadataPanel: no collection manager, typed collections dropped"));
@@ -662,16 +703,34 @@ bool MetadataPanel::eventFilter(QObject* watched, QEvent* event)
 
 void MetadataPanel::focusKeywords()
 {
-    if (QWidget* editor = editors_.value(Roles::KeywordsRole)) {
-        setExpanded(true, false);
-        editor->setFocus(Qt::ShortcutFocusReason);
-    }
+    focusEntryLine(Roles::KeywordsRole);
 }
 
 void MetadataPanel::focusCollections()
 {
-    if (QWidget* editor = editors_.value(Roles::CollectionsRole)) {
-        setExpanded(true, false);
-        editor->setFocus(Qt::ShortcutFocusReason);
+    focusEntryLine(Roles::CollectionsRole);
+}
+
+void MetadataPanel::focusEntryLine(int role)
+{
+    auto* edit = qobject_cast<QLineEdit*>(editors_.value(role));
+    if (!standalone_ || !edit)
+        return;
+    // The dock opens, the panel unfolds, and the line is scrolled into view
+    // with some room above it.
+    requestDockOpen();
+    const QPointer<QLineEdit> line(edit);
+    const auto scroll = [this, line] {
+        if (line && contents_->parentWidget())
+            requestScrollIntoView(
+                QRect(line->mapTo(contents_->parentWidget(), QPoint(0, 0)), line->size()).translated(0, -20), 40);
+    };
+    if (expanded()) {
+        edit->setFocus(Qt::OtherFocusReason);
+        scroll();
+        return;
     }
+    setExpanded(true, true);
+    edit->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(ControlPanel::animationDuration() + 50, this, scroll);
 }
