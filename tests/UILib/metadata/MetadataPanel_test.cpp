@@ -590,10 +590,9 @@ TEST_F(MetadataPanelTest, ACollectionChipsMenuJumpsToTheCollection)
     panel->setCollectionManager(nullptr);
 }
 
-// The batch editor of the copy and monitor dialogs: what is typed changes
-// the batch only; the library gets the new keywords and collections when
-// the host takes the batch.
-TEST_F(MetadataPanelTest, TheBatchEditorCreatesTypedKeywordsAndCollectionsOnlyWhenTheHostTakesThem)
+// The batch editor of the copy and monitor dialogs: a typed keyword joins
+// the library at once, a typed collection when the host takes the batch.
+TEST_F(MetadataPanelTest, TheBatchEditorCreatesTypedKeywordsAtOnceAndCollectionsWhenTheHostTakesThem)
 {
     CollectionManager collections(keywordFolder.path(), &model);
     IngestMetadata batch;
@@ -611,8 +610,10 @@ TEST_F(MetadataPanelTest, TheBatchEditorCreatesTypedKeywordsAndCollectionsOnlyWh
     const VirtualPath rome(VirtualPath::CollectionScheme, QStringList{ "Trips", "Rome" });
     EXPECT_EQ(batch.keywords, (QSet<VirtualPath>{ kw({ "Sky", "Blue" }), kw({ "Sea" }) }));
     EXPECT_EQ(batch.collections, QSet<VirtualPath>{ rome });
+    // Typed keywords join the library at once; a typed collection only when
+    // the host takes the record.
+    EXPECT_TRUE(waitFor([&] { return keywords->containsKeyword(kw({ "Sky", "Blue" })) && keywords->containsKeyword(kw({ "Sea" })); }));
     deliverQueuedEvents();
-    EXPECT_FALSE(keywords->containsKeyword(kw({ "Sky", "Blue" })));
     EXPECT_FALSE(collections.containsCollection(rome));
     // Inside a dialog no browser can show the collection: no jump.
     auto* collectionChips = editor.findChild<KeywordFlowWidget*>(QStringLiteral("collectionFlowWidget"));
@@ -620,7 +621,6 @@ TEST_F(MetadataPanelTest, TheBatchEditorCreatesTypedKeywordsAndCollectionsOnlyWh
     ASSERT_TRUE(waitFor([&] { return collectionChips->chipFor(rome) != nullptr; }));
     EXPECT_EQ(chipMenu(collectionChips->chipFor(rome), QString()), (QStringList{ "Trips > Rome", "-", "Remove" }));
     editor.createTypedEntries();
-    EXPECT_TRUE(waitFor([&] { return keywords->containsKeyword(kw({ "Sky", "Blue" })) && keywords->containsKeyword(kw({ "Sea" })); }));
     EXPECT_TRUE(waitFor([&] { return collections.containsCollection(rome); }));
 }
 
