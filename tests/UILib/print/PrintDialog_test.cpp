@@ -852,19 +852,19 @@ TEST_F(PrintDialogTest, TheWatermarkAndOutputSharpeningReachTheRenders)
     EXPECT_TRUE(menuEntry(menu, QStringLiteral("No Watermark"))->isChecked());
     auto* picklist = dialog.findChild<QToolButton*>(QStringLiteral("watermarkPicklist"));
     EXPECT_EQ(picklist->text(), QStringLiteral("No Watermark"));
-    EXPECT_TRUE(dialog.renderParams(images.items.first(), 3).watermarkItems().isEmpty());
+    EXPECT_TRUE(dialog.renderParams(images.items.first()).watermarkItems().isEmpty());
 
     menuEntry(menu, QStringLiteral("Signature"))->trigger();
     EXPECT_EQ(dialog.selectedWatermark(), signature->uuid());
     EXPECT_EQ(picklist->text(), QStringLiteral("Signature"));
-    ASSERT_EQ(dialog.renderParams(images.items.first(), 2).watermarkItems().size(), 1);
-    EXPECT_EQ(dialog.renderParams(images.items.first(), 3).watermarkItems().first().text, QStringLiteral("(c) Ana"));
+    ASSERT_EQ(dialog.renderParams(images.items.first()).watermarkItems().size(), 1);
+    EXPECT_EQ(dialog.renderParams(images.items.first()).watermarkItems().first().text, QStringLiteral("(c) Ana"));
 
     // Deleted in the editor, which is then cancelled.
     menuEntry(menu, QStringLiteral("Edit Watermarks..."))->trigger();
     EXPECT_TRUE(dialog.selectedWatermark().isNull());
     EXPECT_EQ(picklist->text(), QStringLiteral("No Watermark"));
-    EXPECT_TRUE(dialog.renderParams(images.items.first(), 3).watermarkItems().isEmpty());
+    EXPECT_TRUE(dialog.renderParams(images.items.first()).watermarkItems().isEmpty());
 
     // Sharpening.
     auto* sharpen = dialog.findChild<QCheckBox*>(QStringLiteral("printSharpeningCheckBox"));
@@ -877,12 +877,12 @@ TEST_F(PrintDialogTest, TheWatermarkAndOutputSharpeningReachTheRenders)
     EXPECT_EQ(radius->maximum(), 30.0);
     EXPECT_FALSE(amount->isEnabled());
     amount->setCurrentIndex(amount->findData(3));
-    EXPECT_EQ(dialog.renderParams(images.items.first(), 3).outputSharpening().level, 0);
+    EXPECT_EQ(dialog.renderParams(images.items.first()).outputSharpening().level, 0);
     dialog.show();
     QTest::mouseClick(sharpen, Qt::LeftButton, {}, QPoint(6, sharpen->height() / 2));
     EXPECT_TRUE(amount->isEnabled());
-    EXPECT_EQ(dialog.renderParams(images.items.first(), 3).outputSharpening().level, 3);
-    EXPECT_EQ(dialog.renderParams(images.items.first(), 2).outputSharpening().level, 0);
+    // The preview's renders take the amount as the printer's do.
+    EXPECT_EQ(dialog.renderParams(images.items.first()).outputSharpening().level, 3);
     // Matte proposes its radius; a typed radius makes the paper Custom,
     // which keeps it; Reset gives Glossy again.
     media->setCurrentIndex(media->findData(0));
@@ -892,7 +892,7 @@ TEST_F(PrintDialogTest, TheWatermarkAndOutputSharpeningReachTheRenders)
     EXPECT_EQ(media->currentText(), QStringLiteral("Custom"));
     QMetaObject::invokeMethod(media, "activated", Q_ARG(int, media->currentIndex()));
     EXPECT_DOUBLE_EQ(radius->currentValue(), 5.0);
-    EXPECT_FLOAT_EQ(dialog.renderParams(images.items.first(), 3).outputSharpening().radius, 5.0f);
+    EXPECT_FLOAT_EQ(dialog.renderParams(images.items.first()).outputSharpening().radius, 5.0f);
     // A double-click on the slider is its reset.
     QWidget* radiusSlider = dialog.findChild<QWidget*>(QStringLiteral("printSharpeningRadiusSlider"));
     ASSERT_NE(radiusSlider, nullptr);
