@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -127,9 +128,33 @@ PrintDialog::PrintDialog(const QList<ImageMediaItemPtr>& images, RenderManager* 
     connectControls();
     onZoomCurrentIndexChanged(zoomPicklist_->currentIndex());
     progressBar_->setMaximum(3 * items_.size());
+    setControlsTabOrder();
+    // The arrow keys turn the pages from the start, without a click first.
+    if (QGraphicsView* view = preview_->pageView())
+        view->setFocus(Qt::OtherFocusReason);
     updateLayout();
     if (printDebug_)
         printerDebug(QStringLiteral("printer"));
+}
+
+void PrintDialog::setControlsTabOrder()
+{
+    static const char* const order[] = {
+        "scrollArea",         "unitsPicklist", "marginResetButton", "dpiPicklist",  "watermarkPicklist",
+        "printSharpeningCheckBox", "printSharpeningAmountPicklist", "printSharpeningMediaTypePicklist",
+        "prevButton",         "nextButton",    "singleOverviewButton", "fitButton", "fillButton",
+        "oneToOneButton",     "zoomOutButton", "zoomInButton",      "cancelButton", "pageSetupButton",
+        "printButton",
+    };
+    QWidget* previous = nullptr;
+    for (const char* name : order) {
+        QWidget* widget = findChild<QWidget*>(QLatin1String(name));
+        if (!widget)
+            continue;
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 PrintDialog::~PrintDialog()
@@ -203,7 +228,7 @@ void PrintDialog::buildForm()
 
     int row = 2; // rows 0 and 1 take the preset row and its line
     unitPicklist_ = new QComboBox(controlsHolder_);
-    unitPicklist_->setObjectName(QStringLiteral("unitPicklist"));
+    unitPicklist_->setObjectName(QStringLiteral("unitsPicklist"));
     unitPicklist_->addItem(tr("Inches"), int(QPageLayout::Inch));
     unitPicklist_->addItem(tr("Millimeters"), int(QPageLayout::Millimeter));
     unitPicklist_->addItem(tr("Points"), int(QPageLayout::Point));

@@ -175,6 +175,9 @@ private:
     };
 
     void buildForm();
+    // Tab runs down the controls, then along the preview controls and the
+    // bottom row.
+    void setControlsTabOrder();
     void buildOutputRows(QGridLayout* grid, int& row);
     // One row of the control grid: a label (indented under a section) and
     // its control, both with the tool tip; a widget across both columns; a

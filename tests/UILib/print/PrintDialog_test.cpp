@@ -314,7 +314,7 @@ TEST_F(PrintDialogTest, ANewDialogStartsWithTheFirstLayoutAndItsRows)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const auto box = [&](const char* name) { return dialog.findChild<QCheckBox*>(QLatin1String(name)); };
-    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("unitPicklist"))->currentText(), QStringLiteral("Inches"));
+    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("unitsPicklist"))->currentText(), QStringLiteral("Inches"));
     EXPECT_EQ(dialog.findChild<IntSliderControl*>(QStringLiteral("row"))->currentValue(), 1);
     EXPECT_EQ(dialog.findChild<IntSliderControl*>(QStringLiteral("column"))->currentValue(), 1);
     for (const char* name : { "rowSpacing", "columnSpacing" }) {
@@ -928,6 +928,24 @@ TEST_F(PrintDialogTest, TheArrowsStepThroughThePagesAndStopAtTheEnds)
     EXPECT_EQ(dialog.navigationText(), QStringLiteral("2 of 3"));
 }
 
+// A new dialog gives its preview the keyboard: the arrow keys turn the
+// pages before anything was clicked.
+TEST_F(PrintDialogTest, TheArrowKeysTurnThePagesOfANewDialogAtOnce)
+{
+    PrintRun images(3);
+    FakeRenderManager manager;
+    PrintDialog dialog(images.items, &manager, false);
+    dialog.resize(900, 700);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(waitFor([&] { return dialog.navigationText() == QStringLiteral("1 of 3"); }));
+    EXPECT_EQ(QApplication::focusWidget(), dialog.previewWidget()->pageView());
+    // Through the window, as the keyboard sends it: to the focus widget.
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Right);
+    EXPECT_EQ(dialog.navigationText(), QStringLiteral("2 of 3"));
+}
+
 // The arrow keys on the preview page like the arrows under it, and are
 // taken at either end rather than scrolling the view; Fill drops the
 // horizontal scroll bar that Fit allows.
@@ -1154,7 +1172,7 @@ TEST_F(PrintDialogTest, ATypedMarginAndADraggedRowCountReachTheLayout)
 
     // Inches to millimetres: the margin scales by the ratio of the page's
     // widths in the two units (about 25.4), on the slider and in the layout.
-    auto* units = dialog.findChild<QComboBox*>(QStringLiteral("unitPicklist"));
+    auto* units = dialog.findChild<QComboBox*>(QStringLiteral("unitsPicklist"));
     units->setCurrentIndex(units->findData(int(QPageLayout::Millimeter)));
     QMetaObject::invokeMethod(units, "activated", Q_ARG(int, units->currentIndex()));
     const double millimetres = 1.5 * dialog.lengths().page().width() / page.width();
