@@ -255,13 +255,8 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         auto* row = new QHBoxLayout(holder);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(editor, 1);
-        adjustCaptureTime_ = new QToolButton(holder);
-        adjustCaptureTime_->setObjectName(QStringLiteral("adjustCaptureTimeButton"));
-        adjustCaptureTime_->setText(QStringLiteral("\u270e"));
-        adjustCaptureTime_->setToolTip(tr("Adjust the capture time of selected images"));
-        adjustCaptureTime_->setAutoRaise(true);
-        adjustCaptureTime_->setFocusPolicy(Qt::ClickFocus);
-        adjustCaptureTime_->setFixedSize(22, 22);
+        adjustCaptureTime_ = rowButton(holder, "adjustCaptureTimeButton", tr("Adjust the capture time of selected images"),
+                                       { "res:pencil-normal.png", "res:pencil-disabled.png", "res:pencil-active.png" });
         adjustCaptureTime_->setEnabled(false);
         connect(adjustCaptureTime_, &QToolButton::clicked, this, [this] {
             emit adjustCaptureTimeClicked();
@@ -271,9 +266,8 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         grid->addWidget(holder, line, 1);
     } else if (role == Roles::DimensionsRole && standalone_) {
         // The dimensions row leads to the tool that changes them.
-        // No disabled crop picture ships; Qt greys the normal one.
         cropRotate_ = rowButton(contents_, "cropRotateButton", tr("Jump to the Crop and Rotate panel"),
-                                { "res:crop-normal.png", QString(), "res:crop-active.png" });
+                                { "res:crop-normal.png", "res:crop-disabled.png", "res:crop-active.png" });
         cropRotate_->setEnabled(false);
         connect(cropRotate_, &QToolButton::clicked, this, &MetadataPanel::cropRotateClicked);
         grid->addWidget(withButton(editor, cropRotate_), line, 1);
@@ -290,11 +284,15 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
     } else if (role == Roles::CopyrightStringRole && metadataActionButton_) {
         grid->addWidget(withButton(editor, metadataActionButton_), line, 1);
     } else if (role == Roles::KeywordsRole && keywordMenu_) {
-        grid->addWidget(withButton(editor, menuButton(QStringLiteral("keywordButton"), tr("Keyword actions"), keywordMenu_)),
+        grid->addWidget(withButton(editor, menuButton(QStringLiteral("keywordButton"), tr("Keyword actions"), keywordMenu_,
+                                                      { QStringLiteral("res:manage_preset.png"),
+                                                        QStringLiteral("res:manage_preset_disabled.png"),
+                                                        QStringLiteral("res:manage_preset_active.png"), 16, 20 })),
                         line, 1);
     } else if (role == Roles::CollectionsRole && collectionMenu_) {
         grid->addWidget(withButton(editor, menuButton(QStringLiteral("collectionButton"), tr("Collections of the selected images"),
-                                                      collectionMenu_)),
+                                                      collectionMenu_,
+                                                      { QStringLiteral("res:collection.png"), QString(), QString(), 16, 20 })),
                         line, 1);
     } else {
         grid->addWidget(editor, line, 1);

@@ -120,7 +120,16 @@ private:
     void buildRows();
     // The row's editor with a menu button beside it.
     QWidget* withButton(QWidget* editor, QToolButton* button);
-    QToolButton* menuButton(const QString& name, const QString& toolTip, QMenu* menu);
+    // The pictures of a menu button and its icon and button sides.
+    struct MenuButtonLook
+    {
+        QString normal;
+        QString disabled;
+        QString active;
+        int iconSide;
+        int buttonSide;
+    };
+    QToolButton* menuButton(const QString& name, const QString& toolTip, QMenu* menu, const MenuButtonLook& look);
     void buildMenus();
     void metadataActionMenuAboutToShow();
     void metadataActionMenuAboutToHide();

@@ -726,3 +726,21 @@ TEST_F(MetadataPanelTest, CollectionChipsAreOrderedByTheirOwnNames)
     EXPECT_EQ(order, (QStringList{ "Apple", "Berlin" }));
     panel->setCollectionManager(nullptr);
 }
+
+// The row buttons are pictures, not text glyphs, with the sides each kind
+// has: 22 px for the row commands and the gear, 20 px for the keyword and
+// collection menus.
+TEST_F(MetadataPanelTest, TheRowButtonsShowTheirPictures)
+{
+    const std::pair<const char*, int> buttons[] = {
+        { "adjustCaptureTimeButton", 22 }, { "cropRotateButton", 22 }, { "metadataActionButton", 22 },
+        { "keywordButton", 20 },           { "collectionButton", 20 },
+    };
+    for (const auto& [name, side] : buttons) {
+        auto* button = panel->findChild<QToolButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->icon().isNull()) << name;
+        EXPECT_TRUE(button->text().isEmpty()) << name;
+        EXPECT_EQ(button->size(), QSize(side, side)) << name;
+    }
+}
