@@ -258,10 +258,8 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         adjustCaptureTime_ = rowButton(holder, "adjustCaptureTimeButton", tr("Adjust the capture time of selected images"),
                                        { "res:pencil-normal.png", "res:pencil-disabled.png", "res:pencil-active.png" });
         adjustCaptureTime_->setEnabled(false);
-        connect(adjustCaptureTime_, &QToolButton::clicked, this, [this] {
-            emit adjustCaptureTimeClicked();
-            AdjustCaptureTime::adjustCaptureTime(model_, this);
-        });
+        connect(adjustCaptureTime_, &QToolButton::clicked, this,
+                [this] { AdjustCaptureTime::adjustCaptureTime(model_, this); });
         row->addWidget(adjustCaptureTime_);
         grid->addWidget(holder, line, 1);
     } else if (role == Roles::DimensionsRole && standalone_) {

@@ -80,7 +80,6 @@ signals:
     void cropRotateClicked();
     // The window makes the current virtual copy's master current.
     void jumpToMasterClicked();
-    void adjustCaptureTimeClicked();
     // A typed file name was refused; the text says why.
     void renameRefused(QString reason);
     // The window applies these edit presets to the listed images (to new
