@@ -126,6 +126,8 @@ MetadataPanel::MetadataPanel(bool standalone, QWidget* parent)
     if (standalone_)
         buildMenus();
     buildRows();
+    registerShortcut(QKeySequence());
+    contents_->setProperty("MetadataPanel", true);
     setContentWidget(contents_);
     connect(this, &ControlPanel::expandedChanged, this, &MetadataPanel::onExpandedChanged);
     // A collapsed panel keeps its values, read-only, while it folds away.
@@ -165,9 +167,8 @@ MetadataPanel::~MetadataPanel()
 void MetadataPanel::buildRows()
 {
     auto* grid = new QGridLayout(contents_);
-    grid->setContentsMargins(8, 4, 8, 4);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(3);
+    grid->setContentsMargins(4, 8, 4, 4);
+    grid->setSpacing(2);
     // The pickers mark every selected image.
     const auto itemSelection = [this] {
         return qobject_cast<MediaItemsSelectionModel*>(model_ ? model_->selectionModel() : nullptr);
@@ -339,6 +340,7 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         auto* line = new QFrame(contents_);
         line->setFrameShape(QFrame::HLine);
         line->setObjectName(QStringLiteral("divider"));
+        line->setProperty("HorizontalDivider", true);
         grid->addWidget(line, next, 0, 1, 2);
         dividers_.append(role);
     }
