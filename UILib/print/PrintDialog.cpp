@@ -5,6 +5,7 @@
 #include "HiDpiPixmap.h"
 #include "IntSliderControl.h"
 #include "LogToConsole.h"
+#include "LvPushButton.h"
 #include "NativeSettings.h"
 #include "PrintPresetManager.h"
 #include "PrintSettings.h"
@@ -357,12 +358,12 @@ void PrintDialog::buildForm()
 
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(8);
-    cancelButton_ = new QPushButton(tr("Close"), this);
+    cancelButton_ = new LvPushButton(tr("Close"), this);
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     cancelButton_->setAutoDefault(false);
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("progressBar"));
-    pageSetupButton_ = new QPushButton(tr("Page Setup..."), this);
+    pageSetupButton_ = new LvPushButton(tr("Page Setup..."), this);
     pageSetupButton_->setObjectName(QStringLiteral("pageSetupButton"));
     pageSetupButton_->setAutoDefault(false);
     // Page setup needs a print queue; without one PDF is the path.
@@ -371,11 +372,9 @@ void PrintDialog::buildForm()
     progressLabel_->setObjectName(QStringLiteral("progressLabel"));
     progressLabel_->setProperty("Information", true);
     progressLabel_->hide();
-    printButton_ = new QPushButton(tr("Print"), this);
+    printButton_ = new LvPushButton(tr("Print"), this);
     printButton_->setObjectName(QStringLiteral("printButton"));
     printButton_->setDefault(true);
-    for (QPushButton* button : { cancelButton_, pageSetupButton_, printButton_ })
-        button->setFlat(true);
     bottom->addWidget(cancelButton_);
     bottom->addStretch(1);
     bottom->addWidget(progressBar_);
