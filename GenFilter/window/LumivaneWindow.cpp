@@ -73,6 +73,7 @@
 #include "WorkspacePresetManager.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QItemSelectionModel>
@@ -393,6 +394,14 @@ void LumivaneWindow::createBrowserViews()
     area->setObjectName(QStringLiteral("mainWidget"));
     area->init(model);
     area->setVideoPlayer(m_videoPlayer);
+    area->setDropHandoff([this](QDropEvent* event) {
+        if (event->type() == QEvent::DragEnter)
+            dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+        else if (event->type() == QEvent::DragMove)
+            dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+        else if (event->type() == QEvent::Drop)
+            dropEvent(event);
+    });
     setPreviewArea(area);
     // The arrangement's full-screen entries go into the preview's menu.
     m_windowConfiguration->setMainWidget(area);
@@ -529,10 +538,14 @@ void LumivaneWindow::installServices()
     m_presets->installSettingsLibrary();
     if (!m_exportServices->install())
         LogToConsole(QStringLiteral("InitControls: the application has no exporter; exports are not offered"));
-    m_browserServices = new BrowserServices(this, [this](const QString& identifier) {
-        if (m_tipManager)
-            m_tipManager->showTip(identifier);
-    });
+    m_browserServices = new BrowserServices(
+        this,
+        [this](const QString& identifier) {
+            if (m_tipManager)
+                m_tipManager->showTip(identifier);
+        },
+        // A bulk rename would otherwise meet its own files as new arrivals.
+        [this] { stopFolderMonitoring(); });
     m_browserServices->install();
     m_workspaces->recordDefaultPanelStates();
 }

@@ -102,7 +102,7 @@ void LumivaneWindow::giveThumbnailMasterItsServices(ThumbnailControlMaster* mast
         const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
         return app && app->contextGrabber(QStringLiteral("Delete"));
     });
-    master->setAuditioningCheck([this] { return previewArea() && previewArea()->isAuditioning(); });
+    master->setAuditioningCheck([this] { return isAuditioningInPreview(); });
 }
 
 QList<FilterSortBar*> LumivaneWindow::filterSortBars() const
@@ -201,6 +201,9 @@ void LumivaneWindow::createThumbnailControls()
                 bar->setMode(1);
                 column->insertWidget(0, bar);
             }
-    connect(master, &ThumbnailControlMaster::renameRefused, this,
-            [](const QString& reason) { LogToConsole(QStringLiteral("Rename refused: %1").arg(reason)); });
+    // A refused name is said in the window, as the metadata panel's are.
+    connect(master, &ThumbnailControlMaster::renameRefused, this, [this](const QString& reason) {
+        LogToConsole(QStringLiteral("Rename refused: %1").arg(reason));
+        showUIActionNotification(reason, 3000);
+    });
 }

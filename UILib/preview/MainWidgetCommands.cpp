@@ -343,3 +343,9 @@ void MainWidget::rotateDisplayState()
 {
     setDisplayState(m_displayState >= 0 && m_displayState < 2 ? m_displayState + 1 : 0);
 }
+
+void MainWidget::resendCurrentRectangle()
+{
+    if (m_toolView && m_toolView->scene())
+        emit currentRectangleChanged(m_toolView->scene()->footprint());
+}

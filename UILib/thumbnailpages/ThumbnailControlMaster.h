@@ -28,6 +28,7 @@ class ExternalEditorModel;
 class MediaItemsModel;
 class MetadataRotatorGraphicsWidget;
 class MediaItemsSelectionModel;
+class QItemSelectionModel;
 class QAction;
 class QActionGroup;
 class QGraphicsItem;
@@ -186,6 +187,8 @@ private:
     void addFilePart(QMenu* menu, bool& borrowed);
     void addSingleItemPart(QMenu* menu, QAction*& deleteEntry, bool& borrowDelete);
     void addMultipleSelectionPart(QMenu* menu, QAction*& deleteEntry, bool& borrowDelete);
+    // The preview auditions and the clicked item is one of the selected.
+    bool isAuditioningItem(const QItemSelectionModel* selection) const;
     void fillEditorMenus(bool multiple);
     void addTaggingPart(QMenu* menu);
     QAction* shortcutAction(const char* identifier) const;

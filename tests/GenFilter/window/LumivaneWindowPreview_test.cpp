@@ -799,10 +799,12 @@ TEST_F(LumivaneWindowPreview, TheNavigatorRecentresThePreview)
     ASSERT_TRUE(waitFor([&] { return scene->previewItem() && scene->mediaItem() == items_[2]; }));
     area->zoomBy(false, 8.0);
     ASSERT_TRUE(waitFor([&] { return !area->isZoomedToFit(); }, 3000));
+    // Queued: the preview moves once the navigator's event is through.
     emit navigator->viewRecentered(100, 80);
-    const QPointF centre = area->viewCenter();
-    EXPECT_NEAR(centre.x(), 100, 1.5);
-    EXPECT_NEAR(centre.y(), 80, 1.5);
+    EXPECT_TRUE(waitFor([&] {
+        const QPointF centre = area->viewCenter();
+        return qAbs(centre.x() - 100) <= 1.5 && qAbs(centre.y() - 80) <= 1.5;
+    }, 30000)) << area->viewCenter().x() << ", " << area->viewCenter().y();
 }
 
 // The preview's menu ends with its own "Customize Preview...", which opens
