@@ -139,7 +139,8 @@ public:
     // The item's file as a path on disk.
     static QString filePathOf(const QModelIndex& index);
     // Copy names for a batch: "IMG_1.tiff", then "IMG_1 (1).tiff" ..., never
-    // a name on disk nor one already given in the batch.
+    // a name on disk nor one already given in the batch. An empty extension
+    // keeps each source's own.
     static QStringList uniqueCopyNames(const QStringList& sources, const QString& extension);
     // The same with each copy named by an editor's file-naming template
     // (JSON; the source's base name when it does not parse), its extension

@@ -398,7 +398,8 @@ QStringList ThumbnailControlMaster::uniqueCopyNames(const QStringList& sources, 
     QStringList wanted;
     for (const QString& source : sources) {
         const QFileInfo info(source);
-        wanted << QStringLiteral("%1.%2").arg(info.dir().filePath(info.completeBaseName()), extension);
+        wanted << QStringLiteral("%1.%2").arg(info.dir().filePath(info.completeBaseName()),
+                                             extension.isEmpty() ? info.suffix() : extension);
     }
     return uniquePaths(wanted);
 }
@@ -420,7 +421,8 @@ QStringList ThumbnailControlMaster::namedCopyPaths(const QList<MediaItemPtr>& it
         const auto* image = i < items.size() ? dynamic_cast<const ImageMediaItem*>(items.at(i).get()) : nullptr;
         const QString base = image ? naming.composeBaseName(info.completeBaseName(), *image, false)
                                    : info.completeBaseName();
-        wanted << QStringLiteral("%1.%2").arg(info.dir().filePath(base), naming.convertExtension(extension));
+        wanted << QStringLiteral("%1.%2").arg(info.dir().filePath(base),
+                                             naming.convertExtension(extension.isEmpty() ? info.suffix() : extension));
     }
     return uniquePaths(wanted);
 }
@@ -455,9 +457,8 @@ void ThumbnailControlMaster::editSelectedCopies(int editorRow)
     if (items.isEmpty())
         return;
     const int format = editors_->formatId(editorRow);
-    QString extension = format ? fileFormatExtension(format) : QString();
-    if (extension.isEmpty())
-        extension = QFileInfo(sources.first()).suffix();
+    // Without a format of its own each copy keeps its original's extension.
+    const QString extension = format ? fileFormatExtension(format) : QString();
     // Copies number on in the export's own sequences.
     SequenceGenerator* sequences = nullptr;
     if (exportPresets_)

@@ -264,8 +264,9 @@ TEST_F(KeywordSetViewTest, ADragNearTheVisibleEdgesScrollsTheHost)
         SCOPED_TRACE(c.y);
         move(c.y);
         EXPECT_EQ(detector->isScrolling(), c.scrolling);
-        if (c.scrolling)
+        if (c.scrolling) {
             EXPECT_EQ(detector->direction(), c.direction);
+        }
     }
     move(height - 3);
     ASSERT_TRUE(detector->isScrolling());

@@ -505,6 +505,13 @@ TEST_F(ThumbnailMasterTest, CopyNamesOfABatchNeverMeet)
     EXPECT_EQ(names, QStringList({folder.filePath(QStringLiteral("IMG_1.tiff")),
                                   folder.filePath(QStringLiteral("IMG_1 (1).tiff")),
                                   folder.filePath(QStringLiteral("IMG_2 (1).tiff"))}));
+    // An editor that keeps the original format: each copy keeps its own
+    // file's extension, in a mixed selection too.
+    for (const char* original : { "IMG_3.JPG", "IMG_4.tif" })
+        QFile(folder.filePath(QLatin1String(original))).open(QIODevice::WriteOnly);
+    EXPECT_EQ(ThumbnailControlMaster::uniqueCopyNames(
+                  {folder.filePath(QStringLiteral("IMG_3.JPG")), folder.filePath(QStringLiteral("IMG_4.tif"))}, QString()),
+              QStringList({folder.filePath(QStringLiteral("IMG_3 (1).JPG")), folder.filePath(QStringLiteral("IMG_4 (1).tif"))}));
 }
 
 TEST_F(ThumbnailMasterTest, TheCompanysOwnApplicationsTakeEveryFileInOneRequest)
