@@ -466,6 +466,9 @@ public:
         // checked and their keyword lists read: only for a window that
         // takes migrations.
         QHash<int, MigrationCommand> migrations;
+        // How many entries were handed over, for the notice when none of
+        // them could be taken.
+        int handedOver = 0;
     };
     // Looks at the disk (a stat per entry, the command files read): runs on
     // the pool, never on the GUI thread.
