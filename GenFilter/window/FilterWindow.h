@@ -48,6 +48,7 @@ class PerformanceReporter;
 class MaskDisplaySettings;
 class QTextEdit;
 class CollectionManager;
+class SettingsWidget;
 class DiskArrivalHelper;
 class DisplayColourService;
 class FileManager;
@@ -644,6 +645,8 @@ public slots:
     // for is carried out here once looked at, list after list in the order
     // they came, and importSettled tells whether anything was taken.
     bool importFiles(const QStringList& files);
+    // The preset browser that shows which preset the current image took.
+    void setPresetBrowserForApplied(SettingsWidget* browser);
     // A folder the user named (File > Open Folder...): as importFiles, but a
     // symbolic link to a folder is followed to it (~/Pictures often is one);
     // handed-over and dropped links are no folders.
@@ -739,6 +742,9 @@ public slots:
     // the settings go into virtual copies. One undo step a setting.
     void onSelectSetting(const QModelIndexList& modelIndexes, const QSet<QString>& settingIds,
                          bool asVirtualCopy = false, bool applyName = false);
+    // A monitored folder's new image takes the batch's presets: one on a
+    // layer of its own over the image's edit, several as virtual copies.
+    void onSelectFolderMonitorSetting(const QModelIndex& index, const QSet<QString>& settingIds);
 
 protected slots:
     void CopyCurrentParametersToControls(bool force = true);
@@ -1009,6 +1015,7 @@ private:
     // Not owned; each is cleared when its object goes.
     MediaItemsModel* m_model = nullptr;
     AutoSelector* m_autoSelector = nullptr;
+    QPointer<SettingsWidget> m_appliedSettingBrowser;
     QStringList m_pendingAutoSelectPaths;
     Undoer* m_undoer = nullptr;
     UndoRedoModel* m_undoRedoModel = nullptr;

@@ -117,8 +117,7 @@ void LumivaneWindow::createFoldersPanel()
     connect(m_folderMonitor, &FolderMonitor::presetsRequested, this,
             [this, model](const QSet<QString>& presets, const QUuid& id) {
                 const QModelIndex index = model->indexForUuid(id);
-                if (index.isValid())
-                    onSelectSetting({ index }, presets);
+                onSelectFolderMonitorSetting(index, presets);
             });
     // A copy from a card chose its destination: the tree goes there. The
     // copy ends any monitoring first, so its files are not taken for shots.
