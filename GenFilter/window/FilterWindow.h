@@ -829,6 +829,8 @@ protected:
     virtual void afterReset() {}
     // After a total reset's values are written, before afterReset.
     virtual void afterTotalReset() {}
+    // After Reset Rendering Only has written the selection's edits.
+    virtual void afterRenderingReset() {}
     // Queues the camera presets that arriving images earn; true when one
     // was found for any of them at once. Images whose camera the profiles
     // must still name get theirs queued once they do.
@@ -839,6 +841,7 @@ protected:
     // The layers panel's model, told before a write adds a layer to the
     // current image; none in the base window.
     virtual LayersTableModel* layersModel() const { return nullptr; }
+    virtual bool isBrushStrokeInProgress() const { return false; }
     // Whether a start-up step of Init2 was done already by the window's
     // assembly (or is made on first use), so that it is not reported as
     // missing; none in the base window.

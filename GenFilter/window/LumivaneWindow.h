@@ -620,6 +620,7 @@ public:
 
 protected:
     void afterReset() override;
+    void afterRenderingReset() override;
 
 private:
     void followAlignmentGrid();
@@ -726,6 +727,7 @@ public:
     QWidget* secondaryDisplay() const override;
     LayersPanel* layersPanel() const { return m_layersPanel; }
     LayersTableModel* layersModel() const override;
+    bool isBrushStrokeInProgress() const override;
     GetStartedWidget* getStartedPage() const { return m_getStarted; }
 
 private:
