@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -228,6 +229,41 @@ TEST_F(FilterWindowControls, AFlagEverySelectedImageHasIsRemovedAndALabelLikewis
     EXPECT_TRUE(noticeOf([&] { window_.setRating(1); }).isEmpty());
     EXPECT_EQ(items_.at(0)->starRating(), 3);
     window_.setNotificationManager(nullptr);
+}
+
+// Selecting by a tag leaves the current image among the selected ones, so
+// the preview never shows an image the edits do not reach; an image never
+// tagged counts as untagged.
+TEST_F(FilterWindowControls, SelectingByATagMovesTheCurrentImageIntoTheSelection)
+{
+    items_.at(0)->setStarRating(2);
+    items_.at(1)->setStarRating(4);
+    items_.at(2)->setStarRating(4);
+    items_.at(1)->setPickFlag(1);
+    const struct
+    {
+        const char* what;
+        std::function<void()> select;
+        int currentBefore;
+        int current;
+        QList<int> selected;
+    } cases[] = {
+        { "rating 4", [&] { window_.selectByRating(4); }, 0, 1, { 1, 2 } },
+        { "rating 2", [&] { window_.selectByRating(2); }, 2, 0, { 0 } },
+        { "unflagged", [&] { window_.selectByFlag(0); }, 1, 0, { 0, 2 } },
+        { "unflagged, current among them", [&] { window_.selectByFlag(0); }, 2, 2, { 0, 2 } },
+        { "picked", [&] { window_.selectByFlag(1); }, 0, 1, { 1 } },
+    };
+    for (const auto& c : cases) {
+        model_.selectionModel()->setCurrentIndex(model_.index(c.currentBefore, 0), QItemSelectionModel::ClearAndSelect);
+        c.select();
+        QList<int> rows;
+        for (const QModelIndex& index : model_.selectionModel()->selectedIndexes())
+            rows << index.row();
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, c.selected) << c.what;
+        EXPECT_EQ(model_.selectionModel()->currentIndex().row(), c.current) << c.what;
+    }
 }
 
 TEST_F(FilterWindowControls, TheTitleNamesTheImageAndItsModifiedSetting)
