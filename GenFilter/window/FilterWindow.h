@@ -483,9 +483,9 @@ public:
     // the layout of the screens it was taken on.
     virtual void SaveSettings(bool full);
     virtual void RestoreSettings();
-    // The rectangle kept inside the available screens (the first screen when
-    // it meets none); a size larger than that screen is shrunk.
-    static QRect clampedToScreens(const QRect& frame, const QList<QRect>& screens);
+    // The stored frame as it was when its top-left or bottom-right corner
+    // lies on one of the screens; otherwise an empty rectangle.
+    static QRect placedOnScreens(const QRect& frame, const QList<QRect>& screens);
 
     // onSelectSetting, with applied run once the settings are written (or
     // none was), however long they waited for camera whites.

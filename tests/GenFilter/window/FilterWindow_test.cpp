@@ -655,25 +655,27 @@ TEST(FilterWindowSettingArrival, APluginLaunchDropsTheCropSizeAndAspectOfAnArriv
     }
 }
 
-TEST(FilterWindowState, StoredGeometryIsCheckedAndClampedToTheScreens)
+TEST(FilterWindowState, AStoredFrameWithACornerOnAScreenOpensWhereItWas)
 {
-    // Worked by hand against one 1000×800 screen at the origin.
+    // Worked by hand against screens of 1000×800; an empty answer means the
+    // primary screen.
     const QList<QRect> one { QRect(0, 0, 1000, 800) };
+    const QList<QRect> two { QRect(0, 0, 1000, 800), QRect(1000, 0, 1000, 800) };
     struct Case
     {
         QRect stored;
+        QList<QRect> screens;
         QRect expected;
     } cases[] = {
-        { QRect(100, 100, 600, 400), QRect(100, 100, 600, 400) },  // fits
-        { QRect(700, 500, 600, 400), QRect(400, 400, 600, 400) },  // pushed back inside
-        { QRect(-50, 10, 2000, 900), QRect(0, 0, 1000, 800) },     // larger than the screen
-        { QRect(1500, 100, 600, 400), QRect(0, 0, 1000, 800) },    // on a screen that is gone
+        { QRect(100, 100, 600, 400), one, QRect(100, 100, 600, 400) },  // fits
+        { QRect(700, 500, 600, 400), one, QRect(700, 500, 600, 400) },  // half off, top-left on the screen
+        { QRect(-300, -200, 600, 400), one, QRect(-300, -200, 600, 400) }, // bottom-right on the screen
+        { QRect(-50, -10, 2000, 900), one, QRect() },                   // no corner on it
+        { QRect(1500, 100, 600, 400), one, QRect() },                   // on a screen that is gone
+        { QRect(1500, 100, 600, 400), two, QRect(1500, 100, 600, 400) }, // on the second screen
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FilterWindow::clampedToScreens(c.stored, one), c.expected) << c.stored.x();
-    // On the second of two screens side by side.
-    const QList<QRect> two { QRect(0, 0, 1000, 800), QRect(1000, 0, 1000, 800) };
-    EXPECT_EQ(FilterWindow::clampedToScreens(QRect(1500, 100, 600, 400), two), QRect(1400, 100, 600, 400));
+        EXPECT_EQ(FilterWindow::placedOnScreens(c.stored, c.screens), c.expected) << c.stored.x();
 
     // A damaged screens blob opens the window on the primary screen.
     {
