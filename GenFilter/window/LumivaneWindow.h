@@ -994,6 +994,7 @@ public slots:
 
 private:
     ThumbnailGroupView* activeView() const;
+    ThumbnailControlMaster* activeControlMaster() const;
     void scrollActiveView(void (ThumbnailGroupView::*scroll)());
     void stepPreset(bool forward);
 

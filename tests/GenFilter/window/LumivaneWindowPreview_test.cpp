@@ -467,7 +467,7 @@ TEST_F(LumivaneWindowPreview, TheEditBarCustomizesWorkspacesAndSizesTheThumbnail
     ASSERT_LT(columns, 20);
     auto* smaller = bar->findChild<QToolButton*>(QStringLiteral("increaseColumnsButton"));
     ASSERT_NE(smaller, nullptr);
-    EXPECT_EQ(smaller->toolTip(), QStringLiteral("Make Thumbnails Smaller"));
+    EXPECT_EQ(smaller->toolTip(), QStringLiteral("Make Thumbnails Smaller (Ctrl+Down)"));
     QApplication::setActiveWindow(&window_);
     QTest::keyClick(&window_, Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(grid->numColumns(), columns + 1);
