@@ -842,6 +842,10 @@ protected:
     // current image; none in the base window.
     virtual LayersTableModel* layersModel() const { return nullptr; }
     virtual bool isBrushStrokeInProgress() const { return false; }
+    // The bottom dock's contents as the pages change: the filmstrip under
+    // the preview, the filter bar under the grid.
+    virtual void dockFilmstripForPreview() {}
+    virtual void dockFilterBarForGrid() {}
     // Whether a start-up step of Init2 was done already by the window's
     // assembly (or is made on first use), so that it is not reported as
     // missing; none in the base window.

@@ -728,6 +728,8 @@ public:
     LayersPanel* layersPanel() const { return m_layersPanel; }
     LayersTableModel* layersModel() const override;
     bool isBrushStrokeInProgress() const override;
+    void dockFilmstripForPreview() override;
+    void dockFilterBarForGrid() override;
     GetStartedWidget* getStartedPage() const { return m_getStarted; }
 
 private:
