@@ -245,6 +245,7 @@ void LumivaneWindow::createPresets()
 void LumivaneWindow::createNotifications()
 {
     m_windowConfiguration = new WindowConfiguration(this);
+    logStartupTiming("FilterWindow::InitControls Before  setPrimaryWindow");
     m_windowConfiguration->setPrimaryWindow(this);
     connect(m_windowConfiguration->dualWindowsAction(), &QAction::toggled, this, [this](bool shown) {
         if (shown)
@@ -272,6 +273,7 @@ void LumivaneWindow::createWorkspaces()
     m_customizeWorkspaces = new QAction(tr("Customize Workspaces..."), this);
 
     // The docks take the window's middle; its pages move to their centre.
+    logStartupTiming("FilterWindow::InitControls Before create centralWidget");
     QWidget* pages = takeCentralWidget();
     m_dockMaster = new DockMaster(QStringLiteral("MainWindow"), tr("Main Window"), this);
     // The docks of unlatched sides open and close as the pointer hovers.
@@ -285,6 +287,7 @@ void LumivaneWindow::createWorkspaces()
     columnLayout->addWidget(pages, 1);
     setBannerWidget(new BannerWidget(column));
     columnLayout->addWidget(bannerWidget());
+    logStartupTiming("FilterWindow::InitControls Before setCenterWidget");
     m_dockMaster->setCenterWidget(column);
     m_panelMaster = new PanelMaster(m_dockMaster, m_customizeWorkspaces, this);
 
@@ -376,6 +379,7 @@ void LumivaneWindow::createBrowserViews()
     MediaCache::instance()->setDisplayParamsSource([model = QPointer<MediaItemsModel>(model)](const ImageMediaItemPtr& item) {
         return model ? model->displayParamsFor(item) : DisplayParams();
     });
+    logStartupTiming("FilterWindow::InitControls Before new ThumbnailRenderer");
     m_thumbnailRenderer = new ThumbnailRenderer(m_renderManager, this);
     setPerformanceReporter(new PerformanceReporter(m_thumbnailRenderer, this));
     FilterSortSettings* filters = model->filterSortSettings();
@@ -393,10 +397,12 @@ void LumivaneWindow::createBrowserViews()
     area->setObjectName(QStringLiteral("mainWidget"));
     area->init(model);
     area->setVideoPlayer(m_videoPlayer);
+    logStartupTiming("FilterWindow::InitControls Before addWidget pMainWidget");
     setPreviewArea(area);
     // The arrangement's full-screen entries go into the preview's menu.
     m_windowConfiguration->setMainWidget(area);
     connectAuditionTitle(area);
+    logStartupTiming("FilterWindow::InitControls Before PixelPickHandler");
     m_pixelPickHandler = new PixelPickHandler(MediaCache::instance(), model->selectionModel(), area, this);
     connect(this, &FilterWindow::itemInvalidated, m_pixelPickHandler, &PixelPickHandler::onItemInvalidated);
     // Thumbnails follow the edits and the renders of the current image.
@@ -414,9 +420,10 @@ void LumivaneWindow::createLibraryManagers()
     MediaItemsModel* model = mediaItemsModel();
     if (launchMode() != IHostAdapter::Standalone || !model)
         return;
-    m_collections = new CollectionManager(userProductFolder(), model, this);
-    // The model is the keywords' parent.
+    // The model is the parent of both: they live no longer than the items.
+    m_collections = new CollectionManager(userProductFolder(), model, model);
     m_keywords = new KeywordManager(userProductFolder(), model);
+    logStartupTiming("FilterWindow::InitControls After  KeywordManager");
     // Their changes are steps of the catalog's undo.
     if (Undoer* undo = undoer()) {
         undo->registerUndoable(m_collections);
@@ -429,6 +436,7 @@ void LumivaneWindow::createLibraryManagers()
         exports->setKeywordManager(m_keywords);
     else
         passOver(QStringLiteral("MetadataExportPresetManager keywords"), QStringLiteral("the metadata export presets"));
+    logStartupTiming("FilterWindow::InitControls After  setKeywordManager");
     m_copyPaster = new CopyPaster(model, this);
 }
 

@@ -15,6 +15,7 @@
 #include "FilterSortSettings.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
+#include "ProcessLifecycle.h"
 #include "InPreviewBrushControl.h"
 #include "MainWidget.h"
 #include "MediaCache.h"
@@ -45,6 +46,7 @@ void LumivaneWindow::createPreviewServices()
     MainWidget* area = previewArea();
     // The images likely to be opened next are rendered ahead, at the
     // geometry the preview asks for first.
+    logStartupTiming("FilterWindow::InitControls before new PreCacheSpeculator");
     m_preCacheSpeculator = new PreCacheSpeculator(MediaCache::instance(), model, model->selectionModel(), this);
     if (area) {
         m_preCacheSpeculator->setPreviewArea(area);
