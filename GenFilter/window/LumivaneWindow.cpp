@@ -420,8 +420,10 @@ void LumivaneWindow::createLibraryManagers()
     MediaItemsModel* model = mediaItemsModel();
     if (launchMode() != IHostAdapter::Standalone || !model)
         return;
-    // The model is the parent of both: they live no longer than the items.
-    m_collections = new CollectionManager(userProductFolder(), model, model);
+    // The collections' commands are the window's: a key acts on the
+    // selection of the window it was pressed in. The model is the keywords'
+    // parent.
+    m_collections = new CollectionManager(userProductFolder(), model, this);
     m_keywords = new KeywordManager(userProductFolder(), model);
     logStartupTiming("FilterWindow::InitControls After  KeywordManager");
     // Their changes are steps of the catalog's undo.
