@@ -118,6 +118,9 @@ void FilterWindow::SaveSettings(bool full)
         // An accepted edit can be picked again from the Recently Used presets.
         SettingsManager::instance()->saveRecentlyUsed(m_currentParams);
     }
+    // The preview stops following the selection before the window goes.
+    if (m_mainWidget && m_mainWidget->isActive())
+        m_mainWidget->deactivate();
     // The selection and the current photograph come back at the next start.
     auto* selection = m_model ? qobject_cast<MediaItemsSelectionModel*>(m_model->selectionModel()) : nullptr;
     if (selection)
