@@ -5,7 +5,6 @@
 #include "Analytics.h"
 #include "AnalyticsBanner.h"
 #include "BFRollUpMonitor.h"
-#include "BFUpdater.h"
 #include "BannerWidget.h"
 #include "BaseGraphicsApplication.h"
 #include "BrowserServices.h"
@@ -567,10 +566,8 @@ void LumivaneWindow::createMenus()
             if (QAction* action = m_actions->action(QLatin1String(back ? "undo" : "redo")))
                 action->setText(undoCommandText(back));
     };
-    // Without an update service a release build has nobody to ask.
-    auto* app = BaseGraphicsApplication::app();
-    if (BFUpdater::isConfigured() || (app && !app->versionSuffix().isEmpty()))
-        extras.checkForUpdates = [this] { OnHelpMenuCheckUpdates(); };
+    // Always offered: without an update service the check says so.
+    extras.checkForUpdates = [this] { OnHelpMenuCheckUpdates(); };
     const int mode = launchMode();
     WindowMenus::build(menuBar(), *m_actions, extras, mode, this);
     // Last, at the end of the bar.

@@ -562,7 +562,7 @@ TEST(LumivaneWindowCommands, HelpPagesOpenOnlyWebAddressesFromTheSettings)
 // "What's New..." answers the banner's invitation and opens the pages.
 // "Check for Updates" is there only with an update service to ask, or in a
 // pre-release, whose tester it sends to the download page.
-TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdatesOnlyWithSomewhereToAsk)
+TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdatesSayingWhenNobodyAnswers)
 {
     auto helpEntry = [](LumivaneWindow& window, const QString& text) -> QAction* {
         for (QAction* menu : window.menuBar()->actions())
@@ -580,7 +580,7 @@ TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdatesOnlyWith
         window.Init();
         EXPECT_EQ(WindowMenus::entries(window.menuBar(), "Help"),
                   QStringList({ "What's New...", "Tutorials", "Manual", "Keyboard Shortcuts", "Support >",
-                                "About Lumivane..." }));
+                                "Check for Updates", "About Lumivane..." }));
         Banner* invitation = window.bannerWidget()->banner("whatsNewBanner");
         ASSERT_NE(invitation, nullptr);
         invitation->setBannerShown(true);
@@ -600,8 +600,6 @@ TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdatesOnlyWith
         EXPECT_FALSE(invitation->bannerShown());
     }
 
-    // A service that does not answer: the check the user asked for says so.
-    SharedSettings().setValue("Updater/host", "127.0.0.1:1");
     QStringList told;
     LvMessageBox::setAnswerer([&](LvMessageBox& box) {
         told << box.text();
@@ -618,6 +616,12 @@ TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdatesOnlyWith
         check->trigger();
         return QTest::qWaitFor([&] { return !told.isEmpty() || !opened.isEmpty(); }, 10000);
     };
+    // No service set up: the check the user asked for says so.
+    EXPECT_TRUE(checkForUpdates());
+    EXPECT_EQ(told, QStringList("No update service is set up."));
+    told.clear();
+    // A service that does not answer: said too.
+    SharedSettings().setValue("Updater/host", "127.0.0.1:1");
     EXPECT_TRUE(checkForUpdates());
     EXPECT_EQ(told.size(), 1);
     EXPECT_TRUE(opened.isEmpty());
