@@ -30,7 +30,9 @@
 #include "Undoer.h"
 
 #include <QApplication>
+#include <QItemEditorFactory>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
 #include <QTextStream>
@@ -38,6 +40,20 @@
 #include <QTimer>
 
 namespace {
+
+// Every string cell of every item view is edited in a plain line edit, not
+// in Qt's own editor that grows with the text over the next cells. Once per
+// process: the factory replaced deletes the one before it.
+void usePlainStringEditors()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    auto* factory = new QItemEditorFactory;
+    factory->registerEditor(QVariant::String, new QStandardItemEditorCreator<QLineEdit>());
+    QItemEditorFactory::setDefaultFactory(factory);
+}
 
 FilterWindow*& installedWindow()
 {
@@ -156,6 +172,7 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
 
     // The usage recorder lives as long as the window that made it.
     m_ownsAnalytics = Analytics::create() != nullptr;
+    usePlainStringEditors();
     installedWindow() = this;
     EditWindowServices::install([] { return static_cast<EditWindowServices*>(installedWindow()); });
     logStartupTiming("FilterWindow::FilterWindow End ");

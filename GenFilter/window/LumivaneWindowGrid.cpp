@@ -161,12 +161,14 @@ void LumivaneWindow::createDocks(MediaItemsModel* model)
 {
     // The filter and sort bar sits in the bottom dock, under the grid.
     if (m_dockMaster) {
+        logStartupTiming("FilterWindow::InitControls Before FilterSortDock");
         m_filterSortDock = new FilterSortDock;
         m_filterSortDock->filterSortBar()->setMediaItemsModel(model);
         m_dockMaster->setDockWidget(DockSide::DockBottom, m_filterSortDock);
         m_dockMaster->setDockVisible(DockSide::DockBottom, true);
         connect(m_filterSortDock->filterSortBar(), &FilterSortBar::dockOpen, this,
                 &LumivaneWindow::latchBottomDockOpen);
+        logStartupTiming("FilterWindow::InitControls After FilterSortDock");
     } else {
         passOver(QStringLiteral("FilterSortDock"), QStringLiteral("the panel docks"));
     }

@@ -148,6 +148,8 @@ public:
     double currentPreviewScale() const;
     double currentScale() const { return m_currentScale; }
     void refreshViews();
+    // The coming series of parameter changes redraws each view once.
+    void startBatch();
     // What the current item's view would ask first for an item: the whole
     // image at its scale and the part of it to render. False when empty.
     bool preCacheAreas(const ImageMediaItem& item, IntRect& fullImageScaled, IntRect& desiredArea) const;

@@ -272,6 +272,12 @@ void MainWidget::refreshViews()
         view->scene()->refreshPreview();
 }
 
+void MainWidget::startBatch()
+{
+    for (MainView* view : m_views)
+        view->scene()->startBatch();
+}
+
 void MainWidget::invalidateItem(const std::shared_ptr<ImageMediaItem>& item)
 {
     for (MainView* view : m_views)
