@@ -141,6 +141,22 @@ TEST_F(DebugMenuTest, TheMenuComesOnlyWhenAskedForAndLast)
     EXPECT_EQ(WindowMenus::menuTitles(asked.menuBar()).last(), "Debug");
 }
 
+// A keystroke log left on in the settings is taken up only by a run that
+// shows the Debug menu: a plain run never records what the user types.
+TEST_F(DebugMenuTest, KeystrokesAreLoggedOnlyInARunWithTheDebugMenu)
+{
+    QSettings().setValue("Debug/LogKeystrokes", true);
+    {
+        LumivaneWindow plain(nullptr, nullptr);
+        plain.Init();
+        EXPECT_FALSE(plain.logsKeystrokes());
+    }
+    SharedSettings().setValue("FilterWindow/DebugMenu", true);
+    LumivaneWindow asked(nullptr, nullptr);
+    asked.Init();
+    EXPECT_TRUE(asked.logsKeystrokes());
+}
+
 // The entries joined, for readable failures.
 std::string texts(QMenu* menu)
 {
