@@ -275,6 +275,13 @@ TEST_F(DebugMenuTest, RenderOnlyPreviewAndExportReachesTheCacheOnlyThroughTheMen
     entry(debug->menu(), "Render Only Preview && Export")->trigger();
     EXPECT_FALSE(cache->renderOnlyPreviewAndExport());
     EXPECT_FALSE(QSettings().value("Debug/renderOnlyPreviewAndExport").toBool());
+    // The cache's switch changed behind the menu (the GPU banner): the entry
+    // turns the cache's switch and keeps what the cache then holds.
+    cache->setRenderOnlyPreviewAndExport(true);
+    entry(debug->menu(), "Render Only Preview && Export")->trigger();
+    EXPECT_FALSE(cache->renderOnlyPreviewAndExport());
+    EXPECT_FALSE(QSettings().value("Debug/renderOnlyPreviewAndExport").toBool());
+    EXPECT_FALSE(entry(debug->menu(), "Render Only Preview && Export")->isChecked());
     cache->setRenderOnlyPreviewAndExport(false);
 }
 
