@@ -18,8 +18,11 @@
 #include "MediaCacheMetaTypes.h"
 #include "ParameterRegistry.h"
 #include "PreCacheQueue.h"
+#include "PrePostReadCache.h"
 #include "PruneCache.h"
+#include "QPSDImageIO.h"
 #include "RasterBlockPool.h"
+#include "RawDevelopProfile.h"
 #include "ReadImageResult.h"
 #include "SharedSettings.h"
 #include "SlowCompressorThread.h"
@@ -146,6 +149,11 @@ MediaCache* MediaCache::instance()
                                                   out, abort, moveFreely)
                            : 0;
         });
+        // The PSD writer's embedded thumbnail takes the preview size.
+        QPSDImageIO::setThumbnailBox([](const IntRect& image) {
+            MediaCache* const current = processCache.load();
+            return current ? current->previewRectFor(image) : IntRect();
+        });
         // File operations lock the cache's folders through MediaLock.
         MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, [] {
             MediaLock::Target target;
@@ -256,6 +264,7 @@ MediaCache::~MediaCache()
     if (processCache.load() == this) {
         processCache = nullptr;
         MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, {});
+        PrePostReadCache::instance().clear();
     }
     if (MediaCacheInterface::instance() == m_activeItems.get())
         MediaCacheInterface::setInstance(nullptr);
@@ -377,6 +386,7 @@ void MediaCache::clearRamCache()
         leaving.insert(leaving.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
     releaseTogether(leaving);
+    PrePostReadCache::instance().clear();
 }
 
 int MediaCache::renderThreadCount(bool reread)
@@ -384,13 +394,8 @@ int MediaCache::renderThreadCount(bool reread)
     static std::atomic<int> cached{-1};
     if (cached.load() != -1 && !reread)
         return cached.load();
-    QSettings settings;
-    int count = settings.value(QStringLiteral("Debug/threadCount"), 0).toInt();
-    // A negative count would leave no render slot: the queue would stall.
-    if (count <= 0)
-        count = std::max(1, QThread::idealThreadCount());
-    // A debugging choice, not a way to start thousands of threads.
-    count = std::min(count, std::max(8, QThread::idealThreadCount()));
+    // The raw develop slots are counted by the same rule.
+    const int count = RawDevelopProfile::renderThreadsFromSettings();
     cached = count;
     return count;
 }

@@ -24,10 +24,13 @@ class MediaCacheWatermarks : public MediaCacheFixture
 {
 protected:
     BFImageBufferPtr render(const std::shared_ptr<ImageMediaItem>& item, const QList<WatermarkItemSettings>& items,
-                            int kind = MediaCacheRequest::FinalRendering)
+                            int kind = MediaCacheRequest::FinalRendering, int sharpening = 0)
     {
         DisplayParams display;
         display.setWatermarkItems(items);
+        DisplayParams::OutputSharpening output;
+        output.level = sharpening;
+        display.setOutputSharpening(output);
         MediaCacheRequest r = request(kind, QSize(400, 300));
         r.targetArea = IntRect(0, 0, 400, 300);
         r.wholeImage = true;
@@ -78,6 +81,27 @@ TEST_F(MediaCacheWatermarks, AFinalRenderChangesOnlyTheWatermarksRegion)
     EXPECT_LT(box.center().x(), 200);
     EXPECT_GT(box.center().y(), 150);
     EXPECT_LT(box.width() * box.height(), 400 * 300 / 4);
+}
+
+// White text laid over the picture only lightens it; sharpened with it, its
+// edges get the dark rims of sharpening.
+TEST_F(MediaCacheWatermarks, OutputSharpeningSharpensTheWatermarkToo)
+{
+    makeCache();
+    auto item = makeItem(QStringLiteral("grey.jpg"), sized(400, 300));
+    const BFImageBufferPtr plain = render(item, {}, MediaCacheRequest::FinalRendering, 3);
+    const BFImageBufferPtr marked =
+        render(item, {text(QStringLiteral("Lumivane"), 33)}, MediaCacheRequest::FinalRendering, 3);
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(marked);
+    ASSERT_EQ(plain->area, marked->area);
+    int darker = 0;
+    for (int y = plain->area.top; y < plain->area.bottom; ++y)
+        for (int x = plain->area.left; x < plain->area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                if (*TypedSample<uint8_t>(*marked, x, y, c) + 8 < *TypedSample<uint8_t>(*plain, x, y, c))
+                    ++darker;
+    EXPECT_GT(darker, 0);
 }
 
 TEST_F(MediaCacheWatermarks, OnlyRendersTheUserLooksAtShowThePlaceholderOfAMissingImage)
