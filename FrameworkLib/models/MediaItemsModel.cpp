@@ -1,5 +1,6 @@
 #include "MediaItemsModel.h"
 
+#include "FileNameCodec.h"
 #include "FilterSortSettings.h"
 #include "ImageMediaItem.h"
 #include "MediaItemsCountTracker.h"
@@ -151,12 +152,13 @@ QVariant MediaItemsModel::data(const QModelIndex& index, int role) const
         return image ? QVariant(image->history().index()) : QVariant();
     case FilePathTextRole: {
         const FilePathString& path = item->filePath();
-        return toNfc(QDir::toNativeSeparators(folderDisplayPath(path.folder() + path.fileName(), true)));
+        return toNfc(FileNameCodec::displayForm(
+            QDir::toNativeSeparators(folderDisplayPath(path.folder() + path.fileName(), true))));
     }
     case FileNameTextRole:
-        return toNfc(item->filePath().fileName());
+        return toNfc(FileNameCodec::displayForm(item->filePath().fileName()));
     case PathTextRole:
-        return toNfc(item->filePath().folder());
+        return toNfc(FileNameCodec::displayForm(item->filePath().folder()));
     case FileSizeTextRole:
         return megabytesText(item->property(MPR_FileSize).toLongLong());
     case DisplayParamsRole:

@@ -2233,12 +2233,17 @@ MediaList MediaItemsPoolPrivate::itemsCarrying(const VirtualPath& path) const
 void MediaItemsPoolPrivate::rewritePaths(const QList<QPair<MediaItemPtr, VirtualPaths>>& changes)
 {
     MediaList changed;
+    // A keyword or collection edit is an edit of each item it touches: the
+    // new time goes to the catalog with the paths, so a sidecar a crash cut
+    // off is still owed at the next start.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const auto& change : changes) {
-        AbstractMediaItemHandler::notifyPropertyChanged(kHandlerOrigin, change.first, MPR_VirtualPaths,
-                                                        QVariant::fromValue(change.second));
+        AbstractMediaItemHandler::notifyPropertiesChanged(kHandlerOrigin, change.first, { MPR_VirtualPaths, MPR_EditTime },
+                                                          { QVariant::fromValue(change.second), now });
         {
             QWriteLocker values(&PoolItemsLock::get());
             change.first->setVirtualPaths(change.second);
+            change.first->setEditTime(now);
         }
         changed << change.first;
     }

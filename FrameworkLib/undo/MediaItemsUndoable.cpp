@@ -7,6 +7,7 @@
 #include "MediaParamsHistory.h"
 #include "UndoableInvalidateReason.h"
 
+#include <QDateTime>
 #include <QSet>
 
 namespace {
@@ -229,6 +230,9 @@ void MediaItemsUndoable::restoreItem(AbstractMediaItemHandler* sender, const Med
         MediaItemsUpdaterPrivate::updateMediaItemProperty(sender, live, property, copy->property(property));
     MediaItemsUpdaterPrivate::updateMediaItemProperty(sender, live, MPR_EditedCaptureTime,
                                                       copy->property(MPR_EditedCaptureTime));
+    // An undone step is a change like any other: its sidecar is owed it
+    // until written, also across a crash.
+    MediaItemsUpdaterPrivate::updateMediaItemProperty(sender, live, MPR_EditTime, QDateTime::currentDateTimeUtc());
 }
 
 void MediaItemsUndoable::applyUndoState()

@@ -191,3 +191,13 @@ QByteArray FileNameCodec::convertFromUnicode(const QChar* in, int length, Conver
     }
     return out;
 }
+
+QString FileNameCodec::displayForm(const QString& name)
+{
+    QString shown = name;
+    for (QChar& c : shown) {
+        if (c.unicode() >= kFirstByteCharacter && c.unicode() <= kLastByteCharacter)
+            c = QChar::ReplacementCharacter;
+    }
+    return shown;
+}

@@ -20,6 +20,11 @@ public:
     // the process (Qt keeps every codec made).
     static void installForLocale();
 
+    // The name as a window shows it: each byte that is no part of valid
+    // UTF-8 drawn as U+FFFD, as file managers do, rather than as a glyph no
+    // font holds.
+    static QString displayForm(const QString& name);
+
     QByteArray name() const override;
     int mibEnum() const override;
 

@@ -21,7 +21,7 @@ QString FilterWindow::titleText() const
         return title;
     IHostAdapter* host = app ? app->hostAdapter() : nullptr;
     if (!host || host->launchMode() != IHostAdapter::PluginServer) {
-        QString name = m_model->data(current, MediaItemsModel::FileNameRole).toString();
+        QString name = m_model->data(current, MediaItemsModel::sortRole(MediaItemsModel::FileNameRole)).toString();
         m_model->appendCopyName(current, name);
         title += QStringLiteral(" | ") + name;
     }

@@ -1,5 +1,6 @@
 #include "BrowserTestItems.h"
 #include "DoubleVector3.h"
+#include "FileNameCodec.h"
 #include "MediaItemPropertyID.h"
 #include "SimpleMediaItemsModel.h"
 
@@ -104,6 +105,23 @@ TEST(MediaItemTexts, ToolTipsJoinTheExposureLineAndNameTheCopy)
     EXPECT_EQ(empty.model.toolTipFor(empty.model.index(0, 0), { Model::FileNameRole }, true),
               "<span style='font-size: 24px'>IMG_1.jpg<br /></span>\n"
               "<span style='font-size: 18px'><br />\n</span>");
+}
+
+// A name whose bytes are not all UTF-8 keeps them in the item; the grid,
+// the tooltip and the title show each stray byte as U+FFFD, not as a glyph
+// no font has.
+TEST(MediaItemTexts, ANameThatIsNotUtf8ShowsItsStrayBytesAsReplacementCharacters)
+{
+    const QString stored = QStringLiteral("caf") + QChar(0xF7E9) + QStringLiteral(" \u00e9t\u00e9.jpg");
+    OneRow row({});
+    row.item->setMediaFile(MediaFile(FilePathString(QStringLiteral("/a/") + QChar(0xF7FF) + QStringLiteral("/"), stored)));
+    const QModelIndex index = row.model.index(0, 0);
+    const QString shown = QStringLiteral("caf\ufffd \u00e9t\u00e9.jpg");
+    EXPECT_EQ(row.model.data(index, Model::sortRole(Model::FileNameRole)).toString(), shown);
+    EXPECT_EQ(row.model.toolTipFor(index, { Model::FileNameRole }, false), shown);
+    EXPECT_EQ(row.model.data(index, Model::PathTextRole).toString(), QStringLiteral("/a/\ufffd/"));
+    // The item's own name, which renames and file access use, keeps the byte.
+    EXPECT_EQ(row.model.data(index, Model::FileNameRole).toString(), stored);
 }
 
 } // namespace

@@ -1079,6 +1079,49 @@ TEST_F(MediaItemsPoolPrivateTest, AKeywordMovedIntoItsOwnSubtreeIsRefused)
     EXPECT_TRUE(held.at(1)->virtualPaths().toSet().isEmpty());
 }
 
+// A keyword moved or deleted in the library changes each photograph that
+// carries it: the catalog's edit time follows, so that a sidecar written
+// before the change is owed it until written again, even after a crash.
+TEST_F(MediaItemsPoolPrivateTest, KeywordEditsOfTheLibraryStampTheEditTimeOfTheirItems)
+{
+    const VirtualPath a(VirtualPath::KeywordScheme, QStringList { "a" });
+    const VirtualPath c(VirtualPath::KeywordScheme, QStringList { "c" });
+    auto tagged = cameraItem("/t/", "1.jpg");
+    tagged->setVirtualPaths(VirtualPaths(QSet<VirtualPath> { a }));
+    auto untagged = cameraItem("/t/", "2.jpg");
+    seed({ tagged, untagged });
+    startPool();
+    ASSERT_EQ(load("/t/", false).size(), 2);
+    Catalog catalog;
+    const auto editedAfter = [&](const MediaItemPtr& item, const QDateTime& time) {
+        return catalog
+                   .column(QStringLiteral("SELECT count(*) FROM Edits WHERE Id = ? AND julianday(EditTime) > julianday(?)"),
+                           { item->id().toString(), time.toString(Qt::ISODateWithMs) })
+                   .value(0)
+                   .toInt()
+            == 1;
+    };
+    // The sidecars were written after the last edit the catalog holds.
+    const QDateTime sidecarsWritten(QDate(2026, 3, 3), QTime(0, 0), Qt::UTC);
+    ASSERT_FALSE(editedAfter(tagged, sidecarsWritten));
+
+    const struct
+    {
+        const char* edit;
+        std::function<PoolRequest*()> run;
+    } edits[] = {
+        { "move", [&] { return m_pool->moveVirtualPath(a, c); } },
+        { "delete", [&] { return m_pool->deleteVirtualPath(c); } },
+    };
+    for (const auto& edit : edits) {
+        const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
+        ASSERT_TRUE(endsDone(edit.run())) << edit.edit;
+        EXPECT_TRUE(waitFor([&] { return editedAfter(tagged, before); })) << edit.edit;
+    }
+    ASSERT_TRUE(m_pool->waitForFlush(5000));
+    EXPECT_FALSE(editedAfter(untagged, sidecarsWritten));
+}
+
 TEST_F(MediaItemsPoolPrivateTest, ReadersOnOtherThreadsGetCopiesWhileTheMainThreadChangesFiles)
 {
     MediaList seeded;

@@ -60,6 +60,27 @@ QHash<QUuid, QString> cachedPaths()
     return out;
 }
 
+// The edit time the catalog holds for an edit; invalid when it holds none.
+QDateTime catalogEditTime(const QUuid& id)
+{
+    const QString name = QUuid::createUuid().toString();
+    QDateTime time;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QDir(catalogFolder()).filePath(QStringLiteral("lumivane.db")));
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("SELECT EditTime FROM Edits WHERE Id = ?"));
+            query.addBindValue(id.toString());
+            if (query.exec() && query.next() && !query.value(0).isNull())
+                time = QDateTime::fromString(query.value(0).toString(), Qt::ISODateWithMs).toUTC();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return time;
+}
+
 std::shared_ptr<ImageMediaItem> makeItem(const QString& folder, const QString& name)
 {
     auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(600, 400));
@@ -170,10 +191,15 @@ TEST_F(CatalogUndo, AKeywordAssignedToItemsIsUndoneAndRedoneInTheCatalog)
     ASSERT_TRUE(undoer.commit(undoable.id()));
     EXPECT_TRUE(catalogShows(assigned, rome, true));
 
+    const QDateTime beforeUndo = QDateTime::currentDateTimeUtc().addSecs(-1);
     ASSERT_TRUE(undoer.undo());
     EXPECT_EQ(undoer.lastMessage(), QStringLiteral("image keywords change"));
     EXPECT_TRUE(catalogShows(assigned, rome, false));
     EXPECT_TRUE(assigned.first()->virtualPaths().keywords().isEmpty());
+    // The undo is an edit of its items: their sidecars are owed it.
+    for (const MediaItemPtr& item : assigned)
+        EXPECT_GE(catalogEditTime(item->id()), beforeUndo);
+    EXPECT_FALSE(catalogEditTime(items.at(2)->id()).isValid());
 
     ASSERT_TRUE(undoer.redo());
     EXPECT_TRUE(catalogShows(assigned, rome, true));
