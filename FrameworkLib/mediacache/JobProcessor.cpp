@@ -655,7 +655,7 @@ BFImageBufferPtr JobProcessor::convertForOutput(const MediaCacheJobEntry& entry,
 }
 
 BFImageBufferPtr JobProcessor::applyWatermarks(MediaCacheJobEntry& entry, const BFImageBufferPtr& raster,
-                                              const MediaParams& edit, int threads)
+                                              const IntRect& frame, const MediaParams& edit, int threads)
 {
     if (edit.displayParams().watermarkItems().isEmpty())
         return raster;
@@ -663,8 +663,9 @@ BFImageBufferPtr JobProcessor::applyWatermarks(MediaCacheJobEntry& entry, const 
     // Only what the user looks at shows the placeholder of an image item
     // without an image; written files never carry it.
     const bool interactive = entry.request.kind != MediaCacheRequest::FinalRendering;
+    // Placed on the whole frame, also when only part of it is rendered.
     BFImageBufferPtr marked =
-        ApplyWatermarks(raster, raster->area, threads, edit, &metadata, entry.abortDelegate, interactive);
+        ApplyWatermarks(raster, frame, threads, edit, &metadata, entry.abortDelegate, interactive);
     if (!marked && !entry.aborted())
         recordFailure(entry, QStringLiteral("watermarks could not be drawn"));
     return marked;
@@ -796,7 +797,7 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
                 kindResult = autoAnalysisResult(entry, raster, sourceOrganization, edit);
             } else {
                 // Watermarks are part of the picture that output sharpening sharpens.
-                raster = applyWatermarks(entry, raster, edit, threads);
+                raster = applyWatermarks(entry, raster, geometry.frame, edit, threads);
                 if (raster && edit.displayParams().outputSharpening().level != 0) {
                     if (BFImageBufferPtr sharpened =
                             RunOutputSharpenPipeline(raster, geometry.frame, threads, edit, entry.abortDelegate))

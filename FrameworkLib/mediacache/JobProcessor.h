@@ -76,9 +76,10 @@ public slots:
 private:
     QVariant runJob(MediaCacheJobEntry& entry);
     // The raster with the edit's watermark items drawn (itself without
-    // items); null, with the failure recorded, when they could not be drawn.
+    // items), placed on frame; null, with the failure recorded, when they
+    // could not be drawn.
     BFImageBufferPtr applyWatermarks(MediaCacheJobEntry& entry, const BFImageBufferPtr& raster,
-                                     const MediaParams& edit, int threads);
+                                     const IntRect& frame, const MediaParams& edit, int threads);
     BFImageBufferPtr renderEdit(MediaCacheJobEntry& entry, BFImageBufferPtr source, MediaParams& edit,
                                 const MediaParams& reference, const Geometry& geometry, int threads,
                                 ActiveItemRenderCacheInterface& renderCache);

@@ -24,7 +24,8 @@ class MediaCacheWatermarks : public MediaCacheFixture
 {
 protected:
     BFImageBufferPtr render(const std::shared_ptr<ImageMediaItem>& item, const QList<WatermarkItemSettings>& items,
-                            int kind = MediaCacheRequest::FinalRendering, int sharpening = 0)
+                            int kind = MediaCacheRequest::FinalRendering, int sharpening = 0,
+                            const IntRect& part = IntRect())
     {
         DisplayParams display;
         display.setWatermarkItems(items);
@@ -32,8 +33,10 @@ protected:
         output.level = sharpening;
         display.setOutputSharpening(output);
         MediaCacheRequest r = request(kind, QSize(400, 300));
-        r.targetArea = IntRect(0, 0, 400, 300);
-        r.wholeImage = true;
+        r.targetArea = part.IsEmpty() ? IntRect(0, 0, 400, 300) : part;
+        r.wholeImage = part.IsEmpty();
+        if (!part.IsEmpty())
+            r.sourceArea = IntRect(0, 0, 400, 300);
         r.applyCurrentEdit = true;
         r.colorSpace = 1000;
         r.maxChannelValue = 255;
@@ -81,6 +84,27 @@ TEST_F(MediaCacheWatermarks, AFinalRenderChangesOnlyTheWatermarksRegion)
     EXPECT_LT(box.center().x(), 200);
     EXPECT_GT(box.center().y(), 150);
     EXPECT_LT(box.width() * box.height(), 400 * 300 / 4);
+}
+
+// A render of the right part only: the bottom-left watermark stays where it
+// is on the whole image, outside that part.
+TEST_F(MediaCacheWatermarks, APartialRenderPlacesTheWatermarksOnTheWholeFrame)
+{
+    makeCache();
+    auto item = makeItem(QStringLiteral("grey.jpg"), sized(400, 300));
+    const IntRect rightPart(280, 0, 400, 300);
+    const BFImageBufferPtr wholePlain = render(item, {});
+    const BFImageBufferPtr wholeMarked = render(item, {text(QStringLiteral("Lumivane"), 33)});
+    ASSERT_TRUE(wholePlain);
+    ASSERT_TRUE(wholeMarked);
+    ASSERT_LT(difference(wholePlain, wholeMarked).right(), 280) << "the watermark reaches the right part";
+    const BFImageBufferPtr plain = render(item, {}, MediaCacheRequest::FinalRendering, 0, rightPart);
+    const BFImageBufferPtr marked =
+        render(item, {text(QStringLiteral("Lumivane"), 33)}, MediaCacheRequest::FinalRendering, 0, rightPart);
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(marked) << client.results.last().information.value(MediaCacheJobEntry::ErrorResult).toString().toStdString();
+    ASSERT_EQ(marked->area, rightPart);
+    EXPECT_TRUE(difference(plain, marked).isEmpty());
 }
 
 // White text laid over the picture only lightens it; sharpened with it, its
