@@ -24,6 +24,7 @@
 #include "RasterBlockPool.h"
 #include "RawDevelopProfile.h"
 #include "ReadImageResult.h"
+#include "RenderAllLayersResult.h"
 #include "SharedSettings.h"
 #include "SlowCompressorThread.h"
 #include "UnreadableFiles.h"
@@ -500,22 +501,33 @@ void MediaCache::setValidityFromReadResult(ImageMediaItem& item, const ReadImage
         UnreadableFiles::report(item.mediaFile().path().toString(), result.failureText());
 }
 
+namespace {
+
+// The stripes of a thumbnail-made image; false when it is not one.
+bool markImage(QImage& image)
+{
+    if (image.isNull() || image.text(QStringLiteral("fromThumbnailData")) != QLatin1String("true")
+        || image.height() < 20)
+        return false;
+    const int step = image.height() / 5;
+    QPainter painter(&image);
+    for (int y = 0; y < image.height() - 1; y += step) {
+        painter.setPen(Qt::black);
+        painter.drawLine(0, y, image.width() - 1, y);
+        painter.setPen(Qt::white);
+        painter.drawLine(0, y + 1, image.width() - 1, y + 1);
+    }
+    return true;
+}
+
+}  // namespace
+
 void MediaCache::markFromThumbnail(QVariant& result)
 {
     if (result.canConvert<QImage>() && result.userType() == QMetaType::QImage) {
         QImage image = result.value<QImage>();
-        if (image.text(QStringLiteral("fromThumbnailData")) != QLatin1String("true") || image.height() < 20)
-            return;
-        const int step = image.height() / 5;
-        QPainter painter(&image);
-        for (int y = 0; y < image.height() - 1; y += step) {
-            painter.setPen(Qt::black);
-            painter.drawLine(0, y, image.width() - 1, y);
-            painter.setPen(Qt::white);
-            painter.drawLine(0, y + 1, image.width() - 1, y + 1);
-        }
-        painter.end();
-        result = QVariant(image);
+        if (markImage(image))
+            result = QVariant(image);
         return;
     }
     if (result.userType() == qMetaTypeId<BFImageBufferPtr>()) {
@@ -530,6 +542,19 @@ void MediaCache::markFromThumbnail(QVariant& result)
             std::fill(row, row + rowBytes, uint8_t(0));
             std::fill(row + raster->rowStride, row + raster->rowStride + rowBytes, uint8_t(255));
         }
+        return;
+    }
+    if (result.userType() == qMetaTypeId<RenderAllLayersResultPtr>()) {
+        const RenderAllLayersResultPtr layers = result.value<RenderAllLayersResultPtr>();
+        if (!layers || !layers->asImages())
+            return;
+        // A marked copy: the job's own result stays as it was.
+        auto marked = std::make_shared<RenderAllLayersResult>(*layers);
+        bool any = false;
+        for (QImage& image : marked->layerImages())
+            any = markImage(image) || any;
+        if (any)
+            result = QVariant::fromValue(marked);
     }
 }
 
