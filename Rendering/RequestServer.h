@@ -61,6 +61,12 @@ public:
     // Moves the matching queued requests to the front and processes the queue.
     virtual void prioritizeRequest(RequestClient* client, const QVariant& identifier) = 0;
 
+public slots:
+    // Takes up the queued requests again (a client that held results back
+    // lets the server go on); a server without a queue of its own has
+    // nothing to do.
+    virtual void callProcessQueue() {}
+
 private:
     // Only RequestClient registers and unregisters, so that every registered
     // client is also unregistered when it is destroyed.

@@ -130,7 +130,21 @@ bool BatchMetadataThreadWorker::writeSidecar(const FileCopyEntry& job)
             WriteStandardAttributeText(xmp, exif, iptc, SA_Description, m.description);
             WriteContactEmail(xmp, m.email);
             WriteContactAddress(xmp, m.address);
+            // The creator goes to XMP and IPTC; the Exif artist stays the
+            // source's, and the IPTC contact is the e-mail.
+            const Exiv2::ExifKey artistKey("Exif.Image.Artist");
+            const auto artist = exif.findKey(artistKey);
+            const bool hadArtist = artist != exif.end();
+            const std::string sourceArtist = hadArtist ? artist->toString() : std::string();
             WriteContactName(xmp, exif, iptc, m.name);
+            if (hadArtist) {
+                exif[artistKey.key()] = sourceArtist;
+            } else {
+                const auto written = exif.findKey(artistKey);
+                if (written != exif.end())
+                    exif.erase(written);
+            }
+            WriteIptcContact(iptc, m.email);
             addHierarchicalSubjects(xmp, m.keywords);
         }
         QSet<VirtualPath> paths = alter ? m.collections : QSet<VirtualPath>();

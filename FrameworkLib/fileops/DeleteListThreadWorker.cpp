@@ -48,7 +48,8 @@ void DeleteListThreadWorker::execute()
         const FilePathString mediaPath(file.absoluteFilePath());
         SidecarHold::hold(mediaPath);
         suspendWatching(file.absoluteFilePath());
-        if (moveToTrash(file)) {
+        // Where the system has no Trash for the file, deleting removes it.
+        if (moveToTrashOrRemove(file)) {
             trashSidecarsOf(file);
             scanner_.onFileDeleted(mediaPath);
             emit deleted(file.absoluteFilePath());
@@ -90,9 +91,9 @@ void DeleteListThreadWorker::trashSidecarsOf(const QFileInfo& file)
         if (!lockPath(lock))
             return;
         suspendWatching(path);
-        // A sidecar the trash refuses is left in place: it is found again with
-        // the image should that come back.
-        moveToTrash(QFileInfo(path));
+        // The sidecar goes the way its file went; one that stays is found
+        // again with the image should that come back.
+        moveToTrashOrRemove(QFileInfo(path));
         resumeWatching(path);
     }
 }

@@ -224,10 +224,7 @@ bool Exporter::exportItems(const QList<MediaItemPtr>& items, bool quiet)
         valid.append(item);
     }
     if (valid.isEmpty()) {
-        if (mode == Standalone || mode == ExternalEditor)
-            failRun(tr("Can't export any of those files"));
-        else
-            endEmptyRun(QStringLiteral("Can't export any of those files"));
+        failNothingExportable();
         return false;
     }
     if (invalid > 0 && (mode == Standalone || mode == ExternalEditor)) {
@@ -340,7 +337,7 @@ bool Exporter::exportItemsToPaths(const QList<MediaItemPtr>& items, const QStrin
         batch.items.append(items.at(i));
     }
     if (batch.renderJobs.isEmpty()) {
-        endEmptyRun(QStringLiteral("Can't export any of those files"));
+        failNothingExportable();
         return false;
     }
     return runRenders(batch);
@@ -379,7 +376,20 @@ bool Exporter::runRenders(const ExportBatch& batch)
 
 bool Exporter::exportItemToPath(const MediaItemPtr& item, const QString& path)
 {
-    return exportItemsToPaths({item}, {path}, options_);
+    storedBatch_.clear();
+    if (!isUsable(item)) {
+        endEmptyRun(QStringLiteral("the item cannot be exported"));
+        return false;
+    }
+    const int type = fileTypeForPath(item->filePath().toString());
+    if (!isRawOrDngType(type) && type != 9)
+        return exportItemsToPaths({item}, {path}, options_);
+    // A camera original or a layered document goes out as it is.
+    ExportBatch batch;
+    batch.copyJobs.append(OriginalCopyJob{item, path});
+    copyOriginals(batch);
+    delayedEmitFinishedRendering();
+    return true;
 }
 
 bool Exporter::exportWithOptionsList(const QList<MediaItemPtr>& items, QList<ImageSaveOptions> optionsList)
@@ -471,8 +481,14 @@ bool Exporter::planExportJobs(const QList<MediaItemPtr>& items, QList<ImageSaveO
                 LogToConsole(QStringLiteral("Export: no destination folder for %1").arg(source.filePath()));
                 continue;
             }
-            const QString name = options.naming.createName(
+            QString name = options.naming.createName(
                 source.completeBaseName() + QLatin1Char('.') + (originalCopy ? source.suffix() : extension), *image);
+            // An original keeps its own suffix as it is written; only rendered
+            // files take the naming's extension style.
+            if (originalCopy && !source.suffix().isEmpty()) {
+                const int dot = name.lastIndexOf(QLatin1Char('.'));
+                name = (dot > 0 ? name.left(dot) : name) + QLatin1Char('.') + source.suffix();
+            }
             // Unique within the plan; clashes with files on disk are settled below.
             const QDir dir(folder);
             const QString path = dir.filePath(FileNamingSettings::uniqueName(name, dir, taken));
@@ -488,6 +504,8 @@ bool Exporter::planExportJobs(const QList<MediaItemPtr>& items, QList<ImageSaveO
             }
         }
     }
+    // A raw original without a sidecar gets one holding its edit.
+    createRawSidecars(items);
     const bool resolved = resolveConflicts(optionsList, batches);
     for (const ImageSaveOptions& options : optionsList) {
         if (SequenceGenerator* generator = options.naming.sequenceGenerator()) {
@@ -497,9 +515,6 @@ bool Exporter::planExportJobs(const QList<MediaItemPtr>& items, QList<ImageSaveO
                 generator->revert();
         }
     }
-    // Sidecars only for a plan that will be carried out.
-    if (resolved)
-        createRawSidecars(items);
     return resolved;
 }
 
@@ -694,7 +709,7 @@ void Exporter::handleRender(const QVariant& result, const QVariant& identifier)
         // A failed render is a failed file; nothing is written for it.
         LogToConsole(QStringLiteral("Export: %1 could not be rendered").arg(job.readPath));
         QMetaObject::invokeMethod(
-            this, [this, job] { writeThreadFinished(job.readPath, job.writePath, job.item, false); },
+            this, [this, job] { writeThreadFinished(job.readPath, job.writePath, job.item, nullptr, false); },
             Qt::QueuedConnection);
         emit renderDelivered(job.writePath, false);
         return;
@@ -715,6 +730,7 @@ void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBu
         QString readPath;
         QString writePath;
         MediaItemPtr item;
+        std::shared_ptr<BFImageBuffer> image;
         bool success = false;
     };
     auto outcome = std::make_shared<Outcome>();
@@ -723,19 +739,23 @@ void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBu
     outcome->item = job.item;
     connect(
         writer, &ImageIOWriteThreadWorker::result, writer,
-        [outcome](QString, QString writtenPath, MediaItemPtr, bool success) {
+        [outcome](QString, QString writtenPath, MediaItemPtr, std::shared_ptr<BFImageBuffer> left, bool success) {
             outcome->writePath = writtenPath;
+            outcome->image = std::move(left);
             outcome->success = success;
         },
         Qt::DirectConnection);
     connect(writer, &FileOp::folderAdded, this, &Exporter::folderAdded, Qt::QueuedConnection);
     FileManager::startDetached(writer, this, [this, outcome] {
-        writeThreadFinished(outcome->readPath, outcome->writePath, outcome->item, outcome->success);
+        writeThreadFinished(outcome->readPath, outcome->writePath, outcome->item, std::move(outcome->image),
+                            outcome->success);
     });
 }
 
-void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi, bool result)
+void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi,
+                                   std::shared_ptr<BFImageBuffer> image_buffer, bool result)
 {
+    image_buffer.reset();
     --writersInFlight_;
     --writesUnderWay_;
     emit writeFinished(read_path, write_path, mi && result);
@@ -745,6 +765,7 @@ void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaI
             finishRun();
             scheduleFinishedRendering();
         }
+        takeNextWaiting();
         return;
     }
     ++done_;
@@ -784,11 +805,23 @@ void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaI
             storedBatch_.clear();
         }
     }
-    if (!waiting_.isEmpty() && writersInFlight_.load() < kMaxWriters) {
-        const QPair<QVariant, QVariant> next = waiting_.takeFirst();
-        if (delegate_)
-            handleRender(next.first, next.second);
+    takeNextWaiting();
+}
+
+void Exporter::takeNextWaiting()
+{
+    if (!waiting_.isEmpty()) {
+        if (writersInFlight_.load() < kMaxWriters) {
+            const QPair<QVariant, QVariant> next = waiting_.takeFirst();
+            if (delegate_)
+                handleRender(next.first, next.second);
+        }
+        return;
     }
+    // Nothing waits for a writer: the media cache goes on with its queue now
+    // rather than at its next turn.
+    if (RequestServer* cache = server_)
+        QTimer::singleShot(0, cache, &RequestServer::callProcessQueue);
 }
 
 void Exporter::copyOriginals(const ExportBatch& batch)
@@ -822,6 +855,15 @@ void Exporter::finishRun()
         if (host.finished)
             host.finished(hostResult);
     }
+}
+
+void Exporter::failNothingExportable()
+{
+    const int mode = launchMode();
+    if (mode == Standalone || mode == ExternalEditor)
+        failRun(tr("Can't export any of those files"));
+    else
+        endEmptyRun(QStringLiteral("Can't export any of those files"));
 }
 
 void Exporter::failRun(const QString& text)
@@ -897,11 +939,6 @@ void Exporter::informScannerNewFile(QString path)
 
 void Exporter::createRawSidecars(const QList<MediaItemPtr>& items)
 {
-    // Only a standalone export of the user's own photos records their edit
-    // beside them; batch runs and write-backs leave the originals' folders
-    // as they are.
-    if (launchMode() != Standalone || !hasMainWindow())
-        return;
     for (const MediaItemPtr& item : items) {
         if (!isUsable(item) || !isRawOrDngType(fileTypeForPath(item->filePath().toString())))
             continue;

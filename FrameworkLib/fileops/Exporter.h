@@ -49,6 +49,8 @@ public:
     virtual bool exportItems(const QList<MediaItemPtr>& items, bool quiet);
     // Each item to the path of the same index with these options.
     bool exportItemsToPaths(const QList<MediaItemPtr>& items, const QStringList& paths, const ImageSaveOptions& options);
+    // One item with the current options; a raw, DNG or PSD file is copied as
+    // it is, at once.
     bool exportItemToPath(const MediaItemPtr& item, const QString& path);
     // One more file for the run under way, rendered after those before it;
     // the run then ends only once it is written too. The options serve this
@@ -158,7 +160,10 @@ signals:
 public slots:
     void OnCancelExport();
     void delayedEmitFinishedRendering();
-    void writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi, bool result);
+    // The image is the writer's when it did not hand it on (the run keeps no
+    // use for it; it goes with the call).
+    void writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi,
+                             std::shared_ptr<BFImageBuffer> image_buffer, bool result);
     // Tells the folder scanner of a written file (with a main window).
     void informScannerNewFile(QString path);
 
@@ -173,11 +178,13 @@ private:
     // Renders the batch's render jobs and copies its originals after them (or
     // at once when nothing is rendered).
     bool runBatch(const ExportBatch& batch);
-    // Sidecars for raw items that have none, written once a plan was made
-    // in a standalone launch with a main window (never in batch mode).
+    // Sidecars for raw and DNG items that have none, written while a run is
+    // planned, so the edit exported is kept beside the original.
     void createRawSidecars(const QList<MediaItemPtr>& items);
     // Shows a run's failure in the window's export progress and ends the run.
     void failRun(const QString& text);
+    // Nothing of a selection can be exported: the window hears so.
+    void failNothingExportable();
     void lockFolder(const ExportBatch& batch);
     void unlockFolder();
     // Starts a run for the batch's render jobs and submits them.
@@ -192,6 +199,9 @@ private:
     // follows at once.
     void endEmptyRun(const QString& why);
     void scheduleFinishedRendering();
+    // After a write: the next waiting render gets the free writer; once none
+    // waits, the media cache takes up its queue again.
+    void takeNextWaiting();
     void copyOriginals(const ExportBatch& batch);
 
     std::shared_ptr<ProgressAbortDelegate> delegate_;

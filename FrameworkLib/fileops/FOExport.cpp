@@ -147,10 +147,11 @@ FOExport::RawExportResult FOExport::copyToDestination(const QFileInfo& source, c
         result = CopyFailed;
     } else {
         PathLock lock(target);
-        // A file the export replaces stays recoverable from the trash.
+        // A file the export replaces stays recoverable from the trash where
+        // the volume has one.
         if (!lockPath(lock)) {
             result = LockFailed;
-        } else if (Util::pathExists(target) && !moveToTrash(destination)) {
+        } else if (Util::pathExists(target) && !moveToTrashOrRemove(destination)) {
             error = QFileDevice::RemoveError;
             result = ReplaceFailed;
         } else if (temporary->commit().isEmpty()) {
@@ -165,7 +166,7 @@ FOExport::RawExportResult FOExport::copyToDestination(const QFileInfo& source, c
 FOExport::RawExportResult FOExport::writeSidecar(const RawExportJob& job)
 {
     const QString sidecar = sidecarPathFor(job.destination);
-    if (Util::pathExists(sidecar) && !moveToTrash(QFileInfo(sidecar)))
+    if (Util::pathExists(sidecar) && !moveToTrashOrRemove(QFileInfo(sidecar)))
         return SidecarReplaceFailed;
     // A private copy of the item, so the write reads values no other thread
     // changes meanwhile; the copy's virtual copies stay with the catalog.

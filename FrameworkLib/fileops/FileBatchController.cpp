@@ -27,6 +27,7 @@
 #include "SidecarFileOperations.h"
 #include "Util.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -322,16 +323,18 @@ void FileBatchController::setMessageHandler(MessageHandler handler)
     messages().handler = std::move(handler);
 }
 
-void FileBatchController::showMessage(const QString& title, const QString& text)
+void FileBatchController::showMessage(const QString& title, const QString& text, QWidget* parent)
 {
     MessageHandler handler;
     {
         QMutexLocker locker(&messages().mutex);
         handler = messages().handler;
     }
-    if (!handler)
-        handler = FolderPrompts::messageBoxes().warn;
-    handler(title, text);
+    if (handler) {
+        handler(title, text);
+        return;
+    }
+    LvMessageBox::critical(parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void FileBatchController::start(FileOp* operation)
@@ -486,12 +489,17 @@ bool FileBatchController::renameFolder(const QString& folder, const QString& new
     return false;
 }
 
-bool FileBatchController::deleteFolder(const QString& folder)
+bool FileBatchController::deleteFolder(const QString& folder, std::function<void(bool gone)> done)
 {
     bool abortedAny = false;
     if (MediaCache* cache = MediaCache::instance())
         cache->lockFolder(folder, abortedAny);
-    start(FileManager::createDirDelete(folder, abortedAny));
+    DirDeleteThreadWorker* operation = FileManager::createDirDelete(folder, abortedAny);
+    if (done)
+        QObject::connect(
+            operation, &FileOp::finished, QCoreApplication::instance(),
+            [folder, done] { done(!Util::pathExists(folder)); }, Qt::QueuedConnection);
+    start(operation);
     return false;
 }
 
@@ -501,16 +509,16 @@ bool FileBatchController::createFolder(const QString& parent, const QString& new
         return false;
     if (newName.isEmpty() || newName.contains(QLatin1Char('/')) || newName == QLatin1String(".")
         || newName == QLatin1String("..")) {
-        showMessage(tr("New Folder Failed"), tr("Could not create '%1'").arg(newName));
+        showMessage(tr("New Folder Failed"), tr("Could not create '%1'").arg(newName), QApplication::activeWindow());
         return false;
     }
     const QString path = QDir(parent).filePath(newName);
     if (Util::pathExists(path)) {
-        showMessage(tr("New Folder Failed"), tr("An item by that name already exists"));
+        showMessage(tr("New Folder Failed"), tr("An item by that name already exists"), QApplication::activeWindow());
         return false;
     }
     if (!QDir(parent).mkdir(newName)) {
-        showMessage(tr("New Folder Failed"), tr("Could not create '%1'").arg(newName));
+        showMessage(tr("New Folder Failed"), tr("Could not create '%1'").arg(newName), QApplication::activeWindow());
         return false;
     }
     return true;
@@ -538,6 +546,13 @@ FolderFileOperations FileBatchController::folderOperations()
     };
     operations.moveFolder = [](const QString& folder, const QString& target, bool move) {
         return copyFolder(folder, target, move);
+    };
+    // The box of a refusal is the controller's own.
+    operations.createFolder = [](const QString& parent, const QString& name, QStringList&) {
+        return createFolder(parent, name);
+    };
+    operations.moveFolderToTrash = [](const QString& folder, std::function<void(bool)> done) {
+        deleteFolder(folder, std::move(done));
     };
     return operations;
 }

@@ -113,7 +113,9 @@ public:
     // Always false: the work runs on a worker.
     static bool copyFolder(const QString& source, const QString& destination, bool move);
     static bool renameFolder(const QString& folder, const QString& newName);
-    static bool deleteFolder(const QString& folder);
+    // Deletes the folder on a worker (the trash, item by item where the trash
+    // refuses it whole); `done` hears on the main thread whether it is gone.
+    static bool deleteFolder(const QString& folder, std::function<void(bool gone)> done = {});
     static bool createFolder(const QString& parent, const QString& newName);
 
     // The sidecar of a media file follows it to this version's sidecar path
@@ -136,7 +138,8 @@ public:
 private:
     static bool promptNaming(const ImageMediaItem& sample, bool rename, FileNamingSettings* naming,
                              DestinationSettings* destination, QWidget* parent);
-    static void showMessage(const QString& title, const QString& text);
+    // A critical box over the parent (none: no parent), or the handler tests set.
+    static void showMessage(const QString& title, const QString& text, QWidget* parent = nullptr);
     static void start(FileOp* operation);
     // Plans the batch's copies, asking about existing targets, and starts
     // the copy or move.

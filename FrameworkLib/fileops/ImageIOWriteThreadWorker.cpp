@@ -88,7 +88,7 @@ void ImageIOWriteThreadWorker::execute()
     } catch (...) {
         LogToConsole(QStringLiteral("Writing %1 failed").arg(writePath_));
     }
-    emit result(readPath_, success && !writtenPath_.isEmpty() ? writtenPath_ : writePath_, item_, success);
+    emit result(readPath_, success && !writtenPath_.isEmpty() ? writtenPath_ : writePath_, item_, image_, success);
 }
 
 QString ImageIOWriteThreadWorker::failureText(const WriteImageResult& written)

@@ -18,7 +18,8 @@ class BFImageBuffer;
 // the file the writer made: the one asked for, or the next free name beside
 // it when the options keep existing files and the name was taken meanwhile.
 // The image is handed to the file's writer, which may let it go as soon as
-// it is coded: the worker keeps no reference of its own.
+// it is coded: the worker keeps no reference of its own, and `result` carries
+// the image only when the write stopped before the writer took it.
 class ImageIOWriteThreadWorker : public FileOp
 {
     Q_OBJECT
@@ -44,7 +45,8 @@ public:
     static ThumbnailDataList makePreview(const std::shared_ptr<BFImageBuffer>& image, const ImageSaveOptions& options);
 
 signals:
-    void result(QString read_path, QString write_path, MediaItemPtr mi, bool result);
+    void result(QString read_path, QString write_path, MediaItemPtr mi, std::shared_ptr<BFImageBuffer> image_buffer,
+                bool result);
 
 protected:
     void execute() override;

@@ -98,8 +98,8 @@ bool SimpleCopyThreadWorker::copyOne(const FileCopyEntry& job)
         return false;
     }
     const bool existed = Util::pathExists(destination.absoluteFilePath());
-    // The replaced file stays recoverable.
-    if (existed && !moveToTrash(destination)) {
+    // The replaced file stays recoverable where the volume has a trash.
+    if (existed && !moveToTrashOrRemove(destination)) {
         fail(job, QFileDevice::RemoveError);
         return false;
     }

@@ -110,8 +110,9 @@ void SimpleMoveThreadWorker::moveOne(const FileCopyEntry& job)
         const bool itself = Util::isSameFile(sourcePath, destinationPath);
         bool ready = held;
         if (held && Util::pathExists(destinationPath) && !itself) {
-            // The batch chose to replace it; it stays recoverable.
-            ready = moveToTrash(destination);
+            // The batch chose to replace it; it stays recoverable where the
+            // volume has a trash.
+            ready = moveToTrashOrRemove(destination);
             if (ready)
                 scanner_.onFileDeleted(FilePathString(destinationPath));
         }
@@ -174,7 +175,7 @@ bool SimpleMoveThreadWorker::moveSidecar(const QFileInfo& source, const QFileInf
         // sidecar takes the new spelling too.
         followed = from == to || FileTransfer::renameOnto(from, to);
     else if (Util::pathExists(to))
-        followed = moveToTrash(QFileInfo(to));
+        followed = moveToTrashOrRemove(QFileInfo(to));
     if (followed && from != to && !Util::pathExists(to)) {
         // Migration and base-name sidecars may serve other files of the
         // folder too (IMG.xmp for IMG.CR2 and IMG.JPG): those stay and the

@@ -386,7 +386,7 @@ public slots:
     void onModelAboutToReset();
     void toggleMarkImagesFromThumbnails();
     void toggleGlobalAllowFromThumbnails();
-    void callProcessQueue();
+    void callProcessQueue() override;
     void calculateActiveItemCacheSize();
     void BatchProcessQueue();
     QString whatIsProcessing();

@@ -209,6 +209,11 @@ void WriteContactName(Exiv2::XmpData& xmp, Exiv2::ExifData& exif, Exiv2::IptcDat
         setIptcText(iptc, key, text);
 }
 
+void WriteIptcContact(Exiv2::IptcData& iptc, const QString& contact)
+{
+    setIptcText(iptc, "Iptc.Application2.Contact", utf8(contact));
+}
+
 void WriteContactEmail(Exiv2::XmpData& xmp, const QString& email)
 {
     setContactField(xmp, kContactEmailKey, utf8(email));

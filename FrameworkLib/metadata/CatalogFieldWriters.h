@@ -42,6 +42,8 @@ void WriteCopyright(Exiv2::XmpData& xmp, Exiv2::ExifData& exif, Exiv2::IptcData&
 // The Creator row, and the IPTC source, credit and contact.
 void WriteContactName(Exiv2::XmpData& xmp, Exiv2::ExifData& exif, Exiv2::IptcData& iptc, const QString& name);
 void WriteContactEmail(Exiv2::XmpData& xmp, const QString& email);
+// The IPTC contact field alone (a card copy puts the e-mail there).
+void WriteIptcContact(Exiv2::IptcData& iptc, const QString& contact);
 void WriteContactAddress(Exiv2::XmpData& xmp, const QString& address);
 // The edit's text form.
 void WriteRenderParams(Exiv2::XmpData& xmp, const QString& text);

@@ -2,9 +2,11 @@
 #include "FileBatch.h"
 
 #include "FileConflictDispositionCallback.h"
+#include "FilePathString.h"
 #include "FileTypes.h"
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
+#include "MetaDataIO.h"
 #include "SequenceGenerator.h"
 #include "UniqueFilePath.h"
 #include "WholeLocalPath.h"
@@ -30,6 +32,7 @@ std::shared_ptr<ImageMediaItem> itemOfFile(const QFileInfo& file)
                                                  QSize(-1, -1));
     item->setFolder(file.absolutePath());
     item->setFileName(file.fileName());
+    item->setFilePath(FilePathString(file.absoluteFilePath()));
     return item;
 }
 
@@ -90,17 +93,17 @@ FileCopyList FileBatch::buildCopyList(FileConflictDispositionCallback* callback)
         }
         const bool needsMetadata =
             useNamingSettings && (fileNamingSettings.needsMetadata() || destinationSettings.needsMetadata());
-        bool loggedReader = false;
+        MetaDataIO reader;
         for (const QFileInfo& file : qAsConst(files)) {
             std::shared_ptr<ImageMediaItem> item = FileNamingSettings::exampleMediaItem();
             if (needsMetadata && callback) {
+                // The names take the shot's own capture time, camera, lens ...
+                // from the file and its sidecar.
                 item = itemOfFile(file);
-                if (!loggedReader) {
-                    // The item holds the file's name and dates only.
-                    LogToConsole(QStringLiteral("Copy list: names that need metadata use the file dates; the "
-                                                "metadata of the files is not read"));
-                    loggedReader = true;
-                }
+                if (!reader.PushMetaData(std::static_pointer_cast<MediaItem>(item)))
+                    LogToConsole(QStringLiteral("Copy list: the metadata of %1 could not be read; its name "
+                                                "uses the file's dates")
+                                     .arg(file.absoluteFilePath()));
             }
             if (needsMetadata) {
                 ImageMediaItemMetadata metadata = item->metadata();

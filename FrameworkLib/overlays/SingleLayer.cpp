@@ -242,6 +242,22 @@ void SingleLayer::setZoom(float value)
     zoom = cappedZoom(value);
 }
 
+bool SingleLayer::followCrop(QTransform const& square, double scale, float angleChange)
+{
+    if (!moveFreely || !std::isfinite(scale) || scale <= 0.0)
+        return false;
+    // The load offset is the picture's centre in half sides of the frame.
+    QPointF const centre = square.map(QPointF(loadOffsetX, loadOffsetY));
+    loadOffsetX = float(centre.x());
+    loadOffsetY = float(centre.y());
+    if (sizeFraction > 0.0f)
+        sizeFraction = std::min(float(sizeFraction * scale), maximumSizeFraction);
+    else
+        setZoom(float(zoom * scale));
+    angle += angleChange;
+    return true;
+}
+
 void SingleLayer::setFilePath(QString const& path)
 {
     if (path.contains(separator)) {

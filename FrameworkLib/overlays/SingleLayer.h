@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 
 #include <memory>
 
@@ -42,6 +43,13 @@ public:
     QString toString() const;
 
     void setZoom(float zoom);
+    // Follows a new crop of the picture. square carries a point of the old
+    // crop's frame ((-1, -1) top left to (1, 1) bottom right) to the same
+    // picture point in the new crop's frame; scale is the old crop's
+    // diagonal over the new one's. A freely moved layer keeps its place, size
+    // and turn on the picture; a layer fitted to the frame stays fitted, and
+    // the answer is false.
+    bool followCrop(QTransform const& square, double scale, float angleChange);
     // A path that cannot be written back (it holds the separator) is refused.
     void setFilePath(QString const& path);
     void setImageFile(QString const& path);

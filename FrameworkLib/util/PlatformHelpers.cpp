@@ -156,6 +156,16 @@ bool moveToTrash(const QFileInfo& info)
     return !present();
 }
 
+bool moveToTrashOrRemove(const QFileInfo& info)
+{
+    if (moveToTrash(info))
+        return true;
+    const QFileInfo now(info.absoluteFilePath());
+    if (now.isDir() && !now.isSymLink())
+        return false;
+    return (now.exists() || now.isSymLink()) && QFile::remove(info.absoluteFilePath());
+}
+
 bool isNaturalScrollDirection()
 {
     return false;

@@ -32,6 +32,9 @@ bool folderHasMatchingFileNative(const QString& folder, const FileExtensionFilte
 // True when it is gone from its place; false for an item that does not
 // exist or could not be moved.
 bool moveToTrash(const QFileInfo& info);
+// Moves a file to the trash, or removes it where the trash refuses it (a
+// volume without a usable trash). True when it is gone from its place.
+bool moveToTrashOrRemove(const QFileInfo& info);
 
 // The desktop reports no scroll direction preference here; wheel handlers
 // read QWheelEvent::inverted() instead. Always false.

@@ -8,12 +8,13 @@
 #include "BokehConvolution.h"
 #include "BokehKernelSettings.h"
 #include "DepthMap.h"
-#include "PackPlanes.h"
+#include "FilmSimulatorFrameBuffers.h"
 #include "ProgressRange.h"
 #include "RenderParameters.h"
 #include "SingleChannelImage.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 BlurRenderStageTask::BlurRenderStageTask(BlurRenderStage* stage_, RenderParameters* parameters)
     : TileRenderStageTask(stage_, parameters), blurStage(stage_)
@@ -116,5 +117,6 @@ void BlurRenderStageTask::Run()
         addBlurGrain(out, source.colorChannels, depth, s.radius, s.diagonal, float(s.grainStrength) * 0.01f,
                      float(s.grainSize) * 0.01f, stage.grainSeed, stage.inputGamma, abort, &grain);
     }
-    packPlanes(out, stage.hasAlpha, *tile);
+    if (!FilmSimulatorUtils::planesToBuffer(out, stage.hasAlpha, *tile))
+        throw std::runtime_error("blur: the tile cannot take the blurred planes");
 }

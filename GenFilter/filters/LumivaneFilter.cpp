@@ -135,6 +135,11 @@ QPolygonF centredCorners(const CropQuad& quad)
     return QPolygonF({QPointF(-a, -b), QPointF(a, -b), QPointF(a, b), QPointF(-a, b)});
 }
 
+QPolygonF squareCorners()
+{
+    return QPolygonF({QPointF(-1, -1), QPointF(1, -1), QPointF(1, 1), QPointF(-1, 1)});
+}
+
 QPolygonF unitCorners()
 {
     return QPolygonF({QPointF(0, 0), QPointF(1, 0), QPointF(1, 1), QPointF(0, 1)});
@@ -281,6 +286,26 @@ MediaParams LumivaneFilter::RemapForCrop(const ImageMediaItem& item, const Media
             regions.transformAll(centred, scale);
             result.ensureCurrentLayer(i);
             result.setValue(i, regionsKey, regions.toString());
+        }
+    }
+
+    QTransform square;
+    if (frameTransform(before.corners, squareCorners(), after.corners, squareCorners(), square))
+    {
+        float const turn = float(newCrop.angle - oldCrop.angle);
+        for (int i = 0; i < edit.layerCount(); ++i)
+        {
+            for (int key : {fourCharCode("TLLy"), fourCharCode("TBLy"), fourCharCode("TDLy")})
+            {
+                if (!holds(i, key))
+                    continue;
+                SingleLayer overlay;
+                overlay.fromString(edit.value(key, i).toString());
+                if (!overlay.followCrop(square, scale, turn))
+                    continue;
+                result.ensureCurrentLayer(i);
+                result.setValue(i, key, overlay.toString());
+            }
         }
     }
 

@@ -24,6 +24,7 @@
 #include "FilmToneFunctions.h"
 #include "FocusEffectParameters.h"
 #include "LumivaneRenderPipeline.h"
+#include "ProgressAbortWrapper.h"
 #include "ProgressRange.h"
 #include "StageTaskFactories.h"
 #include "FourCharCode.h"
@@ -328,8 +329,18 @@ void LumivaneRenderStage::prepareOverlays(const RenderParameters& parameters)
     IntRect const area = FilmSimulatorUtils::effectImageRect(parameters);
     readComposition(textureComposition, textureTexts, params, textureLayerKeys());
     readComposition(borderComposition, borderTexts, params, borderLayerKeys());
-    textureComposition.prepare(area, params, parameters.kind, nullptr);
-    borderComposition.prepare(area, params, parameters.kind, nullptr);
+    // Reading an overlay file stops when the render is called off.
+    auto const abort = std::make_shared<ProgressAbortWrapper>(parameters.abortTester);
+    textureComposition.prepare(area, params, parameters.kind, abort);
+    borderComposition.prepare(area, params, parameters.kind, abort);
+    if (abort->AbortRequested())
+    {
+        // A picture whose reading was called off is off in its layer: the
+        // next render reads the layers anew.
+        textureTexts.clear();
+        borderTexts.clear();
+        abort->ThrowIfAbortRequested();
+    }
 }
 
 void LumivaneRenderStage::compositeOverlays(bool border, const RenderParameters& parameters,

@@ -7,6 +7,7 @@
 #include "CopyImageTask.h"
 #include "DummyProgressUpdateSink.h"
 #include "EditParameterKeys.h"
+#include "FilmSimulatorFrameBuffers.h"
 #include "LayerMaskGenerator.h"
 #include "MakeStripTasks.h"
 #include "MediaParams.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -141,8 +143,8 @@ std::shared_ptr<BFImageBuffer> floatCopy(const std::shared_ptr<BFImageBuffer>& i
 {
     if (!image || image->bytesPerSample == 4)
         return image;
-    std::shared_ptr<BFImageBuffer> copy = BFImageBuffer::changeType(image, 4);
-    if (!copy)
+    auto copy = std::make_shared<BFImageBuffer>(image->organization, image->area, 4, image->userFlag);
+    if (!FilmSimulatorUtils::fromFrameBuffer(*image, *copy))
         throw std::invalid_argument("spot fix: unsupported sample size");
     return copy;
 }
@@ -363,9 +365,8 @@ BFResult SpotFixStage::Process(RenderParameters& parameters, std::shared_ptr<Pro
     {
         if (keptOutput->bytesPerSample != 4)
         {
-            std::shared_ptr<BFImageBuffer> const back =
-                BFImageBuffer::changeType(parameters.currentOutput, keptOutput->bytesPerSample);
-            keptOutput->CopyFrom(keptOutput->area, *back);
+            if (!FilmSimulatorUtils::toFrameBuffer(*parameters.currentOutput, *keptOutput))
+                throw std::invalid_argument("spot fix: unsupported sample size");
         }
         parameters.currentOutput = keptOutput;
     }

@@ -8,8 +8,12 @@
 
 #include <QWidget>
 
-BrowserServices::BrowserServices(QWidget* window, std::function<void(const QString&)> tipShower)
-    : QObject(window), m_window(window), m_tipShower(std::move(tipShower))
+BrowserServices::BrowserServices(QWidget* window, std::function<void(const QString&)> tipShower,
+                                 std::function<void()> stopFolderMonitoring)
+    : QObject(window)
+    , m_window(window)
+    , m_tipShower(std::move(tipShower))
+    , m_stopFolderMonitoring(std::move(stopFolderMonitoring))
 {
 }
 
@@ -36,6 +40,7 @@ void BrowserServices::install()
         BulkRename dialog(batch, naming, destination, nullptr);
         return dialog.exec() == QDialog::Accepted;
     };
+    dialogs.stopFolderMonitoring = m_stopFolderMonitoring;
     FileBatchController::setDialogs(dialogs);
 
     MediaItemsModel::setTipShower(m_tipShower);

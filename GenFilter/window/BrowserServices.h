@@ -8,15 +8,17 @@ class QWidget;
 
 // What the browser's item models and the file commands ask of the program
 // while a window lives: the questions of the file commands (conflicts,
-// naming, bulk rename) and the message boxes over the window, the window's
-// tips and the file manager's file operations. The destructor takes them
+// naming, bulk rename, stopping the window's folder monitoring before a bulk
+// rename) and the message boxes over the window, the window's tips and the
+// file manager's file operations. The destructor takes them
 // all back.
 class BrowserServices : public QObject
 {
     Q_OBJECT
 
 public:
-    BrowserServices(QWidget* window, std::function<void(const QString&)> tipShower);
+    BrowserServices(QWidget* window, std::function<void(const QString&)> tipShower,
+                    std::function<void()> stopFolderMonitoring = {});
     ~BrowserServices() override;
 
     void install();
@@ -26,5 +28,6 @@ public:
 private:
     QWidget* m_window;
     std::function<void(const QString&)> m_tipShower;
+    std::function<void()> m_stopFolderMonitoring;
     bool m_installed = false;
 };

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 
@@ -489,9 +490,13 @@ void FilterWindow::cleanUpSelectionInCatalog()
 
 QString FilterWindow::corruptedSidecarBackupFolder()
 {
-    // The desktop may not exist here: the default lies in the user's data.
-    const QString fallback = QDir(BaseGraphicsApplication::userProductFolder())
-                                 .filePath(QStringLiteral("Corrupted Sidecar Backups"));
+    // The default is the user's desktop folder; a system without one keeps
+    // the backups in the user's data.
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString fallback = !desktop.isEmpty() && QFileInfo(desktop).isDir()
+                                 ? desktop
+                                 : QDir(BaseGraphicsApplication::userProductFolder())
+                                       .filePath(QStringLiteral("Corrupted Sidecar Backups"));
     const QString chosen =
         SharedSettings().value(QStringLiteral("FilterDialog/CorruptedSidecarBackupPath")).toString().trimmed();
     return QDir::cleanPath(chosen.isEmpty() ? fallback : QDir(chosen).absolutePath());

@@ -530,10 +530,14 @@ void LumivaneWindow::installServices()
     m_presets->installSettingsLibrary();
     if (!m_exportServices->install())
         LogToConsole(QStringLiteral("InitControls: the application has no exporter; exports are not offered"));
-    m_browserServices = new BrowserServices(this, [this](const QString& identifier) {
-        if (m_tipManager)
-            m_tipManager->showTip(identifier);
-    });
+    m_browserServices = new BrowserServices(
+        this,
+        [this](const QString& identifier) {
+            if (m_tipManager)
+                m_tipManager->showTip(identifier);
+        },
+        // A bulk rename would otherwise meet its own files as new arrivals.
+        [this] { stopFolderMonitoring(); });
     m_browserServices->install();
     m_workspaces->recordDefaultPanelStates();
 }

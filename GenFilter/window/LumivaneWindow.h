@@ -314,6 +314,9 @@ public:
     // Stops the folder monitor as an export starts, so exported files are
     // not taken for new shots; a cancelled export leaves it running.
     void stopFolderMonitoringForExport();
+    // Stops the folder monitor when it is monitoring (before files of the
+    // monitored folder are renamed or exported).
+    void stopFolderMonitoring();
     // What every export run starts with: folder monitoring stops and the
     // waiting sidecars are written.
     void prepareForExport();

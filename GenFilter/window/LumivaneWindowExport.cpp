@@ -72,9 +72,14 @@ void LumivaneWindow::prepareForExport()
 
 void LumivaneWindow::stopFolderMonitoringForExport()
 {
+    stopFolderMonitoring();
+}
+
+void LumivaneWindow::stopFolderMonitoring()
+{
     for (FolderMonitor* monitor : findChildren<FolderMonitor*>())
         if (monitor->isMonitoring()) {
-            LogToConsole(QStringLiteral("FilterWindow: folder monitoring stops for the export"));
+            LogToConsole(QStringLiteral("FilterWindow: folder monitoring stops"));
             monitor->stopMonitoring();
         }
 }

@@ -54,14 +54,12 @@ void ConstraintChooserWidget::setColorConstraints(const ColorConstraintSet& set)
 
 void ConstraintChooserWidget::setColorEdits(const ColorEditList& list)
 {
-    QList<int> keys;
+    // The list numbers its edits the way the mask constraints do.
+    ColorConstraintSet from;
+    ColorConstraintSet to;
     QHash<int, ColorEdit> edits;
-    for (int i = 0; i < list.numEdits(); ++i) {
-        ColorEdit edit;
-        list.colorEditAt(i, edit);
-        keys << i + 1;
-        edits.insert(i + 1, edit);
-    }
+    list.toColorConstraints(from, to, edits);
+    QList<int> keys = from.ids();
     // An empty list still shows its one default edit.
     if (keys.isEmpty())
         keys << 1;

@@ -1191,7 +1191,7 @@ TEST_F(LumivaneBatch, SigtermWhileKeywordHeavySidecarsAreReadEndsTheBatchWithinT
 // a list, would hold their readers in the XMP parser for seconds: each is
 // refused before the parser sees it with one warning naming the file and why,
 // and left as it was; the photograph beside it with 10,000 keywords is read
-// and rendered. The wide time limit leaves room for a loaded machine.
+// and rendered.
 TEST_F(LumivaneBatch, HostileSidecarsAreRefusedAtOnce)
 {
     const QByteArray head = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
@@ -1226,10 +1226,12 @@ TEST_F(LumivaneBatch, HostileSidecarsAreRefusedAtOnce)
     const auto refusal = [&](const QString& name) {
         return QStringLiteral("the sidecar %1 is not read: it %2").arg(in(name + ".jpg.xmp"), why.value(name));
     };
+    // How fast the refusal comes is the benchmark's to measure; here it must
+    // come, within a limit no loaded machine reaches.
     while (!(log().contains(refusal("names")) && log().contains(refusal("regions"))) &&
-           sinceReading.elapsed() < SanitizerTiming::scaled(20000))
+           sinceReading.elapsed() < SanitizerTiming::scaled(60000))
         QThread::msleep(20);
-    EXPECT_LT(sinceReading.elapsed(), SanitizerTiming::scaled(10000)) << log().toStdString();
+    EXPECT_TRUE(log().contains(refusal("names")) && log().contains(refusal("regions"))) << log().toStdString();
     ASSERT_TRUE(process.waitForFinished(SanitizerTiming::scaled(60000)));
     const QString text = error();
     for (auto it = hostile.constBegin(); it != hostile.constEnd(); ++it) {

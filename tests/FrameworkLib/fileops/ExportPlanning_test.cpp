@@ -91,7 +91,10 @@ TEST_F(ExportPlanning, OriginalFormatCopiesRawsAndRendersTheRest)
     ASSERT_EQ(batches[0].renderJobs.size(), 1);
     EXPECT_EQ(batches[0].renderJobs[0].writePath, out.filePath("b.jpg"));
     ASSERT_EQ(batches[0].copyJobs.size(), 2);
-    EXPECT_EQ(batches[0].copyJobs[0].destinationPath, out.filePath("a.cr2"));
+    // The original keeps its own suffix as written, whatever the naming's
+    // extension style.
+    EXPECT_EQ(batches[0].copyJobs[0].destinationPath, out.filePath("a.CR2"));
+    EXPECT_EQ(batches[0].copyJobs[1].destinationPath, out.filePath("c.heic"));
     EXPECT_EQ(batches[0].items.size(), 1);
 }
 

@@ -7,6 +7,7 @@
 #include "BFXmpPathInfo.h"
 #include "DisplayParams.h"
 #include "ExportJob.h"
+#include "ExportRunProgress.h"
 #include "FileConflictDispositionCallback.h"
 #include "FileManager.h"
 #include "FilePathString.h"
@@ -62,6 +63,14 @@ public:
 
 signals:
     void cancelled();
+};
+
+// The window's export progress: what it was told to show.
+class ShownProgress : public ExportRunProgress
+{
+public:
+    void showFailure(const QString& text) override { failures << text; }
+    QStringList failures;
 };
 
 class StopAnswer : public FileConflictDispositionCallback
@@ -229,16 +238,16 @@ TEST_F(ExportRun, APromptedFolderReceivesTheFilesAndACancelledPromptExportsNothi
     exporter.OnCancelExport();
 }
 
-TEST_F(ExportRun, RawOriginalsWithoutASidecarGetOneOnlyFromAStandaloneExportThatGoesAhead)
+TEST_F(ExportRun, RawOriginalsWithoutASidecarGetOneWhenTheirExportIsPlanned)
 {
-    // A batch run (no window) never writes beside the user's originals.
+    // Also a run without a window, by paths.
     setLaunch(Exporter::ExternalEditor, false);
     const auto batchRaw = item("batch.dng");
     ASSERT_TRUE(exporter.exportItemsToPaths({batchRaw}, {out + "/batch.tif"}, toOut(4)));
     exporter.OnCancelExport();
-    EXPECT_FALSE(hasSidecar(batchRaw));
+    EXPECT_TRUE(hasSidecar(batchRaw));
 
-    // A plan the user stops at a conflict writes nothing either.
+    // Planning writes it, before conflicts are settled.
     setLaunch(Exporter::Standalone, true);
     StopAnswer stop;
     exporter.setConflictCallback(&stop);
@@ -248,7 +257,7 @@ TEST_F(ExportRun, RawOriginalsWithoutASidecarGetOneOnlyFromAStandaloneExportThat
     QList<ExportBatch> batches{ExportBatch()};
     batches[0].items = {stoppedRaw};
     EXPECT_FALSE(exporter.planExportJobs({stoppedRaw}, options, batches));
-    EXPECT_FALSE(hasSidecar(stoppedRaw));
+    EXPECT_TRUE(hasSidecar(stoppedRaw));
 
     const auto planned = item("planned.dng");
     batches = {ExportBatch()};
@@ -359,6 +368,47 @@ TEST_F(ExportRun, ANameTakenAfterPlanningIsLeftToWhoeverTookItAndAPlannedReplace
     paths.sort();
     EXPECT_EQ(paths, (QStringList{out + "/new (1).jpg", out + "/old.jpg"}));
     EXPECT_TRUE(scanner->files().contains(out + "/new (1).jpg"));
+}
+
+// A selection with nothing that can be exported shows the failed notice in
+// the window, whichever road it came by.
+TEST_F(ExportRun, NothingExportableShowsTheFailedNoticeOnEveryRoad)
+{
+    auto progress = std::make_shared<ShownProgress>();
+    exporter.setProgressProvider([progress] { return progress; });
+    const auto invalid = std::make_shared<ImageMediaItem>(QUuid(), 3, 1, QSize(16, 12));
+    const std::function<bool()> roads[] = {
+        [&] { return exporter.exportItems({invalid}, false); },
+        [&] { return exporter.exportItemsToPaths({invalid}, {out + "/a.tif"}, toOut(4)); },
+    };
+    for (const auto& road : roads) {
+        progress->failures.clear();
+        QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+        EXPECT_FALSE(road());
+        EXPECT_EQ(progress->failures, QStringList{"Can't export any of those files"});
+        EXPECT_EQ(finished.count(), 1);
+    }
+    EXPECT_TRUE(server.submitted.isEmpty());
+}
+
+// One item to one path: a raw original is copied as it is, at once; a JPEG
+// is rendered.
+TEST_F(ExportRun, OneItemToAPathCopiesARawOriginalAtOnceAndRendersAJpeg)
+{
+    FileManager manager(FileOpAllKinds, nullptr);
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    const auto raw = item("IMG_2.dng");
+    ASSERT_TRUE(exporter.exportItemToPath(raw, out + "/copy.dng"));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(server.submitted.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(out + "/copy.dng"); }, 30000));
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 30000));
+    EXPECT_EQ(readFile(out + "/copy.dng"), readFile(raw->filePath()));
+
+    ASSERT_TRUE(exporter.exportItemToPath(item("shot.jpg"), out + "/shot.tif"));
+    ASSERT_EQ(server.submitted.size(), 1);
+    EXPECT_EQ(server.writePath(0), out + "/shot.tif");
+    exporter.OnCancelExport();
 }
 
 #include "ExportRun_test.moc"

@@ -206,6 +206,34 @@ TEST_F(ExporterTest, CancellingEndsAtOnceAndLaterResultsAreDropped)
     EXPECT_FALSE(QFile::exists(out("a.tif")));
 }
 
+// Four renders arrive while the writers are held: the fourth waits for a
+// free writer, and the media cache is told to go on only once no render
+// waits any more.
+TEST_F(ExporterTest, ARenderWaitsForAFreeWriterAndTheCacheGoesOnOnceNoneWaits)
+{
+    QSignalSpy written(&exporter, &Exporter::writeFinished);
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    QList<MediaItemPtr> items;
+    QStringList targets;
+    for (int i = 0; i < 4; ++i) {
+        items.append(item(QStringLiteral("s%1.jpg").arg(i)));
+        targets.append(out(QStringLiteral("t%1.tif").arg(i)));
+    }
+    ASSERT_TRUE(exporter.exportItemsToPaths(items, targets, ImageSaveOptions()));
+    // The writers report through the event loop, so all four renders are in
+    // before any writer has reported.
+    for (int i = 0; i < 4; ++i)
+        server.deliver(i, RecordingRenderServer::greyImage(40, 30));
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(written.count(), 4);
+    // The waiting render was written last.
+    EXPECT_EQ(written[3][1].toString(), targets[3]);
+    EXPECT_GE(server.queueKicks, 1);
+    for (const QString& target : targets)
+        EXPECT_TRUE(QFile::exists(target)) << target.toStdString();
+}
+
 TEST_F(ExporterTest, AnAbortRequestedOutsideTheCancelEndsTheRunOnceItsResultsAreDropped)
 {
     QSignalSpy finished(&exporter, &Exporter::FinishedRendering);

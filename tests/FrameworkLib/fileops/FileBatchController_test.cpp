@@ -4,6 +4,7 @@
 #include "ExternalTools.h"
 #include "FileBatch.h"
 #include "FileBatchController.h"
+#include "FolderFileOperations.h"
 #include "FileManager.h"
 #include "FileOperationMinder.h"
 #include "FilePathString.h"
@@ -53,6 +54,20 @@ protected:
     QStringList messages;
     FileManager manager{FileOpAllKinds, nullptr};
 };
+
+// The folder tree's new folder is made by the controller, whose box tells
+// a refusal.
+TEST_F(FileCommands, TheFolderTreesNewFolderIsTheControllersAndItsRefusalIsTold)
+{
+    QDir().mkpath(path("Trips/Porto"));
+    QStringList problem;
+    const FolderFileOperations operations = FileBatchController::folderOperations();
+    EXPECT_FALSE(operations.createFolder(path("Trips"), "Porto", problem));
+    EXPECT_EQ(messages, QStringList{"New Folder Failed: An item by that name already exists"});
+    EXPECT_TRUE(operations.createFolder(path("Trips"), "Lisbon", problem));
+    EXPECT_TRUE(QFileInfo(path("Trips/Lisbon")).isDir());
+    EXPECT_EQ(messages.size(), 1);
+}
 
 TEST_F(FileCommands, RenameChecksTheNewName)
 {
@@ -250,6 +265,32 @@ TEST(FileManager, KeepsTheOperationsThatRunAndOnlyAllowedKinds)
     ASSERT_EQ(minded.count(), 2);
     EXPECT_EQ(minded.at(0).at(1).toString(), "FODirRenameThreadWorker");
     EXPECT_FALSE(manager.minder()->inProgress());
+}
+
+// The folder tree's delete goes through the file manager's folder delete:
+// the undo steps are dropped, the minder sees it, and the tree hears the
+// outcome.
+TEST(FileBatchControllerFolders, TheFolderTreesDeleteRunsTheFolderDeleteOperation)
+{
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/Trip/a.jpg", "a");
+    FileManager manager(FileOpAllKinds, nullptr);
+    QSignalSpy clear(&manager, &FileManager::clearUndoStack);
+    QSignalSpy minded(manager.minder(), &FileOperationMinder::inProgressChanged);
+    int answers = 0;
+    bool gone = false;
+    FileBatchController::folderOperations().moveFolderToTrash(dir.path() + "/Trip", [&](bool moved) {
+        ++answers;
+        gone = moved;
+    });
+    EXPECT_EQ(clear.count(), 1);
+    ASSERT_TRUE(waitFor([&answers] { return answers > 0; }));
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/Trip"));
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
+    ASSERT_GE(minded.count(), 1);
+    EXPECT_EQ(minded.at(0).at(1).toString(), "FODirDeleteThreadWorker");
+    EXPECT_EQ(answers, 1);
 }
 
 // A batch of the files of one folder copied into another.

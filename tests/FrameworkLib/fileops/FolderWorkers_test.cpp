@@ -200,6 +200,55 @@ TEST(DeleteListThreadWorker, FilesGoWithTheirSidecarsAndMissingOnesFail)
     EXPECT_EQ(empty.progress, QList<double>{1.0});
 }
 
+// A home whose Trash cannot be set up: a file stands where its data folder
+// should be. The working folder is a scratch one, where Qt would otherwise
+// put what it could not trash.
+class HomeWithoutTrash : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(work.isValid());
+        oldHome = qgetenv("HOME");
+        hadTestMode = QStandardPaths::isTestModeEnabled();
+        previousFolder = QDir::currentPath();
+        qputenv("HOME", QFile::encodeName(home.path()));
+        QStandardPaths::setTestModeEnabled(true);
+        writeFile(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        ASSERT_TRUE(QDir::setCurrent(work.path()));
+    }
+
+    void TearDown() override
+    {
+        QDir::setCurrent(previousFolder);
+        QStandardPaths::setTestModeEnabled(hadTestMode);
+        qputenv("HOME", oldHome);
+    }
+
+    QString path(const QString& relative) const { return home.path() + "/" + relative; }
+
+    QTemporaryDir home;
+    QTemporaryDir work;
+    QByteArray oldHome;
+    QString previousFolder;
+    bool hadTestMode = false;
+};
+
+// Deleting where there is no Trash removes the file and its sidecar.
+TEST_F(HomeWithoutTrash, DeletingRemovesTheFileAndItsSidecar)
+{
+    writeFile(path("photos/1.jpg"));
+    writeFile(path("photos/1.jpg.xmp"));
+    Recorder run;
+    run.runDetached(new DeleteListThreadWorker({QFileInfo(path("photos/1.jpg"))}, false, nullptr));
+    EXPECT_FALSE(QFileInfo::exists(path("photos/1.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(path("photos/1.jpg.xmp")));
+    EXPECT_EQ(run.deletedFiles, QStringList{path("photos/1.jpg")});
+    EXPECT_EQ(run.failed, 0);
+    EXPECT_TRUE(QDir(work.path()).isEmpty());
+}
+
 // Stands for the sidecar writer: what the photo's folder held each time
 // the delete held or released the photo.
 class RecordingHold : public SidecarHold::Holder

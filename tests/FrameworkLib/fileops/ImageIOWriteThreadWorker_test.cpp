@@ -29,7 +29,7 @@ bool writeBack(const QString& path, int fileType)
     bool done = false;
     bool written = false;
     QObject::connect(writer, &ImageIOWriteThreadWorker::result, writer,
-                     [&](QString, QString, MediaItemPtr, bool success) {
+                     [&](QString, QString, MediaItemPtr, std::shared_ptr<BFImageBuffer>, bool success) {
                          written = success;
                          done = true;
                      },

@@ -238,8 +238,8 @@ TEST(SimpleMoveThreadWorker, TellsTheScannerWhetherTheSidecarCameAlong)
         {"own.jpg", {own + "own.jpg.lumivanex7"}, {}, {}, "fileMovedByProgram"},
         {"IMG.CR2", {"/IMG.xmp", "/IMG.JPG"}, {}, {}, "fileMovedByProgram"},
         {"held.jpg", {own + "held.jpg.lumivanex7"}, own + "held.jpg.lumivanex7", {}, "fileRenamed"},
-        // The trash refuses the old sidecar, so the new one cannot take its place.
-        {"kept.jpg", {own + "kept.jpg.lumivanex7"}, {}, own + "kept.jpg.lumivanex7", "fileRenamed"},
+        // Without a trash the old sidecar is removed and the moved one takes its place.
+        {"kept.jpg", {own + "kept.jpg.lumivanex7"}, {}, own + "kept.jpg.lumivanex7", "fileMovedByProgram"},
     };
     const std::shared_ptr<IScannerService> before = Scanner::installedService();
     for (const Case& c : cases) {
@@ -278,8 +278,8 @@ TEST(SimpleMoveThreadWorker, TellsTheScannerWhetherTheSidecarCameAlong)
         if (blockTrash) {
             QFile::remove(trash);
             QDir().rename(trash + ".kept", trash);
-            EXPECT_EQ(readFile(out + c.oldTarget), "old");
-            EXPECT_EQ(readFile(in + c.sidecars.first()), "sidecar");
+            EXPECT_EQ(readFile(out + c.oldTarget), "sidecar");
+            EXPECT_FALSE(QFileInfo::exists(in + c.sidecars.first()));
         }
         QStringList reported;
         for (const QString& call : scanner->calls())

@@ -4,9 +4,12 @@
 #include "FileConflictDispositionCallback.h"
 #include "SequenceGenerator.h"
 #include "SharedSettings.h"
+#include "XMPLibInitContainer.h"
 
 #include <QDir>
+#include <QDate>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -89,6 +92,33 @@ TEST(FileBatchCopyList, ExistingTargetsAreAnsweredByTheCallback)
     Batch dry({QFileInfo(dir.path() + "/in/a.jpg")}, dir.path() + "/out");
     EXPECT_EQ(targetNames(dry.batch.buildCopyList(nullptr)), QStringList{"a (1).jpg"});
     EXPECT_EQ(dry.batch.totalBytes, 1);
+}
+
+// Names by capture time take the shot's own time, read from the file, when
+// the copy is planned for real; a dry run (no callback) reads no metadata
+// and takes the file's date.
+TEST(FileBatchCopyList, NamesByCaptureTimeTakeTheShotsOwnTime)
+{
+    static XMPLibInitContainer xmp;
+    QTemporaryDir dir;
+    const QString shot = dir.path() + "/card/IMG_0001.JPG";
+    QDir().mkpath(dir.path() + "/card");
+    QDir().mkpath(dir.path() + "/out");
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "8x8", "xc:#336699", shot}), 0);
+    ASSERT_EQ(QProcess::execute("exiftool", {"-q", "-overwrite_original", "-DateTimeOriginal=2001:02:03 04:05:06", shot}),
+              0);
+    const auto batchOf = [&] {
+        auto b = std::make_unique<Batch>(QList<QFileInfo>{QFileInfo(dir.path() + "/card")}, dir.path() + "/out");
+        b->batch.shouldRename = true;
+        b->batch.useNamingSettings = true;
+        b->batch.fileNamingSettings.appendComponent(FileNamingSettings::captureTimeComponent("yyyyMMdd"));
+        b->batch.fileNamingSettings.setUpperCaseExtensions(false);
+        return b;
+    };
+    Answer answer(FileConflictDisposition::KeepBoth);
+    EXPECT_EQ(targetNames(batchOf()->batch.buildCopyList(&answer)), QStringList{"20010203.jpg"});
+    const QString today = QFileInfo(shot).lastModified().date().toString("yyyyMMdd");
+    EXPECT_EQ(targetNames(batchOf()->batch.buildCopyList(nullptr)), QStringList{today + ".jpg"});
 }
 
 TEST(FileBatchCopyList, SameNamesFromTwoFoldersGetTwoTargets)

@@ -395,3 +395,15 @@ TEST(LayerComposition, CompositionsWithoutALoaderUseTheDefaultOrTurnLayersOff)
     EXPECT_FALSE(unread.hasEnabledLayer()) << "no reader: the layer is off, never composited unread";
     LayerComposition::setDefaultLoader(saved);
 }
+
+TEST(SingleLayerFollowCrop, ATurnOfTheCropTurnsAFreeLayerBySoMuch)
+{
+    SingleLayer layer;
+    layer.moveFreely = true;
+    layer.angle = 3.0f;
+    ASSERT_TRUE(layer.followCrop(QTransform(), 1.0, 7.5f));
+    EXPECT_FLOAT_EQ(layer.angle, 10.5f);
+    layer.moveFreely = false;
+    EXPECT_FALSE(layer.followCrop(QTransform(), 1.0, 7.5f));
+    EXPECT_FLOAT_EQ(layer.angle, 10.5f);
+}

@@ -269,6 +269,32 @@ TEST_F(SandboxedHome, UnusableTrashFailsAndKeepsTheFile)
     EXPECT_FALSE(QFileInfo::exists(work.path() + "/info/kept.jpg.trashinfo"));
 }
 
+// Where the trash refuses, a file is removed; a folder is never removed
+// outside the trash.
+TEST_F(SandboxedHome, WithoutATrashAFileIsRemovedAndAFolderKept)
+{
+    writeFile(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    const QString file = home.path() + "/photos/gone.jpg";
+    const QString folder = home.path() + "/photos/album";
+    writeFile(file);
+    writeFile(folder + "/inside.jpg");
+    const bool fileGone = moveToTrashOrRemove(QFileInfo(file));
+    const bool folderGone = moveToTrashOrRemove(QFileInfo(folder));
+    const bool missingGone = moveToTrashOrRemove(QFileInfo(home.path() + "/photos/missing.jpg"));
+    QDir::setCurrent(previous);
+
+    EXPECT_TRUE(fileGone);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(folderGone);
+    EXPECT_TRUE(QFileInfo::exists(folder + "/inside.jpg"));
+    EXPECT_FALSE(missingGone);
+    EXPECT_TRUE(QDir(work.path()).isEmpty());
+}
+
 TEST_F(SandboxedHome, ApplicationSupportFolderIsCreatedDataFolder)
 {
     const QString folder = applicationSupportFolder();

@@ -326,6 +326,49 @@ TEST_F(LumivaneFilterTest, NewCropMovesStrokesSpotFixesAndBlurRegions)
     EXPECT_EQ(StrokeList::fromVariant(edit.layer(1).values.value(EditKey::BrushStrokes)), strokes);
 }
 
+TEST_F(LumivaneFilterTest, NewCropKeepsFreelyMovedOverlaysOnThePicture)
+{
+    // A 600 x 400 picture; the texture sits a quarter of the width left of
+    // the centre (x = 150), at half size.
+    ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(600, 400));
+    SingleLayer texture;
+    texture.moveFreely = true;
+    texture.loadOffsetX = -0.5f;
+    texture.zoom = 0.5f;
+    SingleLayer border;
+    border.loadOffsetX = -0.5f;
+    item.params().setValue(0, fourCharCode("TLLy"), texture.toString());
+    item.params().setValue(0, fourCharCode("TBLy"), border.toString());
+
+    struct Case
+    {
+        const char* crop;
+        double x, y, zoom, angle;
+    } const cases[] = {
+        // The left half (300 x 400): x = 150 is its centre; the diagonal
+        // shrinks from 721 to 500 pixels.
+        {"{0,0,0,0.5,1}", 0.0, 0.0, 0.5 * std::hypot(600.0, 400.0) / 500.0, 0.0},
+        // The right half: x = 150 lies a whole half width left of its frame.
+        {"{0,0.5,0,1,1}", -2.0, 0.0, 0.5 * std::hypot(600.0, 400.0) / 500.0, 0.0},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.crop);
+        MediaParams changes;
+        changes.setValue(0, EditKey::CropAndRotation, QString::fromLatin1(c.crop));
+        MediaParams const moved = filter.RemapForCrop(item, changes);
+        ASSERT_TRUE(moved.layer(0).values.contains(fourCharCode("TLLy")));
+        SingleLayer after;
+        after.fromString(moved.value(fourCharCode("TLLy"), 0).toString());
+        EXPECT_NEAR(after.loadOffsetX, c.x, 1e-4);
+        EXPECT_NEAR(after.loadOffsetY, c.y, 1e-4);
+        EXPECT_NEAR(after.zoom, c.zoom, 1e-4);
+        EXPECT_NEAR(after.angle, c.angle, 1e-4);
+        // A border fitted to the frame stays fitted.
+        EXPECT_FALSE(moved.layer(0).values.contains(fourCharCode("TBLy")));
+    }
+}
+
 TEST_F(LumivaneFilterTest, ResetClearsTheCurrentLayerToDefaults)
 {
     MediaParams params;

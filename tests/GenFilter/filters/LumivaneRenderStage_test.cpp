@@ -1,11 +1,13 @@
 #include "LumivaneRenderStage.h"
 
+#include "AbortTester.h"
 #include "ActiveItemRenderCacheInterface.h"
 #include "CreativeTestImages.h"
 #include "CubeLUT.h"
 #include "FourCharCode.h"
 #include "MediaCacheRequest.h"
 #include "MediaParams.h"
+#include "ProgressAbortDelegate.h"
 #include "TestOverlayLoader.h"
 
 #include <QDir>
@@ -374,6 +376,57 @@ TEST_F(LumivaneRenderStageTest, PicturesOfUnchangedLayersAreReadOnce)
                                                         QStringLiteral("*^*1*^*1*^*0*^*0*^*0*^*0*^*0")));
     ASSERT_EQ(process(), BFResult::kSuccess);
     EXPECT_EQ(loader.reads, 2);
+}
+
+TEST_F(LumivaneRenderStageTest, AReadingCalledOffByTheRenderIsReadAgainNextTime)
+{
+    struct Switch : AbortTester
+    {
+        bool AbortRequested() override { return on; }
+        bool on = false;
+    } calledOff;
+    int offered = 0;
+    // Puts the process's reader back afterwards.
+    TestOverlayLoader const restore([](int, int) { return uint16_t(0); });
+    // Reads a flat grey unless the render is called off, as the media
+    // cache's reader gives nothing then.
+    LayerComposition::setDefaultLoader([&offered](QString const&, int, int width, int height, int, bool, float,
+                                                  float, bool, float, float, BFImageBufferPtr& out,
+                                                  std::shared_ptr<ProgressAbortDelegate> const& abort, bool) {
+        if (abort && abort->AbortRequested())
+        {
+            ++offered;
+            return 0;
+        }
+        out = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, width, height), 2);
+        out->maxValue = 32768;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    *TypedSample<uint16_t>(*out, x, y, c) = 16384;
+        return 1;
+    });
+    set("TLpr", 0);
+    set("TLLy", TestOverlayLoader::layerText(0));
+    LumivaneRenderStage stage(nullptr, 0);
+    RenderParameters& p = setup.parameters;
+    p.abortTester = &calledOff;
+    p.taskCount = 2;
+    p.stageOutputArea = kOutput;
+    ActiveItemRenderCacheInterface cache;
+    auto process = [&] {
+        p.currentInput = scene(kImage);
+        p.currentOutput.reset();
+        return stage.Process(p, nullptr, cache).code;
+    };
+    calledOff.on = true;
+    EXPECT_THROW(process(), RenderAbortException);
+    EXPECT_EQ(offered, 1);
+    calledOff.on = false;
+    ASSERT_EQ(process(), BFResult::kSuccess);
+    BFImageBufferPtr const image = p.currentOutput ? p.currentOutput : p.currentInput;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(at(*image, 20, 20, c), 0.5f) << c;
 }
 
 TEST_F(LumivaneRenderStageTest, LutAloneIsAppliedToACopyOfTheInput)

@@ -43,6 +43,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QThreadPool>
 #include <QThread>
 #include <QSignalSpy>
@@ -499,9 +500,14 @@ TEST(FilterWindowReset, DamagedSidecarsOfTheSelectionGoToTheBackupFolder)
     SharedSettings().remove(QStringLiteral("FilterDialog/CorruptedSidecarBackupPath"));
 }
 
-TEST(FilterWindowReset, TheBackupFolderDefaultsToTheUsersData)
+TEST(FilterWindowReset, TheBackupFolderDefaultsToTheDesktopOrWithoutOneTheUsersData)
 {
     SharedSettings().remove(QStringLiteral("FilterDialog/CorruptedSidecarBackupPath"));
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    ASSERT_TRUE(desktop.startsWith(QDir::homePath())) << desktop.toStdString();
+    ASSERT_TRUE(QDir().mkpath(desktop));
+    EXPECT_EQ(FilterWindow::corruptedSidecarBackupFolder(), QDir::cleanPath(desktop));
+    ASSERT_TRUE(QDir().rmdir(desktop));
     const QString folder = FilterWindow::corruptedSidecarBackupFolder();
     EXPECT_TRUE(folder.startsWith(BaseGraphicsApplication::userProductFolder())) << folder.toStdString();
     SharedSettings().setValue(QStringLiteral("FilterDialog/CorruptedSidecarBackupPath"), QStringLiteral("/tmp/x/../y"));

@@ -3,6 +3,8 @@
 #include "StartedWindowSession.h"
 #include "ActionCatalogue.h"
 #include "BaseGraphicsApplication.h"
+#include "BulkRename.h"
+#include "FileBatchController.h"
 #include "Exporter.h"
 #include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
@@ -114,6 +116,21 @@ TEST_F(WindowExport, QuickExportIsTheWindowsOwnCommand)
     EXPECT_TRUE(monitor->isMonitoring());
     window->stopFolderMonitoringForExport();
     EXPECT_FALSE(monitor->isMonitoring());
+}
+
+// A bulk rename of the window's files stops its folder monitoring before its
+// dialog shows, so the renamed files are not taken for new shots.
+TEST_F(WindowExport, ABulkRenameStopsTheFolderMonitorBeforeItsDialog)
+{
+    bool monitoringWhileAsked = true;
+    whenModal<BulkRename>([&](BulkRename* dialog) {
+        monitoringWhileAsked = monitor->isMonitoring();
+        dialog->reject();
+    });
+    EXPECT_FALSE(FileBatchController::renameItemsWithDialog({jpeg("a.jpg")}, nullptr, nullptr));
+    EXPECT_FALSE(monitoringWhileAsked);
+    EXPECT_FALSE(monitor->isMonitoring());
+    EXPECT_TRUE(QFileInfo::exists(QDir(dir.path()).filePath("a.jpg")));
 }
 
 TEST_F(WindowExport, ThePreferencesHaveTheExportPage)

@@ -26,6 +26,7 @@
 #include "SettingsManager.h"
 #include "SettingsWidget.h"
 #include "SharedSettings.h"
+#include "SingleLayer.h"
 #include "StrokeList.h"
 #include "WatermarkPresetManager.h"
 #include "WindowConfiguration.h"
@@ -290,4 +291,30 @@ TEST_F(LumivaneWindowWiring, ANewCropMovesTheBrushedMask)
     const auto& stroke = static_cast<const BrushStroke&>(*moved.strokes().first());
     EXPECT_NEAR(stroke.points().first().x(), 0.5, 1e-3);
     EXPECT_NEAR(stroke.points().first().y(), 0.5, 1e-3);
+}
+
+// A texture the user placed freely stays on the same part of the picture
+// when the crop changes; the border, fitted to the frame, stays as it was.
+TEST_F(LumivaneWindowWiring, ANewCropKeepsAFreelyPlacedTextureOnThePicture)
+{
+    const std::unique_ptr<IGeneralFilter> general = CreateGeneralFilter(0);
+    ASSERT_TRUE(general);
+    LumivaneWindow& window = w_.window;
+    SingleLayer texture;
+    texture.moveFreely = true;
+    texture.loadOffsetX = -0.5f;
+    SingleLayer border;
+    border.loadOffsetX = -0.5f;
+    window.OnUIParameterChanged(fourCharCode("TLLy"), texture.toString());
+    window.OnUIParameterChanged(fourCharCode("TBLy"), border.toString());
+    window.OnUIParameterChanged(EditKey::CropAndRotation, QStringLiteral("{0,0,0,0.5,1}"));
+
+    const auto image = std::dynamic_pointer_cast<ImageMediaItem>(window.currentMediaItem());
+    ASSERT_TRUE(image);
+    SingleLayer moved;
+    moved.fromString(image->params().value(fourCharCode("TLLy")).toString());
+    // A quarter of the width left of the centre is the centre of the left half.
+    EXPECT_NEAR(moved.loadOffsetX, 0.0, 1e-3);
+    EXPECT_GT(moved.zoom, 1.0f);
+    EXPECT_EQ(image->params().value(fourCharCode("TBLy")).toString(), border.toString());
 }

@@ -42,6 +42,7 @@ public:
     void cancelRequestsExcept(RequestClient*, const QList<QVariant>&) override {}
     bool isRequestPending(RequestClient*, const QVariant&) override { return false; }
     void prioritizeRequest(RequestClient*, const QVariant&) override {}
+    void callProcessQueue() override { ++queueKicks; }
 
     void deliver(int index, const BFImageBufferPtr& image)
     {
@@ -64,4 +65,5 @@ public:
 
     QList<Submitted> submitted;
     int cancels = 0;
+    int queueKicks = 0;
 };
