@@ -130,6 +130,9 @@ MediaCache* MediaCache::instance()
         qAddPostRoutine([] {
             if (MediaCache* current = processCache.load())
                 current->shutdown();
+            // The read-ahead cache's rasters go while their allocator lives.
+            PrePostReadCache::instance().setCurrentItemProvider({});
+            PrePostReadCache::instance().clear();
         });
         // Renders keep the edited item's stage results in this cache.
         MediaCacheInterface::setInstance(&cache.activeItems());

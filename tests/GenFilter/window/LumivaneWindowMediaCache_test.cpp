@@ -42,6 +42,8 @@ TEST(LumivaneWindowMediaCache, TheReadAheadCacheKeepsTheCurrentItemsRasters)
     BFImageBufferPtr found;
     EXPECT_TRUE(readAhead.findExactSize(*s.item, QSize(300, 200), found, false).Succeeded());
     EXPECT_EQ(found, deep);
+    // The process-wide cache would hold it past the allocator's end.
+    readAhead.clear();
 }
 
 // Reads on job threads that run out of memory: the user is told once.
