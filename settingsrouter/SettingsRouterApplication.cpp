@@ -69,9 +69,10 @@ SettingsRouterApplication::SettingsRouterApplication(int& argc, char** argv, boo
 bool SettingsRouterApplication::event(QEvent* e)
 {
     if (e->type() == QEvent::FileOpen) {
+        // The desktop hands over what the user opened with it, whatever
+        // its name: a file that is no settings file gets the warning.
         if (auto* open = dynamic_cast<QFileOpenEvent*>(e)) {
-            if (isSettingsFile(open->file()))
-                process(open->file());
+            process(open->file());
             return true;
         }
     }

@@ -151,6 +151,11 @@ public:
     // Threads given to one render; "threadCount" of the group "Debug", 0
     // (or below) meaning the ideal thread count.
     static int renderThreadCount(bool reread = false);
+    // A debugging switch: only the preview and exports render. Set by the
+    // Debug menu and the GPU banner, never read from the settings here, so a
+    // run without those tools renders everything.
+    void setRenderOnlyPreviewAndExport(bool only) { m_renderOnlyPreviewAndExport = only; }
+    bool renderOnlyPreviewAndExport() const { return m_renderOnlyPreviewAndExport; }
     int renderThreads() const { return m_renderThreads; }
 
     // The media-file validity that a read result stands for, stored in the item.
@@ -475,10 +480,9 @@ private:
     QSet<QUuid> m_fullyReadItems;
     QMutex m_fullyReadItemsMutex;
     QList<int> m_excludedParameters;
-    bool m_renderOnlyPreviewAndExport = false;
+    std::atomic<bool> m_renderOnlyPreviewAndExport{false};
     PreCacheOrderSource m_preCacheOrders;
     OwnResultHandler m_ownResults;
-    QElapsedTimer m_debugSettingsRead;
     std::unique_ptr<MediaCacheActiveItems> m_activeItems;
     std::unique_ptr<PreCacheQueue> m_preCacheQueue;
     std::unique_ptr<PruneCache> m_pruner;

@@ -255,13 +255,6 @@ void MediaCache::ProcessQueue()
         r1 += entry.request.kind == MediaCacheRequest::FullResPreview;
     }
     const int T = m_renderThreads;
-    // The main window changes this debug switch rarely; reading the settings
-    // on every pass would cost more than the pass.
-    if (!m_debugSettingsRead.isValid() || m_debugSettingsRead.hasExpired(1000)) {
-        m_renderOnlyPreviewAndExport =
-            QSettings().value(QStringLiteral("Debug/renderOnlyPreviewAndExport"), false).toBool();
-        m_debugSettingsRead.start();
-    }
     const bool onlyPreviewAndExport = m_renderOnlyPreviewAndExport;
 
     auto isRunningOrQueued = [this](int number) {

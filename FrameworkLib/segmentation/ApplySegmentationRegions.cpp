@@ -49,10 +49,15 @@ double lassoSensitivity(QVariant const& value)
     return ok && std::isfinite(x) ? std::clamp(x, 0.0, 100.0) : 0.0;
 }
 
-void configureRefinement(MaskSegmentation& segmentation, SegmentationRegion const& region,
-                         SegmentationRegionInputs const& inputs)
+}  // namespace
+
+void ConfigureSegmentationRefinement(MaskSegmentation& segmentation, SegmentationRegion const& region,
+                                     SegmentationRegionInputs const& inputs)
 {
     segmentation.refinementMethod = 11;
+    segmentation.beta = 0.01f;
+    // Colour distances are measured in LAB, where they follow what the eye separates.
+    segmentation.useLABWeighting = true;
     segmentation.setThreadCount(std::max(0, inputs.taskCount));
     segmentation.abortTester = inputs.abortTester;
     segmentation.edgeShift = float(region.expand());
@@ -65,6 +70,15 @@ void configureRefinement(MaskSegmentation& segmentation, SegmentationRegion cons
         std::max(segmentation.minimumLassoThreshold, float(0.001 * std::pow(10.0, 0.02 * x)));
     segmentation.lassoSpread = std::min(segmentation.lassoSpreadHigh, std::max(segmentation.lassoSpreadLow, 0.2f));
     segmentation.refinementMethod = 21;
+}
+
+namespace
+{
+
+// 13 and 26 (asked to stop) are expected ends of a run, not faults worth a line.
+bool isQuietFailure(int status)
+{
+    return status == 13 || status == 26;
 }
 
 void applyRegion(SegmentationRegion const& region, SegmentationRegionInputs const& inputs, SegmentationMaskMap& map)
@@ -100,7 +114,7 @@ void applyRegion(SegmentationRegion const& region, SegmentationRegionInputs cons
         map.insert(region.uuid(), inputs.layerMask);
         return;
     }
-    configureRefinement(segmentation, region, inputs);
+    ConfigureSegmentationRefinement(segmentation, region, inputs);
     bool const onDevice = segmentation.setDevice(4);
     timer.restart();
     bool const ok = RunSegmentation(segmentation, inputs.baseImage, inputs.colorReferenceImage, labels, pristine,
@@ -113,7 +127,7 @@ void applyRegion(SegmentationRegion const& region, SegmentationRegionInputs cons
                             .arg(labels->Width())
                             .arg(labels->Height());
         map.insert(region.uuid(), regionMask);
-    } else if (segmentation.Status() != 26) {
+    } else if (!isQuietFailure(segmentation.Status())) {
         qDebug() << QStringLiteral("ApplySegmentation FAILED %1 ms  [%2 x %3]{%4}")
                         .arg(timer.elapsed())
                         .arg(labels->Width())

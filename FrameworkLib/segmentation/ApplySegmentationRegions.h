@@ -5,6 +5,8 @@
 
 #include <QList>
 
+class MaskSegmentation;
+class SegmentationRegion;
 class Stroke;
 
 // Turns every segmentation region among the strokes (in order) into the mask
@@ -14,3 +16,8 @@ class Stroke;
 // entry of an earlier render stays in use. Other strokes are passed over.
 void ApplySegmentationRegions(QList<Stroke const*> const& strokes, SegmentationRegionInputs const& inputs,
                               SegmentationMaskMap& map);
+
+// Sets the run parameters of one region's segmentation: method, weights in
+// LAB, limits, and in lasso mode the lasso's threshold and spread.
+void ConfigureSegmentationRefinement(MaskSegmentation& segmentation, SegmentationRegion const& region,
+                                     SegmentationRegionInputs const& inputs);

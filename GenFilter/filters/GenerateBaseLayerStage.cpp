@@ -8,7 +8,7 @@
 #include "EditParameterKeys.h"
 #include "EditValue.h"
 #include "FourCharCode.h"
-#include "LayerMaskSelectsNothing.h"
+#include "IsLayerMaskEmpty.h"
 #include "LogToConsole.h"
 #include "LumivaneRenderPipeline.h"
 #include "MediaParams.h"
@@ -137,7 +137,7 @@ BFResult GenerateBaseLayerStage::Process(RenderParameters& parameters, std::shar
     StrokeList const strokes = strokesOf(&params, layer);
     if (params.effectiveLayerIntensity() >= 100 && EditValue::toBool(params.value(kEnableBasic)) &&
         strokes.isEmpty() && displayMode != kLayerMaskMode && displayMode != kColorRangeMode &&
-        !layerMaskSelectsNothing(layer, params))
+        !IsLayerMaskEmpty(layer, params))
     {
         parameters.currentOutput.reset();
         return BFResult(BFResult::kSuccess);

@@ -129,13 +129,13 @@ QList<Row> buildRows()
 
     QList<Row> rows = {
         { "selectAll", QT_TRANSLATE_NOOP("FilterWindow", "Select All"), { key(ctrl | Qt::Key_A) }, organizing,
-          L::NotPlugin, onSelection(&MediaItemsSelectionModel::selectAll, &PolygonPreviewControl::selectAll) },
+          L::EveryLaunch, onSelection(&MediaItemsSelectionModel::selectAll, &PolygonPreviewControl::selectAll) },
         { "deselectAll", QT_TRANSLATE_NOOP("FilterWindow", "Deselect All"), { key(ctrl | shift | Qt::Key_A) },
-          organizing, L::NotPlugin, onSelection(&MediaItemsSelectionModel::deselectAll, &PolygonPreviewControl::deselectAll) },
+          organizing, L::EveryLaunch, onSelection(&MediaItemsSelectionModel::deselectAll, &PolygonPreviewControl::deselectAll) },
         { "deselectAllOthers", QT_TRANSLATE_NOOP("FilterWindow", "Deselect All Others"), { key(ctrl | Qt::Key_D) },
-          organizing, L::NotPlugin, onSelection(&MediaItemsSelectionModel::deselectAllOthers, &PolygonPreviewControl::deselectAllOthers) },
+          organizing, L::EveryLaunch, onSelection(&MediaItemsSelectionModel::deselectAllOthers, &PolygonPreviewControl::deselectAllOthers) },
         { "invertSelection", QT_TRANSLATE_NOOP("FilterWindow", "Invert Selection"), { key(ctrl | Qt::Key_U) },
-          organizing, L::NotPlugin, onSelection(&MediaItemsSelectionModel::invertSelection, &PolygonPreviewControl::invertSelection) },
+          organizing, L::EveryLaunch, onSelection(&MediaItemsSelectionModel::invertSelection, &PolygonPreviewControl::invertSelection) },
         { "singleRename", QT_TRANSLATE_NOOP("FilterWindow", "Rename..."), {}, tools, L::EveryLaunch,
           onWindow(&LumivaneWindow::renameCurrentItem) },
         { "toggleInfoOverlay", QT_TRANSLATE_NOOP("FilterWindow", "Toggle Info Overlay"), { key(ctrl | Qt::Key_I) },

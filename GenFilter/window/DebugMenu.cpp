@@ -273,9 +273,14 @@ void DebugMenu::addRenderingMenu()
         clearThumbnailCache();
     });
     addCommand(m_rendering, QStringLiteral("Clear Raster Cache"), [this] { m_window->clearRasterFromCache(); });
-    // The media cache reads the key itself, within a second.
-    addSwitch(m_rendering, QStringLiteral("Render Only Preview && Export"), QStringLiteral("renderOnlyPreviewAndExport"),
-              false, Flip);
+    // Only a run that shows this menu hands the stored switch to the cache.
+    QAction* renderOnly = addSwitch(m_rendering, QStringLiteral("Render Only Preview && Export"),
+                                    QStringLiteral("renderOnlyPreviewAndExport"), false, Flip);
+    MediaCache::instance()->setRenderOnlyPreviewAndExport(renderOnly->isChecked());
+    connect(renderOnly, &QAction::triggered, this, [] {
+        MediaCache* cache = MediaCache::instance();
+        cache->setRenderOnlyPreviewAndExport(!cache->renderOnlyPreviewAndExport());
+    });
     QAction* profile = m_rendering->addAction(QStringLiteral("Profile RenderStage"));
     profile->setObjectName(QStringLiteral("ProfileRenderStage"));
     profile->setCheckable(true);

@@ -30,7 +30,9 @@
 #include "Undoer.h"
 
 #include <QApplication>
+#include <QItemEditorFactory>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
 #include <QTextStream>
@@ -38,6 +40,20 @@
 #include <QTimer>
 
 namespace {
+
+// Every string cell of every item view is edited in a plain line edit, not
+// in Qt's own editor that grows with the text over the next cells. Once per
+// process: the factory replaced deletes the one before it.
+void usePlainStringEditors()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    auto* factory = new QItemEditorFactory;
+    factory->registerEditor(QVariant::String, new QStandardItemEditorCreator<QLineEdit>());
+    QItemEditorFactory::setDefaultFactory(factory);
+}
 
 FilterWindow*& installedWindow()
 {
@@ -156,6 +172,7 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
 
     // The usage recorder lives as long as the window that made it.
     m_ownsAnalytics = Analytics::create() != nullptr;
+    usePlainStringEditors();
     installedWindow() = this;
     EditWindowServices::install([] { return static_cast<EditWindowServices*>(installedWindow()); });
     logStartupTiming("FilterWindow::FilterWindow End ");
@@ -259,14 +276,16 @@ void FilterWindow::stepUndo(bool back)
         moved = back ? m_undoer->undo() : m_undoer->redo();
         description = m_undoer->lastMessage();
     }
-    m_undoReplay = false;
     // The steps taken back may have reached many images.
     replanPreCache();
     if (!moved) {
+        m_undoReplay = false;
         QApplication::beep();
         return;
     }
+    // The controls reloading the restored values are still part of the replay.
     refreshFromCurrentItem();
+    m_undoReplay = false;
     if (SettingsManager* library = SettingsManager::instance())
         library->onNewParameters(std::make_shared<MediaParams>(m_currentParams), false);
     QString text;

@@ -48,6 +48,7 @@ class PerformanceReporter;
 class MaskDisplaySettings;
 class QTextEdit;
 class CollectionManager;
+class SettingsWidget;
 class DiskArrivalHelper;
 class DisplayColourService;
 class FileManager;
@@ -128,6 +129,8 @@ public:
     bool selectFirstPending() const { return m_selectFirstPending; }
     void setUndoer(Undoer* undoer);
     Undoer* undoer() const { return m_undoer; }
+    // True while an undo or a redo is replayed and the controls reload it.
+    bool undoRedoInProgress() const override { return m_undoReplay; }
     // The per-item undo used instead of the catalog-wide one (not owned;
     // cleared when it goes). Undo and Redo step the selected items with it
     // while no undoer is set.
@@ -466,6 +469,9 @@ public:
         // checked and their keyword lists read: only for a window that
         // takes migrations.
         QHash<int, MigrationCommand> migrations;
+        // How many entries were handed over, for the notice when none of
+        // them could be taken.
+        int handedOver = 0;
     };
     // Looks at the disk (a stat per entry, the command files read): runs on
     // the pool, never on the GUI thread.
@@ -479,9 +485,9 @@ public:
     // the layout of the screens it was taken on.
     virtual void SaveSettings(bool full);
     virtual void RestoreSettings();
-    // The rectangle kept inside the available screens (the first screen when
-    // it meets none); a size larger than that screen is shrunk.
-    static QRect clampedToScreens(const QRect& frame, const QList<QRect>& screens);
+    // The stored frame as it was when its top-left or bottom-right corner
+    // lies on one of the screens; otherwise an empty rectangle.
+    static QRect placedOnScreens(const QRect& frame, const QList<QRect>& screens);
 
     // onSelectSetting, with applied run once the settings are written (or
     // none was), however long they waited for camera whites.
@@ -640,6 +646,8 @@ public slots:
     // for is carried out here once looked at, list after list in the order
     // they came, and importSettled tells whether anything was taken.
     bool importFiles(const QStringList& files);
+    // The preset browser that shows which preset the current image took.
+    void setPresetBrowserForApplied(SettingsWidget* browser);
     // A folder the user named (File > Open Folder...): as importFiles, but a
     // symbolic link to a folder is followed to it (~/Pictures often is one);
     // handed-over and dropped links are no folders.
@@ -735,6 +743,9 @@ public slots:
     // the settings go into virtual copies. One undo step a setting.
     void onSelectSetting(const QModelIndexList& modelIndexes, const QSet<QString>& settingIds,
                          bool asVirtualCopy = false, bool applyName = false);
+    // A monitored folder's new image takes the batch's presets: one on a
+    // layer of its own over the image's edit, several as virtual copies.
+    void onSelectFolderMonitorSetting(const QModelIndex& index, const QSet<QString>& settingIds);
 
 protected slots:
     void CopyCurrentParametersToControls(bool force = true);
@@ -817,6 +828,8 @@ protected:
     virtual void afterReset() {}
     // After a total reset's values are written, before afterReset.
     virtual void afterTotalReset() {}
+    // After Reset Rendering Only has written the selection's edits.
+    virtual void afterRenderingReset() {}
     // Queues the camera presets that arriving images earn; true when one
     // was found for any of them at once. Images whose camera the profiles
     // must still name get theirs queued once they do.
@@ -827,6 +840,11 @@ protected:
     // The layers panel's model, told before a write adds a layer to the
     // current image; none in the base window.
     virtual LayersTableModel* layersModel() const { return nullptr; }
+    virtual bool isBrushStrokeInProgress() const { return false; }
+    // The bottom dock's contents as the pages change: the filmstrip under
+    // the preview, the filter bar under the grid.
+    virtual void dockFilmstripForPreview() {}
+    virtual void dockFilterBarForGrid() {}
     // Whether a start-up step of Init2 was done already by the window's
     // assembly (or is made on first use), so that it is not reported as
     // missing; none in the base window.
@@ -1003,6 +1021,7 @@ private:
     // Not owned; each is cleared when its object goes.
     MediaItemsModel* m_model = nullptr;
     AutoSelector* m_autoSelector = nullptr;
+    QPointer<SettingsWidget> m_appliedSettingBrowser;
     QStringList m_pendingAutoSelectPaths;
     Undoer* m_undoer = nullptr;
     UndoRedoModel* m_undoRedoModel = nullptr;

@@ -46,6 +46,7 @@ void addCommand(FilterWindow::ImportPlan& plan, const QString& file, bool takeMi
 FilterWindow::ImportPlan FilterWindow::importPlan(const QStringList& files, bool takeMigrations)
 {
     ImportPlan plan;
+    plan.handedOver = files.size();
     for (const QString& entry : files) {
         const QFileInfo info(entry);
         if (info.isDir() && !info.isSymLink()) {
@@ -154,8 +155,18 @@ bool FilterWindow::carryOutImportPlan(const ImportPlan& plan)
         bringBackForImport();
         return true;
     }
-    if (!plan.isFolder && (plan.folder.isEmpty() || plan.files.isEmpty()))
+    if (!plan.isFolder && (plan.folder.isEmpty() || plan.files.isEmpty())) {
+        // The answer comes after importFiles returned, so a list with
+        // nothing to open is told here rather than taken in silence.
+        LogToConsole(QStringLiteral("FilterWindow: nothing imported from %1 handed-over entries: no folder, "
+                                    "command file or supported picture")
+                         .arg(plan.handedOver));
+        showUIActionNotification(tr("Nothing was imported: none of the %n item(s) is a folder or a picture this "
+                                    "application opens",
+                                    nullptr, plan.handedOver),
+                                 6000);
         return false;
+    }
     FolderView* folders = importFolderView();
     if (!folders) {
         // A window without the library has nowhere to show the folder.

@@ -157,6 +157,7 @@ void FilterWindow::activatePreview()
         m_mainWidget->activate();
     else
         passOver(QStringLiteral("MainWidget activate"), QStringLiteral("the preview area"));
+    dockFilmstripForPreview();
     updateEditBarMode();
 }
 
@@ -171,6 +172,7 @@ bool FilterWindow::switchToGrid()
         m_mainWidget->endAuditioning();
     }
     m_pages->setCurrentIndex(GridPage);
+    dockFilterBarForGrid();
     // An open crop is applied and its panel folds: the grid has no crop frame.
     if (CropAndRotateControl* crop = CropAndRotateControl::instance())
         if (crop->isCropping())

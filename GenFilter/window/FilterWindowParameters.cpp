@@ -1,6 +1,7 @@
 // The control registry, the push of the current edit into the controls and
 // the road from a control's change to the edit of every selected item.
 #include "FilterWindow.h"
+#include "LayersTableModel.h"
 
 #include "BaseGraphicsApplication.h"
 #include "EditParameterKeys.h"
@@ -221,7 +222,8 @@ void FilterWindow::OnUIParametersChanged(QList<QPair<int, QVariant>> parameters)
     // current image's values, not the user's: it must reach no item.
     if (m_pushing)
         return;
-    if (!isPreviewing()) {
+    // No tip pops up over a brush stroke being painted.
+    if (!isPreviewing() && !isBrushStrokeInProgress()) {
         showContextTips(parameters);
         showVideoTipOnce();
     }
@@ -350,8 +352,15 @@ void FilterWindow::onPreviewParameterChanged(int key, QVariant value)
             m_model->setDisplayParam(current, value, MediaItemsModel::ItemToShowRole);
         else if (key == EditKey::LayerToShow)
             m_model->setDisplayParam(current, value, MediaItemsModel::LayerToShowRole);
-        else if (key == EditKey::DisplayMode)
+        else if (key == EditKey::DisplayMode) {
+            // The sharpening displays show the layer being worked on, not
+            // the base layer's sharpening.
+            const int mode = PreviewDisplayParams::displayModeFromParameter(value.toInt());
+            if (mode == 2048 || mode == 4096 || mode == 8192)
+                if (LayersTableModel* layers = layersModel())
+                    m_model->setDisplayParam(current, layers->currentLayer(), MediaItemsModel::LayerToShowRole);
             m_model->setDisplayParam(current, value, MediaItemsModel::DisplayModeRole);
+        }
     }
     const QList<ParameterControl*> inPreview = m_inPreviewControls;
     for (ParameterControl* control : inPreview)
@@ -425,6 +434,12 @@ void FilterWindow::onReset()
         return;
     }
     resetParameters(false);
+    // A plain reset gives the selected raw images their camera's own
+    // defaults again.
+    if (!hasCameraPresets() || !m_model || !m_model->selectionModel())
+        return;
+    if (applyCameraPresets(m_model->selectionModel()->selectedIndexes()) && m_tips)
+        m_tips->showTip(QStringLiteral("CameraProfileReset"));
 }
 
 void FilterWindow::onTotalReset()
@@ -453,6 +468,7 @@ void FilterWindow::onResetRendering()
     }
     CopyCurrentParametersToControls(true);
     AddStepToUndoStack(QVariant(tr("Reset Rendering Only")), false);
+    afterRenderingReset();
 }
 
 void FilterWindow::cleanUpSelectionInCatalog()

@@ -311,7 +311,10 @@ QPointF FilterWindow::imagePositionAt(const QPoint& global) const
 
 void FilterWindow::startBatchedChange()
 {
-    passOver(QStringLiteral("start batch"), QStringLiteral("the preview area"));
+    if (m_mainWidget)
+        m_mainWidget->startBatch();
+    else
+        passOver(QStringLiteral("start batch"), QStringLiteral("the preview area"));
 }
 
 void FilterWindow::runUserSettingsImport()

@@ -17,6 +17,7 @@
 #include "MediaParamsHistory.h"
 #include "SettingWhiteBalance.h"
 #include "SettingsManager.h"
+#include "SettingsWidget.h"
 #include "SharedSettings.h"
 #include "ShotWhitePoints.h"
 #include "TipManager.h"
@@ -270,6 +271,23 @@ void FilterWindow::dropTransformSizing(MediaParams& params)
     params.setLayer(holder, record);
 }
 
+void FilterWindow::setPresetBrowserForApplied(SettingsWidget* browser)
+{
+    m_appliedSettingBrowser = browser;
+}
+
+void FilterWindow::onSelectFolderMonitorSetting(const QModelIndex& index, const QSet<QString>& settingIds)
+{
+    if (!index.isValid() || !m_model)
+        return;
+    MediaParams edit = m_model->data(index, MediaItemsModel::RenderParamsRole).value<MediaParams>();
+    if (!edit.isEmpty()) {
+        edit.appendLayer();
+        m_model->setData(index, QVariant::fromValue(edit), MediaItemsModel::RenderParamsMode1Role);
+    }
+    onSelectSetting({ index }, settingIds, settingIds.size() > 1, true);
+}
+
 void FilterWindow::onSelectSetting(const QModelIndexList& modelIndexes, const QSet<QString>& settingIds,
                                    bool asVirtualCopy, bool applyName)
 {
@@ -295,6 +313,7 @@ void FilterWindow::selectSetting(const QModelIndexList& modelIndexes, const QSet
     SettingsManager* library = SettingsManager::instance();
     struct Kept
     {
+        QString id;
         QString name;
         MediaParams params;
     };
@@ -306,7 +325,7 @@ void FilterWindow::selectSetting(const QModelIndexList& modelIndexes, const QSet
         params.setValue(EditKey::SettingModified, QVariant(false));
         const QString name = params.value(EditKey::SettingName).toString();
         if (!name.isEmpty())
-            kept.append({ name, params });
+            kept.append({ id, name, params });
     }
     if (kept.isEmpty()) {
         none();
@@ -369,6 +388,11 @@ void FilterWindow::selectSetting(const QModelIndexList& modelIndexes, const QSet
                 m_undoer->endBundling(undoId, setting.name, !stepIndexes.isEmpty());
         }
         refreshFromCurrentItem();
+        // Applied in place to the selected image: the browser marks the
+        // preset it now carries, without applying it once more.
+        if (!asVirtualCopy && m_appliedSettingBrowser && targets.first().isValid() && m_model->selectionModel()
+            && m_model->selectionModel()->isSelected(targets.first()))
+            m_appliedSettingBrowser->selectSetting(kept.first().id, true, false, false);
         if (applied)
             applied();
     });

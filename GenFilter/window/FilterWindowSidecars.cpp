@@ -47,6 +47,10 @@ void FilterWindow::connectSidecarFlushes()
     m_modelConnections << connect(
         m_model, &MediaItemsModel::mediaFilesAboutToChange, this,
         [this](MediaList items) { flushSidecarsAndWait(items); }, Qt::DirectConnection);
+    // A reset lets go of every item: what they hold goes to their sidecars
+    // first, without waiting.
+    m_modelConnections << connect(m_model, &QAbstractItemModel::modelAboutToBeReset, m_sidecarUpdater.get(),
+                                  &SidecarUpdater::flush);
 }
 
 void FilterWindow::connectFileCommands()

@@ -118,6 +118,9 @@ void FilterWindow::SaveSettings(bool full)
         // An accepted edit can be picked again from the Recently Used presets.
         SettingsManager::instance()->saveRecentlyUsed(m_currentParams);
     }
+    // The preview stops following the selection before the window goes.
+    if (m_mainWidget && m_mainWidget->isActive())
+        m_mainWidget->deactivate();
     // The selection and the current photograph come back at the next start.
     auto* selection = m_model ? qobject_cast<MediaItemsSelectionModel*>(m_model->selectionModel()) : nullptr;
     if (selection)
@@ -154,10 +157,13 @@ void FilterWindow::RestoreSettings()
             same = now.at(i).contains(stored.at(i));
         const QVariant pos = settings.value(QStringLiteral("window_pos"));
         const QVariant size = settings.value(QStringLiteral("window_size"));
-        if (same && pos.canConvert<QPoint>() && size.canConvert<QSize>())
-            frame = clampedToScreens(QRect(pos.toPoint(), size.toSize()), availableGeometries());
+        if (same && pos.canConvert<QPoint>() && size.canConvert<QSize>()) {
+            const QRect placed = placedOnScreens(QRect(pos.toPoint(), size.toSize()), availableGeometries());
+            if (!placed.isEmpty())
+                frame = placed;
+        }
     }
-    // Never below the minimum, never beyond the screen it lands on.
+    // Never below the minimum.
     setGeometry(frame);
     settings.endGroup();
     bool readable = false;
@@ -185,32 +191,16 @@ void FilterWindow::loadStartSettings(IHostAdapter* host)
     m_undoRecording = recording;
 }
 
-QRect FilterWindow::clampedToScreens(const QRect& frame, const QList<QRect>& screens)
+QRect FilterWindow::placedOnScreens(const QRect& frame, const QList<QRect>& screens)
 {
-    if (screens.isEmpty() || frame.isEmpty())
-        return screens.isEmpty() ? frame : screens.first();
-    QRect screen = screens.first();
-    bool found = false;
-    for (const QRect& candidate : screens) {
-        if (candidate.contains(frame.topLeft()) || candidate.contains(frame.bottomRight())) {
-            screen = candidate;
-            found = true;
-            break;
-        }
-    }
-    if (!found)
-        return screen;
-    const QSize size = frame.size().boundedTo(screen.size());
-    QRect out(frame.topLeft(), size);
-    if (out.right() > screen.right())
-        out.moveRight(screen.right());
-    if (out.bottom() > screen.bottom())
-        out.moveBottom(screen.bottom());
-    if (out.left() < screen.left())
-        out.moveLeft(screen.left());
-    if (out.top() < screen.top())
-        out.moveTop(screen.top());
-    return out;
+    if (frame.isEmpty())
+        return QRect();
+    // Half off a screen is where the user left it; a corner on a screen
+    // keeps it reachable.
+    for (const QRect& screen : screens)
+        if (screen.contains(frame.topLeft()) || screen.contains(frame.bottomRight()))
+            return frame;
+    return QRect();
 }
 
 void FilterWindow::onExport()

@@ -67,15 +67,20 @@ void FilterWindow::selectByRole(int role, int value)
 {
     if (!m_model || !m_model->selectionModel())
         return;
+    auto* selection = qobject_cast<MediaItemsSelectionModel*>(m_model->selectionModel());
+    if (!selection) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: selecting by a tag needs the items' selection model"));
+        return;
+    }
     // A hover preview ends before the selection it belongs to changes.
     endParameterPreview();
-    QItemSelection chosen;
-    for (int position = 0; position < m_model->mediaItemCount(); ++position) {
-        const QModelIndex index = m_model->indexForFlatRow(position);
-        if (index.isValid() && m_model->data(index, role).toInt() == value)
-            chosen.select(index, index);
-    }
-    m_model->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    // The selection model keeps the current item among the selected ones
+    // and leaves out items that cannot be selected yet. An item never tagged
+    // holds no value: it counts as 0.
+    if (value == 0)
+        selection->selectIf(role, QVariantList { QVariant(0), QVariant(QString(QLatin1String(""))) });
+    else
+        selection->selectIf(role, QVariant(value));
 }
 
 void FilterWindow::selectByFlag(int flag)

@@ -5,7 +5,6 @@
 #include "Analytics.h"
 #include "AnalyticsBanner.h"
 #include "BFRollUpMonitor.h"
-#include "BFUpdater.h"
 #include "BannerWidget.h"
 #include "BaseGraphicsApplication.h"
 #include "BrowserServices.h"
@@ -73,6 +72,7 @@
 #include "WorkspacePresetManager.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QItemSelectionModel>
@@ -245,6 +245,7 @@ void LumivaneWindow::createPresets()
 void LumivaneWindow::createNotifications()
 {
     m_windowConfiguration = new WindowConfiguration(this);
+    logStartupTiming("FilterWindow::InitControls Before  setPrimaryWindow");
     m_windowConfiguration->setPrimaryWindow(this);
     connect(m_windowConfiguration->dualWindowsAction(), &QAction::toggled, this, [this](bool shown) {
         if (shown)
@@ -272,6 +273,7 @@ void LumivaneWindow::createWorkspaces()
     m_customizeWorkspaces = new QAction(tr("Customize Workspaces..."), this);
 
     // The docks take the window's middle; its pages move to their centre.
+    logStartupTiming("FilterWindow::InitControls Before create centralWidget");
     QWidget* pages = takeCentralWidget();
     m_dockMaster = new DockMaster(QStringLiteral("MainWindow"), tr("Main Window"), this);
     // The docks of unlatched sides open and close as the pointer hovers.
@@ -285,6 +287,7 @@ void LumivaneWindow::createWorkspaces()
     columnLayout->addWidget(pages, 1);
     setBannerWidget(new BannerWidget(column));
     columnLayout->addWidget(bannerWidget());
+    logStartupTiming("FilterWindow::InitControls Before setCenterWidget");
     m_dockMaster->setCenterWidget(column);
     m_panelMaster = new PanelMaster(m_dockMaster, m_customizeWorkspaces, this);
 
@@ -377,6 +380,7 @@ void LumivaneWindow::createBrowserViews()
         return model ? model->displayParamsFor(item) : DisplayParams();
     });
     connectMediaCacheToBrowser(model);
+    logStartupTiming("FilterWindow::InitControls Before new ThumbnailRenderer");
     m_thumbnailRenderer = new ThumbnailRenderer(m_renderManager, this);
     setPerformanceReporter(new PerformanceReporter(m_thumbnailRenderer, this));
     FilterSortSettings* filters = model->filterSortSettings();
@@ -394,10 +398,20 @@ void LumivaneWindow::createBrowserViews()
     area->setObjectName(QStringLiteral("mainWidget"));
     area->init(model);
     area->setVideoPlayer(m_videoPlayer);
+    area->setDropHandoff([this](QDropEvent* event) {
+        if (event->type() == QEvent::DragEnter)
+            dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+        else if (event->type() == QEvent::DragMove)
+            dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+        else if (event->type() == QEvent::Drop)
+            dropEvent(event);
+    });
+    logStartupTiming("FilterWindow::InitControls Before addWidget pMainWidget");
     setPreviewArea(area);
     // The arrangement's full-screen entries go into the preview's menu.
     m_windowConfiguration->setMainWidget(area);
     connectAuditionTitle(area);
+    logStartupTiming("FilterWindow::InitControls Before PixelPickHandler");
     m_pixelPickHandler = new PixelPickHandler(MediaCache::instance(), model->selectionModel(), area, this);
     connect(this, &FilterWindow::itemInvalidated, m_pixelPickHandler, &PixelPickHandler::onItemInvalidated);
     // Thumbnails follow the edits and the renders of the current image.
@@ -415,9 +429,12 @@ void LumivaneWindow::createLibraryManagers()
     MediaItemsModel* model = mediaItemsModel();
     if (launchMode() != IHostAdapter::Standalone || !model)
         return;
+    // The collections' commands are the window's: a key acts on the
+    // selection of the window it was pressed in. The model is the keywords'
+    // parent.
     m_collections = new CollectionManager(userProductFolder(), model, this);
-    // The model is the keywords' parent.
     m_keywords = new KeywordManager(userProductFolder(), model);
+    logStartupTiming("FilterWindow::InitControls After  KeywordManager");
     // Their changes are steps of the catalog's undo.
     if (Undoer* undo = undoer()) {
         undo->registerUndoable(m_collections);
@@ -430,6 +447,7 @@ void LumivaneWindow::createLibraryManagers()
         exports->setKeywordManager(m_keywords);
     else
         passOver(QStringLiteral("MetadataExportPresetManager keywords"), QStringLiteral("the metadata export presets"));
+    logStartupTiming("FilterWindow::InitControls After  setKeywordManager");
     m_copyPaster = new CopyPaster(model, this);
 }
 
@@ -562,10 +580,8 @@ void LumivaneWindow::createMenus()
             if (QAction* action = m_actions->action(QLatin1String(back ? "undo" : "redo")))
                 action->setText(undoCommandText(back));
     };
-    // Without an update service a release build has nobody to ask.
-    auto* app = BaseGraphicsApplication::app();
-    if (BFUpdater::isConfigured() || (app && !app->versionSuffix().isEmpty()))
-        extras.checkForUpdates = [this] { OnHelpMenuCheckUpdates(); };
+    // Always offered: without an update service the check says so.
+    extras.checkForUpdates = [this] { OnHelpMenuCheckUpdates(); };
     const int mode = launchMode();
     WindowMenus::build(menuBar(), *m_actions, extras, mode, this);
     // Last, at the end of the bar.

@@ -623,6 +623,7 @@ public:
 
 protected:
     void afterReset() override;
+    void afterRenderingReset() override;
 
 private:
     void followAlignmentGrid();
@@ -729,6 +730,9 @@ public:
     QWidget* secondaryDisplay() const override;
     LayersPanel* layersPanel() const { return m_layersPanel; }
     LayersTableModel* layersModel() const override;
+    bool isBrushStrokeInProgress() const override;
+    void dockFilmstripForPreview() override;
+    void dockFilterBarForGrid() override;
     GetStartedWidget* getStartedPage() const { return m_getStarted; }
 
 private:
@@ -995,6 +999,7 @@ public slots:
 
 private:
     ThumbnailGroupView* activeView() const;
+    ThumbnailControlMaster* activeControlMaster() const;
     void scrollActiveView(void (ThumbnailGroupView::*scroll)());
     void stepPreset(bool forward);
 

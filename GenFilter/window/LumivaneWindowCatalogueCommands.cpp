@@ -117,9 +117,7 @@ void LumivaneWindow::renameCurrentItem()
     ThumbnailGroupView* view = activeView();
     if (!view)
         return;
-    ThumbnailControlMaster* master = centralPage() == GridPage ? thumbnailControlMaster()
-                                     : m_filmstripDock        ? m_filmstripDock->controlMaster()
-                                                              : nullptr;
+    ThumbnailControlMaster* master = activeControlMaster();
     if (!master) {
         passOver(QStringLiteral("rename"), QStringLiteral("the thumbnails' controls"));
         return;

@@ -13,6 +13,7 @@
 #include "IHostAdapter.h"
 #include "IngestProgress.h"
 #include "LogToConsole.h"
+#include "ProcessLifecycle.h"
 #include "KeywordManager.h"
 #include "MediaItemsModel.h"
 #include "MigrationCommand.h"
@@ -72,6 +73,7 @@ void LumivaneWindow::createFoldersPanel()
     m_foldersPanel = new FoldersPanel;
     m_foldersPanel->initialize(model, m_collections, m_keywords, m_notificationManager, m_copyPaster,
                                diskArrivalHelper(), m_folderMonitor, watcher, folderExporter());
+    logStartupTiming("FilterWindow::InitControls After initialize Folders Panel");
     FolderView* view = m_foldersPanel->folderView();
     connectRootFolderRemovals(view);
     view->setAuditionChecks([this] { return isAuditioningInPreview(); }, [this] { return confirmEndAuditioning(); });
@@ -94,12 +96,14 @@ void LumivaneWindow::createFoldersPanel()
         for (QAction* action : view->shortcutActions())
             if (!shortcuts->addWindowAction(action->objectName(), action->text(), action->shortcuts(), action))
                 LogToConsole(QStringLiteral("FoldersPanel: the command identifier \"%1\" is taken").arg(action->objectName()));
+    logStartupTiming("FilterWindow::InitControls After setup Folder View");
 
     // Changing folders is a step of the catalog's undo.
     if (Undoer* undo = undoer()) {
         undo->registerUndoable(view);
         connect(view, &FolderView::undoableChanged, undo, &Undoer::commit);
     }
+    logStartupTiming("FilterWindow::InitControls After setup Undo");
     // Monitoring counts as a file operation of the window while it lasts,
     // and the tree's file commands wait for running operations.
     if (FileManager* files = fileManager()) {
@@ -117,8 +121,7 @@ void LumivaneWindow::createFoldersPanel()
     connect(m_folderMonitor, &FolderMonitor::presetsRequested, this,
             [this, model](const QSet<QString>& presets, const QUuid& id) {
                 const QModelIndex index = model->indexForUuid(id);
-                if (index.isValid())
-                    onSelectSetting({ index }, presets);
+                onSelectFolderMonitorSetting(index, presets);
             });
     // A copy from a card chose its destination: the tree goes there. The
     // copy ends any monitoring first, so its files are not taken for shots.

@@ -11,6 +11,7 @@
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
+#include "MetadataPanel.h"
 #include "MediaItemsModel.h"
 #include "PresetEditor.h"
 #include "PreviewHooks.h"
@@ -22,6 +23,7 @@
 #include "SpotPinManager.h"
 #include "ToolbarControlPanel.h"
 #include "TransformPanel.h"
+#include "MetadataPanel.h"
 #include "TransformParameterControl.h"
 #include "InPreviewBrushControl.h"
 #include "TransformPresetManager.h"
@@ -127,6 +129,11 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     m_transformControl = transform;
     connect(transform, &QObject::destroyed, &m_geometryToolsGuard, [this] { m_transformControl = nullptr; });
     transform->setRenderManager(renderManager());
+    // A changed transform changes the size the image has.
+    connect(transform, &TransformParameterControl::transformChanged, this, [this] {
+        if (m_metadataPanel)
+            m_metadataPanel->updateDimensions();
+    });
     if (!renderManager())
         LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no render manager: the transform overlay gets no "
                                     "preview picture"));
@@ -152,6 +159,11 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     });
     transform->setToolAction(m_cropAndTransformAction);
     connect(this, &FilterWindow::isGridChanged, transform, &TransformParameterControl::onIsGridChanged);
+    // A new crop is a new size in the metadata panel.
+    connect(transform, &TransformParameterControl::transformChanged, &m_geometryToolsGuard, [this] {
+        if (m_metadataPanel)
+            m_metadataPanel->updateDimensions();
+    });
     connect(transform, &TransformParameterControl::slideInProgressChanged, &m_geometryToolsGuard, [this](bool sliding) {
         if (RenderManager* manager = renderManager())
             manager->setPaused(sliding);

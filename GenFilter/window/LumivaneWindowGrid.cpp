@@ -34,6 +34,7 @@
 #include "ThumbnailGroupView.h"
 #include "ThumbnailPageServices.h"
 #include "ThumbnailRenderer.h"
+#include "RenderManager.h"
 #include "ThumbnailWidget.h"
 #include "VideoPlayer.h"
 #include "WindowPreferences.h"
@@ -59,11 +60,22 @@ void LumivaneWindow::createGridCommands()
         connect(preview, &MainWidget::currentRectangleChanged, m_navigator, &ThumbnailWidget::setCurrentRectangle);
         m_navigator->setFallbackProfile([preview] { return preview->colorProfile(); });
         // Dragging the navigator's box recentres the preview on that point.
-        connect(m_navigator, &ThumbnailWidget::viewRecentered, preview,
-                [preview](double x, double y) { preview->recenterView(QPointF(x, y)); });
+        connect(
+            m_navigator, &ThumbnailWidget::viewRecentered, preview,
+            [preview](double x, double y) { preview->recenterView(QPointF(x, y)); }, Qt::QueuedConnection);
+        // While a view hosts the in-preview tool, its box is what that view shows.
+        m_navigator->setFootprintRequester([preview] {
+            if (!preview->hasToolView())
+                return false;
+            preview->resendCurrentRectangle();
+            return true;
+        });
     }
     if (QItemSelectionModel* selection = model->selectionModel())
         connect(selection, &QItemSelectionModel::currentChanged, m_navigator, [this, model](const QModelIndex& current) {
+            // With rendering switched off the navigator keeps what it shows.
+            if (m_renderManager && !m_renderManager->isEnabled())
+                return;
             m_navigator->currentImageChanged(current.isValid() ? model->mediaItem(current) : MediaItemPtr(), QPixmap());
         });
 
@@ -149,12 +161,14 @@ void LumivaneWindow::createDocks(MediaItemsModel* model)
 {
     // The filter and sort bar sits in the bottom dock, under the grid.
     if (m_dockMaster) {
+        logStartupTiming("FilterWindow::InitControls Before FilterSortDock");
         m_filterSortDock = new FilterSortDock;
         m_filterSortDock->filterSortBar()->setMediaItemsModel(model);
         m_dockMaster->setDockWidget(DockSide::DockBottom, m_filterSortDock);
         m_dockMaster->setDockVisible(DockSide::DockBottom, true);
         connect(m_filterSortDock->filterSortBar(), &FilterSortBar::dockOpen, this,
                 &LumivaneWindow::latchBottomDockOpen);
+        logStartupTiming("FilterWindow::InitControls After FilterSortDock");
     } else {
         passOver(QStringLiteral("FilterSortDock"), QStringLiteral("the panel docks"));
     }

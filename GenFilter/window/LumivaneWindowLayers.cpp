@@ -2,6 +2,7 @@
 // layer as one edit step, and the controls then show that layer.
 #include "LumivaneWindow.h"
 
+#include "InPreviewBrushControl.h"
 #include "LayerPresetParameterControl.h"
 #include "LayersPanel.h"
 #include "PresetGroupbox.h"
@@ -42,4 +43,9 @@ void LumivaneWindow::scanForImportedPartialPresets()
 LayersTableModel* LumivaneWindow::layersModel() const
 {
     return m_layersPanel ? m_layersPanel->layersModel() : nullptr;
+}
+
+bool LumivaneWindow::isBrushStrokeInProgress() const
+{
+    return m_brushControl && m_brushControl->isStrokeInProgress();
 }

@@ -7,6 +7,7 @@
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
 #include "LogToConsole.h"
+#include "ProcessLifecycle.h"
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
 #include "PanelMaster.h"
@@ -27,6 +28,7 @@ void LumivaneWindow::deployLayout()
             m_layersPanel->layersModel()->setUndoStepsSuppressed(false);
             // Above the toolbar, whichever was made first.
             m_panelMaster->addPanel(m_layersPanel, DockTopRight, QStringLiteral("Toolbar"));
+            logStartupTiming("FilterWindow::InitControls After Layers Panel");
             connectPresetBrowserToLayers();
             connectLayerPresets();
             connectLayersPanel();

@@ -4,6 +4,7 @@
 #include "LumivaneWindow.h"
 
 #include "BaseGraphicsApplication.h"
+#include "PixelPickHandler.h"
 #include "BrushPresetManager.h"
 #include "ColorConstraintPresetManager.h"
 #include "ColorPanel.h"
@@ -86,6 +87,12 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
         const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
         return app && app->isShowOriginalActivated();
     };
+    hooks.pixelPicking = [this] {
+        const PixelPickHandler* picker = pixelPickHandler();
+        return picker && picker->isPicking();
+    };
+    // A value an undo brings back is not traced again.
+    hooks.undoRedoInProgress = [this] { return undoRedoInProgress(); };
     hooks.settleActiveView = [this] {
         if (MainWidget* area = previewArea())
             if (!area->hasToolView())
@@ -134,6 +141,9 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
                 m_brushPanelAction->trigger();
         });
     connect(this, &FilterWindow::menuHidden, control, &InPreviewBrushControl::updateHover);
+    if (BaseGraphicsApplication* app = BaseGraphicsApplication::app())
+        connect(app, &BaseGraphicsApplication::ShowOriginalActivatedChanged, control,
+                &InPreviewBrushControl::onShowOriginalActivatedChanged);
 
     // The brush steps act on the brush while its panel is open.
     const QStringList tools { tr("Tools") };

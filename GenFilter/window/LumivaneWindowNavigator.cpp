@@ -65,8 +65,8 @@ void LumivaneWindow::updateCurrentScale(double scale)
         return;
     // Relative to screen pixels: a HiDPI screen shows more of them.
     const double ratio = previewArea() ? previewArea()->devicePixelRatio() : 1.0;
+    // Whether it shows is the page's business (updateZoomLabel).
     m_zoomLabel->setText(QString::number(std::lround(scale * 100.0 * ratio)) + QLatin1Char('%'));
-    m_zoomLabel->show();
 }
 
 void LumivaneWindow::createNavigatorPanel()

@@ -667,6 +667,7 @@ ControlPanel* LumivaneWindow::CreateToolbarPanel()
     addGeometryTools(toolbar);
     placePanel(toolbar, true);
     logStartupTiming("LumivaneWindow::InitParameterControls After CreateToolbarPanel");
+    logStartupTiming("FilterWindow::InitControls After Toolbar");
     return toolbar;
 }
 

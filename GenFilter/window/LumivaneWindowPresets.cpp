@@ -48,6 +48,7 @@ void LumivaneWindow::createPresetBrowser()
     m_presetBrowserPanel = new ControlPanel(QStringLiteral("Presets"), tr("Presets"), container ? container : this);
     m_presetBrowser = new SettingsWidget(library, this, m_presetBrowserPanel);
     m_presetBrowserPanel->setContentWidget(m_presetBrowser);
+    setPresetBrowserForApplied(m_presetBrowser);
     // The browser's tools show in the header only while the panel is open.
     m_presetBrowserPanel->setControlBarWidgetOnlyWhenExpanded(true);
     m_presetBrowserPanel->setControlBarWidget(m_presetBrowser->toolbarWidget());
@@ -62,7 +63,9 @@ void LumivaneWindow::createPresetBrowser()
     m_presetBrowser->scene()->setFileImport(&FilterWindow::isFileDrop,
                                             [this](const QList<QUrl>& urls) { return urlsDropped(urls); });
     connect(m_presetBrowser, &SettingsWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
-    connect(m_presetBrowser, &SettingsWidget::LoadNeutralSetting, this, [this] { LoadNeutralSettings(true); });
+    // Home is the window's Reset: catalog clean-up, Alt for a total reset,
+    // the crop tool and the camera's own defaults.
+    connect(m_presetBrowser, &SettingsWidget::LoadNeutralSetting, this, &FilterWindow::onReset);
     connect(m_presetBrowser, &SettingsWidget::requestDockOpen, m_presetBrowserPanel, &ControlPanel::requestDockOpen);
     // The search field lies in the panel's contents: a closed panel opens for it.
     connect(m_presetBrowser, &SettingsWidget::requestDockOpen, m_presetBrowserPanel,
@@ -80,14 +83,20 @@ void LumivaneWindow::createPresetBrowser()
         if (MediaItemsModel* items = mediaItemsModel())
             if (items->selectionModel())
                 rows = items->selectionModel()->selectedIndexes();
-        onSelectSetting(rows, ids, asVirtualCopy);
+        // The targets carry the preset's name, category and description.
+        onSelectSetting(rows, ids, asVirtualCopy, true);
     });
+    // A chosen preset's many values reach the preview as one redraw.
+    connect(scene, &SettingsScene::startBatchedChange, this, &FilterWindow::startBatchedChange);
     connectPresetBrowserToPreview();
     connect(scene, &SettingsScene::appendLayer, this, &LumivaneWindow::appendLayerForPreset);
     // Queued: the brush looks at the layer's mask once the preset is on it.
-    if (m_brushControl)
+    if (m_brushControl) {
         connect(scene, &SettingsScene::userSettingSelected, m_brushControl,
                 &InPreviewBrushControl::onSettingSelectedInVisualBrowser, Qt::QueuedConnection);
+        connect(scene, &SettingsScene::factorySettingSelected, m_brushControl,
+                &InPreviewBrushControl::onSettingSelectedInVisualBrowser, Qt::QueuedConnection);
+    }
     // A second click on the same preset for the same images changes nothing.
     scene->setSelectedItemsSource([this] {
         QVariantList ids;
@@ -194,9 +203,9 @@ void LumivaneWindow::connectPresetBrowserToPreview()
     connect(preview, &MainWidget::auditioningSettingEnded, scene, &SettingsScene::auditioningSettingEnded);
     // "Apply" in an audition view, or a preset dropped on a plain view: the
     // preset goes onto a layer of its own.
-    connect(preview, &MainWidget::presetApplied, scene, [this, scene](const QString& settingId) {
+    connect(preview, &MainWidget::presetApplied, m_presetBrowser, [this](const QString& settingId) {
         appendLayerForPreset();
-        scene->setCurrentSetting(settingId, false, false, true);
+        m_presetBrowser->selectSetting(settingId, false, false, true);
     });
 }
 
@@ -211,9 +220,9 @@ void LumivaneWindow::connectPresetBrowserToLayers()
         return library && library->findSetting(settingId, entry);
     });
     // The panel has made or chosen the layer the dropped preset goes onto.
-    connect(m_layersPanel, &LayersPanel::settingSelected, scene,
-            [scene](const QString& settingId, bool noApply, bool layerHandled) {
-                scene->setCurrentSetting(settingId, noApply, layerHandled, false);
+    connect(m_layersPanel, &LayersPanel::settingSelected, m_presetBrowser,
+            [browser = m_presetBrowser](const QString& settingId, bool noApply, bool layerHandled) {
+                browser->selectSetting(settingId, noApply, layerHandled, false);
             });
     connect(scene, &SettingsScene::hoveringPreviewChanged, m_layersPanel, &LayersPanel::hoveringPreviewChanged);
 }

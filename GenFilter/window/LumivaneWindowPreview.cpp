@@ -15,6 +15,7 @@
 #include "FilterSortSettings.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
+#include "ProcessLifecycle.h"
 #include "InPreviewBrushControl.h"
 #include "MainWidget.h"
 #include "MediaCache.h"
@@ -45,6 +46,7 @@ void LumivaneWindow::createPreviewServices()
     MainWidget* area = previewArea();
     // The images likely to be opened next are rendered ahead, at the
     // geometry the preview asks for first.
+    logStartupTiming("FilterWindow::InitControls before new PreCacheSpeculator");
     m_preCacheSpeculator = new PreCacheSpeculator(MediaCache::instance(), model, model->selectionModel(), this);
     if (area) {
         m_preCacheSpeculator->setPreviewArea(area);
@@ -102,7 +104,7 @@ void LumivaneWindow::giveThumbnailMasterItsServices(ThumbnailControlMaster* mast
         const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
         return app && app->contextGrabber(QStringLiteral("Delete"));
     });
-    master->setAuditioningCheck([this] { return previewArea() && previewArea()->isAuditioning(); });
+    master->setAuditioningCheck([this] { return isAuditioningInPreview(); });
 }
 
 QList<FilterSortBar*> LumivaneWindow::filterSortBars() const
@@ -140,6 +142,18 @@ void LumivaneWindow::handPreferencesToTheBars()
         bar->setPreferencesManager(m_preferences->manager());
 }
 
+ThumbnailControlMaster* LumivaneWindow::activeControlMaster() const
+{
+    // The grid's on the library page, the filmstrip's over the preview; the
+    // get-started page has none.
+    ThumbnailGroupView* view = activeView();
+    if (!view)
+        return nullptr;
+    if (view == gridView())
+        return m_centerGrid ? m_centerGrid->controlMaster() : nullptr;
+    return m_filmstripDock ? m_filmstripDock->controlMaster() : nullptr;
+}
+
 void LumivaneWindow::createThumbnailControls()
 {
     createPreviewServices();
@@ -158,11 +172,17 @@ void LumivaneWindow::createThumbnailControls()
         if (QAction* edit = registerWindowShortcut(this, QStringLiteral("editExternalEditor"),
                                                    tr("Edit in External Editor"), {QKeySequence(Qt::CTRL | Qt::Key_F10)},
                                                    navigating, false))
-            connect(edit, &QAction::triggered, master, qOverload<>(&ThumbnailControlMaster::editSelectedOriginals));
+            connect(edit, &QAction::triggered, this, [this] {
+                if (ThumbnailControlMaster* active = activeControlMaster())
+                    active->editSelectedOriginals();
+            });
         if (QAction* copy = registerWindowShortcut(this, QStringLiteral("editCopyExternalEditor"),
                                                    tr("Edit Copy in External Editor"),
                                                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F10)}, navigating, false))
-            connect(copy, &QAction::triggered, master, qOverload<>(&ThumbnailControlMaster::editSelectedCopies));
+            connect(copy, &QAction::triggered, this, [this] {
+                if (ThumbnailControlMaster* active = activeControlMaster())
+                    active->editSelectedCopies();
+            });
     }
     // The thumbnails in view carry the master's control frames.
     master->serveView(gridView());
@@ -190,17 +210,21 @@ void LumivaneWindow::createThumbnailControls()
                 connect(bar, &MetadataEditBar::flipSelectedHorizontal, grid,
                         &ThumbnailGroupView::onFlipSelectedHorizontal);
                 connect(bar, &MetadataEditBar::flipSelectedVertical, grid, &ThumbnailGroupView::onFlipSelectedVertical);
-                // Ctrl+Down and Ctrl+Up step the grid's columns through the bar.
+                // Ctrl+Down and Ctrl+Up step the grid's columns through the
+                // bar; its buttons' tool tips name the keys as rebound.
                 const QStringList organizing{tr("Organizing")};
                 bar->setColumnActions(registerWindowShortcut(this, QStringLiteral("thumbnailsSmaller"),
                                                              tr("Make Thumbnails Smaller"),
-                                                             {QKeySequence(Qt::CTRL | Qt::Key_Down)}, organizing, false),
+                                                             {QKeySequence(Qt::CTRL | Qt::Key_Down)}, organizing, true),
                                       registerWindowShortcut(this, QStringLiteral("thumbnailsLarger"),
                                                              tr("Make Thumbnails Larger"),
-                                                             {QKeySequence(Qt::CTRL | Qt::Key_Up)}, organizing, false));
+                                                             {QKeySequence(Qt::CTRL | Qt::Key_Up)}, organizing, true));
                 bar->setMode(1);
                 column->insertWidget(0, bar);
             }
-    connect(master, &ThumbnailControlMaster::renameRefused, this,
-            [](const QString& reason) { LogToConsole(QStringLiteral("Rename refused: %1").arg(reason)); });
+    // A refused name is said in the window, as the metadata panel's are.
+    connect(master, &ThumbnailControlMaster::renameRefused, this, [this](const QString& reason) {
+        LogToConsole(QStringLiteral("Rename refused: %1").arg(reason));
+        showUIActionNotification(reason, 3000);
+    });
 }

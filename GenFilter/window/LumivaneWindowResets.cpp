@@ -6,6 +6,8 @@
 #include "ControlPanel.h"
 #include "CropAndRotateControl.h"
 #include "MainWidget.h"
+#include "MetadataPanel.h"
+#include "PreCacheSpeculator.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "TransformPanel.h"
 
@@ -45,7 +47,17 @@ void LumivaneWindow::afterParametersReset()
 
 void LumivaneWindow::afterReset()
 {
+    // The reset may have taken a crop away: the size shown follows.
+    if (m_metadataPanel)
+        m_metadataPanel->updateDimensions();
     afterParametersReset();
+}
+
+void LumivaneWindow::afterRenderingReset()
+{
+    // The selection's renders changed: what is precached next is planned again.
+    if (m_preCacheSpeculator)
+        m_preCacheSpeculator->batchAdjustQueue();
 }
 
 void LumivaneWindow::LoadNeutralSettings(bool addUndo)

@@ -6,8 +6,10 @@
 
 #include "ActionCatalogue.h"
 #include "ControlPanel.h"
+#include "DockLatch.h"
 #include "DockMaster.h"
 #include "FilmstripDock.h"
+#include "FilterSortDock.h"
 #include "FilterSortSettings.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
@@ -104,12 +106,40 @@ QWidget* LumivaneWindow::lendFilmstripDock()
     // The plug-in launch keeps its filmstrip to itself.
     if (launchMode() == IHostAdapter::PluginServer)
         return nullptr;
+    // The bottom dock lets go of the strip before the other window takes it.
+    if (m_dockMaster && centralPage() == PreviewPage)
+        m_dockMaster->setDockWidget(DockSide::DockBottom, nullptr);
     return lendFilmstrip();
 }
 
 void LumivaneWindow::restoreFilmstripDock()
 {
     takeBackFilmstrip();
+    if (gridAction() && centralPage() == PreviewPage)
+        dockFilmstripForPreview();
+}
+
+void LumivaneWindow::dockFilmstripForPreview()
+{
+    if (!m_dockMaster || !m_filmstripDock)
+        return;
+    m_dockMaster->setDockWidget(DockSide::DockBottom, m_filmstripDock);
+    if (DockLatch* latch = m_dockMaster->latch(DockSide::DockBottom))
+        latch->show();
+    // A host's plug-in window keeps its bottom dock closed.
+    if (launchMode() != IHostAdapter::PluginServer)
+        m_dockMaster->setDockVisible(DockSide::DockBottom, true);
+    if (ThumbnailGroupView* strip = filmstripView())
+        strip->updateWindow();
+}
+
+void LumivaneWindow::dockFilterBarForGrid()
+{
+    if (!m_dockMaster || !m_filterSortDock)
+        return;
+    m_dockMaster->setDockWidget(DockSide::DockBottom, m_filterSortDock);
+    if (launchMode() != IHostAdapter::PluginServer)
+        m_dockMaster->setDockVisible(DockSide::DockBottom, true);
 }
 
 ToolbarControlPanel* LumivaneWindow::toolbarControlPanel() const

@@ -50,7 +50,7 @@ void WindowPreferences::addCommand()
     if (command_)
         return;
     QMainWindow* window = window_;
-    const QString text = QCoreApplication::translate("FilterWindow", "Preferences\u2026");
+    const QString text = QCoreApplication::translate("FilterWindow", "Preferences...");
     ShortcutManager* shortcuts = ShortcutManager::instance();
     command_ = shortcuts->addWindowAction(QStringLiteral("preferences"), text, { QKeySequence(Qt::CTRL | Qt::Key_Comma) },
                                           new QAction(text, window));
@@ -61,14 +61,13 @@ void WindowPreferences::addCommand()
     }
     command_->setMenuRole(QAction::PreferencesRole);
     shortcuts->setDefaultCategory(QStringLiteral("preferences"),
-                                  { QCoreApplication::translate("FilterWindow", "Tools") });
+                                  { QCoreApplication::translate("FilterWindow", "Navigating") });
     window->addAction(command_);
     connect(command_, &QAction::triggered, manager_, [this] { manager_->showPreferences(QString()); });
     if (QMenu* edit = editMenu(window)) {
-        edit->addSeparator();
         edit->addAction(command_);
     } else {
-        LogToConsole(QStringLiteral("[Warning] - FilterWindow: no Edit menu; \"Preferences\u2026\" is only a key"));
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: no Edit menu; \"Preferences...\" is only a key"));
     }
     // "Customize Workspaces..." of the panel docks opens the layout page.
     auto* lumivane = qobject_cast<LumivaneWindow*>(window);

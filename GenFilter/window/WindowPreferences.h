@@ -7,7 +7,7 @@ class QAction;
 class QMainWindow;
 
 // The preferences of the main window: its page registry with the pages this
-// launch has, and the "Preferences…" command under Edit (Ctrl+,).
+// launch has, and the "Preferences..." command under Edit (Ctrl+,).
 class WindowPreferences : public QObject
 {
     Q_OBJECT

@@ -31,6 +31,9 @@ signals:
     // The user moved on to another field.
     void clicked(int value);
 
+protected:
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+
 private:
     MetadataRotator* rotator_;
 };

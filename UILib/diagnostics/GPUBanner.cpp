@@ -156,10 +156,12 @@ void GPUBanner::addToolSet()
     renderScope_ = new QPushButton(this);
     renderScope_->setObjectName(QStringLiteral("renderScopeButton"));
     renderScope_->setCheckable(true);
-    // The media cache reads the switch from the settings within a second.
-    showRenderScope(QSettings().value(QStringLiteral("Debug/renderOnlyPreviewAndExport"), false).toBool());
+    // What the cache does now; a click turns it and keeps the new value.
+    showRenderScope(MediaCache::instance()->renderOnlyPreviewAndExport());
     connect(renderScope_, &QPushButton::clicked, this, [this] {
-        const bool on = !QSettings().value(QStringLiteral("Debug/renderOnlyPreviewAndExport"), false).toBool();
+        MediaCache* cache = MediaCache::instance();
+        const bool on = !cache->renderOnlyPreviewAndExport();
+        cache->setRenderOnlyPreviewAndExport(on);
         QSettings().setValue(QStringLiteral("Debug/renderOnlyPreviewAndExport"), on);
         showRenderScope(on);
     });

@@ -584,6 +584,11 @@ void ControlPanel::setHighlightControls(bool highlight)
     repolish(form_->controlBar);
 }
 
+int ControlPanel::animationDuration()
+{
+    return kAnimationMs;
+}
+
 void ControlPanel::requestScrollIntoView(QRect rect, int margin)
 {
     emit scrollIntoView(rect.translated(form_->container->pos()), margin);

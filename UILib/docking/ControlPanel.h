@@ -38,6 +38,8 @@ public:
 
     const QString& identifier() const { return identifier_; }
     const QString& displayName() const { return displayName_; }
+    // How long the panel takes to fold or unfold, in milliseconds.
+    static int animationDuration();
     bool expanded() const { return expanded_; }
     bool isExpanded() const { return expanded_; }
     int collapseOffset() const { return collapseOffset_; }

@@ -1,5 +1,7 @@
 #include "TransformParameterControl.h"
 
+#include "DynamicColorControl.h"
+
 #include "AspectRatioDialog.h"
 #include "AspectRatioPreset.h"
 #include "AspectRatioPresetManager.h"
@@ -15,10 +17,13 @@
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
+#include "MediaParamsServices.h"
+#include "StrokeList.h"
 #include "NativeSettings.h"
 #include "TransformGeometry.h"
 #include "TransformPreviewControl.h"
 #include "TransformRenderer.h"
+#include "TransformZone.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -27,7 +32,6 @@
 #include <QSettings>
 #include <QPushButton>
 #include <QFrame>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -36,6 +40,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -145,6 +150,17 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
             sliderHeld = false;
             endSlide();
         });
+        // A typed value, a key step or a click ends its slide with its undo step.
+        connect(sliders[i], &SliderControl::AddUndoStep, this, [this] {
+            if (!sliderHeld)
+                endSlide();
+        });
+        // The centred sliders ask their owner to reset them: to a straight picture.
+        if (i == Rotation || i == VerticalKeystone || i == HorizontalKeystone)
+            connect(sliders[i], &SliderControl::resetRequested, this, [this, i] {
+                onSliderValue(i, 0.0);
+                endSlide();
+            });
     }
 
     constrainBox = new QCheckBox(tr("Constrain Crop"), this);
@@ -355,11 +371,9 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     fillRow->addWidget(fillPicklist);
     fillRow->addStretch();
     layout->addLayout(fillRow);
-    fillColorButton = new QToolButton(this);
-    fillColorButton->setObjectName(QStringLiteral("fillColorControl"));
-    fillColorButton->setToolTip(tr("Choose the fill colour"));
-    fillColorButton->setFixedSize(40, 18);
-    layout->addWidget(fillColorButton);
+    fillColorControl = new DynamicColorControl(0, QString(), QString(), 0, this);
+    fillColorControl->setObjectName(QStringLiteral("fillColorControl"));
+    layout->addWidget(fillColorControl);
     greyscaleSlider = new DoubleSliderControl(0, QString(), QString(), 0, 0, 0, 255, 1);
     greyscaleSlider->setObjectName(QStringLiteral("greyscaleSlider"));
     greyscaleSlider->setProperty("GreyscaleSlider", true);
@@ -369,12 +383,16 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
         const QColor fill = fillPicklist->itemData(i).toBool() ? QColor(Qt::black) : QColor(Qt::red);
         setFill(fill);
     });
-    connect(fillColorButton, &QToolButton::clicked, this, [this] {
-        const QColor chosen = QColorDialog::getColor(params.fillColor(), this, tr("Background Fill"),
-                                                     QColorDialog::ShowAlphaChannel);
-        if (chosen.isValid())
-            setFill(chosen);
+    // The colour follows the hue slider and the swatch's dialog live, as one slide.
+    connect(fillColorControl, &ParameterControl::ValueChanged, this, [this] {
+        if (updatingControls)
+            return;
+        if (!slideInProgress)
+            setSlideInProgress(true);
+        params.setFillColor(fillColorControl->color());
+        applyToSelection();
     });
+    connect(fillColorControl, &DynamicColorControl::AddUndoStep, this, [this] { setSlideInProgress(false); });
     connect(greyscaleSlider, &ParameterControl::ValueChanged, this, [this](int, const QVariant& value) {
         if (updatingControls)
             return;
@@ -390,6 +408,10 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     connect(greyscaleSlider, &SliderControl::mouseWasReleased, this, [this] {
         sliderHeld = false;
         setSlideInProgress(false);
+    });
+    connect(greyscaleSlider, &SliderControl::AddUndoStep, this, [this] {
+        if (!sliderHeld)
+            setSlideInProgress(false);
     });
     layout->addSpacing(8);
 
@@ -456,6 +478,7 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     options->addWidget(new QLabel(tr("Alignment Grid"), displayOptions));
     gridSizeSlider = new DoubleSliderControl(0, tr("Size"), QString(), labelWidth, 0, 20, 100, 1);
     gridSizeSlider->setObjectName(QStringLiteral("gridSizeSlider"));
+    gridSizeSlider->setFallbackDefault(50);
     options->addWidget(gridSizeSlider);
     layout->addWidget(displayOptions);
     layout->addSpacing(8);
@@ -486,6 +509,19 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     });
     connect(levelToolButton, &QToolButton::toggled, overlay, [this] { overlay->QGraphicsItem::update(); });
     connect(drawCropToolButton, &QToolButton::toggled, overlay, [this] { overlay->QGraphicsItem::update(); });
+    // While a tool button is checked its cursor holds over the whole program.
+    connect(levelToolButton, &QToolButton::toggled, this, [this](bool checked) {
+        if (checked)
+            QGuiApplication::setOverrideCursor(overlay->cursorForZone(ZoneLevel));
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
+    connect(drawCropToolButton, &QToolButton::toggled, this, [](bool checked) {
+        if (checked)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
     connectDisplayOptions();
     restoreSettings();
 
@@ -513,14 +549,12 @@ void TransformParameterControl::showFill()
     const QColor fill = params.fillColor();
     const bool grey = fill.hue() == -1;
     fillPicklist->setCurrentIndex(fillPicklist->findData(grey));
-    fillColorButton->setVisible(!grey);
+    fillColorControl->setVisible(!grey);
     greyscaleSlider->setVisible(grey);
     if (grey)
         greyscaleSlider->SetValueWithKey(0, double(fill.value()));
-    QPixmap swatch(32, 12);
-    swatch.fill(fill);
-    fillColorButton->setIcon(QIcon(swatch));
-    fillColorButton->setIconSize(swatch.size());
+    if (!grey)
+        fillColorControl->setColor(fill);
 }
 
 void TransformParameterControl::applyQuad()
@@ -583,7 +617,7 @@ void TransformParameterControl::connectDisplayOptions()
         }
         overlay->setGridSize(qRound(value.toDouble()));
     });
-    connect(gridSizeSlider, &SliderControl::mouseWasReleased, this, [this] {
+    connect(gridSizeSlider, &SliderControl::AddUndoStep, this, [this] {
         overlay->setAlignmentGuideActive(false);
         overlay->setAlignmentOption(savedAlignmentGuide);
         savedAlignmentGuide = 1;
@@ -734,6 +768,8 @@ void TransformParameterControl::applyToItems(const TransformParameters& p, const
                 next.setReferenceParameters(old);
                 hideLayersAbove(edit, layer, item->id());
             }
+        } else if (layer >= 0 && commit && layer + 1 < edit.layerCount()) {
+            remapMasksAbove(edit, layer, next, o, size);
         }
 
         if (next == TransformParameters::defaults()) {
@@ -769,6 +805,33 @@ void TransformParameterControl::applyToItems(const TransformParameters& p, const
     emit transformChanged();
 }
 
+void TransformParameterControl::remapMasksAbove(MediaParams& edit, int layer, const TransformParameters& next,
+                                                int orientation, const QSize& size) const
+{
+    // The masks above were painted on the picture as the edit began.
+    TransformParameters stored;
+    stored.fromJsonString(edit.value(EditKey::Transform, layer).toString());
+    TransformParameters old;
+    if (stored.hasReferenceParameters())
+        stored.referenceParameters(old);
+    TransformParameters target;
+    target.copyFrom(next);
+    target.clearReferenceParameters();
+    target.setPreviewOnly(false);
+    old.setPreviewOnly(false);
+    if (old == target)
+        return;
+    const QString from = old.toJsonString();
+    const QString to = target.toJsonString();
+    for (int i = layer + 1; i < edit.layerCount(); ++i) {
+        QVariant mask = edit.value(EditKey::BrushStrokes, i);
+        if (!mask.isValid() || StrokeList::fromVariant(mask).isEmpty())
+            continue;
+        MediaParamsServices::remapMask(mask, from, to, orientation, size);
+        edit.setValue(i, EditKey::BrushStrokes, mask);
+    }
+}
+
 void TransformParameterControl::setCropAspectRatio(QSize ratio)
 {
     const int o = std::max(1, currentOrientation);
@@ -782,7 +845,13 @@ void TransformParameterControl::setCropAspectRatio(QSize ratio)
         return;
     }
     const QSize bound = currentSize.isEmpty() ? QSize(20000, 20000) : currentSize;
-    const QSize size = TransformGeometry::sizeForRatio(params.adjustedSizeWithin(o, bound), ratio, bound);
+    const QSize current = params.adjustedSizeWithin(o, bound);
+    // The crop keeps its landscape or portrait form, and the stored ratio says so.
+    const int currentForm = TransformParameters::aspectOrientation(current);
+    const int ratioForm = TransformParameters::aspectOrientation(ratio);
+    if (currentForm && ratioForm && currentForm != ratioForm)
+        ratio.transpose();
+    const QSize size = TransformGeometry::sizeForRatio(current, ratio, bound);
     params.setAspectRatio(o, ratio);
     params.setAdjustedSize(o, size == currentSize ? QSize(-1, -1) : size);
     if (params.isConstrained())
@@ -1055,6 +1124,14 @@ void TransformParameterControl::connectModelSignals()
         return;
     onModelReset();
     QItemSelectionModel* selection = model->selectionModel();
+    // A zoom, another screen or another display profile wants the picture again.
+    if (previewArea)
+        modelConnections << connect(previewArea, &MainWidget::currentScaleChanged, this,
+                                    &TransformParameterControl::triggerRenderTimer)
+                         << connect(previewArea, &MainWidget::devicePixelRatioChanged, this,
+                                    &TransformParameterControl::triggerRenderTimer)
+                         << connect(previewArea, &MainWidget::colorProfileChanged, this,
+                                    &TransformParameterControl::triggerRenderTimer);
     modelConnections << connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
                                 &TransformParameterControl::onModelAboutToBeReset)
                      << connect(model, &QAbstractItemModel::modelReset, this, &TransformParameterControl::onModelReset);

@@ -20,6 +20,7 @@
 class AspectRatioPresetManager;
 class MainWidget;
 class DoubleSliderControl;
+class DynamicColorControl;
 class ImageMediaItem;
 class QActionGroup;
 class QMenu;
@@ -172,6 +173,10 @@ private:
     // An untouched crop takes the ratio the user chose as default.
     void applyDefaultAspectRatio();
     void hideLayersAbove(MediaParams& edit, int transformLayer, const QUuid& item);
+    // The strokes of the layers above the transform layer, moved from the
+    // geometry the edit began with to next's.
+    void remapMasksAbove(MediaParams& edit, int layer, const TransformParameters& next, int orientation,
+                         const QSize& size) const;
     void restoreHiddenLayers(MediaParams& edit, const QUuid& item);
     QModelIndexList selectedIndexes() const;
     void showCachedImage();
@@ -226,7 +231,7 @@ private:
     QMetaObject::Connection ratioMenuConnection;
     QComboBox* perspectivePicklist = nullptr;
     QComboBox* fillPicklist = nullptr;
-    QToolButton* fillColorButton = nullptr;
+    DynamicColorControl* fillColorControl = nullptr;
     DoubleSliderControl* greyscaleSlider = nullptr;
     QWidget* keystoneHolder = nullptr;
     QWidget* quadHolder = nullptr;

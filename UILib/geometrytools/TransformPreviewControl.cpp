@@ -468,6 +468,19 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
     painter->restore();
 
     CoordinatePreviewControl::paint(painter, option, widget);
+    // The diagnostic: where the transform puts the whole picture.
+    if (showsCoordinateFrame()) {
+        const QSize shownSize(TransformGeometry::rnd(image.width()), TransformGeometry::rnd(image.height()));
+        const QPolygonF outline =
+            panel->transformer().transformedOutline(displayParameters, std::max(1, panel->orientation()), shownSize);
+        if (!outline.isEmpty()) {
+            painter->save();
+            painter->setPen(QPen(Qt::red, 0));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPolygon(outline, Qt::OddEvenFill);
+            painter->restore();
+        }
+    }
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -584,17 +597,6 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
             painter->drawPath(arcs);
     }
     painter->setClipping(false);
-
-    if (cropEnabled) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(255, 255, 255, 235));
-        const QPointF handles[8] = {crop.topLeft(), QPointF(crop.center().x(), crop.top()), crop.topRight(),
-                                    QPointF(crop.right(), crop.center().y()), crop.bottomRight(),
-                                    QPointF(crop.center().x(), crop.bottom()), crop.bottomLeft(),
-                                    QPointF(crop.left(), crop.center().y())};
-        for (const QPointF& h : handles)
-            painter->drawRect(QRectF(h - QPointF(4, 4), QSizeF(8, 8)));
-    }
     painter->restore();
 }
 

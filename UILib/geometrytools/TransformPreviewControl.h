@@ -32,6 +32,8 @@ public:
     ~TransformPreviewControl() override;
 
     QVector<int> GetParameterKeys() const override;
+    // The pointer's shape over a zone of the overlay (TransformZone).
+    QCursor cursorForZone(int zone) const { return zoneCursors.value(zone); }
 
     // False, and nothing shown, outside a MainScene.
     bool setToolActive(bool active);

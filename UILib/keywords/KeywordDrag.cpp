@@ -1,5 +1,7 @@
 #include "KeywordDrag.h"
 
+#include "StyleManager.h"
+
 #include <QDrag>
 #include <QDropEvent>
 #include <QFontMetrics>
@@ -57,22 +59,32 @@ bool KeywordDrag::isFromThisProcess(const QDropEvent* event)
     return event && qobject_cast<QWidget*>(event->source()) != nullptr;
 }
 
+namespace {
+
+QColor styleColor(const char* name, const QColor& fallback)
+{
+    const StyleManager* style = StyleManager::instance();
+    const QColor color = style ? style->color(QLatin1String(name)) : QColor();
+    return color.isValid() ? color : fallback;
+}
+
+} // namespace
+
 void prepareKeywordDrag(QDrag& drag, const QFontMetrics& metrics, const VirtualPath& keyword, int setType,
                         const QString& setName)
 {
     auto* data = new QMimeData;
     data->setData(QLatin1String(KeywordDrag::MimeType), KeywordDrag::payload(keyword, setType, setName));
     drag.setMimeData(data);
-    const QString text = keyword.fragments().value(keyword.fragments().size() - 1);
-    QPixmap picture(metrics.horizontalAdvance(text) + 16, metrics.height() + 8);
-    picture.fill(Qt::transparent);
+    // The whole path, so a dragged "Rome" says which Rome it is.
+    const QString text = keyword.fragments().join(QStringLiteral(" > "));
+    QPixmap picture(metrics.boundingRect(text).width() + 10, 20);
+    picture.fill(styleColor("COLOR8", QColor(0x27, 0x27, 0x27)));
     QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(90, 90, 90, 220));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(picture.rect(), 6, 6);
-    painter.setPen(Qt::white);
-    painter.drawText(picture.rect(), Qt::AlignCenter, text);
+    painter.setPen(styleColor("COLOR16", QColor(0x5a, 0x5a, 0x5a)));
+    painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
+    painter.setPen(styleColor("Action", Qt::white));
+    painter.drawText(picture.rect().adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
     painter.end();
     drag.setPixmap(picture);
 }

@@ -199,12 +199,13 @@ void KeywordFlowWidget::removeKeyword(const VirtualPath& keyword)
     if (!members_.contains(keyword))
         return;
     const QList<VirtualPath> all = order_;
+    const VirtualPath anchor = anchor_;
     for (const VirtualPath& path : all) {
         if (isAtOrBelow(path, keyword))
             dropKeyword(path);
     }
-    if (!members_.contains(anchor_))
-        anchor_ = selection_.isEmpty() ? VirtualPath() : *selection_.cbegin();
+    if (!anchor.isEmpty() && !members_.contains(anchor))
+        reanchor(anchor);
     relayout();
 }
 
@@ -230,6 +231,8 @@ void KeywordFlowWidget::moveKeyword(const VirtualPath& from, const VirtualPath& 
         if (wasChecked)
             checked_.insert(moved);
     }
+    if (anchor_ == from)
+        anchor_ = to;
     relayout();
 }
 
@@ -371,29 +374,43 @@ void KeywordFlowWidget::onToggleSelect(KeywordWidget* chip)
         anchor_ = keyword;
         deleteGrabber_->grab();
     } else if (anchor_ == keyword) {
-        // The next selected chip on show takes the anchor, else the first.
-        const int from = shown_.indexOf(keyword);
-        anchor_ = VirtualPath();
-        for (int i = 0; i < shown_.size() && anchor_.isEmpty(); ++i) {
-            const VirtualPath& candidate = shown_.at((from + 1 + i) % shown_.size());
-            if (selection_.contains(candidate))
-                anchor_ = candidate;
-        }
+        reanchor(keyword);
     }
     showSelection();
 }
 
+void KeywordFlowWidget::reanchor(const VirtualPath& oldAnchor)
+{
+    // The next selected chip on show takes the anchor, else the first.
+    const int from = shown_.indexOf(oldAnchor);
+    anchor_ = VirtualPath();
+    for (int i = 0; i < shown_.size() && anchor_.isEmpty(); ++i) {
+        const VirtualPath& candidate = shown_.at((from + 1 + i) % shown_.size());
+        if (selection_.contains(candidate) && members_.contains(candidate))
+            anchor_ = candidate;
+    }
+}
+
 void KeywordFlowWidget::onExtendSelect(KeywordWidget* chip)
 {
+    if (shown_.isEmpty())
+        return;
+    if (anchor_.isEmpty())
+        anchor_ = shown_.first();
     const int from = shown_.indexOf(anchor_);
     const int to = shown_.indexOf(chip->keyword());
-    if (from < 0 || to < 0) {
-        onSelect(chip);
+    if (to < 0)
         return;
+    // Without the anchor on show the range runs to the end; keywords not on
+    // show keep their state.
+    const int first = from < 0 ? to : std::min(from, to);
+    const int last = from < 0 ? shown_.size() - 1 : std::max(from, to);
+    for (int i = 0; i < shown_.size(); ++i) {
+        if (i >= first && i <= last)
+            selection_.insert(shown_.at(i));
+        else
+            selection_.remove(shown_.at(i));
     }
-    selection_.clear();
-    for (int i = std::min(from, to); i <= std::max(from, to); ++i)
-        selection_.insert(shown_.at(i));
     showSelection();
 }
 

@@ -102,6 +102,9 @@ private:
     void onSelect(KeywordWidget* chip);
     void onToggleSelect(KeywordWidget* chip);
     void onExtendSelect(KeywordWidget* chip);
+    // After the anchor left the selection: the next selected chip on show
+    // after it, else the first selected one on show, else none.
+    void reanchor(const VirtualPath& oldAnchor);
     void onDrag(KeywordWidget* chip);
     void showSelection();
     // The select mode's own chip menu, on the selection or on the chip.

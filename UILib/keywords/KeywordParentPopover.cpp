@@ -44,8 +44,9 @@ KeywordParentPopover::KeywordParentPopover(KeywordManager* manager, QWidget* par
     view_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     KeywordSetProxyModel* model = manager_ ? manager_->keywordSetProxyModel() : nullptr;
     if (model) {
-        initialFilter_ = model->filter();
-        filter->setText(initialFilter_);
+        // The filter is the shared tree's own: a search typed here stays in
+        // force for the library's views after the popover closes.
+        filter->setText(model->filter());
         view_->setModel(model);
         view_->expand(model->allIndex());
         connect(filter, &SearchLineEdit::searchTextChanged, model, &KeywordSetProxyModel::setFilter);
@@ -122,13 +123,4 @@ void KeywordParentPopover::setCurrentParents(const QSet<VirtualPath>& parents)
 QSet<VirtualPath> KeywordParentPopover::selectedKeywords() const
 {
     return view_->checkedKeywords();
-}
-
-void KeywordParentPopover::hideEvent(QHideEvent* event)
-{
-    // The tree's filter is the library's too: what it was comes back, so
-    // the Sets view does not stay narrowed by a search made here.
-    if (KeywordSetProxyModel* model = manager_ ? manager_->keywordSetProxyModel() : nullptr)
-        model->setFilter(initialFilter_);
-    Popover::hideEvent(event);
 }

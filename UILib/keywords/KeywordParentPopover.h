@@ -29,15 +29,11 @@ public:
     QPushButton* selectButton() const { return select_; }
     QPushButton* clearButton() const { return clear_; }
 
-protected:
-    void hideEvent(QHideEvent* event) override;
-
 private:
     KeywordManager* manager_;
     KeywordSetView* view_;
     QPushButton* select_;
     QPushButton* clear_;
-    QString initialFilter_;
     bool accepted_ = false;
     bool cleared_ = false;
 };

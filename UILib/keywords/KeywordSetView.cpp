@@ -1,8 +1,10 @@
 #include "KeywordSetView.h"
 
+#include "AutoScrollDetector.h"
 #include "KeywordDrag.h"
 #include "KeywordSetItemDelegate.h"
 #include "KeywordSetProxyModel.h"
+#include "ProxyStyle.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -17,7 +19,10 @@ KeywordSetView::KeywordSetView(QWidget* parent)
     : QTreeView(parent)
     , dragRunner_([](QDrag* drag) { drag->exec(Qt::MoveAction); })
     , sourceCheck_(&KeywordDrag::isFromThisProcess)
+    , autoScrollDetector_(new AutoScrollDetector(this))
 {
+    // No focus frames around the rows.
+    setStyle(ProxyStyle::shared());
     setItemDelegate(new KeywordSetItemDelegate(this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -214,6 +219,9 @@ void KeywordSetView::dragEnterEvent(QDragEnterEvent* event)
 
 void KeywordSetView::dragMoveEvent(QDragMoveEvent* event)
 {
+    // The view is as tall as its rows: its host scrolls while a drag nears
+    // the view's visible edge.
+    autoScrollDetector_->onDragMove(viewport()->visibleRegion().boundingRect().adjusted(0, 20, 0, 0), event->pos());
     VirtualPath keyword;
     int setType = 0;
     QString setName;
@@ -240,12 +248,14 @@ void KeywordSetView::dragMoveEvent(QDragMoveEvent* event)
 
 void KeywordSetView::dragLeaveEvent(QDragLeaveEvent* event)
 {
+    autoScrollDetector_->stop();
     setDropTarget(QModelIndex());
     QTreeView::dragLeaveEvent(event);
 }
 
 void KeywordSetView::dropEvent(QDropEvent* event)
 {
+    autoScrollDetector_->stop();
     setDropTarget(QModelIndex());
     VirtualPath keyword;
     int setType = 0;

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class AutoScrollDetector;
 class QDrag;
 
 // The keyword library's groups as a tree: "Recent", "All" and one row per
@@ -54,6 +55,9 @@ public:
     bool isKeywordChecked(const VirtualPath& keyword) const { return checked_.contains(keyword); }
     // Makes the set's row the one selected and current.
     void selectSet(const QString& name);
+    // Hosts scroll on its scrollUp and scrollDown while a drag hovers near
+    // the view's visible top or bottom.
+    AutoScrollDetector* autoScrollDetector() const { return autoScrollDetector_; }
 
     // What a drop of keyword (dragged from the group setType/setName) on a
     // row of rowKind/rowPath in the group ancestorKind/ancestorText does.
@@ -97,4 +101,5 @@ private:
     DragRunner dragRunner_;
     QSet<VirtualPath> checked_;
     SourceCheck sourceCheck_;
+    AutoScrollDetector* autoScrollDetector_;
 };

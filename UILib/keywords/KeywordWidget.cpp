@@ -67,7 +67,7 @@ void KeywordWidget::setKeyword(const VirtualPath& keyword)
     keyword_ = keyword;
     const QStringList levels = keyword.fragments();
     label_->setText(levels.value(levels.size() - 1));
-    setToolTip(levels.size() > 1 ? keyword.displayString() : QString());
+    setToolTip(levels.join(QStringLiteral(" > ")));
 }
 
 QString KeywordWidget::text() const
@@ -121,7 +121,9 @@ void KeywordWidget::mouseMoveEvent(QMouseEvent* event)
 {
     if (!pressed_ || dragging_ || !(event->buttons() & Qt::LeftButton))
         return;
-    if ((event->pos() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+    // A modifier makes the press a selection click, never a drag.
+    if ((event->pos() - pressPos_).manhattanLength() >= QApplication::startDragDistance()
+        && event->modifiers() == Qt::NoModifier) {
         dragging_ = true;
         emit dragRequested();
     }
@@ -129,22 +131,38 @@ void KeywordWidget::mouseMoveEvent(QMouseEvent* event)
 
 void KeywordWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = pressed_ && !dragging_ && event->button() == Qt::LeftButton && rect().contains(event->pos());
+    // The release that ends a double-click is no click: a double-click in
+    // check mode would add the keyword and take it off again.
+    const bool click = pressed_ && !dragging_ && !doubleClicked_ && event->button() == Qt::LeftButton
+        && rect().contains(event->pos());
     pressed_ = false;
     dragging_ = false;
+    doubleClicked_ = false;
     if (!click)
         return;
-    if (checkable_) {
-        if (checked_)
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier) {
+        if (checkable_ && checked_)
             emit removeKeywordRequested();
-        else
+        else if (checkable_)
             emit addKeywordRequested();
+        else if (!selected_)
+            emit selectRequested();
         return;
     }
-    if (event->modifiers() & Qt::ControlModifier)
+    // Selection clicks exist only in select mode; Alt or Meta alone is none.
+    if (checkable_)
+        return;
+    if (modifiers & Qt::ControlModifier)
         emit toggleSelectRequested();
-    else if (event->modifiers() & Qt::ShiftModifier)
+    else if (modifiers & Qt::ShiftModifier)
         emit extendSelectRequested();
-    else
-        emit selectRequested();
+}
+
+void KeywordWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        doubleClicked_ = true;
+    }
 }

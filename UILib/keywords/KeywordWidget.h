@@ -50,6 +50,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void restyle();
@@ -59,6 +60,7 @@ private:
     QLabel* label_;
     QToolButton* remove_;
     bool checkable_ = false;
+    bool doubleClicked_ = false;
     bool checked_ = false;
     bool selected_ = false;
     bool pressed_ = false;

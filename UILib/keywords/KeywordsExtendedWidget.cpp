@@ -11,6 +11,7 @@
 #include "LvMessageBox.h"
 #include "PicklistWidget.h"
 #include "SearchLineEdit.h"
+#include "LogToConsole.h"
 #include "SharedSettings.h"
 
 #include <QAction>
@@ -292,8 +293,9 @@ void KeywordsExtendedWidget::connectFullForm(bool on)
     for (KeywordFlowWidget* flow : {recent_, all_})
         formConnections_ << connect(flow, &KeywordFlowWidget::contextKeywordMenuRequested, this,
                                     &KeywordsExtendedWidget::onContextKeywordMenuRequested);
-    formConnections_ << connect(current_, &KeywordFlowWidget::createKeywordCollectionRequested, this,
-                                &KeywordsExtendedWidget::createKeywordCollectionRequested);
+    for (KeywordFlowWidget* flow : {current_, recent_, all_})
+        formConnections_ << connect(flow, &KeywordFlowWidget::createKeywordCollectionRequested, this,
+                                    &KeywordsExtendedWidget::createKeywordCollectionRequested);
     for (KeywordFlowWidget* flow : {current_, recent_, all_})
         formConnections_ << connect(flow, &KeywordFlowWidget::filterByKeywordsRequested, this,
                                     &KeywordsExtendedWidget::onFilterByKeywordsRequested);
@@ -496,6 +498,11 @@ void KeywordsExtendedWidget::newKeywordSet()
     selectSetSoon(name);
 }
 
+AutoScrollDetector* KeywordsExtendedWidget::autoScrollDetector() const
+{
+    return sets_->autoScrollDetector();
+}
+
 void KeywordsExtendedWidget::selectSetSoon(const QString& name)
 {
     // The set's row arrives with the model's next turn.
@@ -518,9 +525,15 @@ void KeywordsExtendedWidget::importKeywordSet()
     QString error;
     const QString name = KeywordSetFiles::importFile(*manager_, path, &error);
     if (name.isEmpty()) {
+        // The reason goes to the log; the user is told the import failed.
         const bool unreadable = !QFileInfo(path).isReadable();
-        LvMessageBox::warning(this, unreadable ? tr("Error Reading File") : tr("Import Failed"),
-                              error.isEmpty() ? tr("Failed to import Keyword Set") : error, QMessageBox::Ok);
+        if (!error.isEmpty())
+            LogToConsole(QStringLiteral("Keyword set import of %1: %2").arg(path, error));
+        if (unreadable)
+            LvMessageBox::warning(this, tr("Error Reading File"), tr("Could not read file '%1'").arg(path),
+                                  QMessageBox::Ok);
+        else
+            LvMessageBox::warning(this, tr("Import Failed"), tr("Failed to import Keyword Set"), QMessageBox::Ok);
         return;
     }
     selectSetSoon(name);

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class AutoScrollDetector;
 class FilterSortSettings;
 class KeywordChangeQueue;
 class KeywordFlowWidget;
@@ -59,6 +60,8 @@ public:
     KeywordFlowWidget* recentKeywords() const { return recent_; }
     KeywordFlowWidget* allKeywords() const { return all_; }
     KeywordSetView* setView() const { return sets_; }
+    // Scrolls the host while a keyword is dragged near the set view's edge.
+    AutoScrollDetector* autoScrollDetector() const;
     KeywordChangeQueue* changeQueue() const { return queue_; }
     // While the catalog's first scan fills the metadata cache, a note says
     // the keywords are still arriving.

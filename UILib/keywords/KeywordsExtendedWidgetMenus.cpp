@@ -11,7 +11,6 @@
 #include "KeywordSetView.h"
 #include "LogToConsole.h"
 #include "LvMessageBox.h"
-#include "SharedSettings.h"
 #include "ShowInShell.h"
 #include "WindowUtils.h"
 
@@ -21,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -159,7 +159,9 @@ void KeywordsExtendedWidget::contextExportSet(bool asText)
         return;
     const QString name = context_.text;
     const int type = context_.type;
-    SharedSettings settings;
+    // Each host of the library remembers its own folder, as for imports.
+    QSettings settings;
+    settings.beginGroup(objectName());
     const QString remembered = settings
                                    .value(QLatin1String(kExportFolderKey),
                                           QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
@@ -170,11 +172,10 @@ void KeywordsExtendedWidget::contextExportSet(bool asText)
         return;
     settings.setValue(QLatin1String(kExportFolderKey), folder);
     const QString path = QDir(folder).absoluteFilePath(KeywordSetFiles::exportFileName(name, asText));
-    // Asked before anything is replaced; No is the safe answer.
     if (QFileInfo::exists(path)
         && LvMessageBox::question(this, tr("Confirm Overwrite"),
                                   tr("'%1' already exists: overwrite?").arg(QFileInfo(path).fileName()),
-                                  LvMessageBox::Yes | LvMessageBox::No, LvMessageBox::No)
+                                  LvMessageBox::Yes | LvMessageBox::No, LvMessageBox::Yes)
                != LvMessageBox::Yes)
         return;
     const QByteArray body = KeywordSetFiles::exportBody(*manager_, KeywordSetFiles::Source(type), name, asText);
@@ -214,9 +215,9 @@ void KeywordsExtendedWidget::contextDeleteSet()
 {
     if (!manager_ || context_.type != KeywordSetView::SetKind)
         return;
-    // Return must not delete a whole set.
+    // The deletion is undoable, so Return confirms it.
     if (LvMessageBox::question(this, tr("Confirm Deletion"), tr("Delete '%1': are you sure?").arg(context_.text),
-                               LvMessageBox::Yes | LvMessageBox::No, LvMessageBox::No)
+                               LvMessageBox::Yes | LvMessageBox::No, LvMessageBox::Yes)
         == LvMessageBox::Yes)
         manager_->deleteKeywordSet(context_.text);
 }
@@ -231,12 +232,8 @@ void KeywordsExtendedWidget::contextRenameKeyword()
     const VirtualPathSet parsed = VirtualPath::parseList(VirtualPath::KeywordScheme, typed);
     if (parsed.isEmpty())
         return;
-    // "Rome, Milan" names two keywords: which one is meant is not ours to
-    // guess.
-    if (parsed.size() > 1) {
-        LvMessageBox::warning(this, tr("Rename Keyword"), tr("Type one name to rename '%1'").arg(joined(keyword)));
-        return;
-    }
+    // A typed hierarchy or list renames with the last level of its first
+    // keyword.
     const QStringList typedFragments = parsed.begin()->fragments();
     const QString name = typedFragments.value(typedFragments.size() - 1);
     if (name.isEmpty() || name == fragments.value(fragments.size() - 1))
@@ -299,10 +296,9 @@ void KeywordsExtendedWidget::contextDeleteKeyword()
 {
     if (!manager_ || !context_.keyword.isValid())
         return;
-    // Deleting takes the keyword off every image of the catalog: No unless
-    // the user says Yes.
+    // The deletion is undoable, so Return confirms it.
     if (LvMessageBox::question(this, tr("Confirm Deletion"), tr("Delete '%1': are you sure?").arg(context_.text),
-                               LvMessageBox::Yes | LvMessageBox::No, LvMessageBox::No)
+                               LvMessageBox::Yes | LvMessageBox::No, LvMessageBox::Yes)
         == LvMessageBox::Yes)
         manager_->deleteKeyword(context_.keyword);
 }

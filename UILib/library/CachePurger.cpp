@@ -221,13 +221,9 @@ bool CachePurger::purgeFolder(const QString& folder)
         return false;
     QDir parent = info.dir();
     const QString name = info.fileName();
-    QString aside;
-    // A name left by an earlier purge is not reused.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        aside = QStringLiteral("_purging_%1_%2").arg(name).arg(QTime::currentTime().msec() + attempt * 1000);
-        if (!parent.exists(aside))
-            break;
-    }
+    const QString aside = QStringLiteral("_purging_%1_%2").arg(name).arg(QTime::currentTime().msec());
+    // A folder of that name is never replaced (a rename would replace an
+    // empty one): the cache is then left as it is.
     if (parent.exists(aside) || !parent.rename(name, aside))
         return false;
     parent.mkdir(name);

@@ -1,5 +1,7 @@
 #include "CachePurgerWidget.h"
 
+#include "LvPushButton.h"
+
 #include "BusyNotification.h"
 #include "CachePurger.h"
 
@@ -26,7 +28,8 @@ CachePurgerWidget::CachePurgerWidget(QWidget* parent)
     versions->setObjectName(QStringLiteral("versionHolder"));
     versionLayout_ = new QGridLayout(versions);
     versionLayout_->setObjectName(QStringLiteral("versionLayout"));
-    versionLayout_->setContentsMargins(0, 0, 0, 0);
+    versionLayout_->setContentsMargins(8, 0, 0, 0);
+    versionLayout_->setSpacing(4);
     layout->addWidget(versions);
     auto* controls = new QWidget(this);
     controls->setObjectName(QStringLiteral("controlsHolder"));
@@ -35,7 +38,8 @@ CachePurgerWidget::CachePurgerWidget(QWidget* parent)
     controlsLayout_ = new QHBoxLayout(controls);
     controlsLayout_->setObjectName(QStringLiteral("controlsLayout"));
     controlsLayout_->setContentsMargins(0, 0, 0, 0);
-    purgeButton_ = new QPushButton(tr("Purge"), controls);
+    controlsLayout_->setSpacing(0);
+    purgeButton_ = new LvPushButton(tr("Purge"), controls);
     purgeButton_->setObjectName(QStringLiteral("purgeButton"));
     purgeButton_->setFlat(true);
     purgeButton_->setToolTip(tr("Delete all files in the cache locations selected above"));

@@ -1,5 +1,7 @@
 #include "BrushPin.h"
 
+#include "ToolCursors.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QGraphicsSceneContextMenuEvent>
@@ -23,16 +25,12 @@ QRectF BrushPin::boundingRect() const
 void BrushPin::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     painter->setRenderHint(QPainter::Antialiasing, true);
-    // A ring with a dark halo; the pin of the constraint being painted is
-    // filled.
-    painter->setPen(QPen(QColor(0, 0, 0, 160), 3.0));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawEllipse(QPointF(0, 0), 6.5, 6.5);
-    painter->setPen(QPen(Qt::white, 1.5));
-    painter->setBrush(highlighted ? QBrush(QColor(255, 255, 255, 220)) : QBrush(Qt::NoBrush));
-    painter->drawEllipse(QPointF(0, 0), 6.5, 6.5);
-    painter->setPen(QPen(highlighted ? QColor(40, 40, 40) : Qt::white, 1.5));
-    painter->drawPoint(QPointF(0, 0));
+    // Loaded once for every pin (and kept to the end: pins outlive no app).
+    // The pin of the constraint being painted is the filled one.
+    static const QPixmap* const filled = new QPixmap(ToolCursors::image(QStringLiteral("brush-cursor")));
+    static const QPixmap* const outline = new QPixmap(ToolCursors::image(QStringLiteral("brush-outline")));
+    const QPixmap& picture = highlighted ? *filled : *outline;
+    painter->drawPixmap(boundingRect(), picture, QRectF(QPointF(0, 0), picture.size()));
 }
 
 void BrushPin::setActive(bool isActive)

@@ -97,12 +97,14 @@ void DrawingTool::setShowMaskAction(QAction* action, const QList<QAction*>& acti
 {
     if (!action)
         return;
+    for (const QMetaObject::Connection& link : std::as_const(showMaskLinks))
+        disconnect(link);
     linkedShowMask = action;
     maskActions = actions;
     maskButton->setIconSize(iconSize);
     maskButton->defaultAction()->setChecked(action->isChecked());
-    connect(action, &QAction::toggled, maskButton->defaultAction(), &QAction::setChecked);
-    connect(maskButton, &QToolButton::clicked, action, [action] { action->trigger(); });
+    showMaskLinks = {connect(action, &QAction::toggled, maskButton->defaultAction(), &QAction::setChecked),
+                     connect(maskButton, &QToolButton::clicked, action, [action] { action->trigger(); })};
 }
 
 void DrawingTool::setShowMaskIcon(const QIcon& icon)

@@ -70,5 +70,7 @@ private:
     QToolButton* maskButton = nullptr;
     QPointer<QAction> linkedShowMask;
     QList<QAction*> maskActions;
+    // The links to the brush control's show-mask action, made again on a relink.
+    QList<QMetaObject::Connection> showMaskLinks;
     DrawingToolType current = BrushTool;
 };

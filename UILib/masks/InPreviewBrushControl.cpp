@@ -2,7 +2,6 @@
 // reports the mask back, and the whole-mask commands.
 #include "InPreviewBrushControl.h"
 
-#include "IsLayerMaskEmpty.h"
 
 #include "PreviewItem.h"
 
@@ -159,7 +158,7 @@ void InPreviewBrushControl::emitStrokes(bool addUndo, const QString& description
         emit AddUndoStep(description);
 }
 
-void InPreviewBrushControl::SetValueWithKey(int key, QVariant)
+void InPreviewBrushControl::SetValueWithKey(int key, QVariant value)
 {
     if (!brushPanelActive.load() || ownChange)
         return;
@@ -177,6 +176,13 @@ void InPreviewBrushControl::SetValueWithKey(int key, QVariant)
         // undo brings its traced polygon back by itself.
         if (hooks.undoRedoInProgress && hooks.undoRedoInProgress())
             return;
+        // The window hands every value on after each change; only a new
+        // sensitivity asks for a new trace (a trace's own step comes back too).
+        bool isNumber = false;
+        const double sensitivity = value.toDouble(&isNumber);
+        if (isNumber && sensitivity == lassoSensitivitySeen)
+            return;
+        lassoSensitivitySeen = isNumber ? sensitivity : std::numeric_limits<double>::quiet_NaN();
         const int at = strokes.indexOfFirst(Stroke::SegmentationKind);
         const QList<CoordinatePolygon*> marks =
             at >= 0 ? static_cast<const SegmentationRegion*>(strokes.strokes().at(at))->polygons()
@@ -322,13 +328,20 @@ void InPreviewBrushControl::onInvertMaskTriggered()
 {
     if (!QGraphicsItem::isEnabled())
         return;
-    // The control inverts its working list itself, so the change and its
-    // undo step stay one.
-    strokes.invert();
-    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
-    emitStrokes(true, brushingStep("Invert Mask"));
-    // The regions turned with the mask.
-    rebuildRegions();
+    if (layers && layers->currentLayer() >= 0) {
+        // The layers model inverts the same layer of every selected image,
+        // the link's inversion with it, as one step.
+        if (layers->invertLayerMask(layers->currentLayer()))
+            reloadFromItem();
+    } else {
+        // Without the layers, the control inverts its working list itself,
+        // so the change and its undo step stay one.
+        strokes.invert();
+        params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+        emitStrokes(true, brushingStep("Invert Mask"));
+        // The regions turned with the mask.
+        rebuildRegions();
+    }
     if (strokes.isEmpty() && brushes->eraser() != strokes.isInverted())
         brushes->toggleEraser();
 }
@@ -365,38 +378,6 @@ void InPreviewBrushControl::setShowPinsPolicy(int policy)
     pinsPolicy = policy;
     updateOverlayVisibility();
     emit showPinsPolicyChanged(pinsPolicy);
-}
-
-bool InPreviewBrushControl::isLayerMaskEmpty(int layer, const MediaParams& edit)
-{
-    return IsLayerMaskEmpty(layer, edit);
-}
-
-void InPreviewBrushControl::transformLayerMaskOrientation(MediaParams& edit, bool turnA, bool turnB, bool mirrorA,
-                                                          bool mirrorB)
-{
-    const int layer = edit.currentLayerIndex();
-    const QVariant value = edit.value(kStrokes, layer);
-    if (!value.isValid())
-        return;
-    StrokeList list = StrokeList::fromVariant(value);
-    list.changeOrientation(turnA, turnB, mirrorA, mirrorB);
-    edit.setValue(layer, kStrokes, QVariant::fromValue(list));
-}
-
-MediaParams InPreviewBrushControl::transformLayerMask(const MediaParams& edit, const QTransform& pointTransform,
-                                                      const QTransform& regionTransform, double widthFactor,
-                                                      double regionFactor)
-{
-    MediaParams copy = edit;
-    const int layer = copy.currentLayerIndex();
-    const QVariant value = copy.value(kStrokes, layer);
-    if (!value.isValid())
-        return copy;
-    StrokeList list = StrokeList::fromVariant(value);
-    list.transform(pointTransform, regionTransform, widthFactor, regionFactor);
-    copy.setValue(layer, kStrokes, QVariant::fromValue(list));
-    return copy;
 }
 
 void InPreviewBrushControl::stepWidth(double delta)

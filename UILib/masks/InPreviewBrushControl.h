@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 
 class BrushManager;
 class ContextGrabber;
@@ -79,6 +80,8 @@ public:
         std::function<bool()> clickGuardActive;
         // True while the preview shows the original image.
         std::function<bool()> showsOriginal;
+        // True while the window's eyedropper picks a colour from the preview.
+        std::function<bool()> pixelPicking;
         // A tip by identifier ("NeutralBrush").
         std::function<void(const QString&)> showTip;
         // True while the window replays an undo or a redo.
@@ -217,14 +220,6 @@ public:
     void reloadFromItem();
     void emitStrokes(bool addUndo, const QString& description = QString());
 
-    // The mask of layer covers nothing: the layer holds an empty,
-    // uninverted stroke list. A layer without "BRst", or no such layer: false.
-    static bool isLayerMaskEmpty(int layer, const MediaParams& edit);
-    static void transformLayerMaskOrientation(MediaParams& edit, bool turnA, bool turnB, bool mirrorA,
-                                              bool mirrorB);
-    static MediaParams transformLayerMask(const MediaParams& edit, const QTransform& pointTransform,
-                                          const QTransform& regionTransform, double widthFactor,
-                                          double regionFactor);
     // The spacing of stroke points in image pixels for a stroke width (a
     // fraction of the diagonal) and flow on an image of w x h pixels.
     static float strokeSpacing(int w, int h, double strokeWidth, int flow);
@@ -300,6 +295,15 @@ public slots:
     void rotateShowPinsPolicy();
     // The main window went over to the grid: the brush panel closes.
     void onIsGridChanged(bool isGrid);
+    // The before view hides the brush circle; when it ends the circle is back
+    // under the pointer at once.
+    void onShowOriginalActivatedChanged(bool showOriginalActivated);
+    // A brush slider held or turned: the brush shows at the middle of the
+    // view (filled for the flow) until it is let go or the wheel rests.
+    void onBrushSliderPressed(bool flow);
+    void onBrushSliderReleased();
+    void onProcessedWheelEvent(bool flow);
+    void onWheelEventDone();
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
     void onWidthChanged(double width);
@@ -360,6 +364,11 @@ protected:
 
 private:
     void buildPanel();
+    // The palette's Show Mask button: the show-mask action and the mask commands.
+    void linkPaletteMaskActions(const QSize& iconSize);
+    // Picked in the switcher: the palette's tool, the focus, the constraint
+    // and the mask display follow the selection.
+    void onSelectionSubPanelToggled(bool shown);
     void createColorConstraintsSection(QVBoxLayout* layout);
     void createProcessingOptionsSection(QVBoxLayout* layout);
     void createMaskActionsRow(QVBoxLayout* layout);
@@ -493,10 +502,15 @@ private:
     QToolButton* eraserToolButton = nullptr;
     Picklist* presetButton = nullptr;
     QToolButton* drawMaskDisclosure = nullptr;
+    QToolButton* footerResetButton = nullptr;
+    // The lasso sensitivity last handed in: the same value again traces nothing.
+    double lassoSensitivitySeen = std::numeric_limits<double>::quiet_NaN();
     DoubleSliderControl* sizeSlider = nullptr;
     IntSliderControl* featheringSlider = nullptr;
     IntSliderControl* flowSlider = nullptr;
     QTimer* cursorUpdateTimer = nullptr;
+    // Ends the brush preview a second after the last wheel step on a brush slider.
+    QTimer* wheelDoneTimer = nullptr;
     QTimer* pinHoverTimer = nullptr;
     QList<QHash<int, BrushPin*>> layerPins;
     bool pinsHovered = false;

@@ -17,6 +17,8 @@
 #include "SegmentationRegion.h"
 
 #include <QAction>
+#include "PreviewItem.h"
+
 #include <QItemSelectionModel>
 
 #include <algorithm>
@@ -77,11 +79,20 @@ bool InPreviewBrushControl::submitConversion(bool lasso, double scale)
     cancelConversion();
     attachServer(server);
     MediaCacheRequest request;
-    request.kind = MediaCacheRequest::FullResPreview;
     const QSize size = item->croppedSize().isValid() ? item->croppedSize() : imagePixelSize();
     const QSize wanted(std::max(1, int(std::lround(size.width() * scale))),
                        std::max(1, int(std::lround(size.height() * scale))));
-    request.targetSize = wanted.boundedTo(size.scaled(QSize(kTraceSize, kTraceSize), Qt::KeepAspectRatio));
+    // The mask is traced at the size the preview shows the image; a lasso
+    // at the image's size scaled so that the lasso spans at most 500 pixels.
+    const auto* preview = dynamic_cast<const PreviewItem*>(parentItem());
+    if (!lasso && preview && preview->copyBackgroundRequest(request)) {
+        // The masks come back as buffers, not as the preview's picture.
+        request.toImage = false;
+    } else {
+        request.targetSize = lasso ? wanted
+                                   : wanted.boundedTo(size.scaled(QSize(kTraceSize, kTraceSize), Qt::KeepAspectRatio));
+    }
+    request.kind = MediaCacheRequest::FullResPreview;
     request.wholeImage = true;
     request.applyCurrentEdit = true;
     request.countsAsPrecache = false;

@@ -14,6 +14,7 @@
 #include "PlanarRegion.h"
 #include "RadialRegion.h"
 
+#include <QIcon>
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
@@ -109,6 +110,9 @@ QWidget* InPreviewBrushControl::buildGradientPanel()
     connect(&regions->regionList(), &MultipleRegions::activeRegionChanged, this,
             &InPreviewBrushControl::onActiveRegionChanged);
     connect(&regions->regionList(), &MultipleRegions::activeRegionClicked, this, [this] {
+        // The clicked region's settings are in the Draw Mask section.
+        if (drawMaskDisclosure && !drawMaskDisclosure->isChecked())
+            drawMaskDisclosure->click();
         if (!gradientSubPanel->isChecked())
             gradientSubPanel->trigger();
     });
@@ -129,20 +133,29 @@ QWidget* InPreviewBrushControl::buildGradientPanel()
         const char* text;
         int type;
         const char* name;
+        const char* picture;
     } types[] = {
-        { QT_TR_NOOP("Radial"), 1, "radialSwitcherButton" },
-        { QT_TR_NOOP("Planar"), 2, "planarSwitcherButton" },
-        { QT_TR_NOOP("Half Planar"), 3, "halfPlanarSwitcherButton" },
+        { QT_TR_NOOP("Radial"), 1, "radialSwitcherButton", "radial_tool" },
+        { QT_TR_NOOP("Planar"), 2, "planarSwitcherButton", "planar_tool" },
+        { QT_TR_NOOP("Half Planar"), 3, "halfPlanarSwitcherButton", "half_planar_tool" },
     };
     for (const auto& row : types) {
         auto* action = new QAction(tr(row.text), this);
         action->setCheckable(true);
         action->setChecked(row.type == 1);
         action->setProperty("type", row.type);
+        QIcon icon;
+        icon.addFile(QStringLiteral("res:%1-normal.png").arg(QLatin1String(row.picture)), QSize(), QIcon::Normal,
+                     QIcon::Off);
+        icon.addFile(QStringLiteral("res:%1-active.png").arg(QLatin1String(row.picture)), QSize(), QIcon::Active,
+                     QIcon::Off);
+        action->setIcon(icon);
         gradientTypeGroup->addAction(action);
         auto* button = new QToolButton(gradientsPanel);
         button->setObjectName(QLatin1String(row.name));
         button->setDefaultAction(action);
+        button->setIconSize(QSize(20, 20));
+        button->setFixedSize(24, 24);
         button->setProperty("FilterButton", true);
         typeRow->addWidget(button);
     }

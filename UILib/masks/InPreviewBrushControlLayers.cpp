@@ -24,6 +24,7 @@ void InPreviewBrushControl::setLayersModel(LayersTableModel* model)
     if (layerThumbnailButton && thumbnail.isValid()) {
         layerThumbnailButton->setIconSize(thumbnail);
         layerThumbnailButton->setFixedSize(thumbnail + QSize(4, 4));
+        linkPaletteMaskActions(thumbnail);
     }
     if (isActive())
         connectLayers(true);
@@ -47,6 +48,8 @@ void InPreviewBrushControl::connectLayers(bool on)
                 Qt::UniqueConnection);
         layerThumbnailWatch = connect(layers, &QAbstractItemModel::dataChanged, this,
                                       [this](const QModelIndex& from, const QModelIndex& to, const QVector<int>& roles) {
+                                          // Renamed or moved layers show in the "to Layer" list.
+                                          refreshLinkedMask();
                                           const int current = layers ? layers->currentLayer() : -1;
                                           if (current >= from.row() && current <= to.row()
                                               && (roles.isEmpty()
@@ -89,6 +92,11 @@ void InPreviewBrushControl::onCurrentLayerChanged(int, int)
     if (hooks.window)
         hooks.window->setUpdatesEnabled(false);
     updateOverlayVisibility();
+    refreshLayerThumbnail();
+    refreshLinkedMask();
+    // A colour preset picked for the old layer is not the new layer's.
+    if (colorPresets)
+        colorPresets->clearSelection();
 }
 
 void InPreviewBrushControl::onQueuedCurrentLayerChanged(int currentLayer, int)
@@ -103,6 +111,9 @@ void InPreviewBrushControl::onLayersReset(int row, int count)
     if (!layers || !isActive())
         return;
     const int current = layers->currentLayer();
-    if (current >= row && current < row + count)
-        reloadFromItem();
+    if (current < row || current >= row + count)
+        return;
+    if (colorPresets)
+        colorPresets->clearSelection();
+    reloadFromItem();
 }

@@ -246,8 +246,10 @@ void InPreviewBrushControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
         cursor->setFilled(false);
         return;
     }
-    if (showsOriginal()) {
+    if (showsOriginal() || (hooks.pixelPicking && hooks.pixelPicking())) {
+        // The preview belongs to the before view or to the eyedropper.
         QGraphicsItem::setCursor(Qt::OpenHandCursor);
+        cursor->hide();
         QWidget::clearFocus();
         event->ignore();
         return;
@@ -516,4 +518,47 @@ void InPreviewBrushControl::previewZoomChanged()
 {
     if (isActive() && brushes)
         onWidthChanged(brushes->width());
+}
+
+void InPreviewBrushControl::onShowOriginalActivatedChanged(bool showOriginalActivated)
+{
+    if (!isActive())
+        return;
+    if (showOriginalActivated)
+        cursor->hide();
+    else
+        updateCursorVisibility();
+}
+
+void InPreviewBrushControl::onBrushSliderPressed(bool flow)
+{
+    QGraphicsScene* itemScene = QGraphicsItem::scene();
+    if (!itemScene || itemScene->views().isEmpty() || !parentItem())
+        return;
+    QGraphicsView* view = itemScene->views().first();
+    const QPointF middle = view->mapToScene(view->viewport()->rect().center());
+    cursor->setPos(parentItem()->mapFromScene(middle));
+    cursor->setFilled(flow);
+    cursor->show();
+}
+
+void InPreviewBrushControl::onBrushSliderReleased()
+{
+    cursor->hide();
+    cursor->setFilled(false);
+}
+
+void InPreviewBrushControl::onProcessedWheelEvent(bool flow)
+{
+    if (wheelDoneTimer->isActive()) {
+        wheelDoneTimer->start();
+        return;
+    }
+    onBrushSliderPressed(flow);
+    wheelDoneTimer->start();
+}
+
+void InPreviewBrushControl::onWheelEventDone()
+{
+    onBrushSliderReleased();
 }

@@ -36,11 +36,13 @@
 #include "LCHPickerCoordinator.h"
 #include "LogToConsole.h"
 #include "MainScene.h"
+#include "MainGraphicsView.h"
 #include "MainView.h"
 #include "MediaItemsModel.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
 
+#include <QIcon>
 #include <QAction>
 #include <QActionGroup>
 #include <QGraphicsView>
@@ -60,6 +62,23 @@ QToolButton* toolButton(QWidget* parent, QAction* action)
     auto* button = new QToolButton(parent);
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setProperty("FilterButton", true);
+    return button;
+}
+
+// A 24 px tool button with a 20 px picture: "res:<name>-normal.png", and
+// "res:<name>-active.png" for the state given.
+QToolButton* iconToolButton(QWidget* parent, QAction* action, const QString& name, QIcon::Mode activeMode,
+                            QIcon::State activeState)
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral("res:%1-normal.png").arg(name), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral("res:%1-active.png").arg(name), QSize(), activeMode, activeState);
+    action->setIcon(icon);
+    auto* button = new QToolButton(parent);
+    button->setDefaultAction(action);
+    button->setIconSize(QSize(20, 20));
+    button->setFixedSize(24, 24);
     button->setProperty("FilterButton", true);
     return button;
 }
@@ -164,16 +183,32 @@ InPreviewBrushControl::InPreviewBrushControl(MediaItemsModel* items, PresetEdito
     cursorUpdateTimer->setInterval(50);
     connect(cursorUpdateTimer, &QTimer::timeout, this, &InPreviewBrushControl::updateCursorPos);
 
+    wheelDoneTimer = new QTimer(this);
+    wheelDoneTimer->setSingleShot(true);
+    wheelDoneTimer->setInterval(1000);
+    connect(wheelDoneTimer, &QTimer::timeout, this, &InPreviewBrushControl::onWheelEventDone);
+
     buildPanel();
     registerShortcuts();
+    // Sizing the brush by its sliders shows it in the middle of the preview.
+    for (SliderControl* slider : {static_cast<SliderControl*>(sizeSlider), static_cast<SliderControl*>(featheringSlider),
+                                  static_cast<SliderControl*>(flowSlider)}) {
+        const bool flow = slider == flowSlider;
+        connect(slider, &SliderControl::mouseWentDown, this, [this, flow] { onBrushSliderPressed(flow); });
+        connect(slider, &SliderControl::mouseWasReleased, this, &InPreviewBrushControl::onBrushSliderReleased);
+        connect(slider, &SliderControl::processedWheelEvent, this, [this, flow] { onProcessedWheelEvent(flow); });
+    }
 
     connect(brushes, &BrushManager::widthChanged, this, &InPreviewBrushControl::onWidthChanged);
     connect(brushes, &BrushManager::featheringChanged, this, &InPreviewBrushControl::onFeatheringChanged);
     connect(brushes, &BrushManager::pressureChanged, this, &InPreviewBrushControl::onPressureChanged);
     connect(brushes, &BrushManager::eraserChanged, this, &InPreviewBrushControl::onEraserChanged);
     connect(brushes, &BrushManager::brushSelected, this, &InPreviewBrushControl::onBrushSelected);
-    if (brushPresets)
+    if (brushPresets) {
         connect(brushPresets->actionGroup(), &QActionGroup::triggered, this, &InPreviewBrushControl::updateBrushText);
+        // A renamed brush shows its new name.
+        connect(brushPresets, &PresetManager::presetNameChanged, this, &InPreviewBrushControl::updateBrushText);
+    }
     onWidthChanged(brushes->width());
     onFeatheringChanged(brushes->feathering());
     onPressureChanged(brushes->pressure());
@@ -186,6 +221,10 @@ InPreviewBrushControl::InPreviewBrushControl(MediaItemsModel* items, PresetEdito
     settings.beginGroup(objectName());
     const int policy = settings.value(QStringLiteral("showPinsPolicy"), 0).toInt();
     pinsPolicy = policy >= 0 && policy <= 3 ? policy : 0;
+    settings.endGroup();
+    // The preference as it stood at the last run; later changes come through the slot.
+    settings.beginGroup(QLatin1String(SettingsKey::FilterDialog));
+    wheelSizing = settings.value(QLatin1String(SettingsKey::ScrollForBrushSizingEnabled), true).toBool();
 }
 
 void InPreviewBrushControl::buildPanel()
@@ -230,6 +269,24 @@ void InPreviewBrushControl::buildPanel()
     gradientSubPanel = subPanelAction(tr("Gradient"), 1);
     selectionSubPanel = subPanelAction(tr("Selection"), 2);
     brushSubPanel->setChecked(true);
+    connect(selectionSubPanel, &QAction::toggled, this, &InPreviewBrushControl::onSelectionSubPanelToggled);
+    // On the gradients, the palette shows the gradient type picked.
+    connect(gradientSubPanel, &QAction::toggled, this, [this](bool shown) {
+        if (!shown || !palette || !gradientTypeGroup)
+            return;
+        for (QAction* action : gradientTypeGroup->actions())
+            if (action->isChecked())
+                palette->setTool(DrawingTool::DrawingToolType(action->property("type").toInt() + 1));
+    });
+    // Back on the brush, the palette shows the brush or the eraser and the
+    // brush circle is under the pointer at once.
+    connect(brushSubPanel, &QAction::toggled, this, [this](bool shown) {
+        if (!shown)
+            return;
+        if (palette)
+            palette->setTool(brushToolButton->isChecked() ? DrawingTool::BrushTool : DrawingTool::EraserTool);
+        updateCursorVisibility();
+    });
     const char* switcherNames[3] = { "brushSwitcherButton", "gradientSwitcherButton", "segmentationSwitcherButton" };
     for (int i = 0; i < 3; ++i) {
         if (i > 0) {
@@ -300,8 +357,8 @@ void InPreviewBrushControl::buildPanel()
     auto* eraserAction = new QAction(tr("Eraser"), brushPage);
     eraserAction->setCheckable(true);
     eraserAction->setToolTip(tr("Eraser"));
-    brushToolButton = toolButton(brushPage, brushAction);
-    eraserToolButton = toolButton(brushPage, eraserAction);
+    brushToolButton = iconToolButton(brushPage, brushAction, QStringLiteral("brush"), QIcon::Normal, QIcon::On);
+    eraserToolButton = iconToolButton(brushPage, eraserAction, QStringLiteral("eraser"), QIcon::Normal, QIcon::On);
     brushToolButton->setObjectName(QStringLiteral("brushButton"));
     eraserToolButton->setObjectName(QStringLiteral("eraseButton"));
     connect(brushAction, &QAction::triggered, this, [this] {
@@ -427,12 +484,12 @@ void InPreviewBrushControl::buildPanel()
     footerFrame->setObjectName(QStringLiteral("controlPanel"));
     auto* footer = new QHBoxLayout(footerFrame);
     footer->setContentsMargins(0, 0, 0, 0);
-    auto* reset = new QToolButton(footerFrame);
-    reset->setObjectName(QStringLiteral("resetButton"));
-    reset->setText(tr("Reset"));
-    reset->setToolTip(resetMaskCommand->toolTip());
-    connect(reset, &QToolButton::clicked, resetMaskCommand, &QAction::trigger);
-    footer->addWidget(reset);
+    footerResetButton = new QToolButton(footerFrame);
+    footerResetButton->setObjectName(QStringLiteral("resetButton"));
+    footerResetButton->setText(tr("Reset"));
+    footerResetButton->setToolTip(resetMaskCommand->toolTip());
+    connect(footerResetButton, &QToolButton::clicked, resetMaskCommand, &QAction::trigger);
+    footer->addWidget(footerResetButton);
     footer->addStretch(1);
     auto* closeAction = new QAction(tr("Close"), this);
     closeAction->setToolTip(tr("Close brush panel"));
@@ -446,7 +503,7 @@ void InPreviewBrushControl::buildPanel()
     footer->addWidget(close);
     layout->addWidget(footerFrame);
 
-    palette->setShowMaskAction(showMask, { fillMask, invertMask, resetMaskCommand }, QSize(20, 20));
+    linkPaletteMaskActions(QSize(20, 20));
 
     connect(subPanels, &QActionGroup::triggered, this, [this] {
         persistPanel();
@@ -746,6 +803,8 @@ void InPreviewBrushControl::registerShortcuts()
         else if (identifier == QLatin1String("rotateShowPinsPolicy"))
             connect(action, &QAction::triggered, this, &InPreviewBrushControl::rotateShowPinsPolicy);
     }
+    // The Reset button names the shortcut the user gave the command.
+    footerResetButton->setToolTip(resetMaskCommand->toolTip());
 }
 
 void InPreviewBrushControl::setCollapseAction(QAction* action)
@@ -1020,4 +1079,31 @@ void InPreviewBrushControl::showSubPanel()
     updateOverlayVisibility();
     if (!brushSubPanel->isChecked())
         cursor->hide();
+}
+
+void InPreviewBrushControl::linkPaletteMaskActions(const QSize& iconSize)
+{
+    if (palette)
+        palette->setShowMaskAction(showMask, {fillMask, invertMask, resetMaskCommand, maskToPolygonCommand}, iconSize);
+}
+
+void InPreviewBrushControl::onSelectionSubPanelToggled(bool shown)
+{
+    if (!shown || !isActive())
+        return;
+    // The palette shows the selection's tool, and the keys go to the preview.
+    const int tool = selection->currentTool();
+    if (palette && tool >= 0 && tool <= 6)
+        palette->setTool(DrawingTool::DrawingToolType(tool + DrawingTool::PolygonIncludeTool));
+    if (scene && scene->mainView() && scene->mainView()->graphicsView())
+        scene->mainView()->graphicsView()->setFocus(Qt::OtherFocusReason);
+    const int at = strokes.indexOfFirst(Stroke::SegmentationKind);
+    if (at < 0)
+        return;
+    const auto* region = static_cast<const SegmentationRegion*>(strokes.strokes().at(at));
+    // The constraint the selection limits becomes the one the controls edit.
+    activeConstraint = region->podIndex();
+    refreshConstraintControls();
+    if (!region->polygons().isEmpty() && !showMask->isChecked() && showMask->isEnabled())
+        showMask->trigger();
 }

@@ -20,6 +20,7 @@
 #include "VirtualPath.h"
 
 #include <QAction>
+#include <QCompleter>
 #include <QDateTime>
 #include <QEvent>
 #include <QFrame>
@@ -30,6 +31,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -123,8 +126,15 @@ MetadataPanel::MetadataPanel(bool standalone, QWidget* parent)
     if (standalone_)
         buildMenus();
     buildRows();
+    registerShortcut(QKeySequence());
+    contents_->setProperty("MetadataPanel", true);
     setContentWidget(contents_);
     connect(this, &ControlPanel::expandedChanged, this, &MetadataPanel::onExpandedChanged);
+    // A collapsed panel keeps its values, read-only, while it folds away.
+    connect(this, &ControlPanel::animationFinished, this, [this] {
+        if (!expanded())
+            showNoItem();
+    });
     // Listed with the user's shortcuts, under "Organizing".
     auto* focusKeywordsAction = new QAction(tr("Add Keywords"), this);
     focusKeywordsAction->setObjectName(QStringLiteral("focusKeywords"));
@@ -157,9 +167,8 @@ MetadataPanel::~MetadataPanel()
 void MetadataPanel::buildRows()
 {
     auto* grid = new QGridLayout(contents_);
-    grid->setContentsMargins(8, 4, 8, 4);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(3);
+    grid->setContentsMargins(4, 8, 4, 4);
+    grid->setSpacing(2);
     // The pickers mark every selected image.
     const auto itemSelection = [this] {
         return qobject_cast<MediaItemsSelectionModel*>(model_ ? model_->selectionModel() : nullptr);
@@ -196,8 +205,10 @@ void MetadataPanel::buildRows()
             QLineEdit* edit = lineEdit(row.role);
             if (row.role == Roles::PathRole)
                 edit->setReadOnly(true);
-            if (row.role == Roles::KeywordsRole)
+            if (row.role == Roles::KeywordsRole) {
                 edit->setPlaceholderText(tr("Apply Keywords"));
+                edit->setToolTip(tr("Add multiple keywords separated by \",\" or make hierarchical keywords with \">\""));
+            }
             if (row.role == Roles::CollectionsRole)
                 edit->setPlaceholderText(tr("Specify Collections"));
             editor = edit;
@@ -245,25 +256,17 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         auto* row = new QHBoxLayout(holder);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(editor, 1);
-        adjustCaptureTime_ = new QToolButton(holder);
-        adjustCaptureTime_->setObjectName(QStringLiteral("adjustCaptureTimeButton"));
-        adjustCaptureTime_->setText(QStringLiteral("\u270e"));
-        adjustCaptureTime_->setToolTip(tr("Adjust the capture time of selected images"));
-        adjustCaptureTime_->setAutoRaise(true);
-        adjustCaptureTime_->setFocusPolicy(Qt::ClickFocus);
-        adjustCaptureTime_->setFixedSize(22, 22);
+        adjustCaptureTime_ = rowButton(holder, "adjustCaptureTimeButton", tr("Adjust the capture time of selected images"),
+                                       { "res:pencil-normal.png", "res:pencil-disabled.png", "res:pencil-active.png" });
         adjustCaptureTime_->setEnabled(false);
-        connect(adjustCaptureTime_, &QToolButton::clicked, this, [this] {
-            emit adjustCaptureTimeClicked();
-            AdjustCaptureTime::adjustCaptureTime(model_, this);
-        });
+        connect(adjustCaptureTime_, &QToolButton::clicked, this,
+                [this] { AdjustCaptureTime::adjustCaptureTime(model_, this); });
         row->addWidget(adjustCaptureTime_);
         grid->addWidget(holder, line, 1);
     } else if (role == Roles::DimensionsRole && standalone_) {
         // The dimensions row leads to the tool that changes them.
-        // No disabled crop picture ships; Qt greys the normal one.
         cropRotate_ = rowButton(contents_, "cropRotateButton", tr("Jump to the Crop and Rotate panel"),
-                                { "res:crop-normal.png", QString(), "res:crop-active.png" });
+                                { "res:crop-normal.png", "res:crop-disabled.png", "res:crop-active.png" });
         cropRotate_->setEnabled(false);
         connect(cropRotate_, &QToolButton::clicked, this, &MetadataPanel::cropRotateClicked);
         grid->addWidget(withButton(editor, cropRotate_), line, 1);
@@ -280,11 +283,15 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
     } else if (role == Roles::CopyrightStringRole && metadataActionButton_) {
         grid->addWidget(withButton(editor, metadataActionButton_), line, 1);
     } else if (role == Roles::KeywordsRole && keywordMenu_) {
-        grid->addWidget(withButton(editor, menuButton(QStringLiteral("keywordButton"), tr("Keyword actions"), keywordMenu_)),
+        grid->addWidget(withButton(editor, menuButton(QStringLiteral("keywordButton"), tr("Keyword actions"), keywordMenu_,
+                                                      { QStringLiteral("res:manage_preset.png"),
+                                                        QStringLiteral("res:manage_preset_disabled.png"),
+                                                        QStringLiteral("res:manage_preset_active.png"), 16, 20 })),
                         line, 1);
     } else if (role == Roles::CollectionsRole && collectionMenu_) {
         grid->addWidget(withButton(editor, menuButton(QStringLiteral("collectionButton"), tr("Collections of the selected images"),
-                                                      collectionMenu_)),
+                                                      collectionMenu_,
+                                                      { QStringLiteral("res:collection.png"), QString(), QString(), 16, 20 })),
                         line, 1);
     } else {
         grid->addWidget(editor, line, 1);
@@ -306,6 +313,7 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         connect(library_, &KeywordsExtendedWidget::createKeywordCollectionRequested, this,
                 &MetadataPanel::onCreateKeywordCollectionRequested);
         keywordChips_ = library_->currentKeywords();
+        setAutoScrollDetector(library_->autoScrollDetector());
         library_->setVirginScan(virginScan_);
         grid->addWidget(library_, next++, 0, 1, 2);
     } else if (isEntryLine(role)) {
@@ -314,8 +322,11 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         auto* chips = new KeywordFlowWidget(contents_);
         chips->setObjectName(role == Roles::KeywordsRole ? QStringLiteral("keywordChips")
                                                          : QStringLiteral("collectionChips"));
+        // Ordered by the collections' own names, not their whole paths.
         chips->setSortFunction([](const VirtualPath& a, const VirtualPath& b) {
-            return a.displayString().localeAwareCompare(b.displayString()) < 0;
+            return a.fragments().value(a.fragments().size() - 1)
+                       .localeAwareCompare(b.fragments().value(b.fragments().size() - 1))
+                < 0;
         });
         chips->setCollection(role != Roles::KeywordsRole);
         connect(chips, &KeywordFlowWidget::removeKeywordsRequested, this,
@@ -329,6 +340,7 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         auto* line = new QFrame(contents_);
         line->setFrameShape(QFrame::HLine);
         line->setObjectName(QStringLiteral("divider"));
+        line->setProperty("HorizontalDivider", true);
         grid->addWidget(line, next, 0, 1, 2);
         dividers_.append(role);
     }
@@ -338,6 +350,25 @@ void MetadataPanel::setKeywordManager(KeywordManager* manager)
 {
     keywords_ = manager;
     bindLibrary();
+    auto* edit = qobject_cast<QLineEdit*>(editors_.value(Roles::KeywordsRole));
+    if (keywords_ && edit && !edit->completer()) {
+        keywords_->setupCompleter(edit);
+        if (QCompleter* completer = edit->completer())
+            connect(completer, QOverload<const QString&>::of(&QCompleter::activated), this,
+                    &MetadataPanel::onKeywordCompleterActivated);
+    }
+}
+
+void MetadataPanel::setCollectionManager(CollectionManager* manager)
+{
+    collections_ = manager;
+    auto* edit = qobject_cast<QLineEdit*>(editors_.value(Roles::CollectionsRole));
+    if (collections_ && edit && !edit->completer()) {
+        collections_->setupCompleter(edit);
+        if (QCompleter* completer = edit->completer())
+            connect(completer, QOverload<const QString&>::of(&QCompleter::activated), this,
+                    &MetadataPanel::onCollectionCompleterActivated);
+    }
 }
 
 void MetadataPanel::bindLibrary()
@@ -411,6 +442,7 @@ void MetadataPanel::attach()
                                              updateRow(role);
                                      }
                                  });
+    modelConnections_ << connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &MetadataPanel::showNoItem);
     modelConnections_ << connect(model_, &QAbstractItemModel::modelReset, this, &MetadataPanel::updateRows);
     if (QItemSelectionModel* selection = model_->selectionModel())
         modelConnections_ << connect(selection, &QItemSelectionModel::currentChanged, this, [this] {
@@ -429,6 +461,14 @@ void MetadataPanel::detach()
         disconnect(connection);
     modelConnections_.clear();
     attached_ = false;
+    setEditorsEnabled(false);
+}
+
+void MetadataPanel::showNoItem()
+{
+    blank_ = true;
+    updateRows();
+    blank_ = false;
 }
 
 QModelIndex MetadataPanel::currentIndex() const
@@ -457,12 +497,15 @@ void MetadataPanel::setEditorsEnabled(bool enabled)
     for (QWidget* editor : qAsConst(editors_)) {
         if (auto* edit = qobject_cast<QLineEdit*>(editor))
             edit->setReadOnly(!enabled || edit->property(kRole).toInt() == Roles::PathRole);
+        else if (qobject_cast<FlagPicker*>(editor) || qobject_cast<StarRatingWidget*>(editor)
+                 || qobject_cast<ColorLabelPicker*>(editor))
+            editor->setEnabled(enabled);
     }
 }
 
 void MetadataPanel::updateRows()
 {
-    const QModelIndex current = currentIndex();
+    const QModelIndex current = blank_ ? QModelIndex() : currentIndex();
     setEditorsEnabled(attached_ && current.isValid());
     for (int role : qAsConst(roles_))
         updateRow(role);
@@ -486,7 +529,7 @@ void MetadataPanel::updateRow(int role)
     QWidget* editor = editors_.value(role);
     if (!editor)
         return;
-    const QModelIndex current = attached_ ? currentIndex() : QModelIndex();
+    const QModelIndex current = attached_ && !blank_ ? currentIndex() : QModelIndex();
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         if (isEntryLine(role)) {
             edit->clear();
@@ -566,9 +609,9 @@ void MetadataPanel::onLineEditEditingFinished()
         const QString text = edit->text();
         edit->clear();
         if (role == Roles::KeywordsRole)
-            onKeywordsTyped(text);
+            onKeywordCompleterActivated(text);
         else
-            onCollectionsTyped(text);
+            onCollectionCompleterActivated(text);
         return;
     }
     // Text put back from the model (after Escape, say) is no edit.
@@ -577,14 +620,10 @@ void MetadataPanel::onLineEditEditingFinished()
     edit->setModified(false);
     const QString text = edit->text();
     edit->clearFocus();
-    const QModelIndexList selected = selectedIndexes();
-    // Written when any selected image differs, so that the current image's
-    // value can be given to all of them.
-    const bool differs = std::any_of(selected.cbegin(), selected.cend(), [&](const QModelIndex& index) {
-        return model_->data(index, role).toString() != text;
-    });
-    if (differs && !model_->setIndexesData(selected, text, role))
-        updateRow(role);
+    // A field still showing the current image's value is no edit; a
+    // refused write keeps the typed text until the row is shown again.
+    if (model_->data(current, role).toString() != text)
+        model_->setIndexesData(selectedIndexes(), text, role);
 }
 
 void MetadataPanel::renameCurrentFile(QLineEdit* edit)
@@ -609,7 +648,7 @@ void MetadataPanel::renameCurrentFile(QLineEdit* edit)
         LogToConsole(QStringLiteral("MetadataPanel: renaming %1 to %2 failed").arg(currentName, renamed));
 }
 
-void MetadataPanel::onKeywordsTyped(const QString& text)
+void MetadataPanel::onKeywordCompleterActivated(const QString& text)
 {
     if (!keywords_) {
         LogToConsole(QStringLiteral("MetadataPanel: no keyword manager, typed keywords dropped"));
@@ -631,7 +670,7 @@ void MetadataPanel::removeFromSelection(int role, const QSet<VirtualPath>& paths
         LogToConsole(QStringLiteral("MetadataPanel: no manager to remove %1 paths with").arg(paths.size()));
 }
 
-void MetadataPanel::onCollectionsTyped(const QString& text)
+void MetadataPanel::onCollectionCompleterActivated(const QString& text)
 {
     if (!collections_) {
         LogToConsole(QStringLiteral("MetadataPanel: no collection manager, typed collections dropped"));
@@ -662,16 +701,34 @@ bool MetadataPanel::eventFilter(QObject* watched, QEvent* event)
 
 void MetadataPanel::focusKeywords()
 {
-    if (QWidget* editor = editors_.value(Roles::KeywordsRole)) {
-        setExpanded(true, false);
-        editor->setFocus(Qt::ShortcutFocusReason);
-    }
+    focusEntryLine(Roles::KeywordsRole);
 }
 
 void MetadataPanel::focusCollections()
 {
-    if (QWidget* editor = editors_.value(Roles::CollectionsRole)) {
-        setExpanded(true, false);
-        editor->setFocus(Qt::ShortcutFocusReason);
+    focusEntryLine(Roles::CollectionsRole);
+}
+
+void MetadataPanel::focusEntryLine(int role)
+{
+    auto* edit = qobject_cast<QLineEdit*>(editors_.value(role));
+    if (!standalone_ || !edit)
+        return;
+    // The dock opens, the panel unfolds, and the line is scrolled into view
+    // with some room above it.
+    requestDockOpen();
+    const QPointer<QLineEdit> line(edit);
+    const auto scroll = [this, line] {
+        if (line && contents_->parentWidget())
+            requestScrollIntoView(
+                QRect(line->mapTo(contents_->parentWidget(), QPoint(0, 0)), line->size()).translated(0, -20), 40);
+    };
+    if (expanded()) {
+        edit->setFocus(Qt::OtherFocusReason);
+        scroll();
+        return;
     }
+    setExpanded(true, true);
+    edit->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(ControlPanel::animationDuration() + 50, this, scroll);
 }

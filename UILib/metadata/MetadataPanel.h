@@ -43,7 +43,8 @@ public:
 
     void setModel(MediaItemsModel* model);
     void setKeywordManager(KeywordManager* manager);
-    void setCollectionManager(CollectionManager* manager) { collections_ = manager; }
+    // The managers also complete the keyword and collection entry lines.
+    void setCollectionManager(CollectionManager* manager);
     // The metadata presets of the Copyright row's gear menu (may be null).
     // The preset editor's "Save as New Preset" reaches
     // saveNewMetadataPreset; savingElsewhere tells when a copy or monitor
@@ -79,7 +80,6 @@ signals:
     void cropRotateClicked();
     // The window makes the current virtual copy's master current.
     void jumpToMasterClicked();
-    void adjustCaptureTimeClicked();
     // A typed file name was refused; the text says why.
     void renameRefused(QString reason);
     // The window applies these edit presets to the listed images (to new
@@ -110,14 +110,25 @@ protected:
 
 private slots:
     void onLineEditEditingFinished();
-    void onKeywordsTyped(const QString& text);
-    void onCollectionsTyped(const QString& text);
+    // Typed or completed text: its keywords added to the selected images.
+    void onKeywordCompleterActivated(const QString& text);
+    // Its collections made where missing, and added to the selected images.
+    void onCollectionCompleterActivated(const QString& text);
 
 private:
     void buildRows();
     // The row's editor with a menu button beside it.
     QWidget* withButton(QWidget* editor, QToolButton* button);
-    QToolButton* menuButton(const QString& name, const QString& toolTip, QMenu* menu);
+    // The pictures of a menu button and its icon and button sides.
+    struct MenuButtonLook
+    {
+        QString normal;
+        QString disabled;
+        QString active;
+        int iconSide;
+        int buttonSide;
+    };
+    QToolButton* menuButton(const QString& name, const QString& toolTip, QMenu* menu, const MenuButtonLook& look);
     void buildMenus();
     void metadataActionMenuAboutToShow();
     void metadataActionMenuAboutToHide();
@@ -136,6 +147,9 @@ private:
     // browser filters ("Filter By").
     void bindLibrary();
     void detach();
+    // Every row empty and read-only, as for no current item.
+    void showNoItem();
+    void focusEntryLine(int role);
     void onExpandedChanged(bool expanded);
     QModelIndex currentIndex() const;
     QModelIndexList selectedIndexes() const;
@@ -145,6 +159,7 @@ private:
 
     bool standalone_;
     bool attached_ = false;
+    bool blank_ = false;
     bool virginScan_ = false;
     MediaItemsModel* model_ = nullptr;
     KeywordManager* keywords_ = nullptr;

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTimer>
@@ -74,17 +75,26 @@ QWidget* MetadataPanel::withButton(QWidget* editor, QToolButton* button)
     return holder;
 }
 
-QToolButton* MetadataPanel::menuButton(const QString& name, const QString& toolTip, QMenu* menu)
+QToolButton* MetadataPanel::menuButton(const QString& name, const QString& toolTip, QMenu* menu,
+                                       const MenuButtonLook& look)
 {
     auto* button = new QToolButton(contents_);
     button->setObjectName(name);
     button->setToolTip(toolTip);
-    button->setText(QStringLiteral("\u2699"));
+    QIcon icon;
+    icon.addFile(look.normal, QSize(), QIcon::Normal, QIcon::Off);
+    if (!look.disabled.isEmpty())
+        icon.addFile(look.disabled, QSize(), QIcon::Disabled, QIcon::Off);
+    if (!look.active.isEmpty())
+        icon.addFile(look.active, QSize(), QIcon::Active, QIcon::Off);
+    button->setIcon(icon);
+    button->setIconSize(QSize(look.iconSide, look.iconSide));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::ClickFocus);
-    button->setFixedSize(22, 22);
+    button->setFixedSize(look.buttonSide, look.buttonSide);
     button->setPopupMode(QToolButton::InstantPopup);
-    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    // The style sheet hides the arrow of a button marked so.
+    button->setProperty("MenuIndicator", false);
     button->setMenu(menu);
     button->setEnabled(false);
     return button;
@@ -97,7 +107,9 @@ void MetadataPanel::buildMenus()
     presetsMenu_->setToolTipsVisible(true);
     connect(presetsMenu_, &QMenu::aboutToShow, this, &MetadataPanel::metadataActionMenuAboutToShow);
     connect(presetsMenu_, &QMenu::aboutToHide, this, &MetadataPanel::metadataActionMenuAboutToHide);
-    metadataActionButton_ = menuButton(QStringLiteral("metadataActionButton"), tr("Metadata presets"), presetsMenu_);
+    metadataActionButton_ = menuButton(QStringLiteral("metadataActionButton"), tr("Metadata presets"), presetsMenu_,
+                                       { QStringLiteral("res:gear_normal.png"), QString(),
+                                         QStringLiteral("res:gear_active.png"), 20, 22 });
 
     keywordMenu_ = new QMenu(this);
     keywordMenu_->setObjectName(QStringLiteral("keywordMenu"));

@@ -365,8 +365,17 @@ void MetadataWidget::onAddKeywordsRequested(const QSet<VirtualPath>& keywords)
 {
     if (!record_.keywords || keywords.isEmpty())
         return;
-    // Keywords the library lacks are created when the host takes the record
-    // (createTypedEntries), not while the user is still deciding.
+    // A keyword typed here joins the library at once, whichever dialog
+    // hosts the editor.
+    if (keywordManager_) {
+        QSet<VirtualPath> missing;
+        for (const VirtualPath& keyword : keywords) {
+            if (!keywordManager_->containsKeyword(keyword))
+                missing.insert(keyword);
+        }
+        if (!missing.isEmpty())
+            keywordManager_->createKeywords(missing);
+    }
     record_.keywords->unite(keywords);
     showKeywords();
     emit metadataChanged();
@@ -589,17 +598,6 @@ bool MetadataWidget::isAddingEntry() const
 
 void MetadataWidget::createTypedEntries()
 {
-    if (keywordManager_ && record_.keywords && !record_.keywords->isEmpty()) {
-        // Typed keywords take the library's spelling; the new ones join it.
-        *record_.keywords = keywordManager_->canonicalKeywordPaths(*record_.keywords);
-        QSet<VirtualPath> missing;
-        for (const VirtualPath& keyword : qAsConst(*record_.keywords)) {
-            if (!keywordManager_->containsKeyword(keyword))
-                missing.insert(keyword);
-        }
-        if (!missing.isEmpty())
-            keywordManager_->createKeywords(missing);
-    }
     if (collectionManager_ && record_.collections) {
         for (const VirtualPath& collection : qAsConst(*record_.collections)) {
             if (!collectionManager_->containsCollection(collection))

@@ -27,10 +27,9 @@ struct IngestMetadata;
 // The metadata a batch gives the files it brings in (a copy from a card, a
 // monitored folder's new files): six texts, the keywords and collections to
 // assign, and the edit presets to apply, each as a flow of chips. It edits
-// the record its host owns in place and tells of every edit. Keywords and
-// collections that the library lacks stay in the record only until the host
-// accepts (createTypedEntries), so a cancelled dialog leaves the library as
-// it was.
+// the record its host owns in place and tells of every edit. A typed
+// keyword the library lacks is created at once; a typed collection stays in
+// the record only until the host accepts (createTypedEntries).
 class MetadataWidget : public QWidget
 {
     Q_OBJECT
@@ -54,8 +53,8 @@ public:
     // preset entry, so that the Return does not also press the host's
     // default button.
     bool isAddingEntry() const;
-    // The record's keywords and collections that the library lacks are
-    // created: called by the host when it takes the record.
+    // The record's collections that the library lacks are created: called
+    // by the host when it takes the record.
     void createTypedEntries();
 
     static constexpr int kEntryCommitMs = 10;

@@ -256,7 +256,12 @@ void SettingsWidget::selectSetting(const QString& category, const QString& name,
     if (key.isEmpty())
         scene_->clearSelection();
     else
-        scene_->setCurrentSetting(key, false, false, false);
+        selectSetting(key, false, false, false);
+}
+
+void SettingsWidget::selectSetting(const QString& key, bool noApply, bool layerHandled, bool userSelected)
+{
+    scene_->setCurrentSetting(key, noApply, layerHandled, userSelected);
 }
 
 void SettingsWidget::readHoverPreviewSetting()

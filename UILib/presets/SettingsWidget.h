@@ -43,6 +43,9 @@ public:
     // The library's preset of that category and name becomes the current
     // one and is applied; none found clears the selection.
     void selectSetting(const QString& category, const QString& name, bool userSetting);
+    // The preset of that key becomes the selected, highlighted one; it is
+    // applied too unless noApply.
+    void selectSetting(const QString& key, bool noApply, bool layerHandled, bool userSelected);
     // Reads "Show setting on preview" again; also done whenever the panel shows.
     void readHoverPreviewSetting();
     // Launched on its own: no Recent tab.

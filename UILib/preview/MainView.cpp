@@ -21,7 +21,6 @@
 #include <QMimeData>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QTimer>
@@ -50,53 +49,36 @@ qint64 auditionClock()
     return clock.elapsed();
 }
 
-enum class BarIcon { Audition, Pin, Split };
-
-void drawBarIcon(QPainter& painter, BarIcon kind, const QColor& ink, bool on)
+// The bar's icons, shared by every view and loaded once.
+struct BarIcons
 {
-    painter.setPen(QPen(ink, 1.5));
-    switch (kind) {
-    case BarIcon::Pin:
-        // A pinned view's pin is filled and upright; a free one leans, hollow.
-        painter.setBrush(on ? QBrush(ink) : Qt::NoBrush);
-        if (!on) {
-            painter.translate(10, 10);
-            painter.rotate(35);
-            painter.translate(-10, -10);
-        }
-        painter.drawEllipse(QPointF(10, 7), 4, 4);
-        painter.drawLine(QPointF(10, 11), QPointF(10, 18));
-        break;
-    case BarIcon::Audition:
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(3, 5, 6, 10));
-        painter.drawRect(QRectF(11, 5, 6, 10));
-        break;
-    case BarIcon::Split:
-        painter.setBrush(ink);
-        painter.drawRect(QRectF(3, 5, 7, 10));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(10, 5, 7, 10));
-        break;
-    }
+    QIcon split;
+    QIcon audition;
+    QIcon auditionCurrent;
+    QIcon pin;
+    QIcon pinCurrent;
+};
+
+QIcon iconFrom(const QString& off, const QString& on = QString())
+{
+    QIcon icon;
+    icon.addFile(off, QSize(), QIcon::Normal, QIcon::Off);
+    if (!on.isEmpty())
+        icon.addFile(on, QSize(), QIcon::Normal, QIcon::On);
+    return icon;
 }
 
-// The bar's icons, drawn so that they follow the current view's colour.
-QIcon barIcon(BarIcon kind, bool current)
+const BarIcons& barIcons()
 {
-    const QColor ink = current ? QColor(0x55, 0x55, 0x55) : QColor(0xd8, 0xd8, 0xd8);
-    QIcon icon;
-    for (bool on : {false, true}) {
-        QPixmap pixmap(40, 40);
-        pixmap.setDevicePixelRatio(2);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        drawBarIcon(painter, kind, ink, on);
-        painter.end();
-        icon.addPixmap(pixmap, QIcon::Normal, on ? QIcon::On : QIcon::Off);
-    }
-    return icon;
+    static const BarIcons icons {
+        iconFrom(QStringLiteral("res:split_none_24_normal.png"), QStringLiteral("res:split_before_24_normal.png")),
+        iconFrom(QStringLiteral("res:spotlight.png")),
+        iconFrom(QStringLiteral("res:spotlight-selected.png")),
+        iconFrom(QStringLiteral("res:pin-normal-off.png"), QStringLiteral("res:pin-normal-on.png")),
+        // There is no selected "on" pin; the current view's pinned pin is the normal one.
+        iconFrom(QStringLiteral("res:pin-selected-off.png"), QStringLiteral("res:pin-normal-on.png")),
+    };
+    return icons;
 }
 
 }  // namespace
@@ -134,6 +116,7 @@ MainView::MainView(int index, MainWidget* parent, RequestServer* server)
     bar->addStretch();
     m_beforeAfterButton = addBarButton(QStringLiteral("beforeAfterButton"), QString(), tr("Before/After toggle"));
     m_beforeAfterButton->setCheckable(true);
+    m_beforeAfterButton->setIcon(barIcons().split);
     m_auditionButton = addBarButton(QStringLiteral("auditionButton"), QString(), tr("Audition presets with this image"));
     m_pinButton = addBarButton(QStringLiteral("pinButton"), QString(), tr("Pin this image to this view"));
     m_pinButton->setCheckable(true);
@@ -322,6 +305,8 @@ void MainView::unload(bool keep)
         m_filenameLabel->show();
         emit auditioningSettingIdChanged(QString());
     }
+    // A blink cut short must not go on colouring the emptied bar.
+    stopHighlight();
     m_graphicsView->setIndex(QModelIndex());
     m_scene->clearMediaItem(keep);
     m_thumbnail = nullptr;
@@ -551,10 +536,9 @@ void MainView::updateHighlightState()
         repolishBar(true);
     }
     const bool current = m_thumbnail && m_thumbnail->isCurrent();
-    // The drawn icons follow the bar's light or dark ground.
-    m_beforeAfterButton->setIcon(barIcon(BarIcon::Split, current));
-    m_auditionButton->setIcon(barIcon(BarIcon::Audition, current));
-    m_pinButton->setIcon(barIcon(BarIcon::Pin, current));
+    // The current view's light bar takes the dark icons.
+    m_auditionButton->setIcon(current ? barIcons().auditionCurrent : barIcons().audition);
+    m_pinButton->setIcon(current ? barIcons().pinCurrent : barIcons().pin);
 }
 
 void MainView::startHighlight()
@@ -646,13 +630,21 @@ void MainView::handleDrop(const QMimeData* data)
         emit presetDropped(settingId);
 }
 
+void MainView::passToDropWindow(QDropEvent* event)
+{
+    // The main window takes files even while the views are lent to another
+    // window, where the event would never reach it by its parents.
+    event->ignore();
+    if (m_mainWidget && m_mainWidget->dropHandoff())
+        m_mainWidget->dropHandoff()(event);
+}
+
 void MainView::dragEnterEvent(QDragEnterEvent* event)
 {
-    // Anything else goes on to the window, which takes files.
     if (acceptsDrop(event->mimeData(), event->source()))
         event->acceptProposedAction();
     else
-        event->ignore();
+        passToDropWindow(event);
 }
 
 void MainView::dragMoveEvent(QDragMoveEvent* event)
@@ -660,13 +652,13 @@ void MainView::dragMoveEvent(QDragMoveEvent* event)
     if (acceptsDrop(event->mimeData(), event->source()))
         event->acceptProposedAction();
     else
-        event->ignore();
+        passToDropWindow(event);
 }
 
 void MainView::dropEvent(QDropEvent* event)
 {
     if (!acceptsDrop(event->mimeData(), event->source())) {
-        event->ignore();
+        passToDropWindow(event);
         return;
     }
     event->acceptProposedAction();

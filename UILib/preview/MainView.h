@@ -130,6 +130,8 @@ private slots:
     void highlightTimeout();
 
 private:
+    // A drag the view does not take goes to the main window's own handling.
+    void passToDropWindow(QDropEvent* event);
     // The shown item's edit now crops it to another size than the picture has.
     bool croppedSizeChanged() const;
     void disconnectThumbnail();

@@ -14,6 +14,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
+class QDropEvent;
+
 class QAbstractItemModel;
 class PicklistWidget;
 class QAbstractButton;
@@ -73,6 +77,12 @@ public:
     // The window's arrangement (the first non-null one): its full-screen
     // entry goes into the views' menu.
     void setWindowConfiguration(WindowConfiguration* configuration);
+    // The main window's own handling of the drags the views do not take
+    // (files from the system), wherever the views are shown: drag enter,
+    // move and drop events alike.
+    using DropHandoff = std::function<void(QDropEvent* event)>;
+    void setDropHandoff(DropHandoff handoff) { m_dropHandoff = std::move(handoff); }
+    const DropHandoff& dropHandoff() const { return m_dropHandoff; }
     WindowConfiguration* windowConfiguration() const;
 
     void activate();
@@ -138,6 +148,8 @@ public:
     double currentPreviewScale() const;
     double currentScale() const { return m_currentScale; }
     void refreshViews();
+    // The coming series of parameter changes redraws each view once.
+    void startBatch();
     // What the current item's view would ask first for an item: the whole
     // image at its scale and the part of it to render. False when empty.
     bool preCacheAreas(const ImageMediaItem& item, IntRect& fullImageScaled, IntRect& desiredArea) const;
@@ -178,6 +190,9 @@ public:
     bool setToolView(MainView* view, QList<QGraphicsItem*>& itemsOut);
     void clearToolView(MainView* view);
     bool hasToolView() const { return m_toolView; }
+    // The tool view's visible rectangle sent again through
+    // currentRectangleChanged; nothing without a tool view.
+    void resendCurrentRectangle();
     // The followed list's thumbnail of an item; null when the list has none.
     ThumbnailModel* thumbnailForId(const QUuid& id) const;
     void showViewContextMenu(const QPoint& globalPos, const QPersistentModelIndex& index, const QString& settingId);
@@ -330,6 +345,7 @@ private:
     std::shared_ptr<ColorManager::ColorTransformWrapper> m_hoverTransform;
     QPointer<TransformMinder> m_transformMinder;
     QPointer<QObject> m_videoPlayer;
+    DropHandoff m_dropHandoff;
     QPointer<QObject> m_controlMaster;
     QPointer<QObject> m_filmstripView;
     QPointer<QObject> m_windowConfiguration;

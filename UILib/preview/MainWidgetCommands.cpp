@@ -272,6 +272,12 @@ void MainWidget::refreshViews()
         view->scene()->refreshPreview();
 }
 
+void MainWidget::startBatch()
+{
+    for (MainView* view : m_views)
+        view->scene()->startBatch();
+}
+
 void MainWidget::invalidateItem(const std::shared_ptr<ImageMediaItem>& item)
 {
     for (MainView* view : m_views)
@@ -342,4 +348,10 @@ void MainWidget::setDisplayState(int state)
 void MainWidget::rotateDisplayState()
 {
     setDisplayState(m_displayState >= 0 && m_displayState < 2 ? m_displayState + 1 : 0);
+}
+
+void MainWidget::resendCurrentRectangle()
+{
+    if (m_toolView && m_toolView->scene())
+        emit currentRectangleChanged(m_toolView->scene()->footprint());
 }

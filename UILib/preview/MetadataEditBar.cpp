@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
@@ -34,34 +33,14 @@ namespace {
 
 constexpr int kDefaultRange = 10000;
 
-// Play and pause drawn once, light on the dark bar.
+// Play while stopped or paused, pause while playing; white under the pointer.
 QIcon transportIcon()
 {
     QIcon icon;
-    for (const bool playing : {false, true}) {
-        for (const int scale : {1, 2}) {
-            QPixmap pixmap(20 * scale, 20 * scale);
-            pixmap.setDevicePixelRatio(scale);
-            pixmap.fill(Qt::transparent);
-            QPainter painter(&pixmap);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0xd8, 0xd8, 0xd8));
-            if (playing) {
-                painter.drawRect(QRectF(5, 4, 3.5, 12));
-                painter.drawRect(QRectF(11.5, 4, 3.5, 12));
-            } else {
-                QPainterPath triangle;
-                triangle.moveTo(6, 4);
-                triangle.lineTo(16, 10);
-                triangle.lineTo(6, 16);
-                triangle.closeSubpath();
-                painter.drawPath(triangle);
-            }
-            painter.end();
-            icon.addPixmap(pixmap, QIcon::Normal, playing ? QIcon::On : QIcon::Off);
-        }
-    }
+    icon.addFile(QStringLiteral(":/res/play-normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral(":/res/pause-normal.png"), QSize(), QIcon::Normal, QIcon::On);
+    icon.addFile(QStringLiteral(":/res/play-active.png"), QSize(), QIcon::Active, QIcon::Off);
+    icon.addFile(QStringLiteral(":/res/pause-active.png"), QSize(), QIcon::Active, QIcon::On);
     return icon;
 }
 

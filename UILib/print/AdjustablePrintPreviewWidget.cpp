@@ -83,9 +83,15 @@ void AdjustablePrintPreviewWidget::handlePageMouseReleased()
         pressPage_ = -1;
         return;
     }
+    pressPage_ = -1;
+    endDrag();
+}
+
+void AdjustablePrintPreviewWidget::endDrag()
+{
     emit dragEnded();
     dragging_ = false;
-    pressPage_ = -1;
+    // The update held back during the drag comes now.
     if (updatePending_) {
         updatePending_ = false;
         QTimer::singleShot(0, this, &AdjustablePrintPreviewWidget::updatePreviewRequested);
@@ -140,7 +146,9 @@ void AdjustablePrintPreviewWidget::onDragStartTimeout()
     if (pressPage_ < 1)
         return;
     if (dragging_)
-        emit dragEnded();
+        endDrag();
     dragging_ = true;
     emit dragStarted(pressPage_, pressPos_);
+    pressPage_ = -1;
+    pressPos_ = QPointF();
 }

@@ -60,6 +60,9 @@ private slots:
     void onDragStartTimeout();
 
 private:
+    // dragEnded, then the update held back during the drag.
+    void endDrag();
+
     QGraphicsView* view_ = nullptr;
     QGraphicsScene* scene_ = nullptr;
     ListenerGraphicsItem* listener_;

@@ -5,6 +5,7 @@
 #include "HiDpiPixmap.h"
 #include "IntSliderControl.h"
 #include "LogToConsole.h"
+#include "LvPushButton.h"
 #include "NativeSettings.h"
 #include "PrintPresetManager.h"
 #include "PrintSettings.h"
@@ -13,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -127,9 +129,33 @@ PrintDialog::PrintDialog(const QList<ImageMediaItemPtr>& images, RenderManager* 
     connectControls();
     onZoomCurrentIndexChanged(zoomPicklist_->currentIndex());
     progressBar_->setMaximum(3 * items_.size());
+    setControlsTabOrder();
+    // The arrow keys turn the pages from the start, without a click first.
+    if (QGraphicsView* view = preview_->pageView())
+        view->setFocus(Qt::OtherFocusReason);
     updateLayout();
     if (printDebug_)
         printerDebug(QStringLiteral("printer"));
+}
+
+void PrintDialog::setControlsTabOrder()
+{
+    static const char* const order[] = {
+        "scrollArea",         "unitsPicklist", "marginResetButton", "dpiPicklist",  "watermarkPicklist",
+        "printSharpeningCheckBox", "printSharpeningAmountPicklist", "printSharpeningMediaTypePicklist",
+        "prevButton",         "nextButton",    "singleOverviewButton", "fitButton", "fillButton",
+        "oneToOneButton",     "zoomOutButton", "zoomInButton",      "cancelButton", "pageSetupButton",
+        "printButton",
+    };
+    QWidget* previous = nullptr;
+    for (const char* name : order) {
+        QWidget* widget = findChild<QWidget*>(QLatin1String(name));
+        if (!widget)
+            continue;
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 PrintDialog::~PrintDialog()
@@ -203,7 +229,7 @@ void PrintDialog::buildForm()
 
     int row = 2; // rows 0 and 1 take the preset row and its line
     unitPicklist_ = new QComboBox(controlsHolder_);
-    unitPicklist_->setObjectName(QStringLiteral("unitPicklist"));
+    unitPicklist_->setObjectName(QStringLiteral("unitsPicklist"));
     unitPicklist_->addItem(tr("Inches"), int(QPageLayout::Inch));
     unitPicklist_->addItem(tr("Millimeters"), int(QPageLayout::Millimeter));
     unitPicklist_->addItem(tr("Points"), int(QPageLayout::Point));
@@ -332,12 +358,12 @@ void PrintDialog::buildForm()
 
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(8);
-    cancelButton_ = new QPushButton(tr("Close"), this);
+    cancelButton_ = new LvPushButton(tr("Close"), this);
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     cancelButton_->setAutoDefault(false);
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("progressBar"));
-    pageSetupButton_ = new QPushButton(tr("Page Setup..."), this);
+    pageSetupButton_ = new LvPushButton(tr("Page Setup..."), this);
     pageSetupButton_->setObjectName(QStringLiteral("pageSetupButton"));
     pageSetupButton_->setAutoDefault(false);
     // Page setup needs a print queue; without one PDF is the path.
@@ -346,11 +372,9 @@ void PrintDialog::buildForm()
     progressLabel_->setObjectName(QStringLiteral("progressLabel"));
     progressLabel_->setProperty("Information", true);
     progressLabel_->hide();
-    printButton_ = new QPushButton(tr("Print"), this);
+    printButton_ = new LvPushButton(tr("Print"), this);
     printButton_->setObjectName(QStringLiteral("printButton"));
     printButton_->setDefault(true);
-    for (QPushButton* button : { cancelButton_, pageSetupButton_, printButton_ })
-        button->setFlat(true);
     bottom->addWidget(cancelButton_);
     bottom->addStretch(1);
     bottom->addWidget(progressBar_);

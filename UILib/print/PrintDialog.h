@@ -81,9 +81,9 @@ public:
     QMenu* watermarkMenu() const { return watermarkMenu_; }
     // "2 of 3" under the preview.
     QString navigationText() const;
-    // What the printer-sized renders get: the chosen watermark and, when
+    // What every render of an image gets: the chosen watermark and, when
     // Output Sharpening is on, its amount and radius (amount 0 when off).
-    DisplayParams renderParams(const ImageMediaItemPtr& item, int stage) const;
+    DisplayParams renderParams(const ImageMediaItemPtr& item) const;
 
     // What the user is told once a PDF is saved: by default a box naming the
     // file, which shows it in the file manager only when asked to.
@@ -175,6 +175,9 @@ private:
     };
 
     void buildForm();
+    // Tab runs down the controls, then along the preview controls and the
+    // bottom row.
+    void setControlsTabOrder();
     void buildOutputRows(QGridLayout* grid, int& row);
     // One row of the control grid: a label (indented under a section) and
     // its control, both with the tool tip; a widget across both columns; a

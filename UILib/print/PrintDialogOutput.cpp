@@ -200,16 +200,17 @@ void PrintDialog::refreshRenders()
     invalidateLayout(false);
 }
 
-DisplayParams PrintDialog::renderParams(const ImageMediaItemPtr& item, int stage) const
+DisplayParams PrintDialog::renderParams(const ImageMediaItemPtr& item) const
 {
     DisplayParams params = renderManager_ ? renderManager_->displayParams(item) : DisplayParams();
     if (!selectedWatermark_.isNull() && watermarks_) {
         if (auto* preset = qobject_cast<WatermarkPreset*>(watermarks_->findPreset(selectedWatermark_)))
             params.setWatermarkItems(preset->items());
     }
-    // Sharpening is for the paper: the printer-sized renders only.
+    // The preview's renders sharpen as the printer's do, so what is seen is
+    // what prints.
     DisplayParams::OutputSharpening sharpening;
-    sharpening.level = sharpening_->isChecked() && stage == 3 ? sharpeningAmount_->currentData().toInt() : 0;
+    sharpening.level = sharpening_->isChecked() ? sharpeningAmount_->currentData().toInt() : 0;
     sharpening.radius = float(radius_->currentValue());
     params.setOutputSharpening(sharpening);
     return params;

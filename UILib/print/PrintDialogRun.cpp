@@ -227,7 +227,7 @@ int PrintDialog::requestCellRender(int stage, int image, double adjustment, doub
     request.allowThumbnailData = stage == 1;
     if (stage == 3)
         request.colorSpace = kPrinterColourSpace;
-    return renderManager_->requestRender(item.item, request, renderParams(item.item, stage));
+    return renderManager_->requestRender(item.item, request, renderParams(item.item));
 }
 
 void PrintDialog::rerenderCell(int cell, int stage)

@@ -473,6 +473,13 @@ void ThumbnailControlMaster::showContextMenu(QWidget* parent, const QPoint& glob
     menuParent_ = nullptr;
 }
 
+bool ThumbnailControlMaster::isAuditioningItem(const QItemSelectionModel* selection) const
+{
+    // Only a selected item takes part in the preview's audition.
+    return auditioning_ && auditioning_() && contextIndex_.isValid() && selection
+           && selection->isSelected(contextIndex_);
+}
+
 void ThumbnailControlMaster::addMultipleSelectionPart(QMenu* menu, QAction*& deleteEntry, bool& borrowDelete)
 {
     auto* selection = static_cast<MediaItemsSelectionModel*>(model_->selectionModel());
@@ -491,7 +498,7 @@ void ThumbnailControlMaster::addMultipleSelectionPart(QMenu* menu, QAction*& del
     const QModelIndex current = selection->currentIndex();
     const bool currentIsCopy = current.data(MediaItemsModel::IsVirtualCopyRole).toBool();
     const bool currentIsVideo = current.data(MediaItemsModel::FileTypeRole).toInt() == VideoPlayer::kVideoFileType;
-    const bool auditioning = auditioning_ && auditioning_();
+    const bool auditioning = isAuditioningItem(selection);
 
     const int count = model_->countTracker() ? model_->countTracker()->numSelected() : selected.size();
     menu->addAction(tr("%1 Images").arg(count))->setEnabled(false);
@@ -573,7 +580,7 @@ void ThumbnailControlMaster::addSingleItemPart(QMenu* menu, QAction*& deleteEntr
     const bool isCurrent = index == selection->currentIndex();
     const bool isCopy = index.data(MediaItemsModel::IsVirtualCopyRole).toBool();
     const bool isVideo = index.data(MediaItemsModel::FileTypeRole).toInt() == VideoPlayer::kVideoFileType;
-    const bool auditioning = auditioning_ && auditioning_();
+    const bool auditioning = isAuditioningItem(selection);
     const auto pick = [this](bool useShortcut, const char* identifier, const char* own) {
         QAction* a = useShortcut ? shortcutAction(identifier) : nullptr;
         return a ? a : actions_.value(QLatin1String(own));
@@ -666,8 +673,10 @@ void ThumbnailControlMaster::fillEditorMenus(bool multiple)
     if (!editors_)
         return;
     for (int row = 0; row < editors_->rowCount(); ++row) {
-        editInMenu_->addAction(editors_->name(row))->setData(row);
-        editCopyInMenu_->addAction(editors_->name(row))->setData(row);
+        // A user's "&" is shown, not taken for a mnemonic.
+        const QString name = QString(editors_->name(row)).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        editInMenu_->addAction(name)->setData(row);
+        editCopyInMenu_->addAction(name)->setData(row);
     }
     connect(editInMenu_, &QMenu::triggered, this, [this, multiple](QAction* a) {
         if (multiple || !contextIndex_.isValid())

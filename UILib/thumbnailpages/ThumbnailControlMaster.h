@@ -28,6 +28,7 @@ class ExternalEditorModel;
 class MediaItemsModel;
 class MetadataRotatorGraphicsWidget;
 class MediaItemsSelectionModel;
+class QItemSelectionModel;
 class QAction;
 class QActionGroup;
 class QGraphicsItem;
@@ -138,7 +139,8 @@ public:
     // The item's file as a path on disk.
     static QString filePathOf(const QModelIndex& index);
     // Copy names for a batch: "IMG_1.tiff", then "IMG_1 (1).tiff" ..., never
-    // a name on disk nor one already given in the batch.
+    // a name on disk nor one already given in the batch. An empty extension
+    // keeps each source's own.
     static QStringList uniqueCopyNames(const QStringList& sources, const QString& extension);
     // The same with each copy named by an editor's file-naming template
     // (JSON; the source's base name when it does not parse), its extension
@@ -186,6 +188,8 @@ private:
     void addFilePart(QMenu* menu, bool& borrowed);
     void addSingleItemPart(QMenu* menu, QAction*& deleteEntry, bool& borrowDelete);
     void addMultipleSelectionPart(QMenu* menu, QAction*& deleteEntry, bool& borrowDelete);
+    // The preview auditions and the clicked item is one of the selected.
+    bool isAuditioningItem(const QItemSelectionModel* selection) const;
     void fillEditorMenus(bool multiple);
     void addTaggingPart(QMenu* menu);
     QAction* shortcutAction(const char* identifier) const;

@@ -1,6 +1,7 @@
 // Renaming from a thumbnail and handing items to external editors.
 #include "ThumbnailControlMaster.h"
 
+#include "Analytics.h"
 #include "ClickableGraphicsWidget.h"
 #include "EditableGraphicsTextItem.h"
 #include "Exporter.h"
@@ -70,15 +71,38 @@ void warnUnableToOpen(const QString& text)
     LvMessageBox::warning(nullptr, QLatin1String(kMessageTitle), text);
 }
 
-// "Single Batch" hands every file to one process; "Per Image" starts one
-// process a file, last file first, without waiting between them.
+// The company's own applications take every file in one request.
+bool isOwnApplication(const QString& editor)
+{
+    for (const char* name : {"Brackenfold", "Lumivane Software", "Canvora"})
+        if (editor.contains(QLatin1String(name)))
+            return true;
+    return false;
+}
+
+// "Single Batch" (and the company's own applications) hand every file to
+// one request, "Per Image" one file a launch, last file first, without
+// waiting between them. Each failure is said: for a batch once, for a
+// launch per file. False when any launch failed.
 bool openInOneOrEach(const QString& editor, const QStringList& files, bool batch)
 {
-    if (batch)
-        return openFilesWithApplication(editor, files);
+    if (files.isEmpty())
+        return true;
+    const auto say = [](const char* text) { return QCoreApplication::translate("ThumbnailControlMaster", text); };
+    if (isOwnApplication(editor) || batch) {
+        if (openFilesWithApplication(editor, files))
+            return true;
+        warnUnableToOpen((isOwnApplication(editor) ? say("Unable to open image(s) with '%1'")
+                                                   : say("Unable to open with '%1'")).arg(editor));
+        return false;
+    }
     bool started = true;
-    for (auto file = files.crbegin(); file != files.crend(); ++file)
-        started = openFilesWithApplication(editor, {*file}) && started;
+    for (auto file = files.crbegin(); file != files.crend(); ++file) {
+        if (openFilesWithApplication(editor, {*file}))
+            continue;
+        warnUnableToOpen(say("Unable to open '%1' with '%2'").arg(*file, editor));
+        started = false;
+    }
     return started;
 }
 
@@ -275,10 +299,9 @@ void ThumbnailControlMaster::openInEditor(int editorRow, const QStringList& file
     for (const QString& file : files)
         native << QDir::toNativeSeparators(file);
     const bool batch = editors_->data(editors_->index(editorRow, ExternalEditorModel::OpenMode)).toInt() == 1;
-    if (!openInOneOrEach(path, native, batch)) {
-        warnUnableToOpen(tr("Unable to open '%1' with '%2'").arg(native.join(QLatin1Char(' ')), path));
+    Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Edit in"));
+    if (!openInOneOrEach(path, native, batch))
         emit editorLaunchFailed(editors_->name(editorRow));
-    }
 }
 
 int ThumbnailControlMaster::favoriteEditorRow()
@@ -309,8 +332,9 @@ void ThumbnailControlMaster::editSelectedOriginals()
         for (const QModelIndex& index : model_->selectionModel()->selectedIndexes())
             if (!files.contains(QDir::toNativeSeparators(filePathOf(index))))
                 files << QDir::toNativeSeparators(filePathOf(index));
-        if (!openInOneOrEach(videoPlayer_->editorPath(), files, videoPlayer_->editorBatchOpen()))
-            warnUnableToOpen(tr("Unable to open with '%1'").arg(videoPlayer_->editorPath()));
+        if (!files.isEmpty())
+            Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Edit in"));
+        openInOneOrEach(videoPlayer_->editorPath(), files, videoPlayer_->editorBatchOpen());
         return;
     }
     const int row = favoriteEditorRow();
@@ -332,19 +356,17 @@ void ThumbnailControlMaster::editSelectedOriginals(int editorRow)
     if (!model_)
         return;
     QStringList files;
-    int copies = 0;
     for (const QModelIndex& index : model_->selectionModel()->selectedIndexes()) {
+        // A virtual copy has no file of its own: its edit would be lost on
+        // the original, so nothing is opened ("Edit Copy in" is for it).
         if (index.data(MediaItemsModel::IsVirtualCopyRole).toBool()) {
-            ++copies;
-            continue;
+            LogToConsole(QStringLiteral("ThumbnailControlMaster: a virtual copy is selected; no original is opened"));
+            return;
         }
         const QString file = filePathOf(index);
         if (!file.isEmpty() && !files.contains(file))
             files << file;
     }
-    // A virtual copy has no file of its own to open: the originals go alone.
-    if (copies)
-        LogToConsole(QStringLiteral("ThumbnailControlMaster: %1 virtual copies are not opened; use Edit Copy in").arg(copies));
     openInEditor(editorRow, files);
 }
 
@@ -376,7 +398,8 @@ QStringList ThumbnailControlMaster::uniqueCopyNames(const QStringList& sources, 
     QStringList wanted;
     for (const QString& source : sources) {
         const QFileInfo info(source);
-        wanted << QStringLiteral("%1.%2").arg(info.dir().filePath(info.completeBaseName()), extension);
+        wanted << QStringLiteral("%1.%2").arg(info.dir().filePath(info.completeBaseName()),
+                                             extension.isEmpty() ? info.suffix() : extension);
     }
     return uniquePaths(wanted);
 }
@@ -398,7 +421,8 @@ QStringList ThumbnailControlMaster::namedCopyPaths(const QList<MediaItemPtr>& it
         const auto* image = i < items.size() ? dynamic_cast<const ImageMediaItem*>(items.at(i).get()) : nullptr;
         const QString base = image ? naming.composeBaseName(info.completeBaseName(), *image, false)
                                    : info.completeBaseName();
-        wanted << QStringLiteral("%1.%2").arg(info.dir().filePath(base), naming.convertExtension(extension));
+        wanted << QStringLiteral("%1.%2").arg(info.dir().filePath(base),
+                                             naming.convertExtension(extension.isEmpty() ? info.suffix() : extension));
     }
     return uniquePaths(wanted);
 }
@@ -433,9 +457,8 @@ void ThumbnailControlMaster::editSelectedCopies(int editorRow)
     if (items.isEmpty())
         return;
     const int format = editors_->formatId(editorRow);
-    QString extension = format ? fileFormatExtension(format) : QString();
-    if (extension.isEmpty())
-        extension = QFileInfo(sources.first()).suffix();
+    // Without a format of its own each copy keeps its original's extension.
+    const QString extension = format ? fileFormatExtension(format) : QString();
     // Copies number on in the export's own sequences.
     SequenceGenerator* sequences = nullptr;
     if (exportPresets_)
@@ -459,6 +482,7 @@ void ThumbnailControlMaster::editSelectedCopies(int editorRow)
     pendingCopies_ = QSet<QString>(targets.begin(), targets.end());
     connect(exporter_, &Exporter::finishedRenderingPaths, this, &ThumbnailControlMaster::onExportCompleteForExternalEditor,
             Qt::UniqueConnection);
+    Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Edit Copy in"));
     const bool started = exporter_->exportItemsToPaths(items, targets, options);
     if (!started) {
         LogToConsole(QStringLiteral("ThumbnailControlMaster: the copies for %1 could not be exported").arg(path));
@@ -484,10 +508,8 @@ void ThumbnailControlMaster::onExportCompleteForExternalEditor(const QStringList
             mine << QDir::toNativeSeparators(path);
     if (mine.isEmpty() || copyEditorPath_.isEmpty())
         return;
-    if (!openInOneOrEach(copyEditorPath_, mine, copyEditorBatch_)) {
-        warnUnableToOpen(tr("Unable to open with '%1'").arg(copyEditorPath_));
+    if (!openInOneOrEach(copyEditorPath_, mine, copyEditorBatch_))
         emit editorLaunchFailed(copyEditorPath_);
-    }
     if (pendingCopies_.isEmpty())
         copyEditorPath_.clear();
 }

@@ -3,6 +3,7 @@
 #include "CopyPaster.h"
 #include "GraphicsSpacerItem.h"
 #include "MediaItemsModel.h"
+#include "ThumbnailControlState.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGridGroup.h"
 #include "ThumbnailGroupScene.h"
@@ -97,6 +98,19 @@ void ThumbnailGroupView::setRenderer(ThumbnailRenderer* renderer)
                 prefetchWhenIdle();
         }, Qt::QueuedConnection);
     }
+}
+
+void ThumbnailGroupView::setControlState(ThumbnailControlState* state)
+{
+    if (m_controlState)
+        disconnect(m_controlState, nullptr, this, nullptr);
+    m_controlState = state;
+    if (!state)
+        return;
+    connect(state, &ThumbnailControlState::controlBarVisibilityChanged, this,
+            &ThumbnailGroupView::onControlBarVisibilityChanged);
+    connect(state, &ThumbnailControlState::controlSizeModeChanged, this,
+            &ThumbnailGroupView::onControlSizeModeChanged);
 }
 
 void ThumbnailGroupView::setCopyPaster(CopyPaster* copyPaster)

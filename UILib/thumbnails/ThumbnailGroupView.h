@@ -56,7 +56,7 @@ public:
     // and outliving the view. A second renderer is ignored.
     void setRenderer(ThumbnailRenderer* renderer);
     ThumbnailRenderer* renderer() const { return m_renderer; }
-    void setControlState(ThumbnailControlState* state) { m_controlState = state; }
+    void setControlState(ThumbnailControlState* state);
     ThumbnailControlState* controlState() const { return m_controlState; }
     void setCopyPaster(CopyPaster* copyPaster);
     // Where revealed thumbnails get their control frames (the view's control
@@ -76,9 +76,10 @@ public:
     int positionForIndex(const QModelIndex& index) const;
     // The cell showing a flat position; null when it is not in view.
     ThumbnailGraphicsWidget* cellAt(int position) const;
-    // The relative point within the thumbnail under a global point; (-1, -1)
-    // when no thumbnail is there.
-    QPair<double, double> imagePointAt(bool flag, double x, double y) const;
+    // The relative point within the selected thumbnail under a global point
+    // (with currentOnly: the current one, and only inside its image);
+    // (-1, -1) when there is none.
+    QPair<double, double> imagePointAt(bool currentOnly, double x, double y) const;
 
     void selectPosition(int position, QItemSelectionModel::SelectionFlags flags);
     // A shift-click: the range from the anchor to position, the clicked one current.
@@ -181,6 +182,9 @@ private slots:
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void onMarkChanged(const QList<QUuid>& unmarked, const QList<QUuid>& marked);
+    // The control bars took or gave back part of every cell's image area.
+    void onControlBarVisibilityChanged();
+    void onControlSizeModeChanged();
     // Cells.
     void onClickCurrent();
     void onToggleSelection();
@@ -240,6 +244,8 @@ private:
     // A frame from the pool for a thumbnail coming into view, and back.
     ThumbnailControlFrame* reserveFrame(ThumbnailModel* thumbnail);
     void releaseFrame(ThumbnailModel* thumbnail, ThumbnailControlFrame* frame);
+    // Gives back every parked frame and cell that no reveal took again.
+    void releaseParked();
 
     bool m_ready = false;
     QPointer<QWindow> m_window;
@@ -267,6 +273,10 @@ private:
     QSet<ThumbnailModel*> m_batch;
     // Hidden only while the model changes: shown again from the cache.
     QSet<ThumbnailModel*> m_kept;
+    // What keep-hidden thumbnails gave up, until the next reveal reuses it:
+    // each one's still-bound frame, and each position's live cell.
+    QHash<ThumbnailModel*, ThumbnailControlFrame*> m_parkedFrames;
+    QHash<int, ThumbnailGraphicsWidget*> m_parkedCells;
     QTimer* m_batchTimer = nullptr;
     ThumbnailModel* m_extendEnd = nullptr;
     int m_extendAnchor = -1;

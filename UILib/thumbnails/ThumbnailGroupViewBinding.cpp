@@ -151,6 +151,9 @@ void ThumbnailGroupView::removeThumbnailAt(int position)
     m_stale.remove(thumbnail);
     m_batch.remove(thumbnail);
     m_kept.remove(thumbnail);
+    // A parked frame shows this item: it goes back before the item does.
+    if (ThumbnailControlFrame* frame = m_parkedFrames.take(thumbnail))
+        releaseFrame(thumbnail, frame);
     m_modelList->removeAt(position);
     m_group->removeRow();
     poolThumbnail(thumbnail);
@@ -182,7 +185,7 @@ void ThumbnailGroupView::clearThumbnails()
     m_modelList->clearCurrent();
     m_stale.clear();
     m_batch.clear();
-    m_kept.clear();
+    releaseParked();
     for (int position = 0; position < m_modelList->count(); ++position)
         poolThumbnail(m_modelList->at(position));
     m_modelList->clear();

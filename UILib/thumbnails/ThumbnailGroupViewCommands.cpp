@@ -307,16 +307,26 @@ void ThumbnailGroupView::onStartDrag(ThumbnailModel* thumbnailModel)
     drag->deleteLater();
 }
 
-QPair<double, double> ThumbnailGroupView::imagePointAt(bool, double x, double y) const
+QPair<double, double> ThumbnailGroupView::imagePointAt(bool currentOnly, double x, double y) const
 {
-    const QPoint local = viewport()->mapFromGlobal(QPoint(int(x), int(y)));
+    // Only a selected thumbnail, and with currentOnly the current one, is
+    // a place to zoom into.
+    const QItemSelectionModel* selection = selectionModel();
+    const QPoint local = viewport()->mapFromGlobal(QPoint(qRound(x), qRound(y)));
     const QPointF scenePoint = mapToScene(local);
     for (QGraphicsItem* item : scene()->items(scenePoint)) {
         auto* cell = dynamic_cast<ThumbnailGraphicsWidget*>(item);
-        if (cell && cell->isAttached()) {
-            const QPointF relative = cell->relativeImagePosition(scenePoint);
-            return { relative.x(), relative.y() };
-        }
+        if (!cell || !cell->isAttached() || !cell->model() || !selection)
+            continue;
+        const QModelIndex index(cell->model()->persistentIndex());
+        if (!index.isValid() || !selection->isSelected(index)
+            || (currentOnly && index != selection->currentIndex()))
+            continue;
+        const QPointF relative = cell->relativeImagePosition(scenePoint);
+        const bool inside = relative.x() >= 0 && relative.x() <= 1 && relative.y() >= 0 && relative.y() <= 1;
+        if (currentOnly && !inside)
+            return { -1.0, -1.0 };
+        return { relative.x(), relative.y() };
     }
     return { -1.0, -1.0 };
 }

@@ -11,9 +11,12 @@ void ThumbnailGroupView::setFramePool(ThumbnailFramePool* pool, QObject* poolObj
     if (pool == m_framePool)
         return;
     disconnect(m_framePoolGone);
-    // The frames in view go back first; the old pool drops its idle ones.
+    // The frames in view and parked go back first; the old pool drops its idle ones.
     for (auto it = m_revealed.begin(); it != m_revealed.end(); ++it)
         releaseFrame(it.key(), it.value()->detach());
+    for (auto it = m_parkedFrames.cbegin(); it != m_parkedFrames.cend(); ++it)
+        releaseFrame(it.key(), it.value());
+    m_parkedFrames.clear();
     if (m_framePool)
         m_framePool->setFrameParent(nullptr);
     m_framePool = pool;
@@ -64,6 +67,8 @@ void ThumbnailGroupView::dropFramesOfGonePool()
 {
     // Nothing may reach the pool now; its frames would call back into it.
     m_framePool = nullptr;
+    qDeleteAll(m_parkedFrames);
+    m_parkedFrames.clear();
     for (auto it = m_revealed.begin(); it != m_revealed.end(); ++it)
         if (ThumbnailControlFrame* frame = it.value()->detach()) {
             delete frame;

@@ -6,6 +6,7 @@
 
 #include "CopyPaster.h"
 #include "MediaItemsModel.h"
+#include "ThumbnailControlFrame.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroup.h"
 #include "ThumbnailModel.h"
@@ -104,6 +105,19 @@ void ThumbnailGroupView::updateRevealedThumbnails()
     for (int position : qAsConst(nearPositions))
         if (!m_near.contains(m_modelList->at(position)))
             setThumbnailNear(m_modelList->at(position), true);
+    releaseParked();
+}
+
+void ThumbnailGroupView::releaseParked()
+{
+    // Frames first: a parked frame may still hang under a parked cell.
+    for (auto it = m_parkedFrames.cbegin(); it != m_parkedFrames.cend(); ++it)
+        releaseFrame(it.key(), it.value());
+    m_parkedFrames.clear();
+    for (ThumbnailGraphicsWidget* cell : qAsConst(m_parkedCells))
+        if (m_group)
+            m_group->releaseCell(cell);
+    m_parkedCells.clear();
     m_kept.clear();
 }
 
@@ -114,7 +128,11 @@ void ThumbnailGroupView::setThumbnailRevealed(ThumbnailModel* thumbnail, int pos
     if (revealed) {
         m_near.remove(thumbnail);
         bool created = false;
-        ThumbnailGraphicsWidget* cell = m_group->acquireCell(position, &created);
+        ThumbnailGraphicsWidget* cell = m_parkedCells.take(position);
+        if (cell)
+            cell->setGeometry(m_group->geometryFor(position));
+        else
+            cell = m_group->acquireCell(position, &created);
         if (!cell)
             return;
         if (created) {
@@ -127,7 +145,15 @@ void ThumbnailGroupView::setThumbnailRevealed(ThumbnailModel* thumbnail, int pos
         cell->show();
         m_revealed.insert(thumbnail, cell);
         thumbnail->setSize(m_group->tileSize());
-        cell->attach(thumbnail, reserveFrame(thumbnail));
+        ThumbnailControlFrame* frame = m_parkedFrames.take(thumbnail);
+        if (frame) {
+            // Still bound to this thumbnail: only shown again.
+            frame->setImageRect(thumbnail->displayPixmap().isNull() ? QRectF(0, 0, 0, 0) : thumbnail->imageRect());
+            frame->show();
+        } else {
+            frame = reserveFrame(thumbnail);
+        }
+        cell->attach(thumbnail, frame);
         if (thumbnail->isMarked())
             thumbnail->setMarked(true, m_copyPaster && m_copyPaster->isCut());
         thumbnail->setRevealed(true, m_kept.contains(thumbnail));
@@ -137,8 +163,19 @@ void ThumbnailGroupView::setThumbnailRevealed(ThumbnailModel* thumbnail, int pos
     if (thumbnail->isMarked())
         thumbnail->setMarked(false, false);
     if (ThumbnailGraphicsWidget* cell = m_revealed.take(thumbnail)) {
-        releaseFrame(thumbnail, cell->detach());
-        m_group->releaseCell(cell);
+        ThumbnailControlFrame* frame = cell->detach();
+        if (m_kept.contains(thumbnail)) {
+            // Back in view after the model's change, most likely: the frame
+            // waits bound to it, the cell at its position.
+            if (frame) {
+                frame->hide();
+                m_parkedFrames.insert(thumbnail, frame);
+            }
+            m_parkedCells.insert(cell->index(), cell);
+        } else {
+            releaseFrame(thumbnail, frame);
+            m_group->releaseCell(cell);
+        }
     }
     thumbnail->setRevealed(false, m_kept.contains(thumbnail));
     emit thumbnailRevealChanged(thumbnail, false);
@@ -300,6 +337,17 @@ void ThumbnailGroupView::refreshRevealed()
         else
             m_stale.insert(it.key());
     }
+}
+
+void ThumbnailGroupView::onControlBarVisibilityChanged()
+{
+    for (auto it = m_revealed.cbegin(); it != m_revealed.cend(); ++it)
+        it.key()->refresh();
+}
+
+void ThumbnailGroupView::onControlSizeModeChanged()
+{
+    onControlBarVisibilityChanged();
 }
 
 void ThumbnailGroupView::onShown()

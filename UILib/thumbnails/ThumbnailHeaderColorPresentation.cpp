@@ -8,6 +8,8 @@
 ThumbnailHeaderColorPresentation::ThumbnailHeaderColorPresentation(QGraphicsItem* parent)
     : ThumbnailHeaderPresentation(parent)
 {
+    // The pickers' shared icons are ready before the header's first value.
+    ColorLabelPicker::initIcons();
 }
 
 void ThumbnailHeaderColorPresentation::createContents()

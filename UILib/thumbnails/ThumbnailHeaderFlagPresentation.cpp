@@ -1,12 +1,15 @@
 #include "ThumbnailHeaderFlagPresentation.h"
 
 #include "ClickableGraphicsWidget.h"
+#include "FlagPicker.h"
 #include "HiDpiPixmap.h"
 
 
 ThumbnailHeaderFlagPresentation::ThumbnailHeaderFlagPresentation(QGraphicsItem* parent)
     : ThumbnailHeaderPresentation(parent)
 {
+    // The pickers' shared icons are ready before the header's first value.
+    FlagPicker::loadIcons();
 }
 
 void ThumbnailHeaderFlagPresentation::createContents()

@@ -275,10 +275,8 @@ void ThumbnailWidget::refresh()
 
 void ThumbnailWidget::updateFootprint()
 {
-    if (m_footprintRequester) {
-        m_footprintRequester();
+    if (m_footprintRequester && m_footprintRequester())
         return;
-    }
     if (m_item)
         setCurrentRectangle(m_layoutValid ? QRectF(QPointF(0, 0), QSizeF(m_sourceSize)) : QRectF());
 }

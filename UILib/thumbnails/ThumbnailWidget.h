@@ -27,9 +27,10 @@ public:
     ThumbnailWidget(QAbstractItemModel* itemsModel, int width, RequestServer* server, QWidget* parent = nullptr);
     ~ThumbnailWidget() override;
 
-    // Asked when the footprint must be sent again (the preview resends its
-    // visible rectangle); without it the whole image is marked.
-    void setFootprintRequester(std::function<void()> requester) { m_footprintRequester = std::move(requester); }
+    // Asked when the footprint must be sent again: true when the preview
+    // resends its visible rectangle (a view hosts the in-preview tool);
+    // otherwise, or without it, the whole image is marked.
+    void setFootprintRequester(std::function<bool()> requester) { m_footprintRequester = std::move(requester); }
     // The profile to render for while the navigator knows no screen of its own.
     void setFallbackProfile(std::function<ColorManager::ColorProfilePtr()> profile) { m_fallbackProfile = std::move(profile); }
 
@@ -101,6 +102,6 @@ private:
     QPoint m_markerPos{ 0, 0 };
     bool m_firstRequest = true;
     QTimer* m_clearTimer = nullptr;
-    std::function<void()> m_footprintRequester;
+    std::function<bool()> m_footprintRequester;
     std::function<ColorManager::ColorProfilePtr()> m_fallbackProfile;
 };

@@ -315,7 +315,12 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent), centreCrop(R
             thumbnailAbort->SetAbortRequested(true);
     });
     connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &FilterWindow::OnCancel);
-    connect(imageList, &QListWidget::currentRowChanged, this, &AmplonDialog::makeCurrent);
+    // The strip says which image the user went to, by its file index.
+    connect(imageList, &MultipleThumbnailsWidget::CurrentItemChangedSignal, this, [this](int, int newIndex) {
+        for (int row = 0; row < imageList->count(); ++row)
+            if (imageList->fileIndexAt(row) == newIndex)
+                return makeCurrent(row);
+    });
     if (auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter()))
         connect(standalone, &StandaloneHostAdapter::currentImageReady, this, &AmplonDialog::imageReady);
     else if (IHostAdapter* adapter = Adapter())
@@ -948,7 +953,11 @@ void AmplonDialog::updateImagesFromHost()
             showAsCurrent(row);
     updating = false;
     if (imageList->count() > 0 && imageList->currentRow() < 0)
+    {
+        // The first image of the batch is the one the window starts on.
         showAsCurrent(0);
+        makeCurrent(0);
+    }
     imageList->selectAll();
     updateOkButton();
     // The batch buttons and list only where there is a batch.

@@ -235,6 +235,7 @@ void PresetGroupbox::listUserFile(QString const& path, QString const& name, QStr
     PresetListing::File file;
     file.fileName = QFileInfo(path).fileName();
     file.header.valid = true;
+    file.header.parametersRead = true;
     file.header.name = name;
     file.header.description = description;
     file.header.category = stored.value(keys::SettingCategories).toMap().value(QLocale::system().name()).toString();
@@ -302,7 +303,14 @@ void PresetGroupbox::LoadPreset(int userSetting, QString const& descriptor)
         return;
     QVector<int> const keys = groupKeys();
     // The values as listed: the menu picked from shows that listing.
-    if (PresetListing::File const* file = listedFile(current.kind, current.presetName))
+    PresetListing::File const* file = listedFile(current.kind, current.presetName);
+    if (file && !file->header.parametersRead)
+    {
+        // Its values cannot be read: the group becomes custom.
+        current.MakeCustom(PresetEntry::customWord());
+        return;
+    }
+    if (file)
     {
         FilterParameters const& parameters = file->header.parameters;
         for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)

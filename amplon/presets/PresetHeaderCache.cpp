@@ -20,8 +20,9 @@ PresetHeaderCache::Header PresetHeaderCache::header(QString const& path, QString
     entry.filterName = filterName;
     ++fileReads;
     entry.header.valid = SettingsFile::readSettingsFileHeader(path, filterName, entry.header.name,
-                                                              entry.header.category, entry.header.description) &&
-                         SettingsFile::readSettingsFileParameters(path, entry.header.parameters);
+                                                              entry.header.category, entry.header.description);
+    entry.header.parametersRead =
+        entry.header.valid && SettingsFile::readSettingsFileParameters(path, entry.header.parameters);
     entries.insert(path, entry);
     return entry.header;
 }

@@ -17,9 +17,12 @@ class PresetHeaderCache
 public:
     struct Header
     {
+        // The header read: the file is listed.
         bool valid = false;
         QString name, category, description;
-        // The values stored, read with the header.
+        // The values stored, read with the header; a listed file whose
+        // values cannot be read makes its group custom when picked.
+        bool parametersRead = false;
         FilterParameters parameters;
     };
 

@@ -18,12 +18,10 @@ void ListFolder(QString const& base, QString const& folder, PresetListing& listi
     {
         int const readsBefore = listing.cache.reads();
         PresetHeaderCache::Header const header = listing.cache.header(dir.filePath(file), folder);
+        if (!header.parametersRead && listing.cache.reads() != readsBefore)
+            listing.unreadable << dir.filePath(file);
         if (!header.valid)
-        {
-            if (listing.cache.reads() != readsBefore)
-                listing.unreadable << dir.filePath(file);
             continue;
-        }
         into.append(PresetListing::File{file, header});
     }
 }

@@ -76,6 +76,7 @@ public slots:
     void setSplitMode(int newMode);
     void showError(amplon::PreviewErrorException e);
     void setShowOriginal(bool original);
+    bool showsOriginal() const { return showOriginal; }
     void allDone();
     void forwardRerunRequest() { emit forcePipelineRerun(); }
     void updateProgress();

@@ -29,7 +29,9 @@ namespace amplon {
 
 namespace {
 
-// The preview renders in the filter's preview mode.
+// The third-resolution pass renders in the filter's quick mode, which skips
+// the JPEG analysis and repair; the full pass in its preview mode.
+int const kQuickPreviewMode = 1;
 int const kPreviewMode = 2;
 // How long a tile's destructor waits for its tasks before it says so.
 int const kLongWaitMs = 30000;
@@ -758,7 +760,7 @@ bool PreviewTile::startProcessing()
     context.parameters = &parameterCopy;
     context.abortTester = abortTester.get();
     context.inverseScale = std::max(1.0, double(output.x) / std::max(1, renderRect.Width()));
-    context.mode = kPreviewMode;
+    context.mode = reduction > 1.0 ? kQuickPreviewMode : kPreviewMode;
     context.randomSeed = adapter.imageProperty(adapter.currentImageID());
     // As the final render has it, so the preview shows what it will make.
     context.maskFromTransparency = adapter.maskFromLayerTransparency();

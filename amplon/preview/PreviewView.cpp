@@ -192,12 +192,14 @@ void PreviewView::useInPreviewTool()
 
 void PreviewView::spacePressed()
 {
+    spaceHeld = true;
     tool = HandTool;
     refreshCursor();
 }
 
 void PreviewView::spaceReleased()
 {
+    spaceHeld = false;
     tool = chosen;
     refreshCursor();
 }
@@ -254,13 +256,6 @@ void PreviewView::keyReleaseEvent(QKeyEvent* event)
 
 void PreviewView::mousePressEvent(QMouseEvent* event)
 {
-    // A right click with the zoom tool zooms out, as Alt would.
-    if (event->button() == Qt::RightButton && tool == ZoomInTool)
-    {
-        event->accept();
-        zoomOutAround(event->pos());
-        return;
-    }
     if (event->button() == Qt::LeftButton && tool != ZoomInTool && tool != ZoomOutTool)
     {
         if (chosen == InPreviewTool)
@@ -317,9 +312,8 @@ void PreviewView::zoomOutAround(QPoint const& at)
 void PreviewView::mouseReleaseEvent(QMouseEvent* event)
 {
     bool const leftUp = !(event->buttons() & Qt::LeftButton);
-    if (leftUp && tool != HandTool)
-        preview->setShowOriginal(false);
-    else if (leftUp && chosen == HandTool)
+    // While Space is held the original stays up until Space goes.
+    if (leftUp && !spaceHeld)
         preview->setShowOriginal(false);
     if (tool == ZoomOutTool && leftUp)
     {

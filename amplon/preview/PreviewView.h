@@ -109,6 +109,8 @@ private:
     QPoint pressPoint, corner;
     int chosen = NoTool;
     int tool = NoTool;
+    // From spacePressed to spaceReleased: the window's Space is down.
+    bool spaceHeld = false;
     QMenu* contextMenu = nullptr;
     bool fit = false;
     QTimer fitTimer;

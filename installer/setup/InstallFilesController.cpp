@@ -105,10 +105,28 @@ InstallFilesController::Outcome InstallFilesController::fail(Outcome outcome, co
     return outcome;
 }
 
+bool InstallFilesController::userMayWrite(const QString& prefix)
+{
+    QString folder = QDir::cleanPath(prefix);
+    while (!existsAsEntry(folder) && folder != QLatin1String("/") && !folder.isEmpty())
+        folder = QFileInfo(folder).path();
+    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+bool InstallFilesController::itemFailed(const QString& destination, const QString& why)
+{
+    failedItems_.append(destination);
+    report(QStringLiteral("Could not install file: %1 (%2)").arg(destination, why));
+    if (itemAlert_)
+        itemAlert_(destination, why);
+    return false;
+}
+
 InstallFilesController::Outcome InstallFilesController::install()
 {
     outcome_ = Installed;
     failure_.clear();
+    failedItems_.clear();
     record_ = InstallRecord();
     if (root_)
         return fail(Refused, QStringLiteral("start"),
@@ -149,6 +167,14 @@ InstallFilesController::Outcome InstallFilesController::install()
         return outcome_;
     if (!staging_.isEmpty() && !privilegedCopy())
         return outcome_;
+    if (!failedItems_.isEmpty()) {
+        outcome_ = CopyFailed;
+        failure_ = QStringLiteral("copy: %1 of the items could not be installed, the first %2")
+                       .arg(failedItems_.size())
+                       .arg(failedItems_.first());
+        report(QStringLiteral("failed at step ") + failure_);
+        return outcome_;
+    }
     report(QStringLiteral("installed into %1").arg(prefix_));
     return Installed;
 }
@@ -322,13 +348,11 @@ bool InstallFilesController::copyPayload()
         } else if (info.isDir()) {
             if (!ensureFolder(destination))
                 problem = QStringLiteral("cannot make the folder ") + destination;
-        } else if (!copyFile(source, destination)) {
-            return false;
+        } else {
+            copyFile(source, destination);
         }
-        if (!problem.isEmpty()) {
-            fail(CopyFailed, QStringLiteral("copy"), problem);
-            return false;
-        }
+        if (!problem.isEmpty())
+            itemFailed(destination, problem);
     }
     return true;
 }
@@ -340,30 +364,33 @@ bool InstallFilesController::installPlugIns()
     for (const PlugInFolder& host : plugInFolders_) {
         if (host.folder.isEmpty())
             continue;
+        if (!failedItems_.isEmpty()) {
+            report(QStringLiteral("%1: nothing was copied into %2, as an item before could not be installed")
+                       .arg(host.hostName, host.folder));
+            continue;
+        }
         if (modules.isEmpty()) {
             report(QStringLiteral("%1: the filter plug-ins are not part of this installer's payload, nothing was "
                                   "copied into %2").arg(host.hostName, host.folder));
             continue;
         }
-        // The host's own folder: made by the host, never by us.
-        if (!QFileInfo(host.folder).isDir()) {
-            report(QStringLiteral("%1: its plug-in folder %2 does not exist, nothing was copied into it")
-                       .arg(host.hostName, host.folder));
+        // A host that has no plug-in folder yet gets one; it stays the
+        // host's (not listed), as the host's own folders are.
+        const QString folder = QFileInfo(host.folder).isDir() ? QFileInfo(host.folder).canonicalFilePath()
+                                                               : QDir::cleanPath(QFileInfo(host.folder).absoluteFilePath());
+        if (!QDir().mkpath(at(folder))) {
+            for (const QString& module : modules)
+                itemFailed(folder + QLatin1Char('/') + module, QStringLiteral("cannot make the folder ") + folder);
             continue;
         }
-        if (!staging_.isEmpty()) {
-            const QString folder = QFileInfo(host.folder).canonicalFilePath();
-            if (!QDir().mkpath(at(folder))) {
-                fail(CopyFailed, QStringLiteral("copy"), QStringLiteral("cannot stage ") + folder);
-                return false;
-            }
-        }
         // Listed as the host's files: the uninstaller takes them out again.
+        bool copied = true;
         for (const QString& module : modules)
-            if (!copyFile(source + QLatin1Char('/') + module, host.folder + QLatin1Char('/') + module,
-                          InstallRecord::Kind::HostFile))
-                return false;
-        report(QStringLiteral("%1: the filter plug-ins were copied into %2").arg(host.hostName, host.folder));
+            copied = copyFile(source + QLatin1Char('/') + module, folder + QLatin1Char('/') + module,
+                              InstallRecord::Kind::HostFile)
+                     && copied;
+        if (copied)
+            report(QStringLiteral("%1: the filter plug-ins were copied into %2").arg(host.hostName, folder));
     }
     return true;
 }
@@ -376,20 +403,17 @@ bool InstallFilesController::copyFile(const QString& source, const QString& dest
     }
     report(QStringLiteral("installing ") + destination);
     if (!ensureFolder(QFileInfo(destination).absolutePath())) {
-        fail(CopyFailed, QStringLiteral("copy"), QStringLiteral("cannot make the folder of ") + destination);
-        return false;
+        return itemFailed(destination, QStringLiteral("its folder cannot be made"));
     }
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
-        fail(CopyFailed, QStringLiteral("copy"), source + QStringLiteral(": ") + in.errorString());
-        return false;
+        return itemFailed(destination, source + QStringLiteral(": ") + in.errorString());
     }
     // Written under a temporary name beside it; the name is taken only once
     // everything is on disk, so an existing copy is replaced in one step.
     QSaveFile out(at(destination));
     if (!out.open(QIODevice::WriteOnly)) {
-        fail(CopyFailed, QStringLiteral("copy"), destination + QStringLiteral(": ") + out.errorString());
-        return false;
+        return itemFailed(destination, out.errorString());
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     bool written = true;
@@ -414,15 +438,13 @@ bool InstallFilesController::copyFile(const QString& source, const QString& dest
     // QSaveFile's commit passes over a failed last flush (a full disk).
     if (!written || !out.flush() || !out.commit()) {
         out.cancelWriting();
-        fail(CopyFailed, QStringLiteral("copy"), destination + QStringLiteral(": ") + out.errorString());
-        return false;
+        return itemFailed(destination, out.errorString());
     }
     // The copy keeps the payload's time, as the replace rule by time compares it.
     keepModificationTime(source, at(destination));
     const QByteArray checksum = hash.result().toHex();
     if (fileChecksum(at(destination)) != checksum) {
-        fail(CopyFailed, QStringLiteral("copy"), destination + QStringLiteral(" does not read back as written"));
-        return false;
+        return itemFailed(destination, QStringLiteral("it does not read back as written"));
     }
     record_.add(kind, destination, checksum);
     return true;

@@ -16,8 +16,10 @@
 // installation identifier, the main program's external-editor table, the
 // stale manifests, the desktop's MIME and menu databases below the prefix
 // and the default applications of the settings and command types. Every
-// tool's exit status is checked, and the first failing step ends the run.
-// The record then lists exactly what was written.
+// tool's exit status is checked, and the first failing step ends the run;
+// an item that cannot be put in place is told to the user (the alert) and
+// the run goes on with the next one, but copies into no further host and
+// ends as failed. The record then lists exactly what was written.
 class InstallFilesController
 {
 public:
@@ -46,6 +48,9 @@ public:
     // for the whole copy; the record goes with it, owned by root. No user's
     // default applications or data are touched.
     void setSystemWide(const QString& helper) { helper_ = helper; }
+    // Whether this user may make and write the prefix: the prefix, or the
+    // nearest folder above it that exists, is writable.
+    static bool userMayWrite(const QString& prefix);
 
     // Stand-in for geteuid() == 0, for the tests.
     void setRunningAsRoot(bool root) { root_ = root; }
@@ -68,6 +73,11 @@ public:
     void setPlugInFolders(const QList<PlugInFolder>& folders) { plugInFolders_ = folders; }
     // Told each progress text and each message (also written to the system log).
     void setReporter(std::function<void(const QString&)> reporter) { reporter_ = std::move(reporter); }
+    // Told of each item that could not be installed, with why, before the
+    // run goes on with the next item: the window shows it and waits for
+    // the user.
+    using ItemAlert = std::function<void(const QString& destination, const QString& why)>;
+    void setItemAlert(ItemAlert alert) { itemAlert_ = std::move(alert); }
 
     Outcome install();
 
@@ -86,6 +96,8 @@ private:
     static QList<Deliverable> deliverables();
 
     Outcome fail(Outcome outcome, const QString& step, const QString& why);
+    // One item not installed: logged, alerted, counted; always false.
+    bool itemFailed(const QString& destination, const QString& why);
     void report(const QString& text);
     bool checkPayload();
     // Every folder the payload puts below the prefix that is there already
@@ -129,6 +141,8 @@ private:
     QString hostAppPath_;
     QString hostName_;
     std::function<void(const QString&)> reporter_;
+    ItemAlert itemAlert_;
+    QStringList failedItems_;
     Outcome outcome_ = Installed;
     QString failure_;
     QStringList messages_;

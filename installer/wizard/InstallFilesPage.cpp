@@ -35,6 +35,22 @@ void InstallFilesPage::didEnter(int direction)
     controller->setConfigureExternalEditors(setup()->configureExternalEditors());
     setup()->prepareController(*controller);
     controller->setReporter([this](const QString& text) { emit progress(text); });
+    // The copy waits on its thread while the user reads of the item.
+    controller->setItemAlert([this](const QString& destination, const QString& why) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, destination, why] {
+                setup()->alert(tr("A file could not be installed"),
+                               tr("%1\n\ncould not be installed: %2. The installation goes on with the next file.")
+                                   .arg(destination, why),
+                               tr("Go On"));
+            },
+            Qt::BlockingQueuedConnection);
+    });
+    // A prefix this user may not write is installed into with
+    // administrator rights, through the privileged helper.
+    if (!InstallFilesController::userMayWrite(setup()->prefix()))
+        controller->setSystemWide(setup()->payload() + QStringLiteral("/lib/lumivane/InstallerHelper"));
     const QStringList hostNotes = setup()->hostNotes();
     watcher_.setFuture(QtConcurrent::run([this, controller, hostNotes] {
         const int outcome = controller->install();

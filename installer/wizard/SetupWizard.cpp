@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -84,6 +85,11 @@ SetupWizard::SetupWizard(const QString& prefix, const QString& payload, const Ho
 
     connect(&states_, &InstallStateController::stateDidChange, this, &SetupWizard::stateDidChange);
     states_.gotoStartingState();
+    // The wizard starts in front of the other programs' windows.
+    QTimer::singleShot(0, this, [this] {
+        raise();
+        activateWindow();
+    });
     // The key goes to the focused widget first, which may take it for itself.
     qApp->installEventFilter(this);
 }
@@ -135,6 +141,17 @@ bool SetupWizard::ask(const QString& question, const QString& detail, const QStr
     box.addButton(no, QMessageBox::RejectRole);
     box.exec();
     return box.clickedButton() == agree;
+}
+
+void SetupWizard::alert(const QString& title, const QString& text, const QString& button) const
+{
+    if (alert_) {
+        alert_(title, text, button);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, nullptr);
+    box.addButton(button, QMessageBox::AcceptRole);
+    box.exec();
 }
 
 QStringList SetupWizard::runningPrograms() const

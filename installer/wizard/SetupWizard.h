@@ -33,6 +33,8 @@ public:
     // (question, detail, yes text, no text) -> yes?
     using Ask = std::function<bool(const QString&, const QString&, const QString&, const QString&)>;
     using RunningCheck = std::function<QStringList(const QStringList& programs)>;
+    // (title, text, the one button's text): shown until the user goes on.
+    using Alert = std::function<void(const QString&, const QString&, const QString&)>;
 
     // The host list is found in the user's host folders, or in `folders`,
     // off the GUI thread (a host's paths file may take retries).
@@ -53,12 +55,14 @@ public:
     QAbstractButton* backwardButton() const { return button(QWizard::CustomButton1); }
 
     void setAsk(Ask ask) { ask_ = std::move(ask); }
+    void setAlert(Alert alert) { alert_ = std::move(alert); }
     void setRunningCheck(RunningCheck check) { runningCheck_ = std::move(check); }
     // Lets tests adjust the install run before it starts.
     void setControllerPreparation(std::function<void(InstallFilesController&)> prepare) { prepare_ = std::move(prepare); }
 
     // For the pages.
     bool ask(const QString& question, const QString& detail, const QString& yes, const QString& no) const;
+    void alert(const QString& title, const QString& text, const QString& button) const;
     // What must quit before the copy, by name: the chosen hosts that run,
     // then this install's programs that run.
     QStringList runningPrograms() const;
@@ -114,6 +118,7 @@ private:
     QList<SetupStepPage*> pages_;
     QList<StepIndicator*> indicators_;
     Ask ask_;
+    Alert alert_;
     RunningCheck runningCheck_;
     std::function<void(InstallFilesController&)> prepare_;
     bool customInstallAllowed_ = true;

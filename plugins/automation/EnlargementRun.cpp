@@ -458,6 +458,8 @@ void EnlargementRun::renderLayer(int32_t index, bool background, const Share& sh
 void EnlargementRun::renderEverything(const DocumentMode& mode)
 {
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
+    // The user's layer is current again once every layer is done.
+    const int32_t current = m_actions.documentInteger(code("ItmI"));
     const bool background = m_actions.documentBoolean(code("Bckg"));
     // The document's channels beyond its mode's colour channels.
     const int32_t extras = std::max(0, m_actions.documentInteger(code("NmbC")) - mode.colourChannels);
@@ -481,7 +483,20 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
         select(code("Lyr "), index);
         if (isVector(kind))
         {
-            scaleLayer(index, box);
+            // Shown and unlocked for its transform, as for a render, and as
+            // the user had it afterwards. A layer the host will not
+            // transform keeps its size; the rest of the document goes on.
+            const LayerState saved = layerState(index);
+            const LayerState forTransform;
+            setLayerState(index, saved, forTransform, false);
+            try
+            {
+                scaleLayer(index, box);
+            }
+            catch (const ActionFailure&)
+            {
+            }
+            setLayerState(index, forTransform, saved, false);
             continue;
         }
         renderLayer(index, background && index == 0, share);
@@ -493,6 +508,8 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
         playFilter(share, true);
     }
     select(mode.composite, 0);
+    if (current >= (background ? 0 : 1) && current <= layers)
+        select(code("Lyr "), current);
 }
 
 void EnlargementRun::queryCropArea()
@@ -652,7 +669,18 @@ int32_t EnlargementRun::execute()
                 m_actions.alert(Title, SmartObjectText);
                 return 0;
             }
-        const DocumentMode* mode = DocumentModes::find(m_actions.documentEnumerated(code("Md  ")));
+        uint32_t modeCode = 0;
+        try
+        {
+            modeCode = m_actions.documentEnumerated(code("Md  "));
+        }
+        catch (const ActionFailure& failure)
+        {
+            m_actions.alert(Title, std::string("The document's colour mode could not be read. error = ") +
+                                       std::to_string(failure.code));
+            throw;
+        }
+        const DocumentMode* mode = DocumentModes::find(modeCode);
         if (!mode)
         {
             m_actions.alert(Title, ModeText);

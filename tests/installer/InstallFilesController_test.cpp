@@ -125,6 +125,50 @@ TEST_F(InstallFilesControllerTest, WithTheEditorsStepOffAnExistingTableStaysAndI
 
 // A second install finds the folders of the first in place; they stay in the
 // record, so uninstalling still removes them.
+// A host whose plug-in folder does not exist yet gets it made, with the
+// plug-ins in it, listed as the host's files.
+TEST_F(InstallFilesControllerTest, AMissingPlugInFolderOfAHostIsMade)
+{
+    writeFile(payload + "/lib/lumivane/plugins/amplon.so", "module");
+    const QString folder = root + "/host/Plug-ins/Lumivane";
+    InstallFilesController controller(payload, prefix);
+    controller.setRunningAsRoot(false);
+    controller.setPlugInFolders({{QStringLiteral("Host"), folder}});
+    ASSERT_EQ(controller.install(), InstallFilesController::Installed) << controller.failure().toStdString();
+    EXPECT_EQ(readFile(folder + "/amplon.so"), "module");
+    EXPECT_TRUE(readFile(PlugInFilesModel(prefix).installerLogPath()).contains((folder + "/amplon.so\n").toUtf8()));
+}
+
+// An item that cannot be put in place (a folder of the user's where the
+// file goes) is alerted once, naming it; the items after it are still
+// installed and listed, no host gets plug-ins after it, and the run ends
+// as failed.
+TEST_F(InstallFilesControllerTest, AnItemThatCannotBeInstalledIsAlertedAndTheRunGoesOn)
+{
+    writeFile(payload + "/share/doc/lumivane/a.txt", "a");
+    writeFile(payload + "/share/doc/lumivane/b.txt", "b");
+    writeFile(payload + "/lib/lumivane/plugins/amplon.so", "module");
+    const QString blocked = prefix + "/share/doc/lumivane/a.txt";
+    writeFile(blocked + "/the user's.txt", "kept");
+    const QString hostFolder = root + "/host/Plug-ins";
+    InstallFilesController controller(payload, prefix);
+    controller.setRunningAsRoot(false);
+    controller.setPlugInFolders({{QStringLiteral("Host"), hostFolder}});
+    QStringList alerted;
+    controller.setItemAlert([&](const QString& destination, const QString&) { alerted << destination; });
+    EXPECT_EQ(controller.install(), InstallFilesController::CopyFailed);
+    EXPECT_EQ(alerted, QStringList{blocked});
+    EXPECT_TRUE(controller.failure().contains(blocked)) << controller.failure().toStdString();
+    EXPECT_EQ(controller.messages().filter("Could not install file: " + blocked + " (").size(), 1);
+    EXPECT_EQ(readFile(blocked + "/the user's.txt"), "kept");
+    EXPECT_EQ(readFile(prefix + "/share/doc/lumivane/b.txt"), "b");
+    EXPECT_TRUE(QFileInfo(prefix + "/bin/lumivane").isExecutable());
+    const QByteArray log = readFile(PlugInFilesModel(prefix).installerLogPath());
+    EXPECT_TRUE(log.contains((prefix + "/share/doc/lumivane/b.txt\n").toUtf8()));
+    EXPECT_FALSE(log.contains((blocked + "\n").toUtf8()));
+    EXPECT_FALSE(QFileInfo::exists(hostFolder + "/amplon.so"));
+}
+
 TEST_F(InstallFilesControllerTest, AReinstallKeepsTheFirstRunsFoldersInTheRecord)
 {
     ASSERT_EQ(install(), InstallFilesController::Installed) << failure.toStdString();

@@ -200,7 +200,8 @@ TEST_F(QuietInstallTest, WithoutADisplayTheUsageAnswersAndTheWizardIsRefused)
 }
 
 // Quiet mode installs for every host editor found in the user's host
-// folders: here one, by its paths file, which heads the editor table.
+// folders: here one, by its paths file, which heads the editor table even
+// when its plug-in folder cannot be made.
 TEST_F(QuietInstallTest, AHostEditorFoundInTheHomeHeadsTheEditorTable)
 {
     const QString app = user.root() + "/Apps/Adobe Vudivoder CC 2018";
@@ -209,11 +210,11 @@ TEST_F(QuietInstallTest, AHostEditorFoundInTheHomeHeadsTheEditorTable)
               app.toUtf8() + '\0' + user.root().toUtf8() + "/Plug-ins" + '\0');
     user.giveToUser();
     const UserInstall::Run installed = install();
-    ASSERT_EQ(installed.code, 0) << installed.out.toStdString() << installed.err.toStdString();
     // From 2015.5 on, the shared plug-in folder, whatever the file names.
-    // That folder is not on this computer, and it is the host's to make.
-    EXPECT_TRUE(installed.out.contains("Adobe Vudivoder CC 2018: its plug-in folder /Library/Application "
-                                       "Support/Adobe/Plug-Ins/CC does not exist, nothing was copied into it"))
+    // That folder is not on this computer and this user may not make it:
+    // each plug-in is said not installed, and the run ends as failed.
+    EXPECT_EQ(installed.code, 5) << installed.out.toStdString() << installed.err.toStdString();
+    EXPECT_TRUE(installed.out.contains("Could not install file: /Library/Application Support/Adobe/Plug-Ins/CC/"))
         << installed.out.toStdString();
     const QList<QByteArray> rows =
         readFile(user.prefix() + "/share/Lumivane Software/Lumivane X7/ExternalEditors.csv").split('\n');

@@ -27,6 +27,7 @@
 #include <QStandardItemModel>
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -165,6 +166,39 @@ TEST_F(SetupWizardTest, WaitsForRunningProgramsAndReportsAFailedInstall)
     auto* finalPage = static_cast<RegisterPage*>(wizard->stepPage(4));
     EXPECT_TRUE(finalPage->indicatesFailure());
     EXPECT_TRUE(finalPage->text().contains("payload")) << finalPage->text().toStdString();
+}
+
+// A file that cannot be put in place (a folder of the user's is where it
+// goes) is told in a box with one button, naming it; the copy goes on once
+// the user clicks, and the final page reports the failure.
+TEST_F(SetupWizardTest, AFileThatCannotBeInstalledIsToldAndTheCopyGoesOn)
+{
+    const QString blocked = target.path() + "/local/bin/lumivane-uninstaller";
+    QDir().mkpath(blocked + "/the user's");
+    auto wizard = makeWizard(kPayload);
+    answers = {true};
+    click(wizard->forwardButton());
+    QStringList told;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        told << box->text();
+        if (told.size() == 1)
+            box->grab().save(UiGrab::keptPath(QStringLiteral("installer-item-alert")));
+        ASSERT_EQ(box->buttons().size(), 1);
+        click(box->buttons().first());
+    });
+    closer.start(20);
+    click(wizard->forwardButton());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 4; }, 60000));
+    closer.stop();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().contains(blocked)) << told.first().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target.path() + "/local/lib/lumivane/modules/lumivane-program.so"))
+        << "the files after it are installed";
+    EXPECT_TRUE(static_cast<RegisterPage*>(wizard->stepPage(4))->indicatesFailure());
 }
 
 TEST_F(SetupWizardTest, TheCustomScreenNeedsAFolderOrScriptsAndBackReturnsToTheList)

@@ -62,7 +62,7 @@ TEST(AutomationRun, ABackgroundIsEnlargedInOneHistoryStep)
     recordSize(host, 2000, 1600);
     EXPECT_EQ(doIt(host), 0);
     EXPECT_EQ(host.log, (Lines{"CnvS 2000x1600", "slct Lyr  0", "filter Lyr  0 1000x800>2000x1600 scripted",
-                               "slct RGB ", "CnvS 2000x1600"}));
+                               "slct RGB ", "slct Lyr  0", "CnvS 2000x1600"}));
     EXPECT_EQ(host.history, Lines{"Amplon 3 Filter"});
     EXPECT_TRUE(host.alerts.empty());
     // The action keeps what was used.
@@ -81,7 +81,7 @@ TEST(AutomationRun, EveryLayerAndEveryExtraChannelIsEnlargedOnce)
                                "slct Lyr  1", "filter Lyr  1 1000x800>1500x1200 scripted", "slct Lyr  2",
                                "filter Lyr  2 1000x800>1500x1200 scripted", "slct Lyr  3",
                                "filter Lyr  3 1000x800>1500x1200 scripted", "slct Chnl 1",
-                               "filter Chnl 1 1000x800>1500x1200 scripted", "slct RGB ", "CnvS 1500x1200"}));
+                               "filter Chnl 1 1000x800>1500x1200 scripted", "slct RGB ", "slct Lyr  3", "CnvS 1500x1200"}));
 }
 
 // A hidden or locked layer is shown and unlocked for its render, and gets
@@ -109,7 +109,7 @@ TEST(AutomationRun, HiddenAndLockedLayersAreEnlargedAndKeepTheirStateAfterwards)
                                "slct Lyr  2", "setd Lyr 2", "filter Lyr  2" + f, "slct Msk  2", "filter Msk  2" + f,
                                "setd Lyr 2 pixels transparency",
                                "slct Lyr  3", "setd Lyr 3", "filter Lyr  3" + f, "setd Lyr 3 all",
-                               "slct RGB ", "CnvS 1500x1200"}));
+                               "slct RGB ", "slct Lyr  3", "CnvS 1500x1200"}));
     EXPECT_FALSE(host.layers[0].visible);
     EXPECT_FALSE(host.layers[1].visible);
     EXPECT_TRUE(host.layers[2].lockPixels && host.layers[2].lockTransparency && !host.layers[2].lockAll);
@@ -140,7 +140,7 @@ TEST(AutomationRun, ALayerIsRenderedOnlyOnceItIsCurrent)
     EXPECT_EQ(doIt(host), 0);
     const std::string f = " 1000x800>1500x1200 scripted";
     EXPECT_EQ(host.log, (Lines{"CnvS 1500x1200", "slct slipped", "slct slipped", "slct Lyr  0", "filter Lyr  0" + f,
-                               "slct Lyr  1", "filter Lyr  1" + f, "slct RGB ", "CnvS 1500x1200"}));
+                               "slct Lyr  1", "filter Lyr  1" + f, "slct RGB ", "slct Lyr  1", "CnvS 1500x1200"}));
 
     FakeActionHost stuck;
     stuck.layers = {FakeLayer{}, FakeLayer{}};
@@ -190,13 +190,36 @@ TEST(AutomationRun, TextAndShapesAreScaledGroupsPassedAndMasksEnlarged)
     // 2500 / 1000 and 2000 / 800: 250 %.
     EXPECT_EQ(host.log, (Lines{"CnvS 2500x2000", "slct Lyr  1", "Trnf Lyr  1 250%x250%", "slct Lyr  3",
                                "Trnf Lyr  3 250%x250%", "slct Lyr  5", "filter Lyr  5 1000x800>2500x2000 scripted",
-                               "slct Msk  5", "filter Msk  5 1000x800>2500x2000 scripted", "slct RGB ",
+                               "slct Msk  5", "filter Msk  5 1000x800>2500x2000 scripted", "slct RGB ", "slct Lyr  5",
                                "CnvS 2500x2000"}));
+}
+
+// A text layer the user hid and locked is shown and unlocked for its
+// transform and gets its state back; the layer current before the run is
+// current after it.
+TEST(AutomationRun, TextIsTransformedShownAndUnlockedAndTheUsersLayerIsCurrentAfterwards)
+{
+    FakeActionHost host;
+    host.hasBackground = false;
+    FakeLayer text{fcc("Txt ")};
+    text.visible = false;
+    text.lockAll = true;
+    host.layers = {FakeLayer{}, text, FakeLayer{}};
+    host.currentLayer = 1;
+    recordSize(host, 2500, 2000);
+    EXPECT_EQ(doIt(host), 0);
+    EXPECT_EQ(host.log, (Lines{"CnvS 2500x2000", "slct Lyr  1", "Shw  Lyr 1", "setd Lyr 1", "Trnf Lyr  1 250%x250%",
+                               "Hd   Lyr 1", "setd Lyr 1 all", "slct Lyr  2",
+                               "filter Lyr  2 1000x800>2500x2000 scripted", "slct RGB ", "slct Lyr  1",
+                               "CnvS 2500x2000"}));
+    EXPECT_FALSE(host.layers[1].visible);
+    EXPECT_TRUE(host.layers[1].lockAll);
 }
 
 TEST(AutomationRun, ASizeTheHostCannotTellEndsTheRunWithAnAlertBeforeAnyStep)
 {
-    for (uint32_t side : {fcc("Wdth"), fcc("Hght")})
+    // The colour mode likewise: the user hears why nothing was enlarged.
+    for (uint32_t side : {fcc("Wdth"), fcc("Hght"), fcc("Md  ")})
     {
         SCOPED_TRACE(fccText(side));
         FakeActionHost host;
@@ -226,8 +249,8 @@ TEST(AutomationRun, TextFollowsTheCropBoxOfACroppingFit)
          {"slct Lyr  1", "move Lyr  1 -100x-160", "Trnf Lyr  1 225%x300%"}},
         // Fitting the whole picture: no move, 180 % x 180 %.
         {"whole", 0.9, int32_t(fcc("SSrt")), 0, {"slct Lyr  1", "Trnf Lyr  1 180%x180%"}},
-        // An empty box would scale by a division by zero.
-        {"empty box", 0.1, int32_t(fcc("SSrm")), int32_t(fcc("PARM")), {"slct Lyr  1"}},
+        // An empty box would scale by a division by zero: the text keeps its size.
+        {"empty box", 0.1, int32_t(fcc("SSrm")), 0, {"slct Lyr  1", "slct RGB "}},
     };
     for (const Case& c : cases)
     {
@@ -291,7 +314,7 @@ TEST(AutomationRun, LabAndDuotoneColourChannelsAreNoExtraChannels)
             filters += line.rfind("filter", 0) == 0;
         // CMYK's fifth channel is its one extra channel.
         EXPECT_EQ(filters, c.channels == 5 ? 2 : 1);
-        EXPECT_EQ(host.log[host.log.size() - 2], c.composite);
+        EXPECT_EQ(host.log[host.log.size() - 3], c.composite);
     }
 }
 
@@ -789,13 +812,13 @@ TEST(AutomationRun, TheModuleAnswersItsMessagesAndDropsItsObjectOnUnload)
     EXPECT_NE(globals, nullptr);
     recordSize(host, 2000, 1600);
     EXPECT_EQ(entry("PS Vudivoder", "Do It", &message), 0);
-    EXPECT_EQ(host.log.size(), 5u);
+    EXPECT_EQ(host.log.size(), 6u);
     EXPECT_EQ(entry("SP Access", "Unload", &message), 0);
     EXPECT_EQ(globals, nullptr);
     // A "Do It" without start-up makes its object anew.
     host.log.clear();
     EXPECT_EQ(doIt(host, entry), 0);
-    EXPECT_EQ(host.log.size(), 5u);
+    EXPECT_EQ(host.log.size(), 6u);
     dlclose(module);
 }
 
@@ -864,7 +887,7 @@ TEST(AutomationRun, OnceThroughTheAmplonPlugInAndApplication)
         return 0;
     };
     ASSERT_EQ(doIt(host), 0) << lines;
-    EXPECT_EQ(host.log, (Lines{"CnvS 600x400", "slct Lyr  0", "filter Lyr  0 300x200>600x400 scripted", "slct RGB ",
+    EXPECT_EQ(host.log, (Lines{"CnvS 600x400", "slct Lyr  0", "filter Lyr  0 300x200>600x400 scripted", "slct RGB ", "slct Lyr  0",
                                "CnvS 600x400"}));
     ASSERT_EQ(width, 600);
     ASSERT_EQ(height, 400);
@@ -1049,7 +1072,7 @@ TEST(AutomationRun, EveryLayerMaskAndChannelThroughTheHostProgramThePlugInAndApp
     const QString f = QStringLiteral(" 300x200>600x400 scripted");
     EXPECT_EQ(events, (QStringList{"CnvS 600x400", "slct Lyr  0", "filter Lyr  0" + f, "slct Lyr  1",
                                    "filter Lyr  1" + f, "slct Lyr  2", "filter Lyr  2" + f, "slct Msk  2",
-                                   "filter Msk  2" + f, "slct Chnl 1", "filter Chnl 1" + f, "slct RGB ",
+                                   "filter Msk  2" + f, "slct Chnl 1", "filter Chnl 1" + f, "slct RGB ", "slct Lyr  2",
                                    "CnvS 600x400"}))
         << context;
     EXPECT_EQ(filters, (QStringList{"filter Lyr  0 0", "filter Lyr  1 0", "filter Lyr  2 0", "filter Msk  2 0",
@@ -1148,7 +1171,7 @@ TEST(AutomationRun, TheDialogPassThroughTheAmplonPlugInAndApplication)
     };
     EXPECT_EQ(doIt(host), 0) << lines;
     EXPECT_EQ(host.log, (Lines{"FltI", "dialog 300x200", "slct HstS Prvs", "slct Lyr  0", "CnvS 300x200", "slct Lyr  0",
-                               "filter Lyr  0 300x200>300x200 scripted", "slct RGB ", "CnvS 300x200"}))
+                               "filter Lyr  0 300x200>300x200 scripted", "slct RGB ", "slct Lyr  0", "CnvS 300x200"}))
         << lines;
     // The filter call ended well, and its dialog's size is the run's.
     EXPECT_NE(lines.find("result 5 0"), std::string::npos) << lines;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileOpenEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -226,6 +227,41 @@ TEST(SettingsRouterWindow, ItsBoxesCarryTheNameOfItsMenuEntry)
                                       "' could not be read. It may not be a proper settings file.");
     EXPECT_EQ(menuName, "Lumivane Software Vozezeve Dozove");
     EXPECT_EQ(application.applicationName(), menuName);
+}
+
+// A file handed over by a file-open event is routed whatever its name: a
+// text file gets the warning that names it.
+TEST(SettingsRouterWindow, AFileOpenedWithItIsRoutedWhateverItsName)
+{
+    TemporaryHome home;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QFile notes(home.path() + "/notes.txt");
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("shopping: milk");
+    notes.close();
+    QByteArray program = "lumivane-settings-router";
+    char* argv[] = {program.data(), nullptr};
+    int argc = 1;
+    SettingsRouterApplication application(argc, argv);
+    QStringList texts;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            texts << box->text();
+            box->button(QMessageBox::Ok)->click();
+            application.quit();
+        }
+    });
+    poll.start(20);
+    QTimer::singleShot(0, &application, [&] {
+        QFileOpenEvent open(notes.fileName());
+        QCoreApplication::sendEvent(&application, &open);
+    });
+    QTimer::singleShot(10000, &application, &QCoreApplication::quit);
+    application.exec();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.first().contains(notes.fileName())) << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().contains("could not be read")) << texts.first().toStdString();
 }
 
 } // namespace

@@ -161,8 +161,10 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
             }
         }
         result = job.Render().code;
-        // What the host is asked to store next is what was rendered.
-        if (result == 0)
+        // What the host is asked to store next is what was rendered; a run
+        // to disk (the upload renders on a worker while the window goes on)
+        // leaves the filter the dialog edits as it is.
+        if (result == 0 && fromHost)
             general->filter->parameters = job.parameters;
         job.source.reset();
         job.outputBuffer.reset();

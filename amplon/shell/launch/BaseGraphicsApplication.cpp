@@ -43,7 +43,6 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
     paths.removeAll(applicationDirPath());
     paths.prepend(applicationDirPath());
     setLibraryPaths(paths);
-    spaceBarHeld = false;
 }
 
 Qt::WindowFlags BaseGraphicsApplication::mainWindowFlags() const

@@ -32,8 +32,6 @@ public:
     using DialogFactory = std::function<std::shared_ptr<FilterWindow>(QWidget* parent)>;
     static DialogFactory& enlargementDialogFactory();
 
-    bool spaceBarHeld = false;
-
 private:
     QTranslator applicationTranslator;
     QTranslator qtTranslator;

@@ -6,6 +6,7 @@
 #include "QtFlickr.h"
 #include "Renderer.h"
 #include "ShellMessages.h"
+#include "TokenStore.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -39,15 +40,17 @@ QString& sessionToken()
     return token;
 }
 
-QString storedToken()
+// The sign-in of this run, or one an earlier version kept in the clear:
+// that one moves into the credential store and leaves the settings.
+QString storedToken(TokenStore& store)
 {
     QSettings settings;
     settings.beginGroup(Group);
-    // An earlier version kept it in the clear: taken over, then removed.
     QString const legacy = settings.value(QStringLiteral("token")).toString();
     if (!legacy.isEmpty())
     {
         sessionToken() = legacy;
+        store.write(legacy);
         settings.remove(QStringLiteral("token"));
     }
     return sessionToken();
@@ -76,6 +79,7 @@ ToFlickrDialog::ToFlickrDialog(QWidget* parent, QList<int> images_)
     QString const key = ProductIdentity::photoSharingApiKey();
     QString const secret = ProductIdentity::photoSharingSharedSecret();
     flickr = new QtFlickr(key, secret, this);
+    tokenStore = new TokenStore(this);
     connect(flickr, &QtFlickr::requestFinished, this, &ToFlickrDialog::requestFinished);
     connect(flickr, &QtFlickr::uploadProgress, this, &ToFlickrDialog::uploadUpdateSlot);
     buildForm();
@@ -87,14 +91,30 @@ ToFlickrDialog::ToFlickrDialog(QWidget* parent, QList<int> images_)
         findChild<QPushButton*>(QStringLiteral("change"))->setEnabled(false);
         return;
     }
-    if (!storedToken().isEmpty())
+    if (!storedToken(*tokenStore).isEmpty())
+    {
         QTimer::singleShot(0, this, &ToFlickrDialog::Authenticate);
-    else if (ShellMessages::titled(ShellMessages::OkCancel, parent, tr("Authorize for Flickr Access"),
+        return;
+    }
+    // A sign-in of an earlier start, from the credential store.
+    connect(tokenStore, &TokenStore::found, this, &ToFlickrDialog::storedTokenFound);
+    tokenStore->read();
+}
+
+void ToFlickrDialog::storedTokenFound(QString const& token)
+{
+    disconnect(tokenStore, &TokenStore::found, this, &ToFlickrDialog::storedTokenFound);
+    if (!token.isEmpty())
+    {
+        sessionToken() = token;
+        Authenticate();
+    }
+    else if (ShellMessages::titled(ShellMessages::OkCancel, parentWidget(), tr("Authorize for Flickr Access"),
                                    tr("You need to authorize this product on Flickr so it can upload your "
                                       "photos.\nPress OK to launch the authorization or Cancel to go back.")))
-        QTimer::singleShot(0, this, &ToFlickrDialog::Authenticate);
+        Authenticate();
     else
-        QTimer::singleShot(0, this, &QDialog::reject);
+        reject();
 }
 
 ToFlickrDialog::~ToFlickrDialog()
@@ -280,7 +300,7 @@ void ToFlickrDialog::writeOptions() const
 
 void ToFlickrDialog::Authenticate()
 {
-    QString const token = storedToken();
+    QString const token = storedToken(*tokenStore);
     if (!token.isEmpty())
     {
         flickr->setToken(token);
@@ -294,6 +314,7 @@ void ToFlickrDialog::Authenticate()
 void ToFlickrDialog::ChangeUser()
 {
     sessionToken().clear();
+    tokenStore->forget();
     flickr->setToken(QString());
     QSettings settings;
     settings.beginGroup(Group);
@@ -333,6 +354,7 @@ void ToFlickrDialog::tokenReceived(QtfError const& err, QtfResponse const& data)
     QString const user = firstAttribute(data, QStringLiteral("user"), QStringLiteral("username"));
     flickr->setToken(token);
     sessionToken() = token;
+    tokenStore->write(token);
     QSettings settings;
     settings.beginGroup(Group);
     settings.setValue(QStringLiteral("username"), user);
@@ -360,7 +382,7 @@ void ToFlickrDialog::tokenChecked(QtfError const& err, QtfResponse const& data)
     }
     QSettings settings;
     settings.beginGroup(Group);
-    flickr->setToken(storedToken());
+    flickr->setToken(storedToken(*tokenStore));
     userLabel->setText(settings.value(QStringLiteral("username")).toString());
     uploadButton->setEnabled(true);
     uploadButton->setDefault(true);
@@ -477,6 +499,8 @@ void ToFlickrDialog::ProcessAndUpload()
     cancelButton->setDefault(true);
     // Rendered photos wait in a folder only this user can read.
     folder = std::make_unique<QTemporaryDir>();
+    if (folder->isValid())
+        outputFolder = folder->path();
     longestSide = sizeBox->currentData().toInt();
     autoTag = QLatin1Char('"') + ProductIdentity::productFamilyName() + QLatin1Char('"');
 
@@ -574,7 +598,12 @@ int ToFlickrDialog::LongestSideLimit()
 
 QString ToFlickrDialog::OutputPath(QString const& inputPath)
 {
-    // A JPEG of a name not yet taken, in the run's own folder.
+    // Files of the program's own are named as any batch names them, in the
+    // run's folder (set as the output folder when the run starts).
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!general || !general->hostAdapter || general->hostAdapter->isStandalone())
+        return RenderAndSaveToDiskDelegate::OutputPath(inputPath);
+    // The host's image: a JPEG of a name not yet taken, in the run's folder.
     QString const base = (folder && folder->isValid() ? folder->path() : QDir::tempPath()) + QLatin1Char('/');
     QString const name = QFileInfo(inputPath).baseName();
     for (int n = 1;; ++n)

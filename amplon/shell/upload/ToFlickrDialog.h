@@ -23,6 +23,7 @@ class QThread;
 namespace amplon {
 
 class QtFlickr;
+class TokenStore;
 
 // Sends the enlarged images to the photo-sharing service: the user signs in
 // through the service's web page, picks privacy, a photoset, a size and
@@ -32,9 +33,9 @@ class QtFlickr;
 // product's group. Without the service's key and secret in the environment
 // the dialog says so and Upload stays off.
 //
-// The sign-in token lives only in this program's memory: no store on the
-// system keeps it apart from the user's files, and a token written in clear
-// by an earlier version is taken from the settings and removed there.
+// The sign-in token is kept in the desktop's secure credential store
+// (TokenStore), never in the settings; a token written in clear by an
+// earlier version moves from the settings into the store.
 class ToFlickrDialog : public QDialog, public RenderAndSaveToDiskDelegate
 {
     Q_OBJECT
@@ -85,6 +86,7 @@ private:
     void writeOptions() const;
     void frobReceived(QtfError const& err, QtfResponse const& data);
     void tokenReceived(QtfError const& err, QtfResponse const& data);
+    void storedTokenFound(QString const& token);
     void tokenChecked(QtfError const& err, QtfResponse const& data);
     void uploadDone(QtfError const& err, QtfResponse const& data);
     void photosetCreated(QtfError const& err, QtfResponse const& data);
@@ -102,6 +104,7 @@ private:
     void stopWorker();
 
     QtFlickr* flickr = nullptr;
+    TokenStore* tokenStore = nullptr;
     QGridLayout* grid = nullptr;
     QLabel* userLabel = nullptr;
     QComboBox* photosetBox = nullptr;

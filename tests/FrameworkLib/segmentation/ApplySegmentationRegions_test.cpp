@@ -2,6 +2,7 @@
 // label map and refined by the automatic segmentation into the object's mask.
 #include "ApplySegmentationRegions.h"
 #include "CoordinatePolygon.h"
+#include "MaskSegmentation.h"
 #include "SegmentationFixtures.h"
 #include "SegmentationRegion.h"
 
@@ -99,4 +100,40 @@ TEST(ApplySegmentationRegions, RegionsWithoutASegmentationOrThatCannotBePainted)
     EXPECT_EQ(map.value(line.uuid()), earlier);
     EXPECT_FALSE(map.contains(empty.uuid()));
     EXPECT_EQ(map.size(), 2);
+}
+
+// The run parameters every region's segmentation takes, and its lasso form.
+TEST(ApplySegmentationRegions, ARegionsRunMeasuresColourInLAB)
+{
+    struct Case {
+        bool lasso;
+        QVariant sensitivity;
+        int method;
+        float threshold;
+    };
+    Case const cases[] = {
+        {false, QVariant(), 11, 0.001f},
+        {true, 50, 21, 0.01f},   // 0.1 % of 10^(0.02 x 50)
+        {true, 250, 21, 0.1f},   // held to 100
+        {true, "x", 21, 0.001f},  // no number: 0
+    };
+    SegmentationRegion region;
+    region.setExpand(2);
+    for (Case const& c : cases) {
+        SegmentationRegionInputs inputs;
+        inputs.lassoMode = c.lasso;
+        inputs.lassoSensitivity = c.sensitivity;
+        MaskSegmentation seg;
+        ConfigureSegmentationRefinement(seg, region, inputs);
+        EXPECT_TRUE(seg.useLABWeighting);
+        EXPECT_FLOAT_EQ(seg.beta, 0.01f);
+        EXPECT_EQ(seg.refinementMethod, c.method);
+        EXPECT_EQ(seg.maxIterations, 10000);
+        EXPECT_FLOAT_EQ(seg.fragmentFraction, 0.02f);
+        EXPECT_FLOAT_EQ(seg.edgeShift, 2.0f);
+        if (c.lasso) {
+            EXPECT_NEAR(seg.lassoPixelThreshold, c.threshold, 1e-6f) << c.sensitivity.toString().toStdString();
+            EXPECT_FLOAT_EQ(seg.lassoSpread, 0.2f);
+        }
+    }
 }

@@ -435,3 +435,39 @@ TEST_F(CameraPresetsInTheWindow, APresetWaitsWhileTheMonitorStillScansItsFile)
     EXPECT_EQ(lutOf(), "warm.cube");
     monitor->setReconciler(nullptr);
 }
+
+// A plain reset of an edited raw image gives it its camera's file again; a
+// total reset leaves it with nothing.
+TEST_F(CameraPresetsInTheWindow, APlainResetGivesTheCamerasDefaultsAgain)
+{
+    const struct
+    {
+        const char* what;
+        bool total;
+        QString lut;
+    } cases[] = {
+        { "reset", false, QStringLiteral("warm.cube") },
+        { "total reset", true, QString() },
+    };
+    for (const auto& c : cases) {
+        auto dng = image(c.total ? "total.dng" : "plain.dng", "DC-G9 Lumix G9");
+        dng->params().setValue(fourCharCode("CFex"), 0.5);
+        model_.appendMediaItem(dng);
+        QCoreApplication::processEvents();
+        const QModelIndex index = model_.indexOfMediaItem(dng);
+        model_.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        const auto lutOf = [&] {
+            return model_.data(index, MediaItemsModel::MediaParamsRole).value<MediaParams>().layer(0).values.value(LutFile)
+                .toString();
+        };
+        ASSERT_TRUE(lutOf().isEmpty()) << c.what;
+        if (c.total)
+            window_.onTotalReset();
+        else
+            window_.onReset();
+        if (!c.lut.isEmpty())
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !lutOf().isEmpty(); }, 30000)) << c.what;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(lutOf(), c.lut) << c.what;
+    }
+}

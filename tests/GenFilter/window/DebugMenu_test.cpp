@@ -243,6 +243,27 @@ TEST_F(DebugMenuTest, SwitchesStartFromTheirDefaultsAndKeepTheirStateInTheSettin
     EXPECT_EQ(restarts, 1);
 }
 
+// A stored "render only the preview and exports" restricts the cache only
+// in a run that shows the Debug menu; its entry turns the cache's switch.
+TEST_F(DebugMenuTest, RenderOnlyPreviewAndExportReachesTheCacheOnlyThroughTheMenu)
+{
+    MediaCache* cache = MediaCache::instance();
+    cache->setRenderOnlyPreviewAndExport(false);
+    QSettings().setValue("Debug/renderOnlyPreviewAndExport", true);
+    {
+        LumivaneWindow plain(nullptr, nullptr);
+        plain.Init();
+        EXPECT_FALSE(cache->renderOnlyPreviewAndExport()) << "a run without the Debug menu";
+    }
+    DebugMenu* debug = DebugMenu::build(&bar, &window, true);
+    ASSERT_NE(debug, nullptr);
+    EXPECT_TRUE(cache->renderOnlyPreviewAndExport()) << "copied when the menu is built";
+    entry(debug->menu(), "Render Only Preview && Export")->trigger();
+    EXPECT_FALSE(cache->renderOnlyPreviewAndExport());
+    EXPECT_FALSE(QSettings().value("Debug/renderOnlyPreviewAndExport").toBool());
+    cache->setRenderOnlyPreviewAndExport(false);
+}
+
 TEST_F(DebugMenuTest, TheThreadCountIsOneOfTheOfferedAndBoundedWhenRead)
 {
     DebugMenu* debug = DebugMenu::build(&bar, &window, true);

@@ -21,6 +21,7 @@
 #include "SliderEditBox.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
+#include "UiInput.h"
 #include "VideoPlayer.h"
 #include "WaitFor.h"
 
@@ -45,6 +46,7 @@
 #include <QShortcutEvent>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -59,6 +61,26 @@ void touch(const QString& path)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+// Once a window stands, a string cell of any list opens a plain line edit
+// on a double click, not Qt's editor that grows over the next cells.
+TEST(FilterWindowCells, StringCellsAreEditedInAPlainLineEdit)
+{
+    FilterWindow window(nullptr, nullptr);
+    QStandardItemModel model(1, 2);
+    model.setData(model.index(0, 0), QStringLiteral("Keyword"));
+    model.setData(model.index(0, 1), 7);
+    QTableView view;
+    view.setModel(&model);
+    view.resize(300, 120);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    UiInput::doubleClick(view.viewport(), view.visualRect(model.index(0, 0)).center());
+    QLineEdit* editor = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (editor = view.viewport()->findChild<QLineEdit*>()) != nullptr; }));
+    EXPECT_STREQ(editor->metaObject()->className(), "QLineEdit");
+    EXPECT_EQ(editor->text(), QStringLiteral("Keyword"));
 }
 
 TEST(FilterWindowImport, HandedOverFilesFollowTheImportRules)
@@ -128,6 +150,37 @@ TEST(FilterWindowImport, WithoutTheFolderViewAnImportFailsInTheOpen)
     EXPECT_TRUE(refused.first().startsWith(QStringLiteral("run.lumivaneCommand was not run: it is no JSON")))
         << refused.first().toStdString();
     notices.closeAll();
+}
+
+// A list with nothing the window opens is refused, and the user is told:
+// the answer comes after importFiles returned, so silence would read as taken.
+TEST(FilterWindowImport, NothingToOpenIsRefusedInTheOpen)
+{
+    QTemporaryDir root;
+    touch(root.filePath(QStringLiteral("notes.txt")));
+    touch(root.filePath(QStringLiteral("list.txt")));
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("other")));
+    touch(root.filePath(QStringLiteral("other/1.jpg")));
+    const struct
+    {
+        const char* what;
+        QStringList files;
+        QString notice;
+    } cases[] = {
+        { "unsupported files only", { root.filePath("notes.txt"), root.filePath("list.txt") },
+          QStringLiteral("Nothing was imported: none of the 2 item(s) is a folder or a picture this application opens") },
+        { "the first file's folder fixes the import; a picture of another folder is passed over",
+          { root.filePath("notes.txt"), root.filePath("other/1.jpg") },
+          QStringLiteral("Nothing was imported: none of the 2 item(s) is a folder or a picture this application opens") },
+    };
+    FilterWindow window(nullptr, nullptr);
+    NotificationManager notices(nullptr);
+    window.setNotificationManager(&notices);
+    for (const auto& c : cases) {
+        EXPECT_FALSE(importAndSettle(window, c.files)) << c.what;
+        EXPECT_EQ(shownNoticeTexts(notices), QStringList(c.notice)) << c.what;
+        notices.closeAll();
+    }
 }
 
 // Real pictures and a folder handed over while every pool thread is held:

@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -228,6 +229,41 @@ TEST_F(FilterWindowControls, AFlagEverySelectedImageHasIsRemovedAndALabelLikewis
     EXPECT_TRUE(noticeOf([&] { window_.setRating(1); }).isEmpty());
     EXPECT_EQ(items_.at(0)->starRating(), 3);
     window_.setNotificationManager(nullptr);
+}
+
+// Selecting by a tag leaves the current image among the selected ones, so
+// the preview never shows an image the edits do not reach; an image never
+// tagged counts as untagged.
+TEST_F(FilterWindowControls, SelectingByATagMovesTheCurrentImageIntoTheSelection)
+{
+    items_.at(0)->setStarRating(2);
+    items_.at(1)->setStarRating(4);
+    items_.at(2)->setStarRating(4);
+    items_.at(1)->setPickFlag(1);
+    const struct
+    {
+        const char* what;
+        std::function<void()> select;
+        int currentBefore;
+        int current;
+        QList<int> selected;
+    } cases[] = {
+        { "rating 4", [&] { window_.selectByRating(4); }, 0, 1, { 1, 2 } },
+        { "rating 2", [&] { window_.selectByRating(2); }, 2, 0, { 0 } },
+        { "unflagged", [&] { window_.selectByFlag(0); }, 1, 0, { 0, 2 } },
+        { "unflagged, current among them", [&] { window_.selectByFlag(0); }, 2, 2, { 0, 2 } },
+        { "picked", [&] { window_.selectByFlag(1); }, 0, 1, { 1 } },
+    };
+    for (const auto& c : cases) {
+        model_.selectionModel()->setCurrentIndex(model_.index(c.currentBefore, 0), QItemSelectionModel::ClearAndSelect);
+        c.select();
+        QList<int> rows;
+        for (const QModelIndex& index : model_.selectionModel()->selectedIndexes())
+            rows << index.row();
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, c.selected) << c.what;
+        EXPECT_EQ(model_.selectionModel()->currentIndex().row(), c.current) << c.what;
+    }
 }
 
 TEST_F(FilterWindowControls, TheTitleNamesTheImageAndItsModifiedSetting)
@@ -619,25 +655,27 @@ TEST(FilterWindowSettingArrival, APluginLaunchDropsTheCropSizeAndAspectOfAnArriv
     }
 }
 
-TEST(FilterWindowState, StoredGeometryIsCheckedAndClampedToTheScreens)
+TEST(FilterWindowState, AStoredFrameWithACornerOnAScreenOpensWhereItWas)
 {
-    // Worked by hand against one 1000×800 screen at the origin.
+    // Worked by hand against screens of 1000×800; an empty answer means the
+    // primary screen.
     const QList<QRect> one { QRect(0, 0, 1000, 800) };
+    const QList<QRect> two { QRect(0, 0, 1000, 800), QRect(1000, 0, 1000, 800) };
     struct Case
     {
         QRect stored;
+        QList<QRect> screens;
         QRect expected;
     } cases[] = {
-        { QRect(100, 100, 600, 400), QRect(100, 100, 600, 400) },  // fits
-        { QRect(700, 500, 600, 400), QRect(400, 400, 600, 400) },  // pushed back inside
-        { QRect(-50, 10, 2000, 900), QRect(0, 0, 1000, 800) },     // larger than the screen
-        { QRect(1500, 100, 600, 400), QRect(0, 0, 1000, 800) },    // on a screen that is gone
+        { QRect(100, 100, 600, 400), one, QRect(100, 100, 600, 400) },  // fits
+        { QRect(700, 500, 600, 400), one, QRect(700, 500, 600, 400) },  // half off, top-left on the screen
+        { QRect(-300, -200, 600, 400), one, QRect(-300, -200, 600, 400) }, // bottom-right on the screen
+        { QRect(-50, -10, 2000, 900), one, QRect() },                   // no corner on it
+        { QRect(1500, 100, 600, 400), one, QRect() },                   // on a screen that is gone
+        { QRect(1500, 100, 600, 400), two, QRect(1500, 100, 600, 400) }, // on the second screen
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FilterWindow::clampedToScreens(c.stored, one), c.expected) << c.stored.x();
-    // On the second of two screens side by side.
-    const QList<QRect> two { QRect(0, 0, 1000, 800), QRect(1000, 0, 1000, 800) };
-    EXPECT_EQ(FilterWindow::clampedToScreens(QRect(1500, 100, 600, 400), two), QRect(1400, 100, 600, 400));
+        EXPECT_EQ(FilterWindow::placedOnScreens(c.stored, c.screens), c.expected) << c.stored.x();
 
     // A damaged screens blob opens the window on the primary screen.
     {

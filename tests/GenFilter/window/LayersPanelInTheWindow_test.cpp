@@ -1180,3 +1180,23 @@ TEST_F(LayersPanelInTheWindow, APresetAppliedInThePreviewGetsANewLayerAndAnAudit
     EXPECT_TRUE(preview->isAuditioning());
     preview->endAuditioning();
 }
+
+// Alt-dragging a sharpening slider on an upper layer shows that layer's
+// sharpening; the other displays leave the layer shown as it was.
+TEST_F(LayersPanelInTheWindow, TheSharpeningDisplaysShowTheCurrentLayer)
+{
+    layers()->appendLayer();
+    ASSERT_EQ(layers()->rowCount(), 2);
+    layers()->setCurrentLayer(1);
+    const struct
+    {
+        int display;
+        int layerShown;
+    } cases[] = { { fourCharCode("PVsb"), 0 }, { fourCharCode("PVsm"), 1 }, { fourCharCode("PVsr"), 1 },
+                  { fourCharCode("PVsa"), 1 } };
+    for (const auto& c : cases) {
+        model.setDisplayParam(model.index(0, 0), 0, MediaItemsModel::LayerToShowRole);
+        window.onPreviewParameterChanged(EditKey::DisplayMode, c.display);
+        EXPECT_EQ(model.displayParamValue(MediaItemsModel::LayerToShowRole).toInt(), c.layerShown) << c.display;
+    }
+}

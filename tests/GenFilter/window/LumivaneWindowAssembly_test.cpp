@@ -579,6 +579,31 @@ TEST(LumivaneWindowAssemblyMarks, TheTimingMarksAreWrittenUnderTheirOwnNamesInOr
         EXPECT_FALSE(mark.contains(QLatin1String("Before preferences manager"))) << mark.toStdString();
 }
 
+// The marks of the components made on the way are all written, each once
+// at least, with their doubled blanks.
+TEST(LumivaneWindowAssemblyMarks, TheComponentsMarksAreWritten)
+{
+    const int before = SystemTrace::events().size();
+    {
+        LumivaneWindow window(nullptr, nullptr);
+        window.Init();
+    }
+    QStringList marks;
+    const QJsonArray events = SystemTrace::events();
+    for (int i = before; i < events.size(); ++i) {
+        const QJsonObject event = events.at(i).toObject();
+        if (event.value(QStringLiteral("type")).toString() == QLatin1String("startup"))
+            marks << event.value(QStringLiteral("name")).toString();
+    }
+    for (const char* mark :
+         { "Before  setPrimaryWindow", "Before create centralWidget", "Before setCenterWidget",
+           "Before new ThumbnailRenderer", "Before addWidget pMainWidget", "Before PixelPickHandler",
+           "After  KeywordManager", "After  setKeywordManager", "After initialize Folders Panel",
+           "After setup Folder View", "After setup Undo", "Before FilterSortDock", "After FilterSortDock",
+           "before new PreCacheSpeculator", "After Toolbar", "After Layers Panel" })
+        EXPECT_TRUE(marks.contains(QStringLiteral("FilterWindow::InitControls ") + QLatin1String(mark))) << mark;
+}
+
 // The panels' construction marks name the step each one times, in order:
 // the panels over the others within the window's start, the rest after it.
 TEST(LumivaneWindowAssemblyMarks, ThePanelConstructionMarksNameTheirSteps)

@@ -13,6 +13,8 @@
 #include "MainScene.h"
 #include "MainWidget.h"
 #include "MetadataEditBar.h"
+#include "NotificationManager.h"
+#include "Notification.h"
 #include "ThumbnailControlMaster.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
@@ -321,6 +323,21 @@ TEST_F(LumivaneWindowLibraryPage, TheGridPageIsTheCentreGridWithItsOwnMasterAndD
     const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
     if (!shots.isEmpty() && waitUntil([&] { return grid_->grid()->cellAt(5)->model()->hasRenderedImage(); }, 20000))
         window_.grab().save(shots + QStringLiteral("/window-library-page.png"));
+}
+
+TEST_F(LumivaneWindowLibraryPage, ARenameTheThumbnailsRefuseIsSaidInTheWindow)
+{
+    ASSERT_NE(window_.notificationManager(), nullptr);
+    const QString reason = QStringLiteral("\"IMG_0001.jpg\" already exists.");
+    emit grid_->controlMaster()->renameRefused(reason);
+    const auto saysSo = [&] {
+        for (Notification* notice : window_.notificationManager()->shownNotifications())
+            for (const QLabel* label : notice->findChildren<QLabel*>())
+                if (label->text() == reason)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(saysSo, 30000));
 }
 
 TEST_F(LumivaneWindowLibraryPage, AFileOperationGreysTheFileCommandsOfTheGridAndTheFilmstrip)

@@ -108,8 +108,8 @@ const QStringList kPresetEntries = { "Audition Presets", "Toggle Layout" };
 const QStringList kSelection = { "Select All", "Deselect All", "Deselect All Others", "Invert Selection" };
 const QStringList kPaste = { "Copy All Settings", "Paste Settings", "Paste Settings from Previous" };
 const QString kLongCancel = "Cancels the filter and closes the preview window. All previous work will be lost.";
-// "Preferences…" ends the Edit menu in every launch.
-const QStringList kPreferences = { "-", QString::fromUtf8("Preferences\u2026") };
+// "Preferences..." ends the Edit menu in every launch.
+const QStringList kPreferences = { "Preferences..." };
 // The automatic adjustments' two entries, right after the transforms, in
 // every launch.
 const QStringList kAuto = { "Auto Enhance", "Apply All Auto Enhancements" };
@@ -201,6 +201,13 @@ TEST(LumivaneWindowLaunchModes, EachLaunchHasItsMenusCommandsAndMainButtons)
         EXPECT_EQ(actions->action("toggleGridFit") != nullptr, c.mode != IHostAdapter::PluginServer);
         EXPECT_EQ(actions->action("quit") != nullptr, c.mode != IHostAdapter::PluginServer);
         EXPECT_NE(actions->action("undo"), nullptr);
+        // Preferences is listed with the navigating commands.
+        QAction* preferences = ShortcutManager::instance()->actionForWindow(QStringLiteral("preferences"), &window);
+        ASSERT_NE(preferences, nullptr);
+        EXPECT_EQ(preferences->property("category").toStringList(), QStringList("Navigating"));
+        // The selection keys reach a plug-in's polygon tool too.
+        for (const char* id : { "selectAll", "deselectAll", "deselectAllOthers", "invertSelection" })
+            EXPECT_NE(actions->action(id), nullptr) << id;
         // Only the catalog program browses thumbnails; a host hands its images.
         ASSERT_NE(window.gridView(), nullptr);
         EXPECT_EQ(window.gridView()->isHidden(), c.mode != IHostAdapter::Standalone);
@@ -383,6 +390,16 @@ TEST(LumivaneWindowLaunchModes, TheButtonsToolTipsFollowARebindingOfTheirCommand
     window.actions()->action("pasteSettingsFromPrevious")->setShortcut(QKeySequence(Qt::Key_Backslash));
     EXPECT_EQ(buttons->resetButton()->toolTip(), "Reset controls to their default values (Ctrl+B)");
     EXPECT_EQ(buttons->previousButton()->toolTip(), "Paste Settings from Previous (\\)");
+    // The edit bar's thumbnail-size buttons name their keys, as rebound.
+    auto* bar = window.findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
+    ASSERT_NE(bar, nullptr);
+    auto* smaller = bar->findChild<QToolButton*>(QStringLiteral("increaseColumnsButton"));
+    auto* larger = bar->findChild<QToolButton*>(QStringLiteral("decreaseColumnsButton"));
+    ASSERT_TRUE(smaller && larger);
+    EXPECT_EQ(smaller->toolTip(), "Make Thumbnails Smaller (Ctrl+Down)");
+    EXPECT_EQ(larger->toolTip(), "Make Thumbnails Larger (Ctrl+Up)");
+    ShortcutManager::instance()->actionForWindow(QStringLiteral("thumbnailsLarger"), &window)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_EQ(larger->toolTip(), "Make Thumbnails Larger (Ctrl+L)");
 }
 
 TEST(LumivaneWindowLaunchModes, TheWorkspaceMenuListsEachWorkspaceOnceHoweverOftenItOpens)
@@ -545,7 +562,7 @@ TEST(LumivaneWindowCommands, HelpPagesOpenOnlyWebAddressesFromTheSettings)
 // "What's New..." answers the banner's invitation and opens the pages.
 // "Check for Updates" is there only with an update service to ask, or in a
 // pre-release, whose tester it sends to the download page.
-TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdatesOnlyWithSomewhereToAsk)
+TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdatesSayingWhenNobodyAnswers)
 {
     auto helpEntry = [](LumivaneWindow& window, const QString& text) -> QAction* {
         for (QAction* menu : window.menuBar()->actions())
@@ -563,7 +580,7 @@ TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdatesOnlyWith
         window.Init();
         EXPECT_EQ(WindowMenus::entries(window.menuBar(), "Help"),
                   QStringList({ "What's New...", "Tutorials", "Manual", "Keyboard Shortcuts", "Support >",
-                                "About Lumivane..." }));
+                                "Check for Updates", "About Lumivane..." }));
         Banner* invitation = window.bannerWidget()->banner("whatsNewBanner");
         ASSERT_NE(invitation, nullptr);
         invitation->setBannerShown(true);
@@ -583,8 +600,6 @@ TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdatesOnlyWith
         EXPECT_FALSE(invitation->bannerShown());
     }
 
-    // A service that does not answer: the check the user asked for says so.
-    SharedSettings().setValue("Updater/host", "127.0.0.1:1");
     QStringList told;
     LvMessageBox::setAnswerer([&](LvMessageBox& box) {
         told << box.text();
@@ -601,6 +616,12 @@ TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdatesOnlyWith
         check->trigger();
         return QTest::qWaitFor([&] { return !told.isEmpty() || !opened.isEmpty(); }, 10000);
     };
+    // No service set up: the check the user asked for says so.
+    EXPECT_TRUE(checkForUpdates());
+    EXPECT_EQ(told, QStringList("No update service is set up."));
+    told.clear();
+    // A service that does not answer: said too.
+    SharedSettings().setValue("Updater/host", "127.0.0.1:1");
     EXPECT_TRUE(checkForUpdates());
     EXPECT_EQ(told.size(), 1);
     EXPECT_TRUE(opened.isEmpty());

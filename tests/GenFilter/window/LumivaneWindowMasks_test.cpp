@@ -6,6 +6,7 @@
 #include "ActionCatalogue.h"
 #include "BFXmpPathInfo.h"
 #include "BaseGraphicsApplication.h"
+#include "GraphicsBrushCursorItem.h"
 #include "BrushManager.h"
 #include "BrushStroke.h"
 #include "ContextGrabber.h"
@@ -448,6 +449,15 @@ TEST_F(LumivaneWindowMasks, ALassoIsTracedIntoAPolygonThroughARealRender)
         EXPECT_LE(std::abs(c._coordinate.x()), 0.45);
         EXPECT_LE(std::abs(c._coordinate.y()), 0.45);
     }
+    // Undone and redone, the lasso comes back as it was, not traced again.
+    ASSERT_LT(brush->pendingConversion(), 0);
+    const int done = undoer_.undoCount();
+    window_.Undo();
+    EXPECT_LT(brush->pendingConversion(), 0);
+    window_.Redo();
+    EXPECT_LT(brush->pendingConversion(), 0);
+    EXPECT_EQ(undoer_.undoCount(), done);
+    ASSERT_EQ(marks(), 2);
     // The lasso's Sensitivity is the layer's "BRls": shown while the lasso
     // stands, written to the current layer with one undo step.
     SegmentationPanel* selection = brush->selectionPanel();
@@ -1148,5 +1158,28 @@ TEST_F(LumivaneWindowMasks, NothingIsPaintedWhileTheOriginalIsShown)
     EXPECT_EQ(maskOf(item_->params(), 1).count(), 0);
     drag(0.3, 0.6, 0.5);
     EXPECT_EQ(maskOf(item_->params(), 1).count(), 1);
+    window_.brushPanelAction()->trigger();
+}
+
+// The before view (Space held) hides the brush circle; let go, the circle is
+// back under the pointer without waiting for it to move.
+TEST_F(LumivaneWindowMasks, TheBrushCircleComesBackWhenTheOriginalIsNoLongerShown)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    auto* app = BaseGraphicsApplication::app();
+    ASSERT_NE(app, nullptr);
+    QWidget* viewport = view()->viewport();
+    QCursor::setPos(viewport->mapToGlobal(onView(0.5, 0.5)));
+    QTest::mouseMove(viewport, onView(0.5, 0.5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brush->brushCursor()->isVisible(); }, 20000));
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(&window_, &space);
+    ASSERT_TRUE(app->isShowOriginalActivated());
+    EXPECT_FALSE(brush->brushCursor()->isVisible());
+    QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(&window_, &spaceUp);
+    ASSERT_FALSE(app->isShowOriginalActivated());
+    EXPECT_TRUE(brush->brushCursor()->isVisible());
     window_.brushPanelAction()->trigger();
 }

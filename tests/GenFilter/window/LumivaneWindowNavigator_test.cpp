@@ -85,6 +85,9 @@ TEST(LumivaneWindowNavigator, TheNavigatorHeadsTheLeftDockWithTheZoomBarOfItsLau
         EXPECT_EQ(window.zoomLabel()->text(), "50%");
         window.updateCurrentScale(0.3333);
         EXPECT_EQ(window.zoomLabel()->text(), "33%");
+        // A new scale changes the text only: the label shows over the preview.
+        EXPECT_EQ(window.zoomLabel()->isVisibleTo(window.zoomLabel()->parentWidget()),
+                  window.centralPage() == FilterWindow::PreviewPage);
     }
 }
 

@@ -37,6 +37,7 @@
 #include "FileManager.h"
 #include "FilterSortBar.h"
 #include "FilterSortDock.h"
+#include "Dock.h"
 #include "DockMaster.h"
 #include "DCPBrowser.h"
 #include "ImportDCPs.h"
@@ -467,7 +468,7 @@ TEST_F(LumivaneWindowPreview, TheEditBarCustomizesWorkspacesAndSizesTheThumbnail
     ASSERT_LT(columns, 20);
     auto* smaller = bar->findChild<QToolButton*>(QStringLiteral("increaseColumnsButton"));
     ASSERT_NE(smaller, nullptr);
-    EXPECT_EQ(smaller->toolTip(), QStringLiteral("Make Thumbnails Smaller"));
+    EXPECT_EQ(smaller->toolTip(), QStringLiteral("Make Thumbnails Smaller (Ctrl+Down)"));
     QApplication::setActiveWindow(&window_);
     QTest::keyClick(&window_, Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(grid->numColumns(), columns + 1);
@@ -787,6 +788,29 @@ TEST_F(LumivaneWindowPreview, FilterByMetadataGoesToTheBarUnderTheGrid)
     }
 }
 
+// The bottom dock holds the filter bar under the grid and the filmstrip
+// under the preview, open on both pages.
+TEST_F(LumivaneWindowPreview, TheBottomDockHoldsTheFilmstripUnderThePreviewAndTheFilterBarUnderTheGrid)
+{
+    DockMaster* docks = window_.dockMaster();
+    ASSERT_TRUE(docks && window_.filmstripDock() && window_.filterSortDock());
+    Dock* bottom = docks->dock(DockSide::DockBottom);
+    const auto holds = [&](QWidget* widget) { return bottom->isAncestorOf(widget) && widget->isVisible(); };
+    EXPECT_TRUE(holds(window_.filterSortDock()));
+    EXPECT_FALSE(window_.filmstripDock()->isVisible());
+    QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(2));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return window_.centralPage() == FilterWindow::PreviewPage; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return holds(window_.filmstripDock()); }, 5000));
+    EXPECT_FALSE(window_.filterSortDock()->isVisible());
+    EXPECT_TRUE(docks->isDockVisible(DockSide::DockBottom));
+    UiGrab::of(window_, QStringLiteral("preview-with-filmstrip"));
+    window_.gridAction()->trigger();
+    ASSERT_EQ(window_.centralPage(), FilterWindow::GridPage);
+    EXPECT_TRUE(holds(window_.filterSortDock()));
+    EXPECT_FALSE(window_.filmstripDock()->isVisible());
+}
+
 // Moving the navigator's box centres the zoomed preview on that image point.
 TEST_F(LumivaneWindowPreview, TheNavigatorRecentresThePreview)
 {
@@ -799,10 +823,12 @@ TEST_F(LumivaneWindowPreview, TheNavigatorRecentresThePreview)
     ASSERT_TRUE(waitFor([&] { return scene->previewItem() && scene->mediaItem() == items_[2]; }));
     area->zoomBy(false, 8.0);
     ASSERT_TRUE(waitFor([&] { return !area->isZoomedToFit(); }, 3000));
+    // Queued: the preview moves once the navigator's event is through.
     emit navigator->viewRecentered(100, 80);
-    const QPointF centre = area->viewCenter();
-    EXPECT_NEAR(centre.x(), 100, 1.5);
-    EXPECT_NEAR(centre.y(), 80, 1.5);
+    EXPECT_TRUE(waitFor([&] {
+        const QPointF centre = area->viewCenter();
+        return qAbs(centre.x() - 100) <= 1.5 && qAbs(centre.y() - 80) <= 1.5;
+    }, 30000)) << area->viewCenter().x() << ", " << area->viewCenter().y();
 }
 
 // The preview's menu ends with its own "Customize Preview...", which opens

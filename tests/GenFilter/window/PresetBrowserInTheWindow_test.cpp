@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QGraphicsView>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +78,7 @@ protected:
                              window_.onNewParametersFromSettingsManager(*params, layerHandled, userSelected);
                          });
         QObject::connect(panel_.get(), &SettingsWidget::AddUndoStep, &window_, &FilterWindow::AddStepToUndoStack);
+        window_.setPresetBrowserForApplied(panel_.get());
         panel_->resize(350, 400);
         panel_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
@@ -126,6 +128,66 @@ TEST_F(PresetBrowserInTheWindow, AClickedPresetReachesTheSelectedImagesAsOneUndo
     window_.Undo();
     EXPECT_EQ(items_.at(0)->params().value(Amount).toInt(), 0);
     EXPECT_EQ(items_.at(1)->params().value(Size).toInt(), 20);
+}
+
+// A preset applied in place from elsewhere (the metadata panel, a folder's
+// preset) is marked in the browser when its first image is selected, and
+// only then.
+TEST_F(PresetBrowserInTheWindow, APresetAppliedToTheSelectedImageIsMarkedInTheBrowser)
+{
+    // The window applies presets from the program's library.
+    SettingsManager* const before = SettingsManager::instance();
+    SettingsManager::setInstance(library_.get());
+    auto restore = qScopeGuard([before] { SettingsManager::setInstance(before); });
+    const QString key = QStringLiteral(">/Looks__Dark Corners.r1o");
+    const struct
+    {
+        const char* what;
+        int row;
+        QString marked;
+    } cases[] = {
+        { "an image not selected", 2, QString() },
+        { "the selected image", 0, key },
+    };
+    for (const auto& c : cases) {
+        window_.onSelectSetting({ model_.index(c.row, 0) }, { key });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return items_.at(c.row)->params().value(Amount).toInt() == 45; }, 30000))
+            << c.what;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel_->scene()->selectedKey(), c.marked) << c.what;
+    }
+    EXPECT_EQ(items_.at(1)->params().value(Amount).toInt(), 0);
+    UiGrab::of(*panel_, QStringLiteral("marked"));
+}
+
+// A monitored folder's preset lands on a layer of its own over an image's
+// edit; an image without an edit takes it in its base layer.
+TEST_F(PresetBrowserInTheWindow, AFolderMonitorsPresetGoesOntoALayerOfItsOwn)
+{
+    // The window applies presets from the program's library.
+    SettingsManager* const before = SettingsManager::instance();
+    SettingsManager::setInstance(library_.get());
+    auto restore = qScopeGuard([before] { SettingsManager::setInstance(before); });
+    const QString key = QStringLiteral(">/Looks__Dark Corners.r1o");
+    MediaParams edited;
+    edited.setValue(Amount, 10);
+    model_.setData(model_.index(2, 0), QVariant::fromValue(edited), MediaItemsModel::ReplaceParamsRole);
+    const struct
+    {
+        int row;
+        int layers;
+        int baseAmount;
+    } cases[] = { { 2, 2, 10 }, { 1, 1, 45 } };
+    for (const auto& c : cases) {
+        window_.onSelectFolderMonitorSetting(model_.index(c.row, 0), { key });
+        const auto edit = [&] { return items_.at(c.row)->params(); };
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const MediaParams now = edit();
+            return now.layer(now.layerCount() - 1).values.value(Amount).toInt() == 45;
+        }, 30000)) << c.row;
+        EXPECT_EQ(edit().layerCount(), c.layers) << c.row;
+        EXPECT_EQ(edit().layer(0).values.value(Amount).toInt(), c.baseAmount) << c.row;
+    }
 }
 
 // Resting the pointer on a preset shows it on the selected images (what their

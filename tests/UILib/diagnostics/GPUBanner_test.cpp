@@ -6,6 +6,7 @@
 #include "FakeComputeEngine.h"
 #include "GPUBanner.h"
 #include "GPUManager.h"
+#include "MediaCache.h"
 #include "TaskTracker.h"
 #include "UiTestApplication.h"
 
@@ -134,10 +135,12 @@ TEST_F(GPUBannerTest, TheToolSetComesOnlyWhenSetAtConstructionAndTheScopeSwitchG
     EXPECT_EQ(scope->text(), "OnlyPrev&Export");
     EXPECT_TRUE(scope->isChecked());
     EXPECT_TRUE(QSettings().value("Debug/renderOnlyPreviewAndExport").toBool());
+    EXPECT_TRUE(MediaCache::instance()->renderOnlyPreviewAndExport());
     QTest::mouseClick(scope, Qt::LeftButton);
     EXPECT_EQ(scope->text(), "RenderingAll");
     EXPECT_FALSE(scope->isChecked());
     EXPECT_FALSE(QSettings().value("Debug/renderOnlyPreviewAndExport").toBool());
+    EXPECT_FALSE(MediaCache::instance()->renderOnlyPreviewAndExport());
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 #include "MainWidget.h"
 #include "MediaFile.h"
 #include "MediaParams.h"
+#include "MediaParamsServices.h"
+#include "BrushStroke.h"
+#include "StrokeList.h"
 #include "MediaCacheRequest.h"
 #include "RenderManager.h"
 #include "SimpleMediaItemsModel.h"
@@ -33,6 +36,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QApplication>
+#include <QGuiApplication>
+
+#include <functional>
 #include <QDir>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
@@ -490,12 +496,14 @@ TEST(TransformParameterControl, APreviewLeftByACrashIsRepairedAtLoad)
 
 TEST(TransformParameterControl, RatiosKeepTheCropsArea)
 {
+    // A ratio against the crop's form is turned to it, and stored turned.
     const struct {
-        QSize crop, ratio, expected;
+        QSize crop, ratio, expected, stored;
     } cases[] = {
-        {{1000, 1000}, {3, 2}, {1225, 817}},
-        {{1500, 1000}, {2, 3}, {1500, 1000}},
-        {{3000, 2000}, {1920, 1080}, {3000, 1687}},
+        {{1000, 1000}, {3, 2}, {1225, 817}, {3, 2}},
+        {{1500, 1000}, {2, 3}, {1500, 1000}, {3, 2}},
+        {{3000, 2000}, {1920, 1080}, {3000, 1687}, {1920, 1080}},
+        {{1000, 1500}, {16, 9}, {919, 1634}, {9, 16}},
     };
     for (const auto& c : cases) {
         Tool tool;
@@ -505,6 +513,7 @@ TEST(TransformParameterControl, RatiosKeepTheCropsArea)
         tool.panel->parameters().setAdjustedSize(1, c.crop);
         tool.panel->setCropAspectRatio(c.ratio);
         EXPECT_EQ(tool.panel->parameters().adjustedSize(1), c.expected) << c.ratio.width();
+        EXPECT_EQ(tool.panel->parameters().aspectRatio(1), c.stored) << c.ratio.width();
         tool.panel->expandedChanged(false);
     }
 }
@@ -803,7 +812,8 @@ TEST(TransformParameterControl, TheDisplayOptionsDriveTheOverlayAndTheLockSyncsT
     EXPECT_EQ(overlay->gridCellSize(), 80);
     EXPECT_TRUE(overlay->alignmentGuideActive());
     EXPECT_EQ(overlay->alignmentOptionShown(), 1);
-    emit grid->mouseWasReleased();
+    // The slide ends with the slider's undo step, as a release or a typed value gives it.
+    emit grid->AddUndoStep(QVariant());
     EXPECT_FALSE(overlay->alignmentGuideActive());
     EXPECT_EQ(overlay->alignmentOptionShown(), 2);
 
@@ -891,7 +901,7 @@ TEST(TransformParameterControl, TheBackgroundFillIsAColourOrAGrey)
     tool.panel->expandedChanged(true);
     auto* fill = tool.panel->findChild<QComboBox*>(QStringLiteral("fillPicklist"));
     auto* grey = tool.panel->findChild<SliderControl*>(QStringLiteral("greyscaleSlider"));
-    auto* colour = tool.panel->findChild<QToolButton*>(QStringLiteral("fillColorControl"));
+    auto* colour = tool.panel->findChild<QWidget*>(QStringLiteral("fillColorControl"));
     ASSERT_TRUE(fill && grey && colour);
     // Greyscale starts from black, its slider sets the grey.
     const int greyscale = fill->findData(true);
@@ -1046,14 +1056,15 @@ TEST(TransformParameterControl, ASlideOfTypedOrKeyedValuesEndsOnItsOwn)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tool.panel->isSlideInProgress(); }, 2000));
     EXPECT_FALSE(slides.last().at(0).toBool());
 
-    // Arrow keys on the focused slider: one slide for the burst.
+    // Arrow keys on the focused slider: each step ends with its key.
     slides.clear();
     rotation->setFocus();
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(rotation, Qt::Key_Right);
-    EXPECT_TRUE(tool.panel->isSlideInProgress());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !tool.panel->isSlideInProgress(); }, 2000));
-    EXPECT_EQ(slides.count(), 2);
+    EXPECT_FALSE(tool.panel->isSlideInProgress());
+    ASSERT_FALSE(slides.isEmpty());
+    EXPECT_EQ(slides.count() % 2, 0);
+    EXPECT_FALSE(slides.last().at(0).toBool());
 
     // Held with the mouse, the slide lasts past the pause until the release.
     QWidget* groove = rotation->slider();
@@ -1070,8 +1081,182 @@ TEST(TransformParameterControl, ASlideOfTypedOrKeyedValuesEndsOnItsOwn)
     EXPECT_FALSE(tool.panel->isSlideInProgress());
 
     // Closed mid-slide, the tool ends it at once.
-    QTest::keyClick(rotation, Qt::Key_Left);
+    QTest::mousePress(groove, Qt::LeftButton, Qt::NoModifier, QPoint(groove->width() / 2, groove->height() / 2));
+    QApplication::sendEvent(groove, &move);
     ASSERT_TRUE(tool.panel->isSlideInProgress());
     tool.panel->expandedChanged(false);
     EXPECT_FALSE(tool.panel->isSlideInProgress());
+}
+
+// A typed value ends its slide at once, a double-click on a centred slider
+// straightens the picture, and the grid size resets to its default.
+TEST(TransformParameterControl, TheSlidersEndTheirSlideWithTheirValueAndResetToTheirDefault)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    tool.panel->resize(320, 700);
+    tool.panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tool.panel.get()));
+    const struct {
+        const char* name;
+        double typed;
+        std::function<double(const TransformParameters&)> value;
+    } cases[] = {
+        {"rotationSlider", 12, [](const TransformParameters& t) { return t.rotation(1); }},
+        {"verticalKeystoneSlider", 0.3, [](const TransformParameters& t) { return t.verticalKeystone(1); }},
+        {"horizontalKeystoneSlider", -0.3, [](const TransformParameters& t) { return t.horizontalKeystone(1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* slider = tool.panel->findChild<SliderControl*>(QLatin1String(c.name));
+        ASSERT_NE(slider, nullptr);
+        QSignalSpy slides(tool.panel.get(), &TransformParameterControl::slideInProgressChanged);
+        slider->editBox()->setFocus();
+        QTest::keyClick(slider->editBox(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(slider->editBox(), QString::number(c.typed));
+        QTest::keyClick(slider->editBox(), Qt::Key_Return);
+        EXPECT_NEAR(c.value(*storedTransform(*tool.items[0])), c.typed, 1e-9);
+        EXPECT_FALSE(tool.panel->isSlideInProgress());
+        EXPECT_EQ(slides.count(), 2);
+
+        QWidget* groove = slider->slider();
+        QTest::mouseDClick(groove, Qt::LeftButton, Qt::NoModifier, QPoint(groove->width() / 4, groove->height() / 2));
+        EXPECT_NEAR(c.value(tool.panel->parameters()), 0.0, 1e-9);
+        EXPECT_NEAR(c.value(*storedTransform(*tool.items[0])), 0.0, 1e-9);
+        EXPECT_FALSE(tool.panel->isSlideInProgress());
+        EXPECT_FALSE(tool.panel->previewControl()->alignmentGuideActive());
+    }
+    auto* grid = tool.panel->findChild<SliderControl*>(QStringLiteral("gridSizeSlider"));
+    ASSERT_NE(grid, nullptr);
+    grid->ResetToDefaults();
+    EXPECT_EQ(tool.panel->previewControl()->gridCellSize(), 50);
+    tool.panel->expandedChanged(false);
+}
+
+// Level and Draw Crop hold their cursor over the program while checked.
+TEST(TransformParameterControl, TheToolButtonsHoldTheirCursorWhileChecked)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    const struct {
+        QToolButton* button;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {tool.panel->levelButton(), Qt::BitmapCursor},
+        {tool.panel->drawCropButton(), Qt::CrossCursor},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.button, nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        c.button->setChecked(true);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), c.shape);
+        c.button->setChecked(false);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    tool.panel->expandedChanged(false);
+}
+
+// A committed turn carries the brush strokes of the layers above the
+// transform along with the picture; a commit that changed nothing leaves them.
+TEST(TransformParameterControl, ACommittedTurnCarriesTheStrokesAboveWithThePicture)
+{
+    StrokeList::registerMetaType();
+    StrokeList::installEditServices();
+    for (const bool turned : {true, false}) {
+        SCOPED_TRACE(turned);
+        Tool tool;
+        BrushStroke stroke{QPolygonF(QVector<QPointF>{QPointF(-0.5, -0.2), QPointF(0.4, 0.3)})};
+        stroke.setWidth(0.1);
+        StrokeList painted(false);
+        painted.addStroke(stroke);
+        MediaParams edit = tool.items[0]->params();
+        edit.setValue(2, EditKey::BrushStrokes, QVariant::fromValue(painted));
+        tool.items[0]->params() = edit;
+        const QString reference = storedTransform(*tool.items[0])->toJsonString();
+
+        tool.panel->expandedChanged(true);
+        if (turned)
+            tool.rotate(10);
+        tool.panel->expandedChanged(false);
+        auto committed = storedTransform(*tool.items[0]);
+        // From the geometry the edit began with to the one committed.
+        QVariant expected = QVariant::fromValue(painted);
+        MediaParamsServices::remapMask(expected, reference, committed->toJsonString(), 1,
+                                       tool.model.index(0, 0).data(MediaItemsModel::OrientedSizeRole).toSize());
+        const StrokeList stored = StrokeList::fromVariant(tool.items[0]->params().value(EditKey::BrushStrokes, 2));
+        ASSERT_EQ(stored.count(), 1);
+        const QPolygonF points = static_cast<const BrushStroke*>(stored.strokes().first())->points();
+        const QPolygonF wanted =
+            static_cast<const BrushStroke*>(StrokeList::fromVariant(expected).strokes().first())->points();
+        ASSERT_EQ(points.size(), wanted.size());
+        for (int i = 0; i < points.size(); ++i) {
+            EXPECT_NEAR(points[i].x(), wanted[i].x(), 1e-9);
+            EXPECT_NEAR(points[i].y(), wanted[i].y(), 1e-9);
+        }
+        if (turned)
+            EXPECT_NE(points, stroke.points());
+    }
+}
+
+// A zoom while the tool is open renders the picture again for the new scale.
+TEST(TransformParameterControl, AZoomWhileOpenRendersThePictureAgain)
+{
+    Tool tool;
+    MainWidget area;
+    tool.panel->setPreviewArea(&area);
+    FakeRequestServer server;
+    RenderManager manager(&tool.model, &server);
+    tool.panel->setRenderManager(&manager);
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    tool.panel->expandedChanged(true);
+    settle();
+    ASSERT_EQ(server.submitted.size(), 1);
+    QImage picture(QSize(60, 40), QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    picture.setText(QStringLiteral("fromThumbnailData"), QStringLiteral("false"));
+    ASSERT_TRUE(server.finish(&manager, server.submitted.last().identifier, picture));
+    settle();
+    ASSERT_EQ(server.submitted.size(), 1);
+    emit area.currentScaleChanged(0.5);
+    settle();
+    EXPECT_EQ(server.submitted.size(), 2);
+    tool.panel->expandedChanged(false);
+    // Closed, the tool no longer follows the zoom.
+    emit area.currentScaleChanged(0.25);
+    settle();
+    EXPECT_EQ(server.submitted.size(), 2);
+}
+
+// The crop's frame carries no handles; with the developer's switch the
+// transformed picture's outline shows in red.
+TEST(TransformParameterControl, TheFrameHasNoHandlesAndTheDiagnosticOutlineIsRed)
+{
+    for (const bool diagnostic : {false, true}) {
+        SCOPED_TRACE(diagnostic);
+        QSettings().setValue(QStringLiteral("Debug/CropAndTransform"), diagnostic);
+        Tool tool;
+        tool.panel->expandedChanged(true);
+        tool.rotate(10);
+        QCoreApplication::processEvents();
+        const QImage shot = tool.view.grab().toImage();
+        shot.save(UiGrab::keptPath(diagnostic ? QStringLiteral("transform-diagnostic")
+                                              : QStringLiteral("transform-frame")));
+        const QRectF crop = tool.cropInScene();
+        for (const QPointF& at : {crop.topLeft() + QPointF(3, 3), QPointF(crop.center().x(), crop.top() + 3),
+                                  crop.bottomRight() - QPointF(3, 3)})
+            EXPECT_LT(qGray(shot.pixel(tool.toView(at))), 200) << at.x() << "," << at.y();
+        int red = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            }
+        EXPECT_EQ(red > 0, diagnostic);
+        tool.panel->expandedChanged(false);
+    }
+    QSettings().remove(QStringLiteral("Debug/CropAndTransform"));
 }

@@ -28,6 +28,9 @@ TEST(KeywordDrag, ThePayloadNamesTheKeywordAndItsListAndReadsBack)
     EXPECT_EQ(drag.mimeData()->data(QStringLiteral("application/json")),
               QByteArray(R"({"dragType":"keyword","keyword":["Animals","Birds"],"setName":"Travel","setType":3})"));
     EXPECT_FALSE(drag.pixmap().isNull());
+    // The picture names the whole path, 20 px high with 5 px beside the text.
+    EXPECT_EQ(drag.pixmap().height(), 20);
+    EXPECT_EQ(drag.pixmap().width(), QFontMetrics(source.font()).boundingRect(QStringLiteral("Animals > Birds")).width() + 10);
     VirtualPath keyword;
     int setType = 0;
     QString setName;

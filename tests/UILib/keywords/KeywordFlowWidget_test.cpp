@@ -165,6 +165,60 @@ TEST(KeywordFlowWidget, ClicksWithModifiersSelectToggleAndExtend)
     EXPECT_FALSE(flow.chipFor(keywords.at(2))->isSelected());
 }
 
+// A range click runs from the anchor over the chips on show: with no
+// anchor from the first chip, with the anchor hidden from the clicked chip
+// to the end; selected keywords not on show keep their state. The anchor
+// passes to the next selected chip when its keyword goes, and follows its
+// keyword when it moves.
+TEST(KeywordFlowWidget, RangeClicksRunFromTheAnchorWhereverItWent)
+{
+    KeywordFlowWidget flow;
+    const QList<VirtualPath> keywords{ kw({ "a0" }), kw({ "a1" }), kw({ "a2" }), kw({ "a3" }), kw({ "a4" }), kw({ "b0" }) };
+    flow.resize(600, 200);
+    flow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&flow));
+    const auto click = [&](const char* name, Qt::KeyboardModifiers modifiers) {
+        KeywordWidget* chip = flow.chipFor(kw({ name }));
+        ASSERT_NE(chip, nullptr) << name;
+        QTest::mouseClick(chip, Qt::LeftButton, modifiers, QPoint(5, 5));
+    };
+    const auto set = [](std::initializer_list<const char*> names) {
+        QSet<VirtualPath> out;
+        for (const char* name : names)
+            out.insert(kw({ name }));
+        return out;
+    };
+
+    flow.setOrderedKeywords(keywords);
+    click("a2", Qt::ShiftModifier);
+    EXPECT_EQ(flow.selection(), set({ "a0", "a1", "a2" }));
+
+    flow.clear();
+    flow.setOrderedKeywords(keywords);
+    click("b0", Qt::NoModifier);
+    flow.setFilter(QStringLiteral("a"));
+    click("a3", Qt::ShiftModifier);
+    EXPECT_EQ(flow.selection(), set({ "a3", "a4", "b0" }));
+    flow.setFilter(QString());
+
+    flow.clear();
+    flow.setOrderedKeywords(keywords);
+    click("a1", Qt::NoModifier);
+    click("a4", Qt::ControlModifier);
+    click("a2", Qt::ControlModifier);
+    flow.removeKeyword(kw({ "a2" }));
+    // The anchor is now a4, the next selected chip after a2.
+    click("a3", Qt::ShiftModifier);
+    EXPECT_EQ(flow.selection(), set({ "a3", "a4" }));
+
+    flow.clear();
+    flow.setOrderedKeywords(keywords);
+    click("a1", Qt::NoModifier);
+    flow.moveKeyword(kw({ "a1" }), kw({ "z" }));
+    click("a4", Qt::ShiftModifier);
+    EXPECT_EQ(flow.selection(), set({ "a4", "b0", "z" }));
+}
+
 TEST(KeywordFlowWidget, ChecksAskToAddOrRemoveAndADragCarriesThePayload)
 {
     KeywordFlowWidget flow;

@@ -1,3 +1,4 @@
+#include "AutoScrollDetector.h"
 #include "KeywordDrag.h"
 #include "KeywordManager.h"
 #include "KeywordSetProxyModel.h"
@@ -226,4 +227,50 @@ TEST_F(KeywordSetViewTest, TheHeightFollowsNewRowsAndOnlyTheSetModelIsTaken)
     QAbstractItemModel* kept = view.model();
     view.setModel(&other);
     EXPECT_EQ(view.model(), kept);
+}
+
+// The view is as tall as its rows, so its host scrolls: a drag near the
+// visible bottom, or near the top (20 px lower than the edge), starts the
+// host's scrolling; the middle, a leave or a drop stops it.
+TEST_F(KeywordSetViewTest, ADragNearTheVisibleEdgesScrollsTheHost)
+{
+    trustDrops();
+    AutoScrollDetector* detector = view.autoScrollDetector();
+    ASSERT_NE(detector, nullptr);
+    QMimeData data;
+    data.setData(QStringLiteral("application/json"),
+                 KeywordDrag::payload(kw({ "Places", "Europe", "Rome" }), 2, QStringLiteral("All")));
+    const int height = view.viewport()->height();
+    ASSERT_GT(height, 120);
+    const auto move = [&](int y) {
+        QDragMoveEvent event(QPoint(10, y), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &event);
+    };
+    QDragEnterEvent enter(QPoint(10, height / 2), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &enter);
+    struct Case
+    {
+        int y;
+        bool scrolling;
+        AutoScrollDetector::Direction direction;
+    };
+    const Case cases[] = {
+        { height - 3, true, AutoScrollDetector::Down },
+        { height / 2, false, AutoScrollDetector::Down },
+        { 35, true, AutoScrollDetector::Up },
+        { 45, false, AutoScrollDetector::Up },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        move(c.y);
+        EXPECT_EQ(detector->isScrolling(), c.scrolling);
+        if (c.scrolling) {
+            EXPECT_EQ(detector->direction(), c.direction);
+        }
+    }
+    move(height - 3);
+    ASSERT_TRUE(detector->isScrolling());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(view.viewport(), &leave);
+    EXPECT_FALSE(detector->isScrolling());
 }

@@ -293,3 +293,69 @@ TEST(KeywordsExtendedWidget, ANewOrImportedSetIsTheOneSelected)
     EXPECT_EQ(settings.value(QStringLiteral("KeywordsExtendedWidget-SetPick/KeywordSetImportDirectory")).toString(),
               QFileInfo(files.filePath(QStringLiteral("real"))).canonicalFilePath());
 }
+
+// Exporting a set over a file of the same name asks, and Return overwrites;
+// the folder is remembered for this host only. A file that holds no set is
+// reported as a failed import, whatever the reason.
+TEST(KeywordsExtendedWidget, ExportOverwritesOnReturnAndAFailedImportSaysSo)
+{
+    SampleKeywordLibrary sample;
+    ASSERT_TRUE(sample.filled);
+    QTemporaryDir files;
+    KeywordsExtendedWidget library(QStringLiteral("ExportHost"));
+    library.initialize(sample.manager.get());
+    library.setMenuRunner([](QMenu& menu, const QPoint&) {
+        for (QAction* action : menu.actions()) {
+            if (action->menu())
+                for (QAction* entry : action->menu()->actions())
+                    if (entry->text() == QStringLiteral("Export as .txt"))
+                        entry->trigger();
+        }
+    });
+    QStringList boxes;
+    LvMessageBox::setAnswerer([&boxes](LvMessageBox& box) {
+        const bool yesIsDefault = box.defaultButton() && box.defaultButton() == box.button(QMessageBox::Yes);
+        boxes << box.windowTitle() + (yesIsDefault ? QStringLiteral(" (Yes)") : QString());
+        // Return presses the default button.
+        if (box.defaultButton())
+            box.defaultButton()->click();
+        else
+            box.done(QMessageBox::Ok);
+    });
+    const QString target = files.filePath(QStringLiteral("Travel.txt"));
+    QFile stale(target);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("stale\n");
+    stale.close();
+    UiTestApplication::answerNextModal<QFileDialog>([&files](QFileDialog* dialog) {
+        dialog->setDirectory(files.path());
+        dialog->selectFile(files.path());
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    library.onContextMenuRequested(KeywordSetView::SetKind, QStringLiteral("Travel"), KeywordSetView::SetKind,
+                                   QStringLiteral("Travel"), QPoint(), QRect());
+    EXPECT_EQ(boxes, (QStringList{ "Confirm Overwrite (Yes)", "Export Successful" }));
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(written.readAll().startsWith("stale"));
+    QSettings settings;
+    EXPECT_EQ(settings.value(QStringLiteral("KeywordsExtendedWidget-ExportHost/KeywordSetExportDirectory")).toString(),
+              files.path());
+
+    QFile broken(files.filePath(QStringLiteral("Broken.keywordSet")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{ not json");
+    broken.close();
+    QString told;
+    LvMessageBox::setAnswerer([&told](LvMessageBox& box) {
+        told = box.windowTitle() + QStringLiteral(": ") + box.text();
+        box.done(QMessageBox::Ok);
+    });
+    UiTestApplication::answerNextModal<QFileDialog>([&files](QFileDialog* dialog) {
+        dialog->selectFile(files.filePath(QStringLiteral("Broken.keywordSet")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    library.importKeywordSet();
+    LvMessageBox::setAnswerer({});
+    EXPECT_EQ(told, QStringLiteral("Import Failed: Failed to import Keyword Set"));
+}

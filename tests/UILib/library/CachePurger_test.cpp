@@ -86,9 +86,6 @@ TEST_F(CachePurgerTest, PurgesOnlyWhatIsSafeAndLeavesTheFolderInPlace)
     EXPECT_FALSE(purger.purgeCache(QStringLiteral("Lumivane X9"), QStringLiteral("cache")));
     EXPECT_TRUE(QFile::exists(data + QStringLiteral("/Lumivane Software/Lumivane X7/db/catalog.db")));
 
-    // A name an earlier purge left behind is not in the way.
-    QDir(cache + QStringLiteral("/Lumivane Software/Lumivane X7"))
-        .mkpath(QStringLiteral("_purging_cache_%1").arg(QTime::currentTime().msec()));
     ASSERT_TRUE(purger.purgeCache(QStringLiteral("Lumivane X7"), QStringLiteral("cache")));
     ASSERT_TRUE(purger.purgeCache(QStringLiteral("Lumivane X3"), QStringLiteral("db")));
     EXPECT_TRUE(purger.isPurging());
@@ -102,6 +99,22 @@ TEST_F(CachePurgerTest, PurgesOnlyWhatIsSafeAndLeavesTheFolderInPlace)
     // The user's files behind both links are all there.
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("photos/keep.jpg"))));
     EXPECT_TRUE(QFile::exists(data + QStringLiteral("/Lumivane Software/Lumivane X7/db/catalog.db")));
+}
+
+// When the folder's temporary name is taken (here every one of the
+// thousand), the cache is left untouched rather than put elsewhere.
+TEST_F(CachePurgerTest, ATakenTemporaryNameLeavesTheCacheUntouched)
+{
+    const QString version = cache + QStringLiteral("/Lumivane Software/Lumivane X7");
+    const QString folder = version + QStringLiteral("/cache");
+    ASSERT_TRUE(QDir(folder).exists());
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (int ms = 0; ms < 1000; ++ms)
+        ASSERT_TRUE(QDir(version).mkdir(QStringLiteral("_purging_cache_%1").arg(ms)));
+    EXPECT_FALSE(CachePurger::purgeFolder(folder));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    for (int ms = 0; ms < 1000; ++ms)
+        EXPECT_TRUE(QDir(version).exists(QStringLiteral("_purging_cache_%1").arg(ms)));
 }
 
 TEST_F(CachePurgerTest, AFolderTurnedIntoALinkAfterTheListingIsLeftAlone)

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -82,4 +84,22 @@ TEST_F(BrushPinTest, ClicksActivateDragsMoveAndTheGrabPointStaysUnderThePointer)
     // The right button does nothing.
     QTest::mouseClick(view.viewport(), Qt::RightButton, Qt::NoModifier, view.mapFromScene(QPointF(100, 100)));
     EXPECT_EQ(pressed.count(), 2);
+}
+
+// The pin is drawn from the two shared pictures: filled for the constraint
+// being painted, an outline for the others.
+TEST_F(BrushPinTest, ThePinIsThePictureOfItsState)
+{
+    for (const bool highlighted : {false, true}) {
+        const QImage picture(highlighted ? QStringLiteral("res:brush-cursor.png") : QStringLiteral("res:brush-outline.png"));
+        ASSERT_EQ(picture.size(), QSize(18, 18));
+        pin->setHighlighted(highlighted);
+        QImage drawn(18, 18, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.translate(9, 9);
+        pin->paint(&painter, nullptr, nullptr);
+        painter.end();
+        EXPECT_EQ(drawn, picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)) << highlighted;
+    }
 }

@@ -2,6 +2,7 @@
 // MainScene shown by a view, painted on with real mouse events. Strokes,
 // steps and mask commands are read back from what the control reports.
 #include "InPreviewBrushControl.h"
+#include "IsLayerMaskEmpty.h"
 
 #include "Analytics.h"
 #include "BrushManager.h"
@@ -29,6 +30,7 @@
 #include "NoEditWindow.h"
 #include "ColorRangeTools.h"
 #include "ClickableLabel.h"
+#include "CustomSlider.h"
 #include "SliderControl.h"
 #include <QSettings>
 #include "LCHpod.h"
@@ -42,6 +44,8 @@
 #include "InPreviewRegionsControl.h"
 #include "SingleRegion.h"
 #include "Picklist.h"
+#include "BrushPreset.h"
+#include "BrushPresetManager.h"
 #include "PlanarRegion.h"
 #include "RadialRegion.h"
 #include "MainScene.h"
@@ -56,7 +60,9 @@
 #include <QCheckBox>
 #include <QGraphicsRectItem>
 #include <QLineEdit>
+#include <QApplication>
 #include <QMenu>
+#include <QTimer>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
@@ -482,12 +488,12 @@ TEST(InPreviewBrushControlRules, WheelStepsDiameterAndLayerMasks)
 
     MediaParams edit;
     edit.appendLayer();
-    EXPECT_FALSE(InPreviewBrushControl::isLayerMaskEmpty(1, edit));
-    EXPECT_FALSE(InPreviewBrushControl::isLayerMaskEmpty(5, edit));
+    EXPECT_FALSE(IsLayerMaskEmpty(1, edit));
+    EXPECT_FALSE(IsLayerMaskEmpty(5, edit));
     edit.setValue(1, kStrokes, QVariant::fromValue(StrokeList(false)));
-    EXPECT_TRUE(InPreviewBrushControl::isLayerMaskEmpty(1, edit));
+    EXPECT_TRUE(IsLayerMaskEmpty(1, edit));
     edit.setValue(1, kStrokes, QVariant::fromValue(StrokeList(true)));
-    EXPECT_FALSE(InPreviewBrushControl::isLayerMaskEmpty(1, edit));
+    EXPECT_FALSE(IsLayerMaskEmpty(1, edit));
 }
 
 // A preset from the visual browser that leaves the layer's mask covering
@@ -2019,6 +2025,17 @@ TEST_F(InPreviewBrushControlTest, ANewLassoSensitivityTracesTheStandingLassoAgai
     const int traced = renders.submitted.size();
     control->SetValueWithKey(sensitivity, 70.0);
     EXPECT_EQ(renders.submitted.size(), traced + 1);
+    // The same value handed on again, or a value an undo brings back: no trace.
+    control->SetValueWithKey(sensitivity, 70.0);
+    EXPECT_EQ(renders.submitted.size(), traced + 1);
+    bool undoing = true;
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.requestServer = &renders;
+    hooks.undoRedoInProgress = [&] { return undoing; };
+    control->setWindowHooks(hooks);
+    control->SetValueWithKey(sensitivity, 60.0);
+    EXPECT_EQ(renders.submitted.size(), traced + 1);
+    undoing = false;
     control->selectionPanel()->lassoCommitButton()->click();
     control->SetValueWithKey(sensitivity, 80.0);
     EXPECT_EQ(renders.submitted.size(), traced + 1);
@@ -2118,4 +2135,261 @@ TEST_F(InPreviewBrushControlTest, ItsRegionsAndPolygonsGoWithItOnTheImageOrOff)
         EXPECT_TRUE(regions.isNull()) << letGo;
         EXPECT_TRUE(polygons.isNull()) << letGo;
     }
+}
+
+// With the layers model handed over, the palette's Show Mask button offers
+// the mask commands at the layers' thumbnail size, and a layer change lets
+// go of the colour preset picked for the layer before.
+TEST_F(InPreviewBrushControlTest, TheLayersModelSizesThePalettesMaskButtonAndALayerChangeDropsThePickedPreset)
+{
+    MediaParams edit = item->params();
+    edit.appendLayer();
+    edit.setCurrentLayer(2);
+    item->setParams(edit);
+    item->setFilled(true);
+    LayersTableModel layers(&model, nullptr, nullptr);
+    layers.setSuspended(false);
+    ColorConstraintPresetManager presets;
+    Preset* warm = presets.createPreset(true);
+    ASSERT_NE(warm, nullptr);
+    control->setColorPresetManager(&presets);
+    control->setLayersModel(&layers);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+
+    DrawingTool* palette = shownPalette();
+    EXPECT_EQ(palette->showMaskButton()->iconSize(), layers.thumbnailSize());
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                offered << action->text();
+            menu->close();
+        }
+    });
+    QTest::mouseClick(palette->showMaskButton(), Qt::RightButton);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Fill Mask"), QStringLiteral("Invert Mask"),
+                                    QStringLiteral("Reset Mask"), QStringLiteral("Convert to Polygon")}));
+    // Linked again, one click still triggers Show Mask once.
+    QSignalSpy shows(control->showMaskAction(), &QAction::triggered);
+    QTest::mouseClick(palette->showMaskButton(), Qt::LeftButton);
+    EXPECT_EQ(shows.count(), 1);
+    control->showMaskAction()->trigger();
+
+    presets.selectPreset(warm->uuid());
+    ASSERT_EQ(presets.selectedPreset(), warm);
+    layers.setCurrentLayer(1);
+    EXPECT_EQ(presets.selectedPreset(), nullptr);
+    QCoreApplication::processEvents();
+}
+
+// With the layers model, Invert Mask turns the same layer of every selected
+// image and the inversion of a linked mask with it.
+TEST_F(InPreviewBrushControlTest, InvertMaskTurnsTheLayerOfEverySelectedImage)
+{
+    MediaParams edit = item->params();
+    MediaParams::Layer layer = edit.layer(1);
+    layer.uuid = QUuid::createUuid().toString();
+    edit.setLayer(1, layer);
+    edit.setValue(1, kStrokes, QVariant::fromValue(StrokeList(false)));
+    edit.setValue(1, fourCharCode("BRlm"), QUuid::createUuid().toString());
+    item->setParams(edit);
+    item->setFilled(true);
+    auto other = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(4000, 3000));
+    other->setMasterId(other->id());
+    other->setParams(edit);  // the same layer, by its uuid
+    other->setFilled(true);
+    model.appendMediaItem(other);
+    model.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select);
+    LayersTableModel layers(&model, nullptr, nullptr);
+    layers.setSuspended(false);
+    control->setLayersModel(&layers);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+    ASSERT_EQ(layers.currentLayer(), 1);
+
+    control->invertMaskAction()->trigger();
+    for (const auto& image : {item, other}) {
+        EXPECT_TRUE(StrokeList::fromVariant(image->params().value(kStrokes, 1)).isInverted());
+        EXPECT_TRUE(image->params().value(fourCharCode("BRli"), 1).toBool());
+    }
+    EXPECT_TRUE(control->strokeList().isInverted());
+}
+
+// Back on the Selection sub-panel through its switcher, the palette shows the
+// selection's tool and a selection that has polygons shows its mask.
+TEST_F(InPreviewBrushControlTest, SwitchingBackToTheSelectionShowsItsToolAndItsMask)
+{
+    control->selectionSubPanelAction()->trigger();
+    QTest::mouseMove(view.viewport(), at(200, 150));
+    for (const QPointF& p : {QPointF(100, 75), QPointF(300, 75), QPointF(200, 225), QPointF(102, 76)})
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(p.x(), p.y()));
+    ASSERT_GE(control->strokeList().indexOfFirst(Stroke::SegmentationKind), 0);
+    control->brushSubPanelAction()->trigger();
+    if (control->showMaskAction()->isChecked())
+        control->showMaskAction()->trigger();
+    ASSERT_EQ(shownPalette()->tool(), DrawingTool::BrushTool);
+
+    auto* switcher = control->findChild<QToolButton*>(QStringLiteral("segmentationSwitcherButton"));
+    ASSERT_NE(switcher, nullptr);
+    switcher->click();
+    ASSERT_TRUE(control->selectionSubPanelAction()->isChecked());
+    EXPECT_EQ(control->drawingTool()->tool(), DrawingTool::PolygonIncludeTool);
+    EXPECT_TRUE(control->showMaskAction()->isChecked());
+}
+
+// Held, a brush slider shows the brush in the middle of the preview, filled
+// for the flow; let go, the brush goes.
+TEST_F(InPreviewBrushControlTest, AHeldBrushSliderShowsTheBrushInTheMiddleOfThePreview)
+{
+    control->resize(360, control->sizeHint().height());
+    control->QWidget::show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(control));
+    const struct {
+        SliderControl* slider;
+        bool filled;
+    } cases[] = {
+        {control->sizeControl(), false},
+        {control->featheringControl(), false},
+        {control->flowControl(), true},
+    };
+    GraphicsBrushCursorItem* brush = control->brushCursor();
+    const QPointF middle = image->mapFromScene(view.mapToScene(view.viewport()->rect().center()));
+    for (const auto& c : cases) {
+        QWidget* groove = c.slider->slider();
+        brush->hide();
+        QTest::mousePress(groove, Qt::LeftButton, Qt::NoModifier, QPoint(groove->width() / 3, groove->height() / 2));
+        EXPECT_TRUE(brush->isVisible());
+        EXPECT_EQ(brush->isFilled(), c.filled);
+        EXPECT_LT(QLineF(brush->pos(), middle).length(), 1.0);
+        QTest::mouseRelease(groove, Qt::LeftButton, Qt::NoModifier, QPoint(groove->width() / 3, groove->height() / 2));
+        EXPECT_FALSE(brush->isVisible());
+        EXPECT_FALSE(brush->isFilled());
+    }
+    control->QWidget::hide();
+}
+
+// Wheel sizing switched off in the preferences stays off at the next start.
+TEST(InPreviewBrushControlSettings, WheelSizingStartsFromThePreference)
+{
+    registerEditParameters();
+    SimpleMediaItemsModel model;
+    for (const bool on : {false, true}) {
+        {
+            SharedSettings settings;
+            settings.beginGroup(QLatin1String(SettingsKey::FilterDialog));
+            settings.setValue(QLatin1String(SettingsKey::ScrollForBrushSizingEnabled), on);
+        }
+        InPreviewBrushControl control(&model, nullptr, nullptr);
+        EXPECT_EQ(control.scrollForBrushSizing(), on);
+    }
+    SharedSettings settings;
+    settings.beginGroup(QLatin1String(SettingsKey::FilterDialog));
+    settings.remove(QLatin1String(SettingsKey::ScrollForBrushSizingEnabled));
+}
+
+// A brush renamed in the preset store shows its new name on the picklist.
+TEST(InPreviewBrushControlSettings, ARenamedBrushShowsItsNewName)
+{
+    registerEditParameters();
+    SimpleMediaItemsModel model;
+    BrushPresetManager presets;
+    presets.beginUpdate();
+    auto* soft = qobject_cast<BrushPreset*>(presets.createPreset(true));
+    ASSERT_NE(soft, nullptr);
+    soft->setPresetName(QStringLiteral("Soft"));
+    presets.endUpdate();
+    InPreviewBrushControl control(&model, nullptr, &presets);
+    auto* picklist = control.findChild<Picklist*>(QStringLiteral("brushPicklist"));
+    ASSERT_NE(picklist, nullptr);
+    QAction* pick = nullptr;
+    for (QAction* action : presets.actionGroup()->actions())
+        if (action->text() == QStringLiteral("Soft"))
+            pick = action;
+    ASSERT_NE(pick, nullptr);
+    pick->trigger();
+    ASSERT_EQ(picklist->fixedText(), QStringLiteral("Soft"));
+    soft->setPresetName(QStringLiteral("Softer"));
+    EXPECT_EQ(picklist->fixedText(), QStringLiteral("Softer"));
+    SharedSettings().remove(QStringLiteral("BrushManager"));
+}
+
+// The brush, eraser and gradient type buttons show their pictures.
+TEST_F(InPreviewBrushControlTest, TheToolButtonsShowTheirPictures)
+{
+    for (const char* name :
+         {"brushButton", "eraseButton", "radialSwitcherButton", "planarSwitcherButton", "halfPlanarSwitcherButton"}) {
+        auto* button = control->findChild<QToolButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->icon().pixmap(20, 20).isNull()) << name;
+        EXPECT_EQ(button->iconSize(), QSize(20, 20)) << name;
+        EXPECT_EQ(button->size(), QSize(24, 24)) << name;
+    }
+    control->resize(360, control->sizeHint().height());
+    control->QWidget::show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(control));
+    control->grab().save(UiGrab::keptPath(QStringLiteral("masks-brushing-panel")));
+    control->QWidget::hide();
+}
+
+// While the window's eyedropper picks, the pointer is the open hand and no
+// brush circle shows.
+TEST_F(InPreviewBrushControlTest, TheEyedropperTakesThePreviewFromTheBrush)
+{
+    bool picking = true;
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.pixelPicking = [&] { return picking; };
+    control->setWindowHooks(hooks);
+    GraphicsBrushCursorItem* cursor = control->brushCursor();
+    QTest::mouseMove(view.viewport(), at(200, 150));
+    QTest::mouseMove(view.viewport(), at(205, 150));
+    EXPECT_FALSE(cursor->isVisible());
+    EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::OpenHandCursor);
+    picking = false;
+    QTest::mouseMove(view.viewport(), at(210, 150));
+    EXPECT_TRUE(cursor->isVisible());
+    EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::BlankCursor);
+}
+
+// The sub-panel switchers bring their tool to the palette: the gradient type
+// picked, the brush or the eraser as its buttons stand.
+TEST_F(InPreviewBrushControlTest, TheSwitchersBringTheirToolToThePalette)
+{
+    DrawingTool* palette = shownPalette();
+    auto* brush = control->findChild<QToolButton*>(QStringLiteral("brushSwitcherButton"));
+    auto* gradient = control->findChild<QToolButton*>(QStringLiteral("gradientSwitcherButton"));
+    ASSERT_TRUE(brush && gradient);
+    const struct {
+        QToolButton* switcher;
+        bool eraser;
+        DrawingTool::DrawingToolType tool;
+    } cases[] = {
+        {gradient, false, DrawingTool::RadialTool},
+        {brush, false, DrawingTool::BrushTool},
+        {gradient, true, DrawingTool::RadialTool},
+        {brush, true, DrawingTool::EraserTool},
+    };
+    for (const auto& c : cases) {
+        if (c.eraser)
+            control->eraserButton()->click();
+        else
+            control->brushButton()->click();
+        c.switcher->click();
+        EXPECT_EQ(palette->tool(), c.tool) << c.switcher->objectName().toStdString() << c.eraser;
+    }
+}
+
+// A click on the active gradient region opens the Draw Mask section on the
+// gradients, where its settings are.
+TEST_F(InPreviewBrushControlTest, AClickOnTheActiveRegionOpensItsSettings)
+{
+    auto* drawMask = control->findChild<QToolButton*>(QStringLiteral("drawMaskDisclosureButton"));
+    ASSERT_NE(drawMask, nullptr);
+    if (drawMask->isChecked())
+        drawMask->click();
+    control->brushSubPanelAction()->trigger();
+    ASSERT_FALSE(drawMask->isChecked());
+    emit control->regionsControl()->regionList().activeRegionClicked(0);
+    EXPECT_TRUE(drawMask->isChecked());
+    EXPECT_TRUE(control->gradientSubPanelAction()->isChecked());
 }

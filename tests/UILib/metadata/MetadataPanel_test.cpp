@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
@@ -46,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -174,12 +176,17 @@ TEST_F(MetadataPanelTest, ACaptionGoesToEverySelectedImageInOneWrite)
     EXPECT_EQ(writes, after);
 }
 
-TEST_F(MetadataPanelTest, RetypingTheCurrentValueReachesTheOtherSelectedImages)
+// A field that still shows the current image's value is no edit, even
+// retyped: the other selected images keep theirs.
+TEST_F(MetadataPanelTest, RetypingTheCurrentValueWritesNothing)
 {
     model.setData(model.index(0, 0), QStringLiteral("Pier"), Roles::TitleRole);
+    model.setData(model.index(1, 0), QStringLiteral("Jetty"), Roles::TitleRole);
     EXPECT_EQ(edit(Roles::TitleRole)->text(), QStringLiteral("Pier"));
     type(Roles::TitleRole, QStringLiteral("Pier"));
-    EXPECT_EQ(model.data(model.index(1, 0), Roles::TitleRole).toString(), QStringLiteral("Pier"));
+    EXPECT_EQ(model.data(model.index(1, 0), Roles::TitleRole).toString(), QStringLiteral("Jetty"));
+    type(Roles::TitleRole, QStringLiteral("Quay"));
+    EXPECT_EQ(model.data(model.index(1, 0), Roles::TitleRole).toString(), QStringLiteral("Quay"));
     EXPECT_TRUE(model.data(model.index(2, 0), Roles::TitleRole).toString().isEmpty());
 }
 
@@ -225,10 +232,17 @@ TEST_F(MetadataPanelTest, TypedKeywordsGoToTheSelectionAndTheLineEmpties)
 TEST_F(MetadataPanelTest, ACollapsedPanelLetsGoOfTheModelAndCatchesUpWhenExpanded)
 {
     ASSERT_TRUE(panel->isAttached());
-    panel->setExpanded(false, false);
+    // While it folds the rows keep their values, read-only; folded, they
+    // are empty.
+    QSignalSpy folded(panel.get(), &ControlPanel::animationFinished);
+    panel->setExpanded(false, true);
     EXPECT_FALSE(panel->isAttached());
-    selection->setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(edit(Roles::FileNameRole)->text(), QStringLiteral("IMG_0.jpg"));
+    EXPECT_TRUE(edit(Roles::DescriptionRole)->isReadOnly());
+    ASSERT_TRUE(waitFor([&] { return folded.count() > 0; }, 20000));
+    EXPECT_TRUE(edit(Roles::FileNameRole)->text().isEmpty());
+    selection->setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_TRUE(edit(Roles::FileNameRole)->text().isEmpty());
     panel->setExpanded(true, false);
     EXPECT_TRUE(panel->isAttached());
     EXPECT_EQ(edit(Roles::FileNameRole)->text(), QStringLiteral("IMG_2.jpg"));
@@ -576,10 +590,9 @@ TEST_F(MetadataPanelTest, ACollectionChipsMenuJumpsToTheCollection)
     panel->setCollectionManager(nullptr);
 }
 
-// The batch editor of the copy and monitor dialogs: what is typed changes
-// the batch only; the library gets the new keywords and collections when
-// the host takes the batch.
-TEST_F(MetadataPanelTest, TheBatchEditorCreatesTypedKeywordsAndCollectionsOnlyWhenTheHostTakesThem)
+// The batch editor of the copy and monitor dialogs: a typed keyword joins
+// the library at once, a typed collection when the host takes the batch.
+TEST_F(MetadataPanelTest, TheBatchEditorCreatesTypedKeywordsAtOnceAndCollectionsWhenTheHostTakesThem)
 {
     CollectionManager collections(keywordFolder.path(), &model);
     IngestMetadata batch;
@@ -597,8 +610,10 @@ TEST_F(MetadataPanelTest, TheBatchEditorCreatesTypedKeywordsAndCollectionsOnlyWh
     const VirtualPath rome(VirtualPath::CollectionScheme, QStringList{ "Trips", "Rome" });
     EXPECT_EQ(batch.keywords, (QSet<VirtualPath>{ kw({ "Sky", "Blue" }), kw({ "Sea" }) }));
     EXPECT_EQ(batch.collections, QSet<VirtualPath>{ rome });
+    // Typed keywords join the library at once; a typed collection only when
+    // the host takes the record.
+    EXPECT_TRUE(waitFor([&] { return keywords->containsKeyword(kw({ "Sky", "Blue" })) && keywords->containsKeyword(kw({ "Sea" })); }));
     deliverQueuedEvents();
-    EXPECT_FALSE(keywords->containsKeyword(kw({ "Sky", "Blue" })));
     EXPECT_FALSE(collections.containsCollection(rome));
     // Inside a dialog no browser can show the collection: no jump.
     auto* collectionChips = editor.findChild<KeywordFlowWidget*>(QStringLiteral("collectionFlowWidget"));
@@ -606,7 +621,6 @@ TEST_F(MetadataPanelTest, TheBatchEditorCreatesTypedKeywordsAndCollectionsOnlyWh
     ASSERT_TRUE(waitFor([&] { return collectionChips->chipFor(rome) != nullptr; }));
     EXPECT_EQ(chipMenu(collectionChips->chipFor(rome), QString()), (QStringList{ "Trips > Rome", "-", "Remove" }));
     editor.createTypedEntries();
-    EXPECT_TRUE(waitFor([&] { return keywords->containsKeyword(kw({ "Sky", "Blue" })) && keywords->containsKeyword(kw({ "Sea" })); }));
     EXPECT_TRUE(waitFor([&] { return collections.containsCollection(rome); }));
 }
 
@@ -651,4 +665,82 @@ TEST_F(MetadataPanelTest, TheFocusCommandsAreAmongTheUsersShortcuts)
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
     QTest::keyClick(panel.get(), Qt::Key_F8);
     EXPECT_TRUE(waitFor([&] { return edit(Roles::CollectionsRole) && edit(Roles::CollectionsRole)->hasFocus(); }, 2000));
+}
+
+// Ctrl+Shift+K on a folded panel: the dock is asked to open, the panel
+// unfolds, the keyword line takes the focus and, once unfolded, is scrolled
+// into view.
+TEST_F(MetadataPanelTest, TheKeywordShortcutOpensUnfoldsFocusesAndScrollsToTheLine)
+{
+    panel->setExpanded(false, false);
+    deliverQueuedEvents();
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    QSignalSpy dockOpen(panel.get(), &ControlPanel::dockOpen);
+    QSignalSpy scrolled(panel.get(), &ControlPanel::scrollIntoView);
+    QTest::keyClick(panel.get(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(dockOpen.count(), 1);
+    EXPECT_TRUE(panel->expanded());
+    EXPECT_TRUE(waitFor([&] { return edit(Roles::KeywordsRole)->hasFocus(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return scrolled.count() == 1; }, 20000));
+    EXPECT_EQ(scrolled.first().at(1).toInt(), 40);
+}
+
+// The entry lines complete from the library: a picked completion is added
+// to the selected images at once.
+TEST_F(MetadataPanelTest, ACompletionPickedInTheKeywordLineIsAddedAtOnce)
+{
+    keywords->createKeywords({ kw({ "Places", "Harbour" }) });
+    deliverQueuedEvents();
+    QLineEdit* line = edit(Roles::KeywordsRole);
+    ASSERT_NE(line->completer(), nullptr);
+    EXPECT_EQ(line->toolTip(),
+              QStringLiteral("Add multiple keywords separated by \",\" or make hierarchical keywords with \">\""));
+    CollectionManager collections(keywordFolder.path(), &model);
+    panel->setCollectionManager(&collections);
+    ASSERT_NE(edit(Roles::CollectionsRole)->completer(), nullptr);
+    emit line->completer()->activated(QStringLiteral("Places > Harbour"));
+    const KeywordPaths expected{ kw({ "Places", "Harbour" }) };
+    EXPECT_EQ(items.at(0)->virtualPaths().keywords(), expected);
+    EXPECT_EQ(items.at(1)->virtualPaths().keywords(), expected);
+    panel->setCollectionManager(nullptr);
+}
+
+// The current image's collection chips run in the order of the
+// collections' own names, whatever lies above them.
+TEST_F(MetadataPanelTest, CollectionChipsAreOrderedByTheirOwnNames)
+{
+    CollectionManager collections(keywordFolder.path(), &model);
+    panel->setCollectionManager(&collections);
+    type(Roles::CollectionsRole, QStringLiteral("Zoo > Apple, Berlin"));
+    auto* chips = panel->findChild<KeywordFlowWidget*>(QStringLiteral("collectionChips"));
+    ASSERT_NE(chips, nullptr);
+    ASSERT_TRUE(waitFor([&] { return chips->findChildren<KeywordWidget*>().size() == 2; }));
+    QList<KeywordWidget*> shown = chips->findChildren<KeywordWidget*>();
+    std::sort(shown.begin(), shown.end(), [](KeywordWidget* a, KeywordWidget* b) {
+        return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+    });
+    QStringList order;
+    for (KeywordWidget* chip : shown)
+        order << chip->text();
+    EXPECT_EQ(order, (QStringList{ "Apple", "Berlin" }));
+    panel->setCollectionManager(nullptr);
+}
+
+// The row buttons are pictures, not text glyphs, with the sides each kind
+// has: 22 px for the row commands and the gear, 20 px for the keyword and
+// collection menus.
+TEST_F(MetadataPanelTest, TheRowButtonsShowTheirPictures)
+{
+    const std::pair<const char*, int> buttons[] = {
+        { "adjustCaptureTimeButton", 22 }, { "cropRotateButton", 22 }, { "metadataActionButton", 22 },
+        { "keywordButton", 20 },           { "collectionButton", 20 },
+    };
+    for (const auto& [name, side] : buttons) {
+        auto* button = panel->findChild<QToolButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->icon().isNull()) << name;
+        EXPECT_TRUE(button->text().isEmpty()) << name;
+        EXPECT_EQ(button->size(), QSize(side, side)) << name;
+    }
 }

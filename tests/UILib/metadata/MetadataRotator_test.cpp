@@ -1,8 +1,19 @@
 #include "BrowserTestItems.h"
+#include "EditableGraphicsTextItem.h"
 #include "MediaItemPropertyID.h"
 #include "MetadataRotator.h"
+#include "MetadataRotatorGraphicsWidget.h"
 #include "MetadataRotatorWidget.h"
 #include "SimpleMediaItemsModel.h"
+#include "UiTestApplication.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QGraphicsWidget>
+#include <QMenu>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -87,4 +98,39 @@ TEST(MetadataRotator, FollowsOnlyTheChangesOfItsField)
     EXPECT_EQ(texts.count(), 2);
     rotator.setIndex(QPersistentModelIndex());
     EXPECT_TRUE(rotator.text().isEmpty());
+}
+
+// The thumbnails' form: a long path loses its beginning, so its folder and
+// file stay in view, and a right-click opens the read-out's own menu of
+// the six fields.
+TEST(MetadataRotator, TheSceneFormKeepsAPathsEndAndHasItsOwnMenu)
+{
+    OneItem one(QStringLiteral("/a/very/long/folder/of/holiday/photographs/from/last/summer/harbour_final"));
+    QGraphicsScene scene;
+    QGraphicsView view(&scene);
+    auto* frame = new QGraphicsWidget;
+    scene.addItem(frame);
+    auto* readOut = new MetadataRotatorGraphicsWidget(frame);
+    readOut->setModel(&one.model);
+    readOut->setIndex(one.model.index(0, 0));
+    readOut->setValue(Roles::FilePathRole);
+    readOut->setGeometry(QRectF(0, 0, 120, 20));
+    view.resize(200, 60);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    const QString shown = readOut->textItem()->toPlainText();
+    EXPECT_TRUE(shown.startsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("harbour_final"))) << shown.toStdString();
+
+    QStringList entries;
+    UiTestApplication::answerNextPopup<QMenu>([&entries](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            entries << action->text();
+        menu->close();
+    });
+    const QPoint at = view.mapFromScene(readOut->mapToScene(QPointF(10, 10)));
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &rightClick);
+    EXPECT_EQ(entries.size(), 6);
 }

@@ -163,7 +163,7 @@ TEST_F(MetadataWidgetTest, EachTextFieldWritesItsOwnRecordFieldWhenLeftEvenUncha
     EXPECT_EQ(changed.count(), 1);
 }
 
-TEST_F(MetadataWidgetTest, TypedKeywordsJoinTheRecordAsChipsAndTheLibraryOnlyWhenTheHostTakesThem)
+TEST_F(MetadataWidgetTest, TypedKeywordsJoinTheRecordAsChipsAndTheLibraryAtOnce)
 {
     // An empty entry adds nothing and tells nothing.
     EXPECT_EQ(type("keywordsLineEdit", QString()), 0);
@@ -176,9 +176,8 @@ TEST_F(MetadataWidgetTest, TypedKeywordsJoinTheRecordAsChipsAndTheLibraryOnlyWhe
     EXPECT_TRUE(child<QLineEdit>("keywordsLineEdit")->text().isEmpty());
     EXPECT_EQ(chipOrder("keywordFlowWidget"), (QStringList{"Blue", "Rome"}));
     EXPECT_TRUE(waitFor([&] { return !editor->isAddingEntry(); }, 1000));
-    // Nothing is created while the user may still cancel.
-    deliverKeywordEvents();
-    EXPECT_FALSE(sample.manager->containsKeyword(kw({"Sky", "Blue"})));
+    // A typed keyword the library lacks joins it at once.
+    EXPECT_TRUE(waitFor([&] { return sample.manager->containsKeyword(kw({"Sky", "Blue"})); }));
 
     // A chip's remove button takes the keyword out of the record.
     KeywordWidget* blue = child<KeywordFlowWidget>("keywordFlowWidget")->chipFor(kw({"Sky", "Blue"}));
@@ -192,9 +191,7 @@ TEST_F(MetadataWidgetTest, TypedKeywordsJoinTheRecordAsChipsAndTheLibraryOnlyWhe
     EXPECT_EQ(changed.count(), 1);
 
     type("keywordsLineEdit", QStringLiteral("Sea"));
-    editor->createTypedEntries();
     EXPECT_TRUE(waitFor([&] { return sample.manager->containsKeyword(kw({"Sea"})); }));
-    EXPECT_FALSE(sample.manager->containsKeyword(kw({"Sky", "Blue"})));
 }
 
 TEST_F(MetadataWidgetTest, CollectionsComeFromTheTreeWithoutTheLastCardCopyOrAreTypedAndMadeOnlyOnTheHostsOk)

@@ -1,8 +1,10 @@
 #include "FakeThumbnailList.h"
 #include "MainGraphicsView.h"
+#include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
 #include "RecordingRequestServer.h"
+#include "UiGrab.h"
 #include "WaitFor.h"
 
 #include <QCoreApplication>
@@ -91,6 +93,7 @@ TEST_F(MainViewControlsTest, TheStyleColoursTheBarByItsState)
         QCoreApplication::processEvents();
         const QImage bar = view()->controls()->grab().toImage();
         ASSERT_FALSE(bar.isNull());
+        UiGrab::ofImage(bar, QStringLiteral("state%1").arg(view()->highlightState()));
         // The empty stretch between the labels and the buttons.
         const QRgb shown = bar.pixel(bar.width() / 2, bar.height() / 2) & 0xffffff;
         EXPECT_EQ(shown, c.background & 0xffffff) << "state " << view()->highlightState() << " shows " << std::hex << shown;
@@ -108,6 +111,30 @@ TEST_F(MainViewControlsTest, TheStyleColoursTheBarByItsState)
     }
     const QFont current = view()->findChild<QLabel*>(QStringLiteral("filenameLabel"))->font();
     EXPECT_TRUE(current.bold());
+}
+
+TEST_F(MainViewControlsTest, TheDropMessageIsEngravedInTheWindowColour)
+{
+    view()->setAwaitingPreset(true);
+    ASSERT_TRUE(view()->dropPanel()->isVisible());
+    const UiGrab grab = UiGrab::of(*view()->dropPanel());
+    auto* label = view()->dropPanel()->findChild<QLabel*>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("Drop Preset Here"));
+    // The letters are the main window's colour; their lit edges are lighter.
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0x11, 0x11, 0x11));
+    EXPECT_EQ(label->font().pixelSize(), 24);
+    EXPECT_TRUE(label->font().bold());
+    const QRect text = label->geometry();
+    int darkest = 255;
+    int lightest = 0;
+    for (int y = text.top(); y <= text.bottom(); ++y)
+        for (int x = text.left(); x <= text.right(); ++x) {
+            darkest = std::min(darkest, qGray(grab.colorAtLogical(QPoint(x, y)).rgb()));
+            lightest = std::max(lightest, qGray(grab.colorAtLogical(QPoint(x, y)).rgb()));
+        }
+    EXPECT_LE(darkest, 0x20);
+    EXPECT_GE(lightest, 0x60);
 }
 
 TEST_F(MainViewControlsTest, ABlinkAlternatesFourTimesAndStopsOnTheCurrentColour)
@@ -135,6 +162,13 @@ TEST_F(MainViewControlsTest, ABlinkAlternatesFourTimesAndStopsOnTheCurrentColour
     ASSERT_TRUE(waitFor([&] { return view()->highlightState() == 2; }, 1000));
     view()->stopHighlight();
     EXPECT_EQ(view()->highlightState(), 1);
+    // Emptying the view midway ends the blink on the empty bar's colour.
+    view()->startHighlight();
+    ASSERT_TRUE(waitFor([&] { return view()->highlightState() == 2; }, 1000));
+    view()->unload(false);
+    EXPECT_EQ(view()->highlightState(), 0);
+    QTest::qWait(800);
+    EXPECT_EQ(view()->highlightState(), 0);
 }
 
 TEST_F(MainViewControlsTest, OnlyTheUsersClickOnThePinIsAnEdit)
@@ -197,3 +231,21 @@ TEST_F(MainViewControlsTest, EachAuditionStateShowsItsButtons)
 }
 
 }  // namespace
+
+TEST_F(MainViewControlsTest, OnlyAToolViewSendsItsVisibleRectangleAgain)
+{
+    QSignalSpy sent(widget.get(), &MainWidget::currentRectangleChanged);
+    for (MainView* each : widget->views())
+        widget->clearToolView(each);
+    ASSERT_FALSE(widget->hasToolView());
+    int before = sent.size();
+    widget->resendCurrentRectangle();
+    EXPECT_EQ(sent.size(), before);
+    QList<QGraphicsItem*> items;
+    ASSERT_TRUE(widget->setToolView(view(), items));
+    before = sent.size();
+    widget->resendCurrentRectangle();
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(sent.last().first().toRectF(), view()->scene()->footprint());
+    widget->clearToolView(view());
+}

@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -136,3 +137,28 @@ TEST_F(MainViewDropsTest, OnlyAPresetDragWithASettingIdIsAPreset)
 }
 
 }  // namespace
+
+TEST_F(MainViewDropsTest, FilesDroppedOnAViewReachTheMainWindowWhereverTheViewIsShown)
+{
+    // Stands for the main window: takes file drags, as its import does.
+    QList<QEvent::Type> seen;
+    widget->setDropHandoff([&](QDropEvent* event) {
+        seen << event->type();
+        if (event->mimeData()->hasUrls())
+            event->acceptProposedAction();
+    });
+    auto files = std::make_unique<QMimeData>();
+    files->setUrls({QUrl::fromLocalFile(QStringLiteral("/photos/a.jpg"))});
+    // The area is its own top-level window here, as when it is lent to the
+    // second display: its parents never lead to the main window.
+    ASSERT_TRUE(widget->isWindow());
+    EXPECT_TRUE(drop(files.get()));
+    EXPECT_EQ(seen, (QList<QEvent::Type>{QEvent::DragEnter, QEvent::Drop}));
+    // A preset is the view's own and never reaches the window.
+    seen.clear();
+    const auto preset = presetDrag(R"({"dragType":"preset","settingId":"p1"})");
+    ASSERT_TRUE(view()->acceptsDrop(preset.get(), nullptr));
+    EXPECT_TRUE(drop(preset.get()));
+    EXPECT_TRUE(seen.isEmpty());
+    widget->setDropHandoff(nullptr);
+}

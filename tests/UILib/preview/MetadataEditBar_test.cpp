@@ -11,10 +11,13 @@
 #include "SharedSettings.h"
 #include "StarRatingWidget.h"
 #include "UiGrab.h"
+#include "UiInput.h"
 #include "VideoPlayer.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QAction>
 #include <QApplication>
@@ -155,6 +158,37 @@ TEST(EditBarPictures, TheTurnAndVolumeButtonsTakeTheStylesPictures)
         EXPECT_EQ(shown.pixel(10, 10), picture.colour) << picture.button;
     }
     QDir::setSearchPaths(QStringLiteral("res"), before);
+}
+
+TEST_F(EditBarTest, ThePlayButtonLightsUpUnderThePointerWhetherPlayingOrNot)
+{
+    selection.setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+    bar.setMode(1);
+    bar.resize(320, 40);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    bar.onMediaStatusChanged(QMediaPlayer::LoadedMedia);
+    auto* play = child<QToolButton>("playButton");
+    ASSERT_TRUE(play->isEnabled());
+    // The brightest ink of the button's picture: the light grey of the bar's
+    // icons, white under the pointer.
+    const auto brightest = [&](const char* name) {
+        const UiGrab grab = UiGrab::of(*play, QLatin1String(name));
+        int most = 0;
+        for (int y = 0; y < grab.size().height(); ++y)
+            for (int x = 0; x < grab.size().width(); ++x)
+                most = std::max(most, qGray(grab.colorAt(QPoint(x, y)).rgb()));
+        return most;
+    };
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "pause" : "play");
+        play->setChecked(playing);
+        UiInput::leave(play);
+        EXPECT_NEAR(brightest(playing ? "pause" : "play"), 0xd8, 4);
+        UiInput::enter(play, QPoint(12, 12));
+        EXPECT_GE(brightest(playing ? "pause-hovered" : "play-hovered"), 0xfb);
+    }
+    UiInput::leave(play);
 }
 
 TEST_F(EditBarTest, TheMediaStatusDecidesWhatIsEnabled)

@@ -314,7 +314,7 @@ TEST_F(PrintDialogTest, ANewDialogStartsWithTheFirstLayoutAndItsRows)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const auto box = [&](const char* name) { return dialog.findChild<QCheckBox*>(QLatin1String(name)); };
-    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("unitPicklist"))->currentText(), QStringLiteral("Inches"));
+    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("unitsPicklist"))->currentText(), QStringLiteral("Inches"));
     EXPECT_EQ(dialog.findChild<IntSliderControl*>(QStringLiteral("row"))->currentValue(), 1);
     EXPECT_EQ(dialog.findChild<IntSliderControl*>(QStringLiteral("column"))->currentValue(), 1);
     for (const char* name : { "rowSpacing", "columnSpacing" }) {
@@ -852,19 +852,19 @@ TEST_F(PrintDialogTest, TheWatermarkAndOutputSharpeningReachTheRenders)
     EXPECT_TRUE(menuEntry(menu, QStringLiteral("No Watermark"))->isChecked());
     auto* picklist = dialog.findChild<QToolButton*>(QStringLiteral("watermarkPicklist"));
     EXPECT_EQ(picklist->text(), QStringLiteral("No Watermark"));
-    EXPECT_TRUE(dialog.renderParams(images.items.first(), 3).watermarkItems().isEmpty());
+    EXPECT_TRUE(dialog.renderParams(images.items.first()).watermarkItems().isEmpty());
 
     menuEntry(menu, QStringLiteral("Signature"))->trigger();
     EXPECT_EQ(dialog.selectedWatermark(), signature->uuid());
     EXPECT_EQ(picklist->text(), QStringLiteral("Signature"));
-    ASSERT_EQ(dialog.renderParams(images.items.first(), 2).watermarkItems().size(), 1);
-    EXPECT_EQ(dialog.renderParams(images.items.first(), 3).watermarkItems().first().text, QStringLiteral("(c) Ana"));
+    ASSERT_EQ(dialog.renderParams(images.items.first()).watermarkItems().size(), 1);
+    EXPECT_EQ(dialog.renderParams(images.items.first()).watermarkItems().first().text, QStringLiteral("(c) Ana"));
 
     // Deleted in the editor, which is then cancelled.
     menuEntry(menu, QStringLiteral("Edit Watermarks..."))->trigger();
     EXPECT_TRUE(dialog.selectedWatermark().isNull());
     EXPECT_EQ(picklist->text(), QStringLiteral("No Watermark"));
-    EXPECT_TRUE(dialog.renderParams(images.items.first(), 3).watermarkItems().isEmpty());
+    EXPECT_TRUE(dialog.renderParams(images.items.first()).watermarkItems().isEmpty());
 
     // Sharpening.
     auto* sharpen = dialog.findChild<QCheckBox*>(QStringLiteral("printSharpeningCheckBox"));
@@ -877,12 +877,12 @@ TEST_F(PrintDialogTest, TheWatermarkAndOutputSharpeningReachTheRenders)
     EXPECT_EQ(radius->maximum(), 30.0);
     EXPECT_FALSE(amount->isEnabled());
     amount->setCurrentIndex(amount->findData(3));
-    EXPECT_EQ(dialog.renderParams(images.items.first(), 3).outputSharpening().level, 0);
+    EXPECT_EQ(dialog.renderParams(images.items.first()).outputSharpening().level, 0);
     dialog.show();
     QTest::mouseClick(sharpen, Qt::LeftButton, {}, QPoint(6, sharpen->height() / 2));
     EXPECT_TRUE(amount->isEnabled());
-    EXPECT_EQ(dialog.renderParams(images.items.first(), 3).outputSharpening().level, 3);
-    EXPECT_EQ(dialog.renderParams(images.items.first(), 2).outputSharpening().level, 0);
+    // The preview's renders take the amount as the printer's do.
+    EXPECT_EQ(dialog.renderParams(images.items.first()).outputSharpening().level, 3);
     // Matte proposes its radius; a typed radius makes the paper Custom,
     // which keeps it; Reset gives Glossy again.
     media->setCurrentIndex(media->findData(0));
@@ -892,7 +892,7 @@ TEST_F(PrintDialogTest, TheWatermarkAndOutputSharpeningReachTheRenders)
     EXPECT_EQ(media->currentText(), QStringLiteral("Custom"));
     QMetaObject::invokeMethod(media, "activated", Q_ARG(int, media->currentIndex()));
     EXPECT_DOUBLE_EQ(radius->currentValue(), 5.0);
-    EXPECT_FLOAT_EQ(dialog.renderParams(images.items.first(), 3).outputSharpening().radius, 5.0f);
+    EXPECT_FLOAT_EQ(dialog.renderParams(images.items.first()).outputSharpening().radius, 5.0f);
     // A double-click on the slider is its reset.
     QWidget* radiusSlider = dialog.findChild<QWidget*>(QStringLiteral("printSharpeningRadiusSlider"));
     ASSERT_NE(radiusSlider, nullptr);
@@ -925,6 +925,24 @@ TEST_F(PrintDialogTest, TheArrowsStepThroughThePagesAndStopAtTheEnds)
     EXPECT_EQ(dialog.navigationText(), QStringLiteral("3 of 3"));
     EXPECT_FALSE(next->isEnabled());
     QTest::mouseClick(previous, Qt::LeftButton);
+    EXPECT_EQ(dialog.navigationText(), QStringLiteral("2 of 3"));
+}
+
+// A new dialog gives its preview the keyboard: the arrow keys turn the
+// pages before anything was clicked.
+TEST_F(PrintDialogTest, TheArrowKeysTurnThePagesOfANewDialogAtOnce)
+{
+    PrintRun images(3);
+    FakeRenderManager manager;
+    PrintDialog dialog(images.items, &manager, false);
+    dialog.resize(900, 700);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(waitFor([&] { return dialog.navigationText() == QStringLiteral("1 of 3"); }));
+    EXPECT_EQ(QApplication::focusWidget(), dialog.previewWidget()->pageView());
+    // Through the window, as the keyboard sends it: to the focus widget.
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Right);
     EXPECT_EQ(dialog.navigationText(), QStringLiteral("2 of 3"));
 }
 
@@ -1154,7 +1172,7 @@ TEST_F(PrintDialogTest, ATypedMarginAndADraggedRowCountReachTheLayout)
 
     // Inches to millimetres: the margin scales by the ratio of the page's
     // widths in the two units (about 25.4), on the slider and in the layout.
-    auto* units = dialog.findChild<QComboBox*>(QStringLiteral("unitPicklist"));
+    auto* units = dialog.findChild<QComboBox*>(QStringLiteral("unitsPicklist"));
     units->setCurrentIndex(units->findData(int(QPageLayout::Millimeter)));
     QMetaObject::invokeMethod(units, "activated", Q_ARG(int, units->currentIndex()));
     const double millimetres = 1.5 * dialog.lengths().page().width() / page.width();

@@ -329,6 +329,54 @@ TEST_F(ThumbnailMasterTest, TheMenuFollowsTheItemAndThePlaceBrowsed)
     EXPECT_FALSE(menuTexts(master, model.index(2, 0)).contains(QStringLiteral("Move to the Trash")));
 }
 
+TEST_F(ThumbnailMasterTest, OnlyASelectedItemOffersToCancelTheAudition)
+{
+    bool auditioning = true;
+    master.setAuditioningCheck([&] { return auditioning; });
+    const auto auditionEntry = [&](int row) {
+        for (const QString& text : menuTexts(master, model.index(row, 0)))
+            if (text.contains(QStringLiteral("udition")))
+                return text;
+        return QString();
+    };
+    selection()->select(model.index(2, 0), QItemSelectionModel::Select);
+    const struct {
+        bool auditioning;
+        int row;
+        const char* entry;
+    } cases[] = {{true, 0, "Cancel Audition"},     // current and selected
+                 {true, 1, "Audition Presets"},    // not selected
+                 {false, 0, "key:auditionPresets"},
+                 {false, 1, "Audition Presets"}};
+    for (const auto& c : cases) {
+        auditioning = c.auditioning;
+        EXPECT_EQ(auditionEntry(c.row), QLatin1String(c.entry)) << c.auditioning << " row " << c.row;
+    }
+    master.setAuditioningCheck(nullptr);
+}
+
+TEST_F(ThumbnailMasterTest, AnEditorsAmpersandIsShownNotTakenForAKey)
+{
+    ExternalEditorModel editors;
+    editors.addEditor(ExternalEditorDefinition());
+    editors.setName(0, QStringLiteral("Paint & Touch"));
+    editors.setPath(0, QStringLiteral("/usr/bin/true"));
+    master.setExternalEditorModel(&editors);
+    QStringList entries;
+    master.setMenuInspector([&](QMenu* menu) {
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->text() == QStringLiteral("Edit in...")) {
+                emit a->menu()->aboutToShow();
+                entries = ThumbnailControlMaster::actionTexts(a->menu());
+            }
+    });
+    master.showContextMenu(nullptr, QPoint(10, 10), model.index(0, 0), nullptr, nullptr, nullptr, QString());
+    master.setMenuInspector(nullptr);
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.first(), QStringLiteral("Paint && Touch"));
+    master.setExternalEditorModel(nullptr);
+}
+
 TEST_F(ThumbnailMasterTest, AVirtualCopyHasNoFileEntries)
 {
     MediaItemPtr copy = model.createVirtualCopy(model.index(1, 0), false);
@@ -457,6 +505,35 @@ TEST_F(ThumbnailMasterTest, CopyNamesOfABatchNeverMeet)
     EXPECT_EQ(names, QStringList({folder.filePath(QStringLiteral("IMG_1.tiff")),
                                   folder.filePath(QStringLiteral("IMG_1 (1).tiff")),
                                   folder.filePath(QStringLiteral("IMG_2 (1).tiff"))}));
+    // An editor that keeps the original format: each copy keeps its own
+    // file's extension, in a mixed selection too.
+    for (const char* original : { "IMG_3.JPG", "IMG_4.tif" })
+        QFile(folder.filePath(QLatin1String(original))).open(QIODevice::WriteOnly);
+    EXPECT_EQ(ThumbnailControlMaster::uniqueCopyNames(
+                  {folder.filePath(QStringLiteral("IMG_3.JPG")), folder.filePath(QStringLiteral("IMG_4.tif"))}, QString()),
+              QStringList({folder.filePath(QStringLiteral("IMG_3 (1).JPG")), folder.filePath(QStringLiteral("IMG_4 (1).tif"))}));
+}
+
+TEST_F(ThumbnailMasterTest, TheCompanysOwnApplicationsTakeEveryFileInOneRequest)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Brackenfold")));
+    const QString log = folder.filePath(QStringLiteral("calls.txt"));
+    const QString script = fakeEditor(folder, log);
+    const QString editor = folder.filePath(QStringLiteral("Brackenfold/editor.sh"));
+    ASSERT_TRUE(QFile::rename(script, editor));
+    ExternalEditorModel editors;
+    editors.addEditor(ExternalEditorDefinition());
+    editors.setName(0, QStringLiteral("Own"));
+    editors.setPath(0, editor);
+    editors.setData(editors.index(0, ExternalEditorModel::OpenMode), 0);  // "Per Image"
+    master.setExternalEditorModel(&editors);
+    selection()->select(model.index(1, 0), QItemSelectionModel::Select);
+    master.editSelectedOriginals(0);
+    const QStringList runs = editorCalls(log, 1);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs.first().count(QLatin1Char('|')), 2) << runs.first().toStdString();
+    master.setExternalEditorModel(nullptr);
 }
 
 TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneBatch)
@@ -480,9 +557,15 @@ TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneB
 
     const auto calls = [&](int expected) { return editorCalls(log, expected); };
     editors.setData(editors.index(0, ExternalEditorModel::OpenMode), 0);
+    // A virtual copy has no file of its own: with one selected nothing opens.
+    master.editSelectedOriginals(0);
+    EXPECT_TRUE(calls(0).isEmpty());
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (model.index(row, 0).data(MediaItemsModel::IsVirtualCopyRole).toBool())
+            selection()->select(model.index(row, 0), QItemSelectionModel::Deselect);
     master.editSelectedOriginals(0);
     EXPECT_EQ(lines(calls(2)), lines(QStringList({QStringLiteral("/p/IMG_1.CR2|"), QStringLiteral("/p/IMG_2.JPG|")})))
-        << "one process a file; the virtual copy has no file of its own";
+        << "one process a file";
     editors.setData(editors.index(0, ExternalEditorModel::OpenMode), 1);
     master.editSelectedOriginals(0);
     const QStringList batch = calls(1);

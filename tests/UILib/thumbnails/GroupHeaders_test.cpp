@@ -93,6 +93,30 @@ TEST(ThumbnailGridGroupHeader, CountsImagesAndReplacesThePresentationOnlyForANew
     EXPECT_EQ(flag->iconName(), QStringLiteral("res:flag-unset-20x20.png"));
 }
 
+TEST(ThumbnailGridGroupHeader, AColourGroupShowsASquareOfItsColour)
+{
+    ThumbnailGridGroupHeader header;
+    const struct {
+        const char* value;
+        QColor colour;  // invalid: the unset outline, clear inside
+    } cases[] = {{"Red", QColor(240, 48, 48)},     {"Yellow", QColor(240, 240, 48)}, {"Green", QColor(48, 240, 48)},
+                 {"Blue", QColor(152, 220, 251)},  {"Purple", QColor(144, 48, 240)}, {"", QColor()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        header.setContent(279, 0, QLatin1String(c.value), 1);
+        auto* colour = qobject_cast<ThumbnailHeaderColorPresentation*>(header.presentation());
+        ASSERT_NE(colour, nullptr);
+        const QString file = colour->iconName().replace(QStringLiteral("res:"), QStringLiteral(":/res/"));
+        const QImage square(file);
+        ASSERT_FALSE(square.isNull()) << file.toStdString();
+        const QColor middle = square.pixelColor(square.width() / 2, square.height() / 2);
+        if (c.colour.isValid())
+            EXPECT_EQ(middle.rgb(), c.colour.rgb());
+        else
+            EXPECT_EQ(middle.alpha(), 0);
+    }
+}
+
 TEST(ThumbnailGridGroupHeader, APathGroupShowsFoldersAndCollections)
 {
     ThumbnailGridGroupHeader header;

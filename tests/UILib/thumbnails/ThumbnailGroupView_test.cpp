@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QApplication>
 #include <QDataStream>
 #include <QDrag>
@@ -643,6 +644,7 @@ public:
             ++made;
         }
         ThumbnailControlFrame* frame = free.takeLast();
+        ++reservations;
         reserved.insert(frame);
         frame->setIndex(QPersistentModelIndex(index));
         return frame;
@@ -659,7 +661,39 @@ public:
     QList<ThumbnailControlFrame*> free;
     QSet<ThumbnailControlFrame*> reserved;
     int made = 0;
+    int reservations = 0;
 };
+
+TEST_F(ThumbnailGroupViewTest, AfterAnInsertAboveOnlyTheThumbnailEnteringTheViewTakesAFrame)
+{
+    SimpleMediaItemsModel model;
+    fillFlat(model, 400);
+    auto pool = std::make_unique<CountingFramePool>();
+    ThumbnailGroupView view;
+    showView(view, &model, QSize(400, 300));
+    view.setFramePool(pool.get(), pool.get());
+    ASSERT_EQ(pool->reserved.size(), 12);
+    // Scrolled down a page, so the inserted row lies above the view.
+    view.scrollNextPage();
+    QCoreApplication::processEvents();
+    const QSet<ThumbnailModel*> before = view.revealedThumbnails();
+    const int taken = pool->reservations;
+    model.insertMediaItemAtRow(0, browserItem(QStringLiteral("/p/00000-new.jpg")));
+    QCoreApplication::processEvents();
+    view.revealNow();
+    const QSet<ThumbnailModel*> after = view.revealedThumbnails();
+    ASSERT_EQ(after.size(), before.size());
+    // One thumbnail came into view and one left it; the rest kept their frames.
+    EXPECT_EQ(pool->reservations - taken, (after - before).size());
+    EXPECT_EQ(pool->reserved.size(), after.size());
+    for (ThumbnailModel* thumbnail : after) {
+        ThumbnailGraphicsWidget* cell = view.cellAt(view.positionForIndex(thumbnail->persistentIndex()));
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(cell->controlFrame(), nullptr);
+        EXPECT_EQ(cell->controlFrame()->index(), thumbnail->persistentIndex());
+        EXPECT_TRUE(cell->controlFrame()->isVisible());
+    }
+}
 
 TEST_F(ThumbnailGroupViewTest, ThumbnailsInViewCarryPooledFramesBoundedByWhatIsRevealed)
 {
@@ -806,3 +840,125 @@ TEST_F(ThumbnailGroupViewTest, PhotosArrivingFasterThanTheyAreTakenStillRepaintT
 }
 
 }  // namespace
+
+TEST_F(ThumbnailGroupViewTest, ThumbnailsInViewTakeTheImageAreaTheControlBarsLeaveAtOnce)
+{
+    MediaItem::registerMetaType();
+    SimpleMediaItemsModel model;
+    fillFlat(model, 8);
+    FakeRequestServer server;
+    RenderManager manager(&model, &server);
+    ThumbnailRenderer renderer(&manager);
+    ThumbnailGroupView view;
+    view.setRenderer(&renderer);
+    showView(view, &model);
+    int answered = 0;
+    auto answerAll = [&] {
+        while (answered < server.submitted.size()) {
+            const FakeRequestServer::Submitted sent = server.submitted.at(answered++);
+            server.finish(sent.client, sent.identifier, QImage(90, 60, QImage::Format_ARGB32));
+        }
+    };
+    auto allShown = [&] {
+        for (ThumbnailModel* thumbnail : view.revealedThumbnails())
+            if (thumbnail->displayPixmap().isNull())
+                return false;
+        return !view.revealedThumbnails().isEmpty();
+    };
+    ASSERT_TRUE(waitFor([&] { answerAll(); return allShown(); }, 30000));
+    // The picture fills the area's width or its height and stays inside it.
+    auto fills = [](const QSize& shown, const QRect& area) {
+        return shown.width() <= area.width() && shown.height() <= area.height()
+               && (shown.width() == area.width() || shown.height() == area.height());
+    };
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        { "larger controls", [&] { controls.setControlSizeMode(ThumbnailControlState::Regular); } },
+        { "smaller controls", [&] { controls.setControlSizeMode(ThumbnailControlState::Mini); } },
+        { "no bars", [&] {
+              for (int index = 0; index < 5; ++index)
+                  if (controls.isControlVisible(index))
+                      controls.actions().at(index)->trigger();
+          } },
+        { "bars again", [&] {
+              for (int index = 0; index < 5; ++index)
+                  controls.actions().at(index)->trigger();
+          } },
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        const QSize before = view.revealedThumbnails().values().first()->displayPixmap().size();
+        change.apply();
+        for (ThumbnailModel* thumbnail : view.revealedThumbnails()) {
+            const QPixmap shown = thumbnail->displayPixmap();
+            EXPECT_TRUE(fills(shown.size() / shown.devicePixelRatio(), thumbnail->imageArea()))
+                << shown.width() << " x " << shown.height() << " in " << thumbnail->imageArea().width() << " x "
+                << thumbnail->imageArea().height();
+        }
+        EXPECT_NE(view.revealedThumbnails().values().first()->displayPixmap().size(), before);
+    }
+}
+
+TEST_F(ThumbnailGroupViewTest, APointIsFoundOnlyOnASelectedThumbnailAndWithCurrentOnlyInsideTheCurrentImage)
+{
+    MediaItem::registerMetaType();
+    SimpleMediaItemsModel model;
+    fillFlat(model, 8);
+    FakeRequestServer server;
+    RenderManager manager(&model, &server);
+    ThumbnailRenderer renderer(&manager);
+    ThumbnailGroupView view;
+    view.setRenderer(&renderer);
+    showView(view, &model);
+    int answered = 0;
+    ASSERT_TRUE(waitFor([&] {
+        while (answered < server.submitted.size()) {
+            const FakeRequestServer::Submitted sent = server.submitted.at(answered++);
+            server.finish(sent.client, sent.identifier, QImage(90, 60, QImage::Format_ARGB32));
+        }
+        return view.cellAt(0) && view.cellAt(1) && !view.cellAt(0)->model()->displayPixmap().isNull()
+               && !view.cellAt(1)->model()->displayPixmap().isNull();
+    }, 30000));
+    const auto global = [&](int position, bool corner) {
+        const QRectF cell = view.cellAt(position)->sceneBoundingRect();
+        const QPointF at = corner ? cell.topLeft() + QPointF(3, 3) : cell.center();
+        return view.viewport()->mapToGlobal(view.mapFromScene(at));
+    };
+    const QPair<double, double> none(-1.0, -1.0);
+    const struct {
+        QList<int> selected;
+        int position;
+        bool corner;
+        bool currentOnly;
+        bool found;
+    } cases[] = {
+        {{}, 0, false, false, false},    // nothing selected
+        {{0}, 0, false, false, true},    {{0}, 0, false, true, true},
+        {{0}, 0, true, false, true},     // beside the image: outside 0..1
+        {{0}, 0, true, true, false},     // ... which currentOnly refuses
+        {{0, 1}, 1, false, false, true}, {{0, 1}, 1, false, true, false},  // selected, not current
+        {{0}, 1, false, false, false},   // not selected
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.selected.size() << " selected, cell " << c.position
+                                          << (c.corner ? " corner" : " centre") << (c.currentOnly ? " current only" : ""));
+        model.selectionModel()->clearSelection();
+        for (int position : c.selected)
+            view.selectPosition(position, QItemSelectionModel::Select);
+        if (!c.selected.isEmpty())
+            model.selectionModel()->setCurrentIndex(model.indexForFlatRow(c.selected.first()), QItemSelectionModel::NoUpdate);
+        const QPoint at = global(c.position, c.corner);
+        const QPair<double, double> point = view.imagePointAt(c.currentOnly, at.x(), at.y());
+        if (!c.found) {
+            EXPECT_EQ(point, none);
+        } else if (c.corner) {
+            EXPECT_TRUE(point.first < 0 || point.second < 0) << point.first << ", " << point.second;
+        } else {
+            EXPECT_NEAR(point.first, 0.5, 0.05);
+            EXPECT_NEAR(point.second, 0.5, 0.05);
+        }
+    }
+}

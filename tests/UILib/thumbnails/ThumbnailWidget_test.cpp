@@ -75,6 +75,33 @@ TEST(ThumbnailWidget, TheImageFitsTheFrameAndTheFootprintMarksWhatThePreviewShow
     EXPECT_EQ(navigator.footprint(), QRect(0, 0, 10, 10));
 }
 
+TEST(ThumbnailWidget, ANewImageMarksItWholeUnlessThePreviewSendsWhatItsToolViewShows)
+{
+    SimpleMediaItemsModel model;
+    FakeRequestServer server;
+    ThumbnailWidget navigator(&model, 240, &server);
+    navigator.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigator));
+    const QSize source(6000, 4000);
+    for (const bool toolView : {false, true}) {
+        SCOPED_TRACE(toolView);
+        int asked = 0;
+        navigator.setFootprintRequester([&] {
+            ++asked;
+            if (toolView)  // the preview answers at once with its left half
+                navigator.setCurrentRectangle(QRectF(0, 0, 3000, 4000));
+            return toolView;
+        });
+        navigator.currentImageChanged(photo(source), QPixmap());
+        EXPECT_GE(asked, 1);
+        const QRect image = navigator.imageRect();
+        const QRect box = navigator.footprint();
+        EXPECT_EQ(box.topLeft(), QPoint(0, 0));
+        EXPECT_EQ(box.height(), image.height());
+        EXPECT_NEAR(box.width(), toolView ? image.width() / 2.0 : image.width(), 1.0);
+    }
+}
+
 TEST(ThumbnailWidget, AClickRecentresThePreviewClampedToTheImage)
 {
     SimpleMediaItemsModel model;

@@ -526,6 +526,31 @@ void KeepWarning(QtMsgType type, QMessageLogContext const&, QString const& text)
 // A preset the reader refuses (not XML, cut short, another filter's) is
 // left out of the menus with a line naming it, said once per version of
 // the file; the readable ones are listed as before.
+// A preset whose header reads but whose values do not is listed; picking
+// it makes the group custom and sends nothing.
+TEST_F(PresetBoxTest, APresetWhoseValuesCannotBeReadIsListedAndPickingItMakesTheGroupCustom)
+{
+    WritePreset(user, "Broken.r1o", "Broken", "", 1000);
+    QString const path = user + "/" + kFolder + "/Broken.r1o";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    QByteArray const width = "keyid=\"" + QByteArray::number(keys::Width) + "\"";
+    ASSERT_TRUE(text.contains(width));
+    text.replace(width, "keyid=\"width\"");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    box->RebuildPresetMenus();
+    ASSERT_TRUE(waitFor([this] { return !box->listingPending() && action("Broken"); }));
+    emitted.clear();
+    action("Broken")->trigger();
+    EXPECT_TRUE(emitted.isEmpty());
+    EXPECT_TRUE(PresetEntry(box->entry()).IsCustom());
+    EXPECT_EQ(box->comboBox()->itemText(0), PresetEntry::customWord());
+}
+
 TEST_F(PresetBoxTest, UnreadablePresetsAreLeftOutWithALogLine)
 {
     QString const folder = user + "/" + kFolder + "/";

@@ -274,8 +274,8 @@ TEST(PreviewView, ToolCursorsAreDrawnSharpAtEachRatio)
     EXPECT_NE(seen[0], seen[1]);
 }
 
-// A click of the zoom tool steps one level in, a right click one out, a
-// drag zooms to the dragged rectangle.
+// A click of the zoom tool steps one level in, a right click does nothing,
+// a drag zooms to the dragged rectangle.
 TEST(PreviewView, ZoomToolClicksAndRectangle)
 {
     Window w(3000, 2000);
@@ -285,7 +285,8 @@ TEST(PreviewView, ZoomToolClicksAndRectangle)
     QTest::mouseClick(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     EXPECT_DOUBLE_EQ(w.view->zoom(), 0.167);
     QTest::mouseClick(w.view->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(300, 300));
-    EXPECT_DOUBLE_EQ(w.view->zoom(), 0.125);
+    EXPECT_DOUBLE_EQ(w.view->zoom(), 0.167);
+    w.view->setZoomLevel(0.125);
     // Inside the 750 x 500 image centred in the viewport.
     QPointF const a = w.view->mapToScene(QPoint(300, 300)), b = w.view->mapToScene(QPoint(500, 400));
     QTest::mousePress(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
@@ -294,6 +295,35 @@ TEST(PreviewView, ZoomToolClicksAndRectangle)
     QTest::mouseRelease(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
     double const expected = std::min(w.view->width() / (b.x() - a.x()), w.view->height() / (b.y() - a.y()));
     EXPECT_NEAR(w.view->zoom(), std::min(1.0, expected), 1e-9);
+}
+
+// A left press shows the original; the release takes it away unless Space
+// is still held, whichever tool is chosen.
+TEST(PreviewView, ReleasingTheMouseWhileSpaceIsHeldKeepsTheOriginal)
+{
+    Window w(300, 200);
+    struct Case
+    {
+        void (PreviewView::*use)();
+        bool space;
+        bool originalAfterRelease;
+    } const cases[] = {{&PreviewView::useHandDrag, false, false},
+                       {&PreviewView::useHandDrag, true, true},
+                       {&PreviewView::useZoomTool, true, true}};
+    for (auto const& c : cases)
+    {
+        int const i = int(&c - cases);
+        (w.view.get()->*c.use)();
+        if (c.space)
+            w.view->spacePressed();
+        QTest::mousePress(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+        EXPECT_TRUE(w.scene->showsOriginal()) << i;
+        QTest::mouseRelease(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+        EXPECT_EQ(w.scene->showsOriginal(), c.originalAfterRelease) << i;
+        if (c.space)
+            w.view->spaceReleased();
+        w.scene->setShowOriginal(false);
+    }
 }
 
 // While the zoom rectangle is up its dashes march: 100 ms later the same

@@ -235,6 +235,8 @@ TEST(TileRenderer, ThirdResolutionThenFullPass)
     EXPECT_EQ(lowDone.size(), 1);
     EXPECT_EQ(errors.size(), 0);
     EXPECT_EQ(p.fullValue(), 100);
+    // The coarse pass in the quick mode (1), the full one in preview mode (2).
+    EXPECT_EQ(p.filter->script().modesSeen, (1 << 1) | (1 << 2));
     QPixmap* shown = p.renderer.displayPixmap(QPoint());
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->size(), QSize(300, 200));

@@ -2926,7 +2926,8 @@ TEST_F(StandaloneFlowTest, TheStripFilledAgainBringsTheShownPhotographToItsMiddl
     StandaloneRun run(files);
     AmplonDialog& d = *run.dialog;
     int const id = d.imageList->fileIndexAt(row);
-    d.imageList->setCurrentRow(row);
+    // Gone to as the strip's keys and clicks go, telling the window.
+    d.imageList->setCurrentRowSelecting(row, QItemSelectionModel::ClearAndSelect, true, true);
     ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage() && run.adapter.currentImageID() == id; }));
     d.imageList->horizontalScrollBar()->setValue(0);
 

@@ -400,6 +400,16 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
     }
     if (event == fcc("Trnf"))
     {
+        // As a host: a hidden or locked layer is not transformed.
+        if (selectedLayer >= 0 && selectedLayer < int32_t(layers.size()))
+        {
+            const FakeLayer& layer = layers[std::size_t(selectedLayer)];
+            if (!layer.visible || layer.lockAll || layer.lockPixels || layer.lockTransparency)
+            {
+                log.push_back("Trnf refused " + target);
+                return -25;
+            }
+        }
         UnitValue w{}, h{};
         get(d, fcc("Wdth"), &w);
         get(d, fcc("Hght"), &h);

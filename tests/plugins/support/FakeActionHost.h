@@ -64,6 +64,8 @@ public:
     std::vector<FakeLayer> layers{FakeLayer{}};
     int32_t channels = 3;
     bool selection = false;
+    // The current layer; -1 the top one, as the user left it.
+    int32_t currentLayer = -1;
 
     // The document's size when each duplicate was made; the host goes on
     // with the copy as its target.
@@ -121,8 +123,6 @@ private:
     std::string target;
     // The layer of the selected layer or layer mask; -1 for a channel.
     int32_t selectedLayer = -1;
-    // The current layer; -1 the top one, as the user left it.
-    int32_t currentLayer = -1;
     FakeLayer* layerAt(const LvDescriptor* d);
     // The layers before the last flatten.
     std::vector<FakeLayer> unflattened;

@@ -103,8 +103,8 @@ TEST(FilterWindowOnTwoScreens, AWindowStoredOnTwoScreensOpensOnTheScreensThatExi
     window.RestoreSettings();
     EXPECT_EQ(window.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
 
-    // Stored on this run's two screens, on the second: restored there,
-    // pulled inside it.
+    // Stored on this run's two screens, on the second and half off it:
+    // restored where it was, its top-left on the second screen.
     window.setGeometry(QRect(1500, 200, 800, 620));
     window.SaveSettings(false);
     {
@@ -114,8 +114,8 @@ TEST(FilterWindowOnTwoScreens, AWindowStoredOnTwoScreensOpensOnTheScreensThatExi
     FilterWindow again(nullptr, nullptr);
     again.RestoreSettings();
     const QRect second = QGuiApplication::screens().at(1)->availableGeometry();
-    EXPECT_TRUE(second.contains(again.geometry())) << again.geometry().x() << "," << again.geometry().width();
-    EXPECT_EQ(again.geometry().size(), QSize(800, 620));
+    EXPECT_TRUE(second.contains(again.geometry().topLeft())) << again.geometry().x();
+    EXPECT_EQ(again.geometry(), QRect(1500, 200, 800, 620));
     QSettings().remove(QStringLiteral("FilterDialog"));
 }
 

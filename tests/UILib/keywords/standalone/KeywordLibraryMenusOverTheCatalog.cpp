@@ -143,24 +143,28 @@ TEST_F(KeywordLibraryMenus, TheMenusOfTheirRowsInOrder)
     EXPECT_EQ(shown[4], (QStringList{ "Italy (off)" } + keywordEntries + QStringList{ "-", "Remove from Set" }));
 }
 
-TEST_F(KeywordLibraryMenus, DeletingAsksAndReturnKeepsTheKeywordAndTheSet)
+TEST_F(KeywordLibraryMenus, DeletingAsksAndReturnDeletesTheKeywordAndTheSet)
 {
+    // No keeps them.
+    LvMessageBox::setAnswerer([](LvMessageBox& box) { box.button(QMessageBox::No)->click(); });
+    keywordMenu(kw({ "Places", "Europe", "Rome" }), 2, QStringLiteral("All"), QStringLiteral("Delete"));
+    choice = QStringLiteral("Delete");
+    library->onContextMenuRequested(3, QStringLiteral("Colors"), 3, QStringLiteral("Colors"), QPoint(5, 5), QRect());
+    deliver();
+    EXPECT_TRUE(manager->containsKeyword(kw({ "Places", "Europe", "Rome" })));
+    EXPECT_TRUE(manager->containsKeywordSet(QStringLiteral("Colors")));
+    // The user presses Return: the box's default button, Yes.
     QStringList asked;
-    // The user presses Return: the box's default button.
     LvMessageBox::setAnswerer([&](LvMessageBox& box) {
         asked << box.text();
         box.defaultButton()->click();
     });
     keywordMenu(kw({ "Places", "Europe", "Rome" }), 2, QStringLiteral("All"), QStringLiteral("Delete"));
-    EXPECT_TRUE(manager->containsKeyword(kw({ "Places", "Europe", "Rome" })));
+    EXPECT_TRUE(waitFor([&] { return !manager->containsKeyword(kw({ "Places", "Europe", "Rome" })); }));
     choice = QStringLiteral("Delete");
     library->onContextMenuRequested(3, QStringLiteral("Colors"), 3, QStringLiteral("Colors"), QPoint(5, 5), QRect());
-    EXPECT_TRUE(manager->containsKeywordSet(QStringLiteral("Colors")));
+    EXPECT_TRUE(waitFor([&] { return !manager->containsKeywordSet(QStringLiteral("Colors")); }));
     EXPECT_EQ(asked, (QStringList{ "Delete 'Places > Europe > Rome': are you sure?", "Delete 'Colors': are you sure?" }));
-    // Yes deletes.
-    LvMessageBox::setAnswerer([](LvMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
-    keywordMenu(kw({ "Places", "Europe", "Rome" }), 2, QStringLiteral("All"), QStringLiteral("Delete"));
-    EXPECT_TRUE(waitFor([&] { return !manager->containsKeyword(kw({ "Places", "Europe", "Rome" })); }));
 }
 
 TEST_F(KeywordLibraryMenus, RenamesAndChildrenFollowTheTypedText)
@@ -170,7 +174,7 @@ TEST_F(KeywordLibraryMenus, RenamesAndChildrenFollowTheTypedText)
     keywordMenu(kw({ "Travel", "Italy" }), 2, QStringLiteral("All"), QStringLiteral("Rename..."));
     EXPECT_TRUE(waitFor([&] { return manager->containsKeyword(kw({ "Travel", "Rome" })); }));
     EXPECT_FALSE(manager->containsKeyword(kw({ "Travel", "Italy" })));
-    // Two names: which one was meant is not guessed.
+    // Two names: one of them is used, and nothing is asked.
     QStringList warnings;
     LvMessageBox::setAnswerer([&](LvMessageBox& box) {
         warnings << box.windowTitle();
@@ -178,11 +182,9 @@ TEST_F(KeywordLibraryMenus, RenamesAndChildrenFollowTheTypedText)
     });
     type(QStringLiteral("Roma, Milan"));
     keywordMenu(kw({ "Travel", "Rome" }), 2, QStringLiteral("All"), QStringLiteral("Rename..."));
-    deliver();
-    EXPECT_TRUE(manager->containsKeyword(kw({ "Travel", "Rome" })));
-    EXPECT_FALSE(manager->containsKeyword(kw({ "Travel", "Roma" })));
-    EXPECT_FALSE(manager->containsKeyword(kw({ "Travel", "Milan" })));
-    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(waitFor([&] { return !manager->containsKeyword(kw({ "Travel", "Rome" })); }));
+    EXPECT_NE(manager->containsKeyword(kw({ "Travel", "Roma" })), manager->containsKeyword(kw({ "Travel", "Milan" })));
+    EXPECT_TRUE(warnings.isEmpty());
 
     type(QStringLiteral("Italy, France > Paris"));
     keywordMenu(kw({ "Travel" }), 2, QStringLiteral("All"), QStringLiteral("Create Child Keyword..."));
@@ -306,18 +308,22 @@ TEST_F(KeywordLibraryMenus, TheParentPopoverMovesAKeywordUnderTheClickedOne)
     EXPECT_TRUE(waitFor([&] { return manager->containsKeyword(kw({ "Europe", "Rome" })); }));
 }
 
-// A search typed in the parent popover narrows its tree only while it is
-// open: the library's Sets view, which shares the tree, gets it back whole.
-TEST_F(KeywordLibraryMenus, TheParentPopoversSearchEndsWithIt)
+// A search typed in the parent popover filters the tree the library shares,
+// and stays in force for the library after the popover closes.
+TEST_F(KeywordLibraryMenus, TheParentPopoversSearchStaysWithTheLibrary)
 {
     QTimer::singleShot(0, [this] {
         auto* popover = qobject_cast<KeywordParentPopover*>(QApplication::activePopupWidget());
         ASSERT_NE(popover, nullptr);
-        manager->keywordSetProxyModel()->setFilter(QStringLiteral("rom"));
+        auto* filter = popover->findChild<SearchLineEdit*>(QStringLiteral("filter"));
+        ASSERT_NE(filter, nullptr);
+        QTest::keyClicks(filter, QStringLiteral("rom"));
+        EXPECT_TRUE(waitFor([this] { return manager->keywordSetProxyModel()->filter() == QStringLiteral("rom"); }, 20000));
         popover->close();
     });
     keywordMenu(kw({ "Travel", "Italy" }), 2, QStringLiteral("All"), QStringLiteral("Select Parent..."));
-    EXPECT_TRUE(manager->keywordSetProxyModel()->filter().isEmpty());
+    EXPECT_EQ(manager->keywordSetProxyModel()->filter(), QStringLiteral("rom"));
+    manager->keywordSetProxyModel()->setFilter(QString());
     // Closed without a choice: nothing moved.
     EXPECT_TRUE(manager->containsKeyword(kw({ "Travel", "Italy" })));
 }

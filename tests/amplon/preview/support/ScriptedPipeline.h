@@ -29,6 +29,8 @@ struct StageScript
     std::atomic<int> lastMaskSample{-1};
     std::atomic<int> lastScaledMaskSample{-1};
     std::atomic<int> lastMaskFromTransparency{-1};
+    // One bit per render mode the stage ran in.
+    std::atomic<int> modesSeen{0};
     // Each task fails an assertion first, after this many milliseconds.
     std::atomic<int> assertAfterMs{-1};
     // The last of the stage's two tasks to end raises the preview tile's
@@ -55,6 +57,7 @@ public:
             BF_ASSERT(false);
         }
         script.lastMaskFromTransparency = context->maskFromTransparency ? 1 : 0;
+        script.modesSeen |= 1 << context->mode;
         if (context->mask)
             script.lastMaskSample = *static_cast<unsigned char*>(context->mask->data);
         if (context->scaledMask)

@@ -113,8 +113,11 @@ protected:
 
 // An image that does not load is a failure of its own, handed to the
 // delegate like every other result; it never keeps the last image's value.
+// The filter the dialog edits is left as it is.
 TEST_F(RendererTest, AnImageThatDoesNotLoadRecordsAFailure)
 {
+    general->filter->parameters.insert(-4711, QStringLiteral("being edited"));
+    FilterParameters const editing = general->filter->parameters;
     struct Case
     {
         QList<int> failing;
@@ -135,6 +138,7 @@ TEST_F(RendererTest, AnImageThatDoesNotLoadRecordsAFailure)
         EXPECT_EQ(finished, c.finished);
         EXPECT_EQ(delegate.calls.first(), QStringLiteral("begin 3"));
         EXPECT_EQ(delegate.calls.last(), QStringLiteral("end"));
+        EXPECT_EQ(general->filter->parameters, editing);
     }
 }
 

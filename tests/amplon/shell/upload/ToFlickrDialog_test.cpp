@@ -346,11 +346,25 @@ TEST_F(ToFlickrDialogTest, AFailedUploadIsReportedOnceTheDialogIsLeftAndTheRunSt
 }
 
 // Rendered photos of one base name take the next free name in the run's folder.
+// The host's image goes to the next free "N.jpg", "N2.jpg" of its base
+// name; a file of the program's own is named as any batch names it (its own
+// name and format, in the run's folder, which is its own folder until a run
+// sets one).
 TEST_F(ToFlickrDialogTest, PhotosOfOneNameAreSavedUnderTheNextFreeName)
 {
+    class Adapter : public StandaloneHostAdapter
+    {
+    public:
+        bool isStandalone() override { return standalone; }
+        bool standalone = true;
+    } adapter;
+    std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
     qunsetenv("AMPLON_SHARING_KEY");
     ToFlickrDialog dialog(nullptr, {});
-    QString const a = dialog.OutputPath(QStringLiteral("/photos/one/N.tif"));
+    EXPECT_EQ(dialog.OutputPath(QStringLiteral("/photos/one/N.tif")), QStringLiteral("/photos/one/N.tif"));
+
+    adapter.standalone = false;
+    QString const a = dialog.OutputPath(QStringLiteral("/photos/one/N.x.tif"));
     EXPECT_TRUE(a.endsWith(QStringLiteral("/N.jpg"))) << a.toStdString();
     QFile taken(a);
     if (taken.open(QIODevice::WriteOnly))

@@ -1,0 +1,147 @@
+#include "TokenStore.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QTimer>
+#include <QVariantMap>
+
+#include "SecretServiceSecret.h"
+
+namespace amplon {
+
+namespace {
+
+QString const Service = QStringLiteral("org.freedesktop.secrets");
+QString const ServicePath = QStringLiteral("/org/freedesktop/secrets");
+QString const ServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
+QString const DefaultCollection = QStringLiteral("/org/freedesktop/secrets/aliases/default");
+QString const NoPrompt = QStringLiteral("/");
+
+// What the sign-in is found by in the store.
+SecretServiceAttributes Attributes()
+{
+    return {{QStringLiteral("application"), QStringLiteral("Amplon 3")},
+            {QStringLiteral("service"), QStringLiteral("photo sharing")}};
+}
+
+QDBusMessage ServiceCall(QString const& method)
+{
+    return QDBusMessage::createMethodCall(Service, ServicePath, ServiceInterface, method);
+}
+
+} // namespace
+
+TokenStore::TokenStore(QObject* parent) : QObject(parent)
+{
+    SecretServiceSecret::registerTypes();
+}
+
+void TokenStore::call(QDBusMessage const& message, std::function<void(QDBusMessage const&)> answer)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+    {
+        QMessageLogger().warning("No session bus: the photo-sharing sign-in is not kept between starts.");
+        QTimer::singleShot(0, this, [answer] { answer(QDBusMessage::createError(QDBusError::Disconnected, {})); });
+        return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [answer, watcher] {
+        watcher->deleteLater();
+        QDBusMessage const reply = watcher->reply();
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            QMessageLogger().warning("The secure credential store did not answer %s: %s",
+                                     qPrintable(reply.errorName()), qPrintable(reply.errorMessage()));
+        answer(reply);
+    });
+}
+
+void TokenStore::withSession(std::function<void(QDBusObjectPath const&)> next)
+{
+    QDBusMessage open = ServiceCall(QStringLiteral("OpenSession"));
+    open << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString()));
+    call(open, [next](QDBusMessage const& reply) {
+        QList<QVariant> const values = reply.arguments();
+        bool const opened = reply.type() == QDBusMessage::ReplyMessage && values.size() == 2;
+        next(opened ? values.at(1).value<QDBusObjectPath>() : QDBusObjectPath(NoPrompt));
+    });
+}
+
+void TokenStore::withItems(std::function<void(QList<QDBusObjectPath> const&)> next)
+{
+    QDBusMessage search = ServiceCall(QStringLiteral("SearchItems"));
+    search << QVariant::fromValue(Attributes());
+    call(search, [next](QDBusMessage const& reply) {
+        QList<QDBusObjectPath> items;
+        // Only unlocked items: unlocking would ask the user in the middle
+        // of opening the dialog.
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            reply.arguments().at(0).value<QDBusArgument>() >> items;
+        next(items);
+    });
+}
+
+void TokenStore::read()
+{
+    withItems([this](QList<QDBusObjectPath> const& items) {
+        if (items.isEmpty())
+            return emit found(QString());
+        withSession([this, items](QDBusObjectPath const& session) {
+            if (session.path() == NoPrompt)
+                return emit found(QString());
+            QDBusMessage get = ServiceCall(QStringLiteral("GetSecrets"));
+            get << QVariant::fromValue(items) << QVariant::fromValue(session);
+            call(get, [this](QDBusMessage const& reply) {
+                QString token;
+                if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                {
+                    SecretServiceSecrets secrets;
+                    reply.arguments().at(0).value<QDBusArgument>() >> secrets;
+                    if (!secrets.isEmpty())
+                        token = QString::fromUtf8(secrets.first().value);
+                }
+                emit found(token);
+            });
+        });
+    });
+}
+
+void TokenStore::write(QString const& token)
+{
+    withSession([this, token](QDBusObjectPath const& session) {
+        if (session.path() == NoPrompt)
+            return;
+        QVariantMap properties;
+        properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Label"),
+                          QStringLiteral("Amplon 3 photo-sharing sign-in"));
+        properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Attributes"), QVariant::fromValue(Attributes()));
+        SecretServiceSecret secret{session, QByteArray(), token.toUtf8(), QStringLiteral("text/plain")};
+        QDBusMessage create = QDBusMessage::createMethodCall(
+            Service, DefaultCollection, QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("CreateItem"));
+        create << properties << QVariant::fromValue(secret) << true;
+        call(create, [](QDBusMessage const& reply) {
+            QList<QVariant> const values = reply.arguments();
+            // A prompt (a locked collection) is not answered: nothing kept.
+            bool const kept = reply.type() == QDBusMessage::ReplyMessage && values.size() == 2 &&
+                              values.at(0).value<QDBusObjectPath>().path() != NoPrompt &&
+                              values.at(1).value<QDBusObjectPath>().path() == NoPrompt;
+            if (!kept)
+                QMessageLogger().warning("The photo-sharing sign-in could not be kept in the secure credential store.");
+        });
+    });
+}
+
+void TokenStore::forget()
+{
+    withItems([this](QList<QDBusObjectPath> const& items) {
+        for (QDBusObjectPath const& item : items)
+            call(QDBusMessage::createMethodCall(Service, item.path(), QStringLiteral("org.freedesktop.Secret.Item"),
+                                                QStringLiteral("Delete")),
+                 [](QDBusMessage const&) {});
+    });
+}
+
+} // namespace amplon

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QDBusMessage;
+
+namespace amplon {
+
+// The photo-sharing sign-in kept in the desktop's secure credential store
+// (the Secret Service on the session bus: GNOME Keyring, KWallet), never in
+// the settings file. Every call is asynchronous, so the GUI thread never
+// waits on the store; without a store (no session bus, no service, a locked
+// collection) reads find nothing and writes keep nothing, with a log line,
+// and the user signs in again at the next start.
+class TokenStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TokenStore(QObject* parent = nullptr);
+
+    // Ends with found (empty when nothing is stored or there is no store).
+    void read();
+    // Kept when the store takes it; a log line says when it does not.
+    void write(QString const& token);
+    // The stored sign-in goes.
+    void forget();
+
+signals:
+    void found(QString token);
+
+private:
+    // Opens a plain session, then runs next with its path ("/" on failure).
+    void withSession(std::function<void(QDBusObjectPath const&)> next);
+    void call(QDBusMessage const& message, std::function<void(QDBusMessage const&)> answer);
+    // The stored items of the sign-in, then next with them.
+    void withItems(std::function<void(QList<QDBusObjectPath> const&)> next);
+};
+
+} // namespace amplon

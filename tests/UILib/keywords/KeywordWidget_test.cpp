@@ -1,0 +1,124 @@
+#include "KeywordTestPaths.h"
+#include "KeywordWidget.h"
+#include "UiTestApplication.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Which of the chip's requests one input sends; empty for none.
+QStringList requestsOf(KeywordWidget& chip, const std::function<void()>& input)
+{
+    QStringList sent;
+    const std::vector<QMetaObject::Connection> connections{
+        QObject::connect(&chip, &KeywordWidget::addKeywordRequested, [&] { sent << QStringLiteral("add"); }),
+        QObject::connect(&chip, &KeywordWidget::removeKeywordRequested, [&] { sent << QStringLiteral("remove"); }),
+        QObject::connect(&chip, &KeywordWidget::selectRequested, [&] { sent << QStringLiteral("select"); }),
+        QObject::connect(&chip, &KeywordWidget::toggleSelectRequested, [&] { sent << QStringLiteral("toggle"); }),
+        QObject::connect(&chip, &KeywordWidget::extendSelectRequested, [&] { sent << QStringLiteral("extend"); }),
+        QObject::connect(&chip, &KeywordWidget::dragRequested, [&] { sent << QStringLiteral("drag"); }),
+    };
+    input();
+    for (const QMetaObject::Connection& connection : connections)
+        QObject::disconnect(connection);
+    return sent;
+}
+
+} // namespace
+
+// A chip's clicks by mode, state and modifier: in check mode only a plain
+// click asks (to add or to remove); in select mode a plain click on a
+// selected chip asks nothing, Control toggles (with or without Shift),
+// Shift alone extends, Alt alone does nothing.
+TEST(KeywordWidget, ClicksAskByModeStateAndModifier)
+{
+    struct Case
+    {
+        bool checkable;
+        bool on; // checked or selected
+        Qt::KeyboardModifiers modifiers;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        { true, false, Qt::NoModifier, { "add" } },
+        { true, true, Qt::NoModifier, { "remove" } },
+        { true, false, Qt::ControlModifier, {} },
+        { true, true, Qt::ShiftModifier, {} },
+        { false, false, Qt::NoModifier, { "select" } },
+        { false, true, Qt::NoModifier, {} },
+        { false, true, Qt::ControlModifier, { "toggle" } },
+        { false, false, Qt::ControlModifier | Qt::ShiftModifier, { "toggle" } },
+        { false, false, Qt::ShiftModifier, { "extend" } },
+        { false, false, Qt::AltModifier, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("checkable %1, on %2, modifiers %3")
+                         .arg(c.checkable)
+                         .arg(c.on)
+                         .arg(int(c.modifiers))
+                         .toStdString());
+        KeywordWidget chip;
+        chip.setKeyword(kw({ "Sky", "Blue" }));
+        chip.setCheckable(c.checkable);
+        if (c.checkable)
+            chip.setChecked(c.on);
+        else
+            chip.setSelected(c.on);
+        chip.resize(80, 20);
+        chip.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chip));
+        EXPECT_EQ(requestsOf(chip, [&] { QTest::mouseClick(&chip, Qt::LeftButton, c.modifiers, QPoint(5, 5)); }),
+                  c.expected);
+    }
+}
+
+// The release that ends a double-click is no click: in check mode a
+// double-click adds the keyword once and does not take it off again.
+TEST(KeywordWidget, ADoubleClickIsOneClick)
+{
+    KeywordWidget chip;
+    chip.setKeyword(kw({ "Sea" }));
+    chip.setCheckable(true);
+    chip.resize(80, 20);
+    chip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chip));
+    const QStringList sent = requestsOf(chip, [&] {
+        QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(5, 5));
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&chip, &twice);
+        QTest::mouseRelease(&chip, Qt::LeftButton, {}, QPoint(5, 5));
+    });
+    EXPECT_EQ(sent, QStringList{ "add" });
+}
+
+// A drag starts only without a modifier, and the tool tip names the whole
+// path, one level included.
+TEST(KeywordWidget, ADragNeedsNoModifierAndTheToolTipNamesThePath)
+{
+    KeywordWidget chip;
+    chip.setKeyword(kw({ "Sky", "Blue" }));
+    chip.resize(80, 20);
+    chip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chip));
+    EXPECT_EQ(chip.toolTip(), QStringLiteral("Sky > Blue"));
+    for (Qt::KeyboardModifiers modifiers : { Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+                                             Qt::KeyboardModifiers(Qt::NoModifier) }) {
+        SCOPED_TRACE(int(modifiers));
+        const QStringList sent = requestsOf(chip, [&] {
+            QTest::mousePress(&chip, Qt::LeftButton, modifiers, QPoint(5, 5));
+            QMouseEvent move(QEvent::MouseMove, QPointF(60, 5), Qt::NoButton, Qt::LeftButton, modifiers);
+            QApplication::sendEvent(&chip, &move);
+            QTest::mouseRelease(&chip, Qt::LeftButton, modifiers, QPoint(60, 5));
+        });
+        EXPECT_EQ(sent.contains(QStringLiteral("drag")), modifiers == Qt::NoModifier);
+    }
+    chip.setKeyword(kw({ "Sea" }));
+    EXPECT_EQ(chip.toolTip(), QStringLiteral("Sea"));
+}
