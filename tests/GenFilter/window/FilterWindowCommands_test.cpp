@@ -4,6 +4,8 @@
 #include "CameraProfileFiles.h"
 #include "CollectionManager.h"
 #include "CommandFile.h"
+#include "DialogAnswerer.h"
+#include "LvMessageBox.h"
 #include "LensProfileManager.h"
 #include "LumivaneWindow.h"
 #include "SettledImport.h"
@@ -15,6 +17,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -217,6 +222,44 @@ TEST_F(WindowCommands, ACameraProfileIsInstalledOnlyOnceTheUserAgreed)
     EXPECT_EQ(restarts, 1);
     QFile::remove(installed);
     QFile::remove(installedDcp);
+}
+
+// Asked in real message boxes: the overwrite question has Yes as its
+// default button, so Enter replaces the installed profile.
+TEST_F(WindowCommands, TheCameraProfileOverwriteQuestionDefaultsToYes)
+{
+    CameraProfileManager profiles(QStringLiteral("window-commands"));
+    ProfilesInstalled installedProfiles(profiles);
+    const QString profile = QString::fromLatin1(
+        CameraProfileFiles::profileXml({ { "Nikon", "D1" } }, "Nikon D1", "Adobe Standard").toBase64());
+    const QByteArray dcp = CameraProfileFiles::dcpBytes("Nikon D1", "Adobe Standard");
+    const QString path = command("Portrait", { { "command", "importCameraProfile" },
+                                               { "cameraProfile", profile },
+                                               { "dcpFilename", "Nikon_D1.dcp" },
+                                               { "dcp", QString::fromLatin1(dcp.toBase64()) } });
+    const QString folder = CameraProfileManager::userCameraProfileFolder();
+    const QString installed = folder + "/Portrait.cameraProfile";
+    ASSERT_TRUE(QDir().mkpath(folder + "/DCP"));
+    writeFile(installed, "old");
+
+    window.setQuestionAsker({});
+    QMap<QString, QMessageBox::StandardButton> defaults;
+    const auto previous = DialogAnswerer<LvMessageBox>::set([&](LvMessageBox& box) {
+        defaults.insert(box.windowTitle(), box.standardButton(box.defaultButton()));
+        // The install question is answered yes; the overwrite one by its
+        // default button, as Enter does.
+        if (box.windowTitle() == QStringLiteral("Confirm Overwrite"))
+            box.defaultButton()->click();
+        else
+            box.button(QMessageBox::Yes)->click();
+    });
+    runCommandAndSettle(window, path);
+    DialogAnswerer<LvMessageBox>::set(previous);
+    EXPECT_EQ(defaults.value(QStringLiteral("Confirm Overwrite"), QMessageBox::NoButton), QMessageBox::Yes);
+    EXPECT_NE(CameraProfileFiles::readFile(installed), QByteArray("old"));
+    EXPECT_EQ(CameraProfileFiles::readFile(folder + "/DCP/Nikon_D1.dcp"), dcp);
+    QFile::remove(installed);
+    QFile::remove(folder + "/DCP/Nikon_D1.dcp");
 }
 
 // Asked like a profile: added only on a yes, and said so only then.
