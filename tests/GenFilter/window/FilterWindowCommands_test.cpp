@@ -3,6 +3,7 @@
 // command whose component is not built leaves its file where it is.
 #include "CameraProfileFiles.h"
 #include "CollectionManager.h"
+#include "ChildProcess.h"
 #include "CommandFile.h"
 #include "DialogAnswerer.h"
 #include "LvMessageBox.h"
@@ -10,9 +11,14 @@
 #include "LumivaneWindow.h"
 #include "SettledImport.h"
 #include "TestCameraProfiles.h"
+#include "TestGraphicsApplication.h"
 #include "VirtualPath.h"
+#include "WaitFor.h"
+#include "WhenModal.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -260,6 +266,48 @@ TEST_F(WindowCommands, TheCameraProfileOverwriteQuestionDefaultsToYes)
     EXPECT_EQ(CameraProfileFiles::readFile(folder + "/DCP/Nikon_D1.dcp"), dcp);
     QFile::remove(installed);
     QFile::remove(folder + "/DCP/Nikon_D1.dcp");
+}
+
+// Packaging a camera profile writes its command file beside it and shows
+// that file in the file manager.
+TEST_F(WindowCommands, APackagedCameraProfileIsShownInTheFileManager)
+{
+    CameraProfileManager profiles(QStringLiteral("window-commands"));
+    ProfilesInstalled installedProfiles(profiles);
+    QTemporaryDir source;
+    ASSERT_TRUE(QDir().mkpath(source.filePath("DCP")));
+    writeFile(source.filePath("Portrait.cameraProfile"),
+              CameraProfileFiles::profileXml({ { "Nikon", "D1" } }, "Nikon D1", "Adobe Standard"));
+    writeFile(source.filePath("DCP/Nikon_D1.dcp"), CameraProfileFiles::dcpBytes("Nikon D1", "Adobe Standard"));
+    // No real file manager: the fallback opener only records what it got.
+    QTemporaryDir tools;
+    writeFile(tools.filePath("xdg-open"), "#!/bin/sh\nexit 0\n");
+    QFile(tools.filePath("xdg-open")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path);
+    static QStringList started;
+    started.clear();
+    ChildProcess::reportStartsTo([](const QString& line) { started << line; });
+
+    const QString chosen = source.filePath("Portrait.cameraProfile");
+    whenModal<QFileDialog>([chosen](QFileDialog* dialog) {
+        dialog->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    auto* application = qobject_cast<TestGraphicsApplication*>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    application->setCameraProfileManager(&profiles);
+    window.PackageCameraProfile();
+    application->setCameraProfileManager(nullptr);
+    const QString commandFile = source.filePath("Portrait.lumivaneCommand");
+    EXPECT_TRUE(QFileInfo::exists(commandFile));
+    EXPECT_TRUE(waitFor([&] { return !started.isEmpty(); }));
+    ChildProcess::reportStartsTo(nullptr);
+    qputenv("PATH", path);
+    ASSERT_FALSE(started.isEmpty());
+    EXPECT_TRUE(started.last().contains(QUrl::fromLocalFile(commandFile).toString(QUrl::FullyEncoded))
+                || started.last().contains(source.path()))
+        << started.last().toStdString();
 }
 
 // Asked like a profile: added only on a yes, and said so only then.
