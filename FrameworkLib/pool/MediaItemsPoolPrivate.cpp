@@ -3,6 +3,7 @@
 #include "DBConnection.h"
 #include "DBManager.h"
 #include "DBOp.h"
+#include "DBOpMoveAllMediaItems.h"
 #include "DBOpMoveAllParamsType.h"
 #include "DBOpDeleteVirtualPathsParamsType.h"
 #include "DBOpsBuffer.h"
@@ -1849,7 +1850,14 @@ void MediaItemsPoolPrivate::cleanup()
 
 void MediaItemsPoolPrivate::onDBOpStarted(DBOperationType dbOpType, DBOp* dbOp)
 {
-    const MediaList items = dbOp->mediaItems();
+    MediaList items = dbOp->mediaItems();
+    // A folder move names folders, not items: searches must see the items
+    // it carries, which the pool already holds at their new place.
+    if (const auto* moveAll = qobject_cast<DBOpMoveAllMediaItems*>(dbOp)) {
+        QReadLocker locker(&m_foldersLock);
+        for (const QString& folder : moveAll->toFolders())
+            items += m_folderPool.items(folder, false);
+    }
     m_runningDBOps.insert(dbOp, { dbOpType, items });
     m_uncommittedCache->cacheMediaItemsChange(dbOpType, items);
 }

@@ -5,6 +5,7 @@
 #include "DBManager.h"
 #include "DBOp.h"
 #include "DBOpsBuffer.h"
+#include "DBOpsUncommitedCache.h"
 #include "ImageMediaItem.h"
 #include "MediaItemsPoolLoader.h"
 #include "MediaItemsPoolPrivate.h"
@@ -1421,6 +1422,48 @@ TEST_F(MediaItemsPoolPrivateTest, AMovedFileIsAnnouncedBeforeAndAfterItsItemsMov
     EXPECT_EQ(there.first()->id(), photo->id());
     EXPECT_EQ(there.first()->mediaFile().fileSize(), 2000);
     EXPECT_TRUE(m_pool->folderMediaItems("/f/from/", false, false, nullptr).first.isEmpty());
+}
+
+// While a folder move is on its way to the catalog, the items it carries are
+// in the cache of uncommitted changes, so searches see them at their new
+// place; once written they leave it.
+TEST_F(MediaItemsPoolPrivateTest, AFolderMoveOnItsWayHoldsItsItemsInTheUncommittedCache)
+{
+    const MediaList top { cameraItem("/u/a/", "1.jpg"), cameraItem("/u/a/", "2.jpg") };
+    const auto deep = cameraItem("/u/a/x/", "3.jpg");
+    seed(top + MediaList { deep });
+    startPool();
+    ASSERT_EQ(load("/u/", true).size(), 3);
+    auto* buffer = m_pool->findChild<DBOpsBuffer*>();
+    auto* cache = m_pool->findChild<DBOpsUncommitedCache*>();
+    ASSERT_TRUE(buffer && cache);
+    // Read on the pool's thread right after the pool heard of the start.
+    QMutex mutex;
+    QStringList cachedAtStart;
+    QObject::connect(buffer, &DBOpsBuffer::dbOpStarted, m_pool.get(), [&](DBOperationType kind, DBOp*) {
+        if (kind != DBOpMoveAll)
+            return;
+        QMutexLocker lock(&mutex);
+        cachedAtStart << cache->referenceCountsText();
+    });
+    m_pool->moveFolder("/u/a/", "/u/b/");
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/u/b/").size() == 2; }));
+    QStringList seen;
+    {
+        QMutexLocker lock(&mutex);
+        seen = cachedAtStart;
+    }
+    ASSERT_FALSE(seen.isEmpty());
+    const QString all = seen.join(' ');
+    for (const MediaItemPtr& item : top + MediaList { deep })
+        EXPECT_TRUE(all.contains(item->id().toString())) << all.toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        QString now;
+        QMetaObject::invokeMethod(
+            m_pool.get(), [&] { now = cache->referenceCountsText(); }, Qt::BlockingQueuedConnection);
+        return now == QStringLiteral("[]");
+    }));
 }
 
 TEST_F(MediaItemsPoolPrivateTest, AMovedTreeGoesDeepestFolderFirstWithItsDeletedItems)
