@@ -1226,7 +1226,7 @@ void MediaItemsPoolPrivate::restoreMediaItemCallback(VirtualMediaItem vmi, bool 
     addChange(DBOpPurge, deleted.items());
     if (!update)
         return;
-    MediaItemsUpdaterPrivate::updateItemsFrom({ live.item() }, { deleted.item() }, false);
+    m_updater->updateItemsFrom({ live.item() }, { deleted.item() }, false);
     addChange(DBOpUpdateMedia, { live.item() });
     addChange(DBOpUpdateEdit, { live.item() });
 }
@@ -1301,7 +1301,7 @@ void MediaItemsPoolPrivate::updateMediaItemCallback(MediaFile& dst, VirtualMedia
     }
     const bool sidecarChanged =
         !updateMediaFile && sidecarFieldsDiffer(existing.item()->mediaFile(), src.item()->mediaFile());
-    MediaItemsUpdaterPrivate::updateItemsFrom(targets, sources, updateMediaFile);
+    m_updater->updateItemsFrom(targets, sources, updateMediaFile);
     addChange(DBOpUpdateEdit, { existing.item() });
     if (updateMediaFile) {
         addChange(DBOpUpdateMedia, targets);
@@ -1315,7 +1315,7 @@ void MediaItemsPoolPrivate::updateMediaItemCallback(MediaFile& dst, VirtualMedia
     }
     if (!created.isEmpty()) {
         AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, created, AbstractMediaItemHandler::ItemsAdded);
-        MediaItemsUpdaterPrivate::updateItemsFrom(created, createdSources, updateMediaFile);
+        m_updater->updateItemsFrom(created, createdSources, updateMediaFile);
         addChange(DBOpAdd, created);
     }
 }
@@ -1396,7 +1396,7 @@ void MediaItemsPoolPrivate::copyMediaItemCallback(MediaFile& dst, MediaFile src)
     if (target->isNull() || source->isNull())
         return;
     const bool sidecarChanged = sidecarFieldsDiffer(target->mediaFile(), source->mediaFile());
-    MediaItemsUpdaterPrivate::updateItemFrom(target, source, false);
+    m_updater->updateItemFrom(target, source, false);
     addChange(DBOpUpdateMedia, { target });
     addChange(DBOpUpdateEdit, { target });
     if (sidecarChanged)

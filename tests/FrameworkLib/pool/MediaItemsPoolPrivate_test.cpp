@@ -553,6 +553,58 @@ TEST_F(MediaItemsPoolPrivateTest, AnUpdatedFileTakesTheSourcesItemsAndCopies)
     EXPECT_EQ(held->starRating(), 2);
 }
 
+// Hears which fields of an item's file record changed.
+struct FileChangeRecorder : MediaItemHandler<79>
+{
+    void mediaItemFileChanged(int, const MediaItemPtr&, const MediaFile&, const QVector<int>& changed) override
+    {
+        QMutexLocker lock(&mutex);
+        heard += changed;
+    }
+    QVector<int> fields()
+    {
+        QMutexLocker lock(&mutex);
+        return heard;
+    }
+    QMutex mutex;
+    QVector<int> heard;
+};
+
+// A file changed on disk: the pool's item takes the capture and camera data
+// read from it along with its new file record, and the change of the record
+// is told to the handlers.
+TEST_F(MediaItemsPoolPrivateTest, AFileChangedOnDiskGivesThePoolsItemItsNewMetadata)
+{
+    seed({ cameraItem("/r/", "1.jpg") });
+    startPool();
+    const MediaItemPtr held = load("/r/", false).value(0);
+    ASSERT_TRUE(held);
+    const MediaItemPtr scanned = held->deepCopy();
+    const QDateTime shot(QDate(2026, 7, 4), QTime(18, 30), Qt::UTC);
+    const struct
+    {
+        int id;
+        QVariant value;
+    } fields[] = {
+        { MPR_CaptureTime, shot },
+        { MPR_ISO, 3200 },
+        { MPR_CameraModel, QStringLiteral("Model Nine") },
+        { MPR_LensName, QStringLiteral("Lens 50/1.4") },
+        { MPR_OriginalOrientation, 6 },
+    };
+    for (const auto& f : fields)
+        scanned->setProperty(f.id, f.value);
+    scanned->mediaFile().setFileSize(held->mediaFile().fileSize() + 100);
+    scanned->mediaFile().setLastModified(shot.addDays(1));
+    FileChangeRecorder recorder;
+    m_pool->updateMediaItem(held->mediaFile(), VirtualMediaItem({ scanned }), true);
+    ASSERT_TRUE(waitFor([&] { return held->mediaFile().fileSize() == scanned->mediaFile().fileSize(); }));
+    for (const auto& f : fields)
+        EXPECT_EQ(held->property(f.id).toString(), f.value.toString()) << std::hex << f.id;
+    ASSERT_TRUE(waitFor([&] { return recorder.fields().contains(MPR_FileSize); }));
+    EXPECT_TRUE(recorder.fields().contains(MPR_FileModificationTime));
+}
+
 // A view slow to take a change notice in the middle of an update: what the
 // update wrote before the notice waits for what it writes after, so that
 // the catalog never holds the item's new edit beside its dropped copies.
