@@ -208,10 +208,9 @@ BFImageBufferPtr thumbnailOf(const BFImageBuffer& image)
 {
     const int width = image.Width();
     const int height = image.Height();
-    const double scale = std::min({1.0, double(QPSDImageIO::kThumbnailWidth) / width,
-                                   double(QPSDImageIO::kThumbnailHeight) / height});
-    const int tw = std::max(1, int(width * scale + 0.5));
-    const int th = std::max(1, int(height * scale + 0.5));
+    const IntRect box = QPSDImageIO::thumbnailRectFor(IntRect(0, 0, width, height));
+    const int tw = std::clamp(box.Width(), 1, width);
+    const int th = std::clamp(box.Height(), 1, height);
     PixelOrganization organization(ColorModelRGB, 3, false);
     organization.colorSpace = image.organization.colorSpace;
     organization.iccProfile = image.organization.iccProfile;
@@ -360,6 +359,34 @@ bool QPSDImageIO::inHostLaunchMode()
 void QPSDImageIO::setLaunchModeQuery(LaunchModeQuery query)
 {
     AppEnvironment::instance().setLaunchModeQuery(std::move(query));
+}
+
+namespace {
+std::mutex s_thumbnailBoxMutex;
+QPSDImageIO::ThumbnailBox s_thumbnailBox;
+}  // namespace
+
+void QPSDImageIO::setThumbnailBox(ThumbnailBox box)
+{
+    std::lock_guard<std::mutex> lock(s_thumbnailBoxMutex);
+    s_thumbnailBox = std::move(box);
+}
+
+IntRect QPSDImageIO::thumbnailRectFor(const IntRect& image)
+{
+    ThumbnailBox box;
+    {
+        std::lock_guard<std::mutex> lock(s_thumbnailBoxMutex);
+        box = s_thumbnailBox;
+    }
+    if (box) {
+        const IntRect fitted = box(image);
+        if (!fitted.IsEmpty())
+            return fitted;
+    }
+    const double scale = std::min({1.0, double(kThumbnailWidth) / image.Width(),
+                                   double(kThumbnailHeight) / image.Height()});
+    return IntRect(0, 0, std::max(1, int(image.Width() * scale + 0.5)), std::max(1, int(image.Height() * scale + 0.5)));
 }
 
 QPSDImageIO::QPSDImageIO(const QString& p) : ImageIO2(p) {}

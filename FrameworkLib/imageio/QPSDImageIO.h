@@ -72,6 +72,12 @@ public:
     // The largest thumbnail the writer embeds; smaller images keep their size.
     static constexpr int kThumbnailWidth = 2048;
     static constexpr int kThumbnailHeight = 1440;
+    // The thumbnail's size for an image rectangle. The media cache installs
+    // its preview box (doubled on high-density displays); without one, or
+    // when it gives nothing, the image is fitted into kThumbnailWidth x kThumbnailHeight.
+    using ThumbnailBox = std::function<IntRect(const IntRect&)>;
+    static void setThumbnailBox(ThumbnailBox box);
+    static IntRect thumbnailRectFor(const IntRect& image);
 
 private:
     ImageSaveOptions saveOptions_;

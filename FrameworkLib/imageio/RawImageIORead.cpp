@@ -296,8 +296,7 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
     DevelopInputs inputs;
     inputs.linearization = std::make_shared<DngLinearizationInfo>();
     CameraProfilePtr profile;
-    // Held while the decoded data is prepared for the develop step, never
-    // during it.
+    // Held from the end of unpacking until the develop work ends.
     std::unique_ptr<DevelopPermit> developPermit;
     int orientation = 0;
     bool fullColorNikon = false;
@@ -438,8 +437,6 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
             inputs.lensCorrection = BuiltInLensCorrection(make, model, QString::fromUtf8(raw.imgdata.lens.Lens),
                                                           raw.imgdata.other.focal_len, developedSize);
             checkAbort(abort);
-            developPermit.reset();
-            checkAbort(abort);
         }
     }
 
@@ -457,6 +454,7 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
             result.fail(Reason::CorruptData, Info::DecoderError);
             out.reset();
         }
+        developPermit.reset();
         inputs.source.reset();
     }
 

@@ -40,6 +40,7 @@
 #include "Transformer.h"
 #include "VudivoderPluginImageIO2.h"
 
+#include <QElapsedTimer>
 #include <QDebug>
 #include <QFileInfo>
 #include <QImage>
@@ -135,13 +136,6 @@ void JobProcessor::setIdle()
     QMutexLocker locker(&m_busyMutex);
     m_busy = false;
     m_idle.wakeAll();
-}
-
-int JobProcessor::threadsForKind(int kind, int renderThreads)
-{
-    return kind >= MediaCacheRequest::FinalRendering && kind <= MediaCacheRequest::FullResPreviewBackground
-               ? renderThreads
-               : 1;
 }
 
 bool JobProcessor::editChangesPixels(const MediaParams& edit)
@@ -506,11 +500,9 @@ BFImageBufferPtr JobProcessor::fetchFromRenderedLane(MediaCacheJobEntry& entry, 
         || kind == MediaCacheRequest::PixelPickingRequest || kind == MediaCacheRequest::RenderAllLayers
         || kind == MediaCacheRequest::AutoAnalyze)
         return {};
-    const QString key = QString::number(reference.renderHash());
     IntRect found;
-    BFImageBufferPtr raster = m_cache->renderedLane().findRaster(entry.item->id(), key, geometry.frame,
-                                                                 geometry.output, request.countsAsPrecache, found,
-                                                                 true);
+    BFImageBufferPtr raster = m_cache->findRendered(entry.item->id(), reference.renderHash(), geometry.frame,
+                                                    geometry.output, request.countsAsPrecache, found);
     if (!raster)
         return {};
     if (kind == MediaCacheRequest::PreCacheStandardSize) {
@@ -522,13 +514,9 @@ BFImageBufferPtr JobProcessor::fetchFromRenderedLane(MediaCacheJobEntry& entry, 
     BFImageBufferPtr resized = found.IsEmpty()
         ? RunResizePipeline(raster, raster->area, geometry.output, geometry.output, threads, entry.abortDelegate)
         : RunResizePipeline(raster, found, geometry.frame, geometry.output, threads, entry.abortDelegate);
-    if (resized && resized->Width() > 1.1 * geometry.output.Width()) {
-        auto stored = std::make_shared<ImageCacheEntry>();
-        stored->item = entry.item->id();
-        stored->setRaster(resized);
-        stored->frameRect = geometry.frame;
-        m_cache->renderedLane().insert(entry.item->id(), key, stored, entry.abortDelegate);
-    }
+    if (resized && resized->Width() > 1.1 * geometry.output.Width())
+        m_cache->storeRendered(entry.item->id(), reference.renderHash(), geometry.frame, resized, kind,
+                               entry.abortDelegate);
     return resized;
 }
 
@@ -598,22 +586,28 @@ BFImageBufferPtr JobProcessor::renderEdit(MediaCacheJobEntry& entry, BFImageBuff
         resetPreviewDisplay(edit);
 
     const IntRect sourceArea = source->area;
+    QElapsedTimer timer;
+    if (m_cache->pipelineSpeedTest())
+        timer.start();
     BFImageBufferPtr rendered = RunCreativePipeline(entry.abortDelegate, threads, edit, sourceArea, geometry.frame,
                                                     0, kind, std::move(source), selection, geometry.output,
                                                     &renderCache, entry.item);
+    if (timer.isValid() && kind == MediaCacheRequest::FullResPreview && !entry.aborted())
+        LogToConsole(QStringLiteral("MediaCache: CreativeRenderingPipeline for %6 size[%2x%3] bpc[%4] threads[%5]  "
+                                    "time[%1 ms]")
+                         .arg(timer.elapsed())
+                         .arg(rendered ? rendered->Width() : -1)
+                         .arg(rendered ? rendered->Height() : -1)
+                         .arg(rendered ? rendered->bytesPerSample : -1)
+                         .arg(threads)
+                         .arg(MediaCacheRequest::kindName(kind)));
     const bool storable = kind != MediaCacheRequest::FinalRendering && kind != MediaCacheRequest::SettingThumbnail
         && kind != MediaCacheRequest::PixelPickingRequest && kind != MediaCacheRequest::CalculateHistogram
         && kind != MediaCacheRequest::AutoAnalyze;
     if (rendered && !entry.aborted() && storable && !(pixelEdit && !request.applyCurrentEdit)
-        && reference.displayParams().displayMode() == 0) {
-        auto stored = std::make_shared<ImageCacheEntry>();
-        stored->item = entry.item->id();
-        stored->setRaster(rendered);
-        stored->frameRect = geometry.frame;
-        stored->preCache = kind == MediaCacheRequest::PreCacheStandardSize;
-        m_cache->renderedLane().insert(entry.item->id(), QString::number(reference.renderHash()), stored,
-                                       entry.abortDelegate);
-    }
+        && reference.displayParams().displayMode() == 0)
+        m_cache->storeRendered(entry.item->id(), reference.renderHash(), geometry.frame, rendered, kind,
+                               entry.abortDelegate);
     return rendered;
 }
 
@@ -661,7 +655,7 @@ BFImageBufferPtr JobProcessor::convertForOutput(const MediaCacheJobEntry& entry,
 }
 
 BFImageBufferPtr JobProcessor::applyWatermarks(MediaCacheJobEntry& entry, const BFImageBufferPtr& raster,
-                                              const MediaParams& edit, int threads)
+                                              const IntRect& frame, const MediaParams& edit, int threads)
 {
     if (edit.displayParams().watermarkItems().isEmpty())
         return raster;
@@ -669,8 +663,9 @@ BFImageBufferPtr JobProcessor::applyWatermarks(MediaCacheJobEntry& entry, const 
     // Only what the user looks at shows the placeholder of an image item
     // without an image; written files never carry it.
     const bool interactive = entry.request.kind != MediaCacheRequest::FinalRendering;
+    // Placed on the whole frame, also when only part of it is rendered.
     BFImageBufferPtr marked =
-        ApplyWatermarks(raster, raster->area, threads, edit, &metadata, entry.abortDelegate, interactive);
+        ApplyWatermarks(raster, frame, threads, edit, &metadata, entry.abortDelegate, interactive);
     if (!marked && !entry.aborted())
         recordFailure(entry, QStringLiteral("watermarks could not be drawn"));
     return marked;
@@ -687,7 +682,7 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
 {
     const MediaCacheRequest& request = entry.request;
     const int kind = request.kind;
-    const int threads = threadsForKind(kind, m_cache->renderThreads());
+    const int threads = m_cache->threadCountForRequest(entry.request);
     ImageMediaItem& item = *entry.item;
 
     MediaParams edit = request.params ? *request.params : item.params();
@@ -801,12 +796,13 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
             } else if (kind == MediaCacheRequest::AutoAnalyze) {
                 kindResult = autoAnalysisResult(entry, raster, sourceOrganization, edit);
             } else {
-                if (edit.displayParams().outputSharpening().level != 0) {
+                // Watermarks are part of the picture that output sharpening sharpens.
+                raster = applyWatermarks(entry, raster, geometry.frame, edit, threads);
+                if (raster && edit.displayParams().outputSharpening().level != 0) {
                     if (BFImageBufferPtr sharpened =
                             RunOutputSharpenPipeline(raster, geometry.frame, threads, edit, entry.abortDelegate))
                         raster = sharpened;
                 }
-                raster = applyWatermarks(entry, raster, edit, threads);
                 if (raster) {
                     output =
                         convertForOutput(entry, raster, sourceOrganization, sourceMaxValue, geometry.frame, threads);
@@ -844,6 +840,10 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
     case MediaCacheRequest::CalculateHistogram:
         return kindResult.isValid() ? kindResult : QVariant::fromValue(HistogramData());
     case MediaCacheRequest::RenderAllLayers:
+        // Stage results of a layer render cut short would be taken up by the next one.
+        if (entry.aborted())
+            renderCache.DropRememberedResults();
+        return kindResult;
     case MediaCacheRequest::AutoAnalyze:
         return kindResult;
     default:

@@ -63,8 +63,6 @@ public:
     // "DPve" reset when the tone or dynamic-contrast adjustment runs.
     static MediaParams autoAnalysisEdit(const QList<QPair<int, float>>& found, const MediaParams& edit,
                                         const AutoSettings& settings, bool rawFile, double whiteX, double whiteY);
-    // Threads given to the pipelines of a kind.
-    static int threadsForKind(int kind, int renderThreads);
     // The noise reduction's decided mode (CFtp: 1 profile, 2 manual) and
     // profile name (CFnp) for the item, written into the render's edit.
     static void storeNoiseReduction(const ImageMediaItem& item, MediaParams& edit);
@@ -78,9 +76,10 @@ public slots:
 private:
     QVariant runJob(MediaCacheJobEntry& entry);
     // The raster with the edit's watermark items drawn (itself without
-    // items); null, with the failure recorded, when they could not be drawn.
+    // items), placed on frame; null, with the failure recorded, when they
+    // could not be drawn.
     BFImageBufferPtr applyWatermarks(MediaCacheJobEntry& entry, const BFImageBufferPtr& raster,
-                                     const MediaParams& edit, int threads);
+                                     const IntRect& frame, const MediaParams& edit, int threads);
     BFImageBufferPtr renderEdit(MediaCacheJobEntry& entry, BFImageBufferPtr source, MediaParams& edit,
                                 const MediaParams& reference, const Geometry& geometry, int threads,
                                 ActiveItemRenderCacheInterface& renderCache);

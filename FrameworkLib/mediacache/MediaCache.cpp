@@ -18,9 +18,13 @@
 #include "MediaCacheMetaTypes.h"
 #include "ParameterRegistry.h"
 #include "PreCacheQueue.h"
+#include "PrePostReadCache.h"
 #include "PruneCache.h"
+#include "QPSDImageIO.h"
 #include "RasterBlockPool.h"
+#include "RawDevelopProfile.h"
 #include "ReadImageResult.h"
+#include "RenderAllLayersResult.h"
 #include "SharedSettings.h"
 #include "SlowCompressorThread.h"
 #include "UnreadableFiles.h"
@@ -126,6 +130,9 @@ MediaCache* MediaCache::instance()
         qAddPostRoutine([] {
             if (MediaCache* current = processCache.load())
                 current->shutdown();
+            // The read-ahead cache's rasters go while their allocator lives.
+            PrePostReadCache::instance().setCurrentItemProvider({});
+            PrePostReadCache::instance().clear();
         });
         // Renders keep the edited item's stage results in this cache.
         MediaCacheInterface::setInstance(&cache.activeItems());
@@ -145,6 +152,11 @@ MediaCache* MediaCache::instance()
             return current ? current->loadOverlay(path, fit, width, height, keep, flipH, zoom, angle, flipV, x, y,
                                                   out, abort, moveFreely)
                            : 0;
+        });
+        // The PSD writer's embedded thumbnail takes the preview size.
+        QPSDImageIO::setThumbnailBox([](const IntRect& image) {
+            MediaCache* const current = processCache.load();
+            return current ? current->previewRectFor(image) : IntRect();
         });
         // File operations lock the cache's folders through MediaLock.
         MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, [] {
@@ -256,6 +268,7 @@ MediaCache::~MediaCache()
     if (processCache.load() == this) {
         processCache = nullptr;
         MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, {});
+        PrePostReadCache::instance().clear();
     }
     if (MediaCacheInterface::instance() == m_activeItems.get())
         MediaCacheInterface::setInstance(nullptr);
@@ -377,6 +390,7 @@ void MediaCache::clearRamCache()
         leaving.insert(leaving.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
     releaseTogether(leaving);
+    PrePostReadCache::instance().clear();
 }
 
 int MediaCache::renderThreadCount(bool reread)
@@ -384,13 +398,8 @@ int MediaCache::renderThreadCount(bool reread)
     static std::atomic<int> cached{-1};
     if (cached.load() != -1 && !reread)
         return cached.load();
-    QSettings settings;
-    int count = settings.value(QStringLiteral("Debug/threadCount"), 0).toInt();
-    // A negative count would leave no render slot: the queue would stall.
-    if (count <= 0)
-        count = std::max(1, QThread::idealThreadCount());
-    // A debugging choice, not a way to start thousands of threads.
-    count = std::min(count, std::max(8, QThread::idealThreadCount()));
+    // The raw develop slots are counted by the same rule.
+    const int count = RawDevelopProfile::renderThreadsFromSettings();
     cached = count;
     return count;
 }
@@ -495,22 +504,33 @@ void MediaCache::setValidityFromReadResult(ImageMediaItem& item, const ReadImage
         UnreadableFiles::report(item.mediaFile().path().toString(), result.failureText());
 }
 
+namespace {
+
+// The stripes of a thumbnail-made image; false when it is not one.
+bool markImage(QImage& image)
+{
+    if (image.isNull() || image.text(QStringLiteral("fromThumbnailData")) != QLatin1String("true")
+        || image.height() < 20)
+        return false;
+    const int step = image.height() / 5;
+    QPainter painter(&image);
+    for (int y = 0; y < image.height() - 1; y += step) {
+        painter.setPen(Qt::black);
+        painter.drawLine(0, y, image.width() - 1, y);
+        painter.setPen(Qt::white);
+        painter.drawLine(0, y + 1, image.width() - 1, y + 1);
+    }
+    return true;
+}
+
+}  // namespace
+
 void MediaCache::markFromThumbnail(QVariant& result)
 {
     if (result.canConvert<QImage>() && result.userType() == QMetaType::QImage) {
         QImage image = result.value<QImage>();
-        if (image.text(QStringLiteral("fromThumbnailData")) != QLatin1String("true") || image.height() < 20)
-            return;
-        const int step = image.height() / 5;
-        QPainter painter(&image);
-        for (int y = 0; y < image.height() - 1; y += step) {
-            painter.setPen(Qt::black);
-            painter.drawLine(0, y, image.width() - 1, y);
-            painter.setPen(Qt::white);
-            painter.drawLine(0, y + 1, image.width() - 1, y + 1);
-        }
-        painter.end();
-        result = QVariant(image);
+        if (markImage(image))
+            result = QVariant(image);
         return;
     }
     if (result.userType() == qMetaTypeId<BFImageBufferPtr>()) {
@@ -525,6 +545,19 @@ void MediaCache::markFromThumbnail(QVariant& result)
             std::fill(row, row + rowBytes, uint8_t(0));
             std::fill(row + raster->rowStride, row + raster->rowStride + rowBytes, uint8_t(255));
         }
+        return;
+    }
+    if (result.userType() == qMetaTypeId<RenderAllLayersResultPtr>()) {
+        const RenderAllLayersResultPtr layers = result.value<RenderAllLayersResultPtr>();
+        if (!layers || !layers->asImages())
+            return;
+        // A marked copy: the job's own result stays as it was.
+        auto marked = std::make_shared<RenderAllLayersResult>(*layers);
+        bool any = false;
+        for (QImage& image : marked->layerImages())
+            any = markImage(image) || any;
+        if (any)
+            result = QVariant::fromValue(marked);
     }
 }
 

@@ -254,19 +254,20 @@ public:
     void invalidate(const ImageMediaItem& item);
     // Finished renders in the rendered lane, keyed by a number (a hash of
     // the edit) under the item.
+    // The nearest at least as large; outArea gets its frame. A raster made
+    // from an embedded thumbnail only with allowFromThumbnail.
     BFImageBufferPtr findRendered(const QUuid& item, quint64 number, const IntRect& requestArea,
-                                  const IntRect& rasterArea);
+                                  const IntRect& rasterArea, bool allowFromThumbnail, IntRect& outArea);
     void storeRendered(const QUuid& item, quint64 number, const IntRect& requestArea, const BFImageBufferPtr& raster,
                        int kind, const std::shared_ptr<ProgressAbortDelegate>& abort);
     // Debug command: source and rendered rasters leave memory (entries with a
     // compressed form keep it), and the pre/post read cache empties.
     void clearRasterFromCache();
-    // Every raster of both lanes is compressed, its memory freed, and
-    // rebuilt from the compressed form (a check of the storage); the count
-    // of rasters rebuilt. Not for the GUI thread: it works through them all.
-    int forceCompressAndDecompress();
-    // Render threads of a request: all for kinds 0 to 2, one otherwise.
-    static int threadCountForRequest(const MediaCacheRequest& request);
+    // Debug command kept for the menu; it has no effect.
+    void forceCompressAndDecompress();
+    // Render threads of a request: the cache's render threads for kinds 0
+    // to 2, one otherwise.
+    int threadCountForRequest(const MediaCacheRequest& request) const;
     // The rectangle fitted into the preview size, never enlarged.
     IntRect previewRectFor(const IntRect& rect) const;
     // Preview requests counted by the preview item, two counters chosen by flag.
@@ -381,6 +382,9 @@ signals:
     void preCacheJobDone(QList<QUuid> items);
     void preCacheJobDoneForItem(QUuid ID, bool fromThumbnail);
     void preCacheJobInterrupted();
+    // A source read ran out of memory (emitted on the job thread; the window
+    // tells the user).
+    void sourceReadOutOfMemory();
 
 public slots:
     void launchCachePrune();

@@ -6,6 +6,7 @@
 #include "JobProcessor.h"
 #include "MediaParams.h"
 #include "PipelineRunHelpers.h"
+#include "TransformParameters.h"
 
 #include <QStringList>
 #include <QThreadPool>
@@ -219,6 +220,23 @@ IntRect MediaCache::sourceRectForFrame(const ImageMediaItem& item, const IntRect
                 result = IntRect(0, 0, int(std::ceil(v * uncropped.width())), int(std::ceil(v * uncropped.height())));
             }
         }
+    }
+    // A transform that changes the render needs the whole image at the size
+    // its crop takes to cover the frame.
+    const int transformKey = fourCharCode("CrTx");
+    QString transformText;
+    for (const MediaParams::Layer& layer : edit.layers())
+        if (layer.values.contains(transformKey))
+            transformText = layer.values.value(transformKey).toString();
+    if (transformText.isNull() && edit.global().values.contains(transformKey))
+        transformText = edit.global().values.value(transformKey).toString();
+    if (!transformText.isNull() && !TransformParameters::leavesRenderUnchanged(transformText)) {
+        TransformParameters transform;
+        transform.fromJsonString(transformText);
+        const QSize needed =
+            transform.outputSize(item.orientation(), item.imageSize(), QSize(frame.Width(), frame.Height()));
+        if (!needed.isEmpty())
+            result = IntRect(0, 0, needed.width(), needed.height());
     }
     return result;
 }

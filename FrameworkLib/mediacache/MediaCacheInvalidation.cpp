@@ -19,10 +19,10 @@ void MediaCache::invalidate(const ImageMediaItem& item)
 }
 
 BFImageBufferPtr MediaCache::findRendered(const QUuid& item, quint64 number, const IntRect& requestArea,
-                                          const IntRect& rasterArea)
+                                          const IntRect& rasterArea, bool allowFromThumbnail, IntRect& outArea)
 {
-    IntRect frame;
-    return m_renderedLane.findRaster(item, QString::number(number), requestArea, rasterArea, true, frame, false);
+    return m_renderedLane.findRaster(item, QString::number(number), requestArea, rasterArea, allowFromThumbnail,
+                                     outArea, true);
 }
 
 void MediaCache::storeRendered(const QUuid& item, quint64 number, const IntRect& requestArea,
@@ -50,23 +50,12 @@ void MediaCache::clearRasterFromCache()
     PrePostReadCache::instance().clear();
 }
 
-int MediaCache::forceCompressAndDecompress()
-{
-    int rebuilt = 0;
-    for (ImageCacheLane* lane : { &m_sourceLane, &m_renderedLane }) {
-        for (const CacheEntryRecord& record : lane->records()) {
-            lane->compressEntry(record, false, true);
-            IntRect frame;
-            if (lane->findRaster(record.item, record.key, record.frameRect, record.rasterRect, true, frame, false))
-                ++rebuilt;
-        }
-    }
-    return rebuilt;
-}
+// The debug menu's command; it changes nothing in the cache.
+void MediaCache::forceCompressAndDecompress() {}
 
-int MediaCache::threadCountForRequest(const MediaCacheRequest& request)
+int MediaCache::threadCountForRequest(const MediaCacheRequest& request) const
 {
-    return request.kind > MediaCacheRequest::FullResPreviewBackground ? 1 : renderThreadCount();
+    return request.kind > MediaCacheRequest::FullResPreviewBackground ? 1 : m_renderThreads;
 }
 
 IntRect MediaCache::previewRectFor(const IntRect& rect) const

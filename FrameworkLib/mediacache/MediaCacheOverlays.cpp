@@ -15,6 +15,7 @@
 #include "ImageIO2.h"
 #include "ReadImageOptions.h"
 #include "ReadImageResult.h"
+#include "CropAndRotationParameters.h"
 #include "RunProcessOverlayPipeline.h"
 #include "WholeLocalPath.h"
 
@@ -188,6 +189,12 @@ int MediaCache::loadOverlay(const QString& path, int fitMode, int width, int hei
     if (!readOverlayImage(file, QSize(width, height), source))
         return 0;
 
+    // Where the overlay lies on the target, as a crop of it turned by the
+    // negated angle: with enlarging, the target's shape at the overlay's
+    // diagonal centred on the square canvas; otherwise the whole overlay
+    // zoomed out (or in) by scale about its centre.
+    CropAndRotationParameters placement;
+    placement.angle = -angle;
     try {
         if (enlargeForRotation) {
             // A square, transparent canvas about the overlay's diagonal, so
@@ -207,14 +214,23 @@ int MediaCache::loadOverlay(const QString& path, int fitMode, int width, int hei
                                 int(source->rowStride), source->bytesPerSample, source->organization);
             canvas->CopyFrom(moved.area, moved);
             source = canvas;
+            const float s = float(side);
+            placement.topLeft = Vector2<float>((s - w2) * 0.5f / s, (s - h2) * 0.5f / s);
+            placement.bottomRight = Vector2<float>((s + w2) * 0.5f / s, (s + h2) * 0.5f / s);
+        } else if (scale > 0.0f && std::isfinite(scale)) {
+            const float g = (1.0f / scale - 1.0f) * 0.5f + 1.0f;
+            placement.topLeft = Vector2<float>(1.0f - g, 1.0f - g);
+            placement.bottomRight = Vector2<float>(g, g);
         }
+        if (!placement.IsWithinLimits())
+            placement = CropAndRotationParameters();
         // A portrait overlay on a landscape target (or the reverse) turns a
         // quarter unless its orientation is to be kept.
         const bool turn = keepOrientation == 0 &&
                           isLandscape(source->Width(), source->Height()) != isLandscape(width, height);
         const float offset[2] = {offsetX, offsetY};
         overlay = RunProcessOverlayPipeline(source, 1, target, fitMode, flipHorizontal, scale, -angle, flipVertical,
-                                            offset, nullptr, abort.get(), turn ? 6 : 1);
+                                            offset, &placement, abort.get(), turn ? 6 : 1);
     } catch (const std::bad_alloc&) {
         overlay.reset();
     }

@@ -1,5 +1,6 @@
 #include "MediaCache.h"
 
+#include "CameraProfileRebinding.h"
 #include "FileTypes.h"
 #include "MediaParams.h"
 #include "PipelineRunHelpers.h"
@@ -93,7 +94,7 @@ void MediaCache::loadSourceImage(ImageMediaItem& item, const MediaParams& params
     if (!raster)
         return;
     if (exact && raster->area == area) {
-        image = raster;
+        image = CameraProfileRebinding::rebound(raster, params);
         return;
     }
 
@@ -101,7 +102,7 @@ void MediaCache::loadSourceImage(ImageMediaItem& item, const MediaParams& params
     BFImageBufferPtr resized = RunResizePipeline(raster, sourceFrame, target, area, threads, abort);
     if (aborted(abort) || !resized)
         return;
-    image = resized;
+    image = CameraProfileRebinding::rebound(resized, params);
     if (kind != MediaCacheRequest::FinalRendering && store) {
         auto entry = std::make_shared<ImageCacheEntry>();
         entry->item = item.id();

@@ -1,5 +1,6 @@
 #include "MediaCache.h"
 
+#include "ColorManager.h"
 #include "DiskCache.h"
 #include "FileTypes.h"
 #include "ImageIO2.h"
@@ -107,8 +108,9 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
     auto fromDisk = [&](const QString& sizeClass, BFImageBufferPtr& raster) -> MediaCompressorPtr {
         if (!disk)
             return nullptr;
-        // Items do not know their masks' segmentation regions yet: none.
-        return disk->loadImage(item.id(), sizeClass, false, raster);
+        // A segmentation region is found on the file's own pixels, never on
+        // the lossy disk copy.
+        return disk->loadImage(item.id(), sizeClass, item.hasSegmentationRegions(), raster);
     };
     // Set by readFile: the raster came from the file, not the read cache.
     bool decodedFromFile = false;
@@ -282,6 +284,10 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
             }
         }
 
+        // The item's pixels were met in the camera's own colours.
+        if (result && !result->userFlag && result->organization.colorSpace == ColorManager::kCameraNative)
+            item.setInCOLORSPACE_CAMERA();
+
         if (purge) {
             bool first = false;
             {
@@ -306,6 +312,7 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
         // Memory is not the file's fault: the file keeps its validity.
         result.reset();
         LogToConsole(QStringLiteral("readStandardImageFromDisk: Out of memory reading [%1]").arg(path));
+        emit sourceReadOutOfMemory();
     } catch (const std::exception& error) {
         result.reset();
         if (item.isRenderable())

@@ -58,6 +58,7 @@ void PrePostReadCache::onCurrentChanged(const QModelIndex&, const QModelIndex&)
     if (item && isUsable(*item)) {
         m_currentId = item->id();
         m_orientation = item->orientation();
+        m_fileHash = item->mediaFile().hash();
         m_noiseHash = noiseHashOf(*item);
         m_noiseHashKnown = true;
     } else {
@@ -155,8 +156,12 @@ void PrePostReadCache::onItemInvalidated(const ImageMediaItem& item)
         emptyEntries();
         return;
     }
-    // The media file's content hash is not carried by items yet; a changed
-    // file reaches the cache through the orientation or through clear().
+    // A new content hash: the file's pixels changed.
+    if (item.mediaFile().hash() != m_fileHash) {
+        m_fileHash = item.mediaFile().hash();
+        emptyEntries();
+        return;
+    }
     const unsigned hash = noiseHashOf(item);
     if (!m_noiseHashKnown || hash != m_noiseHash) {
         m_noiseHash = hash;

@@ -78,6 +78,7 @@ private:
     QUuid m_currentId;
     // Main thread only.
     int m_orientation = 0;
+    QUuid m_fileHash;
     unsigned m_noiseHash = 0;
     bool m_noiseHashKnown = false;
 };

@@ -6,6 +6,8 @@
 
 #include "AbortTester.h"
 
+#include <algorithm>
+
 namespace
 {
 const char kProfileKey[] = "RawDevelopManifoldProfile";
@@ -53,8 +55,10 @@ QString RawDevelopProfile::configuredText()
 
 int RawDevelopProfile::renderThreadsFromSettings()
 {
+    const int ideal = std::max(1, QThread::idealThreadCount());
     const int count = QSettings().value(QStringLiteral("Debug/threadCount"), 0).toInt();
-    return count > 0 ? count : QThread::idealThreadCount();
+    // A debugging choice, not a way to start thousands of threads.
+    return count > 0 ? std::min(count, std::max(8, ideal)) : ideal;
 }
 
 RawDevelopProfile::RawDevelopProfile(const Counts& counts)

@@ -29,8 +29,8 @@ public:
     // else the environment variable; empty when neither is there.
     static QString configuredText();
     // "threadCount" of the group "Debug", 0 or below meaning the ideal thread
-    // count: the media cache's render thread rule (the cache sits above this
-    // library).
+    // count, at most max(8, the ideal count): the media cache's render thread
+    // count, which asks this library.
     static int renderThreadsFromSettings();
 
     explicit RawDevelopProfile(const Counts& counts);

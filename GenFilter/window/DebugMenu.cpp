@@ -277,9 +277,16 @@ void DebugMenu::addRenderingMenu()
     QAction* renderOnly = addSwitch(m_rendering, QStringLiteral("Render Only Preview && Export"),
                                     QStringLiteral("renderOnlyPreviewAndExport"), false, Flip);
     MediaCache::instance()->setRenderOnlyPreviewAndExport(renderOnly->isChecked());
-    connect(renderOnly, &QAction::triggered, this, [] {
+    connect(renderOnly, &QAction::triggered, this, [renderOnly] {
         MediaCache* cache = MediaCache::instance();
         cache->setRenderOnlyPreviewAndExport(!cache->renderOnlyPreviewAndExport());
+        // The cache's flag is the one kept: the GPU banner may have changed
+        // it since the setting was read.
+        const bool only = cache->renderOnlyPreviewAndExport();
+        QSettings settings;
+        settings.setValue(QStringLiteral("Debug/renderOnlyPreviewAndExport"), only);
+        settings.sync();
+        renderOnly->setChecked(only);
     });
     QAction* profile = m_rendering->addAction(QStringLiteral("Profile RenderStage"));
     profile->setObjectName(QStringLiteral("ProfileRenderStage"));

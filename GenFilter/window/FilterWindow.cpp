@@ -35,7 +35,6 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSettings>
 #include <QTextStream>
 #include <QThreadPool>
 #include <QTimer>
@@ -107,8 +106,8 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
     m_clickGuardTimer->setSingleShot(true);
     m_clickGuardTimer->setInterval(50);
     connect(this, &FilterWindow::menuHidden, m_clickGuardTimer, qOverload<>(&QTimer::start));
-    setKeystrokeLog(QSettings().value(QStringLiteral("Debug/LogKeystrokes"), false).toBool(),
-                    defaultKeystrokeLogPath());
+    // Keystrokes are logged only in runs that build the Debug menu, which
+    // reads the stored choice.
     createPages();
     m_displayColour = new DisplayColourService(this);
     m_closePollTimer = new QTimer(this);

@@ -594,8 +594,7 @@ public slots:
     // The text of those values from a decoder's encoded colour state and
     // the image's edit; "No encoded raw info" without a state.
     static QString cameraProcessingText(const std::vector<unsigned char>& encoded, const MediaParams& params);
-    // Every raster the media cache holds is compressed and rebuilt, off the
-    // GUI thread; the count of rebuilt ones is logged.
+    // The debug menu's media cache command (it changes nothing).
     void forceCompressAndDecompress();
     // Debug menu entries kept for their places; they have no effect.
     void toggleCacheInfoInTooltip() {}
@@ -773,8 +772,6 @@ signals:
     void menuHidden();
     // The camera processing window is on screen, its text on the clipboard.
     void cameraProcessingShown(QTextEdit* window);
-    // The media cache's rasters went through compression and back.
-    void rastersCompressedAndDecompressed(int rebuilt);
     // A profile tool has done its work (and shown what it reports).
     void profileToolFinished(const QString& tool);
     // The grid took the preview's place, or gave it back.

@@ -142,17 +142,7 @@ void FilterWindow::ShowCameraProcessingXML()
 
 void FilterWindow::forceCompressAndDecompress()
 {
-    QPointer<FilterWindow> window(this);
-    auto rebuilt = std::make_shared<int>(0);
-    BackgroundComputation::start(
-        QStringLiteral("ForceCompressAndDecompress"),
-        [rebuilt](int) { *rebuilt = MediaCache::instance()->forceCompressAndDecompress(); },
-        [window, rebuilt](int) {
-            LogToConsole(QStringLiteral("FilterWindow: %1 rasters compressed and rebuilt").arg(*rebuilt));
-            if (window)
-                emit window->rastersCompressedAndDecompressed(*rebuilt);
-        },
-        {});
+    MediaCache::instance()->forceCompressAndDecompress();
 }
 
 void FilterWindow::removeAllBookmarks()

@@ -379,6 +379,7 @@ void LumivaneWindow::createBrowserViews()
     MediaCache::instance()->setDisplayParamsSource([model = QPointer<MediaItemsModel>(model)](const ImageMediaItemPtr& item) {
         return model ? model->displayParamsFor(item) : DisplayParams();
     });
+    connectMediaCacheToBrowser(model);
     logStartupTiming("FilterWindow::InitControls Before new ThumbnailRenderer");
     m_thumbnailRenderer = new ThumbnailRenderer(m_renderManager, this);
     setPerformanceReporter(new PerformanceReporter(m_thumbnailRenderer, this));

@@ -1057,6 +1057,10 @@ private:
     void connectLayersPanel();
     void scheduleTitleUpdate();
     void connectAuditionTitle(MainWidget* area);
+    // The media cache's idle disk caching lists the browser's items, its
+    // read-ahead cache follows the browser's current item, and its reads that
+    // run out of memory reach the user.
+    void connectMediaCacheToBrowser(MediaItemsModel* model);
     // Outside the catalog program the Folders panel only holds its place.
     FoldersPanel* m_unavailableFoldersPanel = nullptr;
     bool m_titleUpdatePending = false;

@@ -1,6 +1,7 @@
 #include "CachePurger.h"
 
 #include "BackgroundComputation.h"
+#include "ProductFolders.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -46,8 +47,9 @@ CachePurger::CachePurger(const QString& dataRoot, const QString& cacheRoot, int 
 
 CachePurger* CachePurger::forThisUser(QObject* parent)
 {
-    return new CachePurger(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
-                           QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation), 7, parent);
+    // The render cache lies beside the catalog in the program's data folder,
+    // where the media cache makes it.
+    return new CachePurger(userApplicationSupportFolder(), userApplicationSupportFolder(), 7, parent);
 }
 
 CachePurger::~CachePurger()

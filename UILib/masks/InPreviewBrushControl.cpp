@@ -31,6 +31,7 @@
 #include "ImageMediaItem.h"
 #include "LayersTableModel.h"
 #include "LogToConsole.h"
+#include "MediaCacheActiveItems.h"
 #include "MainScene.h"
 #include "MainView.h"
 #include "MediaItemsModel.h"
@@ -44,6 +45,12 @@
 #include <QtMath>
 
 std::atomic<bool> InPreviewBrushControl::brushPanelActive { false };
+
+void InPreviewBrushControl::markBrushPanelActive(bool open)
+{
+    brushPanelActive.store(open);
+    MediaCacheActiveItems::setBrushToolActive(open);
+}
 
 namespace {
 
@@ -68,7 +75,7 @@ InPreviewBrushControl::~InPreviewBrushControl()
     removePins();
     // A panel closed with the window still active must not leave the flag.
     if (isActive())
-        brushPanelActive.store(false);
+        markBrushPanelActive(false);
     persistPanel();
     for (const QPointer<QObject>& item : qAsConst(previewItems))
         if (item) {

@@ -416,6 +416,9 @@ private:
     void setStrokeInProgress(bool inProgress);
 
     static std::atomic<bool> brushPanelActive;
+    // Sets brushPanelActive and tells the media cache, which keeps the edited
+    // item's stage results while the brush is open.
+    static void markBrushPanelActive(bool open);
 
     QPointer<MediaItemsModel> itemModel;
     QPointer<LayersTableModel> layers;

@@ -896,7 +896,7 @@ void InPreviewBrushControl::setPanelActive(bool open)
 {
     // Opening twice would connect everything twice.
     if (open == isActive()) {
-        brushPanelActive.store(open);
+        markBrushPanelActive(open);
         showMask->setEnabled(open);
         return;
     }
@@ -919,7 +919,7 @@ void InPreviewBrushControl::setPanelActive(bool open)
         params.reset();
         strokes.clear();
         clearRegions();
-        brushPanelActive.store(true);
+        markBrushPanelActive(true);
         showMask->setEnabled(true);
         // Every selected image gets the layer brushed on, so that the strokes
         // reach them all.
@@ -986,7 +986,7 @@ void InPreviewBrushControl::setPanelActive(bool open)
         if (showMask->isChecked())
             showMask->trigger();
     }
-    brushPanelActive.store(open);
+    markBrushPanelActive(open);
     showMask->setEnabled(open);
     setActive(open);
     showSubPanel();

@@ -614,12 +614,13 @@ void MetadataPanel::onLineEditEditingFinished()
             onCollectionCompleterActivated(text);
         return;
     }
-    // Text put back from the model (after Escape, say) is no edit.
+    // Return leaves the field, changed or not; text put back from the
+    // model (after Escape, say) is no edit.
+    edit->clearFocus();
     if (!edit->isModified())
         return;
     edit->setModified(false);
     const QString text = edit->text();
-    edit->clearFocus();
     // A field still showing the current image's value is no edit; a
     // refused write keeps the typed text until the row is shown again.
     if (model_->data(current, role).toString() != text)

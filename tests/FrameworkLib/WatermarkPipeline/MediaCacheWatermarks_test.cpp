@@ -24,13 +24,19 @@ class MediaCacheWatermarks : public MediaCacheFixture
 {
 protected:
     BFImageBufferPtr render(const std::shared_ptr<ImageMediaItem>& item, const QList<WatermarkItemSettings>& items,
-                            int kind = MediaCacheRequest::FinalRendering)
+                            int kind = MediaCacheRequest::FinalRendering, int sharpening = 0,
+                            const IntRect& part = IntRect())
     {
         DisplayParams display;
         display.setWatermarkItems(items);
+        DisplayParams::OutputSharpening output;
+        output.level = sharpening;
+        display.setOutputSharpening(output);
         MediaCacheRequest r = request(kind, QSize(400, 300));
-        r.targetArea = IntRect(0, 0, 400, 300);
-        r.wholeImage = true;
+        r.targetArea = part.IsEmpty() ? IntRect(0, 0, 400, 300) : part;
+        r.wholeImage = part.IsEmpty();
+        if (!part.IsEmpty())
+            r.sourceArea = IntRect(0, 0, 400, 300);
         r.applyCurrentEdit = true;
         r.colorSpace = 1000;
         r.maxChannelValue = 255;
@@ -78,6 +84,48 @@ TEST_F(MediaCacheWatermarks, AFinalRenderChangesOnlyTheWatermarksRegion)
     EXPECT_LT(box.center().x(), 200);
     EXPECT_GT(box.center().y(), 150);
     EXPECT_LT(box.width() * box.height(), 400 * 300 / 4);
+}
+
+// A render of the right part only: the bottom-left watermark stays where it
+// is on the whole image, outside that part.
+TEST_F(MediaCacheWatermarks, APartialRenderPlacesTheWatermarksOnTheWholeFrame)
+{
+    makeCache();
+    auto item = makeItem(QStringLiteral("grey.jpg"), sized(400, 300));
+    const IntRect rightPart(280, 0, 400, 300);
+    const BFImageBufferPtr wholePlain = render(item, {});
+    const BFImageBufferPtr wholeMarked = render(item, {text(QStringLiteral("Lumivane"), 33)});
+    ASSERT_TRUE(wholePlain);
+    ASSERT_TRUE(wholeMarked);
+    ASSERT_LT(difference(wholePlain, wholeMarked).right(), 280) << "the watermark reaches the right part";
+    const BFImageBufferPtr plain = render(item, {}, MediaCacheRequest::FinalRendering, 0, rightPart);
+    const BFImageBufferPtr marked =
+        render(item, {text(QStringLiteral("Lumivane"), 33)}, MediaCacheRequest::FinalRendering, 0, rightPart);
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(marked) << client.results.last().information.value(MediaCacheJobEntry::ErrorResult).toString().toStdString();
+    ASSERT_EQ(marked->area, rightPart);
+    EXPECT_TRUE(difference(plain, marked).isEmpty());
+}
+
+// White text laid over the picture only lightens it; sharpened with it, its
+// edges get the dark rims of sharpening.
+TEST_F(MediaCacheWatermarks, OutputSharpeningSharpensTheWatermarkToo)
+{
+    makeCache();
+    auto item = makeItem(QStringLiteral("grey.jpg"), sized(400, 300));
+    const BFImageBufferPtr plain = render(item, {}, MediaCacheRequest::FinalRendering, 3);
+    const BFImageBufferPtr marked =
+        render(item, {text(QStringLiteral("Lumivane"), 33)}, MediaCacheRequest::FinalRendering, 3);
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(marked);
+    ASSERT_EQ(plain->area, marked->area);
+    int darker = 0;
+    for (int y = plain->area.top; y < plain->area.bottom; ++y)
+        for (int x = plain->area.left; x < plain->area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                if (*TypedSample<uint8_t>(*marked, x, y, c) + 8 < *TypedSample<uint8_t>(*plain, x, y, c))
+                    ++darker;
+    EXPECT_GT(darker, 0);
 }
 
 TEST_F(MediaCacheWatermarks, OnlyRendersTheUserLooksAtShowThePlaceholderOfAMissingImage)

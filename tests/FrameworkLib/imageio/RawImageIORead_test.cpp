@@ -524,9 +524,9 @@ TEST_F(RawImageIOReadTest, PermitsAndFileBytesAreHeldOnlyAsLongAsNeeded)
     BFImageBufferPtr out;
     ASSERT_EQ(RawImageIO::ReadRawImage(path, out, options), kSuccess);
     EXPECT_GT(watch->checksHeld, 0);
-    // The develop's own checks come after the permit went back, between the
-    // reader's check on giving it back and its last one.
-    EXPECT_GT(watch->checksFreeAfterHeld, 2);
+    // The develop's own checks come while the permit is held: after it went
+    // back only the reader's last check is left.
+    EXPECT_LE(watch->checksFreeAfterHeld, 1);
     // The file's bytes went back as soon as it was unpacked.
     EXPECT_EQ(watch->bytesAfterUnpack, 0);
 }

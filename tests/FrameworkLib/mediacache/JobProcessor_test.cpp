@@ -2,6 +2,7 @@
 
 #include "BrushStroke.h"
 #include "CameraProfileManager.h"
+#include "ConsoleLines.h"
 #include "ExternalTools.h"
 #include "FourCharCode.h"
 #include "ImageIO2.h"
@@ -10,6 +11,7 @@
 #include "MediaParams.h"
 #include "NoiseCameraProfile.h"
 #include "RawTestFiles.h"
+#include "SharedSettings.h"
 #include "StrokeList.h"
 #include "TransformParameters.h"
 #include "WaitFor.h"
@@ -400,6 +402,34 @@ TEST_F(JobResultsTest, EditedPreviewRunsTheFullEditAndIsKeptInTheRenderedLane)
     ASSERT_TRUE(waitFor([&] { return client.results.size() == 2; }, 30000));
     EXPECT_TRUE(client.results.at(1).result.value<BFImageBufferPtr>());
     EXPECT_EQ(MemoryImageIO2::reads, 0);
+}
+
+// With the speed test on, each full preview render logs its size, depth,
+// threads and time; without it, nothing.
+TEST_F(JobResultsTest, TheSpeedTestLogsEachFullPreviewRender)
+{
+    FileSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    for (const bool on : { true, false }) {
+        SharedSettings().setValue(QStringLiteral("MediaCache/CreativeRenderingPipelineSpeedTest"), on);
+        cache->shutdown();
+        makeCache(2, 2);
+        const auto item = makeItem(QStringLiteral("speed%1.jpg").arg(on), spec);
+        item->params().setValue(0, fourCharCode("CFex"), 0.5);
+        MediaCacheRequest preview = request(Kind::FullResPreview, QSize(320, 240));
+        preview.applyCurrentEdit = true;
+        ConsoleLines log;
+        const int before = client.results.size();
+        ASSERT_TRUE(submit(item, preview, 10 + int(on)));
+        ASSERT_TRUE(waitFor([&] { return client.results.size() == before + 1; }, 30000));
+        const QString text = log.text();
+        EXPECT_EQ(text.count(QStringLiteral("MediaCache: CreativeRenderingPipeline for ")), on ? 1 : 0) << on;
+        if (on)
+            EXPECT_TRUE(text.contains(QStringLiteral(" size[320x240] bpc[")) && text.contains(QStringLiteral("] threads[2]  time[")))
+                << text.toStdString();
+    }
+    SharedSettings().remove(QStringLiteral("MediaCache/CreativeRenderingPipelineSpeedTest"));
 }
 
 namespace {

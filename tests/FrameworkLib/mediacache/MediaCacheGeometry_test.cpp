@@ -4,6 +4,7 @@
 
 #include "FourCharCode.h"
 #include "MediaParams.h"
+#include "TransformParameters.h"
 
 namespace {
 
@@ -56,6 +57,32 @@ TEST(MediaCacheGeometry, SourceRectForFrameFollowsTheCropSwitchAndForm)
     MediaParams malformed;
     malformed.setValue(fourCharCode("CrRt"), "{0,0,0.5,0.5}");
     EXPECT_EQ(MediaCache::sourceRectForFrame(item, frame, malformed), frame);
+}
+
+// A transform cropping to 3000 x 2000 of a 6000 x 4000 image is read at
+// twice the frame; one that leaves the render alone reads the frame.
+TEST(MediaCacheGeometry, SourceRectForFrameReadsWhatATransformNeeds)
+{
+    ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(6000, 4000));
+    const IntRect frame(0, 0, 300, 200);
+    TransformParameters cropped;
+    cropped.setAdjustedSize(1, QSize(3000, 2000));
+    TransformParameters previewOnly;
+    previewOnly.copyFrom(cropped);
+    previewOnly.setPreviewOnly(true);
+    const struct {
+        QString transform;
+        IntRect expected;
+    } cases[] = {
+        { cropped.toJsonString(), IntRect(0, 0, 600, 400) },
+        { previewOnly.toJsonString(), frame },
+        { TransformParameters::defaults().toJsonString(), frame },
+    };
+    for (const auto& c : cases) {
+        MediaParams edit;
+        edit.setValue(fourCharCode("CrTx"), c.transform);
+        EXPECT_EQ(MediaCache::sourceRectForFrame(item, frame, edit), c.expected) << c.transform.toStdString();
+    }
 }
 
 class MediaCacheLookupTest : public MediaCacheFixture

@@ -1,6 +1,7 @@
 #include "MediaCacheFixture.h"
 
 #include "ReadImageResult.h"
+#include "RenderAllLayersResult.h"
 
 #include <QImage>
 
@@ -24,6 +25,30 @@ TEST(MediaCacheMarking, ThumbnailMadeImagesGetStripes)
             EXPECT_EQ(marked.pixel(3, y), expected) << height << " row " << y;
         }
     }
+}
+
+// A layer render's thumbnail-made images are striped in a copy; the job's
+// own result keeps its images.
+TEST(MediaCacheMarking, TheLayerImagesOfALayerRenderGetStripes)
+{
+    auto layers = std::make_shared<RenderAllLayersResult>(true, 1.0);
+    for (const bool fromThumbnail : {true, false}) {
+        QImage image(8, 20, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        image.setText("fromThumbnailData", fromThumbnail ? "true" : "false");
+        layers->layerImages().append(image);
+        layers->maskImages().append(QImage());
+    }
+    QVariant result = QVariant::fromValue(layers);
+    MediaCache::markFromThumbnail(result);
+    const RenderAllLayersResultPtr marked = result.value<RenderAllLayersResultPtr>();
+    ASSERT_TRUE(marked);
+    ASSERT_NE(marked, layers);
+    ASSERT_EQ(marked->layerImages().size(), 2);
+    for (const int row : {0, 4, 8, 12, 16})
+        EXPECT_EQ(marked->layerImages().at(0).pixel(3, row), qRgb(0, 0, 0)) << row;
+    EXPECT_EQ(marked->layerImages().at(1).pixel(3, 0), QColor(Qt::gray).rgb());
+    EXPECT_EQ(layers->layerImages().at(0).pixel(3, 0), QColor(Qt::gray).rgb());
 }
 
 TEST(MediaCacheMarking, ReadFailuresBecomeValidities)

@@ -24,6 +24,22 @@ private:
     QSize m_size;
 };
 
+// A read whose first sample rises from left to right.
+class GradientImageIO2 : public SizedMemoryImageIO2
+{
+public:
+    using SizedMemoryImageIO2::SizedMemoryImageIO2;
+    ReadImageResult readImage(BFImageBufferPtr& output, const ReadImageOptions& options) override
+    {
+        const ReadImageResult result = SizedMemoryImageIO2::readImage(output, options);
+        if (output)
+            for (int y = output->area.top; y < output->area.bottom; ++y)
+                for (int x = output->area.left; x < output->area.right; ++x)
+                    *TypedSample<uint8_t>(*output, x, y, 0) = uint8_t(255 * x / std::max(1, output->Width()));
+        return result;
+    }
+};
+
 class MediaCacheOverlaysTest : public MediaCacheFixture
 {
 protected:
@@ -91,6 +107,37 @@ TEST_F(MediaCacheOverlaysTest, RelativeOverlaysAreCachedAbsoluteOnesAreNot)
     load(absolute, 0.0f, second);
     load(absolute, 0.0f, second);
     EXPECT_EQ(MemoryImageIO2::reads.load() - readsBefore, 4);
+}
+
+// An overlay whose samples rise from left to right: scale and angle move
+// them on the target; scale 1 and no angle give the plain fit.
+TEST_F(MediaCacheOverlaysTest, ScaleAndAnglePlaceTheOverlay)
+{
+    cache->setReaderFactory([](const QString& path) -> std::shared_ptr<ImageIO2> {
+        return std::make_shared<GradientImageIO2>(path, 400, 300);
+    });
+    const QString path = textures + "/ramp.jpg";
+    QFile(path).open(QIODevice::WriteOnly);
+    auto render = [&](float scale, float angle) {
+        BFImageBufferPtr overlay;
+        EXPECT_EQ(cache->loadOverlay(QStringLiteral("ramp.jpg"), 0, 400, 300, 1, false, scale, angle, false, 0.0f, 0.0f,
+                                     overlay, std::make_shared<ProgressAbortDelegate>(), false),
+                  1);
+        return overlay;
+    };
+    const BFImageBufferPtr plain = render(1.0f, 0.0f);
+    ASSERT_TRUE(plain);
+    const auto sample = [](const BFImageBufferPtr& b, int x, int y) { return *TypedSample<uint16_t>(*b, x, y, 0); };
+    for (const auto& c : { std::make_pair(0.5f, 0.0f), std::make_pair(1.0f, 30.0f) }) {
+        const BFImageBufferPtr placed = render(c.first, c.second);
+        ASSERT_TRUE(placed);
+        ASSERT_EQ(placed->area, plain->area);
+        int differing = 0;
+        for (int y = 10; y < 300; y += 40)
+            for (int x = 10; x < 400; x += 40)
+                differing += sample(placed, x, y) != sample(plain, x, y);
+        EXPECT_GT(differing, 20) << c.first << " " << c.second;
+    }
 }
 
 TEST_F(MediaCacheOverlaysTest, RelativePathsStayInsideTheTexturesFolders)

@@ -3,10 +3,16 @@
 #include "DiskCache.h"
 #include "MediaParams.h"
 #include "ProgressAbortDelegate.h"
+#include "PsdDocument.h"
+#include "PsdReader.h"
+#include "QPSDImageIO.h"
 #include "SharedSettings.h"
 
+#include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -75,6 +81,40 @@ TEST_F(MediaCacheSourceLoadingTest, FinalRenderingsStoreNothingAndAbortsDeliverN
     EXPECT_TRUE(entry->preCache.load());
 }
 
+// The PSD writer's embedded thumbnail takes the program's preview box,
+// which is doubled on a high-density display.
+TEST_F(MediaCacheSourceLoadingTest, PsdThumbnailTakesThePreviewBox)
+{
+    MediaCache* process = MediaCache::instance();
+    EXPECT_EQ(QPSDImageIO::thumbnailRectFor(IntRect(0, 0, 6000, 4000)),
+              process->previewRectFor(IntRect(0, 0, 6000, 4000)));
+
+    QTemporaryDir dir;
+    const struct {
+        double ratio;
+        QSize thumbnail;
+    } cases[] = { { 1.0, QSize(2048, 488) }, { 2.0, QSize(4096, 975) } };
+    for (const auto& c : cases) {
+        MediaCache::Options options;
+        options.workerCount = 1;
+        options.devicePixelRatio = c.ratio;
+        MediaCache display(options);
+        QPSDImageIO::setThumbnailBox([&display](const IntRect& image) { return display.previewRectFor(image); });
+        PixelOrganization organization(ColorModelRGB, 3, false);
+        auto image = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, 4200, 1000), 1);
+        image->maxValue = 255;
+        std::memset(image->data, 128, size_t(image->rowStride) * 1000);
+        const QString path = dir.filePath(QStringLiteral("x%1.psd").arg(c.ratio));
+        ASSERT_TRUE(QPSDImageIO(QString()).writeImage(image, path, nullptr).Succeeded());
+        PsdDocument document;
+        PsdReader::Options read;
+        read.readComposite = false;
+        ASSERT_EQ(PsdReader::readFile(QFile::encodeName(path).toStdString(), document, read), PsdReader::Status::Ok);
+        EXPECT_EQ(QSize(int(document.thumbnailWidth), int(document.thumbnailHeight)), c.thumbnail) << c.ratio;
+    }
+    QPSDImageIO::setThumbnailBox([](const IntRect& image) { return MediaCache::instance()->previewRectFor(image); });
+}
+
 TEST_F(MediaCacheSourceLoadingTest, InvalidationForgetsTheItemEverywhere)
 {
     auto item = makeItem(QStringLiteral("d.jpg"));
@@ -82,14 +122,16 @@ TEST_F(MediaCacheSourceLoadingTest, InvalidationForgetsTheItemEverywhere)
     load(*item, MediaCacheRequest::BatchThumbnail, target);
     auto raster = std::make_shared<BFImageBuffer>(PixelOrganization(), target, 1);
     cache->storeRendered(item->id(), 42, target, raster, MediaCacheRequest::BatchThumbnail, nullptr);
-    EXPECT_TRUE(cache->findRendered(item->id(), 42, target, target));
-    EXPECT_FALSE(cache->findRendered(item->id(), 43, target, target));
+    IntRect found;
+    EXPECT_TRUE(cache->findRendered(item->id(), 42, target, target, false, found));
+    EXPECT_EQ(found, target);
+    EXPECT_FALSE(cache->findRendered(item->id(), 43, target, target, false, found));
 
     DiskCache* disk = DiskCache::instance();
     disk->pause();
     cache->invalidate(*item);
     EXPECT_FALSE(cache->sourceLane().contains(item->id(), MediaCache::frameKey(target)));
-    EXPECT_FALSE(cache->findRendered(item->id(), 42, target, target));
+    EXPECT_FALSE(cache->findRendered(item->id(), 42, target, target, false, found));
     EXPECT_TRUE(disk->invalidEntries().contains(item->id()));
     disk->resume();
 }
@@ -98,9 +140,9 @@ TEST_F(MediaCacheSourceLoadingTest, SmallOperations)
 {
     MediaCacheRequest request;
     request.kind = MediaCacheRequest::BatchThumbnail;
-    EXPECT_EQ(MediaCache::threadCountForRequest(request), 1);
+    EXPECT_EQ(cache->threadCountForRequest(request), 1);
     request.kind = MediaCacheRequest::FullResPreviewBackground;
-    EXPECT_EQ(MediaCache::threadCountForRequest(request), MediaCache::renderThreadCount());
+    EXPECT_EQ(cache->threadCountForRequest(request), cache->renderThreads());
     EXPECT_EQ(cache->previewRectFor(IntRect(0, 0, 1000, 500)), IntRect(0, 0, 1000, 500));
     EXPECT_EQ(cache->previewRectFor(IntRect(0, 0, 6000, 4000)), IntRect(0, 0, 2048, 1365));
 

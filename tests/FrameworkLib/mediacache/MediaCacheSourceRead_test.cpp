@@ -1,9 +1,15 @@
 #include "MediaCacheFixture.h"
 
 #include "DiskCache.h"
+#include "EditParameterKeys.h"
 #include "MediaCompressor.h"
 #include "MediaParams.h"
 #include "PrePostReadCache.h"
+#include "SegmentationRegion.h"
+#include "StrokeList.h"
+
+#include <QFile>
+#include <QSignalSpy>
 
 #include <cstring>
 
@@ -82,6 +88,34 @@ TEST_F(MediaCacheSourceReadTest, APreviewOnDiskIsUsedInsteadOfTheFile)
     EXPECT_EQ(MemoryImageIO2::reads, 1);
 }
 
+// An item whose mask holds a segmentation region reads its file, not the
+// disk's lossy preview, and the disk keeps its copy.
+TEST_F(MediaCacheSourceReadTest, ASegmentationRegionReadsTheFileInsteadOfTheDisk)
+{
+    for (const bool region : { false, true }) {
+        FileSpec spec;
+        spec.width = 3000;
+        spec.height = 2000;
+        auto item = makeItem(QStringLiteral("s%1.jpg").arg(region), spec);
+        if (region) {
+            item->params().appendLayer();
+            StrokeList strokes;
+            strokes.addStroke(SegmentationRegion());
+            item->params().setValue(1, EditKey::BrushStrokes, QVariant::fromValue(strokes));
+        }
+        auto form = std::make_shared<MediaCompressor>();
+        ASSERT_TRUE(form->compress(deepRaster(2048, 1365)));
+        disk->writeToDisk(item->id(), QStringLiteral("Preview"), form);
+
+        MemoryImageIO2::reads = 0;
+        BFImageBufferPtr result;
+        read(*item, MediaCacheRequest::BatchThumbnail, false, false, true, false, result);
+        ASSERT_TRUE(result) << region;
+        EXPECT_EQ(MemoryImageIO2::reads, region ? 1 : 0) << region;
+        EXPECT_TRUE(QFile::exists(disk->cacheFilePath(item->id(), QStringLiteral("Preview")))) << region;
+    }
+}
+
 TEST_F(MediaCacheSourceReadTest, APreviewOnDiskForAnotherShapeIsReadAgain)
 {
     FileSpec spec;
@@ -137,6 +171,21 @@ TEST_F(MediaCacheSourceReadTest, TheReadCacheServesTheCurrentItemAtFullSize)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->area, IntRect(0, 0, 600, 400));
     EXPECT_EQ(readCache.count(), 1);  // not offered back to itself
+}
+
+// Running out of memory is said once per failed read (the window shows it
+// once); the file keeps its validity.
+TEST_F(MediaCacheSourceReadTest, AReadOutOfMemoryIsReported)
+{
+    FileSpec spec;
+    spec.behaviour = MemoryImageIO2::ThrowBadAlloc;
+    auto item = makeItem(QStringLiteral("huge.jpg"), spec);
+    QSignalSpy told(cache.get(), &MediaCache::sourceReadOutOfMemory);
+    BFImageBufferPtr result;
+    read(*item, MediaCacheRequest::BatchThumbnail, false, false, true, false, result);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_EQ(item->mediaFileValidity(), 0);
 }
 
 }  // namespace

@@ -114,6 +114,15 @@ TEST_F(PrePostReadCacheTest, NoiseOrOrientationChangesEmptyIt)
     turned.setParams(itemA->params());
     cache.onItemInvalidated(turned);
     EXPECT_EQ(cache.count(), 0);
+
+    // New file content: a new hash.
+    cache.onItemInvalidated(*itemA);
+    cache.addImage(*itemA, raster(300, 200));
+    cache.onItemInvalidated(*itemA);
+    EXPECT_EQ(cache.count(), 1);
+    itemA->mediaFile().setHash(QUuid::createUuid());
+    cache.onItemInvalidated(*itemA);
+    EXPECT_EQ(cache.count(), 0);
 }
 
 TEST_F(PrePostReadCacheTest, UnusableCurrentItemIsNotFollowed)

@@ -465,8 +465,9 @@ TEST_F(CameraPresetsInTheWindow, APlainResetGivesTheCamerasDefaultsAgain)
             window_.onTotalReset();
         else
             window_.onReset();
-        if (!c.lut.isEmpty())
+        if (!c.lut.isEmpty()) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !lutOf().isEmpty(); }, 30000)) << c.what;
+        }
         QCoreApplication::processEvents();
         EXPECT_EQ(lutOf(), c.lut) << c.what;
     }

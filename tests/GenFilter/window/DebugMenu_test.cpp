@@ -28,6 +28,8 @@
 #include "LvMessageBox.h"
 #include "LumivaneWindow.h"
 #include "MainWidget.h"
+#include "CacheEntryRecord.h"
+#include "ImageCacheLane.h"
 #include "MediaCache.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
@@ -139,6 +141,22 @@ TEST_F(DebugMenuTest, TheMenuComesOnlyWhenAskedForAndLast)
     LumivaneWindow asked(nullptr, nullptr);
     asked.Init();
     EXPECT_EQ(WindowMenus::menuTitles(asked.menuBar()).last(), "Debug");
+}
+
+// A keystroke log left on in the settings is taken up only by a run that
+// shows the Debug menu: a plain run never records what the user types.
+TEST_F(DebugMenuTest, KeystrokesAreLoggedOnlyInARunWithTheDebugMenu)
+{
+    QSettings().setValue("Debug/LogKeystrokes", true);
+    {
+        LumivaneWindow plain(nullptr, nullptr);
+        plain.Init();
+        EXPECT_FALSE(plain.logsKeystrokes());
+    }
+    SharedSettings().setValue("FilterWindow/DebugMenu", true);
+    LumivaneWindow asked(nullptr, nullptr);
+    asked.Init();
+    EXPECT_TRUE(asked.logsKeystrokes());
 }
 
 // The entries joined, for readable failures.
@@ -259,6 +277,13 @@ TEST_F(DebugMenuTest, RenderOnlyPreviewAndExportReachesTheCacheOnlyThroughTheMen
     entry(debug->menu(), "Render Only Preview && Export")->trigger();
     EXPECT_FALSE(cache->renderOnlyPreviewAndExport());
     EXPECT_FALSE(QSettings().value("Debug/renderOnlyPreviewAndExport").toBool());
+    // The cache's switch changed behind the menu (the GPU banner): the entry
+    // turns the cache's switch and keeps what the cache then holds.
+    cache->setRenderOnlyPreviewAndExport(true);
+    entry(debug->menu(), "Render Only Preview && Export")->trigger();
+    EXPECT_FALSE(cache->renderOnlyPreviewAndExport());
+    EXPECT_FALSE(QSettings().value("Debug/renderOnlyPreviewAndExport").toBool());
+    EXPECT_FALSE(entry(debug->menu(), "Render Only Preview && Export")->isChecked());
     cache->setRenderOnlyPreviewAndExport(false);
 }
 
@@ -902,35 +927,49 @@ TEST(GridAndSpeculator, TheGridsDetailedThumbnailsWaitWhileThePreCacheRenders)
     QTest::qWait(50);
 }
 
-TEST(ForceCompress, TheCachedRastersComeBackAndThePreviewIsUnchanged)
+namespace {
+// What the cache holds, entry by entry, without the use stamps.
+QStringList laneContents(const ImageCacheLane& lane)
+{
+    QStringList held;
+    for (const CacheEntryRecord& record : lane.records())
+        held << QStringLiteral("%1 %2 %3").arg(record.item.toString(), record.key).arg(record.size);
+    held.sort();
+    return held;
+}
+}  // namespace
+
+// The debug command is kept in the menu but leaves the cache alone.
+TEST(ForceCompress, TheCommandLeavesTheCachedRastersAndThePreviewAsTheyWere)
 {
     prepareForWindows();
     OneImageWindow s;
     ASSERT_TRUE(s.openJpeg(QStringLiteral("harbour.jpg"), QStringLiteral("gradient:#d04020-#2040d0")));
+    waitForThumbnailRenders(s.window.gridView(), 1);
     QGraphicsView* view = s.window.previewArea()->mainView()->graphicsView();
     QTest::qWait(300);
+    MediaCache* cache = MediaCache::instance();
+    const QStringList sources = laneContents(cache->sourceLane());
+    const QStringList rendered = laneContents(cache->renderedLane());
+    ASSERT_FALSE(sources.isEmpty() && rendered.isEmpty());
     const QImage before = view->viewport()->grab().toImage();
 
-    QSignalSpy rebuilt(&s.window, &FilterWindow::rastersCompressedAndDecompressed);
-    QElapsedTimer gui;
-    gui.start();
-    s.window.forceCompressAndDecompress();
-    EXPECT_LT(gui.elapsed(), 100);
-    ASSERT_TRUE(rebuilt.wait(20000));
-    EXPECT_GE(rebuilt.at(0).at(0).toInt(), 1);
+    QMenuBar bar;
+    DebugMenu* debug = DebugMenu::build(&bar, &s.window, true);
+    ASSERT_NE(debug, nullptr);
+    QAction* command = entry(debug->menu(), QStringLiteral("Force compress and decompress"));
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    QTest::qWait(200);
 
-    // Rendered again from the rebuilt rasters.
-    s.window.invalidateThisItem(s.item->id());
-    QTest::qWait(500);
-    const QImage after = view->viewport()->grab().toImage();
-    ASSERT_EQ(before.size(), after.size());
-    const QPoint middle(before.width() / 2, before.height() / 2);
-    for (const QPoint& at : { middle, middle / 2, middle * 3 / 2 }) {
-        const QColor a = before.pixelColor(at);
-        const QColor b = after.pixelColor(at);
-        EXPECT_LE(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 12)
-            << at.x() << "," << at.y();
-    }
+    // Renders still arriving may add entries; none held before changed.
+    const QStringList sourcesAfter = laneContents(cache->sourceLane());
+    const QStringList renderedAfter = laneContents(cache->renderedLane());
+    for (const QString& held : sources)
+        EXPECT_TRUE(sourcesAfter.contains(held)) << held.toStdString();
+    for (const QString& held : rendered)
+        EXPECT_TRUE(renderedAfter.contains(held)) << held.toStdString();
+    EXPECT_EQ(view->viewport()->grab().toImage(), before);
     waitForThumbnailRenders(s.window.gridView(), 1);
     QTest::qWait(50);
 }

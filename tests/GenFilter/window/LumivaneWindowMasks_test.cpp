@@ -21,6 +21,7 @@
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "InPreviewBrushControl.h"
+#include "MediaCacheActiveItems.h"
 #include "DoubleSliderControl.h"
 #include "InPreviewRegionsControl.h"
 #include "LayersPanel.h"
@@ -238,6 +239,8 @@ TEST_F(LumivaneWindowMasks, APaintedMaskShowsErasesUndoesAndComesBackFromTheSide
         panel->trigger(); // the offscreen platform may not route the key to the window's shortcut
     ASSERT_TRUE(panel->isChecked());
     EXPECT_TRUE(InPreviewBrushControl::isBrushPanelActive());
+    // The media cache keeps the image's stage results while the brush is open.
+    EXPECT_TRUE(MediaCacheActiveItems::brushToolActive());
     ASSERT_TRUE(image());
     EXPECT_EQ(brush->parentItem(), image());
     EXPECT_TRUE(brush->QWidget::isVisible());
@@ -340,6 +343,7 @@ TEST_F(LumivaneWindowMasks, APaintedMaskShowsErasesUndoesAndComesBackFromTheSide
     brush->showMaskAction()->trigger();
     panel->trigger();
     EXPECT_FALSE(InPreviewBrushControl::isBrushPanelActive());
+    EXPECT_FALSE(MediaCacheActiveItems::brushToolActive());
     EXPECT_FALSE(model_.displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool());
     EXPECT_FALSE(brush->QGraphicsItem::isVisible());
 }

@@ -1194,8 +1194,9 @@ TEST(TransformParameterControl, ACommittedTurnCarriesTheStrokesAboveWithThePictu
             EXPECT_NEAR(points[i].x(), wanted[i].x(), 1e-9);
             EXPECT_NEAR(points[i].y(), wanted[i].y(), 1e-9);
         }
-        if (turned)
+        if (turned) {
             EXPECT_NE(points, stroke.points());
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "CachePurger.h"
 #include "CachePurgerWidget.h"
+#include "ProductFolders.h"
 #include "UiGrab.h"
 #include "WaitFor.h"
 
@@ -16,6 +17,8 @@
 #include <QTime>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -129,6 +132,27 @@ TEST_F(CachePurgerTest, AFolderTurnedIntoALinkAfterTheListingIsLeftAlone)
     EXPECT_FALSE(CachePurger::purgeFolder(home.filePath(QStringLiteral("photos/keep.jpg"))));
     EXPECT_FALSE(CachePurger::purgeFolder(home.filePath(QStringLiteral("nowhere"))));
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("photos/keep.jpg"))));
+}
+
+// The user's purger measures the render cache where the program keeps it,
+// beside the catalog in the data folder, not in the desktop's cache folder.
+TEST(CachePurgerOfThisUser, MeasuresTheRenderCacheWhereTheProgramKeepsIt)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("share"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+    const QString version = userApplicationSupportFolder() + QStringLiteral("/Lumivane Software/Lumivane X7");
+    writeFile(version + QStringLiteral("/db/lumivane.db"), 700);
+    writeFile(version + QStringLiteral("/cache/a/1.bin"), 1200);
+    std::unique_ptr<CachePurger> purger(CachePurger::forThisUser());
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_CACHE_HOME");
+    ASSERT_EQ(purger->runningProduct(), QStringLiteral("Lumivane X7"));
+    EXPECT_EQ(purger->folderPath(QStringLiteral("Lumivane X7"), QStringLiteral("cache")), version + QStringLiteral("/cache"));
+    QSignalSpy measured(purger.get(), &CachePurger::usageCalculated);
+    purger->calculateUsage();
+    QTRY_COMPARE_WITH_TIMEOUT(measured.count(), 2, 30000);
+    EXPECT_EQ(purger->usage(QStringLiteral("Lumivane X7"), QStringLiteral("cache")), 1200);
 }
 
 TEST(CachePurgerSizes, BytesUpToOneKibibyteThenOneDecimal)

@@ -190,6 +190,18 @@ TEST_F(MetadataPanelTest, RetypingTheCurrentValueWritesNothing)
     EXPECT_TRUE(model.data(model.index(2, 0), Roles::TitleRole).toString().isEmpty());
 }
 
+TEST_F(MetadataPanelTest, ReturnLeavesAFieldAlsoWhenNothingWasTyped)
+{
+    QLineEdit* line = edit(Roles::TitleRole);
+    ASSERT_NE(line, nullptr);
+    panel->activateWindow();
+    line->setFocus();
+    ASSERT_TRUE(waitFor([&] { return line->hasFocus(); }, 10000));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_FALSE(line->hasFocus());
+    EXPECT_EQ(captions(), (QStringList{ "", "", "" }));
+}
+
 TEST_F(MetadataPanelTest, EscapeThrowsTheTypedTextAway)
 {
     model.setData(model.index(0, 0), QStringLiteral("Stored"), Roles::DescriptionRole);
