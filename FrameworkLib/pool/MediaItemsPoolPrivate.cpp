@@ -2285,10 +2285,15 @@ bool MediaItemsPoolPrivate::movePathInMemory(const VirtualPath& from, const Virt
     // A path cannot move onto itself or into its own subtree: its items
     // would be given a path that the move then deletes.
     if (!from.isValid() || !to.isValid() || from.schemeType() != to.schemeType()
-        || from.schemeType() == VirtualPath::FolderScheme || from == to || from.isAncestorOf(to)) {
+        || from.schemeType() == VirtualPath::FolderScheme || from.isAncestorOf(to)) {
         LogToConsole(QStringLiteral("MediaItemsPoolPrivate::moveVirtualPath: %1 cannot move to %2.")
                          .arg(from.toString(), to.toString()));
         return false;
+    }
+    // A path moved onto itself is already where it was asked to go.
+    if (from == to) {
+        m_dbOpsBuffer->queueChange(DBOpDeletePaths, QVariant::fromValue<DBOpDeleteVirtualPathsParamsType>({}));
+        return true;
     }
     QList<QPair<MediaItemPtr, VirtualPaths>> changes;
     VirtualPathList oldPaths;

@@ -1051,7 +1051,7 @@ TEST_F(MediaItemsPoolPrivateTest, FoundItemsAreThePoolsOwn)
     EXPECT_TRUE(std::any_of(held.cbegin(), held.cend(), [&](const MediaItemPtr& item) { return item.get() == found.at(1).get(); }));
 }
 
-TEST_F(MediaItemsPoolPrivateTest, AKeywordMovedIntoItsOwnSubtreeIsRefused)
+TEST_F(MediaItemsPoolPrivateTest, AKeywordMovedIntoItsOwnSubtreeIsRefusedAndOntoItselfChangesNothing)
 {
     const VirtualPath a(VirtualPath::KeywordScheme, QStringList { "a" });
     const VirtualPath ab(VirtualPath::KeywordScheme, QStringList { "a", "b" });
@@ -1065,9 +1065,12 @@ TEST_F(MediaItemsPoolPrivateTest, AKeywordMovedIntoItsOwnSubtreeIsRefused)
     const MediaList held = load("/k/", false);
     ASSERT_EQ(held.size(), 2);
     EXPECT_FALSE(endsDone(m_pool->moveVirtualPath(a, ab)));
-    EXPECT_FALSE(endsDone(m_pool->moveVirtualPath(a, a)));
     EXPECT_FALSE(endsDone(m_pool->copyVirtualPath(a, ab, true)));
     EXPECT_TRUE(held.at(1)->virtualPaths().contains(ab));
+    // Onto itself: done, and nothing changes.
+    EXPECT_TRUE(endsDone(m_pool->moveVirtualPath(a, a)));
+    EXPECT_EQ(held.at(0)->virtualPaths().toSet(), (QSet<VirtualPath> { a }));
+    EXPECT_EQ(held.at(1)->virtualPaths().toSet(), (QSet<VirtualPath> { ab }));
 
     EXPECT_TRUE(endsDone(m_pool->moveVirtualPath(a, c)));
     const VirtualPath cb(VirtualPath::KeywordScheme, QStringList { "c", "b" });
