@@ -413,15 +413,16 @@ bool SpatialFilter2D::copyKernelValues(float const* source, float* destination, 
 
 bool SpatialFilter2D::setKernelData(float const* values, int count, bool normalise)
 {
-    return copyKernelValues(values, kernelValues.data(), count, kernelRows, kernelColumns, normalise) &&
-           size_t(count) == kernelValues.size();
+    // The sizes may have been enlarged without reallocating: check the array before writing to it.
+    return size_t(count) == kernelValues.size() &&
+           copyKernelValues(values, kernelValues.data(), count, kernelRows, kernelColumns, normalise);
 }
 
 bool SpatialFilter2D::setSecondKernelData(float const* values, int count, bool normalise)
 {
-    return copyKernelValues(values, secondKernelValues.data(), count, secondKernelRows, secondKernelColumns,
-                            normalise) &&
-           size_t(count) == secondKernelValues.size();
+    return size_t(count) == secondKernelValues.size() &&
+           copyKernelValues(values, secondKernelValues.data(), count, secondKernelRows, secondKernelColumns,
+                            normalise);
 }
 
 bool SpatialFilter2D::setKernelValues(float const* values, int rows, int columns, bool normalise)

@@ -439,7 +439,10 @@ void Mount::readXml(QXmlStreamReader& reader, DataChecker& checker)
         if (name == QLatin1String("name")) {
             readLocalizedText(reader, checker, this->name, nameForLang);
         } else if (name == QLatin1String("compat")) {
-            compats.append(readText(reader));
+            // An empty <compat/> names no mount; storing "" would link to a nameless row.
+            const QString text = readText(reader);
+            if (!text.isNull())
+                compats.append(text);
         } else {
             return false;
         }

@@ -7,11 +7,11 @@
 #include "ProductFolders.h"
 #include "ProfileChangeDetector.h"
 #include "SharedSettings.h"
+#include "ShowInShell.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -765,7 +765,7 @@ void LensProfileManager::packageLensProfile(QWidget* parent)
     settings.setValue(QStringLiteral("packageLensProfileDirectory"), QFileInfo(chosen).dir().canonicalPath());
     QString commandPath, title, text;
     if (packageLensProfileFile(chosen, commandPath, title, text))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(commandPath).absolutePath()));
+        showInShell({commandPath});
     else if (!title.isEmpty())
         QMessageBox::warning(parent, title, text, QMessageBox::Ok);
 }

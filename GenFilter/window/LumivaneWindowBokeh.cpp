@@ -223,6 +223,8 @@ TransformMinder* LumivaneWindow::transformMinder()
     if (!area || !model)
         return nullptr;
     m_transformMinder = new TransformMinder(area, model, this);
+    // The preview draws the crop outline while the transform is off.
+    area->setTransformMinder(m_transformMinder);
     if (LayersTableModel* layers = m_layersPanel ? m_layersPanel->layersModel() : nullptr) {
         connect(layers, &LayersTableModel::currentLayerChanged, m_transformMinder,
                 &TransformMinder::onCurrentLayerChanged);

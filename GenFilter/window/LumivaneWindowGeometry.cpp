@@ -20,6 +20,7 @@
 #include "ShortcutManager.h"
 #include "SpotFinder.h"
 #include "SpotFixControl.h"
+#include "TransformMinder.h"
 #include "SpotPinManager.h"
 #include "ToolbarControlPanel.h"
 #include "TransformPanel.h"
@@ -277,6 +278,9 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
             tool->saveBrush();
         }
         tool->setToolActive(on);
+        // Spots are placed on the untransformed picture, whatever the current layer.
+        if (TransformMinder* minder = transformMinder())
+            minder->toolActiveChanged(QStringLiteral("SpotFix"), on);
     });
 
     // The brush steps ([ and ], with Shift and Ctrl) size the spot brush

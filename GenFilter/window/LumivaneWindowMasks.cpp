@@ -5,6 +5,7 @@
 
 #include "BaseGraphicsApplication.h"
 #include "PixelPickHandler.h"
+#include "TransformMinder.h"
 #include "BrushPresetManager.h"
 #include "ColorConstraintPresetManager.h"
 #include "ColorPanel.h"
@@ -217,6 +218,9 @@ void LumivaneWindow::onBrushPanelToggled(bool open)
     } else
         control->QGraphicsItem::setVisible(false);
     control->setPanelActive(open);
+    // Brush strokes are placed on the untransformed picture.
+    if (TransformMinder* minder = transformMinder())
+        minder->toolActiveChanged(QStringLiteral("Brush"), open);
 }
 
 void LumivaneWindow::connectColorPanelToBrush(ColorPanel* panel)

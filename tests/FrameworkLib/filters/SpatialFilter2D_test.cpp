@@ -87,6 +87,20 @@ TEST(SpatialFilter2D, KernelSizing)
     EXPECT_FALSE(f.setKernel(*makeImage(IntRect(0, 0, 5, 3), 1, 2), false));
 }
 
+TEST(SpatialFilter2D, KernelDataIsRefusedWhenSizesOutgrowTheArrays)
+{
+    SpatialFilter2D f;
+    f.setIdentityKernel(3, 3);
+    f.setKernelRows(9);
+    f.setSecondKernelRows(9);
+    const std::vector<float> values(27, 2.0f);
+    EXPECT_FALSE(f.setKernelData(values.data(), 27, false));
+    EXPECT_FALSE(f.setSecondKernelData(values.data(), 27, false));
+    EXPECT_EQ(f.kernelValues.size(), 9u);
+    EXPECT_EQ(f.kernelValues[4], 1.0f);
+    EXPECT_EQ(std::count(f.kernelValues.begin(), f.kernelValues.end(), 2.0f), 0);
+}
+
 TEST(SpatialFilter2D, KernelFromText)
 {
     SpatialFilter2D f;

@@ -193,6 +193,20 @@ TEST(LensDatabaseXml, DatabaseKeepsMountsCamerasAndLanguages)
     EXPECT_EQ(onText.errors(), QStringList{QStringLiteral("Unexpected element: ")});
 }
 
+TEST(LensDatabaseXml, EmptyCompatNamesNoMount)
+{
+    const std::pair<const char*, QStringList> cases[] = {
+        {"<mount><name>A</name><compat/></mount>", {}},
+        {"<mount><name>A</name><compat></compat></mount>", {}},
+        {"<mount><name>A</name><compat>B</compat><compat/></mount>", {QStringLiteral("B")}},
+    };
+    for (const auto& c : cases) {
+        DataChecker checker;
+        const XML::Mount mount = readBack<XML::Mount>(c.first, checker);
+        EXPECT_EQ(mount.compats, c.second) << c.first;
+    }
+}
+
 TEST(LensDatabaseXml, AspectRatioNamesAndTypes)
 {
     XML::Lens lens;

@@ -595,6 +595,39 @@ TEST_F(LumivaneWindowEffectPanels, OpeningTheBokehPanelSwitchesTheTransformOffUn
     EXPECT_EQ(s_.item->params().value(fourCharCode("CrTx"), 0).toString(), turn.toJsonString());
 }
 
+// Brush strokes and spots are placed on the untransformed picture, and the
+// preview draws the crop outline meanwhile.
+TEST_F(LumivaneWindowEffectPanels, TheBrushAndSpotHealSwitchTheTransformOffWhileOpen)
+{
+    const int visible = fourCharCode("LyVi");
+    TransformParameters turn;
+    turn.setRotation(1, 10);
+    s_.item->params().setValue(0, fourCharCode("CrTx"), turn.toJsonString());
+    s_.item->params().setValue(0, visible, true);
+    TransformMinder* minder = s_.window.transformMinder();
+    ASSERT_TRUE(minder);
+    EXPECT_EQ(s_.window.previewArea()->transformMinder(), minder);
+
+    const struct {
+        const char* what;
+        QAction* action;
+    } tools[] = {{"Brush", s_.window.brushPanelAction()}, {"Spot Heal", s_.window.spotHealAction()}};
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.what);
+        ASSERT_TRUE(t.action);
+        t.action->trigger();
+        ASSERT_TRUE(t.action->isChecked());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return minder->isLocked(); }, 20000));
+        EXPECT_FALSE(s_.item->params().value(visible, 0).toBool());
+        EXPECT_FALSE(minder->lockedOutline().isEmpty());
+        UiGrab::of(s_.window, QStringLiteral("transform-off-%1").arg(QString::fromLatin1(t.what).replace(' ', '-')));
+        t.action->trigger();
+        ASSERT_FALSE(t.action->isChecked());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !minder->isLocked(); }, 20000));
+        EXPECT_TRUE(s_.item->params().value(visible, 0).toBool());
+    }
+}
+
 TEST_F(LumivaneWindowEffectPanels, TheFocusedRegionsMoveByArrowKeysAndDimWhenTheFocusGoes)
 {
     ControlPanel* panel = bokehPanel();
