@@ -205,8 +205,11 @@ void MetadataExportWidget::updateWatermarkPicklist()
         std::sort(presets.begin(), presets.end(), [&collator](Preset* a, Preset* b) {
             return collator.compare(a->presetName(), b->presetName()) < 0;
         });
-        for (Preset* preset : qAsConst(presets))
-            watermarkPicklist_->addItem(preset->presetName(), preset->uuid().toString());
+        for (Preset* preset : qAsConst(presets)) {
+            // A name like "A&B" shows its ampersand rather than a mnemonic.
+            const QString text = QString(preset->presetName()).replace(QLatin1Char('&'), QStringLiteral("&&"));
+            watermarkPicklist_->addItem(text, preset->uuid().toString());
+        }
     }
     watermarkPicklist_->addSeparator();
     watermarkPicklist_->addItem(tr("Edit Watermarks..."), kEditWatermarks);
