@@ -224,7 +224,7 @@ bool Exporter::exportItems(const QList<MediaItemPtr>& items, bool quiet)
         valid.append(item);
     }
     if (valid.isEmpty()) {
-        failNothingExportable();
+        reportNothingToExport();
         return false;
     }
     if (invalid > 0 && (mode == Standalone || mode == ExternalEditor)) {
@@ -337,7 +337,7 @@ bool Exporter::exportItemsToPaths(const QList<MediaItemPtr>& items, const QStrin
         batch.items.append(items.at(i));
     }
     if (batch.renderJobs.isEmpty()) {
-        failNothingExportable();
+        reportNothingToExport();
         return false;
     }
     return runRenders(batch);
@@ -857,7 +857,7 @@ void Exporter::finishRun()
     }
 }
 
-void Exporter::failNothingExportable()
+void Exporter::reportNothingToExport()
 {
     const int mode = launchMode();
     if (mode == Standalone || mode == ExternalEditor)
