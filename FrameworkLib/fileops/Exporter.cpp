@@ -282,9 +282,13 @@ bool Exporter::exportWithSaveDialog(const QList<MediaItemPtr>& items)
     }
     // The answers to the prompts stay with the options of the run.
     options_ = planned.first();
-    if (Analytics* analytics = Analytics::instance())
-        analytics->trackEvent(QStringLiteral("Export"), QStringLiteral("Export Run"));
-    return runBatch(batches.first());
+    // Only a run that went ahead is counted.
+    const bool started = runBatch(batches.first());
+    if (started) {
+        if (Analytics* analytics = Analytics::instance())
+            analytics->trackEvent(QStringLiteral("Export"), QStringLiteral("Export Run"));
+    }
+    return started;
 }
 
 bool Exporter::runBatch(const ExportBatch& planned)
