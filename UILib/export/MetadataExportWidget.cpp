@@ -266,8 +266,10 @@ void MetadataExportWidget::setSaveOptions(const ImageSaveOptions& options)
     loading_ = true;
     {
         const QSignalBlocker blocker(this);
+        // A value the list does not know leaves the choice as it was.
         const int include = metadataPicklist_->findData(options.metadataStripping);
-        metadataPicklist_->setCurrentIndex(include >= 0 ? include : 0);
+        if (include >= 0)
+            metadataPicklist_->setCurrentIndex(include);
         locationRemoveCheckBox_->setChecked(options.stripGps);
         removeKeywordsCheckBox_->setChecked(options.keywordStrip);
         onRemoveKeywordsToggled(options.keywordStrip);

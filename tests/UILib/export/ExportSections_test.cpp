@@ -417,3 +417,23 @@ TEST(MetadataExportWidget, WatermarkNamesShowTheirAmpersands)
     UiGrab::of(widget, QStringLiteral("metadata-export-ampersand"));
     EXPECT_EQ(picklist->text(), "A&&B");
 }
+
+// The include choice follows the record's known values; an unknown one
+// leaves the choice as it was.
+TEST(MetadataExportWidget, AnUnknownIncludeValueKeepsTheChoice)
+{
+    MetadataExportWidget widget;
+    auto* include = widget.findChild<PicklistWidget*>("metadataPicklist");
+    ASSERT_TRUE(include);
+    const struct
+    {
+        int stored;
+        QString shown;
+    } cases[] = {{2, "Copyright Only"}, {7, "Copyright Only"}, {3, "None"}, {-1, "None"}, {0, "All Metadata"}};
+    for (const auto& c : cases) {
+        ImageSaveOptions options;
+        options.metadataStripping = c.stored;
+        widget.setSaveOptions(options);
+        EXPECT_EQ(include->text(), c.shown) << c.stored;
+    }
+}
