@@ -224,7 +224,7 @@ bool Exporter::exportItems(const QList<MediaItemPtr>& items, bool quiet)
         valid.append(item);
     }
     if (valid.isEmpty()) {
-        failNothingExportable();
+        reportNothingToExport();
         return false;
     }
     if (invalid > 0 && (mode == Standalone || mode == ExternalEditor)) {
@@ -282,9 +282,13 @@ bool Exporter::exportWithSaveDialog(const QList<MediaItemPtr>& items)
     }
     // The answers to the prompts stay with the options of the run.
     options_ = planned.first();
-    if (Analytics* analytics = Analytics::instance())
-        analytics->trackEvent(QStringLiteral("Export"), QStringLiteral("Export Run"));
-    return runBatch(batches.first());
+    // Only a run that went ahead is counted.
+    const bool started = runBatch(batches.first());
+    if (started) {
+        if (Analytics* analytics = Analytics::instance())
+            analytics->trackEvent(QStringLiteral("Export"), QStringLiteral("Export Run"));
+    }
+    return started;
 }
 
 bool Exporter::runBatch(const ExportBatch& planned)
@@ -337,7 +341,7 @@ bool Exporter::exportItemsToPaths(const QList<MediaItemPtr>& items, const QStrin
         batch.items.append(items.at(i));
     }
     if (batch.renderJobs.isEmpty()) {
-        failNothingExportable();
+        reportNothingToExport();
         return false;
     }
     return runRenders(batch);
@@ -857,7 +861,7 @@ void Exporter::finishRun()
     }
 }
 
-void Exporter::failNothingExportable()
+void Exporter::reportNothingToExport()
 {
     const int mode = launchMode();
     if (mode == Standalone || mode == ExternalEditor)

@@ -59,6 +59,9 @@ public:
     bool addToRun(const MediaItemPtr& item, const QString& path, const ImageSaveOptions& options);
     // The same items once for every options entry (several presets at once).
     bool exportWithOptionsList(const QList<MediaItemPtr>& items, QList<ImageSaveOptions> optionsList);
+    // Nothing of a selection can be exported: the window hears so ("Can't
+    // export any of those files").
+    void reportNothingToExport();
 
     // Names every output of every entry and settles clashes with existing
     // files; each batch's items are set before. False when the user stopped
@@ -183,8 +186,6 @@ private:
     void createRawSidecars(const QList<MediaItemPtr>& items);
     // Shows a run's failure in the window's export progress and ends the run.
     void failRun(const QString& text);
-    // Nothing of a selection can be exported: the window hears so.
-    void failNothingExportable();
     void lockFolder(const ExportBatch& batch);
     void unlockFolder();
     // Starts a run for the batch's render jobs and submits them.

@@ -41,6 +41,7 @@
 
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QPointer>
 
 void LumivaneWindow::createGridCommands()
 {
@@ -111,6 +112,11 @@ ThumbnailPageServices LumivaneWindow::thumbnailPageServices(MediaItemsModel* mod
     services.videoPlayer = m_videoPlayer;
     services.standalone = launchMode() == IHostAdapter::Standalone;
     services.externalEditors = m_presets ? m_presets->externalEditors() : nullptr;
+    QPointer<LumivaneWindow> window(this);
+    services.beforeExport = [window] {
+        if (window)
+            window->prepareForExport();
+    };
     return services;
 }
 

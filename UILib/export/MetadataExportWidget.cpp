@@ -205,8 +205,11 @@ void MetadataExportWidget::updateWatermarkPicklist()
         std::sort(presets.begin(), presets.end(), [&collator](Preset* a, Preset* b) {
             return collator.compare(a->presetName(), b->presetName()) < 0;
         });
-        for (Preset* preset : qAsConst(presets))
-            watermarkPicklist_->addItem(preset->presetName(), preset->uuid().toString());
+        for (Preset* preset : qAsConst(presets)) {
+            // A name like "A&B" shows its ampersand rather than a mnemonic.
+            const QString text = QString(preset->presetName()).replace(QLatin1Char('&'), QStringLiteral("&&"));
+            watermarkPicklist_->addItem(text, preset->uuid().toString());
+        }
     }
     watermarkPicklist_->addSeparator();
     watermarkPicklist_->addItem(tr("Edit Watermarks..."), kEditWatermarks);
@@ -263,8 +266,10 @@ void MetadataExportWidget::setSaveOptions(const ImageSaveOptions& options)
     loading_ = true;
     {
         const QSignalBlocker blocker(this);
+        // A value the list does not know leaves the choice as it was.
         const int include = metadataPicklist_->findData(options.metadataStripping);
-        metadataPicklist_->setCurrentIndex(include >= 0 ? include : 0);
+        if (include >= 0)
+            metadataPicklist_->setCurrentIndex(include);
         locationRemoveCheckBox_->setChecked(options.stripGps);
         removeKeywordsCheckBox_->setChecked(options.keywordStrip);
         onRemoveKeywordsToggled(options.keywordStrip);

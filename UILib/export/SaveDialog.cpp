@@ -25,7 +25,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -403,11 +406,11 @@ void SaveDialog::OnSaveClicked(bool checked)
 {
     Q_UNUSED(checked);
     readSections();
-    saveSettings();
-    // A size that gives no pixels (0 inches, say) or too many is refused
-    // before the run: the exporter would write nothing or fail late.
-    if (m_saveOptions.enableResize && !m_imageSizingWidget->validate())
+    // A refused size stores nothing: the next opening shows the options of
+    // the last export, not the rejected ones.
+    if (!m_imageSizingWidget->validate())
         return;
+    saveSettings();
     if (m_saveOptions.validate(QString(), this))
         accept();
 }
@@ -427,6 +430,17 @@ void SaveDialog::onEditWatermarksRequested()
         m_saveOptions.watermarkPreset = QUuid();
     }
     m_metadataWidget->setSaveOptions(m_saveOptions);
+}
+
+void SaveDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Return in a text box ends the typing; it must not run the export.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void SaveDialog::OnCancelClicked(bool checked)

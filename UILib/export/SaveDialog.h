@@ -50,6 +50,9 @@ public slots:
     // watermark; the record takes what the editor selected.
     void onEditWatermarksRequested();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     // A titled section with its summary and, when given, its editor.
     void addSection(const QString& identity, const QString& title, QWidget* editor = nullptr);

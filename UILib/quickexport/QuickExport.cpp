@@ -339,8 +339,7 @@ void QuickExport::runQuickExport(QAbstractItemModel* model, const QModelIndexLis
             ++dropped;
     }
     if (items.isEmpty()) {
-        // The exporter reports that nothing could be exported.
-        exporter->exportWithOptionsList({}, {});
+        exporter->reportNothingToExport();
         return;
     }
     if (dropped > 0)

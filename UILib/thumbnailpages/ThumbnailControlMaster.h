@@ -64,6 +64,8 @@ public:
     // The exporter "Edit Copy in" and the "Quick Export" menus run, and the
     // profiles those menus list.
     void setExporter(Exporter* exporter, ExportPresetManager* presets = nullptr);
+    // Run just before a quick export from the menu starts.
+    void setBeforeQuickExport(std::function<void()> beforeRun) { beforeQuickExport_ = std::move(beforeRun); }
     // What "Add to Collection", "Remove from Collection", "Remove Keyword"
     // and the quick collection act through.
     void setLibraryManagers(CollectionManager* collections, KeywordManager* keywords, FolderItemsModel* folders);
@@ -259,6 +261,7 @@ private:
     QPointer<CopyPaster> copyPaster_;
     std::function<void(const QString&)> openPreferences_;
     std::function<bool()> deleteKeyTaken_;
+    std::function<void()> beforeQuickExport_;
     std::function<bool()> auditioning_;
     std::function<void(QMenu*, const QPoint&)> menuInspector_;
     bool standalone_ = true;

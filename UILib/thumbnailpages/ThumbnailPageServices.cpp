@@ -15,6 +15,7 @@ void ThumbnailPageServices::handTo(ThumbnailControlMaster& master) const
     master.setModel(model);
     master.setExporter(exporter.get(), exportPresets);
     master.setExternalEditorModel(externalEditors);
+    master.setBeforeQuickExport(beforeExport);
     if (copyPaster)
         master.setCopyPaster(copyPaster);
     if (collections && keywords)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class CollectionManager;
@@ -32,6 +33,9 @@ struct ThumbnailPageServices
     VideoPlayer* videoPlayer = nullptr;
     bool standalone = false;
     ExternalEditorModel* externalEditors = nullptr;
+    // What the window does just before a quick export from the menu runs
+    // (stopping its folder monitor).
+    std::function<void()> beforeExport;
 
     // The page's control master gets the services it uses: the library
     // ones only when both managers are there, the copy-paster only when

@@ -12,6 +12,8 @@
 #include "MetadataExportWidget.h"
 #include "PicklistWidget.h"
 #include "ResolutionWidget.h"
+#include "Preset.h"
+#include "WatermarkPresetManager.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -383,4 +386,54 @@ TEST(MetadataExportWidget, TheKeywordsRowKeepsItsWidthWhenTheSetsFieldHides)
     QTest::mouseClick(picklist, Qt::LeftButton);
     EXPECT_TRUE(sets->isVisible());
     EXPECT_TRUE(widget.findChild<QLineEdit*>("setsLineEdit")->text().isEmpty());
+}
+
+// Watermark names are shown as typed: an ampersand is no mnemonic, in the
+// menu and on the button.
+TEST(MetadataExportWidget, WatermarkNamesShowTheirAmpersands)
+{
+    QTemporaryDir folder;
+    WatermarkPresetManager watermarks;
+    watermarks.updateImageFolder(folder.filePath("WatermarkPreset"));
+    for (const char* name : {"A&B", "Plain"})
+        watermarks.createPreset(true)->setPresetName(QString::fromUtf8(name));
+    MetadataExportWidget widget;
+    widget.setWatermarkPresetManager(&watermarks);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    auto* picklist = widget.findChild<PicklistWidget*>("watermarkPicklist");
+    ASSERT_TRUE(picklist);
+    QStringList shown;
+    UiTestApplication::answerNextPopup<QMenu>([&shown](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                shown << action->iconText();
+        menu->close();
+    });
+    QTest::mouseClick(picklist, Qt::LeftButton);
+    // iconText drops a mnemonic and the trailing dots.
+    EXPECT_EQ(shown, (QStringList{"No Watermark", "A&B", "Plain", "Edit Watermarks"}));
+    picklist->editCurrentIndex(1);
+    UiGrab::of(widget, QStringLiteral("metadata-export-ampersand"));
+    EXPECT_EQ(picklist->text(), "A&&B");
+}
+
+// The include choice follows the record's known values; an unknown one
+// leaves the choice as it was.
+TEST(MetadataExportWidget, AnUnknownIncludeValueKeepsTheChoice)
+{
+    MetadataExportWidget widget;
+    auto* include = widget.findChild<PicklistWidget*>("metadataPicklist");
+    ASSERT_TRUE(include);
+    const struct
+    {
+        int stored;
+        QString shown;
+    } cases[] = {{2, "Copyright Only"}, {7, "Copyright Only"}, {3, "None"}, {-1, "None"}, {0, "All Metadata"}};
+    for (const auto& c : cases) {
+        ImageSaveOptions options;
+        options.metadataStripping = c.stored;
+        widget.setSaveOptions(options);
+        EXPECT_EQ(include->text(), c.shown) << c.stored;
+    }
 }

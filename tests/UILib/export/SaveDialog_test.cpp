@@ -2,6 +2,7 @@
 
 #include "DestinationSettings.h"
 #include "ImageMediaItem.h"
+#include "LvMessageBox.h"
 #include "SharedSettings.h"
 #include "StyleManager.h"
 
@@ -18,6 +19,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -281,4 +285,57 @@ TEST_F(SaveDialogTest, TheNamingExampleTakesTheExtensionOfTheChosenFileType)
         EXPECT_EQ(example->text().toStdString(), ("Example: " + chosen.name).toStdString());
         EXPECT_EQ(dialog.summary("File Naming").toStdString(), chosen.name.toStdString());
     }
+}
+
+TEST_F(SaveDialogTest, ReturnInATextBoxDoesNotExportButReturnElsewhereDoes)
+{
+    QTemporaryDir folder;
+    QJsonObject destination{{"baseLocation", 2}, {"destinationPath", folder.path()}};
+    QSettings().setValue("SaveDialog/DestinationSettings", QJsonDocument(destination).toJson(QJsonDocument::Compact));
+    struct Case
+    {
+        std::function<QWidget*(SaveDialog&)> focus;
+        bool exports;
+    };
+    const Case cases[] = {
+        {[](SaveDialog& d) { return static_cast<QWidget*>(d.findChild<QLineEdit*>()); }, false},
+        {[](SaveDialog& d) { return static_cast<QWidget*>(d.findChild<QCheckBox*>()); }, true},
+    };
+    for (const Case& c : cases) {
+        auto dialog = open();
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        QWidget* target = c.focus(*dialog);
+        ASSERT_TRUE(target);
+        target->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(dialog->result() == QDialog::Accepted, c.exports) << target->metaObject()->className();
+        EXPECT_EQ(dialog->isVisible(), !c.exports);
+    }
+}
+
+// A size the sizing section refuses stops the export before anything is
+// stored.
+TEST_F(SaveDialogTest, ARefusedSizeStoresNothing)
+{
+    QStringList boxes;
+    LvMessageBox::setAnswerer([&boxes](LvMessageBox& box) {
+        boxes << box.windowTitle();
+        box.done(QMessageBox::Ok);
+    });
+    store({{"Enable Resize", true}, {"ResizeType", 0}});
+    auto dialog = open();
+    dialog->show();
+    auto* width = dialog->findChild<QLineEdit*>("widthLineEdit");
+    ASSERT_TRUE(width);
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClick(width, Qt::Key_Backspace);
+    QTest::keyClicks(width, "0");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("exportButton"), Qt::LeftButton);
+    LvMessageBox::setAnswerer({});
+    EXPECT_EQ(boxes, QStringList{"Bad Width"});
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    EXPECT_FALSE(SharedSettings().contains("SaveDialog/File Type"));
 }

@@ -5,6 +5,7 @@
 #include "ExportProfileManagers.h"
 #include "ExportPresetManager.h"
 #include "Exporter.h"
+#include "ExportRunProgress.h"
 #include "Analytics.h"
 #include "ImageMediaItem.h"
 #include "LvMessageBox.h"
@@ -262,4 +263,35 @@ TEST_F(QuickExportTest, OnlyAnExportThatStartsRunsWhatComesBeforeIt)
     QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr, nullptr, -1, beforeRun);
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(exporter.isExporting());
+}
+
+namespace {
+class ShownProgress : public ExportRunProgress
+{
+public:
+    void showFailure(const QString& text) override { failures << text; }
+    QStringList failures;
+};
+} // namespace
+
+// A selection of which nothing can be exported opens no dialog; the window
+// shows the failed notice.
+TEST_F(QuickExportTest, NothingExportableShowsTheFailedNoticeAndNoDialog)
+{
+    QStandardItemModel model;
+    auto* row = new QStandardItem;
+    row->setData(QVariant::fromValue(MediaItemPtr(std::make_shared<ImageMediaItem>(QUuid(), 3, 1, QSize(16, 12)))),
+                 QuickExport::kMediaItemRole);
+    model.appendRow(row);
+    Exporter exporter;
+    exporter.setLaunchModeQuery([] { return int(Exporter::Standalone); });
+    exporter.setMainWindowQuery([] { return true; });
+    auto progress = std::make_shared<ShownProgress>();
+    exporter.setProgressProvider([progress] { return progress; });
+    bool ran = false;
+    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr, nullptr, -1,
+                                [&ran] { ran = true; });
+    EXPECT_EQ(progress->failures, QStringList{"Can't export any of those files"});
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_FALSE(ran);
 }

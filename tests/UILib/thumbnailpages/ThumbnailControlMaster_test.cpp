@@ -670,6 +670,35 @@ TEST_F(ThumbnailMasterTest, QuickExportListsTheProfilesInTheUsersOrder)
     master.setMenuInspector(nullptr);
 }
 
+// A quick export from the menu runs what the window does before an export
+// (stopping its folder monitor), once the run goes ahead.
+TEST_F(ThumbnailMasterTest, AQuickExportFromTheMenuRunsTheWindowsStepBeforeExport)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    holdFiles(dir, {QStringLiteral("IMG_0012.JPG")}, {QStringLiteral("IMG_0012.JPG")});
+    selection()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    ExportProfileManagers managers;
+    managers.load(dir.path());
+    managers.profiles.createPreset(true)->setPresetName(QStringLiteral("Web"));
+    Exporter exporter;
+    master.setExporter(&exporter, &managers.profiles);
+    int before = 0;
+    master.setBeforeQuickExport([&before] { ++before; });
+    master.setMenuInspector([](QMenu* menu) {
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->text() == QStringLiteral("Quick Export")) {
+                emit a->menu()->aboutToShow();
+                a->menu()->actions().first()->trigger();
+            }
+    });
+    master.showContextMenu(nullptr, QPoint(10, 10), model.index(0, 0), nullptr, nullptr, nullptr, QString());
+    master.setMenuInspector(nullptr);
+    EXPECT_EQ(before, 1);
+    exporter.requestAbort();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !exporter.isExporting(); }, 30000));
+}
+
 // The rename dialog opens above the pointer on the screen with the base
 // name selected; a name typed in place is committed when the current item
 // moves away from it.
