@@ -90,7 +90,7 @@ bool openInOneOrEach(const QString& editor, const QStringList& files, bool batch
         return true;
     const auto say = [](const char* text) { return QCoreApplication::translate("ThumbnailControlMaster", text); };
     if (isOwnApplication(editor) || batch) {
-        if (openFilesWithApplication(editor, files))
+        if (startApplicationWithFiles(editor, files))
             return true;
         warnUnableToOpen((isOwnApplication(editor) ? say("Unable to open image(s) with '%1'")
                                                    : say("Unable to open with '%1'")).arg(editor));
