@@ -341,8 +341,7 @@ extern "C" LV_PROGRAM_MODULE_EXPORT int lumivaneProgramMain(int argc, char** arg
         app.reset();
     }
 
-    // The catalog database's shutdown check joins here once it is part of
-    // the build.
+    shutDownCatalogLeftOpen();
     LogToConsole(QStringLiteral("Shutting down"));
     updateCrashSentinels(false, productDataFolder());
     CrashHandler::destroy();

@@ -1,4 +1,5 @@
 #include "CameraProfileManager.h"
+#include "ShowInShell.h"
 
 #include "CheckedSaveFile.h"
 #include "DcpFile.h"
@@ -14,7 +15,6 @@
 #include "BackgroundComputation.h"
 
 #include <QCryptographicHash>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -757,7 +757,7 @@ void CameraProfileManager::packageCameraProfile(QWidget* parent)
     settings.setValue(QLatin1String(kPackageDirectoryKey), QFileInfo(chosen).dir().canonicalPath());
     QString commandPath, title, text;
     if (packageCameraProfileFile(chosen, commandPath, title, text)) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(commandPath).absolutePath()));
+        showInShell({ commandPath });
         return;
     }
     if (!title.isEmpty())

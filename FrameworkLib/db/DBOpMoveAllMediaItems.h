@@ -16,6 +16,7 @@ public:
 
     void start() override;
     QVector<QString> fromFolders() const { return m_from; }
+    QVector<QString> toFolders() const { return m_to; }
     DBQuery buildDBQuery() const;
 
 private:

@@ -166,6 +166,25 @@ QDateTime Read::imageBirthTime() const
     return (birth.isValid() ? birth : info.lastModified()).toUTC();
 }
 
+// The validity a failed JPEG header check stands for: an unsupported file
+// is told apart by its detail, a damaged one is invalid (1).
+int jpegCheckValidity(const ReadImageResult& check)
+{
+    if (check.failReason != ReadImageFailReason::Unsupported)
+        return 1;
+    switch (check.failInfo) {
+    case ReadImageFailInfo::HeaderUnreadable:
+    case ReadImageFailInfo::DecoderError:
+        return 3;
+    case ReadImageFailInfo::UnsupportedColorLayout:
+        return 6;
+    case ReadImageFailInfo::TooManyPixels:
+        return 7;
+    default:
+        return 1;
+    }
+}
+
 // The camera, the profile check for raw files and the TIFF and JPEG checks.
 void readCameraAndChecks(Read& read, const Exiv2::Image& source)
 {
@@ -216,12 +235,7 @@ void readCameraAndChecks(Read& read, const Exiv2::Image& source)
             ? JpegImageIO2::checkJpegData(read.imageFile->data(), read.imageFile->size(), true)
             : JpegImageIO2::checkJpegFile(read.source->imagePath, true);
         if (!check.Succeeded()) {
-            int validity = 3;
-            if (check.failInfo == ReadImageFailInfo::UnsupportedColorLayout)
-                validity = 6;
-            else if (check.failInfo == ReadImageFailInfo::TooManyPixels)
-                validity = 7;
-            read.setValidity(validity);
+            read.setValidity(jpegCheckValidity(check));
             read.notSupported = true;
         }
     }

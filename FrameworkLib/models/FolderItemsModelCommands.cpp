@@ -9,11 +9,9 @@
 #include "MediaItemsQuery.h"
 #include "FilePathString.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QUrl>
 
 namespace {
 
@@ -240,8 +238,10 @@ bool FolderItemsModel::deleteItem(const QModelIndex& index)
     const QString path = node->fullPath();
 
     if (answer == FolderPrompts::Reveal) {
-        trackEvent(QStringLiteral("Filesystem"), QStringLiteral("Show in Shell"));
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+        if (prompts_.reveal)
+            prompts_.reveal(path);
+        else
+            LogToConsole(QStringLiteral("FolderItemsModel: nothing can show %1 in the file manager").arg(path));
         return false;
     }
     if (answer != FolderPrompts::Accept)

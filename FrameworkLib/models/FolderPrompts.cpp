@@ -35,5 +35,6 @@ FolderPrompts FolderPrompts::messageBoxes()
             return Reveal;
         return Cancel;
     };
+    prompts.reveal = [](const QString& folder) { showInShell({ folder }); };
     return prompts;
 }

@@ -24,6 +24,8 @@ public:
     std::function<void(const QString& title, const QString& text)> warn;
     // The confirmation of a delete; runs modally.
     std::function<DeleteAnswer(const DeleteQuestion& question)> confirmDelete;
+    // Shows the folder itself in the desktop's file manager.
+    std::function<void(const QString& folder)> reveal;
 
     // Message boxes: the refusal without parent, the confirmation over the
     // active window with the folder icon for folders.

@@ -3,6 +3,7 @@
 #include "DBConnection.h"
 #include "DBManager.h"
 #include "DBOp.h"
+#include "DBOpMoveAllMediaItems.h"
 #include "DBOpMoveAllParamsType.h"
 #include "DBOpDeleteVirtualPathsParamsType.h"
 #include "DBOpsBuffer.h"
@@ -1225,7 +1226,7 @@ void MediaItemsPoolPrivate::restoreMediaItemCallback(VirtualMediaItem vmi, bool 
     addChange(DBOpPurge, deleted.items());
     if (!update)
         return;
-    MediaItemsUpdaterPrivate::updateItemsFrom({ live.item() }, { deleted.item() }, false);
+    m_updater->updateItemsFrom({ live.item() }, { deleted.item() }, false);
     addChange(DBOpUpdateMedia, { live.item() });
     addChange(DBOpUpdateEdit, { live.item() });
 }
@@ -1300,7 +1301,7 @@ void MediaItemsPoolPrivate::updateMediaItemCallback(MediaFile& dst, VirtualMedia
     }
     const bool sidecarChanged =
         !updateMediaFile && sidecarFieldsDiffer(existing.item()->mediaFile(), src.item()->mediaFile());
-    MediaItemsUpdaterPrivate::updateItemsFrom(targets, sources, updateMediaFile);
+    m_updater->updateItemsFrom(targets, sources, updateMediaFile);
     addChange(DBOpUpdateEdit, { existing.item() });
     if (updateMediaFile) {
         addChange(DBOpUpdateMedia, targets);
@@ -1314,7 +1315,7 @@ void MediaItemsPoolPrivate::updateMediaItemCallback(MediaFile& dst, VirtualMedia
     }
     if (!created.isEmpty()) {
         AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, created, AbstractMediaItemHandler::ItemsAdded);
-        MediaItemsUpdaterPrivate::updateItemsFrom(created, createdSources, updateMediaFile);
+        m_updater->updateItemsFrom(created, createdSources, updateMediaFile);
         addChange(DBOpAdd, created);
     }
 }
@@ -1395,7 +1396,7 @@ void MediaItemsPoolPrivate::copyMediaItemCallback(MediaFile& dst, MediaFile src)
     if (target->isNull() || source->isNull())
         return;
     const bool sidecarChanged = sidecarFieldsDiffer(target->mediaFile(), source->mediaFile());
-    MediaItemsUpdaterPrivate::updateItemFrom(target, source, false);
+    m_updater->updateItemFrom(target, source, false);
     addChange(DBOpUpdateMedia, { target });
     addChange(DBOpUpdateEdit, { target });
     if (sidecarChanged)
@@ -1849,7 +1850,14 @@ void MediaItemsPoolPrivate::cleanup()
 
 void MediaItemsPoolPrivate::onDBOpStarted(DBOperationType dbOpType, DBOp* dbOp)
 {
-    const MediaList items = dbOp->mediaItems();
+    MediaList items = dbOp->mediaItems();
+    // A folder move names folders, not items: searches must see the items
+    // it carries, which the pool already holds at their new place.
+    if (const auto* moveAll = qobject_cast<DBOpMoveAllMediaItems*>(dbOp)) {
+        QReadLocker locker(&m_foldersLock);
+        for (const QString& folder : moveAll->toFolders())
+            items += m_folderPool.items(folder, false);
+    }
     m_runningDBOps.insert(dbOp, { dbOpType, items });
     m_uncommittedCache->cacheMediaItemsChange(dbOpType, items);
 }
@@ -2285,10 +2293,15 @@ bool MediaItemsPoolPrivate::movePathInMemory(const VirtualPath& from, const Virt
     // A path cannot move onto itself or into its own subtree: its items
     // would be given a path that the move then deletes.
     if (!from.isValid() || !to.isValid() || from.schemeType() != to.schemeType()
-        || from.schemeType() == VirtualPath::FolderScheme || from == to || from.isAncestorOf(to)) {
+        || from.schemeType() == VirtualPath::FolderScheme || from.isAncestorOf(to)) {
         LogToConsole(QStringLiteral("MediaItemsPoolPrivate::moveVirtualPath: %1 cannot move to %2.")
                          .arg(from.toString(), to.toString()));
         return false;
+    }
+    // A path moved onto itself is already where it was asked to go.
+    if (from == to) {
+        m_dbOpsBuffer->queueChange(DBOpDeletePaths, QVariant::fromValue<DBOpDeleteVirtualPathsParamsType>({}));
+        return true;
     }
     QList<QPair<MediaItemPtr, VirtualPaths>> changes;
     VirtualPathList oldPaths;

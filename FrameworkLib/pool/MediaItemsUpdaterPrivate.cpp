@@ -128,28 +128,37 @@ void MediaItemsUpdaterPrivate::updateItemFrom(const MediaItemPtr& target, const 
 {
     if (!target || !source)
         return;
-    static const QVector<int> catalogData { MPR_EditHistory, MPR_Name, MPR_Title, MPR_Description, MPR_StarRating,
-                                            MPR_ColorLabel, MPR_PickFlag, MPR_CopyrightString, MPR_ContactName,
-                                            MPR_ContactAddress, MPR_ContactEMail, MPR_EditedCaptureTime,
-                                            MPR_VirtualPaths, MPR_EditTime };
-    QVector<int> ids;
-    QVector<QVariant> values;
-    for (const int id : catalogData) {
+    copyMetadata(target, source);
+    target->mediaFile().setSidecarLastModified(source->mediaFile().sidecarLastModified());
+    if (withFile)
+        setMediaFile(target, source->mediaFile());
+}
+
+void MediaItemsUpdaterPrivate::copyMetadata(const MediaItemPtr& target, const MediaItemPtr& source)
+{
+    // Orientation and size change the picture's shape: one notice for both.
+    QVector<int> shapeIds;
+    QVector<QVariant> shapeValues;
+    for (const int id : { int(MPR_OriginalOrientation), int(MPR_UncroppedSize) }) {
         const QVariant value = source->property(id);
         if (value.isValid()) {
-            ids << id;
-            values << value;
+            shapeIds << id;
+            shapeValues << value;
         }
     }
-    updateMediaItemProperties(nullptr, target, ids, values);
-    if (withFile) {
-        const MediaFile file = source->mediaFile();
-        target->setMediaFile(file);
-        setMediaItemProperty(target, MPR_FilePath, QVariant::fromValue(file.path()));
-        setMediaItemProperty(target, MPR_FileValidity, file.validity());
-        setMediaItemProperty(target, MPR_SidecarValidity, file.sidecarValidity());
-    } else {
-        target->mediaFile().setSidecarLastModified(source->mediaFile().sidecarLastModified());
+    updateMediaItemProperties(nullptr, target, shapeIds, shapeValues);
+    // A value the source does not hold is left as the target has it.
+    static const int copied[] = { MPR_Name, MPR_Title, MPR_Description, MPR_CameraMake, MPR_CameraModel,
+                                  MPR_LensName, MPR_35mmFocalLength, MPR_FocalLength, MPR_CopyrightString,
+                                  MPR_CaptureTime, MPR_WhiteXY, MPR_EditedCaptureTime, MPR_ISO, MPR_FStop,
+                                  MPR_ExposureTime, MPR_CameraSerial, MPR_CameraProfileVersion, MPR_VirtualPaths,
+                                  MPR_ContactAddress, MPR_ContactEMail, MPR_ContactName, MPR_StarRating,
+                                  MPR_ColorLabel, MPR_PickFlag, MPR_EditTime, MPR_FileValidity,
+                                  MPR_SidecarValidity, MPR_EditHistory };
+    for (const int id : copied) {
+        const QVariant value = source->property(id);
+        if (value.isValid())
+            updateMediaItemProperty(nullptr, target, id, value);
     }
 }
 

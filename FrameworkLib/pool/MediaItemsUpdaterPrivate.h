@@ -45,11 +45,14 @@ public:
                                             const QVariant& value);
     static void updateMediaItemProperties(AbstractMediaItemHandler* source, const MediaItemPtr& item,
                                           const QVector<int>& ids, const QVector<QVariant>& values);
-    // The target takes the source's catalog data (edit, texts, ratings,
-    // label, virtual paths, edit time) and sidecar time, each changed value
-    // told to the handlers; withFile also gives it the source's file record.
-    static void updateItemFrom(const MediaItemPtr& target, const MediaItemPtr& source, bool withFile);
-    static void updateItemsFrom(const MediaList& targets, const MediaList& sources, bool withFile);
+    // The target takes the source's metadata and sidecar time, each changed
+    // value told to the handlers; withFile also gives it the source's file
+    // record, its changes told too.
+    void updateItemFrom(const MediaItemPtr& target, const MediaItemPtr& source, bool withFile);
+    // Shape, texts, camera and capture data, ratings, virtual paths, edit
+    // time, validities and the edit history, in that order.
+    static void copyMetadata(const MediaItemPtr& target, const MediaItemPtr& source);
+    void updateItemsFrom(const MediaList& targets, const MediaList& sources, bool withFile);
     // The pool's item takes the source's value of one property.
     static void copyItemProperty(const MediaItemPtr& poolItem, const MediaItemPtr& source, int property);
     // Writes one value without telling anyone; the previous value.

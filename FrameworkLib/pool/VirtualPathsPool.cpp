@@ -18,12 +18,15 @@ VirtualPath pathAt(const QList<VirtualPath>& paths, int index)
     return index < paths.size() ? paths.at(index) : VirtualPath();
 }
 
-// A move or copy needs two usable paths, and the target must not be the
-// source or lie in its branch.
+// A move or copy needs two usable paths, and the target must not lie below
+// the source (its items would get a path the move then deletes). A target
+// that differs only in letter case is a rename and goes ahead.
 bool isMovable(const VirtualPath& from, const VirtualPath& to)
 {
+    const QString source = from.toString().toCaseFolded();
+    const QString target = to.toString().toCaseFolded();
     return from.isValid() && to.isValid() && !from.isEmpty() && !to.isEmpty()
-        && !to.toString().startsWith(from.toString(), Qt::CaseInsensitive);
+        && !(target.startsWith(source) && target != source);
 }
 
 } // namespace

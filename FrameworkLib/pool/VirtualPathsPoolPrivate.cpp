@@ -422,9 +422,12 @@ bool VirtualPathsPoolPrivate::moveVirtualPath(const VirtualPath& from, const Vir
     Private& s = store();
     QReadWriteLock* lock = s.lock(to.schemeType());
     // An empty source would take every path of the scheme with it, and a
-    // path cannot move onto itself or into its own branch.
+    // path cannot move into its own branch; a change of letter case alone
+    // is a rename.
+    const QString source = from.toString().toCaseFolded();
+    const QString target = to.toString().toCaseFolded();
     if (!lock || to.isEmpty() || from.isEmpty() || from.schemeType() != to.schemeType()
-        || to.toString().startsWith(from.toString(), Qt::CaseInsensitive))
+        || (target.startsWith(source) && target != source))
         return false;
     const VirtualPath::SchemeType scheme = from.schemeType();
     QWriteLocker locker(lock);

@@ -1,5 +1,6 @@
 #include "ScanningService.h"
 
+#include "BFXmpPathInfo.h"
 #include "FileReconcileRequest.h"
 #include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
@@ -107,7 +108,12 @@ void ScanningService::onFileChanged(const FilePathString& file)
 
 void ScanningService::onFileDeleted(const FilePathString& file)
 {
-    fileRemoved(file.folder(), file.fileName());
+    // A sidecar gone from disk is told as such, so its catalog record goes
+    // now rather than at the folder's next rescan.
+    if (!isMediaFile(file.fileName()) && BFXmpPathInfo::isSidecarPath(file))
+        sidecarRemoved(file.toString());
+    else
+        fileRemoved(file.folder(), file.fileName());
 }
 
 void ScanningService::onFileRenamed(const FilePathString& oldFile, const FilePathString& newFile)
@@ -203,7 +209,7 @@ void ScanningService::fileCreated(const QString& folder, const QString& fileName
 {
     if (isMediaFile(fileName)) {
         submit(FileReconcileRequest(ReconcileRequest::CauseAdded, toFolderPath(folder), fileName, kChangePriority));
-    } else if (fileName.endsWith(QLatin1String(".xmp"), Qt::CaseInsensitive)) {
+    } else if (BFXmpPathInfo::isSidecarPath(FilePathString(QDir(folder).filePath(fileName)))) {
         // Only sidecars: other files the watcher reports are no business of
         // the catalog.
         submit(SidecarReconcileRequest(ReconcileRequest::CauseAdded, QDir(folder).filePath(fileName), modified,
@@ -225,7 +231,7 @@ void ScanningService::fileModified(const QString& folder, const QString& fileNam
 {
     if (isMediaFile(fileName)) {
         submit(FileReconcileRequest(ReconcileRequest::CauseChanged, toFolderPath(folder), fileName, kChangePriority));
-    } else if (fileName.endsWith(QLatin1String(".xmp"), Qt::CaseInsensitive)) {
+    } else if (BFXmpPathInfo::isSidecarPath(FilePathString(QDir(folder).filePath(fileName)))) {
         submit(SidecarReconcileRequest(ReconcileRequest::CauseChanged, QDir(folder).filePath(fileName), modified,
                                        false, kChangePriority));
     }

@@ -82,7 +82,7 @@ public:
     void mediaItemAdded(const MediaItemPtr& item);
     void prioritizeScanning(const MediaList& items, PrioritizeScanningHint hint);
     void startInitialOverdrive() override;
-    void applyPerformanceSettings();
+    void applyPerformanceSettings() override;
     void setFileSystemWatcher(const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher);
 
     void start() override;

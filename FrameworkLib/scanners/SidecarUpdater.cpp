@@ -39,6 +39,14 @@ SidecarUpdater::SidecarUpdater(std::unique_ptr<SidecarWriter> writer, int flushD
 SidecarUpdater::~SidecarUpdater()
 {
     stopHandling();
+    // An updater that goes without quit() first still writes what it holds.
+    // After quit() the writer's final flush is already posted and its loop
+    // may be gone, so a blocking dump could never be answered.
+    if (!quitRequested_ && writer_ && writer_->isRunning()) {
+        queuePendingByChoice();
+        writer_->requestDump({}, true);
+        writer_->quit();
+    }
     SidecarUpdater* self = this;
     currentUpdater.compare_exchange_strong(self, nullptr);
 }
@@ -81,6 +89,7 @@ bool SidecarUpdater::isRunning() const
 
 void SidecarUpdater::quit()
 {
+    quitRequested_ = true;
     // Changes still waiting for their notice are written before the end.
     queuePendingByChoice();
     {

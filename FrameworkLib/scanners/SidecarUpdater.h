@@ -107,4 +107,5 @@ private:
     QHash<QUuid, MediaItemPtr> movingItems_;
     // Paths locked by flushAndLockMediaItem, per item.
     QHash<QUuid, FilePathString> heldPaths_;
+    bool quitRequested_ = false;
 };

@@ -313,6 +313,15 @@ bool BFXmpPathInfo::isInCurrentVersionFolder(const FilePathString& path)
     return subject == tail || subject.endsWith(QLatin1Char('/') + tail);
 }
 
+bool BFXmpPathInfo::isSidecarPath(const FilePathString& path)
+{
+    const QString extension = path.extension();
+    if (extension.compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0)
+        return true;
+    return extension.compare(xmpExtensionForVersion(XmpCurrentVersion), Qt::CaseInsensitive) == 0
+        && isInCurrentVersionFolder(path);
+}
+
 bool BFXmpPathInfo::isCurrentVersionFolder(const QFileInfo& info)
 {
     if (!info.isDir())

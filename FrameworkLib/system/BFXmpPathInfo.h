@@ -98,6 +98,9 @@ public:
     // Whether the file lies in (or, without an extension, is) the running
     // version's sidecar folder "Lumivane Software/Lumivane X7".
     static bool isInCurrentVersionFolder(const FilePathString& path);
+    // Whether the file is a sidecar the catalog follows: any ".xmp", or the
+    // running version's own kind inside its sidecar folder.
+    static bool isSidecarPath(const FilePathString& path);
     // Whether the entry is the running version's sidecar folder.
     static bool isCurrentVersionFolder(const QFileInfo& info);
     // The folder of the user's that a folder sidecars are written into lies

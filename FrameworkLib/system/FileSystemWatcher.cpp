@@ -155,13 +155,7 @@ bool FileSystemWatcher::isWatchedFolder(const QString& folder) const
 
 bool FileSystemWatcher::isRelevantFile(const FilePathString& file)
 {
-    if (fileTypeForPath(file.toString()) != 0)
-        return true;
-    const QString extension = file.extension();
-    if (extension.compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QString ownSuffix = BFXmpPathInfo::xmpExtensionForVersion(BFXmpPathInfo::XmpCurrentVersion);
-    return extension.compare(ownSuffix, Qt::CaseInsensitive) == 0 && BFXmpPathInfo::isInCurrentVersionFolder(file);
+    return fileTypeForPath(file.toString()) != 0 || BFXmpPathInfo::isSidecarPath(file);
 }
 
 void FileSystemWatcher::fileDidChange(const FilePathString& path_string, int change_id)

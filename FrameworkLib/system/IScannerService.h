@@ -45,6 +45,8 @@ public:
     // Asks the reconciler to work at full speed for a while (the first scan
     // of a fresh catalog).
     virtual void startInitialOverdrive() = 0;
+    // Re-reads the background reconciling speed the user just changed.
+    virtual void applyPerformanceSettings() = 0;
     virtual void stop() = 0;
     virtual void shutdown() = 0;
     virtual bool isRunning() const = 0;

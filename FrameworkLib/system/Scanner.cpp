@@ -153,6 +153,12 @@ void Scanner::start()
         s->start();
 }
 
+void Scanner::applyPerformanceSettings()
+{
+    if (const std::shared_ptr<IScannerService> s = installedService())
+        s->applyPerformanceSettings();
+}
+
 void Scanner::stop()
 {
     if (const std::shared_ptr<IScannerService> s = installedService())

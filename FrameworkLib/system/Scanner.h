@@ -62,6 +62,8 @@ public:
     // Called on the main thread: start once the main window is initialised,
     // stop when it cancels its work, shutdown (stop and join) on quit.
     static void start();
+    // The background reconciling speed changed in the preferences.
+    static void applyPerformanceSettings();
     static void stop();
     static void shutdown();
     static bool isRunning();

@@ -1,4 +1,5 @@
 #include "PlatformHelpers.h"
+#include "AppLauncher.h"
 #include "ChildProcess.h"
 #include "UDisksDriveQuery.h"
 
@@ -203,6 +204,23 @@ void revealInFileViewer(const QStringList& paths)
 }
 
 bool openFilesWithApplication(const QString& application, const QStringList& files)
+{
+    if (files.isEmpty())
+        return false;
+    // What cannot start at all is told now, while the caller can still say so.
+    const QString resolved = AppLauncher::resolveApplication(application);
+    if (resolved.isEmpty() || PlatformDetail::openWithCommand(resolved, files.mid(0, 1)).program.isEmpty())
+        return false;
+    // The launcher hands the files over one at a time, a second apart, and
+    // deletes itself; its timers run on the application's thread.
+    auto* launcher = new AppLauncher;
+    if (QCoreApplication::instance() && launcher->thread() != QCoreApplication::instance()->thread())
+        launcher->moveToThread(QCoreApplication::instance()->thread());
+    launcher->launch(application, files);
+    return true;
+}
+
+bool startApplicationWithFiles(const QString& application, const QStringList& files)
 {
     QList<PlatformDetail::Command> commands;
     const QFileInfo app(application);

@@ -82,8 +82,10 @@ VirtualPathList VirtualPathsPreset::remove(const VirtualPath& path)
 
 VirtualPathsPreset::Renames VirtualPathsPreset::rename(const VirtualPath& from, const VirtualPath& to)
 {
+    // A target equal to the source but for letter case renames the branch;
+    // one below the source cannot hold it.
     if (from.schemeType() != m_scheme || to.schemeType() != m_scheme || from.isEmpty() || to.isEmpty()
-        || inBranch(from, to))
+        || from == to || (inBranch(from, to) && Key(from).text != Key(to).text))
         return {};
     Renames renames;
     const int depth = from.fragments().size();

@@ -5,9 +5,11 @@
 #include "BFDebugUtil.h"
 #include "BlurRenderStage.h"
 #include "CropRotateValue.h"
+#include "DBManager.h"
 #include "EditParameterTable.h"
 #include "FileEntryListing.h"
 #include "FilePathString.h"
+#include "FolderString.h"
 #include "LogToConsole.h"
 #include "LumivaneFilter.h"
 #include "OverlayParams.h"
@@ -17,6 +19,7 @@
 #include "StrokeList.h"
 #include "SystemTrace.h"
 #include "TransformParameters.h"
+#include "VirtualPath.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -149,6 +152,16 @@ QString buildNumber()
     return productBuildNumber();
 }
 
+bool shutDownCatalogLeftOpen()
+{
+    // isOpen or openFailed: the manager exists, whether its files opened or not.
+    if (!DBManager::isOpen() && !DBManager::openFailed())
+        return false;
+    LogToConsole(QStringLiteral("[Warning] - DBManager not properly shutdown before deleting QApplication."));
+    DBManager::shutdown();
+    return true;
+}
+
 void capThreadPool(QThreadPool& pool)
 {
     if (pool.maxThreadCount() >= 17)
@@ -158,6 +171,16 @@ void capThreadPool(QThreadPool& pool)
 namespace {
 
 QString filePathToString(const FilePathString& path)
+{
+    return path.toString();
+}
+
+QString folderToString(const FolderString& folder)
+{
+    return folder.toString();
+}
+
+QString virtualPathToString(const VirtualPath& path)
 {
     return path.toString();
 }
@@ -173,6 +196,11 @@ void registerMetaTypes()
     qRegisterMetaType<FilePathString>("FilePathString");
     QMetaType::registerEqualsComparator<FilePathString>();
     QMetaType::registerConverter<FilePathString, QString>(&filePathToString);
+    qRegisterMetaType<FolderString>("FolderString");
+    QMetaType::registerComparators<FolderString>();
+    QMetaType::registerConverter<FolderString, QString>(&folderToString);
+    qRegisterMetaType<VirtualPath>("VirtualPath");
+    QMetaType::registerConverter<VirtualPath, QString>(&virtualPathToString);
     qRegisterMetaType<SpotFixInfoList>("SpotFixInfoList");
     qRegisterMetaType<StrokeList>("StrokeList");
     TransformParameters::installRenderCheck();

@@ -58,6 +58,11 @@ void capThreadPool(QThreadPool& pool);
 // Registers the value types that cross threads in queued signals.
 void registerMetaTypes();
 
+// After the application object is gone: a catalog still open was missed by
+// the quit path (an exception, a start that never reached the window), so
+// it is shut here with a warning. Returns whether it had to.
+bool shutDownCatalogLeftOpen();
+
 // The edit values that are no plain numbers or texts (spot fixes, crops,
 // blur regions, brush strokes, overlays, protected locations) with their
 // text forms, the whole-edit filter's conversions of edits of earlier

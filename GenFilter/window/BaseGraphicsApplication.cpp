@@ -262,6 +262,8 @@ void BaseGraphicsApplication::chooseLocale()
     const QString chosen = settings.value(QStringLiteral("Locale")).toString();
     settings.endGroup();
     QLocale::setDefault(localeToUse(QLocale::system().uiLanguages(), chosen));
+    // Presets, filters and the preset manifest follow the chosen locale, not the system's.
+    AppEnvironment::instance().setLocaleName(QLocale().name());
     LogToConsoleIfDebug(QStringLiteral("Application locale: %1").arg(normalizedLocaleName(QLocale())));
 }
 

@@ -1,5 +1,6 @@
 #include "FilterWindow.h"
 
+#include "AbstractMediaItemHandler.h"
 #include "Analytics.h"
 
 #include "BackgroundComputation.h"
@@ -58,6 +59,24 @@ FilterWindow*& installedWindow()
 {
     static FilterWindow* window = nullptr;
     return window;
+}
+
+// Items whose renders went stale are flushed on whatever thread changed
+// them; the window hears of each on its own thread, through the application
+// object, so a window closed meanwhile is never reached.
+void installItemRefresher()
+{
+    AbstractMediaItemHandler::setItemRefresher([](const QUuid& id) {
+        if (!qApp)
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [id] {
+                if (FilterWindow* window = installedWindow())
+                    QMetaObject::invokeMethod(window, "invalidateThisItem", Qt::DirectConnection, Q_ARG(QUuid, id));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace
@@ -174,6 +193,7 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
     usePlainStringEditors();
     installedWindow() = this;
     EditWindowServices::install([] { return static_cast<EditWindowServices*>(installedWindow()); });
+    installItemRefresher();
     logStartupTiming("FilterWindow::FilterWindow End ");
 }
 

@@ -951,7 +951,8 @@ private:
     void selectByRole(int role, int value);
     void warn(const QString& title, const QString& text);
     void inform(const QString& title, const QString& text);
-    bool ask(const QString& title, const QString& text);
+    // A yes-or-no question; No is the default unless `yesByDefault`.
+    bool ask(const QString& title, const QString& text, bool yesByDefault = false);
     void runLensProfileCommand(const QString& file, const QJsonObject& object);
     void runCameraProfileCommand(const QString& file, const QJsonObject& object);
     void runSmartCollectionCommand(const QString& file, const QJsonObject& object);

@@ -14,11 +14,12 @@
 
 #include <QFileInfo>
 
-bool FilterWindow::ask(const QString& title, const QString& text)
+bool FilterWindow::ask(const QString& title, const QString& text, bool yesByDefault)
 {
     if (m_questionAsker)
         return m_questionAsker(title, text);
-    return LvMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return LvMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No,
+                                  yesByDefault ? QMessageBox::Yes : QMessageBox::No)
            == QMessageBox::Yes;
 }
 
@@ -75,7 +76,11 @@ void FilterWindow::runLensProfileCommand(const QString& file, const QJsonObject&
         return;
     QString error;
     const bool installed = LensProfileManager::installLensProfile(
-        file, object, [this] { return ask(tr("Confirm Overwrite"), tr("This file already exists: overwrite?")); },
+        file, object,
+        [this] {
+            return ask(CameraProfileManager::tr("Confirm Overwrite"),
+                       CameraProfileManager::tr("This file already exists: overwrite?"), true);
+        },
         QString(), &error);
     if (!installed) {
         LogToConsole(QStringLiteral("FilterWindow: the lens profile of %1 was not installed: %2").arg(file, error));
@@ -100,7 +105,11 @@ void FilterWindow::runCameraProfileCommand(const QString& file, const QJsonObjec
         return;
     QString error;
     const bool installed = profiles->importCameraProfileCommand(
-        file, object, [this] { return ask(tr("Confirm Overwrite"), tr("This file already exists: overwrite?")); },
+        file, object,
+        [this] {
+            return ask(CameraProfileManager::tr("Confirm Overwrite"),
+                       CameraProfileManager::tr("This file already exists: overwrite?"), true);
+        },
         &error);
     if (!installed) {
         LogToConsole(QStringLiteral("FilterWindow: the camera profile of %1 was not installed: %2").arg(file, error));

@@ -1,4 +1,5 @@
 #include "LumivaneWindow.h"
+#include "BaseGraphicsApplication.h"
 
 #include "DockMaster.h"
 #include "CollectionManager.h"
@@ -6,6 +7,7 @@
 #include "FileOperationMinder.h"
 #include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
+#include "FolderItemsModel.h"
 #include "FolderMonitor.h"
 #include "FolderOpener.h"
 #include "FolderView.h"
@@ -70,9 +72,15 @@ void LumivaneWindow::createFoldersPanel()
         m_folderMonitor->setPresetEditor(m_presets->editor());
     }
 
+    // "-no-folder-scanner" leaves the tree to what the catalog and the
+    // change notices tell it.
+    FolderView::Services services;
+    const BaseGraphicsApplication* application = BaseGraphicsApplication::app();
+    if (application && (application->launchOptions() & BaseGraphicsApplication::NoFolderScanner))
+        services.folderModelLaunchFlags |= FolderItemsModel::ScanningOff;
     m_foldersPanel = new FoldersPanel;
     m_foldersPanel->initialize(model, m_collections, m_keywords, m_notificationManager, m_copyPaster,
-                               diskArrivalHelper(), m_folderMonitor, watcher, folderExporter());
+                               diskArrivalHelper(), m_folderMonitor, watcher, folderExporter(), std::move(services));
     logStartupTiming("FilterWindow::InitControls After initialize Folders Panel");
     FolderView* view = m_foldersPanel->folderView();
     connectRootFolderRemovals(view);

@@ -26,6 +26,7 @@
 #include "PerformancePreferences.h"
 #include "PresetGroupbox.h"
 #include "PreviewPreferences.h"
+#include "Scanner.h"
 #include "SettingWhiteBalance.h"
 #include "SettingsManager.h"
 #include "SharedSettings.h"
@@ -216,7 +217,11 @@ const struct
     { "General", general },
     { "Performance",
       [](LumivaneWindow& window) -> PreferencesPane* {
-          return new PerformancePreferences(window.cachePurger(), window.findChild<ThumbnailRenderer*>());
+          auto* page = new PerformancePreferences(window.cachePurger(), window.findChild<ThumbnailRenderer*>());
+          // A new reconciling speed is taken by the running reconciler.
+          QObject::connect(page, &PerformancePreferences::reconcilingSpeedChanged, page,
+                           [] { Scanner::applyPerformanceSettings(); });
+          return page;
       } },
     { "Shortcuts",
       [](LumivaneWindow&) -> PreferencesPane* { return new ShortcutsPreferences(ShortcutManager::instance()); } },

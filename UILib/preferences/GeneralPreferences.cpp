@@ -567,6 +567,7 @@ void GeneralPreferences::applyUserFolderChange()
                     QPushButton* replace = box.addButton(tr("Replace"), QMessageBox::YesRole);
                     QPushButton* replaceAll = box.addButton(tr("Replace All"), QMessageBox::AcceptRole);
                     box.setEscapeButton(stop);
+                    box.setWindowModality(Qt::WindowModal);
                     box.exec();
                     QAbstractButton* clicked = box.clickedButton();
                     result = clicked == skip         ? UserFolderCopy::Skip
@@ -602,19 +603,20 @@ void GeneralPreferences::applyUserFolderChange()
         if (!self)
             return;
         if (result.foldersFailed) {
-            LvMessageBox::warning(nullptr, tr("Lumivane"),
-                                  tr("Unable to create subfolders. No files copied. Reverting to original user folder "
-                                     "location. Make sure you have permission to write to '%1'.")
-                                      .arg(newProduct));
+            LvMessageBox failed(QMessageBox::Warning, tr("Lumivane"),
+                                tr("Unable to create subfolders. No files copied. Reverting to original user folder "
+                                   "location. Make sure you have permission to write to '%1'.")
+                                    .arg(newProduct));
+            failed.addButton(tr("Close"), QMessageBox::AcceptRole);
+            failed.exec();
+            if (!self)
+                return;
             userFolderEdit_->setText(oldFolder);
             return;
         }
-        // A stopped copy switches nothing; failures switch only when the
-        // user says so, knowing which files are missing.
-        if (result.stopped) {
-            userFolderEdit_->setText(oldFolder);
-            return;
-        }
+        // A stopped copy still switches: what was copied stays and the old
+        // folder is untouched. Failures switch only when the user says so,
+        // knowing which files are missing.
         if (!result.failed.isEmpty()) {
             LvMessageBox failed(QMessageBox::Warning, tr("Lumivane"),
                                 tr("These files could not be copied to the new user folder:\n%1\n\nUse the new "

@@ -295,10 +295,7 @@ void PerformancePreferences::hideEvent(QHideEvent* event)
     const int atOpen = reconcilingValueForPosition(reconcilingPositionAtOpen_);
     const int reconciling = settings.value(kReconcilingKey, atOpen).toInt();
     if (reconciling != atOpen) {
-        // The folder reconciler reads its pause at each start until it can
-        // be told; said so rather than pretending it was.
-        LogToConsole(QStringLiteral("PerformancePreferences: the background reconciling speed is now %1; the "
-                                    "reconciler takes it at its next start")
+        LogToConsole(QStringLiteral("PerformancePreferences: the background reconciling speed is now %1")
                          .arg(reconciling));
         emit reconcilingSpeedChanged(reconciling);
     }

@@ -5,16 +5,24 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
-#include <QStyle>
 #include <QToolButton>
 
 namespace {
 
-QToolButton* rowButton(QWidget* parent, const QIcon& icon, const QString& toolTip)
+// The images "<name>-normal", "-disabled" and "-active" for the three modes.
+QIcon rowIcon(const QString& name)
+{
+    QIcon icon(QStringLiteral("res:%1-normal.png").arg(name));
+    icon.addFile(QStringLiteral("res:%1-disabled.png").arg(name), QSize(), QIcon::Disabled);
+    icon.addFile(QStringLiteral("res:%1-active.png").arg(name), QSize(), QIcon::Active);
+    return icon;
+}
+
+QToolButton* rowButton(QWidget* parent, const QString& iconName, const QString& toolTip)
 {
     auto* button = new QToolButton(parent);
     button->setFixedSize(22, 22);
-    button->setIcon(icon);
+    button->setIcon(rowIcon(iconName));
     button->setIconSize(QSize(18, 18));
     button->setAutoRaise(true);
     button->setProperty("MenuIndicator", false);
@@ -39,12 +47,11 @@ ShortcutEntry::ShortcutEntry(QWidget* parent) : QWidget(parent)
     warningLabel_->hide();
     shortcutLabel_ = new QLabel(this);
     shortcutLabel_->setObjectName(QStringLiteral("shortcutLabel"));
-    QStyle* look = style();
-    moveUpButton_ = rowButton(this, look->standardIcon(QStyle::SP_ArrowUp), tr("Move up"));
+    moveUpButton_ = rowButton(this, QStringLiteral("move-up"), tr("Move up"));
     moveUpButton_->setObjectName(QStringLiteral("moveUpButton"));
-    moveDownButton_ = rowButton(this, look->standardIcon(QStyle::SP_ArrowDown), tr("Move down"));
+    moveDownButton_ = rowButton(this, QStringLiteral("move-down"), tr("Move down"));
     moveDownButton_->setObjectName(QStringLiteral("moveDownButton"));
-    removeButton_ = rowButton(this, QIcon(QStringLiteral("res:trash-icon-normal.png")), tr("Remove this shortcut"));
+    removeButton_ = rowButton(this, QStringLiteral("trash-icon"), tr("Remove this shortcut"));
     removeButton_->setObjectName(QStringLiteral("removeButton"));
 
     layout->addWidget(warningLabel_);

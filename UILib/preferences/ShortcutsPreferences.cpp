@@ -8,6 +8,7 @@
 #include "ShortcutItemProxyModel.h"
 #include "ShortcutManager.h"
 #include "ShortcutsPresetManager.h"
+#include "StyleManager.h"
 
 #include <QVariant>
 #include <QAction>
@@ -22,7 +23,6 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QSettings>
-#include <QStyle>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
@@ -69,11 +69,9 @@ ShortcutsPreferences::ShortcutsPreferences(ShortcutManager* manager, QWidget* pa
     auto* title = new QLabel(tr("Shortcuts"), topHolder);
     title->setProperty("Section", true);
     topLayout->addWidget(title, 1);
-    // The desktop's own printer icon; the style's when the theme has none.
-    printButton_ = headerButton(topHolder,
-                                QIcon::fromTheme(QStringLiteral("document-print"),
-                                                 style()->standardIcon(QStyle::SP_FileDialogDetailedView)),
-                                tr("Print shortcuts as a list"));
+    QIcon printer(QStringLiteral(":/res/print_normal.png"));
+    printer.addFile(QStringLiteral(":/res/print_active.png"), QSize(), QIcon::Active);
+    printButton_ = headerButton(topHolder, printer, tr("Print shortcuts as a list"));
     printButton_->setObjectName(QStringLiteral("printButton"));
     QIcon gear(QStringLiteral(":/res/gear_normal.png"));
     gear.addFile(QStringLiteral(":/res/gear_active.png"), QSize(), QIcon::Active);
@@ -307,6 +305,8 @@ void ShortcutsPreferences::updateConflictWarning()
         return;
     const QHash<QKeySequence, QStringList> conflicts = shortcutManager_->conflictingActions();
     conflictHolder_->setVisible(!conflicts.isEmpty());
+    const StyleManager* styles = StyleManager::instance();
+    const QString linkStyle = styles ? styles->textStyle(QStringLiteral("link")) : QString();
     QString text = tr("These actions have conflicting shortcuts:") + QStringLiteral("<br /><br />");
     for (auto it = conflicts.cbegin(); it != conflicts.cend(); ++it) {
         text += it.key().toString(QKeySequence::NativeText).toHtmlEscaped() + QStringLiteral("<br />");
@@ -321,7 +321,8 @@ void ShortcutsPreferences::updateConflictWarning()
                 text += category.toHtmlEscaped() + QStringLiteral(" &gt; ");
             // Names and identifiers come from every part of the program (and
             // panels named by users): escaped, and the link percent-encoded.
-            text += QStringLiteral("<a href='%1'>").arg(QString::fromLatin1(QUrl::toPercentEncoding(identifier)));
+            text += QStringLiteral("<a href='%1' style='%2'>")
+                        .arg(QString::fromLatin1(QUrl::toPercentEncoding(identifier)), linkStyle.toHtmlEscaped());
             text += action->property("description").toString().toHtmlEscaped() + QStringLiteral("</a><br />");
         }
     }

@@ -288,6 +288,9 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent), centreCrop(R
         settings.beginGroup(general->filter->filterName());
         settings.setValue(QStringLiteral("Use Progressive Preview"), false);
     }
+    // Installed again so that the dialog's filter runs first among the
+    // application's, ahead of any added since the base installed it.
+    qApp->installEventFilter(this);
 
     SetupWindow();
     // A loaded setting reaches OnNewSettingLoaded through the base's one

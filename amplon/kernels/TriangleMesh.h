@@ -79,6 +79,7 @@ public:
     // out the few it weighs from its vertices.
     std::vector<double> EdgeCosts() const;
     void OptimizeEdges(int level, int passes, ProgressUpdateSink& progress, AbortTester& abort);
+    static void CostsReached(ProgressUpdateSink& progress);
     void MarkAllEdgesDirty(AbortTester& abort);
     void ChooseCellDiagonals(int level, ProgressUpdateSink& progress, AbortTester& abort);
     void TrySwapEdge(int edge, AbortTester& abort);
@@ -570,6 +571,15 @@ void TriangleMesh<T>::Triangulate(int level, int passes, ProgressUpdateSink& pro
     abort.ThrowIfAbortRequested();
     std::fill(dirtyEdges.begin(), dirtyEdges.end(), true);
     costsReady = true;
+    CostsReached(progress);
+}
+
+template <typename T>
+void TriangleMesh<T>::CostsReached(ProgressUpdateSink& progress)
+{
+    // Edge costs are read from the current triangles when wanted, not kept,
+    // so the share the cost pass would take is reached at once.
+    ProgressRange(progress, 0.1, 0.2).UpdateProgress(1.0);
 }
 
 template <typename T>
@@ -599,12 +609,13 @@ template <typename T>
 void TriangleMesh<T>::OptimizeEdges(int level, int passes, ProgressUpdateSink& progress, AbortTester& abort)
 {
     abort.ThrowIfAbortRequested();
-    ProgressRange passRange(progress, 0.1, 1.0);
+    ProgressRange passRange(progress, 0.2, 1.0);
     lookAhead = level >= 4;
     sortedOrder = level >= 5;
     abort.ThrowIfAbortRequested();
     std::fill(dirtyEdges.begin(), dirtyEdges.end(), true);
     costsReady = true;
+    CostsReached(progress);
 
     if (passes > 0)
         MarkGateVertices();

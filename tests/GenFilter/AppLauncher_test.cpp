@@ -126,6 +126,31 @@ TEST_F(AppLauncherTest, ASecondLaunchWhileRunningIsIgnored)
     EXPECT_EQ(launched.at(0).at(0).toString(), QStringLiteral("first.jpg"));
 }
 
+// What the play button, the external-editor commands and an export's
+// completion action ask for: the application is started once per file (one
+// record line per start), and nothing has started when the call returns.
+TEST_F(AppLauncherTest, OpeningSeveralFilesStartsTheApplicationOncePerFile)
+{
+    const QString recorder = dir.filePath("one-line-per-start");
+    {
+        QFile script(recorder);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$*\" >> \"$LV_RECORD_FILE\"\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    }
+    const QStringList files{dir.filePath("a.jpg"), dir.filePath("b.jpg"), dir.filePath("c.jpg")};
+    ASSERT_TRUE(openFilesWithApplication(recorder, files));
+    EXPECT_TRUE(opened().isEmpty());
+    ASSERT_TRUE(waitForOpened(3));
+    QStringList starts = opened();
+    starts.sort();
+    EXPECT_EQ(starts, files);
+
+    EXPECT_FALSE(openFilesWithApplication(recorder, {}));
+    EXPECT_FALSE(openFilesWithApplication(dir.filePath("missing"), files));
+}
+
 // The variable the OpenCL devices set for their runtime before main stays
 // inside the program: the applications it opens files with do not get it,
 // whichever way they start. A plain child shows the variable is there.

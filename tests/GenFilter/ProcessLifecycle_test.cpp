@@ -1,6 +1,9 @@
 #include "ProcessLifecycle.h"
 
 #include "ChildProgram.h"
+#include "DBManager.h"
+#include "FolderString.h"
+#include "VirtualPath.h"
 #include "FourCharCode.h"
 #include "GeneralFilter.h"
 #include "MediaParams.h"
@@ -139,6 +142,30 @@ TEST(CapThreadPool, LimitsToSixteen)
         capThreadPool(pool);
         EXPECT_EQ(pool.maxThreadCount(), after) << before;
     }
+}
+
+TEST(RegisterMetaTypes, PathsInVariantsReadAsTheirText)
+{
+    registerMetaTypes();
+    EXPECT_EQ(QVariant::fromValue(VirtualPath(QStringLiteral("kywd:||People|family|"))).toString(),
+              QStringLiteral("kywd:||People|family|"));
+    EXPECT_EQ(QVariant::fromValue(FolderString(QStringLiteral("/photos/2026/"))).toString(),
+              QStringLiteral("/photos/2026/"));
+    EXPECT_EQ(QVariant::fromValue(FolderString(QStringLiteral("/a/"))),
+              QVariant::fromValue(FolderString(QStringLiteral("/a/"))));
+    EXPECT_NE(QVariant::fromValue(FolderString(QStringLiteral("/a/B/"))),
+              QVariant::fromValue(FolderString(QStringLiteral("/a/b/"))));
+}
+
+TEST(ShutDownCatalogLeftOpen, ClosesACatalogTheQuitPathMissed)
+{
+    EXPECT_FALSE(shutDownCatalogLeftOpen());
+    ASSERT_TRUE(DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads));
+    ASSERT_TRUE(DBManager::isOpen());
+    EXPECT_TRUE(shutDownCatalogLeftOpen());
+    EXPECT_FALSE(DBManager::isOpen());
+    EXPECT_FALSE(DBManager::openFailed());
+    EXPECT_FALSE(shutDownCatalogLeftOpen());
 }
 
 // Each run is a process of its own, as the debug level is process-wide.

@@ -25,6 +25,7 @@ public:
     FileReconcilerThread* reconciler() const override { return nullptr; }
     void start() override {}
     void startInitialOverdrive() override {}
+    void applyPerformanceSettings() override {}
     void stop() override {}
     void shutdown() override {}
     bool isRunning() const override { return false; }

@@ -630,7 +630,7 @@ int segmentAt(const QByteArray& jpeg, int marker)
 } // namespace
 
 // The JPEG header check refuses CMYK, too many pixels and headers libjpeg
-// cannot read, each with its own validity, Exif read or not; plain grey,
+// cannot read (an invalid file, 1), each with its own validity, Exif read or not; plain grey,
 // colour and progressive files pass.
 TEST_F(MetaDataIORead, TheJpegHeaderCheckRefusesByItsKind)
 {
@@ -666,8 +666,8 @@ TEST_F(MetaDataIORead, TheJpegHeaderCheckRefusesByItsKind)
         {"progressive", convertedTo({QStringLiteral("-interlace"), QStringLiteral("JPEG")}), MediaFile::kValid},
         {"CMYK", convertedTo({QStringLiteral("-colorspace"), QStringLiteral("CMYK")}), 6},
         {"over the pixel limit", tooBig, 7},
-        {"a table libjpeg refuses", badTable, 3},
-        {"a scan of no component", badScan, 3},
+        {"a table libjpeg refuses", badTable, 1},
+        {"a scan of no component", badScan, 1},
     };
     for (const auto& c : cases) {
         ASSERT_FALSE(c.bytes.isEmpty()) << c.name;

@@ -467,6 +467,28 @@ TEST_F(FolderTreeTest, TheDeleteQuestionCountsWhatTheFolderHolds)
     EXPECT_FALSE(model->nodeForIndex(lib)->anyPendingDelete());
 }
 
+// "Show in File Manager" in the delete question shows the folder itself,
+// not its parent, and moves nothing to the trash.
+TEST_F(FolderTreeTest, RevealInTheDeleteQuestionShowsTheFolderItself)
+{
+    mkdirs({ "lib/a" });
+    makeModel();
+    addRoot("lib");
+    FolderPrompts prompts = recordingPrompts();
+    QStringList revealed;
+    prompts.reveal = [&](const QString& folder) { revealed << QDir::cleanPath(folder); };
+    model->setPrompts(prompts);
+    QStringList trashed;
+    FolderFileOperations ops;
+    ops.moveFolderToTrash = [&](const QString& folder, std::function<void(bool)>) { trashed << folder; };
+    model->setFileOperations(ops);
+    answer = [](const FolderPrompts::DeleteQuestion&) { return FolderPrompts::Reveal; };
+
+    EXPECT_FALSE(model->deleteItem(model->indexForPath(path("lib/a"), 0)));
+    EXPECT_EQ(revealed, QStringList { path("lib/a") });
+    EXPECT_TRUE(trashed.isEmpty());
+}
+
 // A root folder leaves the tree only once its folder is in the trash.
 TEST_F(FolderTreeTest, ARootFolderStaysWhenItsMoveToTheTrashFails)
 {

@@ -5,6 +5,7 @@
 #include "DBManager.h"
 #include "DBOp.h"
 #include "DBOpsBuffer.h"
+#include "DBOpsUncommitedCache.h"
 #include "ImageMediaItem.h"
 #include "MediaItemsPoolLoader.h"
 #include "MediaItemsPoolPrivate.h"
@@ -552,6 +553,58 @@ TEST_F(MediaItemsPoolPrivateTest, AnUpdatedFileTakesTheSourcesItemsAndCopies)
     EXPECT_EQ(held->starRating(), 2);
 }
 
+// Hears which fields of an item's file record changed.
+struct FileChangeRecorder : MediaItemHandler<79>
+{
+    void mediaItemFileChanged(int, const MediaItemPtr&, const MediaFile&, const QVector<int>& changed) override
+    {
+        QMutexLocker lock(&mutex);
+        heard += changed;
+    }
+    QVector<int> fields()
+    {
+        QMutexLocker lock(&mutex);
+        return heard;
+    }
+    QMutex mutex;
+    QVector<int> heard;
+};
+
+// A file changed on disk: the pool's item takes the capture and camera data
+// read from it along with its new file record, and the change of the record
+// is told to the handlers.
+TEST_F(MediaItemsPoolPrivateTest, AFileChangedOnDiskGivesThePoolsItemItsNewMetadata)
+{
+    seed({ cameraItem("/r/", "1.jpg") });
+    startPool();
+    const MediaItemPtr held = load("/r/", false).value(0);
+    ASSERT_TRUE(held);
+    const MediaItemPtr scanned = held->deepCopy();
+    const QDateTime shot(QDate(2026, 7, 4), QTime(18, 30), Qt::UTC);
+    const struct
+    {
+        int id;
+        QVariant value;
+    } fields[] = {
+        { MPR_CaptureTime, shot },
+        { MPR_ISO, 3200 },
+        { MPR_CameraModel, QStringLiteral("Model Nine") },
+        { MPR_LensName, QStringLiteral("Lens 50/1.4") },
+        { MPR_OriginalOrientation, 6 },
+    };
+    for (const auto& f : fields)
+        scanned->setProperty(f.id, f.value);
+    scanned->mediaFile().setFileSize(held->mediaFile().fileSize() + 100);
+    scanned->mediaFile().setLastModified(shot.addDays(1));
+    FileChangeRecorder recorder;
+    m_pool->updateMediaItem(held->mediaFile(), VirtualMediaItem({ scanned }), true);
+    ASSERT_TRUE(waitFor([&] { return held->mediaFile().fileSize() == scanned->mediaFile().fileSize(); }));
+    for (const auto& f : fields)
+        EXPECT_EQ(held->property(f.id).toString(), f.value.toString()) << std::hex << f.id;
+    ASSERT_TRUE(waitFor([&] { return recorder.fields().contains(MPR_FileSize); }));
+    EXPECT_TRUE(recorder.fields().contains(MPR_FileModificationTime));
+}
+
 // A view slow to take a change notice in the middle of an update: what the
 // update wrote before the notice waits for what it writes after, so that
 // the catalog never holds the item's new edit beside its dropped copies.
@@ -1051,7 +1104,7 @@ TEST_F(MediaItemsPoolPrivateTest, FoundItemsAreThePoolsOwn)
     EXPECT_TRUE(std::any_of(held.cbegin(), held.cend(), [&](const MediaItemPtr& item) { return item.get() == found.at(1).get(); }));
 }
 
-TEST_F(MediaItemsPoolPrivateTest, AKeywordMovedIntoItsOwnSubtreeIsRefused)
+TEST_F(MediaItemsPoolPrivateTest, AKeywordMovedIntoItsOwnSubtreeIsRefusedAndOntoItselfChangesNothing)
 {
     const VirtualPath a(VirtualPath::KeywordScheme, QStringList { "a" });
     const VirtualPath ab(VirtualPath::KeywordScheme, QStringList { "a", "b" });
@@ -1065,9 +1118,12 @@ TEST_F(MediaItemsPoolPrivateTest, AKeywordMovedIntoItsOwnSubtreeIsRefused)
     const MediaList held = load("/k/", false);
     ASSERT_EQ(held.size(), 2);
     EXPECT_FALSE(endsDone(m_pool->moveVirtualPath(a, ab)));
-    EXPECT_FALSE(endsDone(m_pool->moveVirtualPath(a, a)));
     EXPECT_FALSE(endsDone(m_pool->copyVirtualPath(a, ab, true)));
     EXPECT_TRUE(held.at(1)->virtualPaths().contains(ab));
+    // Onto itself: done, and nothing changes.
+    EXPECT_TRUE(endsDone(m_pool->moveVirtualPath(a, a)));
+    EXPECT_EQ(held.at(0)->virtualPaths().toSet(), (QSet<VirtualPath> { a }));
+    EXPECT_EQ(held.at(1)->virtualPaths().toSet(), (QSet<VirtualPath> { ab }));
 
     EXPECT_TRUE(endsDone(m_pool->moveVirtualPath(a, c)));
     const VirtualPath cb(VirtualPath::KeywordScheme, QStringList { "c", "b" });
@@ -1421,6 +1477,48 @@ TEST_F(MediaItemsPoolPrivateTest, AMovedFileIsAnnouncedBeforeAndAfterItsItemsMov
     EXPECT_EQ(there.first()->id(), photo->id());
     EXPECT_EQ(there.first()->mediaFile().fileSize(), 2000);
     EXPECT_TRUE(m_pool->folderMediaItems("/f/from/", false, false, nullptr).first.isEmpty());
+}
+
+// While a folder move is on its way to the catalog, the items it carries are
+// in the cache of uncommitted changes, so searches see them at their new
+// place; once written they leave it.
+TEST_F(MediaItemsPoolPrivateTest, AFolderMoveOnItsWayHoldsItsItemsInTheUncommittedCache)
+{
+    const MediaList top { cameraItem("/u/a/", "1.jpg"), cameraItem("/u/a/", "2.jpg") };
+    const auto deep = cameraItem("/u/a/x/", "3.jpg");
+    seed(top + MediaList { deep });
+    startPool();
+    ASSERT_EQ(load("/u/", true).size(), 3);
+    auto* buffer = m_pool->findChild<DBOpsBuffer*>();
+    auto* cache = m_pool->findChild<DBOpsUncommitedCache*>();
+    ASSERT_TRUE(buffer && cache);
+    // Read on the pool's thread right after the pool heard of the start.
+    QMutex mutex;
+    QStringList cachedAtStart;
+    QObject::connect(buffer, &DBOpsBuffer::dbOpStarted, m_pool.get(), [&](DBOperationType kind, DBOp*) {
+        if (kind != DBOpMoveAll)
+            return;
+        QMutexLocker lock(&mutex);
+        cachedAtStart << cache->referenceCountsText();
+    });
+    m_pool->moveFolder("/u/a/", "/u/b/");
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/u/b/").size() == 2; }));
+    QStringList seen;
+    {
+        QMutexLocker lock(&mutex);
+        seen = cachedAtStart;
+    }
+    ASSERT_FALSE(seen.isEmpty());
+    const QString all = seen.join(' ');
+    for (const MediaItemPtr& item : top + MediaList { deep })
+        EXPECT_TRUE(all.contains(item->id().toString())) << all.toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        QString now;
+        QMetaObject::invokeMethod(
+            m_pool.get(), [&] { now = cache->referenceCountsText(); }, Qt::BlockingQueuedConnection);
+        return now == QStringLiteral("[]");
+    }));
 }
 
 TEST_F(MediaItemsPoolPrivateTest, AMovedTreeGoesDeepestFolderFirstWithItsDeletedItems)

@@ -163,6 +163,30 @@ TEST_F(VirtualPathsStoreTest, DeletesAndMovesReachEveryPreset)
     EXPECT_EQ(log.take(), QStringList { "deleted never" });
 }
 
+// A rename that changes only the letter case moves the whole branch, in
+// every preset, for both schemes.
+TEST_F(VirtualPathsStoreTest, ARenameOfTheLetterCaseOnlyMovesTheBranch)
+{
+    const struct {
+        VirtualPath from, child, to;
+        QStringList events;
+        QString after;
+    } cases[] = {
+        { kw("dog"), kw("dog|puppy"), kw("Dog"), { "renamed[S] dog|puppy>Dog|puppy dog>Dog", "moved dog>Dog" }, "Dog Dog|puppy" },
+        { coll("trip"), coll("trip|day"), coll("TRIP"), { "renamed[S] trip|day>TRIP|day trip>TRIP", "moved trip>TRIP" }, "TRIP TRIP|day" },
+    };
+    for (const auto& c : cases) {
+        Store::reset();
+        QCoreApplication::sendPostedEvents();
+        Store::insertPreset(VirtualPathsPreset(c.from.schemeType(), QStringLiteral("S")));
+        Store::addVirtualPath(c.child, QStringLiteral("S"));
+        log.take();
+        EXPECT_TRUE(Store::moveVirtualPath(c.from, c.to, QUuid::createUuid()));
+        EXPECT_EQ(log.take(), c.events);
+        EXPECT_EQ(StoreEventLog::names(Store::paths(c.from.schemeType(), QString())), c.after);
+    }
+}
+
 // Another catalog opens: only the paths of the named sets stay, with their
 // ancestors, and a set's path deeper than the catalog had keeps its branch.
 TEST_F(VirtualPathsStoreTest, ForgettingTheCatalogsPathsKeepsTheSetsAndTheOtherScheme)
@@ -191,7 +215,7 @@ TEST_F(VirtualPathsStoreTest, MovesThatWouldLoseTheTreeAreRefused)
     const VirtualPath root(QStringLiteral("kywd:||"));
     EXPECT_FALSE(Store::moveVirtualPath(root, kw("z"), QUuid()));
     EXPECT_FALSE(Store::moveVirtualPath(kw("a"), kw("a|b|c"), QUuid()));
-    EXPECT_FALSE(Store::moveVirtualPath(kw("a"), kw("A"), QUuid()));
+    EXPECT_FALSE(Store::moveVirtualPath(kw("a"), kw("A|b"), QUuid()));
     EXPECT_FALSE(Store::moveVirtualPath(kw("a"), coll("a"), QUuid()));
     EXPECT_FALSE(Store::deleteVirtualPath(root, QUuid()));
     EXPECT_FALSE(Store::removeVirtualPath(root, QString()));

@@ -1,5 +1,7 @@
 #include "ScanningService.h"
 
+#include "BFXmpPathInfo.h"
+
 #include "FileReconcilerThread.h"
 #include "MediaLock.h"
 #include "ReconcileRequestWatcher.h"
@@ -97,6 +99,10 @@ TEST_F(ScanningServiceTest, OnlyMediaFilesAndSidecarsBecomeRequestsAndCaseIsPart
 {
     auto s = enabled();
     const QDateTime t = QDateTime::currentDateTimeUtc();
+    // The program's own sidecar of /p/photo.jpg, in its version folder.
+    const FilePathString own =
+        BFXmpPathInfo::xmpPathForVersion(FilePathString(QStringLiteral("/p/photo.jpg")), BFXmpPathInfo::XmpCurrentVersion);
+    ASSERT_FALSE(own.toString().endsWith(QLatin1String(".xmp"))) << own.toString().toStdString();
     struct Case {
         std::function<void()> call;
         int requests;
@@ -106,6 +112,12 @@ TEST_F(ScanningServiceTest, OnlyMediaFilesAndSidecarsBecomeRequestsAndCaseIsPart
         {[&] { s->fileCreated("/p/", "photo.xmp", t); }, 1, "a sidecar created"},
         {[&] { s->fileCreated("/p/", "notes.txt", t); }, 0, "another file created"},
         {[&] { s->fileRemoved("/p/", "photo.xmp"); }, 0, "a sidecar removed"},
+        {[&] { s->fileCreated(own.folder(), own.fileName(), t); }, 1, "the program's own sidecar created"},
+        {[&] { s->fileModified(own.folder(), own.fileName(), t); }, 1, "the program's own sidecar changed"},
+        {[&] { s->fileCreated("/p/", own.fileName(), t); }, 0, "its kind outside the version folder"},
+        {[&] { s->onFileDeleted(FilePathString(QStringLiteral("/p/photo.xmp"))); }, 1, "the watcher sees a sidecar go"},
+        {[&] { s->onFileDeleted(own); }, 1, "the watcher sees the program's own go"},
+        {[&] { s->onFileDeleted(FilePathString(QStringLiteral("/p/notes.txt"))); }, 0, "the watcher sees another file go"},
         {[&] { s->fileRemoved("/p/", "IMG.CR2"); }, 1, "a media file removed"},
         {[&] { s->fileRenamed("/p/", "A.JPG", "/p/", "a.jpg", t); }, 1, "a case-only rename"},
         {[&] { s->fileRenamed("/p/", "a.jpg", "/p/", "a.jpg", t); }, 0, "no rename"},

@@ -193,6 +193,21 @@ TEST_F(SidecarUpdaterTest, QuittingWritesAChangeStillWaitingForItsNotice)
     EXPECT_EQ(readAll(folder + "quit.jpg.xmp"), item->id().toByteArray());
 }
 
+// An updater that goes without quit() first writes what it still holds: a
+// change queued in its lane, and one still waiting for its notice.
+TEST_F(SidecarUpdaterTest, AnUpdaterDestroyedWithoutQuitWritesWhatItHolds)
+{
+    const MediaItemPtr queued = itemIn(folder, "queued.jpg");
+    const MediaItemPtr waiting = itemIn(folder, "waiting.jpg");
+    AbstractMediaItemHandler::notifyPropertyChanged(kItemsModel, queued, MPR_StarRating, 3);
+    AbstractMediaItemHandler::notifyItemsUpdated(kItemsModel, {queued});
+    ASSERT_TRUE(queuedIn(SidecarUpdater::kOtherLane, queued));
+    AbstractMediaItemHandler::notifyPropertyChanged(kItemsModel, waiting, MPR_PickFlag, 1);
+    updater.reset();
+    EXPECT_EQ(readAll(folder + "queued.jpg.xmp"), queued->id().toByteArray());
+    EXPECT_EQ(readAll(folder + "waiting.jpg.xmp"), waiting->id().toByteArray());
+}
+
 // A change made while the writer is in the middle of a batch is written
 // once that batch is over.
 TEST_F(SidecarUpdaterTest, AChangeMadeWhileABatchIsBeingWrittenReachesTheSidecar)

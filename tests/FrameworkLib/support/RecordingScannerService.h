@@ -32,6 +32,7 @@ public:
     void start() override { record(QStringLiteral("start")); }
     void stop() override { record(QStringLiteral("stop")); }
     void startInitialOverdrive() override { record(QStringLiteral("startInitialOverdrive")); }
+    void applyPerformanceSettings() override { record(QStringLiteral("applyPerformanceSettings")); }
     void shutdown() override { record(QStringLiteral("shutdown")); }
     bool isRunning() const override { return false; }
     QString stateText() const override { return QStringLiteral("Stopped"); }

@@ -3,18 +3,29 @@
 // command whose component is not built leaves its file where it is.
 #include "CameraProfileFiles.h"
 #include "CollectionManager.h"
+#include "ChildProcess.h"
 #include "CommandFile.h"
+#include "DialogAnswerer.h"
+#include "LvMessageBox.h"
 #include "LensProfileManager.h"
 #include "LumivaneWindow.h"
 #include "SettledImport.h"
 #include "TestCameraProfiles.h"
+#include "TestGraphicsApplication.h"
 #include "VirtualPath.h"
+#include "WaitFor.h"
+#include "WhenModal.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -217,6 +228,86 @@ TEST_F(WindowCommands, ACameraProfileIsInstalledOnlyOnceTheUserAgreed)
     EXPECT_EQ(restarts, 1);
     QFile::remove(installed);
     QFile::remove(installedDcp);
+}
+
+// Asked in real message boxes: the overwrite question has Yes as its
+// default button, so Enter replaces the installed profile.
+TEST_F(WindowCommands, TheCameraProfileOverwriteQuestionDefaultsToYes)
+{
+    CameraProfileManager profiles(QStringLiteral("window-commands"));
+    ProfilesInstalled installedProfiles(profiles);
+    const QString profile = QString::fromLatin1(
+        CameraProfileFiles::profileXml({ { "Nikon", "D1" } }, "Nikon D1", "Adobe Standard").toBase64());
+    const QByteArray dcp = CameraProfileFiles::dcpBytes("Nikon D1", "Adobe Standard");
+    const QString path = command("Portrait", { { "command", "importCameraProfile" },
+                                               { "cameraProfile", profile },
+                                               { "dcpFilename", "Nikon_D1.dcp" },
+                                               { "dcp", QString::fromLatin1(dcp.toBase64()) } });
+    const QString folder = CameraProfileManager::userCameraProfileFolder();
+    const QString installed = folder + "/Portrait.cameraProfile";
+    ASSERT_TRUE(QDir().mkpath(folder + "/DCP"));
+    writeFile(installed, "old");
+
+    window.setQuestionAsker({});
+    QMap<QString, QMessageBox::StandardButton> defaults;
+    const auto previous = DialogAnswerer<LvMessageBox>::set([&](LvMessageBox& box) {
+        defaults.insert(box.windowTitle(), box.standardButton(box.defaultButton()));
+        // The install question is answered yes; the overwrite one by its
+        // default button, as Enter does.
+        if (box.windowTitle() == QStringLiteral("Confirm Overwrite"))
+            box.defaultButton()->click();
+        else
+            box.button(QMessageBox::Yes)->click();
+    });
+    runCommandAndSettle(window, path);
+    DialogAnswerer<LvMessageBox>::set(previous);
+    EXPECT_EQ(defaults.value(QStringLiteral("Confirm Overwrite"), QMessageBox::NoButton), QMessageBox::Yes);
+    EXPECT_NE(CameraProfileFiles::readFile(installed), QByteArray("old"));
+    EXPECT_EQ(CameraProfileFiles::readFile(folder + "/DCP/Nikon_D1.dcp"), dcp);
+    QFile::remove(installed);
+    QFile::remove(folder + "/DCP/Nikon_D1.dcp");
+}
+
+// Packaging a camera profile writes its command file beside it and shows
+// that file in the file manager.
+TEST_F(WindowCommands, APackagedCameraProfileIsShownInTheFileManager)
+{
+    CameraProfileManager profiles(QStringLiteral("window-commands"));
+    ProfilesInstalled installedProfiles(profiles);
+    QTemporaryDir source;
+    ASSERT_TRUE(QDir().mkpath(source.filePath("DCP")));
+    writeFile(source.filePath("Portrait.cameraProfile"),
+              CameraProfileFiles::profileXml({ { "Nikon", "D1" } }, "Nikon D1", "Adobe Standard"));
+    writeFile(source.filePath("DCP/Nikon_D1.dcp"), CameraProfileFiles::dcpBytes("Nikon D1", "Adobe Standard"));
+    // No real file manager: the fallback opener only records what it got.
+    QTemporaryDir tools;
+    writeFile(tools.filePath("xdg-open"), "#!/bin/sh\nexit 0\n");
+    QFile(tools.filePath("xdg-open")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path);
+    static QStringList started;
+    started.clear();
+    ChildProcess::reportStartsTo([](const QString& line) { started << line; });
+
+    const QString chosen = source.filePath("Portrait.cameraProfile");
+    whenModal<QFileDialog>([chosen](QFileDialog* dialog) {
+        dialog->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    auto* application = qobject_cast<TestGraphicsApplication*>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    application->setCameraProfileManager(&profiles);
+    window.PackageCameraProfile();
+    application->setCameraProfileManager(nullptr);
+    const QString commandFile = source.filePath("Portrait.lumivaneCommand");
+    EXPECT_TRUE(QFileInfo::exists(commandFile));
+    EXPECT_TRUE(waitFor([&] { return !started.isEmpty(); }));
+    ChildProcess::reportStartsTo(nullptr);
+    qputenv("PATH", path);
+    ASSERT_FALSE(started.isEmpty());
+    EXPECT_TRUE(started.last().contains(QUrl::fromLocalFile(commandFile).toString(QUrl::FullyEncoded))
+                || started.last().contains(source.path()))
+        << started.last().toStdString();
 }
 
 // Asked like a profile: added only on a yes, and said so only then.

@@ -3,7 +3,9 @@
 // step, a card copy's destination becomes the current folder, monitoring
 // counts as a file operation of the window, and closing keeps the tree's
 // place. Real folders, the window's own watcher and file operations.
+#include "AbstractFolderScanner.h"
 #include "ActionCatalogue.h"
+#include "BaseGraphicsApplication.h"
 #include "BookmarkFolder.h"
 #include "Notification.h"
 #include "CopyPaster.h"
@@ -210,6 +212,24 @@ TEST_F(LumivaneWindowFolders, AtTwelveEightyByEightHundredTheLeftDocksHeadersAnd
         },
         5000));
     UiGrab::of(window_, "left-dock-1280x800");
+}
+
+// "-no-folder-scanner" on the command line: the window's tree runs no
+// folder scanner; without it, the tree has one.
+TEST_F(LumivaneWindowFolders, TheNoFolderScannerOptionLeavesTheTreeWithoutAScanner)
+{
+    EXPECT_NE(view_->folderModel()->findChild<AbstractFolderScanner*>(), nullptr);
+    BaseGraphicsApplication* application = BaseGraphicsApplication::app();
+    ASSERT_NE(application, nullptr);
+    ASSERT_FALSE(application->launchOptions() & BaseGraphicsApplication::NoFolderScanner);
+    application->addLaunchOptions(BaseGraphicsApplication::NoFolderScanner);
+    SimpleMediaItemsModel model;
+    Undoer undoer;
+    LumivaneWindow window { nullptr, nullptr };
+    attachWindow(window, model, undoer);
+    window.Init();
+    ASSERT_NE(window.foldersPanel(), nullptr);
+    EXPECT_EQ(window.foldersPanel()->folderView()->folderModel()->findChild<AbstractFolderScanner*>(), nullptr);
 }
 
 TEST_F(LumivaneWindowFolders, AClickedFolderBecomesTheBrowsersFilterAndUndoGoesBack)

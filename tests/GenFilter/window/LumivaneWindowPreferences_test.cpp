@@ -7,6 +7,10 @@
 #include "GPUOptions.h"
 #include "CustomSlider.h"
 #include "GeneralPreferences.h"
+#include "IdleScannerService.h"
+#include "PerformancePreferences.h"
+#include "Scanner.h"
+#include "Slider.h"
 #include "MediaItemsModel.h"
 #include "SharedSettings.h"
 #include "SettingsScene.h"
@@ -35,6 +39,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -43,6 +48,14 @@
 #include <memory>
 
 namespace {
+
+// A folder-scanning service that counts the speed changes it is told of.
+class SpeedListener : public IdleScannerService
+{
+public:
+    void applyPerformanceSettings() override { ++applied; }
+    int applied = 0;
+};
 
 class WindowPreferencesTest : public StartedWindowSession
 {
@@ -208,6 +221,32 @@ TEST_F(WindowPreferencesTest, TheStoredHistoryLengthIsTheModelsLimitFromTheStart
 
 // The rest of the General page's switches: the preset browser's hover
 // preview, the output-on-new-layer flag and the sidecar writer's own delay.
+// A new background reconciling speed reaches the running scanner when the
+// page is left, not only at its next start.
+TEST_F(WindowPreferencesTest, ANewReconcilingSpeedReachesTheScanner)
+{
+    ASSERT_TRUE(window);
+    const char* const key = "Background Reconciling Speed";
+    QSettings().remove(key);
+    auto listener = std::make_shared<SpeedListener>();
+    const std::shared_ptr<IScannerService> before = Scanner::installedService();
+    Scanner::installService(listener);
+    {
+        std::unique_ptr<PreferencesPane> pane(window->createPreferencesPane("Performance"));
+        auto* page = qobject_cast<PerformancePreferences*>(pane.get());
+        ASSERT_TRUE(page);
+        page->show();
+        page->hide();
+        EXPECT_EQ(listener->applied, 0) << "an untouched speed tells nothing";
+        page->show();
+        page->backgroundReconcilingSlider()->setValue(page->backgroundReconcilingSlider()->value() == 4 ? 1 : 4);
+        page->hide();
+    }
+    Scanner::installService(before);
+    QSettings().remove(key);
+    EXPECT_EQ(listener->applied, 1);
+}
+
 TEST_F(WindowPreferencesTest, TheGeneralPagesHoverLayerAndSidecarSwitchesReachTheirParts)
 {
     ASSERT_TRUE(window);

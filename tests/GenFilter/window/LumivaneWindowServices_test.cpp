@@ -5,6 +5,7 @@
 // ended import takes the precopier's leftover copies away; Tab folds the
 // latched docks; a slow render shows its notice; a transform slide holds the
 // navigator.
+#include "AbstractMediaItemHandler.h"
 #include "ActionCatalogue.h"
 #include "BusyNotification.h"
 #include "CollectionManager.h"
@@ -31,6 +32,7 @@
 #include "RawTestFiles.h"
 #include "RenderManager.h"
 #include "SVDVirtualPaths.h"
+#include "MediaItemPropertyID.h"
 #include "MediaItemsQuery.h"
 #include "ShortcutManager.h"
 #include "CustomSlider.h"
@@ -266,6 +268,31 @@ TEST_F(LumivaneWindowServices, DroppingTheCurrentImagesRendersRedrawsTheNavigato
         window().invalidateThisItem(c.id);
         QTest::qWait(300);
         EXPECT_EQ(pending, c.redrawn) << c.id.toString().toStdString();
+    }
+}
+
+// A change that renders the item differently, made elsewhere and told to the
+// item handlers, reaches the window once the change is announced as done;
+// one that renders the same does not.
+TEST_F(LumivaneWindowServices, AnItemChangeThatAltersItsRenderReachesTheWindow)
+{
+    const struct
+    {
+        int property;
+        QVariant value;
+        bool invalidated;
+    } cases[] = { { MPR_StarRating, 4u, false }, { MPR_OriginalOrientation, 6, true } };
+    for (const auto& c : cases) {
+        QSignalSpy invalidated(&window(), &FilterWindow::itemInvalidated);
+        AbstractMediaItemHandler::notifyPropertyChanged(9, w_.item, c.property, c.value);
+        AbstractMediaItemHandler::notifyItemsUpdated(9, { w_.item });
+        if (c.invalidated) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !invalidated.isEmpty(); }, 20000)) << c.property;
+            EXPECT_EQ(invalidated.first().first().toUuid(), w_.item->id());
+        } else {
+            QTest::qWait(200);
+            EXPECT_TRUE(invalidated.isEmpty()) << c.property;
+        }
     }
 }
 

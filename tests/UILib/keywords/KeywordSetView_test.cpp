@@ -213,6 +213,32 @@ TEST_F(KeywordSetViewTest, KeywordRowsAreChipsThatShowTheCarriedKeywords)
     UiGrab::of(view, QStringLiteral("keyword-set-view"));
 }
 
+// A set row shows whether it is the selected set and whether a dragged
+// keyword would land on it: filled, or framed in the action colour.
+TEST_F(KeywordSetViewTest, TheSelectedSetIsFilledAndTheDropTargetFramed)
+{
+    const QModelIndex colors = setRow(QStringLiteral("Colors"));
+    ASSERT_TRUE(colors.isValid());
+    const auto rowPicture = [this, &colors] {
+        view.viewport()->update();
+        QCoreApplication::processEvents();
+        return view.viewport()->grab(view.visualRect(colors)).toImage();
+    };
+    view.selectionModel()->clearSelection();
+    const QImage plain = rowPicture();
+    const qreal ratio = plain.devicePixelRatio();
+    const QPoint frame(int(ratio / 2), plain.height() / 2);
+    EXPECT_NE(QColor(plain.pixel(frame)), QColor("#98dcfb"));
+    view.selectionModel()->select(colors, QItemSelectionModel::ClearAndSelect);
+    const QImage selected = rowPicture();
+    EXPECT_EQ(QColor(selected.pixel(frame)), QColor("#464646"));
+    view.selectionModel()->clearSelection();
+    view.model()->setData(colors, true, KeywordSetView::MarkedRole);
+    EXPECT_EQ(QColor(rowPicture().pixel(frame)), QColor("#98dcfb"));
+    view.model()->setData(colors, false, KeywordSetView::MarkedRole);
+    UiGrab::of(view, QStringLiteral("keyword-set-view-rows"));
+}
+
 // The view grows with the rows its model gains, starts on the All row and
 // takes no other kind of model.
 TEST_F(KeywordSetViewTest, TheHeightFollowsNewRowsAndOnlyTheSetModelIsTaken)

@@ -1,6 +1,7 @@
 // Moving the user folder from the General page on temporary folders: the
-// first question's three answers, conflicts answered on the way, and a copy
-// that fails switching only when the user agrees.
+// first question's three answers, conflicts answered on the way, a stop that
+// keeps what was copied, and a copy that fails switching only when the user
+// agrees.
 #include "GeneralPreferences.h"
 #include "LvMessageBox.h"
 #include "ProductFolders.h"
@@ -57,6 +58,10 @@ protected:
     {
         LvMessageBox::setAnswerer([this, buttonTexts](LvMessageBox& box) {
             asked << box.text();
+            lastButtons.clear();
+            for (QAbstractButton* button : box.buttons())
+                lastButtons << button->text();
+            lastWindowModal = box.windowModality() == Qt::WindowModal;
             for (QAbstractButton* button : box.buttons()) {
                 if (buttonTexts.contains(button->text())) {
                     button->click();
@@ -72,6 +77,8 @@ protected:
     QString newFolder;
     QString chosen;
     QStringList asked;
+    QStringList lastButtons;
+    bool lastWindowModal = false;
     GeneralPreferences::Launch launch;
 };
 
@@ -134,18 +141,54 @@ TEST_F(UserFolderMove, CopyAsksAboutTheFavouritesAndSwitches)
     EXPECT_EQ(read(product(oldFolder) + "/Fav.dat"), "favourites");
 }
 
-TEST_F(UserFolderMove, StopOrAFailedCopySwitchesNothingUnlessTheUserAgrees)
+TEST_F(UserFolderMove, StopOnAConflictKeepsWhatWasCopiedAndSwitches)
+{
+    write(product(newFolder) + "/Fav.dat", "theirs");
+    write(product(newFolder) + "/presets/Look.r1o", "their look");
+    write(product(oldFolder) + "/AAA.r1o", "first");
+    GeneralPreferences page(launch);
+    page.show();
+    QSignalSpy changed(&page, &GeneralPreferences::UserFolderPathChanged);
+    chosen = newFolder;
+    // Copied in name order: AAA.r1o, then Stop on Fav.dat, so presets/ is
+    // never reached.
+    answer({"Copy", "Stop"});
+    page.OnChangeUserFolder();
+    EXPECT_EQ(userFolder(), newFolder);
+    EXPECT_EQ(page.userFolderEdit()->text(), newFolder);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(read(product(newFolder) + "/AAA.r1o"), "first");
+    EXPECT_EQ(read(product(newFolder) + "/Fav.dat"), "theirs");
+    EXPECT_EQ(read(product(newFolder) + "/presets/Look.r1o"), "their look");
+    lastButtons.sort();
+    EXPECT_EQ(lastButtons, (QStringList{"Replace", "Replace All", "Skip", "Stop"}));
+    EXPECT_TRUE(lastWindowModal);
+}
+
+TEST_F(UserFolderMove, FoldersThatCannotBeMadeRevertWithACloseButton)
+{
+    write(root.filePath("plainFile"), "not a folder");
+    GeneralPreferences page(launch);
+    page.show();
+    QSignalSpy changed(&page, &GeneralPreferences::UserFolderPathChanged);
+    chosen = root.filePath("plainFile/inside");
+    answer({"Copy", "Close"});
+    page.OnChangeUserFolder();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked.last().startsWith("Unable to create subfolders. No files copied.")) << asked.last().toStdString();
+    EXPECT_EQ(lastButtons, QStringList{"Close"});
+    EXPECT_EQ(userFolder(), oldFolder);
+    EXPECT_EQ(page.userFolderEdit()->text(), oldFolder);
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(UserFolderMove, AFailedCopySwitchesOnlyWhenTheUserAgrees)
 {
     write(product(newFolder) + "/Fav.dat", "theirs");
     GeneralPreferences page(launch);
     page.show();
     QSignalSpy changed(&page, &GeneralPreferences::UserFolderPathChanged);
     chosen = newFolder;
-    answer({"Copy", "Stop"});
-    page.OnChangeUserFolder();
-    EXPECT_EQ(userFolder(), oldFolder);
-    EXPECT_EQ(page.userFolderEdit()->text(), oldFolder);
-    EXPECT_EQ(changed.count(), 0);
 
     // The preset's temporary name is taken: that file cannot be copied.
     QDir().mkpath(product(newFolder) + "/presets/Look.r1o.copying/x");

@@ -10,6 +10,8 @@
 #include "UiTestApplication.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +21,27 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The same picture, allowing for rounding when the icon engine converts it.
+bool sameLook(const QImage& shown, const QImage& file)
+{
+    const QImage a = shown.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = file.convertToFormat(QImage::Format_ARGB32);
+    if (a.size() != b.size()) {
+        ADD_FAILURE() << "size " << a.width() << "x" << a.height() << " against " << b.width() << "x" << b.height();
+        return false;
+    }
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (qAbs(qAlpha(p) - qAlpha(q)) > 3 || (qAlpha(q) > 64 && qAbs(qGray(p) - qGray(q)) > 3)) {
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << p << " against " << q;
+                return false;
+            }
+        }
+    return true;
+}
 
 class KeyCapture : public ::testing::Test
 {
@@ -198,6 +221,26 @@ TEST_F(KeyCapture, TheListChangesByAddResetMovesAndRemovals)
     EXPECT_EQ(capture->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F5)});
     // Nothing reached the action.
     EXPECT_EQ(edited->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F5)});
+}
+
+TEST_F(KeyCapture, RowButtonsShowTheProgramsImagesInEachMode)
+{
+    ShortcutEntry row;
+    struct
+    {
+        QToolButton* button;
+        const char* image;
+    } cases[] = {{row.moveUpButton(), "move-up"}, {row.moveDownButton(), "move-down"}, {row.removeButton(), "trash-icon"}};
+    const std::pair<QIcon::Mode, const char*> modes[] = {
+        {QIcon::Normal, "normal"}, {QIcon::Disabled, "disabled"}, {QIcon::Active, "active"}};
+    for (const auto& c : cases) {
+        for (const auto& [mode, suffix] : modes) {
+            const QImage expected = QImage(QString(":/res/%1-%2.png").arg(c.image, suffix));
+            ASSERT_FALSE(expected.isNull()) << c.image << suffix;
+            EXPECT_TRUE(sameLook(c.button->icon().pixmap(expected.size(), mode).toImage(), expected))
+                << c.image << "-" << suffix;
+        }
+    }
 }
 
 TEST_F(KeyCapture, ThePopoverReportsAcceptanceAndTheCaptureFlag)

@@ -11,10 +11,12 @@
 #include "ShortcutItemProxyModel.h"
 #include "ShortcutManager.h"
 #include "ShortcutsPreferences.h"
+#include "StyleManager.h"
 #include "UiGrab.h"
 #include "UiTestApplication.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QSettings>
 #include <QTest>
@@ -23,6 +25,27 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The same picture, allowing for rounding when the icon engine converts it.
+bool sameLook(const QImage& shown, const QImage& file)
+{
+    const QImage a = shown.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = file.convertToFormat(QImage::Format_ARGB32);
+    if (a.size() != b.size()) {
+        ADD_FAILURE() << "size " << a.width() << "x" << a.height() << " against " << b.width() << "x" << b.height();
+        return false;
+    }
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (qAbs(qAlpha(p) - qAlpha(q)) > 3 || (qAlpha(q) > 64 && qAbs(qGray(p) - qGray(q)) > 3)) {
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << p << " against " << q;
+                return false;
+            }
+        }
+    return true;
+}
 
 class ShortcutsPage : public ::testing::Test
 {
@@ -110,12 +133,17 @@ TEST_F(ShortcutsPage, ConflictsAreListedWithEscapedNamesAndLinksThatOpenTheEdito
     quit->setShortcuts({QKeySequence(Qt::Key_P)});
     page->updateConflictWarning();
     EXPECT_FALSE(page->conflictHolder()->isHidden());
-    const QString expected = "These actions have conflicting shortcuts:<br /><br />P<br />"
-                             "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Organizing &amp; Rating &gt; "
-                             "<a href='bare'>Bare Action</a><br />"
-                             "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Organizing &amp; Rating &gt; "
-                             "<a href='flag'>Flag &lt;Pick&gt;</a><br />"
-                             "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;File &gt; <a href='quit'>Quit</a><br />";
+    // Links take the style's "link" look (the built-in one sets a colour).
+    const QString link = StyleManager::instance()->textStyle("link");
+    EXPECT_TRUE(link.startsWith("color:")) << link.toStdString();
+    const QString expected = QString("These actions have conflicting shortcuts:<br /><br />P<br />"
+                                     "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Organizing &amp; Rating &gt; "
+                                     "<a href='bare' style='%1'>Bare Action</a><br />"
+                                     "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Organizing &amp; Rating &gt; "
+                                     "<a href='flag' style='%1'>Flag &lt;Pick&gt;</a><br />"
+                                     "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;File &gt; "
+                                     "<a href='quit' style='%1'>Quit</a><br />")
+                                 .arg(link);
     EXPECT_EQ(page->conflictLabel()->text(), expected);
     UiGrab::of(*page, "conflicts");
 
@@ -187,11 +215,15 @@ TEST_F(ShortcutsPage, InTheWindowWithAConflict)
     dialog.show();
     inWindow->treeView()->expandAll();
     EXPECT_FALSE(inWindow->conflictHolder()->isHidden());
-    // The gear lights up under the pointer, as the other gear buttons do.
-    auto* gear = inWindow->findChild<QToolButton*>("shortcutsPresetButton");
-    ASSERT_NE(gear, nullptr);
-    EXPECT_NE(gear->icon().pixmap(20, QIcon::Active).toImage(), gear->icon().pixmap(20, QIcon::Normal).toImage());
-    EXPECT_FALSE(inWindow->findChild<QToolButton*>("printButton")->icon().isNull());
+    // The gear and the printer light up under the pointer, drawn from the
+    // program's own images whatever the desktop theme.
+    for (const auto& [name, image] : {std::pair{"shortcutsPresetButton", "gear"}, std::pair{"printButton", "print"}}) {
+        auto* button = inWindow->findChild<QToolButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        const QImage normal = button->icon().pixmap(20, QIcon::Normal).toImage();
+        EXPECT_NE(button->icon().pixmap(20, QIcon::Active).toImage(), normal) << name;
+        EXPECT_TRUE(sameLook(normal, QImage(QString(":/res/%1_normal.png").arg(image)))) << name;
+    }
     UiGrab::of(dialog, "shortcuts page");
 }
 

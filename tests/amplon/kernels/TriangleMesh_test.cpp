@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <tuple>
@@ -408,4 +409,31 @@ TEST(TriangleMeshTables, PlainAndPackedTablesEndInTheSameMesh)
     EXPECT_EQ(TriangleMeshChecker<unsigned char>::FirstViolation(mesh), "");
     for (int v : mesh.Vertices(mesh.triangleCount - 1))
         EXPECT_GE(v / 3, 17000 - 2);
+}
+
+// The cost pass owns 0.1..0.2 of the given progress, the edge passes the
+// rest of the optimisation range: after the diagonals (up to 0.1) the next
+// report is the cost pass's end and no later one falls below it.
+TEST(TriangleMesh, ProgressLeavesTheCostPassItsShare)
+{
+    struct Case
+    {
+        int level;
+        int passes;
+        double costsEnd;
+    };
+    for (Case const c : {Case{0, 0, 0.2}, Case{3, 2, 0.1 + 0.9 * 0.2}, Case{4, 2, 0.1 + 0.9 * 0.2}})
+    {
+        auto tile = Tile<unsigned char>(RandomImage<unsigned char>(Grey(), IntRect(0, 0, 40, 30), 255, 7u));
+        TriangleMesh<unsigned char> mesh(tile.image, tile.guide, tile.image.area);
+        RecordedProgress progress;
+        NoAbort abort;
+        mesh.Triangulate(c.level, c.passes, progress, abort);
+        auto const after = std::find_if(progress.reports.begin(), progress.reports.end(),
+                                        [](double f) { return f > 0.1 + 1e-9; });
+        ASSERT_NE(after, progress.reports.end()) << "level " << c.level;
+        EXPECT_NEAR(*after, c.costsEnd, 1e-9) << "level " << c.level;
+        for (auto it = after; it != progress.reports.end(); ++it)
+            EXPECT_GE(*it, c.costsEnd - 1e-9) << "level " << c.level;
+    }
 }

@@ -47,9 +47,11 @@ TEST(PoolClients, EditsGoThroughTheCatalogAndThenTheStore)
 
     const VirtualPath converted = kw("iPhoto Converted");
     const VirtualPath collection(VirtualPath::CollectionScheme, QStringLiteral("collection"));
-    const MediaList items { makeItem("/k/", "1.jpg", { converted, collection }), makeItem("/k/", "2.jpg", { kw("keep") }) };
+    const VirtualPath trip(VirtualPath::CollectionScheme, QStringLiteral("trip"));
+    const MediaList items { makeItem("/k/", "1.jpg", { converted, collection }),
+                            makeItem("/k/", "2.jpg", { kw("keep"), trip }) };
     ASSERT_TRUE(seedCatalog(items));
-    ASSERT_EQ(catalogPaths(items).size(), 3);
+    ASSERT_EQ(catalogPaths(items).size(), 4);
     const auto pool = AbstractMediaItemsPoolPrivate::instance(DBManager::mediaItemsPoolThread());
     ASSERT_TRUE(pool);
     auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::PathLoad);
@@ -81,7 +83,7 @@ TEST(PoolClients, EditsGoThroughTheCatalogAndThenTheStore)
     const MediaItemPtr second = pool->folderMediaItems(QStringLiteral("/k/"), false, false, nullptr).first.value(1);
     ASSERT_TRUE(second);
     AbstractMediaItemHandler::notifyPropertyChanged(2, second, MPR_Keywords, QVariant());
-    second->setVirtualPaths(VirtualPaths(VirtualPathList { kw("keep"), kw("fresh") }));
+    second->setVirtualPaths(VirtualPaths(VirtualPathList { kw("keep"), kw("fresh"), trip }));
     AbstractMediaItemHandler::notifyItemsUpdated(2, { second });
     ASSERT_TRUE(waitFor([&] { return keywordLog.lines.contains(QStringLiteral("added fresh")); }))
         << keywordLog.lines.join('\n').toStdString();
@@ -108,14 +110,44 @@ TEST(PoolClients, EditsGoThroughTheCatalogAndThenTheStore)
     ASSERT_TRUE(pool->waitForFlush(5000));
     EXPECT_TRUE(waitFor([&] {
         return catalogPaths(items)
-            == QStringList { QStringLiteral("kywd:||fresh|"), QStringLiteral("kywd:||iPhoto|Converted|"),
-                             QStringLiteral("kywd:||keep|") };
+            == QStringList { QStringLiteral("coll:||trip|"), QStringLiteral("kywd:||fresh|"),
+                             QStringLiteral("kywd:||iPhoto|Converted|"), QStringLiteral("kywd:||keep|") };
     })) << catalogPaths(items).join(' ').toStdString();
 
-    // Refused before they start: onto the source's own branch, the empty root.
+    // Refused before they start: into the source's own branch, the empty root.
     EXPECT_TRUE(keywords.moveVirtualPath(target, kw("iPhoto|Converted|x")).isNull());
-    EXPECT_TRUE(keywords.moveVirtualPath(kw("iPhoto"), kw("IPHOTO")).isNull());
+    EXPECT_TRUE(keywords.moveVirtualPath(kw("iPhoto"), kw("IPHOTO|x")).isNull());
     EXPECT_TRUE(keywords.deleteVirtualPath(VirtualPath(QStringLiteral("kywd:||"))).isNull());
+
+    // A rename that changes only the letter case goes through, and a move
+    // onto the path itself ends done without changing anything.
+    const struct {
+        VirtualPathsPool* client;
+        StoreEventLog* log;
+        VirtualPath from, to;
+    } renames[] = {
+        { &keywords, &keywordLog, kw("fresh"), kw("Fresh") },
+        { &collections, &collectionLog, trip, VirtualPath(VirtualPath::CollectionScheme, QStringLiteral("Trip")) },
+        { &keywords, &keywordLog, kw("keep"), kw("keep") },
+    };
+    for (const auto& rename : renames) {
+        const QString moved = "moved " + StoreEventLog::name(rename.from) + '>' + StoreEventLog::name(rename.to);
+        rename.log->take();
+        ASSERT_FALSE(rename.client->moveVirtualPath(rename.from, rename.to).isNull()) << moved.toStdString();
+        ASSERT_TRUE(waitFor([&] { return rename.log->lines.contains(moved); }))
+            << moved.toStdString() << ": " << rename.log->lines.join('\n').toStdString();
+        EXPECT_TRUE(StoreEventLog::names(VirtualPathsPoolPrivate::paths(rename.to.schemeType(), QString()))
+                        .split(' ')
+                        .contains(StoreEventLog::name(rename.to)))
+            << moved.toStdString();
+    }
+    ASSERT_TRUE(pool->waitForFlush(5000));
+    EXPECT_TRUE(waitFor([&] {
+        return catalogPaths(items)
+            == QStringList { QStringLiteral("coll:||Trip|"), QStringLiteral("kywd:||Fresh|"),
+                             QStringLiteral("kywd:||iPhoto|Converted|"), QStringLiteral("kywd:||keep|") };
+    })) << catalogPaths(items).join(' ').toStdString();
+    keywordLog.take();
 
     // The catalog pool refuses to delete a folder as a virtual path: the
     // failure comes back as a signal, and the store is left as it was.

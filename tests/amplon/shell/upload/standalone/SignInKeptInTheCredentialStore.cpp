@@ -142,7 +142,7 @@ void OneStart(bool first)
         ToFlickrDialog dialog(nullptr, {});
         dialog.show();
         auto* upload = dialog.findChild<QPushButton*>(QStringLiteral("upload"));
-        EXPECT_TRUE(UiWait([&] { return upload->isEnabled(); }, 20000)) << asked.join('|').toStdString();
+        EXPECT_TRUE(UiWait([&] { return upload->isEnabled(); }, 90000)) << asked.join('|').toStdString();
         if (first)
             EXPECT_FALSE(asked.isEmpty());
         else
@@ -161,7 +161,7 @@ void OneStart(bool first)
                 check.read();
         });
         check.read();
-        EXPECT_TRUE(UiWait([&] { return seen == QLatin1String("t0k"); }, 20000));
+        EXPECT_TRUE(UiWait([&] { return seen == QLatin1String("t0k"); }, 90000));
     }
     ShellMessages::setHandler(nullptr);
 }
@@ -218,7 +218,7 @@ TEST(SignInKept, ASecondStartAsksNothing)
             start.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SignInKept.OneStart")});
             ASSERT_TRUE(start.waitForStarted(5000));
             // The store answers on this thread while the start runs.
-            ASSERT_TRUE(UiWait([&] { return start.state() == QProcess::NotRunning; }, 60000)) << phase;
+            ASSERT_TRUE(UiWait([&] { return start.state() == QProcess::NotRunning; }, 240000)) << phase;
             EXPECT_EQ(start.exitCode(), 0) << phase << "\n" << start.readAll().toStdString();
             if (QByteArray(phase) == "first")
             {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -30,14 +29,15 @@ public:
     static QString resolveApplication(const QString& application);
 
 signals:
-    // One file was handed to the application (started true) or could not be.
+    // One file was handed to the application (started true) or could not be;
+    // for the tests, which follow a launch by it.
     void fileLaunched(const QString& file, bool started);
 
 protected slots:
     void launchNext();
 
 private:
-    void startProcess(QProcess* process, const QString& file);
+    void startFile(const QString& file);
 
     QString application;
     QStringList pendingFiles;

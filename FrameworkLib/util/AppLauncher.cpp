@@ -1,12 +1,10 @@
 #include "AppLauncher.h"
 
 #include "ChildProcess.h"
-#include "LogToConsole.h"
 #include "PlatformHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -43,35 +41,23 @@ void AppLauncher::launchNext()
         return;
     }
     const QString file = QDir::toNativeSeparators(pendingFiles.takeFirst());
-
-    auto* process = new QProcess;
-    QPointer<QProcess> guarded(process);
-    QTimer::singleShot(launchDelay, this, [this, guarded, file] {
-        if (guarded)
-            startProcess(guarded, file);
-    });
+    QTimer::singleShot(launchDelay, this, [this, file] { startFile(file); });
 }
 
-void AppLauncher::startProcess(QProcess* process, const QString& file)
+void AppLauncher::startFile(const QString& file)
 {
-    const PlatformDetail::Command command =
-        PlatformDetail::openWithCommand(resolveApplication(application), QStringList{file});
-    bool started = false;
-    if (!command.program.isEmpty()) {
-        process->setProgram(command.program);
-        process->setArguments(command.arguments);
-        ChildProcess::prepare(*process);
-        // Detached, so the opened application outlives this program.
-        started = process->startDetached();
-    }
-    process->deleteLater();
+    const QString resolved = resolveApplication(application);
+    // Detached, so the opened application outlives this program.
+    const bool started = !resolved.isEmpty() && startApplicationWithFiles(resolved, QStringList{file});
     emit fileLaunched(file, started);
     if (started) {
         // The next file follows after the delay.
         launchNext();
         return;
     }
-    // A file that could not be opened does not hold up the others.
-    LogToConsole(QStringLiteral("AppLauncher: could not open '%1' with '%2'").arg(file, application));
+    // A file that could not be opened does not hold up the others. A start
+    // that was tried has been reported already.
+    if (resolved.isEmpty())
+        ChildProcess::reportStart(application, QStringList{file}, false);
     QTimer::singleShot(0, this, &AppLauncher::launchNext);
 }
