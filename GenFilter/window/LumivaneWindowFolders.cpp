@@ -84,6 +84,9 @@ void LumivaneWindow::createFoldersPanel()
     logStartupTiming("FilterWindow::InitControls After initialize Folders Panel");
     FolderView* view = m_foldersPanel->folderView();
     connectRootFolderRemovals(view);
+    // The tree's notices (a filter cleared for a new bookmark, a folder whose
+    // sidecars cannot be written) are for the user, not the log.
+    connect(view, &FolderView::notification, this, &LumivaneWindow::showUIActionNotification);
     view->setAuditionChecks([this] { return isAuditioningInPreview(); }, [this] { return confirmEndAuditioning(); });
     m_panelMaster->addPanel(m_foldersPanel, DockTopLeft);
     m_dockMaster->setDockVisible(DockSide::DockLeft, true);
@@ -102,7 +105,10 @@ void LumivaneWindow::createFoldersPanel()
     // The tree's keys are the user's to change, like every other command's.
     if (ShortcutManager* shortcuts = ShortcutManager::instance())
         for (QAction* action : view->shortcutActions())
-            if (!shortcuts->addWindowAction(action->objectName(), action->text(), action->shortcuts(), action))
+            if (shortcuts->addWindowAction(action->objectName(), action->text(), action->shortcuts(), action))
+                shortcuts->setDefaultCategory(action->objectName(),
+                                              { tr("Organizing"), tr("Files, Folders, and Collections") });
+            else
                 LogToConsole(QStringLiteral("FoldersPanel: the command identifier \"%1\" is taken").arg(action->objectName()));
     logStartupTiming("FilterWindow::InitControls After setup Folder View");
 

@@ -3,6 +3,7 @@
 #include "WholeLocalPath.h"
 
 #include "AutoScrollDetector.h"
+#include "CollectionManager.h"
 #include "CollectionNameDialog.h"
 #include "ContextGrabber.h"
 #include "CopyPaster.h"
@@ -19,6 +20,7 @@
 #include "MediaItemsModel.h"
 #include "MediaItemsPool.h"
 #include "NativeSettings.h"
+#include "ProxyStyle.h"
 #include "ReconcileRequestWatcher.h"
 #include "Scanner.h"
 #include "ScanningService.h"
@@ -110,6 +112,8 @@ FolderView::FolderView(NotificationManager* notificationManager, CollectionManag
     deleteGrabber_ = new ContextGrabber(nullptr, QStringLiteral("Delete"), this);
     setObjectName(QStringLiteral("FolderView"));
 
+    // No focus rectangle, and branches open on release, like the other trees.
+    setStyle(ProxyStyle::shared());
     setItemDelegate(new FolderItemDelegate(this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -206,6 +210,9 @@ void FolderView::initialize(MediaItemsModel* mediaModel, CopyPaster* copyPaster,
                 &Brackenfold::FileSystemWatcher::setCurrentPaths);
     }
     folderModel_->initialize(collectionManager_, exporter);
+    if (collectionManager_)
+        connect(collectionManager_, &CollectionManager::quickCollectionChanged, this,
+                &FolderView::onQuickCollectionChanged);
     if (folderMonitor_)
         folderMonitor_->setFolderItemsModel(folderModel_);
 }
@@ -459,6 +466,18 @@ void FolderView::selectIndex(const QModelIndex& sourceIndex)
     });
 }
 
+void FolderView::onQuickCollectionChanged(const VirtualPath& quickCollection)
+{
+    const QPersistentModelIndex kept(proxyIndex(folderModel_->indexForCollection(quickCollection)));
+    if (!kept.isValid())
+        return;
+    // After the proxy has sorted it to its new place.
+    QTimer::singleShot(50, this, [this, kept] {
+        if (kept.isValid())
+            emit requestScrollIntoView(scrollRect(kept), 20);
+    });
+}
+
 void FolderView::selectPath(const QString& path)
 {
     QModelIndex source = folderModel_->indexForPath(path, 0);
@@ -662,18 +681,19 @@ void FolderView::restoreState()
     settings.endGroup();
     if (restoreSelectionOnStart_) {
         // Saved settings are outside input: only a whole path from "/" to a
-        // folder that is still there is restored.
-        const bool unusable = !selected.isEmpty()
-            && (!isWholeLocalPath(selected.toUtf8().toStdString()) || !QFileInfo(selected).isDir());
-        if (!unusable) {
-            QTimer::singleShot(0, this, [this, selected] {
-                // A choice made since the start wins over the saved one.
-                if (currentIndex().isValid() || !pendingPopulatePath_.isEmpty())
-                    return;
-                selectionReason_ = RestoreState;
-                populateAndSelectFolder(selected, false);
-            });
-        }
+        // folder that is still there, or a collection, is restored; anything
+        // else counts as no saved choice.
+        const QString collectionPrefix = VirtualPath::schemeString(VirtualPath::CollectionScheme) + QLatin1Char(':');
+        const bool usable = selected.startsWith(collectionPrefix)
+            || (isWholeLocalPath(selected.toUtf8().toStdString()) && QFileInfo(selected).isDir());
+        const QString restored = usable ? selected : QString();
+        QTimer::singleShot(0, this, [this, restored] {
+            // A choice made since the start wins over the saved one.
+            if (currentIndex().isValid() || !pendingPopulatePath_.isEmpty())
+                return;
+            selectionReason_ = RestoreState;
+            populateAndSelectFolder(restored, false);
+        });
     }
     setFilterText(filter);
 }

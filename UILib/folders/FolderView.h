@@ -278,6 +278,8 @@ private slots:
     void selectIndex(const QModelIndex& sourceIndex);
     void onPopulateToPathFinished(const QString& path);
     void onPopulateToPathFailed(const QString& path);
+    // A new quick collection sorts first; it is brought into view.
+    void onQuickCollectionChanged(const VirtualPath& quickCollection);
     void onPopulateToPathAborted(const QString& path);
     void recalculateHeight();
     void onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);

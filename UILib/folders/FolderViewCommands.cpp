@@ -58,6 +58,16 @@ QToolButton* headerButton(QWidget* bar, const QString& name, int iconSide)
     return button;
 }
 
+// "name_normal", "name_active" and "name_disabled" pictures as one icon.
+QIcon threeModeIcon(const QString& name)
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral("res:%1_normal.png").arg(name), QSize(), QIcon::Normal);
+    icon.addFile(QStringLiteral("res:%1_active.png").arg(name), QSize(), QIcon::Active);
+    icon.addFile(QStringLiteral("res:%1_disabled.png").arg(name), QSize(), QIcon::Disabled);
+    return icon;
+}
+
 } // namespace
 
 void FolderView::buildActions()
@@ -144,10 +154,13 @@ void FolderView::buildActions()
         addAction(action);
     }
 
-    // The program's resources hold no include-subfolders, minus or plus
-    // images: the style's stand in for them.
-    includeSubfoldersAction_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    removeBookmarkAction_->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    QIcon include;
+    include.addFile(QStringLiteral("res:include-subfolders-on-normal.png"), QSize(), QIcon::Normal, QIcon::On);
+    include.addFile(QStringLiteral("res:include-subfolders-on-active.png"), QSize(), QIcon::Active, QIcon::On);
+    include.addFile(QStringLiteral("res:include-subfolders-off-normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+    include.addFile(QStringLiteral("res:include-subfolders-off-active.png"), QSize(), QIcon::Active, QIcon::Off);
+    includeSubfoldersAction_->setIcon(include);
+    removeBookmarkAction_->setIcon(threeModeIcon(QStringLiteral("minus")));
 
     headerBar_ = new QWidget(this);
     headerBar_->setObjectName(QStringLiteral("FolderViewHeaderBar"));
@@ -175,7 +188,7 @@ void FolderView::buildActions()
     removeFolderButton_->setDefaultAction(removeBookmarkAction_);
     layout->addWidget(removeFolderButton_);
     addButton_ = headerButton(headerBar_, QStringLiteral("addButton"), 18);
-    addButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    addButton_->setIcon(threeModeIcon(QStringLiteral("plus")));
     addButton_->setToolTip(tr("Bookmark a folder or drive to add it to the Folders panel, or create a collection"));
     addButton_->setPopupMode(QToolButton::InstantPopup);
     addButton_->setProperty("MenuIndicator", false);

@@ -7,6 +7,7 @@
 #include "ActionCatalogue.h"
 #include "BaseGraphicsApplication.h"
 #include "BookmarkFolder.h"
+#include "Notification.h"
 #include "CopyPaster.h"
 #include "DebugMenu.h"
 #include "VolumeManager.h"
@@ -315,6 +316,29 @@ TEST_F(LumivaneWindowFolders, CtrlShiftBInTheWindowAsksToRemoveTheSelectedBookma
     EXPECT_EQ(filters->recursive(), !before);
     EXPECT_EQ(ShortcutManager::instance()->actionForIdentifier(QStringLiteral("includeSubfolders")),
               view_->includeSubfoldersAction());
+}
+
+// The tree's commands are sorted with the other file commands in the
+// shortcut editor, and its notices show in the window.
+TEST_F(LumivaneWindowFolders, TheTreesCommandsAreFileCommandsAndItsNoticesShowInTheWindow)
+{
+    const QStringList category { QStringLiteral("Organizing"), QStringLiteral("Files, Folders, and Collections") };
+    for (QAction* action : view_->shortcutActions())
+        EXPECT_EQ(action->property("category").toStringList(), category) << action->objectName().toStdString();
+
+    ASSERT_NE(window_.notificationManager(), nullptr);
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
+    view_->setFilterText(QStringLiteral("Trip"));
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Card")).isValid());
+    const QString text = QStringLiteral("Folders panel filter was cleared to show the new bookmark");
+    const auto saysSo = [&] {
+        for (Notification* notice : window_.notificationManager()->shownNotifications())
+            for (const QLabel* label : notice->findChildren<QLabel*>())
+                if (label->text() == text)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(saysSo, 30000));
 }
 
 TEST_F(LumivaneWindowFolders, ACardCopysDestinationBecomesTheCurrentFolder)

@@ -587,6 +587,37 @@ TEST_F(FolderViewTest, OnlyAWholeSavedPathFromTheRootIsSelectedAgain)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
+TEST_F(FolderViewTest, ACollectionChosenLastIsChosenAgainInANewView)
+{
+    QTemporaryDir store;
+    CollectionManager collections(store.path(), nullptr);
+    const VirtualPath iceland(VirtualPath::CollectionScheme, QStringList { "Iceland" });
+    collections.addCollection(iceland);
+    auto withCollections = [&] {
+        FolderView::Services services;
+        services.volumeSource = source.get();
+        services.warn = [this](const QString& title, const QString& text) { warnings << title + QLatin1String(": ") + text; };
+        services.prompts.warn = services.warn;
+        auto made = std::make_unique<FolderView>(nullptr, &collections, nullptr, nullptr, services);
+        made->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        made->resize(300, 600);
+        made->show();
+        return made;
+    };
+    view = withCollections();
+    ASSERT_TRUE(waitFor([&] { return view->folderModel()->indexForCollection(iceland).isValid(); }));
+    click(*view, view->proxyModel()->mapFromSource(view->folderModel()->indexForCollection(iceland)));
+    const QString saved = QSettings().value("FolderView/FolderTreeSelection").toString();
+    ASSERT_FALSE(saved.isEmpty());
+    view->saveState();
+    view.reset();
+
+    view = withCollections();
+    ASSERT_TRUE(waitFor([&] { return view->currentIndex().isValid(); }));
+    EXPECT_EQ(view->pathOf(view->currentIndex()), saved);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
 TEST_F(FolderViewTest, AFolderChangeIsOneUndoStepAndUndoGoesBack)
 {
     ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
@@ -1020,7 +1051,10 @@ TEST_F(FolderViewTest, ANewCollectionIsAFilterAndTheQuickCollectionIsOneKeyAway)
     EXPECT_EQ(filters.last().at(0).value<VirtualPathSet>(), VirtualPathSet { iceland });
 
     // Made the quick collection, Shift+L comes back to it from a folder.
+    QSignalSpy scrolls(view.get(), &FolderView::requestScrollIntoView);
     collections.setQuickCollection(iceland);
+    // The new quick collection is brought into view.
+    EXPECT_TRUE(waitFor([&] { return !scrolls.isEmpty(); }));
     ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
     ASSERT_EQ(view->pathOf(view->currentIndex()), path("trip"));
     QTest::keyClick(view.get(), Qt::Key_L, Qt::ShiftModifier);

@@ -378,3 +378,27 @@ TEST_F(FoldersPanelTest, TheHeaderBarOffersItsButtonsInOrderAndTheAddButtonIsAMe
     panel->setExpanded(true, false);
     EXPECT_EQ(bar->sizePolicy().horizontalStretch(), 0);
 }
+
+// Each header button shows the program's own picture in each of its modes.
+TEST_F(FoldersPanelTest, TheHeaderButtonsShowTheProgramsPicturesInEachMode)
+{
+    struct Case { const char* button; QIcon::Mode mode; QIcon::State state; const char* file; };
+    const Case cases[] = {
+        { "removeFolderButton", QIcon::Normal, QIcon::Off, "res:minus_normal.png" },
+        { "removeFolderButton", QIcon::Active, QIcon::Off, "res:minus_active.png" },
+        { "removeFolderButton", QIcon::Disabled, QIcon::Off, "res:minus_disabled.png" },
+        { "addButton", QIcon::Normal, QIcon::Off, "res:plus_normal.png" },
+        { "addButton", QIcon::Active, QIcon::Off, "res:plus_active.png" },
+        { "addButton", QIcon::Disabled, QIcon::Off, "res:plus_disabled.png" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto* button = view->headerBar()->findChild<QToolButton*>(QLatin1String(c.button));
+        ASSERT_NE(button, nullptr);
+        const QImage expected = QImage(QLatin1String(c.file)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(expected.isNull());
+        const QImage shown =
+            button->icon().pixmap(expected.size(), c.mode, c.state).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown, expected);
+    }
+}
