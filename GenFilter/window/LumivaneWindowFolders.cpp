@@ -103,13 +103,15 @@ void LumivaneWindow::createFoldersPanel()
     });
 
     // The tree's keys are the user's to change, like every other command's.
-    if (ShortcutManager* shortcuts = ShortcutManager::instance())
-        for (QAction* action : view->shortcutActions())
+    if (ShortcutManager* shortcuts = ShortcutManager::instance()) {
+        for (QAction* action : view->shortcutActions()) {
             if (shortcuts->addWindowAction(action->objectName(), action->text(), action->shortcuts(), action))
                 shortcuts->setDefaultCategory(action->objectName(),
                                               { tr("Organizing"), tr("Files, Folders, and Collections") });
             else
                 LogToConsole(QStringLiteral("FoldersPanel: the command identifier \"%1\" is taken").arg(action->objectName()));
+        }
+    }
     logStartupTiming("FilterWindow::InitControls After setup Folder View");
 
     // Changing folders is a step of the catalog's undo.
