@@ -1,4 +1,5 @@
 #include "SimpleCopyThreadWorker.h"
+#include "XmpEncodeLock.h"
 
 #include "BFXmpPathInfo.h"
 #include "FileBatch.h"
@@ -170,6 +171,7 @@ bool SimpleCopyThreadWorker::writeSidecarWithoutVirtualCopies(const QString& sou
         if (!written)
             return false;
         written->setXmpData(xmp);
+        const XmpEncodeLock encoding;
         written->writeMetadata();
     } catch (const Exiv2::AnyError& e) {
         LogToConsole(QStringLiteral("Copy: the sidecar %1 could not be written without its virtual copies: %2")

@@ -1,5 +1,6 @@
 // The writing side of JpegImageIO2.
 #include "JpegImageIO2.h"
+#include "XmpEncodeLock.h"
 #include "IImageMetadata.h"
 
 #include "ColorManager.h"
@@ -435,6 +436,7 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
                  it = exif.findKey(Exiv2::ExifKey("Exif.Image.InterColorProfile")))
                 exif.erase(it);
             std::string moved;
+            const XmpEncodeLock encoding;
             const std::vector<unsigned char> extendedXmp = JpegMetadata::reduceXmp(*metadata, kXmpLimit, &moved);
             if (!extendedXmp.empty())
                 LogToConsole(QStringLiteral("JpegImageIO2::writeJpegFile: the XMP of %1 is more than one segment "

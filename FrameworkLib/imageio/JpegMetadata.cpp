@@ -1,4 +1,5 @@
 #include "JpegMetadata.h"
+#include "XmpEncodeLock.h"
 #include "ColorManager.h"
 
 #include <QCryptographicHash>
@@ -47,6 +48,7 @@ size_t xmpSize(const Exiv2::Image& image)
     if (image.writeXmpFromPacket())
         return image.xmpPacket().size();
     std::string packet;
+    const XmpEncodeLock encoding;
     Exiv2::XmpParser::encode(packet, image.xmpData(), Exiv2::XmpParser::useCompactFormat);
     return packet.size();
 }
@@ -150,6 +152,7 @@ std::vector<unsigned char> reduceXmp(Exiv2::Image& image, size_t limit, std::str
     // into extended XMP, which readers join to the main packet by its GUID.
     Exiv2::XmpData moved = moveLargestProperties(image, limit);
     std::string extension;
+    const XmpEncodeLock encoding;
     if (moved.empty() || Exiv2::XmpParser::encode(extension, moved,
                                                   Exiv2::XmpParser::useCompactFormat | Exiv2::XmpParser::omitPacketWrapper) != 0
         || extension.empty() || extension.size() > 0xFFFFFFFFu) {
@@ -171,7 +174,10 @@ std::vector<unsigned char> reduceXmp(Exiv2::Image& image, size_t limit, std::str
                                 .toUpper();
     static std::once_flag noteNamespace;
     std::call_once(noteNamespace,
-                   [] { Exiv2::XmpProperties::registerNs("http://ns.adobe.com/xmp/note/", "xmpNote"); });
+                   [] {
+                       const XmpEncodeLock registering;
+                       Exiv2::XmpProperties::registerNs("http://ns.adobe.com/xmp/note/", "xmpNote");
+                   });
     xmp[kHasExtendedXmp] = guid.toStdString();
 
     std::vector<unsigned char> segments;

@@ -1,4 +1,5 @@
 #include "QPSDImageIO.h"
+#include "XmpEncodeLock.h"
 
 #include "AppEnvironment.h"
 #include "IImageMetadata.h"
@@ -306,6 +307,7 @@ void addMetadata(std::vector<uint8_t>& head, Exiv2::Image& source, const QByteAr
                                    long(iccProfile.size()));
             target->setIccProfile(profile, false);
         }
+        const XmpEncodeLock encoding;
         target->writeMetadata();
         Exiv2::BasicIo& io = target->io();
         if (io.open() != 0)

@@ -1,4 +1,5 @@
 #include "TiffMetadataCarrier.h"
+#include "XmpEncodeLock.h"
 #include "IImageMetadata.h"
 
 #include "ExifTagsForFormat.h"
@@ -67,6 +68,7 @@ void copyMetadata(Exiv2::Image& target, Exiv2::Image& source, const QByteArray& 
 {
     target.setMetadata(source);
     setProfile(target, iccProfile);
+    const XmpEncodeLock encoding;
     XmpNamespaceUris::prepareForWriting(target);
     target.writeMetadata();
 }

@@ -1,4 +1,5 @@
 #include "XmpNamespaceUris.h"
+#include "XmpEncodeLock.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -40,6 +41,7 @@ void XmpNamespaceUris::prepareForWriting(Exiv2::Image& image)
     if (image.xmpData().empty())
         return;
     std::string packet;
+    const XmpEncodeLock encoding;
     if (Exiv2::XmpParser::encode(packet, image.xmpData(), Exiv2::XmpParser::useCompactFormat) != 0)
         return;
     image.setXmpPacket(withReadersForm(std::move(packet)));

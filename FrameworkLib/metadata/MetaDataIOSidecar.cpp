@@ -1,5 +1,6 @@
 // Writing sidecars: the file-system side of MetaDataIO.
 #include "MetaDataIO.h"
+#include "XmpEncodeLock.h"
 
 #include "BFXmpPathInfo.h"
 #include "ExifEasyAccess.h"
@@ -82,7 +83,10 @@ std::string sidecarPacket(const MetaDataIO::ImagePtr& source, const QString& tem
         if (jumboIso(source->exifData(), iso))
             image->xmpData()[kJumboIsoKey] = QString::number(double(iso), 'g', 15).toStdString();
     }
-    image->writeMetadata();
+    {
+        const XmpEncodeLock encoding;
+        image->writeMetadata();
+    }
     if (!image->good())
         throw std::runtime_error("sidecar_image not loaded");
     Exiv2::BasicIo& written = image->io();

@@ -1,4 +1,5 @@
 #include "CarriedMetadata.h"
+#include "XmpEncodeLock.h"
 
 #include <QFile>
 
@@ -142,6 +143,7 @@ bool CarriedMetadata::Write(QString const& path, int writtenOrientation, Vector2
             xmp["Xmp.tiff.ResolutionUnit"] = "2";
         }
         image->setXmpData(xmp);
+        const XmpEncodeLock encoding;
         image->writeMetadata();
         return true;
     }
