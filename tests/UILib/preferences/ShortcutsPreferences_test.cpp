@@ -12,6 +12,7 @@
 #include "ShortcutManager.h"
 #include "ShortcutsPreferences.h"
 #include "StyleManager.h"
+#include "SameLook.h"
 #include "UiGrab.h"
 #include "UiTestApplication.h"
 
@@ -25,27 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The same picture, allowing for rounding when the icon engine converts it.
-bool sameLook(const QImage& shown, const QImage& file)
-{
-    const QImage a = shown.convertToFormat(QImage::Format_ARGB32);
-    const QImage b = file.convertToFormat(QImage::Format_ARGB32);
-    if (a.size() != b.size()) {
-        ADD_FAILURE() << "size " << a.width() << "x" << a.height() << " against " << b.width() << "x" << b.height();
-        return false;
-    }
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (qAbs(qAlpha(p) - qAlpha(q)) > 3 || (qAlpha(q) > 64 && qAbs(qGray(p) - qGray(q)) > 3)) {
-                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << p << " against " << q;
-                return false;
-            }
-        }
-    return true;
-}
 
 class ShortcutsPage : public ::testing::Test
 {
