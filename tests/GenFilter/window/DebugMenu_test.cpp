@@ -26,8 +26,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include "LvMessageBox.h"
-#include "ChildProcess.h"
 #include "LensProfileManager.h"
+#include "RecordingOpener.h"
 #include "WhenModal.h"
 #include <QFileDialog>
 #include "LumivaneWindow.h"
@@ -774,24 +774,9 @@ TEST_F(DebugTools, ACancelledLensFolderChoiceStoresAndShowsNothing)
 // bus that is the desktop's opener on its folder, started and reported.
 TEST_F(DebugTools, APackagedLensProfileIsShownInTheFileManager)
 {
-    QTemporaryDir folder;
-    const QString given = folder.filePath(QStringLiteral("given"));
-    {
-        QFile opener(folder.filePath(QStringLiteral("xdg-open")));
-        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-        opener.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(given).toUtf8());
-        opener.close();
-        opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
-    }
-    const QByteArray path = qgetenv("PATH");
-    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("PATH", QFile::encodeName(folder.path()) + ':' + path);
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-    static QStringList started;
-    started.clear();
-    ChildProcess::reportStartsTo([](const QString& line) { started << line; });
-
-    const QString profile = folder.filePath(QStringLiteral("Mine.xml"));
+    RecordingOpener opener;
+    ASSERT_TRUE(opener.ready());
+    const QString profile = QDir(opener.folder()).filePath(QStringLiteral("Mine.xml"));
     {
         QFile file(profile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -803,19 +788,13 @@ TEST_F(DebugTools, APackagedLensProfileIsShownInTheFileManager)
         QMetaObject::invokeMethod(dialog, "accept");
     });
     manager.packageLensProfile(&window);
-    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("Mine.lumivaneCommand"))));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(given); }, 30000));
+    EXPECT_TRUE(QFileInfo::exists(QDir(opener.folder()).filePath(QStringLiteral("Mine.lumivaneCommand"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(opener.givenFile()); }, 30000));
+    const QStringList& started = RecordingOpener::started();
     ASSERT_FALSE(started.isEmpty());
     EXPECT_TRUE(started.last().startsWith(QStringLiteral("Started: "))) << started.last().toStdString();
-    EXPECT_TRUE(started.last().contains(folder.path())) << started.last().toStdString();
+    EXPECT_TRUE(started.last().contains(opener.folder())) << started.last().toStdString();
     EXPECT_TRUE(boxes.isEmpty());
-
-    ChildProcess::reportStartsTo(nullptr);
-    qputenv("PATH", path);
-    if (bus.isEmpty())
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    else
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
 }
 
 // Half done after 2 s and done after 5 s unless cancelled first; a cancelled

@@ -1,5 +1,4 @@
 #include "AdjustablePrintPreviewWidget.h"
-#include "ChildProcess.h"
 #include "ConsoleLines.h"
 #include "CustomSlider.h"
 #include "Analytics.h"
@@ -12,6 +11,7 @@
 #include "PrintPreset.h"
 #include "PrintPresetManager.h"
 #include "SliderEditBox.h"
+#include "RecordingOpener.h"
 #include "UiGrab.h"
 #include "UiInput.h"
 #include "WatermarkPreset.h"
@@ -457,22 +457,10 @@ TEST_F(PrintDialogTest, ASavedPdfIsShownInTheFileManagerOnlyWhenTheUserAsks)
 {
     // The desktop's opener, found first on PATH, notes what it was given;
     // without a session bus the file manager is reached through it.
-    QTemporaryDir tools;
-    const QString given = tools.filePath(QStringLiteral("given"));
-    {
-        QFile opener(tools.filePath(QStringLiteral("xdg-open")));
-        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-        opener.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(given).toUtf8());
-        opener.close();
-        opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
-    }
-    const QByteArray path = qgetenv("PATH");
-    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path);
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-    static QStringList started;
-    started.clear();
-    ChildProcess::reportStartsTo([](const QString& line) { started << line; });
+    RecordingOpener opener;
+    ASSERT_TRUE(opener.ready());
+    const QString given = opener.givenFile();
+    const QStringList& started = RecordingOpener::started();
 
     PrintRun images(1);
     for (const bool show : { false, true }) {
@@ -511,12 +499,6 @@ TEST_F(PrintDialogTest, ASavedPdfIsShownInTheFileManagerOnlyWhenTheUserAsks)
         EXPECT_TRUE(started.last().startsWith(QStringLiteral("Started: "))) << started.last().toStdString();
         EXPECT_TRUE(started.last().contains(images.folder.path())) << started.last().toStdString();
     }
-    ChildProcess::reportStartsTo(nullptr);
-    qputenv("PATH", path);
-    if (bus.isEmpty())
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    else
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
 }
 
 TEST_F(PrintDialogTest, FourImagesTwoByTwoLandInTheirCellsOfThePdf)
