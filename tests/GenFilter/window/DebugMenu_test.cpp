@@ -782,8 +782,12 @@ TEST_F(DebugTools, APackagedLensProfileIsShownInTheFileManager)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<lensdatabase><lens><maker>Mine</maker><model>Mine 28mm f/2.8</model></lens></lensdatabase>");
     }
+    // The dialog starts in the folder an earlier run chose, which may be
+    // gone: the choice is made in the test's own folder.
+    QSettings().remove(QStringLiteral("PackagingTest"));
     LensProfileManager manager(QStringLiteral("PackagingTest"));
     whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->setDirectory(opener.folder());
         dialog->selectFile(profile);
         QMetaObject::invokeMethod(dialog, "accept");
     });
