@@ -2,6 +2,7 @@
 
 #include "ClickableColorConstraintWidget.h"
 #include "LCHpod.h"
+#include "WindowUtils.h"
 
 #include <QCursor>
 #include <QGridLayout>
@@ -163,7 +164,7 @@ void ConstraintChooserWidget::onCustomContextMenuRequested(const QPoint&)
     if (!swatch)
         return;
     QMenu* menu = buildMenu(swatch->property("key").toInt());
-    menu->exec(QCursor::pos());
+    menu->exec(nearestPointOnAScreen(QCursor::pos()));
     delete menu;
 }
 
