@@ -263,7 +263,7 @@ private:
     bool lassoRedrawPending = false;
     QPointF lassoRedrawStart;
     QColor colour;
-    double opacity = 0.75;
+    double opacity = 0.3;
     bool interior = false;
     double defaultWidth = 1.0;
     double markerWidth = 2.0;

@@ -1186,7 +1186,7 @@ TEST_F(PolygonPreviewControlTest, TheMarkerTypePicklistMakesAMarkerALassoAndBack
 // A stopped control leaves Delete and the arrows alone; started, it edits
 // its points also while hidden (the pointer away from the preview), and a
 // run of wheel widths becomes its step as soon as it stops.
-TEST_F(PolygonPreviewControlTest, OnlyARunningControlTakesDeleteAndTheArrowsAndStoppingEndsAWheelRun)
+TEST_F(PolygonPreviewControlTest, OnlyARunningShownControlTakesDeleteAndTheArrowsAndStoppingEndsAWheelRun)
 {
     SegmentationPanel panel(control);
     SegmentationRegion region;
@@ -1196,13 +1196,18 @@ TEST_F(PolygonPreviewControlTest, OnlyARunningControlTakesDeleteAndTheArrowsAndS
     QSignalSpy running(control, &PolygonPreviewControl::runningChanged);
     control->setRunning(true);
     EXPECT_EQ(running.count(), 0); // no change, no signal
+    // Hidden (the pointer away from the preview), what cannot be seen is not changed.
     control->QGraphicsItem::setVisible(false);
+    control->arrowActionRequested(Qt::Key_Right, Qt::NoModifier);
+    control->deleteSelected();
+    expectPoints(pixels(0), { kTriangle[0], kTriangle[1], kTriangle[2] });
+    EXPECT_TRUE(changes.isEmpty());
+    control->QGraphicsItem::setVisible(true);
     control->arrowActionRequested(Qt::Key_Right, Qt::NoModifier);
     expectPoints(pixels(0), { kTriangle[0], kTriangle[1], kTriangle[2] + QPointF(1, 0) });
     EXPECT_EQ(texts(changes), QStringList{ "Points moved" });
 
     QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
-    control->QGraphicsItem::setVisible(true);
     ASSERT_TRUE(control->wheelTurned(3, Qt::NoModifier, kTriangle[2] + QPointF(1, 0)));
     EXPECT_TRUE(panel.isBulkChangePending());
     EXPECT_TRUE(steps.isEmpty());
