@@ -717,9 +717,11 @@ void PolygonPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsI
         painter->setPen(bandB);
         painter->drawRect(band);
     }
-    if (hovering && paintsMarkerBrush())
+    // A brush stands in for the pointer only while the pointer is hidden.
+    const bool pointerHidden = QGraphicsItem::cursor().shape() == Qt::BlankCursor;
+    if (hovering && pointerHidden && paintsMarkerBrush())
         paintMarkerBrush(painter, image);
-    else if (hovering && freehandMode && QGraphicsItem::cursor().shape() == Qt::BlankCursor)
+    else if (hovering && pointerHidden && freehandMode)
         paintFreehandBrush(painter, image);
 }
 

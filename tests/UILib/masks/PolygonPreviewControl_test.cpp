@@ -385,6 +385,16 @@ TEST_F(PolygonPreviewControlTest, TheMarkerBrushIsPaintedInPlaceOfThePointerAtIt
     EXPECT_NE(shown.pixelColor(at(QPointF(200, 150))), background);
     EXPECT_NE(shown.pixelColor(at(QPointF(200, 152))), background);
     EXPECT_EQ(shown.pixelColor(at(QPointF(202, 152))), background);
+    // Over a marker's point the open hand shows, not the brush.
+    run({ { Press, QPointF(100, 100) }, { Move, QPointF(120, 100) }, { Release, QPointF(120, 100) } });
+    QTest::mouseMove(view.viewport(), at(QPointF(101, 100)));
+    QTest::mouseMove(view.viewport(), at(QPointF(100, 100)));
+    EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::OpenHandCursor);
+    const QImage overPoint = view.viewport()->grab().toImage();
+    // A brush would follow the pointer: one pixel on, the picture is the same.
+    QTest::mouseMove(view.viewport(), at(QPointF(100, 101)));
+    EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::OpenHandCursor);
+    EXPECT_EQ(view.viewport()->grab().toImage(), overPoint);
     // The polygon tools show the pointer again.
     control->setInclude(true);
     QTest::mouseMove(view.viewport(), at(QPointF(201, 150)));
