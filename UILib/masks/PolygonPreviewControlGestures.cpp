@@ -215,18 +215,27 @@ void PolygonPreviewControl::pressFreehand(const QPointF& p)
         return;
     pressPending = true;
     pressPosition = p;
-    double d = -1;
     QModelIndex entry = currentEntry();
-    const QModelIndex hit = nearestCoordinate(entry, p, d);
-    if (hit.isValid() && d < pointHitRadius) {
-        // The stroke runs on from this point.
-        selectCoordinate(hit);
+    double pointDistance = -1, edgeDistance = -1, otherDistance = -1;
+    const QModelIndex hit = nearestCoordinate(entry, p, pointDistance);
+    const bool onPoint = hit.isValid() && pointDistance < pointHitRadius;
+    const int edge = onPoint ? -1 : nearestEdge(p, edgeDistance);
+    const bool onEdge = edge >= 0 && edgeDistance < edgeHitDistance;
+    const QModelIndex other = onPoint || onEdge ? QModelIndex() : nearestOtherHandle(p, otherDistance);
+    if (onPoint) {
+        // The stroke runs on from this point, with the brush's width.
         enterFreehandMode();
+        selectCoordinate(hit);
         dragIndex = hit;
-    } else if (nearestEdge(p, d) >= 0 && d < edgeHitDistance) {
+    } else if (other.isValid() && otherDistance < pointHitRadius) {
+        // Another polygon's handle picks that polygon, as without Option.
+        makeCurrent(other);
+        dragIndex = other;
+        holdClosedHand();
+        return;
+    } else if (onEdge) {
         // A stroke from an edge runs from a new point in that edge; the
         // points either side of it end and start runs of their own.
-        const int edge = nearestEdge(p, d);
         enterFreehandMode();
         for (const int row : { edge, edge + 1 })
             if (row < polygons->rowCount(entry))
@@ -325,9 +334,12 @@ void PolygonPreviewControl::pressOnPolygon(const QPointF& p, Qt::KeyboardModifie
     }
     const int edge = nearestEdge(p, d);
     if (edge >= 0 && d < edgeHitDistance) {
-        // A press on an edge puts a point into it, ready to drag.
-        const double width =
-            polygons->data(polygons->index(edge, 0, entry), SegmentationModel::SegmentationWidth).toDouble();
+        // A press on an edge puts a point into it, ready to drag; the point
+        // before it now ends a run.
+        const QModelIndex before = polygons->index(edge, 0, entry);
+        const double width = polygons->data(before, SegmentationModel::SegmentationWidth).toDouble();
+        if (polygons->data(before, SegmentationModel::SegmentationGrouped).toBool())
+            polygons->setData(before, false, SegmentationModel::SegmentationGrouped);
         const QModelIndex made = polygons->insertCoordinate(entry, edge + 1, CoordinateData(toSelection(p), width));
         if (made.isValid()) {
             selectCoordinate(made);
@@ -483,7 +495,7 @@ void PolygonPreviewControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     if (!pressPending && !dragging)
         return;
     if (!dragging) {
-        if (QLineF(pressPosition, at).length() < QApplication::startDragDistance())
+        if ((at - pressPosition).manhattanLength() < QApplication::startDragDistance())
             return;
         // A caught entry (another polygon's handle) is only selected.
         if (dragIndex.isValid() && !dragIndex.parent().isValid())

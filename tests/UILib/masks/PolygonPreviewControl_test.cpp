@@ -283,22 +283,27 @@ TEST_F(PolygonPreviewControlTest, PointerGesturesEditThePolygonAndReportOneTextP
 
 TEST_F(PolygonPreviewControlTest, APressNearAnotherPolygonsLastPointMakesItCurrentAndDrawsNothing)
 {
-    SegmentationRegion region;
-    addPolygon(region, kTriangle, true);
-    addPolygon(region, { QPointF(320, 200), QPointF(380, 200), QPointF(350, 280) }, true);
-    control->setRegion(region, 0);
-    QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
-    QSignalSpy current(control, &PolygonPreviewControl::currentRowChanged);
-    run({ { Press, QPointF(352, 276) } });
-    // The other entry is held in the closed hand until the release.
-    ASSERT_NE(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
-    run({ { Move, QPointF(300, 200) }, { Release, QPointF(300, 200) } });
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(changes.isEmpty());
-    EXPECT_EQ(control->currentRow(), 1);
-    ASSERT_EQ(current.count(), 1);
-    expectPoints(pixels(1), { QPointF(320, 200), QPointF(380, 200), QPointF(350, 280) });
+    // With Option held as without it: the press picks the other polygon.
+    for (const Qt::KeyboardModifiers modifiers : { Qt::KeyboardModifiers(Qt::NoModifier),
+                                                   Qt::KeyboardModifiers(Qt::AltModifier) }) {
+        SegmentationRegion region;
+        addPolygon(region, kTriangle, true);
+        addPolygon(region, { QPointF(320, 200), QPointF(380, 200), QPointF(350, 280) }, true);
+        control->setRegion(region, 0);
+        QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+        QSignalSpy current(control, &PolygonPreviewControl::currentRowChanged);
+        run({ { Press, QPointF(352, 276), modifiers } });
+        // The other entry is held in the closed hand until the release.
+        ASSERT_NE(QApplication::overrideCursor(), nullptr) << modifiers;
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ClosedHandCursor) << modifiers;
+        run({ { Move, QPointF(300, 200), modifiers }, { Release, QPointF(300, 200), modifiers } });
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << modifiers;
+        EXPECT_TRUE(changes.isEmpty()) << modifiers;
+        EXPECT_EQ(control->currentRow(), 1) << modifiers;
+        ASSERT_EQ(current.count(), 1) << modifiers;
+        expectPoints(pixels(0), { kTriangle[0], kTriangle[1], kTriangle[2] });
+        expectPoints(pixels(1), { QPointF(320, 200), QPointF(380, 200), QPointF(350, 280) });
+    }
 }
 
 TEST_F(PolygonPreviewControlTest, AMarkerStrokeIsOnePointWithItsSamplesAndMovesWhole)
