@@ -222,6 +222,7 @@ private:
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     bool paintsMarkerBrush() const;
+    void setLassoLine(const QModelIndex& lasso);
     void paintMarkerBrush(QPainter* painter, const QRectF& image);
     // The current entry changed in kind or place: tell and repaint; true.
     bool showEntryChange();

@@ -3,6 +3,7 @@
 // selects points; a press draws a marker stroke or catches a marker by its
 // first point.
 #include "PolygonPreviewControl.h"
+#include "ToolCursors.h"
 
 #include "CoordinatePolygon.h"
 #include "SegmentationModel.h"
@@ -194,6 +195,7 @@ void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         const QModelIndex made = polygons->appendPolygon(CoordinatePolygon::MarkerType);
         lassoRow = made.row();
         polygons->setData(made, CoordinatePolygon::Lasso, SegmentationModel::SegmentationSubType);
+        setLassoLine(made);
         polygons->setData(made, includeNext, SegmentationModel::SegmentationInclude);
         polygons->appendCoordinate(made, CoordinateData(c));
         lastLassoPoint = at;
@@ -467,6 +469,7 @@ void PolygonPreviewControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
             polygons->coordinateSelectionModel()->clear();
             polygons->removeRows(0, polygons->rowCount(lasso), lasso);
             polygons->setData(lasso, false, SegmentationModel::SegmentationComplete);
+            setLassoLine(lasso);
             polygons->appendCoordinate(lasso, CoordinateData(lassoRedrawStart));
         }
         polygons->appendCoordinate(polygons->index(lassoRow, 0),
@@ -772,6 +775,13 @@ void PolygonPreviewControl::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
     CoordinatePreviewControl::hoverLeaveEvent(event);
 }
 
+void PolygonPreviewControl::setLassoLine(const QModelIndex& lasso)
+{
+    // The lasso is a thin line, with no band round it.
+    polygons->setData(lasso, 0.1, SegmentationModel::SegmentationWidth);
+    polygons->setData(lasso, 0.0, SegmentationModel::SegmentationBorderPaddingWidth);
+}
+
 bool PolygonPreviewControl::paintsMarkerBrush() const
 {
     return (markerTool || currentIsMarker()) && !lassoMode;
@@ -790,6 +800,13 @@ void PolygonPreviewControl::updateHoverCursor(const QPointF& p)
         shape = Qt::IBeamCursor;
     else if (nearestOtherHandle(p, d).isValid() && d < pointHitRadius)
         shape = Qt::OpenHandCursor;
+    if (lassoMode && shape == Qt::CrossCursor) {
+        // The lasso's own pointer, its tip at the end of the rope.
+        static const QCursor lasso(ToolCursors::image(QStringLiteral("marker-lasso-cursor")), 8, 18);
+        if (QGraphicsItem::cursor().shape() != Qt::BitmapCursor)
+            QGraphicsItem::setCursor(lasso);
+        return;
+    }
     if (QGraphicsItem::cursor().shape() != shape)
         QGraphicsItem::setCursor(shape);
 }

@@ -306,6 +306,31 @@ TEST_F(PolygonPreviewControlTest, APressNearAnotherPolygonsLastPointMakesItCurre
     }
 }
 
+// The lasso is a thin line without a band, drawn and redrawn so, under its
+// own pointer.
+TEST_F(PolygonPreviewControlTest, TheLassoIsAThinLineUnderItsOwnPointer)
+{
+    control->setLassoMode(true);
+    QTest::mouseMove(view.viewport(), at(QPointF(150, 100)));
+    QTest::mouseMove(view.viewport(), at(QPointF(200, 150)));
+    const QCursor pointer = control->QGraphicsItem::cursor();
+    ASSERT_EQ(pointer.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(pointer.hotSpot(), QPoint(8, 18));
+    EXPECT_FALSE(pointer.pixmap().isNull());
+    for (int round = 0; round < 2; ++round) {
+        run({ { Press, QPointF(100, 100) },
+              { Move, QPointF(160, 100) },
+              { Move, QPointF(160, 160) },
+              { Move, QPointF(100, 160) },
+              { Release, QPointF(100, 160) } });
+        ASSERT_EQ(control->region().polygons().size(), 1) << round;
+        const CoordinatePolygon* lasso = control->region().polygons().first();
+        EXPECT_EQ(lasso->subType(), int(CoordinatePolygon::Lasso)) << round;
+        EXPECT_DOUBLE_EQ(lasso->baseWidth(), 0.1) << round;
+        EXPECT_DOUBLE_EQ(lasso->borderPaddingWidth(), 0.0) << round;
+    }
+}
+
 TEST_F(PolygonPreviewControlTest, AMarkerStrokeIsOnePointWithItsSamplesAndMovesWhole)
 {
     control->setMarkerTool(CoordinatePolygon::Exclude);
