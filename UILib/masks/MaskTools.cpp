@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "ActionCheckBox.h"
+#include "EditWindowServices.h"
 #include "IntSliderControl.h"
 #include "PicklistWidget.h"
 #include "OptionsPopoverButton.h"
@@ -192,6 +193,14 @@ void MaskTools::onColorOptionEdited(int)
 {
     options.setGreyscale(colorOption->currentData().toBool());
     emit optionsChanged();
+    refreshThumbnail();
+}
+
+void MaskTools::refreshThumbnail()
+{
+    // The current image's thumbnail shows the mask as the preview does.
+    if (EditWindowServices* window = EditWindowServices::installed())
+        window->refreshCurrentThumbnail();
 }
 
 void MaskTools::store(void (MaskDisplaySettings::*setter)(float) const, const QVariant& value, double full)
@@ -229,10 +238,12 @@ void MaskTools::onMaskModeEdited(int)
     else if (mode == 2 || mode == 3)
         options.setGreyscale(false);
     emit optionsChanged();
+    refreshThumbnail();
 }
 
 void MaskTools::onAddUndoStep()
 {
     // Display options never enter the undo history; the thumbnail follows.
     emit optionsChanged();
+    refreshThumbnail();
 }

@@ -58,6 +58,7 @@ public slots:
     void updateForMaskMode();
 
 private:
+    void refreshThumbnail();
     void showSliderPair(bool greyscalePair);
     void store(void (MaskDisplaySettings::*setter)(float) const, const QVariant& value, double full);
 

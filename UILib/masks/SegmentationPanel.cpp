@@ -126,6 +126,8 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     remove->setToolTip(tr("Remove the current polygon or marker"));
     remove->setAutoRaise(true);
     overlayOptions = new PolygonTools(polygons, this);
+    // While the overlay options are open the polygons stay shown.
+    connect(overlayOptions, &PolygonTools::popupInProgressChanged, this, &SegmentationPanel::popupInProgressChanged);
     tools->addWidget(overlayOptions);
     layout->addLayout(tools);
     auto* toolsDivider = new QFrame(this);

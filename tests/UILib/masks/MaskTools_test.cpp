@@ -4,6 +4,7 @@
 #include "MaskTools.h"
 
 #include "ActionCheckBox.h"
+#include "EditWindowServices.h"
 #include "IntSliderControl.h"
 #include "PicklistWidget.h"
 #include "SharedSettings.h"
@@ -164,6 +165,34 @@ TEST_F(MaskToolsTest, TheShowMaskBoxFollowsOnlyTheActionPutIn)
 // The options are one truth: what a slider stores is at once in the global
 // display part every edit shares, for its own side only; a window's start
 // loads both sides from the stored settings.
+// A colour-option edit, a mode edit and the end of a slider drag each ask the
+// window once for the current image's thumbnail again.
+TEST_F(MaskToolsTest, EditsAndTheEndOfASlideRefreshTheThumbnail)
+{
+    struct CountingWindow : EditWindowServices
+    {
+        void registerParameterControl(ParameterControl*, bool) override {}
+        void beginParameterPreview() override {}
+        void endParameterPreview() override {}
+        void acceptParameterPreview() override {}
+        MediaParams currentParameters() const override { return {}; }
+        void showUIActionNotification(const QString&, int) override {}
+        void refreshCurrentThumbnail() override { ++refreshes; }
+        int refreshes = 0;
+    } window;
+    EditWindowServices::install([&window] { return &window; });
+    MaskTools tools(false);
+    tools.loadOptions();
+    PicklistWidget* colour = tools.colorOptionPicklist();
+    colour->editCurrentIndex(colour->findData(!colour->currentData().toBool()));
+    EXPECT_EQ(window.refreshes, 1);
+    pickMode(tools, 2);
+    EXPECT_EQ(window.refreshes, 2);
+    emit tools.hueSlider()->AddUndoStep(QVariant(QStringLiteral("Hue;;Changed")));
+    EXPECT_EQ(window.refreshes, 3);
+    EditWindowServices::install({});
+}
+
 TEST_F(MaskToolsTest, AnEditedOptionReachesTheSharedDisplayOfItsSideOnly)
 {
     MaskDisplaySettings::loadIntoDisplay();

@@ -331,6 +331,21 @@ TEST_F(PolygonPreviewControlTest, TheLassoIsAThinLineUnderItsOwnPointer)
     }
 }
 
+// The overlay options' popup keeps the polygons shown, as the chooser's does:
+// the panel passes both on to the brush control.
+TEST_F(PolygonPreviewControlTest, ThePanelPassesOnTheOverlayOptionsPopup)
+{
+    SegmentationPanel panel(control);
+    auto* options = panel.findChild<PolygonTools*>();
+    ASSERT_NE(options, nullptr);
+    QSignalSpy popup(&panel, &SegmentationPanel::popupInProgressChanged);
+    emit options->popupInProgressChanged(true);
+    emit options->popupInProgressChanged(false);
+    ASSERT_EQ(popup.count(), 2);
+    EXPECT_TRUE(popup.at(0).at(0).toBool());
+    EXPECT_FALSE(popup.at(1).at(0).toBool());
+}
+
 TEST_F(PolygonPreviewControlTest, AMarkerStrokeIsOnePointWithItsSamplesAndMovesWhole)
 {
     control->setMarkerTool(CoordinatePolygon::Exclude);
