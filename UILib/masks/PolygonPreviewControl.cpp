@@ -162,6 +162,14 @@ void PolygonPreviewControl::clear()
     setRegion(SegmentationRegion(segmentation.podIndex()));
 }
 
+void PolygonPreviewControl::clearPolygons()
+{
+    // The region's edge options and its enabled flag stay.
+    SegmentationRegion kept(segmentation);
+    kept.clearPolygons();
+    setRegion(kept);
+}
+
 QModelIndex PolygonPreviewControl::currentEntry() const
 {
     const QModelIndex current = polygons->polygonSelectionModel()->currentIndex();

@@ -91,6 +91,8 @@ public:
     // of a selection.
     QPointF toSelection(const QPointF& p) const;
     void clear();
+    // Removes every polygon and marker, keeping the region's other settings.
+    void clearPolygons();
 
     // The current entry's width (the default for new polygons without one),
     // a marker's border padding, and the current point's relative width.

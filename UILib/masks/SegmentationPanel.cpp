@@ -49,6 +49,16 @@ QToolButton* checkable(int drawingTool, const QString& use, QWidget* parent)
     return button;
 }
 
+// A thin sunken line between the panel's groups.
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setProperty("SubHorizontalDivider", true);
+    return line;
+}
+
 } // namespace
 
 SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* parent)
@@ -117,6 +127,7 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     include->setChecked(true);
     tools->addStretch(1);
     clearAll = new QToolButton(this);
+    clearAll->setObjectName(QStringLiteral("clearButton"));
     clearAll->setText(tr("Clear"));
     clearAll->setToolTip(tr("Remove every polygon of the selection"));
     remove = new QToolButton(this);
@@ -130,11 +141,7 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     connect(overlayOptions, &PolygonTools::popupInProgressChanged, this, &SegmentationPanel::popupInProgressChanged);
     tools->addWidget(overlayOptions);
     layout->addLayout(tools);
-    auto* toolsDivider = new QFrame(this);
-    toolsDivider->setFrameShape(QFrame::HLine);
-    toolsDivider->setFrameShadow(QFrame::Sunken);
-    toolsDivider->setProperty("SubHorizontalDivider", true);
-    layout->addWidget(toolsDivider);
+    layout->addWidget(divider(this));
     // The row of the entry being edited: which, and of what kind.
     auto* chooserRow = new QHBoxLayout;
     chooserRow->setContentsMargins(0, 0, 0, 0);
@@ -274,7 +281,7 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
         if (!polygonControl || polygonControl->region().polygons().isEmpty())
             return;
         flushBulkChange();
-        polygonControl->clear();
+        polygonControl->clearPolygons();
         refresh();
         publish(step("Polygon", "Clear"));
     });
@@ -333,6 +340,11 @@ void SegmentationPanel::refresh()
     remove->setEnabled(polygonControl && polygonControl->currentRow() >= 0);
     if (polygonControl && polygonChooser)
         polygonChooser->setSegmentation(polygonControl->region(), polygonControl->currentRow());
+    // While a tool is being chosen the entry follows the tool, not the other way round.
+    if (polygonControl && !choosingTool && polygonControl->currentRow() != toolFollowedRow) {
+        toolFollowedRow = polygonControl->currentRow();
+        followCurrentEntry();
+    }
     if (polygonType) {
         const bool entry = polygonControl && polygonControl->currentRow() >= 0;
         const bool marker = entry && polygonControl->currentIsMarkerEntry();
@@ -364,6 +376,7 @@ void SegmentationPanel::refresh()
     borderWidth->setVisible(marker && (subType == CoordinatePolygon::Include || subType == CoordinatePolygon::Exclude));
     borderWidth->showValue(polygonControl->currentBorderWidth());
     const bool point = polygonControl->model()->coordinateSelectionModel()->currentIndex().isValid();
+    pointsDivider->setVisible(!marker);
     selectedPoints->setVisible(!marker);
     selectedWidth->setVisible(!marker);
     selectedPoints->setEnabled(point);
@@ -375,6 +388,52 @@ void SegmentationPanel::refresh()
     opacity->showValue(region.opacity());
     const QSignalBlocker blocker(enabled);
     enabled->setChecked(region.enabled());
+}
+
+void SegmentationPanel::followCurrentEntry()
+{
+    // Another entry became current (chosen, pressed on or loaded): its tool
+    // is checked, without adding anything, and the next press draws with it.
+    SegmentationModel* model = polygonControl->model();
+    const int row = polygonControl->currentRow();
+    if (row < 0 || !toolButton(0))
+        return;
+    const QModelIndex entry = model->index(row, 0);
+    const bool marker = model->data(entry, SegmentationModel::SegmentationType).toInt() == CoordinatePolygon::MarkerType;
+    const int regionType = model->data(entry, SegmentationModel::SegmentationRegionType).toInt();
+    int tool = -1;
+    if (!marker) {
+        tool = model->data(entry, SegmentationModel::SegmentationInclude).toBool() ? 0 : 1;
+    } else {
+        switch (model->data(entry, SegmentationModel::SegmentationSubType).toInt()) {
+        case CoordinatePolygon::Border:
+            tool = regionType != CoordinatePolygon::StandardRegion ? 5 : 4;
+            break;
+        case CoordinatePolygon::Include:
+            tool = 2;
+            break;
+        case CoordinatePolygon::Exclude:
+            tool = 3;
+            break;
+        case CoordinatePolygon::Lasso:
+            tool = ToolCount - 1;
+            break;
+        default:
+            return;
+        }
+    }
+    const int before = currentTool();
+    if (QToolButton* button = toolButton(tool)) {
+        const QSignalBlocker quiet(button);
+        button->setChecked(true);
+    }
+    polygonControl->setLassoMode(tool == ToolCount - 1);
+    if (tool == 0 || tool == 1)
+        polygonControl->setInclude(tool == 0);
+    else if (tool != ToolCount - 1)
+        polygonControl->setMarkerTool(model->data(entry, SegmentationModel::SegmentationSubType).toInt(), regionType);
+    if (currentTool() != before)
+        emit toolChanged();
 }
 
 QString SegmentationPanel::step(const char* what, const char* change) const
@@ -429,9 +488,11 @@ void SegmentationPanel::buildOptions(QVBoxLayout* layout)
     opacity->setObjectName(QStringLiteral("opacitySlider"));
     opacity->setStepSizes(1, 5, 15);
     opacity->setFallbackDefault(100);
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{ baseWidth, borderWidth, selectedPoints, selectedWidth, sensitivity })
+    pointsDivider = divider(this);
+    for (QWidget* widget : std::initializer_list<QWidget*>{ baseWidth, borderWidth, pointsDivider, selectedPoints,
+                                                            selectedWidth, sensitivity })
         layout->addWidget(widget);
+    layout->addWidget(divider(this));
     layout->addWidget(new QLabel(tr("Edge Options:"), this));
     for (QWidget* widget : std::initializer_list<QWidget*>{ expand, matting, opacity })
         layout->addWidget(widget);
@@ -652,6 +713,14 @@ void SegmentationPanel::onToolTriggered(int index)
     flushBulkChange();
     if (!polygonControl)
         return;
+    choosingTool = true;
+    chooseTool(index);
+    choosingTool = false;
+    toolFollowedRow = polygonControl->currentRow();
+}
+
+void SegmentationPanel::chooseTool(int index)
+{
     // What the tool draws: type, region type, include flag, marker sub-type.
     struct Kind
     {

@@ -13,6 +13,7 @@ class PolygonPreviewControl;
 class PicklistWidget;
 class QCheckBox;
 class PolygonTools;
+class QFrame;
 class QLabel;
 class QToolButton;
 class QUrl;
@@ -98,6 +99,13 @@ signals:
     void scrubInProgressChanged(bool scrubInProgress);
 
 private:
+    void followCurrentEntry();
+    // What a tool does to the current entry; onToolTriggered brackets it.
+    void chooseTool(int index);
+    bool choosingTool = false;
+    QFrame* pointsDivider = nullptr;
+    // The current row the checked tool was last matched to.
+    int toolFollowedRow = -1;
     void onToolTriggered(int index);
     void setScrubbing(bool on);
     void publish(const QString& description);

@@ -346,6 +346,70 @@ TEST_F(PolygonPreviewControlTest, ThePanelPassesOnTheOverlayOptionsPopup)
     EXPECT_FALSE(popup.at(1).at(0).toBool());
 }
 
+// The checked tool follows the entry made current (chosen, pressed on or
+// loaded), and the next press draws with it: a polygon chosen after the lasso
+// ends the lasso mode.
+TEST_F(PolygonPreviewControlTest, TheToolFollowsTheEntryMadeCurrent)
+{
+    SegmentationPanel panel(control);
+    SegmentationRegion region;
+    addPolygon(region, kTriangle, true)->setInclude(false);
+    addPolygon(region, { QPointF(320, 200), QPointF(340, 210) }, false, CoordinatePolygon::MarkerType)
+        ->setSubType(CoordinatePolygon::Include);
+    addPolygon(region, { QPointF(50, 50), QPointF(150, 50), QPointF(100, 120) }, true, CoordinatePolygon::MarkerType)
+        ->setSubType(CoordinatePolygon::Lasso);
+    control->setRegion(region, 2);
+    QSignalSpy tools(&panel, &SegmentationPanel::toolChanged);
+    const struct
+    {
+        int row;
+        int tool;
+        bool lasso;
+        bool marker;
+    } steps[] = { { 0, 1, false, false }, { 1, 2, false, true }, { 2, 6, true, true }, { 0, 1, false, false } };
+    int changes = 0;
+    for (const auto& step : steps) {
+        const int before = panel.currentTool();
+        control->setCurrentRow(step.row);
+        EXPECT_EQ(panel.currentTool(), step.tool) << step.row;
+        EXPECT_TRUE(panel.toolButton(step.tool)->isChecked()) << step.row;
+        EXPECT_EQ(control->isLassoMode(), step.lasso) << step.row;
+        if (!step.lasso)
+            EXPECT_EQ(control->isMarkerTool(), step.marker) << step.row;
+        changes += before != step.tool ? 1 : 0;
+        EXPECT_EQ(tools.count(), changes) << step.row;
+        EXPECT_EQ(control->currentRow(), step.row);
+    }
+    EXPECT_EQ(control->region().polygons().size(), 3);
+}
+
+// "Clear" takes every polygon and marker and keeps the edge options and the
+// enabled flag of the selection.
+TEST_F(PolygonPreviewControlTest, ClearTakesThePolygonsAndKeepsTheEdgeOptions)
+{
+    SegmentationPanel panel(control);
+    SegmentationRegion region;
+    addPolygon(region, kTriangle, true);
+    region.setExpand(3);
+    region.setMatting(5);
+    region.setOpacity(40);
+    region.setEnabled(false);
+    control->setRegion(region, 0);
+    panel.refresh();
+    QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
+    auto* clear = panel.findChild<QToolButton*>(QStringLiteral("clearButton"));
+    ASSERT_NE(clear, nullptr);
+    clear->click();
+    const SegmentationRegion& after = control->region();
+    EXPECT_TRUE(after.polygons().isEmpty());
+    EXPECT_DOUBLE_EQ(after.expand(), 3);
+    EXPECT_EQ(after.matting(), 5);
+    EXPECT_EQ(after.opacity(), 40);
+    EXPECT_FALSE(after.enabled());
+    ASSERT_EQ(steps.count(), 1);
+    EXPECT_EQ(steps.at(0).at(0).toString(), QStringLiteral("Polygon;;Clear"));
+}
+
 TEST_F(PolygonPreviewControlTest, AMarkerStrokeIsOnePointWithItsSamplesAndMovesWhole)
 {
     control->setMarkerTool(CoordinatePolygon::Exclude);
