@@ -278,8 +278,17 @@ void SpotFixControl::close()
         panelAction->trigger();
 }
 
+void SpotFixControl::ResetToDefaults()
+{
+    InPreviewParameterControl::ResetToDefaults();
+    emit AddUndoStep(QVariant(QString()));
+}
+
 void SpotFixControl::setToolActive(bool on)
 {
+    // Closing drops the strokes waiting for a source and the running search.
+    if (!on)
+        onEnteringPushedParameters();
     if (on) {
         deleteGrabber->grab();
         if (pins && pins->activeLayer() >= 0)

@@ -136,6 +136,8 @@ signals:
 
 public slots:
     void SetValueWithKey(int key, QVariant value) override;
+    // The edit's defaults, then an undo step of its own.
+    void ResetToDefaults() override;
     // Drops queued and running searches before the image or the program goes.
     void onQuitApp();
     // The grid taking the preview's place closes the tool.

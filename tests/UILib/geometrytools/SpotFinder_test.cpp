@@ -188,6 +188,23 @@ TEST(SpotFixControl, StrokesBecomeSpotsWithOneUndoStepEach)
     QTRY_VERIFY_WITH_TIMEOUT(!finder.isBusy(), 10000);
     EXPECT_TRUE(other->params().value(EditKey::SpotHeal).value<SpotFixInfoList>().isEmpty());
     EXPECT_TRUE(photo.item->params().value(EditKey::SpotHeal).value<SpotFixInfoList>().isEmpty());
+
+    // So is one still running when the tool closes: no spot comes after.
+    control.setToolActive(true);
+    control.finishStroke(spotAt(QPointF(0.5, 0.4)).stroke());
+    EXPECT_EQ(control.pendingSearches(), 1);
+    control.setToolActive(false);
+    EXPECT_EQ(control.pendingSearches(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!finder.isBusy(), 10000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(control.spots().isEmpty());
+    EXPECT_TRUE(other->params().value(EditKey::SpotHeal).value<SpotFixInfoList>().isEmpty());
+
+    // The edit's defaults end with an undo step without a text of its own.
+    QSignalSpy undo(&control, &SpotFixControl::AddUndoStep);
+    control.ResetToDefaults();
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_TRUE(undo.at(0).at(0).toString().isEmpty());
 }
 
 TEST(SpotFixControl, StrokesArePaintedOnThePreviewWithRealEvents)
