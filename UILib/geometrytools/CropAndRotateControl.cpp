@@ -1203,9 +1203,10 @@ bool CropAndRotateControl::eventFilter(QObject* watched, QEvent* event)
     const int k = key->key();
     if (k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_Escape)
         return false;
-    // Never while the user types, nor under another dialog.
+    // Never while the user types, under another dialog or with a menu or
+    // list open: the keys are theirs.
     if (typingWidget(qobject_cast<QWidget*>(watched)) || typingWidget(QApplication::focusWidget()) ||
-        QApplication::activeModalWidget())
+        QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return false;
     if (k == Qt::Key_Escape)
         onCancel();

@@ -213,6 +213,15 @@ TEST(CropAndRotateControl, ReturnInATextFieldOrAnotherDialogDoesNotApply)
     QTest::keyClick(tool.view.viewport(), Qt::Key_Return);
     EXPECT_TRUE(tool.control.isCropping());
     other.hide();
+
+    // An open menu keeps its keys: Escape closes it, not the crop.
+    QMenu menu;
+    menu.addAction(QStringLiteral("One"));
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&menu] { return QApplication::activePopupWidget() == &menu; }, 10000));
+    QTest::keyClick(&menu, Qt::Key_Escape);
+    EXPECT_TRUE(tool.control.isCropping());
+    menu.hide();
     tool.view.activateWindow();
     tool.view.setFocus();
     QTest::keyClick(tool.view.viewport(), Qt::Key_Return);
