@@ -181,7 +181,16 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     connect(levelButton, &QToolButton::clicked, this, &CropAndRotateControl::onLevel);
     connect(rotationSlider, &ParameterControl::ValueChanged, this,
             [this](int, const QVariant& v) { onRotationChanged(v.toDouble(), true); });
-    connect(rotationSlider, &SliderControl::mouseWasReleased, this, [this] { sliderRotating = false; });
+    // A slide ends with its undo step (a release, a typed value, a key step)
+    // or with the release of a press that changed nothing.
+    const auto endSlide = [this] {
+        if (!sliderRotating)
+            return;
+        sliderRotating = false;
+        repaint();
+    };
+    connect(rotationSlider, &SliderControl::AddUndoStep, this, endSlide);
+    connect(rotationSlider, &SliderControl::mouseWasReleased, this, endSlide);
     rotationSlider->setStepSizes(0.1, 1, 10);
     registerAngleShortcuts();
     connect(reset, &QToolButton::clicked, this, &CropAndRotateControl::onReset);

@@ -50,6 +50,8 @@ public:
     QSize sizeHint() const override { return QSize(200, 60); }
 
     bool isCropping() const { return cropping; }
+    // Whether a turn by the angle slider is under way (the fine grid shows).
+    bool isTurningBySlider() const { return sliderRotating; }
     // The frame is being dragged on the preview.
     bool isDragging() const { return dragging; }
     const CropRotateValue& value() const { return current; }

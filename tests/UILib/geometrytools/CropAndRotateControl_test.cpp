@@ -282,6 +282,8 @@ TEST(CropAndRotateControl, TheSixAngleShortcutsTurnTheCropOnlyInCropMode)
         actions[i]->trigger();
         expected += steps[i];
         EXPECT_NEAR(tool.control.value().angle, expected, 1e-9) << i;
+        // Each step is a whole turn: no slide is left going (nor its fine grid).
+        EXPECT_FALSE(tool.control.isTurningBySlider()) << i;
     }
     // Ten left steps of 10 from 0: held at -45.
     for (int i = 0; i < 10; ++i)
