@@ -35,8 +35,10 @@ double CropRatio::ratioFor(const QString& name, const QSizeF& box, const QSizeF&
         return -1;
     }
     const double r = a / b;
-    // The ratio follows the box's form; a square box keeps it as named.
-    if ((box.width() > box.height() && r < 1) || (box.height() > box.width() && r > 1))
+    // The ratio follows the box's form (a square box counts as portrait),
+    // unless the box already has the ratio.
+    const double e = box.height() > 0 ? box.width() / box.height() : 1.0;
+    if (((e > 1 && r < 1) || (e <= 1 && r > 1)) && e != r)
         return 1 / r;
     return r;
 }

@@ -637,7 +637,8 @@ CropRotateValue CropAndRotateControl::fittedToRatio(const CropRotateValue& value
         return value;
     const CropFrame f = CropBoxGeometry::frameOf(value, image);
     const double r = CropRatio::ratioFor(name, QSizeF(f.width, f.height), image);
-    if (ratio)
+    // A name that does not read leaves the ratio as it was; "Free" frees it.
+    if (ratio && (r > 0 || name == QLatin1String("Free")))
         *ratio = float(r);
     if (r <= 0 || f.width <= 0 || f.height <= 0)
         return value;

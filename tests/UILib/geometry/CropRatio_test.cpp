@@ -35,6 +35,10 @@ TEST(CropRatio, RatiosFollowTheBox)
     EXPECT_DOUBLE_EQ(CropRatio::ratioFor(QStringLiteral("Original"), QSizeF(1500, 1000), image), 1.5);
     EXPECT_DOUBLE_EQ(CropRatio::ratioFor(QStringLiteral("Free"), QSizeF(1500, 1000), image), -1);
     EXPECT_DOUBLE_EQ(CropRatio::ratioFor(QStringLiteral("16x0"), QSizeF(1500, 1000), image), -1);
+    // A square box counts as portrait: a landscape ratio turns.
+    EXPECT_DOUBLE_EQ(CropRatio::ratioFor(QStringLiteral("16x9"), QSizeF(1000, 1000), image), 9.0 / 16);
+    EXPECT_DOUBLE_EQ(CropRatio::ratioFor(QStringLiteral("9x16"), QSizeF(1000, 1000), image), 9.0 / 16);
+    EXPECT_DOUBLE_EQ(CropRatio::ratioFor(QStringLiteral("1x1"), QSizeF(1000, 1000), image), 1.0);
 }
 
 TEST(CropRatio, CustomRatiosNewestFirstAtMostSix)
