@@ -1043,9 +1043,7 @@ void TransformParameterControl::swapOrientation()
     size.transpose();
     if (size.width() > currentSize.width() || size.height() > currentSize.height())
         size = size.scaled(currentSize, Qt::KeepAspectRatio);
-    QSize ratio = params.aspectRatio(o);
-    if (ratio.width() > 0 && ratio.height() > 0)
-        params.setAspectRatio(o, ratio.transposed());
+    // The aspect ratio stays as stored: it is taken in either orientation.
     params.setAdjustedSize(o, size == currentSize ? QSize(-1, -1) : size);
     if (params.isConstrained())
         constrainToImage();

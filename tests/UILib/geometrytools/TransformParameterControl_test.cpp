@@ -457,8 +457,11 @@ TEST(TransformParameterControl, SwappingTheCropKeepsItInTheImage)
         tool.panel->parameters().copyFrom(TransformParameters::defaults());
         tool.panel->parameters().setConstrained(false);
         tool.panel->parameters().setAdjustedSize(1, c.crop);
+        tool.panel->parameters().setAspectRatio(1, QSize(3, 2));
         tool.panel->swapOrientation();
         EXPECT_EQ(tool.panel->parameters().adjustedSize(1), c.swapped) << c.crop.width();
+        // The ratio stays as stored.
+        EXPECT_EQ(tool.panel->parameters().aspectRatio(1), QSize(3, 2)) << c.crop.width();
         for (const auto& item : tool.items)
             EXPECT_EQ(storedTransform(*item)->adjustedSize(1), c.swapped);
         tool.panel->expandedChanged(false);
