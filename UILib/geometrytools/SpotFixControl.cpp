@@ -1048,6 +1048,7 @@ void SpotFixControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
     }
     if ((event->modifiers() & Qt::AltModifier) || pickSourceButton->isChecked()) {
         picking = true;
+        pickingByButton = pickSourceButton->isChecked();
         pickSourceButton->setChecked(false);
         return;
     }
@@ -1106,7 +1107,10 @@ void SpotFixControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     const QSizeF size = shownRect.size();
     if (picking) {
         picking = false;
-        armSource(QPointF(event->pos().x() / size.width(), event->pos().y() / size.height()));
+        // Alt picks at the release: let go of it first and nothing is picked.
+        if (pickingByButton || (event->modifiers() & Qt::AltModifier))
+            armSource(QPointF(event->pos().x() / size.width(), event->pos().y() / size.height()));
+        pickingByButton = false;
         return;
     }
     if (!drawing)

@@ -237,6 +237,8 @@ private:
     QRectF shownRect;
     bool drawing = false;
     bool picking = false;
+    // The pick was armed by the Pick Source button, not by Alt.
+    bool pickingByButton = false;
     QPolygonF strokePoints;
     QPointF lastPointerPos;
     double pointSpacing = 1;

@@ -368,6 +368,12 @@ TEST_F(SpotFixOnPreview, APickedSourceShowsAMarchingMarkerUntilItsStrokeIsMade)
 {
     pointer(true);
     send(view, QEvent::Enter);
+    // Alt let go before the button: the release picks nothing, and no stroke is drawn.
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::AltModifier, at(QPointF(240, 180)));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at(QPointF(240, 180)));
+    EXPECT_EQ(control->sourceMarker(), nullptr);
+    EXPECT_EQ(control->armedSource(), QPointF(-1, -1));
+    EXPECT_TRUE(control->spots().isEmpty());
     // Alt-click at (240, 180) of the scene, (160, 120) of the image.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::AltModifier, at(QPointF(240, 180)));
     SpotRegionGraphicsObject* marker = control->sourceMarker();
