@@ -1128,7 +1128,7 @@ void SpotFixControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 
 void SpotFixControl::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
 {
-    showOutlinesForPointer(true);
+    // The outlines follow the view (its Enter and Leave), not the image.
     hoverMoveEvent(event);
 }
 
@@ -1161,7 +1161,7 @@ bool SpotFixControl::showsOriginal() const
 
 void SpotFixControl::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
 {
-    pointerLeftView();
+    // Off the image onto the backdrop only the brush goes.
     pointerOver = false;
     pressureShown = false;
     QGraphicsItem::unsetCursor();

@@ -209,6 +209,23 @@ TEST_F(SpotFixOnPreview, ActivationShowsTheBrushAndOutlinesWhereThePointerIs)
     EXPECT_TRUE(control->isBrushCursorShown());
 }
 
+// Off the image onto the backdrop of the view, only the brush goes: the
+// outlines follow the view's Enter and Leave.
+TEST_F(SpotFixOnPreview, TheOutlinesFollowTheViewAndTheBrushTheImage)
+{
+    SpotPinManager* pins = control->pinManager();
+    pointer(true);
+    send(view, QEvent::Enter);
+    QTest::mouseMove(view->viewport(), at(QPointF(400, 300)));
+    EXPECT_TRUE(pins->autoShow());
+    EXPECT_TRUE(control->isBrushCursorShown());
+    QTest::mouseMove(view->viewport(), at(QPointF(40, 30)));
+    EXPECT_TRUE(pins->autoShow());
+    EXPECT_FALSE(control->isBrushCursorShown());
+    send(view, QEvent::Leave);
+    EXPECT_FALSE(pins->autoShow());
+}
+
 TEST_F(SpotFixOnPreview, ADraggedBrushSliderShowsTheBrushAtTheViewsCentre)
 {
     // The pointer well away from the preview, as the tool finds it.
