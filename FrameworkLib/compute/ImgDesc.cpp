@@ -91,6 +91,9 @@ imgDesc imgDesc_::fillDesc(int top, int left, int width, int height, GPDataType 
         d.rowStride = int(rowStride);
         d.bufferSize = int(bytes);
     }
+    // A buffer is never of no bytes: an empty area takes one page.
+    if (d.bufferSize == 0)
+        d.bufferSize = 4096;
     return d;
 }
 

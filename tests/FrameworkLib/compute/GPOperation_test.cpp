@@ -192,6 +192,23 @@ TEST_F(GPOperationTest, TableDescriptorCountsTheTableBytes)
 
 }  // namespace
 
+TEST(ImgDescFill, AnEmptyAreaTakesOnePageAndRowsArePageRounded)
+{
+    const struct
+    {
+        int width, height, channels, layout;
+        int bufferSize;
+    } cases[] = {
+        {0, 0, 3, gpJustChanels, 4096},
+        {10, 0, 3, gpJustChanels, 4096},
+        {10, 2, 3, gpJustChanels, 4096},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(imgDesc::fillDesc(0, 0, c.width, c.height, gpFloat, GPDataLayout(c.layout), c.channels, 1.0f).bufferSize,
+                  c.bufferSize)
+            << c.width << "x" << c.height;
+}
+
 TEST(ImgDescFill, RefusesWhatItsFieldsCannotHold)
 {
     imgDesc zero;
