@@ -18,13 +18,16 @@ bool SigmaFilter2D::run()
     {
         timer.start();
         bool done = filterOnDevice();
+        bool const onDevice = done;
         if (!done)
         {
             deviceFallback = 1;
             done = filterDeviceImagesOnCPU([this] { return filterOnCPU(); });
         }
         IntRect const area = gpuOutImg ? gpuOutImg->area() : IntRect();
-        qDebug().noquote() << QStringLiteral("Noise suppression GPU %1 ms  [%2 x %3]")
+        // The line names where the work was done.
+        qDebug().noquote() << QStringLiteral("Noise suppression %1 %2 ms  [%3 x %4]")
+                                  .arg(onDevice ? QStringLiteral("GPU") : QStringLiteral("cpu"))
                                   .arg(timer.elapsed())
                                   .arg(area.Width())
                                   .arg(area.Height());

@@ -286,7 +286,9 @@ TEST(SigmaFilter2D, DeviceImagesAreFilteredOnTheDevice)
         ASSERT_TRUE(done) << c.channels << " " << c.bytes;
         EXPECT_EQ(gpu.deviceFallback, c.fallback);
         ASSERT_EQ(debugLines.size(), 1);
-        EXPECT_TRUE(debugLines[0].startsWith("Noise suppression GPU ")) << debugLines[0].toStdString();
+        // The line names where the work was done: the 16-bit case falls back.
+        EXPECT_TRUE(debugLines[0].startsWith(c.fallback ? "Noise suppression cpu " : "Noise suppression GPU "))
+            << debugLines[0].toStdString();
         EXPECT_TRUE(debugLines[0].endsWith(" ms  [63 x 46]")) << debugLines[0].toStdString();
         BFImageBufferPtr const result = gpu.downloadImage(deviceOut);
         ASSERT_TRUE(result);
