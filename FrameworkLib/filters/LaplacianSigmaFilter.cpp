@@ -2,23 +2,20 @@
 
 #include "ElectronicNoiseModel.h"
 
-#include <QDebug>
-
 bool LaplacianSigmaFilter::filter()
 {
     if (!filterSource || !filterDestination)
         return false;
     if (sigmaFilter.noiseModel == 1 || sigmaFilter.noiseModel == 2)
     {
-        if (!noiseModel || !noiseModel->hasTables())
-        {
-            qWarning() << "Laplacian sigma filter: the noise-variance form needs a camera noise model with tables";
+        // The camera noise model of the sigma filter, or one a caller hands over.
+        ElectronicNoiseModel* model = noiseModel ? noiseModel : &sigmaFilter.cameraNoiseModel;
+        if (!model->hasTables())
             return false;
-        }
-        noiseModel->setScaleFactor(currentLevel, scaleFactor);
+        model->setScaleFactor(currentLevel, scaleFactor);
         for (int c = 0; c < 3; ++c)
-            sigmaFilter.varianceTables[c] = noiseModel->noiseData[c];
-        sigmaFilter.varianceDivisor = noiseModel->scaleNoiseFactorSquared;
+            sigmaFilter.varianceTables[c] = model->noiseData[c];
+        sigmaFilter.varianceDivisor = model->scaleNoiseFactorSquared;
     }
     return sigmaFilter.setImages(filterSource, filterDestination, IntRect()) && sigmaFilter.filter();
 }

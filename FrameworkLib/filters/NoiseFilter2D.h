@@ -138,4 +138,15 @@ public:
     // channel (not owned); required by the noise-variance model.
     float const* varianceTables[3] = {nullptr, nullptr, nullptr};
     float varianceDivisor = 1.0f;
+
+    // The variance table of a channel and its divisor: the caller's tables
+    // when set, else those of the camera noise model.
+    float const* varianceTableOf(int c) const
+    {
+        return varianceTables[0] ? varianceTables[c] : cameraNoiseModel.noiseData[c];
+    }
+    float varianceDivisorOf() const
+    {
+        return varianceTables[0] ? varianceDivisor : cameraNoiseModel.scaleNoiseFactorSquared;
+    }
 };

@@ -63,7 +63,7 @@ bool SigmaFilter2D::settingsAreUsable(int& first, int& end, float& strength) con
         return false;
     bool const varianceModel = noiseModel == 1 || noiseModel == 2;
     for (int c = first; c < end; ++c)
-        if (!(thresholds[c] > 0.0f) || (varianceModel && !varianceTables[c]))
+        if (!(thresholds[c] > 0.0f) || (varianceModel && !varianceTableOf(c)))
             return false;
     return true;
 }
@@ -170,9 +170,10 @@ bool SigmaFilter2D::filterSamples()
         coefficient[c] = pillBox ? 2.0f * thresholds[c] : -1.0f / (2.0f * thresholds[c] * thresholds[c]);
     int const n = int(rangeTable.size());
     float const indexScale = varianceModel ? float(n - 1) / rangeLimit : 0.0f;
-    float const varianceScale = 2.0f * lumaStrength * lumaStrength / varianceDivisor;
+    float const varianceScale = 2.0f * lumaStrength * lumaStrength / varianceDivisorOf();
     float const ratio = float(out.maxValue) / float(in.maxValue);
     float const* const table = rangeTable.data();
+    float const* const tables[3] = {varianceTableOf(0), varianceTableOf(1), varianceTableOf(2)};
     int const count = iterations;
     // Positions of the window: the kernel's non-zero entries.
     std::vector<int> rows, columns;
@@ -194,7 +195,7 @@ bool SigmaFilter2D::filterSamples()
         if (varianceModel)
         {
             u = float(int(std::min(std::max(v, 0.0f), 65535.0f)));
-            V = varianceTables[c][int(u)] * varianceScale;
+            V = tables[c][int(u)] * varianceScale;
         }
         float m = u;
         float const k = coefficient[c];

@@ -129,6 +129,18 @@ TEST(SigmaFilter2D, NoiseVarianceModel)
     SigmaFilter2D bare;
     configure(bare, 1, 3, false, 1.0f, 1);
     EXPECT_FALSE(bare.apply(*noisy, *one, IntRect()));
+    // The camera noise model's tables serve when the caller sets none, with
+    // its scale as the divisor.
+    SigmaFilter2D camera;
+    configure(camera, 1, 3, false, 1.0f, 2);
+    for (auto& t : camera.cameraNoiseModel.noiseData)
+        t = variance.data();
+    camera.cameraNoiseModel.scaleNoiseFactorSquared = 1.0f;
+    auto fromCamera = makeImage(area, 1, 4);
+    ASSERT_TRUE(camera.apply(*noisy, *fromCamera, IntRect()));
+    EXPECT_TRUE(sameSamples(*fromCamera, *two, area));
+    for (auto& t : camera.cameraNoiseModel.noiseData)
+        t = nullptr;
 }
 
 TEST(SigmaFilter2D, EdgeCasesAndRefusals)
