@@ -856,7 +856,9 @@ void ImportOverlays::onImportClicked()
             if (!failures.isEmpty())
                 warn(tr("Import Failed"),
                      tr("These files were not imported:\n%1").arg(failures.join(QLatin1Char('\n'))));
-            if (!imported_.isEmpty())
+            // Files gone since they were listed are skipped without a word;
+            // only a failure keeps the dialog open.
+            if (!imported_.isEmpty() || failures.isEmpty())
                 accept();
         },
         [outcomes] {

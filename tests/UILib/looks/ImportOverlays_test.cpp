@@ -187,6 +187,20 @@ TEST_F(OverlayImport, UnreadablePicturesAreNamedOnceAndWriteNothing)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+TEST_F(OverlayImport, PicturesGoneSinceTheyWereListedAreSkippedWithoutAWord)
+{
+    const QString gone = picture("gone.png", false, "PNG");
+    ImportOverlays dialog(kTexture, {}, nullptr);
+    load(dialog, {gone});
+    ASSERT_TRUE(QFile::remove(gone));
+    QTest::mouseClick(dialog.findChild<QPushButton*>("importButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isImporting(); }, 10000));
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.importedOverlay(), nullptr);
+    EXPECT_TRUE(written(texturesFolder()).isEmpty());
+}
+
 TEST_F(OverlayImport, EachKindStartsFromItsOwnSettings)
 {
     ImportOverlays border(kBorder, {}, nullptr);
