@@ -137,6 +137,27 @@ TEST(MultipleThumbnailsWidget, PicturesGrowInStepsAndFitNinetyPercent)
     EXPECT_NE(picture.pixelColor(50, 10), QColor(Qt::red)); // outside the 90 x 60 place
 }
 
+// Pictures too large to allocate (Qt hands back a null image) leave the item
+// as it was and say so, once.
+TEST(MultipleThumbnailsWidget, PicturesThatFindNoMemoryLeaveTheItemAndSaySo)
+{
+    MultipleThumbnailsWidget::ItemPictures const huge =
+        MultipleThumbnailsWidget::itemPictures(Picture(30, 20, Qt::red), 1 << 30, Qt::black);
+    EXPECT_TRUE(huge.outOfMemory);
+    EXPECT_TRUE(MultipleThumbnailsWidget::iconOf(huge).isNull());
+    EXPECT_FALSE(MultipleThumbnailsWidget::itemPictures(Picture(30, 20, Qt::red), 60, Qt::black).outOfMemory);
+
+    Strip s(2);
+    QSignalSpy outOfMemory(&s.strip, &MultipleThumbnailsWidget::RanOutOfMemory);
+    QImage const before = s.strip.item(1)->icon().pixmap(40, 40).toImage();
+    s.strip.updateImage(101, Picture(30, 20, Qt::red), huge);
+    EXPECT_EQ(outOfMemory.count(), 1);
+    EXPECT_EQ(s.strip.item(1)->icon().pixmap(40, 40).toImage(), before);
+    s.strip.updateImage(101, Picture(30, 20, Qt::red));
+    EXPECT_EQ(outOfMemory.count(), 1);
+    EXPECT_NE(s.strip.item(1)->icon().pixmap(40, 40).toImage(), before);
+}
+
 // Drags and flicks on the test's own clock: the strip follows the pointer,
 // a third as far past its ends; a flick coasts on by its last speed and
 // bounces at an end; pulled past an end and let go, it springs back.
