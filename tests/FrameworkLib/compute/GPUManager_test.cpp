@@ -1,8 +1,10 @@
 // The GPU manager's stored states, modes and signals over fake devices. No
 // application object exists here, so detection returns an empty record.
 #include "AlgorithmSwitchboard.h"
+#include "CrashHandler.h"
 #include "FakeComputeEngine.h"
 #include "GPUManager.h"
+#include "ProductFolders.h"
 #include "TemporaryHome.h"
 
 #include <QJsonDocument>
@@ -123,6 +125,24 @@ TEST_F(GPUManagerTest, DetectionOnADisabledManagerEnablesItFirst)
     ASSERT_EQ(mode.count(), 1);
     EXPECT_TRUE(mode.first().at(0).toBool());
     EXPECT_TRUE(manager.managerEnabled());
+}
+
+TEST_F(GPUManagerTest, DetectionNamesTheDevicesForCrashReports)
+{
+    // The fake devices stay off (no dialog can run here), so both are others.
+    ASSERT_NE(CrashHandler::create(), nullptr);
+    QSettings().setValue(QStringLiteral("GPUManager/disableAutoDetect"), true);
+    {
+        GPUManager manager(&engine, true);
+        QString report;
+        manager.autoDetect(report);
+    }
+    const QString ini = defaultProductDataFolder() + QStringLiteral("CrashHandler.ini");
+    CrashHandler::destroy();
+    QSettings stored(ini, QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("CrashHandler/enabledGPUs")).toStringList(), QStringList());
+    EXPECT_EQ(stored.value(QStringLiteral("CrashHandler/otherGPUs")).toStringList(),
+              QStringList({engine.list[0]->deviceName(), engine.list[1]->deviceName()}));
 }
 
 TEST_F(GPUManagerTest, HardwareDescriptionShape)
