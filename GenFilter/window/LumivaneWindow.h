@@ -969,7 +969,7 @@ private:
     // Assembly's last touches (LumivaneWindowLaunchFinish.cpp).
 public:
     // Closes the brush when it is open.
-    void collapseActiveBrush();
+    void collapseActiveBrush() override;
 
 private:
     void hideGridOutsideStandalone();

@@ -6,6 +6,7 @@
 #include "OneImageWindow.h"
 
 #include <QAction>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -53,5 +54,20 @@ TEST_F(LumivaneWindowLaunchFinish, AnOpenBrushIsCollapsedAndAClosedOneStaysClose
     s_.window.collapseActiveBrush();
     EXPECT_FALSE(brushOpen());
     EXPECT_FALSE(InPreviewBrushControl::isBrushPanelActive());
+    EXPECT_FALSE(s_.window.brushPanelAction()->isChecked());
+}
+
+// The brush is folded through the same command as the window closes, so
+// its state is stored closed and the next start does not open it.
+TEST_F(LumivaneWindowLaunchFinish, AnOpenBrushIsFoldedAsTheWindowCloses)
+{
+    s_.window.brushPanelAction()->trigger();
+    ASSERT_TRUE(brushOpen());
+    // The close stops the renders; none is left for TearDown to wait on.
+    ASSERT_TRUE(waitForThumbnailRenders(s_.window.gridView(), 1));
+    QSignalSpy closed(&s_.window, &FilterWindow::mainWindowClosed);
+    s_.window.close();
+    ASSERT_TRUE(closed.count() == 1 || closed.wait(30000));
+    EXPECT_FALSE(brushOpen());
     EXPECT_FALSE(s_.window.brushPanelAction()->isChecked());
 }
