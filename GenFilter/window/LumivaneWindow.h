@@ -740,6 +740,8 @@ private:
     void showSecondaryDisplay(bool shown);
     void showGetStartedWhileNoFolder();
     SecondaryWindow* m_secondaryWindow = nullptr;
+    // The pre-cache pause the open brush holds.
+    bool m_brushPausesPreCache = false;
     LayersPanel* m_layersPanel = nullptr;
     GetStartedWidget* m_getStarted = nullptr;
 

@@ -3,6 +3,8 @@
 // preview image while the panel is open.
 #include "LumivaneWindow.h"
 
+#include "PreCacheSpeculator.h"
+
 #include "BaseGraphicsApplication.h"
 #include "PixelPickHandler.h"
 #include "TransformMinder.h"
@@ -218,6 +220,12 @@ void LumivaneWindow::onBrushPanelToggled(bool open)
     } else
         control->QGraphicsItem::setVisible(false);
     control->setPanelActive(open);
+    // No neighbour renders compete with the brush's own while it is open;
+    // the pause is counted, so it is taken and given back once.
+    if (m_preCacheSpeculator && open != m_brushPausesPreCache) {
+        m_brushPausesPreCache = open;
+        m_preCacheSpeculator->setPaused(open);
+    }
     // Brush strokes are placed on the untransformed picture.
     if (TransformMinder* minder = transformMinder())
         minder->toolActiveChanged(QStringLiteral("Brush"), open);

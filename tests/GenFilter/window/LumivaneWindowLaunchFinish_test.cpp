@@ -4,6 +4,8 @@
 #include "InPreviewBrushControl.h"
 #include "LumivaneWindow.h"
 #include "OneImageWindow.h"
+#include "PreCacheSpeculator.h"
+#include "WaitFor.h"
 
 #include <QAction>
 #include <QSignalSpy>
@@ -70,4 +72,20 @@ TEST_F(LumivaneWindowLaunchFinish, AnOpenBrushIsFoldedAsTheWindowCloses)
     ASSERT_TRUE(closed.count() == 1 || closed.wait(30000));
     EXPECT_FALSE(brushOpen());
     EXPECT_FALSE(s_.window.brushPanelAction()->isChecked());
+}
+
+// While the brush is open no neighbour is rendered ahead; closed, the
+// pre-renders go on as before.
+TEST_F(LumivaneWindowLaunchFinish, AnOpenBrushPausesThePreRendersOfTheNeighbours)
+{
+    PreCacheSpeculator* speculator = s_.window.preCacheSpeculator();
+    ASSERT_NE(speculator, nullptr);
+    ASSERT_TRUE(waitForCondition([&] { return !speculator->isPaused(); }));
+    for (bool open : { true, false, true, false }) {
+        // The tool bar's panel slides; its tools wait for the slide's end.
+        ASSERT_TRUE(waitForCondition([&] { return s_.window.brushPanelAction()->isEnabled(); }));
+        s_.window.brushPanelAction()->trigger();
+        ASSERT_TRUE(waitForCondition([&] { return s_.window.brushPanelAction()->isChecked() == open; }));
+        EXPECT_EQ(speculator->isPaused(), open);
+    }
 }
