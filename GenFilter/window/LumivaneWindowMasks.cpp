@@ -102,6 +102,15 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
                 area->settleActiveView();
     };
     control->setWindowHooks(hooks);
+    if (MainWidget* area = previewArea()) {
+        // Every view of the preview learns the drawing tool; the brush's
+        // cursor hides before a zoom or pan moves the picture under it.
+        connect(control, &InPreviewBrushControl::drawingToolChanged, area, &MainWidget::drawingToolChanged);
+        connect(area, &MainWidget::currentGeometryWillChange, control, &InPreviewBrushControl::onGeometryWillChange);
+    } else {
+        LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no preview area: the brush's drawing tool reaches no "
+                                    "view"));
+    }
     // Saved colour constraints for the Color Constraints section's gear menu.
     if (auto* colorPresets = stores ? stores->managerOf<ColorConstraintPresetManager>() : nullptr)
         control->setColorPresetManager(colorPresets);
