@@ -4,10 +4,13 @@
 #include "InPreviewBrushControl.h"
 #include "LumivaneWindow.h"
 #include "OneImageWindow.h"
+#include "PicklistParameterControl.h"
+#include "UiGrab.h"
 #include "PreCacheSpeculator.h"
 #include "WaitFor.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -88,4 +91,28 @@ TEST_F(LumivaneWindowLaunchFinish, AnOpenBrushPausesThePreRendersOfTheNeighbours
         ASSERT_TRUE(waitForCondition([&] { return s_.window.brushPanelAction()->isChecked() == open; }));
         EXPECT_EQ(speculator->isPaused(), open);
     }
+}
+
+// The Overall Intensity panel's labels end on one line: "Blend Base" (shown
+// in black-and-white mode) under "Overall Intensity", over "Process Version".
+TEST_F(LumivaneWindowLaunchFinish, TheBlendBaseLabelEndsWhereTheOtherLabelsOfItsPanelEnd)
+{
+    PicklistParameterControl* blend = s_.window.blendBaseControl();
+    ASSERT_NE(blend, nullptr);
+    blend->show();
+    QWidget* content = blend->parentWidget();
+    ASSERT_NE(content, nullptr);
+    QLabel* version = nullptr;
+    for (QLabel* label : content->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Process Version"))
+            version = label;
+    ASSERT_NE(version, nullptr);
+    ASSERT_TRUE(waitForCondition([&] { return blend->isVisible() && version->isVisible(); }));
+    QCoreApplication::processEvents();
+    const auto rightEdge = [&](QLabel* label) {
+        return label->mapTo(content, label->contentsRect().topRight()).x();
+    };
+    EXPECT_EQ(rightEdge(blend->label()), rightEdge(version));
+    EXPECT_EQ(blend->label()->alignment(), version->alignment());
+    UiGrab::of(*content, QStringLiteral("overall-intensity-blend-base"));
 }
