@@ -623,6 +623,9 @@ public slots:
     // A change that takes effect at the next start: the catalog program
     // offers to restart now, other launches only say so.
     void onRestartRequired();
+    // The user chose to restart already: marks the run for a restart and
+    // closes the window, which ends it.
+    void restartNow();
     // Rotates the selected images; a focused text field takes the request
     // as a move of its cursor to the start (left) or end (right) instead.
     void onRotateSelectedLeft();
