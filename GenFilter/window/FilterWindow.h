@@ -431,6 +431,7 @@ public:
     void setCloseWaitBound(int milliseconds) { m_closeWaitBoundMs = milliseconds; }
     static constexpr int CloseWaitPollMs = 75;
     static constexpr int DefaultCloseWaitBoundMs = 120000;
+    static constexpr int ExitDelayNoticeMs = 10000;
     // What the window asks to stop and restart; by default the media cache
     // and the exporter. Tests give their own.
     struct BackgroundWork
@@ -1141,6 +1142,9 @@ private:
     QList<BackgroundWork> m_work;
     std::function<int()> m_closeQuestion;
     QTimer* m_closePollTimer = nullptr;
+    // Armed when the close starts: a wind-down that outlasts it brings up
+    // the background activity with word of the slow exit.
+    QTimer* m_exitDelayTimer = nullptr;
     QElapsedTimer m_closeWaitClock;
     int m_closeWaitBoundMs = DefaultCloseWaitBoundMs;
     bool m_cancelled = false;
