@@ -3,7 +3,6 @@
 #include "InPreviewBrushControl.h"
 #include "NativeSettings.h"
 
-#include "PreviewItem.h"
 #include "Picklist.h"
 
 #include "BrushManager.h"
@@ -331,12 +330,10 @@ void InPreviewBrushControl::buildPanel()
             popOut->setChecked(false);
     });
     connect(palette, &DrawingTool::toolClicked, this, [this](DrawingTool::DrawingToolType tool) { onToolClicked(tool); });
+    // The window hands the tool on to the preview, which shows a pending
+    // lasso's plain render only while the Lasso tool is current.
     connect(palette, &DrawingTool::drawingToolChanged, this,
             [this](DrawingTool::DrawingToolType current, DrawingTool::DrawingToolType previous) {
-                // The preview shows a pending lasso's plain render only
-                // while the Lasso tool is current.
-                if (auto* image = dynamic_cast<PreviewItem*>(parentItem()))
-                    image->onDrawingToolChanged(current, previous);
                 emit drawingToolChanged(current, previous);
             });
     drawHeader->addWidget(popOut);
