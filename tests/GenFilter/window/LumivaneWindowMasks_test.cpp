@@ -979,11 +979,11 @@ TEST_F(LumivaneWindowMasks, ASecondLassoRedrawsTheOneStandingAndThePreviewIsPlai
     grabAndClose(UiGrab::keptPath(QStringLiteral("masks-window-lasso-redrawn")));
 }
 
-// The selection's points are edited while the Selection sub-panel is in use,
-// also when the pointer is away and the polygons are hidden ("Auto" pins):
-// the arrows move the selected point and Delete removes it, never the
-// photograph. With the Brush sub-panel they are the window's again.
-TEST_F(LumivaneWindowMasks, AwayFromThePreviewTheArrowsAndDeleteStillEditTheSelectedPoint)
+// While the Selection sub-panel is in use with the pointer away and the
+// polygons hidden ("Auto" pins), the arrows and Delete change no hidden point
+// and never touch the photograph. With the Brush sub-panel they are the
+// window's again.
+TEST_F(LumivaneWindowMasks, AwayFromThePreviewTheArrowsAndDeleteLeaveTheHiddenPointsAndThePhotograph)
 {
     window_.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
@@ -1022,15 +1022,15 @@ TEST_F(LumivaneWindowMasks, AwayFromThePreviewTheArrowsAndDeleteStillEditTheSele
         brush->drawingToolPopOutButton()->click();
     window_.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window_; }, 2000));
+    // Hidden points are not edited, and the keys never reach the photograph.
     key(Qt::Key_Right);
-    EXPECT_EQ(QModelIndex(shown), model_.selectionModel()->currentIndex());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return polygons->region().polygons().first()->coordinateAt(1)._coordinate.x() > before.x(); }, 3000));
-    EXPECT_EQ(undoer_.undoCount(), steps + 1);
     key(Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QModelIndex(shown), model_.selectionModel()->currentIndex());
     ASSERT_EQ(polygons->region().polygons().size(), 1);
-    EXPECT_EQ(polygons->region().polygons().first()->coordinateCount(), 2);
-    EXPECT_EQ(undoer_.undoCount(), steps + 2);
+    EXPECT_EQ(polygons->region().polygons().first()->coordinateCount(), 3);
+    EXPECT_EQ(polygons->region().polygons().first()->coordinateAt(1)._coordinate, before);
+    EXPECT_EQ(undoer_.undoCount(), steps);
     EXPECT_EQ(model_.rowCount(), 1);
 
     // The Brush sub-panel: stopped, and the keys go back to the window.
