@@ -311,6 +311,10 @@ bool CropAndRotateControl::onStart()
     cropping = true;
     Analytics::track(QStringLiteral("Toolbar"), QStringLiteral("Crop Started"));
     qApp->installEventFilter(this);
+    // The frame is placed again whenever the preview's area changes (the
+    // window or its docks resized).
+    connect(QGraphicsItem::scene(), &QGraphicsScene::sceneRectChanged, this, &CropAndRotateControl::placePreview,
+            Qt::UniqueConnection);
     currentIndex = model->selectionModel()->currentIndex();
     gatherOriginalParameters();
     loadCurrent();
@@ -836,6 +840,12 @@ void CropAndRotateControl::swapOrientation()
     if (aspectRatio > 0)
         aspectRatio = 1 / aspectRatio;
     repaint();
+}
+
+void CropAndRotateControl::previewZoomChanged()
+{
+    if (cropping)
+        placePreview();
 }
 
 void CropAndRotateControl::placePreview()

@@ -58,6 +58,7 @@ public:
     QString valueText() const;
     // The frame on the scene.
     QRectF frameRect() const;
+    void previewZoomChanged() override;
     double previewScale() const { return scale; }
     QComboBox* ratioPicklist() const { return ratioBox; }
     // The straighten tool: armed, the next drag on the preview draws a line

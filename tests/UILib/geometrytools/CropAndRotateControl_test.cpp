@@ -228,6 +228,21 @@ TEST(CropAndRotateControl, ReturnInATextFieldOrAnotherDialogDoesNotApply)
     EXPECT_FALSE(tool.control.isCropping());
 }
 
+// The frame follows the preview's area while crop mode is on: a larger
+// area (the window resized) centres and scales it again.
+TEST(CropAndRotateControl, TheFrameIsPlacedAgainWhenThePreviewAreaChanges)
+{
+    CropTool tool;
+    ASSERT_TRUE(tool.control.onStart());
+    const QRectF before = tool.control.frameRect();
+    EXPECT_EQ(before.center(), QPointF(400, 300));
+    tool.scene.setSceneRect(0, 0, 1600, 1200);
+    const QRectF after = tool.control.frameRect();
+    EXPECT_EQ(after.center(), QPointF(800, 600));
+    EXPECT_GT(after.width(), before.width());
+    tool.control.onCancel();
+}
+
 TEST(CropAndRotateControl, CropModeNeedsThePreviewSceneAndAnImage)
 {
     SimpleMediaItemsModel model;
