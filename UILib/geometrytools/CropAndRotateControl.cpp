@@ -374,7 +374,7 @@ void CropAndRotateControl::keepPending()
     const QUuid id = idOf(currentIndex);
     if (id.isNull() || !originalCrop.contains(id))
         return;
-    pendingCrop.insert(id, current.toString());
+    pendingCrop.insert(id, current.toString(true));
     pendingAspect.insert(id, ratioName == QLatin1String("Original") ? QString() : ratioName);
 }
 
@@ -1075,6 +1075,13 @@ void CropAndRotateControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         const QPointF d = (event->scenePos() - dragStartScenePos) / scale;
         current = limits.step(dragZone, edges, dragStartValue, Vector2<float>(float(d.x()), float(d.y())),
                               int(image.width()), int(image.height()), dragLocked);
+    }
+    // Upright and free, the box stays on the image.
+    if (!(aspectRatio > 0) && current.angle == 0.0) {
+        current.left = std::max(current.left, 0.0);
+        current.top = std::max(current.top, 0.0);
+        current.right = std::min(current.right, 1.0);
+        current.bottom = std::min(current.bottom, 1.0);
     }
     repaint();
 }
