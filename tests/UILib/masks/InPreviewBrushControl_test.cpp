@@ -1782,6 +1782,9 @@ TEST_F(InPreviewBrushControlTest, ALassoIsKeptAsWhatItTracedOrTakenBackWithIt)
     lassoAndTrace();
     ASSERT_EQ(regionOf().polygons().size(), 2);
     EXPECT_TRUE(panel->lassoCommitButton()->isVisibleTo(panel));
+    // What the lasso traced does not end the lasso tool: the next drag is a lasso again.
+    EXPECT_TRUE(control->polygonControl()->isLassoMode());
+    EXPECT_EQ(panel->currentTool(), SegmentationPanel::ToolCount - 1);
     QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
     // Commit: the traced polygon stays, the lasso goes.
     panel->lassoCommitButton()->click();
