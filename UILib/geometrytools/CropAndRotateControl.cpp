@@ -387,12 +387,16 @@ void CropAndRotateControl::finishItems(const QList<QUuid>& ids, bool write)
     model->setUndoableChangeSuppressed(true);
     for (const QUuid& id : ids) {
         const QModelIndex index = model->indexForUuid(id);
-        if (write && index.isValid() && pendingCrop.contains(id) &&
-            normalized(pendingCrop.value(id)) != normalized(originalCrop.value(id))) {
-            model->setData(index, pendingCrop.value(id), MediaItemsModel::CropRotationRole);
-            if (pendingAspect.value(id) != originalAspect.value(id))
+        if (write && index.isValid() && pendingCrop.contains(id)) {
+            // The chosen ratio is kept even when the box did not change.
+            const bool crop = normalized(pendingCrop.value(id)) != normalized(originalCrop.value(id));
+            const bool ratio = pendingAspect.value(id) != originalAspect.value(id);
+            if (crop)
+                model->setData(index, pendingCrop.value(id), MediaItemsModel::CropRotationRole);
+            if (ratio)
                 model->setData(index, pendingAspect.value(id), MediaItemsModel::CropAspectRole);
-            changed.append(index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>());
+            if (crop || ratio)
+                changed.append(index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>());
         }
         originalCrop.remove(id);
         originalAspect.remove(id);

@@ -243,6 +243,28 @@ TEST(CropAndRotateControl, TheFrameIsPlacedAgainWhenThePreviewAreaChanges)
     tool.control.onCancel();
 }
 
+// A ratio chosen for a box it does not change (Free) is still kept on apply.
+TEST(CropAndRotateControl, AChosenRatioIsKeptEvenWhenTheBoxStaysAsItWas)
+{
+    CropTool tool;
+    ASSERT_TRUE(tool.control.onStart());
+    const QString before = storedCrop(*tool.items[0]);
+    QComboBox* box = tool.control.ratioPicklist();
+    const int free = box->findData(QStringLiteral("Free"));
+    ASSERT_GE(free, 0);
+    box->setCurrentIndex(free);
+    emit box->activated(free);
+    const int steps = tool.undoer.undoCount();
+    tool.control.onApply();
+    EXPECT_EQ(storedCrop(*tool.items[0]), before);
+    const MediaParams& edit = tool.items[0]->params();
+    const int layer = edit.findLayerWithKey(fourCharCode("CrAr"));
+    ASSERT_GE(layer, 0);
+    EXPECT_EQ(edit.value(fourCharCode("CrAr"), layer).toString(), QStringLiteral("Free"));
+    EXPECT_EQ(tool.undoer.undoCount(), steps + 1);
+    SharedSettings().remove(QStringLiteral("FilterDialog/preferredRatio"));
+}
+
 TEST(CropAndRotateControl, CropModeNeedsThePreviewSceneAndAnImage)
 {
     SimpleMediaItemsModel model;
