@@ -5,6 +5,7 @@
 #include "SharedSettings.h"
 #include "DoubleSliderControl.h"
 #include "EditParameterKeys.h"
+#include "HorizontalDivider.h"
 #include "MainScene.h"
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
@@ -111,7 +112,13 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     first->addWidget(ratioBox, 1);
     swapButton = new QToolButton(this);
     swapButton->setObjectName(QStringLiteral("swapOrientationButton"));
-    swapButton->setText(tr("Swap"));
+    QIcon orientation(QStringLiteral(":/res/orientation-normal.png"));
+    orientation.addFile(QStringLiteral(":/res/orientation-active.png"), QSize(), QIcon::Active);
+    orientation.addFile(QStringLiteral(":/res/orientation-disabled.png"), QSize(), QIcon::Disabled);
+    swapButton->setIcon(orientation);
+    swapButton->setIconSize(QSize(18, 18));
+    swapButton->setFixedSize(22, 22);
+    swapButton->setAutoRaise(true);
     swapButton->setToolTip(tr("Switch crop region orientation between portrait and landscape"));
     swapButton->setEnabled(false);
     first->addWidget(swapButton);
@@ -144,6 +151,7 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     rotationSlider->setEnabled(false);
     second->addWidget(rotationSlider, 1);
     layout->addLayout(second);
+    layout->addWidget(createHorizontalDivider(this));
 
     auto* third = new QHBoxLayout;
     auto* reset = new QToolButton(this);

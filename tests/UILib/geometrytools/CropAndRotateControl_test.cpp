@@ -265,6 +265,26 @@ TEST(CropAndRotateControl, AChosenRatioIsKeptEvenWhenTheBoxStaysAsItWas)
     SharedSettings().remove(QStringLiteral("FilterDialog/preferredRatio"));
 }
 
+// The orientation switch shows its pictures on a small raised-on-hover
+// button, and a divider stands above Reset and Close.
+TEST(CropAndRotateControl, ThePanelsOrientationSwitchAndDividerAreAsBuilt)
+{
+    CropTool tool;
+    auto* swap = tool.control.findChild<QToolButton*>(QStringLiteral("swapOrientationButton"));
+    ASSERT_NE(swap, nullptr);
+    EXPECT_TRUE(swap->text().isEmpty());
+    EXPECT_FALSE(swap->icon().pixmap(QSize(18, 18), QIcon::Disabled).isNull());
+    EXPECT_EQ(swap->iconSize(), QSize(18, 18));
+    EXPECT_EQ(swap->size(), QSize(22, 22));
+    EXPECT_TRUE(swap->autoRaise());
+    bool divider = false;
+    for (QWidget* w : tool.control.findChildren<QWidget*>())
+        divider = divider || w->property("HorizontalDivider").toBool();
+    EXPECT_TRUE(divider);
+    tool.control.resize(300, tool.control.sizeHint().height());
+    UiGrab::of(tool.control);
+}
+
 TEST(CropAndRotateControl, CropModeNeedsThePreviewSceneAndAnImage)
 {
     SimpleMediaItemsModel model;
