@@ -547,12 +547,47 @@ void CropAndRotateControl::onLevel()
 
 void CropAndRotateControl::onReset()
 {
+    if (!cropping) {
+        resetSelectedCrops();
+        return;
+    }
     current = CropRotateValue();
     current.isSet = true;
     sliderRotating = false;
     rotationSlider->SetValueWithKey(0, 0.0);
-    applyRatio();
-    repaint();
+    // Every selected image starts again from the defaults (an empty text is
+    // the registry's default of both values); the current one shows it.
+    for (const QUuid& id : originalCrop.keys()) {
+        pendingCrop.insert(id, QString());
+        pendingAspect.insert(id, QString());
+    }
+    setRatioName(QStringLiteral("Original"));
+    keepPending();
+    placePreview();
+}
+
+void CropAndRotateControl::resetSelectedCrops()
+{
+    // Outside crop mode the selected images' crops go back to the default,
+    // as one undo step.
+    if (!model || !model->selectionModel())
+        return;
+    MediaList changed;
+    const bool suppressed = model->undoableChangeSuppressed();
+    model->setUndoableChangeSuppressed(true);
+    for (const QModelIndex& index : model->selectionModel()->selectedIndexes()) {
+        const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+        if (!item || normalized(storedText(index, EditKey::CropAndRotation)) == normalized(QString()))
+            continue;
+        model->setData(index, QString(), MediaItemsModel::CropRotationRole);
+        changed.append(item);
+    }
+    model->setUndoableChangeSuppressed(suppressed);
+    if (changed.isEmpty())
+        return;
+    const QString text = QStringLiteral("%1;;%2").arg(tr("Crop and Rotate"), tr("Reset"));
+    model->setItemsRenderParams(changed, text, false);
+    emit AddUndoStep(text);
 }
 
 void CropAndRotateControl::resetForTotalReset()

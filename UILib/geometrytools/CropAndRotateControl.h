@@ -147,6 +147,7 @@ private:
     // After a pan, the other selected images' crops move to the frame's centre.
     void propagateMoveToSelection();
     void finishItems(const QList<QUuid>& ids, bool write);
+    void resetSelectedCrops();
     void applyRatio();
     // The framed part of the picture as the frame shows it, at the given
     // device pixel ratio.

@@ -285,6 +285,33 @@ TEST(CropAndRotateControl, ThePanelsOrientationSwitchAndDividerAreAsBuilt)
     UiGrab::of(tool.control);
 }
 
+// Reset in crop mode starts every selected image again from the defaults and
+// chooses "Original"; outside crop mode it resets the selected images' crops
+// with one undo step.
+TEST(CropAndRotateControl, ResetChoosesOriginalAndResetsEverySelectedImage)
+{
+    CropTool tool;
+    ASSERT_TRUE(tool.control.onStart());
+    QComboBox* box = tool.control.ratioPicklist();
+    const int square = box->findData(QStringLiteral("1x1"));
+    ASSERT_GE(square, 0);
+    box->setCurrentIndex(square);
+    emit box->activated(square);
+    tool.control.onReset();
+    EXPECT_EQ(box->currentData().toString(), QStringLiteral("Original"));
+    EXPECT_DOUBLE_EQ(tool.control.value().angle, 0);
+    tool.control.onApply();
+    EXPECT_EQ(CropRotateValue(storedCrop(*tool.items[1]), true).angle, 0);
+
+    tool.model.setData(tool.model.index(1, 0), tool.turned, MediaItemsModel::CropRotationRole);
+    ASSERT_EQ(storedCrop(*tool.items[1]), tool.turned);
+    const int steps = tool.undoer.undoCount();
+    tool.control.onReset();
+    EXPECT_FALSE(CropRotateValue(storedCrop(*tool.items[1]), true).isModified());
+    EXPECT_EQ(tool.undoer.undoCount(), steps + 1);
+    SharedSettings().remove(QStringLiteral("FilterDialog/preferredRatio"));
+}
+
 TEST(CropAndRotateControl, CropModeNeedsThePreviewSceneAndAnImage)
 {
     SimpleMediaItemsModel model;
