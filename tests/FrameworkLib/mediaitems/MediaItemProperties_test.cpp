@@ -107,6 +107,12 @@ TEST(MediaItemProperties, FileFieldsChangeThisItemsRecordOnly)
     EXPECT_EQ(item->filePath(), QStringLiteral("/t/photo.tar.gz"));
     // The record was shared with the copy until written.
     EXPECT_EQ(other->mediaFile().path().toString(), QStringLiteral("/p/a.raf"));
+    // A path's text is a path; a value that holds none empties folder and name.
+    item->setProperty(MPR_FilePath, QStringLiteral("/q/r.jpg"));
+    EXPECT_EQ(item->filePath(), QStringLiteral("/q/r.jpg"));
+    EXPECT_EQ(item->setProperty(MPR_FilePath, QSize(1, 2)).value<FilePathString>().toString(), QStringLiteral("/q/r.jpg"));
+    EXPECT_TRUE(item->mediaFile().path().toString().isEmpty());
+    EXPECT_TRUE(item->fileName().isEmpty());
 
     MediaFile file(FilePathString(QStringLiteral("/u/"), QStringLiteral("b.jpg")));
     MediaFile shared = file;
