@@ -256,6 +256,22 @@ void GPUManager::autoDetect(QString& report)
     finishDetection(engine_->autoDetect(report));
 }
 
+void GPUManager::autoDetect(QString& headline, QString& report)
+{
+    autoDetect(report);
+    headline = usageHeadline();
+}
+
+QString GPUManager::usageHeadline() const
+{
+    QStringList used;
+    for (int index = 0; index < deviceCount(); ++index)
+        if (isDeviceEnabled(deviceId(index)))
+            used << deviceName(index);
+    return used.isEmpty() ? tr("No GPU is used: images are rendered on the processor.")
+                          : tr("Using %1.").arg(used.join(QStringLiteral(", ")));
+}
+
 bool GPUManager::startDetectionIfDue()
 {
     if (detection_ || !isDetectionDue())

@@ -145,6 +145,28 @@ TEST_F(GPUManagerTest, DetectionNamesTheDevicesForCrashReports)
               QStringList({engine.list[0]->deviceName(), engine.list[1]->deviceName()}));
 }
 
+// The detection's verdict names the devices in use after it, or says that
+// the processor renders.
+TEST_F(GPUManagerTest, TheDetectionsHeadlineNamesTheDevicesInUse)
+{
+    QSettings().setValue(QStringLiteral("GPUManager/disableAutoDetect"), true);
+    GPUManager manager(&engine, true);
+    QString headline;
+    QString report;
+    manager.autoDetect(headline, report);
+    EXPECT_EQ(headline, manager.usageHeadline());
+    const struct { bool first, second; QString headline; } cases[] = {
+        {false, false, QStringLiteral("No GPU is used: images are rendered on the processor.")},
+        {false, true, QStringLiteral("Using %1.").arg(manager.deviceName(1))},
+        {true, true, QStringLiteral("Using %1, %2.").arg(manager.deviceName(0), manager.deviceName(1))},
+    };
+    for (const auto& c : cases) {
+        manager.setDeviceEnabled(id(0), c.first);
+        manager.setDeviceEnabled(id(1), c.second);
+        EXPECT_EQ(manager.usageHeadline(), c.headline);
+    }
+}
+
 TEST_F(GPUManagerTest, HardwareDescriptionShape)
 {
     QString const text = GPUManager::hardwareDescription();
