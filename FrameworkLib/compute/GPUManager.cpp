@@ -1,6 +1,7 @@
 #include "GPUManager.h"
 
 #include "AlgorithmSwitchboard.h"
+#include "CrashHandler.h"
 #include "GPDevice.h"
 #include "GPEngine.h"
 #include "LogToConsole.h"
@@ -366,7 +367,9 @@ void GPUManager::finishDetection(QJsonObject record)
         }
     }
     before_.clear();
-    // Crash reports name the GPUs once a crash handler exists in the program.
+    // Crash reports of later runs name the devices.
+    if (CrashHandler* handler = CrashHandler::instance())
+        handler->setGPUs(enabledNames, otherNames);
     LogToConsole(QStringLiteral("GPU detection: enabled [%1], others [%2]")
                      .arg(enabledNames.join(QStringLiteral(", ")), otherNames.join(QStringLiteral(", "))));
     saveSettings();

@@ -1,6 +1,8 @@
 // The GPU manager's stored states, modes and signals over fake devices. No
 // application object exists here, so detection returns an empty record.
 #include "AlgorithmSwitchboard.h"
+#include "CrashHandler.h"
+#include "ProductFolders.h"
 #include "FakeComputeEngine.h"
 #include "GPUManager.h"
 #include "TemporaryHome.h"
@@ -145,6 +147,26 @@ TEST_F(GPUManagerTest, TheDetectionsHeadlineNamesTheDevicesInUse)
         manager.setDeviceEnabled(id(1), c.second);
         EXPECT_EQ(manager.usageHeadline(), c.headline);
     }
+}
+
+// Each detection hands the crash handler the names of the devices it left
+// in use and of the others, for the reports of later runs.
+TEST_F(GPUManagerTest, TheDetectionTellsTheCrashHandlerWhichDevicesAreInUse)
+{
+    QSettings().setValue(QStringLiteral("GPUManager/disableAutoDetect"), true);
+    ASSERT_NE(CrashHandler::create(), nullptr);
+    GPUManager manager(&engine, true);
+    QString report;
+    manager.autoDetect(report);
+    QStringList enabled;
+    QStringList others;
+    for (int i = 0; i < manager.deviceCount(); ++i)
+        (manager.isDeviceEnabled(manager.deviceId(i)) ? enabled : others) << manager.deviceName(i);
+    EXPECT_EQ(enabled.size() + others.size(), 2);
+    const QSettings stored(defaultProductDataFolder() + QStringLiteral("CrashHandler.ini"), QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("CrashHandler/enabledGPUs")).toStringList(), enabled);
+    EXPECT_EQ(stored.value(QStringLiteral("CrashHandler/otherGPUs")).toStringList(), others);
+    CrashHandler::destroy();
 }
 
 TEST_F(GPUManagerTest, HardwareDescriptionShape)
