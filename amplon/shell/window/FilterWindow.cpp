@@ -266,7 +266,7 @@ void FilterWindow::SetupActionsAndIcons()
     };
     shortcut(QKeySequence(QStringLiteral("Ctrl+Z")), Qt::ApplicationShortcut, &FilterWindow::Undo);
     shortcut(QKeySequence(QStringLiteral("Ctrl+Y")), Qt::ApplicationShortcut, &FilterWindow::Redo);
-    shortcut(QKeySequence(QStringLiteral("Ctrl+S")), Qt::WindowShortcut, &FilterWindow::SaveCurrentSettings);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+S")), Qt::WindowShortcut, &FilterWindow::onSaveCurrentSettings);
     shortcut(QKeySequence(QStringLiteral("Ctrl+L")), Qt::WindowShortcut, &FilterWindow::LoadLastSettings);
     shortcut(QKeySequence(QStringLiteral("Ctrl+R")), Qt::WindowShortcut, &FilterWindow::LoadNeutralSettings);
     leftArrow = ToolBarIcons::arrow(Qt::LeftArrow);
@@ -467,7 +467,7 @@ void FilterWindow::SetupSaveButton()
     saveSettingButton->setObjectName(QStringLiteral("saveSettingButton"));
     saveSettingButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     saveSettingButton->setToolTip(tr("Save the current filter settings for later use"));
-    connect(saveSettingButton, &QPushButton::clicked, this, &FilterWindow::SaveCurrentSettings);
+    connect(saveSettingButton, &QPushButton::clicked, this, &FilterWindow::onSaveCurrentSettings);
 }
 
 void FilterWindow::SetupImageList()
@@ -799,6 +799,14 @@ void FilterWindow::loadNeutralSettingsSince(quint64 loadsBefore, bool retitled)
     loadingNeutralSetting = false;
     if (retitled)
         UpdateWindowTitle();
+}
+
+void FilterWindow::onSaveCurrentSettings()
+{
+    SaveCurrentSettings();
+    // Saved, the setting is the list's own and no longer modified; a save
+    // the user cancelled leaves the title as it was.
+    UpdateWindowTitle();
 }
 
 void FilterWindow::UpdateWindowTitle()

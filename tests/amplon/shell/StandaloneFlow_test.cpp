@@ -567,7 +567,10 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
         QTest::keyClicks(dialog->nameEdit, "Twice");
         QTest::mouseClick(dialog->okButton, Qt::LeftButton);
     });
+    EXPECT_TRUE(d.windowTitle().endsWith(" (modified)")) << d.windowTitle().toStdString();
     QTest::mouseClick(d.saveSettingButton, Qt::LeftButton);
+    // The title names the saved setting, no longer modified.
+    EXPECT_TRUE(d.windowTitle().endsWith(" | Twice")) << d.windowTitle().toStdString();
     QString const saved = run.filter->userSettingsFolder() + "/Amplon/Twice.r1o";
     FilterParameters back = emptySettingParameters();
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(saved, back));
