@@ -2287,7 +2287,7 @@ void AmplonDialog::addUploadButton(QToolBar* bar)
         return;
     uploadButton = new QToolButton(bar);
     uploadButton->setObjectName(QStringLiteral("uploadButton"));
-    uploadButton->setText(tr("Upload"));
+    uploadButton->setIcon(ToolBarIcons::icon(ToolBarIcons::Upload));
     uploadButton->setToolTip(tr("Upload the image to Flickr with the current setting applied"));
     uploadButton->setFocusPolicy(Qt::NoFocus);
     connect(uploadButton, &QToolButton::clicked, this, &AmplonDialog::OnToFlickrClicked);

@@ -436,7 +436,7 @@ void FilterWindow::SetupButtons()
                              tr("Move to the next image in the batch"), &FilterWindow::MoveNext);
     previousButton = batchButton(QStringLiteral("previousButton"), leftArrow, QString(),
                                  tr("Move to the previous image in the batch"), &FilterWindow::MovePrevious);
-    selectAllButton = batchButton(QStringLiteral("selectAllButton"), QIcon(), tr("All"),
+    selectAllButton = batchButton(QStringLiteral("selectAllButton"), ToolBarIcons::icon(ToolBarIcons::SelectAll), QString(),
                                   tr("Select or deselect all images in the batch"), &FilterWindow::SelectAllNone);
     batchButtons = {previousButton, selectAllButton, nextButton};
 }

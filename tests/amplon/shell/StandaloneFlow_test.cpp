@@ -2733,6 +2733,13 @@ TEST_F(StandaloneFlowTest, TheBatchAreaFoldsAndOkFinishesTheBatch)
         EXPECT_EQ(d.batchToggle->toolTip(), QStringLiteral("Show or hide the batch area"));
         for (QWidget* button : {d.previousButton, d.selectAllButton, d.nextButton})
             EXPECT_TRUE(button->isVisible());
+        // The batch buttons and the upload are pictures, not words.
+        for (QToolButton* button : {d.previousButton, d.selectAllButton, d.nextButton, d.uploadButton})
+        {
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+            EXPECT_TRUE(button->text().isEmpty()) << button->objectName().toStdString();
+        }
         EXPECT_EQ(d.okButton->text().remove('&'), QStringLiteral("Finish Batch"));
         EXPECT_EQ(d.okButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_O));
         EXPECT_EQ(d.okButton->toolTip(), QStringLiteral("Finish the batch session. The current setting will be "
