@@ -411,7 +411,7 @@ void FilterSession::onReadMask(msgBase* message)
     const auto r = messageAs<msgReadScaledMaskPixels>(message);
     msgReadScaledMaskPixelsResponse answer;
     answer.enSelector = variant().wire(selReadScaledMaskPixelsResponse);
-    if (!m_mask.present())
+    if (r.skipMask != 0 || !m_mask.present())
     {
         sendResponse(answer);
         return;
