@@ -81,7 +81,11 @@ FilterSession::FilterSession(const PluginVariant& variant, const SessionLimits& 
     serveSelector(selWriteOutputPixels, [this](msgBase* m) { onWriteOutput(m); });
     serveSelector(selProgressAndAbort, [this](msgBase* m) { onProgress(m); });
     serveSelector(selFinishedRenderingImage, [this](msgBase* m) { onFinished(m); });
-    serveSelector(selOnOK, [this](msgBase*) { onOutcome(0); });
+    serveSelector(selOnOK, [this](msgBase*) {
+        // Its dialog goes; the application stays for the render.
+        send(msgHideUI(), selHideUI);
+        onOutcome(0);
+    });
     serveSelector(selOnCancel, [this](msgBase*) { onOutcome(1); });
     serveSelector(selPickColor, [this](msgBase* m) { onPickColor(m); });
     serveSelector(selConvertColor, [this](msgBase* m) { onConvertColor(m); });

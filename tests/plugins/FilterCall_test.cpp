@@ -223,6 +223,8 @@ TEST(FilterCall, TheDialogsOkRendersAndItsCancelLeavesTheStoredParameters)
         run.run(hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("params=") + run.file("params.in")}));
         EXPECT_EQ(run.starting(QStringLiteral("result ")),
                   (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}));
+        // OK hides the application's dialog and keeps it for the render.
+        EXPECT_EQ(run.starting(QStringLiteral("hideui")).size(), 1);
         EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0);
         expectNoApplicationLeft(run);
     }
@@ -235,6 +237,7 @@ TEST(FilterCall, TheDialogsOkRendersAndItsCancelLeavesTheStoredParameters)
         // finish, the application is told to quit and nothing is stored.
         EXPECT_EQ(run.starting(QStringLiteral("result ")), (QStringList{"result 1 0", "result 2 0", "result 3 1"}));
         EXPECT_EQ(run.starting(QStringLiteral("quit")).size(), 1);
+        EXPECT_TRUE(run.starting(QStringLiteral("hideui")).isEmpty());
         EXPECT_EQ(readParameters(run.file("params.out")), stored);
         EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), false), 0);
         expectNoApplicationLeft(run);

@@ -36,7 +36,7 @@
 // FLAG" for the new-layer message, "app PID" at start, "name UNITS LAST" for each image (the
 // document name's code units and its last one), "attached" for every ping
 // after the first,
-// "settings TEXT", "quit", each to standard output.
+// "settings TEXT", "hideui", "quit", each to standard output.
 
 #include "ClientProxy.h"
 #include "ColourMessages.h"
@@ -114,6 +114,7 @@ public:
             m_writeAnswered = true;
             m_writeResult = messageAs<msgWriteOutputPixelsResponse>(m).value;
         });
+        handle(selHideUI, [](msgBase*) { say("hideui"); });
         handle(selQuit, [this](msgBase*) {
             say("quit");
             m_running = false;
