@@ -285,9 +285,9 @@ void FilterSession::setProgressRange(double start, double end)
     m_progressEnd = end;
 }
 
-void FilterSession::serve()
+void FilterSession::serve(bool userAtWork)
 {
-    serveUntilDone([this] { return m_document.aborted(); }, [this] { m_document.processEvents(); });
+    serveUntilDone([this] { return m_document.aborted(); }, [this] { m_document.processEvents(); }, userAtWork);
 }
 
 void FilterSession::refuse(const std::string& why)

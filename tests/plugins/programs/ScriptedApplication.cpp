@@ -6,6 +6,7 @@
 //
 //   good            as above (modes combine with '+')
 //   dialog-ok       answers show-UI with OK; dialog-cancel with cancel
+//   dialog-later    answers show-UI only after three seconds
 //   colours         before the render asks the host to convert RGB
 //                   (255, 128, 0) to CMYK and (30, 90, 0) to grey and to
 //                   pick a colour: prints "converted C M Y K RESULT",
@@ -253,6 +254,9 @@ private:
 
     void onShowUI()
     {
+        // A user who takes a while over the dialog.
+        if (has("dialog-later"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(3000));
         if (has("dialog-ok"))
             tell(msgOnOK(), selOnOK);
         else if (has("dialog-cancel"))
