@@ -1857,6 +1857,23 @@ TEST_F(StandaloneFlowTest, PhotographsAddedAreSizedOnThePoolEachWithItsOwnSize)
     }
 }
 
+// Files opened a while after the last ones bring the first of them into
+// view; the batch keeps them all selected.
+TEST_F(StandaloneFlowTest, FilesOpenedLaterShowTheFirstOfThem)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    int const first = run.adapter.currentImageID();
+    // Past the burst of the images the window opened with.
+    QTest::qWait(AmplonDialog::BatchLoadBurstMs + 200);
+    run.adapter.addFiles({SecondPhoto()});
+    ASSERT_TRUE(UiWait([&] { return d.imageList->count() == 2; }));
+    EXPECT_EQ(d.imageList->currentRow(), 1);
+    ASSERT_TRUE(UiWait([&] { return run.adapter.currentImageID() == IdOfRow(d, 1); }));
+    EXPECT_NE(run.adapter.currentImageID(), first);
+    EXPECT_EQ(d.imageList->selectedItems().size(), 2);
+}
+
 // Nothing changed of "Original Size": every photograph keeps its own size,
 // named so, even after another change (the mode) reached it; the files come out at
 // their own sizes (they came out at the shown one's before).
