@@ -275,9 +275,9 @@ ColorManager::ColorProfilePtr ColorManager::profileFor(const PixelOrganization& 
     case PixelOrganization::kColorSpaceEmbeddedProfile: {
         if (!organization.iccProfile)
             return ColorProfilePtr();
+        // Bytes Little CMS cannot open still give a holder (no handle, the
+        // bytes' name), so transforms with it only re-format the pixels.
         ColorProfilePtr profile = openIccProfile(*organization.iccProfile);
-        if (!profile->hasProfile())
-            return ColorProfilePtr();
         profile->setColorSpace(kOpenedIccProfile);
         return profile;
     }
@@ -429,12 +429,9 @@ ColorManager::ColorProfilePtr ColorManager::displayProfileForView(WId view)
     const std::vector<unsigned char> bytes = DisplayIccProfile::read(screenIndex);
     if (bytes.empty())
         return result;
-    ColorProfilePtr profile = openIccProfile(bytes);
-    if (!profile->hasProfile())
-        return result;
-    // Like any profile opened from ICC data, so that transforms treat it as one.
-    profile->setColorSpace(kOpenedIccProfile);
-    return profile;
+    // A display profile keeps code 9999; bytes that do not open give a
+    // holder without a handle, so that drawing only re-formats the pixels.
+    return openIccProfile(bytes);
 }
 
 void ColorManager::convertColorComponents(int fromModel, const int16_t* in, int toModel, int16_t* out)

@@ -367,9 +367,9 @@ void GPUManager::finishDetection(QJsonObject record)
         }
     }
     before_.clear();
-    // Crash reports of later runs name the devices.
-    if (CrashHandler* handler = CrashHandler::instance())
-        handler->setGPUs(enabledNames, otherNames);
+    // Crash reports of later runs name the devices of this evaluation.
+    if (CrashHandler* crashes = CrashHandler::instance())
+        crashes->setGPUs(enabledNames, otherNames);
     LogToConsole(QStringLiteral("GPU detection: enabled [%1], others [%2]")
                      .arg(enabledNames.join(QStringLiteral(", ")), otherNames.join(QStringLiteral(", "))));
     saveSettings();

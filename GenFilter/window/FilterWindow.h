@@ -800,6 +800,9 @@ protected:
     // back, the bar above the preview whose controls follow the page, and
     // the zoom label shown with the preview: none in the base window.
     virtual ToolbarControlPanel* toolbarControlPanel() const { return nullptr; }
+    // An open brush is folded as the window closes, before the states are
+    // stored; the base window has none.
+    virtual void collapseActiveBrush() {}
     // The speculative pre-renders are planned again after a change that hits
     // several images; a window without them has nothing to plan.
     virtual void replanPreCache() {}

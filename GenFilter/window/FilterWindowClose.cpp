@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -206,6 +207,10 @@ int FilterWindow::askAboutUnsavedChanges()
     const auto* ok = findChild<QPushButton*>(QStringLiteral("okButton"));
     QPushButton* save = box.addButton(tr("%1 and Exit").arg(ok ? ok->text() : tr("OK")), QMessageBox::ApplyRole);
     save->setObjectName(QStringLiteral("saveAndExitButton"));
+    // setMinimumWidth alone does not hold: the box sizes itself to its text.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(550, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     box.exec();
@@ -218,6 +223,7 @@ int FilterWindow::askAboutUnsavedChanges()
 
 void FilterWindow::finishClose()
 {
+    collapseActiveBrush();
     if (m_notifications)
         m_notifications->closeAll();
     // A menu left open over the window goes with it.

@@ -315,7 +315,9 @@ public:
     }
 
 private:
-    static Func named(const std::string &name) { return Func(Names::func(name)); }
+    // Func(name) appends "$0" to a name shaped like Halide's own "f<digits>";
+    // the stage names show in error messages as written.
+    static Func named(const std::string &name) { return Func(Internal::Function(Names::func(name))); }
 
     Var x{"x"}, y{"y"}, c{"c"}, k{"k"};
     Var xo{"xo"}, xi{"xi"}, yi{"yi"}, xb{"xb"}, xv{"xv"};

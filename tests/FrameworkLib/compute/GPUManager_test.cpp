@@ -2,9 +2,9 @@
 // application object exists here, so detection returns an empty record.
 #include "AlgorithmSwitchboard.h"
 #include "CrashHandler.h"
-#include "ProductFolders.h"
 #include "FakeComputeEngine.h"
 #include "GPUManager.h"
+#include "ProductFolders.h"
 #include "TemporaryHome.h"
 
 #include <QJsonDocument>
@@ -127,6 +127,24 @@ TEST_F(GPUManagerTest, DetectionOnADisabledManagerEnablesItFirst)
     EXPECT_TRUE(manager.managerEnabled());
 }
 
+TEST_F(GPUManagerTest, DetectionNamesTheDevicesForCrashReports)
+{
+    // The fake devices stay off (no dialog can run here), so both are others.
+    ASSERT_NE(CrashHandler::create(), nullptr);
+    QSettings().setValue(QStringLiteral("GPUManager/disableAutoDetect"), true);
+    {
+        GPUManager manager(&engine, true);
+        QString report;
+        manager.autoDetect(report);
+    }
+    const QString ini = defaultProductDataFolder() + QStringLiteral("CrashHandler.ini");
+    CrashHandler::destroy();
+    QSettings stored(ini, QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("CrashHandler/enabledGPUs")).toStringList(), QStringList());
+    EXPECT_EQ(stored.value(QStringLiteral("CrashHandler/otherGPUs")).toStringList(),
+              QStringList({engine.list[0]->deviceName(), engine.list[1]->deviceName()}));
+}
+
 // The detection's verdict names the devices in use after it, or says that
 // the processor renders.
 TEST_F(GPUManagerTest, TheDetectionsHeadlineNamesTheDevicesInUse)
@@ -147,26 +165,6 @@ TEST_F(GPUManagerTest, TheDetectionsHeadlineNamesTheDevicesInUse)
         manager.setDeviceEnabled(id(1), c.second);
         EXPECT_EQ(manager.usageHeadline(), c.headline);
     }
-}
-
-// Each detection hands the crash handler the names of the devices it left
-// in use and of the others, for the reports of later runs.
-TEST_F(GPUManagerTest, TheDetectionTellsTheCrashHandlerWhichDevicesAreInUse)
-{
-    QSettings().setValue(QStringLiteral("GPUManager/disableAutoDetect"), true);
-    ASSERT_NE(CrashHandler::create(), nullptr);
-    GPUManager manager(&engine, true);
-    QString report;
-    manager.autoDetect(report);
-    QStringList enabled;
-    QStringList others;
-    for (int i = 0; i < manager.deviceCount(); ++i)
-        (manager.isDeviceEnabled(manager.deviceId(i)) ? enabled : others) << manager.deviceName(i);
-    EXPECT_EQ(enabled.size() + others.size(), 2);
-    const QSettings stored(defaultProductDataFolder() + QStringLiteral("CrashHandler.ini"), QSettings::IniFormat);
-    EXPECT_EQ(stored.value(QStringLiteral("CrashHandler/enabledGPUs")).toStringList(), enabled);
-    EXPECT_EQ(stored.value(QStringLiteral("CrashHandler/otherGPUs")).toStringList(), others);
-    CrashHandler::destroy();
 }
 
 TEST_F(GPUManagerTest, HardwareDescriptionShape)
