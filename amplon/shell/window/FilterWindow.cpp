@@ -979,6 +979,16 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         beforeButton->setDown(false);
         showOriginal(false);
     }
+    // A held Space repeats: outside a text field the repeats are nobody's,
+    // so a held Space neither types nor presses anything.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+    {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat() && key->key() == Qt::Key_Space && !qobject_cast<QLineEdit const*>(watched) &&
+            !qobject_cast<QTextEdit const*>(watched))
+            return true;
+    }
     // Leaving for another program while Space is held lets it go.
     if (watched == qApp && event->type() == QEvent::ApplicationDeactivate && spaceIsHeld)
     {
