@@ -394,7 +394,9 @@ __kernel void FujiLoad_Drv(FujiDemosaic_Struct s, __global const short* lab, uin
         int const g = 2 * p[0] - p[f] - p[-f];
         long const da = 2 * p[1] - p[f + 1] - p[-f + 1] + g * 500 / 232;
         long const db = 2 * p[2] - p[f + 2] - p[-f + 2] - g * 500 / 580;
-        drv[(size_t)d * XTRANS_PLANE + (size_t)row * XTRANS_TS + col] = (float)((long)g * g + da * da + db * db);
+        // Each square rounded to float on its own, then summed in order.
+        drv[(size_t)d * XTRANS_PLANE + (size_t)row * XTRANS_TS + col] =
+            ((float)((long)g * g) + (float)(da * da)) + (float)(db * db);
     }
 }
 

@@ -429,9 +429,11 @@ ColorManager::ColorProfilePtr ColorManager::displayProfileForView(WId view)
     const std::vector<unsigned char> bytes = DisplayIccProfile::read(screenIndex);
     if (bytes.empty())
         return result;
-    // A display profile keeps code 9999; bytes that do not open give a
-    // holder without a handle, so that drawing only re-formats the pixels.
-    return openIccProfile(bytes);
+    // A display profile keeps code 9999. Bytes that do not open leave sRGB:
+    // a holder without a handle would only re-format the pixels, and the
+    // working space's values would reach the screen unconverted.
+    ColorProfilePtr profile = openIccProfile(bytes);
+    return profile->hasProfile() ? profile : result;
 }
 
 void ColorManager::convertColorComponents(int fromModel, const int16_t* in, int toModel, int16_t* out)

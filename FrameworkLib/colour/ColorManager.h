@@ -93,8 +93,8 @@ public:
 
     // The profile of the screen that shows the view (the value of winId() of
     // a Qt window or widget): the X11 root window's _ICC_PROFILE(_<n>) data
-    // under the xcb platform, code 9999 (no handle when the data does not
-    // open); the stored sRGB profile otherwise, or when the screen has none.
+    // under the xcb platform, code 9999; the stored sRGB profile otherwise,
+    // or when the screen has none or its data does not open.
     static ColorProfilePtr displayProfileForView(WId view);
 
     // One colour value's four 0..255 components from one ColorModel into

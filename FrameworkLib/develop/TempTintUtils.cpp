@@ -225,8 +225,8 @@ bool pickWhiteBalance(const BFImageBuffer& area, const DngColorRender& render,
     const bool cameraNative = sourceOrg.colorSpace == ColorManager::kCameraNative;
     const ColorManager::ColorProfilePtr source =
         cameraNative ? newUnnamedColorProfile() : colors.profileFor(sourceOrg);
-    // Colours whose profile cannot be read tell no white.
-    if (!source || (!cameraNative && !source->hasProfile()))
+    // Colours whose profile does not open cannot be read as light.
+    if (!cameraNative && (!source || !source->hasProfile()))
         return false;
     const ColorManager::ColorTransformPtr transform = colors.getColorTransform(
         source, area.bytesPerSample, area.maxValue, sourceOrg.hasAlpha,

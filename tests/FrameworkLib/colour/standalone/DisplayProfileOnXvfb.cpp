@@ -52,11 +52,8 @@ TEST(DisplayProfileForView, WindowOnAnX11Screen)
     // An id that is no window of this process, and bytes that are no profile.
     EXPECT_EQ(ColorManager::displayProfileForView(view + 1000), ColorManager::sRGBProfile());
     ASSERT_TRUE(DisplayIccProfile::publish(0, std::vector<unsigned char>(200, 0x41)));
-    const ColorManager::ColorProfilePtr broken = ColorManager::displayProfileForView(view);
-    ASSERT_TRUE(broken);
-    EXPECT_FALSE(broken->hasProfile());
-    EXPECT_EQ(broken->colorSpace(), PixelOrganization::kColorSpaceUnassigned);
-    EXPECT_NE(broken->name(), profile->name());
+    // Bytes that do not open leave sRGB, so the screen still gets converted colours.
+    EXPECT_EQ(ColorManager::displayProfileForView(view), ColorManager::sRGBProfile());
 }
 
 } // namespace

@@ -140,17 +140,15 @@ TEST_F(PresetBrowserOnTwoScreens, TilesTakeTheProfileOfTheScreenThePanelIsOnAndR
     EXPECT_EQ(scene->thumbnailColorProfile(), ColorManager::sRGBProfile());
     QTest::qWait(700);
 
-    // Garbage on the second screen: the tiles render again, for a profile
-    // without a handle, whose transforms leave the sRGB pixels as they are.
+    // Garbage on the second screen: the tiles render again, still for sRGB.
     if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) {
         ADD_FAILURE() << "xprop is missing";
     } else {
         ASSERT_TRUE(setWithXprop(QStringLiteral("_ICC_PROFILE_1"), QByteArray(32, 'A')));
         const int before = cache_.submitted.size();
         ASSERT_TRUE(movedTo(*panel_, QPoint(1400, 100)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return cache_.submitted.size() > before; }, 30000));
-        ASSERT_TRUE(scene->thumbnailColorProfile());
-        EXPECT_FALSE(scene->thumbnailColorProfile()->hasProfile());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cache_.submitted.size() > before; }, 3000));
+        EXPECT_EQ(scene->thumbnailColorProfile(), ColorManager::sRGBProfile());
         ASSERT_TRUE(movedTo(*panel_, QPoint(100, 100)));
         QTest::qWait(300);
     }
