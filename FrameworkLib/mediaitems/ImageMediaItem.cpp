@@ -52,8 +52,6 @@ void ImageMediaItem::copyFileAndEditData(const MediaItem& other)
     MediaItem::copyFileAndEditData(other);
     m_folder = mediaFile().path().folder();
     m_fileName = mediaFile().path().fileName();
-    m_mediaFileValidity = mediaFile().validity();
-    m_sidecarValidity = mediaFile().sidecarValidity();
     const auto* image = dynamic_cast<const ImageMediaItem*>(&other);
     if (!image)
         return;
@@ -84,9 +82,9 @@ QVariant ImageMediaItem::property(int id) const
     case MPR_OverallValidity:
         return overallValidity();
     case MPR_FileValidity:
-        return m_mediaFileValidity;
+        return mediaFileValidity();
     case MPR_SidecarValidity:
-        return m_sidecarValidity;
+        return sidecarValidity();
     case MPR_CaptureTime:
         return m.captureTime;
     case MPR_WhitePoint: {
@@ -170,12 +168,10 @@ QVariant ImageMediaItem::setProperty(int id, const QVariant& value)
         m_fileName = mediaFile().path().fileName();
         return previous;
     case MPR_FileValidity:
-        m_mediaFileValidity = value.toInt();
-        mediaFile().setValidity(m_mediaFileValidity);
+        setMediaFileValidity(value.toInt());
         return previous;
     case MPR_SidecarValidity:
-        m_sidecarValidity = value.toInt();
-        mediaFile().setSidecarValidity(m_sidecarValidity);
+        setSidecarValidity(value.toInt());
         return previous;
     case MPR_CaptureTime:
         m.captureTime = value.toDateTime();
