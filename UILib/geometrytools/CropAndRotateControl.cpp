@@ -1116,6 +1116,8 @@ void CropAndRotateControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
             dragStartValue = current;
             dragStartScenePos = event->scenePos();
         }
+        // The cursor keeps facing the frame as the pointer goes round it.
+        setRotateCursor(event->scenePos());
     } else {
         if (crossesRatioDiagonal(event->scenePos()))
             flipOrientation(image);
@@ -1253,14 +1255,18 @@ void CropAndRotateControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
     case CropDragZone::BottomLeft:
         QGraphicsItem::setCursor(Qt::SizeBDiagCursor);
         break;
-    case CropDragZone::Rotate: {
-        // The cursor faces the frame from the pointer's side.
-        const QRectF frame = frameRect();
-        const double turn = ToolCursors::rotationTurn(event->scenePos() - frame.center(), frame.topRight() - frame.center());
-        QGraphicsItem::setCursor(rotateCursors[int(std::lround(-turn / 90)) % 4]);
+    case CropDragZone::Rotate:
+        setRotateCursor(event->scenePos());
         break;
     }
-    }
+}
+
+void CropAndRotateControl::setRotateCursor(const QPointF& scenePos)
+{
+    // The cursor faces the frame from the pointer's side.
+    const QRectF frame = frameRect();
+    const double turn = ToolCursors::rotationTurn(scenePos - frame.center(), frame.topRight() - frame.center());
+    QGraphicsItem::setCursor(rotateCursors[int(std::lround(-turn / 90)) % 4]);
 }
 
 bool CropAndRotateControl::eventFilter(QObject* watched, QEvent* event)

@@ -705,6 +705,30 @@ TEST(CropAndRotateControl, HoverShowsTheZoneUnderThePointer)
     }
 }
 
+// During a turn the rotate cursor keeps facing the frame from the pointer's
+// side, as a hover there would show it.
+TEST(CropAndRotateControl, TheRotateCursorFollowsThePointerDuringATurn)
+{
+    CropTool tool;
+    ASSERT_TRUE(tool.control.onStart());
+    const QRectF f = tool.control.frameRect();
+    const auto hoverCursor = [&tool](const QPointF& scene) {
+        const QPoint at = tool.view.mapFromScene(scene);
+        QMouseEvent move(QEvent::MouseMove, at, tool.view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(tool.view.viewport(), &move);
+        return tool.control.QGraphicsItem::cursor().pixmap().toImage();
+    };
+    const QPointF above(f.center().x(), f.top() - 30), right(f.right() + 30, f.center().y());
+    const QImage atRight = hoverCursor(right);
+    const QImage atTop = hoverCursor(above);
+    ASSERT_NE(atRight, atTop);
+    QTest::mousePress(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(above));
+    dragMove(tool.view, right);
+    EXPECT_EQ(tool.control.QGraphicsItem::cursor().pixmap().toImage(), atRight);
+    QTest::mouseRelease(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(right));
+    tool.control.onCancel();
+}
+
 TEST(CropAndRotateControl, ACustomRatioIsForgottenFromThePicklistsMenu)
 {
     {
