@@ -421,8 +421,12 @@ QVariant SpotFixControl::itemChange(GraphicsItemChange change, const QVariant& v
             filteredScene->installEventFilter(this);
         // The brush's size is in scene units of the visible preview.
         if (filteredScene)
-            sceneConnections << connect(filteredScene, &QGraphicsScene::sceneRectChanged, this,
-                                        [this] { QGraphicsItem::update(); });
+            sceneConnections << connect(filteredScene, &QGraphicsScene::sceneRectChanged, this, [this] {
+                // The active spot's size slider and the brush are in scene units.
+                if (pins)
+                    onLayerDataChanged(pins->activeLayer());
+                QGraphicsItem::update();
+            });
         if (auto* preview = qobject_cast<MainScene*>(filteredScene.data())) {
             sceneConnections << connect(preview, &MainScene::originalSizeChanged, this,
                                         &SpotFixControl::onOriginalSizeChanged);

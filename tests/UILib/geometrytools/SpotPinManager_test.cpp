@@ -309,6 +309,12 @@ TEST(SpotPinManager, TheActiveSpotsWidgetsShowItAndEditItWithOneUndoStepPerGestu
     EXPECT_EQ(slider("spotOpacitySlider")->currentValue(), 100);
     EXPECT_NEAR(slider("spotSizeSlider")->currentValue(), BrushResponseCurve::sliderFromSize(0.03 * 800, QSizeF(800, 600)),
                 0.01);
+    // The slider is in scene units: a new scene area shows the same spot anew.
+    const QRectF area = p.scene.sceneRect();
+    p.scene.setSceneRect(QRectF(0, 0, 1600, 1200));
+    EXPECT_NEAR(slider("spotSizeSlider")->currentValue(),
+                BrushResponseCurve::sliderFromSize(0.03 * 800, QSizeF(1600, 1200)), 0.01);
+    p.scene.setSceneRect(area);
 
     p.control->resize(300, p.control->sizeHint().height());
     p.control->grab().save(UiGrab::keptPath(QStringLiteral("geometry-spot-panel-active-on")));
