@@ -160,6 +160,9 @@ public:
     }
 
 private:
+    // Writes the key into params() and into the history's current edit.
+    void writeCurrentEdit(int key, const QVariant &value);
+
     int m_fileType;
     int m_orientation;
     QSize m_imageSize;
