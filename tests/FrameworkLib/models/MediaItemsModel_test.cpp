@@ -288,6 +288,10 @@ TEST(MediaItemsModel, HistoryStepsAreAddedOnlyForChangedEditsUnlessForced)
     browser.model.setItemsRenderParams({ item }, "Same", false);
     EXPECT_EQ(item->history().stepCount(), steps);
     EXPECT_EQ(undoable.count(), 2);
+    // A setting written at its default value leaves the edit as it was.
+    item->params().setValue(EditKey::CropEnable, item->params().value(EditKey::CropEnable));
+    browser.model.setItemsRenderParams({ item }, "Default", false);
+    EXPECT_EQ(item->history().stepCount(), steps);
     for (int i = 0; i < 5; ++i)
         browser.model.setItemsRenderParams({ item }, QStringLiteral("Step %1").arg(i), true);
     EXPECT_EQ(item->history().stepCount(), 3);
