@@ -9,6 +9,7 @@
 #include "ImageMediaItem.h"
 #include "MediaItemsPoolLoader.h"
 #include "MediaItemsPoolPrivate.h"
+#include "MediaItemsQuery.h"
 #include "MediaItemsUpdaterPrivate.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsWatcher.h"
@@ -1036,6 +1037,27 @@ TEST_F(MediaItemsPoolPrivateTest, ASupersededSearchsAnswerNeverBecomesTheNewOnes
     EXPECT_FALSE(m_pool->searchMediaItems(SearchTextParser(QStringLiteral("/beach")), VirtualPath(), true, false, nullptr).second);
     delete firstWatcher;
     delete secondWatcher;
+}
+
+TEST(MediaItemsPoolSearches, ASearchRunsWhenItAsksSomethingOfAScopeThatNamesOne)
+{
+    const VirtualPath smart =
+        MediaItemsQuery({ { MPR_StarRating, SearchValue::fromText(QStringLiteral("s@_/int:1")) } }, 1, QStringLiteral("q"))
+            .toVirtualPath();
+    ASSERT_TRUE(smart.isDynamic());
+    const VirtualPath folder = VirtualPath::parseFolder(QStringLiteral("/s/"));
+    SearchTextParser chipsOnly;
+    chipsOnly.setKeywords(VirtualPathSet { kw("Dog") });
+    const struct { const char* what; SearchTextParser search; VirtualPath scope; bool runs; } cases[] = {
+        { "words in a folder", SearchTextParser(QStringLiteral("beach")), folder, true },
+        { "words in a smart collection", SearchTextParser(QStringLiteral("beach")), smart, true },
+        { "keyword chips alone in a smart collection", chipsOnly, smart, true },
+        { "keyword chips alone in a folder", chipsOnly, folder, true },
+        { "nothing asked", SearchTextParser(QString()), smart, false },
+        { "a scope that names nothing", SearchTextParser(QStringLiteral("beach")), VirtualPath(), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AbstractMediaItemsPoolPrivate::isSearchable(c.search, c.scope), c.runs) << c.what;
 }
 
 TEST_F(MediaItemsPoolPrivateTest, AFailedSearchReachesItsWatcherAsAFailure)
