@@ -246,6 +246,12 @@ TEST_F(MediaItemsPoolPrivateTest, LoadsFillThePoolAndReachTheWatcher)
     bool notLoaded = true;
     EXPECT_EQ(m_pool->mediaFile(a.first()->filePath(), notLoaded).hash(), a.first()->mediaFile().hash());
     EXPECT_FALSE(notLoaded);
+    // A path without a file name asks for no load, held folder or not.
+    for (const char* folder : { "/photos/a/", "/elsewhere/" }) {
+        notLoaded = true;
+        EXPECT_TRUE(m_pool->mediaFile(FilePathString(QString::fromUtf8(folder), QString()), notLoaded).hash().isNull());
+        EXPECT_FALSE(notLoaded) << folder;
+    }
 }
 
 TEST_F(MediaItemsPoolPrivateTest, AFailedLoadReachesTheWatcherAndIsTriedAgain)
