@@ -83,9 +83,6 @@ public:
         IngestRunProgress* progress = nullptr;
         DiskArrivalHelper* diskArrival = nullptr;
         FilePrecopier* precopier = nullptr;
-        // Opens the converter's preferences when the preferences manager
-        // is absent; without either the request ends in a log line.
-        std::function<void()> configureDngConverter;
     };
 
     FileCopyDialog(const Services& services, FileItemsProxyModel* items, FileCopySettings* settings,
