@@ -326,7 +326,7 @@ void ImageMediaItem::updateCropCache(int key)
 bool ImageMediaItem::setCropEnabled(bool enabled)
 {
     const bool previous = m_params.value(EditKey::CropEnable).toBool();
-    m_params.setValue(EditKey::CropEnable, enabled);
+    writeCurrentEdit(EditKey::CropEnable, enabled);
     m_croppedSize = croppedSizeOfEdit();
     return previous;
 }
@@ -334,7 +334,7 @@ bool ImageMediaItem::setCropEnabled(bool enabled)
 QString ImageMediaItem::setCropRect(const QString &rect)
 {
     const QString previous = m_params.value(EditKey::CropAndRotation).toString();
-    m_params.setValue(EditKey::CropAndRotation, rect);
+    writeCurrentEdit(EditKey::CropAndRotation, rect);
     m_croppedSize = croppedSizeOfEdit();
     return previous;
 }
@@ -342,8 +342,16 @@ QString ImageMediaItem::setCropRect(const QString &rect)
 QString ImageMediaItem::setCropAspect(const QString &aspect)
 {
     const QString previous = m_params.value(EditKey::AspectRatio).toString();
-    m_params.setValue(EditKey::AspectRatio, aspect);
+    writeCurrentEdit(EditKey::AspectRatio, aspect);
     return previous;
+}
+
+void ImageMediaItem::writeCurrentEdit(int key, const QVariant &value)
+{
+    // The history is what the catalog and the sidecar store: a crop written
+    // into params() alone would be lost with the next save.
+    m_params.setValue(key, value);
+    m_history.setValue(key, value);
 }
 
 bool ImageMediaItem::hasSegmentationRegions() const

@@ -83,6 +83,8 @@ public:
     // above 3 the camera neutral through the camera profile (always set),
     // else the white point stored with the item and its state.
     StatefulDoubleVector2 whitePoint() const;
+    // Whether whitePoint() is set, told without deriving it (never waits).
+    bool hasWhitePoint() const;
     // Whether whitePoint(), or profileWhitePoint(), would wait for the
     // camera profiles: a profile's white not yet kept while the application's
     // profiles load, or whose lookup would read a database or a file.
@@ -161,6 +163,9 @@ public:
     }
 
 private:
+    // Writes the key into params() and into the history's current edit.
+    void writeCurrentEdit(int key, const QVariant &value);
+
     int m_fileType;
     int m_orientation;
     QSize m_imageSize;
