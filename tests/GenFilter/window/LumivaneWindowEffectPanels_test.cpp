@@ -50,6 +50,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QGraphicsPixmapItem>
 #include <QGroupBox>
@@ -683,6 +684,30 @@ TEST_F(LumivaneWindowEffectPanels, TheFocusedRegionsMoveByArrowKeysAndDimWhenThe
         EXPECT_NEAR(after.y() - before.y(), c.by.y(), 0.05) << c.key;
     }
     EXPECT_TRUE(undoTexts.isEmpty());
+}
+
+// The arrow keys nudge the region added last only while the control has the
+// focus: a click into another control takes them back, and the overlay dims.
+TEST_F(LumivaneWindowEffectPanels, TheArrowsLeaveTheRegionsWhenAnotherControlTakesTheFocus)
+{
+    ControlPanel* panel = bokehPanel();
+    InPreviewRegionsControl* regions = s_.window.bokehRegionsControl();
+    ASSERT_TRUE(panel && regions);
+    panel->setExpanded(true, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return regions->parentItem() == image(); }, 5000));
+    EXPECT_DOUBLE_EQ(regions->opacity(), 0.5);
+    QApplication::setActiveWindow(&s_.window);
+    auto* add = regions->findChild<QToolButton*>(QStringLiteral("addRadialButton"));
+    ASSERT_TRUE(add);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(regions->isGrabbingArrows());
+    EXPECT_DOUBLE_EQ(regions->opacity(), 1.0);
+    QLineEdit elsewhere(&s_.window);
+    elsewhere.show();
+    elsewhere.setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere.hasFocus(); }, 5000));
+    EXPECT_FALSE(regions->isGrabbingArrows());
+    EXPECT_DOUBLE_EQ(regions->opacity(), 0.5);
 }
 
 TEST_F(LumivaneWindowEffectPanels, AnAddedRegionGrowsInAsTheFormerActiveOneShrinksAway)
