@@ -580,8 +580,8 @@ void TextureBrowser::onTextureSelected(int key, QString configStr, bool addUndo)
     cancelInPreview();
     applyValue(key, configStr);
     applyingPreview_ = false;
-    if (!randomInProgress_ && addUndo && handle_.show && kind->layer.allowMoveFreely && kind->layer.moveFreely
-        && kind->moveRotate->isEnabled())
+    if (!randomInProgress_ && addUndo && handle_.previewActive && handle_.previewActive()
+        && kind->layer.allowMoveFreely && kind->layer.moveFreely && kind->moveRotate->isEnabled())
         kind->moveRotate->click();
     commitLayer(*kind, addUndo && !randomInProgress_, undoName(*kind) + QStringLiteral(";;Changed"));
 }

@@ -128,6 +128,10 @@ void LumivaneWindow::placeOverlaysWithHandle(TextureBrowser* browser)
         if (held)
             held->cancelDrag();
     };
+    placement.previewActive = [this] {
+        MainWidget* area = previewArea();
+        return area && area->isActive();
+    };
     placement.view = [this]() -> QObject* {
         MainWidget* area = previewArea();
         return area && area->mainView() ? area->mainView()->graphicsView() : nullptr;

@@ -444,6 +444,20 @@ TEST_F(LumivaneWindowEffectPanels, ATextureChosenInTheOverlaysPopupLiesOverTheIm
                                 5000));
 }
 
+// Chosen while the grid shows, a texture that moves freely is not placed:
+// the window stays on the grid.
+TEST_F(LumivaneWindowEffectPanels, AFreeTextureChosenOverTheGridLeavesTheGridShown)
+{
+    TextureBrowser* browser = openTextureOverlay();
+    ASSERT_NE(browser, nullptr);
+    s_.window.ZoomGrid();
+    ASSERT_EQ(s_.window.centralPage(), int(FilterWindow::GridPage));
+    ASSERT_TRUE(chooseTexture(browser, QStringLiteral("Stamp")));
+    EXPECT_EQ(browser->layer(kTextureLayer).filePath.section(QLatin1Char('.'), 0, 0), QStringLiteral("Stamp"));
+    EXPECT_EQ(s_.window.centralPage(), int(FilterWindow::GridPage));
+    EXPECT_FALSE(browser->moveRotateButton(kTextureLayer)->isChecked());
+}
+
 TEST_F(LumivaneWindowEffectPanels, AFreelyPlacedTextureIsDraggedAndNudgedOverThePreview)
 {
     TextureBrowser* browser = openTextureOverlay();
