@@ -815,6 +815,8 @@ ControlPanel* LumivaneWindow::createDefringePanel()
 ControlPanel* LumivaneWindow::createVignettePanel()
 {
     m_vignettePanel = new VignettePanel(this, panelParent(false));
+    // Its preset group lists its set again after an import, as the others do.
+    m_presetGroupboxes.append(m_vignettePanel->presetGroupbox());
     connect(this, &FilterWindow::itemInvalidated, m_vignettePanel, &VignettePanel::itemInvalidated);
     // The centre is picked on the untransformed picture.
     connect(m_vignettePanel, &VignettePanel::pickingCenterChanged, this, [this](bool picking) {
