@@ -808,6 +808,31 @@ TEST_F(LumivaneWindowEffectPanels, PickingTheVignetteCentreSwitchesTheTransformO
     EXPECT_EQ(s_.item->params().value(fourCharCode("CrTx"), 0).toString(), turn.toJsonString());
 }
 
+// Picking the overlays' protected point works on the untransformed picture
+// too: the transform goes off while the pick runs.
+TEST_F(LumivaneWindowEffectPanels, PickingTheProtectedPointSwitchesTheTransformOffUntilThePickEnds)
+{
+    TransformParameters turn;
+    turn.setRotation(1, 10);
+    s_.item->params().setValue(0, fourCharCode("CrTx"), turn.toJsonString());
+    TextureBrowser* browser = openTextureOverlay();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(browser->protectLocation());
+    CenterPickButton* pick = browser->protectLocation()->pickButton();
+    ASSERT_TRUE(pick);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pick->isVisible() && pick->isEnabled(); }, 5000))
+        << pick->isVisible() << pick->isEnabled();
+    TransformMinder* minder = s_.window.transformMinder();
+    ASSERT_TRUE(minder);
+    ASSERT_FALSE(minder->isLocked());
+    QTest::mouseClick(pick, Qt::LeftButton);
+    ASSERT_TRUE(pick->isPicking());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return minder->isLocked(); }, 5000));
+    QTest::keyClick(pick, Qt::Key_Escape);
+    EXPECT_FALSE(pick->isPicking());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !minder->isLocked(); }, 5000));
+}
+
 TEST_F(LumivaneWindowEffectPanels, TheVignetteCentreMarkerRidesHiddenOnThePreviewAndFollowsAPickedCentre)
 {
     auto* vignette = qobject_cast<VignettePanel*>(panelNamed(QStringLiteral("Vignette")));
