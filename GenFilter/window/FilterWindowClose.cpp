@@ -70,6 +70,9 @@ void FilterWindow::cancelAllProcessingNoWait()
     // No card is offered while the window winds down.
     m_standaloneLaunch = false;
     m_closeWaitClock.start();
+    // A host plug-in's window goes with its host's dialog.
+    if (launchMode() != IHostAdapter::PluginServer)
+        m_exitDelayTimer->start();
     for (const BackgroundWork& work : qAsConst(m_work))
         if (work.cancel)
             work.cancel();
@@ -78,6 +81,7 @@ void FilterWindow::cancelAllProcessingNoWait()
 void FilterWindow::resumeProcessing()
 {
     m_closePollTimer->stop();
+    m_exitDelayTimer->stop();
     if (!m_cancelled)
         return;
     m_cancelled = false;
@@ -157,6 +161,7 @@ void FilterWindow::closeEvent(QCloseEvent* event)
     const bool ask = !launchedStandalone() && m_closeResult == 1 && holdsModifiedImages()
         && SharedSettings().value(QStringLiteral("FilterDialog/UsnavedWarningEnabled"), true).toBool();
     if (ask || m_closeQuestion) {
+        m_exitDelayTimer->stop();
         const int answer = m_closeQuestion ? m_closeQuestion() : askAboutUnsavedChanges();
         if (answer != DiscardChanges) {
             resumeProcessing();

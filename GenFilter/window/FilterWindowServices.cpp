@@ -185,19 +185,23 @@ void FilterWindow::onRestartRequired()
             LvMessageBox::information(this, title, text);
         return;
     }
-    bool restartNow = false;
+    bool accepted = false;
     if (m_restartQuestion) {
-        restartNow = m_restartQuestion();
+        accepted = m_restartQuestion();
     } else {
         LvMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, this);
         QPushButton* now = box.addButton(tr("Restart Now"), QMessageBox::YesRole);
         QPushButton* later = box.addButton(tr("Restart Later"), QMessageBox::NoRole);
         box.setDefaultButton(later);
         box.exec();
-        restartNow = box.clickedButton() == now;
+        accepted = box.clickedButton() == now;
     }
-    if (!restartNow)
-        return;
+    if (accepted)
+        restartNow();
+}
+
+void FilterWindow::restartNow()
+{
     if (auto* app = BaseGraphicsApplication::app())
         app->requestRestart();
     close();
