@@ -31,7 +31,7 @@ std::weak_ptr<ColorHistory>& sharedHistory()
 
 QPixmap eyedropperPixmap()
 {
-    return HiDpiPixmap::load(QStringLiteral("eyedropper_gray_16_normal"));
+    return loadHiDpiPixmap(QStringLiteral(":/res/eyedropper_gray_16_normal.png"));
 }
 
 } // namespace

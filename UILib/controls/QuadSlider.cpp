@@ -20,7 +20,7 @@ QPixmap mirroredHandle(const QPixmap& handle)
 const QPixmap& handleImage(bool mirrored)
 {
     // At the screen's resolution: the 32-pixel twin on a high-density screen.
-    static const QPixmap handle = HiDpiPixmap::load(QStringLiteral("quadHandle"));
+    static const QPixmap handle = loadHiDpiPixmap(QStringLiteral(":/res/quadHandle.png"));
     static const QPixmap images[2] = { handle, mirroredHandle(handle) };
     return images[mirrored ? 1 : 0];
 }
