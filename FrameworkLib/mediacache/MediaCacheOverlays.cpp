@@ -1,4 +1,5 @@
 #include "MediaCache.h"
+#include "TextureLibrary.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -83,6 +84,9 @@ QString MediaCache::resolveOverlayPath(const QString& path)
         QReadLocker locker(&overlayLock());
         folders = textureFolders();
     }
+    // A run without a window (a batch) sets none: the standard folders.
+    if (folders.isEmpty())
+        folders = textureSearchFolders();
     for (const QString& folder : folders) {
         const QString root = QFileInfo(folder).canonicalFilePath();
         if (root.isEmpty())

@@ -1,6 +1,8 @@
 #include "MediaCacheFixture.h"
 
 #include "ProgressAbortDelegate.h"
+#include "TemporaryHome.h"
+#include "TextureLibrary.h"
 
 #include <QDir>
 
@@ -148,6 +150,19 @@ TEST_F(MediaCacheOverlaysTest, RelativePathsStayInsideTheTexturesFolders)
     EXPECT_FALSE(overlay);
     EXPECT_TRUE(MediaCache::resolveOverlayPath(QStringLiteral("../secret.jpg")).isEmpty());
     EXPECT_EQ(load(QStringLiteral("missing.jpg"), 0.0f, overlay), 0);
+}
+
+// A run without a window (a batch) sets no folders: plain names are then
+// found in the user's textures folder all the same.
+TEST_F(MediaCacheOverlaysTest, WithoutFoldersSetTheUsersTexturesFolderIsSearched)
+{
+    TemporaryHome home;
+    MediaCache::setTextureFolders({});
+    const QString grain = addFile(texturesFolder() + QStringLiteral("grain.jpg"), 80, 60);
+    EXPECT_EQ(MediaCache::resolveOverlayPath(QStringLiteral("grain.jpg")), QFileInfo(grain).canonicalFilePath());
+    BFImageBufferPtr overlay;
+    EXPECT_EQ(load(QStringLiteral("grain.jpg"), 0.0f, overlay), 1);
+    EXPECT_TRUE(overlay);
 }
 
 // No texture ships as a Qt resource, so ":" names are refused like "//"
