@@ -830,12 +830,14 @@ void InPreviewRegionsControl::keyPressEvent(QKeyEvent* event)
 
 // The widget's focus and the item's alike: the arrow keys nudge the active
 // region only while the control has the focus, so that moving on to another
-// control takes them back. They are taken by a press or an action on the
-// regions, not by the focus coming back with the window: another tool of
-// the panel (the selection's points) may hold them meanwhile.
+// control takes them back.
 void InPreviewRegionsControl::focusInEvent(QFocusEvent* event)
 {
     setOpacity(1.0);
+    if (activeRegionOrNone())
+        grabArrowsWhileActive();
+    else if (arrowsGrabber)
+        arrowsGrabber->release();
     QGraphicsItem::focusInEvent(event);
 }
 
