@@ -16,6 +16,9 @@ public:
     // image's size from its centre) with the angle shown; hides it.
     std::function<void(const QPointF& offset, double angle)> show;
     std::function<void()> hide;
+    // Whether the preview area is active: a texture chosen from the grid
+    // page waits to be placed until the preview shows.
+    std::function<bool()> previewActive;
     // The handle's position in the scene, and a scene point as an offset,
     // each coordinate held to +-limit.
     std::function<QPointF()> scenePos;

@@ -523,12 +523,24 @@ void TextureBrowser::onTexturePreview(int key, QString params)
     applyingPreview_ = false;
 }
 
+// What this panel reports is what the window hands back: it is shown
+// already, and it becomes the state a restore goes back to and the chooser's
+// layer text, as an echo applied from outside would.
+void TextureBrowser::noteCommitted(Kind& kind, const QString& text)
+{
+    lastApplied_.insert(kind.key, text);
+    if (applyingPreview_)
+        return;
+    kind.savedConfig = text;
+    kind.chooser->setConfigText(text);
+}
+
 void TextureBrowser::commitLayer(Kind& kind, bool withUndo, const QVariant& description)
 {
     kind.layer.quarterTurnFlag = false;
     const QString text = kind.layer.toString();
     // What the window hands back is already shown.
-    lastApplied_.insert(kind.key, text);
+    noteCommitted(kind, text);
     if (batch_->isBatching()) {
         batch_->addValue(kind.key, text);
         if (withUndo)
@@ -568,8 +580,8 @@ void TextureBrowser::onTextureSelected(int key, QString configStr, bool addUndo)
     cancelInPreview();
     applyValue(key, configStr);
     applyingPreview_ = false;
-    if (!randomInProgress_ && addUndo && handle_.show && kind->layer.allowMoveFreely && kind->layer.moveFreely
-        && kind->moveRotate->isEnabled())
+    if (!randomInProgress_ && addUndo && handle_.previewActive && handle_.previewActive()
+        && kind->layer.allowMoveFreely && kind->layer.moveFreely && kind->moveRotate->isEnabled())
         kind->moveRotate->click();
     commitLayer(*kind, addUndo && !randomInProgress_, undoName(*kind) + QStringLiteral(";;Changed"));
 }
@@ -622,7 +634,7 @@ void TextureBrowser::blendModePicklistEdited()
         return;
     kind->layer.blendMode = picklist->currentData().toInt();
     const QString text = kind->layer.toString();
-    lastApplied_.insert(kind->key, text);
+    noteCommitted(*kind, text);
     emit ValueChanged(kind->key, text);
     static const QHash<int, const char*> names = { { kBorder, "Border Blend Mode" },
                                                    { kTexture, "Texture Blend Mode" },
@@ -721,7 +733,7 @@ void TextureBrowser::allowMoveFreelyClicked(bool checked)
     if (!checked)
         kind->layer.moveFreely = false;
     const QString text = kind->layer.toString();
-    lastApplied_.insert(kind->key, text);
+    noteCommitted(*kind, text);
     emit ValueChanged(kind->key, text);
     emit AddUndoStep(tr("Allow Move Freely;;%1").arg(checked ? tr("Yes") : tr("No")));
     refreshOverlayControls();
@@ -752,7 +764,7 @@ void TextureBrowser::updatePresetButtonClicked()
     LvMessageBox::information(this, tr("Preset Saved"), tr("Preset has been saved"));
     kind->chooser->reloadTextures();
     popup->DoSetup();
-    lastApplied_.insert(kind->key, text);
+    noteCommitted(*kind, text);
     emit ValueChanged(kind->key, text);
     emit AddUndoStep(QStringLiteral("Preset Saved"));
 }
@@ -802,7 +814,7 @@ void TextureBrowser::alignmentPicklistEdited()
         kind->layer.angle = 0;
     }
     const QString text = kind->layer.toString();
-    lastApplied_.insert(kind->key, text);
+    noteCommitted(*kind, text);
     emit ValueChanged(kind->key, text);
     emit AddUndoStep(placementName(*kind) + QStringLiteral(" Alignment;;Changed"));
 }

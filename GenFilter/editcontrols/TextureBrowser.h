@@ -146,6 +146,7 @@ private:
     void setKindEnabled(Kind& kind, bool enabled);
     void checkProtectEnable();
     void commitLayer(Kind& kind, bool withUndo, const QVariant& description);
+    void noteCommitted(Kind& kind, const QString& text);
     void toggle(Kind& kind, bool SingleLayer::*field, const QString& description);
     void randomize(Kind& kind);
     void refreshOverlayControls();

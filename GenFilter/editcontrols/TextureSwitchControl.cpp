@@ -142,6 +142,12 @@ QString TextureSwitchControl::shownName() const
     return nameLabel_->text();
 }
 
+void TextureSwitchControl::setConfigText(const QString& config)
+{
+    if (!config.isEmpty())
+        configText_ = config;
+}
+
 QString TextureSwitchControl::configTextOf(TextureDef* texture) const
 {
     SingleLayer layer;

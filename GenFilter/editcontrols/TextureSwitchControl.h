@@ -38,6 +38,10 @@ public:
     // The texture's overlay text for this kind, its image named by its
     // plain file name (layers never carry paths).
     QString configTextOf(TextureDef* texture) const;
+    // The layer's text that Update Current Settings writes into the user's
+    // texture; an empty text leaves it.
+    void setConfigText(const QString& config);
+    QString configText() const { return configText_; }
 
 signals:
     void AddUndoStep(QVariant description);

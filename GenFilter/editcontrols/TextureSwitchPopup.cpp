@@ -420,6 +420,9 @@ bool TextureSwitchPopup::eventFilter(QObject* watched, QEvent* event)
 
 void TextureSwitchPopup::hideEvent(QHideEvent* event)
 {
+    // The menu of an icon goes with the icons.
+    if (menu_->isVisible())
+        menu_->close();
     if (watchedWindow_)
         watchedWindow_->removeEventFilter(this);
     SharedSettings().setValue(settingsGroup() + QLatin1Char('/') + kindName_, currentCategory_);

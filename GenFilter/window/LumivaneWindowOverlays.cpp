@@ -33,7 +33,6 @@ TextureBrowser* LumivaneWindow::createTextureBrowser()
     m_textureBrowser->setLayerActive(true);
     QTimer::singleShot(0, m_textureBrowser, [this, browser = m_textureBrowser] { followCurrentLayer(browser); });
     placeOverlaysWithHandle(m_textureBrowser);
-    connect(m_textureBrowser, &TextureBrowser::inPreviewChanged, this, &LumivaneWindow::onOverlayInPreviewChanged);
     // The texture folders are read in the background once the window runs.
     QTimer::singleShot(0, m_textureBrowser, [browser = m_textureBrowser] { browser->initialize(); });
     return m_textureBrowser;
@@ -123,6 +122,10 @@ void LumivaneWindow::placeOverlaysWithHandle(TextureBrowser* browser)
     placement.endDrag = [held] {
         if (held)
             held->cancelDrag();
+    };
+    placement.previewActive = [this] {
+        MainWidget* area = previewArea();
+        return area && area->isActive();
     };
     placement.view = [this]() -> QObject* {
         MainWidget* area = previewArea();

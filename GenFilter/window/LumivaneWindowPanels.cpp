@@ -771,7 +771,9 @@ ControlPanel* LumivaneWindow::createOverlayPanel()
     TextureBrowser* browser = createTextureBrowser();
     panel->setBrowser(browser, browser);
     connect(this, &FilterWindow::itemInvalidated, panel, &OverlayPanel::itemInvalidated);
-    // The browser's own inPreviewChanged reaches the window (createTextureBrowser).
+    // The panel relays the browser's placing in the preview and its picking
+    // of the protected point alike: both work on the untransformed picture.
+    connect(panel, &OverlayPanel::inPreviewChanged, this, &LumivaneWindow::onOverlayInPreviewChanged);
     // The layers panel comes with the layout, after the panels.
     QTimer::singleShot(0, panel, [this, panel] {
         LayersTableModel* layers = m_layersPanel ? m_layersPanel->layersModel() : nullptr;
@@ -815,6 +817,8 @@ ControlPanel* LumivaneWindow::createDefringePanel()
 ControlPanel* LumivaneWindow::createVignettePanel()
 {
     m_vignettePanel = new VignettePanel(this, panelParent(false));
+    // Its preset group lists its set again after an import, as the others do.
+    m_presetGroupboxes.append(m_vignettePanel->presetGroupbox());
     connect(this, &FilterWindow::itemInvalidated, m_vignettePanel, &VignettePanel::itemInvalidated);
     // The centre is picked on the untransformed picture.
     connect(m_vignettePanel, &VignettePanel::pickingCenterChanged, this, [this](bool picking) {

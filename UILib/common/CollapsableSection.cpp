@@ -33,6 +33,8 @@ CollapsableSection::CollapsableSection(QWidget* parent) : QFrame(parent)
     main->addLayout(header_);
     spotter_ = new QWidget(this);
     spotter_->setProperty("CollapsableSectionSpotter", true);
+    // Painted by the style sheet: its fill and its frame.
+    spotter_->setAttribute(Qt::WA_StyledBackground);
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
     body->setContentsMargins(0, 0, 0, 0);
@@ -42,6 +44,7 @@ CollapsableSection::CollapsableSection(QWidget* parent) : QFrame(parent)
     // Not in a layout: it slides under the header as the section folds.
     holder_ = new QWidget(this);
     holder_->setProperty("CollapsableSectionHolder", true);
+    holder_->setAttribute(Qt::WA_StyledBackground);
     holderLayout_ = new QVBoxLayout(holder_);
     holderLayout_->setSpacing(0);
     holderLayout_->setContentsMargins(12, 12, 12, 12);

@@ -1,5 +1,7 @@
 #include "ColorControl.h"
 
+#include "HiDpiPixmap.h"
+
 #include "ColorControlSwatch.h"
 #include "ColorHistory.h"
 #include "EditWindowServices.h"
@@ -29,7 +31,7 @@ std::weak_ptr<ColorHistory>& sharedHistory()
 
 QPixmap eyedropperPixmap()
 {
-    return QPixmap(QStringLiteral(":/res/eyedropper_gray_16_normal.png"));
+    return loadHiDpiPixmap(QStringLiteral(":/res/eyedropper_gray_16_normal.png"));
 }
 
 } // namespace
@@ -261,7 +263,10 @@ std::optional<QRgb> ColorControl::screenColorAt(int x, int y)
 
 bool ColorControl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (qobject_cast<QToolButton*>(watched) && event->type() == QEvent::MouseButtonPress) {
+    // The own menu button's press builds the menu afresh. While the
+    // eyedropper runs this is the application's filter: a press on any
+    // other button is a pick and swallowed below.
+    if (watched == menuButton_ && event->type() == QEvent::MouseButtonPress) {
         menuButton_->setMenu(buildMenu());
         return false;
     }

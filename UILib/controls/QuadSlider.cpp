@@ -1,5 +1,7 @@
 #include "QuadSlider.h"
 
+#include "HiDpiPixmap.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -8,12 +10,18 @@ namespace {
 
 // Loaded by the first slider and kept: the handle pointing down, and its
 // mirror for the lower row.
+QPixmap mirroredHandle(const QPixmap& handle)
+{
+    QPixmap mirrored = handle.transformed(QTransform::fromScale(1, -1));
+    mirrored.setDevicePixelRatio(handle.devicePixelRatio());
+    return mirrored;
+}
+
 const QPixmap& handleImage(bool mirrored)
 {
-    static const QPixmap images[2] = {
-        QPixmap(QStringLiteral(":/res/quadHandle.png")),
-        QPixmap(QStringLiteral(":/res/quadHandle.png")).transformed(QTransform::fromScale(1, -1)),
-    };
+    // At the screen's resolution: the 32-pixel twin on a high-density screen.
+    static const QPixmap handle = loadHiDpiPixmap(QStringLiteral(":/res/quadHandle.png"));
+    static const QPixmap images[2] = { handle, mirroredHandle(handle) };
     return images[mirrored ? 1 : 0];
 }
 

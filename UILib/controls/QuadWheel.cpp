@@ -230,19 +230,20 @@ void QuadWheel::refreshImages(int pixels, qreal ratio)
         painter.setRenderHint(QPainter::Antialiasing, true);
     }
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::black, 1));
+    // The image is in device pixels: every line width goes with the ratio.
+    painter.setPen(QPen(Qt::black, ratio));
     painter.drawEllipse(QPointF(0, 0), pixels / 2.0, pixels / 2.0);
     painter.resetTransform();
     painter.translate(pixels / 2.0, pixels / 2.0);
     for (QuadHandle handle : handles()) {
         painter.save();
         painter.rotate(-360.0 * values_.value(handle) / period_);
-        painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::FlatCap));
+        painter.setPen(QPen(Qt::white, 3 * ratio, Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(QPointF(0, 0), QPointF(pixels / 2.0, 0));
         const bool range = handle == QuadValues::Left || handle == QuadValues::Right;
         const double t = pixels * (range ? 0.5 : 0.25) - 10 * ratio;
         const double sigma = handle == QuadValues::LeftFeather || handle == QuadValues::Left ? 1 : -1;
-        painter.setPen(QPen(Qt::white, 1));
+        painter.setPen(QPen(Qt::white, ratio));
         painter.setBrush(QColor(128, 128, 128));
         const QPointF triangle[3] = { { t, 1.5 * ratio * sigma },
                                       { t + 4 * ratio, 10 * ratio * sigma },
@@ -252,8 +253,8 @@ void QuadWheel::refreshImages(int pixels, qreal ratio)
     }
     painter.resetTransform();
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawEllipse(QRectF(0.5, 0.5, pixels - 1, pixels - 1));
+    painter.setPen(QPen(Qt::black, ratio));
+    painter.drawEllipse(QRectF(0.5 * ratio, 0.5 * ratio, pixels - ratio, pixels - ratio));
     painter.end();
     overlay_ = QPixmap::fromImage(image);
     overlay_.setDevicePixelRatio(ratio);

@@ -48,9 +48,11 @@ std::optional<QuadValues> QuadWheelRules::requestChange(const QuadValues& values
     if (handle == H::WholeRange) {
         handle = H::Left;
         shift = true;
-        if (values == defaults())
-            return std::nullopt;
     }
+    // The whole circle has nothing to move: a shifted Left would fold it to
+    // an empty range.
+    if (handle == H::Left && shift && values == defaults())
+        return std::nullopt;
     if (handle < H::LeftFeather || handle > H::RightFeather)
         return std::nullopt;
     QuadValues v = values;

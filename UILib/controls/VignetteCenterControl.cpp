@@ -38,7 +38,9 @@ void VignetteCenterControl::SetValueWithKey(int key, QVariant value)
     bool okY = false;
     const float x = parts.size() == 2 ? parts.at(0).toFloat(&okX) : 0.5f;
     const float y = parts.size() == 2 ? parts.at(1).toFloat(&okY) : 0.5f;
-    const bool usable = okX && okY && std::isfinite(x) && std::isfinite(y) && x >= 0 && x <= 1 && y >= 0 && y <= 1;
+    // A centre off the image is kept as the render takes it; what is no
+    // pair of numbers is the middle, as the render reads it too.
+    const bool usable = okX && okY && std::isfinite(x) && std::isfinite(y);
     x_ = usable ? x : 0.5f;
     y_ = usable ? y : 0.5f;
 }

@@ -87,6 +87,8 @@ InPreviewRegionsControl::InPreviewRegionsControl(int key, const QColor& color, Q
         fadingRegion.reset();
         QGraphicsItem::update();
     });
+    // Dimmed until the control has the focus.
+    setOpacity(dimWhenUnfocused ? 0.5 : 1.0);
 
     auto* reset = regionButton(this, "resetButton", tr("Reset"), tr("Reset to a single region in the default position."),
                                QStringLiteral("res:FilterReset_Normal.png"),
@@ -826,15 +828,24 @@ void InPreviewRegionsControl::keyPressEvent(QKeyEvent* event)
     emitRegionsValue(false, QVariant());
 }
 
+// The widget's focus and the item's alike: the arrow keys nudge the active
+// region only while the control has the focus, so that moving on to another
+// control takes them back.
 void InPreviewRegionsControl::focusInEvent(QFocusEvent* event)
 {
     setOpacity(1.0);
+    if (activeRegionOrNone())
+        grabArrowsWhileActive();
+    else if (arrowsGrabber)
+        arrowsGrabber->release();
     QGraphicsItem::focusInEvent(event);
 }
 
 void InPreviewRegionsControl::focusOutEvent(QFocusEvent* event)
 {
     setOpacity(dimWhenUnfocused ? 0.5 : 1.0);
+    if (arrowsGrabber)
+        arrowsGrabber->release();
     QGraphicsItem::focusOutEvent(event);
 }
 

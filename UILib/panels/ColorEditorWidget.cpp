@@ -339,14 +339,13 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
             QuadParameterControl* control = nullptr;
             QWidget* cell = nullptr;
             if (axis == Hue) {
-                auto* wheel = new QuadWheelParameterControl(QStringLiteral("Color Editor"),
-                                                            QLatin1String(spec.name) + (from ? "From" : "To"),
+                // Named as the usage events name the axis, from and to alike.
+                auto* wheel = new QuadWheelParameterControl(QStringLiteral("Color Editor"), QLatin1String(spec.label),
                                                             tr(spec.label), labelWidth, !from, 360);
                 control = wheel;
                 cell = hueColumn(wheel, from, labelWidth);
             } else {
-                auto* range = new QuadRangeParameterControl(QStringLiteral("Color Editor"),
-                                                            QLatin1String(spec.name) + (from ? "From" : "To"),
+                auto* range = new QuadRangeParameterControl(QStringLiteral("Color Editor"), QLatin1String(spec.label),
                                                             tr(spec.label), labelWidth, !from, spec.featherMinimum,
                                                             spec.rangeMinimum, spec.rangeMaximum, spec.featherMaximum);
                 // Room for "-100.00" inside the field's frame.

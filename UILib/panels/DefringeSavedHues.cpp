@@ -87,7 +87,8 @@ QWidget* DefringeSettingsWidget::savedHuesContent()
             } else if (j == count) {
                 auto* save = new QToolButton;
                 save->setObjectName(QStringLiteral("addButton"));
-                save->setText(QStringLiteral("+"));
+                save->setIcon(stateIcon(QStringLiteral("plus_normal"), QStringLiteral("plus_active"),
+                                        QStringLiteral("plus_disabled")));
                 save->setToolTip(tr("Save current hue (remove by right-clicking saved hues)"));
                 save->setIconSize(QSize(18, 18));
                 save->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -72,7 +72,8 @@ DefringeSettingsWidget::DefringeSettingsWidget(PreviewHuePicker* huePicker, QWid
     remove_ = new QToolButton;
     remove_->setObjectName(QStringLiteral("removeButton"));
     remove_->setFixedSize(22, 22);
-    remove_->setIcon(QIcon(QStringLiteral(":/res/trash-icon-normal.png")));
+    remove_->setIcon(stateIcon(QStringLiteral("trash-icon-normal"), QStringLiteral("trash-icon-active"),
+                               QStringLiteral("trash-icon-disabled")));
     remove_->setIconSize(QSize(18, 18));
     remove_->setAutoRaise(true);
     remove_->setProperty("MenuIndicator", false);
@@ -307,4 +308,13 @@ void DefringeSettingsWidget::onPickerFinished(bool accepted)
             Qt::UniqueConnection);
     if (!huePicker_->startPicking(1))
         disconnect(huePicker_, &PreviewHuePicker::finished, this, &DefringeSettingsWidget::onPickerFinished);
+}
+
+QIcon DefringeSettingsWidget::stateIcon(const QString& normal, const QString& active, const QString& disabled)
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/res/%1.png").arg(normal), QSize(), QIcon::Normal);
+    icon.addFile(QStringLiteral(":/res/%1.png").arg(active), QSize(), QIcon::Active);
+    icon.addFile(QStringLiteral(":/res/%1.png").arg(disabled), QSize(), QIcon::Disabled);
+    return icon;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QIcon>
+
 #include <QList>
 #include <QPointer>
 #include <QUuid>
@@ -46,6 +48,8 @@ public:
 
     // The circular mean of hue fractions (0..1), in degrees 0..360.
     static double averageHue(const QList<double>& fractions);
+    // A button picture in its three states, from the resources.
+    static QIcon stateIcon(const QString& normal, const QString& active, const QString& disabled);
 
     ClickableColorWidget* colorWidget() const { return color_; }
     QCheckBox* nameCheckBox() const { return name_; }

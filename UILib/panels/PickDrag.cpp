@@ -2,7 +2,7 @@
 
 #include "TargetedAdjustment.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -14,7 +14,7 @@ PickDrag::PickDrag(QObject* parent)
 PickDrag::~PickDrag()
 {
     if (dragging_)
-        qApp->removeEventFilter(this);
+        stop();
 }
 
 void PickDrag::begin(const QPoint& globalStart, const QHash<int, double>& weights,
@@ -31,6 +31,8 @@ void PickDrag::begin(const QPoint& globalStart, const QHash<int, double>& weight
     setter_ = std::move(setter);
     dragging_ = true;
     qApp->installEventFilter(this);
+    // Up and down is all the drag hears.
+    QApplication::setOverrideCursor(Qt::SizeVerCursor);
 }
 
 void PickDrag::moveTo(const QPoint& global)
@@ -53,6 +55,7 @@ void PickDrag::stop()
 {
     dragging_ = false;
     qApp->removeEventFilter(this);
+    QApplication::restoreOverrideCursor();
 }
 
 void PickDrag::finish()

@@ -29,6 +29,7 @@ public:
 
     BFRollUpControl* rollUp() const { return rollUp_; }
     VignetteCenterControl* centerControl() const { return center_; }
+    PresetGroupbox* presetGroupbox() const { return presets_; }
     SliderControl* amountSlider() const { return amount_; }
     QGraphicsPixmapItem* centerMarker() const { return marker_.get(); }
     bool isMarkerShown() const { return markerShown_; }

@@ -189,6 +189,27 @@ TEST_F(OverlayPanel, FlipsRecordTheirStepsAndARepeatedValueChangesNothing)
     EXPECT_NE(chooser->popup()->findTextureByFile(QStringLiteral("MyGrain.png")), nullptr);
 }
 
+// A change made in the panel and handed back by the window is the state a
+// restore goes back to (after an overlay preset import) and the layer that
+// Update Current Settings stores, not the text the panel was last given.
+TEST_F(OverlayPanel, AChangeMadeHereIsWhatARestoreAndTheChooserKeep)
+{
+    TextureSwitchControl* chooser = load();
+    enableTexture();
+    const QString dust = QStringLiteral("DustA.png*^*2*^*0*^*0.2*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1*^*0*^*0*^*0*^*0*^*0");
+    browser_->SetValueWithKey(kTexture, dust);
+    ASSERT_FALSE(browser_->layer(kTexture).flipHorizontal);
+    QSignalSpy values(browser_.get(), &ParameterControl::ValueChanged);
+    QTest::mouseClick(browser_->button(kTexture, "flipH"), Qt::LeftButton);
+    ASSERT_EQ(values.count(), 1);
+    const QString flipped = values.at(0).at(1).toString();
+    // The window's echo.
+    browser_->SetValueWithKey(kTexture, flipped);
+    EXPECT_EQ(chooser->configText(), flipped);
+    emit chooser->restoreConfig(kTexture);
+    EXPECT_TRUE(browser_->layer(kTexture).flipHorizontal);
+}
+
 TEST_F(OverlayPanel, MovingTheWindowUnderThePopupDismissesItAndPutsTheTextureBack)
 {
     TextureSwitchControl* chooser = load();

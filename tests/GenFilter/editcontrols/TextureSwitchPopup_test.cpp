@@ -148,6 +148,21 @@ TEST_F(TextureSwitchPopupFiles, OnlyTheUsersOwnTexturesHaveAMenuAndUpdateOnlyFor
         EXPECT_EQ(menuOf(QLatin1String(c.name)), c.entries) << c.name;
 }
 
+// An icon's menu does not stay behind when the popup goes.
+TEST_F(TextureSwitchPopupFiles, AnIconsMenuClosesWithThePopup)
+{
+    open();
+    QListWidgetItem* item = itemOf(QStringLiteral("Specks"));
+    ASSERT_TRUE(item);
+    QWidget* viewport = popup_->iconList()->viewport();
+    const QPoint at = popup_->iconList()->visualItemRect(item).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QCoreApplication::sendEvent(viewport, &event);
+    ASSERT_TRUE(popup_->contextMenu()->isVisible());
+    popup_->hide();
+    EXPECT_FALSE(popup_->contextMenu()->isVisible());
+}
+
 TEST_F(TextureSwitchPopupFiles, DeletingAsksThenRemovesImageThumbnailAndSettingsButNotTheAlpha)
 {
     open();

@@ -828,6 +828,11 @@ TEST_F(LumivaneWindowOverAFolder, GroupsOfARollUpAreSetApartByRulesAndARescanLis
                 return false;
         return true;
     }));
+    QStringList sets;
+    for (PresetGroupbox* box : window_.presetGroupboxes())
+        sets << box->set();
+    // The panels that build their own group are among them.
+    EXPECT_TRUE(sets.contains(QStringLiteral("Vignette"))) << sets.join(QLatin1Char(' ')).toStdString();
     window_.scanForImportedPartialPresets();
     for (PresetGroupbox* box : window_.presetGroupboxes())
         EXPECT_TRUE(box->isScanning()) << box->set().toStdString();

@@ -50,6 +50,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QGraphicsPixmapItem>
 #include <QGroupBox>
@@ -443,6 +444,20 @@ TEST_F(LumivaneWindowEffectPanels, ATextureChosenInTheOverlaysPopupLiesOverTheIm
                                 5000));
 }
 
+// Chosen while the grid shows, a texture that moves freely is not placed:
+// the window stays on the grid.
+TEST_F(LumivaneWindowEffectPanels, AFreeTextureChosenOverTheGridLeavesTheGridShown)
+{
+    TextureBrowser* browser = openTextureOverlay();
+    ASSERT_NE(browser, nullptr);
+    s_.window.ZoomGrid();
+    ASSERT_EQ(s_.window.centralPage(), int(FilterWindow::GridPage));
+    ASSERT_TRUE(chooseTexture(browser, QStringLiteral("Stamp")));
+    EXPECT_EQ(browser->layer(kTextureLayer).filePath.section(QLatin1Char('.'), 0, 0), QStringLiteral("Stamp"));
+    EXPECT_EQ(s_.window.centralPage(), int(FilterWindow::GridPage));
+    EXPECT_FALSE(browser->moveRotateButton(kTextureLayer)->isChecked());
+}
+
 TEST_F(LumivaneWindowEffectPanels, AFreelyPlacedTextureIsDraggedAndNudgedOverThePreview)
 {
     TextureBrowser* browser = openTextureOverlay();
@@ -685,6 +700,30 @@ TEST_F(LumivaneWindowEffectPanels, TheFocusedRegionsMoveByArrowKeysAndDimWhenThe
     EXPECT_TRUE(undoTexts.isEmpty());
 }
 
+// The arrow keys nudge the region added last only while the control has the
+// focus: a click into another control takes them back, and the overlay dims.
+TEST_F(LumivaneWindowEffectPanels, TheArrowsLeaveTheRegionsWhenAnotherControlTakesTheFocus)
+{
+    ControlPanel* panel = bokehPanel();
+    InPreviewRegionsControl* regions = s_.window.bokehRegionsControl();
+    ASSERT_TRUE(panel && regions);
+    panel->setExpanded(true, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return regions->parentItem() == image(); }, 5000));
+    EXPECT_DOUBLE_EQ(regions->opacity(), 0.5);
+    QApplication::setActiveWindow(&s_.window);
+    auto* add = regions->findChild<QToolButton*>(QStringLiteral("addRadialButton"));
+    ASSERT_TRUE(add);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(regions->isGrabbingArrows());
+    EXPECT_DOUBLE_EQ(regions->opacity(), 1.0);
+    QLineEdit elsewhere(&s_.window);
+    elsewhere.show();
+    elsewhere.setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere.hasFocus(); }, 5000));
+    EXPECT_FALSE(regions->isGrabbingArrows());
+    EXPECT_DOUBLE_EQ(regions->opacity(), 0.5);
+}
+
 TEST_F(LumivaneWindowEffectPanels, AnAddedRegionGrowsInAsTheFormerActiveOneShrinksAway)
 {
     ControlPanel* panel = bokehPanel();
@@ -767,6 +806,31 @@ TEST_F(LumivaneWindowEffectPanels, PickingTheVignetteCentreSwitchesTheTransformO
     EXPECT_TRUE(QTest::qWaitFor([&] { return !minder->isLocked(); }, 2000));
     EXPECT_TRUE(s_.item->params().value(visible, 0).toBool());
     EXPECT_EQ(s_.item->params().value(fourCharCode("CrTx"), 0).toString(), turn.toJsonString());
+}
+
+// Picking the overlays' protected point works on the untransformed picture
+// too: the transform goes off while the pick runs.
+TEST_F(LumivaneWindowEffectPanels, PickingTheProtectedPointSwitchesTheTransformOffUntilThePickEnds)
+{
+    TransformParameters turn;
+    turn.setRotation(1, 10);
+    s_.item->params().setValue(0, fourCharCode("CrTx"), turn.toJsonString());
+    TextureBrowser* browser = openTextureOverlay();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(browser->protectLocation());
+    CenterPickButton* pick = browser->protectLocation()->pickButton();
+    ASSERT_TRUE(pick);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pick->isVisible() && pick->isEnabled(); }, 5000))
+        << pick->isVisible() << pick->isEnabled();
+    TransformMinder* minder = s_.window.transformMinder();
+    ASSERT_TRUE(minder);
+    ASSERT_FALSE(minder->isLocked());
+    QTest::mouseClick(pick, Qt::LeftButton);
+    ASSERT_TRUE(pick->isPicking());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return minder->isLocked(); }, 5000));
+    QTest::keyClick(pick, Qt::Key_Escape);
+    EXPECT_FALSE(pick->isPicking());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !minder->isLocked(); }, 5000));
 }
 
 TEST_F(LumivaneWindowEffectPanels, TheVignetteCentreMarkerRidesHiddenOnThePreviewAndFollowsAPickedCentre)

@@ -2,6 +2,7 @@
 #include "ClippingButton.h"
 #include "CollapsableSection.h"
 #include "LvPushButton.h"
+#include "UiGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,30 @@ TEST(CollapsableSection, StartsFoldedAndUnfoldsInAQuarterSecond)
     EXPECT_EQ(section.collapseOffset(), 0);
     EXPECT_EQ(section.spotter()->height(), height);
     EXPECT_GT(offsets.count(), 3);
+}
+
+} // namespace
+
+namespace {
+
+// The unfolded section's content stands in a frame of the divider colour.
+TEST(CollapsableSection, TheContentIsFramedInTheDividerColour)
+{
+    CollapsableSection section;
+    section.setName(QStringLiteral("Output"));
+    auto* content = new QLabel(QStringLiteral("settings"));
+    content->setMinimumHeight(80);
+    section.setWidget(content, false);
+    section.resize(300, 200);
+    section.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
+    QTest::qWait(400);
+    ASSERT_FALSE(section.isCollapsed());
+    const QImage picture = UiGrab::of(section, QStringLiteral("framed")).image();
+    const QRect frame(section.holder()->mapTo(&section, QPoint(0, 0)), section.holder()->size());
+    const qreal ratio = picture.devicePixelRatio();
+    const QPoint middleOfLeftEdge = QPoint(frame.left(), frame.center().y()) * ratio;
+    EXPECT_EQ(picture.pixelColor(middleOfLeftEdge), QColor(QStringLiteral("#464646")));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -131,6 +132,36 @@ TEST(ColorControl, TheEyedropperReadsTheScreenUnderThePointerOrPicksNothing)
         entry(leaving, QStringLiteral("Eyedropper"))->trigger();
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// While the eyedropper runs a press is a pick, on a button too: a gear
+// button that opens its menu on a press does not open it.
+TEST(ColorControl, APressOnAnotherButtonWhileTheEyedropperRunsIsSwallowed)
+{
+    ColorControl::setScreenProbe([] { return true; });
+    const std::shared_ptr<void> probeBack(nullptr, [](void*) { ColorControl::setScreenProbe(nullptr); });
+    QToolButton gear;
+    QMenu gearMenu;
+    gearMenu.addAction(QStringLiteral("Settings"));
+    gear.setMenu(&gearMenu);
+    gear.setPopupMode(QToolButton::InstantPopup);
+    gear.setGeometry(100, 100, 40, 40);
+    gear.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&gear));
+    ColorControl control(kDye, QStringLiteral("Dye"), QString(), true);
+    entry(control, QStringLiteral("Eyedropper"))->trigger();
+    ASSERT_TRUE(control.isPicking());
+    bool opened = false;
+    QObject::connect(&gearMenu, &QMenu::aboutToShow, [&] {
+        opened = true;
+        QTimer::singleShot(0, &gearMenu, &QMenu::close);
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), gear.mapToGlobal(QPoint(20, 20)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&gear, &press);
+    EXPECT_FALSE(opened);
+    releaseMouse();
+    EXPECT_FALSE(control.isPicking());
 }
 
 TEST(ColorControl, TheSwatchOpensTheProgramsOwnDialogAndACancelChangesNothing)

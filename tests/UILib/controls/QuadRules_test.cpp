@@ -66,6 +66,12 @@ TEST(QuadWheelRules, ValuesWrapAndSqueezedFallOffsSpringBackWithinADrag)
     // The whole circle moved as a whole changes nothing.
     H handle = H::WholeRange;
     EXPECT_FALSE(rules.requestChange(rules.defaults(), handle, 40, false).has_value());
+    // So does a Shift-drag of its left end, which would fold it to nothing.
+    handle = H::Left;
+    EXPECT_FALSE(rules.requestChange(rules.defaults(), handle, 350, true).has_value());
+    // Without Shift the end moves: the circle gets a fall-off.
+    handle = H::Left;
+    EXPECT_TRUE(rules.requestChange(rules.defaults(), handle, 10, false).has_value());
     EXPECT_EQ(rules.inverted(rules.defaults()), rules.defaults());
 
     // The feather follows through 0: 10 - (350 - 340).

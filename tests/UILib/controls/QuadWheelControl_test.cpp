@@ -53,6 +53,42 @@ TEST(QuadWheel, NormalisesHitsTheRingAndGreysWhatIsLeftOut)
     }
 }
 
+// The handle lines are 3 pixels wide on any screen: 6 device pixels at a
+// ratio of 2 (the suite runs again at that ratio).
+TEST(QuadWheel, TheHandleLinesKeepTheirWidthAtEveryPixelRatio)
+{
+    QWidget window;
+    window.resize(210, 210);
+    QuadWheel& wheel = *new QuadWheel(&window);
+    wheel.setPeriod(360);
+    wheel.resize(200, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    wheel.setValue(H::Left, 90);
+    wheel.setValue(H::Right, 180);
+    wheel.setValue(H::LeftFeather, 60);
+    wheel.setValue(H::RightFeather, 210);
+    wheel.grab();
+    const QImage overlay = wheel.overlay().toImage();
+    const qreal ratio = wheel.overlay().devicePixelRatio();
+    // Halfway up from the centre, the Left line points straight up.
+    const int y = overlay.height() / 4;
+    const int middle = overlay.width() / 2;
+    const auto white = [&](int x) {
+        const QColor c = overlay.pixelColor(x, y);
+        return c.alpha() > 200 && c.red() > 200 && c.green() > 200 && c.blue() > 200;
+    };
+    int from = middle;
+    int to = middle;
+    while (from > 0 && white(from - 1))
+        --from;
+    while (to < overlay.width() - 1 && white(to + 1))
+        ++to;
+    const int width = white(middle) ? to - from + 1 : 0;
+    EXPECT_GE(width, qRound(2 * ratio)) << "ratio " << ratio;
+    EXPECT_LE(width, qRound(4 * ratio)) << "ratio " << ratio;
+}
+
 TEST(QuadWheel, TwoNotchesMakeOneRequestOfTwoUnits)
 {
     QWidget window;

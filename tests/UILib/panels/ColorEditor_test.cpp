@@ -6,6 +6,7 @@
 #include "ColorEditList.h"
 #include "ColorEditorDialog.h"
 #include "ColorEditorTools.h"
+#include "Analytics.h"
 #include "ColorEditorWidget.h"
 #include "ColorPanel.h"
 #include "EchoingWindowServices.h"
@@ -175,6 +176,34 @@ TEST_F(ColorEditorTest, ALinkedAxisFollowsItsFromRangeUntilTheToRangeMovesOrReve
 // The buttons a user reads: the lock and rotate buttons of every axis with
 // their tips, the section headings, the gear, and the reset under the
 // ranges, which clears the whole list in one step.
+// The usage events of the six ranges name their axis, whichever side moved.
+TEST_F(ColorEditorTest, TheRangesReportTheirAxisByNameInTheUsageEvents)
+{
+    Analytics::create();
+    QSignalSpy events(Analytics::instance(), &Analytics::eventTracked);
+    const struct {
+        ColorEditorWidget::Axis axis;
+        bool from;
+        const char* event;
+    } cases[] = {
+        { ColorEditorWidget::Luminance, true, "Luminance Changed" },
+        { ColorEditorWidget::Saturation, false, "Saturation Changed" },
+        { ColorEditorWidget::Hue, true, "Hue Changed" },
+    };
+    for (const auto& c : cases) {
+        if (c.axis == ColorEditorWidget::Hue) {
+            ASSERT_NE(editor_.hueWheel(c.from), nullptr);
+            editor_.hueWheel(c.from)->applyRange(10, 20, 40, 50);
+        } else {
+            ASSERT_NE(editor_.rangeControl(c.axis, c.from), nullptr);
+            editor_.rangeControl(c.axis, c.from)->applyRange(10, 20, 40, 50);
+        }
+        ASSERT_FALSE(events.isEmpty());
+        EXPECT_EQ(events.last(), (QVariantList { "Color Editor", c.event }));
+    }
+    Analytics::destroyInstance();
+}
+
 TEST_F(ColorEditorTest, TheFormsButtonsSayWhatTheyDoAndResetClearsEveryEdit)
 {
     const struct

@@ -8,6 +8,8 @@
 #include "DefringePanel.h"
 #include "DefringeParameterControl.h"
 #include "DefringeSettingsWidget.h"
+
+#include <memory>
 #include "DoubleSliderControl.h"
 #include "EchoingWindowServices.h"
 #include "EditParameterTable.h"
@@ -397,3 +399,32 @@ TEST_F(DefringeControlTest, SavedHuesAreKeptChosenAndRemovedFromTheRowsPopover)
     row->removeSavedHue(QUuid::createUuid());
     EXPECT_EQ(removed.size(), 1);
 }
+
+namespace {
+
+// The save button of the saved hues and the remove button show pictures,
+// which change under the pointer and when the button is off.
+TEST(DefringeRow, TheSaveAndRemoveButtonsShowTheirPicturesInEveryState)
+{
+    PreviewHuePicker picker;
+    DefringeSettingsWidget row(&picker);
+    row.setStandard(false, QString(), -1);
+    row.setEntryIndex(0);
+    row.setActive(true);
+    std::unique_ptr<QWidget> content(row.savedHuesContent());
+    auto* save = content->findChild<QToolButton*>(QStringLiteral("addButton"));
+    auto* remove = row.findChild<QToolButton*>(QStringLiteral("removeButton"));
+    for (QToolButton* button : { save, remove }) {
+        ASSERT_NE(button, nullptr);
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_TRUE(button->text().isEmpty());
+        const QImage normal = button->icon().pixmap(button->iconSize(), QIcon::Normal).toImage();
+        ASSERT_FALSE(normal.isNull());
+        for (QIcon::Mode mode : { QIcon::Active, QIcon::Disabled })
+            EXPECT_NE(button->icon().pixmap(button->iconSize(), mode).toImage(), normal) << int(mode);
+    }
+    content->show();
+    UiGrab::of(*content, QStringLiteral("saved-hues"));
+}
+
+} // namespace

@@ -127,6 +127,27 @@ TEST_F(PickDragTest, MovingUpRaisesTheBandsAndAReleaseKeepsThemOnce)
     EXPECT_EQ(set_.value(TA::Orange), 100);
 }
 
+// While the drag runs the pointer is the up-and-down arrows; however it ends,
+// the pointer is the program's own again.
+TEST_F(PickDragTest, ThePointerShowsUpAndDownWhileTheDragRuns)
+{
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::SizeVerCursor);
+    UiInput::mouseAtScreen(&widget_, QEvent::MouseButtonRelease, start_, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    for (bool escape : { true, false }) {
+        drag_.begin(start_, TA::bandWeights(115, TA::Hue), { { TA::Green, 0 } }, -100, 100, nullptr);
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        if (escape) {
+            QTest::keyClick(&widget_, Qt::Key_Escape);
+        } else {
+            QEvent deactivate(QEvent::ApplicationDeactivate);
+            QCoreApplication::sendEvent(qApp, &deactivate);
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << escape;
+    }
+}
+
 TEST_F(PickDragTest, EscapePutsTheStartValuesBackWithoutAnUndoStep)
 {
     QSignalSpy finished(&drag_, &PickDrag::finished);

@@ -71,14 +71,16 @@ TEST_F(VignettePanelTest, JAndKStepTheAmountAndItsTipNamesThem)
     EXPECT_EQ(amount->toolTip(), base);
 }
 
-TEST_F(VignettePanelTest, TheCentreTakesOnlyTwoFractionsAndAPickEndsOnEscapeWithTheCursor)
+// The centre shown is the one the render uses: two numbers, off the image
+// too; anything else is the middle.
+TEST_F(VignettePanelTest, TheCentreTakesOnlyTwoNumbersAndAPickEndsOnEscapeWithTheCursor)
 {
     VignetteCenterControl* center = panel_->centerControl();
     const struct
     {
         const char* pushed;
         float x, y;
-    } cases[] = { { "0.25 0.75", 0.25f, 0.75f }, { "nan 0.2", 0.5f, 0.5f }, { "1.5 0.2", 0.5f, 0.5f },
+    } cases[] = { { "0.25 0.75", 0.25f, 0.75f }, { "nan 0.2", 0.5f, 0.5f }, { "1.5 -0.2", 1.5f, -0.2f },
                   { "0.3", 0.5f, 0.5f },         { "", 0.5f, 0.5f },        { "0 1", 0.0f, 1.0f } };
     for (const auto& c : cases) {
         center->SetValueWithKey(fourCharCode("EXce"), QString::fromLatin1(c.pushed));
