@@ -94,11 +94,7 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
     };
     // A value an undo brings back is not traced again.
     hooks.undoRedoInProgress = [this] { return undoRedoInProgress(); };
-    hooks.settleActiveView = [this] {
-        if (MainWidget* area = previewArea())
-            if (!area->hasToolView())
-                area->settleActiveView();
-    };
+    hooks.settleActiveView = [this] { settlePreviewForTool(); };
     control->setWindowHooks(hooks);
     // Saved colour constraints for the Color Constraints section's gear menu.
     if (auto* colorPresets = stores ? stores->managerOf<ColorConstraintPresetManager>() : nullptr)
@@ -201,7 +197,7 @@ void LumivaneWindow::onBrushPanelToggled(bool open)
         // The brush works on the preview, not on the grid.
         ensurePreview();
         MainWidget* area = previewArea();
-        MainScene* scene = area && area->mainView() ? area->mainView()->scene() : nullptr;
+        MainScene* scene = area && area->toolHostView() ? area->toolHostView()->scene() : nullptr;
         PreviewItem* image = scene ? scene->previewItem() : nullptr;
         if (scene) {
             control->setZValue(10);
