@@ -410,12 +410,10 @@ TEST_F(LumivaneWindowPreview, TheWindowHasOnePlayerAndAPreCacheThatFollowsTheGri
         << planned.size();
     EXPECT_TRUE(planned.contains(items_.at(3)->id()));
     speculator->setHandOver(nullptr);
-    // A brush stroke holds the pre-caching while it runs.
-    auto* brush = window_.findChild<InPreviewBrushControl*>();
-    ASSERT_NE(brush, nullptr);
-    emit brush->strokeInProgressChanged(true);
+    // The open Brush panel holds the pre-caching.
+    window_.brushPanelAction()->setChecked(true);
     EXPECT_TRUE(speculator->isPaused());
-    emit brush->strokeInProgressChanged(false);
+    window_.brushPanelAction()->setChecked(false);
     EXPECT_FALSE(speculator->isPaused());
 }
 
@@ -539,13 +537,13 @@ TEST_F(LumivaneWindowPreview, ACardCopyHoldsThePreCacheUntilItEnds)
     EXPECT_TRUE(speculator->isPaused());
     minder->operationEnded(QStringLiteral("FOIngest"));
     EXPECT_FALSE(speculator->isPaused());
-    // An end without its begin releases nothing: a brush stroke's hold stays.
-    emit window_.findChild<InPreviewBrushControl*>()->strokeInProgressChanged(true);
+    // An end without its begin releases nothing: the Brush panel's hold stays.
+    window_.brushPanelAction()->setChecked(true);
     minder->operationBegan(QStringLiteral("FOIngest"));
     minder->operationEnded(QStringLiteral("FOIngest"));
     minder->operationEnded(QStringLiteral("FOIngest"));
     EXPECT_TRUE(speculator->isPaused());
-    emit window_.findChild<InPreviewBrushControl*>()->strokeInProgressChanged(false);
+    window_.brushPanelAction()->setChecked(false);
     EXPECT_FALSE(speculator->isPaused());
 }
 
