@@ -104,6 +104,16 @@ TEST_F(CameraPresetsPageTest, RemovingARuleAsksFirstAndTheDuplicateWarningFollow
     EXPECT_TRUE(page.conflictLabel()->isVisible());
     EXPECT_EQ(page.conflictLabel()->text(),
               QStringLiteral("Some Camera Presets are duplicates (only one will be applied):\nCanon"));
+    // The warning sign stands beside it.
+    auto* sign = page.findChild<QLabel*>(QStringLiteral("label_3"));
+    ASSERT_NE(sign, nullptr);
+    EXPECT_TRUE(sign->isVisible());
+    ASSERT_NE(sign->pixmap(), nullptr);
+    EXPECT_EQ(sign->pixmap()->toImage(), QPixmap(QStringLiteral(":/res/warning.png")).toImage());
+    EXPECT_LT(sign->geometry().right(), page.conflictLabel()->geometry().left());
+    page.resize(640, 480);
+    QCoreApplication::processEvents();
+    page.grab().save(UiGrab::keptPath(QStringLiteral("camera-presets-duplicates")));
 
     QToolButton* remove = page.ruleWidgets().at(0)->findChild<QToolButton*>(QStringLiteral("removeButton"));
     QTest::mouseClick(remove, Qt::LeftButton);
