@@ -38,11 +38,15 @@ int runArgv(int (*fn)(halide_buffer_t *, int32_t, int32_t, float, float, float, 
               *static_cast<const bool *>(args[13]), static_cast<halide_buffer_t *>(args[14]));
 }
 
+// The target of a multitarget wrapper: it picks a variant and passes bounds
+// queries on to it rather than answering them.
+constexpr const char *kFamilyTarget = "x86-64-linux-no_bounds_query-no_runtime";
+
 // The family's record: the baseline variant's arguments under the family name.
 halide_filter_metadata_t familyMetadata(ShadowHighlightFamily family, const char *name) {
     const halide_filter_metadata_t *base =
         ShadowHighlightDispatcher::metadata(family, ShadowHighlightVariant::Baseline);
-    return halide_filter_metadata_t{base->version, base->num_arguments, base->arguments, base->target, name};
+    return halide_filter_metadata_t{base->version, base->num_arguments, base->arguments, kFamilyTarget, name};
 }
 
 }  // namespace

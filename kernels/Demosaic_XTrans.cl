@@ -367,9 +367,9 @@ __kernel void FujiLoad_CeiLab(FujiDemosaic_Struct s, __global const ushort* rgb,
         float const r = rgb[at] / 65535.0f;
         float const g = rgb[at + 1] / 65535.0f;
         float const b = rgb[at + 2] / 65535.0f;
-        float const x = (0.4124564f * r + 0.3575761f * g + 0.1804375f * b) * 65535.0f / 0.95047f;
+        float const x = (0.4124564f * r + 0.3575761f * g + 0.1804375f * b) / 0.95047f * 65535.0f;
         float const y = (0.2126729f * r + 0.7151522f * g + 0.072175f * b) * 65535.0f;
-        float const z = (0.0193339f * r + 0.119192f * g + 0.9503041f * b) * 65535.0f / 1.08883f;
+        float const z = (0.0193339f * r + 0.119192f * g + 0.9503041f * b) / 1.08883f * 65535.0f;
         float const fx = labCurve(x, curve, last);
         float const fy = labCurve(y, curve, last);
         float const fz = labCurve(z, curve, last);
@@ -394,7 +394,9 @@ __kernel void FujiLoad_Drv(FujiDemosaic_Struct s, __global const short* lab, uin
         int const g = 2 * p[0] - p[f] - p[-f];
         long const da = 2 * p[1] - p[f + 1] - p[-f + 1] + g * 500 / 232;
         long const db = 2 * p[2] - p[f + 2] - p[-f + 2] - g * 500 / 580;
-        drv[(size_t)d * XTRANS_PLANE + (size_t)row * XTRANS_TS + col] = (float)((long)g * g + da * da + db * db);
+        // Each square rounded to float on its own, then summed in order.
+        drv[(size_t)d * XTRANS_PLANE + (size_t)row * XTRANS_TS + col] =
+            ((float)((long)g * g) + (float)(da * da)) + (float)(db * db);
     }
 }
 

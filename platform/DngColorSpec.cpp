@@ -12,6 +12,10 @@ namespace {
 
 constexpr double kD50X = 0.3457;
 constexpr double kD50Y = 0.3585;
+// Where the search for a neutral's white point starts: D50 as a colour
+// specification stores it, to five places.
+constexpr double kSearchStartX = 0.34567;
+constexpr double kSearchStartY = 0.35850;
 
 bool isColorMatrix(const DngMatrix& m, int channels)
 {
@@ -288,8 +292,8 @@ bool DngColorSpec::neutralToXY(const DngVector& neutral, double& x, double& y) c
     if (!m_valid || neutral.size() != size_t(m_channels))
         return false;
     constexpr int kPasses = 30;
-    double lastX = kD50X;
-    double lastY = kD50Y;
+    double lastX = kSearchStartX;
+    double lastY = kSearchStartY;
     for (int pass = 1; pass <= kPasses; ++pass) {
         const DngMatrix cameraToXYZ = xyzToCamera(lastX, lastY).inverted();
         if (cameraToXYZ.isEmpty())

@@ -1,17 +1,13 @@
 #include "XmpEncodeLock.h"
 
+#include "XmpToolkitGate.h"
+
 XmpEncodeLock::XmpEncodeLock()
 {
-    mutex().lock();
+    XmpToolkitGate::enterEncode();
 }
 
 XmpEncodeLock::~XmpEncodeLock()
 {
-    mutex().unlock();
-}
-
-std::recursive_mutex& XmpEncodeLock::mutex()
-{
-    static std::recursive_mutex lock;
-    return lock;
+    XmpToolkitGate::leaveEncode();
 }

@@ -281,7 +281,9 @@ bool ColorTransform3D::run()
     const PixelOrganization& out = outImg->organization;
     const bool modelsMatch = in.colorModel == out.colorModel || in.colorModel == ColorModelSingleChannel
                              || out.colorModel == ColorModelSingleChannel;
-    if (!modelsMatch || in.colorChannels != out.colorChannels || in.hasAlpha != out.hasAlpha
+    const bool sameAlphaLayout =
+        in.hasAlpha == out.hasAlpha && (!in.hasAlpha || (in.alphaLast == out.alphaLast && in.alphaMode == out.alphaMode));
+    if (!modelsMatch || in.colorChannels != out.colorChannels || !sameAlphaLayout
         || in.totalChannels != out.totalChannels || inImg->bytesPerSample != 4 || outImg->bytesPerSample != 4)
         return false;
     return editList.numEdits() == 0 || applyEditList();

@@ -90,9 +90,19 @@ bool SHtonescale::prepare_device_images()
     imgDesc const single = imgDesc::fillDesc(area.top, area.left, area.Width(), area.Height(), gpFloat,
                                              gpJustChanels, 1, float(ColorSpaceConversion::RLSE_code_max));
     deviceLuminance = createGPUImage(single);
+    if (!deviceLuminance)
+        return false;
     if (usePedestal)
+    {
         devicePedestal = createGPUImage(single);
-    return deviceLuminance && (!usePedestal || devicePedestal);
+        // Half a set of device images is no use to a later run.
+        if (!devicePedestal)
+        {
+            deviceLuminance.reset();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SHtonescale::prepare_device_run()

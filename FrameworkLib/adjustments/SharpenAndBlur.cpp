@@ -729,8 +729,11 @@ bool SharpenAndBlur::blur_luminance()
     blurred_luminance_image =
         std::make_shared<BFImageBuffer>(luminance_image->organization, luminance_image->area, 4);
     blurred_luminance_image->maxValue = luminance_image->maxValue;
-    return radius_filter.setImages(*luminance_image, *blurred_luminance_image, processingArea) &&
-           radius_filter.filter();
+    blurred_luminance_image->organization.colorSpace = luminance_image->organization.colorSpace;
+    // A mask restricts the blur to the masked pixels (taps renormalised over them).
+    if (mskImg)
+        return radius_filter.apply(*luminance_image, *mskImg, *blurred_luminance_image, processingArea);
+    return radius_filter.apply(*luminance_image, *blurred_luminance_image, processingArea);
 }
 
 bool SharpenAndBlur::calc_sobel_gradient()
@@ -760,9 +763,14 @@ bool SharpenAndBlur::calc_gradient_magnitude_variable()
     if (!luminance_image || !derivative_kernel)
         return false;
     gradient_image = std::make_shared<BFImageBuffer>(luminance_image->organization, luminance_image->area, 4);
-    gradient_image->maxValue = luminance_image->maxValue;
+    gradient_image->maxValue = image ? image->maxValue : luminance_image->maxValue;
+    gradient_image->organization.colorSpace =
+        image ? image->organization.colorSpace : luminance_image->organization.colorSpace;
+    int const h = derivative_kernel->Width() / 2;
+    innerArea = IntRect(processingArea.left + h, processingArea.top + h, processingArea.right - h,
+                        processingArea.bottom - h);
     return gradientMagnitude(*luminance_image, *derivative_kernel, processingArea, code_values_per_stop,
-                             *gradient_image);
+                             *gradient_image, threadsForArea(innerArea, 0, kMinimumParallelPixels));
 }
 
 float SharpenAndBlur::radial_weight(int x, int y) const

@@ -224,8 +224,7 @@ bool TextureEqualizer::update_margin_from_sigmas()
     float const s = *std::max_element(level_sigma, level_sigma + level_count);
     if (!(s > 0.0f))
         return false;
-    m_margin = std::max(int(kernel_extent * s) | 1, min_kernel_size) / 2;
-    setMargin(m_margin);
+    setMargin(std::max(int(kernel_extent * s) | 1, min_kernel_size) / 2);
     return true;
 }
 
@@ -287,7 +286,12 @@ bool TextureEqualizer::run()
     for (GaussianFilterSep& f : level_filters)
         copySettingsTo(f);
     if (!deviceMode)
+    {
+        // Images handed over through the base are the input too.
+        if (!image)
+            image = inImg;
         return usable(image) && processingArea.EnclosedBy(image->area) && run_Cpu();
+    }
     if (run_on_device())
         return true;
     // A host input that was uploaded is still there for the processor: the
@@ -385,16 +389,25 @@ bool TextureEqualizer::calc_luminance_signal()
 BFImageBufferPtr TextureEqualizer::blur_level(int level)
 {
     BFImageBufferPtr t = plane();
-    // The whole tile, so the next level's blur finds its neighbours too.
-    if (!level_filters[level].setImages(*residual_image, *t, image->area) || !level_filters[level].filter())
-        return nullptr;
-    return t;
+    // The whole tile, so the next level's blur finds its neighbours too; a
+    // mask restricts each blur to the masked pixels.
+    bool const blurred = mskImg ? level_filters[level].apply(*residual_image, *mskImg, *t, image->area)
+                                : level_filters[level].apply(*residual_image, *t, image->area);
+    return blurred ? t : nullptr;
 }
 
 bool TextureEqualizer::decompose_bands()
 {
     residual_image = luminance_image;
     IntRect const all = image->area;
+    auto dump = [&](char const* name, BFImageBufferPtr const& b) {
+        if (debugDumps)
+            dumpImage(name, *b);
+    };
+    auto dumpBand = [&](int band, BFImageBufferPtr const& b) {
+        dump(QByteArray("bandpass-").append(QByteArray::number(band)).constData(), b);
+    };
+    dump("original", luminance_image);
     auto subtract = [&](BFImageBufferPtr const& into, BFImageBufferPtr const& a, BFImageBufferPtr const& b) {
         forRows(all, [&](int x, int y) { at(into, x, y) = at(a, x, y) - at(b, x, y); });
     };
@@ -416,9 +429,15 @@ bool TextureEqualizer::decompose_bands()
         if (!t)
             return false;
         if (i == first_band)
+        {
             lowpass_image = t;
+            dump("lowpass", t);
+        }
         else
+        {
             band_images[i - 1] = t;
+            dumpBand(i - 1, t);
+        }
         takeFrom(t);
     }
     int const last = last_band >= first_band ? last_band + 1 : 0;
@@ -429,7 +448,9 @@ bool TextureEqualizer::decompose_bands()
         band_images[last_band] = t;
     else
         lowpass_image = t;
+    dumpBand(last_band >= first_band ? last_band : -1, t);
     takeFrom(t);
+    dump("highpass", residual_image);
     return true;
 }
 
@@ -438,8 +459,11 @@ bool TextureEqualizer::calc_gradient_magnitude(int band)
     if (band < 0 || band >= band_count || !luminance_image || !derivative_kernels[band])
         return false;
     gradient_images[band] = plane();
+    int const h = derivative_kernels[band]->Width() / 2;
+    IntRect const inner(processingArea.left + h, processingArea.top + h, processingArea.right - h,
+                        processingArea.bottom - h);
     return gradientMagnitude(*luminance_image, *derivative_kernels[band], processingArea, code_values_per_stop,
-                             *gradient_images[band]);
+                             *gradient_images[band], threadsForArea(inner, 0, kMinimumParallelPixels));
 }
 
 bool TextureEqualizer::apply_Cpu_linear_Texture()

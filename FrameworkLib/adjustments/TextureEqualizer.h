@@ -64,7 +64,8 @@ public:
     bool set_render_areas(ImageMediaItem item, BasicRenderBlock const& block);
     // The run over image (three float channels of RLSE codes) in place.
     bool run(BFImageBufferPtr image, IntRect const& processing);
-    // The run over the image and processing area set before, or in device
+    // The run over the image and processing area set before (by the run
+    // above, else the base's input image), or in device
     // mode over the device images: the device input is textured into the
     // device output. A failed device run falls back to the host input image
     // when the object has one (set, then uploaded).

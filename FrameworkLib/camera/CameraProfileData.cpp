@@ -93,9 +93,10 @@ void optionalDoubles(ReadErrors& errors, const QXmlStreamAttributes& a, std::ini
 }
 
 // Reads the tokens of a container up to its end tag, handing each "Element"
-// start tag's attributes and its text (empty when none follows) to element.
+// start tag's attributes and its text to element; a null text when no
+// character data follows (the cell is then left as it is).
 void readElements(QXmlStreamReader& xml, ReadErrors& errors, const QString& container,
-                  const std::function<void(const QXmlStreamAttributes&, const QString&)>& element)
+                  const std::function<void(const QXmlStreamAttributes&, const QString*)>& element)
 {
     for (;;) {
         if (xml.atEnd()) {
@@ -110,11 +111,12 @@ void readElements(QXmlStreamReader& xml, ReadErrors& errors, const QString& cont
         const QXmlStreamAttributes attributes = xml.attributes();
         xml.readNext();
         QString text;
-        if (xml.isCharacters()) {
+        const bool hasText = xml.isCharacters();
+        if (hasText) {
             text = xml.text().toString();
             xml.readNext();
         }
-        element(attributes, text);
+        element(attributes, hasText ? &text : nullptr);
         if (xml.isEndElement() && xml.name() == container)
             return;
     }
@@ -225,11 +227,13 @@ bool CameraProfileData::parseXML(const QByteArray& document)
             if (rows < 1 || cols < 1)
                 bad.record(QStringLiteral("%1 x %2").arg(rows).arg(cols));
             matrix = DngMatrix(rows, cols);
-            readElements(xml, bad, name, [&](const QXmlStreamAttributes& e, const QString& text) {
+            readElements(xml, bad, name, [&](const QXmlStreamAttributes& e, const QString* text) {
                 bad.checkAttributes(e, {"Row", "Col"});
                 const int row = bad.toInt(textOf(e, "Row"), 0, rows - 1);
                 const int col = bad.toInt(textOf(e, "Col"), 0, cols - 1);
-                const double value = bad.toDouble(text);
+                if (!text)
+                    return;
+                const double value = bad.toDouble(*text);
                 if (!matrix.isEmpty())
                     matrix(row, col) = value;
             });
@@ -239,10 +243,12 @@ bool CameraProfileData::parseXML(const QByteArray& document)
             if (count < 1)
                 bad.record(QString::number(count));
             analogBalance = DngVector(size_t(count), 0.0);
-            readElements(xml, bad, name, [&](const QXmlStreamAttributes& e, const QString& text) {
+            readElements(xml, bad, name, [&](const QXmlStreamAttributes& e, const QString* text) {
                 bad.checkAttributes(e, {"Index"});
                 const int index = bad.toInt(textOf(e, "Index"), 0, count - 1);
-                const double value = bad.toDouble(text);
+                if (!text)
+                    return;
+                const double value = bad.toDouble(*text);
                 if (!analogBalance.empty())
                     analogBalance[size_t(index)] = value;
             });

@@ -10,12 +10,14 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
-// A Gaussian bump at c that wraps once around the circle.
-float bump(float h, float c, float k)
+// A Gaussian bump at c that wraps once around the circle; its width is a
+// divisor, divided by rather than multiplied by its reciprocal, so that every
+// table entry comes out to the same float.
+float bump(float h, float c, float divisor)
 {
     const float d = h - c;
     const float e = h - c - kTwoPi;
-    return std::max(std::exp(-k * d * d), std::exp(-k * e * e));
+    return std::max(std::exp(-(d * d) / divisor), std::exp(-(e * e) / divisor));
 }
 
 } // namespace
@@ -28,10 +30,10 @@ CIELABColorWheel& CIELABColorWheel::instance()
 
 float CIELABColorWheel::lightnessCurve(float h, bool withLastBump)
 {
-    float l = 0.6f + 0.3f * bump(h, 1.571f, 1.0f / 0.32000002f) - 0.2f * bump(h, 3.142f, 2.0f)
-              - 0.2f * bump(h, 4.912f, 1.0f / 0.32000002f) - 0.2f * bump(h, 0.0f, 1.0f / 0.24499999f);
+    float l = 0.6f + 0.3f * bump(h, 1.571f, 0.32000002f) - 0.2f * bump(h, 3.142f, 0.5f)
+              - 0.2f * bump(h, 4.912f, 0.32000002f) - 0.2f * bump(h, 0.0f, 0.24499999f);
     if (withLastBump)
-        l += 0.2f * bump(h, 3.927f, 8.0f);
+        l += 0.2f * bump(h, 3.927f, 0.125f);
     return l;
 }
 

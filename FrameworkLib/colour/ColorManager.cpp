@@ -275,9 +275,9 @@ ColorManager::ColorProfilePtr ColorManager::profileFor(const PixelOrganization& 
     case PixelOrganization::kColorSpaceEmbeddedProfile: {
         if (!organization.iccProfile)
             return ColorProfilePtr();
+        // Bytes Little CMS cannot open still give a holder (no handle, the
+        // bytes' name), so transforms with it only re-format the pixels.
         ColorProfilePtr profile = openIccProfile(*organization.iccProfile);
-        if (!profile->hasProfile())
-            return ColorProfilePtr();
         profile->setColorSpace(kOpenedIccProfile);
         return profile;
     }
@@ -429,12 +429,11 @@ ColorManager::ColorProfilePtr ColorManager::displayProfileForView(WId view)
     const std::vector<unsigned char> bytes = DisplayIccProfile::read(screenIndex);
     if (bytes.empty())
         return result;
+    // A display profile keeps code 9999. Bytes that do not open leave sRGB:
+    // a holder without a handle would only re-format the pixels, and the
+    // working space's values would reach the screen unconverted.
     ColorProfilePtr profile = openIccProfile(bytes);
-    if (!profile->hasProfile())
-        return result;
-    // Like any profile opened from ICC data, so that transforms treat it as one.
-    profile->setColorSpace(kOpenedIccProfile);
-    return profile;
+    return profile->hasProfile() ? profile : result;
 }
 
 void ColorManager::convertColorComponents(int fromModel, const int16_t* in, int toModel, int16_t* out)

@@ -57,7 +57,8 @@ public:
     // The profile of an organisation's colour space: the stored profiles of
     // 1002, 1003 and 1103 (also for the linear ProPhoto forms 1105 and 1106),
     // a new profile from the embedded ICC data for 5000 (code 5001, named by
-    // the data's MD5), empty for codes no RGB profile describes (RLSE and its
+    // the data's MD5; without a handle when the data does not open), empty
+    // for codes no RGB profile describes (RLSE and its
     // luminance/chroma spaces, XYZ, CIELAB, CIELCh, CIELUV) and for 5000
     // without data, sRGB otherwise.
     ColorProfilePtr profileFor(const PixelOrganization& organization) const;
@@ -92,8 +93,8 @@ public:
 
     // The profile of the screen that shows the view (the value of winId() of
     // a Qt window or widget): the X11 root window's _ICC_PROFILE(_<n>) data
-    // under the xcb platform; the stored sRGB profile otherwise, or when the
-    // screen has none.
+    // under the xcb platform, code 9999; the stored sRGB profile otherwise,
+    // or when the screen has none or its data does not open.
     static ColorProfilePtr displayProfileForView(WId view);
 
     // One colour value's four 0..255 components from one ColorModel into

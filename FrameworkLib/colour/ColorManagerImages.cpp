@@ -85,7 +85,9 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
     const bool destinationAlpha = destination.organization.hasAlpha;
     const int inStep = channels + (sourceAlpha ? 1 : 0);
     const int outStep = channels + (destinationAlpha ? 1 : 0);
-    const float inScale = 1.0f / maximumOf(source);
+    const float inMax = maximumOf(source);
+    const float inScale = 1.0f / inMax;
+    const bool integerSource = source.bytesPerSample != 4;
     const float outMax = maximumOf(destination);
     const int width = area.Width();
     const int threads =
@@ -134,6 +136,17 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
             if (sourceAlpha && !destinationAlpha)
                 for (int k = 0; k < width; ++k) {
                     float* p = &in[size_t(k) * size_t(inStep)];
+                    if (integerSource) {
+                        // In the source's own codes, truncated as the
+                        // integer rows blend.
+                        const int64_t i = int64_t(k) * inStep;
+                        const float a = float(double(sampleAt(s, source.bytesPerSample, i + channels)) / double(inMax));
+                        for (int c = 0; c < channels; ++c) {
+                            const float v = sampleAt(s, source.bytesPerSample, i + c) * a + (1.0f - a) * inMax;
+                            p[c] = std::min(inMax, std::max(0.0f, std::trunc(v))) * inScale;
+                        }
+                        continue;
+                    }
                     const float a = p[channels];
                     for (int c = 0; c < channels; ++c)
                         p[c] = p[c] * a + (1.0f - a);
@@ -161,8 +174,14 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
                             outMax);
                 if (destinationAlpha) {
                     const float a = sourceAlpha ? in[size_t(k) * inStep + size_t(channels)] : 1.0f;
-                    // Integers truncated, as on the other paths.
-                    const float v = destination.bytesPerSample == 4 ? a : std::trunc(std::min(a, 1.0f) * outMax) / outMax;
+                    // Integers truncated, as on the other paths; between
+                    // integer buffers the exact quotient of the two maxima.
+                    float v = destination.bytesPerSample == 4 ? a : std::trunc(std::min(a, 1.0f) * outMax) / outMax;
+                    if (sourceAlpha && integerSource && destination.bytesPerSample != 4) {
+                        const uint64_t code = uint64_t(sampleAt(s, source.bytesPerSample, int64_t(k) * inStep + channels));
+                        const uint64_t quotient = code * uint64_t(outMax) / uint64_t(inMax);
+                        v = float(std::min(double(quotient), double(outMax)) / double(outMax));
+                    }
                     storeAt(d, destination.bytesPerSample, int64_t(k) * outStep + channels, v, outMax);
                 }
             }
@@ -298,8 +317,13 @@ bool ColorManager::transformImage(const ColorTransformPtr& transform, const BFIm
         copyRows(source, destination, area);
         return true;
     }
-    if (transform->isMatrixShaper() && !composite && destination.bytesPerSample == 1
-        && ColorSpaceConversion::instance().convertMatrixShaper(source, destination, transform->description()))
+    // The engine's copy within one space leaves alpha alone, so alpha that
+    // has to be written stays on the rows below.
+    const MatrixShaperDescription& description = transform->description();
+    const bool engineWritesAlpha = !destination.organization.hasAlpha
+                                   || description.sourceColorSpace != description.destinationColorSpace;
+    if (transform->isMatrixShaper() && !composite && destination.bytesPerSample == 1 && engineWritesAlpha
+        && ColorSpaceConversion::instance().convertImage(source, destination, description, true))
         return true;
     // 16-bit samples and 16-bit maxima without a format of their own go
     // through float rows.

@@ -451,7 +451,10 @@ bool ColorSpaceConversion::convertImage(const BFImageBuffer& source, BFImageBuff
 {
     const int s = description.sourceColorSpace;
     const int d = description.destinationColorSpace;
-    if (isStandardPair(s, d) && handlesSpacePair(s, d))
+    // Known codes on both sides take the engine's own tables (false for a
+    // pair it has none for); a profile opened from ICC data or any other
+    // profile takes its recorded curves and matrix.
+    if (isStandardPair(s, d))
         return convertImageSpace(source, s, destination, d, copyOpacity);
     return convertMatrixShaper(source, destination, description);
 }

@@ -1,6 +1,7 @@
 #include "GPUManager.h"
 
 #include "AlgorithmSwitchboard.h"
+#include "CrashHandler.h"
 #include "GPDevice.h"
 #include "GPEngine.h"
 #include "LogToConsole.h"
@@ -255,6 +256,22 @@ void GPUManager::autoDetect(QString& report)
     finishDetection(engine_->autoDetect(report));
 }
 
+void GPUManager::autoDetect(QString& headline, QString& report)
+{
+    autoDetect(report);
+    headline = usageHeadline();
+}
+
+QString GPUManager::usageHeadline() const
+{
+    QStringList used;
+    for (int index = 0; index < deviceCount(); ++index)
+        if (isDeviceEnabled(deviceId(index)))
+            used << deviceName(index);
+    return used.isEmpty() ? tr("No GPU is used: images are rendered on the processor.")
+                          : tr("Using %1.").arg(used.join(QStringLiteral(", ")));
+}
+
 bool GPUManager::startDetectionIfDue()
 {
     if (detection_ || !isDetectionDue())
@@ -350,7 +367,9 @@ void GPUManager::finishDetection(QJsonObject record)
         }
     }
     before_.clear();
-    // Crash reports name the GPUs once a crash handler exists in the program.
+    // Crash reports of later runs name the devices of this evaluation.
+    if (CrashHandler* crashes = CrashHandler::instance())
+        crashes->setGPUs(enabledNames, otherNames);
     LogToConsole(QStringLiteral("GPU detection: enabled [%1], others [%2]")
                      .arg(enabledNames.join(QStringLiteral(", ")), otherNames.join(QStringLiteral(", "))));
     saveSettings();

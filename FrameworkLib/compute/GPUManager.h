@@ -54,6 +54,10 @@ public:
 
     // Runs the detection now; report receives its text.
     void autoDetect(QString& report);
+    // The same, and headline receives the verdict: the devices now in use,
+    // or that none is.
+    void autoDetect(QString& headline, QString& report);
+    QString usageHeadline() const;
     // Detection runs again at the next start.
     void resetAutoDetect();
     // Enabled, detection not switched off and not yet done for these devices.

@@ -3,6 +3,7 @@
 #include "BFImageBuffer.h"
 #include "CameraColorModel.h"
 #include "ColorManager.h"
+#include "ColorProfileWrapper.h"
 #include "DngCameraProfile.h"
 #include "DngColorRender.h"
 #include "DngColorSpec.h"
@@ -224,6 +225,9 @@ bool pickWhiteBalance(const BFImageBuffer& area, const DngColorRender& render,
     const bool cameraNative = sourceOrg.colorSpace == ColorManager::kCameraNative;
     const ColorManager::ColorProfilePtr source =
         cameraNative ? newUnnamedColorProfile() : colors.profileFor(sourceOrg);
+    // Colours whose profile does not open cannot be read as light.
+    if (!cameraNative && (!source || !source->hasProfile()))
+        return false;
     const ColorManager::ColorTransformPtr transform = colors.getColorTransform(
         source, area.bytesPerSample, area.maxValue, sourceOrg.hasAlpha,
         colors.standardProfile(ColorManager::kLinearProPhotoRGB), converted.bytesPerSample, converted.maxValue,

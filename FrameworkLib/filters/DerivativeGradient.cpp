@@ -39,7 +39,7 @@ BFImageBufferPtr derivativeKernel(BFImageBuffer const& gaussian)
 }
 
 bool gradientMagnitude(BFImageBuffer const& luminance, BFImageBuffer const& kernel, IntRect const& area,
-                       float codesPerStop, BFImageBuffer& gradient)
+                       float codesPerStop, BFImageBuffer& gradient, int threads)
 {
     if (!area.EnclosedBy(luminance.area) || !area.EnclosedBy(gradient.area) || kernel.bytesPerSample != 4)
         return false;
@@ -50,7 +50,7 @@ bool gradientMagnitude(BFImageBuffer const& luminance, BFImageBuffer const& kern
     float const scale = float(n) / codesPerStop;
     auto L = [&](int x, int y) { return *TypedSample<float>(luminance, x, y, 0); };
     // Horizontal squares first, then the vertical response and the root.
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(std::max(threads, 1))
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x)
         {
@@ -59,7 +59,7 @@ bool gradientMagnitude(BFImageBuffer const& luminance, BFImageBuffer const& kern
                 s += L(mirroredInto(x - h + k, area.left, area.right), y) * K[size_t(k)];
             *TypedSample<float>(gradient, x, y, 0) = s * s;
         }
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(std::max(threads, 1))
     for (int x = area.left; x < area.right; ++x)
         for (int y = area.top; y < area.bottom; ++y)
         {

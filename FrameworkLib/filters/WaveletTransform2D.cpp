@@ -273,7 +273,7 @@ void WaveletTransform2D::forward(int direction)
     load();
     transform(direction);
     if (square_)
-        state += direction >= 0 ? 1 : -1;
+        state = direction >= 0 ? 1 : -1;
 }
 
 void WaveletTransform2D::inverse()

@@ -41,7 +41,8 @@ public:
                int filterLength);
     void load();
     void store();
-    // load, then transform the square (+1 forward, -1 inverse).
+    // load, then transform the square (+1 forward, -1 inverse); state
+    // becomes that direction.
     void forward(int direction = 1);
     // Transform the square back, then store.
     void inverse();

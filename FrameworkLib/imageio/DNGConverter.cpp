@@ -158,12 +158,10 @@ void DNGConverter::cancel()
 {
     if (!m_busy)
         return;
+    // The file being converted is left to finish: a converter stopped
+    // midway would leave half a DNG beside its raw file. The queue goes
+    // before the next file starts.
     m_cancel = true;
-    if (m_process && m_process->state() != QProcess::NotRunning)
-    {
-        m_killReason = tr("cancelled");
-        m_process->kill();
-    }
 }
 
 void DNGConverter::startNext()
@@ -202,7 +200,7 @@ void DNGConverter::startNext()
         emit failed(m_current, reason);
         m_current.clear();
     }
-    endRun(m_cancel);
+    endRun(false);
 }
 
 QString DNGConverter::readProcessOutput() const
@@ -279,8 +277,9 @@ void DNGConverter::finishFile()
     m_process->deleteLater();
     m_process = nullptr;
     m_current.clear();
+    // A cancel during the last file changes nothing: the run ended anyway.
     if (m_queue.isEmpty())
-        endRun(m_cancel);
+        endRun(false);
     else
         startNext();
 }

@@ -70,8 +70,8 @@ public slots:
     // while a run is going; with no converter installed nothing starts either,
     // and false comes back with the log line "DNGConverter: not available".
     bool convert(QStringList filePaths);
-    // Stops the run: the running converter is killed (its file fails) and no
-    // further file starts; done(true) follows.
+    // Stops the run after the file being converted, which still reports its
+    // result; done(true) follows unless that file was the last.
     void cancel();
 
 private slots:

@@ -221,6 +221,8 @@ void stampSoftware(Exiv2::Image& metadata, const std::string& software)
     Exiv2::ExifData& exif = metadata.exifData();
     Exiv2::XmpData& xmp = metadata.xmpData();
     exif["Exif.Image.Software"] = software;
+    // A raw converter's note was taken out with the source's tags; ours takes its place.
+    exif["Exif.Image.ProcessingSoftware"] = software;
     xmp["Xmp.xmp.CreatorTool"] = software;
     xmp["Xmp.tiff.Software"] = software;
     xmp["Xmp.crs.AlreadyApplied"] = std::string("True");

@@ -1,4 +1,5 @@
 #include "QPSDImageIO.h"
+#include "XmpDecodeLock.h"
 #include "XmpEncodeLock.h"
 
 #include "AppEnvironment.h"
@@ -294,6 +295,7 @@ void addMetadata(std::vector<uint8_t>& head, Exiv2::Image& source, const QByteAr
             Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(head.data()), long(head.size()));
         if (!target.get())
             return;
+        const XmpDecodeLock decoding;
         target->readMetadata();
         target->setMetadata(source);
         const Exiv2::ExifKey profileKey("Exif.Image.InterColorProfile");

@@ -369,9 +369,9 @@ void RawImageIO::SetUpColorRender(const CameraProfile& profile, DngColorRender& 
     const ParametersForISO atIso = InterpolateByISO(parameters.parametersForISO, double(shot.iso));
     render.setDoubleValue(QStringLiteral("BBlk"), atIso.shadowScale * 5.0 * 0.001);
 
-    // The platform profile carries no baseline exposure offset, and a fresh
-    // negative's own baseline exposure is 0.
-    const double baseline = useProfileBaselineExposure ? 0.0 : atIso.baselineExposure;
+    // A fresh negative's own baseline exposure is 0; the profile adds its offset.
+    const double baseline =
+        useProfileBaselineExposure ? 0.0 + dngProfile.baselineExposureOffset : atIso.baselineExposure;
     const float shift = shot.exposureMidPointShift;
     if (shift >= kFujiShiftThreshold)
         render.setDoubleValue(QStringLiteral("BExp"), double(kFujiExposureOffset - shift));

@@ -744,8 +744,6 @@ int TiffImageIO2::compressionForText(const QString& text)
     if (text.compare(QLatin1String("ZIP"), Qt::CaseInsensitive) == 0 ||
         text.compare(QLatin1String("ORIGINAL"), Qt::CaseInsensitive) == 0)
         return COMPRESSION_ADOBE_DEFLATE;
-    if (text.compare(QLatin1String("LZW"), Qt::CaseInsensitive) == 0)
-        return COMPRESSION_LZW;
     return COMPRESSION_NONE;
 }
 

@@ -29,7 +29,8 @@ class Image;
 // anything is allocated.
 //
 // Writing: 8-bit, 16-bit and float buffers as one image directory in strips,
-// uncompressed, Deflate or LZW, with the ICC profile, size, resolution and
+// uncompressed or Deflate (or the lossless codec of a TIFF source kept as it
+// was), with the ICC profile, size, resolution and
 // program name; the source's metadata is carried over with Exiv2. The
 // destination is replaced only by a finished file: every failure and every
 // abort leave an existing file as it was.

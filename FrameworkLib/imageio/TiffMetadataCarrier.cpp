@@ -1,4 +1,5 @@
 #include "TiffMetadataCarrier.h"
+#include "XmpDecodeLock.h"
 #include "XmpEncodeLock.h"
 #include "IImageMetadata.h"
 
@@ -213,6 +214,7 @@ bool TiffMetadataCarrier::copyIntoFile(Exiv2::Image* source, const QString& path
         std::shared_ptr<Exiv2::Image> target = adopt(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()));
         if (!target)
             return false;
+        const XmpDecodeLock decoding;
         target->readMetadata();
         if (!target->good())
             return false;

@@ -47,7 +47,8 @@ BFImageBufferPtr CameraProfileRebinding::rebound(const BFImageBufferPtr& raster,
         return raster;
     }
     try {
-        RawImageIO::SetUpColorRender(*profile, state, false);
+        // The chosen profile's own baseline exposure, not the ISO table's.
+        RawImageIO::SetUpColorRender(*profile, state, true);
     } catch (const std::exception& error) {
         LogToConsole(QStringLiteral("MediaCache: camera profile \"%1\" does not fit the source: %2")
                          .arg(name, QString::fromLocal8Bit(error.what())));

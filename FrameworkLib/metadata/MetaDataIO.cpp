@@ -1,4 +1,5 @@
 #include "MetaDataIO.h"
+#include "XmpDecodeLock.h"
 
 #include "BlockFileIo.h"
 #include "CameraLensHelpers.h"
@@ -51,6 +52,7 @@ MetaDataIO::ImagePtr readOpened(MetaDataIO::ImagePtr image)
     if (!image)
         return nullptr;
     try {
+        const XmpDecodeLock decoding;
         image->readMetadata();
         if (!image->good())
             return nullptr;
@@ -164,6 +166,7 @@ bool xmpUnparsed(const Exiv2::Image& image)
     if (packet.find('<') == std::string::npos)
         return false;
     Exiv2::XmpData parsed;
+    const XmpDecodeLock decoding;
     return Exiv2::XmpParser::decode(parsed, packet) != 0;
 }
 
@@ -278,6 +281,7 @@ QString MetaDataIO::WhyNotOpened(const QString& path)
         ImagePtr image = adopt(Exiv2::ImageFactory::open(name));
         if (!image)
             return QString();
+        const XmpDecodeLock decoding;
         image->readMetadata();
         if (!image->good())
             return QStringLiteral("its metadata cannot be read");

@@ -172,9 +172,10 @@ void replaceResources(Exiv2::ExifData& exif, const ThumbnailDataList& thumbnails
 }
 
 // A virtual copy's own catalog values replace those its file and sidecar
-// carry for the file's first edit. Empty texts leave the file's; a copy
-// without a colour label or edited capture time has none, and its keywords
-// and collections replace the file's.
+// carry for the file's first edit. Every value is written, empty texts too:
+// a copy starts with its master's values, so an empty one was cleared. A
+// copy without a colour label or edited capture time has none, and its
+// keywords and collections replace the file's.
 void writeVirtualCopyValues(Exiv2::Image& image, const MediaItem& item)
 {
     Exiv2::XmpData& xmp = image.xmpData();
@@ -183,24 +184,17 @@ void writeVirtualCopyValues(Exiv2::Image& image, const MediaItem& item)
     const auto* imageItem = dynamic_cast<const ImageMediaItem*>(&item);
     const ImageMediaItemMetadata values = imageItem ? imageItem->metadata() : ImageMediaItemMetadata();
 
-    if (!values.name.isEmpty())
-        WriteCopyName(xmp, values.name);
-    if (!values.title.isEmpty())
-        WriteStandardAttributeText(xmp, exif, iptc, SA_Title, values.title);
-    if (!values.description.isEmpty())
-        WriteStandardAttributeText(xmp, exif, iptc, SA_Description, values.description);
+    WriteCopyName(xmp, values.name);
+    WriteStandardAttributeText(xmp, exif, iptc, SA_Title, values.title);
+    WriteStandardAttributeText(xmp, exif, iptc, SA_Description, values.description);
     WriteColorLabel(xmp, item.colorLabel());
     WritePickFlag(xmp, item.pickFlag());
     WriteRating(xmp, exif, iptc, item.starRating());
     WriteEditedCaptureTime(xmp, values.editedCaptureTime);
-    if (!values.contactName.isEmpty())
-        WriteContactName(xmp, exif, iptc, values.contactName);
-    if (!values.contactEmail.isEmpty())
-        WriteContactEmail(xmp, values.contactEmail);
-    if (!values.contactAddress.isEmpty())
-        WriteContactAddress(xmp, values.contactAddress);
-    if (!values.copyright.isEmpty())
-        WriteCopyright(xmp, exif, iptc, values.copyright);
+    WriteContactName(xmp, exif, iptc, values.contactName);
+    WriteContactEmail(xmp, values.contactEmail);
+    WriteContactAddress(xmp, values.contactAddress);
+    WriteCopyright(xmp, exif, iptc, values.copyright);
     if (imageItem) {
         const MediaParamsHistoryRecord record = imageItem->history().serialize(false);
         WriteRenderParams(xmp, imageItem->params().toXmlString(true, QString(), false));

@@ -163,7 +163,13 @@ BFImageBufferPtr AutoAnalysisTools::convolve_2x(BFImageBuffer const& image)
     return halve(image, 1.0f);
 }
 
-BFImageBufferPtr AutoAnalysisTools::reduceToAnalysisSize(BFImageBufferPtr const& image, int target) const
+void AutoAnalysisTools::dump(char const* name, BFImageBufferPtr const& image)
+{
+    if (debugDumps && image)
+        dumpImage(name, *image);
+}
+
+BFImageBufferPtr AutoAnalysisTools::reduceToAnalysisSize(BFImageBufferPtr const& image, int target)
 {
     if (!image || (image->bytesPerSample != 2 && image->bytesPerSample != 4) || image->IsPlanar())
         return nullptr;
@@ -172,7 +178,12 @@ BFImageBufferPtr AutoAnalysisTools::reduceToAnalysisSize(BFImageBufferPtr const&
     float const scale = image->maxValue > 0 ? 1.0f / float(image->maxValue) : 1.0f;
     int side = std::min(image->Width(), image->Height());
     if (side <= 2 * target || side < 2)
-        return normalisedCopy(*image);
+    {
+        BFImageBufferPtr copy = normalisedCopy(*image);
+        if (2 * side >= target)
+            dump("anal", copy);
+        return copy;
+    }
     BFImageBufferPtr result = halve(*image, scale);
     side = std::min(result->Width(), result->Height());
     while (side > 2 * target && side >= 2)
@@ -180,6 +191,7 @@ BFImageBufferPtr AutoAnalysisTools::reduceToAnalysisSize(BFImageBufferPtr const&
         result = convolve_2x(*result);
         side = std::min(result->Width(), result->Height());
     }
+    dump("anal", result);
     return result;
 }
 
@@ -228,9 +240,11 @@ bool AutoAnalysisTools::setInputImage(BFImageBufferPtr image)
     }
     if (!colorConversion->cameraToRLSE(*input, *input, false))
         return false;
+    dump("rlse", input);
     lcc->organization.SetColorSpace(ColorManager::kRLSE);
     if (!colorConversion->RLSEToLCC(*input, *lcc, false))
         return false;
+    dump("lcc", lcc);
     int const w = input->Width(), h = input->Height();
     int const insetX = int(float(w) * centerInset), insetY = int(float(h) * centerInset);
     centerRect = IntRect(insetX, insetY, w - insetX, h - insetY);

@@ -23,8 +23,9 @@ public:
     // A new float copy (samples over the maximum, maximum 1) halved with
     // a 5-tap Gaussian until its shorter side is at most 2 x target; the
     // caller's image is never returned. Empty for an empty image, or one
-    // neither 16-bit nor float.
-    BFImageBufferPtr reduceToAnalysisSize(BFImageBufferPtr const& image, int target) const;
+    // neither 16-bit nor float. Dumped as "anal" unless its shorter side is
+    // under half the target.
+    BFImageBufferPtr reduceToAnalysisSize(BFImageBufferPtr const& image, int target);
     static BFImageBufferPtr convolve_2x(BFImageBuffer const& image);
 
     // Takes image (ProPhoto 1003 or linear ProPhoto 1103, three float
@@ -79,6 +80,8 @@ public:
     BFImageBufferPtr input, lcc, vspace, maxes, gaussian, modulation, satWeighting, edgeMask;
 
 private:
+    // With the dump switch on, writes an analysis image as it is made.
+    void dump(char const* name, BFImageBufferPtr const& image);
     void clearFlags();
     bool makeImages(BFImageBuffer const& image);
     // body(y) for every row of the input's area, in parallel.

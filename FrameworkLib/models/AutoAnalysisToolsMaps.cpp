@@ -30,6 +30,7 @@ bool AutoAnalysisTools::calc_vspace()
     if (!colorConversion->RLSEToLCCMean(*input, *vspace, false))
         return false;
     vspaceDone = true;
+    dump("vspace", vspace);
     return true;
 }
 
@@ -47,6 +48,7 @@ bool AutoAnalysisTools::calc_maxes()
         }
     });
     maxesDone = true;
+    dump("maxes", maxes);
     return true;
 }
 
@@ -66,6 +68,7 @@ bool AutoAnalysisTools::calc_gaussian()
             at(gaussian, x, y) = std::exp(-u * u - v * v);
         }
     gaussianDone = true;
+    dump("gaussian", gaussian);
     return true;
 }
 
@@ -109,6 +112,7 @@ bool AutoAnalysisTools::calc_satWeighting()
         }
     });
     satWeightingDone = true;
+    dump("satWeighting", satWeighting);
     return true;
 }
 
@@ -145,6 +149,7 @@ bool AutoAnalysisTools::calc_modulation(BFImageBufferPtr const& source, BFImageB
             }
     });
     modulationDone = true;
+    dump("modulation", output);
     return true;
 }
 
@@ -163,6 +168,7 @@ bool AutoAnalysisTools::calc_edge_mask()
         }
     });
     edgeMaskDone = true;
+    dump("emask", edgeMask);
     return true;
 }
 

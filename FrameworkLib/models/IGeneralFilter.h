@@ -38,6 +38,11 @@ public:
 
     // The filter's answer for the current edit's filter mode.
     virtual int filterModeCode() const = 0;
+    // What a host's plug-in puts on a new layer it makes for the result: the
+    // filter's name, a second descriptor text and the current setting's title.
+    virtual QString newLayerPrimaryText() const { return QString(); }
+    virtual QString newLayerSecondaryText() const { return QString(); }
+    virtual QString newLayerDisplayText() const { return QString(); }
     // The whole-edit filter; null when the service holds none.
     virtual std::shared_ptr<Filter> filter() const { return nullptr; }
 

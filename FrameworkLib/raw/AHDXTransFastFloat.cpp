@@ -5,6 +5,7 @@
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
 #include "DemosaicToneTables.h"
+#include "LookupAreaToFloat.h"
 #include "RawCurveTables.h"
 #include "XTransInterpolate.h"
 #include "XTransWorkImage.h"
@@ -73,16 +74,8 @@ bool AHDXTransFastFloat(BFImageBuffer* source,
 
     // The linear raw scale: in the tone curve's domain its flat top magnifies
     // the interpolation's errors near white.
-    const float* forward = tables->linearForward.data();
-    float* value = values.data();
-    for (int y = area.top; y < area.bottom; ++y)
-    {
-        const auto* row = reinterpret_cast<const uint16_t*>(
-            static_cast<const unsigned char*>(source->data) + int64_t(y - source->area.top) * source->rowStride +
-            int64_t(area.left - source->area.left) * source->pixelStride);
-        for (int x = area.left; x < area.right; ++x, ++value, ++row)
-            *value = forward[*row];
-    }
+    if (!lookupAreaToFloat(*source, area, values.data(), tables->linearForward, DemosaicToneTables::kSize))
+        return false;
     abort.ThrowIfAbortRequested();
 
     XTransWorkImage work;

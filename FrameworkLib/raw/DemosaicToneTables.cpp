@@ -60,32 +60,33 @@ std::vector<int32_t> DemosaicToneTables::invertCurve(const std::vector<int32_t>&
     std::vector<int32_t> result(kSize, 0);
     if (curve.size() != size_t(kSize))
         return result;
-    double const scale = 65535.0;
+    // Single precision throughout, as the tables' other arithmetic.
+    float const scale = 65535.0f;
     for (int k = 0; k < kSize; ++k)
     {
-        double const t = k / scale;
-        double x0 = 0.0;
-        double y0 = curve[0] / scale;
-        double x1 = 1.0;
-        double y1 = curve[kSize - 1] / scale;
+        float const t = float(k) / scale;
+        float x0 = 0.0f;
+        float y0 = float(curve[0]) / scale;
+        float x1 = 1.0f;
+        float y1 = float(curve[kSize - 1]) / scale;
         int32_t found = 0;
         for (int iteration = 0; iteration < 30; ++iteration)
         {
-            if (std::fabs(y1 - y0) < 1e-10)
+            if (std::fabs(y1 - y0) < 1e-10f)
             {
                 found = int32_t(std::floor(x1 * scale));
                 break;
             }
-            double x2 = x1 + (x1 - x0) * (t - y1) / (y1 - y0);
-            x2 = x2 < 0.0 ? 0.0 : (x2 > 1.0 ? 1.0 : x2);
-            double const p = x2 * scale;
-            double const i0 = std::floor(p);
-            double const i1 = std::ceil(p);
-            double y2;
+            float x2 = x1 + (x1 - x0) * (t - y1) / (y1 - y0);
+            x2 = x2 < 0.0f ? 0.0f : (x2 > 1.0f ? 1.0f : x2);
+            float const p = x2 * scale;
+            float const i0 = std::floor(p);
+            float const i1 = std::ceil(p);
+            float y2;
             if (i0 == i1)
-                y2 = curve[size_t(i0)] / scale;
+                y2 = float(curve[size_t(i0)]) / scale;
             else
-                y2 = (curve[size_t(i1)] * (p - i0) + curve[size_t(i0)] * (i1 - p)) / scale;
+                y2 = (float(curve[size_t(i1)]) * (p - i0) + float(curve[size_t(i0)]) * (i1 - p)) / scale;
             found = int32_t(i0);
             x0 = x1;
             y0 = y1;

@@ -21,9 +21,10 @@ void convertOne(const uint16_t* rgb, int16_t* lab, const float* curve, int last)
     const float r = rgb[0] / 65535.0f;
     const float g = rgb[1] / 65535.0f;
     const float b = rgb[2] / 65535.0f;
-    const float x = (0.4124564f * r + 0.3575761f * g + 0.1804375f * b) * 65535.0f / 0.95047f;
+    // Normalised to the white first, then scaled to the curve's indices.
+    const float x = (0.4124564f * r + 0.3575761f * g + 0.1804375f * b) / 0.95047f * 65535.0f;
     const float y = (0.2126729f * r + 0.7151522f * g + 0.072175f * b) * 65535.0f;
-    const float z = (0.0193339f * r + 0.119192f * g + 0.9503041f * b) * 65535.0f / 1.08883f;
+    const float z = (0.0193339f * r + 0.119192f * g + 0.9503041f * b) / 1.08883f * 65535.0f;
     const float fx = curve[curveIndex(x, last)];
     const float fy = curve[curveIndex(y, last)];
     const float fz = curve[curveIndex(z, last)];
@@ -55,11 +56,11 @@ void convertFour(const uint16_t* rgb, int16_t* lab, const float* curve, int last
     const __m128 r = _mm_div_ps(_mm_setr_ps(rgb[0], rgb[3], rgb[6], rgb[9]), scale);
     const __m128 g = _mm_div_ps(_mm_setr_ps(rgb[1], rgb[4], rgb[7], rgb[10]), scale);
     const __m128 b = _mm_div_ps(_mm_setr_ps(rgb[2], rgb[5], rgb[8], rgb[11]), scale);
-    const __m128 x = _mm_div_ps(mul(weighted(r, g, b, 0.4124564f, 0.3575761f, 0.1804375f), 65535.0f),
-                                _mm_set1_ps(0.95047f));
+    const __m128 x =
+        mul(_mm_div_ps(weighted(r, g, b, 0.4124564f, 0.3575761f, 0.1804375f), _mm_set1_ps(0.95047f)), 65535.0f);
     const __m128 y = mul(weighted(r, g, b, 0.2126729f, 0.7151522f, 0.072175f), 65535.0f);
-    const __m128 z = _mm_div_ps(mul(weighted(r, g, b, 0.0193339f, 0.119192f, 0.9503041f), 65535.0f),
-                                _mm_set1_ps(1.08883f));
+    const __m128 z =
+        mul(_mm_div_ps(weighted(r, g, b, 0.0193339f, 0.119192f, 0.9503041f), _mm_set1_ps(1.08883f)), 65535.0f);
     int ix[4];
     int iy[4];
     int iz[4];

@@ -450,7 +450,9 @@ private:
                     const int g = 2 * lab[0] - lab[f] - lab[-f];
                     const int64_t da = 2 * lab[1] - lab[f + 1] - lab[-f + 1] + g * 500 / 232;
                     const int64_t db = 2 * lab[2] - lab[f + 2] - lab[-f + 2] - g * 500 / 580;
-                    b.drv[d][at] = float(square(g) + square(da) + square(db));
+                    // Each square rounded to float on its own, then summed in
+                    // order; 64-bit squares, as 32 bits would overflow.
+                    b.drv[d][at] = (float(square(g)) + float(square(da))) + float(square(db));
                 }
         }
     }

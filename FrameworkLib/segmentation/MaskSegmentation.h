@@ -219,8 +219,6 @@ public:
     int edgeBandLimit = 21;
     // The largest edge shift (in pixels) a run accepts; larger values are held to it.
     float edgeShiftLimit = 50.0f;
-    // Whether the last refinement stopped at maxIterations rather than converging.
-    bool limitReached = false;
     // Whether the last segmentRegion ran on the processor after a failed device run.
     bool processorRetry = false;
 

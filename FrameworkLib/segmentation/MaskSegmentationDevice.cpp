@@ -461,12 +461,13 @@ namespace
 
 // The cycles of a device driver: passes between read-backs, the work
 // variables recorded in the last pass of each cycle only. Iterations (not
-// cycles) count against the limit; a cycle that ends with no change stops.
+// cycles) count against the limit; a cycle that ends with no change stops
+// and sets converged.
 template <typename Pass>
-bool deviceCycles(MaskSegmentation& seg, int limit, int& changes, Pass pass)
+bool deviceCycles(MaskSegmentation& seg, int limit, int& changes, bool& converged, Pass pass)
 {
     seg.iterationCount = 0;
-    seg.limitReached = false;
+    converged = false;
     int const perCycle = std::max(seg.devicePassesPerCycle, 1);
     int const interval = std::max(seg.abortCheckInterval, 1);
     for (int c = 0; seg.iterationCount < limit; ++c)
@@ -485,14 +486,16 @@ bool deviceCycles(MaskSegmentation& seg, int limit, int& changes, Pass pass)
         if (!seg.SegRef_read_vars(changes, seg.boundaryCount))
             return false;
         if (changes == 0)
+        {
+            converged = true;
             return true;
+        }
         if (c % interval == 0 && seg.abortTester && seg.abortTester->AbortRequested())
         {
             seg.errorCode = 26;
             return false;
         }
     }
-    seg.limitReached = true;
     return true;
 }
 
@@ -523,7 +526,17 @@ bool MaskSegmentation::SegRef_hybrid_device()
         errorCode = 30;
         return false;
     }
-    return deviceCycles(*this, maxIterations, changeCount, [this](bool white) { return SegRef_hybrid_HW(white); });
+    bool converged = false;
+    if (!deviceCycles(*this, maxIterations, changeCount, converged,
+                      [this](bool white) { return SegRef_hybrid_HW(white); }))
+        return false;
+    // Still changing at the limit: the run failed.
+    if (!converged)
+    {
+        errorCode = 30;
+        return false;
+    }
+    return true;
 }
 
 bool MaskSegmentation::SegRef_lasso_device()
@@ -533,7 +546,9 @@ bool MaskSegmentation::SegRef_lasso_device()
     IntRect const a = deviceClassmap->area();
     int const limit = int(float(std::max(a.Width(), a.Height())) * lassoSpread);
     int changes = 0;
-    if (limit >= 1 && !deviceCycles(*this, limit, changes, [this](bool white) { return SegRef_Lasso_Ref(white); }))
+    bool converged = false;
+    // The spread bounds how far the lasso grows: reaching it is no failure.
+    if (limit >= 1 && !deviceCycles(*this, limit, changes, converged, [this](bool white) { return SegRef_Lasso_Ref(white); }))
         return false;
     return lasso_boundary_to_subject();
 }

@@ -308,15 +308,23 @@ bool MaskSegmentation::keep_largest_region(BFImageBufferPtr hostMask, GPImagePtr
     components.backgroundValue = 0;
     float const threshold = float(target->maxValue) * fragmentFraction;
     components.maskThreshold = uint16_t(std::clamp(threshold, 0.0f, 65535.0f));
-    if (!components.run(target))
+    // No pixel above the threshold: nothing of the mask is kept. Told apart
+    // before the run, so that a failing run (no memory) stays a failure.
+    IntRect const a = target->area;
+    bool anyAbove = false;
+    for (int y = a.top; y < a.bottom && !anyAbove; ++y)
     {
-        if (components.componentCount != 0)
-            return false;
-        // No pixel above the threshold: nothing of the mask is kept.
-        IntRect const a = target->area;
+        uint16_t const* row = TypedSample<uint16_t>(*target, a.left, y, 0);
+        for (int x = 0; x < a.Width() && !anyAbove; ++x)
+            anyAbove = row[x * target->pixelStep] > components.maskThreshold;
+    }
+    if (!anyAbove)
+    {
         for (int y = a.top; y < a.bottom; ++y)
             std::memset(TypedSample<uint16_t>(*target, a.left, y, 0), 0, size_t(a.Width()) * 2);
     }
+    else if (!components.run(target))
+        return false;
     return deviceMode ? uploadImage(target, deviceMaskImage) : true;
 }
 

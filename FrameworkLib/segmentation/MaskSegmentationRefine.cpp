@@ -51,15 +51,21 @@ inline float colourCost(float const* base, int64_t channelStep, int32_t r, float
 // The rule shared by the three passes: the candidates are the pixel's own
 // reference and those of its four neighbours (a seed neighbour offers
 // itself), the strictly cheapest one wins, and the pixel takes the label of
-// the neighbour whose reference it took.
+// the neighbour whose reference it took. Returns kLabelChanged and
+// kReferenceChanged as they happened.
+constexpr int kLabelChanged = 1;
+constexpr int kReferenceChanged = 4;
+// Set by a pass's visitor for a pixel it counts as a boundary visit.
+constexpr int kBoundaryVisited = 2;
+
 template <typename Cost, typename Accept, typename LabelRead, typename LabelWrite>
-bool updatePixel(PassImages const& im, IntRect const& bounds, int x, int y, int32_t immutable, int32_t unassigned,
+int updatePixel(PassImages const& im, IntRect const& bounds, int x, int y, int32_t immutable, int32_t unassigned,
                  Cost cost, Accept accept, LabelRead readLabel, LabelWrite writeLabel)
 {
     int32_t* const own = im.indexAt(x, y);
     int32_t const r0 = *own;
     if (r0 == immutable)
-        return false;
+        return 0;
     float const* const px = TypedSample<float>(im.source, x, y, 0);
     float const p[3] = {px[0], px[im.source.channelStep], px[2 * im.source.channelStep]};
     uint16_t const mine = readLabel(x, y);
@@ -95,8 +101,9 @@ bool updatePixel(PassImages const& im, IntRect const& bounds, int x, int y, int3
         }
     }
     if (!found)
-        return false;
-    return writeLabel(own, best, bestCost, mine, readLabel(bx, by), x, y);
+        return 0;
+    int const labelChanged = writeLabel(own, best, bestCost, mine, readLabel(bx, by), x, y) ? kLabelChanged : 0;
+    return labelChanged | (*own != r0 ? kReferenceChanged : 0);
 }
 
 // The first column at or after x0 of row y of the requested colour, the
@@ -117,7 +124,8 @@ inline int firstColumn(IntRect const& p, int y, bool white, int x0)
 // also leaves out the tiles where nothing can change: a pixel's update
 // depends only on itself and its four neighbours, which have the other
 // colour, so once both colours have been visited a tile needs another visit
-// only when the pass before changed a label in it or in a tile beside it.
+// only when the pass before changed a label or a reference in it or in a
+// tile beside it.
 struct MaskSegmentation::PassTiles
 {
     static constexpr int kSide = 32;
@@ -209,12 +217,11 @@ std::pair<long long, long long> MaskSegmentation::forEachSquare(IntRect const& p
                 for (int x = firstColumn(p, y, white, xs); x < xe; x += 2)
                 {
                     int const result = visit(x, y);
-                    if (result & 1)
-                    {
+                    if (result & kLabelChanged)
                         ++changes;
+                    if (result & (kLabelChanged | kReferenceChanged))
                         any = true;
-                    }
-                    if (result & 2)
+                    if (result & kBoundaryVisited)
                         ++visits;
                 }
                 if (any && tiles)
@@ -261,8 +268,8 @@ bool MaskSegmentation::SegRef_squares_hybrid_cpu(bool doWhiteSquares)
     auto const counts = forEachSquare(p, doWhiteSquares, threadsForArea(p, requestedThreads(), kMinimumPixels), [&](int x, int y) {
         if (*im.indexAt(x, y) == immutable)
             return 0;
-        int const visited = *im.label(x, y) == band ? 2 : 0;
-        return visited | (updatePixel(im, bounds, x, y, immutable, unassigned, cost, accept, readLabel, write) ? 1 : 0);
+        int const visited = *im.label(x, y) == band ? kBoundaryVisited : 0;
+        return visited | updatePixel(im, bounds, x, y, immutable, unassigned, cost, accept, readLabel, write);
     });
     long long const changes = counts.first, visits = counts.second;
     changeCount += int(std::min<long long>(changes, 0x7fffffff));
@@ -297,9 +304,13 @@ bool MaskSegmentation::SegRef_squares_lasso_ref_cpu(bool doWhiteSquares, int& ch
         *im.label(px, py) = taken;
         return true;
     };
+    // The thread count follows the inner area, one more column off an odd width.
+    IntRect inner = p.Expanded(-1);
+    if (p.Width() % 2 != 0)
+        inner.right -= 1;
     long long const changes =
-        forEachSquare(p, doWhiteSquares, threadsForArea(p.Expanded(-1), requestedThreads(), kMinimumPixels), [&](int x, int y) {
-            return updatePixel(im, bounds, x, y, immutable, unassigned, cost, accept, readLabel, write) ? 1 : 0;
+        forEachSquare(p, doWhiteSquares, threadsForArea(inner, requestedThreads(), kMinimumPixels), [&](int x, int y) {
+            return updatePixel(im, bounds, x, y, immutable, unassigned, cost, accept, readLabel, write);
         }).first;
     changed += int(std::min<long long>(changes, 0x7fffffff));
     return true;
@@ -346,9 +357,8 @@ bool MaskSegmentation::SegRef_squares_fractional_cpu(bool doWhiteSquares, BFImag
     };
     auto const counts =
         forEachSquare(p, doWhiteSquares, threadsForArea(p.Expanded(-1), requestedThreads(), kMinimumPixels), [&](int x, int y) {
-            int const visited = readLabel(x, y) == band ? 2 : 0;
-            return visited |
-                   (updatePixel(im, bounds, x, y, immutable, unassigned, cost, accept, readLabel, write) ? 1 : 0);
+            int const visited = readLabel(x, y) == band ? kBoundaryVisited : 0;
+            return visited | updatePixel(im, bounds, x, y, immutable, unassigned, cost, accept, readLabel, write);
         });
     long long const changes = counts.first, visits = counts.second;
     changeCount += int(std::min<long long>(changes, 0x7fffffff));
@@ -407,7 +417,6 @@ bool MaskSegmentation::SegRef_hybrid_cpu()
     if (!prepare_refinement())
         return false;
     iterationCount = 0;
-    limitReached = false;
     if (maxIterations <= 0)
         return false;
     startPasses(true, subjectIndices);
@@ -418,22 +427,18 @@ bool MaskSegmentation::SegRef_hybrid_cpu()
         ++iterationCount;
         SegRef_squares_hybrid_cpu(true);
         SegRef_squares_hybrid_cpu(false);
+        // Converging on the last allowed iteration is still a success.
         if (changeCount == 0)
-            break;
+            return true;
         if (abortRequested(i))
         {
             errorCode = 26;
             return false;
         }
-        // At the limit the labels decided so far are kept: they are the
-        // best result there is, and the region must not lose its mask.
+        // Still changing at the limit: the run failed (no code of its own).
         if (i + 1 >= maxIterations)
-        {
-            limitReached = true;
-            break;
-        }
+            return false;
     }
-    return true;
 }
 
 bool MaskSegmentation::SegRef_fractional_two_pass()

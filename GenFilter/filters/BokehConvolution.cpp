@@ -314,13 +314,16 @@ void sectors(BlurPlaneList const& in, BlurPlaneList const& out, BokehKernelSetti
         const float v = kernel.levels[k].focus;
         const int n = std::max(1, int(std::floor((1.0f - v / 2.0f) * float(sectorTotal) + 0.5f)));
         const float width = kPi / float(n);
-        const float previous = k > 0 ? kernel.levels[k - 1].focus : v - 1.0f;
+        // The first level takes every depth below its own in full: its
+        // rise runs from -1 to 0.
+        const float previous = k > 0 ? kernel.levels[k - 1].focus : -1.0f;
+        const float riseEnd = k > 0 ? v : 0.0f;
         const float nextStart = k + 1 < levelCount ? v : 100.0f;
         const float next = k + 1 < levelCount ? kernel.levels[k + 1].focus : 101.0f;
         for (int y = outArea.top; y < outArea.bottom; ++y)
             for (int x = outArea.left; x < outArea.right; ++x) {
                 const float f = DepthAt(depth, x, y);
-                *depthWeight.SampleAt(x, y) = ramp(f, previous, v) - ramp(f, nextStart, next);
+                *depthWeight.SampleAt(x, y) = ramp(f, previous, riseEnd) - ramp(f, nextStart, next);
             }
 
         for (int j = 0; j < n; ++j) {

@@ -50,6 +50,11 @@ public:
     // The filter's mode answer for "FiMO" of the current edit (plug-in mode:
     // the first pool item's; 0 and a default edit when there is none).
     int filterModeCode() const override;
+    // The filter's name, the filter's identifier and the current setting's
+    // title, for a new layer in the host.
+    QString newLayerPrimaryText() const override { return m_filter->FilterName(); }
+    QString newLayerSecondaryText() const override { return filterIdentifier(); }
+    QString newLayerDisplayText() const override { return currentSettingTitle(); }
 
     // The product folder's path relative to a support folder.
     static QString productFolderName();

@@ -19,6 +19,7 @@
 #include "FourCharCode.h"
 #include "HostPixelReader.h"
 #include "HostPixelWriter.h"
+#include "IGeneralFilter.h"
 #include "IPCMemoryBuffer.h"
 #include "IPCNameRules.h"
 #include "ImageMediaItem.h"
@@ -33,6 +34,7 @@
 #include "ProcessLifecycle.h"
 #include "ProxyChannel.h"
 #include "SharedSettings.h"
+#include "StandaloneHostAdapter.h"
 
 namespace {
 
@@ -158,6 +160,19 @@ QWidget* windowInSight()
             return widget;
     }
     return nullptr;
+}
+
+// The text's UTF-8 bytes, cut to at most `limit` at a character's start so
+// the host never gets half a character.
+QByteArray utf8Within(QString const& text, size_t limit)
+{
+    QByteArray bytes = text.toUtf8();
+    if (size_t(bytes.size()) <= limit)
+        return bytes;
+    int end = int(limit);
+    while (end > 0 && (uchar(bytes[end]) & 0xC0) == 0x80)
+        --end;
+    return bytes.left(end);
 }
 
 } // namespace
@@ -314,10 +329,7 @@ bool RemoteHostAdapter::selectionMatchesLayer()
 
 QString RemoteHostAdapter::hostApplicationName()
 {
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(m_peerProcessId));
-    if (!comm.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromLocal8Bit(comm.read(256)).trimmed();
+    return hostDisplayName(m_peerProcessId);
 }
 
 QString RemoteHostAdapter::hostVersion()
@@ -391,7 +403,8 @@ bool RemoteHostAdapter::workRequested()
 
 int RemoteHostAdapter::filterMode()
 {
-    return 0;
+    IGeneralFilter const* general = IGeneralFilter::current();
+    return general ? general->filterModeCode() : 0;
 }
 
 void RemoteHostAdapter::setExporter(std::shared_ptr<Exporter> exporter)
@@ -909,6 +922,14 @@ void RemoteHostAdapter::ProcessGetNewLayerParameters(msgBase*)
     answer.filterModeNot2 = mode != 2 ? 1 : 0;
     answer.filterModeIs3 = mode == 3 ? 1 : 0;
     answer.filterModeIs4 = mode == 4 ? 1 : 0;
+    if (IGeneralFilter const* general = IGeneralFilter::current()) {
+        QByteArray const primary = utf8Within(general->newLayerPrimaryText(), sizeof(answer.primaryText));
+        QByteArray const secondary = utf8Within(general->newLayerSecondaryText(), sizeof(answer.secondaryText));
+        std::memcpy(answer.primaryText, primary.constData(), size_t(primary.size()));
+        std::memcpy(answer.secondaryText, secondary.constData(), size_t(secondary.size()));
+        QString const display = general->newLayerDisplayText().left(64);
+        std::memcpy(answer.displayText, display.utf16(), size_t(display.size()) * sizeof(char16_t));
+    }
     sendResponse(answer);
 }
 

@@ -128,8 +128,6 @@ protected:
     // already stopped and the abort flag is set. Over a window in sight a
     // message says so first, for at most kPeerLostNoticeMs.
     virtual void reportPeerLostAndQuit();
-    // The whole-edit filter's current mode ('FiMO'); 0 while no filter is known.
-    virtual int filterMode();
 
 private slots:
     void processClientMessage();
@@ -137,6 +135,8 @@ private slots:
     void ProcessProgressAndAbort(msgBase* mb);
 
 private:
+    // The whole-edit filter's current mode ('FiMO'); 0 while no filter is known.
+    int filterMode();
     using MemberHandler = void (RemoteHostAdapter::*)(msgBase*);
     // Handlers touch Qt objects, so a request served on a writing thread is
     // handled on the main thread; anyThread handlers run where they are served.

@@ -121,6 +121,14 @@ QString BaseGraphicsApplication::productDisplayName() const
     return productNameForVersion(productMajorVersion_);
 }
 
+QString BaseGraphicsApplication::copyrightNotice() const
+{
+    // __DATE__ reads "Mmm dd yyyy".
+    const QString year = QStringLiteral(__DATE__).right(4);
+    return tr("Copyright \u00a9 %1 %2. All rights reserved. %3 is a trademark of %2.")
+        .arg(year, companyFolderName(productMajorVersion_), productDisplayName());
+}
+
 QString BaseGraphicsApplication::productWord()
 {
     return QStringLiteral("Lumivane");

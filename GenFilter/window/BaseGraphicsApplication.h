@@ -61,6 +61,9 @@ public:
     QString settingsApplicationName(int version) const;
     static QString compactName(const QString& name);
     QString productDisplayName() const;
+    // The legal notice of the About box: the build's year, the company and
+    // the product filled in.
+    QString copyrightNotice() const;
     static QString productWord();
     int productMajorVersion() const { return productMajorVersion_; }
     // Appended to the version in the About box (a pre-release tag); empty in

@@ -113,6 +113,14 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
     m_closePollTimer = new QTimer(this);
     m_closePollTimer->setInterval(CloseWaitPollMs);
     connect(m_closePollTimer, &QTimer::timeout, this, &FilterWindow::pollClose);
+    m_exitDelayTimer = new QTimer(this);
+    m_exitDelayTimer->setObjectName(QStringLiteral("exitDelayTimer"));
+    m_exitDelayTimer->setSingleShot(true);
+    m_exitDelayTimer->setInterval(ExitDelayNoticeMs);
+    connect(m_exitDelayTimer, &QTimer::timeout, this, [] {
+        if (auto* app = BaseGraphicsApplication::app())
+            app->exitDelayed();
+    });
 
     auto* app = BaseGraphicsApplication::app();
     IHostAdapter* host = app ? app->hostAdapter() : nullptr;

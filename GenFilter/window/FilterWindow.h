@@ -431,6 +431,7 @@ public:
     void setCloseWaitBound(int milliseconds) { m_closeWaitBoundMs = milliseconds; }
     static constexpr int CloseWaitPollMs = 75;
     static constexpr int DefaultCloseWaitBoundMs = 120000;
+    static constexpr int ExitDelayNoticeMs = 10000;
     // What the window asks to stop and restart; by default the media cache
     // and the exporter. Tests give their own.
     struct BackgroundWork
@@ -623,6 +624,9 @@ public slots:
     // A change that takes effect at the next start: the catalog program
     // offers to restart now, other launches only say so.
     void onRestartRequired();
+    // The user chose to restart already: marks the run for a restart and
+    // closes the window, which ends it.
+    void restartNow();
     // Rotates the selected images; a focused text field takes the request
     // as a move of its cursor to the start (left) or end (right) instead.
     void onRotateSelectedLeft();
@@ -796,6 +800,9 @@ protected:
     // back, the bar above the preview whose controls follow the page, and
     // the zoom label shown with the preview: none in the base window.
     virtual ToolbarControlPanel* toolbarControlPanel() const { return nullptr; }
+    // An open brush is folded as the window closes, before the states are
+    // stored; the base window has none.
+    virtual void collapseActiveBrush() {}
     // The speculative pre-renders are planned again after a change that hits
     // several images; a window without them has nothing to plan.
     virtual void replanPreCache() {}
@@ -1138,6 +1145,9 @@ private:
     QList<BackgroundWork> m_work;
     std::function<int()> m_closeQuestion;
     QTimer* m_closePollTimer = nullptr;
+    // Armed when the close starts: a wind-down that outlasts it brings up
+    // the background activity with word of the slow exit.
+    QTimer* m_exitDelayTimer = nullptr;
     QElapsedTimer m_closeWaitClock;
     int m_closeWaitBoundMs = DefaultCloseWaitBoundMs;
     bool m_cancelled = false;

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -69,6 +70,9 @@ void FilterWindow::cancelAllProcessingNoWait()
     // No card is offered while the window winds down.
     m_standaloneLaunch = false;
     m_closeWaitClock.start();
+    // A host plug-in's window goes with its host's dialog.
+    if (launchMode() != IHostAdapter::PluginServer)
+        m_exitDelayTimer->start();
     for (const BackgroundWork& work : qAsConst(m_work))
         if (work.cancel)
             work.cancel();
@@ -77,6 +81,7 @@ void FilterWindow::cancelAllProcessingNoWait()
 void FilterWindow::resumeProcessing()
 {
     m_closePollTimer->stop();
+    m_exitDelayTimer->stop();
     if (!m_cancelled)
         return;
     m_cancelled = false;
@@ -156,6 +161,7 @@ void FilterWindow::closeEvent(QCloseEvent* event)
     const bool ask = !launchedStandalone() && m_closeResult == 1 && holdsModifiedImages()
         && SharedSettings().value(QStringLiteral("FilterDialog/UsnavedWarningEnabled"), true).toBool();
     if (ask || m_closeQuestion) {
+        m_exitDelayTimer->stop();
         const int answer = m_closeQuestion ? m_closeQuestion() : askAboutUnsavedChanges();
         if (answer != DiscardChanges) {
             resumeProcessing();
@@ -201,6 +207,10 @@ int FilterWindow::askAboutUnsavedChanges()
     const auto* ok = findChild<QPushButton*>(QStringLiteral("okButton"));
     QPushButton* save = box.addButton(tr("%1 and Exit").arg(ok ? ok->text() : tr("OK")), QMessageBox::ApplyRole);
     save->setObjectName(QStringLiteral("saveAndExitButton"));
+    // setMinimumWidth alone does not hold: the box sizes itself to its text.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(550, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     box.exec();
@@ -213,6 +223,7 @@ int FilterWindow::askAboutUnsavedChanges()
 
 void FilterWindow::finishClose()
 {
+    collapseActiveBrush();
     if (m_notifications)
         m_notifications->closeAll();
     // A menu left open over the window goes with it.

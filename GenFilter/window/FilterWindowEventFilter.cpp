@@ -7,6 +7,8 @@
 // common path allocates nothing.
 #include "FilterWindow.h"
 
+#include "HueSlider.h"
+
 #include "MediaItemsSelectionModel.h"
 #include "ThumbnailGroupView.h"
 #include "WindowConfiguration.h"
@@ -252,7 +254,11 @@ bool FilterWindow::offerToSlider(QKeyEvent* key)
         return false;
     if (!slider)
         slider = sliderOf(QApplication::widgetAt(QCursor::pos()));
-    return slider && slider->isEnabled() && slider->handleArrowKey(key);
+    if (slider && slider->isEnabled() && slider->handleArrowKey(key))
+        return true;
+    // Then the hue strip of a colour control under the pointer.
+    HueSlider* hue = HueSlider::hoveredSlider();
+    return hue && hue->isEnabled() && hue->isVisible() && hue->handleArrowKey(key);
 }
 
 bool FilterWindow::filterKeyPress(QKeyEvent* key)

@@ -6,6 +6,7 @@
 #include "BaseGraphicsApplication.h"
 #include "DisplayColourService.h"
 #include "LogToConsole.h"
+#include "MainWidget.h"
 #include "ProcessLifecycle.h"
 
 #include <QGuiApplication>
@@ -17,6 +18,9 @@
 
 void FilterWindow::showEvent(QShowEvent* event)
 {
+    // The preview follows the screen the window shows on.
+    if (m_mainWidget)
+        m_mainWidget->updateWindow();
     QMainWindow::showEvent(event);
     const QElapsedTimer& startup = startupElapsedTimer();
     LogSpeedTiming(QStringLiteral("UI_is_shown"), startup.isValid() ? int(startup.elapsed()) : 0);

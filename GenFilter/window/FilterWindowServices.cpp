@@ -17,6 +17,7 @@
 #include "ThumbnailGroupView.h"
 #include "ThumbnailWidget.h"
 #include "TipManager.h"
+#include "WindowConfiguration.h"
 
 #include <QApplication>
 #include <QGraphicsProxyWidget>
@@ -107,8 +108,12 @@ void FilterWindow::invalidateThisItem(QUuid itemID)
     // What shows the current image elsewhere draws it afresh.
     if (image && image == currentMediaItem())
         refreshViewsOfCurrentItem();
+    // Renders of an item the model no longer holds (or of a video) go too:
+    // the cache knows them by uuid alone.
     if (image)
         MediaCache::instance()->invalidate(*image);
+    else if (!itemID.isNull())
+        MediaCache::instance()->invalidate(ImageMediaItem(itemID, 0, 0, QSize()));
     emit itemInvalidated(itemID);
 }
 
@@ -180,19 +185,23 @@ void FilterWindow::onRestartRequired()
             LvMessageBox::information(this, title, text);
         return;
     }
-    bool restartNow = false;
+    bool accepted = false;
     if (m_restartQuestion) {
-        restartNow = m_restartQuestion();
+        accepted = m_restartQuestion();
     } else {
         LvMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, this);
         QPushButton* now = box.addButton(tr("Restart Now"), QMessageBox::YesRole);
         QPushButton* later = box.addButton(tr("Restart Later"), QMessageBox::NoRole);
         box.setDefaultButton(later);
         box.exec();
-        restartNow = box.clickedButton() == now;
+        accepted = box.clickedButton() == now;
     }
-    if (!restartNow)
-        return;
+    if (accepted)
+        restartNow();
+}
+
+void FilterWindow::restartNow()
+{
     if (auto* app = BaseGraphicsApplication::app())
         app->requestRestart();
     close();
@@ -284,15 +293,54 @@ bool FilterWindow::confirmEndAuditioning()
     return true;
 }
 
-void FilterWindow::auditionSetting(const QString&)
+void FilterWindow::auditionSetting(const QString& settingId)
 {
-    passOver(QStringLiteral("audition setting"), QStringLiteral("the preview area"));
+    if (!m_mainWidget) {
+        passOver(QStringLiteral("audition setting"), QStringLiteral("the preview area"));
+        return;
+    }
+    if (!m_mainWidget->isActive())
+        activatePreview();
+    // Without the highlight's flash: the browser's click is the user's own.
+    m_mainWidget->auditionSetting(settingId, false);
 }
+
+namespace {
+
+bool holdsPoint(const QWidget* widget, const QPoint& global)
+{
+    return widget && widget->isVisible() && QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()).contains(global);
+}
+
+bool isNoPoint(double value)
+{
+    return qFuzzyCompare(value, -1.0);
+}
+
+} // namespace
 
 QPair<double, double> FilterWindow::imagePointAtGlobalPosition(bool flag, double x, double y)
 {
+    const QPoint global(qRound(x), qRound(y));
+    ThumbnailGroupView* strip = filmstripView();
+    // The secondary display shows the preview, and the filmstrip when its
+    // bottom dock is on, whatever page the main window shows.
+    if (isSecondaryDisplayOn()) {
+        const WindowConfiguration* configuration = secondaryDisplayConfiguration();
+        if (configuration && configuration->bottomDockAction()->isChecked() && holdsPoint(strip, global))
+            return strip->imagePointAt(flag, x, y);
+        if (m_mainWidget) {
+            const QPointF point = m_mainWidget->normalizedImagePosAt(global);
+            if (!isNoPoint(point.x()) || !isNoPoint(point.y()) || !m_gridView)
+                return { point.x(), point.y() };
+        }
+        if (m_gridView)
+            return m_gridView->imagePointAt(flag, x, y);
+    }
+    if (centralPage() == PreviewPage && holdsPoint(strip, global))
+        return strip->imagePointAt(flag, x, y);
     if (centralPage() == PreviewPage && m_mainWidget) {
-        const QPointF point = m_mainWidget->normalizedImagePosAt(QPoint(int(x), int(y)));
+        const QPointF point = m_mainWidget->normalizedImagePosAt(global);
         return { point.x(), point.y() };
     }
     if (centralPage() == GridPage && m_gridView)

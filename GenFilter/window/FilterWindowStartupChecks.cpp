@@ -204,7 +204,8 @@ void FilterWindow::showCrashHistory()
     // Made once and shown again.
     if (!m_crashHistory) {
         auto* dialog = new CrashHistoryDialog(this, launchMode() == IHostAdapter::Standalone);
-        connect(dialog, &CrashHistoryDialog::restartRequested, this, &FilterWindow::onRestartRequired);
+        // The dialog has asked already.
+        connect(dialog, &CrashHistoryDialog::restartRequested, this, &FilterWindow::restartNow);
         m_crashHistory = dialog;
     }
     m_crashHistory->show();

@@ -606,10 +606,12 @@ void LumivaneWindow::showAbout()
     if (auto* app = BaseGraphicsApplication::app(); app && !app->versionSuffix().isEmpty())
         facts.productVersion += QLatin1Char(' ') + app->versionSuffix();
     facts.productVersion += tr(" Release");
-    facts.copyrightNotice = tr("Copyright Lumivane Software. All rights reserved.");
+    if (auto* app = BaseGraphicsApplication::app())
+        facts.copyrightNotice = app->copyrightNotice();
     facts.acknowledgementsFile = BaseGraphicsApplication::applicationSupportProductFolder()
-                                 + QStringLiteral("/Acknowledgements.html");
-    AboutBox box(facts, this);
+                                 + QStringLiteral("/ThirdPartyLicenseAcknowledgements.html");
+    // Its own window, application modal: no parent.
+    AboutBox box(facts, nullptr);
     box.exec();
 }
 

@@ -743,6 +743,8 @@ private:
     void showSecondaryDisplay(bool shown);
     void showGetStartedWhileNoFolder();
     SecondaryWindow* m_secondaryWindow = nullptr;
+    // The pre-cache pause the open brush holds.
+    bool m_brushPausesPreCache = false;
     LayersPanel* m_layersPanel = nullptr;
     GetStartedWidget* m_getStarted = nullptr;
 
@@ -974,7 +976,7 @@ private:
     // Assembly's last touches (LumivaneWindowLaunchFinish.cpp).
 public:
     // Closes the brush when it is open.
-    void collapseActiveBrush();
+    void collapseActiveBrush() override;
 
 private:
     void hideGridOutsideStandalone();

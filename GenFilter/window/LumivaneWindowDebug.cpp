@@ -102,6 +102,7 @@ QMainWindow* LumivaneWindow::ShowDockDebug()
     if (previewArea())
         editBar->setMainWidget(previewArea());
     editBar->setGridView(grid->grid());
+    editBar->setPreferencesManager(preferences);
     editBar->initialize(m_videoPlayer, model->selectionModel());
     docks->setDockWidget(DockSide::DockTop, editBar);
     docks->setDockVisible(DockSide::DockTop, true);

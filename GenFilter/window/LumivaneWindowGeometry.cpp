@@ -133,11 +133,6 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     m_transformControl = transform;
     connect(transform, &QObject::destroyed, &m_geometryToolsGuard, [this] { m_transformControl = nullptr; });
     transform->setRenderManager(renderManager());
-    // A changed transform changes the size the image has.
-    connect(transform, &TransformParameterControl::transformChanged, this, [this] {
-        if (m_metadataPanel)
-            m_metadataPanel->updateDimensions();
-    });
     if (!renderManager())
         LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no render manager: the transform overlay gets no "
                                     "preview picture"));

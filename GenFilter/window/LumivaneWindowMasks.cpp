@@ -3,6 +3,8 @@
 // preview image while the panel is open.
 #include "LumivaneWindow.h"
 
+#include "PreCacheSpeculator.h"
+
 #include "BaseGraphicsApplication.h"
 #include "PixelPickHandler.h"
 #include "TransformMinder.h"
@@ -96,6 +98,15 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
     hooks.undoRedoInProgress = [this] { return undoRedoInProgress(); };
     hooks.settleActiveView = [this] { settlePreviewForTool(); };
     control->setWindowHooks(hooks);
+    if (MainWidget* area = previewArea()) {
+        // Every view of the preview learns the drawing tool; the brush's
+        // cursor hides before a zoom or pan moves the picture under it.
+        connect(control, &InPreviewBrushControl::drawingToolChanged, area, &MainWidget::drawingToolChanged);
+        connect(area, &MainWidget::currentGeometryWillChange, control, &InPreviewBrushControl::onGeometryWillChange);
+    } else {
+        LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no preview area: the brush's drawing tool reaches no "
+                                    "view"));
+    }
     // Saved colour constraints for the Color Constraints section's gear menu.
     if (auto* colorPresets = stores ? stores->managerOf<ColorConstraintPresetManager>() : nullptr)
         control->setColorPresetManager(colorPresets);
@@ -214,6 +225,12 @@ void LumivaneWindow::onBrushPanelToggled(bool open)
     } else
         control->QGraphicsItem::setVisible(false);
     control->setPanelActive(open);
+    // No neighbour renders compete with the brush's own while it is open;
+    // the pause is counted, so it is taken and given back once.
+    if (m_preCacheSpeculator && open != m_brushPausesPreCache) {
+        m_brushPausesPreCache = open;
+        m_preCacheSpeculator->setPaused(open);
+    }
     // Brush strokes are placed on the untransformed picture.
     if (TransformMinder* minder = transformMinder())
         minder->toolActiveChanged(QStringLiteral("Brush"), open);

@@ -604,6 +604,7 @@ ControlPanel* LumivaneWindow::createOverallIntensityPanel()
         this);
     m_blendBaseControl->addItem(true, tr("Black && White"));
     m_blendBaseControl->addItem(false, tr("Color"));
+    m_blendBaseControl->setLabelColumn(labelWidth);
     registerParameterControl(m_blendBaseControl, true);
     auto* blendRow = new QHBoxLayout;
     blendRow->setSpacing(0);

@@ -185,18 +185,13 @@ void LumivaneWindow::connectPresetBrowserToPreview()
     MainWidget* preview = previewArea();
     if (!scene)
         return;
+    connect(scene, &SettingsScene::startAudition, this, &FilterWindow::auditionSetting);
     if (!preview) {
-        connect(scene, &SettingsScene::startAudition, this, &FilterWindow::auditionSetting);
         LogToConsole(QStringLiteral("[Warning] - InitControls: no preview area; presets are not auditioned"));
         return;
     }
     QPointer<MainWidget> shown = preview;
     scene->setAuditioningQuery([shown] { return shown && shown->isAuditioning(); });
-    connect(scene, &SettingsScene::startAudition, preview, [this, preview](const QString& settingId) {
-        if (!preview->isActive())
-            activatePreview();
-        preview->auditionSetting(settingId, false);
-    });
     // Stepping through presets while auditioning replaces the latest one.
     connect(scene, &SettingsScene::navigateAudition, preview, &MainWidget::replaceLatestAudition);
     connect(preview, &MainWidget::auditioningSettingBegan, scene, &SettingsScene::auditioningSettingBegan);

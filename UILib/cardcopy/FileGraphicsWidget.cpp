@@ -9,17 +9,16 @@
 #include "GraphicsSpacerItem.h"
 #include "HiDpiPixmap.h"
 #include "ImageMediaItem.h"
+#include "Importer.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QItemSelectionModel>
 #include <QMap>
 #include <QPainter>
 #include <QThreadPool>
 #include <QTimer>
-#include <QUuid>
 #include <QScreen>
 #include <QWindow>
 
@@ -31,23 +30,12 @@ namespace {
 
 constexpr int kRevealDelayMs = 20;
 constexpr int kParseWaitMs = 4000;
-constexpr int kMediaFileUnreadable = 4;
-
-// The item of a card file: its place, type and image size, read from the
-// file's header only. A file that cannot be read is marked missing.
+// The item of a card file as a scan builds it: place, modification time,
+// type and pixel size, with its metadata (orientation among it); a file
+// whose size cannot be read is marked invalid.
 MediaItemPtr parseCardFile(const QString& path)
 {
-    const QFileInfo info(path);
-    QImageReader reader(path);
-    const QSize imageSize = reader.size();
-    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), fileTypeForPath(path), 1, imageSize);
-    item->setMasterId(item->id());
-    MediaFile file(FilePathString(info.absolutePath(), info.fileName()));
-    file.setFileSize(info.size());
-    file.setValidity(info.isReadable() ? MediaFile::kValid : kMediaFileUnreadable);
-    item->setMediaFile(file);
-    item->setFolder(info.absolutePath());
-    item->setFileName(info.fileName());
+    const std::shared_ptr<ImageMediaItem> item = Importer::itemForFile(QFileInfo(path));
     item->setLoaded(true);
     return item;
 }

@@ -3,6 +3,7 @@
 #include "Analytics.h"
 #include "BusyWidget.h"
 #include "CollapsableSection.h"
+#include "CustomSlider.h"
 #include "CustomTreeView.h"
 #include "DNGConversionManager.h"
 #include "DNGConverter.h"
@@ -440,7 +441,7 @@ QWidget* FileCopyDialog::buildReviewColumn(QWidget* parent)
     rowLayout->addStretch();
     increaseColumnsButton_ = makeGridSizeButton(row, QStringLiteral("increaseColumnsButton"), false);
     rowLayout->addWidget(increaseColumnsButton_);
-    columnSlider_ = new QSlider(Qt::Horizontal, row);
+    columnSlider_ = new CustomSlider(Qt::Horizontal, row);
     columnSlider_->setObjectName(QStringLiteral("columnSlider"));
     columnSlider_->setFixedWidth(100);
     columnSlider_->setRange(2, 10);

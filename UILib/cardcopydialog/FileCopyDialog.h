@@ -14,6 +14,7 @@
 class BusyWidget;
 class CollapsableSection;
 class CollectionManager;
+class CustomSlider;
 class CustomTreeView;
 class DNGConversionManager;
 class DNGConverter;
@@ -44,7 +45,6 @@ class QItemSelection;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QSlider;
 class QSplitter;
 class QStackedWidget;
 class QToolButton;
@@ -83,9 +83,6 @@ public:
         IngestRunProgress* progress = nullptr;
         DiskArrivalHelper* diskArrival = nullptr;
         FilePrecopier* precopier = nullptr;
-        // Opens the converter's preferences when the preferences manager
-        // is absent; without either the request ends in a log line.
-        std::function<void()> configureDngConverter;
     };
 
     FileCopyDialog(const Services& services, FileItemsProxyModel* items, FileCopySettings* settings,
@@ -208,7 +205,7 @@ private:
     QToolButton* checkAllButton_ = nullptr;
     QToolButton* uncheckAllButton_ = nullptr;
     QToolButton* increaseColumnsButton_ = nullptr;
-    QSlider* columnSlider_ = nullptr;
+    CustomSlider* columnSlider_ = nullptr;
     QToolButton* decreaseColumnsButton_ = nullptr;
     FileSingleGraphicsView* previewGraphicsView_ = nullptr;
     QCheckBox* singleIncludeCheckBox_ = nullptr;

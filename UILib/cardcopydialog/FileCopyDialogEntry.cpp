@@ -135,12 +135,9 @@ void FileCopyDialog::copyFromCard(const QStringList& sources, const Services& se
     if (configure) {
         // Once the entry has returned.
         QPointer<PreferencesManager> preferences = services.preferences;
-        const std::function<void()> fallback = services.configureDngConverter;
-        QTimer::singleShot(0, [preferences, fallback] {
+        QTimer::singleShot(0, [preferences] {
             if (preferences)
                 preferences->showPreferences(QStringLiteral("DNG"));
-            else if (fallback)
-                fallback();
             else
                 LogToConsole(QStringLiteral("Copy from card: no preferences to configure the DNG converter in"));
         });

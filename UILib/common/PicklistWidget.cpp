@@ -110,6 +110,18 @@ void PicklistWidget::setItemData(int index, const QVariant& data)
         action->setData(data);
 }
 
+void PicklistWidget::setItemEnabled(int index, bool enabled)
+{
+    if (QAction* action = actionAt(index))
+        action->setEnabled(enabled);
+}
+
+bool PicklistWidget::isItemEnabled(int index) const
+{
+    const QAction* action = actionAt(index);
+    return action && action->isEnabled();
+}
+
 int PicklistWidget::findText(const QString& text) const
 {
     const QList<QAction*> actions = m_menu->actions();

@@ -32,6 +32,9 @@ public:
     QVariant itemData(int index) const;
     void setItemText(int index, const QString& text);
     void setItemData(int index, const QVariant& data);
+    // A disabled item shows greyed in the menu and cannot be picked.
+    void setItemEnabled(int index, bool enabled);
+    bool isItemEnabled(int index) const;
     int findText(const QString& text) const;
     int findData(const QVariant& data) const;
     QString currentText() const;

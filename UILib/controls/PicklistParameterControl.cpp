@@ -32,6 +32,15 @@ PicklistParameterControl::PicklistParameterControl(int key, const QString& label
     connect(picklist_, &PicklistWidget::indexHovered, this, &PicklistParameterControl::onIndexHovered);
 }
 
+void PicklistParameterControl::setLabelColumn(int width)
+{
+    label_->setFixedWidth(width);
+    label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label_->setContentsMargins(0, 0, 6, 0);
+    if (auto* row = qobject_cast<QHBoxLayout*>(layout()))
+        row->setSpacing(4);
+}
+
 EditWindowServices* PicklistParameterControl::window() const
 {
     return window_ ? window_ : EditWindowServices::installed();

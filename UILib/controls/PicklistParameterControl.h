@@ -29,6 +29,10 @@ public:
     // On: the undo step carries "<name>;;<item text>"; off: the key.
     void setDescriptiveUndo(bool descriptive);
     PicklistWidget* picklist() const { return picklist_; }
+    // Lines the label up with a panel's column of slider labels: the width,
+    // right-aligned, 6 pixels before the picklist, which follows 4 further on.
+    void setLabelColumn(int width);
+    QLabel* label() const { return label_; }
 
 signals:
     void AddUndoStep(QVariant description);

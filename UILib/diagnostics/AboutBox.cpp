@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -26,6 +27,14 @@ static void initialiseDiagnosticsResources()
 }
 
 namespace {
+
+// Through the style's image folder first, then the built-in one; only the
+// built-in one before the style manager has set its folders up.
+QString styleResource(const QString& name)
+{
+    return QDir::searchPaths(QStringLiteral("res")).isEmpty() ? QStringLiteral(":/res/") + name
+                                                              : QStringLiteral("res:") + name;
+}
 
 QLabel* valueLabel(QWidget* parent)
 {
@@ -68,7 +77,7 @@ AboutBox::AboutBox(const AboutBoxFacts& facts, QWidget* parent) : QDialog(parent
     stripLayout->addStretch(1);
     auto* banner = new AboutBoxLabel(strip);
     banner->setObjectName(QStringLiteral("banner"));
-    const QIcon bannerIcon(QStringLiteral(":/res/about_banner.png"));
+    const QIcon bannerIcon(styleResource(QStringLiteral("about_banner.png")));
     const QList<QSize> sizes = bannerIcon.availableSizes();
     if (!sizes.isEmpty())
         banner->setPixmap(bannerIcon.pixmap(sizes.first()));
@@ -101,10 +110,13 @@ AboutBox::AboutBox(const AboutBoxFacts& facts, QWidget* parent) : QDialog(parent
     auto* infoLayout = new QVBoxLayout(info);
     infoLayout->setContentsMargins(4, 4, 4, 4);
     infoLayout->setSpacing(0);
-    auto addRow = [&](const QString& caption, QLabel* value) {
+    auto addRow = [&](const QString& caption, QLabel* value, const QString& style) {
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
-        row->addWidget(new AboutBoxLabel(caption, info));
+        auto* header = new AboutBoxLabel(caption, info);
+        header->setStyleSheet(style);
+        value->setStyleSheet(style);
+        row->addWidget(header);
         row->addWidget(value);
         row->addStretch(1);
         infoLayout->addLayout(row);
@@ -112,12 +124,12 @@ AboutBox::AboutBox(const AboutBoxFacts& facts, QWidget* parent) : QDialog(parent
     m_versionValue = valueLabel(info);
     m_versionValue->setObjectName(QStringLiteral("productVersion"));
     m_versionValue->setText(facts.productVersion);
-    addRow(tr("Product Version:"), m_versionValue);
+    addRow(tr("Product Version:"), m_versionValue, QString());
     QLabel* qtValue = valueLabel(info);
     qtValue->setObjectName(QStringLiteral("qtVersion"));
     // The Qt the program runs on, not the one it was built against.
     qtValue->setText(QString::fromLatin1(qVersion()));
-    addRow(tr("Qt Version:"), qtValue);
+    addRow(tr("Qt Version:"), qtValue, QStringLiteral("padding-top: 0; padding-bottom: 0;"));
     AboutBoxLabel* copy = linkLabel(tr("Copy to Clipboard"), info);
     copy->setObjectName(QStringLiteral("copyLink"));
     infoLayout->addWidget(copy, 0, Qt::AlignRight);
@@ -162,7 +174,7 @@ AboutBox::~AboutBox() = default;
 void AboutBox::addCredits(QGridLayout* grid)
 {
     QStringList lines;
-    QFile file(QStringLiteral(":/res/credits.txt"));
+    QFile file(styleResource(QStringLiteral("credits.txt")));
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream in(&file);
         while (!in.atEnd())

@@ -32,8 +32,7 @@ CrashHistoryDialog::CrashHistoryDialog(QWidget* parent, bool standaloneLaunch)
     setObjectName(QStringLiteral("CrashHistoryDialog"));
     setProperty("CrashHistoryDialog", true);
     setWindowTitle(tr("Crash History"));
-    // Wide enough for two times with seconds and a reference.
-    resize(520, 263);
+    resize(400, 263);
     setMinimumSize(400, 250);
 
     auto* layout = new QVBoxLayout(this);
@@ -132,10 +131,9 @@ void CrashHistoryDialog::removeRows()
 
 void CrashHistoryDialog::onClearClicked()
 {
-    // Deleting is for good: only an explicit Yes deletes, and a stray
-    // Return answers No.
+    // The user pressed Clear: Return confirms it.
     if (LvMessageBox::question(this, tr("Confirm Deletion"), tr("Delete all crash history: are you sure?"),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::No)
         return;
     if (CrashHandler* handler = CrashHandler::instance())
         handler->clearHistory();

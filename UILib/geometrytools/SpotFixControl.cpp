@@ -1,6 +1,7 @@
 #include "SpotFixControl.h"
 
 #include "Analytics.h"
+#include "Brush.h"
 #include "BrushStroke.h"
 #include "ContextGrabber.h"
 #include "DoubleSliderControl.h"
@@ -40,13 +41,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// The spot brush's settings, named as brushes name theirs.
-constexpr char kBrushGroup[] = "Brush-Spot Fix";
-
-} // namespace
 
 SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFinder, QWidget* parent)
     : InPreviewParameterControl(parent), model(itemsModel), finder(spotFinder ? spotFinder : SpotFinder::instance())
@@ -143,19 +137,20 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
     sizeSlider->setObjectName(QStringLiteral("brushSizeSlider"));
     featherSlider->setObjectName(QStringLiteral("brushFeatherSlider"));
     opacitySlider->setObjectName(QStringLiteral("brushOpacitySlider"));
-    // The spot brush as it was left, each value read defensively.
-    {
-        SharedSettings settings;
-        settings.beginGroup(QLatin1String(kBrushGroup));
-        const auto stored = [&](const char* key, double fallback) {
-            bool ok = false;
-            const double v = settings.value(QLatin1String(key), fallback).toDouble(&ok);
-            return ok && std::isfinite(v) && v >= 0 && v <= 100 ? v : fallback;
-        };
-        sizeSlider->SetValueWithKey(0, stored("width", 20.0));
-        featherSlider->SetValueWithKey(0, stored("feathering", 0.0));
-        opacitySlider->SetValueWithKey(0, stored("pressure", 100.0));
-    }
+    // The spot brush as it was left; the sliders show and set its values.
+    brush = new Brush(QStringLiteral("Spot Fix"), tr("Spot Fix"), tr("Spot Fix"), 20, 0, 100, false, this);
+    sizeSlider->SetValueWithKey(0, brush->width());
+    featherSlider->SetValueWithKey(0, brush->feathering());
+    opacitySlider->SetValueWithKey(0, brush->pressure());
+    connect(sizeSlider, &ParameterControl::ValueChanged, brush,
+            [this](int, const QVariant& value) { brush->setWidth(value.toDouble()); });
+    connect(featherSlider, &ParameterControl::ValueChanged, brush,
+            [this](int, const QVariant& value) { brush->setFeathering(value.toInt()); });
+    connect(opacitySlider, &ParameterControl::ValueChanged, brush,
+            [this](int, const QVariant& value) { brush->setPressure(value.toInt()); });
+    connect(brush, &Brush::widthChanged, this, [this](double width) { showBrushValue(sizeSlider, width); });
+    connect(brush, &Brush::featheringChanged, this, [this](int feathering) { showBrushValue(featherSlider, feathering); });
+    connect(brush, &Brush::pressureChanged, this, [this](int pressure) { showBrushValue(opacitySlider, pressure); });
     layout->addWidget(sizeSlider);
     layout->addWidget(featherSlider);
     layout->addWidget(opacitySlider);
@@ -366,8 +361,20 @@ void SpotFixControl::stepSlider(DoubleSliderControl* slider, double step)
     const double next = std::clamp(now + step, 0.0, 100.0);
     if (next == now)
         return;
-    slider->SetValueWithKey(0, next);
-    // The brush cursor shows the new size.
+    // The brush's change signal updates the slider and the cursor.
+    if (slider == sizeSlider)
+        brush->setWidth(next);
+    else if (slider == featherSlider)
+        brush->setFeathering(qRound(next));
+    else
+        brush->setPressure(qRound(next));
+}
+
+void SpotFixControl::showBrushValue(DoubleSliderControl* slider, double value)
+{
+    if (slider->currentValue() != value)
+        slider->SetValueWithKey(0, value);
+    // The brush cursor shows the new value.
     QGraphicsItem::update();
 }
 
@@ -696,11 +703,7 @@ void SpotFixControl::increaseBrushPressure()
 
 void SpotFixControl::saveBrush() const
 {
-    SharedSettings settings;
-    settings.beginGroup(QLatin1String(kBrushGroup));
-    settings.setValue(QStringLiteral("width"), sizeSlider->currentValue());
-    settings.setValue(QStringLiteral("feathering"), qRound(featherSlider->currentValue()));
-    settings.setValue(QStringLiteral("pressure"), qRound(opacitySlider->currentValue()));
+    brush->persist();
 }
 
 SpotFixControl::~SpotFixControl()
@@ -952,7 +955,7 @@ double SpotFixControl::strokeSize() const
     const double diagonal = std::hypot(shownRect.width(), shownRect.height());
     if (diagonal <= 0)
         return 0;
-    return BrushResponseCurve::sizeFromSlider(sizeSlider->currentValue(), scene) / diagonal;
+    return BrushResponseCurve::sizeFromSlider(brush->width(), scene) / diagonal;
 }
 
 QRectF SpotFixControl::boundingRect() const
@@ -975,12 +978,12 @@ void SpotFixControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
         const double radius = std::max(1.0, strokeSize() * diagonal / 2);
         // Ctrl shows the opacity as a filled disc.
         if (pressureShown) {
-            const double opacity = BrushResponseCurve::opacityFromSlider(opacitySlider->currentValue());
+            const double opacity = BrushResponseCurve::opacityFromSlider(brush->pressure());
             painter->setPen(Qt::NoPen);
             painter->setBrush(QColor(255, 255, 255, std::clamp(qRound(opacity * 2.55), 0, 255)));
             painter->drawEllipse(pointerPos, radius, radius);
         }
-        const double feather = BrushResponseCurve::featherFromSlider(featherSlider->currentValue()) / 100.0;
+        const double feather = BrushResponseCurve::featherFromSlider(brush->feathering()) / 100.0;
         for (const QPen& pen : {QPen(QColor(0, 0, 0, 160), 3), QPen(QColor(255, 255, 255, 230), 1)}) {
             painter->setPen(pen);
             painter->setBrush(Qt::NoBrush);
@@ -1046,10 +1049,10 @@ void SpotFixControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
     // A point every 5 % (opaque) to 25 % (transparent) of the diameter; at
     // least one unit, or a zero-size brush would never move along a segment.
     const float r = std::max(0.0f, float(std::hypot(size.width(), size.height()) * strokeSize() * 0.5));
-    const int opacity = BrushResponseCurve::opacityFromSlider(opacitySlider->currentValue());
+    const int opacity = BrushResponseCurve::opacityFromSlider(brush->pressure());
     pointSpacing = std::max(1.0f, std::ceil(2 * r * (0.25f - 0.002f * float(opacity))));
     // The band covers the stroke's feathered edge too.
-    const int feather = BrushResponseCurve::featherFromSlider(featherSlider->currentValue());
+    const int feather = BrushResponseCurve::featherFromSlider(brush->feathering());
     const double radius = std::ceil(r + std::max(0.0, (feather * 0.01 * 0.995 + 0.005) * r));
     strokeOutline = std::make_unique<StrokeOutlinePath>(
         QLine(0, 0, qRound(size.width()), qRound(size.height())), radius);
@@ -1102,8 +1105,8 @@ void SpotFixControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     drawing = false;
     BrushStroke stroke(strokePoints);
     stroke.setWidth(strokeSize());
-    stroke.setFeathering(BrushResponseCurve::featherFromSlider(featherSlider->currentValue()));
-    stroke.setPressure(BrushResponseCurve::opacityFromSlider(opacitySlider->currentValue()));
+    stroke.setFeathering(BrushResponseCurve::featherFromSlider(brush->feathering()));
+    stroke.setPressure(BrushResponseCurve::opacityFromSlider(brush->pressure()));
     strokePoints.clear();
     strokeOutline.reset();
     finishStroke(stroke);

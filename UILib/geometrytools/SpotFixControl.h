@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class Brush;
 class BrushStroke;
 class ContextGrabber;
 class DoubleSliderControl;
@@ -207,6 +208,7 @@ private:
     void placeLayer();
     void startNextSearch();
     void stepSlider(DoubleSliderControl* slider, double step);
+    void showBrushValue(DoubleSliderControl* slider, double value);
     QUuid currentItemId() const;
     // The preview's view, the widget holding its focus, and its window are
     // watched for enter/leave, focus loss, Alt and Ctrl, and activation.
@@ -237,6 +239,7 @@ private:
     QPointF lastPointerPos;
     double pointSpacing = 1;
     QComboBox* blendBox = nullptr;
+    Brush* brush = nullptr;
     DoubleSliderControl* sizeSlider = nullptr;
     DoubleSliderControl* featherSlider = nullptr;
     DoubleSliderControl* opacitySlider = nullptr;

@@ -4,6 +4,7 @@
 #include "IntSliderControl.h"
 
 #include "BackgroundComputation.h"
+#include "ColorManager.h"
 #include "DialogForm.h"
 #include "FilePathString.h"
 #include "FileTypes.h"
@@ -15,6 +16,7 @@
 #include "ParameterRegistry.h"
 #include "PicklistWidget.h"
 #include "ReadImageOptions.h"
+#include "ScaleImageByDepth.h"
 #include "SingleLayer.h"
 #include "TextureDef.h"
 #include "TextureLibrary.h"
@@ -34,6 +36,7 @@
 #include <QShortcut>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -73,13 +76,39 @@ std::shared_ptr<OverlayFileEntry> loadEntry(const QString& path)
     options.requestedHeight = kThumbnailSide;
     if (!reader->readImage(image, options).Succeeded() || !image)
         return nullptr;
-    const std::shared_ptr<QImage> picture = ImageIO2::toQImage(image);
+    image = BFImageBuffer::toStandarizedImage(image);
+    if (!image || image->Width() <= 0 || image->Height() <= 0)
+        return nullptr;
+    // The longer side fitted into the square, the other in proportion.
+    const double w = image->Width(), h = image->Height();
+    IntRect rect(0, 0, kThumbnailSide, kThumbnailSide);
+    if (w > h)
+        rect.bottom = std::max(1, int(std::lround(kThumbnailSide * h / w)));
+    else if (h > w)
+        rect.right = std::max(1, int(std::lround(kThumbnailSide * w / h)));
+    auto scaled = std::make_shared<BFImageBuffer>(image->organization, rect, image->bytesPerSample);
+    scaled->maxValue = image->maxValue;
+    try {
+        ScaleImageByDepth(*scaled, *image, image->area, rect, BFImageUtils::LanczosAdapt);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    // Shown and stored as 8-bit sRGB, whatever the picture's depth and colours.
+    PixelOrganization org(ColorModelRGB, 3, scaled->organization.hasAlpha);
+    org.SetColorSpace(ColorManager::kSRGB);
+    auto eight = std::make_shared<BFImageBuffer>(org, rect, 1);
+    eight->maxValue = 255;
+    ColorManager& colors = ColorManager::instance();
+    const ColorManager::ColorTransformPtr transform = colors.getColorTransform(
+        colors.profileFor(scaled->organization), scaled->bytesPerSample, int(scaled->maxValue),
+        scaled->organization.hasAlpha, colors.profileFor(org), 1, 255, org.hasAlpha, 0, true);
+    if (!transform || !ColorManager::transformImage(transform, *scaled, *eight))
+        return nullptr;
+    const std::shared_ptr<QImage> picture = ImageIO2::toQImage(eight);
     if (!picture || picture->isNull())
         return nullptr;
     entry->hasOpacity = picture->hasAlphaChannel();
-    entry->thumbnailImage =
-        picture->scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-            .convertToFormat(entry->hasOpacity ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    entry->thumbnailImage = picture->convertToFormat(entry->hasOpacity ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     return entry;
 }
 
@@ -143,6 +172,13 @@ ImportOutcome importOne(const ImportJob& job, const QString& folder, int kind, c
     }
     const int type = fileTypeForPath(imagePath);
     std::shared_ptr<ImageIO2> writer = ImageIO2::createForType(type);
+    if (writer) {
+        // TIFF compressed without loss, and every writer at the decoded depth.
+        ImageSaveOptions options;
+        options.tiffCompression = QStringLiteral("ZIP");
+        options.bytesPerChannel = image->bytesPerSample;
+        writer->setSaveOptions(options);
+    }
     const bool written = writer ? writer->writeImageWithFileMetadata(image, FilePathString(source.canonicalFilePath()),
                                                                    ThumbnailDataList(), imagePath, nullptr)
                                       .Succeeded()
@@ -222,6 +258,8 @@ ImportOverlays::ImportOverlays(int kind, const QStringList& categories, TextureD
     categoryLineEdit_->hide();
     connect(categoryPicklist_, &PicklistWidget::currentIndexChanged, this, [this](int index) {
         const bool typed = index == categoryPicklist_->count() - 1;
+        if (typed)
+            categoryLineEdit_->clear();
         categoryLineEdit_->setVisible(typed);
         if (typed)
             categoryLineEdit_->setFocus();
@@ -237,9 +275,18 @@ ImportOverlays::ImportOverlays(int kind, const QStringList& categories, TextureD
     alignmentPicklist_->addItem(tr("Move Freely"), true);
     alignmentHolder_->setVisible(kindInfo_.alignmentShown);
 
-    // Starting values: the kind's, or those the edited overlay holds.
-    SingleLayer layer;
+    // Starting values: the kind's, then those the edited overlay holds.
+    setZoomValue(1.0);
+    opacitySlider_->setValueQuietly(kindInfo_.opacity);
+    blendModePicklist_->setCurrentIndex(blendModePicklist_->findData(kindInfo_.blend));
+    alignmentPicklist_->setCurrentIndex(kindInfo_.moveFreely ? 1 : 0);
+    autoRotateCheckBox_->setChecked(kindInfo_.autoRotate);
     if (editing) {
+        if (!edited_->settingsLoaded)
+            edited_->loadSettings();
+        thumbnailLabel_->setPixmap(edited_->thumbnailPixmap());
+        hasOpacity_ = edited_->hasAlpha;
+        SingleLayer layer;
         layer.fromString(startingText());
         nameLineEdit_->setText(edited_->name);
         const int category = categoryPicklist_->findText(edited_->category);
@@ -247,15 +294,14 @@ ImportOverlays::ImportOverlays(int kind, const QStringList& categories, TextureD
             categoryPicklist_->setCurrentIndex(category);
         setZoomValue(layer.zoom);
         opacitySlider_->setValueQuietly(std::round(layer.opacity * 100));
-        blendModePicklist_->setCurrentIndex(qMax(0, blendModePicklist_->findData(layer.blendMode)));
+        const int blend = blendModePicklist_->findData(layer.blendMode);
+        if (blend >= 0)
+            blendModePicklist_->setCurrentIndex(blend);
         alignmentPicklist_->setCurrentIndex(layer.moveFreely ? 1 : 0);
+        alignmentHolder_->setVisible(layer.allowMoveFreely);
         autoRotateCheckBox_->setChecked(!layer.quarterTurnFlag);
-    } else {
-        setZoomValue(1.0);
-        opacitySlider_->setValueQuietly(kindInfo_.opacity);
-        blendModePicklist_->setCurrentIndex(blendModePicklist_->findData(kindInfo_.blend));
-        alignmentPicklist_->setCurrentIndex(kindInfo_.moveFreely ? 1 : 0);
-        autoRotateCheckBox_->setChecked(kindInfo_.autoRotate);
+        // An overlay without opacity cannot be laid over by opacity alone.
+        blendModePicklist_->setItemEnabled(blendModePicklist_->findData(0), hasOpacity_);
     }
     autoRotateCheckBox_->setEnabled(!alignmentPicklist_->currentData().toBool());
 
@@ -289,9 +335,6 @@ ImportOverlays::ImportOverlays(int kind, const QStringList& categories, TextureD
     connect(saveButton_, &QPushButton::clicked, this, &ImportOverlays::onSaveClicked);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
-    if (editing) {
-        hasOpacity_ = edited_->hasAlpha;
-    }
     updateOpacityWarnings();
     QSettings settings;
     settings.beginGroup(objectName());
@@ -563,7 +606,8 @@ QString ImportOverlays::startingText() const
     return ParameterRegistry::instance().defaultValue(kind_).toString();
 }
 
-QString ImportOverlays::overlayText(const QString& imageFile, bool forImport, bool hasOpacity) const
+QString ImportOverlays::overlayText(const QString& imageFile, bool forImport, bool hasOpacity,
+                                    bool keepOffset) const
 {
     SingleLayer layer;
     layer.fromString(startingText());
@@ -571,8 +615,10 @@ QString ImportOverlays::overlayText(const QString& imageFile, bool forImport, bo
         if (!imageFile.isEmpty())
             layer.filePath = imageFile;
         layer.enabled = true;
-        layer.loadOffsetX = layer.loadOffsetY = 0.0f;
     }
+    // Only Save keeps where the overlay was moved to; previews show it unmoved.
+    if (!keepOffset)
+        layer.loadOffsetX = layer.loadOffsetY = 0.0f;
     int blend = blendModePicklist_->currentData().toInt();
     // A picture without opacity cannot be laid over by opacity alone.
     if (forImport && blend == 0 && !hasOpacity)
@@ -713,6 +759,7 @@ void ImportOverlays::updateOpacityWarnings()
     }
     if (!edited_) {
         const bool opacityPossible = entries_.isEmpty() || anyWith;
+        blendModePicklist_->setItemEnabled(blendModePicklist_->findData(0), opacityPossible);
         if (!opacityPossible && blend == 0) {
             const QSignalBlocker quiet(blendModePicklist_);
             blendModePicklist_->setCurrentIndex(blendModePicklist_->findData(1));
@@ -809,7 +856,9 @@ void ImportOverlays::onImportClicked()
             if (!failures.isEmpty())
                 warn(tr("Import Failed"),
                      tr("These files were not imported:\n%1").arg(failures.join(QLatin1Char('\n'))));
-            if (!imported_.isEmpty())
+            // Files gone since they were listed are skipped without a word;
+            // only a failure keeps the dialog open.
+            if (!imported_.isEmpty() || failures.isEmpty())
                 accept();
         },
         [outcomes] {
@@ -824,7 +873,7 @@ void ImportOverlays::onSaveClicked()
 {
     if (!edited_ || !validateInput())
         return;
-    const QString text = overlayText(QString(), false, hasOpacity_);
+    const QString text = overlayText(QString(), false, hasOpacity_, true);
     edited_->setCategory(chosenCategory());
     edited_->setName(nameLineEdit_->text());
     edited_->setKey(kind_);

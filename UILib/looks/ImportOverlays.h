@@ -62,8 +62,9 @@ public:
     bool isImporting() const { return importId_ != -1; }
     int fileCount() const { return entries_.size(); }
     QString chosenCategory() const;
-    // The overlay text for an image file (empty: the kind's default file).
-    QString overlayText(const QString& imageFile, bool forImport, bool hasOpacity) const;
+    // The overlay text for an image file (empty: the kind's default file);
+    // at offset 0, 0 unless keepOffset (Save keeps the stored one).
+    QString overlayText(const QString& imageFile, bool forImport, bool hasOpacity, bool keepOffset = false) const;
 
     // Zoom slider positions: 80 % of the travel reaches the kind's pivot.
     double zoomValue() const;

@@ -32,6 +32,7 @@ BrushManager::BrushManager(PresetEditor* presetEditor, BrushPresetManager* prese
     brushMenu->setObjectName(QStringLiteral("brushMenu"));
     brushMenu->setToolTipsVisible(true);
     connect(brushMenu, &QMenu::aboutToShow, this, &BrushManager::menuAboutToShow);
+    connect(brushMenu, &QMenu::aboutToHide, this, &BrushManager::menuAboutToHide);
     restore();
     if (presets)
         presets->clearSelection();
@@ -235,6 +236,8 @@ void BrushManager::nextBrush()
 {
     stepBrush(1);
 }
+
+void BrushManager::menuAboutToHide() {}
 
 void BrushManager::menuAboutToShow()
 {

@@ -68,6 +68,8 @@ public slots:
     void setPressure(int pressure);
     void persist();
     void menuAboutToShow();
+    // Nothing to do when the menu closes: the checked preset stays as chosen.
+    void menuAboutToHide();
     void applyBrush(QAction* action);
     void saveExistingBrush();
     void saveNewPreset(const QString& identifier, const QString& name, const QString& category,

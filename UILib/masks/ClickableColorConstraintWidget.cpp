@@ -1,6 +1,10 @@
 #include "ClickableColorConstraintWidget.h"
 
+#include "StyleManager.h"
+
 #include <QPainter>
+
+#include <cmath>
 
 ClickableColorConstraintWidget::ClickableColorConstraintWidget(QWidget* parent)
     : ClickableColorWidget(Qt::white, parent)
@@ -33,14 +37,31 @@ void ClickableColorConstraintWidget::paintEvent(QPaintEvent* event)
 {
     // The frame and the white ground of the plain swatch.
     ClickableColorWidget::paintEvent(event);
-    if (firstBands.isEmpty())
+    if (firstBands.isEmpty() || firstBands.size() != secondBands.size())
         return;
+    // The gap between the halves of a band whose two range sets differ;
+    // looked up once.
+    static const QColor gap = StyleManager::instance()
+        ? StyleManager::instance()->color(QStringLiteral("COLOR24"))
+        : QColor(QStringLiteral("#a7a7a7"));
     QPainter painter(this);
-    const QRect area = rect().adjusted(margin(), margin(), -margin(), -margin());
+    painter.setPen(Qt::NoPen);
+    const int f = margin();
+    const int innerHeight = height() - 2 * f;
+    const int half = (width() - 2 * f) / 2;
+    const int right = width() - 1 - f;
+    const int bottom = height() - 1 - f;
     const int n = firstBands.size();
+    // Each band reaches the inner bottom; the next one paints over its lower part.
     for (int i = 0; i < n; ++i) {
-        const int top = area.top() + area.height() * i / n;
-        const int bottom = area.top() + area.height() * (i + 1) / n;
-        painter.fillRect(QRect(area.left(), top, area.width(), bottom - top), firstBands[i]);
+        const int top = f + int(std::lround(double(i) * innerHeight / n));
+        const QRect band(QPoint(f, top), QPoint(right, bottom));
+        if (firstBands[i] == secondBands[i]) {
+            painter.fillRect(band, firstBands[i]);
+            continue;
+        }
+        painter.fillRect(band, gap);
+        painter.fillRect(QRect(QPoint(f, top), QPoint(f + half - 2, bottom)), firstBands[i]);
+        painter.fillRect(QRect(QPoint(f + half + 2, top), QPoint(right, bottom)), secondBands[i]);
     }
 }

@@ -6,6 +6,9 @@
 #include "QuadHandleWidget.h"
 #include "RangePreset.h"
 #include "RangePresetManager.h"
+#include "WindowUtils.h"
+
+#include <QCursor>
 
 #include <QFrame>
 #include <QGridLayout>
@@ -56,6 +59,10 @@ ColorRangeTools::ColorRangeTools(LCHPickerCoordinator* coordinator, int target, 
     outer->addLayout(row);
 
     presets = stripButton(this, "presetButton", tr("Range presets"), QStringLiteral(":/res/manage_preset.png"), 20, 16);
+    QIcon presetIcon(QStringLiteral(":/res/manage_preset.png"));
+    presetIcon.addFile(QStringLiteral(":/res/manage_preset_disabled.png"), QSize(), QIcon::Disabled);
+    presetIcon.addFile(QStringLiteral(":/res/manage_preset_active.png"), QSize(), QIcon::Active);
+    presets->setIcon(presetIcon);
     presets->setPopupMode(QToolButton::InstantPopup);
     presets->setProperty("MenuIndicator", false);
     picker = stripButton(this, "pickerButton",
@@ -227,7 +234,7 @@ void ColorRangeTools::addRange()
     emit rangeSaved();
 }
 
-void ColorRangeTools::onCustomContextMenuRequested(const QPoint& pos)
+void ColorRangeTools::onCustomContextMenuRequested(const QPoint&)
 {
     auto* cell = qobject_cast<ClickableColorWidget*>(sender());
     if (!cell || !presetManager)
@@ -235,7 +242,7 @@ void ColorRangeTools::onCustomContextMenuRequested(const QPoint& pos)
     const QUuid id(cell->property("presetId").toString());
     QMenu menu;
     QAction* remove = menu.addAction(tr("Remove"));
-    if (menu.exec(cell->mapToGlobal(pos)) != remove)
+    if (menu.exec(nearestPointOnAScreen(QCursor::pos())) != remove)
         return;
     Preset* preset = presetManager->findPreset(id);
     if (!preset)

@@ -2,9 +2,11 @@
 
 #include "ClickableColorConstraintWidget.h"
 #include "LCHpod.h"
+#include "WindowUtils.h"
 
 #include <QCursor>
 #include <QGridLayout>
+#include <QIcon>
 #include <QMenu>
 #include <QToolButton>
 #include <QVector>
@@ -29,7 +31,15 @@ ConstraintChooserWidget::ConstraintChooserWidget(QWidget* parent) : QWidget(pare
     box->addStretch(1);
     plus = new QToolButton(this);
     plus->setObjectName(QStringLiteral("addButton"));
+    QIcon plusIcon;
+    plusIcon.addFile(QStringLiteral(":/res/plus_normal.png"), QSize(), QIcon::Normal);
+    plusIcon.addFile(QStringLiteral(":/res/plus_active.png"), QSize(), QIcon::Active);
+    plusIcon.addFile(QStringLiteral(":/res/plus_disabled.png"), QSize(), QIcon::Disabled);
+    plus->setIcon(plusIcon);
+    plus->setIconSize(QSize(18, 18));
     plus->setText(QStringLiteral("+"));
+    // Without its pictures (a build without resources) the sign shows.
+    plus->setToolButtonStyle(plusIcon.availableSizes().isEmpty() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
     plus->setToolTip(tr("Add another color constraint (remove by right-clicking constraints)"));
     plus->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     plus->setFixedHeight(24);
@@ -163,7 +173,7 @@ void ConstraintChooserWidget::onCustomContextMenuRequested(const QPoint&)
     if (!swatch)
         return;
     QMenu* menu = buildMenu(swatch->property("key").toInt());
-    menu->exec(QCursor::pos());
+    menu->exec(nearestPointOnAScreen(QCursor::pos()));
     delete menu;
 }
 

@@ -59,13 +59,13 @@ DrawingTool::DrawingTool(BrushPresetManager* brushPresets, QWidget* parent)
             [this](QAction* action) { emit toolClicked(DrawingToolType(action->data().toInt())); });
     row->addSpacing(16);
     maskButton = new QToolButton(bar);
-    auto* own = new QAction(tr("Mask"), maskButton);
+    auto* own = new QAction(tr("Show Mask"), maskButton);
     own->setCheckable(true);
     own->setProperty("isDrawingTool", false);
     own->setData(0);
     own->setToolTip(tr("Show Mask"));
     maskButton->setDefaultAction(own);
-    maskButton->setFixedHeight(28);
+    maskButton->setFixedSize(28, 28);
     maskButton->setPopupMode(QToolButton::InstantPopup);
     maskButton->setAutoRaise(true);
     maskButton->setProperty("MenuIndicator", false);

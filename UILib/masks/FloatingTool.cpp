@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
@@ -26,7 +27,9 @@ FloatingTool::FloatingTool(QWidget* parent)
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(6, 6, 6, 6);
     row->setSpacing(0);
-    auto* grip = new QLabel(QStringLiteral("\u22ee"), panel);
+    auto* grip = new QLabel(panel);
+    grip->setObjectName(QStringLiteral("grip"));
+    grip->setPixmap(QPixmap(QStringLiteral("res:resizer-horizontal.png")));
     grip->setFixedHeight(28);
     grip->setToolTip(tr("Drag to move"));
     row->addWidget(grip);
@@ -39,7 +42,11 @@ FloatingTool::FloatingTool(QWidget* parent)
     row->addSpacing(8);
     auto* collapse = new QToolButton(panel);
     collapse->setObjectName(QStringLiteral("collapseButton"));
-    collapse->setText(QStringLiteral("\u00d7"));
+    QIcon collapseIcon;
+    collapseIcon.addFile(QStringLiteral("res:collapse-all-normal.png"), QSize(), QIcon::Normal);
+    collapseIcon.addFile(QStringLiteral("res:collapse-all-active.png"), QSize(), QIcon::Active);
+    collapse->setIcon(collapseIcon);
+    collapse->setIconSize(QSize(20, 20));
     collapse->setToolTip(tr("Close"));
     collapse->setFixedSize(28, 28);
     connect(collapse, &QToolButton::clicked, this, &QWidget::hide);

@@ -3,7 +3,6 @@
 #include "InPreviewBrushControl.h"
 #include "NativeSettings.h"
 
-#include "PreviewItem.h"
 #include "Picklist.h"
 
 #include "BrushManager.h"
@@ -331,12 +330,10 @@ void InPreviewBrushControl::buildPanel()
             popOut->setChecked(false);
     });
     connect(palette, &DrawingTool::toolClicked, this, [this](DrawingTool::DrawingToolType tool) { onToolClicked(tool); });
+    // The window hands the tool on to the preview, which shows a pending
+    // lasso's plain render only while the Lasso tool is current.
     connect(palette, &DrawingTool::drawingToolChanged, this,
             [this](DrawingTool::DrawingToolType current, DrawingTool::DrawingToolType previous) {
-                // The preview shows a pending lasso's plain render only
-                // while the Lasso tool is current.
-                if (auto* image = dynamic_cast<PreviewItem*>(parentItem()))
-                    image->onDrawingToolChanged(current, previous);
                 emit drawingToolChanged(current, previous);
             });
     drawHeader->addWidget(popOut);
@@ -593,19 +590,20 @@ void InPreviewBrushControl::createColorConstraintsSection(QVBoxLayout* layout)
         // picking, Alt sets all three ranges) and the invert button.
         ColorRangeTools* strip = nullptr;
         if (auto* wheel = qobject_cast<QuadWheelParameterControl*>(range)) {
-            strip = new HueRangeTools(picker, wheel, rangePresetStore, colorConstraintsContent);
+            strip = new HueRangeTools(picker, wheel, rangePresetStore, nullptr);
             connect(strip, &ColorRangeTools::rangeSelected, wheel, &QuadWheelParameterControl::applyRange);
             connect(strip, &ColorRangeTools::invertRange, wheel, &QuadWheelParameterControl::invertRange);
         } else if (auto* slider = qobject_cast<QuadRangeParameterControl*>(range)) {
             if (axis == 1)
-                strip = new SaturationRangeTools(picker, slider, rangePresetStore, colorConstraintsContent);
+                strip = new SaturationRangeTools(picker, slider, rangePresetStore, nullptr);
             else
-                strip = new LuminanceRangeTools(picker, slider, rangePresetStore, colorConstraintsContent);
+                strip = new LuminanceRangeTools(picker, slider, rangePresetStore, nullptr);
             connect(strip, &ColorRangeTools::rangeSelected, slider, &QuadRangeParameterControl::applyRange);
             connect(strip, &ColorRangeTools::invertRange, slider, &QuadRangeParameterControl::invertRange);
         }
         rangeStrips[axis] = strip;
-        content->addWidget(strip);
+        // The control places its strip under its label.
+        range->setToolsWidget(strip);
         const auto notify = [](const char* text) {
             if (EditWindowServices* window = EditWindowServices::installed())
                 window->showUIActionNotification(tr(text), 2000);

@@ -18,6 +18,22 @@
 
 namespace {
 
+constexpr double kDefaultOpacity = 0.3;
+
+// The hue of the style's "Action" colour at full saturation and value, once per process.
+QColor defaultOverlayColor()
+{
+    static const QColor colour = QColor::fromHsvF(
+        (StyleManager::instance() ? StyleManager::instance()->color(QStringLiteral("Action")) : QColor(0x98, 0xdc, 0xfb))
+            .hsvHueF(),
+        1, 1, 1);
+    return colour;
+}
+
+} // namespace
+
+namespace {
+
 // Above this many points an outline is drawn plainly.
 constexpr int kDetailedOutline = 300;
 
@@ -48,12 +64,12 @@ PolygonPreviewControl::PolygonPreviewControl()
     connect(polygons, &QAbstractItemModel::modelReset, this, [this] { updateGrabbers(); });
     QSettings settings;
     settings.beginGroup(objectName());
-    colour = settings.value(QStringLiteral("color"), QColor(80, 200, 255)).value<QColor>();
+    colour = settings.value(QStringLiteral("color"), defaultOverlayColor()).value<QColor>();
     if (!colour.isValid())
-        colour = QColor(80, 200, 255);
+        colour = defaultOverlayColor();
     bool ok = false;
-    const double stored = settings.value(QStringLiteral("opacity"), 0.75).toDouble(&ok);
-    opacity = ok && stored >= 0 && stored <= 1 ? stored : 0.75;
+    const double stored = settings.value(QStringLiteral("opacity"), kDefaultOpacity).toDouble(&ok);
+    opacity = ok && stored >= 0 && stored <= 1 ? stored : kDefaultOpacity;
     interior = settings.value(QStringLiteral("interiorOutline"), false).toBool();
     // Widths out of their sliders' ranges are not taken.
     auto width = [&settings](const char* key, double fallback, double low, double high) {
@@ -413,7 +429,8 @@ void PolygonPreviewControl::deleteSelected()
 {
     const QModelIndex entry = currentEntry();
     QItemSelectionModel* selection = polygons->coordinateSelectionModel();
-    if (!entry.isValid() || !selection->hasSelection() || !running)
+    // Only what the user sees is deleted.
+    if (!entry.isValid() || !selection->hasSelection() || !running || !QGraphicsItem::isVisible())
         return;
     if (currentIsMarker()) {
         emit removeSelectedPolygon();
@@ -468,7 +485,7 @@ void PolygonPreviewControl::deleteSelected()
 
 void PolygonPreviewControl::arrowActionRequested(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (!running)
+    if (!running || !QGraphicsItem::isVisible())
         return;
     QItemSelectionModel* selection = polygons->coordinateSelectionModel();
     const QModelIndexList selected = sortedByRow(selection->selectedIndexes());
@@ -700,9 +717,11 @@ void PolygonPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsI
         painter->setPen(bandB);
         painter->drawRect(band);
     }
-    if (hovering && paintsMarkerBrush())
+    // A brush stands in for the pointer only while the pointer is hidden.
+    const bool pointerHidden = QGraphicsItem::cursor().shape() == Qt::BlankCursor;
+    if (hovering && pointerHidden && paintsMarkerBrush())
         paintMarkerBrush(painter, image);
-    else if (hovering && freehandMode && QGraphicsItem::cursor().shape() == Qt::BlankCursor)
+    else if (hovering && pointerHidden && freehandMode)
         paintFreehandBrush(painter, image);
 }
 

@@ -222,6 +222,7 @@ private:
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     bool paintsMarkerBrush() const;
+    void setLassoLine(const QModelIndex& lasso);
     void paintMarkerBrush(QPainter* painter, const QRectF& image);
     // The current entry changed in kind or place: tell and repaint; true.
     bool showEntryChange();
@@ -263,7 +264,7 @@ private:
     bool lassoRedrawPending = false;
     QPointF lassoRedrawStart;
     QColor colour;
-    double opacity = 0.75;
+    double opacity = 0.3;
     bool interior = false;
     double defaultWidth = 1.0;
     double markerWidth = 2.0;

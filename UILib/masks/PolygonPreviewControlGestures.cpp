@@ -3,6 +3,7 @@
 // selects points; a press draws a marker stroke or catches a marker by its
 // first point.
 #include "PolygonPreviewControl.h"
+#include "ToolCursors.h"
 
 #include "CoordinatePolygon.h"
 #include "SegmentationModel.h"
@@ -194,6 +195,7 @@ void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         const QModelIndex made = polygons->appendPolygon(CoordinatePolygon::MarkerType);
         lassoRow = made.row();
         polygons->setData(made, CoordinatePolygon::Lasso, SegmentationModel::SegmentationSubType);
+        setLassoLine(made);
         polygons->setData(made, includeNext, SegmentationModel::SegmentationInclude);
         polygons->appendCoordinate(made, CoordinateData(c));
         lastLassoPoint = at;
@@ -215,18 +217,27 @@ void PolygonPreviewControl::pressFreehand(const QPointF& p)
         return;
     pressPending = true;
     pressPosition = p;
-    double d = -1;
     QModelIndex entry = currentEntry();
-    const QModelIndex hit = nearestCoordinate(entry, p, d);
-    if (hit.isValid() && d < pointHitRadius) {
-        // The stroke runs on from this point.
-        selectCoordinate(hit);
+    double pointDistance = -1, edgeDistance = -1, otherDistance = -1;
+    const QModelIndex hit = nearestCoordinate(entry, p, pointDistance);
+    const bool onPoint = hit.isValid() && pointDistance < pointHitRadius;
+    const int edge = onPoint ? -1 : nearestEdge(p, edgeDistance);
+    const bool onEdge = edge >= 0 && edgeDistance < edgeHitDistance;
+    const QModelIndex other = onPoint || onEdge ? QModelIndex() : nearestOtherHandle(p, otherDistance);
+    if (onPoint) {
+        // The stroke runs on from this point, with the brush's width.
         enterFreehandMode();
+        selectCoordinate(hit);
         dragIndex = hit;
-    } else if (nearestEdge(p, d) >= 0 && d < edgeHitDistance) {
+    } else if (other.isValid() && otherDistance < pointHitRadius) {
+        // Another polygon's handle picks that polygon, as without Option.
+        makeCurrent(other);
+        dragIndex = other;
+        holdClosedHand();
+        return;
+    } else if (onEdge) {
         // A stroke from an edge runs from a new point in that edge; the
         // points either side of it end and start runs of their own.
-        const int edge = nearestEdge(p, d);
         enterFreehandMode();
         for (const int row : { edge, edge + 1 })
             if (row < polygons->rowCount(entry))
@@ -325,9 +336,12 @@ void PolygonPreviewControl::pressOnPolygon(const QPointF& p, Qt::KeyboardModifie
     }
     const int edge = nearestEdge(p, d);
     if (edge >= 0 && d < edgeHitDistance) {
-        // A press on an edge puts a point into it, ready to drag.
-        const double width =
-            polygons->data(polygons->index(edge, 0, entry), SegmentationModel::SegmentationWidth).toDouble();
+        // A press on an edge puts a point into it, ready to drag; the point
+        // before it now ends a run.
+        const QModelIndex before = polygons->index(edge, 0, entry);
+        const double width = polygons->data(before, SegmentationModel::SegmentationWidth).toDouble();
+        if (polygons->data(before, SegmentationModel::SegmentationGrouped).toBool())
+            polygons->setData(before, false, SegmentationModel::SegmentationGrouped);
         const QModelIndex made = polygons->insertCoordinate(entry, edge + 1, CoordinateData(toSelection(p), width));
         if (made.isValid()) {
             selectCoordinate(made);
@@ -455,6 +469,7 @@ void PolygonPreviewControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
             polygons->coordinateSelectionModel()->clear();
             polygons->removeRows(0, polygons->rowCount(lasso), lasso);
             polygons->setData(lasso, false, SegmentationModel::SegmentationComplete);
+            setLassoLine(lasso);
             polygons->appendCoordinate(lasso, CoordinateData(lassoRedrawStart));
         }
         polygons->appendCoordinate(polygons->index(lassoRow, 0),
@@ -483,7 +498,7 @@ void PolygonPreviewControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     if (!pressPending && !dragging)
         return;
     if (!dragging) {
-        if (QLineF(pressPosition, at).length() < QApplication::startDragDistance())
+        if ((at - pressPosition).manhattanLength() < QApplication::startDragDistance())
             return;
         // A caught entry (another polygon's handle) is only selected.
         if (dragIndex.isValid() && !dragIndex.parent().isValid())
@@ -760,6 +775,13 @@ void PolygonPreviewControl::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
     CoordinatePreviewControl::hoverLeaveEvent(event);
 }
 
+void PolygonPreviewControl::setLassoLine(const QModelIndex& lasso)
+{
+    // The lasso is a thin line, with no band round it.
+    polygons->setData(lasso, 0.1, SegmentationModel::SegmentationWidth);
+    polygons->setData(lasso, 0.0, SegmentationModel::SegmentationBorderPaddingWidth);
+}
+
 bool PolygonPreviewControl::paintsMarkerBrush() const
 {
     return (markerTool || currentIsMarker()) && !lassoMode;
@@ -778,6 +800,13 @@ void PolygonPreviewControl::updateHoverCursor(const QPointF& p)
         shape = Qt::IBeamCursor;
     else if (nearestOtherHandle(p, d).isValid() && d < pointHitRadius)
         shape = Qt::OpenHandCursor;
+    if (lassoMode && shape == Qt::CrossCursor) {
+        // The lasso's own pointer, its tip at the end of the rope.
+        static const QCursor lasso(ToolCursors::image(QStringLiteral("marker-lasso-cursor")), 8, 18);
+        if (QGraphicsItem::cursor().shape() != Qt::BitmapCursor)
+            QGraphicsItem::setCursor(lasso);
+        return;
+    }
     if (QGraphicsItem::cursor().shape() != shape)
         QGraphicsItem::setCursor(shape);
 }

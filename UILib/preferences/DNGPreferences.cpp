@@ -3,6 +3,7 @@
 #include "ChooseApplication.h"
 #include "ClickableWidget.h"
 #include "PicklistWidget.h"
+#include "StyleManager.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QToolButton>
 #include <QVariant>
 #include <QVBoxLayout>
@@ -21,22 +21,34 @@ DNGPreferences::DNGPreferences(DNGConverter* converter, QWidget* parent) : Prefe
 {
     setObjectName(QStringLiteral("DNGPreferences"));
     setWindowTitle(QStringLiteral("DNG"));
-    auto* layout = new QVBoxLayout(this);
+    auto* pageLayout = new QVBoxLayout(this);
+    pageLayout->setObjectName(QStringLiteral("verticalLayout"));
+    pageLayout->setSpacing(0);
+    auto* holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("holder"));
+    pageLayout->addWidget(holder);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setObjectName(QStringLiteral("verticalLayout_4"));
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto* title = new QLabel(tr("Adobe DNG Converter"), this);
+    auto* title = new QLabel(tr("Adobe DNG Converter"), holder);
+    title->setObjectName(QStringLiteral("label"));
     title->setProperty("Section", true);
     layout->addWidget(title);
-    auto* info = new QLabel(tr("Configure Adobe DNG Converter to convert RAW files to DNG"), this);
+    auto* info = new QLabel(tr("Configure Adobe DNG Converter to convert RAW files to DNG"), holder);
+    info->setObjectName(QStringLiteral("label_3"));
     info->setProperty("Information", true);
     layout->addWidget(info);
     layout->addSpacing(8);
 
-    auto* converterHolder = new ClickableWidget(this);
+    auto* converterHolder = new ClickableWidget(holder);
     converterHolder->setObjectName(QStringLiteral("converterHolder"));
     auto* row = new QHBoxLayout(converterHolder);
     row->setSpacing(8);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(tr("Location"), converterHolder));
+    auto* location = new QLabel(tr("Location"), converterHolder);
+    location->setObjectName(QStringLiteral("label_2"));
+    row->addWidget(location);
     converterLineEdit_ = new QLineEdit(converterHolder);
     converterLineEdit_->setObjectName(QStringLiteral("converterLineEdit"));
     converterLineEdit_->setReadOnly(true);
@@ -50,28 +62,35 @@ DNGPreferences::DNGPreferences(DNGConverter* converter, QWidget* parent) : Prefe
     browse->setFocusPolicy(Qt::ClickFocus);
     browse->setAutoRaise(true);
     browse->setToolTip(tr("Locate Adobe DNG Converter"));
-    browse->setIcon(QIcon(QStringLiteral(":/res/folder.png")));
+    QIcon folder(QStringLiteral(":/res/folder.png"));
+    folder.addFile(QStringLiteral(":/res/folder_active.png"), QSize(), QIcon::Active);
+    browse->setIcon(folder);
     row->addWidget(browse);
     layout->addWidget(converterHolder);
 
-    notFoundLabel_ = new QLabel(this);
+    notFoundLabel_ = new QLabel(holder);
     notFoundLabel_->setObjectName(QStringLiteral("notFoundLabel"));
     notFoundLabel_->setTextFormat(Qt::RichText);
     notFoundLabel_->setOpenExternalLinks(true);
     notFoundLabel_->setProperty("Information", true);
     notFoundLabel_->setWordWrap(true);
-    QPalette linkPalette = notFoundLabel_->palette();
-    linkPalette.setColor(QPalette::Link, linkPalette.color(QPalette::Highlight).lighter(160));
-    notFoundLabel_->setPalette(linkPalette);
-    notFoundLabel_->setText(
-        tr("Converter not found - find the install location above, or %1 and install it")
-            .arg(QStringLiteral("<a href='https://helpx.adobe.com/camera-raw/using/adobe-dng-converter.html'>%1</a>")
-                     .arg(tr("download"))));
+    QString notFound = tr("Converter not found - find the install location above, or %1 and install it")
+                           .arg(QStringLiteral("<a href='https://helpx.adobe.com/camera-raw/using/adobe-dng-converter.html'>%1</a>")
+                                    .arg(tr("download")));
+    // The link takes the style's link colour.
+    const StyleManager* styles = StyleManager::instance();
+    const QString linkStyle = styles ? styles->textStyle(QStringLiteral("link")) : QString();
+    notFound.replace(QStringLiteral("<a href="), QStringLiteral("<a style='%1' href=").arg(linkStyle.toHtmlEscaped()),
+                     Qt::CaseSensitive);
+    notFoundLabel_->setText(notFound);
     layout->addWidget(notFoundLabel_);
     layout->addSpacing(12);
-    layout->addWidget(new QLabel(tr("Options"), this));
+    auto* optionsLabel = new QLabel(tr("Options"), holder);
+    optionsLabel->setObjectName(QStringLiteral("label_4"));
+    layout->addWidget(optionsLabel);
 
-    auto* options = new QWidget(this);
+    auto* options = new QWidget(holder);
+    options->setObjectName(QStringLiteral("widget_2"));
     auto* optionLayout = new QVBoxLayout(options);
     optionLayout->setSpacing(8);
     optionLayout->setContentsMargins(20, 0, 0, 0);
@@ -86,7 +105,9 @@ DNGPreferences::DNGPreferences(DNGConverter* converter, QWidget* parent) : Prefe
     optionLayout->addWidget(fastLoadData_);
     auto* jpegRow = new QHBoxLayout;
     jpegRow->setSpacing(4);
-    jpegRow->addWidget(new QLabel(tr("JPEG preview:"), options));
+    auto* jpegLabel = new QLabel(tr("JPEG preview:"), options);
+    jpegLabel->setObjectName(QStringLiteral("label_5"));
+    jpegRow->addWidget(jpegLabel);
     jpegPreview_ = new PicklistWidget(options);
     jpegPreview_->setObjectName(QStringLiteral("jpegPreviewPicklist"));
     jpegPreview_->addItem(tr("None"), int(DNGConverter::JPEGNone));

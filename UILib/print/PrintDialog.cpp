@@ -1,6 +1,7 @@
 #include "PrintDialog.h"
 
 #include "AdjustablePrintPreviewWidget.h"
+#include "Analytics.h"
 #include "DoubleSliderControl.h"
 #include "HiDpiPixmap.h"
 #include "IntSliderControl.h"
@@ -25,6 +26,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSpacerItem>
@@ -162,9 +165,9 @@ PrintDialog::~PrintDialog()
 {
     cancelRenders();
     pool_.waitForDone();
-    saveSettings();
     if (presets_ && presetHandlersOwned_)
         presets_->clearHandlers();
+    saveSettings();
 }
 
 QLabel* PrintDialog::addGridRow(QGridLayout* grid, int& row, const QString& text, QWidget* field,
@@ -459,6 +462,37 @@ void PrintDialog::resetMarginsToMinimum()
     lengths_.setMargins(minimum.left(), minimum.right(), minimum.top(), minimum.bottom());
 }
 
+void PrintDialog::marginsFromPageLayout()
+{
+    QPageLayout layout = printer_.pageLayout();
+    layout.setUnits(unit_);
+    const QMarginsF margins = layout.margins();
+    lengths_.setMargins(margins.left(), margins.right(), margins.top(), margins.bottom());
+}
+
+void PrintDialog::showEvent(QShowEvent* event)
+{
+    // Centres the dialog over its parent as any dialog.
+    QDialog::showEvent(event);
+    if (windowHandle_)
+        return;
+    Analytics::track(QStringLiteral("Print"), QStringLiteral("Opened"));
+    windowHandle_ = window()->windowHandle();
+    if (!windowHandle_)
+        return;
+    displayProfile_ = ColorManager::displayProfileForView(windowHandle_->winId());
+    connect(windowHandle_.data(), &QWindow::screenChanged, this, &PrintDialog::onScreenChanged);
+    invalidateLayout(false);
+}
+
+void PrintDialog::onScreenChanged()
+{
+    if (!windowHandle_)
+        return;
+    displayProfile_ = ColorManager::displayProfileForView(windowHandle_->winId());
+    invalidateLayout(false);
+}
+
 void PrintDialog::showLengths()
 {
     showing_ = true;
@@ -611,6 +645,7 @@ void PrintDialog::pageSetup()
     connect(dialog, &QDialog::finished, this, [this] {
         if (!(printer_.pageLayout() == layoutBeforeDialog_)) {
             lengths_.setPage(pageInUnits().size());
+            marginsFromPageLayout();
             showLengths();
             populateDpiPicklist();
             invalidateLayout(false);

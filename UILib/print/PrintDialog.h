@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColorManager.h"
 #include "DisplayParams.h"
 #include "ImageMediaItem.h"
 #include "PrintCropAdjustments.h"
@@ -21,6 +22,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -137,8 +139,12 @@ signals:
 protected:
     // The Left and Right keys on the preview page back and forth.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The first show takes the window and its screen's colour profile and
+    // renders the preview again for it.
+    void showEvent(QShowEvent* event) override;
 
 private slots:
+    void onScreenChanged();
     void onPaintRequested(QPrinter* printer);
     void onRenderingComplete();
     void onUnitEdited(int index);
@@ -198,6 +204,8 @@ private:
     void connectControls();
     void populateDpiPicklist();
     void resetMarginsToMinimum();
+    // The margins the printer's page layout holds now (after page setup).
+    void marginsFromPageLayout();
     // The printer's smallest margins in the dialog's unit.
     QMarginsF minimumMargins() const;
     void showLengths();
@@ -265,6 +273,9 @@ private:
     QPixmap placeholder_;
     std::function<void(const QString&)> revealer_;
     QPageLayout layoutBeforeDialog_;
+    // Null until the first show: renders wait for the screen's profile.
+    QPointer<QWindow> windowHandle_;
+    ColorManager::ColorProfilePtr displayProfile_;
     QString openingPrinter_;
     // The print setup read back at construction; empty when none was.
     QJsonObject restoredSetup_;

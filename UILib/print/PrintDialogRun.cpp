@@ -143,6 +143,10 @@ QImage PrintDialog::prepareRender(const QImage& render, int stage, const QSize& 
 
 void PrintDialog::invalidateLayout(bool live)
 {
+    // Until the first show the renders of the construction stand: they are
+    // asked again then, for the screen the dialog opens on.
+    if (!windowHandle_)
+        return;
     cancelRenders();
     for (PrintItem& item : items_)
         item.reset();
@@ -227,6 +231,8 @@ int PrintDialog::requestCellRender(int stage, int image, double adjustment, doub
     request.allowThumbnailData = stage == 1;
     if (stage == 3)
         request.colorSpace = kPrinterColourSpace;
+    else
+        request.displayProfile = displayProfile_;
     return renderManager_->requestRender(item.item, request, renderParams(item.item));
 }
 
@@ -605,9 +611,17 @@ void PrintDialog::paintPage(int page, QPainter& painter, bool final)
         if (pixmap.isNull() || (layoutTimer_.isActive() && !final)) {
             painter.drawRect(rect);
             if (!placeholder_.isNull()) {
-                QRectF mark(QPointF(0, 0), QSizeF(placeholder_.size()) / placeholder_.devicePixelRatio());
-                mark.moveCenter(rect.center());
-                painter.drawPixmap(mark.toRect(), placeholder_);
+                // The mark keeps its screen size on the printer's page.
+                const int resolution = printer_.resolution();
+                const double ratio = placeholder_.devicePixelRatio();
+                const auto onPage = [&](int pixels) {
+                    return qRound(double(qRound(double(qRound(double(pixels) * resolution)) / screenResolution_)) / ratio);
+                };
+                const int width = onPage(placeholder_.width());
+                const int height = onPage(placeholder_.height());
+                const QPointF centre = rect.center();
+                const QRect mark(int(centre.x() - width / 2), int(centre.y() - height / 2), width, height);
+                painter.drawPixmap(mark, placeholder_);
             }
             continue;
         }

@@ -407,8 +407,9 @@ void ThumbnailGroupView::prefetchWhenIdle()
         if (!thumbnail || thumbnail->isRenderPending() || m_batch.contains(thumbnail)
             || !thumbnail->persistentIndex().isValid() || thumbnail->isShowingPlaceholder())
             return false;
+        // An item whose file has not been read yet renders once its scan fills it.
         const ImageMediaItemPtr item = thumbnail->currentImageItem();
-        if (!item || item->id().isNull() || !item->isRenderable())
+        if (!item || item->id().isNull() || !item->isFilled() || !item->isRenderable())
             return false;
         bool fromData = false;
         const bool cached = m_renderer->isCached(thumbnail->id(), fromData);

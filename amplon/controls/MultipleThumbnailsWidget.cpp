@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <new>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -84,7 +85,7 @@ MultipleThumbnailsWidget::MultipleThumbnailsWidget(QWidget* parent, int minimumI
     setSpacing(0);
     setWordWrap(false);
     setTextElideMode(Qt::ElideMiddle);
-    setStyleSheet(QStringLiteral("QListView::item {border: 0px none #000000;}"));
+    setListStyleSheet(QString());
     setMinimumHeight(minimumItemSize + 2);
     animation = new QPropertyAnimation(horizontalScrollBar(), "value", this);
     auto timer = std::make_shared<QElapsedTimer>();
@@ -160,22 +161,46 @@ MultipleThumbnailsWidget::ItemPictures MultipleThumbnailsWidget::itemPictures(QI
     ItemPictures pictures;
     if (image.isNull() || size < 1)
         return pictures;
-    QRect const fitted = fitRect(image.rect(), QSize(size, size), 0.9, 0.9);
-    QImage const shown = image.size() == fitted.size()
-                             ? image
-                             : image.scaled(fitted.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QRect const place((size - shown.width()) / 2, (size - shown.height()) / 2, shown.width(), shown.height());
-    for (bool selected : {false, true})
+    // Qt answers a failed allocation with a null image.
+    auto outOfMemory = [] {
+        ItemPictures none;
+        none.outOfMemory = true;
+        return none;
+    };
+    try
     {
-        QImage picture = BasePicture(size, selected, highlight);
-        QPainter painter(&picture);
-        DrawImageFrame(painter, place, picture.size());
-        painter.drawImage(place.topLeft(), shown);
-        painter.end();
-        (selected ? pictures.selected : pictures.normal) = std::move(picture);
+        QRect const fitted = fitRect(image.rect(), QSize(size, size), 0.9, 0.9);
+        QImage const shown = image.size() == fitted.size()
+                                 ? image
+                                 : image.scaled(fitted.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (shown.isNull())
+            return outOfMemory();
+        QRect const place((size - shown.width()) / 2, (size - shown.height()) / 2, shown.width(), shown.height());
+        for (bool selected : {false, true})
+        {
+            QImage picture = BasePicture(size, selected, highlight);
+            if (picture.isNull())
+                return outOfMemory();
+            QPainter painter(&picture);
+            DrawImageFrame(painter, place, picture.size());
+            painter.drawImage(place.topLeft(), shown);
+            painter.end();
+            (selected ? pictures.selected : pictures.normal) = std::move(picture);
+        }
+    }
+    catch (std::bad_alloc const&)
+    {
+        return outOfMemory();
     }
     pictures.size = size;
     return pictures;
+}
+
+void MultipleThumbnailsWidget::setListStyleSheet(QString const& extra)
+{
+    setStyleSheet(QStringLiteral("QListView::item {border: 0px none #000000;selection-color: black;"
+                                 "selection-background-color: black;}")
+                  + extra);
 }
 
 QColor MultipleThumbnailsWidget::highlightColour()
@@ -214,7 +239,17 @@ void MultipleThumbnailsWidget::addImage(int fileIndex, QImage const& image, QStr
         emptyIconSize = maximumSize;
         emptyIconHighlight = highlightColour();
     }
-    item->setIcon(image.isNull() ? emptyIcon : makeIcon(image, maximumSize));
+    if (image.isNull())
+    {
+        item->setIcon(emptyIcon);
+    }
+    else
+    {
+        ItemPictures pictures = itemPictures(image, maximumSize, highlightColour());
+        if (pictures.outOfMemory)
+            emit RanOutOfMemory();
+        item->setIcon(iconOf(std::move(pictures)));
+    }
     item->setSizeHint(gridSize());
     addItem(item);
     pending.append(fileIndex);
@@ -231,8 +266,13 @@ void MultipleThumbnailsWidget::updateImage(int fileIndex, QImage const& image, I
     if (row < 0)
         return;
     // Made for another size (the strip grew meanwhile): made again here.
-    if (pictures.size != maximumSize)
+    if (pictures.size != maximumSize && !pictures.outOfMemory)
         pictures = itemPictures(image, maximumSize, highlightColour());
+    if (pictures.outOfMemory)
+    {
+        emit RanOutOfMemory();
+        return;
+    }
     QIcon const icon = iconOf(std::move(pictures));
     if (!icon.isNull())
         item(row)->setIcon(icon);

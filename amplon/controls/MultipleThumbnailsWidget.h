@@ -39,6 +39,8 @@ public:
         QImage normal;
         QImage selected;
         int size = 0;
+        // The memory for the pictures could not be had.
+        bool outOfMemory = false;
     };
     static ItemPictures itemPictures(QImage const& image, int size, QColor const& highlight);
     static QColor highlightColour();
@@ -68,6 +70,8 @@ public:
     static QIcon makeIcon(QImage const& image, int size);
     static QIcon placeholderIcon(int size);
     static QIcon iconOf(ItemPictures pictures);
+    // The items' own rule (no border, black selection) followed by extra.
+    void setListStyleSheet(QString const& extra);
 
     // The clock the drag's speed is measured by, in milliseconds (tests
     // give their own).
@@ -79,6 +83,8 @@ public:
 signals:
     void CurrentItemChangedSignal(int oldIndex, int newIndex);
     void MaximumItemSizeChanged(int newMaximumItemSize);
+    // An item's pictures could not be made for want of memory: it has none.
+    void RanOutOfMemory();
 
 public slots:
     void filesRemoved(QList<int> fileIndexes);

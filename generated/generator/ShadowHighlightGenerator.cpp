@@ -58,7 +58,7 @@ Expr clampNanHi(Expr v, Expr lo, Expr hi) { return maxLo(minHi(v, hi), lo); }
 // Truncation toward zero; NaN and values outside int32 become INT32_MIN, the
 // x86 conversion result the tone-position clamps rely on.
 Expr truncToInt(Expr v) {
-    return cast<int>(select(abs(v) < 2147483520.0f, v, -2147483648.0f));
+    return cast<int>(select(abs(v) < 2147483648.0f, v, -2147483648.0f));
 }
 
 // Negative and NaN samples would make the log curves NaN or -inf, and the
@@ -315,7 +315,9 @@ public:
     }
 
 private:
-    static Func named(const std::string &name) { return Func(Names::func(name)); }
+    // Func(name) appends "$0" to a name shaped like Halide's own "f<digits>";
+    // the stage names show in error messages as written.
+    static Func named(const std::string &name) { return Func(Internal::Function(Names::func(name))); }
 
     Var x{"x"}, y{"y"}, c{"c"}, k{"k"};
     Var xo{"xo"}, xi{"xi"}, yi{"yi"}, xb{"xb"}, xv{"xv"};

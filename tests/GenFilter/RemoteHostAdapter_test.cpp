@@ -28,6 +28,7 @@
 #include "MediaItemsWatcher.h"
 #include "MediaParams.h"
 #include "QtTestPrinters.h"
+#include "IGeneralFilter.h"
 #include "RemoteHostAdapter.h"
 #include "RemoteHostImageSource.h"
 #include "SharedSettings.h"
@@ -130,11 +131,46 @@ class TestAdapter : public RemoteHostAdapter
 public:
     using RemoteHostAdapter::RemoteHostAdapter;
     bool sessionEnded = false;
-    int mode = 0;
 
 protected:
     void reportPeerLostAndQuit() override { sessionEnded = true; }
-    int filterMode() override { return mode; }
+};
+
+// The whole-edit filter as the adapter asks it: a mode and the new layer's
+// texts, current while it lives.
+class StandInGeneralFilter : public IGeneralFilter
+{
+public:
+    explicit StandInGeneralFilter(int mode, QString primary = QString(), QString secondary = QString(),
+                                  QString display = QString())
+        : mode_(mode), primary_(std::move(primary)), secondary_(std::move(secondary)), display_(std::move(display)),
+          previous_(IGeneralFilter::current())
+    {
+        setCurrent(this);
+    }
+    ~StandInGeneralFilter() override { setCurrent(previous_); }
+
+    QString productShortName() const override { return QString(); }
+    QString filterIdentifier() const override { return QString(); }
+    QString currentSettingTitle() const override { return QString(); }
+    QString sharedDataFolder() const override { return QString(); }
+    QString userContentFolder() const override { return QString(); }
+    int constantQueryA() const override { return 0; }
+    int constantQueryB() const override { return 0; }
+    int constantQueryC() const override { return 0; }
+    int constantQueryE() const override { return 0; }
+    bool allowsCmykColorEntry() const override { return false; }
+    bool constantQueryF() const override { return false; }
+    int constantQueryL() const override { return 0; }
+    int filterModeCode() const override { return mode_; }
+    QString newLayerPrimaryText() const override { return primary_; }
+    QString newLayerSecondaryText() const override { return secondary_; }
+    QString newLayerDisplayText() const override { return display_; }
+
+private:
+    int mode_;
+    QString primary_, secondary_, display_;
+    IGeneralFilter* previous_;
 };
 
 // Renders everything as the export engine would for the host: reads the host
@@ -622,10 +658,10 @@ TEST(RemoteHostAdapter, UserInterfaceIsShownOnlyForAUsableImage)
 
 TEST(RemoteHostAdapter, ReattachedImageIsAConstantLayerOfTheNewArea)
 {
+    StandInGeneralFilter const general(1);
     Session s({QStringLiteral("renderall=0"), QStringLiteral("waitfor=cancel"), QStringLiteral("area=0,0,100,80"),
                QStringLiteral("alpha=1"), QStringLiteral("reattach=10,10,60,40")});
     ASSERT_TRUE(s.adapter);
-    s.adapter->mode = 1;
     ASSERT_TRUE(s.waitFor([&] { return s.adapter->layerArea() == IntRect(10, 10, 60, 40); }));
     BFImageBufferPtr image = s.adapter->hostImage();
     ASSERT_TRUE(image);
@@ -636,6 +672,38 @@ TEST(RemoteHostAdapter, ReattachedImageIsAConstantLayerOfTheNewArea)
     EXPECT_TRUE(s.peer.linesStartingWith(QStringLiteral("read ")).isEmpty());
     s.adapter->onCancel();
     EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("done")));
+}
+
+// The plug-in names and describes the layer it makes from the whole-edit
+// filter's mode and texts: UTF-8 cut to 32 bytes at a character's start, the
+// display text to 64 UTF-16 units.
+TEST(RemoteHostAdapter, TheNewLayerIsDescribedByTheWholeEditFilter)
+{
+    QString const longName = QString(20, QChar(0x00C4));  // 40 bytes in UTF-8
+    struct Case
+    {
+        int mode;
+        QString primary, secondary, display;
+        QString line;
+    };
+    for (Case const& c : {
+             Case{0, QString(), QString(), QString(), QStringLiteral("newlayer 1 0 0 ||||")},
+             Case{2, QStringLiteral("Lumivane X7"), QStringLiteral("filter"), QStringLiteral("Warm - Soft"),
+                  QStringLiteral("newlayer 0 0 0 |Lumivane X7|filter|Warm - Soft|")},
+             Case{3, longName, QStringLiteral("b"), QString(70, QLatin1Char('d')),
+                  QStringLiteral("newlayer 1 1 0 |%1|b|%2|").arg(QString(16, QChar(0x00C4)), QString(64, QLatin1Char('d')))},
+             Case{4, QStringLiteral("a"), QString(33, QLatin1Char('s')), QString(),
+                  QStringLiteral("newlayer 1 0 1 |a|%1||").arg(QString(32, QLatin1Char('s')))},
+         }) {
+        SCOPED_TRACE(c.mode);
+        StandInGeneralFilter const general(c.mode, c.primary, c.secondary, c.display);
+        Session s({QStringLiteral("renderall=0"), QStringLiteral("waitfor=cancel"), QStringLiteral("newlayer=1")});
+        ASSERT_TRUE(s.adapter);
+        ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("newlayer")));
+        EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("newlayer")), QStringList{c.line});
+        s.adapter->onCancel();
+        EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("done")));
+    }
 }
 
 TEST(RemoteHostAdapter, ParameterTextGoesOutAndComesBack)

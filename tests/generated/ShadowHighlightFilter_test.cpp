@@ -176,6 +176,7 @@ TEST_F(ShadowHighlightFilterTest, MetadataListsTheFifteenArguments) {
     EXPECT_STREQ(records[0]->name, "shadowHighlightFilterParallel");
     EXPECT_STREQ(records[1]->name, "shadowHighlightFilterSerial");
     for (int r = 0; r < 2; r++) {
+        EXPECT_STREQ(records[r]->target, "x86-64-linux-no_bounds_query-no_runtime");
         ASSERT_EQ(records[r]->num_arguments, 15);
         for (int i = 0; i < 15; i++) {
             const halide_filter_argument_t &arg = records[r]->arguments[i];

@@ -73,6 +73,6 @@ void DuplicateExternalEditorDialog::on_renameButton_clicked()
 
 void DuplicateExternalEditorDialog::on_removeButton_clicked()
 {
-    if (EditorDefinitionFields::confirmRemoval(this))
+    if (EditorDefinitionFields::confirmRemoval("ExternalAppsPreferences", this))
         done(1);
 }

@@ -6,6 +6,7 @@
 class CustomLineEdit;
 class PicklistWidget;
 class QHBoxLayout;
+class QIcon;
 class QLineEdit;
 class QToolButton;
 class QWidget;
@@ -15,8 +16,10 @@ class QWidget;
 class EditorDefinitionFields
 {
 public:
-    // perImage and singleBatch: what the two open choices stand for.
-    EditorDefinitionFields(QWidget* parent, const QVariant& perImage, const QVariant& singleBatch);
+    // context: the page whose translations the texts take; perImage and
+    // singleBatch: what the two open choices stand for.
+    EditorDefinitionFields(const char* context, QWidget* parent, const QVariant& perImage,
+                           const QVariant& singleBatch);
 
     QWidget* widget() const { return widget_; }
     CustomLineEdit* nameField() const { return nameField_; }
@@ -25,12 +28,13 @@ public:
     PicklistWidget* openPicklist() const { return openPicklist_; }
 
     // A small flat button of the page's title rows.
-    static QToolButton* toolButton(const QString& name, const QString& text, const QString& toolTip, int side,
+    static QToolButton* toolButton(const QString& name, const QIcon& icon, const QString& toolTip, int side,
                                    QWidget* parent);
     // The section title over the editors, with its remove and add buttons.
-    static QHBoxLayout* titleRow(const QString& title, QWidget* parent, QToolButton** remove, QToolButton** add);
+    static QHBoxLayout* titleRow(const char* context, const QString& title, QWidget* parent, QToolButton** remove,
+                                 QToolButton** add);
     // "Remove Item?": true only when the user said Yes.
-    static bool confirmRemoval(QWidget* parent);
+    static bool confirmRemoval(const char* context, QWidget* parent);
 
 private:
     QWidget* widget_;

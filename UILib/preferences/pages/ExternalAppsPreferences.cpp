@@ -48,7 +48,7 @@ ExternalAppsPreferences::ExternalAppsPreferences(ExternalEditorModel* model, Fil
     column->setSpacing(8);
     outer->addLayout(column);
 
-    column->addLayout(EditorDefinitionFields::titleRow(tr("External Editor Definitions"), this, &removeEditorButton_,
+    column->addLayout(EditorDefinitionFields::titleRow("ExternalAppsPreferences", tr("External Editor Definitions"), this, &removeEditorButton_,
                                                        &addEditorButton_));
     editorsListbox_ = new QListWidget(this);
     editorsListbox_->setObjectName(QStringLiteral("editorsListbox"));
@@ -56,7 +56,7 @@ ExternalAppsPreferences::ExternalAppsPreferences(ExternalEditorModel* model, Fil
     editorsListbox_->setProperty("ListBox", true);
     editorsListbox_->setProperty("ExternalEditorsList", true);
     column->addWidget(editorsListbox_);
-    EditorDefinitionFields fields(this, 0, 1);
+    EditorDefinitionFields fields("ExternalAppsPreferences", this, 0, 1);
     editorNameField_ = fields.nameField();
     editorPathField_ = fields.pathField();
     browseFilesButton_ = fields.browseButton();
@@ -294,7 +294,7 @@ void ExternalAppsPreferences::OnRemoveEditor()
     if (!model_ || row < 0)
         return;
     QPointer<ExternalAppsPreferences> page = this;
-    if (!EditorDefinitionFields::confirmRemoval(nullptr) || !page)
+    if (!EditorDefinitionFields::confirmRemoval("ExternalAppsPreferences", nullptr) || !page)
         return;
     takeRow(row);
     rebuildFavorites();

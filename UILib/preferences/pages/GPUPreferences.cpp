@@ -169,15 +169,10 @@ void GPUPreferences::autoDetect()
 {
     if (!manager_)
         return;
+    QString headline;
     QString details;
-    manager_->autoDetect(details);
-    QStringList used;
-    for (int index = 0; index < manager_->deviceCount(); ++index)
-        if (manager_->isDeviceEnabled(manager_->deviceId(index)))
-            used << manager_->deviceName(index);
-    headlineLabel_->setText(used.isEmpty()
-                                ? tr("No GPU is used: images are rendered on the processor.")
-                                : tr("Using %1.").arg(used.join(QStringLiteral(", "))));
+    manager_->autoDetect(headline, details);
+    headlineLabel_->setText(headline);
     textBrowser_->setPlainText(QStringLiteral("%1\n%2").arg(GPUManager::systemDiagnostics(), details));
     stackedWidget_->setCurrentIndex(1);
     clearImageRamCache();

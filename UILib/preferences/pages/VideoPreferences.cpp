@@ -43,9 +43,9 @@ VideoPreferences::VideoPreferences(VideoPlayer* player, QWidget* parent) : Prefe
     modeRow->addStretch(1);
 
     column->addLayout(
-        EditorDefinitionFields::titleRow(tr("External Editor"), holder, &removeEditorButton_, &addEditorButton_));
+        EditorDefinitionFields::titleRow("VideoPreferences", tr("External Editor"), holder, &removeEditorButton_, &addEditorButton_));
 
-    EditorDefinitionFields fields(holder, false, true);
+    EditorDefinitionFields fields("VideoPreferences", holder, false, true);
     editorNameField_ = fields.nameField();
     editorPathField_ = fields.pathField();
     browseFilesButton_ = fields.browseButton();
@@ -115,7 +115,7 @@ void VideoPreferences::onBrowseFiles()
 
 void VideoPreferences::onClear()
 {
-    if (!EditorDefinitionFields::confirmRemoval(nullptr))
+    if (!EditorDefinitionFields::confirmRemoval("VideoPreferences", nullptr))
         return;
     editorNameField_->clear();
     editorPathField_->clear();

@@ -1,4 +1,5 @@
 #include "CarriedMetadata.h"
+#include "XmpDecodeLock.h"
 #include "XmpEncodeLock.h"
 
 #include <QFile>
@@ -86,6 +87,7 @@ bool CarriedMetadata::Read(QString const& path)
         std::unique_ptr<Exiv2::Image> image = Open(path);
         if (!image)
             return false;
+        const XmpDecodeLock decoding;
         image->readMetadata();
         data->exif = image->exifData();
         data->iptc = image->iptcData();
@@ -120,6 +122,7 @@ bool CarriedMetadata::Write(QString const& path, int writtenOrientation, Vector2
         std::unique_ptr<Exiv2::Image> image = Open(path);
         if (!image)
             return false;
+        const XmpDecodeLock decoding;
         image->readMetadata();
         Exiv2::ExifData& exif = image->exifData();
         for (Exiv2::Exifdatum const& datum : data->exif)

@@ -474,7 +474,12 @@ void FilterWindow::SetupImageList()
 {
     imageList = new MultipleThumbnailsWidget(this, 50);
     imageList->setObjectName(QStringLiteral("imageList"));
-    imageList->setStyleSheet(QStringLiteral("QListView {background-color: #f0f0f0;}"));
+    imageList->setListStyleSheet(QStringLiteral("QListView {background-color: #f0f0f0;}"));
+    connect(imageList, &MultipleThumbnailsWidget::RanOutOfMemory, this, [] {
+        ShellMessages::critical(QApplication::focusWidget(),
+                                QCoreApplication::translate(
+                                    "QObject", "The filter ran out of available memory while rendering the preview image."));
+    });
     imageList->setToolTip(
         tr("Select the photo to process. Use the %1 and Shift keys to select multiple photos.").arg(tr("Ctrl")));
     // A new item size draws every thumbnail again.

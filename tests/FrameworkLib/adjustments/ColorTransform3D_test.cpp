@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <cstring>
+
 #include <cmath>
 
 namespace {
@@ -15,6 +19,15 @@ BFImageBuffer image(int channels = 3, int bytes = 4, int width = 2)
     PixelOrganization org(ColorModelRGB, channels, false);
     org.SetColorSpace(ColorManager::kProPhotoRGB);
     return BFImageBuffer(org, IntRect(0, 0, width, 1), bytes);
+}
+
+BFImageBuffer rgba(int alphaLast, int alphaMode = 1)
+{
+    PixelOrganization org(ColorModelRGB, 3, true);
+    org.SetColorSpace(ColorManager::kProPhotoRGB);
+    org.alphaLast = alphaLast;
+    org.alphaMode = alphaMode;
+    return BFImageBuffer(org, IntRect(0, 0, 2, 1), 4);
 }
 
 float* px(const BFImageBuffer& b, int x)
@@ -189,13 +202,20 @@ TEST(ColorTransform3D, RefusedLayouts)
     const struct
     {
         BFImageBuffer in, out;
-    } cases[] = {{image(3, 2), image(3, 2)}, {image(3, 4), image(4, 4)}};
+    } cases[] = {{image(3, 2), image(3, 2)}, {image(3, 4), image(4, 4)}, {rgba(0), rgba(1)}, {rgba(1), rgba(0)},
+                 {rgba(1, 1), rgba(1, 2)}};
     for (const auto& k : cases) {
         BFImageBuffer in = k.in, out = k.out;
+        std::memset(out.data, 0, size_t(out.rowStride) * size_t(out.area.Height()));
+        const std::vector<char> before(static_cast<const char*>(out.data),
+                                       static_cast<const char*>(out.data) + out.rowStride * out.area.Height());
         ColorTransform3D transform;
         ASSERT_TRUE(transform.setColorEdits(edits));
         ASSERT_TRUE(transform.setImages(in, out, IntRect()));
         EXPECT_FALSE(transform.apply());
+        EXPECT_EQ(std::vector<char>(static_cast<const char*>(out.data),
+                                    static_cast<const char*>(out.data) + out.rowStride * out.area.Height()),
+                  before);
     }
     // A source smaller than the output: only the common pixels are written.
     BFImageBuffer small = image(3, 4, 1);

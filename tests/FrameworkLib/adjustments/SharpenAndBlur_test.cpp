@@ -123,6 +123,37 @@ TEST(SharpenAndBlur, LuminanceSignal)
     }
 }
 
+TEST(SharpenAndBlur, BlurFollowsTheMaskAndTheGradientKeepsItsInnerArea)
+{
+    // Luminance 0 left of column 8 and 1000 from it; the mask keeps the left half.
+    IntRect const area(0, 0, 16, 12);
+    SharpenAndBlur s;
+    s.effective_radius = 1.0f;
+    ASSERT_TRUE(s.prepare_filters());
+    s.image = image(area, 1107, step);
+    s.luminance_image = plane(area, 0.0f);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 8; x < 16; ++x)
+            *TypedSample<float>(*s.luminance_image, x, y, 0) = 1000.0f;
+    s.processingArea = IntRect(2, 2, 14, 10);
+    ASSERT_TRUE(s.blur_luminance());
+    EXPECT_GT(at(s.blurred_luminance_image, 7, 5), 10.0f);
+    auto mask = plane(area, 0.0f);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 8; ++x)
+            *TypedSample<float>(*mask, x, y, 0) = 1.0f;
+    mask->maxValue = 1;
+    s.mskImg = mask;
+    ASSERT_TRUE(s.blur_luminance());
+    EXPECT_NEAR(at(s.blurred_luminance_image, 7, 5), 0.0f, 1e-3f);
+
+    ASSERT_TRUE(s.calc_gradient_magnitude_variable());
+    int const h = s.derivative_kernel->Width() / 2;
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(s.innerArea, IntRect(2 + h, 2 + h, 14 - h, 10 - h));
+    EXPECT_EQ(s.gradient_image->maxValue, 32767);
+}
+
 TEST(SharpenAndBlur, OperatorFactors)
 {
     SharpenAndBlur s;

@@ -253,31 +253,63 @@ TEST(TextureEqualizer, RenderAreasOfTheBasicPanelsBlock)
     EXPECT_EQ(t.processingArea, block.processingArea);
 }
 
+TEST(TextureEqualizer, RunsOnTheImageHandedToTheBase)
+{
+    IntRect const area(0, 0, 48, 40);
+    auto img = rlse(area, texture);
+    auto expected = rlse(area, texture);
+    TextureEqualizer direct;
+    ASSERT_TRUE(direct.set_parameters(0.5, 0.5, 0.5, 5, 3.5, 2, 0.5, 1));
+    direct.update_derived_parameters();
+    direct.update_active_bands();
+    ASSERT_TRUE(direct.run(expected, area));
+
+    TextureEqualizer t;
+    ASSERT_TRUE(t.set_parameters(0.5, 0.5, 0.5, 5, 3.5, 2, 0.5, 1));
+    t.update_derived_parameters();
+    t.update_active_bands();
+    ASSERT_TRUE(t.setSharedImages(img, nullptr, area));
+    ASSERT_TRUE(t.run());
+    for (int x : {3, 20, 40})
+        EXPECT_EQ(at(img, x, 17, 1), at(expected, x, 17, 1)) << x;
+    EXPECT_NE(at(img, 20, 17, 1), texture(20, 17, 1));
+}
+
 TEST(TextureEqualizer, DumpsOfARun)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     QString const before = ImagingAlgorithm::dumpFolder();
-    ImagingAlgorithm::setDumpFolder(folder.path() + "/");
     IntRect const area(0, 0, 48, 40);
-    for (int mode : {2, 3})
+    // Decomposition only (2) is no success; 3 is no mode at all. Without an
+    // active band the single split's low pass is dumped as band -1.
+    struct Case { int mode; double amount; bool result; QStringList files; } const cases[] = {
+        {2, 0.5, false, {"bandpass-1_48x40x1.raw", "gradient-1_48x40x1.raw", "highpass_48x40x1.raw",
+                         "lowpass_48x40x1.raw", "original_48x40x1.raw", "output_48x40x3.raw"}},
+        {3, 0.5, false, {"bandpass-1_48x40x1.raw", "gradient-1_48x40x1.raw", "highpass_48x40x1.raw",
+                         "lowpass_48x40x1.raw", "original_48x40x1.raw"}},
+        {1, 0.0, true, {"bandpass--1_48x40x1.raw", "highpass_48x40x1.raw", "original_48x40x1.raw",
+                        "output_48x40x3.raw"}},
+    };
+    for (auto const& c : cases)
     {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        ImagingAlgorithm::setDumpFolder(folder.path() + "/");
         TextureEqualizer t;
-        t.texture_mode = mode;
+        t.texture_mode = c.mode;
         t.gradients_enabled = true;
         t.debugDumps = true;
-        ASSERT_TRUE(t.set_parameters(0, 0.5, 0, 5, 3.5, 2, 0.5, 1));
+        ASSERT_TRUE(t.set_parameters(0, c.amount, 0, 5, 3.5, 2, 0.5, 1));
         t.update_derived_parameters();
         t.update_active_bands();
         auto img = rlse(area, texture);
-        // Decomposition only (2) is no success; 3 is no mode at all.
-        EXPECT_FALSE(t.run(img, area));
-        EXPECT_EQ(at(img, 5, 5), texture(5, 5, 0));
+        EXPECT_EQ(t.run(img, area), c.result) << c.mode;
+        if (!c.result)
+        {
+            EXPECT_EQ(at(img, 5, 5), texture(5, 5, 0));
+        }
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name), c.files) << c.mode;
     }
     ImagingAlgorithm::setDumpFolder(before);
-    // Both runs dump the gradient and band of band 1; only mode 2 the output.
-    QStringList const files = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(files, (QStringList{"bandpass-1_48x40x1.raw", "gradient-1_48x40x1.raw", "output_48x40x3.raw"}));
 }
 
 TEST(TextureEqualizer, ScaleConversions)

@@ -67,6 +67,18 @@ TEST(CameraProfileData, ValuesOfEveryElementAreRead)
     EXPECT_EQ(data.analogBalance, DngVector({4, 0, 0, 2.25}));
 }
 
+TEST(CameraProfileData, ElementsWithoutTextLeaveTheirCell)
+{
+    CameraProfileData data;
+    ASSERT_TRUE(data.parseXML(profile(
+        "<CameraCalibration2 Rows=\"2\" Cols=\"2\"><Element Row=\"0\" Col=\"0\">0.5</Element>"
+        "<Element Row=\"0\" Col=\"1\"/><Element Row=\"1\" Col=\"1\"></Element></CameraCalibration2>"
+        "<AnalogBalance Elements=\"2\"><Element Index=\"0\"/><Element Index=\"1\">3</Element></AnalogBalance>")))
+        << data.errors.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(data.cameraCalibration2.values(), std::vector<double>({0.5, 0, 0, 0}));
+    EXPECT_EQ(data.analogBalance, DngVector({0, 3}));
+}
+
 TEST(CameraProfileData, BadDocumentsAreRefusedWithTheirReasons)
 {
     struct Case

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,28 @@ TEST(CIELABColorWheel, LightnessAndChromaByHue)
         EXPECT_FLOAT_EQ(chroma, 1.0f) << k.hue;
     }
     EXPECT_NEAR(CIELABColorWheel::lightnessCurve(3.927f, false), 0.532f, 1e-3f);
+}
+
+TEST(CIELABColorWheel, BumpWidthsAreDivisions)
+{
+    // exp(-d^2 / 0.32000002f) and its siblings as divisions, to the bit, at
+    // every table hue (a multiplication by the reciprocal differs on some).
+    const float twoPi = 6.2831855f;
+    const auto bump = [twoPi](float h, float c, float divisor) {
+        const float d = h - c;
+        const float e = h - c - twoPi;
+        return std::max(std::exp(-(d * d) / divisor), std::exp(-(e * e) / divisor));
+    };
+    int differing = 0;
+    for (int i = 0; i < 4096; ++i) {
+        const float h = float(i) * twoPi / 4095.0f;
+        const float expected = 0.6f + 0.3f * bump(h, 1.571f, 0.32000002f) - 0.2f * bump(h, 3.142f, 0.5f)
+                               - 0.2f * bump(h, 4.912f, 0.32000002f) - 0.2f * bump(h, 0.0f, 0.24499999f)
+                               + 0.2f * bump(h, 3.927f, 0.125f);
+        if (CIELABColorWheel::lightnessCurve(h) != expected)
+            ++differing;
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(CIELABColorWheel, ColoursInSRGB)

@@ -243,6 +243,25 @@ TEST(ColorManagerAlpha, CompositesOverWhite)
             EXPECT_EQ(get(out, x, 0, c), expected[x][c]) << x << "," << c;
 }
 
+TEST(ColorManagerAlpha, SixteenBitCompositeIsTruncated)
+{
+    // Over white in the source's codes: trunc(sample x a + (1 - a) x 65535).
+    ColorManager& colors = ColorManager::instance();
+    const auto transform = colors.getColorTransform(colors.standardProfile(CM::kSRGB), 2, 65535, true,
+                                                    colors.standardProfile(CM::kSRGB), 2, 65535, false, 0, true);
+    ASSERT_TRUE(transform);
+    BFImageBuffer source = makeImage(CM::kSRGB, k16, true, IntRect(0, 0, 1, 1));
+    const double samples[3] = {40000, 1000, 50000};
+    for (int c = 0; c < 3; ++c)
+        set(source, 0, 0, c, samples[c]);
+    set(source, 0, 0, 3, 30000);
+    BFImageBuffer out = makeImage(CM::kSRGB, k16, false, source.area);
+    ASSERT_TRUE(ColorManager::transformImage(transform, source, out));
+    const double expected[3] = {53845, 35992, 58423};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(get(out, 0, 0, c), expected[c]) << c;
+}
+
 struct AlphaCase
 {
     Format in;
@@ -254,8 +273,10 @@ struct AlphaCase
 TEST(ColorManagerAlpha, RescaledIntoTheDestination)
 {
     ColorManager& colors = ColorManager::instance();
+    // Integer to integer is the truncated quotient of the two maxima.
     const AlphaCase cases[] = {{k15, 32768, k8, 255}, {k15, 16384, k8, 127}, {k16, 65535, k16, 65535},
-                               {kFloat, 0.5, k15, 16384}, {kFloat, 1.5, k8, 255}};
+                               {k16, 257, k16, 257},  {k16, 257, k8, 1},     {k16, 65279, k8, 254},
+                               {k8, 128, k16, 32896}, {kFloat, 0.5, k15, 16384}, {kFloat, 1.5, k8, 255}};
     // RGB runs on the engine, grey through Little CMS.
     for (int model : {0, 4})
         for (const AlphaCase& k : cases) {

@@ -304,10 +304,23 @@ TEST(ColorManager, EmbeddedProfiles)
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(sampleAt(out, 0, c), 32768.0, 4.0);
 
-    // Damaged data is no profile.
+    // Damaged data gives a holder without a handle, named by the bytes, whose
+    // transforms only re-format the pixels.
     PixelOrganization damaged(ColorModelRGB, 3, false);
     damaged.SetEmbeddedProfile(std::make_shared<PixelOrganization::ProfileData>(100, 7));
-    EXPECT_FALSE(ColorManager::instance().profileFor(damaged));
+    const auto broken = ColorManager::instance().profileFor(damaged);
+    ASSERT_TRUE(broken);
+    EXPECT_FALSE(broken->hasProfile());
+    EXPECT_EQ(broken->colorSpace(), ColorManager::kOpenedIccProfile);
+    EXPECT_EQ(broken->name(), ColorManager::instance().profileFor(damaged)->name());
+    EXPECT_NE(broken->name(), profile->name());
+    const auto reformat = ColorManager::instance().getColorTransform(broken, 1, 255, false,
+        ColorManager::instance().standardProfile(ColorManager::kSRGB), 1, 255, false, ColorModelRGB, false);
+    ASSERT_TRUE(reformat);
+    const uint8_t in[3] = {10, 128, 250};
+    uint8_t reformatted[3] = {};
+    ColorManager::doTransform(reformat, in, reformatted, 1);
+    EXPECT_EQ(std::vector<uint8_t>(reformatted, reformatted + 3), std::vector<uint8_t>(in, in + 3));
 }
 
 TEST(ColorManager, AlphaIsCarriedAndRescaled)

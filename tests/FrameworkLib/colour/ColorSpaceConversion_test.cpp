@@ -2,6 +2,7 @@
 #include "ColorManager.h"
 #include "ColorSpaceConversion.h"
 #include "ColorTestImages.h"
+#include "ColorTransformWrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,35 @@ TEST(ColorSpaceImages, DispatcherCodesAndRefusals)
     at<float>(in, 0, 0, 0) = std::numeric_limits<float>::quiet_NaN();
     ASSERT_TRUE(engine().convertStandardSpaces(in, CM::kProPhotoRGB, out, CM::kSRGB, false));
     EXPECT_TRUE(std::isfinite(at<float>(out, 0, 0, 0)));
+}
+
+TEST(ColorSpaceImages, ConvertImageSendsStandardCodesToTheSpaceTable)
+{
+    // A standard pair the space table lacks is refused (the colour manager
+    // then converts), even with a description to run; 5001 and 9999 run it.
+    ColorManager& colors = ColorManager::instance();
+    const auto transform = colors.getColorTransform(colors.standardProfile(CM::kSRGB), 4, 1, false,
+                                                    colors.standardProfile(CM::kLinearProPhotoRGB), 4, 1, false, 0, true);
+    ASSERT_TRUE(transform && transform->isMatrixShaper());
+    MatrixShaperDescription description = transform->description();
+    BFImageBuffer in = image(4, CM::kSRGB);
+    fill<float>(in, 0.5f);
+    struct Case
+    {
+        int from;
+        int to;
+        bool converted;
+    } cases[] = {{CM::kSRGB, CM::kLinearProPhotoRGB, false},
+                 {CM::kLinearProPhotoRGB, CM::kSRGB, false},
+                 {CM::kSRGB, CM::kProPhotoRGB, true},
+                 {CM::kOpenedIccProfile, CM::kLinearProPhotoRGB, true},
+                 {CM::kSRGB, PixelOrganization::kColorSpaceUnassigned, true}};
+    for (const Case& c : cases) {
+        description.sourceColorSpace = c.from;
+        description.destinationColorSpace = c.to;
+        BFImageBuffer out = image(4, c.to);
+        EXPECT_EQ(engine().convertImage(in, out, description, true), c.converted) << c.from << " -> " << c.to;
+    }
 }
 
 TEST(ColorSpaceImages, WorkingSpacesRoundTrip)

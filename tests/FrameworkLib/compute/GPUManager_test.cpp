@@ -1,8 +1,10 @@
 // The GPU manager's stored states, modes and signals over fake devices. No
 // application object exists here, so detection returns an empty record.
 #include "AlgorithmSwitchboard.h"
+#include "CrashHandler.h"
 #include "FakeComputeEngine.h"
 #include "GPUManager.h"
+#include "ProductFolders.h"
 #include "TemporaryHome.h"
 
 #include <QJsonDocument>
@@ -123,6 +125,46 @@ TEST_F(GPUManagerTest, DetectionOnADisabledManagerEnablesItFirst)
     ASSERT_EQ(mode.count(), 1);
     EXPECT_TRUE(mode.first().at(0).toBool());
     EXPECT_TRUE(manager.managerEnabled());
+}
+
+TEST_F(GPUManagerTest, DetectionNamesTheDevicesForCrashReports)
+{
+    // The fake devices stay off (no dialog can run here), so both are others.
+    ASSERT_NE(CrashHandler::create(), nullptr);
+    QSettings().setValue(QStringLiteral("GPUManager/disableAutoDetect"), true);
+    {
+        GPUManager manager(&engine, true);
+        QString report;
+        manager.autoDetect(report);
+    }
+    const QString ini = defaultProductDataFolder() + QStringLiteral("CrashHandler.ini");
+    CrashHandler::destroy();
+    QSettings stored(ini, QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("CrashHandler/enabledGPUs")).toStringList(), QStringList());
+    EXPECT_EQ(stored.value(QStringLiteral("CrashHandler/otherGPUs")).toStringList(),
+              QStringList({engine.list[0]->deviceName(), engine.list[1]->deviceName()}));
+}
+
+// The detection's verdict names the devices in use after it, or says that
+// the processor renders.
+TEST_F(GPUManagerTest, TheDetectionsHeadlineNamesTheDevicesInUse)
+{
+    QSettings().setValue(QStringLiteral("GPUManager/disableAutoDetect"), true);
+    GPUManager manager(&engine, true);
+    QString headline;
+    QString report;
+    manager.autoDetect(headline, report);
+    EXPECT_EQ(headline, manager.usageHeadline());
+    const struct { bool first, second; QString headline; } cases[] = {
+        {false, false, QStringLiteral("No GPU is used: images are rendered on the processor.")},
+        {false, true, QStringLiteral("Using %1.").arg(manager.deviceName(1))},
+        {true, true, QStringLiteral("Using %1, %2.").arg(manager.deviceName(0), manager.deviceName(1))},
+    };
+    for (const auto& c : cases) {
+        manager.setDeviceEnabled(id(0), c.first);
+        manager.setDeviceEnabled(id(1), c.second);
+        EXPECT_EQ(manager.usageHeadline(), c.headline);
+    }
 }
 
 TEST_F(GPUManagerTest, HardwareDescriptionShape)

@@ -33,12 +33,12 @@ TEST(DerivativeGradient, KernelSumsToZeroAndARampHasAConstantGradient)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 12; ++x)
             *TypedSample<float>(ramp, x, y, 0) = 100.0f * float(x);
-    ASSERT_TRUE(gradientMagnitude(ramp, *k, area, 1000.0f, gradient));
+    ASSERT_TRUE(gradientMagnitude(ramp, *k, area, 1000.0f, gradient, 1));
     float response = 0.0f;
     for (int i = 0; i < 3; ++i)
         response += 100.0f * float(i - 1) * *TypedSample<float>(*k, i, 0, 0);
     EXPECT_NEAR(*TypedSample<float>(gradient, 6, 4, 0), std::fabs(response) * 3.0f / 1000.0f, 1e-5f);
-    EXPECT_FALSE(gradientMagnitude(ramp, *k, IntRect(0, 0, 20, 8), 1000.0f, gradient));
+    EXPECT_FALSE(gradientMagnitude(ramp, *k, IntRect(0, 0, 20, 8), 1000.0f, gradient, 1));
 }
 
 }  // namespace

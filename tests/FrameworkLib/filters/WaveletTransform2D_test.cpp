@@ -56,6 +56,14 @@ TEST(WaveletTransform2D, SetupBoundsAndLevels)
     EXPECT_EQ(std::vector<int>(t.widthBounds.begin(), t.widthBounds.begin() + 4), (std::vector<int>{0, 25, 50, 100}));
     EXPECT_EQ(t.squareBounds[4], 0);
 
+    // The state records the direction of the last transform.
+    for (int direction : {1, -1})
+    {
+        t.setup(plane.data(), plane.data(), 100, 60, 2, 0, 4);
+        t.forward(direction);
+        EXPECT_EQ(t.state, direction);
+    }
+
     t.setup(plane.data(), plane.data(), 100, 60, 0, 0, 4);
     EXPECT_EQ(t.levels, 1);
     t.setup(plane.data(), plane.data(), 100, 60, 8, 1, 8);
@@ -87,6 +95,7 @@ TEST(WaveletTransform2D, RoundTripsKeepThePlaneAndItsEnergy)
         WaveletTransform2D t;
         t.setup(plane.data(), plane.data(), 64, 64, c.levels, c.kind, c.taps);
         t.forward(1);
+        EXPECT_EQ(t.state, 1);
         // Orthonormal: the coefficients carry the plane's energy.
         EXPECT_NEAR(energy(t.coefficients(), 64 * 64), energy(original.data(), original.size()), 1e-2)
             << c.kind << " " << c.taps;

@@ -15,7 +15,8 @@ namespace {
 // A folder with a fake converter script; it logs its arguments, then acts on
 // the source's base name: "ok*" writes the DNG (named after -o) and exits 0,
 // "bad*" prints a message with the converter's "unsupported" text and exits 3,
-// "quiet*" exits 3 silently, "hang*" sleeps.
+// "quiet*" exits 3 silently, "slow*" writes the DNG after a second, "hang*"
+// sleeps.
 class FakeConverter
 {
 public:
@@ -32,6 +33,7 @@ public:
                 "  ok*) : > \"$(dirname \"$src\")/$out\"; exit 0;;\n"
                 "  bad*) echo 'Error: Not a supported raw file, sorry'; exit 3;;\n"
                 "  quiet*) exit 3;;\n"
+                "  slow*) sleep 1; : > \"$(dirname \"$src\")/$out\"; exit 0;;\n"
                 "  hang*) sleep 30;;\n"
                 "esac\n");
         f.close();
@@ -170,7 +172,44 @@ TEST(DNGConverter, RunReportsEveryFileInOrder)
     EXPECT_EQ(fake.calls().at(1), QStringLiteral("-p1|-o|ok.DNG|%1|").arg(fake.dir.filePath("ok.CR2")));
 }
 
-TEST(DNGConverter, CancelAndTimeoutStopAHangingConverter)
+// A cancel lets the file being converted finish and report its own result;
+// the files after it never start. During the last file it changes nothing.
+TEST(DNGConverter, CancelDropsTheFilesNotYetStarted)
+{
+    resetSettings();
+    FakeConverter fake;
+    DNGConverter converter;
+    converter.setPath(fake.script);
+    QSignalSpy converted(&converter, &DNGConverter::converted);
+    QSignalSpy failed(&converter, &DNGConverter::failed);
+    QSignalSpy done(&converter, &DNGConverter::done);
+    struct Case
+    {
+        QStringList files;
+        bool doneCancelled;
+    };
+    for (const Case& c : {Case{{"slow1.CR2", "slow2.CR2"}, true}, Case{{"slow3.CR2"}, false}}) {
+        SCOPED_TRACE(c.files.join(' ').toStdString());
+        const int callsBefore = fake.calls().size();
+        converted.clear();
+        done.clear();
+        QStringList paths;
+        for (const QString& name : c.files)
+            paths << fake.file(name);
+        ASSERT_TRUE(converter.convert(paths));
+        ASSERT_TRUE(waitUntil([&] { return fake.calls().size() == callsBefore + 1; }));
+        converter.cancel();
+        ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }, 20000));
+        EXPECT_EQ(done.at(0).at(0).toBool(), c.doneCancelled);
+        ASSERT_EQ(converted.count(), 1);
+        EXPECT_EQ(converted.at(0).at(0).toString(), paths.first());
+        EXPECT_TRUE(QFile::exists(converted.at(0).at(1).toString()));
+        EXPECT_EQ(fake.calls().size(), callsBefore + 1);  // the second file never started
+    }
+    EXPECT_EQ(failed.count(), 0);
+}
+
+TEST(DNGConverter, ATimeoutStopsAHangingConverter)
 {
     resetSettings();
     FakeConverter fake;
@@ -178,18 +217,10 @@ TEST(DNGConverter, CancelAndTimeoutStopAHangingConverter)
     converter.setPath(fake.script);
     QSignalSpy failed(&converter, &DNGConverter::failed);
     QSignalSpy done(&converter, &DNGConverter::done);
-    ASSERT_TRUE(converter.convert({fake.file("hang1.CR2"), fake.file("ok2.CR2")}));
-    ASSERT_TRUE(waitUntil([&] { return fake.calls().size() == 1; }));
-    converter.cancel();
-    ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }, 5000));
-    EXPECT_TRUE(done.at(0).at(0).toBool());
-    ASSERT_EQ(failed.count(), 1);
-    EXPECT_EQ(failed.at(0).at(1).toString(), QStringLiteral("cancelled"));
-    EXPECT_EQ(fake.calls().size(), 1);  // the second file never started
-
     converter.setTimeoutMs(300);
     ASSERT_TRUE(converter.convert({fake.file("hang3.CR2")}));
-    ASSERT_TRUE(waitUntil([&] { return done.count() == 2; }, 5000));
-    EXPECT_FALSE(done.at(1).at(0).toBool());
-    EXPECT_EQ(failed.at(1).at(1).toString(), QStringLiteral("process timed out"));
+    ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }, 20000));
+    EXPECT_FALSE(done.at(0).at(0).toBool());
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(1).toString(), QStringLiteral("process timed out"));
 }

@@ -303,6 +303,21 @@ TEST(RawImageIOColorRender, EdgeCases)
         EXPECT_DOUBLE_EQ(render.doubleValue(QStringLiteral("BBlk")), 0.005);
         EXPECT_EQ(render.doubleValue(QStringLiteral("BExp")), 0.0);
     }
+    {
+        // The media cache's set-up takes the profile's own baseline exposure
+        // offset; the reader's takes the ISO table's value.
+        auto data = std::make_unique<CameraProfileData>();
+        data->supported = true;
+        data->processingParameters.parametersForISO = {ParametersForISO{100.0, 0.25, 0.5}};
+        auto dng = std::make_unique<DngCameraProfile>();
+        dng->baselineExposureOffset = -0.75;
+        CameraProfile offset(std::move(data), std::move(dng));
+        for (bool useProfile : {true, false}) {
+            DngColorRender render = renderWithShot(100.0f, -999.0f, {2.0f, 1.0f, 1.5f, 1.0f});
+            RawImageIO::SetUpColorRender(offset, render, useProfile);
+            EXPECT_EQ(render.doubleValue(QStringLiteral("BExp")), useProfile ? -0.75 : 0.25) << useProfile;
+        }
+    }
     DngColorRender noShot;
     EXPECT_THROW(RawImageIO::SetUpColorRender(*profile, noShot, false), std::invalid_argument);
 }

@@ -135,7 +135,7 @@ TEST(TiffDamagedFiles, ErrorsOnOneThreadDoNotReachAnother)
     const QString good = dir.filePath("good.tif");
     TiffImageIO2 writer(QString{});
     ImageSaveOptions options;
-    options.tiffCompression = "LZW";
+    options.tiffCompression = "ZIP";
     writer.setSaveOptions(options);
     ASSERT_TRUE(writer.writeImage(patternImage(3, false, 1, 64, 64), good, nullptr).Succeeded());
     QByteArray damaged = readFile(good);

@@ -372,6 +372,7 @@ TEST_F(TiffWriterTest, RowsPerStripForDeflateAndOneStripOtherwise)
     EXPECT_EQ(TiffImageIO2::compressionForText("original"), COMPRESSION_ADOBE_DEFLATE);
     EXPECT_EQ(TiffImageIO2::compressionForText("NONE"), COMPRESSION_NONE);
     EXPECT_EQ(TiffImageIO2::compressionForText(""), COMPRESSION_NONE);
+    EXPECT_EQ(TiffImageIO2::compressionForText("LZW"), COMPRESSION_NONE);
 
     const QString path = file("none.tif");
     ASSERT_TRUE(write(patternImage(1, false, 1, 50, 40), path, "NONE").Succeeded());

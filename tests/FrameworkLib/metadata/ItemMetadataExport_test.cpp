@@ -559,6 +559,42 @@ TEST_F(ItemMetadataExportTest, VirtualCopyWithoutLabelDropsTheFilesLabel)
     EXPECT_EQ(xmpText(*written, "Xmp.dc.title"), "lang=\"x-default\" Copy title");
 }
 
+// A copy starts with its master's values: one it cleared stays cleared in
+// its output rather than showing the file's.
+TEST_F(ItemMetadataExportTest, VirtualCopyClearedTextsDoNotShowTheFilesTexts)
+{
+    {
+        std::unique_ptr<Exiv2::Image> image = openFile(source_);
+        ASSERT_TRUE(image);
+        image->exifData()["Exif.Image.Copyright"] = "(c) Ann";
+        image->writeMetadata();
+    }
+    struct Case {
+        const char* name;
+        QString ImageMediaItemMetadata::*field;
+        std::vector<std::string> keys;
+        std::string fileText;
+    };
+    const Case cases[] = {
+        {"title", &ImageMediaItemMetadata::title, {"Xmp.dc.title", "Iptc.Application2.ObjectName"}, "File title"},
+        {"description", &ImageMediaItemMetadata::description, {"Xmp.dc.description"}, "Sidecar caption"},
+        {"copyright", &ImageMediaItemMetadata::copyright, {"Exif.Image.Copyright"}, "(c) Ann"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageMediaItem copy = virtualCopyOf(item_);
+        ImageMediaItemMetadata values = copy.metadata();
+        values.*c.field = QString();
+        copy.setMetadata(values);
+        std::unique_ptr<Exiv2::Image> written = exportItem(copy, QStringLiteral("cleared-%1.jpg").arg(c.name));
+        ASSERT_TRUE(written);
+        for (const std::string& key : c.keys) {
+            const std::string text = fieldText(*written, key);
+            EXPECT_EQ(text.find(c.fileText), std::string::npos) << key << ": " << text;
+        }
+    }
+}
+
 TEST_F(ItemMetadataExportTest, TheFilesOwnItemKeepsTheFilesValues)
 {
     // The same catalog values on the master are not written: its file and

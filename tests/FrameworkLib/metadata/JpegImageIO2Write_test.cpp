@@ -152,6 +152,7 @@ TEST_F(JpegWriteTest, StampsTheSourceMetadata)
     {
         auto image = openMetadata(source);
         image->exifData()["Exif.Image.Make"] = std::string("Camera Maker");
+        image->exifData()["Exif.Image.ProcessingSoftware"] = std::string("Raw Converter 1.0");
         image->exifData()["Exif.Image.Orientation"] = uint16_t(6);
         image->exifData()["Exif.GPSInfo.GPSLatitudeRef"] = std::string("N");
         image->xmpData()["Xmp.dc.title"] = std::string("Harbour");
@@ -166,6 +167,7 @@ TEST_F(JpegWriteTest, StampsTheSourceMetadata)
     auto written = openMetadata(path("stamped.jpg"));
     EXPECT_EQ(exifText(*written, "Exif.Image.Make"), "Camera Maker");
     EXPECT_EQ(exifText(*written, "Exif.Image.Software"), "Lumivane Software Lumivane X7");
+    EXPECT_EQ(exifText(*written, "Exif.Image.ProcessingSoftware"), "Lumivane Software Lumivane X7");
     EXPECT_EQ(xmpText(*written, "Xmp.xmp.CreatorTool"), "Lumivane Software Lumivane X7");
     EXPECT_EQ(xmpText(*written, "Xmp.brackenfoldlumivane.AlreadyApplied"), "True");
     EXPECT_EQ(exifText(*written, "Exif.Image.Orientation"), "1");
@@ -188,6 +190,7 @@ TEST_F(JpegWriteTest, StampsTheSourceMetadata)
     ASSERT_EQ(write(image, path("plain.jpg"), options, source), kSucceeded);
     auto plain = openMetadata(path("plain.jpg"));
     EXPECT_EQ(exifText(*plain, "Exif.Image.Software"), "");
+    EXPECT_EQ(exifText(*plain, "Exif.Image.ProcessingSoftware"), "");
     EXPECT_EQ(xmpText(*plain, "Xmp.crs.AlreadyApplied"), "");
     EXPECT_EQ(exifText(*plain, "Exif.Image.Orientation"), "1");
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <cmath>
 #include <vector>
 
@@ -63,6 +66,28 @@ TEST(AutoAnalysisTools, ReductionSizesAndTheCallersImage)
     EXPECT_EQ(tools.input->organization.colorSpace, 1107);
     EXPECT_NEAR(at(tools.input, 5, 5), 18000.0f + 1000.0f * std::log2(0.18f), 0.05f);
     EXPECT_EQ(tools.centerRect, IntRect(20, 15, 140, 105));
+}
+
+TEST(AutoAnalysisTools, DumpsEachAnalysisImageAsItIsMade)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QString const before = ImagingAlgorithm::dumpFolder();
+    ImagingAlgorithm::setDumpFolder(folder.path() + "/");
+    AutoAnalysisTools tools;
+    tools.debugDumps = true;
+    // A shorter side under half the target is no analysis image of its own.
+    EXPECT_TRUE(tools.reduceToAnalysisSize(linearImage(40, 40, 0.25f), 96));
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    ASSERT_TRUE(tools.setInputImage(tools.reduceToAnalysisSize(linearImage(400, 300, 0.25f), 96)));
+    ASSERT_TRUE(tools.calc_maxes());
+    ASSERT_TRUE(tools.calc_satWeighting());
+    ASSERT_TRUE(tools.calc_edge_mask());
+    ImagingAlgorithm::setDumpFolder(before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"anal_200x150x3.raw", "emask_200x150x1.raw", "gaussian_200x150x1.raw",
+                           "lcc_200x150x3.raw", "maxes_200x150x1.raw", "modulation_200x150x1.raw",
+                           "rlse_200x150x3.raw", "satWeighting_200x150x1.raw", "vspace_200x150x3.raw"}));
 }
 
 TEST(AutoAnalysisTools, HalvingIsTheMirroredFiveTapGaussian)

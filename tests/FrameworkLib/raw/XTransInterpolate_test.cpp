@@ -227,6 +227,29 @@ TEST(XTransCielab, FourAtOnceEqualsOneByOne)
     EXPECT_EQ(together[5], 0);
 }
 
+// X and Z are divided by the white's before they are scaled to the curve's
+// indices: a grey of 43 reads X at index 42, Y and Z at 43.
+TEST(XTransCielab, GreysReadTheCurveWhereTheScaledWhiteSays)
+{
+    XTransWorkImage work = workImage(IntRect(0, 0, 1, 1), standardLayout(), [](int, int, int) { return 0; });
+    const std::vector<float>& curve = work.labCurve;
+    struct Case
+    {
+        uint16_t grey;
+        int x, y, z;
+    };
+    for (const Case& c : {Case{43, 42, 43, 43}, Case{30000, 30000, 30000, 30000}})
+    {
+        const uint16_t rgb[3] = {c.grey, c.grey, c.grey};
+        int16_t lab[3];
+        xtransCielab(rgb, lab, 1, curve);
+        const float fx = curve[size_t(c.x)], fy = curve[size_t(c.y)], fz = curve[size_t(c.z)];
+        EXPECT_EQ(lab[0], int16_t(int((116.0f * fy - 16.0f) * 64.0f))) << c.grey;
+        EXPECT_EQ(lab[1], int16_t(int((fx - fy) * 32000.0f))) << c.grey;
+        EXPECT_EQ(lab[2], int16_t(int((fy - fz) * 12800.0f))) << c.grey;
+    }
+}
+
 namespace {
 
 // Bytes of address space the process has mapped.

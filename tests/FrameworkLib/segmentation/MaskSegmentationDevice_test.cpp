@@ -269,9 +269,10 @@ TEST(MaskSegmentationDevice, DriverCountsIterationsAgainstTheLimit)
     seg.device = device;
     seg.deviceMode = true;
     seg.prepareKernels();
-    ASSERT_TRUE(seg.segment(scene.source, scene.paintedClassmap())) << seg.Status();
+    // Still changing at the limit: the run fails with 30.
+    EXPECT_FALSE(seg.segment(scene.source, scene.paintedClassmap()));
     EXPECT_EQ(seg.iterationCount, 3);
-    EXPECT_TRUE(seg.limitReached);
+    EXPECT_EQ(seg.Status(), 30);
 
     MaskSegmentation none;
     configure(none);

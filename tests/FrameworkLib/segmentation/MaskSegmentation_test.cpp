@@ -412,13 +412,14 @@ TEST(MaskSegmentation, DriversStopByConvergenceLimitOrCancellation)
         EXPECT_EQ(seg.Status(), 0);
     }
     {
-        // The limit keeps what the iterations decided.
+        // Still changing at the limit: the refinement fails, with no code of its own.
         MaskSegmentation seg;
         configure(seg);
         seg.maxIterations = 2;
-        ASSERT_TRUE(seg.segment(scene.source, scene.paintedClassmap()));
+        ASSERT_TRUE(seg.setup_images(scene.source, scene.paintedClassmap()));
+        EXPECT_FALSE(seg.SegRef_refine());
         EXPECT_EQ(seg.iterationCount, 2);
-        EXPECT_TRUE(seg.limitReached);
+        EXPECT_EQ(seg.Status(), 0);
     }
     for (int interval : {1, 0, -3})
     {
@@ -445,7 +446,6 @@ TEST(MaskSegmentation, DriversStopByConvergenceLimitOrCancellation)
         MaskSegmentation seg;
         configure(seg);
         ASSERT_TRUE(seg.segment(scene.source, scene.paintedClassmap()));
-        EXPECT_FALSE(seg.limitReached);
         int const converged = seg.iterationCount;
         EXPECT_GT(converged, 1);
         // Converging on the last allowed iteration is a success too.
@@ -462,6 +462,76 @@ TEST(MaskSegmentation, DriversStopByConvergenceLimitOrCancellation)
         ASSERT_TRUE(seg.setup_images(scene.source, scene.paintedClassmap()));
         EXPECT_FALSE(seg.SegRef_refine());
         EXPECT_EQ(seg.Status(), 34);
+    }
+}
+
+TEST(MaskSegmentation, DriversGiveWhatFullPassesGive)
+{
+    // Subject seeds on the left, background seeds on the right, a noisy
+    // gradient between: references keep improving behind the label front,
+    // so a driver that leaves out quiet parts of the area must still end
+    // where passes over every pixel end.
+    IntRect const area(0, 0, 200, 96);
+    auto source = rgbImage(area, [](int x, int y) {
+        float const g = float(x) / 200.0f;
+        return Colour{g + 0.08f * noise(x, y, 0), 0.5f + 0.08f * noise(x, y, 1), 1.0f - g + 0.08f * noise(x, y, 2)};
+    });
+    auto painted = [&] {
+        auto labels = plane16(area, 2);
+        for (int y = 0; y < area.bottom; ++y)
+            for (int x = 0; x < area.right; ++x)
+                *at16(*labels, x, y) = x < 8 || (y % 37 == 0 && x < 60) ? 3 : x >= 192 ? 1 : 2;
+        return labels;
+    };
+    struct Case
+    {
+        char const* what;
+        int method;
+    };
+    for (Case const c : {Case{"hybrid", 11}, Case{"lasso", 21}})
+    {
+        MaskSegmentation driven;
+        configure(driven);
+        driven.refinementMethod = c.method;
+        driven.lassoPixelThreshold = 0.02f;
+        driven.lassoSpread = 1.0f;
+        ASSERT_TRUE(driven.setup_images(source, painted()));
+        ASSERT_TRUE(driven.SegRef_refine()) << c.what << driven.Status();
+
+        MaskSegmentation full;
+        configure(full);
+        full.refinementMethod = c.method;
+        full.refinementStage = c.method == 21 ? 3 : 1;
+        full.lassoPixelThreshold = 0.02f;
+        ASSERT_TRUE(full.setup_images(source, painted()));
+        ASSERT_TRUE(full.prepare_refinement());
+        for (int i = 0; i < driven.iterationCount; ++i)
+        {
+            int changed = 0;
+            full.changeCount = 0;
+            if (c.method == 21)
+            {
+                full.SegRef_squares_lasso_ref_cpu(true, changed);
+                full.SegRef_squares_lasso_ref_cpu(false, changed);
+            }
+            else
+            {
+                full.SegRef_squares_hybrid_cpu(true);
+                full.SegRef_squares_hybrid_cpu(false);
+                changed = full.changeCount;
+            }
+            if (changed == 0)
+                break;
+        }
+        if (c.method == 21)
+            full.lasso_boundary_to_subject();
+        EXPECT_EQ(rowsOf(driven.classmap), rowsOf(full.classmap)) << c.what;
+        bool sameReferences = true;
+        for (int y = 0; y < area.bottom; ++y)
+            for (int x = 0; x < area.right; ++x)
+                sameReferences = sameReferences && *TypedSample<int32_t>(*driven.subjectIndices, x, y, 0) ==
+                                                       *TypedSample<int32_t>(*full.subjectIndices, x, y, 0);
+        EXPECT_TRUE(sameReferences) << c.what;
     }
 }
 

@@ -105,6 +105,22 @@ TEST(BokehConvolution, SectorsWithoutStretchSumTheDepthTents)
             ASSERT_LE(*out[1]->SampleAt(x, y), 1.0f);
 }
 
+TEST(BokehConvolution, SectorsTakeDepthsBelowTheFirstLevelInFull)
+{
+    // The most blurred level's focus is above 0: pixels nearer than it are
+    // that level's blur at full weight, not darkened by the distance.
+    BokehKernelSettings kernel = disc(6.0f, {{6.0f, 0.3f}, {0.0f, 1.0f}});
+    const BlurPlaneList in = makePlanes(1, IntRect(-16, -16, 48, 48));
+    fillWith(*in[0], [](int, int) { return 0.5f; });
+    const BlurPlaneList out = makePlanes(1, IntRect(0, 0, 16, 16));
+    BlurPlane depth(IntRect(0, 0, 16, 16));
+    const float depths[] = {0.0f, 0.1f, 0.2f, 0.3f};
+    fillWith(depth, [&](int x, int) { return depths[x % 4]; });
+    sectors(in, out, kernel, depth, Vector2<float>(8, 8), 0.0f, nullptr, nullptr);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_NEAR(*out[0]->SampleAt(x + 4, 8), 0.5f, 1e-4f) << depths[x];
+}
+
 TEST(BokehConvolution, StretchedSectorsCoverEveryDirectionOnce)
 {
     // A constant plane blurred by direction sectors stays constant: the

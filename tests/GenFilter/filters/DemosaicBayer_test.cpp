@@ -35,6 +35,8 @@ TEST(DemosaicBayer, SharedCurveTablesHaveTheirKnownValues)
     EXPECT_EQ(t.inverseCurve[32768], 15806);
     EXPECT_EQ(t.forwardCurve[65535], 65534);
     EXPECT_EQ(t.inverseCurve[65535], 65535);
+    // Near the top the curve is flat; the search in single precision lands here.
+    EXPECT_EQ(t.inverseCurve[65530], 65531);
 }
 
 TEST(DemosaicBayer, RefusedInputsLeaveTheBufferUntouched)

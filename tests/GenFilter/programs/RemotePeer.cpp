@@ -19,6 +19,7 @@
 //   reattach=l,t,r,b  after the image, re-attach with this layer area
 //   params=1       read the parameter text, then set it again with padding
 //   showui=1       ask for the user interface after the image
+//   newlayer=1     after the image, ask how to describe a new layer
 //   showuiatwrite=1  ask for the user interface before acknowledging the
 //                  first output tile (the writing thread is waiting then)
 //   paramname=X    buffer name used in the parameter requests (own buffer)
@@ -97,6 +98,7 @@ struct Options
     bool reattachSet = false;
     int params = 0;
     int showUI = 0;
+    int newLayer = 0;
     int showUIAtWrite = 0;
     std::string paramName;
     std::string paramText;
@@ -164,6 +166,7 @@ Options parse(int argc, char** argv)
     number("detach", o.detach);
     number("params", o.params);
     number("showui", o.showUI);
+    number("newlayer", o.newLayer);
     number("showuiatwrite", o.showUIAtWrite);
     if (kv.count("reattach")) {
         parseRect(kv["reattach"], o.reattach);
@@ -367,6 +370,8 @@ public:
         }
         if (o.params)
             exchangeParameters();
+        if (o.newLayer)
+            askNewLayerParameters();
         if (o.secondImageSet) {
             image.imageId = 2;
             image.layerArea = WireRect::fromLTRB(o.secondImage[0], o.secondImage[1], o.secondImage[2], o.secondImage[3]);
@@ -387,6 +392,27 @@ public:
         }
         for (int i = 0; i < o.renderAll; ++i)
             sendMessage(msgRenderAll());
+    }
+
+    // Prints the three mode flags and the three texts, each between '|';
+    // the display text's UTF-16 units as they came (all below 128 here).
+    void askNewLayerParameters()
+    {
+        auto const answer = callRemoteFunction<msgGetNewLayerParameters, msgGetNewLayerParametersResponse>(
+            msgGetNewLayerParameters(), 10000, false);
+        std::string const primary(answer->primaryText, strnlen(answer->primaryText, sizeof(answer->primaryText)));
+        std::string const secondary(answer->secondaryText,
+                                    strnlen(answer->secondaryText, sizeof(answer->secondaryText)));
+        std::string display;
+        for (size_t i = 0; i + 1 < sizeof(answer->displayText); i += 2) {
+            char16_t unit;
+            std::memcpy(&unit, answer->displayText + i, sizeof(unit));
+            if (unit == 0)
+                break;
+            display += unit < 128 ? char(unit) : '?';
+        }
+        say("newlayer " + std::to_string(answer->filterModeNot2) + " " + std::to_string(answer->filterModeIs3) + " " +
+            std::to_string(answer->filterModeIs4) + " |" + primary + "|" + secondary + "|" + display + "|");
     }
 
     void askUnserved()

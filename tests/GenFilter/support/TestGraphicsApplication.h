@@ -24,11 +24,16 @@ public:
     QString init2TestRecord() const override { return record_; }
     void setInit2TestRecord(const QString& record) override { record_ = record; }
 
+    // Counts the calls: the application's notice of a slow exit.
+    void exitDelayed() override { ++exitDelays_; }
+    int exitDelays() const { return exitDelays_; }
+
     // The temporary home folder of the run.
     static QString testHome();
 
 private:
     QString record_;
     IHostAdapter* host_ = nullptr;
+    int exitDelays_ = 0;
     CameraProfileManager* cameraProfiles_ = nullptr;
 };

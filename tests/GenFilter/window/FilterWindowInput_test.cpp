@@ -10,6 +10,7 @@
 #include "FileSingleGraphicsView.h"
 #include "FourCharCode.h"
 #include "HeldThreadPool.h"
+#include "HueSlider.h"
 #include "IntSliderControl.h"
 #include "KeySequenceCapture.h"
 #include "KeySequencePopover.h"
@@ -772,6 +773,37 @@ TEST_F(FilterWindowEvents, UpAndDownStepTheSliderUnderTheMouseOutsideTheGrid)
     for (const QList<QVariant>& signal : changed)
         values << signal.at(1).toInt();
     EXPECT_EQ(values, QList<int>({ -5, -4, 11 }));
+}
+
+// The hue strip under the pointer takes Up and Down outside the grid: 10,
+// 2 with Alt and 30 with Shift, round the circle; on the grid they move
+// through the images.
+TEST_F(FilterWindowEvents, UpAndDownStepTheHueUnderTheMouseOutsideTheGrid)
+{
+    auto* hue = new HueSlider(&window_);
+    hue->setRange(0, 359);
+    hue->setValue(355);
+    hue->setGeometry(20, 80, 300, 30);
+    hue->show();
+    window_.setFocus();
+    UiInput::enter(hue, hue->rect().center());
+    QSignalSpy changed(hue, &QAbstractSlider::valueChanged);
+
+    press(&window_, Qt::Key_Down);
+    EXPECT_EQ(currentRow(), 1);
+    EXPECT_EQ(changed.count(), 0);
+
+    window_.ZoomFit(false);
+    QTest::qWait(200);
+    press(&window_, Qt::Key_Up);
+    press(&window_, Qt::Key_Down, false, Qt::AltModifier);
+    press(&window_, Qt::Key_Down, false, Qt::ShiftModifier);
+    EXPECT_EQ(currentRow(), 1);
+    QList<int> values;
+    for (const QList<QVariant>& signal : changed)
+        values << signal.at(0).toInt();
+    EXPECT_EQ(values, QList<int>({ 5, 353, 325 }));
+    UiInput::leave(hue);
 }
 
 } // namespace

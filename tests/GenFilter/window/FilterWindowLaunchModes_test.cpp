@@ -12,6 +12,7 @@
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 #include "LaunchModeHost.h"
+#include "TestGraphicsApplication.h"
 #include "TestItems.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,42 @@ TEST(FilterWindowLaunchModes, APluginLaunchHasNoCatalogServicesImportsOrCards)
     window.setCardOffer([&](const QStringList&) { ++offers; });
     window.OnDiskArrival({ QFileInfo(root.filePath(QStringLiteral("card"))) });
     EXPECT_EQ(offers, 0);
+}
+
+// A close that waits on background work arms the slow-exit notice for ten
+// seconds, except in a plug-in run; resumed work disarms it, and its end
+// tells the application.
+TEST(FilterWindowLaunchModes, ASlowExitIsNoticedExceptInAPluginRun)
+{
+    const struct { int mode; bool armed; } cases[] = {
+        { IHostAdapter::Standalone, true },
+        { IHostAdapter::ExternalEditor, true },
+        { IHostAdapter::PluginServer, false },
+    };
+    auto* app = qobject_cast<TestGraphicsApplication*>(BaseGraphicsApplication::app());
+    ASSERT_NE(app, nullptr);
+    for (const auto& c : cases) {
+        LaunchModeHost host(c.mode);
+        FilterWindow window(nullptr, nullptr);
+        bool busy = true;
+        window.setBackgroundWork({ { [] {}, [&busy] { return busy; }, {}, QStringLiteral("held") } });
+        auto* timer = window.findChild<QTimer*>(QStringLiteral("exitDelayTimer"));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->interval(), 10000);
+        window.cancelAllProcessingNoWait();
+        EXPECT_EQ(timer->isActive(), c.armed) << c.mode;
+        window.resumeProcessing();
+        EXPECT_FALSE(timer->isActive()) << c.mode;
+        if (!c.armed)
+            continue;
+        const int before = app->exitDelays();
+        window.cancelAllProcessingNoWait();
+        // Its end, without the ten seconds' wait.
+        timer->start(0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return app->exitDelays() == before + 1; }, 30000)) << c.mode;
+        busy = false;
+        window.resumeProcessing();
+    }
 }
 
 // The first Escape of a plug-in run fits the image, the second leaves the

@@ -2,6 +2,9 @@
 // host), the settings it starts with, and the cards that arrive while it
 // runs.
 #include "FilterWindow.h"
+#include <QAbstractButton>
+#include <QCheckBox>
+#include "LvMessageBox.h"
 #include "PastePreviousManager.h"
 
 #include "BackgroundComputation.h"
@@ -597,6 +600,37 @@ TEST(FilterWindowServices, RestartLaterChangesNothingRestartNowClosesForTheResta
     window.onRestartRequired();
     EXPECT_TRUE(app->isRestartRequested());
     EXPECT_TRUE(closed.count() == 1 || closed.wait(2000));
+}
+
+// Turning Auto Upload in the crash history asks for the restart once: its
+// Restart Now restarts without a second question from the window.
+TEST(FilterWindowServices, TheCrashHistorysRestartNowRestartsWithoutASecondQuestion)
+{
+    auto* app = BaseGraphicsApplication::app();
+    FilterWindow window(nullptr, nullptr);
+    window.setBackgroundWork({});
+    window.show();
+    QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+    int windowAsked = 0;
+    window.setRestartQuestion([&windowAsked] { return ++windowAsked, true; });
+    QStringList boxes;
+    LvMessageBox::setAnswerer([&boxes](LvMessageBox& box) {
+        boxes.append(box.windowTitle());
+        for (QAbstractButton* button : box.buttons())
+            if (button->text().remove(QLatin1Char('&')) == QLatin1String("Restart Now"))
+                button->click();
+    });
+    window.showCrashHistory();
+    auto* dialog = window.findChild<QDialog*>(QStringLiteral("CrashHistoryDialog"));
+    ASSERT_NE(dialog, nullptr);
+    auto* upload = dialog->findChild<QCheckBox*>(QStringLiteral("autoUploadCheckBox"));
+    ASSERT_NE(upload, nullptr);
+    QTest::mouseClick(upload, Qt::LeftButton, Qt::NoModifier, upload->rect().center());
+    LvMessageBox::setAnswerer({});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Restart Required")});
+    EXPECT_EQ(windowAsked, 0);
+    EXPECT_TRUE(app->isRestartRequested());
+    EXPECT_TRUE(closed.count() == 1 || closed.wait(30000));
 }
 
 TEST(FilterWindowServices, ATurnToTheLeftInATextFieldMovesItsCursorInstead)

@@ -577,7 +577,7 @@ TEST(FilterWindowClose, AnImageChangedEarlierStillAsksBeforeTheWindowCloses)
 }
 
 // The question's third button carries the OK button's text of the launch;
-// Escape keeps the window open.
+// the box is at least 550 wide; Escape keeps the window open.
 TEST(FilterWindowClose, TheUnsavedChangesQuestionOffersToSaveUnderTheOKButtonsName)
 {
     const struct
@@ -597,14 +597,18 @@ TEST(FilterWindowClose, TheUnsavedChangesQuestionOffersToSaveUnderTheOKButtonsNa
         window.show();
         QString third;
         QString text;
+        int width = 0;
         whenModal<QMessageBox>([&](QMessageBox* box) {
             text = box->text();
+            width = box->width();
             if (auto* button = box->findChild<QPushButton*>(QStringLiteral("saveAndExitButton")))
                 third = button->text();
             QTest::keyClick(box, Qt::Key_Escape);
         });
         window.close();
         EXPECT_EQ(third, QLatin1String(launch.third));
+        // Wide enough for its long text on one or two lines.
+        EXPECT_GE(width, 550);
         EXPECT_EQ(text, QStringLiteral("There are unsaved changes. Are you sure you want to exit? (You can turn off "
                                        "this warning in the Preferences panel.)"));
         EXPECT_EQ(closed.count(), 0);

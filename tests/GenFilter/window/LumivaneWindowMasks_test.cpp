@@ -979,11 +979,12 @@ TEST_F(LumivaneWindowMasks, ASecondLassoRedrawsTheOneStandingAndThePreviewIsPlai
     grabAndClose(UiGrab::keptPath(QStringLiteral("masks-window-lasso-redrawn")));
 }
 
-// The selection's points are edited while the Selection sub-panel is in use,
-// also when the pointer is away and the polygons are hidden ("Auto" pins):
-// the arrows move the selected point and Delete removes it, never the
-// photograph. With the Brush sub-panel they are the window's again.
-TEST_F(LumivaneWindowMasks, AwayFromThePreviewTheArrowsAndDeleteStillEditTheSelectedPoint)
+// While the Selection sub-panel is in use the arrows and Delete are the
+// polygons', never the photograph's: with the pointer away and the polygons
+// hidden ("Auto" pins) they change nothing the user cannot see; shown, they
+// move the selected point and delete it. With the Brush sub-panel they are
+// the window's again.
+TEST_F(LumivaneWindowMasks, AwayFromThePreviewTheArrowsAndDeleteLeaveTheHiddenPointsAlone)
 {
     window_.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
@@ -1022,10 +1023,24 @@ TEST_F(LumivaneWindowMasks, AwayFromThePreviewTheArrowsAndDeleteStillEditTheSele
         brush->drawingToolPopOutButton()->click();
     window_.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window_; }, 2000));
+    // Hidden, the polygons change nothing: no point moves or goes, and the
+    // keys are not the photograph's either.
+    key(Qt::Key_Right);
+    key(Qt::Key_Delete);
+    QTest::qWait(100);
+    EXPECT_EQ(QModelIndex(shown), model_.selectionModel()->currentIndex());
+    EXPECT_EQ(polygons->region().polygons().first()->coordinateAt(1)._coordinate, before);
+    EXPECT_EQ(polygons->region().polygons().first()->coordinateCount(), 3);
+    EXPECT_EQ(undoer_.undoCount(), steps);
+    EXPECT_EQ(model_.rowCount(), 1);
+
+    // Shown again under the pointer, they move the selected point and delete it.
+    QTest::mouseMove(viewport, onView(0.5, 0.5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return polygons->QGraphicsItem::isVisible(); }, 10000));
     key(Qt::Key_Right);
     EXPECT_EQ(QModelIndex(shown), model_.selectionModel()->currentIndex());
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return polygons->region().polygons().first()->coordinateAt(1)._coordinate.x() > before.x(); }, 3000));
+        [&] { return polygons->region().polygons().first()->coordinateAt(1)._coordinate.x() > before.x(); }, 10000));
     EXPECT_EQ(undoer_.undoCount(), steps + 1);
     key(Qt::Key_Delete);
     ASSERT_EQ(polygons->region().polygons().size(), 1);

@@ -3,6 +3,7 @@
 // Collection act on the selection, and the copy and paste commands wait for
 // an image to copy from and to paste onto.
 #include "AboutBox.h"
+#include <QRegularExpression>
 #include "Analytics.h"
 #include "ActionCatalogue.h"
 #include "AutoManager.h"
@@ -1263,17 +1264,27 @@ TEST_F(LumivaneWindowMenus, AboutNamesTheProductsVersion)
     Analytics::create();
     QSignalSpy events(Analytics::instance(), &Analytics::eventTracked);
     QString shown;
+    QString notice;
     bool opened = false;
+    bool ownWindow = false;
     whenModal<AboutBox>([&](AboutBox* box) {
         opened = true;
+        ownWindow = box->parentWidget() == nullptr;
         if (auto* value = box->findChild<QLabel*>(QStringLiteral("productVersion")))
             shown = value->text();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("copyright")))
+            notice = label->text();
         UiGrab::of(*box, "about-box");
         box->accept();
     });
     ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Help", "About Lumivane..." }));
     EXPECT_TRUE(opened);
     EXPECT_EQ(shown, QStringLiteral(LV_PROJECT_VERSION " Release"));
+    EXPECT_TRUE(ownWindow);
+    // The notice names the build's year, the company and the product.
+    EXPECT_TRUE(notice.contains(QRegularExpression(QStringLiteral("^Copyright \u00a9 20[0-9][0-9] "))))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.contains(BaseGraphicsApplication::app()->productDisplayName())) << notice.toStdString();
     // The window's start-up checks may send their launch event meanwhile.
     QList<QVariantList> help;
     for (const QVariantList& event : qAsConst(events))

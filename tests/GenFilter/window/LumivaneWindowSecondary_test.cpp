@@ -378,6 +378,32 @@ TEST_F(LumivaneWindowSecondary, FromTheGridTheDisplayFitsOnceAndTheGridStays)
     }
 }
 
+// With the display on, a point over its preview is a point of the image
+// shown there, though the main window stays on its grid (the eyedropper and
+// the vignette centre ask so).
+TEST_F(LumivaneWindowSecondary, APointOverTheDisplaysPreviewIsAPointOfItsImage)
+{
+    ThumbnailGroupView* grid = s_.window.gridView();
+    ASSERT_TRUE(waitForCondition([&] { return grid->cellAt(0) != nullptr; }));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->mapFromScene(grid->cellAt(0)->sceneBoundingRect().center()));
+    QSignalSpy fitted(s_.window.fitAction(), &QAction::triggered);
+    SecondaryWindow* secondary = displayOn();
+    ASSERT_TRUE(secondary);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fitted.count() == 1; }, 20000));
+    ASSERT_EQ(s_.window.centralPage(), int(FilterWindow::GridPage));
+    MainWidget* area = s_.window.previewArea();
+    ASSERT_TRUE(secondary->isAncestorOf(area));
+    QWidget* viewport = area->mainView()->graphicsView()->viewport();
+    const QPoint middle = viewport->mapToGlobal(viewport->rect().center());
+    // The fitted picture fills the middle of the view: the middle of the image.
+    QPair<double, double> point(-1, -1);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        point = s_.window.imagePointAtGlobalPosition(false, middle.x(), middle.y());
+        return std::abs(point.first - 0.5) < 0.05 && std::abs(point.second - 0.5) < 0.05;
+    }, 20000)) << point.first << ", " << point.second;
+}
+
 // The full-screen preview spreads the display over the screen: the zoom is
 // kept and the main window stays on the preview page, and both come back.
 TEST_F(LumivaneWindowSecondary, TheFullScreenPreviewKeepsTheZoomWithoutForcingTheGrid)

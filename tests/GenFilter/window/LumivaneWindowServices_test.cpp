@@ -7,6 +7,7 @@
 // navigator.
 #include "AbstractMediaItemHandler.h"
 #include "ActionCatalogue.h"
+#include "BFImageBuffer.h"
 #include "BusyNotification.h"
 #include "CollectionManager.h"
 #include "CopyPaster.h"
@@ -22,6 +23,7 @@
 #include "MainGraphicsView.h"
 #include "MainView.h"
 #include "MainWidget.h"
+#include "MediaCache.h"
 #include "MediaCacheRequest.h"
 #include "MediaItemsSelectionModel.h"
 #include "Notification.h"
@@ -269,6 +271,23 @@ TEST_F(LumivaneWindowServices, DroppingTheCurrentImagesRendersRedrawsTheNavigato
         QTest::qWait(300);
         EXPECT_EQ(pending, c.redrawn) << c.id.toString().toStdString();
     }
+}
+
+// An item the model does not hold (gone from the folder shown, or never in
+// it) still loses its renders, and the window still says so.
+TEST_F(LumivaneWindowServices, AnItemTheModelDoesNotHoldStillLosesItsRenders)
+{
+    const QUuid stranger = QUuid::createUuid();
+    const IntRect area(0, 0, 60, 40);
+    MediaCache::instance()->storeRendered(stranger, 7, area, std::make_shared<BFImageBuffer>(PixelOrganization(), area, 1),
+                                          MediaCacheRequest::BatchThumbnail, nullptr);
+    IntRect found;
+    ASSERT_TRUE(MediaCache::instance()->findRendered(stranger, 7, area, area, false, found));
+    QSignalSpy invalidated(&window(), &FilterWindow::itemInvalidated);
+    window().invalidateThisItem(stranger);
+    EXPECT_FALSE(MediaCache::instance()->findRendered(stranger, 7, area, area, false, found));
+    ASSERT_EQ(invalidated.count(), 1);
+    EXPECT_EQ(invalidated.first().first().toUuid(), stranger);
 }
 
 // A change that renders the item differently, made elsewhere and told to the

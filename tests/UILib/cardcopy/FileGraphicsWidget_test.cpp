@@ -1,5 +1,6 @@
 #include "CardFolders.h"
 #include "CardRenderServer.h"
+#include "ExternalTools.h"
 #include "DirControlFrame.h"
 #include "FileControlFrame.h"
 #include "FileControlMaster.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -168,6 +170,30 @@ TEST_F(GridTest, CellsAreRecycledAndThumbnailsComeBackThroughTheModel)
     EXPECT_EQ(grid->pendingRenderCount(), 0);
     for (FileControlFrame* cell : grid->fileFrames())
         EXPECT_EQ(cell->renderedSize(), QSize(146, 126));
+}
+
+TEST_F(GridTest, AParsedFileCarriesItsMetadataAndModificationTime)
+{
+    if (!ExternalTools::present(QStringLiteral("exiftool")))
+        GTEST_SKIP() << "exiftool is not installed";
+    build({2}, 4, 622);
+    // The camera turned on its side for the first photo.
+    const QString turned = card->files().first();
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(turned, {QStringLiteral("-Orientation#=6")}));
+    grid->setRevealedRect(QRectF(0, 0, 622, 400), false);
+    ASSERT_TRUE(waitFor([&] { return file(0, 1).data(FileGraphicsWidget::ParseStateRole).toInt() == 2 &&
+                                     file(0, 0).data(FileGraphicsWidget::ParseStateRole).toInt() == 2; }));
+    // Sizes as shown, turned with the camera; a file without the tag has none.
+    struct Case { int row; int orientation; QSize size; } const cases[] = {{0, 6, QSize(32, 48)},
+                                                                           {1, 0, QSize(48, 32)}};
+    for (const auto& c : cases) {
+        const auto item = std::dynamic_pointer_cast<ImageMediaItem>(
+            file(0, c.row).data(FileGraphicsWidget::MediaItemRole).value<MediaItemPtr>());
+        ASSERT_TRUE(item) << c.row;
+        EXPECT_EQ(item->orientation(), c.orientation) << c.row;
+        EXPECT_EQ(item->imageSize(), c.size) << c.row;
+        EXPECT_EQ(item->mediaFile().lastModified(), QFileInfo(card->files()[c.row]).lastModified()) << c.row;
+    }
 }
 
 TEST_F(GridTest, RowsGoingAwayTakeTheirCellsAndTheCurrentFileMoves)

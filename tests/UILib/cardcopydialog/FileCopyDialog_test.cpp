@@ -38,6 +38,7 @@
 #include <QUrl>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
@@ -52,6 +53,7 @@
 #include <sys/resource.h>
 
 #include "UiGrab.h"
+#include "UiInput.h"
 
 namespace {
 
@@ -328,6 +330,32 @@ TEST_F(FileCopyDialogTest, SideColumnsFoldAwayAndComeBackWithTheirWidth)
     EXPECT_LT(after[2], before[2]) << "the right column gives up the shortfall";
     EXPECT_EQ(after[0] + after[1] + after[2], before[0] + before[1] + before[2]);
     EXPECT_TRUE(dialog.findChild<QToolButton*>("leftLatchButton")->isChecked());
+}
+
+TEST_F(FileCopyDialogTest, TheColumnSliderJumpsWhereClickedAndLeavesTheWheelAlone)
+{
+    FileItemsModel model;
+    FileItemsProxyModel proxy(&model);
+    FileCopySettings settings;
+    settings.load();
+    FileCopyDialog dialog(nullptr, nullptr, nullptr, &proxy, &settings);
+    dialog.resize(1200, 500);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* slider = dialog.findChild<QSlider*>("columnSlider");
+    ASSERT_TRUE(slider);
+    int const start = slider->value();
+    QPoint const middle = slider->rect().center();
+    UiInput::wheel(slider, middle, QPoint(0, 120));
+    EXPECT_EQ(slider->value(), start) << "the wheel scrolls the panel, not the slider";
+    // Fewer columns (larger thumbnails) lie to the right.
+    struct Case { int x; int columns; } const cases[] = {{2, slider->maximum()}, {slider->width() - 3, slider->minimum()}};
+    for (auto const& c : cases)
+    {
+        UiInput::click(slider, QPoint(c.x, middle.y()));
+        EXPECT_EQ(slider->value(), c.columns) << c.x;
+    }
+    UiGrab::of(dialog, QStringLiteral("file-copy-dialog-column-slider"));
 }
 
 TEST_F(FileCopyDialogTest, TheReviewShowsOneFileAndEscapeGoesBackToTheGrid)

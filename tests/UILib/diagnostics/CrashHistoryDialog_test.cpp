@@ -82,7 +82,7 @@ protected:
     QString answer;
 };
 
-TEST_F(CrashHistoryDialogTest, ListsNewestFirstOnceAndClearsOnlyOnYes)
+TEST_F(CrashHistoryDialogTest, ListsNewestFirstOnceAndClearsUnlessTheAnswerIsNo)
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     addRecord(now - 7200);
@@ -111,7 +111,7 @@ TEST_F(CrashHistoryDialogTest, ListsNewestFirstOnceAndClearsOnlyOnYes)
     click(clear);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0], QStringLiteral("Confirm Deletion: Delete all crash history: are you sure?"));
-    EXPECT_EQ(defaults.value(0), QStringLiteral("&No")) << "a stray Return must not delete the history";
+    EXPECT_EQ(defaults.value(0), QStringLiteral("&Yes")) << "Return confirms the Clear the user pressed";
     EXPECT_EQ(table->rowCount(), 2);
     EXPECT_EQ(CrashHandler::instance()->crashHistory().size(), 2);
 

@@ -284,10 +284,10 @@ TEST_F(SpotFixOnPreview, AStrokeRecordsItsPointsASpacingApartAndDrawsItsBand)
 {
     // A brush just under 100 units across on the 640 x 480 image (diagonal
     // 800): the spacings below hold from 96 to 100.
-    slider("brushSizeSlider")->SetValueWithKey(0, BrushResponseCurve::sliderFromSize(99.9, QSizeF(800, 600)));
+    slider("brushSizeSlider")->setValueQuietly(BrushResponseCurve::sliderFromSize(99.9, QSizeF(800, 600)));
     ASSERT_GT(control->strokeSize() * 800, 96);
     ASSERT_LE(control->strokeSize() * 800, 100);
-    slider("brushFeatherSlider")->SetValueWithKey(0, 0.0);
+    slider("brushFeatherSlider")->setValueQuietly(0.0);
     const auto x = [](double sceneX) { return (sceneX - 80) / 640; };
     // Opaque strokes record a point every 5 % of the diameter, clear ones every 25 %.
     const struct
@@ -296,7 +296,7 @@ TEST_F(SpotFixOnPreview, AStrokeRecordsItsPointsASpacingApartAndDrawsItsBand)
         double spacing;
     } cases[] = {{100, 5}, {0, 25}};
     for (const auto& c : cases) {
-        slider("brushOpacitySlider")->SetValueWithKey(0, BrushResponseCurve::sliderFromOpacity(c.opacity));
+        slider("brushOpacitySlider")->setValueQuietly(BrushResponseCurve::sliderFromOpacity(c.opacity));
         QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at(QPointF(400, 300)));
         ASSERT_TRUE(control->isDrawing());
         EXPECT_EQ(control->strokePointSpacing(), c.spacing) << c.opacity;

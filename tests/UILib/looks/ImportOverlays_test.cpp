@@ -3,6 +3,7 @@
 // apart, with the blend the picture can take; a picture that fails to be
 // written leaves nothing and is named to the user.
 #include "EditParameterTable.h"
+#include "ExternalTools.h"
 #include "FourCharCode.h"
 #include "ImportOverlays.h"
 #include "SliderControl.h"
@@ -186,6 +187,20 @@ TEST_F(OverlayImport, UnreadablePicturesAreNamedOnceAndWriteNothing)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+TEST_F(OverlayImport, PicturesGoneSinceTheyWereListedAreSkippedWithoutAWord)
+{
+    const QString gone = picture("gone.png", false, "PNG");
+    ImportOverlays dialog(kTexture, {}, nullptr);
+    load(dialog, {gone});
+    ASSERT_TRUE(QFile::remove(gone));
+    QTest::mouseClick(dialog.findChild<QPushButton*>("importButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isImporting(); }, 10000));
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.importedOverlay(), nullptr);
+    EXPECT_TRUE(written(texturesFolder()).isEmpty());
+}
+
 TEST_F(OverlayImport, EachKindStartsFromItsOwnSettings)
 {
     ImportOverlays border(kBorder, {}, nullptr);
@@ -258,6 +273,87 @@ TEST_F(OverlayImport, EditingRewritesOnlyTheSettingsAndKeepsTheOffset)
     QFile after(overlay.imagePath);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), image);
+}
+
+TEST_F(OverlayImport, EditingShowsTheOverlayAndPreviewsItWhereItStarts)
+{
+    ImportOverlays first(kTexture, {}, nullptr);
+    load(first, {picture("flat.png", false, "PNG")});
+    auto* importBlend = first.findChild<PicklistWidget*>("blendModePicklist");
+    EXPECT_FALSE(importBlend->isItemEnabled(importBlend->findData(0))) << "no listed picture has opacity";
+    load(first, {picture("see-through.png", true, "PNG")});
+    EXPECT_TRUE(importBlend->isItemEnabled(importBlend->findData(0)));
+    first.findChild<QTableWidget*>("tableWidget")->selectRow(0);
+    QTest::mouseClick(first.findChild<QPushButton*>("importButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first.isImporting(); }, 10000));
+    ASSERT_NE(first.importedOverlay(), nullptr);
+
+    // The flat picture, moved on an image, its blend set to opacity and its
+    // alignment switched off in its file.
+    TextureDef overlay(first.importedOverlay()->imagePath, first.importedOverlay()->thumbnailPath,
+                       first.importedOverlay()->settingsPath, QString());
+    overlay.setKey(kTexture);
+    overlay.loadSettings();
+    SingleLayer stored;
+    stored.fromString(overlay.settings.value(kTexture).toString());
+    stored.loadOffsetX = 0.25f;
+    stored.blendMode = 0;
+    stored.allowMoveFreely = false;
+    overlay.settings.setValue(kTexture, stored.toString());
+
+    ImportOverlays edit(kTexture, {"Grunge"}, &overlay);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    auto* thumbnail = edit.findChild<QLabel*>("thumbnailLabel");
+    EXPECT_FALSE(thumbnail->pixmap(Qt::ReturnByValue).isNull());
+    auto* blend = edit.findChild<PicklistWidget*>("blendModePicklist");
+    EXPECT_EQ(blend->currentData().toInt(), 0);
+    EXPECT_FALSE(blend->isItemEnabled(blend->findData(0)));
+    EXPECT_TRUE(edit.findChild<QWidget*>("opacityWarningHolder")->isVisible());
+    EXPECT_FALSE(edit.findChild<QWidget*>("alignmentHolder")->isVisible());
+
+    QSignalSpy previews(&edit, &ImportOverlays::texturePreview);
+    QTest::mouseClick(edit.findChild<QCheckBox*>("autoRotateCheckBox"), Qt::LeftButton);
+    ASSERT_EQ(previews.size(), 1);
+    SingleLayer shown;
+    shown.fromString(previews.last().at(1).toString());
+    EXPECT_FLOAT_EQ(shown.loadOffsetX, 0.0f) << "a preview shows the overlay unmoved";
+
+    // A new category starts empty each time it is chosen.
+    auto* categories = edit.findChild<PicklistWidget*>("categoryPicklist");
+    auto* typed = edit.findChild<QLineEdit*>("categoryLineEdit");
+    categories->editCurrentIndex(categories->count() - 1);
+    QTest::keyClicks(typed, "Mine");
+    categories->editCurrentIndex(0);
+    categories->editCurrentIndex(categories->count() - 1);
+    EXPECT_TRUE(typed->isVisible());
+    EXPECT_TRUE(typed->text().isEmpty());
+    UiGrab::of(edit, QStringLiteral("edit-overlay"));
+}
+
+TEST_F(OverlayImport, ATiffIsWrittenCompressedAtItsOwnDepth)
+{
+    if (!ExternalTools::present(QStringLiteral("convert")) || !ExternalTools::present(QStringLiteral("exiftool")))
+        GTEST_SKIP() << "ImageMagick and exiftool are needed";
+    const QString source = files.filePath("deep.tif");
+    ASSERT_TRUE(ExternalTools::run(QStringLiteral("convert"),
+                                   {QStringLiteral("-size"), QStringLiteral("64x48"), QStringLiteral("gradient:red-blue"),
+                                    QStringLiteral("-depth"), QStringLiteral("16"), QStringLiteral("-compress"),
+                                    QStringLiteral("none"), source}));
+    ImportOverlays dialog(kTexture, {}, nullptr);
+    load(dialog, {source});
+    QTest::mouseClick(dialog.findChild<QPushButton*>("importButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isImporting(); }, 10000));
+    ASSERT_NE(dialog.importedOverlay(), nullptr) << dialog.fileCount() << boxes.join(";").toStdString();
+    const QString imported = dialog.importedOverlay()->imagePath;
+    EXPECT_TRUE(imported.endsWith(".tiff"));
+    QByteArray tags;
+    ASSERT_TRUE(ExternalTools::run(QStringLiteral("exiftool"),
+                                   {QStringLiteral("-s3"), QStringLiteral("-n"), QStringLiteral("-Compression"),
+                                    QStringLiteral("-BitsPerSample"), imported},
+                                   &tags));
+    EXPECT_EQ(QString::fromUtf8(tags).split('\n', Qt::SkipEmptyParts), (QStringList{"8", "16 16 16"}))
+        << "Deflate (ZIP) compression, 16 bits a channel";
 }
 
 } // namespace

@@ -112,3 +112,43 @@ TEST(ConstraintChooserWidget, TheColourEditorsCellsMoveLeftAndRightAndCarryTheHo
     // The host's action outlives the menus.
     EXPECT_EQ(match.text(), QStringLiteral("Match"));
 }
+
+// A band whose two range sets differ is split into the first set on the left
+// and the second on the right, three columns of the frame colour between
+// them; equal sets fill the band whole. Band tops are rounded.
+TEST(ConstraintChooserWidget, ABandOfTwoDifferentSetsIsSplitWithAGap)
+{
+    LCHpod hue;
+    hue.hue.setDisplayPoints(20, 30, 50, 60);
+    LCHpod lum;
+    lum.lum.setDisplayPoints(10, 20, 60, 70);
+    const struct
+    {
+        const char* what;
+        ColorEdit edit;
+        bool split;
+    } cases[] = {
+        { "reversed hue", ColorEdit(hue, hue, true, false, false, 0), true },
+        { "other lightness", ColorEdit(lum, LCHpod(), false, false, false, 0), true },
+        { "same sets", ColorEdit(lum, lum, false, false, false, 0), false },
+    };
+    for (const auto& c : cases) {
+        ClickableColorConstraintWidget swatch;
+        swatch.setMargin(3);
+        swatch.resize(41, 24);
+        swatch.setColorEdit(c.edit);
+        ASSERT_EQ(swatch.bandCount(), 1) << c.what;
+        const UiGrab shot = UiGrab::of(swatch, QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('-')));
+        // Inner width 35: half 17; the gap is columns 19 to 21 (f + half - 1 .. f + half + 1).
+        const QColor middle = shot.colorAtLogical(QPoint(20, 12));
+        if (c.split) {
+            EXPECT_TRUE(shot.isUniform(QRect(19, 3, 3, 18), middle)) << c.what;
+            EXPECT_FALSE(UiGrab::near(middle, shot.colorAtLogical(QPoint(18, 12)), 0)) << c.what;
+            EXPECT_FALSE(UiGrab::near(middle, shot.colorAtLogical(QPoint(22, 12)), 0)) << c.what;
+            EXPECT_EQ(middle.red(), middle.green()) << c.what;  // a grey
+        } else {
+            // One gradient runs across the whole band.
+            EXPECT_FALSE(shot.isUniform(QRect(19, 3, 3, 18), middle)) << c.what;
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QSettings>
 #include <QSignalSpy>
@@ -133,4 +134,32 @@ TEST(DrawingTool, TheShowMaskButtonFollowsTheBrushsAction)
     QTest::mouseClick(palette.showMaskButton(), Qt::LeftButton);
     EXPECT_EQ(triggered, 1);
     EXPECT_FALSE(showMask.isChecked());
+}
+
+// The window's grip and collapse button show their pictures; the collapse
+// button hides the window like its owner would.
+TEST(DrawingTool, TheGripAndTheCollapseButtonShowTheirPicturesAndCollapseHides)
+{
+    DrawingTool palette(nullptr);
+    auto* grip = palette.findChild<QLabel*>(QStringLiteral("grip"));
+    auto* collapse = palette.findChild<QToolButton*>(QStringLiteral("collapseButton"));
+    ASSERT_TRUE(grip && collapse);
+    EXPECT_FALSE(grip->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_TRUE(grip->text().isEmpty());
+    EXPECT_TRUE(collapse->text().isEmpty());
+    EXPECT_FALSE(collapse->icon().pixmap(QSize(20, 20)).isNull());
+    EXPECT_EQ(collapse->iconSize(), QSize(20, 20));
+    EXPECT_EQ(collapse->size(), QSize(28, 28));
+    EXPECT_EQ(palette.showMaskButton()->minimumSize(), QSize(28, 28));
+    EXPECT_EQ(palette.showMaskButton()->maximumSize(), QSize(28, 28));
+    QSignalSpy closed(&palette, &FloatingTool::closed);
+    palette.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&palette));
+    const UiGrab shot = UiGrab::of(palette);
+    // The grip is drawn: its area is not the panel's plain background.
+    const QRect gripArea = grip->geometry().translated(grip->parentWidget()->mapTo(&palette, QPoint()));
+    EXPECT_FALSE(shot.isUniform(gripArea, shot.colorAtLogical(gripArea.topLeft())));
+    QTest::mouseClick(collapse, Qt::LeftButton);
+    EXPECT_FALSE(palette.isVisible());
+    EXPECT_EQ(closed.count(), 1);
 }

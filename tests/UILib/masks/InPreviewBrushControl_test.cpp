@@ -1942,6 +1942,30 @@ TEST_F(InPreviewBrushControlTest, SavingOrRemovingARangeShowsItsNotice)
     EditWindowServices::install({});
 }
 
+// Each colour range control holds its own strip of range tools under its label.
+TEST_F(InPreviewBrushControlTest, EachColourRangeHoldsItsStripUnderItsLabel)
+{
+    control->QWidget::show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(control));
+    auto* disclosure = control->findChild<QToolButton*>(QStringLiteral("colorConstraintsDisclosureButton"));
+    ASSERT_NE(disclosure, nullptr);
+    if (!disclosure->isChecked())
+        QTest::mouseClick(disclosure, Qt::LeftButton);
+    const char* names[3] = { "luminanceRange", "saturationRange", "hueRange" };
+    for (int axis : { 2, 1, 0 }) {
+        auto* range = control->findChild<QuadParameterControl*>(QLatin1String(names[axis]));
+        ASSERT_NE(range, nullptr) << axis;
+        ColorRangeTools* strip = control->rangeTools(axis);
+        EXPECT_EQ(range->toolsWidget(), strip) << axis;
+        EXPECT_TRUE(range->isAncestorOf(strip)) << axis;
+        EXPECT_TRUE(strip->isVisible()) << axis;
+    }
+    QWidget* content = control->findChild<QWidget*>(QStringLiteral("colorConstraintsContent"));
+    ASSERT_NE(content, nullptr);
+    UiGrab::of(*content);
+    control->QWidget::hide();
+}
+
 // The panel as first built: Draw Mask open and folding by its title, the
 // brush sliders' defaults, the footer's Reset and Close, and Force Eraser
 // forcing (twice is still the eraser).

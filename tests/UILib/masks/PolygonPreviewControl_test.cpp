@@ -283,22 +283,52 @@ TEST_F(PolygonPreviewControlTest, PointerGesturesEditThePolygonAndReportOneTextP
 
 TEST_F(PolygonPreviewControlTest, APressNearAnotherPolygonsLastPointMakesItCurrentAndDrawsNothing)
 {
-    SegmentationRegion region;
-    addPolygon(region, kTriangle, true);
-    addPolygon(region, { QPointF(320, 200), QPointF(380, 200), QPointF(350, 280) }, true);
-    control->setRegion(region, 0);
-    QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
-    QSignalSpy current(control, &PolygonPreviewControl::currentRowChanged);
-    run({ { Press, QPointF(352, 276) } });
-    // The other entry is held in the closed hand until the release.
-    ASSERT_NE(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
-    run({ { Move, QPointF(300, 200) }, { Release, QPointF(300, 200) } });
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(changes.isEmpty());
-    EXPECT_EQ(control->currentRow(), 1);
-    ASSERT_EQ(current.count(), 1);
-    expectPoints(pixels(1), { QPointF(320, 200), QPointF(380, 200), QPointF(350, 280) });
+    // With Option held as without it: the press picks the other polygon.
+    for (const Qt::KeyboardModifiers modifiers : { Qt::KeyboardModifiers(Qt::NoModifier),
+                                                   Qt::KeyboardModifiers(Qt::AltModifier) }) {
+        SegmentationRegion region;
+        addPolygon(region, kTriangle, true);
+        addPolygon(region, { QPointF(320, 200), QPointF(380, 200), QPointF(350, 280) }, true);
+        control->setRegion(region, 0);
+        QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+        QSignalSpy current(control, &PolygonPreviewControl::currentRowChanged);
+        run({ { Press, QPointF(352, 276), modifiers } });
+        // The other entry is held in the closed hand until the release.
+        ASSERT_NE(QApplication::overrideCursor(), nullptr) << modifiers;
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ClosedHandCursor) << modifiers;
+        run({ { Move, QPointF(300, 200), modifiers }, { Release, QPointF(300, 200), modifiers } });
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << modifiers;
+        EXPECT_TRUE(changes.isEmpty()) << modifiers;
+        EXPECT_EQ(control->currentRow(), 1) << modifiers;
+        ASSERT_EQ(current.count(), 1) << modifiers;
+        expectPoints(pixels(0), { kTriangle[0], kTriangle[1], kTriangle[2] });
+        expectPoints(pixels(1), { QPointF(320, 200), QPointF(380, 200), QPointF(350, 280) });
+    }
+}
+
+// The lasso is a thin line without a band, drawn and redrawn so, under its
+// own pointer.
+TEST_F(PolygonPreviewControlTest, TheLassoIsAThinLineUnderItsOwnPointer)
+{
+    control->setLassoMode(true);
+    QTest::mouseMove(view.viewport(), at(QPointF(150, 100)));
+    QTest::mouseMove(view.viewport(), at(QPointF(200, 150)));
+    const QCursor pointer = control->QGraphicsItem::cursor();
+    ASSERT_EQ(pointer.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(pointer.hotSpot(), QPoint(8, 18));
+    EXPECT_FALSE(pointer.pixmap().isNull());
+    for (int round = 0; round < 2; ++round) {
+        run({ { Press, QPointF(100, 100) },
+              { Move, QPointF(160, 100) },
+              { Move, QPointF(160, 160) },
+              { Move, QPointF(100, 160) },
+              { Release, QPointF(100, 160) } });
+        ASSERT_EQ(control->region().polygons().size(), 1) << round;
+        const CoordinatePolygon* lasso = control->region().polygons().first();
+        EXPECT_EQ(lasso->subType(), int(CoordinatePolygon::Lasso)) << round;
+        EXPECT_DOUBLE_EQ(lasso->baseWidth(), 0.1) << round;
+        EXPECT_DOUBLE_EQ(lasso->borderPaddingWidth(), 0.0) << round;
+    }
 }
 
 TEST_F(PolygonPreviewControlTest, AMarkerStrokeIsOnePointWithItsSamplesAndMovesWhole)
@@ -385,6 +415,16 @@ TEST_F(PolygonPreviewControlTest, TheMarkerBrushIsPaintedInPlaceOfThePointerAtIt
     EXPECT_NE(shown.pixelColor(at(QPointF(200, 150))), background);
     EXPECT_NE(shown.pixelColor(at(QPointF(200, 152))), background);
     EXPECT_EQ(shown.pixelColor(at(QPointF(202, 152))), background);
+    // Over a marker's point the open hand shows, not the brush.
+    run({ { Press, QPointF(100, 100) }, { Move, QPointF(120, 100) }, { Release, QPointF(120, 100) } });
+    QTest::mouseMove(view.viewport(), at(QPointF(101, 100)));
+    QTest::mouseMove(view.viewport(), at(QPointF(100, 100)));
+    EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::OpenHandCursor);
+    const QImage overPoint = view.viewport()->grab().toImage();
+    // A brush would follow the pointer: one pixel on, the picture is the same.
+    QTest::mouseMove(view.viewport(), at(QPointF(100, 101)));
+    EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::OpenHandCursor);
+    EXPECT_EQ(view.viewport()->grab().toImage(), overPoint);
     // The polygon tools show the pointer again.
     control->setInclude(true);
     QTest::mouseMove(view.viewport(), at(QPointF(201, 150)));
@@ -1186,7 +1226,7 @@ TEST_F(PolygonPreviewControlTest, TheMarkerTypePicklistMakesAMarkerALassoAndBack
 // A stopped control leaves Delete and the arrows alone; started, it edits
 // its points also while hidden (the pointer away from the preview), and a
 // run of wheel widths becomes its step as soon as it stops.
-TEST_F(PolygonPreviewControlTest, OnlyARunningControlTakesDeleteAndTheArrowsAndStoppingEndsAWheelRun)
+TEST_F(PolygonPreviewControlTest, OnlyARunningShownControlTakesDeleteAndTheArrowsAndStoppingEndsAWheelRun)
 {
     SegmentationPanel panel(control);
     SegmentationRegion region;
@@ -1196,13 +1236,18 @@ TEST_F(PolygonPreviewControlTest, OnlyARunningControlTakesDeleteAndTheArrowsAndS
     QSignalSpy running(control, &PolygonPreviewControl::runningChanged);
     control->setRunning(true);
     EXPECT_EQ(running.count(), 0); // no change, no signal
+    // Hidden (the pointer away from the preview), what cannot be seen is not changed.
     control->QGraphicsItem::setVisible(false);
+    control->arrowActionRequested(Qt::Key_Right, Qt::NoModifier);
+    control->deleteSelected();
+    expectPoints(pixels(0), { kTriangle[0], kTriangle[1], kTriangle[2] });
+    EXPECT_TRUE(changes.isEmpty());
+    control->QGraphicsItem::setVisible(true);
     control->arrowActionRequested(Qt::Key_Right, Qt::NoModifier);
     expectPoints(pixels(0), { kTriangle[0], kTriangle[1], kTriangle[2] + QPointF(1, 0) });
     EXPECT_EQ(texts(changes), QStringList{ "Points moved" });
 
     QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
-    control->QGraphicsItem::setVisible(true);
     ASSERT_TRUE(control->wheelTurned(3, Qt::NoModifier, kTriangle[2] + QPointF(1, 0)));
     EXPECT_TRUE(panel.isBulkChangePending());
     EXPECT_TRUE(steps.isEmpty());

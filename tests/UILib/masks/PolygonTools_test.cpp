@@ -1,6 +1,7 @@
 // The selection overlay options: they show and set the polygon control's
 // colour, opacity and interior outline, and the control keeps them.
 #include "PolygonTools.h"
+#include "StyleManager.h"
 
 #include "IntSliderControl.h"
 #include "PicklistWidget.h"
@@ -39,6 +40,14 @@ TEST_F(PolygonToolsTest, AGreyOverlayOpensInBlackAndWhiteAndColourComesFromTheHu
 
 TEST_F(PolygonToolsTest, OpacityAndOutlineReachTheControlAndOutliveIt)
 {
+    {
+        // Nothing stored: 30 % of the style's action hue at full strength.
+        PolygonPreviewControl fresh;
+        EXPECT_DOUBLE_EQ(fresh.overlayOpacity(), 0.3);
+        const QColor action = StyleManager::instance() ? StyleManager::instance()->color(QStringLiteral("Action"))
+                                                       : QColor(0x98, 0xdc, 0xfb);
+        EXPECT_EQ(fresh.overlayColor(), QColor::fromHsvF(action.hsvHueF(), 1, 1, 1));
+    }
     {
         PolygonPreviewControl control;
         PolygonTools tools(&control);

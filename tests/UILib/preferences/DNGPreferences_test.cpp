@@ -4,6 +4,8 @@
 #include "DNGConverter.h"
 #include "DNGPreferences.h"
 #include "PicklistWidget.h"
+#include "StyleManager.h"
+#include "UiGrab.h"
 #include "UiTestApplication.h"
 
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -82,3 +85,27 @@ TEST(DNGPreferences, AMissingConverterIsWatchedForUntilItIsInstalled)
 }
 
 } // namespace
+
+// The download link takes the style's link look, and the folder button its
+// hover image.
+TEST(DNGPreferences, TheDownloadLinkTakesTheStylesLinkLook)
+{
+    QTemporaryDir root;
+    DNGConverter converter;
+    converter.setPath(root.filePath("missing/dngconverter"));
+    DNGPreferences page(&converter);
+    page.show();
+    const QString link = StyleManager::instance()->textStyle("link");
+    ASSERT_TRUE(link.startsWith("color:")) << link.toStdString();
+    const QString text = page.notFoundLabel()->text();
+    EXPECT_TRUE(text.contains(QString("<a style='%1' href=").arg(link))) << text.toStdString();
+    EXPECT_FALSE(text.contains("<a href="));
+    auto* browse = page.findChild<QToolButton*>("browseFilesButton");
+    ASSERT_NE(browse, nullptr);
+    const QSize size(24, 24);
+    const QImage hovered = QIcon(":/res/folder_active.png").pixmap(size).toImage();
+    ASSERT_FALSE(hovered.isNull());
+    EXPECT_EQ(browse->icon().pixmap(size, QIcon::Active).toImage().convertToFormat(QImage::Format_ARGB32),
+              hovered.convertToFormat(QImage::Format_ARGB32));
+    UiGrab::of(page, "dng-not-found");
+}

@@ -32,6 +32,9 @@
 #include <QPainter>
 #include <QImage>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QScreen>
+#include <QWindow>
 #include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -517,14 +520,13 @@ TEST_F(PrintDialogTest, FourImagesTwoByTwoLandInTheirCellsOfThePdf)
         QMetaObject::invokeMethod(dpi, "activated", Q_ARG(int, dpi->currentIndex()));
         dialog.findChild<IntSliderControl*>(QStringLiteral("row"))->setValueQuietly(2);
         dialog.findChild<IntSliderControl*>(QStringLiteral("column"))->setValueQuietly(2);
-        // The grid's renders wait for the layout timer.
-        QTest::qWait(PrintDialog::LayoutDelayMs + 100);
         EXPECT_EQ(dialog.pageCount(), 1);
-        images.renderAll(manager, dialog);
-        // The preview shows the four images too.
+        // The first show asks for the renders of the grid, for its screen.
         dialog.resize(900, 700);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        images.renderAll(manager, dialog);
+        // The preview shows the four images too.
         QTest::qWait(100);
         const UiGrab grab = UiGrab::of(dialog, QStringLiteral("preview"));
         for (const Colour& colour : kColours) {
@@ -1357,4 +1359,82 @@ TEST_F(PrintDialogTest, ThePrintCommandGivesTheDialogThePresetRow)
     EXPECT_NE(made, nullptr);
     EXPECT_EQ(shown, made);
     EXPECT_FALSE(presets.hasHandlers());
+}
+
+// The first show records the opening once and asks the renders again for
+// the screen's colour profile; the printer's stage goes without one. A move
+// to another screen asks them again; a later show does nothing.
+TEST_F(PrintDialogTest, TheFirstShowRendersForTheScreensProfileAndAScreenChangeAgain)
+{
+    PrintRun images(2);
+    FakeRenderManager manager;
+    Analytics::create();
+    QSignalSpy events(Analytics::instance(), &Analytics::eventTracked);
+    {
+        PrintDialog dialog(images.items, &manager, false);
+        ASSERT_EQ(manager.requests.size(), 2);
+        manager.requests.clear();
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_EQ(events.count(), 1);
+        EXPECT_EQ(events.first().at(0).toString(), QStringLiteral("Print"));
+        EXPECT_EQ(events.first().at(1).toString(), QStringLiteral("Opened"));
+        EXPECT_EQ(manager.cancelled.size(), 2);
+        ASSERT_EQ(manager.requests.size(), 2);
+        for (const FakeRenderManager::Request& request : manager.requests)
+            EXPECT_NE(request.request.displayProfile, nullptr);
+        images.answerAll(manager);
+        QTRY_COMPARE(manager.requests.size(), 2);
+        EXPECT_EQ(manager.requests.at(0).request.kind, int(MediaCacheRequest::FullResPreview));
+        for (const FakeRenderManager::Request& request : manager.requests)
+            EXPECT_NE(request.request.displayProfile, nullptr);
+        images.answerAll(manager);
+        QTRY_COMPARE(manager.requests.size(), 2);
+        EXPECT_EQ(manager.requests.at(0).request.kind, int(MediaCacheRequest::FinalRendering));
+        for (const FakeRenderManager::Request& request : manager.requests)
+            EXPECT_EQ(request.request.displayProfile, nullptr);
+
+        manager.requests.clear();
+        manager.cancelled.clear();
+        emit dialog.windowHandle()->screenChanged(QGuiApplication::primaryScreen());
+        EXPECT_EQ(manager.cancelled.size(), 2);
+        ASSERT_EQ(manager.requests.size(), 2);
+        EXPECT_EQ(manager.requests.at(0).request.kind, int(MediaCacheRequest::BatchThumbnail));
+
+        dialog.hide();
+        manager.requests.clear();
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(events.count(), 1);
+        EXPECT_TRUE(manager.requests.isEmpty());
+    }
+    Analytics::destroyInstance();
+}
+
+// Page setup hands its margins to the margin controls when it changed the
+// page layout.
+TEST_F(PrintDialogTest, PageSetupMarginsReachTheMarginControls)
+{
+    PrintRun images(1);
+    FakeRenderManager manager;
+    PrintDialog dialog(images.items, &manager, false);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    bool seen = false;
+    whenModal<QPageSetupDialog>([&seen](QPageSetupDialog* setup) {
+        seen = true;
+        setup->printer()->setPageMargins(QMarginsF(0.5, 0.75, 1.0, 1.25), QPageLayout::Inch);
+        setup->reject();
+    });
+    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("pageSetupButton"));
+    UiInput::click(button, button->rect().center());
+    QTRY_VERIFY(seen);
+    const struct { const char* name; double inches; } margins[] = {
+        { "leftMargin", 0.5 }, { "topMargin", 0.75 }, { "rightMargin", 1.0 }, { "bottomMargin", 1.25 },
+    };
+    for (const auto& margin : margins) {
+        auto* control = dialog.findChild<DoubleSliderControl*>(QLatin1String(margin.name));
+        ASSERT_NE(control, nullptr) << margin.name;
+        QTRY_COMPARE(control->currentValue(), margin.inches);
+    }
 }

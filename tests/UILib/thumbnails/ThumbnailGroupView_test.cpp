@@ -259,12 +259,19 @@ TEST_F(ThumbnailGroupViewTest, OnlyTheThumbnailsInViewHaveCellsAndThePageAheadIs
 // The grid fills in the cells out of view while its renderer is idle, but
 // not while the renderer holds that back (the catalog's first scan does):
 // then only the cells in view and the page below them render, and the rest
-// come once the hold ends.
+// come once the hold ends. Items whose files were not read yet are left to
+// their scan.
 TEST_F(ThumbnailGroupViewTest, CellsOutOfViewRenderOnlyOnceThePrefetchHoldEnds)
 {
     MediaItem::registerMetaType();
     SimpleMediaItemsModel model;
     fillFlat(model, 200);
+    QSet<QUuid> unread;
+    for (int position = 24; position < 60; ++position) {
+        const MediaItemPtr item = model.mediaItem(model.indexForFlatRow(position));
+        item->setFilled(false);
+        unread.insert(item->id());
+    }
     FakeRequestServer server;
     RenderManager manager(&model, &server);
     ThumbnailRenderer renderer(&manager);
@@ -299,6 +306,8 @@ TEST_F(ThumbnailGroupViewTest, CellsOutOfViewRenderOnlyOnceThePrefetchHoldEnds)
     EXPECT_EQ(farOff(), 0);
     renderer.setPrefetchHeld(false);
     ASSERT_TRUE(waitFor([&] { answerAll(); return farOff() >= 12; }, 30000));
+    for (const FakeRequestServer::Submitted& sent : qAsConst(server.submitted))
+        EXPECT_FALSE(unread.contains(sent.item->id())) << sent.item->mediaFile().path().toString().toStdString();
 }
 
 TEST_F(ThumbnailGroupViewTest, ArrowKeysMoveAndExtendAndWrapAroundAsTheControlStateSays)

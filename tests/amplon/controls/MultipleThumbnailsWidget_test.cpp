@@ -11,6 +11,9 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <cmath>
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QTest>
 
 #include "MultipleThumbnailsWidget.h"
@@ -18,6 +21,14 @@
 using namespace amplon;
 
 namespace {
+
+size_t MappedBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * size_t(sysconf(_SC_PAGESIZE));
+}
 
 QImage Picture(int w, int h, QColor colour)
 {
@@ -135,6 +146,39 @@ TEST(MultipleThumbnailsWidget, PicturesGrowInStepsAndFitNinetyPercent)
     QImage const picture = shown.toImage();
     EXPECT_EQ(picture.pixelColor(50, 50), QColor(Qt::red));
     EXPECT_NE(picture.pixelColor(50, 10), QColor(Qt::red)); // outside the 90 x 60 place
+}
+
+// Pictures the memory cannot hold (Qt hands back a null image) are flagged,
+// made in a child whose address space is capped so that the machine's
+// memory is never at stake; given to the strip, they leave the item as it
+// was and are told of, once.
+TEST(MultipleThumbnailsWidget, PicturesThatFindNoMemoryLeaveTheItemAndSaySo)
+{
+    EXPECT_EXIT(
+        {
+            rlimit cap{};
+            cap.rlim_cur = cap.rlim_max = MappedBytes() + (256u << 20);
+            if (setrlimit(RLIMIT_AS, &cap) != 0)
+                _exit(3);
+            // Two 20000-pixel squares of 1.6 GB each.
+            MultipleThumbnailsWidget::ItemPictures const huge =
+                MultipleThumbnailsWidget::itemPictures(Picture(30, 20, Qt::red), 20000, Qt::black);
+            _exit(huge.outOfMemory && MultipleThumbnailsWidget::iconOf(huge).isNull() ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(MultipleThumbnailsWidget::itemPictures(Picture(30, 20, Qt::red), 60, Qt::black).outOfMemory);
+
+    Strip s(2);
+    QSignalSpy outOfMemory(&s.strip, &MultipleThumbnailsWidget::RanOutOfMemory);
+    QImage const before = s.strip.item(1)->icon().pixmap(40, 40).toImage();
+    MultipleThumbnailsWidget::ItemPictures none;
+    none.outOfMemory = true;
+    s.strip.updateImage(101, Picture(30, 20, Qt::red), none);
+    EXPECT_EQ(outOfMemory.count(), 1);
+    EXPECT_EQ(s.strip.item(1)->icon().pixmap(40, 40).toImage(), before);
+    s.strip.updateImage(101, Picture(30, 20, Qt::red));
+    EXPECT_EQ(outOfMemory.count(), 1);
+    EXPECT_NE(s.strip.item(1)->icon().pixmap(40, 40).toImage(), before);
 }
 
 // Drags and flicks on the test's own clock: the strip follows the pointer,

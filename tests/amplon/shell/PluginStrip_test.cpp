@@ -35,6 +35,7 @@
 #include "RemoteHostAdapter.h"
 #include "ScriptedHost.h"
 #include "ScriptedLaunch.h"
+#include "ShellMessages.h"
 #include "SizeChoice.h"
 #include "SizeLineEdit.h"
 #include "UiGrab.h"
@@ -222,6 +223,26 @@ TEST_F(PluginStripTest, AClickInTheStripMakesThatImageCurrentAtTheHost)
     EXPECT_EQ(parameterAsDouble(adapter->imageParameters(2), keys::Width), 1500.0);
     EXPECT_NE(parameterAsDouble(adapter->imageParameters(1), keys::Width), 1500.0);
     EXPECT_EQ(adapter->imageIDs(), (QList<int>{1, 2}));
+}
+
+// Pictures of the strip that found no memory are told of in a critical box.
+TEST_F(PluginStripTest, AStripPictureWithoutMemoryIsToldOf)
+{
+    QList<QPair<ShellMessages::Kind, QString>> shown;
+    ShellMessages::setHandler([&](ShellMessages::Kind kind, QString const& text) {
+        shown.append({kind, text});
+        return true;
+    });
+    MultipleThumbnailsWidget::ItemPictures none;
+    none.outOfMemory = true;
+    dialog->imageList->updateImage(2, QImage(4, 4, QImage::Format_RGB888), none);
+    ShellMessages::setHandler(nullptr);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().first, ShellMessages::Critical);
+    EXPECT_EQ(shown.first().second,
+              QStringLiteral("The filter ran out of available memory while rendering the preview image."));
+    // The current item keeps its own selected picture on the strip's grey.
+    dialog->imageList->grab().save(UiGrab::keptPath(QStringLiteral("amplon-batch-strip")));
 }
 
 // The preview and the navigator scale the host's image from the smallest

@@ -30,7 +30,7 @@ struct Plane {
 float minHi(float v, float hi) { return v < hi ? v : hi; }
 float maxLo(float v, float lo) { return v > lo ? v : lo; }
 float clampNanHi(float v, float lo, float hi) { return maxLo(minHi(v, hi), lo); }
-int truncToInt(float v) { return std::fabs(v) < 2147483520.0f ? int(v) : INT32_MIN; }
+int truncToInt(float v) { return std::fabs(v) < 2147483648.0f ? int(v) : INT32_MIN; }
 float nonNegative(float v) { return v > 0.0f ? v : 0.0f; }
 // The pipeline's exp: 2^m times a polynomial with m = floor(x / ln 2) as an
 // int32. It overflows to +inf from m = 128 and gives exactly 0 from

@@ -44,7 +44,7 @@ TEST(DisplayProfileForView, WindowOnAnX11Screen)
     const ColorManager::ColorProfilePtr profile = ColorManager::displayProfileForView(view);
     ASSERT_TRUE(profile && profile->hasProfile());
     EXPECT_NE(profile, ColorManager::sRGBProfile());
-    EXPECT_EQ(profile->colorSpace(), ColorManager::kOpenedIccProfile);
+    EXPECT_EQ(profile->colorSpace(), PixelOrganization::kColorSpaceUnassigned);
     EXPECT_EQ(ColorManager::colorSpaceName(PixelOrganization::kColorSpaceEmbeddedProfile,
                                            ColorManager::profileToIccData(profile)),
               QLatin1String("Adobe RGB (1998)"));
@@ -52,6 +52,7 @@ TEST(DisplayProfileForView, WindowOnAnX11Screen)
     // An id that is no window of this process, and bytes that are no profile.
     EXPECT_EQ(ColorManager::displayProfileForView(view + 1000), ColorManager::sRGBProfile());
     ASSERT_TRUE(DisplayIccProfile::publish(0, std::vector<unsigned char>(200, 0x41)));
+    // Bytes that do not open leave sRGB, so the screen still gets converted colours.
     EXPECT_EQ(ColorManager::displayProfileForView(view), ColorManager::sRGBProfile());
 }
 

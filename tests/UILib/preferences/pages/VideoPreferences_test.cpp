@@ -107,3 +107,42 @@ TEST_F(VideoPreferencesTest, RemovingAsksAndAnEmptyNameComesFromThePath)
 }
 
 } // namespace
+
+namespace {
+
+// The title row's buttons and the folder button are pictures, one for each
+// state: as drawn, hovered and, for the row's buttons, disabled.
+TEST_F(VideoPreferencesTest, TheEditorButtonsShowTheirPictures)
+{
+    VideoPlayer player(nullptr, nullptr);
+    VideoPreferences page(&player);
+    page.show();
+    const struct
+    {
+        QToolButton* button;
+        QIcon::Mode mode;
+        const char* file;
+    } cases[] = {
+        {page.removeEditorButton(), QIcon::Normal, ":/res/minus_normal.png"},
+        {page.removeEditorButton(), QIcon::Disabled, ":/res/minus_disabled.png"},
+        {page.removeEditorButton(), QIcon::Active, ":/res/minus_active.png"},
+        {page.addEditorButton(), QIcon::Normal, ":/res/plus_normal.png"},
+        {page.addEditorButton(), QIcon::Disabled, ":/res/plus_disabled.png"},
+        {page.addEditorButton(), QIcon::Active, ":/res/plus_active.png"},
+        {page.browseFilesButton(), QIcon::Normal, ":/res/folder.png"},
+        {page.browseFilesButton(), QIcon::Active, ":/res/folder_active.png"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.button->text().isEmpty()) << c.file;
+        // The picture alone, as the icon engine draws it on this screen.
+        const QSize size(18, 18);
+        const QImage expected = QIcon(QString::fromLatin1(c.file)).pixmap(size).toImage();
+        ASSERT_FALSE(expected.isNull()) << c.file;
+        const QImage drawn = c.button->icon().pixmap(size, c.mode).toImage();
+        EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32))
+            << c.file;
+    }
+    UiGrab::of(page, "buttons");
+}
+
+} // namespace
