@@ -450,3 +450,33 @@ TEST_F(CameraPresetsPageTest, UserLensProfilesAreSwitchedAndRestartNowWaitsForTh
 }
 
 } // namespace
+
+namespace {
+
+// A rule whose profile or look is gone reads "Missing" and keeps what it
+// named.
+TEST_F(CameraPresetsPageTest, AGoneProfileOrLookReadsMissingAndTheRuleKeepsIt)
+{
+    const QString gone = QUuid::createUuid().toString();
+    const struct {
+        int applyType;
+        const char* picklist;
+    } rows[] = {{CameraPreset::ApplyDcpProfile, "dcpPicklist"}, {CameraPreset::ApplyLut, "lutPicklist"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.picklist);
+        CameraPreset* edited = rule(QStringLiteral("eos r5"));
+        edited->setApplyType(row.applyType);
+        if (row.applyType == CameraPreset::ApplyLut)
+            edited->setLutPresetId(gone);
+        else
+            edited->setDcpPresetId(gone);
+        CameraPresetWidget editor(nullptr, nullptr, edited);
+        editor.show();
+        auto* box = editor.findChild<QComboBox*>(QLatin1String(row.picklist));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->currentText(), QStringLiteral("Missing"));
+        EXPECT_EQ(row.applyType == CameraPreset::ApplyLut ? edited->lutPresetId() : edited->dcpPresetId(), gone);
+    }
+}
+
+} // namespace
