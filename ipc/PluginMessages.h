@@ -190,7 +190,8 @@ struct msgReadScaledMaskPixels
     static constexpr int32_t Selector = selReadScaledMaskPixels;
     int32_t enSelector = Selector;
     WireRect tile;
-    uint8_t zero20 = 0;
+    // No mask wanted: the answer says there is none.
+    uint8_t skipMask = 0;
     uint8_t zero21 = 0;
     uint8_t firstTile = 0;
     uint8_t padding23 = 0;

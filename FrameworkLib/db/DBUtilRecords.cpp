@@ -104,8 +104,6 @@ std::shared_ptr<ImageMediaItem> itemFromRow(const DBIdProvider& ids, const QStri
     item->setFilled(!file.hash().isNull());
     item->setFolder(folderForm(folder));
     item->setFileName(fileName);
-    item->setMediaFileValidity(file.validity());
-    item->setSidecarValidity(file.sidecarValidity());
 
     ImageMediaItemMetadata m = item->metadata();
     m.captureTime = utcTime(column(10));

@@ -566,5 +566,6 @@ MediaFileOperations FileBatchController::mediaFileOperations()
     operations.copyFiles = [](const QFileInfoList& files, const QString& destination, bool move) {
         return copyFilesToFolder(files, QDir(destination), move);
     };
+    operations.moveItemsToTrash = [](const MediaList& items) { return deleteItems(items); };
     return operations;
 }

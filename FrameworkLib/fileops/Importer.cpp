@@ -326,7 +326,6 @@ std::shared_ptr<ImageMediaItem> Importer::itemForFile(const QFileInfo& file, con
         if (item->mediaFile().validity() == 1)
             item->mediaFile().setValidity(MediaFile::kValid);
     }
-    item->setMediaFileValidity(item->mediaFile().validity());
     item->setSidecarValidity(MediaFile::kValid);
     // Read as a catalog scan would fill it: a model may now select it.
     item->setFilled(true);

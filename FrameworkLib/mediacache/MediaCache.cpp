@@ -144,12 +144,12 @@ MediaCache* MediaCache::instance()
                 current->invalidate(*image);
         });
         // Overlay layers read their texture files through this cache.
-        LayerComposition::setDefaultLoader([](const QString& path, int fit, int width, int height, int keep,
+        LayerComposition::setDefaultLoader([](const QString& path, int fit, int width, int height, int quarterTurn,
                                               bool flipH, float zoom, float angle, bool flipV, float x, float y,
                                               BFImageBufferPtr& out,
                                               const std::shared_ptr<ProgressAbortDelegate>& abort, bool moveFreely) {
             MediaCache* const current = processCache.load();
-            return current ? current->loadOverlay(path, fit, width, height, keep, flipH, zoom, angle, flipV, x, y,
+            return current ? current->loadOverlay(path, fit, width, height, quarterTurn, flipH, zoom, angle, flipV, x, y,
                                                   out, abort, moveFreely)
                            : 0;
         });

@@ -302,12 +302,14 @@ public:
     static QString resolveOverlayPath(const QString& path);
     // The text naming one set of overlay settings (MD5 of their stream form,
     // Base64).
-    static QString overlayKey(int width, int height, int keepOrientation, bool flipHorizontal, bool flipVertical,
-                              float scale, float angle, float offsetX, float offsetY, bool enlargeForRotation);
+    static QString overlayKey(int fitMode, int width, int height, int quarterTurnFlag, bool flipHorizontal,
+                              bool flipVertical, float scale, float angle, float offsetX, float offsetY, bool enlargeForRotation);
     // The overlay fitted to a target of width x height: 1 with the result in
-    // overlay, 0 when it cannot be made. Results for relative paths are kept
-    // in the source lane.
-    int loadOverlay(const QString& path, int fitMode, int width, int height, int keepOrientation, bool flipHorizontal,
+    // overlay, 0 when it cannot be made. With fit mode 0 an overlay of the
+    // other shape than the target is turned a quarter; quarterTurnFlag picks
+    // the orientation code of a positive quarter turn (8 when set, else 6).
+    // Results for relative paths are kept in the source lane.
+    int loadOverlay(const QString& path, int fitMode, int width, int height, int quarterTurnFlag, bool flipHorizontal,
                     float scale, float angle, bool flipVertical, float offsetX, float offsetY, BFImageBufferPtr& overlay,
                     const std::shared_ptr<ProgressAbortDelegate>& abort, bool enlargeForRotation);
     // Reads one overlay file fitted to size (turned to the image's own

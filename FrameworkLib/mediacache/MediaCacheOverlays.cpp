@@ -1,4 +1,5 @@
 #include "MediaCache.h"
+#include "TextureLibrary.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -17,6 +18,7 @@
 #include "ReadImageResult.h"
 #include "CropAndRotationParameters.h"
 #include "RunProcessOverlayPipeline.h"
+#include "SplitOverlayAngle.h"
 #include "WholeLocalPath.h"
 
 namespace {
@@ -83,6 +85,9 @@ QString MediaCache::resolveOverlayPath(const QString& path)
         QReadLocker locker(&overlayLock());
         folders = textureFolders();
     }
+    // A run without a window (a batch) sets none: the standard folders.
+    if (folders.isEmpty())
+        folders = textureSearchFolders();
     for (const QString& folder : folders) {
         const QString root = QFileInfo(folder).canonicalFilePath();
         if (root.isEmpty())
@@ -96,12 +101,12 @@ QString MediaCache::resolveOverlayPath(const QString& path)
     return QString();
 }
 
-QString MediaCache::overlayKey(int width, int height, int keepOrientation, bool flipHorizontal, bool flipVertical,
-                               float scale, float angle, float offsetX, float offsetY, bool enlargeForRotation)
+QString MediaCache::overlayKey(int fitMode, int width, int height, int quarterTurnFlag, bool flipHorizontal,
+                               bool flipVertical, float scale, float angle, float offsetX, float offsetY, bool enlargeForRotation)
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream << qint32(width) << qint32(height) << qint32(keepOrientation) << flipHorizontal << flipVertical << scale
+    stream << qint32(fitMode) << qint32(width) << qint32(height) << qint32(quarterTurnFlag) << flipHorizontal << flipVertical << scale
            << angle << offsetX << offsetY << enlargeForRotation;
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64());
 }
@@ -163,7 +168,7 @@ bool MediaCache::readOverlayImage(const QString& path, QSize size, BFImageBuffer
     }
 }
 
-int MediaCache::loadOverlay(const QString& path, int fitMode, int width, int height, int keepOrientation,
+int MediaCache::loadOverlay(const QString& path, int fitMode, int width, int height, int quarterTurnFlag,
                             bool flipHorizontal, float scale, float angle, bool flipVertical, float offsetX,
                             float offsetY, BFImageBufferPtr& overlay, const std::shared_ptr<ProgressAbortDelegate>& abort,
                             bool enlargeForRotation)
@@ -172,7 +177,7 @@ int MediaCache::loadOverlay(const QString& path, int fitMode, int width, int hei
     if (width <= 0 || height <= 0)
         return 0;
     const QUuid identity = identityFor(path);
-    const QString key = overlayKey(width, height, keepOrientation, flipHorizontal, flipVertical, scale, angle,
+    const QString key = overlayKey(fitMode, width, height, quarterTurnFlag, flipHorizontal, flipVertical, scale, angle,
                                    offsetX, offsetY, enlargeForRotation);
     const IntRect target(0, 0, width, height);
     IntRect frame;
@@ -194,7 +199,8 @@ int MediaCache::loadOverlay(const QString& path, int fitMode, int width, int hei
     // diagonal centred on the square canvas; otherwise the whole overlay
     // zoomed out (or in) by scale about its centre.
     CropAndRotationParameters placement;
-    placement.angle = -angle;
+    float residual = 0.0f;
+    int orientation = 1;
     try {
         if (enlargeForRotation) {
             // A square, transparent canvas about the overlay's diagonal, so
@@ -222,15 +228,16 @@ int MediaCache::loadOverlay(const QString& path, int fitMode, int width, int hei
             placement.topLeft = Vector2<float>(1.0f - g, 1.0f - g);
             placement.bottomRight = Vector2<float>(g, g);
         }
+        // Quarter turns go to the orientation code, the rest is rotated; with
+        // fit mode 0 an overlay of the other shape than the target is turned
+        // (an enlarged one is square and never is).
+        splitOverlayAngle(fitMode, source->area, target, angle, residual, orientation, quarterTurnFlag != 0);
+        placement.angle = -residual;
         if (!placement.IsWithinLimits())
             placement = CropAndRotationParameters();
-        // A portrait overlay on a landscape target (or the reverse) turns a
-        // quarter unless its orientation is to be kept.
-        const bool turn = keepOrientation == 0 &&
-                          isLandscape(source->Width(), source->Height()) != isLandscape(width, height);
         const float offset[2] = {offsetX, offsetY};
-        overlay = RunProcessOverlayPipeline(source, 1, target, fitMode, flipHorizontal, scale, -angle, flipVertical,
-                                            offset, &placement, abort.get(), turn ? 6 : 1);
+        overlay = RunProcessOverlayPipeline(source, 1, target, fitMode, flipHorizontal, scale, -residual, flipVertical,
+                                            offset, &placement, abort.get(), orientation);
     } catch (const std::bad_alloc&) {
         overlay.reset();
     }

@@ -52,8 +52,6 @@ void ImageMediaItem::copyFileAndEditData(const MediaItem& other)
     MediaItem::copyFileAndEditData(other);
     m_folder = mediaFile().path().folder();
     m_fileName = mediaFile().path().fileName();
-    m_mediaFileValidity = mediaFile().validity();
-    m_sidecarValidity = mediaFile().sidecarValidity();
     const auto* image = dynamic_cast<const ImageMediaItem*>(&other);
     if (!image)
         return;
@@ -84,9 +82,9 @@ QVariant ImageMediaItem::property(int id) const
     case MPR_OverallValidity:
         return overallValidity();
     case MPR_FileValidity:
-        return m_mediaFileValidity;
+        return mediaFileValidity();
     case MPR_SidecarValidity:
-        return m_sidecarValidity;
+        return sidecarValidity();
     case MPR_CaptureTime:
         return m.captureTime;
     case MPR_WhitePoint: {
@@ -170,12 +168,10 @@ QVariant ImageMediaItem::setProperty(int id, const QVariant& value)
         m_fileName = mediaFile().path().fileName();
         return previous;
     case MPR_FileValidity:
-        m_mediaFileValidity = value.toInt();
-        mediaFile().setValidity(m_mediaFileValidity);
+        setMediaFileValidity(value.toInt());
         return previous;
     case MPR_SidecarValidity:
-        m_sidecarValidity = value.toInt();
-        mediaFile().setSidecarValidity(m_sidecarValidity);
+        setSidecarValidity(value.toInt());
         return previous;
     case MPR_CaptureTime:
         m.captureTime = value.toDateTime();
@@ -330,7 +326,7 @@ void ImageMediaItem::updateCropCache(int key)
 bool ImageMediaItem::setCropEnabled(bool enabled)
 {
     const bool previous = m_params.value(EditKey::CropEnable).toBool();
-    m_params.setValue(EditKey::CropEnable, enabled);
+    writeCurrentEdit(EditKey::CropEnable, enabled);
     m_croppedSize = croppedSizeOfEdit();
     return previous;
 }
@@ -338,7 +334,7 @@ bool ImageMediaItem::setCropEnabled(bool enabled)
 QString ImageMediaItem::setCropRect(const QString &rect)
 {
     const QString previous = m_params.value(EditKey::CropAndRotation).toString();
-    m_params.setValue(EditKey::CropAndRotation, rect);
+    writeCurrentEdit(EditKey::CropAndRotation, rect);
     m_croppedSize = croppedSizeOfEdit();
     return previous;
 }
@@ -346,8 +342,16 @@ QString ImageMediaItem::setCropRect(const QString &rect)
 QString ImageMediaItem::setCropAspect(const QString &aspect)
 {
     const QString previous = m_params.value(EditKey::AspectRatio).toString();
-    m_params.setValue(EditKey::AspectRatio, aspect);
+    writeCurrentEdit(EditKey::AspectRatio, aspect);
     return previous;
+}
+
+void ImageMediaItem::writeCurrentEdit(int key, const QVariant &value)
+{
+    // The history is what the catalog and the sidecar store: a crop written
+    // into params() alone would be lost with the next save.
+    m_params.setValue(key, value);
+    m_history.setValue(key, value);
 }
 
 bool ImageMediaItem::hasSegmentationRegions() const

@@ -83,6 +83,8 @@ public:
     // above 3 the camera neutral through the camera profile (always set),
     // else the white point stored with the item and its state.
     StatefulDoubleVector2 whitePoint() const;
+    // Whether whitePoint() is set, told without deriving it (never waits).
+    bool hasWhitePoint() const;
     // Whether whitePoint(), or profileWhitePoint(), would wait for the
     // camera profiles: a profile's white not yet kept while the application's
     // profiles load, or whose lookup would read a database or a file.
@@ -140,11 +142,11 @@ public:
     bool isRenderable() const { return overallValidity() == 0 && pixelWidth() >= 0 && pixelHeight() >= 0; }
 
     // 0 and 8191 mean a usable media file; 0 a usable sidecar, 2 a refused
-    // one the item does without.
-    int mediaFileValidity() const { return m_mediaFileValidity; }
-    void setMediaFileValidity(int validity) { m_mediaFileValidity = validity; }
-    int sidecarValidity() const { return m_sidecarValidity; }
-    void setSidecarValidity(int validity) { m_sidecarValidity = validity; }
+    // one the item does without. Both are the media file record's own.
+    int mediaFileValidity() const { return mediaFile().validity(); }
+    void setMediaFileValidity(int validity) { mediaFile().setValidity(validity); }
+    int sidecarValidity() const { return mediaFile().sidecarValidity(); }
+    void setSidecarValidity(int validity) { mediaFile().setSidecarValidity(validity); }
     // 0 when the item can be rendered: 0x8000 without identifier, else bit 0
     // for an unusable media file and bit 1 for an unusable sidecar.
     int overallValidity() const
@@ -152,14 +154,18 @@ public:
         if (isNull())
             return 0x8000;
         int validity = 0;
-        if (m_mediaFileValidity != 0 && m_mediaFileValidity != 8191)
+        const int fileValidity = mediaFileValidity();
+        if (fileValidity != 0 && fileValidity != MediaFile::kValidityUnchecked)
             validity |= 1;
-        if (!MediaFile::sidecarAllowsUse(m_sidecarValidity))
+        if (!MediaFile::sidecarAllowsUse(sidecarValidity()))
             validity |= 2;
         return validity;
     }
 
 private:
+    // Writes the key into params() and into the history's current edit.
+    void writeCurrentEdit(int key, const QVariant &value);
+
     int m_fileType;
     int m_orientation;
     QSize m_imageSize;
@@ -173,8 +179,6 @@ private:
     // The white of the camera's own profile, worked out once.
     mutable QPointF m_cachedWhitePoint;
     mutable bool m_cachedWhitePointValid = false;
-    int m_mediaFileValidity = 0;
-    int m_sidecarValidity = 0;
     bool m_loaded = true;
     LiveItemCount m_live;
 };

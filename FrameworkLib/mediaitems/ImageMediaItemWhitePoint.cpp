@@ -51,6 +51,11 @@ StatefulDoubleVector2 ImageMediaItem::whitePoint() const
     return white;
 }
 
+bool ImageMediaItem::hasWhitePoint() const
+{
+    return m_params.processEngineVersion(-1) > kProcessEngineWithProfileWhite || m_metadata.hasWhitePoint;
+}
+
 bool ImageMediaItem::whitePointWaitsForProfiles() const
 {
     return m_params.processEngineVersion(-1) > kProcessEngineWithProfileWhite && profileWhitePointWaits();

@@ -201,8 +201,10 @@ QVariant MediaItem::setProperty(int id, const QVariant& value)
         m_mediaFile.setPath(FilePathString(m_mediaFile.path().folder(), value.toString()));
         return previous;
     case MPR_FilePath:
-        m_mediaFile.setPath(value.canConvert<FilePathString>() ? value.value<FilePathString>()
-                                                                : FilePathString(value.toString()));
+        // A value that holds no path (neither a path nor its text) empties
+        // the folder and the name.
+        m_mediaFile.setPath(value.userType() == qMetaTypeId<FilePathString>() ? value.value<FilePathString>()
+                                                                               : FilePathString(toFilePathText(value)));
         return previous;
     case MPR_Path:
         m_mediaFile.setFolder(toFolderString(value));

@@ -60,6 +60,12 @@ bool jumboIso(const Exiv2::ExifData& exif, float& iso)
     return ok && std::isfinite(iso) && iso >= kJumboIso;
 }
 
+// A step of building the packet that failed, with the line that names it.
+struct SidecarPacketFailure
+{
+    QString message;
+};
+
 // Exiv2 0.27 hands its sources and images out as std::auto_ptr.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -69,7 +75,7 @@ std::string sidecarPacket(const MetaDataIO::ImagePtr& source, const QString& tem
     Exiv2::BasicIo::AutoPtr io(new Exiv2::MemIo);
     Exiv2::Image::AutoPtr image = Exiv2::newXmpInstance(io, true);
     if (!image.get())
-        throw std::runtime_error("no XMP sidecar image");
+        throw SidecarPacketFailure { QStringLiteral("can't create Exiv xmp instance on %1").arg(tempPath) };
     if (source && source->good()) {
         try {
             image->setMetadata(*source);
@@ -88,7 +94,7 @@ std::string sidecarPacket(const MetaDataIO::ImagePtr& source, const QString& tem
         image->writeMetadata();
     }
     if (!image->good())
-        throw std::runtime_error("sidecar_image not loaded");
+        throw SidecarPacketFailure { QStringLiteral("sidecar_image not loaded") };
     Exiv2::BasicIo& written = image->io();
     written.open();
     const Exiv2::DataBuf bytes = written.read(long(written.size()));
@@ -170,11 +176,13 @@ bool MetaDataIO::CreateSideCarFromMetadata(const ImagePtr& source, const QFileIn
     std::string packet;
     try {
         packet = sidecarPacket(source, tempPath);
-    } catch (const Exiv2::AnyError& error) {
-        log(QStringLiteral("catch(...) with %1: %2").arg(tempPath, QString::fromStdString(error.what())));
+    } catch (const SidecarPacketFailure& failure) {
+        log(failure.message);
         return false;
     } catch (const std::exception& error) {
-        log(QStringLiteral("catch(...) with %1: %2").arg(tempPath, QString::fromUtf8(error.what())));
+        // The cause on a line of its own, for whoever reads the log.
+        log(QStringLiteral("catch(...) with %1").arg(tempPath));
+        log(QStringLiteral("%1").arg(QString::fromUtf8(error.what())));
         return false;
     } catch (...) {
         log(QStringLiteral("catch(...) with %1").arg(tempPath));

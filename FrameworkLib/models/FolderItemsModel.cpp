@@ -45,6 +45,7 @@ FolderItemsModel::FolderItemsModel(QObject* parent, int launchFlags, AbstractFol
     , prompts_(FolderPrompts::messageBoxes())
     , fileOperations_(FolderFileOperations::standard())
 {
+    launchFlags_ = launchFlags;
     qRegisterMetaType<VirtualPath>("VirtualPath");
     root_.setFetchable(false);
     operationTimer_.setSingleShot(true);

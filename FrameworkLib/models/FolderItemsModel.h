@@ -65,6 +65,7 @@ public:
     void setMonitoredFolder(const QString& folder);
 
     bool isCatalogLoaded() const { return catalogLoaded_; }
+    int launchFlags() const { return launchFlags_; }
     FolderTreeNode* nodeForIndex(const QModelIndex& index) const;
     QModelIndex indexForNode(const FolderTreeNode* node, int column = 0) const;
 
@@ -199,6 +200,7 @@ private:
     QIcon monitoringIcon_;
     FolderTreeNode root_;
     QPointer<AbstractFolderScanner> scanner_;
+    int launchFlags_ = 0;
     bool catalogLoaded_ = true;
     QStringList catalogFolders_;
     QVector<FolderOperation> operations_;

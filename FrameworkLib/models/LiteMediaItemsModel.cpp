@@ -223,6 +223,28 @@ void LiteMediaItemsModel::mediaItemsUpdated(int, const MediaList& items)
     flushItemChanges();
 }
 
+void LiteMediaItemsModel::mediaItemsPropertyChanged(int, const MediaList& items, int property,
+                                                    const QVariant& value)
+{
+    if (onModelThread())
+        queueItemsChange(items, rolesForItemsPropertyChange(property, items, value));
+}
+
+void LiteMediaItemsModel::mediaItemsPropertyValuesChanged(int, const MediaList& items, int property,
+                                                          const QVector<QVariant>& values)
+{
+    if (onModelThread())
+        queueItemsChange(items, rolesForItemsPropertyValuesChange(property, items, values.toList()));
+}
+
+void LiteMediaItemsModel::queueItemsChange(const MediaList& items, const QVector<int>& roles)
+{
+    if (roles.isEmpty())
+        return;
+    for (const MediaItemPtr& item : items)
+        queueItemChange(item, roles);
+}
+
 void LiteMediaItemsModel::queueItemChange(const MediaItemPtr& item, const QVector<int>& roles)
 {
     const QModelIndex index = indexOfMediaItem(item);

@@ -49,9 +49,14 @@ public:
 protected:
     void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value) override;
     void mediaItemsUpdated(int origin, const MediaList& items) override;
+    // A rename or move reaches several items in one notice.
+    void mediaItemsPropertyChanged(int origin, const MediaList& items, int property, const QVariant& value) override;
+    void mediaItemsPropertyValuesChanged(int origin, const MediaList& items, int property,
+                                         const QVector<QVariant>& values) override;
 
 private:
     void queueItemChange(const MediaItemPtr& item, const QVector<int>& roles);
+    void queueItemsChange(const MediaList& items, const QVector<int>& roles);
     void flushItemChanges();
     void countShown(const MediaItemPtr& item);
     void uncountShown(const MediaItemPtr& item);

@@ -19,5 +19,11 @@ MediaFileOperations MediaFileOperations::unavailable()
                          .arg(move ? QStringLiteral("moved to") : QStringLiteral("copied to"), destination));
         return false;
     };
+    operations.moveItemsToTrash = [](const MediaList& items) {
+        LogToConsole(QStringLiteral("[Error] - MediaItemsModel::moveSelectedToTrash: no file operations; %1 file(s) "
+                                    "were not moved to the Trash")
+                         .arg(items.size()));
+        return false;
+    };
     return operations;
 }

@@ -129,11 +129,9 @@ QVariant MediaItemsModel::data(const QModelIndex& index, int role) const
         return image ? image->params().hasEdits() : false;
     case SupportsReferencePairRole:
         return item->property(MPR_WhitePoint).isValid();
-    case ReferencePairKindRole: {
-        const QVariant pair = item->property(MPR_WhitePoint);
-        return image && pair.isValid() && pair.canConvert<StatefulDoubleVector2>()
-            && StatefulDoubleVector2::fromVariant(pair).isSet();
-    }
+    case ReferencePairKindRole:
+        // The state of the pair the image reports, derived for newer edits.
+        return image && item->property(MPR_WhitePoint).isValid() && image->hasWhitePoint();
     case FlashFiredRole:
         return bool(item->property(MPR_Flash).toInt() & 1);
     case FlashReturnRole:

@@ -366,7 +366,8 @@ void MediaItemsModel::setItemsRenderParams(const MediaList& items, const QVarian
         if (!image)
             continue;
         MediaParamsHistory history = image->history();
-        const bool atStep = history.stepCount() > 0 && image->params() == history.entryParams();
+        // A key written at its default is no edit: the step still holds.
+        const bool atStep = history.stepCount() > 0 && image->params().hasSameEdits(history.entryParams());
         if (!force && atStep)
             continue;
         history.applySettings(image->params(), MediaParamsHistory::Replace);

@@ -357,9 +357,9 @@ bool MediaItemsModel::moveSelectedToTrash(bool confirm)
     }
     if (skipped)
         showTip(QString::fromLatin1(kVirtualCopiesIgnored));
-    // The file manager moves the files that still exist to the Trash.
-    emit deleteItemFiles(masters);
-    return false;
+    // The file operations move the files that still exist to the Trash.
+    const MediaFileOperations& operations = fileOperations();
+    return operations.moveItemsToTrash && operations.moveItemsToTrash(masters);
 }
 
 bool MediaItemsModel::deleteSelectedItems(bool confirm)

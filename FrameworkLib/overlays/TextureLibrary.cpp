@@ -70,6 +70,16 @@ QString texturesFolder()
     return folder;
 }
 
+QStringList textureSearchFolders()
+{
+    QStringList folders;
+    const QString factory = factoryTextureFolder();
+    if (!factory.isEmpty())
+        folders << factory;
+    folders << texturesFolder();
+    return folders;
+}
+
 bool scanTextureFolder(TextureMap& out, int key, const QString& folder, const QString& kindName, bool user)
 {
     QDir const dir(folder);

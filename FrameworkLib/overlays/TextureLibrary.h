@@ -14,6 +14,9 @@
 QString factoryTextureFolder();
 // The user's imported textures, created on demand; with a trailing "/".
 QString texturesFolder();
+// Where overlay layers' plain file names are looked for: the factory set's
+// folder, when installed, then the user's textures folder.
+QStringList textureSearchFolders();
 
 // Adds the textures of one folder (not its sub-folders) whose settings name
 // the kind; false when the folder does not exist. Names are compared in

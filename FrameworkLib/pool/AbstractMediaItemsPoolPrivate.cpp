@@ -170,7 +170,9 @@ QPair<QSet<QUuid>, bool> AbstractMediaItemsPoolPrivate::searchMediaItems(const S
 bool AbstractMediaItemsPoolPrivate::isSearchable(const SearchTextParser& search, const VirtualPath& scope)
 {
     const bool asksSomething = !search.text().isEmpty() || !search.properties().isEmpty() || !search.keywords().isEmpty();
-    return asksSomething && !scope.isEmpty() && !(scope.isDynamic() && search.text().isEmpty());
+    // A smart collection's own query is part of its scope: keywords alone
+    // narrow it as they narrow a folder.
+    return asksSomething && !scope.isEmpty();
 }
 
 MediaFile AbstractMediaItemsPoolPrivate::mediaFile(const FilePathString&, bool&)

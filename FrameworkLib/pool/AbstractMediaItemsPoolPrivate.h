@@ -90,7 +90,7 @@ public:
                                                       QUuid* searchId = nullptr);
     // Whether a search of the scope can run: it asks for words, criteria
     // or keywords, and the scope names a folder or path (a smart collection
-    // only with words to look for).
+    // with its query).
     static bool isSearchable(const SearchTextParser& search, const VirtualPath& scope);
 
     // File and folder changes (record side at once, items a moment later on

@@ -7,6 +7,8 @@
 #include "DBUtil.h"
 #include "LogToConsole.h"
 #include "PoolLoaderStatements.h"
+#include "SVDPaths.h"
+#include "SVDStringSet.h"
 #include "StringUtils.h"
 
 #include <QSqlRecord>
@@ -40,6 +42,16 @@ QString joined(const QSet<qint64>& ids)
     return texts.join(QLatin1Char(','));
 }
 
+// The path words of a search narrow it: a folder must hold every one of
+// them, whatever their case, not just one.
+SearchValue everyPathWord(const SearchValue& words)
+{
+    if (words.isNull() || words->type() != SearchValueType::StringSet)
+        return words;
+    const auto& set = static_cast<const SVDStringSet&>(*words.data());
+    return SearchValue(std::make_unique<SVDPaths>(set.strings, SetMatchMode::All, StringMatchMode::Contains));
+}
+
 } // namespace
 
 QSet<QUuid> MediaItemsPoolLoader::searchRequestEdits(const std::shared_ptr<DBThread>& db,
@@ -47,7 +59,7 @@ QSet<QUuid> MediaItemsPoolLoader::searchRequestEdits(const std::shared_ptr<DBThr
 {
     const SearchTextParser& parse = request.searchText;
     QHash<MediaItemPropertyID, SearchValue> properties = parse.properties();
-    SearchValue pathWords = properties.take(MPR_Path);
+    SearchValue pathWords = everyPathWord(properties.take(MPR_Path));
     if (!pathWords.isNull() && pathWords->isEmpty())
         pathWords = SearchValue();
 

@@ -250,9 +250,11 @@ void MediaItemsPoolPrivate::startUp()
     ids.kind = MediaItemsRequest::VirtualPaths;
     ids.priority = MediaItemsRequest::kUrgentPriority;
     m_loader->processRequest(ids);
+    // The counts come before any client's request, a prompt one as well.
     MediaItemsRequest hashes;
     hashes.kind = MediaItemsRequest::ContentHashes;
     hashes.priority = MediaItemsRequest::kUrgentPriority;
+    hashes.urgent = true;
     m_loader->enqueueRequest(hashes);
 }
 
@@ -376,6 +378,11 @@ QPair<QStringList, bool> MediaItemsPoolPrivate::subfolders(const QString& folder
 
 MediaFile MediaItemsPoolPrivate::mediaFile(const FilePathString& path, bool& notLoaded)
 {
+    // A folder names no file: nothing to load for it.
+    if (path.fileName().isEmpty()) {
+        notLoaded = false;
+        return MediaFile();
+    }
     QReadLocker locker(&m_foldersLock);
     if (!m_folderPool.isInMemory(path.folder())) {
         notLoaded = true;

@@ -53,6 +53,13 @@ void VirtualPathsUpdaterPrivate::mediaItemPropertiesChanged(int origin, const Me
         remember(item);
 }
 
+void VirtualPathsUpdaterPrivate::mediaItemAboutToBeFilled(int origin, const MediaItemPtr& item,
+                                                          const MediaItemPtr& source)
+{
+    if (origin != kHandlerId && item && source && item->virtualPaths() != source->virtualPaths())
+        remember(item);
+}
+
 void VirtualPathsUpdaterPrivate::mediaItemsUpdated(int origin, const MediaList&)
 {
     if (origin != kHandlerId)

@@ -53,6 +53,8 @@ protected:
     void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value) override;
     void mediaItemPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,
                                     const QVector<QVariant>& values) override;
+    // A fill from the catalog may bring other keywords and collections.
+    void mediaItemAboutToBeFilled(int origin, const MediaItemPtr& item, const MediaItemPtr& source) override;
 
 private:
     void remember(const MediaItemPtr& item);

@@ -1,5 +1,7 @@
 #include "FilePathString.h"
 
+#include "FolderString.h"
+
 #include <QDir>
 #include <QHash>
 #include <QVariant>
@@ -58,6 +60,9 @@ QString toFolderString(const QVariant& value)
 {
     if (value.userType() == QMetaType::QString)
         return toFolderPath(value.toString());
+    // A folder string is already in folder form.
+    if (value.userType() == qMetaTypeId<FolderString>())
+        return value.value<FolderString>().toString();
     QVariant text = value;
     if (!text.isValid() || !text.canConvert<QString>() || !text.convert(QMetaType::QString))
         return QString();

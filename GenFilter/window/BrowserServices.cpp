@@ -4,8 +4,11 @@
 #include "FileBatchController.h"
 #include "FileConflictDispositionView.h"
 #include "FileNamingPrompt.h"
+#include "FilterWindow.h"
+#include "LogToConsole.h"
 #include "MediaItemsModel.h"
 
+#include <QPointer>
 #include <QWidget>
 
 BrowserServices::BrowserServices(QWidget* window, std::function<void(const QString&)> tipShower,
@@ -44,7 +47,21 @@ void BrowserServices::install()
     FileBatchController::setDialogs(dialogs);
 
     MediaItemsModel::setTipShower(m_tipShower);
-    MediaItemsModel::setProgramFileOperations(FileBatchController::mediaFileOperations());
+    MediaFileOperations operations = FileBatchController::mediaFileOperations();
+    // Only a standalone launch may change the user's files: the images of
+    // an external editor's or a plug-in's run belong to the host.
+    const QPointer<QWidget> owner = m_window;
+    operations.moveItemsToTrash = [owner](const MediaList& items) {
+        const auto* filterWindow = qobject_cast<const FilterWindow*>(owner.data());
+        if (filterWindow && !filterWindow->isStandaloneLaunch()) {
+            LogToConsole(QStringLiteral("[Error] - MediaItemsModel::moveSelectedToTrash: %1 file(s) of the host "
+                                        "are not moved to the Trash")
+                             .arg(items.size()));
+            return false;
+        }
+        return FileBatchController::deleteItems(items);
+    };
+    MediaItemsModel::setProgramFileOperations(operations);
     QWidget* window = m_window;
     // The boxes of the models stand over the window.
     MediaItemsModel::setProgramMessageAsker([window](const MediaItemsModel::MessageRequest& request) {

@@ -116,7 +116,13 @@ void FilterWindow::inspectItemsOnceProfilesLoad(CameraProfileManager* cameras)
     // inspector is there at once and holds what the pool loads until the
     // databases' checksums are known.
     auto* inspector = new MediaItemInspector(this);
-    m_model->pool()->setInspector(inspector);
+    // The model hands it to its pool; a model over images a host handed
+    // over (the lite model) takes none.
+    if (!m_model->acceptsItemsWatcher(inspector)) {
+        delete inspector;
+        return;
+    }
+    m_model->setItemsWatcher(inspector);
     auto signature = std::make_shared<QString>();
     const QPointer<MediaItemInspector> waiting(inspector);
     cameras->whenLoadedLookUp(

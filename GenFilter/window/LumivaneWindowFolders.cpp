@@ -73,11 +73,15 @@ void LumivaneWindow::createFoldersPanel()
     }
 
     // "-no-folder-scanner" leaves the tree to what the catalog and the
-    // change notices tell it.
+    // change notices tell it; "-show-db-folders" has the tree list the
+    // catalog's folders as well.
     FolderView::Services services;
     const BaseGraphicsApplication* application = BaseGraphicsApplication::app();
-    if (application && (application->launchOptions() & BaseGraphicsApplication::NoFolderScanner))
+    const int options = application ? application->launchOptions() : 0;
+    if (options & BaseGraphicsApplication::NoFolderScanner)
         services.folderModelLaunchFlags |= FolderItemsModel::ScanningOff;
+    if (options & BaseGraphicsApplication::ShowDatabaseFolders)
+        services.folderModelLaunchFlags |= FolderItemsModel::CatalogInUse;
     m_foldersPanel = new FoldersPanel;
     m_foldersPanel->initialize(model, m_collections, m_keywords, m_notificationManager, m_copyPaster,
                                diskArrivalHelper(), m_folderMonitor, watcher, folderExporter(), std::move(services));

@@ -6,6 +6,7 @@
 #include "BaseGraphicsApplication.h"
 #include "CenterGrid.h"
 #include "CopyPaster.h"
+#include "TipManager.h"
 #include "DNGConversionManager.h"
 #include "ExportPresetManager.h"
 #include "Exporter.h"
@@ -149,6 +150,10 @@ void LumivaneWindow::connectCopyPaster(MediaItemsModel* model)
     if (!m_copyPaster)
         return;
     grid->setCopyPaster(m_copyPaster);
+    connect(m_copyPaster, &CopyPaster::tipRequested, this, [this](const QString& identifier) {
+        if (m_tipManager)
+            m_tipManager->showTip(identifier);
+    });
     for (QAction* action : { m_copyPaster->copyAction(), m_copyPaster->cutAction(), m_copyPaster->pasteAction() }) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);

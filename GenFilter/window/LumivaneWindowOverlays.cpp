@@ -26,11 +26,7 @@ TextureBrowser* LumivaneWindow::createTextureBrowser()
 {
     // The overlay layers name their images by plain file names: the
     // renders find them in the factory and the user's texture folders.
-    QStringList folders;
-    if (!factoryTextureFolder().isEmpty())
-        folders << factoryTextureFolder();
-    folders << texturesFolder();
-    MediaCache::setTextureFolders(folders);
+    MediaCache::setTextureFolders(textureSearchFolders());
     m_textureBrowser = new TextureBrowser(this);
     // The layer-bound choices follow the layers list's current layer; a
     // window without one always has its edit's base layer.

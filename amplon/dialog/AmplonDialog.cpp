@@ -907,9 +907,21 @@ void AmplonDialog::PrepareForOk()
     }
 }
 
-void AmplonDialog::filesAdded(QList<int>)
+void AmplonDialog::filesAdded(QList<int> ids)
 {
+    // The first file of a new burst of additions is the one shown; files
+    // that follow within the burst join the batch behind it.
+    bool const newBurst = !batchLoadClock.isValid() || batchLoadClock.elapsed() > BatchLoadBurstMs;
     updateImagesFromHost();
+    if (ids.isEmpty() || !newBurst)
+        return;
+    batchLoadClock.start();
+    for (int row = 0; row < imageList->count(); ++row)
+        if (imageList->fileIndexAt(row) == ids.first() && imageList->currentRow() != row)
+        {
+            imageList->setCurrentRowAnimated(row, QItemSelectionModel::NoUpdate, false, false, false);
+            makeCurrent(row);
+        }
 }
 
 void AmplonDialog::updateImagesFromHost()
@@ -917,6 +929,9 @@ void AmplonDialog::updateImagesFromHost()
     IHostAdapter* adapter = Adapter();
     if (!adapter)
         return;
+    // The images the window opens with are the first burst.
+    if (!batchLoadClock.isValid())
+        batchLoadClock.start();
     updating = true;
     imageList->clear();
     // Sizes measured of images that left the batch go with them.
@@ -2287,7 +2302,7 @@ void AmplonDialog::addUploadButton(QToolBar* bar)
         return;
     uploadButton = new QToolButton(bar);
     uploadButton->setObjectName(QStringLiteral("uploadButton"));
-    uploadButton->setText(tr("Upload"));
+    uploadButton->setIcon(ToolBarIcons::icon(ToolBarIcons::Upload));
     uploadButton->setToolTip(tr("Upload the image to Flickr with the current setting applied"));
     uploadButton->setFocusPolicy(Qt::NoFocus);
     connect(uploadButton, &QToolButton::clicked, this, &AmplonDialog::OnToFlickrClicked);

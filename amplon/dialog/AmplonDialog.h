@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QSizeF>
@@ -60,6 +61,9 @@ class AmplonDialog : public FilterWindow
     Q_OBJECT
 
 public:
+    // Files added within this of the last addition join its burst.
+    static constexpr int BatchLoadBurstMs = 3000;
+
     explicit AmplonDialog(QWidget* parent = nullptr);
     ~AmplonDialog() override;
     // The program's main window from now on.
@@ -444,6 +448,8 @@ private:
     bool renderRunning = false;
     bool uploading = false;
     bool updating = false;
+    // Since the last burst of added files; unstarted until the first.
+    QElapsedTimer batchLoadClock;
     bool syncingSize = false;
     int shownImage = -1;
     int pendingImage = -1;

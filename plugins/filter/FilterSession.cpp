@@ -81,7 +81,11 @@ FilterSession::FilterSession(const PluginVariant& variant, const SessionLimits& 
     serveSelector(selWriteOutputPixels, [this](msgBase* m) { onWriteOutput(m); });
     serveSelector(selProgressAndAbort, [this](msgBase* m) { onProgress(m); });
     serveSelector(selFinishedRenderingImage, [this](msgBase* m) { onFinished(m); });
-    serveSelector(selOnOK, [this](msgBase*) { onOutcome(0); });
+    serveSelector(selOnOK, [this](msgBase*) {
+        // Its dialog goes; the application stays for the render.
+        send(msgHideUI(), selHideUI);
+        onOutcome(0);
+    });
     serveSelector(selOnCancel, [this](msgBase*) { onOutcome(1); });
     serveSelector(selPickColor, [this](msgBase* m) { onPickColor(m); });
     serveSelector(selConvertColor, [this](msgBase* m) { onConvertColor(m); });
@@ -281,9 +285,9 @@ void FilterSession::setProgressRange(double start, double end)
     m_progressEnd = end;
 }
 
-void FilterSession::serve()
+void FilterSession::serve(bool userAtWork)
 {
-    serveUntilDone([this] { return m_document.aborted(); }, [this] { m_document.processEvents(); });
+    serveUntilDone([this] { return m_document.aborted(); }, [this] { m_document.processEvents(); }, userAtWork);
 }
 
 void FilterSession::refuse(const std::string& why)
@@ -411,7 +415,7 @@ void FilterSession::onReadMask(msgBase* message)
     const auto r = messageAs<msgReadScaledMaskPixels>(message);
     msgReadScaledMaskPixelsResponse answer;
     answer.enSelector = variant().wire(selReadScaledMaskPixelsResponse);
-    if (!m_mask.present())
+    if (r.skipMask != 0 || !m_mask.present())
     {
         sendResponse(answer);
         return;

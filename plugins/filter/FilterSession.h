@@ -47,8 +47,9 @@ public:
     void setProgressRange(double start, double end);
     const std::string& refusal() const { return m_refusal; }
 
-    // Serves until the application reports its outcome.
-    void serve();
+    // Serves until the application reports its outcome; while the user
+    // works in its dialog, for as long as the application runs.
+    void serve(bool userAtWork = false);
 
 private:
     // The image record's fields both pairs share.

@@ -129,7 +129,8 @@ void ServerProxy::detach(int seconds)
     m_detached = true;
 }
 
-void ServerProxy::serveUntilDone(const std::function<bool()>& hostAborted, const std::function<void()>& hostEvents)
+void ServerProxy::serveUntilDone(const std::function<bool()>& hostAborted, const std::function<void()>& hostEvents,
+                                 bool userAtWork)
 {
     m_serving = true;
     auto lastRequest = Clock::now();
@@ -150,7 +151,7 @@ void ServerProxy::serveUntilDone(const std::function<bool()>& hostAborted, const
                 if (!applicationRunning())
                     throw std::runtime_error("The remote process is not running.");
             }
-            if (millisecondsSince(lastRequest) > m_limits.blockMs)
+            if (!userAtWork && millisecondsSince(lastRequest) > m_limits.blockMs)
                 throw std::runtime_error("The application stopped answering.");
         }
         if (!abortTold && m_serving && hostAborted())

@@ -34,8 +34,10 @@ public:
     // Serves requests until stopServing() is called by a handler. Between
     // requests: the host's events, its abort (told to the application once),
     // the application's liveness. Throws std::runtime_error when the
-    // application ended or sent no request for the block limit.
-    void serveUntilDone(const std::function<bool()>& hostAborted, const std::function<void()>& hostEvents);
+    // application ended or, unless the user is at work in its dialog (who
+    // may take as long as they like), sent no request for the block limit.
+    void serveUntilDone(const std::function<bool()>& hostAborted, const std::function<void()>& hostEvents,
+                        bool userAtWork = false);
     void stopServing() { m_serving = false; }
 
     pid_t applicationPid() const { return m_application; }

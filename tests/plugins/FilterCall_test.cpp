@@ -192,6 +192,27 @@ TEST(FilterCall, AnApplicationThatEndsOrHangsGivesTheHostAnErrorInTime)
     }
 }
 
+// The user may take longer over the application's dialog than an
+// application may go silent in a render: the call waits for the answer.
+TEST(FilterCall, TheDialogWaitsForTheUserPastTheSilenceLimit)
+{
+    FilterCallRun run;
+    run.useScripted(QStringLiteral("dialog-later+dialog-ok"));
+    run.env.insert(QStringLiteral("LV_PLUGIN_LIMITS_MS"), QStringLiteral("1500,1500"));
+    ParameterMap stored;
+    stored.set(keys::SettingsText, std::string("{}"));
+    ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
+    run.run(hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("params=") + run.file("params.in")}),
+            60000);
+    const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(run.finished) << context;
+    EXPECT_EQ(run.starting(QStringLiteral("result ")),
+              (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}))
+        << context;
+    EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0);
+    expectNoApplicationLeft(run);
+}
+
 TEST(FilterCall, ARequestTheLayerCannotHonourEndsTheCallWithNothingCopied)
 {
     for (const char* mode : {"bad-stride", "bad-rows", "bad-name", "bad-bpc", "bad-rect", "bad-channels", "bad-rate"})
@@ -223,6 +244,8 @@ TEST(FilterCall, TheDialogsOkRendersAndItsCancelLeavesTheStoredParameters)
         run.run(hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("params=") + run.file("params.in")}));
         EXPECT_EQ(run.starting(QStringLiteral("result ")),
                   (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}));
+        // OK hides the application's dialog and keeps it for the render.
+        EXPECT_EQ(run.starting(QStringLiteral("hideui")).size(), 1);
         EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0);
         expectNoApplicationLeft(run);
     }
@@ -235,6 +258,7 @@ TEST(FilterCall, TheDialogsOkRendersAndItsCancelLeavesTheStoredParameters)
         // finish, the application is told to quit and nothing is stored.
         EXPECT_EQ(run.starting(QStringLiteral("result ")), (QStringList{"result 1 0", "result 2 0", "result 3 1"}));
         EXPECT_EQ(run.starting(QStringLiteral("quit")).size(), 1);
+        EXPECT_TRUE(run.starting(QStringLiteral("hideui")).isEmpty());
         EXPECT_EQ(readParameters(run.file("params.out")), stored);
         EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), false), 0);
         expectNoApplicationLeft(run);

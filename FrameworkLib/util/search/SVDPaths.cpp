@@ -21,13 +21,16 @@ SVDPaths::SVDPaths(const QStringList& paths, SetMatchMode setMode, StringMatchMo
 
 bool SVDPaths::matchPath(const QString& s, const QString& p, StringMatchMode mode)
 {
+    // Equality and a leading path name folders, whose identity keeps case;
+    // the other modes look for typed text, as a search does, whatever its
+    // case.
     switch (mode) {
     case StringMatchMode::Equal: return toFolderPath(s) == toFolderPath(p);
     case StringMatchMode::NotEqual: return toFolderPath(s) != toFolderPath(p);
-    case StringMatchMode::Contains: return s.contains(p);
-    case StringMatchMode::NotContains: return !s.contains(p);
+    case StringMatchMode::Contains: return s.contains(p, Qt::CaseInsensitive);
+    case StringMatchMode::NotContains: return !s.contains(p, Qt::CaseInsensitive);
     case StringMatchMode::StartsWith: return s.startsWith(p);
-    case StringMatchMode::EndsWith: return toFolderPath(s).endsWith(toFolderPath(p));
+    case StringMatchMode::EndsWith: return toFolderPath(s).endsWith(toFolderPath(p), Qt::CaseInsensitive);
     }
     return false;
 }

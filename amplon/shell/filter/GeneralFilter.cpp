@@ -218,6 +218,12 @@ GeneralFilter* createGeneralFilter(IHostAdapter* adapter, int)
         qWarning().noquote() << "The general filter could not be made:" << e.what();
         return nullptr;
     }
+    catch (...)
+    {
+        // Nothing may leave for the host, whatever was thrown.
+        qWarning().noquote() << "The general filter could not be made: an unknown error";
+        return nullptr;
+    }
 }
 
 void destroyGeneralFilter(IGeneralFilter* filter)

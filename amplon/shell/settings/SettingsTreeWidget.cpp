@@ -627,6 +627,7 @@ void SettingsTreeWidget::onSaveCurrentSetting()
         QSignalBlocker const blocker(general);
         general->loadSettingAndNotify(parameters);
     }
+    general->currentParameters.insert(keys::SettingModified, false);
     SettingsTreeWidget* custom = customList() ? customList() : this;
     if (custom->addSettingItem(name, category, path, description))
     {

@@ -266,7 +266,7 @@ void FilterWindow::SetupActionsAndIcons()
     };
     shortcut(QKeySequence(QStringLiteral("Ctrl+Z")), Qt::ApplicationShortcut, &FilterWindow::Undo);
     shortcut(QKeySequence(QStringLiteral("Ctrl+Y")), Qt::ApplicationShortcut, &FilterWindow::Redo);
-    shortcut(QKeySequence(QStringLiteral("Ctrl+S")), Qt::WindowShortcut, &FilterWindow::SaveCurrentSettings);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+S")), Qt::WindowShortcut, &FilterWindow::onSaveCurrentSettings);
     shortcut(QKeySequence(QStringLiteral("Ctrl+L")), Qt::WindowShortcut, &FilterWindow::LoadLastSettings);
     shortcut(QKeySequence(QStringLiteral("Ctrl+R")), Qt::WindowShortcut, &FilterWindow::LoadNeutralSettings);
     leftArrow = ToolBarIcons::arrow(Qt::LeftArrow);
@@ -436,7 +436,7 @@ void FilterWindow::SetupButtons()
                              tr("Move to the next image in the batch"), &FilterWindow::MoveNext);
     previousButton = batchButton(QStringLiteral("previousButton"), leftArrow, QString(),
                                  tr("Move to the previous image in the batch"), &FilterWindow::MovePrevious);
-    selectAllButton = batchButton(QStringLiteral("selectAllButton"), QIcon(), tr("All"),
+    selectAllButton = batchButton(QStringLiteral("selectAllButton"), ToolBarIcons::icon(ToolBarIcons::SelectAll), QString(),
                                   tr("Select or deselect all images in the batch"), &FilterWindow::SelectAllNone);
     batchButtons = {previousButton, selectAllButton, nextButton};
 }
@@ -467,7 +467,7 @@ void FilterWindow::SetupSaveButton()
     saveSettingButton->setObjectName(QStringLiteral("saveSettingButton"));
     saveSettingButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     saveSettingButton->setToolTip(tr("Save the current filter settings for later use"));
-    connect(saveSettingButton, &QPushButton::clicked, this, &FilterWindow::SaveCurrentSettings);
+    connect(saveSettingButton, &QPushButton::clicked, this, &FilterWindow::onSaveCurrentSettings);
 }
 
 void FilterWindow::SetupImageList()
@@ -806,6 +806,14 @@ void FilterWindow::loadNeutralSettingsSince(quint64 loadsBefore, bool retitled)
         UpdateWindowTitle();
 }
 
+void FilterWindow::onSaveCurrentSettings()
+{
+    SaveCurrentSettings();
+    // Saved, the setting is the list's own and no longer modified; a save
+    // the user cancelled leaves the title as it was.
+    UpdateWindowTitle();
+}
+
 void FilterWindow::UpdateWindowTitle()
 {
     GeneralFilter const* general = GeneralFilter::instance();
@@ -970,6 +978,16 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
     {
         beforeButton->setDown(false);
         showOriginal(false);
+    }
+    // A held Space repeats: outside a text field the repeats are nobody's,
+    // so a held Space neither types nor presses anything.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+    {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat() && key->key() == Qt::Key_Space && !qobject_cast<QLineEdit const*>(watched) &&
+            !qobject_cast<QTextEdit const*>(watched))
+            return true;
     }
     // Leaving for another program while Space is held lets it go.
     if (watched == qApp && event->type() == QEvent::ApplicationDeactivate && spaceIsHeld)

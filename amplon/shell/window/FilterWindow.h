@@ -301,6 +301,8 @@ public slots:
     void Undo();
     void Redo();
     virtual void SaveCurrentSettings() {}
+    // The Save button and Ctrl+S: the save, then the title.
+    void onSaveCurrentSettings();
     // The settings lists step to their previous or next setting.
     virtual void moveToPreviousSetting() {}
     virtual void moveToNextSetting() {}

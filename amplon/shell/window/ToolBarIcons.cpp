@@ -101,6 +101,26 @@ void Question(QPainter& p)
     p.drawEllipse(QPointF(12, 17), 1, 1);
 }
 
+void AllImages(QPainter& p)
+{
+    // Four thumbnails of a batch, every one marked as chosen.
+    for (QPointF const& at : {QPointF(4, 4), QPointF(13, 4), QPointF(4, 13), QPointF(13, 13)})
+    {
+        QRectF const cell(at, QSizeF(7, 7));
+        p.drawRect(cell);
+        p.drawPolyline(QPolygonF({cell.topLeft() + QPointF(1.5, 3.8), cell.topLeft() + QPointF(3, 5.3),
+                                  cell.topLeft() + QPointF(5.6, 1.8)}));
+    }
+}
+
+void UploadArrow(QPainter& p)
+{
+    // An arrow rising out of a tray.
+    p.drawLine(QPointF(12, 16), QPointF(12, 4));
+    p.drawPolyline(QPolygonF({QPointF(7.5, 8.5), QPointF(12, 4), QPointF(16.5, 8.5)}));
+    p.drawPolyline(QPolygonF({QPointF(4, 14), QPointF(4, 20), QPointF(20, 20), QPointF(20, 14)}));
+}
+
 void Split(QPainter& p, int mode)
 {
     QRectF const frame(3, 4, 18, 16);
@@ -148,6 +168,10 @@ QIcon ToolBarIcons::icon(Kind kind)
         return Make(Adjustment);
     case Help:
         return Make(Question);
+    case SelectAll:
+        return Make(AllImages);
+    case Upload:
+        return Make(UploadArrow);
     }
     return QIcon();
 }

@@ -17,6 +17,8 @@ public:
         ZoomOut,
         InPreview,
         Help,
+        SelectAll,
+        Upload,
     };
     static QIcon icon(Kind kind);
     // The split modes in the selector's order: none, A|B side by side, B

@@ -69,6 +69,13 @@ TEST_F(DatabaseFileTest, NewExtraFileHoldsNoRows)
     extra.shutdown();
     CatalogInspector file(path(QStringLiteral("extra.db")));
     EXPECT_EQ(file.value(QStringLiteral("SELECT COUNT(*) FROM VirtualPaths")).toInt(), 0);
+    // Keyword and collection paths are no file names: letter case does not
+    // tell them apart, with or without the index.
+    EXPECT_TRUE(file.exec(QStringLiteral("INSERT INTO VirtualPaths (Path) VALUES (?)"), { QStringLiteral("keyword:/Dog") }));
+    EXPECT_TRUE(file.exec(QStringLiteral("INSERT INTO VirtualPaths (Path) VALUES (?)"), { QStringLiteral("keyword:/cat") }));
+    for (const QString& lookup : { QStringLiteral("SELECT Id FROM VirtualPaths WHERE Path = ?"),
+                                   QStringLiteral("SELECT Id FROM VirtualPaths INDEXED BY VirtualPaths_PathIdx WHERE Path = ?") })
+        EXPECT_EQ(file.column(lookup, { QStringLiteral("KEYWORD:/dog") }).size(), 1) << lookup.toStdString();
 }
 
 TEST_F(DatabaseFileTest, ReopeningKeepsTheRows)

@@ -227,8 +227,9 @@ TEST_F(ExporterTest, ARenderWaitsForAFreeWriterAndTheCacheGoesOnOnceNoneWaits)
     ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
     QCoreApplication::processEvents();
     ASSERT_EQ(written.count(), 4);
-    // The waiting render was written last.
-    EXPECT_EQ(written[3][1].toString(), targets[3]);
+    // The waiting render went to a writer only once another had finished:
+    // never the first written (the other two may end after it).
+    EXPECT_NE(written[0][1].toString(), targets[3]);
     EXPECT_GE(server.queueKicks, 1);
     for (const QString& target : targets)
         EXPECT_TRUE(QFile::exists(target)) << target.toStdString();

@@ -1,8 +1,12 @@
 #include "MediaCacheFixture.h"
 
 #include "ProgressAbortDelegate.h"
+#include "TemporaryHome.h"
+#include "TextureLibrary.h"
 
 #include <QDir>
+
+#include <string>
 
 namespace {
 
@@ -83,10 +87,11 @@ protected:
 
 TEST_F(MediaCacheOverlaysTest, KeysFollowEverySetting)
 {
-    const QString a = MediaCache::overlayKey(400, 300, 1, false, false, 1.0f, 10.0f, 0, 0, false);
-    EXPECT_EQ(a, MediaCache::overlayKey(400, 300, 1, false, false, 1.0f, 10.0f, 0, 0, false));
-    EXPECT_NE(a, MediaCache::overlayKey(400, 300, 1, false, false, 1.0f, 11.0f, 0, 0, false));
-    EXPECT_NE(a, MediaCache::overlayKey(400, 300, 1, false, false, 1.0f, 10.0f, 0, 0, true));
+    const QString a = MediaCache::overlayKey(0, 400, 300, 1, false, false, 1.0f, 10.0f, 0, 0, false);
+    EXPECT_EQ(a, MediaCache::overlayKey(0, 400, 300, 1, false, false, 1.0f, 10.0f, 0, 0, false));
+    EXPECT_NE(a, MediaCache::overlayKey(0, 400, 300, 1, false, false, 1.0f, 11.0f, 0, 0, false));
+    EXPECT_NE(a, MediaCache::overlayKey(0, 400, 300, 1, false, false, 1.0f, 10.0f, 0, 0, true));
+    EXPECT_NE(a, MediaCache::overlayKey(2, 400, 300, 1, false, false, 1.0f, 10.0f, 0, 0, false));
     EXPECT_EQ(a.size(), 24);  // Base64 of 16 bytes
 }
 
@@ -107,6 +112,32 @@ TEST_F(MediaCacheOverlaysTest, RelativeOverlaysAreCachedAbsoluteOnesAreNot)
     load(absolute, 0.0f, second);
     load(absolute, 0.0f, second);
     EXPECT_EQ(MemoryImageIO2::reads.load() - readsBefore, 4);
+}
+
+// A portrait overlay on a landscape target: stretched with fit mode 0 it is
+// first turned a quarter, the flag choosing which way; fitted inside (mode 2)
+// it keeps its orientation.
+TEST_F(MediaCacheOverlaysTest, FitModeZeroTurnsAnOverlayOfTheOtherShape)
+{
+    cache->setReaderFactory([](const QString& path) -> std::shared_ptr<ImageIO2> {
+        return std::make_shared<GradientImageIO2>(path, 300, 400);
+    });
+    QFile(textures + "/tall.jpg").open(QIODevice::WriteOnly);
+    const auto sample = [](const BFImageBufferPtr& b, int x, int y) { return int(*TypedSample<uint16_t>(*b, x, y, 0)); };
+    struct Case { int fitMode; int flag; const char* rises; };
+    for (const Case& c : { Case { 0, 0, "up" }, Case { 0, 1, "down" }, Case { 2, 0, "right" }, Case { 2, 1, "right" } }) {
+        BFImageBufferPtr overlay;
+        ASSERT_EQ(cache->loadOverlay(QStringLiteral("tall.jpg"), c.fitMode, 400, 300, c.flag, false, 1.0f, 0.0f, false,
+                                     0.0f, 0.0f, overlay, std::make_shared<ProgressAbortDelegate>(), false),
+                  1);
+        ASSERT_TRUE(overlay);
+        const IntRect a = overlay->area;
+        const int cx = (a.left + a.right) / 2, cy = (a.top + a.bottom) / 2;
+        const int top = sample(overlay, cx, a.top + 2), bottom = sample(overlay, cx, a.bottom - 3);
+        const int left = sample(overlay, a.left + 2, cy), right = sample(overlay, a.right - 3, cy);
+        const std::string rises = bottom > top + 1000 ? "down" : top > bottom + 1000 ? "up" : right > left + 1000 ? "right" : "none";
+        EXPECT_EQ(rises, c.rises) << "fit " << c.fitMode << " flag " << c.flag;
+    }
 }
 
 // An overlay whose samples rise from left to right: scale and angle move
@@ -148,6 +179,19 @@ TEST_F(MediaCacheOverlaysTest, RelativePathsStayInsideTheTexturesFolders)
     EXPECT_FALSE(overlay);
     EXPECT_TRUE(MediaCache::resolveOverlayPath(QStringLiteral("../secret.jpg")).isEmpty());
     EXPECT_EQ(load(QStringLiteral("missing.jpg"), 0.0f, overlay), 0);
+}
+
+// A run without a window (a batch) sets no folders: plain names are then
+// found in the user's textures folder all the same.
+TEST_F(MediaCacheOverlaysTest, WithoutFoldersSetTheUsersTexturesFolderIsSearched)
+{
+    TemporaryHome home;
+    MediaCache::setTextureFolders({});
+    const QString grain = addFile(texturesFolder() + QStringLiteral("grain.jpg"), 80, 60);
+    EXPECT_EQ(MediaCache::resolveOverlayPath(QStringLiteral("grain.jpg")), QFileInfo(grain).canonicalFilePath());
+    BFImageBufferPtr overlay;
+    EXPECT_EQ(load(QStringLiteral("grain.jpg"), 0.0f, overlay), 1);
+    EXPECT_TRUE(overlay);
 }
 
 // No texture ships as a Qt resource, so ":" names are refused like "//"

@@ -169,11 +169,12 @@ TEST_F(MediaCacheQueueTest, OutOfMemoryNeverMarksTheFileInvalid)
     FileSpec spec;
     spec.behaviour = MemoryImageIO2::ThrowBadAlloc;
     auto item = makeItem("big.jpg", spec);
+    const int validity = item->mediaFileValidity();
     BFImageBufferPtr result;
     cache->readStandardImageFromDisk(*item, Kind::BatchThumbnail, false, result, true, false, false, nullptr,
                                      MediaParams(), false);
     EXPECT_FALSE(result);
-    EXPECT_EQ(item->mediaFileValidity(), 0);
+    EXPECT_EQ(item->mediaFileValidity(), validity);
 
     spec.behaviour = MemoryImageIO2::ThrowError;
     auto broken = makeItem("broken.jpg", spec);

@@ -180,12 +180,13 @@ TEST_F(MediaCacheSourceReadTest, AReadOutOfMemoryIsReported)
     FileSpec spec;
     spec.behaviour = MemoryImageIO2::ThrowBadAlloc;
     auto item = makeItem(QStringLiteral("huge.jpg"), spec);
+    const int validity = item->mediaFileValidity();
     QSignalSpy told(cache.get(), &MediaCache::sourceReadOutOfMemory);
     BFImageBufferPtr result;
     read(*item, MediaCacheRequest::BatchThumbnail, false, false, true, false, result);
     EXPECT_FALSE(result);
     EXPECT_EQ(told.count(), 1);
-    EXPECT_EQ(item->mediaFileValidity(), 0);
+    EXPECT_EQ(item->mediaFileValidity(), validity);
 }
 
 }  // namespace

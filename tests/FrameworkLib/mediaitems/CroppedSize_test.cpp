@@ -118,6 +118,21 @@ TEST(CroppedSize, TheSettersAndTheCacheUseOneDerivation)
     EXPECT_EQ(item->croppedSize(), QSize(1000, 2000));
 }
 
+TEST(CroppedSize, TheSettersWriteTheStoredHistory)
+{
+    // The catalog and the sidecar save history(), so a crop taken over from
+    // another editor must be in its current edit.
+    const auto item = image({ 6000, 4000 });
+    item->setCropAspect(QStringLiteral("Free"));
+    item->setCropRect(QStringLiteral("{0, 0, 0, 0.5, 0.5}"));
+    item->setCropEnabled(true);
+    const MediaParams stored = item->history().params();
+    EXPECT_EQ(stored.value(EditKey::AspectRatio).toString(), QStringLiteral("Free"));
+    EXPECT_EQ(stored.value(EditKey::CropAndRotation).toString(), QStringLiteral("{0, 0, 0, 0.5, 0.5}"));
+    EXPECT_TRUE(stored.value(EditKey::CropEnable).toBool());
+    EXPECT_EQ(item->params().value(EditKey::CropAndRotation).toString(), QStringLiteral("{0, 0, 0, 0.5, 0.5}"));
+}
+
 TEST(CroppedSize, WithATransformLayerTheOlderCropKeysLeaveTheCache)
 {
     const auto item = image({ 6000, 4000 });

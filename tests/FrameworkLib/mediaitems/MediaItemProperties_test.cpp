@@ -1,4 +1,5 @@
 #include "DoubleVector2.h"
+#include "FolderString.h"
 #include "ImageMediaItem.h"
 #include "MediaItemPropertyID.h"
 #include "StatefulDoubleVector2.h"
@@ -63,6 +64,22 @@ TEST(MediaItemProperties, ReadOnlyAndUnknownIdsChangeNothing)
     EXPECT_EQ(empty.property(MPR_OverallValidity).toInt(), 0x8000);
 }
 
+TEST(MediaItemProperties, ValiditiesAreTheMediaFileRecords)
+{
+    // A record handed over whole brings its validities with it.
+    struct Case { int file; int sidecar; int overall; };
+    for (const Case& c : { Case { 5, 1, 3 }, Case { 0, 0, 0 }, Case { 8191, 2, 0 }, Case { 0, 4, 2 } }) {
+        auto item = image();
+        MediaFile file(FilePathString(QStringLiteral("/m/"), QStringLiteral("a.jpg")));
+        file.setValidity(c.file);
+        file.setSidecarValidity(c.sidecar);
+        item->setMediaFile(file);
+        EXPECT_EQ(item->property(MPR_FileValidity).toInt(), c.file);
+        EXPECT_EQ(item->property(MPR_SidecarValidity).toInt(), c.sidecar);
+        EXPECT_EQ(item->property(MPR_OverallValidity).toInt(), c.overall) << c.file << "/" << c.sidecar;
+    }
+}
+
 TEST(MediaItemProperties, RatingsAndFlagsFromOutsideStayInRange)
 {
     auto item = image();
@@ -90,6 +107,12 @@ TEST(MediaItemProperties, FileFieldsChangeThisItemsRecordOnly)
     EXPECT_EQ(item->filePath(), QStringLiteral("/t/photo.tar.gz"));
     // The record was shared with the copy until written.
     EXPECT_EQ(other->mediaFile().path().toString(), QStringLiteral("/p/a.raf"));
+    // A path's text is a path; a value that holds none empties folder and name.
+    item->setProperty(MPR_FilePath, QStringLiteral("/q/r.jpg"));
+    EXPECT_EQ(item->filePath(), QStringLiteral("/q/r.jpg"));
+    EXPECT_EQ(item->setProperty(MPR_FilePath, QSize(1, 2)).value<FilePathString>().toString(), QStringLiteral("/q/r.jpg"));
+    EXPECT_TRUE(item->mediaFile().path().toString().isEmpty());
+    EXPECT_TRUE(item->fileName().isEmpty());
 
     MediaFile file(FilePathString(QStringLiteral("/u/"), QStringLiteral("b.jpg")));
     MediaFile shared = file;
@@ -100,7 +123,8 @@ TEST(MediaItemProperties, FileFieldsChangeThisItemsRecordOnly)
     struct Case { QVariant value; QString folder; };
     for (const Case& c : { Case { QStringLiteral("/a/b"), QStringLiteral("/a/b/") }, Case { QStringLiteral("/a/"), QStringLiteral("/a/") },
                            Case { QString(), QString() }, Case { QVariant(), QString() },
-                           Case { QVariant::fromValue(QSize(1, 2)), QString() }, Case { QByteArray("/c"), QStringLiteral("/c/") } })
+                           Case { QVariant::fromValue(QSize(1, 2)), QString() }, Case { QByteArray("/c"), QStringLiteral("/c/") },
+                           Case { QVariant::fromValue(FolderString(QStringLiteral("/d/e"))), QStringLiteral("/d/e/") } })
         EXPECT_EQ(toFolderString(c.value), c.folder) << c.value.typeName();
 }
 

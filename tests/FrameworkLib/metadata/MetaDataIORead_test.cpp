@@ -69,6 +69,8 @@ protected:
     {
         auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 0, QSize(-1, -1));
         item->setFilePath(FilePathString(image_));
+        // Valid until the read finds otherwise, as a scan starts it.
+        item->setMediaFileValidity(MediaFile::kValid);
         return item;
     }
 
@@ -474,6 +476,7 @@ TEST_F(MetaDataIORead, DocumentsOfTheProgramAreMarkedWhileItRunsAsAnExternalEdit
         QPSDImageIO::setLaunchModeQuery([mode] { return mode; });
         auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 0, QSize(-1, -1));
         item->setFilePath(FilePathString(document));
+        item->setMediaFileValidity(MediaFile::kValid);
         EXPECT_EQ(MetaDataIO().PushMetaData(item), c.result) << mode;
         EXPECT_EQ(item->mediaFileValidity(), c.validity) << mode;
         EXPECT_EQ(item->mediaFile().mediaKind(), MediaFile::kVudivoderDocument) << mode;

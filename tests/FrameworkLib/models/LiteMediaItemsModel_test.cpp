@@ -78,6 +78,38 @@ TEST(LiteMediaItemsModel, ChangesOfShownItemsAreAnnouncedOnceTheValuesAreStored)
     }
 }
 
+TEST(LiteMediaItemsModel, ARenameOrMoveOfSeveralItemsRefreshesTheirRows)
+{
+    // A file renamed or a folder moved is told for a list of items at once.
+    struct Case { const char* name; bool oneValue; int property; };
+    const Case cases[] = { { "folder moved", true, MPR_Path }, { "files renamed", false, MPR_FilePath } };
+    for (const Case& c : cases) {
+        SimpleMediaItemsModel model;
+        while (model.rowCount() > 0)
+            model.removeMediaItemAt(model.index(0, 0));
+        const MediaItemPtr a = browserItem("/m/a.jpg");
+        const MediaItemPtr b = browserItem("/m/b.jpg");
+        const MediaItemPtr hidden = browserItem("/m/hidden.jpg");
+        model.appendMediaItem(a);
+        model.appendMediaItem(b);
+        QVector<int> rows;
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex& index, const QModelIndex&, const QVector<int>& roles) {
+                             EXPECT_FALSE(roles.isEmpty()) << c.name;
+                             rows.append(index.row());
+                         });
+        const MediaList items { b, hidden, a };
+        if (c.oneValue)
+            AbstractMediaItemHandler::notifyItemsPropertyChanged(9, items, c.property, QStringLiteral("/n/"));
+        else
+            AbstractMediaItemHandler::notifyItemsPropertyValuesChanged(
+                9, items, c.property, { QStringLiteral("/m/b2.jpg"), QStringLiteral("/m/h2.jpg"), QStringLiteral("/m/a2.jpg") });
+        EXPECT_TRUE(rows.isEmpty()) << c.name << ": announced before the values are stored";
+        AbstractMediaItemHandler::notifyItemsUpdated(9, items);
+        EXPECT_EQ(rows, (QVector<int> { 1, 0 })) << c.name;
+    }
+}
+
 TEST(LiteMediaItemsModel, LookupsByIdAndByIdentityDiffer)
 {
     SimpleMediaItemsModel model;

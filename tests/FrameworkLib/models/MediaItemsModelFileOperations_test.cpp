@@ -137,6 +137,15 @@ TEST(MediaItemCommands, DeletingTheSelectionNamesTheFilesAndMovesTheSelectionAwa
     Commands commands(4, 0);
     commands.select({ 1 }, 1);
     QSignalSpy deleted(&commands.model, &Model::deleteItemFiles);
+    // The selection's files go to the Trash through the file operations,
+    // whose answer is the command's.
+    QList<MediaList> trashed;
+    MediaFileOperations trash;
+    trash.moveItemsToTrash = [&](const MediaList& items) {
+        trashed << items;
+        return true;
+    };
+    commands.model.setFileOperations(trash);
     commands.model.deleteSelectedItems(true);
     EXPECT_TRUE(commands.model.asked.last().text.startsWith("Are you sure you want to move 'm1.jpg' to the Trash?"));
     commands.select({ 1, 3 }, 3);
@@ -151,10 +160,20 @@ TEST(MediaItemCommands, DeletingTheSelectionNamesTheFilesAndMovesTheSelectionAwa
     // Every row goes: nothing stays selected.
     commands.select({ 0, 1, 2, 3 }, 0);
     const int questions = commands.model.asked.size();
-    commands.model.moveSelectedToTrash(false);
+    // In removal order: the last row first.
+    const MediaList every { commands.at(3), commands.at(2), commands.at(1), commands.at(0) };
+    EXPECT_TRUE(commands.model.moveSelectedToTrash(false));
     EXPECT_EQ(commands.model.asked.size(), questions);
     EXPECT_TRUE(commands.selectedRows().isEmpty());
-    EXPECT_EQ(deleted.count(), 4);
+    ASSERT_EQ(trashed.size(), 4);
+    EXPECT_EQ(trashed.last(), every);
+    EXPECT_EQ(deleted.count(), 0);
+
+    // A Trash that fails is the command's failure.
+    trash.moveItemsToTrash = [](const MediaList&) { return false; };
+    commands.model.setFileOperations(trash);
+    commands.select({ 0 }, 0);
+    EXPECT_FALSE(commands.model.moveSelectedToTrash(false));
 }
 
 TEST(MediaItemCommands, DeletedVirtualCopiesAreOneUndoStepEvenWhenSomeStay)

@@ -135,6 +135,28 @@ TEST(MediaItemsModel, DataAnswersEveryRoleOfAValidItem)
     EXPECT_EQ(browser.model.flags(first), Qt::NoItemFlags);
 }
 
+TEST(MediaItemsModel, TheReferencePairRoleFollowsTheWhitePointTheImageReports)
+{
+    // Stored white and edit engine: older edits answer with the stored
+    // pair's state, newer ones always have a white from the profile.
+    const struct { const char* what; bool stored; int engine; bool set; } cases[] = {
+        { "no stored white, older edit", false, 3, false },
+        { "a stored white, older edit", true, 3, true },
+        { "no stored white, newer edit", false, 4, true },
+    };
+    for (const auto& c : cases) {
+        auto item = browserItem(QStringLiteral("/w/a.jpg"), 0, "", 0);
+        ImageMediaItemMetadata m = item->metadata();
+        m.hasWhitePoint = c.stored;
+        m.whiteX = 0.4;
+        m.whiteY = 0.38;
+        item->setMetadata(m);
+        item->params().setValue(EditKey::ProcessEngineVersion, c.engine);
+        Browser browser({ item });
+        EXPECT_EQ(browser.at(0).data(Model::ReferencePairKindRole).toBool(), c.set) << c.what;
+    }
+}
+
 TEST(MediaItemsModel, SetDataStampsTheEditTimeOnlyForStampedRoles)
 {
     auto item = browserItem("/a/1.jpg");
@@ -266,6 +288,10 @@ TEST(MediaItemsModel, HistoryStepsAreAddedOnlyForChangedEditsUnlessForced)
     browser.model.setItemsRenderParams({ item }, "Same", false);
     EXPECT_EQ(item->history().stepCount(), steps);
     EXPECT_EQ(undoable.count(), 2);
+    // A setting written at its default value leaves the edit as it was.
+    item->params().setValue(EditKey::CropEnable, item->params().value(EditKey::CropEnable));
+    browser.model.setItemsRenderParams({ item }, "Default", false);
+    EXPECT_EQ(item->history().stepCount(), steps);
     for (int i = 0; i < 5; ++i)
         browser.model.setItemsRenderParams({ item }, QStringLiteral("Step %1").arg(i), true);
     EXPECT_EQ(item->history().stepCount(), 3);

@@ -9,6 +9,7 @@
 #include "ImageMediaItem.h"
 #include "MediaItemsPoolLoader.h"
 #include "MediaItemsPoolPrivate.h"
+#include "MediaItemsQuery.h"
 #include "MediaItemsUpdaterPrivate.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsWatcher.h"
@@ -245,6 +246,12 @@ TEST_F(MediaItemsPoolPrivateTest, LoadsFillThePoolAndReachTheWatcher)
     bool notLoaded = true;
     EXPECT_EQ(m_pool->mediaFile(a.first()->filePath(), notLoaded).hash(), a.first()->mediaFile().hash());
     EXPECT_FALSE(notLoaded);
+    // A path without a file name asks for no load, held folder or not.
+    for (const char* folder : { "/photos/a/", "/elsewhere/" }) {
+        notLoaded = true;
+        EXPECT_TRUE(m_pool->mediaFile(FilePathString(QString::fromUtf8(folder), QString()), notLoaded).hash().isNull());
+        EXPECT_FALSE(notLoaded) << folder;
+    }
 }
 
 TEST_F(MediaItemsPoolPrivateTest, AFailedLoadReachesTheWatcherAndIsTriedAgain)
@@ -1036,6 +1043,27 @@ TEST_F(MediaItemsPoolPrivateTest, ASupersededSearchsAnswerNeverBecomesTheNewOnes
     EXPECT_FALSE(m_pool->searchMediaItems(SearchTextParser(QStringLiteral("/beach")), VirtualPath(), true, false, nullptr).second);
     delete firstWatcher;
     delete secondWatcher;
+}
+
+TEST(MediaItemsPoolSearches, ASearchRunsWhenItAsksSomethingOfAScopeThatNamesOne)
+{
+    const VirtualPath smart =
+        MediaItemsQuery({ { MPR_StarRating, SearchValue::fromText(QStringLiteral("s@_/int:1")) } }, 1, QStringLiteral("q"))
+            .toVirtualPath();
+    ASSERT_TRUE(smart.isDynamic());
+    const VirtualPath folder = VirtualPath::parseFolder(QStringLiteral("/s/"));
+    SearchTextParser chipsOnly;
+    chipsOnly.setKeywords(VirtualPathSet { kw("Dog") });
+    const struct { const char* what; SearchTextParser search; VirtualPath scope; bool runs; } cases[] = {
+        { "words in a folder", SearchTextParser(QStringLiteral("beach")), folder, true },
+        { "words in a smart collection", SearchTextParser(QStringLiteral("beach")), smart, true },
+        { "keyword chips alone in a smart collection", chipsOnly, smart, true },
+        { "keyword chips alone in a folder", chipsOnly, folder, true },
+        { "nothing asked", SearchTextParser(QString()), smart, false },
+        { "a scope that names nothing", SearchTextParser(QStringLiteral("beach")), VirtualPath(), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AbstractMediaItemsPoolPrivate::isSearchable(c.search, c.scope), c.runs) << c.what;
 }
 
 TEST_F(MediaItemsPoolPrivateTest, AFailedSearchReachesItsWatcherAsAFailure)

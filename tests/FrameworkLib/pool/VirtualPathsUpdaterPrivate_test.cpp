@@ -65,6 +65,29 @@ TEST_F(VirtualPathsUpdaterTest, OnlyPathChangesOfOthersAreHandedOn)
     EXPECT_EQ(changed.size(), 2);
 }
 
+TEST_F(VirtualPathsUpdaterTest, AFillFromTheCatalogHandsOnTheItemWhenItsPathsDiffer)
+{
+    // The pool fills an item in place: notice, copy, updated.
+    const MediaItemPtr item = makeItem("/f/", "1.jpg", { kw("old") });
+    const struct { const char* name; VirtualPathList paths; int pairs; } cases[] = {
+        { "the same paths", { kw("old") }, 0 },
+        { "a keyword more", { kw("old"), kw("new") }, 1 },
+    };
+    for (const auto& c : cases) {
+        changed.clear();
+        const MediaItemPtr source = makeItem("/f/", "1.jpg", {});
+        source->setVirtualPaths(VirtualPaths(c.paths));
+        AbstractMediaItemHandler::notifyMediaItemAboutToBeFilled(1, item, source);
+        item->setVirtualPaths(source->virtualPaths());
+        AbstractMediaItemHandler::notifyItemsUpdated(1, { item });
+        ASSERT_EQ(changed.size(), c.pairs) << c.name;
+        if (c.pairs) {
+            EXPECT_EQ(changed.at(0).at(0).first, item) << c.name;
+            EXPECT_EQ(changed.at(0).at(0).second->virtualPaths().keywords(), KeywordPaths { kw("old") }) << c.name;
+        }
+    }
+}
+
 TEST_F(VirtualPathsUpdaterTest, ItemsEnteringAndLeavingThePoolAreHandedOnWhoeverSentThem)
 {
     const MediaList items { makeItem("/u/", "1.jpg") };

@@ -64,6 +64,13 @@ namespace {
 
 constexpr int Exposure = fourCharCode("CFex");
 
+// A flat model that takes an items watcher, as the standalone browser's does.
+class WatchedMediaItemsModel : public SimpleMediaItemsModel
+{
+public:
+    bool acceptsItemsWatcher(QObject*) const override { return true; }
+};
+
 MediaParams editOf(const MediaItemPtr& item)
 {
     return std::dynamic_pointer_cast<ImageMediaItem>(item)->params();
@@ -115,7 +122,7 @@ TEST(FilterWindowStartup, TheWindowStartsWhileTheCameraProfilesLoadAndChecksThem
     ASSERT_TRUE(app);
     app->setCameraProfileManager(&profiles);
     const auto restore = qScopeGuard([app] { app->setCameraProfileManager(nullptr); });
-    SimpleMediaItemsModel model;
+    WatchedMediaItemsModel model;
     Undoer undoer;
     FilterWindow window(nullptr, nullptr);
     attachWindow(window, model, undoer);
@@ -154,6 +161,15 @@ TEST(FilterWindowStartup, TheWindowStartsWhileTheCameraProfilesLoadAndChecksThem
     ASSERT_FALSE(checksums.isEmpty());
     EXPECT_EQ(stale->property(MPR_CameraProfileVersion).toString(), checksums);
     EXPECT_EQ(stale->property(MPR_FileValidity).toInt(), MediaItemInspector::kNewRecord);
+
+    // The lite model of a host's run takes no inspector.
+    SimpleMediaItemsModel lite;
+    Undoer liteUndoer;
+    FilterWindow hosted(nullptr, nullptr);
+    attachWindow(hosted, lite, liteUndoer);
+    hosted.Init();
+    EXPECT_EQ(lite.pool()->inspector(), nullptr);
+    EXPECT_FALSE(hosted.passedOverSteps().contains(QStringLiteral("MediaItemInspector")));
     QSettings().remove(profiles.objectName());
 }
 

@@ -46,6 +46,7 @@
 #include "FileTypePresetManager.h"
 #include "ImageSizingPresetManager.h"
 #include "LumivaneWindow.h"
+#include "CopyPaster.h"
 #include "MediaCache.h"
 #include "WindowPresets.h"
 #include "ActionCatalogue.h"
@@ -364,6 +365,17 @@ TEST_F(StartedSession, TheWindowAsksTheFileQuestionsInItsDialogs)
     window->actions()->action("copyPhotosFromCard")->trigger();
     EXPECT_EQ(copyParent, window.data());
     EXPECT_FALSE(FileCopyDialog::isOpen());
+}
+
+// A cut or copy in the grid that leaves virtual copies out says so with
+// the window's tip.
+TEST_F(StartedSession, TheGridsCopyShowsTheVirtualCopiesTip)
+{
+    ASSERT_TRUE(window);
+    ASSERT_NE(window->copyPaster(), nullptr);
+    EXPECT_FALSE(window->tipManager()->isTipOpen("VirtualCopiesIgnored"));
+    emit window->copyPaster()->tipRequested(QStringLiteral("VirtualCopiesIgnored"));
+    EXPECT_TRUE(window->tipManager()->isTipOpen("VirtualCopiesIgnored"));
 }
 
 TEST_F(StartedSession, TheBrowsersModelsShowTheWindowsTipsAndRenameThroughTheFileManager)

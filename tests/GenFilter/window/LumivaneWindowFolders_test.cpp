@@ -232,6 +232,25 @@ TEST_F(LumivaneWindowFolders, TheNoFolderScannerOptionLeavesTheTreeWithoutAScann
     EXPECT_EQ(window.foldersPanel()->folderView()->folderModel()->findChild<AbstractFolderScanner*>(), nullptr);
 }
 
+// "-show-db-folders": the window's tree lists the catalog's folders too.
+TEST_F(LumivaneWindowFolders, TheShowDatabaseFoldersOptionHasTheTreeReadTheCatalog)
+{
+    EXPECT_FALSE(view_->folderModel()->launchFlags() & FolderItemsModel::CatalogInUse);
+    BaseGraphicsApplication* application = BaseGraphicsApplication::app();
+    ASSERT_NE(application, nullptr);
+    ASSERT_FALSE(application->launchOptions() & BaseGraphicsApplication::ShowDatabaseFolders);
+    application->addLaunchOptions(BaseGraphicsApplication::ShowDatabaseFolders);
+    SimpleMediaItemsModel model;
+    Undoer undoer;
+    LumivaneWindow window { nullptr, nullptr };
+    attachWindow(window, model, undoer);
+    window.Init();
+    ASSERT_NE(window.foldersPanel(), nullptr);
+    const FolderItemsModel* tree = window.foldersPanel()->folderView()->folderModel();
+    EXPECT_TRUE(tree->launchFlags() & FolderItemsModel::CatalogInUse);
+    EXPECT_FALSE(tree->launchFlags() & FolderItemsModel::ScanningOff);
+}
+
 TEST_F(LumivaneWindowFolders, AClickedFolderBecomesTheBrowsersFilterAndUndoGoesBack)
 {
     // The panel is the left dock's, and the dock is shown.

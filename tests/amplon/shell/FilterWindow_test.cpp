@@ -837,6 +837,49 @@ TEST(FilterWindowToolBar, TheSplitSelectorAndBeforeReachThePreview)
     EXPECT_EQ(bar.pane->hands.last(), false);
 }
 
+// Counts the key events that reach a widget.
+class KeyCount : public QObject
+{
+public:
+    int presses = 0;
+    int releases = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        presses += event->type() == QEvent::KeyPress;
+        releases += event->type() == QEvent::KeyRelease;
+        return false;
+    }
+};
+
+// The repeats of a held Space reach no widget of the window but a text
+// field, where they are typing.
+TEST(FilterWindowToolBar, TheRepeatsOfAHeldSpaceReachOnlyTextFields)
+{
+    ToolBarRun bar;
+    AmplonDialog& d = bar.dialog();
+    ASSERT_TRUE(bar.pane);
+    const struct
+    {
+        QWidget* target;
+        bool delivered;
+    } cases[] = {{bar.pane->view, false}, {d.imageList, false}, {d.sizeView->widthField, true}};
+    for (const auto& c : cases)
+    {
+        KeyCount count;
+        c.target->installEventFilter(&count);
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        {
+            QKeyEvent repeat(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+            QApplication::sendEvent(c.target, &repeat);
+        }
+        c.target->removeEventFilter(&count);
+        EXPECT_EQ(count.presses, c.delivered ? 1 : 0) << c.target->metaObject()->className();
+        EXPECT_EQ(count.releases, c.delivered ? 1 : 0) << c.target->metaObject()->className();
+    }
+}
+
 // Ctrl+= and the standard keys step the preview's zoom; with the crop's
 // tab in sight the steps go through the zoom field's levels on the crop.
 TEST(FilterWindowToolBar, ZoomStepsActOnTheViewInSight)

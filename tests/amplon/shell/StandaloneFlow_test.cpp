@@ -567,7 +567,10 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
         QTest::keyClicks(dialog->nameEdit, "Twice");
         QTest::mouseClick(dialog->okButton, Qt::LeftButton);
     });
+    EXPECT_TRUE(d.windowTitle().endsWith(" (modified)")) << d.windowTitle().toStdString();
     QTest::mouseClick(d.saveSettingButton, Qt::LeftButton);
+    // The title names the saved setting, no longer modified.
+    EXPECT_TRUE(d.windowTitle().endsWith(" | Twice")) << d.windowTitle().toStdString();
     QString const saved = run.filter->userSettingsFolder() + "/Amplon/Twice.r1o";
     FilterParameters back = emptySettingParameters();
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(saved, back));
@@ -1854,6 +1857,23 @@ TEST_F(StandaloneFlowTest, PhotographsAddedAreSizedOnThePoolEachWithItsOwnSize)
     }
 }
 
+// Files opened a while after the last ones bring the first of them into
+// view; the batch keeps them all selected.
+TEST_F(StandaloneFlowTest, FilesOpenedLaterShowTheFirstOfThem)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    int const first = run.adapter.currentImageID();
+    // Past the burst of the images the window opened with.
+    QTest::qWait(AmplonDialog::BatchLoadBurstMs + 200);
+    run.adapter.addFiles({SecondPhoto()});
+    ASSERT_TRUE(UiWait([&] { return d.imageList->count() == 2; }));
+    EXPECT_EQ(d.imageList->currentRow(), 1);
+    ASSERT_TRUE(UiWait([&] { return run.adapter.currentImageID() == IdOfRow(d, 1); }));
+    EXPECT_NE(run.adapter.currentImageID(), first);
+    EXPECT_EQ(d.imageList->selectedItems().size(), 2);
+}
+
 // Nothing changed of "Original Size": every photograph keeps its own size,
 // named so, even after another change (the mode) reached it; the files come out at
 // their own sizes (they came out at the shown one's before).
@@ -2730,6 +2750,13 @@ TEST_F(StandaloneFlowTest, TheBatchAreaFoldsAndOkFinishesTheBatch)
         EXPECT_EQ(d.batchToggle->toolTip(), QStringLiteral("Show or hide the batch area"));
         for (QWidget* button : {d.previousButton, d.selectAllButton, d.nextButton})
             EXPECT_TRUE(button->isVisible());
+        // The batch buttons and the upload are pictures, not words.
+        for (QToolButton* button : {d.previousButton, d.selectAllButton, d.nextButton, d.uploadButton})
+        {
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+            EXPECT_TRUE(button->text().isEmpty()) << button->objectName().toStdString();
+        }
         EXPECT_EQ(d.okButton->text().remove('&'), QStringLiteral("Finish Batch"));
         EXPECT_EQ(d.okButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_O));
         EXPECT_EQ(d.okButton->toolTip(), QStringLiteral("Finish the batch session. The current setting will be "

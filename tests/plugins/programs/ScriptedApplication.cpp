@@ -6,6 +6,7 @@
 //
 //   good            as above (modes combine with '+')
 //   dialog-ok       answers show-UI with OK; dialog-cancel with cancel
+//   dialog-later    answers show-UI only after three seconds
 //   colours         before the render asks the host to convert RGB
 //                   (255, 128, 0) to CMYK and (30, 90, 0) to grey and to
 //                   pick a colour: prints "converted C M Y K RESULT",
@@ -36,7 +37,7 @@
 // FLAG" for the new-layer message, "app PID" at start, "name UNITS LAST" for each image (the
 // document name's code units and its last one), "attached" for every ping
 // after the first,
-// "settings TEXT", "quit", each to standard output.
+// "settings TEXT", "hideui", "quit", each to standard output.
 
 #include "ClientProxy.h"
 #include "ColourMessages.h"
@@ -114,6 +115,7 @@ public:
             m_writeAnswered = true;
             m_writeResult = messageAs<msgWriteOutputPixelsResponse>(m).value;
         });
+        handle(selHideUI, [](msgBase*) { say("hideui"); });
         handle(selQuit, [this](msgBase*) {
             say("quit");
             m_running = false;
@@ -252,6 +254,9 @@ private:
 
     void onShowUI()
     {
+        // A user who takes a while over the dialog.
+        if (has("dialog-later"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(3000));
         if (has("dialog-ok"))
             tell(msgOnOK(), selOnOK);
         else if (has("dialog-cancel"))

@@ -199,6 +199,12 @@ TEST(SearchValueData, ValuesMatchPropertyValues)
         { "f@a:q//Users/a/", QStringLiteral("/Users/a"), true },
         { "f@a:q//Users/a", QStringLiteral("/users/a/"), false }, // case counts in paths
         { "f@a:s//Users/a", QStringLiteral("/Users/ab/"), true },
+        // Looking for typed text ignores its case, as the catalog's LIKE does.
+        { "f@a:c/summer", QStringLiteral("/Photos/Summer/"), true },
+        { "f@a:x/summer", QStringLiteral("/Photos/Summer/"), false },
+        { "f@a:s//photos/", QStringLiteral("/Photos/b/"), false }, // a leading folder keeps its case
+        { "f@a:e/summer", QStringLiteral("/Photos/Summer/"), true },
+        { "f@a:c/winter", QStringLiteral("/Photos/Summer/"), false },
         { "f@y:e/b\tc", QStringLiteral("/a/b/"), true },
         { "f@n:c/tmp", QStringLiteral("/tmp/x/"), false },
         { "x@/Sunset Beach", QStringLiteral("the sunset at the beach"), true },
