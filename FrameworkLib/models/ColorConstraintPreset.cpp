@@ -29,8 +29,10 @@ void readCurve(const QJsonObject &data, const char *key, TrapazoidPoints &curve)
         if (value.isDouble())
             points.append(float(value.toDouble()));
     }
+    // The curve's own setter: a hue range through 0 stays wrapped, where
+    // ordering the points would collapse it.
     if (points.size() == 4)
-        curve.setOrderedPoints(points[0], points[1], points[2], points[3]);
+        curve.setPoints(points[0], points[1], points[2], points[3]);
 }
 
 bool samePoints(const TrapazoidPoints &a, const TrapazoidPoints &b)

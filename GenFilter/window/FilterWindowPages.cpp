@@ -56,6 +56,11 @@ void FilterWindow::createPages()
     // A click on the image asks whether the window is fitted; the answer
     // outlives the window, so it holds the action weakly.
     PreviewHooks::setIsFit([fit = QPointer<QAction>(m_fitAction)] { return fit && fit->isChecked(); });
+    // A double click on the preview goes back to the grid.
+    PreviewHooks::setShowGrid([window = QPointer<FilterWindow>(this)] {
+        if (window)
+            window->ZoomGrid();
+    });
     connect(m_oneToOneAction, &QAction::triggered, this, &FilterWindow::ZoomOneToOne);
 
     m_gridAction = new QAction(tr("Grid"), this);

@@ -265,12 +265,9 @@ void FilterWindow::OnUIParametersChanged(QList<QPair<int, QVariant>> parameters)
                 takeMovedValues(entry.second);
         }
         m_applying = false;
-        // A change that may reach many images: their pre-renders are planned
-        // again.
-        const QItemSelectionModel* selection = m_model->selectionModel();
-        if (m_gridAction
-            && (m_gridAction->isChecked() || (selection && selection->selectedIndexes().size() >= 2)))
-            replanPreCache();
+        // The changed images' pre-renders are planned again (the plan waits
+        // for the changes of a drag to end).
+        replanPreCache();
     } else {
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: a control change without the item model"));
     }

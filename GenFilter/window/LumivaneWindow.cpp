@@ -414,6 +414,9 @@ void LumivaneWindow::createBrowserViews()
     logStartupTiming("FilterWindow::InitControls Before PixelPickHandler");
     m_pixelPickHandler = new PixelPickHandler(MediaCache::instance(), model->selectionModel(), area, this);
     connect(this, &FilterWindow::itemInvalidated, m_pixelPickHandler, &PixelPickHandler::onItemInvalidated);
+    m_pixelPickHandler->setRenderManager(m_renderManager);
+    // The pick's rendering waits for a running file operation.
+    m_pixelPickHandler->setFileOperationInProgress([this] { return isFileOperationInProgress(); });
     // Thumbnails follow the edits and the renders of the current image.
     connect(this, &FilterWindow::itemInvalidated, m_thumbnailRenderer, [this, model](QUuid id) {
         const QModelIndex index = model->indexForUuid(id);

@@ -607,6 +607,9 @@ private:
     // Geometry tools.
     void addGeometryTools(ToolbarControlPanel* toolbar);
     void showGeometryTool(QGraphicsItem* overlay);
+    // A compare layout showing only other items has nowhere for an opening
+    // in-preview tool: one of its views takes the current item.
+    void settlePreviewForTool();
     void followLegacyCropHandling();
     // What the open crop, transform and spot tools hold is written.
     void finishGeometryTools();
@@ -914,6 +917,8 @@ public:
     // The crop frame, a brush stroke, the selection points or the transform
     // overlay being dragged (LumivaneWindowMainSlots.cpp).
     bool isInPreviewToolBusy() const override;
+    // The crop tool, the brush, the spot fix or the transform overlay is open.
+    bool isInPreviewToolActive() const;
     bool isTransformDragRunning() const override;
     bool isBrushStrokeRunning() const override;
 

@@ -176,8 +176,9 @@ void LumivaneWindow::OnBokehRollUpToggled(bool expanded)
     if (expanded) {
         // The regions are drawn over the single image, not the grid.
         ensurePreview();
+        settlePreviewForTool();
         MainWidget* area = previewArea();
-        MainScene* scene = area && area->mainView() ? area->mainView()->scene() : nullptr;
+        MainScene* scene = area && area->toolHostView() ? area->toolHostView()->scene() : nullptr;
         if (!scene) {
             LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no preview to draw the bokeh regions on"));
         } else {

@@ -107,6 +107,9 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
         if (!tool->onStart())
             LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: crop mode did not start"));
     });
+    // The original is not shown while a tool draws over the edited image.
+    PreviewHooks::setInPreviewToolActive(
+        [window = QPointer<LumivaneWindow>(this)] { return window && window->isInPreviewToolActive(); });
     // The hook outlives the window: it holds the tool weakly.
     PreviewHooks::setCropToolActive(
         [tool = QPointer<CropAndRotateControl>(crop)] { return tool && tool->isCropping(); });
@@ -349,14 +352,22 @@ void LumivaneWindow::finishGeometryTools()
         m_spotFixControl->onQuitApp();
 }
 
+void LumivaneWindow::settlePreviewForTool()
+{
+    if (MainWidget* area = previewArea())
+        if (!area->hasToolView())
+            area->settleActiveView();
+}
+
 // Puts a tool's overlay over the main view's image and keeps it there while
 // the preview zooms and pans.
 void LumivaneWindow::showGeometryTool(QGraphicsItem* overlay)
 {
     // The tools work on the preview, not on the grid.
     ensurePreview();
+    settlePreviewForTool();
     MainWidget* area = previewArea();
-    MainScene* scene = area && area->mainView() ? area->mainView()->scene() : nullptr;
+    MainScene* scene = area && area->toolHostView() ? area->toolHostView()->scene() : nullptr;
     if (!scene) {
         LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no preview to show the tool on"));
         return;

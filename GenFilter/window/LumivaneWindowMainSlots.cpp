@@ -16,6 +16,7 @@
 #include "InPreviewBrushControl.h"
 #include "MediaItemsModel.h"
 #include "PolygonPreviewControl.h"
+#include "SpotFixControl.h"
 #include "ThumbnailGroupView.h"
 #include "TransformParameterControl.h"
 #include "TransformPreviewControl.h"
@@ -79,6 +80,18 @@ bool LumivaneWindow::isTransformDragRunning() const
 {
     const TransformPreviewControl* overlay = m_transformControl ? m_transformControl->previewControl() : nullptr;
     return overlay && overlay->isDragging();
+}
+
+bool LumivaneWindow::isInPreviewToolActive() const
+{
+    if (m_cropAndRotateControl && m_cropAndRotateControl->isCropping())
+        return true;
+    if (m_brushControl && m_brushControl->isActive())
+        return true;
+    if (m_spotFixControl && m_spotFixControl->isToolActive())
+        return true;
+    const TransformPreviewControl* overlay = m_transformControl ? m_transformControl->previewControl() : nullptr;
+    return overlay && overlay->isToolActive();
 }
 
 bool LumivaneWindow::isInPreviewToolBusy() const

@@ -96,11 +96,7 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
     };
     // A value an undo brings back is not traced again.
     hooks.undoRedoInProgress = [this] { return undoRedoInProgress(); };
-    hooks.settleActiveView = [this] {
-        if (MainWidget* area = previewArea())
-            if (!area->hasToolView())
-                area->settleActiveView();
-    };
+    hooks.settleActiveView = [this] { settlePreviewForTool(); };
     control->setWindowHooks(hooks);
     if (MainWidget* area = previewArea()) {
         // Every view of the preview learns the drawing tool; the brush's
@@ -212,7 +208,7 @@ void LumivaneWindow::onBrushPanelToggled(bool open)
         // The brush works on the preview, not on the grid.
         ensurePreview();
         MainWidget* area = previewArea();
-        MainScene* scene = area && area->mainView() ? area->mainView()->scene() : nullptr;
+        MainScene* scene = area && area->toolHostView() ? area->toolHostView()->scene() : nullptr;
         PreviewItem* image = scene ? scene->previewItem() : nullptr;
         if (scene) {
             control->setZValue(10);

@@ -91,7 +91,7 @@ void LumivaneWindow::placeOverlaysWithHandle(TextureBrowser* browser)
             return;
         ensurePreview();
         MainWidget* area = previewArea();
-        MainScene* scene = area && area->mainView() ? area->mainView()->scene() : nullptr;
+        MainScene* scene = area && area->toolHostView() ? area->toolHostView()->scene() : nullptr;
         if (!scene) {
             LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no preview to place the overlay on"));
             return;

@@ -72,9 +72,9 @@ void LumivaneWindow::pausePreCacheForOtherWork()
             if (speculator)
                 speculator->setPaused(paused);
         });
-    if (m_brushControl)
-        connect(m_brushControl, &InPreviewBrushControl::strokeInProgressChanged, m_preCacheSpeculator,
-                &PreCacheSpeculator::setPaused);
+    // While the Brush panel is open its strokes have the processors.
+    if (m_brushPanelAction)
+        connect(m_brushPanelAction, &QAction::toggled, m_preCacheSpeculator, &PreCacheSpeculator::setPaused);
     // So does the first scan into a new catalog, which wants the processors;
     // the phase begins and ends once each.
     if (ScanningStatus* status = scanningStatus()) {

@@ -3,9 +3,12 @@
 #include <QLineEdit>
 #include <QTimer>
 
+class QToolButton;
+
 // A search field that reports its text when typing pauses (longer after a
-// lone first character, which matches too much to be worth it at once), when
-// editing finishes and as soon as it is empty.
+// lone first character, which matches too much to be worth it at once) and
+// when editing finishes. The button at its right end shows a magnifier while
+// the field is empty and clears the field while it holds text.
 class SearchLineEdit : public QLineEdit
 {
     Q_OBJECT
@@ -20,6 +23,7 @@ public:
     void setSearchDelays(int singleCharacterDelay, int delay);
     int singleCharacterDelay() const { return singleCharacterDelay_; }
     int delay() const { return delay_; }
+    QToolButton* clearButton() const { return clearButton_; }
 
 public slots:
     // Puts a text in from outside; nothing is reported.
@@ -28,12 +32,22 @@ public slots:
 signals:
     void searchTextChanged(const QString& searchText);
 
-private:
-    void onTextEdited(const QString& text);
-    void report();
+protected slots:
+    void updateCloseButton();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private slots:
+    void onEditingFinished();
+    void onClearClicked();
+    void onTextEdited(const QString& text);
+
+private:
     QTimer* pause_;
+    QToolButton* clearButton_;
     int singleCharacterDelay_ = kSingleCharacterDelayMs;
     int delay_ = kDelayMs;
-    bool settingText_ = false;
 };

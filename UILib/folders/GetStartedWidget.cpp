@@ -147,7 +147,9 @@ QWidget* GetStartedWidget::addBlock(QWidget* parent, const QString& start, const
     auto* sentence = new QWidget(holder);
     auto* sentenceRow = row(sentence);
     auto* triangle = new QLabel(sentence);
-    triangle->setText(QStringLiteral("\u25B8"));
+    // The designer form's names, which the style sheet may select on.
+    triangle->setObjectName(name == QLatin1String("cameraCard") ? QStringLiteral("label_5") : QStringLiteral("label_6"));
+    triangle->setPixmap(QPixmap(QStringLiteral(":/res/triangle_right.png")));
     sentenceRow->addWidget(triangle);
     sentenceRow->addSpacing(8);
     sentenceRow->addWidget(new QLabel(start, sentence));
@@ -169,7 +171,7 @@ QWidget* GetStartedWidget::addBlock(QWidget* parent, const QString& start, const
     moreRow->setContentsMargins(4, 0, 0, 0);
     *icon = new ClickableLabel(more);
     (*icon)->setObjectName(name + QStringLiteral("LearnMoreLabel"));
-    (*icon)->setText(QStringLiteral("\u25B6"));
+    (*icon)->setPixmap(QPixmap(QStringLiteral(":/res/youtube.png")));
     *learnMore = new LinkButton(more);
     (*learnMore)->setObjectName(name + QStringLiteral("LearnMoreButton"));
     (*learnMore)->setText(QStringLiteral("Learn More"));

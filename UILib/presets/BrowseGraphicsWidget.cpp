@@ -440,7 +440,12 @@ void BrowseGraphicsWidget::updateRevealedItems()
     for (const QString& key : qAsConst(arriving)) {
         BrowseControlFrame* frame = controlMaster_->takeControlFrame(this);
         connect(frame, &BrowseControlFrame::clicked, this, [this](BrowseControlFrame* clicked) {
-            selectionModel_->setCurrentIndex(clicked->index(), QItemSelectionModel::ClearAndSelect);
+            // A half-hidden cell comes fully into sight.
+            const QModelIndex index = clicked->index();
+            if (index.flags() & Qt::ItemIsSelectable) {
+                selectionModel_->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+                makeVisible(index);
+            }
             setFocus(Qt::MouseFocusReason);
         });
         connect(frame, &BrowseControlFrame::toggleClicked, this, [this](BrowseControlFrame* clicked) {

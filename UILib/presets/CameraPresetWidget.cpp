@@ -74,6 +74,9 @@ QHBoxLayout* row(QVBoxLayout* column, int indent)
     return layout;
 }
 
+// Marks the entry that stands for a look no longer there.
+constexpr int kMissingRole = Qt::UserRole + 1;
+
 void selectData(QComboBox* box, const QVariant& data)
 {
     const int at = box->findData(data);
@@ -262,10 +265,11 @@ void CameraPresetWidget::fillCameraProfiles()
             dcp_->addItem(each->presetName(), each->uuid().toString());
         }
     }
-    // A chosen profile of another camera stays shown as the rule's choice.
-    if (!chosen.isEmpty() && dcp_->findData(chosen) < 0 && dcpManager_) {
-        if (Preset* kept = dcpManager_->findPreset(QUuid(chosen)))
-            dcp_->addItem(kept->presetName(), chosen);
+    // A chosen profile of another camera stays shown as the rule's choice;
+    // one that is gone reads "Missing" and the rule keeps it.
+    if (!chosen.isEmpty() && dcp_->findData(chosen) < 0) {
+        Preset* kept = dcpManager_ ? dcpManager_->findPreset(QUuid(chosen)) : nullptr;
+        dcp_->addItem(kept ? kept->presetName() : tr("Missing"), chosen);
     }
     selectData(dcp_, chosen);
 }
@@ -308,7 +312,16 @@ void CameraPresetWidget::showRule()
     toLabel_->setVisible(preset_->isoComparison() == CameraPreset::IsoInRange);
     selectData(applyType_, preset_->applyType());
     selectData(dcp_, preset_->dcpPresetId());
-    selectData(lut_, preset_->lutPresetId());
+    // A look that is gone reads "Missing"; the rule keeps it.
+    for (int i = lut_->count() - 1; i > 0; --i)
+        if (lut_->itemData(i, kMissingRole).toBool())
+            lut_->removeItem(i);
+    const QString look = preset_->lutPresetId();
+    if (!look.isEmpty() && lut_->findData(look) < 0) {
+        lut_->addItem(tr("Missing"), look);
+        lut_->setItemData(lut_->count() - 1, true, kMissingRole);
+    }
+    selectData(lut_, look);
     updateRenderingPresetText();
     partialPreset_->setText(preset_->partialPresetDisplayName());
     showApplyControls();

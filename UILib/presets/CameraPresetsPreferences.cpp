@@ -47,7 +47,21 @@ CameraPresetsPreferences::CameraPresetsPreferences(CameraPresetManager* cameraPr
     conflictHolder_->setObjectName(QStringLiteral("conflictHolder"));
     auto* conflictRow = new QHBoxLayout(conflictHolder_);
     conflictRow->setContentsMargins(16, 0, 0, 0);
+    conflictRow->setSpacing(4);
+    // The warning sign, held a little below the top of the text.
+    auto* signColumn = new QVBoxLayout;
+    signColumn->setSpacing(0);
+    signColumn->addSpacerItem(new QSpacerItem(20, 12, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    auto* sign = new QLabel(conflictHolder_);
+    sign->setObjectName(QStringLiteral("label_3"));
+    sign->setFixedSize(20, 20);
+    sign->setScaledContents(true);
+    sign->setPixmap(QPixmap(QStringLiteral(":/res/warning.png")));
+    signColumn->addWidget(sign);
+    signColumn->addSpacerItem(new QSpacerItem(20, 12, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    conflictRow->addLayout(signColumn);
     conflictLabel_ = new QLabel(conflictHolder_);
+    conflictLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     conflictLabel_->setObjectName(QStringLiteral("conflictLabel"));
     conflictLabel_->setWordWrap(true);
     conflictRow->addWidget(conflictLabel_, 1);

@@ -117,6 +117,8 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
         connect(action, &QAction::triggered, scene_, tab.show);
         tabRow->addWidget(button);
         tabs_ << button;
+        if (tab.show == &SettingsScene::showRecent)
+            recentTab_ = button;
     }
     tabRow->addStretch();
     connect(scene_, &SettingsScene::filterModeChanged, this, &SettingsWidget::updateTabButtons);
@@ -322,7 +324,9 @@ void SettingsWidget::updateExpandCollapseButton()
 void SettingsWidget::setStandalone(bool standalone)
 {
     scene_->setStandalone(standalone);
-    tabs_.last()->setVisible(!standalone);
+    // The recently used tab only; standalone it was never made.
+    if (recentTab_)
+        recentTab_->setVisible(!standalone);
     updateTabButtons();
 }
 

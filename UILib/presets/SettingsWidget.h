@@ -83,6 +83,8 @@ private:
 
     SettingsManager* library_;
     QList<QToolButton*> tabs_;
+    // Only when a host runs the program.
+    QToolButton* recentTab_ = nullptr;
     QWidget* toolbar_ = nullptr;
     ExpandCollapseToolButton* expandCollapse_ = nullptr;
     QAction* searchAction_ = nullptr;

@@ -7,6 +7,7 @@
 #include "MainView.h"
 #include "PreviewHooks.h"
 #include "PreviewItem.h"
+#include "WindowUtils.h"
 
 #include <QApplication>
 #include <QGraphicsSceneContextMenuEvent>
@@ -153,8 +154,10 @@ void MainScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 void MainScene::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
     QGraphicsScene::contextMenuEvent(event);
+    // A position off every screen (a screen just unplugged) would open the
+    // menu where nobody can see it.
     if (!event->isAccepted() && m_mainView)
-        m_mainView->showContextMenu(event->screenPos());
+        m_mainView->showContextMenu(nearestPointOnAScreen(event->screenPos()));
 }
 
 QPointF MainScene::mapGlobalToScene(const QPoint& global) const

@@ -207,7 +207,7 @@ QWidget* MainView::controls() const
 QPixmap MainView::displayedPixmap() const
 {
     PreviewItem* item = m_scene ? m_scene->previewItem() : nullptr;
-    return item ? item->backgroundFittedPixmap() : QPixmap();
+    return item ? item->displayedPixmap() : QPixmap();
 }
 
 void MainView::placeFailedNotice()

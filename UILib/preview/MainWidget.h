@@ -92,6 +92,9 @@ public:
     const QList<MainView*>& views() const { return m_views; }
     MainView* mainView() const { return m_views.first(); }
     MainView* toolView() const { return m_toolView; }
+    // Where an opening in-preview tool goes: the view that hosts the tools,
+    // else the first view.
+    MainView* toolHostView() const { return m_toolView ? m_toolView.data() : mainView(); }
     Layout layout() const { return m_layout; }
     Layout preferredLayout() const { return m_preferredLayout; }
     int unpinnedViewCount() const;
@@ -150,6 +153,9 @@ public:
     void refreshViews();
     // The coming series of parameter changes redraws each view once.
     void startBatch();
+    // The room fit leaves around the image in every view (none while the
+    // preview fills a screen).
+    void setFitMargin(int margin);
     // What the current item's view would ask first for an item: the whole
     // image at its scale and the part of it to render. False when empty.
     bool preCacheAreas(const ImageMediaItem& item, IntRect& fullImageScaled, IntRect& desiredArea) const;
@@ -267,6 +273,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private slots:
+    // Back to the grid, the original no longer shown.
+    void onSceneDoubleClicked();
     void onCurrentChanged(int current);
     void onSelectionChanged();
     void onThumbnailModelListChanged();

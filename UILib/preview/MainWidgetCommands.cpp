@@ -7,7 +7,9 @@
 #include "PreviewHooks.h"
 #include "PreviewThumbnailList.h"
 #include "ThumbnailModel.h"
+#include "WindowConfiguration.h"
 
+#include <QAction>
 #include <QDebug>
 
 void MainWidget::connectScene(MainScene* scene)
@@ -43,10 +45,7 @@ void MainWidget::connectScene(MainScene* scene)
         if (m_list)
             m_list->moveCurrent(Qt::Horizontal, true, false);
     });
-    connect(scene, &MainScene::doubleClicked, this, [this] {
-        if (m_active && m_showOriginal)
-            setShowOriginal(false);
-    });
+    connect(scene, &MainScene::doubleClicked, this, &MainWidget::onSceneDoubleClicked);
     connect(scene, &MainScene::hoverMoved, this, &MainWidget::onHoverMoved);
     connect(scene, &MainScene::hoverLeft, this, &MainWidget::onHoverLeft);
     // Only the current item's scene speaks for the area.
@@ -278,6 +277,24 @@ void MainWidget::startBatch()
         view->scene()->startBatch();
 }
 
+void MainWidget::onSceneDoubleClicked()
+{
+    // The secondary display keeps the preview while the main window shows
+    // the grid already.
+    const WindowConfiguration* configuration = windowConfiguration();
+    if (configuration && configuration->dualWindowsAction()->isChecked())
+        return;
+    if (m_active && m_showOriginal)
+        setShowOriginal(false);
+    PreviewHooks::showGrid();
+}
+
+void MainWidget::setFitMargin(int margin)
+{
+    for (MainView* view : m_views)
+        view->scene()->setFitMargin(margin);
+}
+
 void MainWidget::invalidateItem(const std::shared_ptr<ImageMediaItem>& item)
 {
     for (MainView* view : m_views)
@@ -305,7 +322,7 @@ void MainWidget::setViewsLinked(bool linked)
 void MainWidget::setShowOriginal(bool showOriginal)
 {
     // The tools draw over the edited image; the original would mislead them.
-    if (showOriginal && PreviewHooks::cropToolActive())
+    if (showOriginal && PreviewHooks::inPreviewToolActive())
         return;
     if (showOriginal == m_showOriginal)
         return;

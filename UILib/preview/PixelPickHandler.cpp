@@ -9,6 +9,7 @@
 #include "MediaCacheRequest.h"
 #include "MediaItemsModel.h"
 #include "PixelPicker.h"
+#include "RenderManager.h"
 #include "RequestServer.h"
 
 #include <HiDpiPixmap.h>
@@ -82,9 +83,16 @@ QCursor PixelPickHandler::cursorFor(int kind)
 
 // ---- The rendering
 
+void PixelPickHandler::setRenderManager(RenderManager* manager)
+{
+    m_renderManager = manager;
+}
+
 void PixelPickHandler::requestRenderOriginal()
 {
     if (!m_server || !m_pending.isEmpty() || !m_selection)
+        return;
+    if (m_renderManager && !m_renderManager->isEnabled())
         return;
     const QModelIndex current = m_selection->currentIndex();
     if (!current.isValid())

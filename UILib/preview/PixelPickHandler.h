@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+class RenderManager;
+
 class MainWidget;
 class PixelPicker;
 class QItemSelectionModel;
@@ -67,6 +69,8 @@ public:
     QTimer* renderDelayTimer() const { return m_renderDelay; }
     // Whether files are being moved or copied: the rendering waits for them.
     void setFileOperationInProgress(std::function<bool()> answer) { m_fileOperationInProgress = std::move(answer); }
+    // The program's render switch: while rendering is off nothing is asked.
+    void setRenderManager(RenderManager* manager);
 
     void requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& information) override;
 
@@ -116,6 +120,7 @@ private:
     DngColorRender m_colorRender;
     std::unique_ptr<BFImageBuffer> m_pickedArea;
     std::function<bool()> m_fileOperationInProgress;
+    QPointer<RenderManager> m_renderManager;
     ulong m_lastMoveTime = 0;
     QPoint m_lastMovePos{-1, -1};
 };

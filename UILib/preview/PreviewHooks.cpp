@@ -9,6 +9,8 @@ struct Answers {
     std::function<bool()> isFit;
     std::function<bool()> alignmentGridShown;
     std::function<bool()> cropToolActive;
+    std::function<bool()> inPreviewToolActive;
+    std::function<void()> showGrid;
     std::function<QPixmap(const ImageMediaItem&)> statusIcon;
     std::function<void()> restartCropTool;
     std::function<void()> finishCropTool;
@@ -35,6 +37,17 @@ bool PreviewHooks::alignmentGridShown()
 bool PreviewHooks::cropToolActive()
 {
     return answers().cropToolActive ? answers().cropToolActive() : false;
+}
+
+bool PreviewHooks::inPreviewToolActive()
+{
+    return answers().inPreviewToolActive ? answers().inPreviewToolActive() : cropToolActive();
+}
+
+void PreviewHooks::showGrid()
+{
+    if (answers().showGrid)
+        answers().showGrid();
 }
 
 QPixmap PreviewHooks::statusIcon(const ImageMediaItem& item)
@@ -65,6 +78,14 @@ void PreviewHooks::setCropToolActive(std::function<bool()> answer)
     // While the tool has the image, its thumbnails keep their orientation.
     ThumbnailModel::setTurnsRefused(answer);
     answers().cropToolActive = std::move(answer);
+}
+void PreviewHooks::setInPreviewToolActive(std::function<bool()> answer)
+{
+    answers().inPreviewToolActive = std::move(answer);
+}
+void PreviewHooks::setShowGrid(std::function<void()> action)
+{
+    answers().showGrid = std::move(action);
 }
 void PreviewHooks::setStatusIcon(std::function<QPixmap(const ImageMediaItem&)> answer)
 {

@@ -53,15 +53,10 @@ qint64 steadyMs()
 // A checkerboard of 8-pixel grey cells under images with transparency.
 QBrush transparencyGrid()
 {
-    static const QImage grid = [] {
-        QImage image(16, 16, QImage::Format_RGB32);
-        image.fill(QColor(204, 204, 204));
-        QPainter painter(&image);
-        painter.fillRect(0, 0, 8, 8, QColor(153, 153, 153));
-        painter.fillRect(8, 8, 8, 8, QColor(153, 153, 153));
-        return image;
-    }();
-    return QBrush(grid);
+    const QPixmap grid(QStringLiteral("res:transparencygrid.png"));
+    if (grid.isNull())
+        qWarning() << "PreviewItem: the transparency grid picture res:transparencygrid.png is missing";
+    return grid.isNull() ? QBrush(QColor(204, 204, 204)) : QBrush(grid);
 }
 
 }  // namespace

@@ -104,6 +104,12 @@ public:
     // The pixmaps as they stand (for tests and the hover colour).
     QPixmap backgroundFittedPixmap() const { return m_backgroundFittedPixmap; }
     QPixmap detailPixmap() const { return m_detailPixmap; }
+    // What the view shows: the detail while zoomed in on part of the image,
+    // else the whole image fitted.
+    QPixmap displayedPixmap() const
+    {
+        return m_geometry.isPartial && !m_detailPixmap.isNull() ? m_detailPixmap : m_backgroundFittedPixmap;
+    }
     QPixmap originalBackgroundPixmap() const { return m_originalBackgroundPixmap; }
     QRectF detailRect() const { return m_detailRect; }
     bool hasAlpha() const { return m_hasAlpha; }

@@ -252,10 +252,10 @@ void WindowConfiguration::updateEnabled()
 
 void WindowConfiguration::setFitMargin(int margin)
 {
-    if (m_fitMarginSetter)
-        m_fitMarginSetter(margin);
+    if (MainWidget* area = mainWidget())
+        area->setFitMargin(margin);
     else
-        LogToConsole(QStringLiteral("WindowConfiguration: the preview has no fit margin to set to %1").arg(margin));
+        LogToConsole(QStringLiteral("WindowConfiguration: no preview to set the fit margin of to %1").arg(margin));
 }
 
 void WindowConfiguration::setFullScreenPreview(bool on)
@@ -285,7 +285,9 @@ void WindowConfiguration::setFullScreenPreview(bool on)
             if (!secondary) {
                 LogToConsole(QStringLiteral("WindowConfiguration: no secondary window to spread the preview over"));
             } else {
-                if (!m_singleViewQuery || m_singleViewQuery())
+                // Compare layouts keep their margin between the views.
+                const MainWidget* area = mainWidget();
+                if (!area || area->layout() == MainWidget::Single)
                     setFitMargin(0);
                 m_savedGeometry = secondary->geometry();
                 m_savedWindowState = secondary->windowState();
@@ -344,8 +346,13 @@ void WindowConfiguration::setFullScreenPreview(bool on)
 void WindowConfiguration::reset()
 {
     // Full screen is left by its own path; the rest follow their toggles.
-    if (m_primaryFullScreenAction->isChecked() && m_primaryFullScreenAction->isEnabled())
+    // The full-screen preview disables the action, and a disabled action
+    // ignores a trigger.
+    if (m_primaryFullScreenAction->isChecked()) {
+        m_primaryFullScreenAction->setEnabled(true);
         m_primaryFullScreenAction->trigger();
+        updateEnabled();
+    }
     for (QAction* action : {m_topDockAction, m_bottomDockAction, m_leftDockAction, m_rightDockAction,
                             m_dualWindowsAction})
         if (action->isChecked())

@@ -37,12 +37,6 @@ public:
     void setSecondaryWindow(QMainWindow* window);
     MainWidget* mainWidget() const;
     void setMainWidget(MainWidget* widget);
-    // How the preview's fit margin is set (0 while the preview fills a
-    // screen, 50 after); without it the margin is left and that is logged.
-    void setFitMarginSetter(std::function<void(int)> setter) { m_fitMarginSetter = std::move(setter); }
-    // Whether the preview shows one image (the full-screen preview drops its
-    // margin only then); without it one image is assumed.
-    void setSingleViewQuery(std::function<bool()> query) { m_singleViewQuery = std::move(query); }
 
     QAction* dualWindowsAction() const { return m_dualWindowsAction; }
     QAction* primaryFullScreenAction() const { return m_primaryFullScreenAction; }
@@ -100,8 +94,6 @@ private:
     QAction* m_fullScreenPreviewAction;
     QHash<QMainWindow*, QAction*> m_fullScreenActions;
     bool m_connected = false;
-    std::function<void(int)> m_fitMarginSetter;
-    std::function<bool()> m_singleViewQuery;
 
     // What the full-screen preview changed, undone exactly when it ends.
     bool m_previewTurnedOnDualWindows = false;

@@ -233,7 +233,10 @@ void WorkspacePresetManager::captureState()
 
 void WorkspacePresetManager::applySettings(WorkspacePreset* workspace)
 {
-    if (m_panelMaster)
+    // A workspace saved without an order ("Defaults") keeps the panels where
+    // the user put them; the panel master would take an empty order for its
+    // default one.
+    if (m_panelMaster && !workspace->desiredOrder().isEmpty())
         m_panelMaster->setPanelOrder(workspace->desiredOrder());
     if (m_windowConfiguration) {
         for (const SecondaryChoice& choice : secondaryChoices(*m_windowConfiguration))

@@ -113,6 +113,32 @@ TEST(ColorConstraintPreset, CurvesNeedAllFourNumbers)
     EXPECT_EQ(written.value("lum").toObject().value("min").toDouble(), double(-0.1f));
 }
 
+// A saved hue range through 0 (the reds) reads back as it was written.
+TEST(ColorConstraintPreset, AHueRangeThroughZeroReadsBackWrapped)
+{
+    const struct {
+        float min, low, high, max;
+    } rows[] = {{5.9f, 6.1f, 0.2f, 0.4f}, {1.5f, 1.8f, 2.4f, 2.7f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.min);
+        ColorConstraintPreset preset;
+        preset.readData(json(QStringLiteral(R"({"hue": {"min": %1, "low": %2, "high": %3, "max": %4}})")
+                                 .arg(row.min).arg(row.low).arg(row.high).arg(row.max)
+                                 .toUtf8()
+                                 .constData()));
+        const LCHpod& c = preset.constraint();
+        EXPECT_NEAR(c.hue.min(), row.min, 1e-5);
+        EXPECT_NEAR(c.hue.low(), row.low, 1e-5);
+        EXPECT_NEAR(c.hue.high(), row.high, 1e-5);
+        EXPECT_NEAR(c.hue.max(), row.max, 1e-5);
+        QJsonObject written;
+        preset.writeData(written);
+        ColorConstraintPreset copy;
+        copy.readData(written);
+        EXPECT_EQ(copy.constraint(), preset.constraint());
+    }
+}
+
 TEST(ColorConstraintPreset, SettingAnEqualConstraintSavesNothing)
 {
     TemporaryHome home;

@@ -758,6 +758,10 @@ TEST_F(LumivaneWindowGeometry, APressRightAfterAMenuClosedDrawsNoSpotStroke)
 
 TEST_F(LumivaneWindowGeometry, WhileTheOriginalShowsSpotHealPaintsNothing)
 {
+    // The original shown before Spot Heal opens stays; it cannot be asked
+    // for while the tool is open.
+    window_.previewArea()->setShowOriginal(true);
+    ASSERT_TRUE(window_.previewArea()->showOriginal());
     window_.spotHealAction()->trigger();
     SpotFixControl* spots = window_.spotFixControl();
     ASSERT_NE(spots, nullptr);
@@ -769,7 +773,6 @@ TEST_F(LumivaneWindowGeometry, WhileTheOriginalShowsSpotHealPaintsNothing)
             view = candidate;
     ASSERT_NE(view, nullptr);
     const QPoint middle = view->mapFromScene(scene->previewItem()->sceneBoundingRect().center());
-    window_.previewArea()->setShowOriginal(true);
     ASSERT_TRUE(spots->showsOriginal());
     // The first move enters the view, the second hovers over the image.
     QTest::mouseMove(view->viewport(), middle);

@@ -9,6 +9,7 @@
 #include "InPreviewBrushControl.h"
 #include "LumivaneWindow.h"
 #include "LvMessageBox.h"
+#include "MainGraphicsView.h"
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
@@ -71,6 +72,7 @@
 #include "WindowTestItems.h"
 
 #include <QActionGroup>
+#include <functional>
 #include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QGraphicsRectItem>
@@ -215,6 +217,108 @@ TEST_F(LumivaneWindowPreview, APickedImageFillsSingleThenQuadKeepsAPinnedViewWhi
     area->parentWidget()->grab().save(UiGrab::keptPath(QStringLiteral("preview-page-with-bar")));
 }
 
+// An in-preview tool opening while every view of a compare layout is
+// pinned to other images frees the last view for the current image.
+TEST_F(LumivaneWindowPreview, AnOpeningToolFreesTheLastPinnedViewForTheCurrentImage)
+{
+    const struct {
+        const char* name;
+        std::function<void(bool)> open;
+    } tools[] = {
+        {"spot heal", [&](bool on) { window_.spotHealAction()->setChecked(on); }},
+        {"crop and transform", [&](bool on) { window_.cropAndTransformAction()->setChecked(on); }},
+        {"bokeh regions", [&](bool on) { window_.OnBokehRollUpToggled(on); }},
+    };
+    ThumbnailGroupView* grid = window_.gridView();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(1));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    MainWidget* area = window_.previewArea();
+    ASSERT_TRUE(area->isActive());
+    area->setLayout(MainWidget::Vertical);
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        model_.selectionModel()->setCurrentIndex(model_.index(1, 0), QItemSelectionModel::ClearAndSelect);
+        QCoreApplication::processEvents();
+        for (MainView* view : area->views().mid(0, 2))
+            view->setPinned(true);
+        const QList<int> pinned = shown();
+        model_.selectionModel()->setCurrentIndex(model_.index(5, 0), QItemSelectionModel::ClearAndSelect);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shown(), pinned);
+        ASSERT_FALSE(area->hasToolView());
+        tool.open(true);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(area->views().at(1)->isPinned());
+        EXPECT_TRUE(area->views().at(0)->isPinned());
+        EXPECT_TRUE(waitFor([&] { return shown().contains(5); }, 5000)) << shown().size();
+        tool.open(false);
+        area->views().at(0)->setPinned(false);
+        QCoreApplication::processEvents();
+    }
+}
+
+// While a tool draws over the edited image the original is not shown; once
+// it closes the original shows again.
+TEST_F(LumivaneWindowPreview, TheOriginalIsNotShownWhileAToolDrawsOverThePreview)
+{
+    const struct {
+        const char* name;
+        std::function<void(bool)> open;
+    } tools[] = {
+        {"spot heal", [&](bool on) { window_.spotHealAction()->setChecked(on); }},
+        {"crop and transform", [&](bool on) { window_.cropAndTransformAction()->setChecked(on); }},
+        {"brush", [&](bool on) { window_.brushPanelAction()->setChecked(on); }},
+    };
+    ThumbnailGroupView* grid = window_.gridView();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(1));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    MainWidget* area = window_.previewArea();
+    ASSERT_TRUE(area->isActive());
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        tool.open(true);
+        QCoreApplication::processEvents();
+        QSignalSpy changed(area, &MainWidget::showOriginalChanged);
+        area->setShowOriginal(true);
+        EXPECT_FALSE(area->showOriginal());
+        EXPECT_EQ(changed.count(), 0);
+        tool.open(false);
+        QCoreApplication::processEvents();
+        area->setShowOriginal(true);
+        EXPECT_TRUE(area->showOriginal());
+        area->setShowOriginal(false);
+    }
+}
+
+// A double click beside the image goes back to the grid, the original no
+// longer shown; not while the secondary display shows the preview.
+TEST_F(LumivaneWindowPreview, ADoubleClickOnThePreviewGoesBackToTheGrid)
+{
+    const struct {
+        bool secondaryDisplay;
+        bool backToGrid;
+    } rows[] = {{false, true}, {true, false}};
+    ThumbnailGroupView* grid = window_.gridView();
+    MainWidget* area = window_.previewArea();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.secondaryDisplay);
+        window_.windowConfiguration()->dualWindowsAction()->setChecked(row.secondaryDisplay);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(1));
+        QTest::keyClick(&window_, Qt::Key_Return);
+        ASSERT_TRUE(area->isActive());
+        area->setShowOriginal(true);
+        QWidget* viewport = area->mainView()->graphicsView()->viewport();
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window_.gridAction()->isChecked(), row.backToGrid);
+        EXPECT_EQ(area->isActive(), !row.backToGrid);
+        EXPECT_EQ(area->showOriginal(), !row.backToGrid);
+        area->setShowOriginal(false);
+        window_.ZoomGrid();
+    }
+    window_.windowConfiguration()->dualWindowsAction()->setChecked(false);
+}
+
 TEST_F(LumivaneWindowPreview, ARatingClickedOnAThumbnailsHoverStarsReachesTheItem)
 {
     ThumbnailControlMaster* master = window_.thumbnailControlMaster();
@@ -306,12 +410,10 @@ TEST_F(LumivaneWindowPreview, TheWindowHasOnePlayerAndAPreCacheThatFollowsTheGri
         << planned.size();
     EXPECT_TRUE(planned.contains(items_.at(3)->id()));
     speculator->setHandOver(nullptr);
-    // A brush stroke holds the pre-caching while it runs.
-    auto* brush = window_.findChild<InPreviewBrushControl*>();
-    ASSERT_NE(brush, nullptr);
-    emit brush->strokeInProgressChanged(true);
+    // The open Brush panel holds the pre-caching.
+    window_.brushPanelAction()->setChecked(true);
     EXPECT_TRUE(speculator->isPaused());
-    emit brush->strokeInProgressChanged(false);
+    window_.brushPanelAction()->setChecked(false);
     EXPECT_FALSE(speculator->isPaused());
 }
 
@@ -435,13 +537,13 @@ TEST_F(LumivaneWindowPreview, ACardCopyHoldsThePreCacheUntilItEnds)
     EXPECT_TRUE(speculator->isPaused());
     minder->operationEnded(QStringLiteral("FOIngest"));
     EXPECT_FALSE(speculator->isPaused());
-    // An end without its begin releases nothing: a brush stroke's hold stays.
-    emit window_.findChild<InPreviewBrushControl*>()->strokeInProgressChanged(true);
+    // An end without its begin releases nothing: the Brush panel's hold stays.
+    window_.brushPanelAction()->setChecked(true);
     minder->operationBegan(QStringLiteral("FOIngest"));
     minder->operationEnded(QStringLiteral("FOIngest"));
     minder->operationEnded(QStringLiteral("FOIngest"));
     EXPECT_TRUE(speculator->isPaused());
-    emit window_.findChild<InPreviewBrushControl*>()->strokeInProgressChanged(false);
+    window_.brushPanelAction()->setChecked(false);
     EXPECT_FALSE(speculator->isPaused());
 }
 

@@ -1,9 +1,15 @@
 // The search field reports its text when typing pauses (a lone character
 // waits longer), when editing finishes and when it is cleared.
 #include "SearchLineEdit.h"
+#include "UiGrab.h"
 #include "UiTestApplication.h"
+#include "HiDpiPixmap.h"
 
+#include <QCoreApplication>
 #include <QTimer>
+#include <QToolButton>
+
+#include <functional>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,15 +33,70 @@ TEST(SearchLineEdit, ReportsWhenTypingPausesLongerAfterALoneCharacter)
     ASSERT_TRUE(reported.wait(10000));
     EXPECT_EQ(reported.takeFirst().first().toString(), "qui");
 
-    // Return finishes the edit at once; emptying reports the empty text.
+    // Return finishes the edit at once, and the pause still reports when it
+    // ends.
     QTest::keyClicks(&field, "t");
     QTest::keyClick(&field, Qt::Key_Return);
-    ASSERT_GE(reported.count(), 1);
+    ASSERT_EQ(reported.count(), 1);
     EXPECT_EQ(reported.takeFirst().first().toString(), "quit");
-    EXPECT_FALSE(pause->isActive());
-    field.clear();
-    ASSERT_GE(reported.count(), 1);
-    EXPECT_EQ(reported.last().first().toString(), QString());
+    EXPECT_TRUE(pause->isActive());
+    ASSERT_TRUE(reported.wait(10000));
+    EXPECT_EQ(reported.takeFirst().first().toString(), "quit");
+
+    // Deleting the last character waits for the pause like any other edit.
+    field.setSearchText("q");
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_EQ(pause->interval(), SearchLineEdit::kDelayMs);
+    ASSERT_TRUE(reported.wait(10000));
+    EXPECT_EQ(reported.takeFirst().first().toString(), QString());
+}
+
+// The button shows the magnifier on an empty field (brighter with the focus)
+// and the cross over text; a click clears the field and reports at once,
+// also on an empty field.
+TEST(SearchLineEdit, TheButtonShowsWhatAClickDoesAndAClickReportsAtOnce)
+{
+    QWidget window;
+    auto* field = new SearchLineEdit(&window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    window.resize(240, 80);
+    field->resize(200, 24);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QToolButton* button = field->findChild<QToolButton*>(QStringLiteral("clearButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->iconSize(), QSize(17, 17));
+    EXPECT_GT(button->x(), field->width() / 2);
+    const auto shows = [button](const char* picture) {
+        const QImage expected = loadHiDpiPixmap(QLatin1String(picture)).toImage().convertToFormat(QImage::Format_ARGB32);
+        return button->icon().pixmap(expected.size() / expected.devicePixelRatio()).toImage().convertToFormat(
+                   QImage::Format_ARGB32) == expected;
+    };
+    struct {
+        const char* name;
+        std::function<void()> step;
+        const char* picture;
+    } rows[] = {
+        {"empty without the focus", [&] { other->setFocus(); }, "res:search.png"},
+        {"empty with the focus", [&] { field->setFocus(); }, "res:search-active.png"},
+        {"holding text", [&] { QTest::keyClicks(field, "sky"); }, "res:clear.png"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.step();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shows(row.picture));
+    }
+    QSignalSpy reported(field, &SearchLineEdit::searchTextChanged);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(reported.count(), 1);
+    EXPECT_EQ(reported.takeFirst().first().toString(), QString());
+    EXPECT_TRUE(field->text().isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(reported.count(), 1);
+    window.grab().save(UiGrab::keptPath(QStringLiteral("search-line-edit")));
 }
 
 TEST(SearchLineEdit, ShorterPausesAndATextPutInFromOutsideAreNotReported)

@@ -5,6 +5,7 @@
 #include "DockResizer.h"
 #include "DockScrollArea.h"
 #include "SharedSettings.h"
+#include "UiGrab.h"
 #include "UiInput.h"
 #include "UiTestApplication.h"
 
@@ -195,6 +196,40 @@ TEST(DockScrollArea, AVerticalTurnScrollsSideways)
     // A mostly horizontal turn is passed on as it is.
     UiInput::wheel(area.viewport(), QPoint(10, 10), QPoint(-120, 10));
     EXPECT_GT(area.horizontalScrollBar()->value(), across);
+}
+
+} // namespace
+
+namespace {
+
+// Each grip shows its own mark once, centred on the grip, on the panel
+// colour around it.
+TEST_F(DockTest, EachGripShowsItsOwnMarkOnce)
+{
+    const struct {
+        DockSide side;
+        const char* mark;
+    } rows[] = {{DockSide::DockLeft, "res:resizer-horizontal.png"}, {DockSide::DockBottom, "res:resizer-vertical.png"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mark);
+        fill(row.side);
+        QCoreApplication::processEvents();
+        DockResizer* grip = master->dock(row.side)->resizer();
+        const QImage shown = grip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shown.save(UiGrab::keptPath(QStringLiteral("dock-grip-%1").arg(dockSideName(row.side))));
+        // Every pixel that differs from the grip's background lies within
+        // the one centred mark.
+        const QImage mark(QLatin1String(row.mark));
+        ASSERT_FALSE(mark.isNull());
+        const QRgb background = shown.pixel(0, 0);
+        const QRect centred(QPoint((shown.width() - mark.width()) / 2, (shown.height() - mark.height()) / 2),
+                            mark.size());
+        int outside = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                outside += shown.pixel(x, y) != background && !centred.adjusted(-1, -1, 1, 1).contains(x, y);
+        EXPECT_EQ(outside, 0);
+    }
 }
 
 } // namespace

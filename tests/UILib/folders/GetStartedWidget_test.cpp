@@ -6,6 +6,7 @@
 #include "LinkButton.h"
 #include "PicklistWidget.h"
 #include "ShortcutManager.h"
+#include "UiGrab.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -72,6 +73,35 @@ TEST(GetStartedWidget, InstructionsUnfoldOnTheirLinkAndNameTheCommandsShortcut)
     ASSERT_EQ(urls.opened.size(), 2);
     EXPECT_EQ(urls.opened.at(0), urls.opened.at(1));
     EXPECT_EQ(urls.opened.at(0).toString(), page.cameraCardLearnMoreButton()->property("URL").toString());
+}
+
+// Each sentence starts with the program's triangle, and each "Learn More"
+// has the video picture beside it.
+TEST(GetStartedWidget, TheSentencesAndVideoLinksShowTheProgramsPictures)
+{
+    GetStartedWidget page;
+    page.resize(700, 560);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QTest::mouseClick(page.cameraCardLink(), Qt::LeftButton);
+    const struct {
+        QLabel* label;
+        const char* picture;
+    } rows[] = {
+        {page.findChild<QLabel*>(QStringLiteral("label_5")), ":/res/triangle_right.png"},
+        {page.findChild<QLabel*>(QStringLiteral("label_6")), ":/res/triangle_right.png"},
+        {page.cameraCardLearnMoreIcon(), ":/res/youtube.png"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.picture);
+        ASSERT_NE(row.label, nullptr);
+        const QImage expected = QPixmap(QLatin1String(row.picture)).toImage();
+        ASSERT_FALSE(expected.isNull());
+        ASSERT_NE(row.label->pixmap(), nullptr);
+        EXPECT_EQ(row.label->pixmap()->toImage(), expected);
+        EXPECT_TRUE(row.label->text().isEmpty());
+    }
+    page.grab().save(UiGrab::keptPath(QStringLiteral("get-started-pictures")));
 }
 
 TEST(GetStartedWidget, AStandardLocationPickedIsAskedForOnceAndThePickerResets)

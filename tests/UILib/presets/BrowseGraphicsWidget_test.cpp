@@ -959,3 +959,34 @@ TEST_F(BrowseGridTest, ACellOrHeaderActsWhenTheButtonIsLetGoOnItNotWhenPressed)
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, centre);
     EXPECT_LT(grid->contentSize().height(), height);
 }
+
+namespace {
+
+// A click on a cell the view shows only in part scrolls the whole cell into
+// sight.
+TEST_F(BrowseGridTest, AClickedHalfHiddenCellComesIntoSight)
+{
+    auto* grid = new RecordingGrid(&server);
+    grid->initialize(anImage(), &manager, &host);
+    BrowseGraphicsView view(grid);
+    ASSERT_NO_FATAL_FAILURE(showView(view, 200));
+    grid->updateRevealedItems();
+    const auto visible = [&view] { return view.mapToScene(view.viewport()->rect()).boundingRect(); };
+    BrowseControlFrame* cut = nullptr;
+    for (BrowseControlFrame* frame : grid->presetFrames()) {
+        const QRectF cell = frame->sceneBoundingRect();
+        if (cell.top() < visible().bottom() - 10 && cell.bottom() > visible().bottom())
+            cut = frame;
+    }
+    ASSERT_NE(cut, nullptr);
+    const QString name = cut->text();
+    const QPoint on = view.mapFromScene(QPointF(cut->sceneBoundingRect().center().x(), visible().bottom() - 5));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, on);
+    EXPECT_EQ(grid->currentPresetId(), find(name)->uuid().toString());
+    QCoreApplication::processEvents();
+    BrowseControlFrame* shown = frameOf(*grid, name);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(visible().contains(shown->sceneBoundingRect())) << name.toStdString();
+}
+
+} // namespace

@@ -104,6 +104,16 @@ TEST_F(CameraPresetsPageTest, RemovingARuleAsksFirstAndTheDuplicateWarningFollow
     EXPECT_TRUE(page.conflictLabel()->isVisible());
     EXPECT_EQ(page.conflictLabel()->text(),
               QStringLiteral("Some Camera Presets are duplicates (only one will be applied):\nCanon"));
+    // The warning sign stands beside it.
+    auto* sign = page.findChild<QLabel*>(QStringLiteral("label_3"));
+    ASSERT_NE(sign, nullptr);
+    EXPECT_TRUE(sign->isVisible());
+    ASSERT_NE(sign->pixmap(), nullptr);
+    EXPECT_EQ(sign->pixmap()->toImage(), QPixmap(QStringLiteral(":/res/warning.png")).toImage());
+    EXPECT_LT(sign->geometry().right(), page.conflictLabel()->geometry().left());
+    page.resize(640, 480);
+    QCoreApplication::processEvents();
+    page.grab().save(UiGrab::keptPath(QStringLiteral("camera-presets-duplicates")));
 
     QToolButton* remove = page.ruleWidgets().at(0)->findChild<QToolButton*>(QStringLiteral("removeButton"));
     QTest::mouseClick(remove, Qt::LeftButton);
@@ -437,6 +447,36 @@ TEST_F(CameraPresetsPageTest, UserLensProfilesAreSwitchedAndRestartNowWaitsForTh
     QTest::mouseClick(restart, Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(restarts, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A rule whose profile or look is gone reads "Missing" and keeps what it
+// named.
+TEST_F(CameraPresetsPageTest, AGoneProfileOrLookReadsMissingAndTheRuleKeepsIt)
+{
+    const QString gone = QUuid::createUuid().toString();
+    const struct {
+        int applyType;
+        const char* picklist;
+    } rows[] = {{CameraPreset::ApplyDcpProfile, "dcpPicklist"}, {CameraPreset::ApplyLut, "lutPicklist"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.picklist);
+        CameraPreset* edited = rule(QStringLiteral("eos r5"));
+        edited->setApplyType(row.applyType);
+        if (row.applyType == CameraPreset::ApplyLut)
+            edited->setLutPresetId(gone);
+        else
+            edited->setDcpPresetId(gone);
+        CameraPresetWidget editor(nullptr, nullptr, edited);
+        editor.show();
+        auto* box = editor.findChild<QComboBox*>(QLatin1String(row.picklist));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->currentText(), QStringLiteral("Missing"));
+        EXPECT_EQ(row.applyType == CameraPreset::ApplyLut ? edited->lutPresetId() : edited->dcpPresetId(), gone);
+    }
 }
 
 } // namespace

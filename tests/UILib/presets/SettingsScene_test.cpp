@@ -1187,6 +1187,10 @@ TEST_F(SettingsSceneTest, StandaloneHasNoRecentTabAndTheStoredChoicesFallBack)
         start();
         EXPECT_EQ(panel_->tabButtons().size(), c.tabs) << c.launchMode;
         EXPECT_EQ(int(scene_->filterMode()), c.mode) << c.launchMode;
+        // The window tells the panel how it runs: every tab made stays.
+        panel_->setStandalone(c.launchMode == 1);
+        for (QToolButton* tab : panel_->tabButtons())
+            EXPECT_TRUE(tab->isVisibleTo(panel_.get())) << c.launchMode << tab->text().toStdString();
         EXPECT_EQ(int(scene_->presetStyle()), c.style) << c.launchMode;
     }
     AppEnvironment::instance().setLaunchModeQuery({});

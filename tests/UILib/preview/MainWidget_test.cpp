@@ -1,4 +1,5 @@
 #include "FakeThumbnailList.h"
+#include "MainGraphicsView.h"
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
@@ -6,10 +7,15 @@
 #include "PreviewItem.h"
 #include "RecordingRequestServer.h"
 #include "SharedSettings.h"
+#include "ThumbnailControlMaster.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGraphicsView>
+#include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -517,4 +523,33 @@ TEST_F(MainWidgetTest, TheWarningWaitsForTheNextTurnOverTheNoticesWindow)
     EXPECT_EQ(widget->multipleSelectionWarning()->parentWidget(), &window);
     EXPECT_TRUE(notifications.shownNotifications().contains(widget->multipleSelectionWarning()));
     widget.reset();
+}
+
+// A context menu asked for at a position off every screen (a screen just
+// unplugged) opens at the nearest point of a screen.
+TEST_F(MainWidgetTest, TheViewsContextMenuOpensOnAScreen)
+{
+    start(3);
+    list->click(1);
+    ThumbnailControlMaster master(QStringLiteral("preview"), nullptr);
+    master.setStandalone(false);
+    widget->setControlMaster(&master);
+    QPoint openedAt(-1, -1);
+    master.setMenuInspector([&](QMenu*, const QPoint& at) { openedAt = at; });
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct Case {
+        QPoint global;
+        QPoint expected;
+    } cases[] = {
+        {screen.center(), screen.center()},
+        {screen.bottomRight() + QPoint(5000, 5000), screen.bottomRight()},
+        {QPoint(screen.left() - 300, screen.center().y()), QPoint(screen.left(), screen.center().y())},
+    };
+    QWidget* viewport = view(0)->graphicsView()->viewport();
+    for (const Case& c : cases) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, viewport->rect().center(), c.global);
+        QApplication::sendEvent(viewport, &event);
+        EXPECT_EQ(openedAt, c.expected) << c.global.x() << "," << c.global.y();
+    }
+    widget->setControlMaster(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "MainView.h"
 #include "MainWidget.h"
 #include "PixelPickHandler.h"
+#include "RenderManager.h"
 #include "PixelPicker.h"
 #include "PreviewItem.h"
 #include "RecordingRequestServer.h"
@@ -148,6 +149,28 @@ TEST_F(PixelPickTest, TheDelayRunsInRealTime)
     QTest::qWait(3300);
     EXPECT_EQ(server.submitted.size(), 1);
     EXPECT_TRUE(handler->renderDelayTimer()->isActive());
+}
+
+// With the program's rendering switched off the eyedropper asks for nothing.
+TEST_F(PixelPickTest, NothingIsRenderedWhileRenderingIsSwitchedOff)
+{
+    RecordingRequestServer renders;
+    RenderManager manager(&list.model, &renders);
+    handler->setRenderManager(&manager);
+    const struct {
+        bool enabled;
+        int requests;
+    } rows[] = {{false, 0}, {true, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.enabled);
+        manager.setEnabled(row.enabled);
+        selection.clearCurrentIndex();
+        selection.setCurrentIndex(list.model.index(0, 0), QItemSelectionModel::NoUpdate);
+        handler->startPicking(PixelPickHandler::Eyedropper);
+        EXPECT_EQ(server.submitted.size(), row.requests);
+        handler->cancelPicking();
+    }
+    handler->setRenderManager(nullptr);
 }
 
 TEST_F(PixelPickTest, AClickWhileTheRenderingIsPendingPicksNothing)

@@ -99,6 +99,8 @@ TEST_F(PreviewRenderCycle, OriginalsAndEditTakeTheDisplayParametersTheCacheGives
     server.answerWith(item()->backgroundId(), Qt::gray);
     place(QPointF(-1500, -1100), 1);
     ASSERT_TRUE(item()->geometry().isPartial);
+    // Until the detail arrives the view shows the whole image.
+    EXPECT_EQ(item()->displayedPixmap().toImage().pixelColor(0, 0), QColor(Qt::gray));
     ASSERT_TRUE(server.answerWith(item()->detailId(), Qt::red));
     const auto* originalDetail = server.pending(item()->originalDetailId());
     ASSERT_NE(originalDetail, nullptr);
@@ -120,6 +122,8 @@ TEST_F(PreviewRenderCycle, ZoomedInTheDetailComesFirstAndTheBackgroundAfterIt)
 
     ASSERT_TRUE(server.answerWith(item()->detailId(), Qt::red));
     EXPECT_FALSE(item()->detailPixmap().isNull());
+    // The comparison of two views reads what each shows.
+    EXPECT_EQ(item()->displayedPixmap().toImage().pixelColor(0, 0), QColor(Qt::red));
     const auto* background = server.pending(item()->backgroundId());
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(background->request.kind, int(MediaCacheRequest::FullResPreviewBackground));
@@ -132,6 +136,7 @@ TEST_F(PreviewRenderCycle, ZoomedInTheDetailComesFirstAndTheBackgroundAfterIt)
     now = 1000;
     item()->geometryChanged();
     EXPECT_TRUE(item()->detailPixmap().isNull());
+    EXPECT_EQ(item()->displayedPixmap().toImage().pixelColor(0, 0), QColor(Qt::gray));
 }
 
 TEST_F(PreviewRenderCycle, ADragCostsOneRequestPerResult)

@@ -2,6 +2,7 @@
 #include "PreviewFixture.h"
 
 #include "PreviewHooks.h"
+#include "UiGrab.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -68,8 +69,19 @@ TEST_F(PreviewPainting, AnImageWithAlphaShowsTheGridUnderIt)
     server.answer(item()->backgroundId(), render);
     QCoreApplication::processEvents();
     const QImage shown = grabbed();
-    const QRgb under = at(shown, 100, 100);
-    EXPECT_TRUE(under == qRgb(204, 204, 204) || under == qRgb(153, 153, 153)) << std::hex << under;
+    shown.save(UiGrab::keptPath(QStringLiteral("preview-transparency-grid")));
+    // The program's grid picture: cells of white and light grey (blended
+    // where the cells are scaled).
+    bool white = false;
+    bool grey = false;
+    for (int x = 100; x < 164; ++x) {
+        const QRgb under = at(shown, x, 100);
+        EXPECT_TRUE(qRed(under) == qGreen(under) && qGreen(under) == qBlue(under) && qRed(under) >= 204)
+            << std::hex << under;
+        white = white || under == qRgb(255, 255, 255);
+        grey = grey || under == qRgb(204, 204, 204);
+    }
+    EXPECT_TRUE(white && grey);
     // Outside the image the view's black stays.
     EXPECT_NE(at(shown, 10, 20), qRgb(204, 204, 204));
 }

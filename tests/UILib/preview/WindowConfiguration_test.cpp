@@ -4,6 +4,11 @@
 // the choices kept between runs.
 #include "WindowConfiguration.h"
 
+#include "MainScene.h"
+#include "MainView.h"
+#include "MainWidget.h"
+#include "RecordingRequestServer.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -208,6 +213,45 @@ TEST_F(WindowConfigurationTest, TheDisplayChoicesAreKeptBetweenRunsAndResetTakes
     EXPECT_EQ(reset.count(), 1);
     EXPECT_FALSE(next.dualWindowsAction()->isChecked());
     EXPECT_FALSE(next.rightDockAction()->isChecked());
+}
+
+// Spread over a screen, the single view drops its fit margin and gets it
+// back after; a compare layout keeps its margin between the views.
+TEST_F(WindowConfigurationTest, TheFullScreenPreviewDropsTheFitMarginOfASingleView)
+{
+    RecordingRequestServer server;
+    MainWidget area(nullptr, &server);
+    configuration->setMainWidget(&area);
+    const struct {
+        MainWidget::Layout layout;
+        int whileOn;
+    } rows[] = {{MainWidget::Single, 0}, {MainWidget::Quad, MainScene::kFitMargin}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.layout));
+        area.setLayout(row.layout);
+        configuration->fullScreenPreviewAction()->trigger();
+        ASSERT_TRUE(configuration->fullScreenPreviewAction()->isChecked());
+        for (MainView* view : area.views())
+            EXPECT_EQ(view->scene()->fitMargin(), row.whileOn);
+        configuration->fullScreenPreviewAction()->trigger();
+        for (MainView* view : area.views())
+            EXPECT_EQ(view->scene()->fitMargin(), MainScene::kFitMargin);
+    }
+    configuration->setMainWidget(nullptr);
+}
+
+// Reset leaves the main window's full screen even while the full-screen
+// preview has the action disabled.
+TEST_F(WindowConfigurationTest, ResetLeavesFullScreenWhileThePreviewIsOn)
+{
+    configuration->dualWindowsAction()->setChecked(true);
+    configuration->primaryFullScreenAction()->trigger();
+    ASSERT_TRUE(primary.isFullScreen());
+    configuration->fullScreenPreviewAction()->trigger();
+    ASSERT_FALSE(configuration->primaryFullScreenAction()->isEnabled());
+    configuration->reset();
+    EXPECT_FALSE(configuration->primaryFullScreenAction()->isChecked());
+    EXPECT_FALSE(primary.isFullScreen());
 }
 
 } // namespace

@@ -200,6 +200,13 @@ TEST_F(WorkspaceTest, DefaultsResetsTheWindowsChoicesAndLatchesEveryDock)
     panels->groupSplitter(int(DockSide::DockRight))->setSizes({600, 100});
     panels->groupSplitter(int(DockSide::DockRight))->setPreferredPosition(600);
     ASSERT_FALSE(settings.showRating());
+    // The user moved a panel.
+    PanelLayout moved;
+    for (const DockCorner location : allDockCorners())
+        moved.insert(location, panels->panelIdentifiers(location, false));
+    moved.insert(DockTopRight, {QStringLiteral("Detail"), QStringLiteral("Basic")});
+    panels->setPanelOrder(moved);
+    ASSERT_EQ(panels->panelIdentifiers(DockTopRight, false), (QStringList{"Detail", "Basic"}));
 
     manager->defaultPreset()->action()->trigger();
     EXPECT_TRUE(manager->currentWorkspace().isNull());
@@ -220,8 +227,8 @@ TEST_F(WorkspaceTest, DefaultsResetsTheWindowsChoicesAndLatchesEveryDock)
     const QList<int> sizes = splitter->sizes();
     ASSERT_EQ(sizes.size(), 2);
     EXPECT_EQ(sizes.at(0), splitter->topGroup()->fitHeight());
-    // Its panel order is empty, so the panels stay where they are.
-    EXPECT_EQ(panels->panelIdentifiers(DockTopRight, false), (QStringList{"Basic", "Detail"}));
+    // Its panel order is empty, so the panels stay where the user put them.
+    EXPECT_EQ(panels->panelIdentifiers(DockTopRight, false), (QStringList{"Detail", "Basic"}));
 }
 
 TEST_F(WorkspaceTest, SavingCapturesTheWindowOnlyWithFilterSettingsAndOnlyForItsOwnStore)
