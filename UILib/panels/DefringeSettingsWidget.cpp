@@ -108,10 +108,13 @@ DefringeSettingsWidget::DefringeSettingsWidget(PreviewHuePicker* huePicker, QWid
     hueShift_ = new DoubleSliderControl(0, QString(), hueShiftLabel_->toolTip(), 0, 1, -30, 30, 1);
     hueShift_->setObjectName(QStringLiteral("hueShiftSlider"));
     hueShift_->setStepSizes(0.1, 1, 5);
+    hueShift_->setFallbackDefault(0);
     hueShift_->showValue(0);
     hueRange_ = new DoubleSliderControl(0, QString(), hueRangeLabel_->toolTip(), 0, 1, 0, 60, 1);
     hueRange_->setObjectName(QStringLiteral("hueRangeSlider"));
     hueRange_->setStepSizes(0.1, 1, 5);
+    // A double click puts the range back to its starting width.
+    hueRange_->setFallbackDefault(10);
     hueRange_->showValue(10);
     for (QLabel* label : { hueShiftLabel_, hueRangeLabel_ })
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -181,8 +181,16 @@ TEST_F(DefringeControlTest, SwitchingOnAndTickingAStandardColourEachRecordOneSte
     ASSERT_EQ(value.value("entries").toArray().size(), 1);
     EXPECT_EQ(value.value("entries").toArray().at(0).toObject().value("hue").toDouble(), 26.0);
     EXPECT_FALSE(control_->informationLabel()->isVisibleTo(control_));
-    // Its sliders show while it is on.
+    // Its sliders show while it is on; a double click puts each back where a
+    // new colour starts: the shift at 0, the range at 10.
     EXPECT_TRUE(control_->rows().at(2)->hueRangeSlider()->isVisibleTo(control_));
+    for (DoubleSliderControl* slider : {red->hueShiftSlider(), red->hueRangeSlider()}) {
+        slider->setValueQuietly(25);
+        QWidget* groove = reinterpret_cast<QWidget*>(slider->slider());
+        QTest::mouseDClick(groove, Qt::LeftButton, Qt::NoModifier, QPoint(groove->width() / 2, groove->height() / 2));
+    }
+    EXPECT_DOUBLE_EQ(red->hueShiftSlider()->currentValue(), 0);
+    EXPECT_DOUBLE_EQ(red->hueRangeSlider()->currentValue(), 10);
 }
 
 TEST_F(DefringeControlTest, TheTemporaryRowWaitsForItsColourAndItsRemovalDeletesItSafely)
