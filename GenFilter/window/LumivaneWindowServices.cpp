@@ -100,6 +100,11 @@ void LumivaneWindow::connectServices()
                 &PixelPickHandler::setPickingPaused);
     else
         passOver(QStringLiteral("PixelPickHandler pause"), QStringLiteral("the pixel picker and application"));
+    // Space or Backslash held shows the original in the preview.
+    if (MainWidget* area = previewArea(); area && app)
+        connect(app, &BaseGraphicsApplication::ShowOriginalActivatedChanged, area, &MainWidget::setShowOriginal);
+    else
+        passOver(QStringLiteral("the preview's original"), QStringLiteral("the preview and application"));
 
     FileManager* files = fileManager();
     FileOperationMinder* minder = files ? files->minder() : nullptr;

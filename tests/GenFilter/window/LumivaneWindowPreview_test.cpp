@@ -290,6 +290,22 @@ TEST_F(LumivaneWindowPreview, TheOriginalIsNotShownWhileAToolDrawsOverThePreview
     }
 }
 
+// Space held in the preview shows the original there until it is let go.
+TEST_F(LumivaneWindowPreview, SpaceHeldShowsTheOriginalInThePreview)
+{
+    ThumbnailGroupView* grid = window_.gridView();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(1));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    MainWidget* area = window_.previewArea();
+    ASSERT_TRUE(area->isActive());
+    QWidget* view = area->views().first();
+    view->setFocus();
+    QTest::keyPress(view, Qt::Key_Space);
+    EXPECT_TRUE(area->showOriginal());
+    QTest::keyRelease(view, Qt::Key_Space);
+    EXPECT_FALSE(area->showOriginal());
+}
+
 // A double click beside the image goes back to the grid, the original no
 // longer shown; not while the secondary display shows the preview.
 TEST_F(LumivaneWindowPreview, ADoubleClickOnThePreviewGoesBackToTheGrid)
