@@ -828,7 +828,9 @@ void CropAndRotateControl::deleteRatio()
         const QSignalBlocker block(ratioBox);
         populateRatioList();
     }
+    // The other selected images leave the deleted ratio too.
     setRatioName(QStringLiteral("Free"));
+    rememberRatioForSelection();
 }
 
 void CropAndRotateControl::populateRatioList()

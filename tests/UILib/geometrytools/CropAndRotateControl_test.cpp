@@ -742,7 +742,9 @@ TEST(CropAndRotateControl, ACustomRatioIsForgottenFromThePicklistsMenu)
     box->setCurrentIndex(box->findData(QStringLiteral("16x9")));
     tool.control.deleteRatio();
     EXPECT_EQ(ratioNames(box).mid(11), QStringList({" 3x2", " 7x5"}));
-    box->setCurrentIndex(box->findData(QStringLiteral(" 3x2")));
+    const int custom = box->findData(QStringLiteral(" 3x2"));
+    box->setCurrentIndex(custom);
+    emit box->activated(custom);
     // The menu offers it for the custom ratio shown.
     QTimer::singleShot(0, [] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -757,7 +759,15 @@ TEST(CropAndRotateControl, ACustomRatioIsForgottenFromThePicklistsMenu)
     EXPECT_EQ(box->currentData().toString(), QStringLiteral("Free"));
     SharedSettings settings;
     EXPECT_EQ(settings.value(QStringLiteral("FilterDialog/custom ratios")).toStringList(), QStringList({" 7x5"}));
-    tool.control.onCancel();
+    // Every selected image leaves the deleted ratio for Free.
+    tool.control.onApply();
+    for (const auto& item : tool.items) {
+        const int layer = item->params().findLayerWithKey(fourCharCode("CrAr"));
+        ASSERT_GE(layer, 0) << item->fileName().toStdString();
+        EXPECT_EQ(item->params().value(fourCharCode("CrAr"), layer).toString(), QStringLiteral("Free"))
+            << item->fileName().toStdString();
+    }
+    SharedSettings().remove(QStringLiteral("FilterDialog/preferredRatio"));
     settings.remove(QStringLiteral("FilterDialog/custom ratios"));
 }
 
