@@ -474,6 +474,11 @@ void FilterWindow::SetupImageList()
 {
     imageList = new MultipleThumbnailsWidget(this, 50);
     imageList->setObjectName(QStringLiteral("imageList"));
+    // Next and Previous stop at the ends of the batch.
+    connect(imageList, &QListWidget::currentRowChanged, this, &FilterWindow::updateBatchSteps);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(imageList->model(), signal, this, &FilterWindow::updateBatchSteps);
+    connect(imageList->model(), &QAbstractItemModel::modelReset, this, &FilterWindow::updateBatchSteps);
     imageList->setListStyleSheet(QStringLiteral("QListView {background-color: #f0f0f0;}"));
     connect(imageList, &MultipleThumbnailsWidget::RanOutOfMemory, this, [] {
         ShellMessages::critical(QApplication::focusWidget(),
@@ -1460,6 +1465,15 @@ void FilterWindow::showCurrentSettingInLists()
     if (own)
         own->selectSetting(p.value(keys::SettingCategory).toString(), p.value(keys::SettingName).toString(), false,
                            modified, false);
+}
+
+void FilterWindow::updateBatchSteps()
+{
+    if (!imageList || !nextButton || !previousButton)
+        return;
+    int const row = imageList->currentRow();
+    nextButton->setEnabled(row < imageList->count() - 1);
+    previousButton->setEnabled(row > 0);
 }
 
 void FilterWindow::MoveNext()

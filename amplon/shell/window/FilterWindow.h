@@ -340,6 +340,8 @@ public slots:
     // The batch: the next or previous image (stopping at the ends), and
     // every image selected when one is, else only the current one.
     void MoveNext();
+    // Next while a later image follows, Previous while an earlier one does.
+    void updateBatchSteps();
     void MovePrevious();
     void SelectAllNone();
     // Fold or unfold a pane; the choice is kept for the next window.

@@ -2757,6 +2757,16 @@ TEST_F(StandaloneFlowTest, TheBatchAreaFoldsAndOkFinishesTheBatch)
             EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
             EXPECT_TRUE(button->text().isEmpty()) << button->objectName().toStdString();
         }
+        // Next and Previous stop at the ends of the batch.
+        ASSERT_EQ(d.imageList->currentRow(), 0);
+        EXPECT_FALSE(d.previousButton->isEnabled());
+        EXPECT_TRUE(d.nextButton->isEnabled());
+        QTest::mouseClick(d.nextButton, Qt::LeftButton);
+        EXPECT_EQ(d.imageList->currentRow(), 1);
+        EXPECT_TRUE(d.previousButton->isEnabled());
+        EXPECT_FALSE(d.nextButton->isEnabled());
+        QTest::mouseClick(d.previousButton, Qt::LeftButton);
+        EXPECT_EQ(d.imageList->currentRow(), 0);
         EXPECT_EQ(d.okButton->text().remove('&'), QStringLiteral("Finish Batch"));
         EXPECT_EQ(d.okButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_O));
         EXPECT_EQ(d.okButton->toolTip(), QStringLiteral("Finish the batch session. The current setting will be "
