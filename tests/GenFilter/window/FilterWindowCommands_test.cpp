@@ -108,6 +108,18 @@ protected:
         return path;
     }
 
+    // The "Portrait" profile of a Nikon D1 and its DCP, in an import command.
+    static QByteArray portraitDcp() { return CameraProfileFiles::dcpBytes("Nikon D1", "Adobe Standard"); }
+    QString portraitProfileCommand()
+    {
+        const QString profile = QString::fromLatin1(
+            CameraProfileFiles::profileXml({ { "Nikon", "D1" } }, "Nikon D1", "Adobe Standard").toBase64());
+        return command("Portrait", { { "command", "importCameraProfile" },
+                                     { "cameraProfile", profile },
+                                     { "dcpFilename", "Nikon_D1.dcp" },
+                                     { "dcp", QString::fromLatin1(portraitDcp().toBase64()) } });
+    }
+
     QTemporaryDir dir;
     LumivaneWindow window{ nullptr, nullptr };
     QStringList questions;
@@ -199,13 +211,8 @@ TEST_F(WindowCommands, ACameraProfileIsInstalledOnlyOnceTheUserAgreed)
 {
     CameraProfileManager profiles(QStringLiteral("window-commands"));
     ProfilesInstalled installedProfiles(profiles);
-    const QString profile = QString::fromLatin1(
-        CameraProfileFiles::profileXml({ { "Nikon", "D1" } }, "Nikon D1", "Adobe Standard").toBase64());
-    const QByteArray dcp = CameraProfileFiles::dcpBytes("Nikon D1", "Adobe Standard");
-    const QString path = command("Portrait", { { "command", "importCameraProfile" },
-                                               { "cameraProfile", profile },
-                                               { "dcpFilename", "Nikon_D1.dcp" },
-                                               { "dcp", QString::fromLatin1(dcp.toBase64()) } });
+    const QByteArray dcp = portraitDcp();
+    const QString path = portraitProfileCommand();
     const QString folder = CameraProfileManager::userCameraProfileFolder();
     const QString installed = folder + "/Portrait.cameraProfile";
     const QString installedDcp = folder + "/DCP/Nikon_D1.dcp";
@@ -236,13 +243,8 @@ TEST_F(WindowCommands, TheCameraProfileOverwriteQuestionDefaultsToYes)
 {
     CameraProfileManager profiles(QStringLiteral("window-commands"));
     ProfilesInstalled installedProfiles(profiles);
-    const QString profile = QString::fromLatin1(
-        CameraProfileFiles::profileXml({ { "Nikon", "D1" } }, "Nikon D1", "Adobe Standard").toBase64());
-    const QByteArray dcp = CameraProfileFiles::dcpBytes("Nikon D1", "Adobe Standard");
-    const QString path = command("Portrait", { { "command", "importCameraProfile" },
-                                               { "cameraProfile", profile },
-                                               { "dcpFilename", "Nikon_D1.dcp" },
-                                               { "dcp", QString::fromLatin1(dcp.toBase64()) } });
+    const QByteArray dcp = portraitDcp();
+    const QString path = portraitProfileCommand();
     const QString folder = CameraProfileManager::userCameraProfileFolder();
     const QString installed = folder + "/Portrait.cameraProfile";
     ASSERT_TRUE(QDir().mkpath(folder + "/DCP"));

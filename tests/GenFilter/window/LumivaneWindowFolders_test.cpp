@@ -87,6 +87,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class LumivaneWindowFolders : public ::testing::Test
@@ -109,6 +111,27 @@ protected:
         ASSERT_NE(window_.foldersPanel(), nullptr);
         view_ = window_.foldersPanel()->folderView();
         ASSERT_NE(view_, nullptr);
+    }
+
+    // A second window, made once the application holds a launch option, as
+    // a start with that option makes it; null when the option was set already.
+    struct LaunchedWindow
+    {
+        SimpleMediaItemsModel model;
+        Undoer undoer;
+        LumivaneWindow window { nullptr, nullptr };
+        FolderItemsModel* tree() { return window.foldersPanel()->folderView()->folderModel(); }
+    };
+    std::unique_ptr<LaunchedWindow> launchedWith(int option)
+    {
+        BaseGraphicsApplication* application = BaseGraphicsApplication::app();
+        if (!application || (application->launchOptions() & option))
+            return nullptr;
+        application->addLaunchOptions(option);
+        auto launched = std::make_unique<LaunchedWindow>();
+        attachWindow(launched->window, launched->model, launched->undoer);
+        launched->window.Init();
+        return launched->window.foldersPanel() ? std::move(launched) : nullptr;
     }
 
     // Starts monitoring a folder through the tree's menu, as the user does.
@@ -219,36 +242,19 @@ TEST_F(LumivaneWindowFolders, AtTwelveEightyByEightHundredTheLeftDocksHeadersAnd
 TEST_F(LumivaneWindowFolders, TheNoFolderScannerOptionLeavesTheTreeWithoutAScanner)
 {
     EXPECT_NE(view_->folderModel()->findChild<AbstractFolderScanner*>(), nullptr);
-    BaseGraphicsApplication* application = BaseGraphicsApplication::app();
-    ASSERT_NE(application, nullptr);
-    ASSERT_FALSE(application->launchOptions() & BaseGraphicsApplication::NoFolderScanner);
-    application->addLaunchOptions(BaseGraphicsApplication::NoFolderScanner);
-    SimpleMediaItemsModel model;
-    Undoer undoer;
-    LumivaneWindow window { nullptr, nullptr };
-    attachWindow(window, model, undoer);
-    window.Init();
-    ASSERT_NE(window.foldersPanel(), nullptr);
-    EXPECT_EQ(window.foldersPanel()->folderView()->folderModel()->findChild<AbstractFolderScanner*>(), nullptr);
+    const std::unique_ptr<LaunchedWindow> launched = launchedWith(BaseGraphicsApplication::NoFolderScanner);
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(launched->tree()->findChild<AbstractFolderScanner*>(), nullptr);
 }
 
 // "-show-db-folders": the window's tree lists the catalog's folders too.
 TEST_F(LumivaneWindowFolders, TheShowDatabaseFoldersOptionHasTheTreeReadTheCatalog)
 {
     EXPECT_FALSE(view_->folderModel()->launchFlags() & FolderItemsModel::CatalogInUse);
-    BaseGraphicsApplication* application = BaseGraphicsApplication::app();
-    ASSERT_NE(application, nullptr);
-    ASSERT_FALSE(application->launchOptions() & BaseGraphicsApplication::ShowDatabaseFolders);
-    application->addLaunchOptions(BaseGraphicsApplication::ShowDatabaseFolders);
-    SimpleMediaItemsModel model;
-    Undoer undoer;
-    LumivaneWindow window { nullptr, nullptr };
-    attachWindow(window, model, undoer);
-    window.Init();
-    ASSERT_NE(window.foldersPanel(), nullptr);
-    const FolderItemsModel* tree = window.foldersPanel()->folderView()->folderModel();
-    EXPECT_TRUE(tree->launchFlags() & FolderItemsModel::CatalogInUse);
-    EXPECT_FALSE(tree->launchFlags() & FolderItemsModel::ScanningOff);
+    const std::unique_ptr<LaunchedWindow> launched = launchedWith(BaseGraphicsApplication::ShowDatabaseFolders);
+    ASSERT_TRUE(launched);
+    EXPECT_TRUE(launched->tree()->launchFlags() & FolderItemsModel::CatalogInUse);
+    EXPECT_FALSE(launched->tree()->launchFlags() & FolderItemsModel::ScanningOff);
 }
 
 TEST_F(LumivaneWindowFolders, AClickedFolderBecomesTheBrowsersFilterAndUndoGoesBack)
