@@ -244,7 +244,9 @@ TEST(FilterCall, TheDialogsOkRendersAndItsCancelLeavesTheStoredParameters)
         run.run(hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("params=") + run.file("params.in")}));
         EXPECT_EQ(run.starting(QStringLiteral("result ")),
                   (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}));
-        // OK hides the application's dialog and keeps it for the render.
+        // The dialog is raised over the host; OK hides it and keeps it for
+        // the render.
+        EXPECT_EQ(run.starting(QStringLiteral("front")).size(), 1);
         EXPECT_EQ(run.starting(QStringLiteral("hideui")).size(), 1);
         EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0);
         expectNoApplicationLeft(run);
@@ -454,6 +456,22 @@ TEST(FilterCall, AReplaysDescriptorSaysWhetherTheRejoinedApplicationKeepsItsImag
         EXPECT_EQ(run.starting(QStringLiteral("image again")).size(), c.images) << context;
         EXPECT_EQ(run.starting(QStringLiteral("newlayer ")), QStringList{c.newLayer}) << context;
     }
+}
+
+// The enlargement pair has no new-layer message: a replay sends nothing on
+// the number its numbering leaves free.
+TEST(FilterCall, TheOlderPairsReplayTellsNoNewLayer)
+{
+    FilterCallRun run;
+    run.useScriptedOlderPair(QStringLiteral("good"));
+    QStringList arguments =
+        hostArguments(run, {QStringLiteral("newlayer=1"), QStringLiteral("replay=2")});
+    arguments[0] = QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so"));
+    arguments[1] = QStringLiteral("entry=AmplonEntryPoint");
+    run.run(arguments);
+    const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(run.starting(QStringLiteral("environment ")).isEmpty()) << context;
+    EXPECT_TRUE(run.starting(QStringLiteral("selector 21")).isEmpty()) << context;
 }
 
 TEST(FilterCall, AReplayNamingAProcessThisHostDidNotDetachStartsANewApplication)

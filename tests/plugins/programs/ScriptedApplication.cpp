@@ -37,7 +37,8 @@
 // FLAG" for the new-layer message, "app PID" at start, "name UNITS LAST" for each image (the
 // document name's code units and its last one), "attached" for every ping
 // after the first,
-// "settings TEXT", "hideui", "quit", each to standard output.
+// "settings TEXT", "hideui", "front", "quit", "selector 21" for a message on the
+// older pair's free number, each to standard output.
 
 #include "ClientProxy.h"
 #include "ColourMessages.h"
@@ -100,6 +101,9 @@ public:
         handle(selApplyingInNewLayer, [](msgBase* m) {
             say("newlayer " + std::to_string(messageAs<msgApplyingInNewLayer>(m).newLayer));
         });
+        // The older numbering leaves 21 free: a message there is a fault.
+        if (m_older)
+            mapSelectorToFunction(21, [](msgBase*) { say("selector 21"); });
         handle(selSetParameters, [this](msgBase* m) { onSetParameters(m); });
         handle(selGetParametersSize, [this](msgBase*) {
             msgGetParametersSizeResponse answer;
@@ -116,6 +120,7 @@ public:
             m_writeResult = messageAs<msgWriteOutputPixelsResponse>(m).value;
         });
         handle(selHideUI, [](msgBase*) { say("hideui"); });
+        handle(selBringToFront, [](msgBase*) { say("front"); });
         handle(selQuit, [this](msgBase*) {
             say("quit");
             m_running = false;
