@@ -1,6 +1,5 @@
 #include "FilterWindow.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -600,6 +599,13 @@ QString FilterWindow::filterGroup() const
     return general && general->filter ? general->filter->filterName() : ProductIdentity::productFamilyName();
 }
 
+QString FilterWindow::lastMode() const
+{
+    QString const stored = QSettings().value(QStringLiteral("FilterDialog/Last Mode")).toString();
+    // A group name with a separator would read another group's keys.
+    return stored.isEmpty() || stored.contains(QLatin1Char('/')) ? filterGroup() : stored;
+}
+
 bool FilterWindow::RestoreWindowState()
 {
     resize(defaultSize());
@@ -609,7 +615,7 @@ bool FilterWindow::RestoreWindowState()
         // Stored values out of range leave tab 0 and no split.
         QSettings own;
         own.beginGroup(QStringLiteral("FilterDialog"));
-        own.beginGroup(filterGroup());
+        own.beginGroup(lastMode());
         if (controlLayout)
             controlLayout->setCurrentTab(std::max(0, own.value(QStringLiteral("last tab"), 0).toInt()));
         int const stored = own.value(QStringLiteral("split mode"), 0).toInt();
@@ -687,6 +693,9 @@ void FilterWindow::closeEvent(QCloseEvent* event)
 {
     // However the window ends, the preview's render is not waited for.
     emit rerunFilterComingSoon();
+    // A menu left open would outlive the window it belongs to.
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
     SaveWindowState();
     event->accept();
     emit mainWindowClosed();
@@ -757,8 +766,7 @@ void FilterWindow::LoadLastSettings()
     GeneralFilter* general = GeneralFilter::instance();
     if (!general)
         return;
-    QString const text =
-        QSettings().value(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->filterName())).toString();
+    QString const text = QSettings().value(QStringLiteral("FilterDialog/%1/last used").arg(lastMode())).toString();
     if (text.isEmpty())
     {
         // The start's title names what the neutral setting's hook made of
@@ -1125,8 +1133,9 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         // In a field of the window's own that takes no blank, Space shows
         // the original as it does outside the fields.
         bool const spaceField = plain && !key->isAutoRepeat() && watched == focus && spaceShowsOriginalIn(focus);
-        if ((free || spaceField) && key->key() == Qt::Key_Space && !qobject_cast<QAbstractButton const*>(focus) &&
-            !qobject_cast<QAbstractItemView const*>(focus))
+        // Also over a button or the image list, which the window focuses
+        // at start: there Space would press or pick instead.
+        if ((free || spaceField) && key->key() == Qt::Key_Space)
         {
             // Holding Space shows the original under the view's hand.
             spaceIsHeld = event->type() == QEvent::KeyPress;

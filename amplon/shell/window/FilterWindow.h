@@ -529,6 +529,9 @@ private:
     int batchImageCount = 0;
     // The settings subgroup of the current filter's name.
     QString filterGroup() const;
+    // The filter the last run ended with OK in ("Last Mode"), whose tab,
+    // split and setting the next run starts from.
+    QString lastMode() const;
     void showOriginal(bool shown);
     PreviewPane* attachedPane = nullptr;
     // Space is down: the original shows and the view lends its hand.

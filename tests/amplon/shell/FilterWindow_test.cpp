@@ -880,6 +880,35 @@ TEST(FilterWindowToolBar, TheRepeatsOfAHeldSpaceReachOnlyTextFields)
     }
 }
 
+// Space held shows the original wherever the focus is but in a text field:
+// over the image list, which holds the focus at start, and over a button.
+TEST(FilterWindowToolBar, SpaceShowsTheOriginalOverTheImageListAndTheButtons)
+{
+    PreviewPane::factory() = [](QWidget*) { return std::make_unique<RecordingPane>(); };
+    {
+        WindowRun run(QList<QSize>{QSize(600, 400), QSize(400, 600)});
+        auto* pane = dynamic_cast<RecordingPane*>(run.dialog->previewPane.get());
+        ASSERT_TRUE(pane);
+        for (QWidget* target : {static_cast<QWidget*>(run.dialog->imageList),
+                                static_cast<QWidget*>(run.dialog->cancelButton)})
+        {
+            ASSERT_TRUE(target->isVisible()) << target->metaObject()->className();
+            target->setFocusPolicy(Qt::StrongFocus);
+            target->setFocus();
+            ASSERT_TRUE(target->hasFocus()) << target->metaObject()->className();
+            pane->originals.clear();
+            QTest::keyPress(target, Qt::Key_Space);
+            EXPECT_EQ(pane->originals, QList<bool>{true}) << target->metaObject()->className();
+            QTest::keyRelease(target, Qt::Key_Space);
+            EXPECT_EQ(pane->originals, (QList<bool>{true, false})) << target->metaObject()->className();
+        }
+        // Space over Cancel showed the original and did not cancel.
+        QApplication::processEvents();
+        EXPECT_TRUE(run.dialog->isVisible());
+    }
+    PreviewPane::factory() = nullptr;
+}
+
 // Ctrl+= and the standard keys step the preview's zoom; with the crop's
 // tab in sight the steps go through the zoom field's levels on the crop.
 TEST(FilterWindowToolBar, ZoomStepsActOnTheViewInSight)
@@ -1093,6 +1122,29 @@ TEST(FilterWindowKeys, EveryWayOfClosingStopsThePreviewsRender)
     }
 }
 
+// The desktop's quit while a menu of the window is open: the menu goes with
+// the window.
+TEST(FilterWindowKeys, ClosingTheWindowClosesItsOpenMenu)
+{
+    BareWindow bare(false);
+    FilterWindow& w = *bare.window;
+    w.setCentralWidget(new QLabel(QStringLiteral("plain")));
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* menu = new QMenu(&w);
+    menu->addAction(QStringLiteral("entry"));
+    menu->popup(w.mapToGlobal(w.rect().center()));
+    UiWait([menu] { return QApplication::activePopupWidget() == menu; });
+    ASSERT_EQ(QApplication::activePopupWidget(), menu);
+    QCloseEvent quit;
+    QApplication::sendEvent(qApp, &quit);
+    UiWait([&w] { return !w.isVisible(); });
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
 // The split mode and the controls' tab the user left come back with the
 // next window; a stored value out of range leaves no split.
 TEST(FilterWindowKeys, TheSplitModeAndTheTabComeBackWithTheNextWindow)
@@ -1120,6 +1172,15 @@ TEST(FilterWindowKeys, TheSplitModeAndTheTabComeBackWithTheNextWindow)
         settings.setValue(QStringLiteral("FilterDialog/%1/split mode").arg(bare.general->filter->filterName()), 9);
         bare.window->RestoreWindowState();
         EXPECT_EQ(bare.window->splitModeBox->currentIndex(), 0);
+    }
+    {
+        // The window starts from the filter the last OK was in.
+        BareWindow bare;
+        QSettings settings;
+        settings.setValue(QStringLiteral("FilterDialog/Last Mode"), QStringLiteral("Earlier Filter"));
+        settings.setValue(QStringLiteral("FilterDialog/Earlier Filter/split mode"), 3);
+        bare.window->RestoreWindowState();
+        EXPECT_EQ(bare.window->splitModeBox->currentIndex(), 3);
     }
     QSettings().remove(QStringLiteral("FilterDialog"));
 }
