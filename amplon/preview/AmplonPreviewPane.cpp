@@ -48,6 +48,11 @@ QWidget* AmplonPreviewPane::navigatorWidget()
     return navigator;
 }
 
+void AmplonPreviewPane::refreshNavigator()
+{
+    navigator->NewImage();
+}
+
 void AmplonPreviewPane::parametersChanged()
 {
     if (redrawRequested)

@@ -25,6 +25,7 @@ public:
 
     QWidget* widget() override;
     QWidget* navigatorWidget() override;
+    void refreshNavigator() override;
     void parametersChanged() override;
     void imageChanged() override;
     QRectF sceneRect() const override;

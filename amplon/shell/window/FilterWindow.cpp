@@ -1367,8 +1367,11 @@ void FilterWindow::RestorePaneVisibility()
 void FilterWindow::ShowHideLeftPane()
 {
     QSettings settings;
-    settings.setValue(kLeftPaneKey, !settings.value(kLeftPaneKey, true).toBool());
+    bool const shown = !settings.value(kLeftPaneKey, true).toBool();
+    settings.setValue(kLeftPaneKey, shown);
     applyPaneVisibility();
+    if (shown && previewPane)
+        previewPane->refreshNavigator();
 }
 
 void FilterWindow::ShowHideRightPane()
