@@ -306,7 +306,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent), centreCrop(R
     // setting's size was; in the host, from the parameters it stored when
     // they are valid and the filter is not run again.
     if (ShouldLoadLastSettings() || !loadParametersFromHost())
-        LoadLastSettings();
+        LoadLastSettings(lastMode());
     // From the images to the size: Tab reaches the width.
     setTabOrder(imageList, sizeView->widthField);
     setTabOrder(sizeView->widthField, sizeView->heightField);

@@ -266,7 +266,8 @@ void FilterWindow::SetupActionsAndIcons()
     shortcut(QKeySequence(QStringLiteral("Ctrl+Z")), Qt::ApplicationShortcut, &FilterWindow::Undo);
     shortcut(QKeySequence(QStringLiteral("Ctrl+Y")), Qt::ApplicationShortcut, &FilterWindow::Redo);
     shortcut(QKeySequence(QStringLiteral("Ctrl+S")), Qt::WindowShortcut, &FilterWindow::onSaveCurrentSettings);
-    shortcut(QKeySequence(QStringLiteral("Ctrl+L")), Qt::WindowShortcut, &FilterWindow::LoadLastSettings);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+L")), Qt::WindowShortcut,
+             static_cast<void (FilterWindow::*)()>(&FilterWindow::LoadLastSettings));
     shortcut(QKeySequence(QStringLiteral("Ctrl+R")), Qt::WindowShortcut, &FilterWindow::LoadNeutralSettings);
     leftArrow = ToolBarIcons::arrow(Qt::LeftArrow);
     rightArrow = ToolBarIcons::arrow(Qt::RightArrow);
@@ -763,10 +764,15 @@ void FilterWindow::Redo()
 
 void FilterWindow::LoadLastSettings()
 {
+    LoadLastSettings(filterGroup());
+}
+
+void FilterWindow::LoadLastSettings(QString const& mode)
+{
     GeneralFilter* general = GeneralFilter::instance();
     if (!general)
         return;
-    QString const text = QSettings().value(QStringLiteral("FilterDialog/%1/last used").arg(lastMode())).toString();
+    QString const text = QSettings().value(QStringLiteral("FilterDialog/%1/last used").arg(mode)).toString();
     if (text.isEmpty())
     {
         // The start's title names what the neutral setting's hook made of

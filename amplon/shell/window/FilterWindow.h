@@ -311,7 +311,10 @@ public slots:
     void ShowPreferences();
     // The setting of the last run that ended with OK ("last used" of the
     // mode), or the neutral one when there is none.
+    // The last used setting of the current filter (Ctrl+L).
     void LoadLastSettings();
+    // The last used setting stored under that filter's name.
+    void LoadLastSettings(QString const& mode);
     // The built-in "Factory Default" when there is one.
     void LoadNeutralSettings();
     // "Lumivane Software Amplon 3 | Amplon", then the setting's category,
@@ -444,6 +447,11 @@ private slots:
     void RedrawTimerTimeout() { TriggerRedraw(RedrawTick); }
 
 protected:
+    // The filter the last run ended with OK in ("Last Mode"), whose tab,
+    // split and setting the next run starts from.
+    QString lastMode() const;
+
+protected:
     // What follows a stored change in this window (nothing here).
     virtual void OnParameterValueChanged(int, QVariant const&) {}
     // Whether a key's change needs a new preview.
@@ -529,9 +537,6 @@ private:
     int batchImageCount = 0;
     // The settings subgroup of the current filter's name.
     QString filterGroup() const;
-    // The filter the last run ended with OK in ("Last Mode"), whose tab,
-    // split and setting the next run starts from.
-    QString lastMode() const;
     void showOriginal(bool shown);
     PreviewPane* attachedPane = nullptr;
     // Space is down: the original shows and the view lends its hand.
