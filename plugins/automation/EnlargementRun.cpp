@@ -478,10 +478,12 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
     {
         const Share share = nextShare();
         const uint32_t kind = m_actions.layerEnumerated(index, code("lyrK"));
-        if (isGroupMarker(kind))
+        // A layer mask is pixels to enlarge, on a group or a text layer too.
+        const bool masked = m_actions.layerBoolean(index, code("UsrM"));
+        if (isGroupMarker(kind) && !masked)
             continue; // a group's markers hold no pixels
         select(code("Lyr "), index);
-        if (isVector(kind))
+        if (isVector(kind) && !masked)
         {
             // Shown and unlocked for its transform, as for a render, and as
             // the user had it afterwards. A layer the host will not
@@ -573,10 +575,11 @@ void EnlargementRun::cropToRetarget()
     for (int32_t index = 1; index <= layers; ++index)
     {
         const uint32_t kind = m_actions.layerEnumerated(index, code("lyrK"));
-        if (isGroupMarker(kind))
+        const bool masked = m_actions.layerBoolean(index, code("UsrM"));
+        if (isGroupMarker(kind) && !masked)
             continue;
         select(code("Lyr "), index);
-        if (isVector(kind))
+        if (isVector(kind) && !masked)
             moveLayer(index, -m_cropLeft, -m_cropTop);
         else
             renderLayer(index, false, Share{0.0, 1.0});

@@ -194,6 +194,22 @@ TEST(AutomationRun, TextAndShapesAreScaledGroupsPassedAndMasksEnlarged)
                                "CnvS 2500x2000"}));
 }
 
+// A layer mask is enlarged wherever it is: a masked text layer and a masked
+// group are rendered, layer and mask, not transformed or passed.
+TEST(AutomationRun, AMaskedTextLayerAndAMaskedGroupAreRendered)
+{
+    FakeActionHost host;
+    host.hasBackground = false;
+    host.layers = {FakeLayer{}, FakeLayer{fcc("Txt "), true}, FakeLayer{fcc("GrpS"), true}, FakeLayer{fcc("Pxel")},
+                   FakeLayer{fcc("GrpE")}};
+    recordSize(host, 2500, 2000);
+    EXPECT_EQ(doIt(host), 0);
+    const std::string f = " 1000x800>2500x2000 scripted";
+    EXPECT_EQ(host.log, (Lines{"CnvS 2500x2000", "slct Lyr  1", "filter Lyr  1" + f, "slct Msk  1", "filter Msk  1" + f,
+                               "slct Lyr  2", "filter Lyr  2" + f, "slct Msk  2", "filter Msk  2" + f, "slct Lyr  3",
+                               "filter Lyr  3" + f, "slct RGB ", "slct Lyr  4", "CnvS 2500x2000"}));
+}
+
 // A text layer the user hid and locked is shown and unlocked for its
 // transform and gets its state back; the layer current before the run is
 // current after it.
