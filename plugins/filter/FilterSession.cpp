@@ -505,6 +505,9 @@ void FilterSession::onProgress(msgBase* message)
             send(msgProgressAndAbort(), selProgressAndAbort);
         return;
     }
+    // A share of nothing is no progress to show.
+    if (p.total <= 0)
+        return;
     m_document.progress(PluginHostRules::hostProgress(p.progress, p.total, m_progressStart, m_progressEnd), 10000);
 }
 

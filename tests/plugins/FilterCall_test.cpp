@@ -458,6 +458,18 @@ TEST(FilterCall, AReplaysDescriptorSaysWhetherTheRejoinedApplicationKeepsItsImag
     }
 }
 
+// Progress with a total of 0 or less says nothing to the host.
+TEST(FilterCall, ProgressWithoutATotalIsNotShown)
+{
+    FilterCallRun run;
+    run.useScripted(QStringLiteral("no-total"));
+    run.run(hostArguments(run, {}));
+    const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(run.finished) << context;
+    EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0) << context;
+    EXPECT_TRUE(run.starting(QStringLiteral("progress ")).isEmpty()) << context;
+}
+
 // The enlargement pair has no new-layer message: a replay sends nothing on
 // the number its numbering leaves free.
 TEST(FilterCall, TheOlderPairsReplayTellsNoNewLayer)

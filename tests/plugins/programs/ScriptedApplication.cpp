@@ -18,6 +18,7 @@
 //                   ("corrected RESULT BYTES...")
 //   newer-request   before the render sends request 99, which no pair
 //                   has: prints "newer SELECTOR VALUE" of its answer
+//   no-total        reports its progress with a total of 0
 //   newlayer        reports the settings text with the new-layer flag 1
 //                   (the older pair: 'NLnl' true among its settings)
 //   die-at-ping     ends before it answers the first ping
@@ -355,6 +356,8 @@ private:
                 result = -1;
             msgProgressAndAbort progress;
             progress.progress = int32_t(int64_t(bottom - layer.top) * 1000 / layer.height());
+            if (has("no-total"))
+                progress.total = 0;
             tell(progress, selProgressAndAbort);
         }
         msgFinishedRenderingImage finished;
