@@ -1537,6 +1537,17 @@ TEST(FilterWindowSetup, TheWindowIsBuiltInItsStepsAndLaysOutItsGrid)
 // A control that goes (its scene cleared, or the control rebuilt) leaves
 // the key map: another control of the same key stands for it again, and no
 // key names a deleted control.
+// Every widget of the enlargement window's controls pane shows at 11 points.
+TEST(FilterWindowSetup, TheControlsPaneIsSetInElevenPoints)
+{
+    WindowRun run({QSize(600, 400)});
+    QList<QWidget*> const inPane = run.dialog->controlLayout->findChildren<QWidget*>();
+    ASSERT_FALSE(inPane.isEmpty());
+    for (QWidget* widget : inPane)
+        EXPECT_EQ(widget->font().pointSize(), 11) << widget->metaObject()->className() << " "
+                                                  << widget->objectName().toStdString();
+}
+
 TEST(FilterWindowControls, AControlThatGoesLeavesTheKeyMap)
 {
     BareWindow bare;
