@@ -2401,7 +2401,9 @@ void AmplonDialog::fitCropToOutput()
 {
     GeneralFilter* general = GeneralFilter::instance();
     Vector2<int> const whole = currentSize();
-    if (!general || whole.x <= 0 || parameterAsInt(general->currentParameters, keys::RetargetMethod) != keys::RetargetCrop)
+    // In every mode: the other modes leave the crop unused, and Crop &
+    // Resize, chosen later, finds it in the shape of the size chosen now.
+    if (!general || whole.x <= 0)
         return;
     // The output's own aspect, in whole pixels.
     AmplonSizeModel const& model = sizeView->model();

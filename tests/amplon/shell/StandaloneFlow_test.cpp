@@ -1877,6 +1877,25 @@ TEST_F(StandaloneFlowTest, FilesOpenedLaterShowTheFirstOfThem)
 // Nothing changed of "Original Size": every photograph keeps its own size,
 // named so, even after another change (the mode) reached it; the files come out at
 // their own sizes (they came out at the shown one's before).
+// A square size chosen while stretching: back in Crop & Resize the crop
+// already has the output's square shape.
+TEST_F(StandaloneFlowTest, ASizeChosenInAnotherModeShapesTheCropForCropAndResize)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
+    TypeInto(d.sizeView->widthField, "400");
+    TypeInto(d.sizeView->heightField, "400");
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
+    FilterParameters const& p = run.filter->currentParameters;
+    ASSERT_EQ(parameterAsInt(p, keys::RetargetMethod), keys::RetargetCrop);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Width), 400.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Height), 400.0);
+    QSizeF const crop = CropPixels(p);
+    EXPECT_NEAR(crop.width(), crop.height(), 1.0) << crop.width() << " x " << crop.height();
+    EXPECT_NEAR(crop.height(), 200.0, 1.0);
+}
+
 TEST_F(StandaloneFlowTest, AtOriginalSizeEveryPhotographKeepsItsOwnSize)
 {
     QString const wide = dir.filePath("wide.jpg");
