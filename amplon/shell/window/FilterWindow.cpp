@@ -812,9 +812,9 @@ void FilterWindow::loadNeutralSettingsSince(quint64 loadsBefore, bool retitled)
     QString const name = ProductIdentity::factoryDefaultPresetName();
     if (!factory || !factory->hasSetting(QString(), name))
     {
-        // Nothing to load: the controls show what is current.
-        if (GeneralFilter* general = GeneralFilter::instance())
-            emit general->newSettingLoaded();
+        // Nothing to load: the controls show what is current, which stays
+        // as modified as it was.
+        CopyCurrentParametersToControls();
         return;
     }
     loadingNeutralSetting = true;

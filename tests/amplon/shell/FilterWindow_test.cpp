@@ -1122,6 +1122,29 @@ TEST(FilterWindowKeys, EveryWayOfClosingStopsThePreviewsRender)
     }
 }
 
+// Ctrl+R where the built-in list holds no factory default: the controls show
+// the current values, which stay modified and are not pasted anywhere.
+TEST(FilterWindowKeys, CtrlRWithoutAFactoryDefaultKeepsTheModifiedSetting)
+{
+    BareWindow bare;
+    FilterWindow& w = *bare.window;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QWidget* plain = w.okButton;
+    plain->setFocusPolicy(Qt::StrongFocus);
+    bare.general->currentParameters.insert(keys::SettingModified, true);
+    bare.general->currentParameters.insert(keys::SettingName, QStringLiteral("Mine"));
+    w.UpdateWindowTitle();
+    QString const title = w.windowTitle();
+    ASSERT_TRUE(title.contains(QStringLiteral("modified"))) << title.toStdString();
+    plain->setFocus();
+    QTest::keyClick(plain, Qt::Key_R, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(bare.general->currentParameters.value(keys::SettingModified).toBool());
+    EXPECT_EQ(w.windowTitle(), title);
+}
+
 // The desktop's quit while a menu of the window is open: the menu goes with
 // the window.
 TEST(FilterWindowKeys, ClosingTheWindowClosesItsOpenMenu)
