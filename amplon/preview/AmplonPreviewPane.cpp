@@ -53,6 +53,11 @@ void AmplonPreviewPane::refreshNavigator()
     navigator->NewImage();
 }
 
+void AmplonPreviewPane::retakeGeometry()
+{
+    scene->resetGeometry();
+}
+
 void AmplonPreviewPane::parametersChanged()
 {
     if (redrawRequested)

@@ -26,6 +26,7 @@ public:
     QWidget* widget() override;
     QWidget* navigatorWidget() override;
     void refreshNavigator() override;
+    void retakeGeometry() override;
     void parametersChanged() override;
     void imageChanged() override;
     QRectF sceneRect() const override;

@@ -968,7 +968,9 @@ void FilterWindow::ShowPreferences()
     if (SettingsTreeWidget* user = userSettingsList())
         connect(dialog.get(), &PreferencesDialog::newUserSettingsAdded, user, [user] { user->PopulateList(); });
     dialog->exec();
-    // Changed preview preferences take effect in new steps.
+    // Changed preview preferences take effect at once, in new steps.
+    if (previewPane)
+        previewPane->retakeGeometry();
     restartPreviewSteps();
     // An import started from it still reports when it ends.
     if (dialog->importRunning())

@@ -25,6 +25,9 @@ public:
     // Rebuilds the navigator's picture for its size now (it may have been
     // made while its pane was folded away).
     virtual void refreshNavigator() {}
+    // Retakes the current image's geometry and sources, so that changed
+    // preview preferences show at once.
+    virtual void retakeGeometry() {}
     virtual void parametersChanged() = 0;
     virtual void imageChanged() = 0;
     // The view's zoom, for the window's zoom field: 1 is one pixel of the

@@ -236,6 +236,7 @@ public:
     void RunFilterStep1() override { step1.append(clock.elapsed()); }
     void RunFilterStep2() override { step2.append(clock.elapsed()); }
     void abortRendering() override { ++aborts; }
+    void retakeGeometry() override { ++retakes; }
     // The view changed now.
     void zoomed()
     {
@@ -248,6 +249,7 @@ public:
     qint64 zoomedAt = -1;
     QList<qint64> step1, step2;
     int aborts = 0;
+    int retakes = 0;
     QList<double> zooms;
     QList<Tool> tools;
     QList<bool> hands, originals;
@@ -835,6 +837,29 @@ TEST(FilterWindowToolBar, TheSplitSelectorAndBeforeReachThePreview)
     QApplication::sendEvent(qApp, &deactivate);
     EXPECT_EQ(bar.pane->originals.last(), false);
     EXPECT_EQ(bar.pane->hands.last(), false);
+}
+
+// Preferences closed: the preview retakes its geometry, so that what was
+// changed in them shows without waiting for another view change.
+TEST(FilterWindowToolBar, ClosedPreferencesHaveThePreviewRetakeItsGeometry)
+{
+    ToolBarRun bar;
+    AmplonDialog& d = bar.dialog();
+    ASSERT_TRUE(bar.pane);
+    QTimer closer;
+    bool closed = false;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &d)
+        {
+            modal->close();
+            closed = true;
+        }
+    });
+    closer.start(20);
+    EXPECT_EQ(bar.pane->retakes, 0);
+    QTest::keyClick(&d, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(bar.pane->retakes, 1);
 }
 
 // Counts the key events that reach a widget.
