@@ -50,17 +50,20 @@ uint8_t layoutCodeOf(int32_t imageMode)
     }
 }
 
-// The document name for a 512-byte field: at most 255 code units and the
-// terminator, never cutting a surrogate pair.
+// The document name for a 512-byte field: a name of more than 511 bytes
+// (255 code units) is not sent at all, as a host's handle of that size is
+// not copied.
 std::u16string documentName(const LvFilterRecord* record)
 {
     std::u16string name;
     if (!record->documentName)
         return name;
-    for (const uint16_t* c = record->documentName; *c && name.size() < 255; ++c)
+    for (const uint16_t* c = record->documentName; *c; ++c)
+    {
+        if (name.size() == 255)
+            return std::u16string();
         name.push_back(char16_t(*c));
-    if (!name.empty() && name.back() >= 0xD800 && name.back() <= 0xDBFF)
-        name.pop_back();
+    }
     return name;
 }
 

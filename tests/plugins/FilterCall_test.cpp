@@ -785,14 +785,14 @@ TEST(FilterCall, AMaskTheHostCannotGiveEndsTheStartWithTheMappedResultAndNoAppli
     }
 }
 
-TEST(FilterCall, ALongDocumentNameIsCutWithoutSplittingACharacter)
+TEST(FilterCall, ADocumentNameLongerThanTheFieldIsNotSent)
 {
-    // 254 letters and a surrogate pair: the field holds 255 units and the
-    // terminator, so the pair goes whole and 254 letters 'a' (97) remain.
+    // 254 letters and a surrogate pair: 256 units, 512 bytes, more than the
+    // 511 the field takes before its terminator: the name stays empty.
     FilterCallRun run;
     run.useScripted(QStringLiteral("good"));
     run.run(hostArguments(run, {QStringLiteral("name=long")}));
-    EXPECT_EQ(run.starting(QStringLiteral("name ")), QStringList{"name 254 97"});
+    EXPECT_EQ(run.starting(QStringLiteral("name ")), QStringList{"name 0 0"});
     // A short one arrives whole: "Fake.psd" ends in 'd' (100).
     run.run(hostArguments(run));
     EXPECT_EQ(run.starting(QStringLiteral("name ")), QStringList{"name 8 100"});
