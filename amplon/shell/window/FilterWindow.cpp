@@ -566,6 +566,7 @@ void FilterWindow::SetupPaneVisibility()
 void FilterWindow::prepareToShow()
 {
     RestoreWindowState();
+    UpdateWindowTitle();
     QTimer::singleShot(0, this, &FilterWindow::updateImagesFromHost);
 }
 
