@@ -1864,19 +1864,21 @@ TEST_F(StandaloneFlowTest, FilesOpenedLaterShowTheFirstOfThem)
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
     int const first = run.adapter.currentImageID();
+    // The row already there stays as it is; the new file's row comes after.
+    int const marker = Qt::UserRole + 77;
+    d.imageList->item(0)->setData(marker, true);
     // Past the burst of the images the window opened with.
     QTest::qWait(AmplonDialog::BatchLoadBurstMs + 200);
     run.adapter.addFiles({SecondPhoto()});
     ASSERT_TRUE(UiWait([&] { return d.imageList->count() == 2; }));
+    EXPECT_TRUE(d.imageList->item(0)->data(marker).toBool());
+    EXPECT_EQ(IdOfRow(d, 0), first);
     EXPECT_EQ(d.imageList->currentRow(), 1);
     ASSERT_TRUE(UiWait([&] { return run.adapter.currentImageID() == IdOfRow(d, 1); }));
     EXPECT_NE(run.adapter.currentImageID(), first);
     EXPECT_EQ(d.imageList->selectedItems().size(), 2);
 }
 
-// Nothing changed of "Original Size": every photograph keeps its own size,
-// named so, even after another change (the mode) reached it; the files come out at
-// their own sizes (they came out at the shown one's before).
 // A square size chosen while stretching: back in Crop & Resize the crop
 // already has the output's square shape.
 TEST_F(StandaloneFlowTest, ASizeChosenInAnotherModeShapesTheCropForCropAndResize)
@@ -1896,6 +1898,9 @@ TEST_F(StandaloneFlowTest, ASizeChosenInAnotherModeShapesTheCropForCropAndResize
     EXPECT_NEAR(crop.height(), 200.0, 1.0);
 }
 
+// Nothing changed of "Original Size": every photograph keeps its own size,
+// named so, even after another change (the mode) reached it; the files come out at
+// their own sizes (they came out at the shown one's before).
 TEST_F(StandaloneFlowTest, AtOriginalSizeEveryPhotographKeepsItsOwnSize)
 {
     QString const wide = dir.filePath("wide.jpg");
