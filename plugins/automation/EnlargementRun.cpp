@@ -265,6 +265,8 @@ void EnlargementRun::select(uint32_t what, int32_t index) const
     auto d = m_actions.make();
     m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), what);
     m_actions.putInteger(d.get(), code("Idnt"), index);
+    // Selected for the run's work, never shown by the selection.
+    m_actions.putBoolean(d.get(), code("MkVs"), false);
     // A host may leave another layer current; the filter must not run on
     // it. Asked again a few times, then the run ends.
     for (int attempt = 0;; ++attempt)
