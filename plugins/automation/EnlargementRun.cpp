@@ -436,6 +436,10 @@ void EnlargementRun::renderLayer(int32_t index, bool background, const Share& sh
         {
             select(code("Msk "), index);
             maskResult = playFilter(share, true);
+            // Back to the colour channels: the mask is no target of what
+            // follows.
+            if (m_composite)
+                select(m_composite, 0);
         }
         // The next render is told the box this one's filter left (the
         // mask's play, where it reports one, has the last word).
@@ -691,6 +695,7 @@ int32_t EnlargementRun::execute()
             m_actions.alert(Title, ModeText);
             return int32_t(code("!BUM"));
         }
+        m_composite = mode->composite;
         autoRotate();
         if (m_message.playOption == 1)
             dialogPass();
