@@ -176,11 +176,16 @@ TEST_F(MediaCacheQueueTest, OutOfMemoryNeverMarksTheFileInvalid)
     EXPECT_FALSE(result);
     EXPECT_EQ(item->mediaFileValidity(), validity);
 
-    spec.behaviour = MemoryImageIO2::ThrowError;
-    auto broken = makeItem("broken.jpg", spec);
-    cache->readStandardImageFromDisk(*broken, Kind::BatchThumbnail, false, result, true, false, false, nullptr,
-                                     MediaParams(), false);
-    EXPECT_EQ(broken->mediaFileValidity(), 3);
+    // A decoder that breaks, or that reports success without pixels, marks
+    // the file unreadable.
+    for (const auto behaviour : {MemoryImageIO2::ThrowError, MemoryImageIO2::SucceedWithoutPixels}) {
+        spec.behaviour = behaviour;
+        auto broken = makeItem(QStringLiteral("broken%1.jpg").arg(int(behaviour)), spec);
+        cache->readStandardImageFromDisk(*broken, Kind::BatchThumbnail, false, result, true, false, false, nullptr,
+                                         MediaParams(), false);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(broken->mediaFileValidity(), 3) << int(behaviour);
+    }
 
     auto missing = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(10, 10));
     missing->setFolder(folder.path());
