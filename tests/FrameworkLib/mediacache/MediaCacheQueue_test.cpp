@@ -261,6 +261,28 @@ TEST_F(MediaCacheQueueTest, DependentRequestWaitsForItsPredecessor)
     EXPECT_EQ(client.results.at(0).identifier.toInt(), 1);
 }
 
+// While the exporter still holds renders its writers have not taken, no
+// further final rendering starts; other kinds go on.
+TEST_F(MediaCacheQueueTest, FinalRenderingsWaitWhileTheExporterHoldsRenders)
+{
+    bool backlog = true;
+    cache->setExportBacklogQuery([&] { return backlog; });
+    const auto item = makeItem("a.jpg");
+    submit(item, request(Kind::FinalRendering), 1);
+    submit(item, request(Kind::BatchThumbnail), 2);
+    cache->ProcessQueue();
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }));
+    EXPECT_EQ(client.results.first().identifier.toInt(), 2);
+    ASSERT_EQ(cache->queuedEntries().size(), 1);
+    EXPECT_EQ(cache->queuedEntries().first().request.kind, int(Kind::FinalRendering));
+
+    backlog = false;
+    cache->ProcessQueue();
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 2; }));
+    EXPECT_EQ(client.results.at(1).identifier.toInt(), 1);
+    cache->setExportBacklogQuery({});
+}
+
 TEST_F(MediaCacheQueueTest, StoppedCacheRefusesAndResumes)
 {
     const auto item = makeItem("a.jpg");
