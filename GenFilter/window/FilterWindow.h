@@ -803,6 +803,13 @@ protected:
     // An open brush is folded as the window closes, before the states are
     // stored; the base window has none.
     virtual void collapseActiveBrush() {}
+    // Every close attempt ends folder monitoring first, a refused one too:
+    // a shot arriving while the window winds down is not taken over.
+    virtual void stopFolderMonitoring() {}
+    // The panels store their order and states, and the secondary display
+    // leaves full screen and hides, before the window stores its own.
+    virtual void closePanels() {}
+    virtual void closeSecondaryWindow() {}
     // The speculative pre-renders are planned again after a change that hits
     // several images; a window without them has nothing to plan.
     virtual void replanPreCache() {}
@@ -1154,6 +1161,9 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     int m_closeResult = 1;
+    // Set by reject until its close is refused: a second Cancel while one
+    // is under way adds nothing.
+    bool m_rejectPending = false;
 
 protected:
     // The "EmptyMask" tip may show again, for a layer made current.

@@ -35,7 +35,6 @@ void LumivaneWindow::deployLayout()
         }
         // Every panel is registered by now: they go where the user left them.
         m_panelMaster->deployPanels();
-        connect(this, &FilterWindow::mainWindowClosed, m_panelMaster, &PanelMaster::aboutToClose);
     }
     showGetStartedWhileNoFolder();
     WindowConfiguration* configuration = m_windowConfiguration;
@@ -48,10 +47,6 @@ void LumivaneWindow::deployLayout()
     // Their keys work from either window.
     addActions({configuration->dualWindowsAction(), configuration->primaryFullScreenAction(),
                 configuration->secondaryFullScreenAction(), configuration->fullScreenPreviewAction()});
-    connect(this, &FilterWindow::mainWindowClosed, this, [this] {
-        if (m_secondaryWindow)
-            m_secondaryWindow->closeForShutdown();
-    });
     // Init2 makes the secondary window and shows it when the display is on.
 }
 

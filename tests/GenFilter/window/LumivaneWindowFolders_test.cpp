@@ -13,6 +13,7 @@
 #include "VolumeManager.h"
 #include "DockMaster.h"
 #include "EditWindowOverModel.h"
+#include "FORemoveSidecar.h"
 #include "FileManager.h"
 #include "FileOperationMinder.h"
 #include "FileReconcilerThread.h"
@@ -560,6 +561,48 @@ TEST_F(LumivaneWindowFolders, CancellingAllProcessingEndsTheMonitoring)
     EXPECT_FALSE(window_.busyWork().contains(QStringLiteral("folder monitoring")))
         << window_.busyWork().join(", ").toStdString();
     window_.resumeProcessing();
+}
+
+namespace {
+
+// A file operation that runs until told to end.
+class HeldFileOperation : public FORemoveSidecar
+{
+public:
+    HeldFileOperation() : FORemoveSidecar({}, QString(), nullptr) {}
+    std::atomic<bool> go { false };
+
+protected:
+    void execute() override
+    {
+        while (!go)
+            QThread::msleep(5);
+    }
+};
+
+} // namespace
+
+// A close refused for a running file operation still ends the monitoring,
+// and the file operation goes on untouched.
+TEST_F(LumivaneWindowFolders, AWindowThatWillNotCloseForAFileOperationStillEndsTheMonitoring)
+{
+    FolderMonitor* monitor = window_.folderMonitor();
+    FileReconcilerThread reconciler { QStringLiteral("1.0") };
+    monitor->setReconciler(&reconciler);
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
+    const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    ASSERT_TRUE(monitorThroughTheMenu(day1));
+    ASSERT_TRUE(monitor->isMonitoring());
+    auto* operation = new HeldFileOperation;
+    window_.fileManager()->startFileOp(operation);
+    ASSERT_TRUE(waitFor([] { return FileManager::hasActiveOperations(); }, 20000));
+    window_.close();
+    EXPECT_TRUE(window_.isVisible());
+    EXPECT_FALSE(monitor->isMonitoring());
+    EXPECT_TRUE(FileManager::hasActiveOperations());
+    operation->go = true;
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 20000));
 }
 
 // The grid says it is scanning while the chosen folder is read and none of
