@@ -67,8 +67,8 @@ void LumivaneWindow::showGetStartedWhileNoFolder()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_getStarted);
     connect(m_getStarted, &GetStartedWidget::requestStandardRootFolder, folders, &FolderView::addStandardRootFolder);
-    // The grid while there is something to show, the page while there is
-    // neither a folder nor an item; the preview is left alone.
+    // As items come and go: the grid while there is something to show, the
+    // page while there is neither a folder nor an item; the preview stays.
     MediaItemsModel* model = mediaItemsModel();
     const auto follow = [pages, folders, model] {
         const bool anything = folders->hasRootFolders() || (model && model->rowCount() > 0);
@@ -77,7 +77,17 @@ void LumivaneWindow::showGetStartedWhileNoFolder()
         else if (!anything && pages->currentIndex() == GridPage)
             pages->setCurrentIndex(GetStartedPage);
     };
-    connect(folders, &FolderView::hasRootFoldersChanged, this, follow);
+    // A folder added shows the library from any page, the preview included;
+    // the last one removed shows the get-started page unless items are
+    // still listed (a host's files, say), which it would hide.
+    connect(folders, &FolderView::hasRootFoldersChanged, this, [this, pages, model](bool hasRootFolders) {
+        if (!hasRootFolders && model && model->rowCount() > 0)
+            return;
+        if (pages->currentIndex() == PreviewPage)
+            switchToGrid();
+        if (pages->currentIndex() != PreviewPage)
+            pages->setCurrentIndex(hasRootFolders ? GridPage : GetStartedPage);
+    });
     if (model) {
         connect(model, &QAbstractItemModel::rowsInserted, this, follow);
         connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
