@@ -41,6 +41,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include "EarlierRunsForgotten.h"
 
@@ -297,6 +298,9 @@ TEST_F(LumivaneWindowLayout, CtrlF11ShowsTheSecondaryDisplayWithTheRightPanelsAn
     EXPECT_TRUE(configuration->dualWindowsAction()->isChecked());
     EXPECT_TRUE(QTest::qWaitForWindowExposed(secondary));
     EXPECT_EQ(configuration->secondaryWindow(), secondary);
+    // A window of its own for the window manager, no transient of the main one.
+    ASSERT_TRUE(secondary->windowHandle());
+    EXPECT_EQ(secondary->windowHandle()->transientParent(), nullptr);
     EXPECT_TRUE(secondary->holdsPanels(int(DockSide::DockRight)));
     EXPECT_TRUE(secondary->isAncestorOf(right));
     EXPECT_FALSE(run.window.dockMaster()->isDockVisible(DockSide::DockRight));
