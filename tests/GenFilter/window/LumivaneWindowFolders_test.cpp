@@ -14,6 +14,7 @@
 #include "DockMaster.h"
 #include "EditWindowOverModel.h"
 #include "FORemoveSidecar.h"
+#include "FileCopyDialog.h"
 #include "FileManager.h"
 #include "FileOperationMinder.h"
 #include "FileReconcilerThread.h"
@@ -54,6 +55,7 @@
 #include "UiGrab.h"
 #include "Undoer.h"
 #include "WaitFor.h"
+#include "WhenModal.h"
 #include "WindowTestItems.h"
 
 #include <QAction>
@@ -581,6 +583,31 @@ protected:
 };
 
 } // namespace
+
+// A card offered while a folder is monitored ends the monitoring before its
+// copy dialog shows.
+TEST_F(LumivaneWindowFolders, ACardOfferedWhileAFolderIsMonitoredEndsTheMonitoring)
+{
+    FolderMonitor* monitor = window_.folderMonitor();
+    FileReconcilerThread reconciler { QStringLiteral("1.0") };
+    monitor->setReconciler(&reconciler);
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
+    const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    ASSERT_TRUE(monitorThroughTheMenu(day1));
+    ASSERT_TRUE(monitor->isMonitoring());
+    bool monitoringWhileShown = true;
+    bool shown = false;
+    whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
+        shown = true;
+        monitoringWhileShown = monitor->isMonitoring();
+        dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    });
+    window_.copyPhotosFromCard({ root_ + QStringLiteral("/Trip/day1") });
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(monitoringWhileShown);
+    EXPECT_FALSE(monitor->isMonitoring());
+}
 
 // A close refused for a running file operation still ends the monitoring,
 // and the file operation goes on untouched.
