@@ -58,6 +58,22 @@ struct CatalogOnDisk
         database.setScripts(QStringLiteral(":/sql/main_init.sql"), QStringLiteral(":/sql/main_preload.sql"));
     }
 
+    ~CatalogOnDisk() { CatalogDiskFull::setListener({}); }
+
+    // Opens the catalog with its writer, then fills the disk; what the
+    // catalog's reports tell goes into `told`.
+    bool openOnAFullDisk()
+    {
+        if (!database.initialize(false))
+            return false;
+        database.createWriter(QStringLiteral("main_dbWriter"));
+        CatalogDiskFull::setListener([this](const QString& full, bool isFull) {
+            told << full + (isFull ? " full" : " room");
+        });
+        SmallDisk::fill(SmallDisk::folder());
+        return true;
+    }
+
     // Queues `turns` groups of `each` folder rows with long paths.
     void insert(int turns, int each, int length)
     {
@@ -86,6 +102,7 @@ struct CatalogOnDisk
     const QString file;
     Database database;
     QueryRecorder recorder;
+    QStringList told;
 };
 
 TEST(CatalogDiskFull, ChangesAFullDiskRefusedWaitAndFailOnlyWhenTheDiskIsStillFullAtTheEnd)
@@ -93,11 +110,8 @@ TEST(CatalogDiskFull, ChangesAFullDiskRefusedWaitAndFailOnlyWhenTheDiskIsStillFu
     if (!onSmallDisk(QStringLiteral("CatalogDiskFull.ChangesAFullDiskRefusedWait*"), 4096))
         return;
     CatalogOnDisk catalog(SmallDisk::folder());
-    ASSERT_TRUE(catalog.database.initialize(false));
-    catalog.database.createWriter(QStringLiteral("main_dbWriter"));
-    QStringList told;
-    CatalogDiskFull::setListener([&](const QString& file, bool full) { told << file + (full ? " full" : " room"); });
-    SmallDisk::fill(SmallDisk::folder());
+    ASSERT_TRUE(catalog.openOnAFullDisk());
+    const QStringList& told = catalog.told;
 
     // More than the disk could hold even empty: some are refused, reported
     // once, and wait; none is failed while the program runs.
@@ -109,7 +123,6 @@ TEST(CatalogDiskFull, ChangesAFullDiskRefusedWaitAndFailOnlyWhenTheDiskIsStillFu
 
     // At the end, with no room yet, each waiting change fails, once.
     catalog.database.shutdown();
-    CatalogDiskFull::setListener({});
     EXPECT_TRUE(waitFor([&] { return catalog.outcomesHeardOnce() == 500; }, 10000)) << catalog.outcomesHeardOnce();
     EXPECT_GT(catalog.heard("failed"), 0);
     EXPECT_EQ(told, QStringList { catalog.file + " full" });
@@ -121,11 +134,8 @@ TEST(CatalogDiskFull, ChangesAFullDiskRefusedAreStoredOnceItHasRoomAgain)
     if (!onSmallDisk(QStringLiteral("CatalogDiskFull.ChangesAFullDiskRefusedAreStored*"), 4096))
         return;
     CatalogOnDisk catalog(SmallDisk::folder());
-    ASSERT_TRUE(catalog.database.initialize(false));
-    catalog.database.createWriter(QStringLiteral("main_dbWriter"));
-    QStringList told;
-    CatalogDiskFull::setListener([&](const QString& file, bool full) { told << file + (full ? " full" : " room"); });
-    SmallDisk::fill(SmallDisk::folder());
+    ASSERT_TRUE(catalog.openOnAFullDisk());
+    const QStringList& told = catalog.told;
 
     // About 1 MB of rows: too much for the full disk, room enough once the
     // filler goes.
@@ -140,7 +150,6 @@ TEST(CatalogDiskFull, ChangesAFullDiskRefusedAreStoredOnceItHasRoomAgain)
         << catalog.recorder.log.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(waitFor([&] { return told.size() == 2; }, 10000));
     catalog.database.shutdown();
-    CatalogDiskFull::setListener({});
     EXPECT_EQ(catalog.heard("failed"), 0);
     EXPECT_EQ(catalog.outcomesHeardOnce(), 200);
     EXPECT_EQ(told, (QStringList { catalog.file + " full", catalog.file + " room" }));
