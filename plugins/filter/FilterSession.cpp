@@ -159,9 +159,12 @@ void FilterSession::sendImage(const WireRect& layer, const WireRect& document, b
     }
     msgSendOneImage image;
     describe(image, layer, document);
-    if (record->iccProfile && record->iccProfileSize > 0 && record->iccProfileSize < (64u << 20) && !m_profile)
+    // A new announcement hands over a new buffer, named by the process id
+    // alone, the old one going.
+    if (record->iccProfile && record->iccProfileSize > 0 && record->iccProfileSize < (64u << 20))
     {
-        m_profile = std::make_unique<IPCMemoryBuffer>("Profile", std::to_string(processId()),
+        m_profile.reset();
+        m_profile = std::make_unique<IPCMemoryBuffer>("", std::to_string(processId()),
                                                       int64_t(record->iccProfileSize), true);
         std::memcpy(m_profile->GetAddress(), record->iccProfile, record->iccProfileSize);
     }

@@ -38,6 +38,7 @@
 // FLAG" for the new-layer message, "app PID" at start, "name UNITS LAST" for each image (the
 // document name's code units and its last one), "attached" for every ping
 // after the first,
+// "profile NAME SIZE LASTBYTE" for the image's colour profile,
 // "settings TEXT", "hideui", "front", "quit", "selector 21" for a message on the
 // older pair's free number, each to standard output.
 
@@ -94,6 +95,18 @@ public:
             const std::u16string name = MessageText::readUtf16(m_image.documentName, sizeof m_image.documentName);
             say("name " + std::to_string(name.size()) + " " + std::to_string(name.empty() ? 0 : int(name.back())));
             say("layout " + std::to_string(int(m_image.layoutCode)));
+            // "profile NAME SIZE LASTBYTE" for a profile handed over.
+            const std::string profileName = m_older ? std::string() : MessageText::readName(m_image.profileBufferName);
+            if (!profileName.empty())
+            {
+                IPCMemoryBuffer profile(false);
+                profile.setCurrentName(profileName);
+                profile.newBuffer();
+                const auto size = profile.GetSize();
+                const auto* bytes = static_cast<const uint8_t*>(profile.GetAddress());
+                say("profile " + profileName + " " + std::to_string(size) + " " +
+                    std::to_string(size > 0 && bytes ? int(bytes[size - 1]) : -1));
+            }
         });
         handle(selReattachImage, [this](msgBase* m) {
             m_image = messageAs<msgSendOneImage>(m);
