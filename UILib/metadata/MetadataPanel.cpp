@@ -315,7 +315,7 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         keywordChips_ = library_->currentKeywords();
         setAutoScrollDetector(library_->autoScrollDetector());
         library_->setVirginScan(virginScan_);
-        grid->addWidget(library_, next++, 0, 1, 2);
+        grid->addWidget(library_, next++, 0, 1, 3);
     } else if (isEntryLine(role)) {
         // The current image's collections as chips; a chip's
         // remove button takes it off every selected image.
@@ -333,7 +333,7 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
                 [this, role](const QSet<VirtualPath>& paths) { removeFromSelection(role, paths); });
         // A collection chip's menu shows that collection in the browser.
         connect(chips, &KeywordFlowWidget::jumpToCollectionRequested, this, &MetadataPanel::jumpToVirtualPath);
-        grid->addWidget(chips, next++, 1);
+        grid->addWidget(chips, next++, 0, 1, 3);
         (role == Roles::KeywordsRole ? keywordChips_ : collectionChips_) = chips;
     }
     if (divider) {
@@ -497,9 +497,13 @@ void MetadataPanel::setEditorsEnabled(bool enabled)
     for (QWidget* editor : qAsConst(editors_)) {
         if (auto* edit = qobject_cast<QLineEdit*>(editor))
             edit->setReadOnly(!enabled || edit->property(kRole).toInt() == Roles::PathRole);
-        else if (qobject_cast<FlagPicker*>(editor) || qobject_cast<StarRatingWidget*>(editor)
-                 || qobject_cast<ColorLabelPicker*>(editor))
-            editor->setEnabled(enabled);
+        // The pickers keep their look; they only stop taking changes.
+        else if (auto* flag = qobject_cast<FlagPicker*>(editor))
+            flag->setReadOnly(!enabled);
+        else if (auto* rating = qobject_cast<StarRatingWidget*>(editor))
+            rating->setReadOnly(!enabled);
+        else if (auto* label = qobject_cast<ColorLabelPicker*>(editor))
+            label->setReadOnly(!enabled);
     }
 }
 
@@ -562,17 +566,14 @@ void MetadataPanel::updateRow(int role)
         return;
     }
     if (auto* flag = qobject_cast<FlagPicker*>(editor)) {
-        flag->setEnabled(current.isValid());
         flag->setFlagState(FlagPicker::FlagState(current.isValid() ? model_->data(current, role).toInt() : 0));
         return;
     }
     if (auto* rating = qobject_cast<StarRatingWidget*>(editor)) {
-        rating->setEnabled(current.isValid());
         rating->setStarRating(current.isValid() ? model_->data(current, role).toInt() : 0);
         return;
     }
     if (auto* label = qobject_cast<ColorLabelPicker*>(editor)) {
-        label->setEnabled(current.isValid());
         label->setColorLabel(ColorLabelPicker::ColorLabel(
             current.isValid() ? ColorLabelPicker::colorLabelFromString(model_->data(current, role).toString()) : 0));
         return;
