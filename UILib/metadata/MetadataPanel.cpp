@@ -376,7 +376,8 @@ void MetadataPanel::bindLibrary()
     if (!library_)
         return;
     library_->deinitialize();
-    if (keywords_)
+    // A folded panel's library follows nothing, like its rows.
+    if (keywords_ && attached_)
         library_->initialize(keywords_, model_ ? model_->filterSortSettings() : nullptr);
 }
 
@@ -387,8 +388,6 @@ void MetadataPanel::setModel(MediaItemsModel* model)
     model_ = model;
     if (changed)
         fitTimeRows();
-    if (changed && keywords_)
-        bindLibrary();
     if (expanded())
         attach();
 }
@@ -426,6 +425,7 @@ void MetadataPanel::attach()
     if (attached_ || !model_)
         return;
     attached_ = true;
+    bindLibrary();
     modelConnections_ << connect(model_, &QAbstractItemModel::dataChanged, this,
                                  [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                         const QVector<int>& roles) {
@@ -461,6 +461,8 @@ void MetadataPanel::detach()
         disconnect(connection);
     modelConnections_.clear();
     attached_ = false;
+    if (library_)
+        library_->deinitialize();
     setEditorsEnabled(false);
 }
 

@@ -256,9 +256,16 @@ TEST_F(MetadataPanelTest, ACollapsedPanelLetsGoOfTheModelAndCatchesUpWhenExpande
     EXPECT_TRUE(edit(Roles::FileNameRole)->text().isEmpty());
     selection->setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
     EXPECT_TRUE(edit(Roles::FileNameRole)->text().isEmpty());
+    // The keyword library lets go of the keywords too.
+    auto* library = panel->findChild<KeywordsExtendedWidget*>();
+    ASSERT_NE(library, nullptr);
+    keywords->createKeywords({ kw({ "Harbour" }) });
+    deliverQueuedEvents();
+    EXPECT_FALSE(library->allKeywords()->keywords().contains(kw({ "Harbour" })));
     panel->setExpanded(true, false);
     EXPECT_TRUE(panel->isAttached());
     EXPECT_EQ(edit(Roles::FileNameRole)->text(), QStringLiteral("IMG_2.jpg"));
+    EXPECT_TRUE(waitFor([&] { return library->allKeywords()->keywords().contains(kw({ "Harbour" })); }, 20000));
 }
 
 TEST_F(MetadataPanelTest, ARefusedFileNameRenamesNothing)
