@@ -194,11 +194,22 @@ void MetadataExportWidget::setPresetManager(MetadataExportPresetManager* manager
 {
     ExportSectionParts::moveEditor(presetManager_, manager, this);
     presetButton_->setVisible(presetManager_ != nullptr);
+    showWatermarkPresets();
 }
 
 void MetadataExportWidget::setWatermarkPresetManager(WatermarkPresetManager* manager)
 {
     watermarkPresetManager_ = manager;
+    showWatermarkPresets();
+}
+
+void MetadataExportWidget::showWatermarkPresets()
+{
+    // A page shown before any options are loaded still lists the presets.
+    updateWatermarkMenu();
+    if (QAction* chosen = Picklist::actionWithData(watermarkMenu_, QVariant::fromValue(watermarkPreset_)))
+        chosen->setChecked(true);
+    watermarkPicklist_->updateText();
 }
 
 WatermarkPresetManager* MetadataExportWidget::watermarks() const

@@ -88,6 +88,8 @@ private slots:
 
 private:
     WatermarkPresetManager* watermarks() const;
+    // The menu rebuilt for a new preset manager, the value unchanged.
+    void showWatermarkPresets();
 
     MetadataExportPresetManager* presetManager_ = nullptr;
     WatermarkPresetManager* watermarkPresetManager_ = nullptr;

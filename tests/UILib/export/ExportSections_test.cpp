@@ -546,3 +546,18 @@ TEST(MetadataExportWidget, AnUnknownIncludeValueKeepsTheChoice)
         EXPECT_EQ(include->text(), c.shown) << c.stored;
     }
 }
+
+// A host that shows the section before it loads any options (the export
+// preferences page) still offers the presets.
+TEST(MetadataExportWidget, ThePresetsAreListedOnceAManagerIsGiven)
+{
+    QTemporaryDir folder;
+    WatermarkPresetManager watermarks;
+    watermarks.updateImageFolder(folder.filePath("WatermarkPreset"));
+    watermarks.createPreset(true)->setPresetName("Logo");
+    MetadataExportWidget widget;
+    widget.setWatermarkPresetManager(&watermarks);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    EXPECT_EQ(openedWatermarkMenu(widget), (QStringList{"No Watermark *", "-", "Logo", "-", "Edit Watermarks"}));
+}
