@@ -663,9 +663,9 @@ ControlPanel* LumivaneWindow::CreateToolbarPanel()
         if (!shown && toolbar->isExpanded())
             toolbar->setExpanded(false, true);
     });
-    // The brush tool comes with its control.
-    addBrushTool(toolbar);
+    // The crop tools, the spacer and Spot Heal, then the brush last.
     addGeometryTools(toolbar);
+    addBrushTool(toolbar);
     placePanel(toolbar, true);
     logStartupTiming("LumivaneWindow::InitParameterControls After CreateToolbarPanel");
     logStartupTiming("FilterWindow::InitControls After Toolbar");
