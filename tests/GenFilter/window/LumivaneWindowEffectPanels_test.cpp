@@ -354,8 +354,9 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
     amount->setValueQuietly(40);
     EXPECT_TRUE(mask->isEnabled());
     values.clear();
-    QTest::mousePress(mask, Qt::LeftButton);
-    QTest::mouseRelease(mask, Qt::LeftButton);
+    // The whole rectangle is the button, its corners included.
+    QTest::mousePress(mask, Qt::LeftButton, {}, QPoint(0, 0));
+    QTest::mouseRelease(mask, Qt::LeftButton, {}, QPoint(0, 0));
     ASSERT_EQ(values.count(), 2);
     EXPECT_EQ(values.at(0).at(1).toInt(), fourCharCode("BKpd"));
     EXPECT_EQ(values.at(1).at(1).toInt(), fourCharCode("BKpp"));
