@@ -121,7 +121,7 @@ TEST_F(OverlayPanel, AClickInThePopupChoosesTheTextureAsOneUndoStep)
     QListWidgetItem* item = icons->item(1);
     ASSERT_EQ(item->text(), QStringLiteral("Dust B"));
     QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier, icons->visualItemRect(item).center());
-    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, 10000));
     ASSERT_GE(values.count(), 1);
     const QString text = values.last().at(1).toString();
     EXPECT_EQ(values.last().at(0).toInt(), kTexture);

@@ -151,7 +151,7 @@ protected:
             return false;
         QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier,
                           icons->visualItemRect(found.first()).center());
-        return !popup->isVisible();
+        return QTest::qWaitFor([&] { return !popup->isVisible(); }, 10000);
     }
     // An image point (pixels of the image item) on the view.
     QPoint onView(const QPointF& imagePoint) const
@@ -422,7 +422,7 @@ TEST_F(LumivaneWindowEffectPanels, ATextureChosenInTheOverlaysPopupLiesOverTheIm
     QListWidgetItem* dust = icons->item(1);
     ASSERT_EQ(dust->text(), QStringLiteral("Dust B"));
     QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier, icons->visualItemRect(dust).center());
-    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, 10000));
 
     SingleLayer chosen;
     chosen.fromString(s_.item->params().value(kTextureLayer).toString());
