@@ -36,6 +36,7 @@ void CenterPickButton::setPicking(bool picking)
     if (picking == picking_)
         return;
     picking_ = picking;
+    paused_ = false;
     showIcons(picking);
     if (picking) {
         qApp->installEventFilter(this);
@@ -54,6 +55,23 @@ void CenterPickButton::startPicking()
     emit ChangeShowOriginal(true);
     setPicking(true);
     emit resetToDefaultPosition(false);
+}
+
+void CenterPickButton::setPickingPaused(bool paused)
+{
+    if (paused) {
+        if (paused_ || !picking_)
+            return;
+        setPicking(false);
+        emit ChangeShowOriginal(false);
+        emit resetToDefaultPosition(true);
+        paused_ = true;
+        return;
+    }
+    if (!paused_)
+        return;
+    paused_ = false;
+    startPicking();
 }
 
 void CenterPickButton::endPickAt(QObject* watched, const QPoint& globalPos)
