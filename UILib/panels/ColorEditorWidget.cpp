@@ -115,8 +115,6 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     mode_->addItem(tr("Match on input values"), 0);
     mode_->addItem(tr("Match on cumulative values"), 1);
     top->addWidget(mode_);
-    auto* copy = button("copyToColorConstraintButton", tr("To Mask"),
-                        tr("Use the selected color edit's colors as a color range of the brush"));
     // Under the ranges: the overlay, its display options, the brush and the
     // reset of the whole list.
     auto* bottom = new QHBoxLayout;
@@ -189,7 +187,6 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     connect(reset_, &QToolButton::clicked, this, [this] { onResetConstraint(activeIndex_); });
     connect(mode_, &PicklistWidget::currentIndexEdited, this,
             [this] { setCompositingMode(activeIndex_, mode_->currentData().toInt()); });
-    connect(copy, &QToolButton::clicked, this, &ColorEditorWidget::onCopyToColorConstraint);
     // With the mask tools the edits are swatches, ordered and matched from
     // their menus; the plain numbered cells and buttons stand aside.
     if (ColorEditorTools* tools = ColorEditorTools::installed()) {

@@ -406,10 +406,9 @@ TEST_F(ColorEditorTest, AnEditFromTheMaskToolsReplacesTheDefaultOrIsAppended)
     editor_.addColorEdit(given.toJson());
     EXPECT_EQ(editor_.colorEdits().numEdits(), 2);
     EXPECT_EQ(editor_.activeIndex(), 2);
-    QSignalSpy constraint(&editor_, &ColorEditorWidget::addColorConstraint);
-    QTest::mouseClick(editor_.findChild<QToolButton*>(QStringLiteral("copyToColorConstraintButton")), Qt::LeftButton);
-    ASSERT_EQ(constraint.size(), 1);
-    EXPECT_EQ(constraint.at(0).at(0).toString(), given.toJson());
+    // An edit goes to the mask tools only through the gear menu, which
+    // offers it while the edit restricts its colours.
+    EXPECT_EQ(editor_.findChild<QToolButton*>(QStringLiteral("copyToColorConstraintButton")), nullptr);
 }
 
 TEST(ColorEditorWindow, ThePanelOpensItHandsTheEditorBackAndGoesSafelyWithItOpen)
