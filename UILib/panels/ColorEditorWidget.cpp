@@ -437,14 +437,8 @@ void ColorEditorWidget::load()
         edits_ = defaultEdits_;
         return;
     }
+    // Every edit is kept, however many: the next change writes them all back.
     edits_.fromJson(storedValue_);
-    if (edits_.numEdits() > kMaxEdits) {
-        LogToConsole(QStringLiteral("[Warning] - ColorEditorWidget: %1 colour edits, only the first %2 are kept")
-                         .arg(edits_.numEdits())
-                         .arg(kMaxEdits));
-        while (edits_.numEdits() > kMaxEdits)
-            edits_.removeAt(edits_.numEdits() - 1);
-    }
 }
 
 void ColorEditorWidget::SetValueWithKey(int key, QVariant value)
@@ -563,8 +557,6 @@ void ColorEditorWidget::refreshControls()
 
 void ColorEditorWidget::onAddConstraint()
 {
-    if (edits_.numEdits() >= kMaxEdits)
-        return;
     edits_.append(defaultEdit_);
     activeIndex_ = edits_.numEdits();
     linkRefreshPending_ = true;
@@ -656,8 +648,6 @@ void ColorEditorWidget::addColorEdit(const QString& colorEditJson)
     if (edits_ == defaultEdits_) {
         edits_.setColorEditAt(0, edit);
     } else {
-        if (edits_.numEdits() >= kMaxEdits)
-            return;
         edits_.append(edit);
         activeIndex_ = edits_.numEdits();
     }

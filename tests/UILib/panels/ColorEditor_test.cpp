@@ -361,7 +361,7 @@ TEST(ColorEditorForm, EachRangeCarriesItsLabelAndToolsTheLocksStandBetweenTheSid
     ColorEditorTools::install(nullptr);
 }
 
-TEST_F(ColorEditorTest, StoredListsThatAreNoListOrTooLongAreTamed)
+TEST_F(ColorEditorTest, StoredListsThatAreNoListReadAsTheDefaultAndLongOnesWhole)
 {
     const struct
     {
@@ -386,14 +386,19 @@ TEST_F(ColorEditorTest, StoredListsThatAreNoListOrTooLongAreTamed)
         many.append(QJsonObject());
     editor_.SetValueWithKey(
         Key, QString::fromUtf8(QJsonDocument(QJsonObject { { "colorEdits", many } }).toJson(QJsonDocument::Compact)));
-    EXPECT_EQ(editor_.colorEdits().numEdits(), ColorEditorWidget::kMaxEdits);
+    EXPECT_EQ(editor_.colorEdits().numEdits(), 70);
     EXPECT_EQ(changed.size(), 0);
     EXPECT_EQ(undo_->size(), 0);
     // Inactive, the editor only remembers the text.
     editor_.setActive(false);
     EXPECT_EQ(editor_.colorEdits().numEdits(), 1);
     editor_.setActive(true);
-    EXPECT_EQ(editor_.colorEdits().numEdits(), ColorEditorWidget::kMaxEdits);
+    EXPECT_EQ(editor_.colorEdits().numEdits(), 70);
+    // A long list loses nothing when the next edit writes it back.
+    editor_.addColorEdit(ColorEdit().toJson());
+    ASSERT_GE(changed.size(), 1);
+    const QJsonDocument written = QJsonDocument::fromJson(changed.last().at(1).toString().toUtf8());
+    EXPECT_EQ(written.object().value(QStringLiteral("colorEdits")).toArray().size(), 71);
 }
 
 TEST_F(ColorEditorTest, AnEditFromTheMaskToolsReplacesTheDefaultOrIsAppended)
