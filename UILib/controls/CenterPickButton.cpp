@@ -82,10 +82,11 @@ void CenterPickButton::endPickAt(QObject* watched, const QPoint& globalPos)
         emit resetToDefaultPosition(true);
         return;
     }
-    // Only a release over the preview (a graphics view's viewport, where the
-    // release goes with no press grabbed) fixes the point; elsewhere the
-    // centre stays where the last move put it, with no undo step.
-    auto* under = qobject_cast<QWidget*>(watched);
+    // Only a release over the preview (a graphics view's viewport) fixes the
+    // point; elsewhere the centre stays where the last move put it, with no
+    // undo step. The widget under the pointer decides, not the one the press
+    // grabbed.
+    QWidget* under = QApplication::widgetAt(globalPos);
     if (under && qobject_cast<QGraphicsView*>(under->parentWidget()))
         emit positionSelected(globalPos, true);
 }

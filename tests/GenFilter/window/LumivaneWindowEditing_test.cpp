@@ -519,6 +519,21 @@ TEST_F(LumivaneWindowOverAFolder, ShowingTheOriginalPausesAPickOfTheVignetteCent
     QTest::keyRelease(viewport, Qt::Key_Space);
     EXPECT_FALSE(button->isPicking());
     EXPECT_EQ(undoer_.undoCount(), steps + 1);
+
+    // Pressed on the preview and let go over the panel: no point is fixed.
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(button->isPicking());
+    const QPoint global = viewport->mapToGlobal(local);
+    QApplication::sendEvent(viewport, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    const QPoint overPanel = vignette->mapToGlobal(vignette->rect().center());
+    ASSERT_NE(QApplication::widgetAt(overPanel), viewport);
+    QMouseEvent release(QEvent::MouseButtonRelease, viewport->mapFromGlobal(overPanel), overPanel, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    EXPECT_FALSE(button->isPicking());
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
 }
 
 TEST_F(LumivaneWindowOverAFolder, AnOlderProcessVersionTakesTheTransformLayersAndOneUndoBringsThemBack)
