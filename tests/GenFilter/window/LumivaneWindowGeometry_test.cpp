@@ -539,6 +539,10 @@ TEST_F(LumivaneWindowGeometry, TheToolBarReadsCropToolsThenSpotHealThenBrush)
     const int spacer = all.indexOf(window_.spotHealAction()) - 1;
     ASSERT_GT(spacer, 0);
     EXPECT_FALSE(order.contains(all[spacer]));
+    toolbar->setExpanded(true, false);
+    QTest::qWait(100);
+    toolbar->toolBar()->grab().save(UiGrab::keptPath(QStringLiteral("geometry-toolbar-order")));
+    toolbar->setExpanded(false, false);
 }
 
 TEST_F(LumivaneWindowGeometry, TheBracketKeysSizeTheSpotBrushWhileSpotHealIsOpen)
