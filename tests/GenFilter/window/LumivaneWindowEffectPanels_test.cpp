@@ -56,6 +56,7 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -354,7 +355,11 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
     amount->setValueQuietly(40);
     EXPECT_TRUE(mask->isEnabled());
     values.clear();
-    // The whole rectangle is the button, its corners included.
+    // Drawn flat by the style sheet like the program's other push buttons,
+    // and pressed anywhere in its rectangle.
+    auto* push = qobject_cast<QPushButton*>(mask);
+    ASSERT_NE(push, nullptr);
+    EXPECT_TRUE(push->isFlat());
     QTest::mousePress(mask, Qt::LeftButton, {}, QPoint(0, 0));
     QTest::mouseRelease(mask, Qt::LeftButton, {}, QPoint(0, 0));
     ASSERT_EQ(values.count(), 2);
