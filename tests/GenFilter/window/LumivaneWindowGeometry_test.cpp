@@ -58,6 +58,7 @@
 #include <QPropertyAnimation>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -510,6 +511,37 @@ TEST_F(LumivaneWindowGeometry, TheToolBarsToolsShowTheirIconsInEachState)
     toolbar->setExpanded(true, false);
     QTest::qWait(100);
     toolbar->grab().save(UiGrab::keptPath(QStringLiteral("geometry-toolbar-icons")));
+    toolbar->setExpanded(false, false);
+}
+
+TEST_F(LumivaneWindowGeometry, TheToolBarReadsCropToolsThenSpotHealThenBrush)
+{
+    auto* toolbar = qobject_cast<ToolbarControlPanel*>(window_.panel(QStringLiteral("Toolbar")));
+    ASSERT_NE(toolbar, nullptr);
+    // Crop and Rotate comes first, on the bar only when standalone.
+    const QList<QAction*> order { window_.cropAndRotateAction(), window_.cropAndTransformAction(),
+                                  window_.spotHealAction(), window_.brushPanelAction() };
+    QList<QAction*> expected;
+    for (int index = 0; index < order.size(); ++index) {
+        ASSERT_NE(order[index], nullptr);
+        EXPECT_EQ(order[index]->data().toInt(), index) << order[index]->text().toStdString();
+        if (toolbar->toolBar()->actions().contains(order[index]))
+            expected << order[index];
+    }
+    QList<QAction*> placed;
+    for (QAction* action : toolbar->toolBar()->actions())
+        if (order.contains(action))
+            placed << action;
+    EXPECT_EQ(placed, expected);
+    ASSERT_GE(placed.size(), 3);
+    // The spacer stands between the crop tools and Spot Heal.
+    const QList<QAction*> all = toolbar->toolBar()->actions();
+    const int spacer = all.indexOf(window_.spotHealAction()) - 1;
+    ASSERT_GT(spacer, 0);
+    EXPECT_FALSE(order.contains(all[spacer]));
+    toolbar->setExpanded(true, false);
+    QTest::qWait(100);
+    toolbar->toolBar()->grab().save(UiGrab::keptPath(QStringLiteral("geometry-toolbar-order")));
     toolbar->setExpanded(false, false);
 }
 
