@@ -93,8 +93,9 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
+    layout->setSpacing(0);
     auto* first = new QHBoxLayout;
+    first->setContentsMargins(0, 0, 0, 0);
     first->addWidget(new QLabel(tr("Aspect Ratio:"), this));
     ratioBox = new QComboBox(this);
     ratioBox->setObjectName(QStringLiteral("ratio"));
@@ -110,6 +111,7 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     populateRatioList();
     ratioBox->setEnabled(false);
     first->addWidget(ratioBox, 1);
+    first->addSpacing(8);
     swapButton = new QToolButton(this);
     swapButton->setObjectName(QStringLiteral("swapOrientationButton"));
     QIcon orientation(QStringLiteral(":/res/orientation-normal.png"));
@@ -122,9 +124,19 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     swapButton->setToolTip(tr("Switch crop region orientation between portrait and landscape"));
     swapButton->setEnabled(false);
     first->addWidget(swapButton);
+    first->addStretch();
     layout->addLayout(first);
 
     auto* second = new QHBoxLayout;
+    second->setContentsMargins(0, 0, 0, 0);
+    // The button and the label sit 10 pixels down, level with the slider's groove.
+    const auto spacedDown = [](QWidget* widget) {
+        auto* column = new QVBoxLayout;
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addSpacing(10);
+        column->addWidget(widget);
+        return column;
+    };
     levelButton = new QToolButton(this);
     levelButton->setObjectName(QStringLiteral("level"));
     levelButton->setText(tr("Level"));
@@ -139,31 +151,43 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     levelButton->setCheckable(true);
     levelButton->setEnabled(false);
     levelButton->setCursor(Qt::PointingHandCursor);
-    second->addWidget(levelButton);
+    second->addLayout(spacedDown(levelButton));
     second->addSpacing(7);
     angleLabel = new QLabel(tr("Angle"), this);
     angleLabel->setObjectName(QStringLiteral("angleLabel"));
     // A double-click on it puts the angle back to 0.
     angleLabel->installEventFilter(this);
-    second->addWidget(angleLabel);
+    second->addLayout(spacedDown(angleLabel));
+    second->addSpacing(3);
     rotationSlider = new DoubleSliderControl(0, QString(), tr("Rotate the image"), 0, 2, -45, 45, 0.5);
     rotationSlider->setObjectName(QStringLiteral("rotation"));
     rotationSlider->setEnabled(false);
-    second->addWidget(rotationSlider, 1);
+    rotationSlider->setFallbackDefault(0);
+    rotationSlider->ResetToDefaults();
+    // Every release is handled as a click, so that a press ends its slide.
+    rotationSlider->setUndoOnAnyRelease(true);
+    auto* sliderColumn = new QVBoxLayout;
+    sliderColumn->setContentsMargins(0, 0, 0, 0);
+    sliderColumn->addWidget(rotationSlider);
+    sliderColumn->addSpacing(5);
+    second->addLayout(sliderColumn, 1);
     layout->addLayout(second);
     layout->addWidget(createHorizontalDivider(this));
 
     auto* third = new QHBoxLayout;
+    third->setContentsMargins(0, 0, 0, 0);
     auto* reset = new QToolButton(this);
     reset->setObjectName(QStringLiteral("resetButton"));
     reset->setText(tr("Reset"));
     reset->setToolTip(tr("Reset controls in this panel to their default state"));
+    reset->setAutoRaise(true);
     third->addWidget(reset);
     third->addStretch();
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("applyButton"));
     close->setText(tr("Close"));
     close->setToolTip(tr("Closes the panel and applies crop changes"));
+    close->setAutoRaise(true);
     third->addWidget(close);
     layout->addLayout(third);
 
@@ -286,7 +310,12 @@ void CropAndRotateControl::SetValueWithKey(int key, QVariant value)
     if (cropping)
         return; // in crop mode the control is the value's only source
     if (key == EditKey::AspectRatio) {
-        const int i = ratioBox->findData(value.toString().isEmpty() ? QStringLiteral("Original") : value.toString());
+        const QString name = value.toString().isEmpty() ? QStringLiteral("Original") : value.toString();
+        int i = ratioBox->findData(name);
+        if (i < 0 && name.startsWith(QLatin1Char(' '))) {
+            addCustomRatio(name);
+            i = ratioBox->findData(name);
+        }
         if (i >= 0)
             ratioBox->setCurrentIndex(i);
     } else if (key == EditKey::CropAndRotation) {
@@ -646,13 +675,22 @@ void CropAndRotateControl::onCurrentChanged(const QModelIndex& now, const QModel
     if (!cropping)
         return;
     keepPending();
-    currentIndex = now;
     if (!now.isValid()) {
         onApply();
         return;
     }
+    applyLeftImages();
+    currentIndex = now;
     gatherOriginalParameters();
     loadCurrent();
+}
+
+void CropAndRotateControl::applyLeftImages()
+{
+    // Leaving an image applies what was framed so far, as closing the panel
+    // would; crop mode then goes on with the next image alone. An Escape
+    // later gives back only what was framed after this point.
+    finishItems(originalCrop.keys(), true);
 }
 
 void CropAndRotateControl::onRotationChanged(double value, bool fromSlider)
@@ -1336,11 +1374,14 @@ bool CropAndRotateControl::restart()
     if (!model || !model->selectionModel())
         return false;
     keepPending();
-    currentIndex = model->selectionModel()->currentIndex();
-    if (!currentIndex.isValid()) {
+    const QModelIndex next = model->selectionModel()->currentIndex();
+    if (!next.isValid()) {
         onApply();
         return false;
     }
+    if (next != currentIndex)
+        applyLeftImages();
+    currentIndex = next;
     gatherOriginalParameters();
     loadCurrent();
     QGraphicsItem::setVisible(true);

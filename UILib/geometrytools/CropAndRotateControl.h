@@ -131,6 +131,7 @@ private:
     void gatherOriginalParameters();
     void loadCurrent();
     void keepPending();
+    void applyLeftImages();
     // The picklist: free, the image's own, print and screen ratios, "Custom..."
     // and the user's own, newest first.
     void populateRatioList();
