@@ -203,7 +203,7 @@ void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         return;
     }
     if (markerTool || currentIsMarker())
-        pressOnMarker(at);
+        pressOnMarker(at, event->modifiers());
     else if (event->modifiers() & Qt::AltModifier)
         pressFreehand(at);
     else
@@ -296,24 +296,7 @@ void PolygonPreviewControl::pressOnPolygon(const QPointF& p, Qt::KeyboardModifie
                 selection->select(hit, QItemSelectionModel::ClearAndSelect);
             selection->setCurrentIndex(hit, QItemSelectionModel::Current);
         } else if (modifiers & Qt::ControlModifier) {
-            // Ctrl adds a point to the selection or takes it out.
-            if (selection->isSelected(hit) && selection->currentIndex() == hit) {
-                if (selected.size() < 2) {
-                    selection->clearCurrentIndex();
-                } else {
-                    int k = 0;
-                    for (int i = 0; i < selected.size(); ++i)
-                        if (selected.at(i).row() == hit.row())
-                            k = (i + 1) % selected.size();
-                    selection->setCurrentIndex(selected.at(k), QItemSelectionModel::Current);
-                }
-                selection->select(hit, QItemSelectionModel::Deselect);
-            } else if (selection->isSelected(hit)) {
-                selection->select(hit, QItemSelectionModel::Deselect);
-            } else {
-                selection->select(hit, QItemSelectionModel::Select);
-                selection->setCurrentIndex(hit, QItemSelectionModel::Current);
-            }
+            toggleCoordinate(hit);
         } else if (modifiers & Qt::ShiftModifier) {
             // Shift selects the run from the current point, the shorter way
             // round a closed outline.
@@ -382,7 +365,32 @@ void PolygonPreviewControl::pressShiftAfter(const QModelIndex& current, const QP
     emit segmentationChanged(tr("Point added"), false);
 }
 
-void PolygonPreviewControl::pressOnMarker(const QPointF& p)
+void PolygonPreviewControl::toggleCoordinate(const QModelIndex& hit)
+{
+    // Ctrl adds a point to the selection or takes it out; taking out the
+    // current point passes the current mark on to the next selected one.
+    QItemSelectionModel* selection = polygons->coordinateSelectionModel();
+    const QModelIndexList selected = sortedSelection(selection);
+    if (selection->isSelected(hit) && selection->currentIndex() == hit) {
+        if (selected.size() < 2) {
+            selection->clearCurrentIndex();
+        } else {
+            int k = 0;
+            for (int i = 0; i < selected.size(); ++i)
+                if (selected.at(i).row() == hit.row())
+                    k = (i + 1) % selected.size();
+            selection->setCurrentIndex(selected.at(k), QItemSelectionModel::Current);
+        }
+        selection->select(hit, QItemSelectionModel::Deselect);
+    } else if (selection->isSelected(hit)) {
+        selection->select(hit, QItemSelectionModel::Deselect);
+    } else {
+        selection->select(hit, QItemSelectionModel::Select);
+        selection->setCurrentIndex(hit, QItemSelectionModel::Current);
+    }
+}
+
+void PolygonPreviewControl::pressOnMarker(const QPointF& p, Qt::KeyboardModifiers modifiers)
 {
     pressPending = true;
     pressPosition = p;
@@ -391,7 +399,15 @@ void PolygonPreviewControl::pressOnMarker(const QPointF& p)
     const QModelIndex hit = currentIsMarker() ? nearestCoordinate(entry, p, d) : QModelIndex();
     // Only a marker's first point catches it: its samples are grouped.
     if (hit.isValid() && d < pointHitRadius) {
-        selectCoordinate(hit);
+        // Other modifiers leave the selection as it is; the marker still moves.
+        modifiers &= ~Qt::KeypadModifier;
+        if (modifiers == Qt::NoModifier) {
+            if (!polygons->coordinateSelectionModel()->isSelected(hit))
+                polygons->coordinateSelectionModel()->select(hit, QItemSelectionModel::ClearAndSelect);
+            polygons->coordinateSelectionModel()->setCurrentIndex(hit, QItemSelectionModel::Current);
+        } else if (modifiers == Qt::ControlModifier) {
+            toggleCoordinate(hit);
+        }
         dragIndex = hit;
         dragOrigin = local(hit);
         holdClosedHand();
@@ -792,7 +808,9 @@ void PolygonPreviewControl::updateHoverCursor(const QPointF& p)
     double d = -1;
     Qt::CursorShape shape = Qt::CrossCursor;
     const QModelIndex hit = nearestCoordinate(currentEntry(), p, d);
-    if (hit.isValid() && d < pointHitRadius)
+    if (freehandMode && currentEntry().isValid() && !currentIsMarker())
+        shape = Qt::BlankCursor; // the freehand brush is painted, over a point too
+    else if (hit.isValid() && d < pointHitRadius)
         shape = Qt::OpenHandCursor;
     else if ((paintsMarkerBrush() || freehandMode) && !(nearestOtherHandle(p, d).isValid() && d < pointHitRadius))
         shape = Qt::BlankCursor; // the marker or freehand brush is painted instead
@@ -998,7 +1016,7 @@ bool PolygonPreviewControl::wheelTurned(int steps, Qt::KeyboardModifiers modifie
         if (value != old) {
             polygons->setData(entry, value, role);
             if (!alt)
-                markerWidth = value;
+                markerWidth = defaultWidth = value;
             changed();
         }
         return true;

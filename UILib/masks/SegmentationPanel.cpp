@@ -783,7 +783,7 @@ void SegmentationPanel::chooseTool(int index)
     }
     const bool lassoRemoved = polygonControl->removeLassoMarker();
     if (!(lassoRemoved && index == 0))
-        polygonControl->addEntry(kind.type, kind.regionType, kind.include, kind.subType);
+        polygonControl->addEntry(kind.type, kind.regionType, kind.include, kind.subType, empty);
     else
         // What the lasso traced stays the one edited.
         polygonControl->setCurrentRow(model->rowCount() - 1);

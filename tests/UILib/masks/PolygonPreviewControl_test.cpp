@@ -437,6 +437,24 @@ TEST_F(PolygonPreviewControlTest, AMarkerStrokeIsOnePointWithItsSamplesAndMovesW
     EXPECT_EQ(selectedRows(), QList<int>{ 0 });
     EXPECT_EQ(currentPoint(), 0);
 
+    // Ctrl takes the caught point out of the selection and puts it back;
+    // Shift leaves the selection as it is.
+    const struct
+    {
+        Qt::KeyboardModifiers modifiers;
+        QList<int> selected;
+        int current;
+    } clicks[] = { { Qt::ControlModifier, {}, -1 },
+                   { Qt::ShiftModifier, {}, -1 },
+                   { Qt::ControlModifier, { 0 }, 0 },
+                   { Qt::NoModifier, { 0 }, 0 } };
+    for (const auto& click : clicks) {
+        run({ { Click, QPointF(100, 100), click.modifiers } });
+        EXPECT_EQ(selectedRows(), click.selected) << int(click.modifiers);
+        EXPECT_EQ(currentPoint(), click.current) << int(click.modifiers);
+    }
+    EXPECT_EQ(control->region().polygons().size(), 1);
+
     // Its first point catches it; a later sample does not.
     changes.clear();
     run({ { Press, QPointF(102, 101) }, { Move, QPointF(132, 141) }, { Release, QPointF(132, 141) } });
@@ -982,6 +1000,14 @@ TEST_F(PolygonPreviewControlTest, APanelToolReadiesAnEntryOfItsKindWithOneStep)
         { "a marker over a lasso replaces it", 3, 1, 3, { "Polygon;;Add" }, 2, markerType,
           CoordinatePolygon::Exclude },
     };
+    // The width last chosen, on a marker: new polygons on an empty region
+    // take it, markers readied by a tool start at 2 whatever it is.
+    {
+        SegmentationRegion sized;
+        addPolygon(sized, { QPointF(20, 20) }, false, CoordinatePolygon::MarkerType);
+        control->setRegion(sized, 0);
+        control->setWidth(3.0);
+    }
     for (const ToolCase& row : cases) {
         SCOPED_TRACE(row.name);
         SegmentationRegion region;
@@ -1012,7 +1038,7 @@ TEST_F(PolygonPreviewControlTest, APanelToolReadiesAnEntryOfItsKindWithOneStep)
             EXPECT_DOUBLE_EQ(last->baseWidth(), 2.0);
         } else {
             EXPECT_EQ(last->isInclude(), bool(row.lastSubType));
-            EXPECT_DOUBLE_EQ(last->baseWidth(), 1.0);
+            EXPECT_DOUBLE_EQ(last->baseWidth(), row.setup == 0 ? 3.0 : 1.0);
         }
         // What was readied is what the next press draws into.
         if (!row.texts.isEmpty()) {
@@ -1179,6 +1205,10 @@ TEST_F(PolygonPreviewControlTest, HoldingAltOverAPolygonPaintsTheFreehandBrushAt
     const QColor background = shown.pixelColor(at(QPointF(61, 260)));
     EXPECT_NE(shown.pixelColor(at(QPointF(66, 200))), background);
     EXPECT_EQ(shown.pixelColor(at(QPointF(61, 200))), background);
+    // Over one of the polygon's points the brush stays in the pointer's place.
+    QTest::mouseMove(view.viewport(), at(kTriangle[2]));
+    EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::BlankCursor);
+    QTest::mouseMove(view.viewport(), at(QPointF(61, 200)));
     // Auto-repeat changes nothing; the release shows the pointer again.
     QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier, QString(), true);
     QApplication::sendEvent(&view, &repeat);
