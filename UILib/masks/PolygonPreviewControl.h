@@ -226,6 +226,7 @@ private:
     void updateGrabbers();
     void updateHoverCursor(const QPointF& p);
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     bool paintsMarkerBrush() const;
     void setLassoLine(const QModelIndex& lasso);

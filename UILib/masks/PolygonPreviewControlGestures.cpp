@@ -6,6 +6,9 @@
 #include "ToolCursors.h"
 
 #include "CoordinatePolygon.h"
+#include "MainGraphicsView.h"
+#include "MainScene.h"
+#include "MainView.h"
 #include "SegmentationModel.h"
 
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineF>
@@ -766,6 +770,22 @@ void PolygonPreviewControl::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* even
     // The double click's second press acts as a press; its release decides.
     mousePressEvent(event);
     doubleClicked = true;
+}
+
+void PolygonPreviewControl::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
+{
+    // The pointer over the preview brings the keys to the selection, so that
+    // Alt starts a freehand run before any click.
+    if (running) {
+        auto* shown = qobject_cast<MainScene*>(QGraphicsItem::scene());
+        QGraphicsView* view = shown && shown->mainView() ? shown->mainView()->graphicsView() : nullptr;
+        if (!view && QGraphicsItem::scene() && !QGraphicsItem::scene()->views().isEmpty())
+            view = QGraphicsItem::scene()->views().first();
+        if (view)
+            view->setFocus(Qt::OtherFocusReason);
+        QGraphicsItem::setFocus(Qt::OtherFocusReason);
+    }
+    CoordinatePreviewControl::hoverEnterEvent(event);
 }
 
 void PolygonPreviewControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)

@@ -1183,6 +1183,25 @@ TEST_F(PolygonPreviewControlTest, WidthDragsAreScrubsAndHelpOpensOnlyWebPages)
     EXPECT_EQ(opened.size(), 1);
 }
 
+TEST_F(PolygonPreviewControlTest, ThePointerEnteringThePreviewBringsTheKeysToTheSelection)
+{
+    SegmentationRegion region;
+    addPolygon(region, kTriangle, false);
+    control->setRegion(region, 0);
+    QTest::mouseMove(view.viewport(), at(QPointF(390, 290)));
+    control->QGraphicsItem::clearFocus();
+    view.clearFocus();
+    ASSERT_FALSE(control->QGraphicsItem::hasFocus());
+    // Out of the image and back over it: Alt then starts freehand at once.
+    QTest::mouseMove(view.viewport(), QPoint(-20, -20));
+    QTest::mouseMove(view.viewport(), at(QPointF(60, 200)));
+    EXPECT_TRUE(view.hasFocus());
+    EXPECT_TRUE(control->QGraphicsItem::hasFocus());
+    QTest::keyPress(&view, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_TRUE(control->isFreehandMode());
+    QTest::keyRelease(&view, Qt::Key_Alt, Qt::NoModifier);
+}
+
 TEST_F(PolygonPreviewControlTest, HoldingAltOverAPolygonPaintsTheFreehandBrushAtThePointsWidth)
 {
     SegmentationRegion region;
