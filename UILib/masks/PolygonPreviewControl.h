@@ -213,6 +213,7 @@ private:
     void pressShiftAfter(const QModelIndex& current, const QPointF& p);
     void pressOnMarker(const QPointF& p, Qt::KeyboardModifiers modifiers);
     void toggleCoordinate(const QModelIndex& hit);
+    bool pressKeepsLasso(int lasso, const QPointF& p);
     // Alt and a press: a freehand run of points, from a point caught or a new one.
     void pressFreehand(const QPointF& p);
     void finishPress(const QPointF& p, Qt::KeyboardModifiers modifiers);

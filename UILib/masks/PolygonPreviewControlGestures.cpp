@@ -169,6 +169,33 @@ void PolygonPreviewControl::resetPress()
     dragOrigin = QPointF();
 }
 
+bool PolygonPreviewControl::pressKeepsLasso(int lasso, const QPointF& p)
+{
+    // A press on a point of what the lasso traced, or on another entry's
+    // handle, keeps the trace: the lasso is committed (the panel records it)
+    // and a traced polygon caught becomes the one edited.
+    const int identifier = segmentation.polygons().at(lasso)->identifier();
+    int caught = -1;
+    for (int row = lasso + 1; row < polygons->rowCount() && caught < 0; ++row) {
+        double d = -1;
+        if (segmentation.polygons().at(row)->identifier() == identifier
+            && nearestCoordinate(polygons->index(row, 0), p, d).isValid() && d < pointHitRadius)
+            caught = row;
+    }
+    if (caught < 0) {
+        makeCurrent(polygons->index(lasso, 0));
+        double d = -1;
+        const QModelIndex other = nearestOtherHandle(p, d);
+        if (!other.isValid() || !(d < pointHitRadius))
+            return false;
+    }
+    makeCurrent(polygons->index(lasso, 0));
+    emit removeSelectedPolygon();
+    if (caught >= 0 && segmentation.lassoMarkerIndex() < 0)
+        makeCurrent(polygons->index(caught - 1, 0));
+    return true;
+}
+
 void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     if ((clickGuard && clickGuard()) || event->button() != Qt::LeftButton) {
@@ -188,6 +215,8 @@ void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         // (a click leaves it as it is); what it traced stays until the new
         // trace replaces it.
         const int standing = segmentation.lassoMarkerIndex();
+        if (standing >= 0 && pressKeepsLasso(standing, at))
+            return;
         if (standing >= 0) {
             lassoRow = standing;
             lassoRedrawStart = c;

@@ -1404,6 +1404,43 @@ TEST_F(PolygonPreviewControlTest, OnlyARunningShownControlTakesDeleteAndTheArrow
 // The panel keeps its own copy of the region, asks for the mask when the
 // first polygon appears (not for later ones), and a standing lasso removed
 // right after what it traced is committed, not removed.
+TEST_F(PolygonPreviewControlTest, APressOnWhatTheLassoTracedKeepsItAndEditsIt)
+{
+    SegmentationPanel panel(control);
+    SegmentationRegion standing;
+    addPolygon(standing, { QPointF(250, 200), QPointF(300, 200), QPointF(280, 260) }, true);
+    CoordinatePolygon* lasso = addPolygon(standing, { QPointF(50, 50), QPointF(150, 50), QPointF(100, 120) }, true,
+                                          CoordinatePolygon::MarkerType);
+    lasso->setSubType(CoordinatePolygon::Lasso);
+    addPolygon(standing, { QPointF(60, 55), QPointF(140, 55), QPointF(100, 110) }, true)
+        ->setIdentifier(lasso->identifier());
+    const struct
+    {
+        const char* name;
+        QPointF at;
+        QStringList steps;
+        int left;
+        int current;
+    } cases[] = {
+        { "a traced point", QPointF(141, 56), { "Lasso;;Commit" }, 2, 1 },
+        { "another polygon's handle", QPointF(281, 259), { "Lasso;;Commit" }, 2, -1 },
+        { "empty space", QPointF(200, 20), {}, 3, 1 },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        control->setRegion(standing, 1);
+        control->setLassoMode(true);
+        panel.refresh();
+        QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
+        run({ { Click, row.at } });
+        EXPECT_EQ(texts(steps), row.steps);
+        EXPECT_EQ(control->region().polygons().size(), row.left);
+        if (row.current >= 0)
+            EXPECT_EQ(control->currentRow(), row.current);
+        control->setLassoMode(false);
+    }
+}
+
 TEST_F(PolygonPreviewControlTest, TheFirstPolygonAsksForTheMaskAndRemovingAStandingLassoCommitsIt)
 {
     SegmentationPanel panel(control);
