@@ -1927,6 +1927,61 @@ TEST_F(InPreviewBrushControlTest, OpeningAndClosingThePanelSettlesTheWindowAndTi
     EditWindowServices::install({});
 }
 
+// A region loaded from the layer opens on its last entry, or on the lasso
+// when that entry is what the lasso traced; during an undo or redo the entry
+// being edited stays current.
+TEST_F(InPreviewBrushControlTest, ALoadedSelectionOpensOnItsLastEntryOrItsLasso)
+{
+    bool undoing = false;
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.undoRedoInProgress = [&undoing] { return undoing; };
+    control->setWindowHooks(hooks);
+    const auto store = [this](int entries, bool traced) {
+        SegmentationRegion region(1);
+        for (int i = 0; i < entries; ++i) {
+            CoordinatePolygon* polygon = region.addPolygon(CoordinatePolygon::PolygonType);
+            for (const QPointF& p : { QPointF(-0.5, -0.5), QPointF(0.5, -0.5 + 0.1 * i), QPointF(0, 0.5) }) {
+                CoordinateData point;
+                point._coordinate = p;
+                polygon->appendCoordinate(point);
+            }
+        }
+        if (traced) {
+            CoordinatePolygon* lasso = region.addPolygon(CoordinatePolygon::MarkerType);
+            lasso->setSubType(CoordinatePolygon::Lasso);
+            CoordinateData point;
+            lasso->appendCoordinate(point);
+            region.addPolygon(CoordinatePolygon::PolygonType)->setIdentifier(lasso->identifier());
+        }
+        StrokeList mask(false);
+        mask.addStroke(region);
+        MediaParams edit = item->params();
+        edit.setValue(1, kStrokes, QVariant::fromValue(mask));
+        item->setParams(edit);
+    };
+    const struct
+    {
+        const char* name;
+        int entries;
+        bool traced;
+        bool undo;
+        int current;
+    } cases[] = {
+        { "three polygons", 3, false, false, 2 },
+        { "a polygon and what a lasso traced", 1, true, false, 1 },
+        { "an undo keeps the row", 4, false, true, 1 },
+    };
+    // Each region comes in as the window hands an undone or changed mask on.
+    control->setPanelActive(true);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        store(row.entries, row.traced);
+        undoing = row.undo;
+        control->SetValueWithKey(kStrokes, item->params().value(kStrokes, 1));
+        EXPECT_EQ(control->polygonControl()->currentRow(), row.current);
+    }
+}
+
 // A range saved or removed in the strips says so for two seconds.
 TEST_F(InPreviewBrushControlTest, SavingOrRemovingARangeShowsItsNotice)
 {
