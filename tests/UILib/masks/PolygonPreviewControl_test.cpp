@@ -1404,6 +1404,46 @@ TEST_F(PolygonPreviewControlTest, OnlyARunningShownControlTakesDeleteAndTheArrow
 // The panel keeps its own copy of the region, asks for the mask when the
 // first polygon appears (not for later ones), and a standing lasso removed
 // right after what it traced is committed, not removed.
+TEST_F(PolygonPreviewControlTest, TheLassosControlsShowWhileItIsTheEntryChosen)
+{
+    SegmentationPanel panel(control);
+    SegmentationRegion standing;
+    CoordinatePolygon* lasso = addPolygon(standing, { QPointF(50, 50), QPointF(150, 50), QPointF(100, 120) }, true,
+                                          CoordinatePolygon::MarkerType);
+    lasso->setSubType(CoordinatePolygon::Lasso);
+    addPolygon(standing, { QPointF(60, 55), QPointF(140, 55), QPointF(100, 110) }, true)
+        ->setIdentifier(lasso->identifier());
+    SegmentationRegion undrawn;
+    addPolygon(undrawn, {}, true, CoordinatePolygon::MarkerType)->setSubType(CoordinatePolygon::Lasso);
+    const struct
+    {
+        const char* name;
+        const SegmentationRegion* region;
+        int row;
+        bool shown;
+        bool enabled;
+    } cases[] = {
+        { "the lasso", &standing, 0, true, true },
+        { "what it traced", &standing, 1, false, false },
+        { "a lasso without points", &undrawn, 0, true, false },
+    };
+    auto* sensitivity = panel.findChild<QWidget*>(QStringLiteral("lassoSensitivitySlider"));
+    ASSERT_NE(sensitivity, nullptr);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        control->setRegion(*row.region, row.row);
+        panel.refresh();
+        panel.adjustSize();
+        panel.grab().save(UiGrab::keptPath(QStringLiteral("selection-panel-lasso-%1").arg(row.row)));
+        EXPECT_EQ(sensitivity->isVisibleTo(&panel), row.shown);
+        for (QToolButton* button : { panel.lassoClearButton(), panel.lassoCommitButton() }) {
+            EXPECT_EQ(button->isVisibleTo(&panel), row.shown);
+            if (row.shown)
+                EXPECT_EQ(button->isEnabled(), row.enabled);
+        }
+    }
+}
+
 TEST_F(PolygonPreviewControlTest, APressOnWhatTheLassoTracedKeepsItAndEditsIt)
 {
     SegmentationPanel panel(control);
