@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 #include <QPlainTextEdit>
 #include <QDialog>
 #include <QDoubleValidator>
@@ -988,8 +989,16 @@ void CropAndRotateControl::paint(QPainter* painter, const QStyleOptionGraphicsIt
         painter->restore();
     }
     const QRectF frame = frameRect();
+    // The turned image is shaded outside the frame; the preview's
+    // background round it stays as it is.
+    QTransform placed;
+    placed.translate(previewCentre.x(), previewCentre.y());
+    placed.scale(scale, scale);
+    placed.rotate(current.angle);
+    placed.translate(-f.centre.x(), -f.centre.y());
     QPainterPath shade;
-    shade.addRect(boundingRect());
+    shade.addPolygon(placed.map(QPolygonF(QRectF(QPointF(0, 0), image))));
+    shade.closeSubpath();
     QPainterPath inside;
     inside.addRect(frame);
     painter->fillPath(shade.subtracted(inside), QColor(0, 0, 0, 160));
@@ -1229,6 +1238,8 @@ void CropAndRotateControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
             onRotationChanged(CropBoxGeometry::levelAngle(current.angle, levelLine.angle()), false);
         }
         onLevel();
+        // The pointer shows at once what a press would do where it stands.
+        setZoneCursor(event->scenePos());
         return;
     }
     const bool panned = dragging && dragZone == CropDragZone::Move;
@@ -1274,8 +1285,13 @@ void CropAndRotateControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
     // The straighten tool keeps its cross.
     if (levelMode)
         return;
+    setZoneCursor(event->scenePos());
+}
+
+void CropAndRotateControl::setZoneCursor(const QPointF& scenePos)
+{
     bool none = false;
-    switch (zoneAt(event->scenePos(), none)) {
+    switch (zoneAt(scenePos, none)) {
     case CropDragZone::Move:
         QGraphicsItem::setCursor(Qt::OpenHandCursor);
         break;
@@ -1296,7 +1312,7 @@ void CropAndRotateControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
         QGraphicsItem::setCursor(Qt::SizeBDiagCursor);
         break;
     case CropDragZone::Rotate:
-        setRotateCursor(event->scenePos());
+        setRotateCursor(scenePos);
         break;
     }
 }

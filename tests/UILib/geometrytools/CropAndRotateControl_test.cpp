@@ -346,6 +346,12 @@ TEST(CropAndRotateControl, TheFrameShadesTheRest)
     const QPoint outside = tool.view.mapFromScene(QPointF(frame.left() - 15, frame.center().y()));
     EXPECT_GT(qGray(shot.pixel(inside)), 60);
     EXPECT_LT(qGray(shot.pixel(outside)), qGray(shot.pixel(inside)) * 0.5);
+    // Round the turned image the preview's background is not shaded.
+    const QPoint corner = tool.view.mapFromScene(QPointF(4, 4));
+    tool.control.QGraphicsItem::setVisible(false);
+    const QImage bare = tool.view.grab().toImage();
+    tool.control.QGraphicsItem::setVisible(true);
+    EXPECT_EQ(shot.pixel(corner), bare.pixel(corner));
     tool.control.resize(300, tool.control.sizeHint().height() + 60);
     tool.control.grab().save(QDir::temp().filePath(QStringLiteral("crop-and-rotate-panel.png")));
     tool.control.onCancel();
@@ -577,6 +583,9 @@ TEST(CropAndRotateControl, TheLevelToolStraightensByALineDrawnOnThePreview)
     EXPECT_NEAR(tool.control.value().angle, 30, 0.6);
     EXPECT_FALSE(tool.control.isLevelling());
     EXPECT_FALSE(level->isChecked());
+    // The pointer, inside the frame, shows at once that a drag pans.
+    ASSERT_TRUE(tool.control.frameRect().adjusted(15, 15, -15, -15).contains(to));
+    EXPECT_EQ(tool.control.QGraphicsItem::cursor().shape(), Qt::OpenHandCursor);
 
     // A steep line is taken as vertical: drawn at 80 degrees, it turns the image back by 10.
     tool.control.onReset();
