@@ -871,11 +871,12 @@ TEST_F(LumivaneWindowGeometry, ApplyingACropShowsTheFramedPartAtOnceUntilTheCrop
     ASSERT_NEAR(tool->value().top, 0, 0.01);
     ASSERT_NEAR(tool->value().bottom, 1.0 / 3, 0.02);
     view->viewport()->grab().save(UiGrab::keptPath(QStringLiteral("geometry-window-crop-framed")));
-    // Beside the frame, outside the turned picture: the shaded background,
-    // not the preview image placed under the tool.
+    // Beside the frame, outside the turned picture: the view's own grey
+    // background (only the picture is shaded), not the preview image placed
+    // under the tool.
     const QColor beside = shownAt(QPointF(framed.left() - 8, framed.center().y()));
-    // (The view's background, #1d1d1d, under the shade's alpha of 160.)
-    EXPECT_LT(std::max({ beside.red(), beside.green(), beside.blue() }), 16) << beside.name().toStdString();
+    EXPECT_LT(std::max({ beside.red(), beside.green(), beside.blue() }), 48) << beside.name().toStdString();
+    EXPECT_TRUE(beside.red() == beside.green() && beside.green() == beside.blue()) << beside.name().toStdString();
     const QColor top = shownAt(framed.topLeft() + QPointF(framed.width() / 2, 3));
     const QColor bottom = shownAt(framed.bottomLeft() + QPointF(framed.width() / 2, -3));
 
