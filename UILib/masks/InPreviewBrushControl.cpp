@@ -328,20 +328,14 @@ void InPreviewBrushControl::onInvertMaskTriggered()
 {
     if (!QGraphicsItem::isEnabled())
         return;
-    if (layers && layers->currentLayer() >= 0) {
-        // The layers model inverts the same layer of every selected image,
-        // the link's inversion with it, as one step.
-        if (layers->invertLayerMask(layers->currentLayer()))
-            reloadFromItem();
-    } else {
-        // Without the layers, the control inverts its working list itself,
-        // so the change and its undo step stay one.
-        strokes.invert();
-        params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
-        emitStrokes(true, brushingStep("Invert Mask"));
-        // The regions turned with the mask.
-        rebuildRegions();
+    // The layers model inverts the same layer of every selected image, the
+    // link's inversion with it, as one step.
+    if (!layers || layers->currentLayer() < 0) {
+        qWarning("Invert Mask: no layers to invert");
+        return;
     }
+    if (layers->invertLayerMask(layers->currentLayer()))
+        reloadFromItem();
     if (strokes.isEmpty() && brushes->eraser() != strokes.isInverted())
         brushes->toggleEraser();
 }

@@ -415,12 +415,11 @@ TEST_F(InPreviewBrushControlTest, FillThenEraseAndInvert)
     EXPECT_TRUE(control->eraserButton()->isChecked());
     EXPECT_FALSE(control->brushButton()->isChecked());
 
-    const bool wasInverted = list.isInverted();
+    // Inverting is the layers' (below); without them it changes nothing.
+    const int reports = values.count();
     control->invertMaskAction()->trigger();
-    list = reported(values);
-    EXPECT_NE(list.isInverted(), wasInverted);
-    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Brushing;;Invert Mask"));
-    EXPECT_EQ(undo.count(), 2);
+    EXPECT_EQ(values.count(), reports);
+    EXPECT_EQ(undo.count(), 1);
 }
 
 TEST_F(InPreviewBrushControlTest, HoldingMShowsTheMaskAndRepeatsAreIgnored)
@@ -1117,6 +1116,13 @@ TEST_F(InPreviewBrushControlTest, RegionOpacityDragsMakeOneStepAndTypedValuesThe
 
 TEST_F(InPreviewBrushControlTest, EraseInvertsALoneRegionsMaskOrTogglesTheRegion)
 {
+    // The mask is inverted through the layers, as in the window.
+    item->setFilled(true);
+    LayersTableModel layers(&model, nullptr, nullptr);
+    layers.setSuspended(false);
+    control->setLayersModel(&layers);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
     control->gradientSubPanelAction()->trigger();
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
     QSignalSpy values(control, &ParameterControl::ValueChanged);
@@ -1124,11 +1130,11 @@ TEST_F(InPreviewBrushControlTest, EraseInvertsALoneRegionsMaskOrTogglesTheRegion
     // One adding region on an uninverted list: the whole mask inverts, so
     // the region now erases from a full mask.
     control->eraseRegionCheckBox()->click();
-    StrokeList list = reported(values);
+    StrokeList list = StrokeList::fromVariant(item->params().value(kStrokes, 1));
     EXPECT_TRUE(list.isInverted());
     ASSERT_EQ(list.count(), 1);
     EXPECT_TRUE(list.strokes().at(0)->isErasing());
-    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Brushing;;Invert Mask") });
+    EXPECT_TRUE(control->strokeList().isInverted());
 
     // With a brush stroke beside it the region's own flag turns.
     control->brushSubPanelAction()->trigger();
