@@ -377,6 +377,8 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     greyscaleSlider = new DoubleSliderControl(0, QString(), QString(), 0, 0, 0, 255, 1);
     greyscaleSlider->setObjectName(QStringLiteral("greyscaleSlider"));
     greyscaleSlider->setProperty("GreyscaleSlider", true);
+    greyscaleSlider->setFallbackDefault(0);
+    greyscaleSlider->ResetToDefaults();
     layout->addWidget(greyscaleSlider);
     connect(fillPicklist, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
         // Greyscale starts from black, colour from red.
