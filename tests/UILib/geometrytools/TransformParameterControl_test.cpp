@@ -822,6 +822,13 @@ TEST(TransformParameterControl, TheDisplayOptionsDriveTheOverlayAndTheLockSyncsT
 
     // Locked, one scale slider moves both.
     tool.panel->expandedChanged(true);
+    {
+        const int spiral = guides->findData(4);
+        guides->setCurrentIndex(spiral);
+        emit guides->activated(spiral);
+        QCoreApplication::processEvents();
+        tool.view.grab().save(UiGrab::keptPath(QStringLiteral("transform-golden-spiral")));
+    }
     auto* lock = tool.panel->findChild<QToolButton*>(QStringLiteral("stretchLockButton"));
     auto* x = tool.panel->findChild<SliderControl*>(QStringLiteral("xScaleSlider"));
     auto* y = tool.panel->findChild<SliderControl*>(QStringLiteral("yScaleSlider"));
