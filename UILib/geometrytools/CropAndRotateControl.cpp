@@ -353,6 +353,9 @@ bool CropAndRotateControl::onStart()
     // window or its docks resized).
     connect(QGraphicsItem::scene(), &QGraphicsScene::sceneRectChanged, this, &CropAndRotateControl::placePreview,
             Qt::UniqueConnection);
+    // ... and when the preview zooms.
+    connect(static_cast<MainScene*>(QGraphicsItem::scene()), &MainScene::scaleChanged, this,
+            &CropAndRotateControl::placePreview, Qt::UniqueConnection);
     currentIndex = model->selectionModel()->currentIndex();
     gatherOriginalParameters();
     loadCurrent();
@@ -943,6 +946,10 @@ void CropAndRotateControl::placePreview()
     previewCentre = area.center();
     if (!image.isEmpty())
         scale = std::min((area.width() - 80) / image.width(), (area.height() - 80) / image.height());
+    // A zoom of the preview zooms the framed picture with it, about the
+    // crop's centre.
+    if (auto* main = qobject_cast<MainScene*>(QGraphicsItem::scene()))
+        scale *= main->zoomOverFit();
     if (!(scale > 0))
         scale = 1;
     QGraphicsItem::prepareGeometryChange();

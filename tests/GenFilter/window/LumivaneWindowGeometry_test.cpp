@@ -827,6 +827,33 @@ TEST_F(LumivaneWindowGeometry, ATotalResetInCropModeStaysWhenTheToolCloses)
 
 // Applying a crop: the cropped render takes a while, and until it comes the
 // preview shows the part that was framed in the cropped image's place.
+TEST_F(LumivaneWindowGeometry, ZoomingWhileCroppingZoomsTheFramedPicture)
+{
+    QItemSelectionModel* selection = model_.selectionModel();
+    selection->select(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::NoUpdate);
+    window_.cropAndRotateAction()->trigger();
+    CropAndRotateControl* tool = window_.cropAndRotateControl();
+    ASSERT_TRUE(tool->isCropping());
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isInZoomFitMode() && scene->previewScale() > 0; }, 20000));
+    const QRectF fitted = tool->frameRect();
+    const double fitScale = scene->previewScale();
+    // Closer with the zoom key: the frame grows by the zoom, about its centre.
+    window_.activateWindow();
+    QTest::keyClick(&window_, Qt::Key_Equal, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->previewScale() > fitScale * 1.2; }, 20000))
+        << scene->previewScale();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(tool->frameRect().width() / fitted.width() - scene->zoomOverFit()) < 1e-3; }, 20000))
+        << tool->frameRect().width() / fitted.width() << " " << scene->zoomOverFit();
+    EXPECT_NEAR(tool->frameRect().center().x(), fitted.center().x(), 1e-6);
+    EXPECT_NEAR(tool->frameRect().center().y(), fitted.center().y(), 1e-6);
+    window_.previewArea()->grab().save(UiGrab::keptPath(QStringLiteral("geometry-window-crop-zoomed")));
+    window_.cropAndRotateAction()->trigger();
+    EXPECT_FALSE(tool->isCropping());
+}
+
 TEST_F(LumivaneWindowGeometry, ApplyingACropShowsTheFramedPartAtOnceUntilTheCroppedRenderArrives)
 {
     QItemSelectionModel* selection = model_.selectionModel();
