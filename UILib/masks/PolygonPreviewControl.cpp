@@ -897,18 +897,27 @@ bool PolygonPreviewControl::hasLasso() const
 
 bool PolygonPreviewControl::clearLasso()
 {
+    // The current entry, a drawn lasso: its points go, and with them what it
+    // traced (the last entry of its identifier), so that it can be drawn
+    // again; a lasso that traced nothing goes itself.
     const int lasso = finishedLasso();
-    if (lasso < 0)
+    const QModelIndex entry = currentEntry();
+    if (lasso < 0 || !entry.isValid() || entry.row() != lasso || polygons->rowCount(entry) == 0)
         return false;
-    // What it traced carries its identifier, after it.
     const int identifier = segmentation.polygons().at(lasso)->identifier();
     polygons->coordinateSelectionModel()->clear();
-    polygons->polygonSelectionModel()->clear();
-    for (int row = polygons->rowCount() - 1; row > lasso; --row)
-        if (segmentation.polygons().at(row)->identifier() == identifier)
+    polygons->removeRows(0, polygons->rowCount(entry), entry);
+    for (int row = polygons->rowCount() - 1; row >= 0; --row)
+        if (segmentation.polygons().at(row)->identifier() == identifier) {
             polygons->removeRows(row, 1);
-    polygons->removeRows(lasso, 1);
-    // Nothing is current now.
+            break;
+        }
+    const int left = segmentation.lassoMarkerIndex();
+    if (left < 0)
+        polygons->polygonSelectionModel()->clear();
+    else
+        polygons->polygonSelectionModel()->setCurrentIndex(polygons->index(left, 0),
+                                                           QItemSelectionModel::ClearAndSelect);
     return showEntryChange();
 }
 

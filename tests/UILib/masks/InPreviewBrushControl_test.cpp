@@ -1799,15 +1799,22 @@ TEST_F(InPreviewBrushControlTest, ALassoIsKeptAsWhatItTracedOrTakenBackWithIt)
     ASSERT_EQ(region.polygons().size(), 1);
     EXPECT_EQ(region.polygons().first()->type(), int(CoordinatePolygon::PolygonType));
     EXPECT_FALSE(panel->lassoCommitButton()->isVisibleTo(panel));
-    // A second lasso, taken back: only the first one's polygon is left.
+    // A second lasso, taken back: what it traced goes, and the lasso stays,
+    // empty and chosen, to be drawn again; Clear and Commit wait for it.
     lassoAndTrace();
     ASSERT_EQ(regionOf().polygons().size(), 3);
     undo.clear();
     panel->lassoClearButton()->click();
     EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Lasso;;Clear") });
     region = regionOf();
-    ASSERT_EQ(region.polygons().size(), 1);
+    ASSERT_EQ(region.polygons().size(), 2);
     EXPECT_EQ(region.polygons().first()->type(), int(CoordinatePolygon::PolygonType));
+    EXPECT_EQ(region.polygons().last()->subType(), int(CoordinatePolygon::Lasso));
+    EXPECT_EQ(region.polygons().last()->coordinateCount(), 0);
+    EXPECT_EQ(control->polygonControl()->currentRow(), 1);
+    EXPECT_TRUE(panel->lassoClearButton()->isVisibleTo(panel));
+    EXPECT_FALSE(panel->lassoClearButton()->isEnabled());
+    EXPECT_FALSE(panel->lassoCommitButton()->isEnabled());
 }
 
 // A lasso left standing with what it traced is committed, one step each:

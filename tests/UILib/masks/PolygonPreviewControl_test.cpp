@@ -1442,6 +1442,16 @@ TEST_F(PolygonPreviewControlTest, TheLassosControlsShowWhileItIsTheEntryChosen)
                 EXPECT_EQ(button->isEnabled(), row.enabled);
         }
     }
+    // Clear on a lasso that traced nothing takes the lasso itself.
+    SegmentationRegion alone;
+    addPolygon(alone, { QPointF(50, 50), QPointF(150, 50), QPointF(100, 120) }, true, CoordinatePolygon::MarkerType)
+        ->setSubType(CoordinatePolygon::Lasso);
+    control->setRegion(alone, 0);
+    panel.refresh();
+    QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
+    QTest::mouseClick(panel.lassoClearButton(), Qt::LeftButton);
+    EXPECT_EQ(texts(steps), QStringList{ "Lasso;;Clear" });
+    EXPECT_TRUE(control->region().polygons().isEmpty());
 }
 
 TEST_F(PolygonPreviewControlTest, APressOnWhatTheLassoTracedKeepsItAndEditsIt)
