@@ -7,6 +7,7 @@
 #include "AspectRatioPresetManager.h"
 #include "AppEnvironment.h"
 #include "CanvasSizeDialog.h"
+#include "ClickableLabel.h"
 #include "DoubleSliderControl.h"
 #include "PicklistWidget.h"
 #include "SliderControl.h"
@@ -31,7 +32,6 @@
 #include <QMenu>
 #include <QCheckBox>
 #include <QSettings>
-#include <QPushButton>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -430,10 +430,9 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     disclosure.addFile(QStringLiteral("res:R-Arrow-Side-Hover.png"), QSize(), QIcon::Active, QIcon::Off);
     disclosure.addFile(QStringLiteral("res:D-Arrow-Side-Hover.png"), QSize(), QIcon::Active, QIcon::On);
     displayOptionsButton->setIcon(disclosure);
-    auto* displayOptionsLabel = new QPushButton(tr("Display Options"), this);
-    displayOptionsLabel->setFlat(true);
-    displayOptionsLabel->setFocusPolicy(Qt::NoFocus);
-    connect(displayOptionsLabel, &QPushButton::clicked, displayOptionsButton, &QToolButton::click);
+    // A click on the title opens or closes the options as the arrow does.
+    auto* displayOptionsLabel = new ClickableLabel(tr("Display Options"), this);
+    connect(displayOptionsLabel, &ClickableLabel::clicked, displayOptionsButton, &QToolButton::click);
     QHBoxLayout* disclosureRow = row();
     disclosureRow->addWidget(displayOptionsButton);
     disclosureRow->addWidget(displayOptionsLabel);

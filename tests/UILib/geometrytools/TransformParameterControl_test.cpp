@@ -21,6 +21,7 @@
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
 #include "SliderEditBox.h"
+#include "ClickableLabel.h"
 #include "CustomSlider.h"
 #include "PartialPreset.h"
 #include "TransformPresetManager.h"
@@ -811,6 +812,17 @@ TEST(TransformParameterControl, TheDisplayOptionsDriveTheOverlayAndTheLockSyncsT
     ASSERT_TRUE(guides && disclosure);
     EXPECT_FALSE(guides->isVisibleTo(tool.panel.get()));
     disclosure->click();
+    EXPECT_TRUE(guides->isVisibleTo(tool.panel.get()));
+    // The title opens and closes them as the arrow does.
+    ClickableLabel* title = nullptr;
+    for (ClickableLabel* label : tool.panel->findChildren<ClickableLabel*>())
+        if (label->text() == QStringLiteral("Display Options"))
+            title = label;
+    ASSERT_NE(title, nullptr);
+    tool.panel->show();
+    QTest::mouseClick(title, Qt::LeftButton);
+    EXPECT_FALSE(guides->isVisibleTo(tool.panel.get()));
+    QTest::mouseClick(title, Qt::LeftButton);
     EXPECT_TRUE(guides->isVisibleTo(tool.panel.get()));
     const auto flagsShown = [&] {
         QStringList shown;
