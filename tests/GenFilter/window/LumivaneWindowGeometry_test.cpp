@@ -837,19 +837,23 @@ TEST_F(LumivaneWindowGeometry, ZoomingWhileCroppingZoomsTheFramedPicture)
     ASSERT_TRUE(tool->isCropping());
     MainScene* scene = window_.previewArea()->mainView()->scene();
     ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isInZoomFitMode() && scene->previewScale() > 0; }, 20000));
-    const QRectF fitted = tool->frameRect();
     const double fitScale = scene->previewScale();
-    // Closer with the zoom key: the frame grows by the zoom, about its centre.
+    // Closer with the zoom key: the frame grows by the zoom, and its centre
+    // stays on the preview's.
     window_.activateWindow();
     QTest::keyClick(&window_, Qt::Key_Equal, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return scene->previewScale() > fitScale * 1.2; }, 20000))
         << scene->previewScale();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return std::abs(tool->frameRect().width() / fitted.width() - scene->zoomOverFit()) < 1e-3; }, 20000))
-        << tool->frameRect().width() / fitted.width() << " " << scene->zoomOverFit();
-    EXPECT_NEAR(tool->frameRect().center().x(), fitted.center().x(), 1e-6);
-    EXPECT_NEAR(tool->frameRect().center().y(), fitted.center().y(), 1e-6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scene->isInZoomFitMode() && scene->zoomOverFit() > 1.2; }, 20000));
     window_.previewArea()->grab().save(UiGrab::keptPath(QStringLiteral("geometry-window-crop-zoomed")));
+    const double zoom = scene->zoomOverFit();
+    const QRectF zoomed = tool->frameRect();
+    EXPECT_NEAR(zoomed.center().x(), scene->sceneRect().center().x(), 1e-6);
+    EXPECT_NEAR(zoomed.center().y(), scene->sceneRect().center().y(), 1e-6);
+    // Back to the fit, the frame is the zoom's times smaller.
+    scene->zoomFit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isInZoomFitMode(); }, 20000));
+    EXPECT_NEAR(zoomed.width() / tool->frameRect().width(), zoom, 1e-3);
     window_.cropAndRotateAction()->trigger();
     EXPECT_FALSE(tool->isCropping());
 }
