@@ -9,6 +9,7 @@
 #include "CanvasSizeDialog.h"
 #include "ClickableLabel.h"
 #include "DoubleSliderControl.h"
+#include "IntSliderControl.h"
 #include "PicklistWidget.h"
 #include "SliderControl.h"
 #include "PartialPreset.h"
@@ -374,7 +375,7 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     fillColorControl = new DynamicColorControl(0, QString(), QString(), 0, this);
     fillColorControl->setObjectName(QStringLiteral("fillColorControl"));
     layout->addWidget(fillColorControl);
-    greyscaleSlider = new DoubleSliderControl(0, QString(), QString(), 0, 0, 0, 255, 1);
+    greyscaleSlider = new IntSliderControl(0, QString(), QString(), 0, 255, 0);
     greyscaleSlider->setObjectName(QStringLiteral("greyscaleSlider"));
     greyscaleSlider->setProperty("GreyscaleSlider", true);
     greyscaleSlider->setFallbackDefault(0);
@@ -477,7 +478,7 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     options->addLayout(alignmentRow);
     options->addSpacing(4);
     options->addWidget(new QLabel(tr("Alignment Grid"), displayOptions));
-    gridSizeSlider = new DoubleSliderControl(0, tr("Size"), QString(), labelWidth, 0, 20, 100, 1);
+    gridSizeSlider = new IntSliderControl(0, tr("Size"), QString(), 20, 100, labelWidth);
     gridSizeSlider->setObjectName(QStringLiteral("gridSizeSlider"));
     gridSizeSlider->setFallbackDefault(50);
     options->addWidget(gridSizeSlider);

@@ -20,6 +20,7 @@
 class AspectRatioPresetManager;
 class MainWidget;
 class DoubleSliderControl;
+class IntSliderControl;
 class DynamicColorControl;
 class ImageMediaItem;
 class QActionGroup;
@@ -232,7 +233,7 @@ private:
     PicklistWidget* perspectivePicklist = nullptr;
     PicklistWidget* fillPicklist = nullptr;
     DynamicColorControl* fillColorControl = nullptr;
-    DoubleSliderControl* greyscaleSlider = nullptr;
+    IntSliderControl* greyscaleSlider = nullptr;
     QWidget* keystoneHolder = nullptr;
     QWidget* quadHolder = nullptr;
     QToolButton* quadEditButton = nullptr;
@@ -249,7 +250,7 @@ private:
     QCheckBox* stretchCheckBox = nullptr;
     QCheckBox* mirrorCheckBox = nullptr;
     QCheckBox* flipCheckBox = nullptr;
-    DoubleSliderControl* gridSizeSlider = nullptr;
+    IntSliderControl* gridSizeSlider = nullptr;
     // The overlay's alignment option while the grid size is dragged.
     int savedAlignmentGuide = 1;
 };
