@@ -676,7 +676,8 @@ void CropAndRotateControl::onSelectionChanged(const QItemSelection& selected, co
 
 void CropAndRotateControl::onCurrentChanged(const QModelIndex& now, const QModelIndex&)
 {
-    if (!cropping)
+    // The preview may have gone on to this image already (restart).
+    if (!cropping || (now.isValid() && now == currentIndex))
         return;
     keepPending();
     if (!now.isValid()) {

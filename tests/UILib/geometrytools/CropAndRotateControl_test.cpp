@@ -903,3 +903,32 @@ TEST(CropAndRotateControl, GoingToAnotherImageAppliesTheOneLeftAndCropModeGoesOn
     EXPECT_NEAR(CropRotateValue(storedCrop(*tool.items[1]), true).angle, 8, 1e-9);
     EXPECT_EQ(tool.undoer.undoCount(), steps + 2);
 }
+
+// The preview may show the next image (and go on with crop mode) before the
+// selection tells the tool: the images are applied once, with one step, and
+// the one now shown stays in crop mode.
+TEST(CropAndRotateControl, ThePreviewGoingOnBeforeTheSelectionAppliesTheImageLeftOnce)
+{
+    SharedSettings settings;
+    settings.setValue(QStringLiteral("FilterDialog/preferredRatio"), QStringLiteral("Free"));
+    CropTool tool;
+    const int steps = tool.undoer.undoCount();
+    ASSERT_TRUE(tool.control.onStart());
+    const QRectF frame = tool.control.frameRect();
+    tool.drag(QPointF(frame.right(), frame.center().y()), QPointF(frame.right() - 60, frame.center().y()));
+    QSignalSpy modes(&tool.control, &CropAndRotateControl::displayModeRequested);
+    QItemSelectionModel* selection = tool.model.selectionModel();
+    const QModelIndex before = selection->currentIndex();
+    {
+        const QSignalBlocker quiet(selection);
+        selection->setCurrentIndex(tool.model.index(2, 0), QItemSelectionModel::NoUpdate);
+    }
+    ASSERT_TRUE(tool.control.restart());
+    emit selection->currentChanged(tool.model.index(2, 0), before);
+    EXPECT_TRUE(tool.control.isCropping());
+    EXPECT_EQ(tool.undoer.undoCount(), steps + 1);
+    ASSERT_FALSE(modes.isEmpty());
+    EXPECT_EQ(modes.last().at(1).toInt(), CropAndRotateControl::kCropModeDisplay);
+    tool.control.onCancel();
+    settings.remove(QStringLiteral("FilterDialog/preferredRatio"));
+}
