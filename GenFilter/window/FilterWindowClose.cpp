@@ -40,6 +40,14 @@ bool launchedStandalone()
     return !host || host->launchMode() == IHostAdapter::Standalone;
 }
 
+// The catalog program's export runs beside its file operations: closing the
+// window would abort it.
+bool exportRunning()
+{
+    auto* app = BaseGraphicsApplication::app();
+    return launchedStandalone() && app && app->exporter() && app->exporter()->isExporting();
+}
+
 } // namespace
 
 bool FilterWindow::isProcessing() const
@@ -136,9 +144,9 @@ void FilterWindow::closeEvent(QCloseEvent* event)
         return;
     }
     stopFolderMonitoring();
-    // A file operation the user started is theirs to stop or see through;
-    // only a quit, which has cancelled it already, waits for its end.
-    if (!m_cancelled && FileManager::hasActiveOperations()) {
+    // A file operation or export the user started is theirs to stop or see
+    // through; only a quit, which has cancelled it already, waits for its end.
+    if (!m_cancelled && (FileManager::hasActiveOperations() || exportRunning())) {
         showUIActionNotification(tr("Before quitting, cancel the file operation or allow it to complete."), 2000);
         m_rejectPending = false;
         event->ignore();

@@ -14,6 +14,7 @@
 #include "DiskArrivalHelper.h"
 #include "DiskCache.h"
 #include "EditWindowOverModel.h"
+#include "Exporter.h"
 #include "EditParameterTable.h"
 #include "FORemoveSidecar.h"
 #include "FileManager.h"
@@ -28,6 +29,7 @@
 #include "MediaItemsPool.h"
 #include "NoticeTexts.h"
 #include "ParameterRegistry.h"
+#include "RecordingRenderServer.h"
 #include "SharedSettings.h"
 #include "SidecarUpdater.h"
 #include "SidecarWriter.h"
@@ -737,6 +739,51 @@ TEST(FilterWindowServices, AClosingWindowLeavesARunningFileOperationToTheUser)
     ASSERT_TRUE(QTest::qWaitFor([] { return !FileManager::hasActiveOperations(); }, 5000));
     window.setBackgroundWork({});
     window.reject();
+    EXPECT_TRUE(closed.count() == 1 || closed.wait(2000));
+    notices.closeAll();
+}
+
+// An export under way keeps the window open the same way, with the same
+// words; once it has written its file the window closes.
+TEST(FilterWindowServices, AClosingWindowLeavesARunningExportToTheUser)
+{
+    auto* app = BaseGraphicsApplication::app();
+    ASSERT_TRUE(app && app->exporter());
+    Exporter& exporter = *app->exporter();
+    RecordingRenderServer server;
+    exporter.setRenderServer(&server);
+    exporter.setLaunchModeQuery([] { return int(Exporter::Standalone); });
+    const auto unset = qScopeGuard([&] {
+        exporter.setRenderServer(nullptr);
+        exporter.setLaunchModeQuery({});
+    });
+    QTemporaryDir folder;
+    auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
+    image->setFolder(folder.path());
+    image->setFileName(QStringLiteral("a.jpg"));
+    ImageSaveOptions options;
+    options.fileType = 4;
+    ASSERT_TRUE(exporter.exportItemsToPaths({image}, {folder.filePath(QStringLiteral("a.tif"))}, options));
+    ASSERT_TRUE(exporter.isExporting());
+
+    FilterWindow window(nullptr, nullptr);
+    window.Init();
+    NotificationManager notices(nullptr);
+    window.setNotificationManager(&notices);
+    window.show();
+    QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(shownNoticeTexts(notices),
+              QStringList(QStringLiteral("Before quitting, cancel the file operation or allow it to complete.")));
+    EXPECT_EQ(closed.count(), 0);
+
+    ASSERT_EQ(server.submitted.size(), 1);
+    server.deliver(0, RecordingRenderServer::greyImage(40, 30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !exporter.isExporting(); }, 20000));
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("a.tif"))));
+    window.setBackgroundWork({});
+    window.close();
     EXPECT_TRUE(closed.count() == 1 || closed.wait(2000));
     notices.closeAll();
 }
