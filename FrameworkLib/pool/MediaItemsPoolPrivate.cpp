@@ -1309,7 +1309,7 @@ void MediaItemsPoolPrivate::updateMediaItemCallback(MediaFile& dst, VirtualMedia
     const bool sidecarChanged =
         !updateMediaFile && sidecarFieldsDiffer(existing.item()->mediaFile(), src.item()->mediaFile());
     m_updater->updateItemsFrom(targets, sources, updateMediaFile);
-    addChange(DBOpUpdateEdit, { existing.item() });
+    addChange(DBOpUpdateEdit, targets);
     if (updateMediaFile) {
         addChange(DBOpUpdateMedia, targets);
         addChange(DBOpUpdateFile, { existing.item() });
@@ -1431,7 +1431,7 @@ void MediaItemsPoolPrivate::updateMediaItemPropertyCallback(MediaItemPtr& src, M
     }
     if (!poolItem)
         return;
-    MediaItemsUpdaterPrivate::copyItemProperty(poolItem, src, property);
+    m_updater->copyItemProperty(poolItem, src, property);
     addChange(property == MPR_FileValidity ? DBOpUpdateFile : DBOpUpdateMedia, { poolItem });
 }
 

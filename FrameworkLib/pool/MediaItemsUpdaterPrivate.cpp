@@ -146,8 +146,9 @@ void MediaItemsUpdaterPrivate::copyMetadata(const MediaItemPtr& target, const Me
             shapeValues << value;
         }
     }
-    updateMediaItemProperties(nullptr, target, shapeIds, shapeValues);
-    // A value the source does not hold is left as the target has it.
+    // The updater's own changes: the catalog write is the caller's, so they
+    // do not come back to the pool as other handlers' changes.
+    updateMediaItemProperties(this, target, shapeIds, shapeValues);
     static const int copied[] = { MPR_Name, MPR_Title, MPR_Description, MPR_CameraMake, MPR_CameraModel,
                                   MPR_LensName, MPR_35mmFocalLength, MPR_FocalLength, MPR_CopyrightString,
                                   MPR_CaptureTime, MPR_WhiteXY, MPR_EditedCaptureTime, MPR_ISO, MPR_FStop,
@@ -155,11 +156,8 @@ void MediaItemsUpdaterPrivate::copyMetadata(const MediaItemPtr& target, const Me
                                   MPR_ContactAddress, MPR_ContactEMail, MPR_ContactName, MPR_StarRating,
                                   MPR_ColorLabel, MPR_PickFlag, MPR_EditTime, MPR_FileValidity,
                                   MPR_SidecarValidity, MPR_EditHistory };
-    for (const int id : copied) {
-        const QVariant value = source->property(id);
-        if (value.isValid())
-            updateMediaItemProperty(nullptr, target, id, value);
-    }
+    for (const int id : copied)
+        updateMediaItemProperty(this, target, id, source->property(id));
 }
 
 void MediaItemsUpdaterPrivate::updateItemsFrom(const MediaList& targets, const MediaList& sources, bool withFile)
@@ -171,7 +169,7 @@ void MediaItemsUpdaterPrivate::updateItemsFrom(const MediaList& targets, const M
 void MediaItemsUpdaterPrivate::copyItemProperty(const MediaItemPtr& poolItem, const MediaItemPtr& source, int property)
 {
     if (poolItem && source)
-        updateMediaItemProperty(nullptr, poolItem, property, source->property(property));
+        updateMediaItemProperty(this, poolItem, property, source->property(property));
 }
 
 void MediaItemsUpdaterPrivate::prepareDelFolder(FolderString folder, FolderStringList excluded, int deletedCount,
@@ -297,8 +295,10 @@ void MediaItemsUpdaterPrivate::deleteMediaItemsFolder(const FolderString& folder
         AbstractMediaItemHandler::notifyBatch(originId(), items, ItemsRemoved);
 }
 
-void MediaItemsUpdaterPrivate::mediaItemsUpdated(int, const MediaList& items)
+void MediaItemsUpdaterPrivate::mediaItemsUpdated(int origin, const MediaList& items)
 {
+    if (origin == originId())
+        return;
     emit doUpdateChangedMediaItems(items);
 }
 

@@ -184,3 +184,31 @@ TEST(MediaItemsUpdaterPrivate, AnItemGivenAnotherFileHearsWhichOfItsFieldsChange
 }
 
 } // namespace
+
+namespace {
+
+TEST(MediaItemsUpdaterPrivate, OnlyOtherHandlersChangesGoBackToThePool)
+{
+    MediaItemsUpdaterPrivate updater;
+    int handedOn = 0;
+    QObject::connect(&updater, &MediaItemsUpdaterPrivate::doUpdateChangedMediaItems,
+                     [&](const MediaList&) { ++handedOn; });
+    auto target = image();
+    auto source = image();
+    source->setProperty(MPR_StarRating, 3);
+    source->setProperty(MPR_Title, QStringLiteral("Harbour"));
+    // The updater's own copy and single-value copy: the pool writes those
+    // itself.
+    updater.updateItemFrom(target, source, false);
+    source->setProperty(MPR_FileValidity, 1);
+    updater.copyItemProperty(target, source, MPR_FileValidity);
+    EXPECT_EQ(target->property(MPR_StarRating).toUInt(), 3u);
+    EXPECT_EQ(target->property(MPR_Title).toString(), QStringLiteral("Harbour"));
+    EXPECT_EQ(target->property(MPR_FileValidity).toInt(), 1);
+    EXPECT_EQ(handedOn, 0);
+    // A change made for anyone else is handed on for the catalog.
+    MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, target, MPR_StarRating, 5);
+    EXPECT_EQ(handedOn, 1);
+}
+
+} // namespace
