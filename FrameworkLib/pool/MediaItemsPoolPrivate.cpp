@@ -2593,7 +2593,7 @@ bool MediaItemsPoolPrivate::executeRequest(PoolRequestPrivate request)
     if (d->state == PoolRequestPrivate::Executing && d->kind == PoolRequestPrivate::VirtualPathRequest) {
         // The items change on the updater's thread; the queue goes on when
         // the edit has ended.
-        QMetaObject::invokeMethod(m_updater, "prepareProcessRequest", Qt::QueuedConnection,
+        QMetaObject::invokeMethod(m_virtualPathsUpdater, "prepareProcessRequest", Qt::QueuedConnection,
                                   Q_ARG(PoolRequestPrivate, request));
     }
     return d->state == PoolRequestPrivate::Executing;
