@@ -2018,6 +2018,7 @@ void MediaItemsPoolPrivate::addVirtualCopies(QObject* handler, const MediaList& 
         m_folderPool.takeError();
     }
     AbstractMediaItemHandler::notifyBatch(originOf(handler), added, AbstractMediaItemHandler::CopiesAdded);
+    registerCopies(added);
     for (const MediaItemPtr& item : qAsConst(added))
         emit mediaItemAdded(item);
     addChange(DBOpAdd, added);
@@ -2039,6 +2040,18 @@ void MediaItemsPoolPrivate::restoreVirtualCopies(QObject* handler, const MediaLi
     }
     addChange(DBOpAdd, restored);
     AbstractMediaItemHandler::notifyBatch(originOf(handler), restored, AbstractMediaItemHandler::CopiesAdded);
+    registerCopies(restored);
+}
+
+void MediaItemsPoolPrivate::registerCopies(const MediaList& copies)
+{
+    // A later catalog read of such a copy (a search, a collection) must give
+    // this very item, not a second one that edits apart from it.
+    for (const MediaItemPtr& copy : copies) {
+        auto image = std::dynamic_pointer_cast<ImageMediaItem>(copy);
+        if (image && m_ids.registeredItem(image->id()) != image)
+            m_ids.registerItem(image);
+    }
 }
 
 MediaList MediaItemsPoolPrivate::removeVirtualCopies(QObject* handler, const MediaList& copies)
