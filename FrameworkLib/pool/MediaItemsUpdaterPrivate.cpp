@@ -20,7 +20,9 @@ bool sameValue(int id, const QVariant& a, const QVariant& b)
 {
     switch (id) {
     case MPR_EditHistory:
-        return false; // histories are told apart by their edit below
+        // Only a copy of the very history the item holds is the same value;
+        // any other may differ in its steps even with an equal edit.
+        return a.value<MediaParamsHistory>().sharesDataWith(b.value<MediaParamsHistory>());
     case MPR_VirtualPaths:
         return a.value<VirtualPaths>() == b.value<VirtualPaths>();
     case MPR_Keywords:
@@ -34,6 +36,13 @@ bool sameValue(int id, const QVariant& a, const QVariant& b)
     default:
         return a == b;
     }
+}
+
+// Whether an image already holds this edit (items answer no property for it).
+bool sameEdit(const MediaItemPtr& item, const QVariant& edit)
+{
+    auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+    return image && edit.value<MediaParams>() == image->params();
 }
 
 // The edit of a new history when it differs from the item's own.
@@ -353,7 +362,7 @@ void MediaItemsUpdaterPrivate::updateMediaItemProperties(AbstractMediaItemHandle
         const int id = ids.at(i);
         if (id == MPR_RenderParams && editFromHistory)
             continue;
-        if (id != MPR_RenderParams && sameValue(id, item->property(id), values.at(i)))
+        if (id == MPR_RenderParams ? sameEdit(item, values.at(i)) : sameValue(id, item->property(id), values.at(i)))
             continue;
         MediaParams edit;
         if (id == MPR_EditHistory && changesEdit(item, values.at(i), &edit)) {

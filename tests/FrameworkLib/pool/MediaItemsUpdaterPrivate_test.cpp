@@ -68,8 +68,14 @@ TEST(MediaItemsUpdaterPrivate, AHistoryWithAnotherEditCarriesItsEdit)
     recorder.heard.clear();
     MediaItemsUpdaterPrivate::updateMediaItemProperties(nullptr, item, { MPR_StarRating }, {});
     EXPECT_TRUE(recorder.heard.isEmpty());
-    // The same edit again is a plain history change.
+    // The very history it holds, or the edit it has: nobody hears anything.
     MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, item, MPR_EditHistory, history);
+    MediaItemsUpdaterPrivate::updateMediaItemProperties(nullptr, item, { MPR_RenderParams },
+                                                        { QVariant::fromValue(edit) });
+    EXPECT_TRUE(recorder.heard.isEmpty());
+    // Another history with the same edit is a plain history change.
+    const QVariant another = QVariant::fromValue(MediaParamsHistory(edit, QStringLiteral("Exposure again")));
+    MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, item, MPR_EditHistory, another);
     EXPECT_EQ(recorder.heard, (QStringList { "changed 16 while 0", "updated 0" }));
 }
 
