@@ -159,9 +159,23 @@ bool MediaItemsPoolLoader::loadFolder(MediaItemsRequest& request)
         thread.get(), thread->statementCache(), sql,
         [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":path"), request.folder); },
         [&](const QSqlRecord& row) { folders.append({ row.value(0).toLongLong(), row.value(1).toString() }); });
+    // A folder the catalog has no row for is still loaded: it holds nothing.
+    const bool catalogued = std::any_of(folders.cbegin(), folders.cend(),
+                                        [&](const QPair<qint64, QString>& folder) { return folder.second == request.folder; });
+    if (ok && !catalogued) {
+        bool proceed = true;
+        emit aboutToLoadVirtualPath(VirtualPath::parseFolder(request.folder), proceed);
+        if (proceed)
+            emit virtualPathLoaded(request, request.folder, MediaList());
+    }
     for (const auto& folder : qAsConst(folders)) {
         if (!ok)
             break;
+        // A folder the pool holds already is not read again.
+        bool proceed = true;
+        emit aboutToLoadVirtualPath(VirtualPath::parseFolder(folder.second), proceed);
+        if (!proceed)
+            continue;
         MediaList items;
         ok = readItems(thread, DBUtil::itemsOfFolderStatement(),
                        [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":folderId"), folder.first); },
