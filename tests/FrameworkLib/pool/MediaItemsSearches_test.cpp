@@ -939,6 +939,15 @@ TEST_F(MediaItemsSearchesTest, FolderLoadsSkipDeclinedFoldersAndReportOnesWithou
         EXPECT_TRUE(reports.success) << c.folder;
         EXPECT_EQ(reports.finishes, 1) << c.folder;
     }
+    // The folders of a tree come in folder order (case-blind, the separator
+    // first), not in the catalog's.
+    MediaItemsRequest tree;
+    tree.kind = MediaItemsRequest::Folder;
+    tree.folder = QStringLiteral("/photos/");
+    tree.recursive = true;
+    EXPECT_EQ(run(tree).paths, (QStringList { "/photos/", "/photos/100%/", "/photos/2024/gone/",
+                                              "/photos/2024/summer/", "/photos/2024/Summer's_trip/",
+                                              "/photos/a_b/", "/photos/axb/" }));
 }
 
 } // namespace
