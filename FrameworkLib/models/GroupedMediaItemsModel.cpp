@@ -274,13 +274,49 @@ void GroupedMediaItemsModel::insertGroupAt(int group, const QVariant& value)
 
 void GroupedMediaItemsModel::removeGroupAt(int group)
 {
-    moveCurrentOffGroups(group, group);
-    beginRemoveRows(QModelIndex(), group, group);
-    m_collection.removeKey(group);
-    m_retiredCells.push_back(std::move(m_cells[size_t(group)]));
-    m_cells.erase(m_cells.begin() + group);
+    removeGroupsAt(group, group);
+}
+
+void GroupedMediaItemsModel::removeGroupsAt(int first, int last)
+{
+    moveCurrentOffGroups(first, last);
+    beginRemoveRows(QModelIndex(), first, last);
+    for (int group = last; group >= first; --group) {
+        m_collection.removeKey(group);
+        m_retiredCells.push_back(std::move(m_cells[size_t(group)]));
+        m_cells.erase(m_cells.begin() + group);
+    }
     refreshCells();
     endRemoveRows();
+}
+
+void GroupedMediaItemsModel::removeFilteredOut(const MediaCollectionParams& params)
+{
+    // From the last shown row up: no removal shifts one still to come.
+    const QVector<Index> out = m_collection.filterIndexesOut(params);
+    if (out.isEmpty())
+        return;
+    rememberCurrent();
+    int i = 0;
+    while (i < out.size()) {
+        const int group = groupOf(out.at(i));
+        const bool whole = rowOf(out.at(i)) < 0;
+        const int last = whole ? group : rowOf(out.at(i));
+        int first = last;
+        int j = i + 1;
+        while (j < out.size() && (rowOf(out.at(j)) < 0) == whole
+               && (whole ? groupOf(out.at(j)) : rowOf(out.at(j))) == first - 1
+               && (whole || groupOf(out.at(j)) == group)) {
+            --first;
+            ++j;
+        }
+        if (whole)
+            removeGroupsAt(first, last);
+        else
+            removeRun(group, first, last);
+        i = j;
+    }
+    forgetCurrent();
 }
 
 bool GroupedMediaItemsModel::insertMediaItemAt(const MediaCollectionInsertIndex& to, const MediaItemPtr& item)
@@ -573,6 +609,9 @@ void GroupedMediaItemsModel::relayoutTo(const OrderedMediaCollection& target)
 
 void GroupedMediaItemsModel::syncRows(const OrderedMediaCollection& target)
 {
+    // What new filters reject goes in runs first; the rest of the change
+    // (other items leaving, newcomers, a new order) follows.
+    removeFilteredOut(target.params());
     ItemSet wanted;
     wanted.reserve(target.size());
     forEachItem(target, [&](const Index&, const MediaItemPtr& item) { wanted.add(item.get()); });

@@ -164,6 +164,26 @@ TEST_F(GroupedModelTest, NarrowingRemovesRowsAndWideningBringsThemBackWithoutThe
     EXPECT_EQ(model.totalMediaItemsCount(), 12);
 }
 
+// A narrower filter takes adjacent whole groups away as one removal of
+// group rows, and adjacent items of one group as one removal of item rows.
+TEST_F(GroupedModelTest, NarrowingRemovesAdjacentGroupsAndItemsInOneRemovalEach)
+{
+    for (int i = 0; i < 10; ++i)
+        pool.append(browserItem(QStringLiteral("/p/%1.jpg").arg(i), 1 + i % 5));
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.filterSortSettings()->setSortField(Model::StarRatingRole);
+    show(model);
+    ASSERT_EQ(model.rowCount(), 5); // 5, 4, 3, 2 and 1 stars
+    QSignalSpy removals(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
+    model.filterSortSettings()->setRating(4);
+    ASSERT_EQ(removals.count(), 1);
+    EXPECT_FALSE(removals.at(0).at(0).value<QModelIndex>().isValid());
+    EXPECT_EQ(removals.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(removals.at(0).at(2).toInt(), 4);
+    EXPECT_EQ(rowsOf(model), freshRows(model));
+}
+
 TEST_F(GroupedModelTest, WhileTheSourceLoadsWideningTakesWhatThePoolHoldsAndLaterBatchesAreNotShownTwice)
 {
     for (int i = 0; i < 6; ++i)
