@@ -593,16 +593,43 @@ void GroupedMediaItemsModel::relayoutTo(const OrderedMediaCollection& target)
     // Listeners make their persistent indexes when the change is announced.
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
+    // An item's index follows the item, a group row's its key.
     QVector<MediaItemPtr> items;
+    QVector<int> groups;
     items.reserve(before.size());
-    for (const QModelIndex& index : before)
-        items.append(isMediaItemIndex(index) ? mediaItem(index) : MediaItemPtr());
+    groups.reserve(before.size());
+    for (const QModelIndex& index : before) {
+        const bool item = isMediaItemIndex(index);
+        items.append(item ? mediaItem(index) : MediaItemPtr());
+        groups.append(!item && index.isValid() && !index.parent().isValid() ? index.row() : -1);
+    }
+    QVector<MediaCollectionKey> keys;
+    keys.reserve(m_collection.keyCount());
+    for (int g = 0; g < m_collection.keyCount(); ++g)
+        keys.append(m_collection.keyAt(g));
     m_collection = target;
     rebuildCells();
+    auto groupOfKey = [this](const MediaCollectionKey& key) {
+        for (int g = 0; g < m_collection.keyCount(); ++g) {
+            const MediaCollectionKey& other = m_collection.keyAt(g);
+            if (!(other < key) && !(key < other))
+                return g;
+        }
+        return -1;
+    };
     QModelIndexList after;
     after.reserve(before.size());
-    for (const MediaItemPtr& item : qAsConst(items))
-        after.append(item && !item->isNull() ? itemIndex(m_collection.indexOf(item)) : QModelIndex());
+    for (int i = 0; i < before.size(); ++i) {
+        const MediaItemPtr& item = items.at(i);
+        if (item && !item->isNull()) {
+            after.append(itemIndex(m_collection.indexOf(item)));
+        } else if (groups.at(i) >= 0 && groups.at(i) < keys.size()) {
+            const int group = groupOfKey(keys.at(groups.at(i)));
+            after.append(group >= 0 ? index(group, 0) : QModelIndex());
+        } else {
+            after.append(QModelIndex());
+        }
+    }
     changePersistentIndexList(before, after);
     emit layoutChanged();
 }
