@@ -20,9 +20,7 @@ bool sameValue(int id, const QVariant& a, const QVariant& b)
 {
     switch (id) {
     case MPR_EditHistory:
-        // Only a copy of the very history the item holds is the same value;
-        // any other may differ in its steps even with an equal edit.
-        return a.value<MediaParamsHistory>().sharesDataWith(b.value<MediaParamsHistory>());
+        return false; // told apart with the item's edit: unchanged() below
     case MPR_VirtualPaths:
         return a.value<VirtualPaths>() == b.value<VirtualPaths>();
     case MPR_Keywords:
@@ -43,6 +41,22 @@ bool sameEdit(const MediaItemPtr& item, const QVariant& edit)
 {
     auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
     return image && edit.value<MediaParams>() == image->params();
+}
+
+// Whether the item holds this value already. A history is the same only as
+// a copy of the very history the item holds (another may differ in its
+// steps even with an equal edit), and only while the item's edit is still
+// that history's: an edit not yet committed makes it differ.
+bool unchanged(const MediaItemPtr& item, int id, const QVariant& value)
+{
+    if (id == MPR_RenderParams)
+        return sameEdit(item, value);
+    if (id == MPR_EditHistory) {
+        auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+        const MediaParamsHistory history = value.value<MediaParamsHistory>();
+        return image && image->history().sharesDataWith(history) && image->params() == history.params();
+    }
+    return sameValue(id, item->property(id), value);
 }
 
 // The edit of a new history when it differs from the item's own.
@@ -335,7 +349,7 @@ QVariant MediaItemsUpdaterPrivate::updateMediaItemProperty(AbstractMediaItemHand
     if (!item)
         return QVariant();
     const QVariant current = item->property(id);
-    if (sameValue(id, current, value))
+    if (unchanged(item, id, value))
         return current;
     const int origin = originOf(source);
     MediaParams edit;
@@ -362,7 +376,7 @@ void MediaItemsUpdaterPrivate::updateMediaItemProperties(AbstractMediaItemHandle
         const int id = ids.at(i);
         if (id == MPR_RenderParams && editFromHistory)
             continue;
-        if (id == MPR_RenderParams ? sameEdit(item, values.at(i)) : sameValue(id, item->property(id), values.at(i)))
+        if (unchanged(item, id, values.at(i)))
             continue;
         MediaParams edit;
         if (id == MPR_EditHistory && changesEdit(item, values.at(i), &edit)) {

@@ -73,6 +73,14 @@ TEST(MediaItemsUpdaterPrivate, AHistoryWithAnotherEditCarriesItsEdit)
     MediaItemsUpdaterPrivate::updateMediaItemProperties(nullptr, item, { MPR_RenderParams },
                                                         { QVariant::fromValue(edit) });
     EXPECT_TRUE(recorder.heard.isEmpty());
+    // The same history over an edit not committed to it puts its edit back.
+    MediaParams uncommitted = edit;
+    uncommitted.setValue(fourCharCode("EXva"), 1.5);
+    item->setParams(uncommitted);
+    MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, item, MPR_EditHistory, history);
+    EXPECT_EQ(recorder.heard, (QStringList { "changed 16,17 while 0", "updated 0" }));
+    EXPECT_TRUE(item->params() == edit);
+    recorder.heard.clear();
     // Another history with the same edit is a plain history change.
     const QVariant another = QVariant::fromValue(MediaParamsHistory(edit, QStringLiteral("Exposure again")));
     MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, item, MPR_EditHistory, another);
