@@ -274,13 +274,49 @@ void GroupedMediaItemsModel::insertGroupAt(int group, const QVariant& value)
 
 void GroupedMediaItemsModel::removeGroupAt(int group)
 {
-    moveCurrentOffGroups(group, group);
-    beginRemoveRows(QModelIndex(), group, group);
-    m_collection.removeKey(group);
-    m_retiredCells.push_back(std::move(m_cells[size_t(group)]));
-    m_cells.erase(m_cells.begin() + group);
+    removeGroupsAt(group, group);
+}
+
+void GroupedMediaItemsModel::removeGroupsAt(int first, int last)
+{
+    moveCurrentOffGroups(first, last);
+    beginRemoveRows(QModelIndex(), first, last);
+    for (int group = last; group >= first; --group) {
+        m_collection.removeKey(group);
+        m_retiredCells.push_back(std::move(m_cells[size_t(group)]));
+        m_cells.erase(m_cells.begin() + group);
+    }
     refreshCells();
     endRemoveRows();
+}
+
+void GroupedMediaItemsModel::removeFilteredOut(const MediaCollectionParams& params)
+{
+    // From the last shown row up: no removal shifts one still to come.
+    const QVector<Index> out = m_collection.filterIndexesOut(params);
+    if (out.isEmpty())
+        return;
+    rememberCurrent();
+    int i = 0;
+    while (i < out.size()) {
+        const int group = groupOf(out.at(i));
+        const bool whole = rowOf(out.at(i)) < 0;
+        const int last = whole ? group : rowOf(out.at(i));
+        int first = last;
+        int j = i + 1;
+        while (j < out.size() && (rowOf(out.at(j)) < 0) == whole
+               && (whole ? groupOf(out.at(j)) : rowOf(out.at(j))) == first - 1
+               && (whole || groupOf(out.at(j)) == group)) {
+            --first;
+            ++j;
+        }
+        if (whole)
+            removeGroupsAt(first, last);
+        else
+            removeRun(group, first, last);
+        i = j;
+    }
+    forgetCurrent();
 }
 
 bool GroupedMediaItemsModel::insertMediaItemAt(const MediaCollectionInsertIndex& to, const MediaItemPtr& item)
@@ -557,22 +593,52 @@ void GroupedMediaItemsModel::relayoutTo(const OrderedMediaCollection& target)
     // Listeners make their persistent indexes when the change is announced.
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
+    // An item's index follows the item, a group row's its key.
     QVector<MediaItemPtr> items;
+    QVector<int> groups;
     items.reserve(before.size());
-    for (const QModelIndex& index : before)
-        items.append(isMediaItemIndex(index) ? mediaItem(index) : MediaItemPtr());
+    groups.reserve(before.size());
+    for (const QModelIndex& index : before) {
+        const bool item = isMediaItemIndex(index);
+        items.append(item ? mediaItem(index) : MediaItemPtr());
+        groups.append(!item && index.isValid() && !index.parent().isValid() ? index.row() : -1);
+    }
+    QVector<MediaCollectionKey> keys;
+    keys.reserve(m_collection.keyCount());
+    for (int g = 0; g < m_collection.keyCount(); ++g)
+        keys.append(m_collection.keyAt(g));
     m_collection = target;
     rebuildCells();
+    auto groupOfKey = [this](const MediaCollectionKey& key) {
+        for (int g = 0; g < m_collection.keyCount(); ++g) {
+            const MediaCollectionKey& other = m_collection.keyAt(g);
+            if (!(other < key) && !(key < other))
+                return g;
+        }
+        return -1;
+    };
     QModelIndexList after;
     after.reserve(before.size());
-    for (const MediaItemPtr& item : qAsConst(items))
-        after.append(item && !item->isNull() ? itemIndex(m_collection.indexOf(item)) : QModelIndex());
+    for (int i = 0; i < before.size(); ++i) {
+        const MediaItemPtr& item = items.at(i);
+        if (item && !item->isNull()) {
+            after.append(itemIndex(m_collection.indexOf(item)));
+        } else if (groups.at(i) >= 0 && groups.at(i) < keys.size()) {
+            const int group = groupOfKey(keys.at(groups.at(i)));
+            after.append(group >= 0 ? index(group, 0) : QModelIndex());
+        } else {
+            after.append(QModelIndex());
+        }
+    }
     changePersistentIndexList(before, after);
     emit layoutChanged();
 }
 
 void GroupedMediaItemsModel::syncRows(const OrderedMediaCollection& target)
 {
+    // What new filters reject goes in runs first; the rest of the change
+    // (other items leaving, newcomers, a new order) follows.
+    removeFilteredOut(target.params());
     ItemSet wanted;
     wanted.reserve(target.size());
     forEachItem(target, [&](const Index&, const MediaItemPtr& item) { wanted.add(item.get()); });

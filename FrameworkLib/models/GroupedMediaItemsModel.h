@@ -65,6 +65,11 @@ private:
     // of it.
     void removeRun(int group, int first, int last);
     void removeGroupAt(int group);
+    // Group rows first … last, announced as one removal.
+    void removeGroupsAt(int first, int last);
+    // The rows that new filters reject: adjacent whole groups as one removal
+    // of group rows, adjacent items of one group as one removal of item rows.
+    void removeFilteredOut(const MediaCollectionParams& params);
     // A new, empty group at a group row, its key made from the value.
     void insertGroupAt(int group, const QVariant& value);
     // Where the item at a position goes under its current values, counted

@@ -239,7 +239,11 @@ void DisplayParams::setOutputSharpening(const OutputSharpening &sharpening)
 QString DisplayParams::outputSharpeningText() const
 {
     const OutputSharpening &s = m_outputSharpening->settings;
-    return QStringLiteral("sharpen amount: %1 sharpen radius %2").arg(sharpeningLevelName(s.level)).arg(double(s.radius));
+    // Labelled as the other parts are, with the address of the part's data.
+    QString text;
+    QDebug(&text) << "_d:" << static_cast<const void *>(m_outputSharpening.constData()) << "sharpen amount:"
+                  << sharpeningLevelName(s.level).toLatin1().constData() << "sharpen radius" << s.radius;
+    return text.trimmed();
 }
 
 QVariant DisplayParams::value(int key) const

@@ -95,7 +95,7 @@ public:
 
     const OutputSharpening &outputSharpening() const;
     void setOutputSharpening(const OutputSharpening &sharpening);
-    // "sharpen amount: <none|low|medium|high> sharpen radius <radius>".
+    // "_d: <address> sharpen amount: <none|low|medium|high> sharpen radius <radius>".
     QString outputSharpeningText() const;
 
     const PreviewDisplayParams &preview() const { return *m_preview; }

@@ -41,6 +41,8 @@ public:
     MediaParamsHistory(const MediaParams &params, const QString &description);
 
     const MediaParams &params() const { return d->params; }
+    // Whether both are copies of one history (its data not detached since).
+    bool sharesDataWith(const MediaParamsHistory &other) const { return d.constData() == other.d.constData(); }
     QString description() const { return d->description; }
 
     MediaParamsHistoryEntries entries() const;

@@ -3,6 +3,7 @@
 #include "DBConnection.h"
 #include "DBThread.h"
 #include "DBUtil.h"
+#include "FolderString.h"
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
 
@@ -159,9 +160,27 @@ bool MediaItemsPoolLoader::loadFolder(MediaItemsRequest& request)
         thread.get(), thread->statementCache(), sql,
         [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":path"), request.folder); },
         [&](const QSqlRecord& row) { folders.append({ row.value(0).toLongLong(), row.value(1).toString() }); });
+    // Folders in folder order (case-blind first), whatever order the rows came in.
+    std::stable_sort(folders.begin(), folders.end(), [](const QPair<qint64, QString>& a, const QPair<qint64, QString>& b) {
+        return FolderString(a.second) < FolderString(b.second);
+    });
+    // A folder the catalog has no row for is still loaded: it holds nothing.
+    const bool catalogued = std::any_of(folders.cbegin(), folders.cend(),
+                                        [&](const QPair<qint64, QString>& folder) { return folder.second == request.folder; });
+    if (ok && !catalogued) {
+        bool proceed = true;
+        emit aboutToLoadVirtualPath(VirtualPath::parseFolder(request.folder), proceed);
+        if (proceed)
+            emit virtualPathLoaded(request, request.folder, MediaList());
+    }
     for (const auto& folder : qAsConst(folders)) {
         if (!ok)
             break;
+        // A folder the pool holds already is not read again.
+        bool proceed = true;
+        emit aboutToLoadVirtualPath(VirtualPath::parseFolder(folder.second), proceed);
+        if (!proceed)
+            continue;
         MediaList items;
         ok = readItems(thread, DBUtil::itemsOfFolderStatement(),
                        [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":folderId"), folder.first); },

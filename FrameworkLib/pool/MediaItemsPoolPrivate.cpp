@@ -1309,7 +1309,7 @@ void MediaItemsPoolPrivate::updateMediaItemCallback(MediaFile& dst, VirtualMedia
     const bool sidecarChanged =
         !updateMediaFile && sidecarFieldsDiffer(existing.item()->mediaFile(), src.item()->mediaFile());
     m_updater->updateItemsFrom(targets, sources, updateMediaFile);
-    addChange(DBOpUpdateEdit, { existing.item() });
+    addChange(DBOpUpdateEdit, targets);
     if (updateMediaFile) {
         addChange(DBOpUpdateMedia, targets);
         addChange(DBOpUpdateFile, { existing.item() });
@@ -1431,7 +1431,7 @@ void MediaItemsPoolPrivate::updateMediaItemPropertyCallback(MediaItemPtr& src, M
     }
     if (!poolItem)
         return;
-    MediaItemsUpdaterPrivate::copyItemProperty(poolItem, src, property);
+    m_updater->copyItemProperty(poolItem, src, property);
     addChange(property == MPR_FileValidity ? DBOpUpdateFile : DBOpUpdateMedia, { poolItem });
 }
 
@@ -2018,6 +2018,7 @@ void MediaItemsPoolPrivate::addVirtualCopies(QObject* handler, const MediaList& 
         m_folderPool.takeError();
     }
     AbstractMediaItemHandler::notifyBatch(originOf(handler), added, AbstractMediaItemHandler::CopiesAdded);
+    registerCopies(added);
     for (const MediaItemPtr& item : qAsConst(added))
         emit mediaItemAdded(item);
     addChange(DBOpAdd, added);
@@ -2039,6 +2040,18 @@ void MediaItemsPoolPrivate::restoreVirtualCopies(QObject* handler, const MediaLi
     }
     addChange(DBOpAdd, restored);
     AbstractMediaItemHandler::notifyBatch(originOf(handler), restored, AbstractMediaItemHandler::CopiesAdded);
+    registerCopies(restored);
+}
+
+void MediaItemsPoolPrivate::registerCopies(const MediaList& copies)
+{
+    // A later catalog read of such a copy (a search, a collection) must give
+    // this very item, not a second one that edits apart from it.
+    for (const MediaItemPtr& copy : copies) {
+        auto image = std::dynamic_pointer_cast<ImageMediaItem>(copy);
+        if (image && m_ids.registeredItem(image->id()) != image)
+            m_ids.registerItem(image);
+    }
 }
 
 MediaList MediaItemsPoolPrivate::removeVirtualCopies(QObject* handler, const MediaList& copies)
@@ -2593,7 +2606,7 @@ bool MediaItemsPoolPrivate::executeRequest(PoolRequestPrivate request)
     if (d->state == PoolRequestPrivate::Executing && d->kind == PoolRequestPrivate::VirtualPathRequest) {
         // The items change on the updater's thread; the queue goes on when
         // the edit has ended.
-        QMetaObject::invokeMethod(m_updater, "prepareProcessRequest", Qt::QueuedConnection,
+        QMetaObject::invokeMethod(m_virtualPathsUpdater, "prepareProcessRequest", Qt::QueuedConnection,
                                   Q_ARG(PoolRequestPrivate, request));
     }
     return d->state == PoolRequestPrivate::Executing;

@@ -309,6 +309,8 @@ private:
     // finishing).
     void closeEdits();
     // members receives copies of the items by the path each held.
+    // The id cache learns each copy put into memory.
+    void registerCopies(const MediaList& copies);
     bool deletePathInMemory(const VirtualPath& path, VirtualPathMembers* members = nullptr);
     // Gives the items still in the pool their recorded paths back; false
     // when none of them is left.

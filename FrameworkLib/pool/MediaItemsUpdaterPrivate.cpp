@@ -20,7 +20,7 @@ bool sameValue(int id, const QVariant& a, const QVariant& b)
 {
     switch (id) {
     case MPR_EditHistory:
-        return false; // histories are told apart by their edit below
+        return false; // told apart with the item's edit: unchanged() below
     case MPR_VirtualPaths:
         return a.value<VirtualPaths>() == b.value<VirtualPaths>();
     case MPR_Keywords:
@@ -34,6 +34,29 @@ bool sameValue(int id, const QVariant& a, const QVariant& b)
     default:
         return a == b;
     }
+}
+
+// Whether an image already holds this edit (items answer no property for it).
+bool sameEdit(const MediaItemPtr& item, const QVariant& edit)
+{
+    auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+    return image && edit.value<MediaParams>() == image->params();
+}
+
+// Whether the item holds this value already. A history is the same only as
+// a copy of the very history the item holds (another may differ in its
+// steps even with an equal edit), and only while the item's edit is still
+// that history's: an edit not yet committed makes it differ.
+bool unchanged(const MediaItemPtr& item, int id, const QVariant& value)
+{
+    if (id == MPR_RenderParams)
+        return sameEdit(item, value);
+    if (id == MPR_EditHistory) {
+        auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+        const MediaParamsHistory history = value.value<MediaParamsHistory>();
+        return image && image->history().sharesDataWith(history) && image->params() == history.params();
+    }
+    return sameValue(id, item->property(id), value);
 }
 
 // The edit of a new history when it differs from the item's own.
@@ -146,8 +169,9 @@ void MediaItemsUpdaterPrivate::copyMetadata(const MediaItemPtr& target, const Me
             shapeValues << value;
         }
     }
-    updateMediaItemProperties(nullptr, target, shapeIds, shapeValues);
-    // A value the source does not hold is left as the target has it.
+    // The updater's own changes: the catalog write is the caller's, so they
+    // do not come back to the pool as other handlers' changes.
+    updateMediaItemProperties(this, target, shapeIds, shapeValues);
     static const int copied[] = { MPR_Name, MPR_Title, MPR_Description, MPR_CameraMake, MPR_CameraModel,
                                   MPR_LensName, MPR_35mmFocalLength, MPR_FocalLength, MPR_CopyrightString,
                                   MPR_CaptureTime, MPR_WhiteXY, MPR_EditedCaptureTime, MPR_ISO, MPR_FStop,
@@ -155,11 +179,8 @@ void MediaItemsUpdaterPrivate::copyMetadata(const MediaItemPtr& target, const Me
                                   MPR_ContactAddress, MPR_ContactEMail, MPR_ContactName, MPR_StarRating,
                                   MPR_ColorLabel, MPR_PickFlag, MPR_EditTime, MPR_FileValidity,
                                   MPR_SidecarValidity, MPR_EditHistory };
-    for (const int id : copied) {
-        const QVariant value = source->property(id);
-        if (value.isValid())
-            updateMediaItemProperty(nullptr, target, id, value);
-    }
+    for (const int id : copied)
+        updateMediaItemProperty(this, target, id, source->property(id));
 }
 
 void MediaItemsUpdaterPrivate::updateItemsFrom(const MediaList& targets, const MediaList& sources, bool withFile)
@@ -171,7 +192,7 @@ void MediaItemsUpdaterPrivate::updateItemsFrom(const MediaList& targets, const M
 void MediaItemsUpdaterPrivate::copyItemProperty(const MediaItemPtr& poolItem, const MediaItemPtr& source, int property)
 {
     if (poolItem && source)
-        updateMediaItemProperty(nullptr, poolItem, property, source->property(property));
+        updateMediaItemProperty(this, poolItem, property, source->property(property));
 }
 
 void MediaItemsUpdaterPrivate::prepareDelFolder(FolderString folder, FolderStringList excluded, int deletedCount,
@@ -297,8 +318,10 @@ void MediaItemsUpdaterPrivate::deleteMediaItemsFolder(const FolderString& folder
         AbstractMediaItemHandler::notifyBatch(originId(), items, ItemsRemoved);
 }
 
-void MediaItemsUpdaterPrivate::mediaItemsUpdated(int, const MediaList& items)
+void MediaItemsUpdaterPrivate::mediaItemsUpdated(int origin, const MediaList& items)
 {
+    if (origin == originId())
+        return;
     emit doUpdateChangedMediaItems(items);
 }
 
@@ -326,7 +349,7 @@ QVariant MediaItemsUpdaterPrivate::updateMediaItemProperty(AbstractMediaItemHand
     if (!item)
         return QVariant();
     const QVariant current = item->property(id);
-    if (sameValue(id, current, value))
+    if (unchanged(item, id, value))
         return current;
     const int origin = originOf(source);
     MediaParams edit;
@@ -353,7 +376,7 @@ void MediaItemsUpdaterPrivate::updateMediaItemProperties(AbstractMediaItemHandle
         const int id = ids.at(i);
         if (id == MPR_RenderParams && editFromHistory)
             continue;
-        if (id != MPR_RenderParams && sameValue(id, item->property(id), values.at(i)))
+        if (unchanged(item, id, values.at(i)))
             continue;
         MediaParams edit;
         if (id == MPR_EditHistory && changesEdit(item, values.at(i), &edit)) {

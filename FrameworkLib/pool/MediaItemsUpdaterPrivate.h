@@ -51,10 +51,10 @@ public:
     void updateItemFrom(const MediaItemPtr& target, const MediaItemPtr& source, bool withFile);
     // Shape, texts, camera and capture data, ratings, virtual paths, edit
     // time, validities and the edit history, in that order.
-    static void copyMetadata(const MediaItemPtr& target, const MediaItemPtr& source);
+    void copyMetadata(const MediaItemPtr& target, const MediaItemPtr& source);
     void updateItemsFrom(const MediaList& targets, const MediaList& sources, bool withFile);
     // The pool's item takes the source's value of one property.
-    static void copyItemProperty(const MediaItemPtr& poolItem, const MediaItemPtr& source, int property);
+    void copyItemProperty(const MediaItemPtr& poolItem, const MediaItemPtr& source, int property);
     // Writes one value without telling anyone; the previous value.
     static QVariant setMediaItemProperty(const MediaItemPtr& item, int id, const QVariant& value);
     // The item takes the media file and the folder and file name it names;

@@ -53,6 +53,21 @@ void VirtualPathsUpdaterPrivate::mediaItemPropertiesChanged(int origin, const Me
         remember(item);
 }
 
+void VirtualPathsUpdaterPrivate::mediaItemsPropertyChanged(int origin, const MediaList& items, int property,
+                                                           const QVariant&)
+{
+    if (origin == kHandlerId || !isVirtualPathProperty(property))
+        return;
+    for (const MediaItemPtr& item : items)
+        remember(item);
+}
+
+void VirtualPathsUpdaterPrivate::mediaItemsPropertyValuesChanged(int origin, const MediaList& items, int property,
+                                                                 const QVector<QVariant>&)
+{
+    mediaItemsPropertyChanged(origin, items, property, QVariant());
+}
+
 void VirtualPathsUpdaterPrivate::mediaItemAboutToBeFilled(int origin, const MediaItemPtr& item,
                                                           const MediaItemPtr& source)
 {
@@ -61,6 +76,12 @@ void VirtualPathsUpdaterPrivate::mediaItemAboutToBeFilled(int origin, const Medi
 }
 
 void VirtualPathsUpdaterPrivate::mediaItemsUpdated(int origin, const MediaList&)
+{
+    if (origin != kHandlerId)
+        flush();
+}
+
+void VirtualPathsUpdaterPrivate::mediaItemUpdated(int origin, const MediaItemPtr&)
 {
     if (origin != kHandlerId)
         flush();

@@ -50,9 +50,13 @@ public slots:
 protected:
     void mediaItemsBatch(int origin, const MediaList& items, int batchKind) override;
     void mediaItemsUpdated(int origin, const MediaList& items) override;
+    void mediaItemUpdated(int origin, const MediaItemPtr& item) override;
     void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value) override;
     void mediaItemPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,
                                     const QVector<QVariant>& values) override;
+    void mediaItemsPropertyChanged(int origin, const MediaList& items, int property, const QVariant& value) override;
+    void mediaItemsPropertyValuesChanged(int origin, const MediaList& items, int property,
+                                         const QVector<QVariant>& values) override;
     // A fill from the catalog may bring other keywords and collections.
     void mediaItemAboutToBeFilled(int origin, const MediaItemPtr& item, const MediaItemPtr& source) override;
 

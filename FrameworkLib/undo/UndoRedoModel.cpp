@@ -1,6 +1,9 @@
 #include "UndoRedoModel.h"
 
+#include "ImageMediaItem.h"
+#include "MediaItemPropertyID.h"
 #include "MediaItemsUndoable.h"
+#include "MediaItemsUpdaterPrivate.h"
 
 namespace {
 
@@ -59,9 +62,44 @@ void UndoRedoModel::pushStep(const MediaList& items)
     }
 }
 
-void UndoRedoModel::mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant&)
+void UndoRedoModel::restoreLayer(const MediaItemPtr& live, const MediaItemPtr& copy)
 {
-    if (origin == originId() || !MediaItemsUndoable::isRecordedProperty(property))
+    // The history holds no current layer: the step's copy keeps it in its edit.
+    const auto image = std::dynamic_pointer_cast<ImageMediaItem>(live);
+    const auto saved = std::dynamic_pointer_cast<ImageMediaItem>(copy);
+    if (!image || !saved)
+        return;
+    const int layer = saved->params().currentLayerIndex();
+    if (image->params().currentLayerIndex() == layer || !image->params().isValidLayerIndex(layer))
+        return;
+    MediaParams edit = image->params();
+    edit.setCurrentLayer(layer);
+    MediaItemsUpdaterPrivate::updateMediaItemProperty(this, live, MPR_RenderParams, QVariant::fromValue(edit));
+}
+
+bool UndoRedoModel::switchesLayer(const MediaItemPtr& item, const QVariant& edit)
+{
+    const auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+    return image && edit.value<MediaParams>().currentLayerIndex() != image->params().currentLayerIndex();
+}
+
+void UndoRedoModel::mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value)
+{
+    if (origin == originId() || !item)
+        return;
+    if (property == MPR_RenderParams) {
+        // Another current layer is a step of its own; any other new edit
+        // becomes one when the history takes it, and only starts a history.
+        if (switchesLayer(item, value)) {
+            m_pendingItems.append(item);
+            if (fromTheModels(origin))
+                startHistories(m_pendingItems);
+        } else if (fromTheModels(origin)) {
+            startHistories({ item });
+        }
+        return;
+    }
+    if (!MediaItemsUndoable::isRecordedProperty(property))
         return;
     m_pendingItems.append(item);
     if (fromTheModels(origin))
@@ -108,6 +146,7 @@ bool UndoRedoModel::move(const MediaList& items, int step)
         else
             emit aboutToRedo(state);
         MediaItemsUndoable::restoreItem(this, item, state.item);
+        restoreLayer(item, state.item);
         if (step < 0)
             emit undone();
         else

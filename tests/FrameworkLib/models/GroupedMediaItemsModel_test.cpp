@@ -164,6 +164,49 @@ TEST_F(GroupedModelTest, NarrowingRemovesRowsAndWideningBringsThemBackWithoutThe
     EXPECT_EQ(model.totalMediaItemsCount(), 12);
 }
 
+// A narrower filter takes adjacent whole groups away as one removal of
+// group rows, and adjacent items of one group as one removal of item rows.
+TEST_F(GroupedModelTest, NarrowingRemovesAdjacentGroupsAndItemsInOneRemovalEach)
+{
+    for (int i = 0; i < 10; ++i)
+        pool.append(browserItem(QStringLiteral("/p/%1.jpg").arg(i), 1 + i % 5));
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.filterSortSettings()->setSortField(Model::StarRatingRole);
+    show(model);
+    ASSERT_EQ(model.rowCount(), 5); // 5, 4, 3, 2 and 1 stars
+    QSignalSpy removals(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
+    model.filterSortSettings()->setRating(4);
+    ASSERT_EQ(removals.count(), 1);
+    EXPECT_FALSE(removals.at(0).at(0).value<QModelIndex>().isValid());
+    EXPECT_EQ(removals.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(removals.at(0).at(2).toInt(), 4);
+    EXPECT_EQ(rowsOf(model), freshRows(model));
+}
+
+// A group row's persistent index follows its group through a new order;
+// inverting twice brings every persistent index back.
+TEST_F(GroupedModelTest, GroupRowsKeepTheirPersistentIndexesThroughANewOrder)
+{
+    for (int i = 0; i < 6; ++i)
+        pool.append(browserItem(QStringLiteral("/p/%1.jpg").arg(i), 1 + i % 3));
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.filterSortSettings()->setSortField(Model::StarRatingRole);
+    show(model);
+    ASSERT_EQ(model.rowCount(), 3);
+    const QPersistentModelIndex first(model.index(0, 0));
+    const QPersistentModelIndex item(model.index(1, 0, model.index(2, 0)));
+    const QString firstKey = first.data().toString();
+    model.filterSortSettings()->setSortOrder(Qt::DescendingOrder);
+    ASSERT_TRUE(first.isValid());
+    EXPECT_EQ(first.row(), 2);
+    EXPECT_EQ(first.data().toString(), firstKey);
+    model.filterSortSettings()->setSortOrder(Qt::AscendingOrder);
+    EXPECT_EQ(first, model.index(0, 0));
+    EXPECT_EQ(item, model.index(1, 0, model.index(2, 0)));
+}
+
 TEST_F(GroupedModelTest, WhileTheSourceLoadsWideningTakesWhatThePoolHoldsAndLaterBatchesAreNotShownTwice)
 {
     for (int i = 0; i < 6; ++i)

@@ -3,6 +3,8 @@
 
 #include <QDebug>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -187,7 +189,9 @@ TEST(DisplayParams, OutputSharpeningText)
     for (const auto &c : cases) {
         DisplayParams display;
         display.setOutputSharpening({c.level, 1.75f});
-        EXPECT_EQ(display.outputSharpeningText(), QString::fromLatin1(c.text)) << c.level;
+        const QString text = display.outputSharpeningText();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^_d: 0x[0-9a-f]+ ")).match(text).hasMatch()) << text.toStdString();
+        EXPECT_EQ(text.section(QLatin1Char(' '), 2), QString::fromLatin1(c.text)) << c.level;
     }
 }
 } // namespace

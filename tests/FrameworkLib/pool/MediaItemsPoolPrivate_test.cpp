@@ -541,6 +541,13 @@ TEST_F(MediaItemsPoolPrivateTest, AnUpdatedFileTakesTheSourcesItemsAndCopies)
     EXPECT_EQ(held->starRating(), 4);
     EXPECT_EQ(heldCopy->starRating(), 1);
     ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/u/").size() == 4; }));
+    // The copy that took a source copy's values has them in the catalog too.
+    ASSERT_TRUE(waitFor([&] {
+        return catalog.column(QStringLiteral("SELECT AV.IntValue FROM EditAttribs EA JOIN AttributeValues AV ON AV.Id = "
+                                             "EA.ValueId WHERE EA.EditId = ? AND AV.AttribId = 5"),
+                              { heldCopy->id().toString() })
+            == QVariantList { 1 };
+    })) << "the copy's rating is not in the catalog";
 
     // A source without copies: the item's copies go, from the pool and the catalog.
     auto plain = std::static_pointer_cast<ImageMediaItem>(held->deepCopy());

@@ -910,4 +910,44 @@ TEST_F(MediaItemsSearchesTest, EachLoadedItemKeepsItsOwnEditParameters)
     }
 }
 
+
+// A folder load skips the folders the pool declines (it holds them) and
+// reports a folder the catalog has no row for as loaded with nothing.
+TEST_F(MediaItemsSearchesTest, FolderLoadsSkipDeclinedFoldersAndReportOnesWithoutARow)
+{
+    struct Case { const char* folder; bool recursive; QStringList declined; QStringList paths; int items; };
+    const Case cases[] = {
+        { "/photos/none/", false, {}, { "/photos/none/" }, 0 },
+        { "/photos/none/", false, { "/photos/none/" }, {}, 0 },
+        { "/photos/2024/summer/", false, {}, { "/photos/2024/summer/" }, 1 },
+        { "/photos/2024/summer/", false, { "/photos/2024/summer/" }, {}, 0 },
+        { "/photos/2024/", true, { "/photos/2024/summer/" }, { "/photos/2024/", "/photos/2024/Summer's_trip/", "/photos/2024/gone/" }, 4 },
+    };
+    for (const Case& c : cases) {
+        MediaItemsRequest request;
+        request.kind = MediaItemsRequest::Folder;
+        request.folder = QString::fromUtf8(c.folder);
+        request.recursive = c.recursive;
+        QStringList declined;
+        for (const QString& folder : c.declined)
+            declined << VirtualPath::parseFolder(folder).toString();
+        const Reports reports = run(request, declined);
+        QStringList paths = reports.paths;
+        paths.sort();
+        EXPECT_EQ(paths, c.paths) << c.folder << " " << c.declined.join(',').toStdString();
+        EXPECT_EQ(reports.items.size(), c.items) << c.folder;
+        EXPECT_TRUE(reports.success) << c.folder;
+        EXPECT_EQ(reports.finishes, 1) << c.folder;
+    }
+    // The folders of a tree come in folder order (case-blind, the separator
+    // first), not in the catalog's.
+    MediaItemsRequest tree;
+    tree.kind = MediaItemsRequest::Folder;
+    tree.folder = QStringLiteral("/photos/");
+    tree.recursive = true;
+    EXPECT_EQ(run(tree).paths, (QStringList { "/photos/", "/photos/100%/", "/photos/2024/gone/",
+                                              "/photos/2024/summer/", "/photos/2024/Summer's_trip/",
+                                              "/photos/a_b/", "/photos/axb/" }));
+}
+
 } // namespace

@@ -68,8 +68,22 @@ TEST(MediaItemsUpdaterPrivate, AHistoryWithAnotherEditCarriesItsEdit)
     recorder.heard.clear();
     MediaItemsUpdaterPrivate::updateMediaItemProperties(nullptr, item, { MPR_StarRating }, {});
     EXPECT_TRUE(recorder.heard.isEmpty());
-    // The same edit again is a plain history change.
+    // The very history it holds, or the edit it has: nobody hears anything.
     MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, item, MPR_EditHistory, history);
+    MediaItemsUpdaterPrivate::updateMediaItemProperties(nullptr, item, { MPR_RenderParams },
+                                                        { QVariant::fromValue(edit) });
+    EXPECT_TRUE(recorder.heard.isEmpty());
+    // The same history over an edit not committed to it puts its edit back.
+    MediaParams uncommitted = edit;
+    uncommitted.setValue(fourCharCode("EXva"), 1.5);
+    item->setParams(uncommitted);
+    MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, item, MPR_EditHistory, history);
+    EXPECT_EQ(recorder.heard, (QStringList { "changed 16,17 while 0", "updated 0" }));
+    EXPECT_TRUE(item->params() == edit);
+    recorder.heard.clear();
+    // Another history with the same edit is a plain history change.
+    const QVariant another = QVariant::fromValue(MediaParamsHistory(edit, QStringLiteral("Exposure again")));
+    MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, item, MPR_EditHistory, another);
     EXPECT_EQ(recorder.heard, (QStringList { "changed 16 while 0", "updated 0" }));
 }
 
@@ -181,6 +195,34 @@ TEST(MediaItemsUpdaterPrivate, AnItemGivenAnotherFileHearsWhichOfItsFieldsChange
     EXPECT_EQ(log.updated, 1);
     EXPECT_EQ(item->mediaFile().path().fileName(), QStringLiteral("X.jpg"));
     EXPECT_EQ(item->fileName(), QStringLiteral("X.jpg"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MediaItemsUpdaterPrivate, OnlyOtherHandlersChangesGoBackToThePool)
+{
+    MediaItemsUpdaterPrivate updater;
+    int handedOn = 0;
+    QObject::connect(&updater, &MediaItemsUpdaterPrivate::doUpdateChangedMediaItems,
+                     [&](const MediaList&) { ++handedOn; });
+    auto target = image();
+    auto source = image();
+    source->setProperty(MPR_StarRating, 3);
+    source->setProperty(MPR_Title, QStringLiteral("Harbour"));
+    // The updater's own copy and single-value copy: the pool writes those
+    // itself.
+    updater.updateItemFrom(target, source, false);
+    source->setProperty(MPR_FileValidity, 1);
+    updater.copyItemProperty(target, source, MPR_FileValidity);
+    EXPECT_EQ(target->property(MPR_StarRating).toUInt(), 3u);
+    EXPECT_EQ(target->property(MPR_Title).toString(), QStringLiteral("Harbour"));
+    EXPECT_EQ(target->property(MPR_FileValidity).toInt(), 1);
+    EXPECT_EQ(handedOn, 0);
+    // A change made for anyone else is handed on for the catalog.
+    MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, target, MPR_StarRating, 5);
+    EXPECT_EQ(handedOn, 1);
 }
 
 } // namespace

@@ -88,6 +88,30 @@ TEST_F(VirtualPathsUpdaterTest, AFillFromTheCatalogHandsOnTheItemWhenItsPathsDif
     }
 }
 
+TEST_F(VirtualPathsUpdaterTest, APathChangeOfSeveralItemsHandsOnEachItem)
+{
+    const MediaItemPtr a = makeItem("/u/", "1.jpg", { kw("old") });
+    const MediaItemPtr b = makeItem("/u/", "2.jpg", { kw("old") });
+    const QVariant keywords = QVariant::fromValue(KeywordPaths { kw("new") });
+    // One value for all, one value each, and the end of a one-item change.
+    AbstractMediaItemHandler::notifyItemsPropertyChanged(2, { a, b }, MPR_Keywords, keywords);
+    AbstractMediaItemHandler::notifyItemsUpdated(2, { a, b });
+    AbstractMediaItemHandler::notifyItemsPropertyValuesChanged(2, { a, b }, MPR_Collections, { QVariant(), QVariant() });
+    AbstractMediaItemHandler::notifyItemUpdated(2, a);
+    // Not a path, or its own: nothing.
+    AbstractMediaItemHandler::notifyItemsPropertyChanged(2, { a, b }, fourCharCode("exir"), 3);
+    AbstractMediaItemHandler::notifyItemsPropertyChanged(VirtualPathsUpdaterPrivate::kHandlerId, { a }, MPR_Keywords,
+                                                         keywords);
+    AbstractMediaItemHandler::notifyItemsUpdated(2, { a, b });
+    ASSERT_EQ(changed.size(), 2);
+    for (const auto& batch : qAsConst(changed)) {
+        ASSERT_EQ(batch.size(), 2);
+        EXPECT_EQ(batch.at(0).first, a);
+        EXPECT_EQ(batch.at(1).first, b);
+        EXPECT_EQ(batch.at(1).second->virtualPaths().keywords(), KeywordPaths { kw("old") });
+    }
+}
+
 TEST_F(VirtualPathsUpdaterTest, ItemsEnteringAndLeavingThePoolAreHandedOnWhoeverSentThem)
 {
     const MediaList items { makeItem("/u/", "1.jpg") };

@@ -1,6 +1,8 @@
+#include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsUpdaterPrivate.h"
+#include "MediaParamsHistory.h"
 #include "UndoRedoModel.h"
 
 #include <QSignalSpy>
@@ -118,4 +120,36 @@ TEST_F(PerItemUndo, BoundedAndForgottenOnDeletion)
     AbstractMediaItemHandler::notifyBatch(1, { item }, AbstractMediaItemHandler::ItemsRemoved);
     EXPECT_EQ(undo.historyCount(), 0);
     EXPECT_FALSE(undo.redo({ item }));
+}
+
+// Making another layer current is a step; another new edit only starts a
+// history (the history's commit is the step).
+TEST_F(PerItemUndo, ASwitchOfTheCurrentLayerIsAStepOfItsOwn)
+{
+    auto image = std::static_pointer_cast<ImageMediaItem>(newImage(0));
+    MediaParams twoLayers;
+    twoLayers.insertLayer(1, false);
+    image->setHistory(MediaParamsHistory(twoLayers, QStringLiteral("Layer")));
+    ASSERT_EQ(image->params().currentLayerIndex(), 0);
+    // The item model writes a new edit as its edit, announced as such.
+    auto writeEdit = [&](const MediaParams& edit) {
+        const QVariant value = QVariant::fromValue(edit);
+        AbstractMediaItemHandler::notifyPropertyChanged(model.originId(), image, MPR_RenderParams, value);
+        MediaItemsUpdaterPrivate::setMediaItemProperty(image, MPR_RenderParams, value);
+        AbstractMediaItemHandler::notifyItemsUpdated(model.originId(), { image });
+    };
+    MediaParams exposed = image->params();
+    exposed.setValue(fourCharCode("EXva"), 0.5);
+    writeEdit(exposed);
+    EXPECT_EQ(undo.history(image).states.size(), 1);
+    MediaParams second = image->params();
+    second.setCurrentLayer(1);
+    writeEdit(second);
+    ASSERT_EQ(undo.history(image).states.size(), 2);
+
+    EXPECT_TRUE(undo.undo({ image }));
+    EXPECT_EQ(image->params().currentLayerIndex(), 0);
+    EXPECT_TRUE(undo.redo({ image }));
+    EXPECT_EQ(image->params().currentLayerIndex(), 1);
+    EXPECT_EQ(undo.history(image).states.size(), 2);
 }

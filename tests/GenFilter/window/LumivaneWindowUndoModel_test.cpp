@@ -7,6 +7,9 @@
 #include "BasicPanel.h"
 #include "FilePathString.h"
 #include "FourCharCode.h"
+#include "LayersComponent.h"
+#include "LayersPanel.h"
+#include "LayersTableModel.h"
 #include "LumivaneWindow.h"
 #include "MainView.h"
 #include "MainWidget.h"
@@ -21,6 +24,8 @@
 #include "WindowTestItems.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QToolButton>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -161,6 +166,38 @@ TEST_F(LumivaneWindowUndoModel, EachRecordedStateKeepsTheLayerShownWithIt)
     ASSERT_GE(history.states.size(), 2);
     for (const UndoRedoModel::State& state : history.states)
         EXPECT_EQ(state.externalState, model_.layerToShowForUndoStep());
+}
+
+TEST_F(LumivaneWindowUndoModel, CtrlZTakesAClickedLayerBackToTheLayerCurrentBefore)
+{
+    LayersPanel* panel = window_->layersPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->setExpanded(true, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 1 && panel->isVisible(); }, 5000));
+    QTest::mouseClick(panel->addLayerButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 3000));
+    ASSERT_EQ(item_->params().currentLayerIndex(), 1);
+
+    // The first layer's row clicked: it is current, and that is one step.
+    LayersComponent* first = nullptr;
+    for (LayersComponent* row : panel->rows())
+        if (row->modelIndex().row() == 0)
+            first = row;
+    ASSERT_NE(first, nullptr);
+    QLabel* name = first->nameLabel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->isVisible() && name->width() > 0; }, 2000));
+    QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, QPoint(2, name->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item_->params().currentLayerIndex() == 0; }, 3000));
+
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item_->params().currentLayerIndex() == 1; }, 3000))
+        << item_->params().currentLayerIndex();
+    EXPECT_EQ(item_->params().layerCount(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->layersModel()->currentLayer() == 1; }, 3000));
+    if (!qEnvironmentVariableIsEmpty("LV_GRAB_DIR"))
+        window_->grab().save(qEnvironmentVariable("LV_GRAB_DIR") + QStringLiteral("/window-undo-model-layer.png"));
+    press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item_->params().currentLayerIndex() == 0; }, 3000));
 }
 
 TEST(LumivaneWindowCatalogUndo, WithTheCatalogUndoTheSettingsLibraryHasItAndNoPerItemUndoExists)
