@@ -194,36 +194,52 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     showRule();
 
     connect(removeButton_, &QToolButton::clicked, this, &CameraPresetWidget::deleteRequested);
-    connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // Written when the field is left or Return pressed: a rule is stored as
+    // a whole edit, not at every key.
+    connect(name_, &QLineEdit::editingFinished, this, [this] {
         if (preset_)
-            preset_->setPresetName(text);
+            preset_->setPresetName(name_->text());
         fillCameraProfiles();
     });
-    connect(lens_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(lens_, &QLineEdit::editingFinished, this, [this] {
         if (preset_)
-            preset_->setLens(text);
+            preset_->setLens(lens_->text());
     });
     connect(matchType_, QOverload<int>::of(&QComboBox::activated), this, [this] {
         if (!preset_)
             return;
         preset_->setMatchType(matchType_->currentData().toInt());
-        // Only an empty name takes the image's model or serial: a typed one stays.
+        // The image's serial or model replaces the name, also an empty one.
         const QString offered = preset_->matchType() == CameraPreset::CameraSerial ? serial_ : camera_;
-        if (name_->text().trimmed().isEmpty() && !offered.isEmpty()) {
-            name_->setText(offered);
-            preset_->setPresetName(offered);
-        }
+        preset_->setPresetName(offered);
+        name_->setText(offered);
+        name_->setFocus(Qt::OtherFocusReason);
         fillCameraProfiles();
     });
     connect(lensComparison_, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        if (preset_)
-            preset_->setLensComparison(lensComparison_->currentData().toInt());
-        showRule();
+        if (!preset_)
+            return;
+        preset_->setLensComparison(lensComparison_->currentData().toInt());
+        const bool matches = preset_->lensComparison() == CameraPreset::LensMatches;
+        lens_->setVisible(matches);
+        // The field keeps what it shows (the image's lens, say) for the user to take.
+        if (matches) {
+            lens_->selectAll();
+            lens_->setFocus(Qt::OtherFocusReason);
+        }
     });
     connect(isoComparison_, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        if (preset_)
-            preset_->setIsoComparison(isoComparison_->currentData().toInt());
-        showRule();
+        if (!preset_)
+            return;
+        preset_->setIsoComparison(isoComparison_->currentData().toInt());
+        const int comparison = preset_->isoComparison();
+        iso_->setVisible(comparison != CameraPreset::AnyIso);
+        toIso_->setVisible(comparison == CameraPreset::IsoInRange);
+        toLabel_->setVisible(comparison == CameraPreset::IsoInRange);
+        if (comparison != CameraPreset::AnyIso) {
+            iso_->selectAll();
+            iso_->setFocus(Qt::OtherFocusReason);
+        }
     });
     connect(iso_, &QLineEdit::editingFinished, this, [this] {
         if (preset_)
@@ -396,7 +412,6 @@ void CameraPresetWidget::focusName()
 
 bool CameraPresetWidget::validate()
 {
-    removalChosen_ = false;
     // A field being edited reports its value first.
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
@@ -440,12 +455,9 @@ bool CameraPresetWidget::validate()
         focus = partialButton_;
         break;
     }
-    // The user may also give the rule up, so the dialog can close.
-    LvMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok | QMessageBox::Discard, this);
-    box.button(QMessageBox::Discard)->setText(tr("Remove incomplete rule"));
-    box.setDefaultButton(QMessageBox::Ok);
-    removalChosen_ = box.exec() == QMessageBox::Discard;
-    if (!focus || removalChosen_)
+    LvMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box.exec();
+    if (!focus)
         return false;
     focus->setFocus(Qt::OtherFocusReason);
     // The preset to choose is offered at once; the menu opens once the

@@ -243,26 +243,11 @@ void CameraPresetsPreferences::onCameraFilenameClicked()
 
 void CameraPresetsPreferences::restartNow()
 {
-    // Asked for only when the preferences really close with it: an
-    // incomplete rule may keep them open, and a later Cancel must not
-    // restart.
-    restartPending_ = true;
-    auto* dialog = qobject_cast<QDialog*>(window());
-    if (!dialog) {
-        // No dialog to close: nothing can keep it open either.
-        dialogFinished(QDialog::Accepted);
-        return;
-    }
-    connect(dialog, &QDialog::finished, this, &CameraPresetsPreferences::dialogFinished, Qt::UniqueConnection);
-    emit accept();
-}
-
-void CameraPresetsPreferences::dialogFinished(int result)
-{
-    const bool wanted = restartPending_ && result == QDialog::Accepted;
-    restartPending_ = false;
-    if (wanted && restartRequester_)
+    // Recorded at once: the program restarts when the preferences close,
+    // also when an incomplete rule keeps them open now.
+    if (restartRequester_)
         restartRequester_();
+    emit accept();
 }
 
 void CameraPresetsPreferences::revealFolder(const QString& folder)
@@ -337,20 +322,13 @@ CameraPresetWidget* CameraPresetsPreferences::createPresetWidget(CameraPreset* p
 {
     auto* widget = new CameraPresetWidget(dcpPresets_, lutPresets_, preset, this);
     widget->setCurrentImageInfo(camera_, serial_, lens_, prefill);
-    connect(widget, &CameraPresetWidget::deleteRequested, this, [this, preset] { confirmRemoval(preset); });
+    connect(widget, &CameraPresetWidget::deleteRequested, this, [this, preset] { removePreset(preset); });
     return widget;
 }
 
-void CameraPresetsPreferences::confirmRemoval(CameraPreset* preset)
+void CameraPresetsPreferences::removePreset(CameraPreset* preset)
 {
     if (!cameraPresets_ || !cameraPresets_->presets().contains(preset))
-        return;
-    // A removed rule cannot be brought back, so the user says so first.
-    const QString name = preset->presetName().isEmpty() ? tr("this camera preset") : QStringLiteral("'%1'").arg(preset->presetName());
-    if (LvMessageBox::question(this, tr("Remove Camera Preset"),
-                               tr("Are you sure you want to remove %1? This operation cannot be undone").arg(name),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        != QMessageBox::Yes)
         return;
     cameraPresets_->deletePreset(preset);
     cameraPresets_->save();
@@ -420,15 +398,8 @@ void CameraPresetsPreferences::checkClashingPresets()
 bool CameraPresetsPreferences::validate()
 {
     for (CameraPresetWidget* widget : ruleWidgets()) {
-        if (widget->validate())
-            continue;
-        // Given up rather than fixed: the rule goes and the others are checked.
-        if (widget->removalChosen() && cameraPresets_ && widget->preset()) {
-            cameraPresets_->deletePreset(widget->preset());
-            cameraPresets_->save();
-            continue;
-        }
-        return false;
+        if (!widget->validate())
+            return false;
     }
     return true;
 }
