@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -44,6 +45,8 @@ QToolButton* menuButton(const char* name, QMenu* menu, QWidget* parent)
     button->setPopupMode(QToolButton::InstantPopup);
     button->setAutoRaise(true);
     button->setMenu(menu);
+    button->setFixedSize(24, 24);
+    button->setProperty("MenuIndicator", false);
     return button;
 }
 
@@ -65,12 +68,15 @@ ClickableWidget* chooserControls(const char* name, QLineEdit* field, QToolButton
     return controls;
 }
 
-QHBoxLayout* row(QVBoxLayout* column, int indent)
+// A row of the rule, 35 px high however tall its fields are.
+QHBoxLayout* row(QVBoxLayout* column, int indent, QWidget* parent)
 {
-    auto* layout = new QHBoxLayout;
+    auto* holder = new QWidget(parent);
+    holder->setFixedHeight(35);
+    auto* layout = new QHBoxLayout(holder);
     layout->setSpacing(4);
     layout->setContentsMargins(indent, 0, 0, 0);
-    column->addLayout(layout);
+    column->addWidget(holder);
     return layout;
 }
 
@@ -99,9 +105,13 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     : QWidget(parent), preset_(preset), dcpManager_(dcpManager), lutManager_(lutManager)
 {
     setObjectName(QStringLiteral("CameraPresetWidget"));
-    auto* outer = new QHBoxLayout(this);
+    auto* whole = new QVBoxLayout(this);
+    whole->setSpacing(8);
+    whole->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QHBoxLayout;
     outer->setSpacing(20);
     outer->setContentsMargins(0, 0, 0, 0);
+    whole->addLayout(outer);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
     outer->addLayout(column, 1);
@@ -111,7 +121,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
                                                {tr("Camera Serial"), CameraPreset::CameraSerial}}, this);
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("nameLineEdit"));
-    QHBoxLayout* first = row(column, 16);
+    QHBoxLayout* first = row(column, 16, this);
     first->addWidget(matchType_);
     first->addWidget(new QLabel(tr("matches"), this));
     first->addWidget(name_, 1);
@@ -119,7 +129,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     lensComparison_ = picklist("lensPicklist", {{tr("any"), CameraPreset::AnyLens}, {tr("matches"), CameraPreset::LensMatches}}, this);
     lens_ = new QLineEdit(this);
     lens_->setObjectName(QStringLiteral("lensLineEdit"));
-    QHBoxLayout* second = row(column, 13);
+    QHBoxLayout* second = row(column, 13, this);
     second->addWidget(new QLabel(tr("Lens"), this));
     second->addWidget(lensComparison_);
     second->addWidget(lens_, 1);
@@ -137,7 +147,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     iso_->setValidator(validator);
     toIso_->setValidator(validator);
     toLabel_ = new QLabel(tr("to"), this);
-    QHBoxLayout* third = row(column, 13);
+    QHBoxLayout* third = row(column, 13, this);
     third->addWidget(new QLabel(tr("ISO"), this));
     third->addWidget(isoComparison_);
     third->addWidget(iso_, 1);
@@ -160,7 +170,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     partialPreset_ = chosenPresetField("partialLineEdit", tr("Select Partial Preset..."), this);
     partialMenu_ = new QMenu(this);
     partialButton_ = menuButton("partialToolButton", partialMenu_, this);
-    QHBoxLayout* fourth = row(column, 16);
+    QHBoxLayout* fourth = row(column, 16, this);
     fourth->addWidget(applyType_);
     fourth->addSpacing(8);
     renderingControls_ = chooserControls("presetControls", renderingPreset_, presetsButton_, this);
@@ -179,11 +189,19 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     trash.addFile(QStringLiteral(":/res/trash-icon-disabled.png"), QSize(), QIcon::Disabled);
     trash.addFile(QStringLiteral(":/res/trash-icon-active.png"), QSize(), QIcon::Active);
     removeButton_->setIcon(trash);
-    removeButton_->setText(QStringLiteral("\u2212"));
+    removeButton_->setIconSize(QSize(18, 18));
+    removeButton_->setFixedSize(22, 22);
+    removeButton_->setProperty("MenuIndicator", false);
     auto* side = new QVBoxLayout;
     side->addWidget(removeButton_);
     side->addStretch();
     outer->addLayout(side);
+    auto* line = new QFrame(this);
+    line->setObjectName(QStringLiteral("line_2"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setProperty("HorizontalDivider", true);
+    whole->addWidget(line);
 
     fillCameraProfiles();
     lut_->addItem(tr("None"), QString());
@@ -362,10 +380,6 @@ void CameraPresetWidget::rebuildPresetsMenu()
         return;
     auto* group = new QActionGroup(presetsMenu_);
     library->addPresetMenus(presetsMenu_, group);
-    for (QAction* action : group->actions()) {
-        action->setCheckable(true);
-        action->setChecked(preset_ && action->data().toString() == preset_->renderingPresetId());
-    }
     connect(group, &QActionGroup::triggered, this, [this](QAction* action) {
         if (!preset_)
             return;
