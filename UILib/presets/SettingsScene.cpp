@@ -994,6 +994,7 @@ void SettingsScene::categoryToggled(CategoryObject* header, bool expanded)
     }
     relayout();
     storeExpandedCategories();
+    emit categoryExpandedCollapsed(expanded);
 }
 
 void SettingsScene::expandCollapseAll(int state)
