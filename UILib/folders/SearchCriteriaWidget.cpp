@@ -849,11 +849,9 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
     if (term.property == MPR_ColorLabel) {
         // Stored by their English names, whatever the interface's language.
         QSet<QString> names;
-        for (const ColorLabelPicker::ColorLabel label : colors_->selection()) {
-            const QString name = ColorLabelPicker::colorLabelName(label);
-            if (!name.isEmpty())
-                names.insert(name);
-        }
+        // Unset is the empty name, which an item without a label has.
+        for (const ColorLabelPicker::ColorLabel label : colors_->selection())
+            names.insert(ColorLabelPicker::colorLabelName(label));
         term.value = SearchValue(std::make_unique<SVDStringSet>(
             names, comparison == FlagNoneOf ? StringMatchMode::NotEqual : StringMatchMode::Equal));
         return term;
@@ -908,18 +906,13 @@ bool SearchCriteriaWidget::validate(QWidget* dialog)
         QTimer::singleShot(0, browseFolder_, &QToolButton::click);
         return false;
     }
-    if (property == MPR_PickFlag) {
-        if (!flags_->selection().isEmpty())
-            return true;
-        LvMessageBox::warning(dialog, tr("No Flag"), tr("Choose at least one flag"));
-        return false;
-    }
+    if (property == MPR_PickFlag)
+        return true;
     if (property == MPR_ExposureTime) {
         if (exposurePattern().match(exposure_->text().trimmed()).hasMatch())
             return true;
         LvMessageBox::warning(dialog, tr("Exposure Time"),
                               tr("Exposure time must be specified as a number or a fraction (e.g., 1.2 or 1/100)"));
-        exposure_->setFocus();
         return false;
     }
     if (isNumberProperty(property)) {
@@ -958,10 +951,11 @@ bool SearchCriteriaWidget::validate(QWidget* dialog)
         (property == MPR_Keywords ? keywordsEdit_ : collectionsEdit_)->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    QLineEdit* typed = property == MPR_FullText ? freeText_ : text_;
-    if (typed->text().trimmed().isEmpty()) {
+    // Free text needs words to look for; an empty text of a field is a
+    // criterion of its own ("Title is" nothing).
+    if (property == MPR_FullText && freeText_->text().trimmed().isEmpty()) {
         LvMessageBox::warning(dialog, tr("Empty Text"), tr("Text cannot be empty"));
-        typed->setFocus(Qt::OtherFocusReason);
+        freeText_->setFocus(Qt::OtherFocusReason);
         return false;
     }
     return true;

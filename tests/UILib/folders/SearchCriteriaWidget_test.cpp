@@ -588,6 +588,27 @@ TEST(SearchCriteriaWidget, ADateRangeTypedTheWrongWayRoundIsExchanged)
 
 // Colour labels travel by their English names, in order, whatever the
 // language; a name no label has keeps the criterion as it stands.
+// Only what cannot make a criterion is refused: an empty field text and no
+// flag at all are criteria of their own; free text needs words.
+TEST(SearchCriteriaWidget, AnEmptyTextOrNoFlagIsACriterionAndEmptyFreeTextIsRefused)
+{
+    const struct
+    {
+        qint64 property;
+        bool valid;
+    } cases[] = {{MPR_Title, true}, {MPR_Description, true}, {MPR_PickFlag, true}, {MPR_FullText, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.property);
+        SearchCriteriaWidget row(text(MPR_Title, "x", StringMatchMode::Contains), nullptr, nullptr, nullptr);
+        row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(c.property));
+        if (c.property == MPR_PickFlag)
+            row.flagSelect()->setSelection(QSet<FlagPicker::FlagState>());
+        RecordedBoxes boxes;
+        EXPECT_EQ(row.validate(nullptr), c.valid);
+        EXPECT_EQ(boxes.shown.size(), c.valid ? 0 : 1);
+    }
+}
+
 TEST(SearchCriteriaWidget, ColourLabelsAreStoredByTheirNamesInOrder)
 {
     SearchCriteriaWidget row({MPR_ColorLabel, SearchValue(std::make_unique<SVDStringSet>(QSet<QString>{"Green"},
@@ -599,6 +620,15 @@ TEST(SearchCriteriaWidget, ColourLabelsAreStoredByTheirNamesInOrder)
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->strings, (QStringList{"Blue", "Red"}));
     EXPECT_EQ(value->mode, StringMatchMode::Equal);
+    // Unset is the empty name, and comes back as Unset.
+    row.colorSelect()->setSelection({ColorLabelPicker::ColorLabelUnset, ColorLabelPicker::ColorLabelRed});
+    const Term unset = row.term();
+    const auto* withUnset = dynamic_cast<const SVDStringSet*>(unset.value.data());
+    ASSERT_NE(withUnset, nullptr);
+    EXPECT_EQ(withUnset->strings, (QStringList{"", "Red"}));
+    SearchCriteriaWidget again(Term{MPR_ColorLabel, unset.value}, nullptr, nullptr, nullptr);
+    EXPECT_EQ(again.colorSelect()->selection(),
+              (QSet<ColorLabelPicker::ColorLabel>{ColorLabelPicker::ColorLabelUnset, ColorLabelPicker::ColorLabelRed}));
 
     SearchCriteriaWidget odd({MPR_ColorLabel, SearchValue(std::make_unique<SVDStringSet>(QSet<QString>{"Teal"},
                                                                                         StringMatchMode::Equal))},
