@@ -315,8 +315,7 @@ void LayersComponent::updateVisibilityButton()
 
 void LayersComponent::updateCropButton()
 {
-    // The window's command is found once the row is in the window.
-    QAction* tool = isCropAndTransform() && window() != this ? cropToolAction() : nullptr;
+    QAction* tool = isCropAndTransform() ? transformToolAction() : nullptr;
     if (tool && m_cropButton->defaultAction() != tool)
         m_cropButton->setDefaultAction(tool);
     m_cropButton->setVisible(tool);
@@ -328,11 +327,9 @@ void LayersComponent::showEvent(QShowEvent* event)
     updateCropButton();
 }
 
-QAction* LayersComponent::cropToolAction() const
+QAction* LayersComponent::transformToolAction() const
 {
-    ShortcutManager* shortcuts = ShortcutManager::instance();
-    // The manager says so in the log when the window has none.
-    return shortcuts ? shortcuts->actionForWindow(QStringLiteral("cropTool"), this) : nullptr;
+    return m_panel ? m_panel->transformToolAction() : nullptr;
 }
 
 bool LayersComponent::isOnNameText(const QPoint& globalPosition) const
@@ -534,7 +531,7 @@ bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
             // A click selects a row; on the current row's name it renames.
             // The crop-and-transform row opens its tool instead.
             if (isCropAndTransform()) {
-                if (QAction* tool = cropToolAction())
+                if (QAction* tool = transformToolAction())
                     tool->trigger();
             } else if (m_model->currentLayer() != row())
                 m_model->setCurrentLayer(row());
@@ -603,9 +600,7 @@ void LayersComponent::buildMenus()
     m_deleteAction = add(m_layerMenu, tr("Delete Layer"), [this](LayersTableModel* m, int r) {
         Analytics::track(QStringLiteral("Layers"), QStringLiteral("Delete"));
         // The crop-and-transform tool is left before its layer can go.
-        QAction* tool = ShortcutManager::instance()
-                            ? ShortcutManager::instance()->actionForWindow(QStringLiteral("cropTool"), this)
-                            : nullptr;
+        QAction* tool = transformToolAction();
         if (tool && tool->isChecked())
             tool->trigger();
         m->removeRows(r, 1);

@@ -38,6 +38,8 @@ public:
     QModelIndex index() const { return m_index; }
     int serial() const { return m_serial; }
     bool isCropAndTransform() const;
+    // The crop button takes the panel's transform tool as its action.
+    void updateCropButton();
     // 0 none, 1 an outline around the body, 2 a line at the top.
     void setDropIndicator(int kind);
     int dropIndicator() const { return m_dropIndicator; }
@@ -127,9 +129,8 @@ private:
     void setThumbnailIcon(QToolButton* button, const QPixmap& picture, const QSize& size);
     void placeOpacity(bool underName);
     bool isOnNameText(const QPoint& globalPosition) const;
-    // The window's Crop Tool command, which opens the crop and transform tool.
-    QAction* cropToolAction() const;
-    void updateCropButton();
+    // The window's Crop and Transform tool, which the panel is given.
+    QAction* transformToolAction() const;
 
     QPointer<LayersTableModel> m_model;
     QPointer<LayersPanel> m_panel;

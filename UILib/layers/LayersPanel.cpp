@@ -193,6 +193,13 @@ void LayersPanel::setCropRowVisibilityLocked(bool locked)
         row->updateVisibilityButton();
 }
 
+void LayersPanel::setTransformToolAction(QAction* action)
+{
+    m_transformTool = action;
+    for (LayersComponent* row : qAsConst(m_rows))
+        row->updateCropButton();
+}
+
 void LayersPanel::clearRows()
 {
     m_serial = 0;

@@ -998,6 +998,17 @@ TEST_F(LayersPanelInTheWindow, TheCropRowsMenuOffersOnlyDeleteAndTheLastAdjustme
     emit adjustment->layerMenu()->aboutToShow();
     EXPECT_FALSE(adjustment->deleteAction()->isEnabled());
     EXPECT_EQ(adjustment->layerMenu()->actions().size(), 8);
+
+    // Deleted while its tool is open, the crop layer closes the tool first.
+    QAction* transform = window.cropAndTransformAction();
+    ASSERT_NE(transform, nullptr);
+    QTest::mouseClick(crop->body(), Qt::LeftButton, Qt::NoModifier, QPoint(crop->body()->width() - 40, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transform->isChecked(); }, 2000));
+    QTest::qWait(600);
+    crop->deleteAction()->trigger();
+    EXPECT_FALSE(transform->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 1; }, 2000));
+    QTest::qWait(600);
 }
 
 // The window's title names the image and its current layer and follows a
@@ -1073,7 +1084,8 @@ TEST_F(LayersPanelInTheWindow, ShowingOrHidingTheCropRowTellsTheWindowTheImagesS
 }
 
 // The crop-and-transform row is not selected by a click: the click opens
-// the crop tool, as does the row's crop button.
+// the crop and transform tool, whose action is the row's crop button (its
+// icon, checked while the tool is open).
 TEST_F(LayersPanelInTheWindow, AClickOnTheCropRowOpensTheCropTool)
 {
     ASSERT_TRUE(turnWithCropRow());
@@ -1081,19 +1093,23 @@ TEST_F(LayersPanelInTheWindow, AClickOnTheCropRowOpensTheCropTool)
     ASSERT_TRUE(crop->isCropAndTransform());
     QAction* tool = ShortcutManager::instance()->actionForWindow(QStringLiteral("cropTool"), &window);
     ASSERT_NE(tool, nullptr);
-    QSignalSpy opened(tool, &QAction::triggered);
+    QAction* transform = window.cropAndTransformAction();
+    ASSERT_NE(transform, nullptr);
+    QSignalSpy opened(transform, &QAction::triggered);
     const int current = layers()->currentLayer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return crop->cropButton()->isVisibleTo(crop); }, 2000));
-    EXPECT_EQ(crop->cropButton()->defaultAction(), tool);
+    EXPECT_EQ(crop->cropButton()->defaultAction(), transform);
+    EXPECT_TRUE(crop->cropButton()->isCheckable());
+    EXPECT_FALSE(crop->cropButton()->icon().isNull());
     EXPECT_FALSE(crop->thumbnailButton()->isVisibleTo(crop));
+    UiGrab::of(*panel, QStringLiteral("layers-panel-crop-row"));
 
     QTest::mouseClick(crop->body(), Qt::LeftButton, Qt::NoModifier, QPoint(crop->body()->width() - 40, 5));
     EXPECT_EQ(opened.count(), 1);
     EXPECT_EQ(layers()->currentLayer(), current);
     // While the crop and transform tool is open the row's toggle rests.
-    QAction* transform = window.cropAndTransformAction();
-    ASSERT_NE(transform, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return transform->isChecked(); }, 2000));
+    EXPECT_TRUE(crop->cropButton()->isChecked());
     EXPECT_FALSE(panel->rows().at(1)->visibilityButton()->isEnabled());
     // The tool settles open, then closes again with its own command.
     QTest::qWait(600);
