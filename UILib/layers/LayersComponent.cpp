@@ -473,9 +473,13 @@ void LayersComponent::showOpacityPopover()
         if (model)
             model->addUndoStep();
     });
+    const QPointer<LayersComponent> self(this);
+    const QPointer<OpacityPopover> shown(popover);
     popover->exec(QRect(m_body->mapToGlobal(QPoint(0, 0)), m_body->size()));
-    if (popover == m_popover.data())
-        delete popover;
+    // The row may have gone with its layer while the popover ran, and taken
+    // the popover with it: nothing of it is touched then.
+    if (self && shown && shown == m_popover.data())
+        delete shown.data();
 }
 
 bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
