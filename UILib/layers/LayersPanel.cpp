@@ -226,9 +226,16 @@ void LayersPanel::onModelAboutToBeReset()
 {
     // Other layers now: a drag started over the old ones no longer applies.
     ++m_generation;
+    // Nothing is drawn between the old rows going and the new ones coming.
+    m_content->setUpdatesEnabled(false);
     clearRows();
     updateListHeight();
     m_deleteGrabber->release();
+    QPointer<LayersPanel> self(this);
+    QTimer::singleShot(50, this, [self] {
+        if (self)
+            emit self->minimumWidthChanged();
+    });
 }
 
 void LayersPanel::onModelReset()
@@ -236,6 +243,13 @@ void LayersPanel::onModelReset()
     buildRows();
     updateListHeight();
     onCurrentLayerChanged();
+    QPointer<LayersPanel> self(this);
+    QTimer::singleShot(50, this, [self] {
+        if (!self)
+            return;
+        self->m_content->setUpdatesEnabled(true);
+        emit self->minimumWidthChanged();
+    });
 }
 
 void LayersPanel::onRowsInserted(const QModelIndex&, int first, int last)
@@ -323,8 +337,14 @@ void LayersPanel::updateListHeight()
                                crop * (kSmallThumbnail + kRowPadding));
     QPointer<LayersPanel> self(this);
     QTimer::singleShot(50, this, [self] {
-        if (self)
-            self->m_listArea->setMinimumWidth(self->m_layersWidget->minimumSizeHint().width());
+        if (!self)
+            return;
+        self->m_listArea->setMinimumWidth(self->m_layersWidget->minimumSizeHint().width());
+        // The group widens the dock to what the rows now need.
+        QTimer::singleShot(50, self, [self] {
+            if (self)
+                emit self->minimumWidthChanged();
+        });
     });
 }
 

@@ -346,7 +346,11 @@ TEST_F(LayersPanelInTheWindow, TheListIsAsHighAsItsRowsAtTheChosenThumbnailSize)
         if (action->property("thumbnailSize").toSize() == QSize(60, 60))
             medium = action;
     ASSERT_TRUE(medium);
+    // The panel tells its group once the rows have taken their new size.
+    QSignalSpy widened(panel, &ControlPanel::minimumWidthChanged);
     medium->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !widened.isEmpty(); }, 5000));
+    EXPECT_GE(panel->listArea()->minimumWidth(), panel->rows().at(0)->minimumSizeHint().width());
     EXPECT_EQ(panel->listArea()->height(), 3 * 65);
     EXPECT_EQ(panel->rows().at(0)->height(), 65);
     EXPECT_EQ(panel->rows().at(0)->thumbnailButton()->iconSize(), QSize(60, 60));
