@@ -1214,6 +1214,17 @@ TEST_F(SettingsSceneTest, StandaloneHasNoRecentTabAndTheStoredChoicesFallBack)
     AppEnvironment::instance().setLaunchModeQuery({});
 }
 
+TEST_F(SettingsSceneTest, ACategorysTilesReadByNameWhateverTheirFilesOrder)
+{
+    writeLooks({"cherry", "apple", "Banana"});
+    writePreset(user_ + "/Looks__aardvark.r1o", "Looks", "aardvark", 1);
+    start();
+    QStringList names;
+    for (const QString& key : scene_->settingKeys())
+        names << scene_->thumbnail(key)->name();
+    EXPECT_EQ(names, (QStringList{"aardvark", "apple", "Banana", "cherry"}));
+}
+
 TEST_F(SettingsSceneTest, TheStoredLooksTabIsCheckedAndALookOfNoTabChecksNone)
 {
     const struct
