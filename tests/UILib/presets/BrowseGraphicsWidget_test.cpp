@@ -29,8 +29,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QMenu>
 #include <QTimer>
@@ -695,21 +697,30 @@ TEST_F(BrowseGridTest, MenusOfCellsAndHeadersAndABlankCategoryNameIsRefused)
     EXPECT_EQ(rightClick(frameOf(*grid, QStringLiteral("Shipped")), QString()),
               (QStringList{"B > Shipped", "-", "Hide"}));
 
-    // Rename: a blank name changes nothing; a name with blanks around is trimmed.
+    // Rename: a blank name changes nothing; a name is taken as typed. The
+    // dialog stands just above the pointer, centred across it.
     grid->setRevealedRect(QRectF(0, 0, 320, 600), false);
+    QCursor::setPos(QGuiApplication::primaryScreen()->availableGeometry().center());
     QString typed = QStringLiteral("   ");
-    LvInputDialog::setAnswerer([&typed](LvInputDialog& dialog) {
+    QRect placed;
+    QPoint pointer;
+    LvInputDialog::setAnswerer([&typed, &placed, &pointer](LvInputDialog& dialog) {
+        placed = dialog.placedGeometry();
+        pointer = QCursor::pos();
         dialog.setTextValue(typed);
         dialog.accept();
     });
     EXPECT_EQ(rightClick(grid->categoryFrames().value(QStringLiteral("A")), QStringLiteral("Rename")),
               (QStringList{"A", "-", "Rename"}));
     EXPECT_EQ(find(QStringLiteral("A3"))->presetCategory(), QStringLiteral("A"));
-    typed = QStringLiteral("  Looks ");
+    ASSERT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(placed));
+    EXPECT_EQ(placed.bottom() + 1, pointer.y());
+    EXPECT_LE(qAbs(placed.center().x() - pointer.x()), 1);
+    typed = QStringLiteral("My Looks ");
     rightClick(grid->categoryFrames().value(QStringLiteral("A")), QStringLiteral("Rename"));
     LvInputDialog::setAnswerer({});
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(find(QStringLiteral("A%1").arg(i))->presetCategory(), QStringLiteral("Looks")) << i;
+        EXPECT_EQ(find(QStringLiteral("A%1").arg(i))->presetCategory(), QStringLiteral("My Looks ")) << i;
     // The current preset stays current.
     EXPECT_EQ(grid->selectionModel()->currentIndex().data().toString(), QStringLiteral("Shipped"));
 }
