@@ -46,7 +46,7 @@ void BrowseCategoryControlFrame::paint(QPainter* painter, const QStyleOptionGrap
     painter->setPen(Qt::NoPen);
     painter->setBrush(ink);
     // The disclosure arrow at the right end: down while open, left while closed.
-    const QRectF arrow(area.width() - 20, 9, 12, area.height() - 18);
+    const QRectF arrow = disclosureRect();
     const QPointF c = arrow.center();
     painter->drawPolygon(expanded_ ? QPolygonF({c + QPointF(-4, -2), c + QPointF(4, -2), c + QPointF(0, 3)})
                                    : QPolygonF({c + QPointF(2, -4), c + QPointF(2, 4), c + QPointF(-3, 0)}));
@@ -81,10 +81,18 @@ void BrowseCategoryControlFrame::mousePressEvent(QGraphicsSceneMouseEvent* event
 void BrowseCategoryControlFrame::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     event->accept();
-    // Only a plain click let go on the header opens or closes: a right click
-    // is for the menu.
-    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && rect().contains(event->pos()))
+    // Only a plain click let go on the disclosure arrow opens or closes: a
+    // right click is for the menu, the title is for reading.
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
+        && disclosureRect().contains(event->pos()))
         emit toggled(this);
+}
+
+QRectF BrowseCategoryControlFrame::disclosureRect() const
+{
+    // 12 x 20 at the right end, centred between margins of 5.
+    const QRectF area = rect();
+    return QRectF(area.width() - 20, area.top() + (area.height() - 20) / 2, 12, 20);
 }
 
 void BrowseCategoryControlFrame::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)

@@ -18,6 +18,8 @@ public:
     void setText(const QString& text);
     QString text() const { return text_; }
     void setExpanded(bool expanded);
+    // The disclosure arrow, the header's one place that opens or closes it.
+    QRectF disclosureRect() const;
 
 signals:
     // A right click: the grid offers the item's menu at that screen point.

@@ -277,14 +277,17 @@ TEST_F(BrowseGridTest, ACollapsedCategoryTakesOnlyItsHeader)
     ASSERT_TRUE(grid->categoryFrames().contains(QStringLiteral("A")));
     BrowseCategoryControlFrame* header = grid->categoryFrames().value(QStringLiteral("A"));
     const qreal before = grid->contentSize().height();
-    // Only a plain click opens or closes a category.
+    // Only a plain click on the disclosure arrow opens or closes a category;
+    // a click on the title does not.
+    const QPoint arrow = view.mapFromScene(header->mapToScene(header->disclosureRect().center()));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(header->sceneBoundingRect().center()));
+    EXPECT_EQ(grid->contentSize().height(), before);
     for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ShiftModifier),
                                                   Qt::KeyboardModifiers(Qt::ControlModifier)}) {
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers,
-                          view.mapFromScene(header->sceneBoundingRect().center()));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, arrow);
         EXPECT_EQ(grid->contentSize().height(), before) << int(modifiers);
     }
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(header->sceneBoundingRect().center()));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, arrow);
     const qreal cell = std::round(width / 4);
     EXPECT_EQ(grid->contentSize().height(), before - 3 * cell);
     ASSERT_TRUE(QTest::qWaitFor([grid] { return !grid->presetFrames().contains(QString()) && grid->presetFrames().size() == 3; }, 5000));
@@ -964,10 +967,10 @@ TEST_F(BrowseGridTest, ACellOrHeaderActsWhenTheButtonIsLetGoOnItNotWhenPressed)
     BrowseCategoryControlFrame* header = grid->categoryFrames().value(QStringLiteral("A"));
     ASSERT_TRUE(header);
     const qreal height = grid->contentSize().height();
-    const QPoint centre = view.mapFromScene(header->sceneBoundingRect().center());
-    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, centre);
+    const QPoint arrow = view.mapFromScene(header->mapToScene(header->disclosureRect().center()));
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, arrow);
     EXPECT_EQ(grid->contentSize().height(), height);
-    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, arrow);
     EXPECT_LT(grid->contentSize().height(), height);
 }
 
