@@ -253,12 +253,18 @@ float SharpenAndBlur::logistic(double t) const
     return float((1.0 - e / (e + 1.0) - logistic_offset) / logistic_scale);
 }
 
+float SharpenAndBlur::tableStep(FloatTable const& table)
+{
+    // The table's own count: a configured size below 3 still gives 2 entries.
+    return table.range / float(table.size - 1);
+}
+
 bool SharpenAndBlur::build_rlse_offset_table()
 {
     int const n = rlse_offset_table_size;
     if (!rlse_offset_table.Init(n, float(n)))
         return false;
-    float const step = float(n) / float(n - 1);
+    float const step = tableStep(rlse_offset_table);
     for (int i = 0; i < rlse_offset_table.size; ++i)
         rlse_offset_table.data[i] = ColorSpaceConversion::cameraToRLSEValue(
             ColorSpaceConversion::RLSEToCameraValue(float(i) * step) + rlse_linear_offset);
@@ -691,8 +697,10 @@ bool SharpenAndBlur::calc_luminance_signal()
     luminance_image = std::make_shared<BFImageBuffer>(org, image->area, 4);
     luminance_image->maxValue = image->maxValue;
     float const M = image->maxValue > 0 ? float(image->maxValue) : 1.0f;
-    float const step = float(rlse_offset_table_size) / float(rlse_offset_table_size - 1);
-    bool const table = rlse_offset_enabled && rlse_offset_table.data;
+    bool const table = rlse_offset_enabled && rlse_offset_table.data && rlse_offset_table.range > 0.0f;
+    float const step = table ? tableStep(rlse_offset_table) : 1.0f;
+    // The input's own colour channels; the weights name three at most.
+    int const channels = std::min(image->organization.colorChannels, 3);
     // Every pixel of the image: the blur reads the luminance around the
     // processing area too.
     IntRect const a = image->area;
@@ -703,7 +711,7 @@ bool SharpenAndBlur::calc_luminance_signal()
         {
             float const* p = TypedSample<float>(*image, x, y, 0);
             float s = 0.0f, m = 1e30f;
-            for (int c = 0; c < 3; ++c)
+            for (int c = 0; c < channels; ++c)
             {
                 float v = p[c];
                 if (table)
@@ -717,7 +725,7 @@ bool SharpenAndBlur::calc_luminance_signal()
                 s += luminance_weights[c] * v;
                 m = std::min(m, v);
             }
-            sample(luminance_image, x, y) = clamped((3.0f * s - m) * 0.5f, 0.0f, M);
+            sample(luminance_image, x, y) = channels > 0 ? clamped((3.0f * s - m) * 0.5f, 0.0f, M) : 0.0f;
         }
     return true;
 }

@@ -101,6 +101,7 @@ public:
 
     // ---- Signals (over the image's area, so every blurred sample has its
     // neighbours)
+    static float tableStep(FloatTable const& table);
     bool build_rlse_offset_table();
     bool calc_luminance_signal();
     bool blur_luminance();

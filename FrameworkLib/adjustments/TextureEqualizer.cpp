@@ -224,8 +224,13 @@ bool TextureEqualizer::update_margin_from_sigmas()
     float const s = *std::max_element(level_sigma, level_sigma + level_count);
     if (!(s > 0.0f))
         return false;
-    setMargin(std::max(int(kernel_extent * s) | 1, min_kernel_size) / 2);
+    updateMargin(std::max(int(kernel_extent * s) | 1, min_kernel_size) / 2);
     return true;
+}
+
+void TextureEqualizer::updateMargin(int margin)
+{
+    setMargin(std::max(0, margin));
 }
 
 bool TextureEqualizer::prepare_filters()
@@ -354,6 +359,17 @@ bool TextureEqualizer::run_Cpu()
                 dumpImage(QByteArray("bandpass-").append(QByteArray::number(i)).constData(), *band_images[i]);
             }
         }
+    return apply_texture();
+}
+
+bool TextureEqualizer::apply_texture()
+{
+    // Nothing to add without a decomposition (none yet, or released by prepare).
+    if (!image || !luminance_image || !lowpass_image || !residual_image)
+        return false;
+    for (int j = first_band; j <= last_band; ++j)
+        if (!band_images[j])
+            return false;
     bool result = false;
     if (texture_mode == 0)
         result = apply_Cpu_linear_Texture();

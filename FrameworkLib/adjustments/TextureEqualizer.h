@@ -24,6 +24,8 @@ public:
 
     bool prepare() override;
     void updateMargin() override {}
+    // margin when it is at least 0, else 0, and the margin area from it.
+    void updateMargin(int margin);
 
     bool set_parameters(double amount0, double amount1, double amount2, double size0, double size1, double size2,
                         double size3, double weightSigma);
@@ -71,6 +73,10 @@ public:
     // when the object has one (set, then uploaded).
     bool run();
     bool run_Cpu();
+    // Steps after the decomposition: the texture of the bands of the last
+    // decomposition added to the image, as the mode says (mode 2 adds
+    // nothing and is false), and the "output" dump.
+    bool apply_texture();
     bool run_on_device();
     bool calc_luminance_signal();
     bool decompose_bands();

@@ -47,11 +47,26 @@ void CatalogDiskFull::report(const QString& file)
         state.files << file;
         listener = state.listener;
     }
-    LogToConsole(QStringLiteral("The disk holding the catalog file %1 is full: the changes it refused are not stored "
-                                "in the catalog")
+    LogToConsole(QStringLiteral("The disk holding the catalog file %1 is full: the changes it refused wait for room")
                      .arg(file));
     if (listener)
-        listener(file);
+        listener(file, true);
+}
+
+void CatalogDiskFull::roomAgain(const QString& file)
+{
+    Listener listener;
+    {
+        Reports& state = reports();
+        QMutexLocker lock(&state.mutex);
+        if (!state.files.removeOne(file))
+            return;
+        listener = state.listener;
+    }
+    LogToConsole(QStringLiteral("The disk holding the catalog file %1 has room again: the changes it refused are stored")
+                     .arg(file));
+    if (listener)
+        listener(file, false);
 }
 
 bool CatalogDiskFull::reportIfFull(const QString& file, const QSqlError& error)

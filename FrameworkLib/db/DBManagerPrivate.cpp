@@ -60,10 +60,19 @@ DBManagerPrivate::DBManagerPrivate(int flags)
             },
             Qt::QueuedConnection);
     });
-    CatalogDiskFull::setListener([target](const QString&) {
-        if (target)
-            QMetaObject::invokeMethod(
-                target.data(), [target] { target->addStatus(DBStatus::DiskFull); }, Qt::QueuedConnection);
+    CatalogDiskFull::setListener([target](const QString&, bool full) {
+        if (!target)
+            return;
+        QMetaObject::invokeMethod(
+            target.data(),
+            [target, full] {
+                // Room again only clears the bit once no catalog file is full.
+                if (full)
+                    target->addStatus(DBStatus::DiskFull);
+                else if (CatalogDiskFull::reportedFiles().isEmpty())
+                    target->setStatus(target->status() & ~DBStatus::DiskFull);
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -47,7 +47,8 @@ void DBQueryProcessor::start()
 
 void DBQueryProcessor::readyToQuit(bool& ok)
 {
-    ok = isIdle();
+    QMutexLocker lock(&m_queueMutex);
+    ok = m_queue.isEmpty() || holdsQueue();
 }
 
 bool DBQueryProcessor::isIdle() const
@@ -157,7 +158,7 @@ bool DBQueryProcessor::processNextQueryGroup()
         QMutexLocker lock(&m_queueMutex);
         if (m_queue.isEmpty())
             waitForNextGroup();
-        if (!m_queue.isEmpty()) {
+        if (!m_queue.isEmpty() && !holdsQueue()) {
             group = takeNextGroup();
             remaining = m_queue.size();
             thread->setIdle(false);

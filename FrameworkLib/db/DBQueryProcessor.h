@@ -57,6 +57,9 @@ protected:
     // Takes what the next turn runs out of the queue (not empty; queue
     // mutex held): the head group.
     virtual DBQueryGroup takeNextGroup();
+    // Whether the queue's head must wait (queue mutex held): the thread
+    // then stays idle with groups queued, and a quit does not wait for them.
+    virtual bool holdsQueue() const { return false; }
     // Runs one group; the group's errors.
     int runQueryGroup(const DBQueryGroup& group);
     DBStatementCache connection();

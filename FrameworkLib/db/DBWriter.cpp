@@ -1,16 +1,20 @@
 #include "DBWriter.h"
 
+#include "CatalogDiskFull.h"
 #include "CatalogErrorLog.h"
 #include "DBConnection.h"
 #include "DBSlotTable.h"
 #include "DBThread.h"
 #include "LogToConsole.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSqlError>
+#include <QStorageInfo>
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 const int kChunkSize = 50;
@@ -151,6 +155,8 @@ bool DBWriter::commitTransaction()
     QSqlDatabase database = thread->connection()->database();
     if (database.commit())
         return true;
+    if (CatalogDiskFull::isFull(database.lastError()))
+        m_commitRefusedForRoom = true;
     CatalogErrorLog::statementFailed(database.databaseName(), database.lastError(),
                                      QStringLiteral("DBWriter::execQueryGroup() commit failed: %1")
                                          .arg(database.lastError().text()));
@@ -272,6 +278,8 @@ void DBWriter::runEachInSavepoint(const DBQueryGroup& group, const QSet<const vo
             extractResults(query);
             runStatement(QStringLiteral("RELEASE dbquery"));
         } else {
+            if (!query.isCanceled() && CatalogDiskFull::isFull(query.lastError()))
+                m_refusedForRoom.insert(query.identity());
             if (!query.isCanceled())
                 CatalogErrorLog::instance().write(CatalogErrorLog::kindOf(query.lastError()),
                                                   QStringLiteral("DBWriter::execQueryGroup() statement failed: %1")
@@ -333,13 +341,36 @@ int DBWriter::execQueryGroup(const DBQueryGroup& group)
     const bool committed = endTransaction(true);
     if (wrote && committed)
         fitBatchToLog(group.size());
+    // At the end nothing waits: what a full disk refused then fails.
+    const bool mayHold = !isQuitting();
+    QSet<const void*> held;
     for (int i = 0; i < ran.size(); ++i) {
         DBQuery& query = ran[i];
-        if (committed && succeeded.at(i))
+        const bool refused = !settled.contains(query.identity())
+            && (committed ? !succeeded.at(i) && m_refusedForRoom.contains(query.identity())
+                          : m_commitRefusedForRoom && (succeeded.at(i) || m_refusedForRoom.contains(query.identity())));
+        if (refused && mayHold)
+            held.insert(query.identity());
+        else if (committed && succeeded.at(i))
             query.markCommitted();
         else
             query.markFailed();
         query.reset();
+    }
+    m_refusedForRoom.clear();
+    m_commitRefusedForRoom = false;
+    if (!held.isEmpty()) {
+        DBQueryGroup refused;
+        refused.priority = INT_MIN;
+        for (const auto& entry : group.queries) {
+            if (held.contains(entry.first.identity()))
+                refused.queries.append(entry);
+        }
+        holdForRoom(refused);
+    } else if (m_roomWaitMs != kRoomWaitFirstMs && committed) {
+        LogToConsole(QStringLiteral("DBWriter: the catalog's disk has room again; the changes it refused are stored"));
+        CatalogDiskFull::roomAgain(m_heldFile);
+        m_roomWaitMs = kRoomWaitFirstMs;
     }
     m_sinceGroup.start();
     if (errors > 0)
@@ -348,8 +379,57 @@ int DBWriter::execQueryGroup(const DBQueryGroup& group)
     return errors;
 }
 
+void DBWriter::holdForRoom(const DBQueryGroup& refused)
+{
+    if (auto thread = m_thread.lock(); thread && thread->connection())
+        m_heldFile = thread->connection()->database().databaseName();
+    if (!m_roomTimer) {
+        m_roomTimer = new QTimer(this);
+        m_roomTimer->setInterval(kRoomLookMs);
+        connect(m_roomTimer, &QTimer::timeout, this, &DBWriter::lookForRoom);
+    }
+    LogToConsole(QStringLiteral("DBWriter: the catalog's disk is full; %1 changes wait for room (looked at again within %2 s)")
+                     .arg(refused.size())
+                     .arg(m_roomWaitMs / 1000));
+    m_roomWhenHeld = catalogRoom();
+    m_sinceHeld.start();
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_queue.prepend(refused);
+        m_waitingForRoom = true;
+    }
+    m_roomTimer->start();
+}
+
+qint64 DBWriter::catalogRoom()
+{
+    if (m_heldFile.isEmpty())
+        return 0;
+    QStorageInfo disk(QFileInfo(m_heldFile).absolutePath());
+    return disk.isValid() ? disk.bytesAvailable() : 0;
+}
+
+void DBWriter::lookForRoom()
+{
+    const bool grown = catalogRoom() > m_roomWhenHeld;
+    if (!grown && m_sinceHeld.elapsed() < m_roomWaitMs)
+        return;
+    m_roomTimer->stop();
+    // A try that finds the disk full again waits longer the next time.
+    m_roomWaitMs = std::min(kRoomWaitLastMs, m_roomWaitMs * 2);
+    QMutexLocker lock(&m_queueMutex);
+    m_waitingForRoom = false;
+    invokeIfIdle();
+}
+
 void DBWriter::onAboutToFinish()
 {
+    if (m_roomTimer)
+        m_roomTimer->stop();
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_waitingForRoom = false;
+    }
     QList<DBQueryGroup> left;
     {
         QMutexLocker lock(&m_queueMutex);

@@ -22,7 +22,11 @@ class QTimer;
 // go in together at its end; in the second each query writes its own.
 // Nothing queued is dropped: a quit request waits until the queue is empty,
 // and a thread ended at once runs what is left, in queue order, before it
-// closes.
+// closes. Queries a full disk refused are not failed: they go back to the
+// head of the queue, which waits until the disk has room again (or a while
+// has passed) and then runs them again; their watchers hear of them once,
+// when they are stored. Only at the end are they failed, when the disk is
+// still full then.
 class DBWriter : public DBQueryProcessor
 {
     Q_OBJECT
@@ -51,6 +55,12 @@ public:
     // and a fold begun then (the log's copy and two syncs) held up the
     // items that came meanwhile.
     static constexpr int kIdleBeforeFoldMs = 100;
+    // While a full disk holds the queue, its room is looked at this often;
+    // the refused queries run again as soon as it has grown, and at the
+    // latest after the wait, which doubles from the first to the last.
+    static constexpr int kRoomLookMs = 1000;
+    static constexpr int kRoomWaitFirstMs = 5000;
+    static constexpr int kRoomWaitLastMs = 60000;
 
 protected slots:
     void onAboutToFinish() override;
@@ -61,6 +71,7 @@ protected:
 
 private:
     DBQueryGroup takeNextGroup() override;
+    bool holdsQueue() const override { return m_waitingForRoom; }
     int insertionPoint(const DBQueryGroup& group) const;
     // Runs every query of the group in the open transaction without
     // savepoints; false, with nothing kept, at the first that fails.
@@ -84,6 +95,12 @@ private:
     void catchUpLogIn(int ms);
     CatalogLogLimit* logLimit();
 
+    // Puts the queries a full disk refused back at the head of the queue and
+    // waits for room.
+    void holdForRoom(const DBQueryGroup& refused);
+    void lookForRoom();
+    qint64 catalogRoom();
+
     // Sets m_batchQueries from the frames the last commit of `queries`
     // queries added to the log.
     void fitBatchToLog(int queries);
@@ -96,4 +113,15 @@ private:
     int m_retryMs = kCatchUpFirstMs;
     // Since the last group ended: a fold waits for a whole idle spell.
     QElapsedTimer m_sinceGroup;
+
+    // Set by the group that runs: statements and the commit a full disk refused.
+    QSet<const void*> m_refusedForRoom;
+    bool m_commitRefusedForRoom = false;
+    // The queue's head waits for room (queue mutex held to change it).
+    bool m_waitingForRoom = false;
+    QTimer* m_roomTimer = nullptr;
+    QElapsedTimer m_sinceHeld;
+    qint64 m_roomWhenHeld = 0;
+    int m_roomWaitMs = kRoomWaitFirstMs;
+    QString m_heldFile;
 };

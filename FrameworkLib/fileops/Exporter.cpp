@@ -58,7 +58,11 @@ Exporter::Exporter()
     qRegisterMetaType<BFImageBufferPtr>("BFImageBufferPtr");
 }
 
-Exporter::~Exporter() = default;
+Exporter::~Exporter()
+{
+    // Whatever the cache still asks, nothing waits here any more.
+    rendersWaiting_->store(false);
+}
 
 int Exporter::launchMode() const
 {
@@ -72,8 +76,12 @@ bool Exporter::hasMainWindow() const
 
 RequestServer* Exporter::server()
 {
-    if (!server_)
-        server_ = MediaCache::instance();
+    if (!server_) {
+        MediaCache* cache = MediaCache::instance();
+        // The flag outlives this exporter in the cache's query.
+        cache->setExportBacklogQuery([waiting = rendersWaiting_] { return waiting->load(); });
+        server_ = cache;
+    }
     return server_;
 }
 
@@ -682,6 +690,7 @@ void Exporter::requestFinished(const QVariant& result, const QVariant& identifie
         return;
     if (!delegate_) {
         waiting_.clear();
+        noteWaiting();
         return;
     }
     if (delegate_->AbortRequested()) {
@@ -689,6 +698,7 @@ void Exporter::requestFinished(const QVariant& result, const QVariant& identifie
         // host that refused the pixels): the run ends here, or no one would
         // end it once its results are dropped.
         waiting_.clear();
+        noteWaiting();
         if (RequestServer* cache = server_)
             cache->cancelRequests(this);
         if (writesUnderWay_.load() == 0) {
@@ -701,6 +711,12 @@ void Exporter::requestFinished(const QVariant& result, const QVariant& identifie
         handleRender(result, identifier);
     else
         waiting_.append(qMakePair(result, identifier));
+    noteWaiting();
+}
+
+void Exporter::noteWaiting()
+{
+    rendersWaiting_->store(!waiting_.isEmpty());
 }
 
 void Exporter::handleRender(const QVariant& result, const QVariant& identifier)
@@ -817,6 +833,7 @@ void Exporter::takeNextWaiting()
     if (!waiting_.isEmpty()) {
         if (writersInFlight_.load() < kMaxWriters) {
             const QPair<QVariant, QVariant> next = waiting_.takeFirst();
+            noteWaiting();
             if (delegate_)
                 handleRender(next.first, next.second);
         }
@@ -983,6 +1000,7 @@ void Exporter::OnCancelExport()
     if (RequestServer* cache = server_)
         cache->cancelRequests(this);
     waiting_.clear();
+    noteWaiting();
     finishRun();
     delayedEmitFinishedRendering();
 }

@@ -203,6 +203,8 @@ private:
     // After a write: the next waiting render gets the free writer; once none
     // waits, the media cache takes up its queue again.
     void takeNextWaiting();
+    // Publishes whether renders wait for a writer, for the media cache.
+    void noteWaiting();
     void copyOriginals(const ExportBatch& batch);
 
     std::shared_ptr<ProgressAbortDelegate> delegate_;
@@ -221,6 +223,7 @@ private:
     bool writeFailed_ = false;
     bool finishScheduled_ = false;
     QList<QPair<QVariant, QVariant>> waiting_;
+    std::shared_ptr<std::atomic<bool>> rendersWaiting_ = std::make_shared<std::atomic<bool>>(false);
     std::function<int()> launchMode_;
     std::function<bool()> hasMainWindow_;
     RequestServer* server_ = nullptr;

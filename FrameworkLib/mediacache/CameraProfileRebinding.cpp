@@ -3,7 +3,10 @@
 #include "CameraProfileManager.h"
 #include "ColorManager.h"
 #include "DngColorRender.h"
+#include "DngCameraProfile.h"
+#include "DngNegative.h"
 #include "FourCharCode.h"
+#include "ImageIODNG.h"
 #include "LogToConsole.h"
 #include "MediaParams.h"
 #include "RawImageIO.h"
@@ -40,15 +43,25 @@ BFImageBufferPtr CameraProfileRebinding::rebound(const BFImageBufferPtr& raster,
     const PixelOrganization& organization = raster->organization;
     DngColorRender state;
     state.deserialize(std::vector<char>(organization.auxData.begin(), organization.auxData.end()));
-    if (!state.libRawInfo) {
+    if (!state.libRawInfo && !(state.dngSdkInfo && profile->dngProfile())) {
         LogToConsole(QStringLiteral("MediaCache: camera profile \"%1\" kept off a source without a raw reader's "
                                     "colour state")
                          .arg(name));
         return raster;
     }
     try {
-        // The chosen profile's own baseline exposure, not the ISO table's.
-        RawImageIO::SetUpColorRender(*profile, state, true);
+        if (state.libRawInfo) {
+            // The chosen profile's own baseline exposure, not the ISO table's.
+            RawImageIO::SetUpColorRender(*profile, state, true);
+        } else {
+            // A DNG keeps its own negative; the chosen profile replaces the
+            // file's, with that profile's exposure offset.
+            DngNegative negative;
+            state.negative(negative);
+            const DngCameraProfile& chosen = *profile->dngProfile();
+            ImageIODNG::renderColorState(negative, &chosen, chosen.baselineExposureOffset, state.iso(),
+                                         state.dngSdkInfo->exposure, state.dngSdkInfo->shadows, state);
+        }
     } catch (const std::exception& error) {
         LogToConsole(QStringLiteral("MediaCache: camera profile \"%1\" does not fit the source: %2")
                          .arg(name, QString::fromLocal8Bit(error.what())));

@@ -156,6 +156,11 @@ public:
     // run without those tools renders everything.
     void setRenderOnlyPreviewAndExport(bool only) { m_renderOnlyPreviewAndExport = only; }
     bool renderOnlyPreviewAndExport() const { return m_renderOnlyPreviewAndExport; }
+    // True while the exporter holds finished renders its writers have not
+    // taken yet: no further final rendering starts then, so full-size results
+    // do not pile up in memory during a long export. Called from any thread.
+    using ExportBacklogQuery = std::function<bool()>;
+    void setExportBacklogQuery(ExportBacklogQuery query);
     int renderThreads() const { return m_renderThreads; }
 
     // The media-file validity that a read result stands for, stored in the item.
@@ -483,6 +488,8 @@ private:
     QMutex m_fullyReadItemsMutex;
     QList<int> m_excludedParameters;
     std::atomic<bool> m_renderOnlyPreviewAndExport{false};
+    ExportBacklogQuery m_exportBacklog;
+    QMutex m_exportBacklogMutex;
     PreCacheOrderSource m_preCacheOrders;
     OwnResultHandler m_ownResults;
     std::unique_ptr<MediaCacheActiveItems> m_activeItems;

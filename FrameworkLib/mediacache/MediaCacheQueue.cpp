@@ -243,6 +243,12 @@ void MediaCache::startJob(MediaCacheJobEntry entry)
     pool->start(worker);
 }
 
+void MediaCache::setExportBacklogQuery(ExportBacklogQuery query)
+{
+    QMutexLocker locker(&m_exportBacklogMutex);
+    m_exportBacklog = std::move(query);
+}
+
 void MediaCache::ProcessQueue()
 {
     if (m_stopped)
@@ -256,6 +262,12 @@ void MediaCache::ProcessQueue()
     }
     const int T = m_renderThreads;
     const bool onlyPreviewAndExport = m_renderOnlyPreviewAndExport;
+    ExportBacklogQuery backlogQuery;
+    {
+        QMutexLocker locker(&m_exportBacklogMutex);
+        backlogQuery = m_exportBacklog;
+    }
+    const bool exportBacklog = backlogQuery && backlogQuery();
 
     auto isRunningOrQueued = [this](int number) {
         for (const MediaCacheJobEntry& entry : qAsConst(m_running))
@@ -278,7 +290,7 @@ void MediaCache::ProcessQueue()
         if (m_running.size() >= T
             && !((k == MediaCacheRequest::FullResPreview && r1 < T) || k == MediaCacheRequest::MakeSpaceForPreCache))
             continue;
-        if (k == MediaCacheRequest::FinalRendering && m_finalRenderingsRunning > 1)
+        if (k == MediaCacheRequest::FinalRendering && (m_finalRenderingsRunning > 1 || exportBacklog))
             continue;
         if (queued.request.dependsOn != 0 && isRunningOrQueued(queued.request.dependsOn))
             continue;

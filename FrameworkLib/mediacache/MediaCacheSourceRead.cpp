@@ -140,6 +140,14 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
             item.setMediaFileValidity(0);
             return true;
         }
+        if (outcome.Succeeded()) {
+            // A reader that reports success without pixels cannot read the
+            // file: it is unreadable, not valid.
+            if (item.isRenderable())
+                item.setMediaFileValidity(3);
+            LogToConsole(QStringLiteral("readStandardImageFromDisk: no pixels read from [%1]").arg(path));
+            return false;
+        }
         setValidityFromReadResult(item, outcome);
         return false;
     };

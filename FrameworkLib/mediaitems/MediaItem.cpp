@@ -170,12 +170,13 @@ QVariant MediaItem::property(int id) const
         return QVariant::fromValue(m_virtualPaths.keywords());
     case MPR_Collections:
         return QVariant::fromValue(m_virtualPaths.collections());
+    // Integers, as the catalog's attribute types have them.
     case MPR_StarRating:
-        return uint(m_starRating);
+        return int(m_starRating);
     case MPR_ColorLabel:
         return m_colorLabel;
     case MPR_PickFlag:
-        return uint(m_pickFlag);
+        return int(m_pickFlag);
     case MPR_FileValidity:
         return m_mediaFile.validity();
     case MPR_SidecarValidity:

@@ -51,6 +51,13 @@ bool FilePathString::operator==(const FilePathString& other) const
     return folder_ == other.folder_ && fileName_ == other.fileName_;
 }
 
+bool FilePathString::operator<(const FilePathString& other) const
+{
+    if (folder_ != other.folder_)
+        return FolderString(folder_) < FolderString(other.folder_);
+    return fileName_ < other.fileName_;
+}
+
 uint qHash(const FilePathString& path, uint seed)
 {
     return qHash(path.folder(), seed) ^ qHash(path.fileName(), seed + 1);

@@ -30,6 +30,9 @@ public:
 
     bool operator==(const FilePathString& other) const;
     bool operator!=(const FilePathString& other) const { return !(*this == other); }
+    // Folder first, in the order of FolderString, then the file name, so a
+    // sorted list keeps each folder's files together.
+    bool operator<(const FilePathString& other) const;
 
 private:
     void findExtension();

@@ -669,6 +669,15 @@ void StandaloneHostApplication::finishApplication()
         // longest step.
         LogToConsole(QStringLiteral("Quit: the main window is gone"));
     }
+    if (backgroundActivityDialog_) {
+        // Its last hide must not call back into a closing application.
+        disconnect(backgroundActivityDialog_, nullptr, this, nullptr);
+        delete backgroundActivityDialog_;
+        backgroundActivityDialog_ = nullptr;
+    }
+    // The windows that registered actions are gone; the manager goes before
+    // the thread pools, not with the application object.
+    ShortcutManager::shutdown();
     BFThreadPool::instance()->stopAll();
     // Background work must not outlive the application object it uses (the
     // start-up warm-up loads image plug-ins that are unloaded with it).

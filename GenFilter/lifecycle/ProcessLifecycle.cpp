@@ -194,7 +194,7 @@ void registerMetaTypes()
         return;
     done = true;
     qRegisterMetaType<FilePathString>("FilePathString");
-    QMetaType::registerEqualsComparator<FilePathString>();
+    QMetaType::registerComparators<FilePathString>();
     QMetaType::registerConverter<FilePathString, QString>(&filePathToString);
     qRegisterMetaType<FolderString>("FolderString");
     QMetaType::registerComparators<FolderString>();

@@ -548,8 +548,11 @@ void RemoteHostAdapter::reportPeerLostAndQuit()
         QCoreApplication::quit();
         return;
     }
+    const QString notice = tr("An unexpected error has occurred.  The filter will now exit.");
+    logLine(QStringLiteral("shown: %1").arg(notice));
     auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Lumivane"),
-                                text, QMessageBox::Ok, window);
+                                notice, QMessageBox::Ok, window);
+    box->setInformativeText(text);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     connect(box, &QDialog::finished, QCoreApplication::instance(), &QCoreApplication::quit);

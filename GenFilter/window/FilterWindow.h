@@ -474,6 +474,9 @@ public:
         // How many entries were handed over, for the notice when none of
         // them could be taken.
         int handedOver = 0;
+        // No folder, no command file and no supported file of the import
+        // folder: nothing to take.
+        bool takesNothing() const { return !isFolder && commands.isEmpty() && (folder.isEmpty() || files.isEmpty()); }
     };
     // Looks at the disk (a stat per entry, the command files read): runs on
     // the pool, never on the GUI thread.
@@ -647,7 +650,9 @@ public slots:
     void batchImportFile(const QString& file);
     void batchImportFiles(const QStringList& files);
     // Takes the files to look at on the pool and returns at once: false in
-    // a launch that does not import, or for an empty list. What they ask
+    // a launch that does not import, for an empty list, or for the files of
+    // a drop that were looked at as it entered the window and hold nothing
+    // to take. What they ask
     // for is carried out here once looked at, list after list in the order
     // they came, and importSettled tells whether anything was taken.
     bool importFiles(const QStringList& files);
@@ -804,6 +809,13 @@ protected:
     // An open brush is folded as the window closes, before the states are
     // stored; the base window has none.
     virtual void collapseActiveBrush() {}
+    // Every close attempt ends folder monitoring first, a refused one too:
+    // a shot arriving while the window winds down is not taken over.
+    virtual void stopFolderMonitoring() {}
+    // The panels store their order and states, and the secondary display
+    // leaves full screen and hides, before the window stores its own.
+    virtual void closePanels() {}
+    virtual void closeSecondaryWindow() {}
     // The speculative pre-renders are planned again after a change that hits
     // several images; a window without them has nothing to plan.
     virtual void replanPreCache() {}
@@ -1097,6 +1109,11 @@ private:
     QList<std::function<ImportPlan()>> m_waitingImports;
     QFutureWatcher<ImportPlan>* m_importPlanning = nullptr;
     bool m_importUnderWay = false;
+    // The files of the drag over the window, looked at on the pool as it
+    // entered: once known to hold nothing to take, the drag is refused.
+    QStringList m_dragFiles;
+    QFutureWatcher<ImportPlan>* m_dragLookup = nullptr;
+    bool dragKnownToTakeNothing(const QStringList& files) const;
 
     // The command half of reaching the preview for a zoom; false without a
     // current item. From the grid it also hands back the current
@@ -1155,6 +1172,9 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     int m_closeResult = 1;
+    // Set by reject until its close is refused: a second Cancel while one
+    // is under way adds nothing.
+    bool m_rejectPending = false;
 
 protected:
     // The "EmptyMask" tip may show again, for a layer made current.

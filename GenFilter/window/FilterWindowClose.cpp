@@ -12,6 +12,7 @@
 #include "IHostAdapter.h"
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
+#include "LvMessageBox.h"
 #include "Scanner.h"
 #include "NativeSettings.h"
 #include "SettingsWriteBatch.h"
@@ -93,6 +94,9 @@ void FilterWindow::resumeProcessing()
 
 void FilterWindow::reject()
 {
+    if (m_rejectPending)
+        return;
+    m_rejectPending = true;
     m_closeResult = 1;
     close();
 }
@@ -131,10 +135,12 @@ void FilterWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    stopFolderMonitoring();
     // A file operation the user started is theirs to stop or see through;
     // only a quit, which has cancelled it already, waits for its end.
     if (!m_cancelled && FileManager::hasActiveOperations()) {
         showUIActionNotification(tr("Before quitting, cancel the file operation or allow it to complete."), 2000);
+        m_rejectPending = false;
         event->ignore();
         return;
     }
@@ -164,6 +170,7 @@ void FilterWindow::closeEvent(QCloseEvent* event)
         m_exitDelayTimer->stop();
         const int answer = m_closeQuestion ? m_closeQuestion() : askAboutUnsavedChanges();
         if (answer != DiscardChanges) {
+            m_rejectPending = false;
             resumeProcessing();
             if (m_notifications)
                 m_notifications->setIdentifierEnabled(QStringLiteral("rendering"), true);
@@ -175,6 +182,10 @@ void FilterWindow::closeEvent(QCloseEvent* event)
     }
     finishClose();
     event->accept();
+    // The catalog program's close ends its launch as cancelled; the close
+    // under way is not started again.
+    if (launchMode() == IHostAdapter::Standalone)
+        reject();
 }
 
 bool FilterWindow::holdsModifiedImages() const
@@ -194,7 +205,7 @@ bool FilterWindow::holdsModifiedImages() const
 
 int FilterWindow::askAboutUnsavedChanges()
 {
-    QMessageBox box(QMessageBox::Warning, tr("Lumivane"),
+    LvMessageBox box(QMessageBox::Warning, tr("Lumivane"),
                     tr("There are unsaved changes. Are you sure you want to exit? (You can turn off this warning "
                        "in the Preferences panel.)"));
     box.setObjectName(QStringLiteral("warningMessageBox"));
@@ -223,15 +234,17 @@ int FilterWindow::askAboutUnsavedChanges()
 
 void FilterWindow::finishClose()
 {
+    // The window, its panels and whoever follows its close store their
+    // states: one write per settings file.
+    SettingsWriteBatch batch;
     collapseActiveBrush();
+    closePanels();
     if (m_notifications)
         m_notifications->closeAll();
     // A menu left open over the window goes with it.
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
         menu->close();
-    // The window and whoever follows its close store their states: one
-    // write per settings file.
-    SettingsWriteBatch batch;
+    closeSecondaryWindow();
     SaveSettings(m_closeResult == 0);
     // The sidecar writer has ended: nothing on disk is reported any more.
     if (m_watcher)

@@ -101,6 +101,12 @@ bool FilterWindow::importFiles(const QStringList& files)
 {
     if (!launchImports() || files.isEmpty())
         return false;
+    if (dragKnownToTakeNothing(files)) {
+        LogToConsole(QStringLiteral("FilterWindow: a drop of %1 entries with no folder, command file or supported "
+                                    "picture was refused")
+                         .arg(files.size()));
+        return false;
+    }
     m_waitingImports.append([files, take = takesMigrations()] { return importPlan(files, take); });
     planNextImport();
     return true;
@@ -218,18 +224,34 @@ void FilterWindow::bringBackForImport()
         setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowActive)) | Qt::WindowActive);
 }
 
-bool FilterWindow::urlsDropped(const QList<QUrl>& urls)
+namespace {
+
+// Only files of this machine: a remote address names nothing to import.
+QStringList localFilesOf(const QList<QUrl>& urls, bool logPassedOver)
 {
-    // Only files of this machine: a remote address names nothing to import.
     QStringList files;
     for (const QUrl& url : urls) {
         if (url.isLocalFile())
             files << url.toLocalFile();
-        else
+        else if (logPassedOver)
             LogToConsole(QStringLiteral("FilterWindow: a dropped address that is no local file was passed over: %1")
                              .arg(url.toDisplayString()));
     }
+    return files;
+}
+
+} // namespace
+
+bool FilterWindow::urlsDropped(const QList<QUrl>& urls)
+{
+    const QStringList files = localFilesOf(urls, true);
     return !files.isEmpty() && importFiles(files);
+}
+
+bool FilterWindow::dragKnownToTakeNothing(const QStringList& files) const
+{
+    return m_dragLookup && m_dragLookup->isFinished() && files == m_dragFiles
+        && m_dragLookup->result().takesNothing();
 }
 
 bool FilterWindow::isFileDrop(const QMimeData* data)
@@ -250,6 +272,13 @@ void FilterWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!isFileDrop(event->mimeData()))
         return;
+    // What the files are is looked at while the drag is still on its way,
+    // so that a drop of nothing to take can be refused when it comes.
+    const QStringList files = localFilesOf(event->mimeData()->urls(), false);
+    if (!m_dragLookup)
+        m_dragLookup = new QFutureWatcher<ImportPlan>(this);
+    m_dragFiles = files;
+    m_dragLookup->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [files] { return importPlan(files); }));
     event->setDropAction(Qt::LinkAction);
     event->accept();
 }
@@ -258,6 +287,10 @@ void FilterWindow::dragMoveEvent(QDragMoveEvent* event)
 {
     if (!isFileDrop(event->mimeData()))
         return;
+    if (dragKnownToTakeNothing(localFilesOf(event->mimeData()->urls(), false))) {
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::LinkAction);
     event->accept();
 }
@@ -266,4 +299,6 @@ void FilterWindow::dropEvent(QDropEvent* event)
 {
     if (isFileDrop(event->mimeData()) && urlsDropped(event->mimeData()->urls()))
         event->acceptProposedAction();
+    // What this drag held is no answer for later lists.
+    m_dragFiles.clear();
 }

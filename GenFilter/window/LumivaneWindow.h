@@ -315,8 +315,8 @@ public:
     // not taken for new shots; a cancelled export leaves it running.
     void stopFolderMonitoringForExport();
     // Stops the folder monitor when it is monitoring (before files of the
-    // monitored folder are renamed or exported).
-    void stopFolderMonitoring();
+    // monitored folder are renamed or exported, and as a close starts).
+    void stopFolderMonitoring() override;
     // What every export run starts with: folder monitoring stops and the
     // waiting sidecars are written.
     void prepareForExport();
@@ -977,6 +977,10 @@ private:
 public:
     // Closes the brush when it is open.
     void collapseActiveBrush() override;
+
+    // The window's close (LumivaneWindowClose.cpp).
+    void closePanels() override;
+    void closeSecondaryWindow() override;
 
 private:
     void hideGridOutsideStandalone();

@@ -10,6 +10,7 @@
 #include "EditValue.h"
 #include "FourCharCode.h"
 #include "ImageIO2.h"
+#include "RenderManager.h"
 #include "IHostAdapter.h"
 #include "InPreviewRegionsControl.h"
 #include "IntSliderControl.h"
@@ -268,8 +269,9 @@ void LumivaneWindow::currentImageChanged(const MediaItemPtr& currentImage)
 {
     FilterWindow::currentImageChanged(currentImage);
     const bool some = currentImage && !currentImage->id().isNull();
-    // The preset tiles show the new image before its preset is marked.
-    if (m_presetBrowser)
+    // The preset tiles show the new image before its preset is marked;
+    // while renders are switched off they keep the one they have.
+    if (m_presetBrowser && (!m_renderManager || m_renderManager->isEnabled()))
         m_presetBrowser->setMediaItem(currentImage);
     // The in-preview tools, the bokeh regions and the capture-time commands
     // work on the browser's current image.

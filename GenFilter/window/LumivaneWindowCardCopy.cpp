@@ -73,6 +73,9 @@ void LumivaneWindow::createCardCopy()
 
 void LumivaneWindow::copyPhotosFromCard(const QStringList& folders)
 {
+    // A card's copy and a folder's monitoring never run together: a card
+    // that arrives while a folder is monitored ends the monitoring.
+    stopFolderMonitoring();
     if (!m_presets) {
         FilterWindow::copyPhotosFromCard(folders);
         return;

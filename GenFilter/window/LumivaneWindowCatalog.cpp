@@ -88,14 +88,27 @@ void LumivaneWindow::tellCatalogUnavailable()
 
 QString LumivaneWindow::catalogFullText(const QString& file)
 {
-    return tr("The disk holding the catalog is full (%1).\nChanges made since are shown but not stored in the catalog; "
-              "sidecars are still written beside the photographs where their disk has room. Make room on that disk.")
+    return tr("The disk holding the catalog is full (%1).\nChanges made since are shown but not stored in the catalog "
+              "until that disk has room again; sidecars are still written beside the photographs where their disk has "
+              "room. Make room on that disk before you quit.")
         .arg(QFileInfo(file).absolutePath());
 }
 
 void LumivaneWindow::showCatalogFullNotice()
 {
     const QStringList files = CatalogDiskFull::reportedFiles();
+    if (files.isEmpty() && !m_catalogFullNoticeFile.isEmpty()) {
+        const QString text = tr("The disk holding the catalog has room again (%1): the changes made meanwhile are "
+                                "stored in the catalog.")
+                                 .arg(QFileInfo(m_catalogFullNoticeFile).absolutePath());
+        m_catalogFullNoticeFile.clear();
+        LogToConsole(QStringLiteral("FilterWindow: told the user: %1").arg(text));
+        if (m_notificationManager) {
+            m_notificationManager->close(QStringLiteral("catalogFull"));
+            m_notificationManager->showNotification(QStringLiteral("catalogRoomAgain"), text, kNoticeMs);
+        }
+        return;
+    }
     if (files.isEmpty() || files.first() == m_catalogFullNoticeFile)
         return;
     m_catalogFullNoticeFile = files.first();

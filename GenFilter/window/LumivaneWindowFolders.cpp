@@ -176,8 +176,7 @@ void LumivaneWindow::createFoldersPanel()
                             },
                             {}, QStringLiteral("folder monitoring") });
 
-    // Closing ends the monitoring and keeps the tree's place for the next run.
-    connect(this, &FilterWindow::mainWindowClosed, m_folderMonitor, &FolderMonitor::stopMonitoring);
+    // Closing keeps the tree's place for the next run.
     connect(this, &FilterWindow::mainWindowClosed, m_foldersPanel, &FoldersPanel::saveState);
 }
 

@@ -35,7 +35,6 @@ void LumivaneWindow::deployLayout()
         }
         // Every panel is registered by now: they go where the user left them.
         m_panelMaster->deployPanels();
-        connect(this, &FilterWindow::mainWindowClosed, m_panelMaster, &PanelMaster::aboutToClose);
     }
     showGetStartedWhileNoFolder();
     WindowConfiguration* configuration = m_windowConfiguration;
@@ -48,10 +47,6 @@ void LumivaneWindow::deployLayout()
     // Their keys work from either window.
     addActions({configuration->dualWindowsAction(), configuration->primaryFullScreenAction(),
                 configuration->secondaryFullScreenAction(), configuration->fullScreenPreviewAction()});
-    connect(this, &FilterWindow::mainWindowClosed, this, [this] {
-        if (m_secondaryWindow)
-            m_secondaryWindow->closeForShutdown();
-    });
     // Init2 makes the secondary window and shows it when the display is on.
 }
 
@@ -72,8 +67,8 @@ void LumivaneWindow::showGetStartedWhileNoFolder()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_getStarted);
     connect(m_getStarted, &GetStartedWidget::requestStandardRootFolder, folders, &FolderView::addStandardRootFolder);
-    // The grid while there is something to show, the page while there is
-    // neither a folder nor an item; the preview is left alone.
+    // As items come and go: the grid while there is something to show, the
+    // page while there is neither a folder nor an item; the preview stays.
     MediaItemsModel* model = mediaItemsModel();
     const auto follow = [pages, folders, model] {
         const bool anything = folders->hasRootFolders() || (model && model->rowCount() > 0);
@@ -82,7 +77,17 @@ void LumivaneWindow::showGetStartedWhileNoFolder()
         else if (!anything && pages->currentIndex() == GridPage)
             pages->setCurrentIndex(GetStartedPage);
     };
-    connect(folders, &FolderView::hasRootFoldersChanged, this, follow);
+    // A folder added shows the library from any page, the preview included;
+    // the last one removed shows the get-started page unless items are
+    // still listed (a host's files, say), which it would hide.
+    connect(folders, &FolderView::hasRootFoldersChanged, this, [this, pages, model](bool hasRootFolders) {
+        if (!hasRootFolders && model && model->rowCount() > 0)
+            return;
+        if (pages->currentIndex() == PreviewPage)
+            switchToGrid();
+        if (pages->currentIndex() != PreviewPage)
+            pages->setCurrentIndex(hasRootFolders ? GridPage : GetStartedPage);
+    });
     if (model) {
         connect(model, &QAbstractItemModel::rowsInserted, this, follow);
         connect(model, &QAbstractItemModel::rowsRemoved, this, follow);

@@ -259,4 +259,7 @@ void LumivaneWindow::refreshViewsOfCurrentItem()
     FilterWindow::refreshViewsOfCurrentItem();
     if (m_presetBrowser)
         m_presetBrowser->refreshThumbnails();
+    // A transform being dragged over the preview takes the new picture too.
+    if (m_transformControl && isTransformDragRunning())
+        m_transformControl->invalidate();
 }

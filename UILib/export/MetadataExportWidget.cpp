@@ -8,12 +8,14 @@
 #include "ImageSaveOptions.h"
 #include "MetadataExportPreset.h"
 #include "MetadataExportPresetManager.h"
+#include "Picklist.h"
 #include "PicklistWidget.h"
 #include "Preset.h"
 #include "WatermarkPresetManager.h"
 #include "WatermarkPreview.h"
 #include "WindowUtils.h"
 
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QCollator>
 #include <QHBoxLayout>
@@ -27,8 +29,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString kEditWatermarks = QStringLiteral("edit");
 
 QStringList sortedNames(const QSet<QString>& names)
 {
@@ -131,7 +131,21 @@ MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
     auto* watermarkRow = new QHBoxLayout;
     watermarkRow->setSpacing(8);
     watermarkRow->addWidget(new QLabel(tr("Watermark:"), this));
-    watermarkPicklist_ = ExportSectionParts::flatPicklist(this, "watermarkPicklist");
+    watermarkPicklist_ = new Picklist(this);
+    watermarkPicklist_->setObjectName(QStringLiteral("watermarkPicklist"));
+    watermarkPicklist_->setFlat(true);
+    watermarkPicklist_->setAutoDefault(false);
+    watermarkMenu_ = new QMenu(watermarkPicklist_);
+    watermarkMenu_->setObjectName(QStringLiteral("watermarkMenu"));
+    watermarkActionGroup_ = new QActionGroup(watermarkPicklist_);
+    watermarkActionGroup_->setExclusive(true);
+    noWatermarkAction_ = new QAction(tr("No Watermark"), this);
+    noWatermarkAction_->setCheckable(true);
+    noWatermarkAction_->setChecked(true);
+    noWatermarkAction_->setData(QVariant::fromValue(QUuid()));
+    // Not a choice: it opens the editor and the choice stays.
+    editWatermarksAction_ = new QAction(tr("Edit Watermarks..."), this);
+    watermarkPicklist_->setMenu(watermarkMenu_);
     watermarkRow->addWidget(watermarkPicklist_);
     previewHoverButton_ = new HoverButton(this);
     previewHoverButton_->setObjectName(QStringLiteral("previewHoverButton"));
@@ -143,7 +157,6 @@ MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
     watermarkRow->addWidget(previewHoverButton_);
     watermarkRow->addStretch(1);
     layout->addLayout(watermarkRow);
-    updateWatermarkPicklist();
 
     connect(metadataPicklist_, &PicklistWidget::currentIndexChanged, this, [this] {
         if (!loading_)
@@ -166,7 +179,9 @@ MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
         setRemoveKeywordSets(sets);
         emit dataChanged();
     });
-    connect(watermarkPicklist_, &PicklistWidget::currentIndexEdited, this, &MetadataExportWidget::onWatermarkEdited);
+    connect(watermarkActionGroup_, &QActionGroup::triggered, this,
+            &MetadataExportWidget::onWatermarkActionGroupTriggered);
+    connect(editWatermarksAction_, &QAction::triggered, this, &MetadataExportWidget::editWatermarksRequested);
 }
 
 MetadataExportWidget::~MetadataExportWidget()
@@ -179,13 +194,22 @@ void MetadataExportWidget::setPresetManager(MetadataExportPresetManager* manager
 {
     ExportSectionParts::moveEditor(presetManager_, manager, this);
     presetButton_->setVisible(presetManager_ != nullptr);
-    updateWatermarkPicklist();
+    showWatermarkPresets();
 }
 
 void MetadataExportWidget::setWatermarkPresetManager(WatermarkPresetManager* manager)
 {
     watermarkPresetManager_ = manager;
-    updateWatermarkPicklist();
+    showWatermarkPresets();
+}
+
+void MetadataExportWidget::showWatermarkPresets()
+{
+    // A page shown before any options are loaded still lists the presets.
+    updateWatermarkMenu();
+    if (QAction* chosen = Picklist::actionWithData(watermarkMenu_, QVariant::fromValue(watermarkPreset_)))
+        chosen->setChecked(true);
+    watermarkPicklist_->updateText();
 }
 
 WatermarkPresetManager* MetadataExportWidget::watermarks() const
@@ -195,29 +219,29 @@ WatermarkPresetManager* MetadataExportWidget::watermarks() const
     return presetManager_ ? presetManager_->watermarkPresetManager() : nullptr;
 }
 
-void MetadataExportWidget::updateWatermarkPicklist()
+void MetadataExportWidget::updateWatermarkMenu()
 {
-    watermarkPicklist_->clear();
-    watermarkPicklist_->addItem(tr("No Watermark"), QUuid().toString());
-    if (WatermarkPresetManager* manager = watermarks()) {
-        QList<Preset*> presets = manager->presets();
-        QCollator collator;
-        std::sort(presets.begin(), presets.end(), [&collator](Preset* a, Preset* b) {
-            return collator.compare(a->presetName(), b->presetName()) < 0;
-        });
-        for (Preset* preset : qAsConst(presets)) {
-            // A name like "A&B" shows its ampersand rather than a mnemonic.
-            const QString text = QString(preset->presetName()).replace(QLatin1Char('&'), QStringLiteral("&&"));
-            watermarkPicklist_->addItem(text, preset->uuid().toString());
-        }
+    for (QAction* action : watermarkActionGroup_->actions()) {
+        watermarkActionGroup_->removeAction(action);
+        if (action != noWatermarkAction_)
+            action->deleteLater();
     }
-    watermarkPicklist_->addSeparator();
-    watermarkPicklist_->addItem(tr("Edit Watermarks..."), kEditWatermarks);
-    const int index = watermarkPicklist_->findData(watermarkPreset_.toString());
-    if (index < 0)
-        watermarkPreset_ = QUuid();
-    watermarkPicklist_->setCurrentIndex(std::max(0, index));
-    previewHoverButton_->setVisible(hasSample_ && !watermarkPreset_.isNull());
+    for (QAction* action : watermarkMenu_->actions()) {
+        if (QMenu* category = action->menu())
+            category->deleteLater();
+    }
+    watermarkMenu_->clear();
+    watermarkMenu_->addAction(noWatermarkAction_);
+    watermarkActionGroup_->addAction(noWatermarkAction_);
+    if (WatermarkPresetManager* manager = watermarks()) {
+        QMenu presets;
+        QActionGroup scratch(&presets);
+        manager->addActionsTo(presets, &scratch, [](Preset*) { return false; });
+        watermarkMenu_->addSeparator();
+        PresetManager::copyMenu(&presets, watermarkMenu_, watermarkActionGroup_);
+    }
+    watermarkMenu_->addSeparator();
+    watermarkMenu_->addAction(editWatermarksAction_);
 }
 
 void MetadataExportWidget::setExampleMediaItem(const ImageMediaItem& item)
@@ -228,8 +252,12 @@ void MetadataExportWidget::setExampleMediaItem(const ImageMediaItem& item)
                 &MetadataExportWidget::onPreviewActivatedChanged);
     }
     watermarkPreview_->initialize(watermarks(), item);
-    hasSample_ = true;
-    previewHoverButton_->setVisible(!watermarkPreset_.isNull());
+    if (!hasSample_) {
+        hasSample_ = true;
+        connect(noWatermarkAction_, &QAction::toggled, previewHoverButton_,
+                [this](bool checked) { previewHoverButton_->setVisible(!checked); });
+    }
+    previewHoverButton_->setVisible(!noWatermarkAction_->isChecked());
 }
 
 QPoint MetadataExportWidget::previewPosition(const QRect& button, const QSize& preview, const QRect& available)
@@ -342,8 +370,21 @@ void MetadataExportWidget::setRemoveKeywordSets(const QSet<QString>& sets)
 
 void MetadataExportWidget::setWatermarkPreset(const QUuid& preset)
 {
-    watermarkPreset_ = preset;
-    updateWatermarkPicklist();
+    updateWatermarkMenu();
+    if (preset.isNull()) {
+        noWatermarkAction_->trigger();
+        watermarkPreset_ = QUuid();
+    } else {
+        // An id no preset carries (one deleted meanwhile) keeps the previous
+        // choice, shown checked so that caption and value agree.
+        const QUuid shown = Picklist::actionWithData(watermarkMenu_, QVariant::fromValue(preset)) ? preset
+                                                                                                  : watermarkPreset_;
+        if (QAction* action = Picklist::actionWithData(watermarkMenu_, QVariant::fromValue(shown)))
+            action->setChecked(true);
+        if (shown == preset)
+            watermarkPreset_ = preset;
+    }
+    watermarkPicklist_->updateText();
 }
 
 void MetadataExportWidget::onRemoveKeywordsToggled(bool checked)
@@ -376,16 +417,10 @@ void MetadataExportWidget::onSetsMenuAboutToShow()
         setsMenu_->addAction(tr("No Sets Defined"))->setEnabled(false);
 }
 
-void MetadataExportWidget::onWatermarkEdited(int index)
+void MetadataExportWidget::onWatermarkActionGroupTriggered(QAction* action)
 {
-    const QString data = watermarkPicklist_->itemData(index).toString();
-    if (data == kEditWatermarks) {
-        // Not a choice: the entry opens the editor and the choice stays.
-        const int current = watermarkPicklist_->findData(watermarkPreset_.toString());
-        watermarkPicklist_->setCurrentIndex(std::max(0, current));
-        emit editWatermarksRequested();
-        return;
-    }
-    watermarkPreset_ = QUuid(data);
-    emit dataChanged();
+    watermarkPreset_ = action->data().toUuid();
+    watermarkPicklist_->updateText();
+    if (!loading_)
+        emit dataChanged();
 }

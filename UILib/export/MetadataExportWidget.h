@@ -14,7 +14,10 @@ class ImageMediaItem;
 struct ImageSaveOptions;
 class MetadataExportPreset;
 class MetadataExportPresetManager;
+class Picklist;
 class PicklistWidget;
+class QAction;
+class QActionGroup;
 class QCheckBox;
 class QLineEdit;
 class QMenu;
@@ -52,10 +55,12 @@ public:
     const QSet<QString>& removeKeywordSets() const { return removeKeywordSets_; }
     QUuid watermarkPreset() const { return watermarkPreset_; }
     void setRemoveKeywordSets(const QSet<QString>& sets);
-    // An id no preset has shows, and means, no watermark.
+    // Rebuilds the watermark menu and checks the preset of that id; an id no
+    // preset carries keeps the previous choice.
     void setWatermarkPreset(const QUuid& preset);
-    // Rebuilds the watermark entries from the presets.
-    void updateWatermarkPicklist();
+    // "No Watermark", the presets (the default first, then by category in
+    // sub-menus), "Edit Watermarks...".
+    void updateWatermarkMenu();
     // The sample the hover preview shows the chosen watermark on; once,
     // after the preset managers.
     void setExampleMediaItem(const ImageMediaItem& item);
@@ -68,7 +73,7 @@ public:
     HoverButton* previewHoverButton() const { return previewHoverButton_; }
     WatermarkPreview* watermarkPreview() const { return watermarkPreview_.get(); }
 
-    PicklistWidget* watermarkPicklist() const { return watermarkPicklist_; }
+    Picklist* watermarkPicklist() const { return watermarkPicklist_; }
 
 signals:
     void dataChanged();
@@ -78,11 +83,13 @@ private slots:
     void onRemoveKeywordsToggled(bool checked);
     void onRemoveKeywordsIndexEdited();
     void onSetsMenuAboutToShow();
-    void onWatermarkEdited(int index);
+    void onWatermarkActionGroupTriggered(QAction* action);
     void onPreviewActivatedChanged(bool activated);
 
 private:
     WatermarkPresetManager* watermarks() const;
+    // The menu rebuilt for a new preset manager, the value unchanged.
+    void showWatermarkPresets();
 
     MetadataExportPresetManager* presetManager_ = nullptr;
     WatermarkPresetManager* watermarkPresetManager_ = nullptr;
@@ -97,7 +104,11 @@ private:
     QLineEdit* setsLineEdit_;
     QToolButton* setsMenuButton_;
     QMenu* setsMenu_;
-    PicklistWidget* watermarkPicklist_;
+    Picklist* watermarkPicklist_;
+    QMenu* watermarkMenu_;
+    QActionGroup* watermarkActionGroup_;
+    QAction* noWatermarkAction_;
+    QAction* editWatermarksAction_;
     HoverButton* previewHoverButton_;
     std::unique_ptr<WatermarkPreview> watermarkPreview_;
     bool hasSample_ = false;

@@ -1,5 +1,6 @@
 #include "SaveDialog.h"
 
+#include "CollapsableSection.h"
 #include "DestinationPresetManager.h"
 #include "DestinationWidget.h"
 #include "FileNamingWidget.h"
@@ -115,16 +116,16 @@ SaveDialog::SaveDialog(QWidget* parent, const MediaList& items, DestinationPrese
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea->setWidgetResizable(true);
     scrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_sections = new QWidget(scrollArea);
-    m_sections->setObjectName(QStringLiteral("sections"));
-    auto* sectionsLayout = new QVBoxLayout(m_sections);
+    m_sectionsWidget = new QWidget(scrollArea);
+    m_sectionsWidget->setObjectName(QStringLiteral("sections"));
+    auto* sectionsLayout = new QVBoxLayout(m_sectionsWidget);
     sectionsLayout->setSpacing(8);
     sectionsLayout->setContentsMargins(20, 12, 40, 20);
-    scrollArea->setWidget(m_sections);
+    scrollArea->setWidget(m_sectionsWidget);
     // The sections sit on the dialog's own background.
     scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->viewport()->setAutoFillBackground(false);
-    m_sections->setAutoFillBackground(false);
+    m_sectionsWidget->setAutoFillBackground(false);
     holderLayout->addWidget(scrollArea);
 
     m_destinationWidget = new DestinationWidget;
@@ -217,39 +218,41 @@ SaveDialog::~SaveDialog()
     NativeSettings settings;
     settings.beginGroup(QLatin1String(kGroup));
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    // Whatever the result: the next dialog opens with the same sections folded.
+    SharedSettings shared;
+    shared.beginGroup(QLatin1String(kGroup));
+    for (auto it = m_sections.cbegin(); it != m_sections.cend(); ++it)
+        shared.setValue(it.key(), it.value()->isCollapsed());
 }
 
 void SaveDialog::addSection(const QString& identity, const QString& title, QWidget* editor)
 {
-    auto* container = new QWidget(m_sections);
     QString name = identity;
     name.remove(QLatin1Char(' '));
-    container->setObjectName(name + QStringLiteral("Section"));
+    auto* container = new QWidget(m_sectionsWidget);
+    container->setObjectName(name.left(1).toLower() + name.mid(1) + QStringLiteral("Section"));
     container->setProperty("identity", identity);
     container->setProperty("SectionName", title);
     auto* layout = new QVBoxLayout(container);
     layout->setSpacing(8);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* titleLabel = new QLabel(title, container);
-    titleLabel->setProperty("Section", true);
-    auto* summaryLabel = new QLabel(container);
-    summaryLabel->setProperty("Information", true);
-    summaryLabel->setWordWrap(true);
-    summaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(titleLabel);
-    layout->addWidget(summaryLabel);
-    if (editor) {
-        editor->setParent(container);
-        layout->addWidget(editor);
-    }
-    m_sections->layout()->addWidget(container);
-    m_summaries.insert(identity, summaryLabel);
+    editor->setParent(container);
+    layout->addWidget(editor);
+    auto* section = new CollapsableSection(m_sectionsWidget);
+    section->setObjectName(name + QStringLiteral("Section"));
+    section->setName(title);
+    SharedSettings shared;
+    shared.beginGroup(QLatin1String(kGroup));
+    section->setWidget(container, shared.value(identity, false).toBool());
+    connect(section, &CollapsableSection::collapseOffsetChanged, m_sectionsWidget, &QWidget::updateGeometry);
+    m_sectionsWidget->layout()->addWidget(section);
+    m_sections.insert(identity, section);
 }
 
 QString SaveDialog::summary(const QString& identity) const
 {
-    const QLabel* label = m_summaries.value(identity);
-    return label ? label->text() : QString();
+    const CollapsableSection* section = m_sections.value(identity);
+    return section ? section->summary() : QString();
 }
 
 void SaveDialog::restoreSettings()
@@ -475,17 +478,17 @@ void SaveDialog::updateSummaries()
     const QString subfolders = m_destinationWidget->exampleSubdirectoryPath();
     if (!subfolders.isEmpty())
         destination += QLatin1Char('/') + subfolders;
-    m_summaries.value(QStringLiteral("Destination"))->setText(QDir::toNativeSeparators(destination));
+    m_sections.value(QStringLiteral("Destination"))->setSummary(QDir::toNativeSeparators(destination));
     // The rules start from the name the export writes: its file type's extension.
     const QString written = QFileInfo(sample->fileName()).completeBaseName() + QLatin1Char('.') +
                             Exporter::outputExtension(sample->filePath().isEmpty() ? sample->fileName() : sample->filePath(),
                                                       m_saveOptions.fileType);
     m_fileNamingWidget->setExampleFileName(written);
-    m_summaries.value(QStringLiteral("File Naming"))
-        ->setText(QDir::toNativeSeparators(m_saveOptions.naming.createName(written, *sample, true)));
-    m_summaries.value(QStringLiteral("File Settings"))->setText(fileSettingsSummary());
-    m_summaries.value(QStringLiteral("Metadata"))->setText(metadataSummary());
-    m_summaries.value(QStringLiteral("Image Sizing"))->setText(imageSizingSummary());
+    m_sections.value(QStringLiteral("File Naming"))
+        ->setSummary(QDir::toNativeSeparators(m_saveOptions.naming.createName(written, *sample, true)));
+    m_sections.value(QStringLiteral("File Settings"))->setSummary(fileSettingsSummary());
+    m_sections.value(QStringLiteral("Metadata"))->setSummary(metadataSummary());
+    m_sections.value(QStringLiteral("Image Sizing"))->setSummary(imageSizingSummary());
 }
 
 QString SaveDialog::fileSettingsSummary() const

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QHash>
 
+class CollapsableSection;
 class DestinationPresetManager;
 class DestinationWidget;
 class FileNamingPresetManager;
@@ -54,8 +55,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // A titled section with its summary and, when given, its editor.
-    void addSection(const QString& identity, const QString& title, QWidget* editor = nullptr);
+    // A collapsible section holding the editor, folded as the last dialog
+    // left it; its summary shows while it is folded.
+    void addSection(const QString& identity, const QString& title, QWidget* editor);
     void restoreSettings();
     void saveSettings();
     // Reads the three record-showing sections back into the record.
@@ -71,8 +73,8 @@ private:
     ImageSaveOptions m_saveOptions;
     MediaList m_items;
     WatermarkPresetManager* m_watermarkPresetManager;
-    QHash<QString, QLabel*> m_summaries;
-    QWidget* m_sections = nullptr;
+    QHash<QString, CollapsableSection*> m_sections;
+    QWidget* m_sectionsWidget = nullptr;
     DestinationWidget* m_destinationWidget = nullptr;
     FileNamingWidget* m_fileNamingWidget = nullptr;
     FileTypeWidget* m_fileTypeWidget = nullptr;

@@ -8,10 +8,25 @@
 #include <QStyle>
 #include <QToolButton>
 
+namespace {
+
+// One icon for every chip of the process.
+const QIcon& removeIcon()
+{
+    static const QIcon icon = [] {
+        // Lighter under the pointer.
+        QIcon icon(QStringLiteral(":/res/clear.png"));
+        icon.addFile(QStringLiteral(":/res/clear-active.png"), QSize(), QIcon::Active);
+        return icon;
+    }();
+    return icon;
+}
+
+} // namespace
+
 KeywordWidget::KeywordWidget(QWidget* parent)
     : QWidget(parent)
     , label_(new QLabel(this))
-    , remove_(new QToolButton(this))
 {
     setAttribute(Qt::WA_StyledBackground);
     setProperty("KeywordWidget", true);
@@ -19,22 +34,58 @@ KeywordWidget::KeywordWidget(QWidget* parent)
     layout->setContentsMargins(6, 1, 2, 1);
     layout->setSpacing(2);
     layout->addWidget(label_);
-    remove_->setObjectName(QStringLiteral("removeButton"));
-    // One icon for every chip of the process.
-    static const QIcon removeIcon = [] {
-        // Lighter under the pointer.
-        QIcon icon(QStringLiteral(":/res/clear.png"));
-        icon.addFile(QStringLiteral(":/res/clear-active.png"), QSize(), QIcon::Active);
-        return icon;
-    }();
-    remove_->setIcon(removeIcon);
-    remove_->setIconSize(QSize(17, 17));
-    remove_->setAutoRaise(true);
-    remove_->setFixedSize(19, 19);
-    remove_->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(remove_);
-    connect(remove_, &QToolButton::clicked, this, &KeywordWidget::removeKeywordRequested);
-    updateRemoveToolTip();
+}
+
+void KeywordWidget::setCheckable(bool checkable)
+{
+    if (checkable == checkable_)
+        return;
+    checkable_ = checkable;
+    if (checkable) {
+        delete remove_;
+        remove_ = nullptr;
+    } else {
+        remove_ = new QToolButton(this);
+        remove_->setObjectName(QStringLiteral("removeButton"));
+        remove_->setIcon(removeIcon());
+        remove_->setIconSize(QSize(17, 17));
+        remove_->setAutoRaise(true);
+        remove_->setFixedSize(19, 19);
+        remove_->setFocusPolicy(Qt::NoFocus);
+        layout()->addWidget(remove_);
+        connect(remove_, &QToolButton::clicked, this, &KeywordWidget::removeKeywordRequested);
+        updateRemoveToolTip();
+    }
+    forgetSizeHints();
+    restyle();
+}
+
+void KeywordWidget::forgetSizeHints()
+{
+    sizeHint_ = QSize(-1, -1);
+    minimumSizeHint_ = QSize(-1, -1);
+    updateGeometry();
+}
+
+QSize KeywordWidget::sizeHint() const
+{
+    if (sizeHint_.width() < 0 || sizeHint_.height() < 0) {
+        // Measured with the style sheet's font, not the default one.
+        ensurePolished();
+        label_->ensurePolished();
+        sizeHint_ = QWidget::sizeHint();
+    }
+    return sizeHint_;
+}
+
+QSize KeywordWidget::minimumSizeHint() const
+{
+    if (minimumSizeHint_.width() < 0 || minimumSizeHint_.height() < 0) {
+        ensurePolished();
+        label_->ensurePolished();
+        minimumSizeHint_ = QWidget::minimumSizeHint();
+    }
+    return minimumSizeHint_;
 }
 
 void KeywordWidget::setSingleImage(bool singleImage)
@@ -55,6 +106,8 @@ void KeywordWidget::setCollection(bool collection)
 
 void KeywordWidget::updateRemoveToolTip()
 {
+    if (!remove_)
+        return;
     if (singleImage_)
         remove_->setToolTip(collection_ ? tr("Remove image from this collection") : tr("Remove this keyword"));
     else
@@ -68,6 +121,7 @@ void KeywordWidget::setKeyword(const VirtualPath& keyword)
     const QStringList levels = keyword.fragments();
     label_->setText(levels.value(levels.size() - 1));
     setToolTip(levels.join(QStringLiteral(" > ")));
+    forgetSizeHints();
 }
 
 QString KeywordWidget::text() const
@@ -75,12 +129,6 @@ QString KeywordWidget::text() const
     return label_->text();
 }
 
-void KeywordWidget::setCheckable(bool checkable)
-{
-    checkable_ = checkable;
-    remove_->setVisible(!checkable);
-    restyle();
-}
 
 void KeywordWidget::setChecked(bool checked)
 {

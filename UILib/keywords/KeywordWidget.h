@@ -8,7 +8,8 @@
 class QLabel;
 class QToolButton;
 
-// One keyword as a chip. In select mode it shows a remove button and asks
+// One keyword as a chip, in check mode from the start. In select mode it
+// shows a remove button (made on entering the mode, deleted on leaving) and asks
 // its owner to select it (a plain click), toggle it (Ctrl-click) or extend
 // the selection to it (Shift-click); in check mode a click asks to add the
 // keyword to the images (unchecked) or to remove it (checked). A left-button
@@ -37,6 +38,9 @@ public:
     bool isSingleImage() const { return singleImage_; }
     void setCollection(bool collection);
     bool isCollection() const { return collection_; }
+    // Flow layouts ask often: computed once per keyword and mode.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void addKeywordRequested();
@@ -55,11 +59,12 @@ protected:
 private:
     void restyle();
     void updateRemoveToolTip();
+    void forgetSizeHints();
 
     VirtualPath keyword_;
     QLabel* label_;
-    QToolButton* remove_;
-    bool checkable_ = false;
+    QToolButton* remove_ = nullptr;
+    bool checkable_ = true;
     bool doubleClicked_ = false;
     bool checked_ = false;
     bool selected_ = false;
@@ -68,4 +73,6 @@ private:
     QPoint pressPos_;
     bool singleImage_ = false;
     bool collection_ = false;
+    mutable QSize sizeHint_{-1, -1};
+    mutable QSize minimumSizeHint_{-1, -1};
 };

@@ -315,7 +315,7 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         keywordChips_ = library_->currentKeywords();
         setAutoScrollDetector(library_->autoScrollDetector());
         library_->setVirginScan(virginScan_);
-        grid->addWidget(library_, next++, 0, 1, 2);
+        grid->addWidget(library_, next++, 0, 1, 3);
     } else if (isEntryLine(role)) {
         // The current image's collections as chips; a chip's
         // remove button takes it off every selected image.
@@ -333,7 +333,7 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
                 [this, role](const QSet<VirtualPath>& paths) { removeFromSelection(role, paths); });
         // A collection chip's menu shows that collection in the browser.
         connect(chips, &KeywordFlowWidget::jumpToCollectionRequested, this, &MetadataPanel::jumpToVirtualPath);
-        grid->addWidget(chips, next++, 1);
+        grid->addWidget(chips, next++, 0, 1, 3);
         (role == Roles::KeywordsRole ? keywordChips_ : collectionChips_) = chips;
     }
     if (divider) {
@@ -376,7 +376,8 @@ void MetadataPanel::bindLibrary()
     if (!library_)
         return;
     library_->deinitialize();
-    if (keywords_)
+    // A folded panel's library follows nothing, like its rows.
+    if (keywords_ && attached_)
         library_->initialize(keywords_, model_ ? model_->filterSortSettings() : nullptr);
 }
 
@@ -387,8 +388,6 @@ void MetadataPanel::setModel(MediaItemsModel* model)
     model_ = model;
     if (changed)
         fitTimeRows();
-    if (changed && keywords_)
-        bindLibrary();
     if (expanded())
         attach();
 }
@@ -426,6 +425,7 @@ void MetadataPanel::attach()
     if (attached_ || !model_)
         return;
     attached_ = true;
+    bindLibrary();
     modelConnections_ << connect(model_, &QAbstractItemModel::dataChanged, this,
                                  [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                         const QVector<int>& roles) {
@@ -461,6 +461,8 @@ void MetadataPanel::detach()
         disconnect(connection);
     modelConnections_.clear();
     attached_ = false;
+    if (library_)
+        library_->deinitialize();
     setEditorsEnabled(false);
 }
 
@@ -497,9 +499,13 @@ void MetadataPanel::setEditorsEnabled(bool enabled)
     for (QWidget* editor : qAsConst(editors_)) {
         if (auto* edit = qobject_cast<QLineEdit*>(editor))
             edit->setReadOnly(!enabled || edit->property(kRole).toInt() == Roles::PathRole);
-        else if (qobject_cast<FlagPicker*>(editor) || qobject_cast<StarRatingWidget*>(editor)
-                 || qobject_cast<ColorLabelPicker*>(editor))
-            editor->setEnabled(enabled);
+        // The pickers keep their look; they only stop taking changes.
+        else if (auto* flag = qobject_cast<FlagPicker*>(editor))
+            flag->setReadOnly(!enabled);
+        else if (auto* rating = qobject_cast<StarRatingWidget*>(editor))
+            rating->setReadOnly(!enabled);
+        else if (auto* label = qobject_cast<ColorLabelPicker*>(editor))
+            label->setReadOnly(!enabled);
     }
 }
 
@@ -562,17 +568,14 @@ void MetadataPanel::updateRow(int role)
         return;
     }
     if (auto* flag = qobject_cast<FlagPicker*>(editor)) {
-        flag->setEnabled(current.isValid());
         flag->setFlagState(FlagPicker::FlagState(current.isValid() ? model_->data(current, role).toInt() : 0));
         return;
     }
     if (auto* rating = qobject_cast<StarRatingWidget*>(editor)) {
-        rating->setEnabled(current.isValid());
         rating->setStarRating(current.isValid() ? model_->data(current, role).toInt() : 0);
         return;
     }
     if (auto* label = qobject_cast<ColorLabelPicker*>(editor)) {
-        label->setEnabled(current.isValid());
         label->setColorLabel(ColorLabelPicker::ColorLabel(
             current.isValid() ? ColorLabelPicker::colorLabelFromString(model_->data(current, role).toString()) : 0));
         return;

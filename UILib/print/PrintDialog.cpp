@@ -8,13 +8,13 @@
 #include "LogToConsole.h"
 #include "LvPushButton.h"
 #include "NativeSettings.h"
+#include "PicklistWidget.h"
 #include "PrintPresetManager.h"
 #include "PrintSettings.h"
 #include "RenderManager.h"
 #include "ShowInShell.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGraphicsView>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -80,7 +80,7 @@ QCheckBox* checkBox(const QString& text, QWidget* parent, const char* name)
 
 PrintDialog::PrintDialog(const QList<ImageMediaItemPtr>& images, RenderManager* renderManager, bool printDebug,
                          QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , renderManager_(renderManager)
     , printDebug_(printDebug)
     , printer_(QPrinter::HighResolution)
@@ -171,9 +171,10 @@ PrintDialog::~PrintDialog()
 }
 
 QLabel* PrintDialog::addGridRow(QGridLayout* grid, int& row, const QString& text, QWidget* field,
-                               const QString& toolTip, bool indent)
+                               const QString& toolTip, bool indent, const char* labelName)
 {
     auto* label = new QLabel(text, grid->parentWidget());
+    label->setObjectName(QLatin1String(labelName));
     if (indent)
         label->setIndent(16);
     label->setToolTip(toolTip);
@@ -184,6 +185,31 @@ QLabel* PrintDialog::addGridRow(QGridLayout* grid, int& row, const QString& text
         grid->addWidget(field, row, 1);
     ++row;
     return label;
+}
+
+QWidget* PrintDialog::rowControls(QWidget* parent, const char* name, QWidget* field, Spacer spacer)
+{
+    auto* controls = new QWidget(parent);
+    controls->setObjectName(QLatin1String(name));
+    auto* layout = new QHBoxLayout(controls);
+    layout->setSpacing(4);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (spacer == Spacer::Before)
+        layout->addStretch(1);
+    field->setParent(controls);
+    layout->addWidget(field);
+    if (spacer == Spacer::After)
+        layout->addStretch(1);
+    return controls;
+}
+
+PicklistWidget* PrintDialog::picklist(QWidget* parent, const char* name)
+{
+    auto* picklist = new PicklistWidget(parent);
+    picklist->setObjectName(QLatin1String(name));
+    picklist->setFlat(true);
+    picklist->setAutoDefault(false);
+    return picklist;
 }
 
 void PrintDialog::addGridSpan(QGridLayout* grid, int& row, QWidget* widget)
@@ -198,10 +224,21 @@ void PrintDialog::addGridGap(QGridLayout* grid, int& row)
 
 void PrintDialog::buildForm()
 {
-    // The layout controls scroll on the left; the pages fill the right.
-    auto* top = new QHBoxLayout;
+    // The layout controls scroll on the left; the pages fill the right. The
+    // holders carry the properties the style sheet gives the dialog's
+    // background by.
+    setProperty("PrintDialog", true);
+    auto* holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("holder"));
+    holder->setProperty("PrintDialog", true);
+    auto* printControls = new QWidget(holder);
+    printControls->setObjectName(QStringLiteral("printControls"));
+    printControls->setProperty("WatermarkControls", true);
+    auto* top = new QHBoxLayout(printControls);
+    top->setObjectName(QStringLiteral("horizontalLayout"));
     top->setSpacing(12);
-    auto* scrollArea = new QScrollArea(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    auto* scrollArea = new QScrollArea(printControls);
     scrollArea->setObjectName(QStringLiteral("scrollArea"));
     scrollArea->setFixedWidth(420);
     scrollArea->setWidgetResizable(true);
@@ -221,29 +258,45 @@ void PrintDialog::buildForm()
     scrollArea->setWidget(contents);
     top->addWidget(scrollArea);
 
-    preview_ = new AdjustablePrintPreviewWidget(&printer_, this);
+    auto* previewHolder = new QWidget(printControls);
+    previewHolder->setObjectName(QStringLiteral("previewHolder"));
+    auto* previewColumn = new QVBoxLayout(previewHolder);
+    previewColumn->setObjectName(QStringLiteral("verticalLayout_3"));
+    previewColumn->setSpacing(4);
+    previewColumn->setContentsMargins(0, 0, 0, 0);
+    auto* pageHolder = new QWidget(previewHolder);
+    pageHolder->setObjectName(QStringLiteral("printPreviewWidgetHolder"));
+    auto* pageLayout = new QVBoxLayout(pageHolder);
+    pageLayout->setObjectName(QStringLiteral("verticalLayout_5"));
+    pageLayout->setSpacing(0);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    preview_ = new AdjustablePrintPreviewWidget(&printer_, pageHolder);
     preview_->setObjectName(QStringLiteral("previewWidget"));
     preview_->setMinimumSize(360, 420);
-    auto* previewColumn = new QVBoxLayout;
-    previewColumn->setSpacing(4);
-    previewColumn->addWidget(preview_, 1);
-    previewColumn->addWidget(buildPreviewControls());
-    top->addLayout(previewColumn, 1);
+    pageLayout->addWidget(preview_);
+    previewColumn->addWidget(pageHolder, 1);
+    QWidget* previewControls = buildPreviewControls();
+    previewControls->setParent(previewHolder);
+    previewColumn->addWidget(previewControls);
+    top->addWidget(previewHolder, 1);
 
     int row = 2; // rows 0 and 1 take the preset row and its line
-    unitPicklist_ = new QComboBox(controlsHolder_);
-    unitPicklist_->setObjectName(QStringLiteral("unitsPicklist"));
+    unitPicklist_ = picklist(controlsHolder_, "unitsPicklist");
     unitPicklist_->addItem(tr("Inches"), int(QPageLayout::Inch));
     unitPicklist_->addItem(tr("Millimeters"), int(QPageLayout::Millimeter));
     unitPicklist_->addItem(tr("Points"), int(QPageLayout::Point));
-    addGridRow(grid, row, tr("Units"), unitPicklist_,
-               tr("Show margin, grid spacing, and cell size measurements in Inches, Millimeters, or Points"), false);
+    addGridRow(grid, row, tr("Units"), rowControls(controlsHolder_, "unitsControls", unitPicklist_, Spacer::Before),
+               tr("Show margin, grid spacing, and cell size measurements in Inches, Millimeters, or Points"), false,
+               "unitsLabel");
 
     auto* marginsTitle = new QWidget(controlsHolder_);
+    marginsTitle->setObjectName(QStringLiteral("widget_2"));
     auto* marginsRow = new QHBoxLayout(marginsTitle);
     marginsRow->setSpacing(0);
     marginsRow->setContentsMargins(0, 0, 0, 0);
-    marginsRow->addWidget(new QLabel(tr("Margins"), marginsTitle));
+    auto* marginsLabel = new QLabel(tr("Margins"), marginsTitle);
+    marginsLabel->setObjectName(QStringLiteral("label_10"));
+    marginsRow->addWidget(marginsLabel);
     marginsRow->addStretch(1);
     auto* reset = new QToolButton(marginsTitle);
     marginReset_ = reset;
@@ -265,45 +318,65 @@ void PrintDialog::buildForm()
     const char* marginNames[4] = { "leftMargin", "rightMargin", "topMargin", "bottomMargin" };
     const char* marginSides[4] = { "left", "right", "top", "bottom" };
     const QString marginTexts[4] = { tr("Left"), tr("Right"), tr("Top"), tr("Bottom") };
+    const char* marginLabels[4] = { "marginLeftLabel", "marginRightLabel", "marginTopLabel", "marginBottomLabel" };
+    const char* marginControls[4] = { "leftMarginControls", "rightMarginControls", "topMarginControls",
+                                      "bottomMarginControls" };
     for (int side = 0; side < 4; ++side) {
         const QString tip = tr("Empty space to leave at the %1 edge of each page").arg(marginTexts[side]);
         margins_[side] = lengthSlider(controlsHolder_, marginNames[side], tip);
         margins_[side]->setProperty("margin", QLatin1String(marginSides[side]));
         // A double-click asks for the printer's own margin.
         margins_[side]->setCenteredStyleDisabled(true);
-        addGridRow(grid, row, marginTexts[side], margins_[side], tip, true);
+        addGridRow(grid, row, marginTexts[side],
+                   rowControls(controlsHolder_, marginControls[side], margins_[side], Spacer::None), tip, true,
+                   marginLabels[side]);
     }
     addGridGap(grid, row);
 
     // A titled pair of slider rows; each label takes its slider's tool tip.
-    const auto addSliderPair = [&](const QString& title, const QString& first, SliderControl* firstControl,
-                                   const QString& second, SliderControl* secondControl) {
-        addGridSpan(grid, row, new QLabel(title, controlsHolder_));
-        addGridRow(grid, row, first, firstControl, firstControl->toolTip(), true);
-        addGridRow(grid, row, second, secondControl, secondControl->toolTip(), true);
+    struct SliderRow {
+        QString text;
+        SliderControl* control;
+        const char* label;
+        const char* controls;
+    };
+    const auto addSliderPair = [&](const QString& title, const char* titleName, const SliderRow& first,
+                                   const SliderRow& second) {
+        auto* titleLabel = new QLabel(title, controlsHolder_);
+        titleLabel->setObjectName(QLatin1String(titleName));
+        addGridSpan(grid, row, titleLabel);
+        for (const SliderRow& slider : { first, second })
+            addGridRow(grid, row, slider.text, rowControls(controlsHolder_, slider.controls, slider.control, Spacer::None),
+                       slider.control->toolTip(), true, slider.label);
         addGridGap(grid, row);
     };
     rows_ = countSlider(controlsHolder_, "row", tr("Number of Rows of images per page"));
     columns_ = countSlider(controlsHolder_, "column", tr("Number of Columns of images per page"));
-    addSliderPair(tr("Grid"), tr("Rows"), rows_, tr("Columns"), columns_);
+    addSliderPair(tr("Grid"), "label_12", { tr("Rows"), rows_, "gridRowsLabel", "rowControls" },
+                  { tr("Columns"), columns_, "gridColumnsLabel", "columnControls" });
     rowSpacing_ = lengthSlider(controlsHolder_, "rowSpacing", tr("Empty space to leave between adjacent Rows"));
     columnSpacing_ =
         lengthSlider(controlsHolder_, "columnSpacing", tr("Empty space to leave between adjacent Columns"));
-    addSliderPair(tr("Grid Spacing"), tr("Rows"), rowSpacing_, tr("Columns"), columnSpacing_);
+    addSliderPair(tr("Grid Spacing"), "label_11",
+                  { tr("Rows"), rowSpacing_, "gridSpacingRowsLabel", "rowSpacingControls" },
+                  { tr("Columns"), columnSpacing_, "gridSpacingColumnsLabel", "columnSpacingControls" });
     cellHeight_ = lengthSlider(controlsHolder_, "cellHeight",
                                tr("The desired Height of each image (automatically adjusts other settings)"));
     cellWidth_ = lengthSlider(controlsHolder_, "cellWidth",
                               tr("The desired Width of each image (automatically adjusts other settings)"));
     for (DoubleSliderControl* cell : { cellHeight_, cellWidth_ })
         cell->setCenteredStyleDisabled(true);
-    addSliderPair(tr("Cell Size"), tr("Height"), cellHeight_, tr("Width"), cellWidth_);
+    addSliderPair(tr("Cell Size"), "label_16", { tr("Height"), cellHeight_, "cellSizeHeightLabel", "cellHeightControls" },
+                  { tr("Width"), cellWidth_, "cellSizeWidthLabel", "cellWidthControls" });
 
-    addGridSpan(grid, row, new QLabel(tr("Cell Options"), controlsHolder_));
-    zoomPicklist_ = new QComboBox(controlsHolder_);
-    zoomPicklist_->setObjectName(QStringLiteral("zoomPicklist"));
+    auto* cellOptions = new QLabel(tr("Cell Options"), controlsHolder_);
+    cellOptions->setObjectName(QStringLiteral("label_17"));
+    addGridSpan(grid, row, cellOptions);
+    zoomPicklist_ = picklist(controlsHolder_, "zoomPicklist");
     zoomPicklist_->addItem(tr("Fit"), int(Fit));
     zoomPicklist_->addItem(tr("Fill"), int(Fill));
     auto* zoomRow = new QWidget(controlsHolder_);
+    zoomRow->setObjectName(QStringLiteral("widget_3"));
     auto* zoomLayout = new QHBoxLayout(zoomRow);
     zoomLayout->setContentsMargins(0, 0, 0, 0);
     zoomLayout->setSpacing(4);
@@ -331,7 +404,7 @@ void PrintDialog::buildForm()
     zoomLayout->addWidget(fillAdjusterControls_, 1);
     zoomLayout->addWidget(fillAdjusterFiller_, 1);
     fillAdjusterControls_->hide();
-    addGridRow(grid, row, tr("Zoom"), zoomRow, QString(), true);
+    addGridRow(grid, row, tr("Zoom"), zoomRow, QString(), true, "dpiLabel_2");
     const QString zoomTip = tr("Fit the whole image within the cell, or crop as necessary to fill the entire cell");
     zoomPicklist_->setToolTip(zoomTip);
     grid->itemAtPosition(row - 1, 0)->widget()->setToolTip(zoomTip);
@@ -342,8 +415,12 @@ void PrintDialog::buildForm()
     repeatPerPage_->setToolTip(tr("For each page, fill all cells with the same image"));
     keepSquare_ = checkBox(tr("Keep Square"), controlsHolder_, "keepSquareCheckBox");
     keepSquare_->setToolTip(tr("Force Cell Height and Width the be the same"));
-    for (QCheckBox* box : { matchOrientation_, repeatPerPage_, keepSquare_ }) {
+    const std::pair<QCheckBox*, const char*> boxes[] = {
+        { matchOrientation_, "widget" }, { repeatPerPage_, "widget_4" }, { keepSquare_, "widget_5" }
+    };
+    for (const auto& [box, holderName] : boxes) {
         auto* indented = new QWidget(controlsHolder_);
+        indented->setObjectName(QLatin1String(holderName));
         auto* indentLayout = new QHBoxLayout(indented);
         indentLayout->setSpacing(0);
         indentLayout->setContentsMargins(16, 0, 0, 0);
@@ -353,29 +430,33 @@ void PrintDialog::buildForm()
     }
     addGridGap(grid, row);
 
-    dpiPicklist_ = new QComboBox(controlsHolder_);
-    dpiPicklist_->setObjectName(QStringLiteral("dpiPicklist"));
+    dpiPicklist_ = picklist(controlsHolder_, "dpiPicklist");
     dpiPicklist_->setToolTip(tr("The resolution setting of your printer (pixels per inch)"));
-    addGridRow(grid, row, tr("PPI"), dpiPicklist_, tr("The resolution setting of your printer (dots per inch)"), false);
+    addGridRow(grid, row, tr("PPI"), rowControls(controlsHolder_, "dpiControls", dpiPicklist_, Spacer::After),
+               tr("The resolution setting of your printer (dots per inch)"), false, "dpiLabel");
     buildOutputRows(grid, row);
 
-    auto* bottom = new QHBoxLayout;
+    auto* buttonHolder = new QWidget(holder);
+    buttonHolder->setObjectName(QStringLiteral("buttonHolder"));
+    auto* bottom = new QHBoxLayout(buttonHolder);
+    bottom->setObjectName(QStringLiteral("horizontalLayout_12"));
     bottom->setSpacing(8);
-    cancelButton_ = new LvPushButton(tr("Close"), this);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    cancelButton_ = new LvPushButton(tr("Close"), buttonHolder);
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     cancelButton_->setAutoDefault(false);
-    progressBar_ = new QProgressBar(this);
+    progressBar_ = new QProgressBar(buttonHolder);
     progressBar_->setObjectName(QStringLiteral("progressBar"));
-    pageSetupButton_ = new LvPushButton(tr("Page Setup..."), this);
+    pageSetupButton_ = new LvPushButton(tr("Page Setup..."), buttonHolder);
     pageSetupButton_->setObjectName(QStringLiteral("pageSetupButton"));
     pageSetupButton_->setAutoDefault(false);
     // Page setup needs a print queue; without one PDF is the path.
     pageSetupButton_->setEnabled(!QPrinterInfo::availablePrinterNames().isEmpty());
-    progressLabel_ = new QLabel(tr("Will print when images are ready"), this);
+    progressLabel_ = new QLabel(tr("Will print when images are ready"), buttonHolder);
     progressLabel_->setObjectName(QStringLiteral("progressLabel"));
     progressLabel_->setProperty("Information", true);
     progressLabel_->hide();
-    printButton_ = new LvPushButton(tr("Print"), this);
+    printButton_ = new LvPushButton(tr("Print"), buttonHolder);
     printButton_->setObjectName(QStringLiteral("printButton"));
     printButton_->setDefault(true);
     bottom->addWidget(cancelButton_);
@@ -385,10 +466,17 @@ void PrintDialog::buildForm()
     bottom->addWidget(progressLabel_);
     bottom->addWidget(printButton_);
 
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setObjectName(QStringLiteral("verticalLayout_2"));
+    holderLayout->setSpacing(8);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->addWidget(printControls, 1);
+    holderLayout->addWidget(buttonHolder);
     auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(8);
-    layout->addLayout(top, 1);
-    layout->addLayout(bottom);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(holder);
     resize(800, 476);
     setMinimumSize(800, 450);
 }
@@ -405,10 +493,10 @@ void PrintDialog::connectControls()
     connect(printButton_, &QPushButton::clicked, this, &PrintDialog::print);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(pageSetupButton_, &QPushButton::clicked, this, &PrintDialog::pageSetup);
-    connect(unitPicklist_, QOverload<int>::of(&QComboBox::activated), this, &PrintDialog::onUnitEdited);
-    connect(dpiPicklist_, QOverload<int>::of(&QComboBox::activated), this, &PrintDialog::onDpiEdited);
-    connect(zoomPicklist_, QOverload<int>::of(&QComboBox::activated), this, &PrintDialog::onZoomEdited);
-    connect(zoomPicklist_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+    connect(unitPicklist_, &PicklistWidget::currentIndexEdited, this, &PrintDialog::onUnitEdited);
+    connect(dpiPicklist_, &PicklistWidget::currentIndexEdited, this, &PrintDialog::onDpiEdited);
+    connect(zoomPicklist_, &PicklistWidget::currentIndexEdited, this, &PrintDialog::onZoomEdited);
+    connect(zoomPicklist_, &PicklistWidget::currentIndexChanged, this,
             &PrintDialog::onZoomCurrentIndexChanged);
     connect(cropSlider_, &ParameterControl::ValueChanged, this,
             [this](int, const QVariant& value) { onFillAdjusterSliderChanged(value.toDouble()); });

@@ -40,7 +40,8 @@ class QMenu;
 class QToolButton;
 class WatermarkPresetManager;
 class QCheckBox;
-class QComboBox;
+class Picklist;
+class PicklistWidget;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -189,7 +190,12 @@ private:
     // its control, both with the tool tip; a widget across both columns; a
     // 12-pixel gap.
     static QLabel* addGridRow(QGridLayout* grid, int& row, const QString& text, QWidget* field,
-                              const QString& toolTip, bool indent);
+                              const QString& toolTip, bool indent, const char* labelName);
+    // The named container a row's control sits in, with an expanding spacer
+    // before or after it where the row asks for one.
+    enum class Spacer { None, Before, After };
+    static QWidget* rowControls(QWidget* parent, const char* name, QWidget* field, Spacer spacer);
+    static PicklistWidget* picklist(QWidget* parent, const char* name);
     static void addGridSpan(QGridLayout* grid, int& row, QWidget* widget);
     static void addGridGap(QGridLayout* grid, int& row);
     // Page navigation and zoom under the preview.
@@ -283,7 +289,7 @@ private:
 
     AdjustablePrintPreviewWidget* preview_ = nullptr;
     QWidget* controlsHolder_ = nullptr;
-    QComboBox* unitPicklist_ = nullptr;
+    PicklistWidget* unitPicklist_ = nullptr;
     DoubleSliderControl* margins_[4] = {};
     IntSliderControl* rows_ = nullptr;
     IntSliderControl* columns_ = nullptr;
@@ -294,14 +300,14 @@ private:
     QCheckBox* keepSquare_ = nullptr;
     QCheckBox* matchOrientation_ = nullptr;
     QCheckBox* repeatPerPage_ = nullptr;
-    QComboBox* zoomPicklist_ = nullptr;
+    PicklistWidget* zoomPicklist_ = nullptr;
     QWidget* fillAdjusterControls_ = nullptr;
     QWidget* fillAdjusterFiller_ = nullptr;
     DoubleSliderControl* cropSlider_ = nullptr;
     QWidget* presetRow_ = nullptr;
     QPointer<PrintPresetManager> presets_;
     bool presetHandlersOwned_ = false;
-    QComboBox* dpiPicklist_ = nullptr;
+    PicklistWidget* dpiPicklist_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QLabel* progressLabel_ = nullptr;
     QPushButton* printButton_ = nullptr;
@@ -317,10 +323,10 @@ private:
     QActionGroup* watermarkGroup_ = nullptr;
     QAction* noWatermark_ = nullptr;
     QAction* editWatermarks_ = nullptr;
-    QToolButton* watermarkPicklist_ = nullptr;
+    Picklist* watermarkPicklist_ = nullptr;
     QCheckBox* sharpening_ = nullptr;
-    QComboBox* sharpeningAmount_ = nullptr;
-    QComboBox* mediaType_ = nullptr;
+    PicklistWidget* sharpeningAmount_ = nullptr;
+    PicklistWidget* mediaType_ = nullptr;
     DoubleSliderControl* radius_ = nullptr;
     QList<QWidget*> sharpeningRows_;
     QToolButton* prevButton_ = nullptr;

@@ -1,9 +1,9 @@
 #include "PrintDialog.h"
 
 #include "AdjustablePrintPreviewWidget.h"
+#include "PicklistWidget.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QProgressBar>
 
 #include <cmath>

@@ -5,6 +5,8 @@
 #include "AdjustablePrintPreviewWidget.h"
 #include "DoubleSliderControl.h"
 #include "OutputSharpen.h"
+#include "Picklist.h"
+#include "PicklistWidget.h"
 #include "RenderManager.h"
 #include "WatermarkPreset.h"
 #include "WatermarkPresetManager.h"
@@ -12,7 +14,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,26 +33,31 @@ float defaultRadius(int mediaType)
 
 void PrintDialog::buildOutputRows(QGridLayout* grid, int& row)
 {
-    watermarkMenu_ = new QMenu(this);
+    watermarkPicklist_ = new Picklist(controlsHolder_);
+    watermarkPicklist_->setObjectName(QStringLiteral("watermarkPicklist"));
+    watermarkPicklist_->setFlat(true);
+    watermarkPicklist_->setAutoDefault(false);
+    QSizePolicy watermarkPolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    watermarkPolicy.setHorizontalStretch(1);
+    watermarkPicklist_->setSizePolicy(watermarkPolicy);
+    watermarkMenu_ = new QMenu(watermarkPicklist_);
     watermarkMenu_->setObjectName(QStringLiteral("watermarkMenu"));
-    watermarkGroup_ = new QActionGroup(this);
+    watermarkGroup_ = new QActionGroup(watermarkPicklist_);
     watermarkGroup_->setExclusive(true);
     noWatermark_ = new QAction(tr("No Watermark"), this);
     noWatermark_->setCheckable(true);
+    noWatermark_->setChecked(true);
     noWatermark_->setData(QVariant::fromValue(QUuid()));
     editWatermarks_ = new QAction(tr("Edit Watermarks..."), this);
     connect(editWatermarks_, &QAction::triggered, this, &PrintDialog::editWatermarks);
     connect(watermarkGroup_, &QActionGroup::triggered, this, &PrintDialog::onWatermarkActionGroupTriggered);
-    watermarkPicklist_ = new QToolButton(controlsHolder_);
-    watermarkPicklist_->setObjectName(QStringLiteral("watermarkPicklist"));
-    watermarkPicklist_->setPopupMode(QToolButton::InstantPopup);
-    watermarkPicklist_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    watermarkPicklist_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     watermarkPicklist_->setMenu(watermarkMenu_);
-    addGridRow(grid, row, tr("Watermark"), watermarkPicklist_,
+    watermarkPicklist_->setFlexibleWidth(true);
+    addGridRow(grid, row, tr("Watermark"),
+               rowControls(controlsHolder_, "watermarkControls", watermarkPicklist_, Spacer::After),
                tr("Select a Watermark preset to apply to each image (create or edit watermarks using Edit "
                   "Watermarks\u2026)"),
-               false);
+               false, "label_5");
     addGridGap(grid, row);
     rebuildWatermarkMenu();
 
@@ -60,12 +66,10 @@ void PrintDialog::buildOutputRows(QGridLayout* grid, int& row)
     sharpening_->setToolTip(tr("Apply image sharpening to counteract the natural ink spread that comes with printing "
                                "to physical paper"));
     addGridSpan(grid, row, sharpening_);
-    sharpeningAmount_ = new QComboBox(controlsHolder_);
-    sharpeningAmount_->setObjectName(QStringLiteral("printSharpeningAmountPicklist"));
+    sharpeningAmount_ = picklist(controlsHolder_, "printSharpeningAmountPicklist");
     for (int amount = 1; amount <= 3; ++amount)
         sharpeningAmount_->addItem(OutputSharpen::amountName(amount), amount);
-    mediaType_ = new QComboBox(controlsHolder_);
-    mediaType_->setObjectName(QStringLiteral("printSharpeningMediaTypePicklist"));
+    mediaType_ = picklist(controlsHolder_, "printSharpeningMediaTypePicklist");
     for (int type = 0; type <= 3; ++type)
         mediaType_->addItem(OutputSharpen::mediaTypeName(type), type);
     mediaType_->setCurrentIndex(mediaType_->findData(OutputSharpen::defaultMediaType()));
@@ -80,13 +84,17 @@ void PrintDialog::buildOutputRows(QGridLayout* grid, int& row)
     const QString labels[3] = { tr("Amount"), tr("Media Type"), tr("Radius") };
     const QString tips[3] = { tr("How aggressively sharpening is applied"),
                               tr("Apply a recommended Radius value for common paper types"), radiusTip };
-    QWidget* fields[3] = { sharpeningAmount_, mediaType_, radius_ };
+    QWidget* fields[3] = { rowControls(controlsHolder_, "printSharpeningAmountControls", sharpeningAmount_, Spacer::After),
+                           rowControls(controlsHolder_, "printSharpeningMediaTypeControls", mediaType_, Spacer::After),
+                           rowControls(controlsHolder_, "printSharpeningRadiusControls", radius_, Spacer::None) };
+    const char* labelNames[3] = { "printSharpeningAmountLabel", "printSharpeningMediaTypeLabel",
+                                  "printSharpeningRadiusLabel" };
     for (int i = 0; i < 3; ++i)
-        sharpeningRows_ << addGridRow(grid, row, labels[i], fields[i], tips[i], true) << fields[i];
+        sharpeningRows_ << addGridRow(grid, row, labels[i], fields[i], tips[i], true, labelNames[i]) << fields[i];
     connect(sharpening_, &QCheckBox::toggled, this, &PrintDialog::onPrintSharpeningCheckBoxToggled);
     connect(sharpening_, &QCheckBox::clicked, this, &PrintDialog::refreshRenders);
-    connect(sharpeningAmount_, QOverload<int>::of(&QComboBox::activated), this, &PrintDialog::refreshRenders);
-    connect(mediaType_, QOverload<int>::of(&QComboBox::activated), this,
+    connect(sharpeningAmount_, &PicklistWidget::currentIndexEdited, this, &PrintDialog::refreshRenders);
+    connect(mediaType_, &PicklistWidget::currentIndexEdited, this,
             &PrintDialog::onPrintSharpeningMediaTypeCurrentIndexEdited);
     connect(radius_, &ParameterControl::ValueChanged, this, &PrintDialog::onPrintSharpeningRadiusSliderChanged);
     connect(radius_, &SliderControl::resetRequested, this, &PrintDialog::onPrintSharpeningRadiusSliderReset);
@@ -131,13 +139,13 @@ void PrintDialog::rebuildWatermarkMenu()
             chosen = action;
     }
     chosen->setChecked(true);
-    watermarkPicklist_->setText(chosen->text());
+    watermarkPicklist_->updateText();
 }
 
 void PrintDialog::onWatermarkActionGroupTriggered(QAction* action)
 {
     selectedWatermark_ = action ? action->data().toUuid() : QUuid();
-    watermarkPicklist_->setText(action ? action->text() : noWatermark_->text());
+    watermarkPicklist_->updateText();
     refreshRenders();
 }
 

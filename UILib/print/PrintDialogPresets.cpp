@@ -3,11 +3,11 @@
 #include "AdjustablePrintPreviewWidget.h"
 #include "DoubleSliderControl.h"
 #include "LogToConsole.h"
+#include "PicklistWidget.h"
 #include "PrintPreset.h"
 #include "PrintSettings.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QJsonObject>

@@ -10,10 +10,10 @@
 #include "LvMessageBox.h"
 #include "ShowInShell.h"
 #include "MediaCacheRequest.h"
+#include "PicklistWidget.h"
 #include "RenderManager.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>

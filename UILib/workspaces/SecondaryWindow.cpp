@@ -349,6 +349,11 @@ void SecondaryWindow::keyPressEvent(QKeyEvent* event)
 
 void SecondaryWindow::showEvent(QShowEvent* event)
 {
+    // A window of its own for the window manager, not a transient of the
+    // main window: it keeps its own place in the stack and the task bar and
+    // is not minimised with the main window. The main window still owns it.
+    if (QWindow* handle = windowHandle())
+        handle->setTransientParent(nullptr);
     if (!m_windowHandle) {
         m_windowHandle = windowHandle();
         if (m_filmstrip)

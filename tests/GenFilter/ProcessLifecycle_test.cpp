@@ -2,6 +2,7 @@
 
 #include "ChildProgram.h"
 #include "DBManager.h"
+#include "FilePathString.h"
 #include "FolderString.h"
 #include "VirtualPath.h"
 #include "FourCharCode.h"
@@ -155,6 +156,15 @@ TEST(RegisterMetaTypes, PathsInVariantsReadAsTheirText)
               QVariant::fromValue(FolderString(QStringLiteral("/a/"))));
     EXPECT_NE(QVariant::fromValue(FolderString(QStringLiteral("/a/B/"))),
               QVariant::fromValue(FolderString(QStringLiteral("/a/b/"))));
+    // Sorting variants of paths keeps each folder's files together.
+    const auto path = [](const char* text) { return QVariant::fromValue(FilePathString(QString::fromLatin1(text))); };
+    EXPECT_LT(path("/a/z.jpg"), path("/b/a.jpg"));
+    // Folders in their natural order, not as texts.
+    EXPECT_LT(path("/photos/2/x.jpg"), path("/photos/10/a.jpg"));
+    EXPECT_FALSE(path("/photos/10/a.jpg") < path("/photos/2/x.jpg"));
+    EXPECT_LT(path("/a/a.jpg"), path("/a/b.jpg"));
+    EXPECT_FALSE(path("/b/a.jpg") < path("/a/z.jpg"));
+    EXPECT_EQ(path("/a/a.jpg"), path("/a/a.jpg"));
 }
 
 TEST(ShutDownCatalogLeftOpen, ClosesACatalogTheQuitPathMissed)

@@ -183,6 +183,9 @@ TEST(RealApplications, AKilledPeerLeavesNothingAndTheNextCallWorks)
                 EXPECT_TRUE(said.contains("The image editor that started Lumivane X7 (process "));
                 EXPECT_TRUE(said.contains("has closed or no longer answers, so the edit cannot be handed back to "
                                           "it. Lumivane X7 closes now."));
+                // The box says what every filter says when its host goes.
+                EXPECT_EQ(said.contains("shown: An unexpected error has occurred.  The filter will now exit."),
+                          c.onAScreen);
                 log.close();
             }
         }

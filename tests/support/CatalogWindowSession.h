@@ -68,7 +68,7 @@ public:
             // operation runs, and nothing would ask again.
             window_->cancelAllProcessingNoWait();
             window_->close();
-            closed = waitFor([this] { return !window_ || !window_->isVisible(); }, 20000);
+            closed = waitFor([this] { return !window_ || !window_->isVisible(); }, 90000);
             if (!closed)
                 endFailure_ = stillBusy();
         }

@@ -103,23 +103,28 @@ TEST(SharpenAndBlur, ParametersAndDerivedValues)
 
 TEST(SharpenAndBlur, LuminanceSignal)
 {
-    struct Case { bool table; float v[3]; float L; } const cases[] = {
-        {false, {1000, 1000, 10000}, 5499.94f}, {false, {18000, 18000, 18000}, 17999.73f},
-        {true, {0, 0, 0}, 10356.9f}, {true, {18000, 18000, 18000}, 18007.2f}};
+    // A one-channel pixel of 5000: (3 x 1666.65 - 5000) / 2 is below 0.
+    // A table of the smallest size still gives finite values.
+    struct Case { bool table; int channels; float v[3]; float L; int tableSize = 65536; } const cases[] = {
+        {false, 3, {1000, 1000, 10000}, 5499.94f}, {false, 3, {18000, 18000, 18000}, 17999.73f},
+        {true, 3, {0, 0, 0}, 10356.9f}, {true, 3, {18000, 18000, 18000}, 18007.2f},
+        {false, 1, {5000, 9000, 9000}, 0.0f}, {true, 3, {0, 0, 0}, 10356.9f, 1}};
     for (auto const& c : cases)
     {
         SharpenAndBlur s;
         s.rlse_offset_enabled = c.table;
+        s.rlse_offset_table_size = c.tableSize;
         ASSERT_TRUE(s.prepare_filters());
-        PixelOrganization org(ColorModelRGB, 3, false);
+        PixelOrganization org(ColorModelRGB, c.channels, false);
         s.image = std::make_shared<BFImageBuffer>(org, IntRect(0, 0, 2, 2), 4);
         s.image->maxValue = 32767;
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 2; ++x)
-                for (int k = 0; k < 3; ++k)
+                for (int k = 0; k < c.channels; ++k)
                     *TypedSample<float>(*s.image, x, y, k) = c.v[k];
         ASSERT_TRUE(s.calc_luminance_signal());
-        EXPECT_NEAR(at(s.luminance_image, 1, 1), c.L, c.table ? 1.0f : 0.02f) << c.v[2];
+        EXPECT_NEAR(at(s.luminance_image, 1, 1), c.L, c.table ? 1.0f : 0.02f)
+            << c.channels << " channels, " << c.v[0] << ", table " << c.tableSize;
     }
 }
 

@@ -174,6 +174,37 @@ TEST(TextureEqualizer, LinearAndAdaptiveTexture)
     EXPECT_FALSE(none.run(rlse(area, texture), area));
 }
 
+// A decomposition made once (mode 2 changes nothing) is textured later in
+// the linear mode exactly as a whole linear run textures it; without one
+// (none yet, or released by prepare) nothing is added.
+TEST(TextureEqualizer, TextureIsAddedToThePreviousDecomposition)
+{
+    IntRect const area(0, 0, 48, 40);
+    auto const setUp = [](TextureEqualizer& t, int mode) {
+        t.texture_mode = mode;
+        ASSERT_TRUE(t.set_parameters(0, 0, 1.0, 5, 3.5, 2, 0.5, 1));
+        t.update_derived_parameters();
+        t.update_active_bands();
+    };
+    TextureEqualizer whole;
+    setUp(whole, 0);
+    auto expected = rlse(area, texture);
+    ASSERT_TRUE(whole.run(expected, area));
+
+    TextureEqualizer later;
+    setUp(later, 2);
+    EXPECT_FALSE(later.apply_texture());
+    auto img = rlse(area, texture);
+    EXPECT_FALSE(later.run(img, area));
+    EXPECT_EQ(at(img, 20, 20), at(rlse(area, texture), 20, 20));
+    later.texture_mode = 0;
+    ASSERT_TRUE(later.apply_texture());
+    for (int x = 0; x < 48; x += 7)
+        EXPECT_FLOAT_EQ(at(img, x, 20), at(expected, x, 20)) << x;
+    later.prepare();
+    EXPECT_FALSE(later.apply_texture());
+}
+
 }  // namespace
 
 namespace {

@@ -10,7 +10,12 @@
 #include "SmallDisk.h"
 
 #include <QDir>
+#include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -29,47 +34,137 @@ TEST(CatalogDiskFull, OnlySqlitesFullDiskCodesCount)
             << code;
 }
 
-TEST(CatalogDiskFull, WritesRefusedByAFullDiskReportTheCatalogOnce)
+// Reruns the calling test on a small disk of its own; true when it is the
+// rerun, on that disk.
+bool onSmallDisk(const QString& test, int kilobytes)
 {
-    const QString disk = SmallDisk::folder();
-    if (disk.isEmpty()) {
-        const SmallDisk::Rerun rerun = SmallDisk::rerun(QStringLiteral("CatalogDiskFull.WritesRefused*"), 4096);
-        if (!rerun.skipped.isEmpty())
-            GTEST_SKIP() << rerun.skipped.toStdString();
+    if (!SmallDisk::folder().isEmpty())
+        return true;
+    const SmallDisk::Rerun rerun = SmallDisk::rerun(test, kilobytes);
+    if (!rerun.skipped.isEmpty())
+        std::cout << "[  SKIPPED ] " << rerun.skipped.toStdString() << std::endl;
+    else
         EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
-        return;
-    }
-    const QString file = QDir(disk).filePath(QStringLiteral("lumivane.db"));
-    Database database(QStringLiteral("main_db"), DBOperationParams::catalogParams());
-    database.setFilePath(file);
-    database.setScripts(QStringLiteral(":/sql/main_init.sql"), QStringLiteral(":/sql/main_preload.sql"));
-    ASSERT_TRUE(database.initialize(false));
-    database.createWriter(QStringLiteral("main_dbWriter"));
-    QStringList told;
-    CatalogDiskFull::setListener([&](const QString& full) { told << full; });
-    SmallDisk::fill(disk);
+    return false;
+}
 
-    // More than the disk could hold even empty: some must be refused.
-    const QString padding(20000, QLatin1Char('p'));
-    QueryRecorder recorder;
-    for (int turn = 0; turn < 5; ++turn) {
-        DBQueryGroup group;
-        for (int i = 0; i < 100; ++i)
-            group.addQuery(recorder.watch(
-                DBQuery(QStringLiteral("INSERT INTO Folders(Path) VALUES ('/%1/%2/%3')").arg(turn).arg(i).arg(padding)),
-                QStringLiteral("w%1-%2").arg(turn).arg(i)));
-        database.execQueryGroup(group);
+struct CatalogOnDisk
+{
+    explicit CatalogOnDisk(const QString& disk)
+        : file(QDir(disk).filePath(QStringLiteral("lumivane.db")))
+        , database(QStringLiteral("main_db"), DBOperationParams::catalogParams())
+    {
+        database.setFilePath(file);
+        database.setScripts(QStringLiteral(":/sql/main_init.sql"), QStringLiteral(":/sql/main_preload.sql"));
     }
-    const auto settled = [&] {
-        return recorder.namesWith(QStringLiteral("failed")).size() + recorder.namesWith(QStringLiteral("commited")).size();
-    };
-    EXPECT_TRUE(waitFor([&] { return settled() >= 500; }, 60000))
-        << recorder.log.join(QLatin1Char(' ')).toStdString();
-    database.shutdown();
-    CatalogDiskFull::setListener({});
-    EXPECT_FALSE(recorder.namesWith(QStringLiteral("failed")).isEmpty());
-    EXPECT_EQ(told, QStringList { file });
-    EXPECT_TRUE(CatalogDiskFull::reportedFiles().contains(file));
+
+    ~CatalogOnDisk() { CatalogDiskFull::setListener({}); }
+
+    // Opens the catalog with its writer, then fills the disk; what the
+    // catalog's reports tell goes into `told`.
+    bool openOnAFullDisk()
+    {
+        if (!database.initialize(false))
+            return false;
+        database.createWriter(QStringLiteral("main_dbWriter"));
+        CatalogDiskFull::setListener([this](const QString& full, bool isFull) {
+            told << full + (isFull ? " full" : " room");
+        });
+        SmallDisk::fill(SmallDisk::folder());
+        return true;
+    }
+
+    // Queues `turns` groups of `each` folder rows with long paths.
+    void insert(int turns, int each, int length)
+    {
+        const QString padding(length, QLatin1Char('p'));
+        for (int turn = 0; turn < turns; ++turn) {
+            DBQueryGroup group;
+            for (int i = 0; i < each; ++i)
+                group.addQuery(recorder.watch(
+                    DBQuery(QStringLiteral("INSERT INTO Folders(Path) VALUES ('/%1/%2/%3')").arg(turn).arg(i).arg(padding)),
+                    QStringLiteral("w%1-%2").arg(turn).arg(i)));
+            database.execQueryGroup(group);
+        }
+    }
+
+    int heard(const char* signal) const { return recorder.namesWith(QString::fromLatin1(signal)).size(); }
+
+    // The queries whose outcome, stored or failed, was heard; each once.
+    int outcomesHeardOnce() const
+    {
+        QStringList ended = recorder.namesWith(QStringLiteral("commited")) + recorder.namesWith(QStringLiteral("failed"));
+        const int all = ended.size();
+        ended.removeDuplicates();
+        return ended.size() == all ? all : -1;
+    }
+
+    const QString file;
+    Database database;
+    QueryRecorder recorder;
+    QStringList told;
+};
+
+TEST(CatalogDiskFull, ChangesAFullDiskRefusedWaitAndFailOnlyWhenTheDiskIsStillFullAtTheEnd)
+{
+    if (!onSmallDisk(QStringLiteral("CatalogDiskFull.ChangesAFullDiskRefusedWait*"), 4096))
+        return;
+    CatalogOnDisk catalog(SmallDisk::folder());
+    ASSERT_TRUE(catalog.openOnAFullDisk());
+    const QStringList& told = catalog.told;
+
+    // More than the disk could hold even empty: some are refused, reported
+    // once, and wait; none is failed while the program runs.
+    catalog.insert(5, 100, 20000);
+    EXPECT_TRUE(waitFor([&] { return !told.isEmpty(); }, 60000));
+    QTest::qWait(1000);
+    EXPECT_EQ(catalog.heard("failed"), 0) << catalog.recorder.log.join(QLatin1Char(' ')).toStdString();
+    EXPECT_LT(catalog.heard("commited"), 500);
+
+    // At the end, with no room yet, each waiting change fails, once.
+    catalog.database.shutdown();
+    EXPECT_TRUE(waitFor([&] { return catalog.outcomesHeardOnce() == 500; }, 10000)) << catalog.outcomesHeardOnce();
+    EXPECT_GT(catalog.heard("failed"), 0);
+    EXPECT_EQ(told, QStringList { catalog.file + " full" });
+    EXPECT_TRUE(CatalogDiskFull::reportedFiles().contains(catalog.file));
+}
+
+TEST(CatalogDiskFull, ChangesAFullDiskRefusedAreStoredOnceItHasRoomAgain)
+{
+    if (!onSmallDisk(QStringLiteral("CatalogDiskFull.ChangesAFullDiskRefusedAreStored*"), 4096))
+        return;
+    CatalogOnDisk catalog(SmallDisk::folder());
+    ASSERT_TRUE(catalog.openOnAFullDisk());
+    const QStringList& told = catalog.told;
+
+    // About 1 MB of rows: too much for the full disk, room enough once the
+    // filler goes.
+    catalog.insert(4, 50, 5000);
+    ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); }, 60000));
+    QTest::qWait(300);
+    EXPECT_EQ(catalog.heard("failed"), 0);
+    ASSERT_LT(catalog.heard("commited"), 200);
+
+    ASSERT_TRUE(QFile::remove(QDir(SmallDisk::folder()).filePath(QStringLiteral("fill"))));
+    EXPECT_TRUE(waitFor([&] { return catalog.heard("commited") == 200; }, 60000))
+        << catalog.recorder.log.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(waitFor([&] { return told.size() == 2; }, 10000));
+    catalog.database.shutdown();
+    EXPECT_EQ(catalog.heard("failed"), 0);
+    EXPECT_EQ(catalog.outcomesHeardOnce(), 200);
+    EXPECT_EQ(told, (QStringList { catalog.file + " full", catalog.file + " room" }));
+    EXPECT_FALSE(CatalogDiskFull::reportedFiles().contains(catalog.file));
+
+    // Every row is in the catalog file.
+    {
+        QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        check.setDatabaseName(catalog.file);
+        ASSERT_TRUE(check.open());
+        QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM Folders WHERE Path LIKE '/%/%/ppp%'"), check);
+        ASSERT_TRUE(count.next());
+        EXPECT_EQ(count.value(0).toInt(), 200);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }
 
 } // namespace

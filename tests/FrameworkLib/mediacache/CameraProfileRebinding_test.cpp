@@ -8,6 +8,7 @@
 #include "DngCameraProfile.h"
 #include "DngColorRender.h"
 #include "FourCharCode.h"
+#include "ImageIODNG.h"
 #include "MediaParams.h"
 #include "RawImageIO.h"
 #include "RawTestFiles.h"
@@ -49,6 +50,32 @@ TEST(CameraProfileRebinding, TheChosenProfileRebuildsTheColourStateOverTheSamePi
         EXPECT_EQ(handed != source, c.rebound) << c.chosen.toStdString();
         EXPECT_EQ(handed->data, source->data) << c.chosen.toStdString();
         EXPECT_EQ(handed->organization.auxData != source->organization.auxData, c.rebound) << c.chosen.toStdString();
+    }
+
+    // The same file developed by the DNG reader carries the DNG's own state:
+    // the chosen profile replaces the file's profile and white point.
+    BFImageBufferPtr developed;
+    ImageIODNG dng(path);
+    ASSERT_TRUE(dng.readImage(developed, ReadImageOptions()).Succeeded());
+    ASSERT_EQ(developed->organization.colorSpace, ColorManager::kCameraNative);
+    DngColorRender before;
+    before.deserialize(
+        std::vector<char>(developed->organization.auxData.begin(), developed->organization.auxData.end()));
+    ASSERT_TRUE(before.dngSdkInfo);
+    for (const auto& c : cases) {
+        MediaParams edit;
+        if (!c.chosen.isNull())
+            edit.setValue(fourCharCode("kDCP"), c.chosen);
+        const BFImageBufferPtr handed = CameraProfileRebinding::rebound(developed, edit);
+        ASSERT_TRUE(handed) << c.chosen.toStdString();
+        EXPECT_EQ(handed != developed, c.rebound) << c.chosen.toStdString();
+        EXPECT_EQ(handed->data, developed->data) << c.chosen.toStdString();
+        if (!c.rebound)
+            continue;
+        DngColorRender after;
+        after.deserialize(std::vector<char>(handed->organization.auxData.begin(), handed->organization.auxData.end()));
+        EXPECT_TRUE(after.dngSdkInfo);
+        EXPECT_NE(after.properties().value(QStringLiteral("CaPr")), before.properties().value(QStringLiteral("CaPr")));
     }
 }
 

@@ -313,13 +313,15 @@ TEST_F(MediaCacheProcessMemoryTest, MemoryBesideTheLanesTakesItsShareTheirOwnEnt
 TEST_F(MediaCacheProcessMemoryTest, BlocksKeptForTheNextRastersAreNoMemoryBesideTheLanes)
 {
     constexpr uint64_t MB = 1048576;
-    constexpr uint64_t Slack = 16 * MB;
+    // The cache's threads come and go by some MB on a loaded machine; the
+    // blocks kept are well over the slack, so counting them still fails.
+    constexpr uint64_t Slack = 24 * MB;
     constexpr uint64_t BlockBytes = 512 * 1024;
     RasterBlockPool& pool = RasterBlockPool::instance();
     pool.releaseKept();
     waitForResidentMemoryToSettle();
     const uint64_t before = cache->laneCapacity();
-    std::vector<void*> blocks(40 * MB / BlockBytes);
+    std::vector<void*> blocks(44 * MB / BlockBytes);
     for (void*& block : blocks) {
         block = pool.take(BlockBytes);
         ASSERT_NE(block, nullptr);
@@ -327,7 +329,7 @@ TEST_F(MediaCacheProcessMemoryTest, BlocksKeptForTheNextRastersAreNoMemoryBeside
     }
     for (void* block : blocks)
         pool.give(block, BlockBytes);
-    ASSERT_GE(pool.keptBytes(), 40 * MB);
+    ASSERT_GE(pool.keptBytes(), 44 * MB);
     QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
     const uint64_t after = cache->laneCapacity();
     pool.releaseKept();

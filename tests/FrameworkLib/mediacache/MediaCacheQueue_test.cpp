@@ -176,11 +176,16 @@ TEST_F(MediaCacheQueueTest, OutOfMemoryNeverMarksTheFileInvalid)
     EXPECT_FALSE(result);
     EXPECT_EQ(item->mediaFileValidity(), validity);
 
-    spec.behaviour = MemoryImageIO2::ThrowError;
-    auto broken = makeItem("broken.jpg", spec);
-    cache->readStandardImageFromDisk(*broken, Kind::BatchThumbnail, false, result, true, false, false, nullptr,
-                                     MediaParams(), false);
-    EXPECT_EQ(broken->mediaFileValidity(), 3);
+    // A decoder that breaks, or that reports success without pixels, marks
+    // the file unreadable.
+    for (const auto behaviour : {MemoryImageIO2::ThrowError, MemoryImageIO2::SucceedWithoutPixels}) {
+        spec.behaviour = behaviour;
+        auto broken = makeItem(QStringLiteral("broken%1.jpg").arg(int(behaviour)), spec);
+        cache->readStandardImageFromDisk(*broken, Kind::BatchThumbnail, false, result, true, false, false, nullptr,
+                                         MediaParams(), false);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(broken->mediaFileValidity(), 3) << int(behaviour);
+    }
 
     auto missing = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(10, 10));
     missing->setFolder(folder.path());
@@ -254,6 +259,28 @@ TEST_F(MediaCacheQueueTest, DependentRequestWaitsForItsPredecessor)
     gate->release();
     ASSERT_TRUE(waitFor([&] { return client.results.size() == 2; }));
     EXPECT_EQ(client.results.at(0).identifier.toInt(), 1);
+}
+
+// While the exporter still holds renders its writers have not taken, no
+// further final rendering starts; other kinds go on.
+TEST_F(MediaCacheQueueTest, FinalRenderingsWaitWhileTheExporterHoldsRenders)
+{
+    bool backlog = true;
+    cache->setExportBacklogQuery([&] { return backlog; });
+    const auto item = makeItem("a.jpg");
+    submit(item, request(Kind::FinalRendering), 1);
+    submit(item, request(Kind::BatchThumbnail), 2);
+    cache->ProcessQueue();
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }));
+    EXPECT_EQ(client.results.first().identifier.toInt(), 2);
+    ASSERT_EQ(cache->queuedEntries().size(), 1);
+    EXPECT_EQ(cache->queuedEntries().first().request.kind, int(Kind::FinalRendering));
+
+    backlog = false;
+    cache->ProcessQueue();
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 2; }));
+    EXPECT_EQ(client.results.at(1).identifier.toInt(), 1);
+    cache->setExportBacklogQuery({});
 }
 
 TEST_F(MediaCacheQueueTest, StoppedCacheRefusesAndResumes)

@@ -83,11 +83,14 @@ TEST(MediaItemProperties, ValiditiesAreTheMediaFileRecords)
 TEST(MediaItemProperties, RatingsAndFlagsFromOutsideStayInRange)
 {
     auto item = image();
-    struct Case { int id; int written; uint read; };
+    struct Case { int id; int written; int read; };
     for (const Case& c : { Case { MPR_StarRating, -1, 0 }, Case { MPR_StarRating, 9, 5 }, Case { MPR_StarRating, 3, 3 },
                            Case { MPR_PickFlag, -1, 0 }, Case { MPR_PickFlag, 7, 2 } }) {
         item->setProperty(c.id, c.written);
-        EXPECT_EQ(item->property(c.id).toUInt(), c.read) << c.written;
+        const QVariant read = item->property(c.id);
+        // Integers, the type of their catalog attributes.
+        EXPECT_EQ(read.userType(), int(QMetaType::Int)) << c.written;
+        EXPECT_EQ(read.toInt(), c.read) << c.written;
     }
     const auto values = item->searchableProperties();
     EXPECT_EQ(values.value(MPR_PickFlag).toUInt(), 2u);

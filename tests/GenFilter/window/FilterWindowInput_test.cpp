@@ -259,6 +259,60 @@ TEST(FilterWindowImport, OnlyLocalFilesAreTakenFromADrop)
     EXPECT_FALSE(window.urlsDropped({ QUrl(QStringLiteral("ftp://example.org/c.jpg")) }));
 }
 
+// A drag's files are looked at as it enters the window: one with nothing
+// the window opens is refused while it moves and when it is dropped, and
+// nothing is said or taken; one with a picture or a folder is taken.
+TEST(FilterWindowImport, ADropOfNothingToOpenIsRefused)
+{
+    QTemporaryDir root;
+    touch(root.filePath(QStringLiteral("notes.txt")));
+    touch(root.filePath(QStringLiteral("list.txt")));
+    touch(root.filePath(QStringLiteral("1.jpg")));
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("photos")));
+    const struct
+    {
+        const char* what;
+        QStringList files;
+        bool taken;
+    } cases[] = {
+        { "unsupported files only", { root.filePath("notes.txt"), root.filePath("list.txt") }, false },
+        { "a picture", { root.filePath("1.jpg") }, true },
+        { "a folder", { root.filePath("photos") }, true },
+    };
+    FilterWindow window(nullptr, nullptr);
+    NotificationManager notices(nullptr);
+    window.setNotificationManager(&notices);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& file : c.files)
+            urls << QUrl::fromLocalFile(file);
+        data.setUrls(urls);
+        QSignalSpy settled(&window, &FilterWindow::importSettled);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+        QCoreApplication::processEvents();
+        QDragMoveEvent move(QPoint(8, 8), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &move);
+        EXPECT_EQ(move.isAccepted(), c.taken);
+        QDropEvent drop(QPointF(8, 8), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false);
+        QApplication::sendEvent(&window, &drop);
+        EXPECT_EQ(drop.isAccepted(), c.taken);
+        if (c.taken) {
+            EXPECT_TRUE(settled.count() == 1 || settled.wait(30000));
+        } else {
+            QTest::qWait(200);
+            EXPECT_EQ(settled.count(), 0);
+            EXPECT_TRUE(shownNoticeTexts(notices).isEmpty());
+        }
+        notices.closeAll();
+    }
+}
+
 class FilterWindowEvents : public ::testing::Test
 {
 protected:

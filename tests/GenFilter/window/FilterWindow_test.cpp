@@ -19,6 +19,7 @@
 #include "SimpleMediaItemsModel.h"
 #include "StrokeList.h"
 #include "TestItems.h"
+#include "UiGrab.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -601,6 +602,7 @@ TEST(FilterWindowClose, TheUnsavedChangesQuestionOffersToSaveUnderTheOKButtonsNa
         whenModal<QMessageBox>([&](QMessageBox* box) {
             text = box->text();
             width = box->width();
+            UiGrab::of(*box, QLatin1String(launch.ok));
             if (auto* button = box->findChild<QPushButton*>(QStringLiteral("saveAndExitButton")))
                 third = button->text();
             QTest::keyClick(box, Qt::Key_Escape);

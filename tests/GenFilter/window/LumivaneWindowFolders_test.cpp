@@ -13,6 +13,8 @@
 #include "VolumeManager.h"
 #include "DockMaster.h"
 #include "EditWindowOverModel.h"
+#include "FORemoveSidecar.h"
+#include "FileCopyDialog.h"
 #include "FileManager.h"
 #include "FileOperationMinder.h"
 #include "FileReconcilerThread.h"
@@ -53,6 +55,7 @@
 #include "UiGrab.h"
 #include "Undoer.h"
 #include "WaitFor.h"
+#include "WhenModal.h"
 #include "WindowTestItems.h"
 
 #include <QAction>
@@ -560,6 +563,73 @@ TEST_F(LumivaneWindowFolders, CancellingAllProcessingEndsTheMonitoring)
     EXPECT_FALSE(window_.busyWork().contains(QStringLiteral("folder monitoring")))
         << window_.busyWork().join(", ").toStdString();
     window_.resumeProcessing();
+}
+
+namespace {
+
+// A file operation that runs until told to end.
+class HeldFileOperation : public FORemoveSidecar
+{
+public:
+    HeldFileOperation() : FORemoveSidecar({}, QString(), nullptr) {}
+    std::atomic<bool> go { false };
+
+protected:
+    void execute() override
+    {
+        while (!go)
+            QThread::msleep(5);
+    }
+};
+
+} // namespace
+
+// A card offered while a folder is monitored ends the monitoring before its
+// copy dialog shows.
+TEST_F(LumivaneWindowFolders, ACardOfferedWhileAFolderIsMonitoredEndsTheMonitoring)
+{
+    FolderMonitor* monitor = window_.folderMonitor();
+    FileReconcilerThread reconciler { QStringLiteral("1.0") };
+    monitor->setReconciler(&reconciler);
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
+    const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    ASSERT_TRUE(monitorThroughTheMenu(day1));
+    ASSERT_TRUE(monitor->isMonitoring());
+    bool monitoringWhileShown = true;
+    bool shown = false;
+    whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
+        shown = true;
+        monitoringWhileShown = monitor->isMonitoring();
+        dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    });
+    window_.copyPhotosFromCard({ root_ + QStringLiteral("/Trip/day1") });
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(monitoringWhileShown);
+    EXPECT_FALSE(monitor->isMonitoring());
+}
+
+// A close refused for a running file operation still ends the monitoring,
+// and the file operation goes on untouched.
+TEST_F(LumivaneWindowFolders, AWindowThatWillNotCloseForAFileOperationStillEndsTheMonitoring)
+{
+    FolderMonitor* monitor = window_.folderMonitor();
+    FileReconcilerThread reconciler { QStringLiteral("1.0") };
+    monitor->setReconciler(&reconciler);
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
+    const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    ASSERT_TRUE(monitorThroughTheMenu(day1));
+    ASSERT_TRUE(monitor->isMonitoring());
+    auto* operation = new HeldFileOperation;
+    window_.fileManager()->startFileOp(operation);
+    ASSERT_TRUE(waitFor([] { return FileManager::hasActiveOperations(); }, 20000));
+    window_.close();
+    EXPECT_TRUE(window_.isVisible());
+    EXPECT_FALSE(monitor->isMonitoring());
+    EXPECT_TRUE(FileManager::hasActiveOperations());
+    operation->go = true;
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 20000));
 }
 
 // The grid says it is scanning while the chosen folder is read and none of

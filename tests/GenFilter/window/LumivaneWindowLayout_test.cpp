@@ -23,6 +23,8 @@
 #include "ShortcutManager.h"
 #include "ShortcutsPreset.h"
 #include "SimpleMediaItemsModel.h"
+#include "TestItems.h"
+#include "VolumeManager.h"
 #include "UiInput.h"
 #include "Undoer.h"
 #include "WaitFor.h"
@@ -33,11 +35,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSplitterHandle>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include "EarlierRunsForgotten.h"
 
@@ -294,6 +298,9 @@ TEST_F(LumivaneWindowLayout, CtrlF11ShowsTheSecondaryDisplayWithTheRightPanelsAn
     EXPECT_TRUE(configuration->dualWindowsAction()->isChecked());
     EXPECT_TRUE(QTest::qWaitForWindowExposed(secondary));
     EXPECT_EQ(configuration->secondaryWindow(), secondary);
+    // A window of its own for the window manager, no transient of the main one.
+    ASSERT_TRUE(secondary->windowHandle());
+    EXPECT_EQ(secondary->windowHandle()->transientParent(), nullptr);
     EXPECT_TRUE(secondary->holdsPanels(int(DockSide::DockRight)));
     EXPECT_TRUE(secondary->isAncestorOf(right));
     EXPECT_FALSE(run.window.dockMaster()->isDockVisible(DockSide::DockRight));
@@ -334,6 +341,50 @@ TEST_F(LumivaneWindowLayout, AnEmptyCatalogShowsTheGetStartedPageUntilAStandardL
     EXPECT_TRUE(QTest::qWaitFor([&] { return folders->hasRootFolders(); }, 3000));
     EXPECT_EQ(run.window.centralPage(), int(FilterWindow::GridPage));
     EXPECT_EQ(locations->currentText(), QStringLiteral("Select..."));
+}
+
+// A folder added over the preview brings the library; the last one
+// removed brings the get-started page once nothing is listed, and leaves the
+// page alone while items still are.
+TEST_F(LumivaneWindowLayout, TheFirstFolderAddedAndTheLastRemovedChooseTheLibraryOrTheGetStartedPage)
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    forgetStoredBookmarks();
+    const auto forget = qScopeGuard([] { forgetStoredBookmarks(); });
+    WindowRun run;
+    FolderView* folders = run.window.foldersPanel()->folderView();
+    ASSERT_FALSE(folders->hasRootFolders());
+    const auto shown = makeItem(pictures + QLatin1Char('/'), QStringLiteral("shown.jpg"));
+    run.model.appendMediaItem(shown);
+    run.model.selectionModel()->setCurrentIndex(run.model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    ASSERT_EQ(run.window.centralPage(), int(FilterWindow::GridPage));
+    run.window.ZoomFit(true);
+    ASSERT_EQ(run.window.centralPage(), int(FilterWindow::PreviewPage));
+
+    folders->addStandardRootFolder(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(waitFor([&] { return folders->hasRootFolders(); }, 20000));
+    EXPECT_EQ(run.window.centralPage(), int(FilterWindow::GridPage));
+
+    const struct
+    {
+        bool itemListed;
+        int page;
+    } removals[] = { { true, FilterWindow::PreviewPage }, { false, FilterWindow::GetStartedPage } };
+    for (const auto& removal : removals) {
+        SCOPED_TRACE(removal.itemListed);
+        if (!folders->hasRootFolders()) {
+            folders->addStandardRootFolder(QStandardPaths::PicturesLocation);
+            ASSERT_TRUE(waitFor([&] { return folders->hasRootFolders(); }, 20000));
+        }
+        run.window.ZoomFit(true);
+        ASSERT_EQ(run.window.centralPage(), int(FilterWindow::PreviewPage));
+        if (!removal.itemListed)
+            run.model.removeMediaItems(MediaList { shown });
+        run.window.volumeManager()->removeAllBookmarks();
+        ASSERT_TRUE(waitFor([&] { return !folders->hasRootFolders(); }, 20000));
+        EXPECT_EQ(run.window.centralPage(), removal.page);
+    }
 }
 
 } // namespace

@@ -33,6 +33,8 @@
 #include "PreviewItem.h"
 #include "RawTestFiles.h"
 #include "RenderManager.h"
+#include "SettingsScene.h"
+#include "SettingsWidget.h"
 #include "SVDVirtualPaths.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsQuery.h"
@@ -52,6 +54,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSettings>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -288,6 +291,28 @@ TEST_F(LumivaneWindowServices, AnItemTheModelDoesNotHoldStillLosesItsRenders)
     EXPECT_FALSE(MediaCache::instance()->findRendered(stranger, 7, area, area, false, found));
     ASSERT_EQ(invalidated.count(), 1);
     EXPECT_EQ(invalidated.first().first().toUuid(), stranger);
+}
+
+// The preset tiles follow the current image while renders are on; switched
+// off (the Debug menu's switch) they keep the image they show.
+TEST_F(LumivaneWindowServices, ThePresetTilesFollowTheCurrentImageOnlyWhileRendersAreOn)
+{
+    SettingsWidget* presets = window().presetBrowser();
+    RenderManager* renders = window().renderManager();
+    ASSERT_TRUE(presets && renders);
+    QItemSelectionModel* selection = window().mediaItemsModel()->selectionModel();
+    const QModelIndex image = selection->currentIndex();
+    ASSERT_TRUE(image.isValid());
+    ASSERT_EQ(presets->scene()->currentItem(), w_.item);
+    const auto on = qScopeGuard([&] { renders->setEnabled(true); });
+    for (const bool enabled : { false, true }) {
+        SCOPED_TRACE(enabled);
+        renders->setEnabled(enabled);
+        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+        EXPECT_EQ(presets->scene()->currentItem() == w_.item, !enabled);
+        selection->setCurrentIndex(image, QItemSelectionModel::ClearAndSelect);
+        EXPECT_EQ(presets->scene()->currentItem(), w_.item);
+    }
 }
 
 // A change that renders the item differently, made elsewhere and told to the

@@ -10,6 +10,7 @@
 #include "UiTestApplication.h"
 #include "LvMessageBox.h"
 #include "MetadataExportWidget.h"
+#include "Picklist.h"
 #include "PicklistWidget.h"
 #include "ResolutionWidget.h"
 #include "Preset.h"
@@ -388,6 +389,46 @@ TEST(MetadataExportWidget, TheKeywordsRowKeepsItsWidthWhenTheSetsFieldHides)
     EXPECT_TRUE(widget.findChild<QLineEdit*>("setsLineEdit")->text().isEmpty());
 }
 
+// The watermark menu's entries as the user sees them: separators as "-",
+// a category as "name >" followed by its entries indented.
+QStringList menuEntries(QMenu* menu, const QString& indent = QString())
+{
+    QStringList shown;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            shown << indent + "-";
+        } else if (QMenu* sub = action->menu()) {
+            shown << indent + action->text() + " >";
+            shown << menuEntries(sub, indent + "  ");
+        } else {
+            // iconText drops a mnemonic and the trailing dots.
+            shown << indent + action->iconText() + (action->isChecked() ? " *" : "");
+        }
+    }
+    return shown;
+}
+
+QStringList openedWatermarkMenu(MetadataExportWidget& widget)
+{
+    QStringList shown;
+    UiTestApplication::answerNextPopup<QMenu>([&shown](QMenu* menu) {
+        shown = menuEntries(menu);
+        menu->close();
+    });
+    QTest::mouseClick(widget.findChild<Picklist*>("watermarkPicklist"), Qt::LeftButton);
+    return shown;
+}
+
+void clickEntry(Picklist* picklist, const QString& text)
+{
+    UiTestApplication::answerNextPopup<QMenu>([&text](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    });
+    QTest::mouseClick(picklist, Qt::LeftButton);
+}
+
 // Watermark names are shown as typed: an ampersand is no mnemonic, in the
 // menu and on the button.
 TEST(MetadataExportWidget, WatermarkNamesShowTheirAmpersands)
@@ -399,23 +440,91 @@ TEST(MetadataExportWidget, WatermarkNamesShowTheirAmpersands)
         watermarks.createPreset(true)->setPresetName(QString::fromUtf8(name));
     MetadataExportWidget widget;
     widget.setWatermarkPresetManager(&watermarks);
+    widget.setWatermarkPreset(QUuid());
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    auto* picklist = widget.findChild<PicklistWidget*>("watermarkPicklist");
-    ASSERT_TRUE(picklist);
-    QStringList shown;
-    UiTestApplication::answerNextPopup<QMenu>([&shown](QMenu* menu) {
-        for (QAction* action : menu->actions())
-            if (!action->isSeparator())
-                shown << action->iconText();
+    EXPECT_EQ(openedWatermarkMenu(widget),
+              (QStringList{"No Watermark *", "-", "A&B", "Plain", "-", "Edit Watermarks"}));
+    auto* picklist = widget.findChild<Picklist*>("watermarkPicklist");
+    clickEntry(picklist, "A&&B");
+    UiGrab::of(widget, QStringLiteral("metadata-export-ampersand"));
+    EXPECT_EQ(picklist->text(), "A&&B");
+}
+
+// The presets come as the other preset menus list them: uncategorised ones
+// first, then one sub-menu per category; a choice made in a sub-menu names
+// the picklist and becomes the value.
+TEST(MetadataExportWidget, WatermarkPresetsAreGroupedByCategory)
+{
+    QTemporaryDir folder;
+    WatermarkPresetManager watermarks;
+    watermarks.updateImageFolder(folder.filePath("WatermarkPreset"));
+    const struct {
+        const char* name;
+        const char* category;
+    } presets[] = {{"Studio", "Work"}, {"Plain", ""}, {"Signature", "Personal"}, {"Client", "Work"}};
+    for (const auto& p : presets) {
+        Preset* preset = watermarks.createPreset(true);
+        preset->setPresetName(p.name);
+        preset->setPresetCategory(p.category);
+    }
+    MetadataExportWidget widget;
+    widget.setWatermarkPresetManager(&watermarks);
+    widget.setWatermarkPreset(QUuid());
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    EXPECT_EQ(openedWatermarkMenu(widget),
+              (QStringList{"No Watermark *", "-", "Plain", "Personal >", "  Signature", "Work >", "  Client",
+                           "  Studio", "-", "Edit Watermarks"}));
+
+    QSignalSpy changed(&widget, &MetadataExportWidget::dataChanged);
+    auto* picklist = widget.findChild<Picklist*>("watermarkPicklist");
+    QMenu* work = nullptr;
+    for (QAction* action : widget.findChild<QMenu*>("watermarkMenu")->actions())
+        if (action->menu() && action->text() == "Work")
+            work = action->menu();
+    ASSERT_TRUE(work);
+    UiTestApplication::answerNextPopup<QMenu>([work](QMenu* menu) {
+        for (QAction* action : work->actions())
+            if (action->text() == "Studio")
+                action->trigger();
         menu->close();
     });
     QTest::mouseClick(picklist, Qt::LeftButton);
-    // iconText drops a mnemonic and the trailing dots.
-    EXPECT_EQ(shown, (QStringList{"No Watermark", "A&B", "Plain", "Edit Watermarks"}));
-    picklist->editCurrentIndex(1);
-    UiGrab::of(widget, QStringLiteral("metadata-export-ampersand"));
-    EXPECT_EQ(picklist->text(), "A&&B");
+    EXPECT_EQ(widget.watermarkPreset(), watermarks.presets().at(0)->uuid());
+    EXPECT_EQ(picklist->text(), "Studio");
+    EXPECT_EQ(changed.count(), 1);
+    UiGrab::of(widget, QStringLiteral("metadata-export-watermark-categories"));
+
+    // "Edit Watermarks..." asks for the editor and is never the choice.
+    QSignalSpy edit(&widget, &MetadataExportWidget::editWatermarksRequested);
+    clickEntry(picklist, "Edit Watermarks...");
+    EXPECT_EQ(edit.count(), 1);
+    EXPECT_EQ(picklist->text(), "Studio");
+    EXPECT_EQ(widget.watermarkPreset(), watermarks.presets().at(0)->uuid());
+}
+
+// An id no preset carries (the preset was deleted) changes nothing: the value
+// and the checked entry stay what they were.
+TEST(MetadataExportWidget, AnUnknownWatermarkIdKeepsTheChoice)
+{
+    QTemporaryDir folder;
+    WatermarkPresetManager watermarks;
+    watermarks.updateImageFolder(folder.filePath("WatermarkPreset"));
+    Preset* logo = watermarks.createPreset(true);
+    logo->setPresetName("Logo");
+    const struct {
+        QUuid before;
+        QString caption;
+    } cases[] = {{QUuid(), "No Watermark"}, {logo->uuid(), "Logo"}};
+    for (const auto& c : cases) {
+        MetadataExportWidget widget;
+        widget.setWatermarkPresetManager(&watermarks);
+        widget.setWatermarkPreset(c.before);
+        widget.setWatermarkPreset(QUuid::createUuid());
+        EXPECT_EQ(widget.watermarkPreset(), c.before) << c.caption.toStdString();
+        EXPECT_EQ(widget.watermarkPicklist()->text(), c.caption);
+    }
 }
 
 // The include choice follows the record's known values; an unknown one
@@ -436,4 +545,19 @@ TEST(MetadataExportWidget, AnUnknownIncludeValueKeepsTheChoice)
         widget.setSaveOptions(options);
         EXPECT_EQ(include->text(), c.shown) << c.stored;
     }
+}
+
+// A host that shows the section before it loads any options (the export
+// preferences page) still offers the presets.
+TEST(MetadataExportWidget, ThePresetsAreListedOnceAManagerIsGiven)
+{
+    QTemporaryDir folder;
+    WatermarkPresetManager watermarks;
+    watermarks.updateImageFolder(folder.filePath("WatermarkPreset"));
+    watermarks.createPreset(true)->setPresetName("Logo");
+    MetadataExportWidget widget;
+    widget.setWatermarkPresetManager(&watermarks);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    EXPECT_EQ(openedWatermarkMenu(widget), (QStringList{"No Watermark *", "-", "Logo", "-", "Edit Watermarks"}));
 }

@@ -8,6 +8,7 @@
 #include "FilePathString.h"
 #include "ImageMediaItem.h"
 #include "MediaCache.h"
+#include "Picklist.h"
 #include "PicklistWidget.h"
 #include "SaveDialog.h"
 #include "SharedSettings.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QImage>
 #include <QJsonDocument>
@@ -134,13 +136,13 @@ TEST(ExportToFolder, TwoImagesGoToATemplatedSubfolderWithTheirWatermark)
         SaveDialog dialog(nullptr, items, nullptr, nullptr, nullptr, &watermarks, nullptr, nullptr);
         dialog.show();
         auto* type = dialog.findChild<PicklistWidget*>("fileTypePicklist");
-        auto* watermark = dialog.findChild<PicklistWidget*>("watermarkPicklist");
+        auto* watermark = dialog.findChild<Picklist*>("watermarkPicklist");
         auto* exportButton = dialog.findChild<QPushButton*>("exportButton");
         EXPECT_TRUE(type && watermark && exportButton);
         if (!type || !watermark || !exportButton)
             return false;
         type->editCurrentIndex(type->findData(3));
-        watermark->editCurrentIndex(watermark->findData(preset->uuid().toString()));
+        Picklist::actionWithData(watermark->menu(), QVariant::fromValue(preset->uuid()))->trigger();
         EXPECT_EQ(dialog.summary("Metadata"), "Remove location info; watermark: Signature");
         QTest::mouseClick(exportButton, Qt::LeftButton);
         if (dialog.result() != QDialog::Accepted)

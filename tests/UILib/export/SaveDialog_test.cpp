@@ -1,5 +1,6 @@
 #include "SaveDialog.h"
 
+#include "CollapsableSection.h"
 #include "DestinationSettings.h"
 #include "ImageMediaItem.h"
 #include "LvMessageBox.h"
@@ -338,4 +339,43 @@ TEST_F(SaveDialogTest, ARefusedSizeStoresNothing)
     EXPECT_EQ(boxes, QStringList{"Bad Width"});
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(SharedSettings().contains("SaveDialog/File Type"));
+}
+
+// A section folded by a click on its title stays folded in the next dialog,
+// also after Cancel; only folded sections show their summary.
+TEST_F(SaveDialogTest, AFoldedSectionStaysFoldedAfterCancelAndShowsItsSummary)
+{
+    {
+        auto dialog = open();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* metadata = dialog->findChild<CollapsableSection*>("MetadataSection");
+        ASSERT_TRUE(metadata);
+        EXPECT_FALSE(metadata->isCollapsed());
+        EXPECT_FALSE(metadata->summaryLabel()->isVisible());
+        QTest::mouseClick(metadata->nameButton(), Qt::LeftButton);
+        EXPECT_TRUE(metadata->isCollapsed());
+        QTest::mouseClick(dialog->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    }
+    auto dialog = open();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    const struct {
+        const char* section;
+        bool folded;
+    } cases[] = {{"DestinationSection", false}, {"FileNamingSection", false}, {"FileSettingsSection", false},
+                 {"MetadataSection", true}, {"ImageSizingSection", false}};
+    for (const auto& c : cases) {
+        auto* section = dialog->findChild<CollapsableSection*>(c.section);
+        ASSERT_TRUE(section) << c.section;
+        EXPECT_EQ(section->isCollapsed(), c.folded) << c.section;
+        EXPECT_EQ(section->summaryLabel()->isVisible(), c.folded) << c.section;
+    }
+    EXPECT_EQ(dialog->findChild<CollapsableSection*>("MetadataSection")->summaryLabel()->text(),
+              "Remove location info");
+    QWidget* sections = dialog->findChild<QWidget*>("sections");
+    ASSERT_TRUE(sections);
+    QCoreApplication::processEvents();
+    UiGrab::of(*sections, QStringLiteral("save-dialog-metadata-folded"));
 }

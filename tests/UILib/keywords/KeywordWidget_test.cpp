@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,31 @@ TEST(KeywordWidget, ADragNeedsNoModifierAndTheToolTipNamesThePath)
     }
     chip.setKeyword(kw({ "Sea" }));
     EXPECT_EQ(chip.toolTip(), QStringLiteral("Sea"));
+}
+
+// A new chip is in check mode, without a remove button. Select mode makes
+// one button, however often it is asked for, and its click asks to remove;
+// back in check mode the button is gone and the chip narrows again.
+TEST(KeywordWidget, TheRemoveButtonComesWithSelectModeOnly)
+{
+    KeywordWidget chip;
+    chip.setKeyword(kw({"Travel", "Rome"}));
+    EXPECT_TRUE(chip.isCheckable());
+    EXPECT_TRUE(chip.findChildren<QToolButton*>().isEmpty());
+    const QSize checkSize = chip.sizeHint();
+
+    chip.setCheckable(false);
+    chip.setCheckable(false);
+    const QList<QToolButton*> buttons = chip.findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_GT(chip.sizeHint().width(), checkSize.width());
+    chip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chip));
+    EXPECT_EQ(requestsOf(chip, [&] { QTest::mouseClick(buttons.first(), Qt::LeftButton); }),
+              QStringList{"remove"});
+
+    chip.setCheckable(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(chip.findChildren<QToolButton*>().isEmpty());
+    EXPECT_EQ(chip.sizeHint(), checkSize);
 }

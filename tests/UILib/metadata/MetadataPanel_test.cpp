@@ -33,6 +33,7 @@
 #include <QCompleter>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QGridLayout>
 #include <QMenu>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -255,9 +256,16 @@ TEST_F(MetadataPanelTest, ACollapsedPanelLetsGoOfTheModelAndCatchesUpWhenExpande
     EXPECT_TRUE(edit(Roles::FileNameRole)->text().isEmpty());
     selection->setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
     EXPECT_TRUE(edit(Roles::FileNameRole)->text().isEmpty());
+    // The keyword library lets go of the keywords too.
+    auto* library = panel->findChild<KeywordsExtendedWidget*>();
+    ASSERT_NE(library, nullptr);
+    keywords->createKeywords({ kw({ "Harbour" }) });
+    deliverQueuedEvents();
+    EXPECT_FALSE(library->allKeywords()->keywords().contains(kw({ "Harbour" })));
     panel->setExpanded(true, false);
     EXPECT_TRUE(panel->isAttached());
     EXPECT_EQ(edit(Roles::FileNameRole)->text(), QStringLiteral("IMG_2.jpg"));
+    EXPECT_TRUE(waitFor([&] { return library->allKeywords()->keywords().contains(kw({ "Harbour" })); }, 20000));
 }
 
 TEST_F(MetadataPanelTest, ARefusedFileNameRenamesNothing)
@@ -754,5 +762,58 @@ TEST_F(MetadataPanelTest, TheRowButtonsShowTheirPictures)
         EXPECT_FALSE(button->icon().isNull()) << name;
         EXPECT_TRUE(button->text().isEmpty()) << name;
         EXPECT_EQ(button->size(), QSize(side, side)) << name;
+    }
+}
+
+// With no current image the pickers keep their look (not greyed) and a click
+// changes nothing; with one they take clicks again.
+TEST_F(MetadataPanelTest, WithoutACurrentImageThePickersKeepTheirLookAndTakeNoClicks)
+{
+    auto* flag = qobject_cast<FlagPicker*>(panel->editorFor(Roles::PickFlagRole));
+    auto* rating = qobject_cast<StarRatingWidget*>(panel->editorFor(Roles::StarRatingRole));
+    auto* label = qobject_cast<ColorLabelPicker*>(panel->editorFor(Roles::ColorLabelRole));
+    ASSERT_TRUE(flag && rating && label);
+    selection->clear();
+    selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    deliverQueuedEvents();
+    const struct {
+        const char* picker;
+        QWidget* widget;
+        QPoint at;
+    } pickers[] = {{"flag", flag, flag->rect().center()}, {"rating", rating, QPoint(50, 10)},
+                   {"label", label, label->rect().center()}};
+    for (const auto& p : pickers) {
+        EXPECT_TRUE(p.widget->isEnabled()) << p.picker;
+        QTest::mouseMove(p.widget, p.at);
+        QTest::mouseClick(p.widget, Qt::LeftButton, Qt::NoModifier, p.at);
+    }
+    deliverQueuedEvents();
+    EXPECT_EQ(flag->flagState(), FlagPicker::FlagUnset);
+    EXPECT_EQ(rating->starRating(), 0);
+    for (const auto& item : items) {
+        EXPECT_EQ(item->pickFlag(), 0);
+        EXPECT_EQ(item->starRating(), 0);
+    }
+    UiGrab::of(*panel, QStringLiteral("no-current-image"));
+
+    selection->setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    deliverQueuedEvents();
+    QTest::mouseClick(flag, Qt::LeftButton);
+    EXPECT_EQ(items.at(2)->pickFlag(), 1);
+}
+
+// The collection chips and the keyword library take the panel's whole width
+// under their rows.
+TEST_F(MetadataPanelTest, TheChipsAndTheLibrarySpanTheWholeGrid)
+{
+    auto* grid = qobject_cast<QGridLayout*>(panel->findChild<KeywordFlowWidget*>("collectionChips")->parentWidget()->layout());
+    ASSERT_NE(grid, nullptr);
+    for (QWidget* widget : {static_cast<QWidget*>(panel->findChild<KeywordFlowWidget*>("collectionChips")),
+                            static_cast<QWidget*>(panel->findChild<KeywordsExtendedWidget*>())}) {
+        ASSERT_NE(widget, nullptr);
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(widget), &row, &column, &rows, &columns);
+        EXPECT_EQ(column, 0) << widget->objectName().toStdString();
+        EXPECT_EQ(columns, 3) << widget->objectName().toStdString();
     }
 }

@@ -6,6 +6,7 @@
 #include "FakeRenderManager.h"
 #include "HiDpiPixmap.h"
 #include "IntSliderControl.h"
+#include "PicklistWidget.h"
 #include "PrintDialog.h"
 #include "PrintManager.h"
 #include "PrintPreset.h"
@@ -21,7 +22,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -317,7 +317,7 @@ TEST_F(PrintDialogTest, ANewDialogStartsWithTheFirstLayoutAndItsRows)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const auto box = [&](const char* name) { return dialog.findChild<QCheckBox*>(QLatin1String(name)); };
-    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("unitsPicklist"))->currentText(), QStringLiteral("Inches"));
+    EXPECT_EQ(dialog.findChild<PicklistWidget*>(QStringLiteral("unitsPicklist"))->currentText(), QStringLiteral("Inches"));
     EXPECT_EQ(dialog.findChild<IntSliderControl*>(QStringLiteral("row"))->currentValue(), 1);
     EXPECT_EQ(dialog.findChild<IntSliderControl*>(QStringLiteral("column"))->currentValue(), 1);
     for (const char* name : { "rowSpacing", "columnSpacing" }) {
@@ -326,14 +326,14 @@ TEST_F(PrintDialogTest, ANewDialogStartsWithTheFirstLayoutAndItsRows)
         EXPECT_FALSE(spacing->isEnabled()) << name;
         EXPECT_EQ(spacing->currentValue(), 0.0) << name;
     }
-    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("zoomPicklist"))->currentText(), QStringLiteral("Fit"));
+    EXPECT_EQ(dialog.findChild<PicklistWidget*>(QStringLiteral("zoomPicklist"))->currentText(), QStringLiteral("Fit"));
     EXPECT_FALSE(dialog.findChild<QWidget*>(QStringLiteral("fillAdjusterControls"))->isVisible());
     EXPECT_TRUE(box("matchOrientationCheckBox")->isChecked());
     EXPECT_FALSE(box("repeatPerPageCheckBox")->isChecked());
     EXPECT_FALSE(box("keepSquareCheckBox")->isChecked());
     EXPECT_FALSE(box("printSharpeningCheckBox")->isChecked());
-    EXPECT_FALSE(dialog.findChild<QComboBox*>(QStringLiteral("printSharpeningAmountPicklist"))->isEnabled());
-    EXPECT_EQ(dialog.findChild<QToolButton*>(QStringLiteral("watermarkPicklist"))->text(),
+    EXPECT_FALSE(dialog.findChild<PicklistWidget*>(QStringLiteral("printSharpeningAmountPicklist"))->isEnabled());
+    EXPECT_EQ(dialog.findChild<Picklist*>(QStringLiteral("watermarkPicklist"))->text(),
               QStringLiteral("No Watermark"));
 
     // Section titles and labels, top to bottom, with some of their tips.
@@ -515,9 +515,8 @@ TEST_F(PrintDialogTest, FourImagesTwoByTwoLandInTheirCellsOfThePdf)
     {
         PrintDialog dialog(images.items, &manager, false);
         dialog.setRevealer([](const QString&) {});
-        auto* dpi = dialog.findChild<QComboBox*>(QStringLiteral("dpiPicklist"));
-        dpi->setCurrentIndex(dpi->findData(150));
-        QMetaObject::invokeMethod(dpi, "activated", Q_ARG(int, dpi->currentIndex()));
+        auto* dpi = dialog.findChild<PicklistWidget*>(QStringLiteral("dpiPicklist"));
+        dpi->editCurrentIndex(dpi->findData(150));
         dialog.findChild<IntSliderControl*>(QStringLiteral("row"))->setValueQuietly(2);
         dialog.findChild<IntSliderControl*>(QStringLiteral("column"))->setValueQuietly(2);
         EXPECT_EQ(dialog.pageCount(), 1);
@@ -654,12 +653,10 @@ void showRendered(PrintDialog& dialog, PrintRun& images, FakeRenderManager& mana
     dialog.resize(900, 700);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    auto* dpi = dialog.findChild<QComboBox*>(QStringLiteral("dpiPicklist"));
-    dpi->setCurrentIndex(dpi->findData(150));
-    QMetaObject::invokeMethod(dpi, "activated", Q_ARG(int, dpi->currentIndex()));
-    auto* picklist = dialog.findChild<QComboBox*>(QStringLiteral("zoomPicklist"));
-    picklist->setCurrentIndex(picklist->findData(zoom));
-    QMetaObject::invokeMethod(picklist, "activated", Q_ARG(int, picklist->currentIndex()));
+    auto* dpi = dialog.findChild<PicklistWidget*>(QStringLiteral("dpiPicklist"));
+    dpi->editCurrentIndex(dpi->findData(150));
+    auto* picklist = dialog.findChild<PicklistWidget*>(QStringLiteral("zoomPicklist"));
+    picklist->editCurrentIndex(picklist->findData(zoom));
     images.renderAll(manager, dialog);
     QTRY_COMPARE(dialog.previewWidget()->pages().size(), dialog.pageCount());
 }
@@ -834,7 +831,7 @@ TEST_F(PrintDialogTest, TheWatermarkAndOutputSharpeningReachTheRenders)
     EXPECT_TRUE(entries.contains(QStringLiteral("Signature")));
     EXPECT_EQ(entries.mid(entries.size() - 2), (QStringList{ "-", "Edit Watermarks..." }));
     EXPECT_TRUE(menuEntry(menu, QStringLiteral("No Watermark"))->isChecked());
-    auto* picklist = dialog.findChild<QToolButton*>(QStringLiteral("watermarkPicklist"));
+    auto* picklist = dialog.findChild<Picklist*>(QStringLiteral("watermarkPicklist"));
     EXPECT_EQ(picklist->text(), QStringLiteral("No Watermark"));
     EXPECT_TRUE(dialog.renderParams(images.items.first()).watermarkItems().isEmpty());
 
@@ -852,8 +849,8 @@ TEST_F(PrintDialogTest, TheWatermarkAndOutputSharpeningReachTheRenders)
 
     // Sharpening.
     auto* sharpen = dialog.findChild<QCheckBox*>(QStringLiteral("printSharpeningCheckBox"));
-    auto* amount = dialog.findChild<QComboBox*>(QStringLiteral("printSharpeningAmountPicklist"));
-    auto* media = dialog.findChild<QComboBox*>(QStringLiteral("printSharpeningMediaTypePicklist"));
+    auto* amount = dialog.findChild<PicklistWidget*>(QStringLiteral("printSharpeningAmountPicklist"));
+    auto* media = dialog.findChild<PicklistWidget*>(QStringLiteral("printSharpeningMediaTypePicklist"));
     auto* radius = dialog.findChild<DoubleSliderControl*>(QStringLiteral("printSharpeningRadius"));
     ASSERT_TRUE(sharpen && amount && media && radius);
     EXPECT_EQ(media->currentText(), QStringLiteral("Glossy"));
@@ -869,12 +866,12 @@ TEST_F(PrintDialogTest, TheWatermarkAndOutputSharpeningReachTheRenders)
     EXPECT_EQ(dialog.renderParams(images.items.first()).outputSharpening().level, 3);
     // Matte proposes its radius; a typed radius makes the paper Custom,
     // which keeps it; Reset gives Glossy again.
-    media->setCurrentIndex(media->findData(0));
-    QMetaObject::invokeMethod(media, "activated", Q_ARG(int, media->currentIndex()));
+    media->editCurrentIndex(media->findData(0));
     EXPECT_DOUBLE_EQ(radius->currentValue(), 3.25);
     typeInto(radius->editBox(), QStringLiteral("5"));
     EXPECT_EQ(media->currentText(), QStringLiteral("Custom"));
-    QMetaObject::invokeMethod(media, "activated", Q_ARG(int, media->currentIndex()));
+    // Picking Custom again, the entry already checked.
+    media->menu()->actions().at(media->currentIndex())->trigger();
     EXPECT_DOUBLE_EQ(radius->currentValue(), 5.0);
     EXPECT_FLOAT_EQ(dialog.renderParams(images.items.first()).outputSharpening().radius, 5.0f);
     // A double-click on the slider is its reset.
@@ -988,9 +985,8 @@ TEST_F(PrintDialogTest, TheCropSliderShowsWithFillAndSetsEveryCell)
     dialog.findChild<IntSliderControl*>(QStringLiteral("column"))->setValueQuietly(2);
     ASSERT_EQ(dialog.cropAdjustments().values().size(), 8);
 
-    auto* zoom = dialog.findChild<QComboBox*>(QStringLiteral("zoomPicklist"));
-    zoom->setCurrentIndex(zoom->findData(PrintDialog::Fill));
-    QMetaObject::invokeMethod(zoom, "activated", Q_ARG(int, zoom->currentIndex()));
+    auto* zoom = dialog.findChild<PicklistWidget*>(QStringLiteral("zoomPicklist"));
+    zoom->editCurrentIndex(zoom->findData(PrintDialog::Fill));
     EXPECT_TRUE(controls->isVisible());
     EXPECT_FALSE(filler->isVisible());
 
@@ -1156,9 +1152,8 @@ TEST_F(PrintDialogTest, ATypedMarginAndADraggedRowCountReachTheLayout)
 
     // Inches to millimetres: the margin scales by the ratio of the page's
     // widths in the two units (about 25.4), on the slider and in the layout.
-    auto* units = dialog.findChild<QComboBox*>(QStringLiteral("unitsPicklist"));
-    units->setCurrentIndex(units->findData(int(QPageLayout::Millimeter)));
-    QMetaObject::invokeMethod(units, "activated", Q_ARG(int, units->currentIndex()));
+    auto* units = dialog.findChild<PicklistWidget*>(QStringLiteral("unitsPicklist"));
+    units->editCurrentIndex(units->findData(int(QPageLayout::Millimeter)));
     const double millimetres = 1.5 * dialog.lengths().page().width() / page.width();
     EXPECT_NEAR(millimetres, 38.1, 0.1);
     auto* left = dialog.findChild<DoubleSliderControl*>(QStringLiteral("leftMargin"));
@@ -1241,9 +1236,8 @@ TEST_F(PrintDialogTest, APresetBringsBackTheCropAndKeepsWhatItCannotApply)
     dialog.setPresets(&presets, new QWidget);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    auto* zoom = dialog.findChild<QComboBox*>(QStringLiteral("zoomPicklist"));
-    zoom->setCurrentIndex(zoom->findData(PrintDialog::Fill));
-    QMetaObject::invokeMethod(zoom, "activated", Q_ARG(int, zoom->currentIndex()));
+    auto* zoom = dialog.findChild<PicklistWidget*>(QStringLiteral("zoomPicklist"));
+    zoom->editCurrentIndex(zoom->findData(PrintDialog::Fill));
     auto* edit = dialog.cropSlider()->findChild<QLineEdit*>();
     ASSERT_TRUE(edit);
     typeInto(edit, QStringLiteral("0.5"));
@@ -1260,8 +1254,7 @@ TEST_F(PrintDialogTest, APresetBringsBackTheCropAndKeepsWhatItCannotApply)
     EXPECT_EQ(dialog.cropAdjustments().values(), QList<double>({ 0.5, 0.5 }));
 
     const QString printer = dialog.printer().printerName();
-    zoom->setCurrentIndex(zoom->findData(PrintDialog::Fit));
-    QMetaObject::invokeMethod(zoom, "activated", Q_ARG(int, zoom->currentIndex()));
+    zoom->editCurrentIndex(zoom->findData(PrintDialog::Fit));
     PrintPreset foreign;
     foreign.settings().setZoom(7);
     foreign.settings().setPrinterName(QStringLiteral("No Such Printer Here"));

@@ -36,6 +36,9 @@ ReadImageResult MemoryImageIO2::readImage(BFImageBufferPtr& output, const ReadIm
         throw std::bad_alloc();
     case ThrowError:
         throw std::runtime_error("decoder broke");
+    case SucceedWithoutPixels:
+        output.reset();
+        return result;
     case Succeed:
         break;
     }

@@ -26,7 +26,7 @@ public:
             opened.wakeAll();
         }
     };
-    enum Behaviour { Succeed, Fail, ThrowBadAlloc, ThrowError };
+    enum Behaviour { Succeed, Fail, ThrowBadAlloc, ThrowError, SucceedWithoutPixels };
 
     MemoryImageIO2(const QString& path, int width, int height, Behaviour behaviour = Succeed,
                    std::shared_ptr<Gate> gate = {});

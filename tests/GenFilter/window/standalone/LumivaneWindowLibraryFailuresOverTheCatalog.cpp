@@ -1,10 +1,11 @@
 // The catalog window tells of files it could not use, which no dialog of its
 // own tells: a damaged collections file, kept aside, is named over the window
 // with where it was kept; a catalog whose disk is full, once, with what is
-// kept. A program of its own, since a process makes its pool once.
+// kept, and when it has room again. A program of its own, since a process makes its pool once.
 #include "BaseGraphicsApplication.h"
 #include "CatalogDiskFull.h"
 #include "DBManager.h"
+#include "DBStatus.h"
 #include "Database.h"
 #include "LumivaneWindow.h"
 #include "Notification.h"
@@ -78,6 +79,17 @@ TEST(LumivaneWindowLibraryFailuresOverTheCatalog, ADamagedCollectionsFileAndAFul
             if (!notification->findChildren<QLabel*>().isEmpty()
                 && notification->findChildren<QLabel*>().first()->property("identifier").toString() == full)
                 UiGrab::of(*notification, QStringLiteral("catalog-full"));
+
+        // Room again: the writer stored what waited, and the window says so.
+        CatalogDiskFull::roomAgain(catalog);
+        const QString room = QStringLiteral("catalogRoomAgain");
+        ASSERT_TRUE(waitFor([&] { return !notices(*manager, room).isEmpty(); }, 10000));
+        EXPECT_TRUE(notices(*manager, room).first().startsWith(QStringLiteral("The disk holding the catalog has room again")))
+            << notices(*manager, room).first().toStdString();
+        EXPECT_TRUE(waitFor([&] { return notices(*manager, full).isEmpty(); }, 10000));
+        auto* status = qobject_cast<DBStatus*>(DBManager::status());
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(waitFor([&] { return !(status->status() & DBStatus::DiskFull); }, 10000));
         catalogWindow.window.close();
     }
     DBManager::shutdown();

@@ -7,6 +7,7 @@
 #include "FileReconcilerThread.h"
 #include "FileBatch.h"
 #include "FileBatchController.h"
+#include "PicklistWidget.h"
 #include "GroupedMediaItemsModel.h"
 #include "IntSliderControl.h"
 #include "KeywordManager.h"
@@ -28,7 +29,6 @@
 #include "WindowOverTheCatalog.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -153,9 +153,8 @@ TEST(LumivaneWindowMetadataOverTheCatalog, ThePanelCaptionsTheSelectionAndPrintM
         ASSERT_NE(dialog.presetRow(), nullptr);
         EXPECT_STREQ(dialog.presetRow()->metaObject()->className(), "PresetControls");
         EXPECT_EQ(dialog.presetRow()->parentWidget(), dialog.findChild<QWidget*>(QStringLiteral("controlsHolder")));
-        auto* dpi = dialog.findChild<QComboBox*>(QStringLiteral("dpiPicklist"));
-        dpi->setCurrentIndex(dpi->findData(150));
-        QMetaObject::invokeMethod(dpi, "activated", Q_ARG(int, dpi->currentIndex()));
+        auto* dpi = dialog.findChild<PicklistWidget*>(QStringLiteral("dpiPicklist"));
+        dpi->editCurrentIndex(dpi->findData(150));
         dialog.findChild<IntSliderControl*>(QStringLiteral("row"))->setValueQuietly(2);
         dialog.findChild<IntSliderControl*>(QStringLiteral("column"))->setValueQuietly(2);
         dialog.resize(1000, 720);
