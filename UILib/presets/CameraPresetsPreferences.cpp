@@ -21,11 +21,28 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// A horizontal rule the style sheet draws as the pages' dividers.
+QFrame* divider(const QString& name, QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setProperty("HorizontalDivider", true);
+    return line;
+}
+
+} // namespace
+
 CameraPresetsPreferences::CameraPresetsPreferences(CameraPresetManager* cameraPresets, DCPPresetManager* dcpPresets,
                                                    LUTPresetManager* lutPresets, QWidget* parent)
     : PreferencesPane(parent), cameraPresets_(cameraPresets), dcpPresets_(dcpPresets), lutPresets_(lutPresets)
 {
     setObjectName(QStringLiteral("CameraPresetsPreferences"));
+    // The style sheet's hook for the page.
+    setProperty("CameraPresetsPreferences", true);
     auto* outer = new QVBoxLayout(this);
     outer->setSpacing(8);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -36,6 +53,7 @@ CameraPresetsPreferences::CameraPresetsPreferences(CameraPresetManager* cameraPr
     info->setProperty("Information", true);
     info->setWordWrap(true);
     outer->addWidget(info);
+    outer->addWidget(divider(QStringLiteral("line"), this));
     auto* holder = new QWidget(this);
     holder->setObjectName(QStringLiteral("cameraPresetHolder"));
     rulesLayout_ = new QVBoxLayout(holder);
@@ -45,7 +63,11 @@ CameraPresetsPreferences::CameraPresetsPreferences(CameraPresetManager* cameraPr
     outer->addWidget(holder);
     conflictHolder_ = new QWidget(this);
     conflictHolder_->setObjectName(QStringLiteral("conflictHolder"));
-    auto* conflictRow = new QHBoxLayout(conflictHolder_);
+    auto* conflictColumn = new QVBoxLayout(conflictHolder_);
+    conflictColumn->setSpacing(8);
+    conflictColumn->setContentsMargins(0, 0, 0, 0);
+    auto* conflictRow = new QHBoxLayout;
+    conflictColumn->addLayout(conflictRow);
     conflictRow->setContentsMargins(16, 0, 0, 0);
     conflictRow->setSpacing(4);
     // The warning sign, held a little below the top of the text.
@@ -65,9 +87,11 @@ CameraPresetsPreferences::CameraPresetsPreferences(CameraPresetManager* cameraPr
     conflictLabel_->setObjectName(QStringLiteral("conflictLabel"));
     conflictLabel_->setWordWrap(true);
     conflictRow->addWidget(conflictLabel_, 1);
+    conflictColumn->addWidget(divider(QStringLiteral("line_2"), conflictHolder_));
     conflictHolder_->hide();
     outer->addWidget(conflictHolder_);
     auto* controls = new QHBoxLayout;
+    controls->setSpacing(10);
     auto* add = new LvPushButton(tr("Add Camera Preset"), this);
     add->setObjectName(QStringLiteral("addCameraPresetButton"));
     add->setFlat(true);
