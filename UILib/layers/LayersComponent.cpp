@@ -518,7 +518,8 @@ bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::MouseButtonDblClick:
-        if (watched == m_name) {
+        // Anywhere on the row; the crop row's is swallowed with its click.
+        if (watched == m_name || watched == m_body) {
             m_pressed = false;
             beginNameEdit();
             return true;

@@ -397,6 +397,11 @@ TEST_F(LayersPanelInTheWindow, AClickOnTheCurrentRowsNameRenamesIt)
     QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, onText);
     ASSERT_TRUE(other->nameEditor());
     QTest::keyClick(other->nameEditor(), Qt::Key_Escape);
+    ASSERT_FALSE(other->nameEditor());
+    // A double click anywhere on the row renames it too.
+    QTest::mouseDClick(other->body(), Qt::LeftButton, Qt::NoModifier, QPoint(other->body()->width() - 4, 3));
+    ASSERT_TRUE(other->nameEditor());
+    QTest::keyClick(other->nameEditor(), Qt::Key_Escape);
 }
 
 // Renaming turns the name's page to its editor, the whole name selected;
