@@ -8,6 +8,7 @@
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
 #include "LogToConsole.h"
+#include "ElidedLabel.h"
 #include "OpacityPopover.h"
 #include "ShortcutManager.h"
 #include "ClickableLabel.h"
@@ -134,7 +135,7 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     labelRow->setObjectName(QStringLiteral("horizontalLayout_3"));
     labelRow->setContentsMargins(8, 2, 0, 0);
     labelRow->setSpacing(0);
-    m_name = new QLabel(labelPage);
+    m_name = new ElidedLabel(labelPage);
     m_name->setObjectName(QStringLiteral("nameLabel"));
     labelRow->addWidget(m_name);
     auto* editPage = new QWidget(m_nameStack);
@@ -334,10 +335,11 @@ QAction* LayersComponent::transformToolAction() const
 
 bool LayersComponent::isOnNameText(const QPoint& globalPosition) const
 {
-    // Not in the empty space right of a short name.
+    // An elided name anywhere; a short one not in the empty space right of it.
     const QPoint at = m_name->mapFromGlobal(globalPosition);
-    const int textWidth = m_name->fontMetrics().horizontalAdvance(m_name->text());
-    return m_name->rect().contains(at) && at.x() <= textWidth;
+    if (!m_name->rect().contains(at))
+        return false;
+    return m_name->isElided() || at.x() <= m_name->fontMetrics().horizontalAdvance(m_name->text());
 }
 
 void LayersComponent::placeOpacity(bool underName)

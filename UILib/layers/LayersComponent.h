@@ -14,6 +14,7 @@ class QVBoxLayout;
 class LayersTableModel;
 class QActionGroup;
 class QFrame;
+class ElidedLabel;
 class QLabel;
 class CustomLineEdit;
 class QLineEdit;
@@ -45,7 +46,7 @@ public:
     int dropIndicator() const { return m_dropIndicator; }
     QToolButton* visibilityButton() const { return m_visibility; }
     QToolButton* opacityButton() const { return m_opacity; }
-    QLabel* nameLabel() const { return m_name; }
+    ElidedLabel* nameLabel() const { return m_name; }
     QModelIndex modelIndex() const { return m_index; }
     QToolButton* thumbnailButton() const { return m_thumbnail; }
     QToolButton* maskButton() const { return m_mask; }
@@ -139,7 +140,7 @@ private:
     QFrame* m_divider;
     QWidget* m_body;
     QToolButton* m_visibility;
-    QLabel* m_name;
+    ElidedLabel* m_name;
     QHBoxLayout* m_nameRow = nullptr;
     QVBoxLayout* m_nameColumn = nullptr;
     QWidget* m_opacityHolder = nullptr;

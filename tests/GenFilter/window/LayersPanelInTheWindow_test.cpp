@@ -25,6 +25,7 @@
 #include "SettingsWidget.h"
 #include "StrokeList.h"
 #include "TransformParameters.h"
+#include "ElidedLabel.h"
 #include "LayersComponent.h"
 #include "ClickableLabel.h"
 #include "UiGrab.h"
@@ -383,7 +384,7 @@ TEST_F(LayersPanelInTheWindow, AClickOnTheCurrentRowsNameRenamesIt)
         if (row->modelIndex().row() != layers()->currentLayer())
             other = row;
     ASSERT_NE(other, nullptr);
-    QLabel* name = other->nameLabel();
+    ElidedLabel* name = other->nameLabel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return name->isVisible() && name->width() > 0; }, 2000));
     const QPoint onText(2, name->height() / 2);
     QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, onText);
@@ -400,6 +401,18 @@ TEST_F(LayersPanelInTheWindow, AClickOnTheCurrentRowsNameRenamesIt)
     ASSERT_FALSE(other->nameEditor());
     // A double click anywhere on the row renames it too.
     QTest::mouseDClick(other->body(), Qt::LeftButton, Qt::NoModifier, QPoint(other->body()->width() - 4, 3));
+    ASSERT_TRUE(other->nameEditor());
+    QTest::keyClick(other->nameEditor(), Qt::Key_Escape);
+
+    // A name too long for the row ends in an ellipsis, and a click anywhere
+    // on it renames.
+    const QString longName = QStringLiteral("Warm evening light ").repeated(10).trimmed();
+    ASSERT_TRUE(layers()->setData(other->modelIndex(), longName, LayersTableModel::NameRole));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->text() == longName; }, 2000));
+    name->grab();
+    EXPECT_TRUE(name->isElided());
+    EXPECT_LT(name->minimumSizeHint().width(), name->fontMetrics().horizontalAdvance(name->text()));
+    QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, QPoint(name->width() - 2, name->height() / 2));
     ASSERT_TRUE(other->nameEditor());
     QTest::keyClick(other->nameEditor(), Qt::Key_Escape);
 }
@@ -1111,6 +1124,8 @@ TEST_F(LayersPanelInTheWindow, AClickOnTheCropRowOpensTheCropTool)
     EXPECT_TRUE(crop->cropButton()->isCheckable());
     EXPECT_FALSE(crop->cropButton()->icon().isNull());
     EXPECT_FALSE(crop->thumbnailButton()->isVisibleTo(crop));
+    // The rows show once the panel draws again after the layers came.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->contentWidget()->updatesEnabled(); }, 5000));
     UiGrab::of(*panel, QStringLiteral("layers-panel-crop-row"));
 
     QTest::mouseClick(crop->body(), Qt::LeftButton, Qt::NoModifier, QPoint(crop->body()->width() - 40, 5));
