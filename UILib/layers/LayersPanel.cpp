@@ -6,6 +6,7 @@
 #include "LayerClipboard.h"
 #include "LayersComponent.h"
 #include "LayersTableModel.h"
+#include "WheellessScrollArea.h"
 
 #include <QActionGroup>
 #include <QDrag>
@@ -126,7 +127,8 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
     addLayout->addWidget(m_menuButton);
     contentLayout->addWidget(m_addContainer);
 
-    m_listArea = new QScrollArea(m_content);
+    // As high as its rows: the wheel goes on to the side panel around it.
+    m_listArea = new WheellessScrollArea(m_content);
     m_listArea->setObjectName(QStringLiteral("layersList"));
     m_listArea->setWidgetResizable(true);
     m_listArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
