@@ -77,6 +77,14 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
     m_nameLabel->setObjectName(QStringLiteral("layerNameLabel"));
     barLayout->addWidget(m_nameLabel);
     setControlBarWidget(bar);
+    // Collapsed, the bar takes the header's room for the name; open, it
+    // leaves it to the header's own controls.
+    const auto stretchBar = [bar](bool expanded) {
+        QSizePolicy policy = bar->sizePolicy();
+        policy.setHorizontalStretch(expanded ? 0 : 1);
+        bar->setSizePolicy(policy);
+    };
+    stretchBar(isExpanded());
     connect(m_model, &LayersTableModel::currentLayerChanged, this, &LayersPanel::onCurrentLayerChanged);
     connect(m_model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex&, const QModelIndex&, const QVector<int>& roles) {
@@ -85,7 +93,8 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
                 if (roles.isEmpty() || roles.contains(LayersTableModel::TransformLayerRole))
                     updateListHeight();
             });
-    connect(this, &ControlPanel::expandedChanged, this, [this](bool expanded) {
+    connect(this, &ControlPanel::expandedChanged, this, [this, stretchBar](bool expanded) {
+        stretchBar(expanded);
         if (!expanded)
             m_deleteGrabber->release();
     });

@@ -337,6 +337,20 @@ TEST_F(LayersPanelInTheWindow, AHiddenLayerShowsHiddenAfterAnUndoAndDeleteKeepsT
     EXPECT_EQ(layers()->rowCount(), 1);
 }
 
+// The header's bar names the current layer; collapsed, it takes the
+// header's room, open it leaves it to the header's controls.
+TEST_F(LayersPanelInTheWindow, TheHeaderNamesTheCurrentLayerAndStretchesOnlyWhileCollapsed)
+{
+    EXPECT_EQ(panel->nameLabel()->text(), layers()->index(layers()->currentLayer(), 0)
+                                              .data(LayersTableModel::NameRole).toString());
+    const bool wasExpanded = panel->isExpanded();
+    for (const bool expanded : {false, true}) {
+        panel->setExpanded(expanded, false);
+        EXPECT_EQ(panel->controlBarWidget()->sizePolicy().horizontalStretch(), expanded ? 0 : 1) << expanded;
+    }
+    panel->setExpanded(wasExpanded, false);
+}
+
 TEST_F(LayersPanelInTheWindow, TheListIsAsHighAsItsRowsAtTheChosenThumbnailSize)
 {
     layers()->appendLayer();
