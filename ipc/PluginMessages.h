@@ -45,7 +45,7 @@ enum MessageSelector : int32_t
     selRenderAll = 23,
     selFinishedRenderingImage = 24,
     selQuit = 25,
-    selQuitResponse = 26,
+    // 26 is not used: quit has no answer.
     selDetaching = 27,
     selGetNewLayerParameters = 28,
     selGetNewLayerParametersResponse = 29,
@@ -84,7 +84,6 @@ using msgBringToFront = msgSelectorOnly<selBringToFront>;
 using msgGetParametersSize = msgSelectorOnly<selGetParametersSize>;
 using msgRenderAll = msgSelectorOnly<selRenderAll>;
 using msgQuit = msgSelectorOnly<selQuit>;
-using msgQuitResponse = msgSelectorOnly<selQuitResponse>;
 using msgGetNewLayerParameters = msgSelectorOnly<selGetNewLayerParameters>;
 
 // Records of the selector and one int32 (a result, a size or seconds).
@@ -356,7 +355,6 @@ int32_t olderAnswerSelectorOf(int32_t request);
 LV_MSG_LAYOUT(msgBase, 4);
 LV_MSG_LAYOUT(msgPing, 4);
 LV_MSG_LAYOUT(msgPingResponse, 4);
-LV_MSG_LAYOUT(msgQuitResponse, 4);
 LV_MSG_LAYOUT(msgSetParametersResponse, 8);
 LV_MSG_OFFSET(msgSetParametersResponse, value, 4);
 LV_MSG_LAYOUT(msgDetaching, 8);

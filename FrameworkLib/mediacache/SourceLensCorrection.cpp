@@ -57,6 +57,21 @@ SourceLensCorrection::Shot SourceLensCorrection::shotOf(const ImageMediaItem& it
     return shot;
 }
 
+bool SourceLensCorrection::profileShot(const ImageMediaItem& item, const LensProfile& profile, Shot& shot)
+{
+    shot = shotOf(item);
+    if (shot.focalLength > 0)
+        return true;
+    // Without the shot's focal length only a prime's own is known; a zoom's
+    // calibration at either end would be a guess.
+    const XML::Range& focal = profile.lens()->focal;
+    if (focal.min > 0 && focal.max <= focal.min) {
+        shot.focalLength = float(focal.min);
+        return true;
+    }
+    return false;
+}
+
 void SourceLensCorrection::setLensProfileManager(LensProfileManager* manager)
 {
     s_manager = manager;
@@ -80,18 +95,11 @@ std::shared_ptr<LensCorrection> SourceLensCorrection::correctionFor(const ImageM
     double cropFactor = std::numeric_limits<double>::quiet_NaN();
     LensCorrection::FindProfiles(manager, data.cameraMake, data.cameraModel, data.lensName, searchKey, profiles,
                                  cropFactor);
-    if (!profiles.isEmpty() && !(shot.focalLength > 0)) {
-        // Without the shot's focal length only a prime's own is known; a
-        // zoom's calibration at either end would be a guess.
-        const XML::Range& focal = profiles.front()->lens()->focal;
-        if (focal.min > 0 && focal.max <= focal.min) {
-            shot.focalLength = float(focal.min);
-        } else {
-            LogToConsole(QStringLiteral("Lens correction of %1: no focal length for the zoom %2; "
-                                        "only manual corrections apply")
-                             .arg(item.filePath(), profiles.front()->lens()->model));
-            profiles.clear();
-        }
+    if (!profiles.isEmpty() && !profileShot(item, *profiles.front(), shot)) {
+        LogToConsole(QStringLiteral("Lens correction of %1: no focal length for the zoom %2; "
+                                    "only manual corrections apply")
+                         .arg(item.filePath(), profiles.front()->lens()->model));
+        profiles.clear();
     }
     if (!profiles.isEmpty())
         return std::make_shared<LensCorrection>(profiles.front(), cropFactor, shot.focalLength, shot.aperture,

@@ -10,6 +10,7 @@
 
 class ImageMediaItem;
 class LensCorrection;
+class LensProfile;
 class LensProfileManager;
 class MediaParams;
 class ProgressAbortDelegate;
@@ -31,6 +32,9 @@ public:
         float distance = 3.0f;
     };
     static Shot shotOf(const ImageMediaItem& item);
+    // The shot the profile's calibration is read at for item; false when the
+    // profile does not apply: a zoom whose focal length is not known.
+    static bool profileShot(const ImageMediaItem& item, const LensProfile& profile, Shot& shot);
 
     // The profile library renders look lenses up in; null: none.
     static void setLensProfileManager(LensProfileManager* manager);

@@ -76,7 +76,10 @@ TextureBrowser::TextureBrowser(EditWindowServices* window, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(7);
     layout->setContentsMargins(0, 0, 0, 0);
-    const int labelWidth = fontMetrics().horizontalAdvance(tr("Opacity")) + 12;
+    // One label column for the zoom, opacity and protect sliders.
+    const QStringList labels { tr("Opacity"), tr("Protect"), tr("Zoom") };
+    const int labelWidth =
+        window_ ? window_->sliderLabelWidth(labels) : EditWindowServices::measuredSliderLabelWidth(labels);
     buildKind(kinds_[0], BorderZoom, 1.5, 1.1, labelWidth);
     buildKind(kinds_[1], LightZoom, 4.0, 2.5, labelWidth);
     buildKind(kinds_[2], TextureZoom, 4.0, 2.5, labelWidth);
@@ -168,9 +171,10 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
                         addButton(prefix + QStringLiteral("HF"), buttonIcon(FlipHorizontalIcon),
                                   tr("Flip horizontally"),
                                   [this, key, border] {
+                                      // The history texts as they always were, blank and spelling included.
                                       toggle(*kindOf(key), &SingleLayer::flipHorizontal,
                                              border ? QStringLiteral(";; Horizontal Flip")
-                                                    : QStringLiteral(";;Horizontal Flip"));
+                                                    : QStringLiteral(";;Horzontal Flip"));
                                   }));
     kind.buttons.insert(QStringLiteral("flipV"),
                         addButton(prefix + QStringLiteral("VF"), buttonIcon(FlipVerticalIcon), tr("Flip vertically"),
@@ -200,6 +204,7 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
     connect(kind.chooser, &TextureSwitchControl::saveCurrentState, this, &TextureBrowser::onSaveCurrentState);
     connect(kind.chooser, &TextureSwitchControl::restoreConfig, this, &TextureBrowser::onRestoreConfig);
     connect(kind.chooser, &TextureSwitchControl::texturePreview, this, &TextureBrowser::onTexturePreview);
+    connect(kind.chooser, &TextureSwitchControl::categoriesUpdated, this, &TextureBrowser::onCategoriesUpdated);
     grid->addWidget(kind.chooser, 0, 1);
     grid->addLayout(column, 0, 2);
     grid->setColumnStretch(0, 2);
@@ -265,10 +270,10 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
 QIcon TextureBrowser::buttonIcon(ButtonIcon which)
 {
     static const char* const files[][3] = {
-        { ":/res/randomize_normal.png", ":/res/randomize_active.png", ":/res/randomize_disabled.png" },
-        { ":/res/flip-v-20x20-normal.png", ":/res/flip-v-20x20-active.png", ":/res/flip-v-20x20-orange.png" },
-        { ":/res/flip-h-20x20-normal.png", ":/res/flip-h-20x20-active.png", ":/res/flip-h-20x20-orange.png" },
-        { ":/res/invert_normal.png", ":/res/invert_active.png", ":/res/invert_disabled.png" },
+        { "res:randomize_normal.png", "res:randomize_active.png", "res:randomize_disabled.png" },
+        { "res:flipV.png", "res:flipV_active.png", "res:flipV_disabled.png" },
+        { "res:flipH.png", "res:flipH_active.png", "res:flipH_disabled.png" },
+        { "res:Invert.png", "res:Invert_active.png", "res:Invert_disabled.png" },
     };
     QIcon icon;
     icon.addFile(QLatin1String(files[which][0]), QSize(), QIcon::Normal, QIcon::Off);
@@ -508,6 +513,11 @@ void TextureBrowser::reloadTextureLists()
     // From scratch: imported presets may have replaced textures.
     for (Kind& kind : kinds_)
         kind.chooser->popup()->reloadAndRestore();
+}
+
+void TextureBrowser::onCategoriesUpdated(int key, QStringList categories)
+{
+    categories_.insert(key, categories);
 }
 
 void TextureBrowser::onTexturePreview(int key, QString params)

@@ -75,6 +75,8 @@ public:
     QToolButton* updatePresetButton(int key) const;
     PicklistWidget* alignmentPicklist(int key) const;
     bool isMovePending() const;
+    // The categories the kind's chooser last reported.
+    QStringList categories(int key) const { return categories_.value(key); }
 
 signals:
     void AddUndoStep(QVariant description);
@@ -111,6 +113,7 @@ protected slots:
     void alignmentPicklistEdited();
     void moveRotateButtonClicked();
     void onTexturePreview(int key, QString params);
+    void onCategoriesUpdated(int key, QStringList categories);
     // The developer rows (Debug/ShowOverlayOptions).
     void allowMoveFreelyClicked(bool checked);
     void updatePresetButtonClicked();
@@ -166,6 +169,7 @@ private:
     VignetteCenterControl* protectLocation_ = nullptr;
     ParameterBatch* batch_ = nullptr;
     QMap<int, QString> lastApplied_;
+    QMap<int, QStringList> categories_;
     bool applyingPreview_ = false;
     bool previewFromChooser_ = false;
     bool layerActive_ = false;

@@ -2,6 +2,7 @@
 
 #include "Analytics.h"
 #include "ImportOverlays.h"
+#include "LogToConsole.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
 #include "SharedSettings.h"
@@ -17,7 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -30,23 +31,10 @@ namespace {
 const QPixmap& handMark()
 {
     static const QPixmap mark = [] {
-        QPixmap pixmap(24, 24);
-        pixmap.fill(Qt::transparent);
-        QPainterPath hand;
-        // Four fingers, the middle ones longest, over the palm.
-        const qreal tops[] = { 5.5, 2.5, 3, 5.5 };
-        for (int i = 0; i < 4; ++i)
-            hand.addRoundedRect(QRectF(7 + i * 3.7, tops[i], 3.5, 14 - tops[i]), 1.75, 1.75);
-        hand.addRoundedRect(QRectF(7, 10, 14.6, 11.5), 4, 4);
-        // The thumb, leaning out to the left.
-        QPainterPath thumb;
-        thumb.addRoundedRect(QRectF(-1.75, -8, 3.5, 9), 1.75, 1.75);
-        hand = hand.united(QTransform().translate(8, 17.5).rotate(-40).map(thumb)).simplified();
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(32, 32, 32), 1.0));
-        painter.setBrush(QColor(242, 242, 242));
-        painter.drawPath(hand);
+        QPixmap pixmap(QStringLiteral("res:hand_24_normal.png"));
+        if (pixmap.isNull())
+            LogToConsole(QStringLiteral("[Warning] - TextureSwitchPopup: res:hand_24_normal.png is missing: textures "
+                                        "placed by hand show no hand"));
         return pixmap;
     }();
     return mark;
@@ -66,6 +54,8 @@ TextureSwitchPopup::TextureSwitchPopup(QWidget* parent, int key, const QString& 
     connect(deleteAction_, &QAction::triggered, this, &TextureSwitchPopup::onDeleteTexture);
     connect(updateAction_, &QAction::triggered, this, &TextureSwitchPopup::onUpdateTexture);
     runDialog = [](ImportOverlays& dialog) { dialog.exec(); };
+    fade_ = new QPropertyAnimation(this, "windowOpacity", this);
+    connect(fade_, &QPropertyAnimation::finished, this, &TextureSwitchPopup::OnShowHideAnimationFinished);
 }
 
 TextureSwitchPopup::~TextureSwitchPopup()
@@ -308,10 +298,29 @@ void TextureSwitchPopup::popupAt(const QPoint& topLeft, const QPoint& bottomRigh
     configText_ = configText;
     accepted_ = false;
     DoSetup();
+    setWindowOpacity(0.0);
     show();
     place(topLeft, bottomRight);
     if (selectedTexture_)
         selectTexture(selectedTexture_);
+    startFade(0.0, 1.0);
+}
+
+void TextureSwitchPopup::startFade(qreal from, qreal to)
+{
+    fade_->stop();
+    fade_->setDuration(150);
+    fade_->setStartValue(from);
+    fade_->setEndValue(to);
+    fade_->start();
+}
+
+void TextureSwitchPopup::OnShowHideAnimationFinished()
+{
+    if (windowOpacity() < 0.05) {
+        hide();
+        close();
+    }
 }
 
 void TextureSwitchPopup::place(const QPoint& a, const QPoint& b)
@@ -359,18 +368,18 @@ void TextureSwitchPopup::OnListItemEntered(QListWidgetItem* item)
 
 void TextureSwitchPopup::OnItemClicked(QListWidgetItem* item)
 {
+    // A click while the choice fades out chooses nothing more.
+    if (accepted_ && !open_)
+        return;
     if (TextureDef* texture = entryOf(item)) {
         selectedTexture_ = texture;
         emit TextureSelected(texture, true);
     }
     if (item) {
         accepted_ = true;
-        // No compositing to fade with: the choice closes the popup at once.
-        const bool accepted = accepted_;
+        // The popup hides and closes at the end of the fade.
         open_ = false;
-        hide();
-        emit popupClosed(accepted);
-        return;
+        startFade(1.0, 0.0);
     }
     emit popupClosed(accepted_);
 }

@@ -17,6 +17,7 @@ class QAction;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
+class QPropertyAnimation;
 
 // The pop-up of a texture chooser: the categories of one overlay kind on the
 // left, their thumbnails on the right. Hovering a thumbnail previews the
@@ -75,6 +76,7 @@ public slots:
 
 protected slots:
     void OnItemClicked(QListWidgetItem* item);
+    void OnShowHideAnimationFinished();
     void OnListItemEntered(QListWidgetItem* item);
     void OnCategoryClicked(QListWidgetItem* item);
     void onTexturePreview(int key, QString params);
@@ -103,6 +105,7 @@ private:
     bool showContextMenu(const QPoint& viewportPos, const QPoint& globalPos);
     void reloadFromScratch();
     void preview(TextureDef* texture);
+    void startFade(qreal from, qreal to);
 
     int key_;
     QString kindName_;
@@ -123,6 +126,8 @@ private:
     TextureDef* contextTexture_ = nullptr;
     LvPushButton* importButton_ = nullptr;
     QMenu* menu_ = nullptr;
+    // Fades the popup in on opening and out after a choice.
+    QPropertyAnimation* fade_ = nullptr;
     QAction* editAction_ = nullptr;
     QAction* deleteAction_ = nullptr;
     QAction* updateAction_ = nullptr;

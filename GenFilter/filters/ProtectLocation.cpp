@@ -5,8 +5,6 @@
 #include "OrientationTransforms.h"
 #include "ParsePointText.h"
 
-#include <cmath>
-
 namespace {
 
 const int kProtectPoint = fourCharCode("TLcp");
@@ -26,11 +24,9 @@ void transformProtectLocation(MediaParams& edit, bool turnClockwise, bool turnCo
     if (!edit.currentLayer().values.contains(kProtectPoint) && !edit.global().values.contains(kProtectPoint))
         return;
     const QPointF point = parsePointText(edit.value(kProtectPoint).toString());
+    // A damaged part reads as 0, as the render reads it, and turns with it.
     double x = point.x();
     double y = point.y();
-    // A damaged point is left for the render to read as the centre.
-    if (!std::isfinite(x) || !std::isfinite(y))
-        return;
     if (turnCounterClockwise) {
         const double turned = 1 - x;
         x = y;

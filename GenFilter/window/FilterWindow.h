@@ -762,6 +762,9 @@ protected slots:
     // The current edit back to one default base layer, pushed into every
     // control.
     void resetCurrentParametersInControls();
+    // The current image's edit, read again from the model, pushed into every
+    // control; nothing without a current image.
+    void reloadCurrentParametersIntoControls();
     // The folder tree has the import's folder: its files are selected as
     // their items arrive.
     void onPathPreparedForImport();

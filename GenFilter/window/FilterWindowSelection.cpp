@@ -32,6 +32,15 @@ MediaParams editAt(const MediaItemsModel* model, const QModelIndex& index)
 
 } // namespace
 
+void FilterWindow::reloadCurrentParametersIntoControls()
+{
+    QItemSelectionModel* selection = m_model ? m_model->selectionModel() : nullptr;
+    if (!selection || !selection->currentIndex().isValid())
+        return;
+    m_currentParams = editAt(m_model, selection->currentIndex());
+    CopyCurrentParametersToControls(true);
+}
+
 void FilterWindow::onCurrentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     ++m_currentChanges;

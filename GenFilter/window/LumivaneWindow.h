@@ -606,6 +606,7 @@ private:
     ControlPanel* m_presetBrowserPanel = nullptr;
     // Geometry tools.
     void addGeometryTools(ToolbarControlPanel* toolbar);
+    void connectSpotBrushSteps();
     void showGeometryTool(QGraphicsItem* overlay);
     // A compare layout showing only other items has nowhere for an opening
     // in-preview tool: one of its views takes the current item.

@@ -234,6 +234,8 @@ void LumivaneWindow::onBrushPanelToggled(bool open)
     // Brush strokes are placed on the untransformed picture.
     if (TransformMinder* minder = transformMinder())
         minder->toolActiveChanged(QStringLiteral("Brush"), open);
+    // The controls show the image's edit as the brush leaves or finds it.
+    reloadCurrentParametersIntoControls();
 }
 
 void LumivaneWindow::connectColorPanelToBrush(ColorPanel* panel)

@@ -2,6 +2,8 @@
 // a texture over the image, chosen from the texture folders.
 #include "LumivaneWindow.h"
 
+#include "BaseGraphicsApplication.h"
+#include "CenterPickButton.h"
 #include "ControlPanel.h"
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
@@ -17,6 +19,7 @@
 #include "TextureLibrary.h"
 #include "TextureBrowser.h"
 #include "TransformMinder.h"
+#include "VignetteCenterControl.h"
 #include "WindowConfiguration.h"
 
 #include <QPointer>
@@ -33,6 +36,10 @@ TextureBrowser* LumivaneWindow::createTextureBrowser()
     m_textureBrowser->setLayerActive(true);
     QTimer::singleShot(0, m_textureBrowser, [this, browser = m_textureBrowser] { followCurrentLayer(browser); });
     placeOverlaysWithHandle(m_textureBrowser);
+    // Showing the original pauses a pick of the protected point.
+    if (BaseGraphicsApplication* app = BaseGraphicsApplication::app())
+        connect(app, &BaseGraphicsApplication::ShowOriginalActivatedChanged,
+                m_textureBrowser->protectLocation()->pickButton(), &CenterPickButton::setPickingPaused);
     // The texture folders are read in the background once the window runs.
     QTimer::singleShot(0, m_textureBrowser, [browser = m_textureBrowser] { browser->initialize(); });
     return m_textureBrowser;

@@ -9,6 +9,7 @@
 #include "BFRollUpControl.h"
 #include "BFRollUpMonitor.h"
 #include "BaseGraphicsApplication.h"
+#include "CenterPickButton.h"
 #include "BasicPanel.h"
 #include "CheckboxControl.h"
 #include "ColorControl.h"
@@ -68,6 +69,7 @@
 #include "ToneCurveControl.h"
 #include "ToolbarControlPanel.h"
 #include "TransformMinder.h"
+#include "VignetteCenterControl.h"
 #include "VignettePanel.h"
 
 #include <QAction>
@@ -663,9 +665,10 @@ ControlPanel* LumivaneWindow::CreateToolbarPanel()
         if (!shown && toolbar->isExpanded())
             toolbar->setExpanded(false, true);
     });
-    // The brush tool comes with its control.
-    addBrushTool(toolbar);
+    // The crop tools, the spacer and Spot Heal, then the brush last.
     addGeometryTools(toolbar);
+    addBrushTool(toolbar);
+    connectSpotBrushSteps();
     placePanel(toolbar, true);
     logStartupTiming("LumivaneWindow::InitParameterControls After CreateToolbarPanel");
     logStartupTiming("FilterWindow::InitControls After Toolbar");
@@ -825,6 +828,10 @@ ControlPanel* LumivaneWindow::createVignettePanel()
         if (TransformMinder* minder = transformMinder())
             minder->toolActiveChanged(QStringLiteral("Vignette"), picking);
     });
+    // Showing the original pauses a pick of the centre.
+    if (BaseGraphicsApplication* app = BaseGraphicsApplication::app())
+        connect(app, &BaseGraphicsApplication::ShowOriginalActivatedChanged,
+                m_vignettePanel->centerControl()->pickButton(), &CenterPickButton::setPickingPaused);
     // The centre marker rides on the preview image, hidden until shown.
     if (MainWidget* area = previewArea())
         area->addToolItem(m_vignettePanel->centerMarker());

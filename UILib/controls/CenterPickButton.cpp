@@ -36,6 +36,7 @@ void CenterPickButton::setPicking(bool picking)
     if (picking == picking_)
         return;
     picking_ = picking;
+    paused_ = false;
     showIcons(picking);
     if (picking) {
         qApp->installEventFilter(this);
@@ -56,6 +57,23 @@ void CenterPickButton::startPicking()
     emit resetToDefaultPosition(false);
 }
 
+void CenterPickButton::setPickingPaused(bool paused)
+{
+    if (paused) {
+        if (paused_ || !picking_)
+            return;
+        setPicking(false);
+        emit ChangeShowOriginal(false);
+        emit resetToDefaultPosition(true);
+        paused_ = true;
+        return;
+    }
+    if (!paused_)
+        return;
+    paused_ = false;
+    startPicking();
+}
+
 void CenterPickButton::endPickAt(QObject* watched, const QPoint& globalPos)
 {
     setPicking(false);
@@ -64,10 +82,11 @@ void CenterPickButton::endPickAt(QObject* watched, const QPoint& globalPos)
         emit resetToDefaultPosition(true);
         return;
     }
-    // Only a release over the preview (a graphics view's viewport, where the
-    // release goes with no press grabbed) fixes the point; elsewhere the
-    // centre stays where the last move put it, with no undo step.
-    auto* under = qobject_cast<QWidget*>(watched);
+    // Only a release over the preview (a graphics view's viewport) fixes the
+    // point; elsewhere the centre stays where the last move put it, with no
+    // undo step. The widget under the pointer decides, not the one the press
+    // grabbed.
+    QWidget* under = QApplication::widgetAt(globalPos);
     if (under && qobject_cast<QGraphicsView*>(under->parentWidget()))
         emit positionSelected(globalPos, true);
 }

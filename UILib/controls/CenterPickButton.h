@@ -15,7 +15,13 @@ public:
     ~CenterPickButton() override;
 
     bool isPicking() const { return picking_; }
+    bool isPickingPaused() const { return paused_; }
     void setPicking(bool picking);
+
+public slots:
+    // "Show original" came on (true) or went off (false): a running pick
+    // ends with the centre back in the middle, and starts again after.
+    void setPickingPaused(bool paused);
 
 signals:
     void pickingChanged(bool picking);
@@ -38,4 +44,5 @@ private:
     void endPickAt(QObject* watched, const QPoint& globalPos);
 
     bool picking_ = false;
+    bool paused_ = false;
 };

@@ -25,7 +25,7 @@ void EditWindowServices::install(std::function<EditWindowServices*()> function)
     accessor().install(std::move(function));
 }
 
-int EditWindowServices::sliderLabelWidth(const QStringList& texts) const
+int EditWindowServices::measuredSliderLabelWidth(const QStringList& texts)
 {
     // Measured as the sliders' labels are drawn: with the style sheet's rules
     // for them and the 6 px they keep to their right.

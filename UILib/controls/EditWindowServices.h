@@ -49,7 +49,8 @@ public:
     virtual DCPPresetManager* dcpPresetManager() const { return nullptr; }
     // The widest label of the texts plus 3 px, so that a panel's slider
     // labels share one width.
-    virtual int sliderLabelWidth(const QStringList& texts) const;
+    virtual int sliderLabelWidth(const QStringList& texts) const { return measuredSliderLabelWidth(texts); }
+    static int measuredSliderLabelWidth(const QStringList& texts);
     // The host's foreground and background colours; black and white where
     // there is no host.
     virtual BFColor foregroundColor() const { return BFColor(BFColor::RGB, 0, 0, 0); }

@@ -142,8 +142,9 @@ void QuadHandleWidget::processWheelEvent()
     const QuadHandle target = whole ? QuadValues::Left : QuadHandle(wheelTarget_);
     wheelAccumulator_ -= 3 * groups;
     wheelModifiers_ = 0;
-    emit valueChangeRequested(whole ? QuadValues::WholeRange : target, values_.value(target) + delta,
-                              whole ? Qt::ShiftModifier : Qt::NoModifier, true);
+    // The wheel over the range moves it whole: its left edge, shifted.
+    emit valueChangeRequested(target, values_.value(target) + delta, whole ? Qt::ShiftModifier : Qt::NoModifier,
+                              true);
 }
 
 void QuadHandleWidget::leaveEvent(QEvent* event)

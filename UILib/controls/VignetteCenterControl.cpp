@@ -2,11 +2,10 @@
 
 #include "CenterPickButton.h"
 #include "EditWindowServices.h"
+#include "ParsePointText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-
-#include <cmath>
 
 VignetteCenterControl::VignetteCenterControl(int key, EditWindowServices* window, const QString& label,
                                              const QString& toolTip, QWidget* parent)
@@ -33,16 +32,10 @@ void VignetteCenterControl::SetValueWithKey(int key, QVariant value)
 {
     if (key != key_)
         return;
-    const QStringList parts = value.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    bool okX = false;
-    bool okY = false;
-    const float x = parts.size() == 2 ? parts.at(0).toFloat(&okX) : 0.5f;
-    const float y = parts.size() == 2 ? parts.at(1).toFloat(&okY) : 0.5f;
-    // A centre off the image is kept as the render takes it; what is no
-    // pair of numbers is the middle, as the render reads it too.
-    const bool usable = okX && okY && std::isfinite(x) && std::isfinite(y);
-    x_ = usable ? x : 0.5f;
-    y_ = usable ? y : 0.5f;
+    // Read as the render reads it: a centre off the image is kept.
+    const QPointF centre = parsePointText(value.toString());
+    x_ = float(centre.x());
+    y_ = float(centre.y());
 }
 
 void VignetteCenterControl::setCenter(float x, float y)

@@ -8,7 +8,8 @@ class QLabel;
 
 // The vignette's centre: two fractions of the image's width and height,
 // stored as the text "x y", with the button that picks it in the preview.
-// A pushed value that is not two numbers within 0..1 shows the middle.
+// A pushed value of another number of parts shows the middle; a part that
+// is no number counts as 0.
 class VignetteCenterControl : public ParameterControl
 {
     Q_OBJECT

@@ -89,7 +89,6 @@ CompositionGuides::Spiral CompositionGuides::goldenSpiral(const QRectF& e, bool 
     }
     // 0 left, 1 top, 2 right, 3 bottom.
     int cut = tall ? 1 : 0;
-    QPainterPath arcs;
     for (int i = 0; i < 9; ++i) {
         QRectF square;
         QLineF divider;
@@ -121,13 +120,18 @@ CompositionGuides::Spiral CompositionGuides::goldenSpiral(const QRectF& e, bool 
             break;
         }
         spiral.dividers.append(t.map(divider));
-        QPainterPath ellipse;
-        ellipse.addEllipse(centre, square.width(), square.height());
-        QPainterPath clip;
-        clip.addRect(square);
-        arcs.addPath(ellipse.intersected(clip));
+        // Only the quarter of the ellipse inside the square: the quadrant on
+        // the square's side of the centre (angles counter-clockwise from 3
+        // o'clock, y down on screen).
+        const QPointF side = square.center() - centre;
+        const double start = side.y() < 0 ? (side.x() > 0 ? 0 : 90) : (side.x() < 0 ? 180 : 270);
+        const QRectF ellipse(centre.x() - square.width(), centre.y() - square.height(), 2 * square.width(),
+                             2 * square.height());
+        QPainterPath arc;
+        arc.arcMoveTo(ellipse, start);
+        arc.arcTo(ellipse, start, 90);
+        spiral.arcs.append(t.map(arc));
         cut = (cut + 1) % 4;
     }
-    spiral.arcs = t.map(arcs);
     return spiral;
 }

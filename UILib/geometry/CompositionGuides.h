@@ -23,13 +23,14 @@ public:
     static QVector<QLineF> diagonal(const QRectF& e);
 
     // The golden spiral: the outer golden rectangle (when it differs from
-    // the frame), nine squares with their dividers and the quarter arcs.
+    // the frame), nine squares with their dividers and their quarter arcs
+    // (arcs[i] belongs to dividers[i]).
     struct Spiral
     {
         bool hasOuterRect = false;
         QRectF outerRect;
         QVector<QLineF> dividers;
-        QPainterPath arcs;
+        QVector<QPainterPath> arcs;
     };
     static Spiral goldenSpiral(const QRectF& e, bool stretch, bool mirror, bool flip);
 };

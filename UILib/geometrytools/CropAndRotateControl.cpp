@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 #include <QPlainTextEdit>
 #include <QDialog>
 #include <QDoubleValidator>
@@ -93,8 +94,9 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
+    layout->setSpacing(0);
     auto* first = new QHBoxLayout;
+    first->setContentsMargins(0, 0, 0, 0);
     first->addWidget(new QLabel(tr("Aspect Ratio:"), this));
     ratioBox = new QComboBox(this);
     ratioBox->setObjectName(QStringLiteral("ratio"));
@@ -110,6 +112,7 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     populateRatioList();
     ratioBox->setEnabled(false);
     first->addWidget(ratioBox, 1);
+    first->addSpacing(8);
     swapButton = new QToolButton(this);
     swapButton->setObjectName(QStringLiteral("swapOrientationButton"));
     QIcon orientation(QStringLiteral(":/res/orientation-normal.png"));
@@ -122,9 +125,19 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     swapButton->setToolTip(tr("Switch crop region orientation between portrait and landscape"));
     swapButton->setEnabled(false);
     first->addWidget(swapButton);
+    first->addStretch();
     layout->addLayout(first);
 
     auto* second = new QHBoxLayout;
+    second->setContentsMargins(0, 0, 0, 0);
+    // The button and the label sit 10 pixels down, level with the slider's groove.
+    const auto spacedDown = [](QWidget* widget) {
+        auto* column = new QVBoxLayout;
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addSpacing(10);
+        column->addWidget(widget);
+        return column;
+    };
     levelButton = new QToolButton(this);
     levelButton->setObjectName(QStringLiteral("level"));
     levelButton->setText(tr("Level"));
@@ -139,31 +152,43 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     levelButton->setCheckable(true);
     levelButton->setEnabled(false);
     levelButton->setCursor(Qt::PointingHandCursor);
-    second->addWidget(levelButton);
+    second->addLayout(spacedDown(levelButton));
     second->addSpacing(7);
     angleLabel = new QLabel(tr("Angle"), this);
     angleLabel->setObjectName(QStringLiteral("angleLabel"));
     // A double-click on it puts the angle back to 0.
     angleLabel->installEventFilter(this);
-    second->addWidget(angleLabel);
+    second->addLayout(spacedDown(angleLabel));
+    second->addSpacing(3);
     rotationSlider = new DoubleSliderControl(0, QString(), tr("Rotate the image"), 0, 2, -45, 45, 0.5);
     rotationSlider->setObjectName(QStringLiteral("rotation"));
     rotationSlider->setEnabled(false);
-    second->addWidget(rotationSlider, 1);
+    rotationSlider->setFallbackDefault(0);
+    rotationSlider->ResetToDefaults();
+    // Every release is handled as a click, so that a press ends its slide.
+    rotationSlider->setUndoOnAnyRelease(true);
+    auto* sliderColumn = new QVBoxLayout;
+    sliderColumn->setContentsMargins(0, 0, 0, 0);
+    sliderColumn->addWidget(rotationSlider);
+    sliderColumn->addSpacing(5);
+    second->addLayout(sliderColumn, 1);
     layout->addLayout(second);
     layout->addWidget(createHorizontalDivider(this));
 
     auto* third = new QHBoxLayout;
+    third->setContentsMargins(0, 0, 0, 0);
     auto* reset = new QToolButton(this);
     reset->setObjectName(QStringLiteral("resetButton"));
     reset->setText(tr("Reset"));
     reset->setToolTip(tr("Reset controls in this panel to their default state"));
+    reset->setAutoRaise(true);
     third->addWidget(reset);
     third->addStretch();
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("applyButton"));
     close->setText(tr("Close"));
     close->setToolTip(tr("Closes the panel and applies crop changes"));
+    close->setAutoRaise(true);
     third->addWidget(close);
     layout->addLayout(third);
 
@@ -286,7 +311,12 @@ void CropAndRotateControl::SetValueWithKey(int key, QVariant value)
     if (cropping)
         return; // in crop mode the control is the value's only source
     if (key == EditKey::AspectRatio) {
-        const int i = ratioBox->findData(value.toString().isEmpty() ? QStringLiteral("Original") : value.toString());
+        const QString name = value.toString().isEmpty() ? QStringLiteral("Original") : value.toString();
+        int i = ratioBox->findData(name);
+        if (i < 0 && name.startsWith(QLatin1Char(' '))) {
+            addCustomRatio(name);
+            i = ratioBox->findData(name);
+        }
         if (i >= 0)
             ratioBox->setCurrentIndex(i);
     } else if (key == EditKey::CropAndRotation) {
@@ -323,6 +353,9 @@ bool CropAndRotateControl::onStart()
     // window or its docks resized).
     connect(QGraphicsItem::scene(), &QGraphicsScene::sceneRectChanged, this, &CropAndRotateControl::placePreview,
             Qt::UniqueConnection);
+    // ... and when the preview zooms.
+    connect(static_cast<MainScene*>(QGraphicsItem::scene()), &MainScene::scaleChanged, this,
+            &CropAndRotateControl::placePreview, Qt::UniqueConnection);
     currentIndex = model->selectionModel()->currentIndex();
     gatherOriginalParameters();
     loadCurrent();
@@ -643,16 +676,26 @@ void CropAndRotateControl::onSelectionChanged(const QItemSelection& selected, co
 
 void CropAndRotateControl::onCurrentChanged(const QModelIndex& now, const QModelIndex&)
 {
-    if (!cropping)
+    // The preview may have gone on to this image already (restart).
+    if (!cropping || (now.isValid() && now == currentIndex))
         return;
     keepPending();
-    currentIndex = now;
     if (!now.isValid()) {
         onApply();
         return;
     }
+    applyLeftImages();
+    currentIndex = now;
     gatherOriginalParameters();
     loadCurrent();
+}
+
+void CropAndRotateControl::applyLeftImages()
+{
+    // Leaving an image applies what was framed so far, as closing the panel
+    // would; crop mode then goes on with the next image alone. An Escape
+    // later gives back only what was framed after this point.
+    finishItems(originalCrop.keys(), true);
 }
 
 void CropAndRotateControl::onRotationChanged(double value, bool fromSlider)
@@ -904,6 +947,10 @@ void CropAndRotateControl::placePreview()
     previewCentre = area.center();
     if (!image.isEmpty())
         scale = std::min((area.width() - 80) / image.width(), (area.height() - 80) / image.height());
+    // A zoom of the preview zooms the framed picture with it, about the
+    // crop's centre.
+    if (auto* main = qobject_cast<MainScene*>(QGraphicsItem::scene()))
+        scale *= main->zoomOverFit();
     if (!(scale > 0))
         scale = 1;
     QGraphicsItem::prepareGeometryChange();
@@ -950,8 +997,16 @@ void CropAndRotateControl::paint(QPainter* painter, const QStyleOptionGraphicsIt
         painter->restore();
     }
     const QRectF frame = frameRect();
+    // The turned image is shaded outside the frame; the preview's
+    // background round it stays as it is.
+    QTransform placed;
+    placed.translate(previewCentre.x(), previewCentre.y());
+    placed.scale(scale, scale);
+    placed.rotate(current.angle);
+    placed.translate(-f.centre.x(), -f.centre.y());
     QPainterPath shade;
-    shade.addRect(boundingRect());
+    shade.addPolygon(placed.map(QPolygonF(QRectF(QPointF(0, 0), image))));
+    shade.closeSubpath();
     QPainterPath inside;
     inside.addRect(frame);
     painter->fillPath(shade.subtracted(inside), QColor(0, 0, 0, 160));
@@ -1191,6 +1246,8 @@ void CropAndRotateControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
             onRotationChanged(CropBoxGeometry::levelAngle(current.angle, levelLine.angle()), false);
         }
         onLevel();
+        // The pointer shows at once what a press would do where it stands.
+        setZoneCursor(event->scenePos());
         return;
     }
     const bool panned = dragging && dragZone == CropDragZone::Move;
@@ -1236,8 +1293,13 @@ void CropAndRotateControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
     // The straighten tool keeps its cross.
     if (levelMode)
         return;
+    setZoneCursor(event->scenePos());
+}
+
+void CropAndRotateControl::setZoneCursor(const QPointF& scenePos)
+{
     bool none = false;
-    switch (zoneAt(event->scenePos(), none)) {
+    switch (zoneAt(scenePos, none)) {
     case CropDragZone::Move:
         QGraphicsItem::setCursor(Qt::OpenHandCursor);
         break;
@@ -1258,7 +1320,7 @@ void CropAndRotateControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
         QGraphicsItem::setCursor(Qt::SizeBDiagCursor);
         break;
     case CropDragZone::Rotate:
-        setRotateCursor(event->scenePos());
+        setRotateCursor(scenePos);
         break;
     }
 }
@@ -1336,11 +1398,14 @@ bool CropAndRotateControl::restart()
     if (!model || !model->selectionModel())
         return false;
     keepPending();
-    currentIndex = model->selectionModel()->currentIndex();
-    if (!currentIndex.isValid()) {
+    const QModelIndex next = model->selectionModel()->currentIndex();
+    if (!next.isValid()) {
         onApply();
         return false;
     }
+    if (next != currentIndex)
+        applyLeftImages();
+    currentIndex = next;
     gatherOriginalParameters();
     loadCurrent();
     QGraphicsItem::setVisible(true);

@@ -131,6 +131,7 @@ private:
     void gatherOriginalParameters();
     void loadCurrent();
     void keepPending();
+    void applyLeftImages();
     // The picklist: free, the image's own, print and screen ratios, "Custom..."
     // and the user's own, newest first.
     void populateRatioList();
@@ -148,6 +149,7 @@ private:
     void propagateMoveToSelection();
     void finishItems(const QList<QUuid>& ids, bool write);
     void resetSelectedCrops();
+    void setZoneCursor(const QPointF& scenePos);
     void setRotateCursor(const QPointF& scenePos);
     void applyRatio();
     // The framed part of the picture as the frame shows it, at the given

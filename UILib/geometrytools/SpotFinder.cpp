@@ -97,7 +97,8 @@ void SpotFinder::run()
             : full;
         area = IntRect(0, 0, size.width(), size.height());
         if (!area.IsEmpty())
-            source->readRawImageFromDisk(*image, edit, area, area, MediaCacheRequest::FullResPreview, pixels,
+            // A background read: one decoding thread, beside the preview's renders.
+            source->readRawImageFromDisk(*image, edit, area, area, MediaCacheRequest::BatchThumbnail, pixels,
                                          cancelTester.get(), false, PixelOrganization(), 255, false);
     }
     if (!pixels || cancelTester->AbortRequested()) {

@@ -7,7 +7,10 @@
 #include "AspectRatioPresetManager.h"
 #include "AppEnvironment.h"
 #include "CanvasSizeDialog.h"
+#include "ClickableLabel.h"
 #include "DoubleSliderControl.h"
+#include "IntSliderControl.h"
+#include "PicklistWidget.h"
 #include "SliderControl.h"
 #include "PartialPreset.h"
 #include "ToolbarControlPanel.h"
@@ -30,9 +33,7 @@
 #include <QMenu>
 #include <QCheckBox>
 #include <QSettings>
-#include <QPushButton>
 #include <QFrame>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -281,7 +282,7 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     const bool debugMode = QSettings().value(QStringLiteral("Debug/CropAndTransform"), false).toBool();
     QHBoxLayout* perspectiveRow = row(4);
     auto* perspectiveLabel = new QLabel(tr("Perspective Correction:"), this);
-    perspectivePicklist = new QComboBox(this);
+    perspectivePicklist = new PicklistWidget(this);
     perspectivePicklist->setObjectName(QStringLiteral("perspectivePicklist"));
     perspectivePicklist->setFocusPolicy(Qt::NoFocus);
     for (int type : TransformParameters::perspectiveTypes())
@@ -322,7 +323,7 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     quadInfoLabel->setProperty("Information", true);
     quad->addWidget(quadInfoLabel);
     layout->addWidget(quadHolder);
-    connect(perspectivePicklist, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
+    connect(perspectivePicklist, &PicklistWidget::currentIndexEdited, this, [this](int i) {
         const int type = perspectivePicklist->itemData(i).toInt();
         params.setPerspectiveType(type);
         applyToSelection();
@@ -361,7 +362,7 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     layout->addSpacing(8);
 
     // What shows where the transform pulls in beyond the picture.
-    fillPicklist = new QComboBox(this);
+    fillPicklist = new PicklistWidget(this);
     fillPicklist->setObjectName(QStringLiteral("fillPicklist"));
     fillPicklist->setFocusPolicy(Qt::NoFocus);
     fillPicklist->addItem(tr("Color"), false);
@@ -374,11 +375,13 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     fillColorControl = new DynamicColorControl(0, QString(), QString(), 0, this);
     fillColorControl->setObjectName(QStringLiteral("fillColorControl"));
     layout->addWidget(fillColorControl);
-    greyscaleSlider = new DoubleSliderControl(0, QString(), QString(), 0, 0, 0, 255, 1);
+    greyscaleSlider = new IntSliderControl(0, QString(), QString(), 0, 255, 0);
     greyscaleSlider->setObjectName(QStringLiteral("greyscaleSlider"));
     greyscaleSlider->setProperty("GreyscaleSlider", true);
+    greyscaleSlider->setFallbackDefault(0);
+    greyscaleSlider->ResetToDefaults();
     layout->addWidget(greyscaleSlider);
-    connect(fillPicklist, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
+    connect(fillPicklist, &PicklistWidget::currentIndexEdited, this, [this](int i) {
         // Greyscale starts from black, colour from red.
         const QColor fill = fillPicklist->itemData(i).toBool() ? QColor(Qt::black) : QColor(Qt::red);
         setFill(fill);
@@ -428,10 +431,9 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     disclosure.addFile(QStringLiteral("res:R-Arrow-Side-Hover.png"), QSize(), QIcon::Active, QIcon::Off);
     disclosure.addFile(QStringLiteral("res:D-Arrow-Side-Hover.png"), QSize(), QIcon::Active, QIcon::On);
     displayOptionsButton->setIcon(disclosure);
-    auto* displayOptionsLabel = new QPushButton(tr("Display Options"), this);
-    displayOptionsLabel->setFlat(true);
-    displayOptionsLabel->setFocusPolicy(Qt::NoFocus);
-    connect(displayOptionsLabel, &QPushButton::clicked, displayOptionsButton, &QToolButton::click);
+    // A click on the title opens or closes the options as the arrow does.
+    auto* displayOptionsLabel = new ClickableLabel(tr("Display Options"), this);
+    connect(displayOptionsLabel, &ClickableLabel::clicked, displayOptionsButton, &QToolButton::click);
     QHBoxLayout* disclosureRow = row();
     disclosureRow->addWidget(displayOptionsButton);
     disclosureRow->addWidget(displayOptionsLabel);
@@ -441,7 +443,7 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     auto* options = new QVBoxLayout(displayOptions);
     options->setContentsMargins(0, 0, 0, 0);
     options->setSpacing(4);
-    cropRectanglePicklist = new QComboBox(displayOptions);
+    cropRectanglePicklist = new PicklistWidget(displayOptions);
     cropRectanglePicklist->setObjectName(QStringLiteral("cropRectanglePicklist"));
     cropRectanglePicklist->setFocusPolicy(Qt::NoFocus);
     const std::pair<QString, int> guides[] = {
@@ -464,7 +466,7 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
         guideFlags->addWidget(box);
     }
     options->addLayout(guideFlags);
-    alignmentGuidePicklist = new QComboBox(displayOptions);
+    alignmentGuidePicklist = new PicklistWidget(displayOptions);
     alignmentGuidePicklist->setObjectName(QStringLiteral("alignmentGuidePicklist"));
     alignmentGuidePicklist->setFocusPolicy(Qt::NoFocus);
     alignmentGuidePicklist->addItem(tr("Alignment Grid"), 1);
@@ -476,7 +478,7 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     options->addLayout(alignmentRow);
     options->addSpacing(4);
     options->addWidget(new QLabel(tr("Alignment Grid"), displayOptions));
-    gridSizeSlider = new DoubleSliderControl(0, tr("Size"), QString(), labelWidth, 0, 20, 100, 1);
+    gridSizeSlider = new IntSliderControl(0, tr("Size"), QString(), 20, 100, labelWidth);
     gridSizeSlider->setObjectName(QStringLiteral("gridSizeSlider"));
     gridSizeSlider->setFallbackDefault(50);
     options->addWidget(gridSizeSlider);
@@ -580,7 +582,7 @@ QIcon TransformParameterControl::toolIcon()
 
 void TransformParameterControl::connectDisplayOptions()
 {
-    const auto select = [](QComboBox* box, int value) {
+    const auto select = [](PicklistWidget* box, int value) {
         const int at = box->findData(value);
         if (at >= 0)
             box->setCurrentIndex(at);
@@ -598,12 +600,12 @@ void TransformParameterControl::connectDisplayOptions()
     flipCheckBox->setChecked(overlay->isFlipped());
     gridSizeSlider->SetValueWithKey(0, double(overlay->gridCellSize()));
     connect(displayOptionsButton, &QToolButton::clicked, displayOptions, &QWidget::setVisible);
-    connect(cropRectanglePicklist, QOverload<int>::of(&QComboBox::activated), this, [this, showGuideFlags](int i) {
+    connect(cropRectanglePicklist, &PicklistWidget::currentIndexEdited, this, [this, showGuideFlags](int i) {
         const int guide = cropRectanglePicklist->itemData(i).toInt();
         overlay->setCropRectangleGuide(guide);
         showGuideFlags(guide);
     });
-    connect(alignmentGuidePicklist, QOverload<int>::of(&QComboBox::activated), this,
+    connect(alignmentGuidePicklist, &PicklistWidget::currentIndexEdited, this,
             [this](int i) { overlay->setAlignmentOption(alignmentGuidePicklist->itemData(i).toInt()); });
     connect(stretchCheckBox, &QCheckBox::clicked, overlay, &TransformPreviewControl::setStretch);
     connect(mirrorCheckBox, &QCheckBox::clicked, overlay, &TransformPreviewControl::setMirror);

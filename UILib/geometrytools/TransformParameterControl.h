@@ -20,6 +20,7 @@
 class AspectRatioPresetManager;
 class MainWidget;
 class DoubleSliderControl;
+class IntSliderControl;
 class DynamicColorControl;
 class ImageMediaItem;
 class QActionGroup;
@@ -29,7 +30,7 @@ class MediaParams;
 class MediaItemsModel;
 class QAction;
 class QCheckBox;
-class QComboBox;
+class PicklistWidget;
 class QLabel;
 class QTimer;
 class QToolButton;
@@ -229,10 +230,10 @@ private:
     QActionGroup* defaultRatioGroup = nullptr;
     QAction* createRatioAction = nullptr;
     QMetaObject::Connection ratioMenuConnection;
-    QComboBox* perspectivePicklist = nullptr;
-    QComboBox* fillPicklist = nullptr;
+    PicklistWidget* perspectivePicklist = nullptr;
+    PicklistWidget* fillPicklist = nullptr;
     DynamicColorControl* fillColorControl = nullptr;
-    DoubleSliderControl* greyscaleSlider = nullptr;
+    IntSliderControl* greyscaleSlider = nullptr;
     QWidget* keystoneHolder = nullptr;
     QWidget* quadHolder = nullptr;
     QToolButton* quadEditButton = nullptr;
@@ -244,12 +245,12 @@ private:
     QToolButton* stretchLockButton = nullptr;
     QToolButton* displayOptionsButton = nullptr;
     QWidget* displayOptions = nullptr;
-    QComboBox* cropRectanglePicklist = nullptr;
-    QComboBox* alignmentGuidePicklist = nullptr;
+    PicklistWidget* cropRectanglePicklist = nullptr;
+    PicklistWidget* alignmentGuidePicklist = nullptr;
     QCheckBox* stretchCheckBox = nullptr;
     QCheckBox* mirrorCheckBox = nullptr;
     QCheckBox* flipCheckBox = nullptr;
-    DoubleSliderControl* gridSizeSlider = nullptr;
+    IntSliderControl* gridSizeSlider = nullptr;
     // The overlay's alignment option while the grid size is dragged.
     int savedAlignmentGuide = 1;
 };

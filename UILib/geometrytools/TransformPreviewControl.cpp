@@ -556,7 +556,14 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
         : alignmentOption == 1 ? int(CompositionGuides::AlignmentGrid)
         : alignmentOption == 2 ? cropGuide : int(CompositionGuides::None);
     QVector<QLineF> lines;
-    QPainterPath arcs;
+    // The spiral, the triangle and the diagonal draw each element whole
+    // (halo, then line) before the next; the others draw all halos first.
+    QVector<QPainterPath> elements;
+    const auto pathOf = [](const QLineF& l) {
+        QPainterPath path(l.p1());
+        path.lineTo(l.p2());
+        return path;
+    };
     switch (guide) {
     case CompositionGuides::Thirds:
         lines = CompositionGuides::thirds(e);
@@ -572,20 +579,22 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
         break;
     case CompositionGuides::GoldenSpiral: {
         const CompositionGuides::Spiral spiral = CompositionGuides::goldenSpiral(e, stretch, mirror, flip);
-        lines = spiral.dividers;
         if (spiral.hasOuterRect) {
-            const QRectF r = spiral.outerRect;
-            lines << QLineF(r.topLeft(), r.topRight()) << QLineF(r.topRight(), r.bottomRight())
-                  << QLineF(r.bottomRight(), r.bottomLeft()) << QLineF(r.bottomLeft(), r.topLeft());
+            QPainterPath outer;
+            outer.addRect(spiral.outerRect);
+            elements << outer;
         }
-        arcs = spiral.arcs;
+        for (int i = 0; i < spiral.dividers.size(); ++i)
+            elements << pathOf(spiral.dividers[i]) << spiral.arcs.value(i);
         break;
     }
     case CompositionGuides::GoldenTriangle:
-        lines = CompositionGuides::goldenTriangle(e, mirror);
+        for (const QLineF& l : CompositionGuides::goldenTriangle(e, mirror))
+            elements << pathOf(l);
         break;
     case CompositionGuides::Diagonal:
-        lines = CompositionGuides::diagonal(e);
+        for (const QLineF& l : CompositionGuides::diagonal(e))
+            elements << pathOf(l);
         break;
     default:
         break;
@@ -593,9 +602,12 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
     for (const QPen& pen : {halo, line}) {
         painter->setPen(pen);
         painter->drawLines(lines);
-        if (!arcs.isEmpty())
-            painter->drawPath(arcs);
     }
+    for (const QPainterPath& element : qAsConst(elements))
+        for (const QPen& pen : {halo, line}) {
+            painter->setPen(pen);
+            painter->drawPath(element);
+        }
     painter->setClipping(false);
     painter->restore();
 }

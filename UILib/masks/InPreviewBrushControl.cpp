@@ -328,20 +328,14 @@ void InPreviewBrushControl::onInvertMaskTriggered()
 {
     if (!QGraphicsItem::isEnabled())
         return;
-    if (layers && layers->currentLayer() >= 0) {
-        // The layers model inverts the same layer of every selected image,
-        // the link's inversion with it, as one step.
-        if (layers->invertLayerMask(layers->currentLayer()))
-            reloadFromItem();
-    } else {
-        // Without the layers, the control inverts its working list itself,
-        // so the change and its undo step stay one.
-        strokes.invert();
-        params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
-        emitStrokes(true, brushingStep("Invert Mask"));
-        // The regions turned with the mask.
-        rebuildRegions();
+    // The layers model inverts the same layer of every selected image, the
+    // link's inversion with it, as one step.
+    if (!layers || layers->currentLayer() < 0) {
+        qWarning("Invert Mask: no layers to invert");
+        return;
     }
+    if (layers->invertLayerMask(layers->currentLayer()))
+        reloadFromItem();
     if (strokes.isEmpty() && brushes->eraser() != strokes.isInverted())
         brushes->toggleEraser();
 }
@@ -779,6 +773,16 @@ void InPreviewBrushControl::onRangeValues(int axis, const QuadValues& values)
         scene->animationDone();
 }
 
+int InPreviewBrushControl::openingRow(const SegmentationRegion& region)
+{
+    const QList<CoordinatePolygon*>& entries = region.polygons();
+    const int lasso = region.lassoMarkerIndex();
+    if (lasso >= 0 && !entries.isEmpty() && entries.last()->type() == CoordinatePolygon::PolygonType
+        && entries.last()->identifier() == entries.at(lasso)->identifier())
+        return lasso;
+    return entries.size() - 1;
+}
+
 void InPreviewBrushControl::loadSelectionPanel()
 {
     if (!polygons)
@@ -791,9 +795,14 @@ void InPreviewBrushControl::loadSelectionPanel()
         // keeping the entry being edited current.
         stored.setPodIndex(polygons->region().podIndex());
         stored.setErasing(polygons->region().isErasing());
-        if (stored != polygons->region())
-            polygons->setRegion(*static_cast<const SegmentationRegion*>(strokes.strokes().at(at)),
-                                polygons->currentRow());
+        if (stored != polygons->region()) {
+            // Another region (another layer or image) opens on its last
+            // entry, or on the lasso when that entry is what it traced; an
+            // undo or redo keeps the entry being edited current.
+            const auto* region = static_cast<const SegmentationRegion*>(strokes.strokes().at(at));
+            const bool undoing = hooks.undoRedoInProgress && hooks.undoRedoInProgress();
+            polygons->setRegion(*region, undoing ? polygons->currentRow() : openingRow(*region));
+        }
     } else if (!polygons->region().polygons().isEmpty() || polygons->region().podIndex() != activeConstraint) {
         polygons->setRegion(SegmentationRegion(activeConstraint));
     }

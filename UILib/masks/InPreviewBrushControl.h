@@ -28,6 +28,7 @@ class InPreviewRegionsControl;
 class Picklist;
 class PolygonPreviewControl;
 class SegmentationPanel;
+class SegmentationRegion;
 class QuadParameterControl;
 class RequestServer;
 struct QuadValues;
@@ -406,6 +407,8 @@ private:
     void chooseSubPanel(int subPanel);
     void showSubPanel();
     void loadSelectionPanel();
+    // The entry a region newly loaded opens on.
+    static int openingRow(const SegmentationRegion& region);
     void persistPanel() const;
     void connectLayers(bool on);
     void cancelConversion();

@@ -1,6 +1,7 @@
 #include "InPreviewRegionsControl.h"
 
 #include "ContextGrabber.h"
+#include "LvPushButton.h"
 #include "PlanarRegion.h"
 #include "RadialRegion.h"
 
@@ -113,7 +114,7 @@ InPreviewRegionsControl::InPreviewRegionsControl(int key, const QColor& color, Q
     for (QToolButton* button : { addRadialButton, addPlanarButton, addHalfButton })
         button->setMinimumWidth(width);
 
-    showMaskButton = new QPushButton(tr("Show Mask"), this);
+    showMaskButton = new LvPushButton(tr("Show Mask"), this);
     showMaskButton->setObjectName(QStringLiteral("showMaskButton"));
     showMaskButton->setToolTip(tr("Press and hold this button to show the mask."));
     connect(showMaskButton, &QPushButton::pressed, this, &InPreviewRegionsControl::ShowMaskButtonPressed);

@@ -271,16 +271,20 @@ void PolygonPreviewControl::setEntryKind(const QModelIndex& entry, int type, int
     const bool marker = type == CoordinatePolygon::MarkerType;
     if (marker)
         polygons->setData(entry, markerSubType, SegmentationModel::SegmentationSubType);
-    polygons->setData(entry, marker ? markerWidth : defaultWidth, SegmentationModel::SegmentationWidth);
     // A marker includes unless it excludes.
     polygons->setData(entry, marker ? markerSubType != CoordinatePolygon::Exclude : include,
                       SegmentationModel::SegmentationInclude);
 }
 
-void PolygonPreviewControl::addEntry(int type, int regionType, bool include, int markerSubType)
+void PolygonPreviewControl::addEntry(int type, int regionType, bool include, int markerSubType,
+                                     bool withDefaultWidth)
 {
+    // Otherwise it keeps the width a new entry of its kind has (1 for a
+    // polygon, 2 for a marker).
     const QModelIndex made = polygons->appendPolygon(type);
     setEntryKind(made, type, regionType, include, markerSubType);
+    if (withDefaultWidth && type != CoordinatePolygon::MarkerType)
+        polygons->setData(made, defaultWidth, SegmentationModel::SegmentationWidth);
     if (type == CoordinatePolygon::MarkerType)
         polygons->setData(made, markerPadding, SegmentationModel::SegmentationBorderPaddingWidth);
     makeCurrent(made);
@@ -292,6 +296,9 @@ bool PolygonPreviewControl::changeEmptyEntry(int type, int regionType, bool incl
     if (!entry.isValid() || polygons->rowCount(entry) > 0)
         return false;
     setEntryKind(entry, type, regionType, include, markerSubType);
+    // A marker starts at the width of a new marker whatever it was before.
+    polygons->setData(entry, type == CoordinatePolygon::MarkerType ? kNewMarkerWidth : defaultWidth,
+                      SegmentationModel::SegmentationWidth);
     return showEntryChange();
 }
 
@@ -765,11 +772,11 @@ void PolygonPreviewControl::setWidth(double width)
     const QModelIndex entry = currentEntry();
     if (!entry.isValid() || !(width > 0))
         return;
-    // The next entry of the kind starts as wide.
+    // A polygon made on demand starts as wide as the last entry sized; a
+    // marker also keeps the width for its brush.
+    defaultWidth = width;
     if (currentIsMarker())
         markerWidth = width;
-    else
-        defaultWidth = width;
     polygons->setData(entry, width, SegmentationModel::SegmentationWidth);
     QGraphicsItem::update();
 }
@@ -890,18 +897,27 @@ bool PolygonPreviewControl::hasLasso() const
 
 bool PolygonPreviewControl::clearLasso()
 {
+    // The current entry, a drawn lasso: its points go, and with them what it
+    // traced (the last entry of its identifier), so that it can be drawn
+    // again; a lasso that traced nothing goes itself.
     const int lasso = finishedLasso();
-    if (lasso < 0)
+    const QModelIndex entry = currentEntry();
+    if (lasso < 0 || !entry.isValid() || entry.row() != lasso || polygons->rowCount(entry) == 0)
         return false;
-    // What it traced carries its identifier, after it.
     const int identifier = segmentation.polygons().at(lasso)->identifier();
     polygons->coordinateSelectionModel()->clear();
-    polygons->polygonSelectionModel()->clear();
-    for (int row = polygons->rowCount() - 1; row > lasso; --row)
-        if (segmentation.polygons().at(row)->identifier() == identifier)
+    polygons->removeRows(0, polygons->rowCount(entry), entry);
+    for (int row = polygons->rowCount() - 1; row >= 0; --row)
+        if (segmentation.polygons().at(row)->identifier() == identifier) {
             polygons->removeRows(row, 1);
-    polygons->removeRows(lasso, 1);
-    // Nothing is current now.
+            break;
+        }
+    const int left = segmentation.lassoMarkerIndex();
+    if (left < 0)
+        polygons->polygonSelectionModel()->clear();
+    else
+        polygons->polygonSelectionModel()->setCurrentIndex(polygons->index(left, 0),
+                                                           QItemSelectionModel::ClearAndSelect);
     return showEntryChange();
 }
 

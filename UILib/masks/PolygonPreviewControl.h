@@ -63,7 +63,8 @@ public:
     void setPolygonTool();
     int markerRegionType() const { return nextRegionType; }
     // An empty entry of a kind, made current: what the next press draws into.
-    void addEntry(int type, int regionType, bool include, int markerSubType);
+    // withDefaultWidth: a polygon gets the last width chosen (defaultWidth).
+    void addEntry(int type, int regionType, bool include, int markerSubType, bool withDefaultWidth);
     // The current entry, while it has no points, takes another kind.
     bool changeEmptyEntry(int type, int regionType, bool include, int markerSubType);
     // Takes out the lasso marker alone, keeping what it traced.
@@ -141,6 +142,8 @@ public:
     // Hit distances, in view pixels.
     static constexpr double pointHitRadius = 10.0;
     static constexpr double edgeHitDistance = 13.0;
+    // The width a marker chosen from the panel starts with.
+    static constexpr double kNewMarkerWidth = 2.0;
 
 public slots:
     // The entry to show highlighted (the chooser's hovered one), -1 none.
@@ -208,7 +211,9 @@ private:
     bool draggingPoints() const;
     void pressOnPolygon(const QPointF& p, Qt::KeyboardModifiers modifiers);
     void pressShiftAfter(const QModelIndex& current, const QPointF& p);
-    void pressOnMarker(const QPointF& p);
+    void pressOnMarker(const QPointF& p, Qt::KeyboardModifiers modifiers);
+    void toggleCoordinate(const QModelIndex& hit);
+    bool pressKeepsLasso(int lasso, const QPointF& p);
     // Alt and a press: a freehand run of points, from a point caught or a new one.
     void pressFreehand(const QPointF& p);
     void finishPress(const QPointF& p, Qt::KeyboardModifiers modifiers);
@@ -222,6 +227,7 @@ private:
     void updateGrabbers();
     void updateHoverCursor(const QPointF& p);
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     bool paintsMarkerBrush() const;
     void setLassoLine(const QModelIndex& lasso);

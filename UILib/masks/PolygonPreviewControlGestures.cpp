@@ -6,6 +6,9 @@
 #include "ToolCursors.h"
 
 #include "CoordinatePolygon.h"
+#include "MainGraphicsView.h"
+#include "MainScene.h"
+#include "MainView.h"
 #include "SegmentationModel.h"
 
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineF>
@@ -165,6 +169,33 @@ void PolygonPreviewControl::resetPress()
     dragOrigin = QPointF();
 }
 
+bool PolygonPreviewControl::pressKeepsLasso(int lasso, const QPointF& p)
+{
+    // A press on a point of what the lasso traced, or on another entry's
+    // handle, keeps the trace: the lasso is committed (the panel records it)
+    // and a traced polygon caught becomes the one edited.
+    const int identifier = segmentation.polygons().at(lasso)->identifier();
+    int caught = -1;
+    for (int row = lasso + 1; row < polygons->rowCount() && caught < 0; ++row) {
+        double d = -1;
+        if (segmentation.polygons().at(row)->identifier() == identifier
+            && nearestCoordinate(polygons->index(row, 0), p, d).isValid() && d < pointHitRadius)
+            caught = row;
+    }
+    if (caught < 0) {
+        makeCurrent(polygons->index(lasso, 0));
+        double d = -1;
+        const QModelIndex other = nearestOtherHandle(p, d);
+        if (!other.isValid() || !(d < pointHitRadius))
+            return false;
+    }
+    makeCurrent(polygons->index(lasso, 0));
+    emit removeSelectedPolygon();
+    if (caught >= 0 && segmentation.lassoMarkerIndex() < 0)
+        makeCurrent(polygons->index(caught - 1, 0));
+    return true;
+}
+
 void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     if ((clickGuard && clickGuard()) || event->button() != Qt::LeftButton) {
@@ -184,6 +215,8 @@ void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         // (a click leaves it as it is); what it traced stays until the new
         // trace replaces it.
         const int standing = segmentation.lassoMarkerIndex();
+        if (standing >= 0 && pressKeepsLasso(standing, at))
+            return;
         if (standing >= 0) {
             lassoRow = standing;
             lassoRedrawStart = c;
@@ -203,7 +236,7 @@ void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         return;
     }
     if (markerTool || currentIsMarker())
-        pressOnMarker(at);
+        pressOnMarker(at, event->modifiers());
     else if (event->modifiers() & Qt::AltModifier)
         pressFreehand(at);
     else
@@ -296,24 +329,7 @@ void PolygonPreviewControl::pressOnPolygon(const QPointF& p, Qt::KeyboardModifie
                 selection->select(hit, QItemSelectionModel::ClearAndSelect);
             selection->setCurrentIndex(hit, QItemSelectionModel::Current);
         } else if (modifiers & Qt::ControlModifier) {
-            // Ctrl adds a point to the selection or takes it out.
-            if (selection->isSelected(hit) && selection->currentIndex() == hit) {
-                if (selected.size() < 2) {
-                    selection->clearCurrentIndex();
-                } else {
-                    int k = 0;
-                    for (int i = 0; i < selected.size(); ++i)
-                        if (selected.at(i).row() == hit.row())
-                            k = (i + 1) % selected.size();
-                    selection->setCurrentIndex(selected.at(k), QItemSelectionModel::Current);
-                }
-                selection->select(hit, QItemSelectionModel::Deselect);
-            } else if (selection->isSelected(hit)) {
-                selection->select(hit, QItemSelectionModel::Deselect);
-            } else {
-                selection->select(hit, QItemSelectionModel::Select);
-                selection->setCurrentIndex(hit, QItemSelectionModel::Current);
-            }
+            toggleCoordinate(hit);
         } else if (modifiers & Qt::ShiftModifier) {
             // Shift selects the run from the current point, the shorter way
             // round a closed outline.
@@ -382,7 +398,32 @@ void PolygonPreviewControl::pressShiftAfter(const QModelIndex& current, const QP
     emit segmentationChanged(tr("Point added"), false);
 }
 
-void PolygonPreviewControl::pressOnMarker(const QPointF& p)
+void PolygonPreviewControl::toggleCoordinate(const QModelIndex& hit)
+{
+    // Ctrl adds a point to the selection or takes it out; taking out the
+    // current point passes the current mark on to the next selected one.
+    QItemSelectionModel* selection = polygons->coordinateSelectionModel();
+    const QModelIndexList selected = sortedSelection(selection);
+    if (selection->isSelected(hit) && selection->currentIndex() == hit) {
+        if (selected.size() < 2) {
+            selection->clearCurrentIndex();
+        } else {
+            int k = 0;
+            for (int i = 0; i < selected.size(); ++i)
+                if (selected.at(i).row() == hit.row())
+                    k = (i + 1) % selected.size();
+            selection->setCurrentIndex(selected.at(k), QItemSelectionModel::Current);
+        }
+        selection->select(hit, QItemSelectionModel::Deselect);
+    } else if (selection->isSelected(hit)) {
+        selection->select(hit, QItemSelectionModel::Deselect);
+    } else {
+        selection->select(hit, QItemSelectionModel::Select);
+        selection->setCurrentIndex(hit, QItemSelectionModel::Current);
+    }
+}
+
+void PolygonPreviewControl::pressOnMarker(const QPointF& p, Qt::KeyboardModifiers modifiers)
 {
     pressPending = true;
     pressPosition = p;
@@ -391,7 +432,15 @@ void PolygonPreviewControl::pressOnMarker(const QPointF& p)
     const QModelIndex hit = currentIsMarker() ? nearestCoordinate(entry, p, d) : QModelIndex();
     // Only a marker's first point catches it: its samples are grouped.
     if (hit.isValid() && d < pointHitRadius) {
-        selectCoordinate(hit);
+        // Other modifiers leave the selection as it is; the marker still moves.
+        modifiers &= ~Qt::KeypadModifier;
+        if (modifiers == Qt::NoModifier) {
+            if (!polygons->coordinateSelectionModel()->isSelected(hit))
+                polygons->coordinateSelectionModel()->select(hit, QItemSelectionModel::ClearAndSelect);
+            polygons->coordinateSelectionModel()->setCurrentIndex(hit, QItemSelectionModel::Current);
+        } else if (modifiers == Qt::ControlModifier) {
+            toggleCoordinate(hit);
+        }
         dragIndex = hit;
         dragOrigin = local(hit);
         holdClosedHand();
@@ -752,6 +801,22 @@ void PolygonPreviewControl::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* even
     doubleClicked = true;
 }
 
+void PolygonPreviewControl::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
+{
+    // The pointer over the preview brings the keys to the selection, so that
+    // Alt starts a freehand run before any click.
+    if (running) {
+        auto* shown = qobject_cast<MainScene*>(QGraphicsItem::scene());
+        QGraphicsView* view = shown && shown->mainView() ? shown->mainView()->graphicsView() : nullptr;
+        if (!view && QGraphicsItem::scene() && !QGraphicsItem::scene()->views().isEmpty())
+            view = QGraphicsItem::scene()->views().first();
+        if (view)
+            view->setFocus(Qt::OtherFocusReason);
+        QGraphicsItem::setFocus(Qt::OtherFocusReason);
+    }
+    CoordinatePreviewControl::hoverEnterEvent(event);
+}
+
 void PolygonPreviewControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
     hoverPosition = event->pos();
@@ -792,7 +857,9 @@ void PolygonPreviewControl::updateHoverCursor(const QPointF& p)
     double d = -1;
     Qt::CursorShape shape = Qt::CrossCursor;
     const QModelIndex hit = nearestCoordinate(currentEntry(), p, d);
-    if (hit.isValid() && d < pointHitRadius)
+    if (freehandMode && currentEntry().isValid() && !currentIsMarker())
+        shape = Qt::BlankCursor; // the freehand brush is painted, over a point too
+    else if (hit.isValid() && d < pointHitRadius)
         shape = Qt::OpenHandCursor;
     else if ((paintsMarkerBrush() || freehandMode) && !(nearestOtherHandle(p, d).isValid() && d < pointHitRadius))
         shape = Qt::BlankCursor; // the marker or freehand brush is painted instead
@@ -998,7 +1065,7 @@ bool PolygonPreviewControl::wheelTurned(int steps, Qt::KeyboardModifiers modifie
         if (value != old) {
             polygons->setData(entry, value, role);
             if (!alt)
-                markerWidth = value;
+                markerWidth = defaultWidth = value;
             changed();
         }
         return true;

@@ -358,9 +358,16 @@ void SegmentationPanel::refresh()
             markerType->setCurrentIndex(at);
     }
     if (lassoClear) {
-        const bool lasso = polygonControl && polygonControl->hasLasso();
+        // The lasso's own controls while it is the entry chosen; Clear and
+        // Commit need a drawn lasso.
+        const int row = polygonControl ? polygonControl->currentRow() : -1;
+        const bool lasso = row >= 0 && polygonControl->currentIsMarkerEntry()
+            && polygonControl->currentMarkerSubType() == CoordinatePolygon::Lasso;
+        const bool drawn = lasso && polygonControl->region().polygons().at(row)->coordinateCount() > 0;
         lassoClear->setVisible(lasso);
         lassoCommit->setVisible(lasso);
+        lassoClear->setEnabled(drawn);
+        lassoCommit->setEnabled(drawn);
         if (sensitivity)
             sensitivity->setVisible(lasso);
     }
@@ -783,7 +790,7 @@ void SegmentationPanel::chooseTool(int index)
     }
     const bool lassoRemoved = polygonControl->removeLassoMarker();
     if (!(lassoRemoved && index == 0))
-        polygonControl->addEntry(kind.type, kind.regionType, kind.include, kind.subType);
+        polygonControl->addEntry(kind.type, kind.regionType, kind.include, kind.subType, empty);
     else
         // What the lasso traced stays the one edited.
         polygonControl->setCurrentRow(model->rowCount() - 1);

@@ -115,8 +115,6 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     mode_->addItem(tr("Match on input values"), 0);
     mode_->addItem(tr("Match on cumulative values"), 1);
     top->addWidget(mode_);
-    auto* copy = button("copyToColorConstraintButton", tr("To Mask"),
-                        tr("Use the selected color edit's colors as a color range of the brush"));
     // Under the ranges: the overlay, its display options, the brush and the
     // reset of the whole list.
     auto* bottom = new QHBoxLayout;
@@ -189,7 +187,6 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     connect(reset_, &QToolButton::clicked, this, [this] { onResetConstraint(activeIndex_); });
     connect(mode_, &PicklistWidget::currentIndexEdited, this,
             [this] { setCompositingMode(activeIndex_, mode_->currentData().toInt()); });
-    connect(copy, &QToolButton::clicked, this, &ColorEditorWidget::onCopyToColorConstraint);
     // With the mask tools the edits are swatches, ordered and matched from
     // their menus; the plain numbered cells and buttons stand aside.
     if (ColorEditorTools* tools = ColorEditorTools::installed()) {
@@ -440,14 +437,8 @@ void ColorEditorWidget::load()
         edits_ = defaultEdits_;
         return;
     }
+    // Every edit is kept, however many: the next change writes them all back.
     edits_.fromJson(storedValue_);
-    if (edits_.numEdits() > kMaxEdits) {
-        LogToConsole(QStringLiteral("[Warning] - ColorEditorWidget: %1 colour edits, only the first %2 are kept")
-                         .arg(edits_.numEdits())
-                         .arg(kMaxEdits));
-        while (edits_.numEdits() > kMaxEdits)
-            edits_.removeAt(edits_.numEdits() - 1);
-    }
 }
 
 void ColorEditorWidget::SetValueWithKey(int key, QVariant value)
@@ -566,8 +557,6 @@ void ColorEditorWidget::refreshControls()
 
 void ColorEditorWidget::onAddConstraint()
 {
-    if (edits_.numEdits() >= kMaxEdits)
-        return;
     edits_.append(defaultEdit_);
     activeIndex_ = edits_.numEdits();
     linkRefreshPending_ = true;
@@ -659,8 +648,6 @@ void ColorEditorWidget::addColorEdit(const QString& colorEditJson)
     if (edits_ == defaultEdits_) {
         edits_.setColorEditAt(0, edit);
     } else {
-        if (edits_.numEdits() >= kMaxEdits)
-            return;
         edits_.append(edit);
         activeIndex_ = edits_.numEdits();
     }

@@ -38,8 +38,6 @@ class ColorEditorWidget : public ParameterControl
 
 public:
     enum Axis { Luminance = 0, Saturation = 1, Hue = 2 };
-    // Longer lists from a sidecar or preset are cut to this.
-    static constexpr int kMaxEdits = 64;
 
     explicit ColorEditorWidget(EditWindowServices* window, QWidget* parent = nullptr);
     ~ColorEditorWidget() override;

@@ -9,11 +9,14 @@
 #include "IntSliderControl.h"
 #include "LensCorrection.h"
 #include "LensCorrectionPipeline.h"
+#include "LensProfile.h"
 #include "LensProfileManager.h"
+#include "LensProfileModel.h"
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
 #include "Picklist.h"
 #include "PicklistWidget.h"
+#include "SourceLensCorrection.h"
 
 #include <QActionGroup>
 #include <QGridLayout>
@@ -54,19 +57,23 @@ QStringList sorted(QStringList list)
     return list;
 }
 
-// Whether the profile holds a calibration of the section's kind.
-bool hasCalibration(const LensProfile& profile, int section)
+// Whether the profile corrects the section for the image, as the renders
+// read it: the model its calibration gives at the image's shot, neither none
+// nor the manual one.
+bool hasCalibration(const LensProfile& profile, const ImageMediaItem& item, int section)
 {
-    const XML::Calibration& calibration = profile.lens()->calibration;
+    SourceLensCorrection::Shot shot;
+    if (!SourceLensCorrection::profileShot(item, profile, shot))
+        return false;
+    ModelParameters distortion, tca, vignetting;
+    profile.modelParameters(shot.focalLength, shot.aperture, shot.distance, distortion, tca, vignetting);
     switch (section) {
     case Distortion:
-        return !calibration.distortionModels.poly3DistortionForFocal.empty()
-            || !calibration.distortionModels.poly5DistortionForFocal.empty()
-            || !calibration.distortionModels.ptlensDistortionForFocal.empty();
+        return distortion.model != LensProfileModel::None && distortion.model != LensProfileModel::DistortionManual;
     case Vignette:
-        return !calibration.vignettingModels.paVignettingForFocalApertureDistance.empty();
+        return vignetting.model != LensProfileModel::None && vignetting.model != LensProfileModel::VignettingManual;
     case Chromatic:
-        return !calibration.tcaModels.linearTCAForFocal.empty() || !calibration.tcaModels.poly3TCAForFocal.empty();
+        return tca.model != LensProfileModel::None && tca.model != LensProfileModel::TCAManual;
     }
     return false;
 }
@@ -286,7 +293,8 @@ void LensProfileParameterControl::refreshFromCurrentImage()
             cropFactor = profile.lens()->cropFactorString;
         }
         for (int section = 0; section < 3; ++section)
-            profileActions_[section]->setEnabled(!profiles.isEmpty() && hasCalibration(*profiles.front(), section));
+            profileActions_[section]->setEnabled(!profiles.isEmpty()
+                                                 && hasCalibration(*profiles.front(), *item, section));
     }
     showProfile(maker, model, cropFactor);
     updateCorrectionPicklists();

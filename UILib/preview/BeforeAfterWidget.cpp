@@ -6,62 +6,8 @@
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPainter>
 #include <QToolButton>
 
-namespace {
-
-// A frame split as the mode splits the preview, the "before" half light.
-QIcon splitIcon(int mode)
-{
-    QPixmap pixmap(48, 48);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    const QRectF frame(3, 5, 18, 14);
-    const QColor light(0xd8, 0xd8, 0xd8);
-    painter.setPen(QPen(light, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(frame);
-    if (mode != 0) {
-        const bool sideBySide = mode == 2 || mode == 4;
-        const bool beforeFirst = mode == 2 || mode == 1;
-        QRectF before = frame;
-        if (sideBySide)
-            before.setWidth(frame.width() / 2);
-        else
-            before.setHeight(frame.height() / 2);
-        if (!beforeFirst)
-            before.translate(sideBySide ? frame.width() / 2 : 0, sideBySide ? 0 : frame.height() / 2);
-        painter.fillRect(before, light.darker(160));
-        painter.drawLine(sideBySide ? QLineF(frame.center().x(), frame.top(), frame.center().x(), frame.bottom())
-                                    : QLineF(frame.left(), frame.center().y(), frame.right(), frame.center().y()));
-    }
-    painter.end();
-    return QIcon(pixmap);
-}
-
-QIcon spotlightIcon()
-{
-    QIcon icon;
-    for (const bool on : {false, true}) {
-        QPixmap pixmap(40, 40);
-        pixmap.setDevicePixelRatio(2);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = on ? QColor(0xf0, 0xb0, 0x30) : QColor(0xd8, 0xd8, 0xd8);
-        painter.setPen(QPen(colour, 1.5));
-        painter.setBrush(on ? colour : Qt::transparent);
-        painter.drawEllipse(QRectF(5, 3, 10, 10));
-        painter.drawLine(QLineF(10, 13, 10, 17));
-        painter.end();
-        icon.addPixmap(pixmap, QIcon::Normal, on ? QIcon::On : QIcon::Off);
-    }
-    return icon;
-}
-
-} // namespace
 
 BeforeAfterWidget::BeforeAfterWidget(QWidget* parent)
     : QWidget(parent)
@@ -80,7 +26,10 @@ BeforeAfterWidget::BeforeAfterWidget(QWidget* parent)
     auditionButton_->setToolTip(tr("Audition presets with this image"));
     auditionButton_->setCheckable(true);
     auditionButton_->setAutoRaise(true);
-    auditionButton_->setIcon(spotlightIcon());
+    QIcon spotlight;
+    spotlight.addFile(QStringLiteral("res:spotlight.png"), QSize(), QIcon::Normal, QIcon::Off);
+    spotlight.addFile(QStringLiteral("res:spotlight-on.png"), QSize(), QIcon::Normal, QIcon::On);
+    auditionButton_->setIcon(spotlight);
     auditionButton_->setIconSize(QSize(20, 20));
     auditionButton_->setFixedSize(24, 24);
     auto* row = new QHBoxLayout(this);
@@ -93,16 +42,18 @@ BeforeAfterWidget::BeforeAfterWidget(QWidget* parent)
     struct Split
     {
         const char* text;
+        const char* icon;
         int mode;
     };
-    static const Split splits[] = {{QT_TR_NOOP("No Split"), 0},
-                                   {QT_TR_NOOP("Before/After Horizontal"), 2},
-                                   {QT_TR_NOOP("After/Before Horizontal"), 4},
-                                   {QT_TR_NOOP("Before/After Vertical"), 1},
-                                   {QT_TR_NOOP("After/Before Vertical"), 3}};
+    // Each icon shows its split, the before half dark.
+    static const Split splits[] = {{QT_TR_NOOP("No Split"), "res:split_none_24_normal.png", 0},
+                                   {QT_TR_NOOP("Before/After Horizontal"), "res:split_vertical_AB_24_normal.png", 2},
+                                   {QT_TR_NOOP("After/Before Horizontal"), "res:split_vertical_BA_24_normal.png", 4},
+                                   {QT_TR_NOOP("Before/After Vertical"), "res:split_horizontal_BA_24_normal.png", 1},
+                                   {QT_TR_NOOP("After/Before Vertical"), "res:split_horizontal_AB_24_normal.png", 3}};
     auto* menu = new QMenu(this);
     for (const Split& split : splits) {
-        QAction* action = splitModeGroup_->addAction(splitIcon(split.mode), tr(split.text));
+        QAction* action = splitModeGroup_->addAction(QIcon(QLatin1String(split.icon)), tr(split.text));
         action->setData(split.mode);
         menu->addAction(action);
     }

@@ -98,6 +98,9 @@ public:
     bool isInZoomFitMode() const { return m_fitMode; }
     QPointF previewPos() const;
     double previewScale() const;
+    // The preview's scale over the scale that fits it in the view (1 while
+    // it fits, or when nothing is shown).
+    double zoomOverFit() const;
     double oneToOne() const { return 1.0 / devicePixelRatio(); }
 
     // ---- Pointer

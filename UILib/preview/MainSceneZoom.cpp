@@ -43,6 +43,16 @@ double MainScene::previewScale() const
     return m_item ? m_item->scale() : 1.0;
 }
 
+double MainScene::zoomOverFit() const
+{
+    if (!m_item || m_fitMode)
+        return 1.0;
+    double fit = 0;
+    QPointF pos;
+    fitPlacement(fit, pos);
+    return fit > 0 && m_item->scale() > 0 ? m_item->scale() / fit : 1.0;
+}
+
 void MainScene::zoomFit()
 {
     m_fitMode = true;

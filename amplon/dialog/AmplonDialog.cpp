@@ -306,7 +306,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent), centreCrop(R
     // setting's size was; in the host, from the parameters it stored when
     // they are valid and the filter is not run again.
     if (ShouldLoadLastSettings() || !loadParametersFromHost())
-        LoadLastSettings();
+        LoadLastSettings(lastMode());
     // From the images to the size: Tab reaches the width.
     setTabOrder(imageList, sizeView->widthField);
     setTabOrder(sizeView->widthField, sizeView->heightField);
@@ -933,9 +933,22 @@ void AmplonDialog::updateImagesFromHost()
     if (!batchLoadClock.isValid())
         batchLoadClock.start();
     updating = true;
-    imageList->clear();
-    // Sizes measured of images that left the batch go with them.
     QList<int> const ids = adapter->imageIDs();
+    // The rows of images that left go; the images new to the batch are
+    // appended behind the rows that stay, which keep their place, their
+    // picture and the list's scroll. Another order is listed anew.
+    int const currentRow = imageList->currentRow();
+    bool const currentGone = currentRow >= 0 && !ids.contains(imageList->fileIndexAt(currentRow));
+    for (int row = imageList->count() - 1; row >= 0; --row)
+        if (!ids.contains(imageList->fileIndexAt(row)))
+            delete imageList->takeItem(row);
+    for (int row = 0; row < imageList->count(); ++row)
+        if (imageList->fileIndexAt(row) != ids.value(row, -1))
+        {
+            imageList->clear();
+            break;
+        }
+    // Sizes measured of images that left the batch go with them.
     for (auto it = originalSizeCache.begin(); it != originalSizeCache.end();)
         it = ids.contains(it.key()) ? std::next(it) : originalSizeCache.erase(it);
     for (int id : thumbnailRenders.keys())
@@ -957,10 +970,16 @@ void AmplonDialog::updateImagesFromHost()
             FillNewImageParameters(fresh);
             adapter->setImageParameters(id, fresh);
         }
+        if (imageList->rowOf(id) >= 0)
+            continue;
         QString const name = adapter->imageName(id);
         imageList->addImage(id, ThumbnailRender(id).drawn, name.isEmpty() ? adapter->currentImageName() : QFileInfo(name).fileName(),
                             name);
     }
+    // The list moves its current row on when the current image's row goes:
+    // none is current then, as in a new list, until the lines below say.
+    if (currentGone)
+        imageList->setCurrentItem(nullptr);
     // The image shown stays current when it is still in the batch, brought
     // into sight as the strip does for a current image it is given.
     auto showAsCurrent = [this](int row) {
@@ -2401,7 +2420,9 @@ void AmplonDialog::fitCropToOutput()
 {
     GeneralFilter* general = GeneralFilter::instance();
     Vector2<int> const whole = currentSize();
-    if (!general || whole.x <= 0 || parameterAsInt(general->currentParameters, keys::RetargetMethod) != keys::RetargetCrop)
+    // In every mode: the other modes leave the crop unused, and Crop &
+    // Resize, chosen later, finds it in the shape of the size chosen now.
+    if (!general || whole.x <= 0)
         return;
     // The output's own aspect, in whole pixels.
     AmplonSizeModel const& model = sizeView->model();

@@ -281,8 +281,6 @@ protected:
     void SetupMainGrid() override;
     void SetupMainSplit() override;
     void SetupPreviewConnections() override;
-    // The desktop's font: the pane's widths are measured from it.
-    int ControlsPointSize() const override { return 0; }
     // Both lists, of which the pane shows only the user's, labelled for
     // Alt+Y.
     void CreateSettingsLists() override;

@@ -48,6 +48,16 @@ QWidget* AmplonPreviewPane::navigatorWidget()
     return navigator;
 }
 
+void AmplonPreviewPane::refreshNavigator()
+{
+    navigator->NewImage();
+}
+
+void AmplonPreviewPane::retakeGeometry()
+{
+    scene->resetGeometry();
+}
+
 void AmplonPreviewPane::parametersChanged()
 {
     if (redrawRequested)

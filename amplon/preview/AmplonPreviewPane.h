@@ -25,6 +25,8 @@ public:
 
     QWidget* widget() override;
     QWidget* navigatorWidget() override;
+    void refreshNavigator() override;
+    void retakeGeometry() override;
     void parametersChanged() override;
     void imageChanged() override;
     QRectF sceneRect() const override;

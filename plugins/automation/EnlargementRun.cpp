@@ -265,6 +265,8 @@ void EnlargementRun::select(uint32_t what, int32_t index) const
     auto d = m_actions.make();
     m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), what);
     m_actions.putInteger(d.get(), code("Idnt"), index);
+    // Selected for the run's work, never shown by the selection.
+    m_actions.putBoolean(d.get(), code("MkVs"), false);
     // A host may leave another layer current; the filter must not run on
     // it. Asked again a few times, then the run ends.
     for (int attempt = 0;; ++attempt)
@@ -434,6 +436,10 @@ void EnlargementRun::renderLayer(int32_t index, bool background, const Share& sh
         {
             select(code("Msk "), index);
             maskResult = playFilter(share, true);
+            // Back to the colour channels: the mask is no target of what
+            // follows.
+            if (m_composite)
+                select(m_composite, 0);
         }
         // The next render is told the box this one's filter left (the
         // mask's play, where it reports one, has the last word).
@@ -478,10 +484,12 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
     {
         const Share share = nextShare();
         const uint32_t kind = m_actions.layerEnumerated(index, code("lyrK"));
-        if (isGroupMarker(kind))
+        // A layer mask is pixels to enlarge, on a group or a text layer too.
+        const bool masked = m_actions.layerBoolean(index, code("UsrM"));
+        if (isGroupMarker(kind) && !masked)
             continue; // a group's markers hold no pixels
         select(code("Lyr "), index);
-        if (isVector(kind))
+        if (isVector(kind) && !masked)
         {
             // Shown and unlocked for its transform, as for a render, and as
             // the user had it afterwards. A layer the host will not
@@ -573,10 +581,11 @@ void EnlargementRun::cropToRetarget()
     for (int32_t index = 1; index <= layers; ++index)
     {
         const uint32_t kind = m_actions.layerEnumerated(index, code("lyrK"));
-        if (isGroupMarker(kind))
+        const bool masked = m_actions.layerBoolean(index, code("UsrM"));
+        if (isGroupMarker(kind) && !masked)
             continue;
         select(code("Lyr "), index);
-        if (isVector(kind))
+        if (isVector(kind) && !masked)
             moveLayer(index, -m_cropLeft, -m_cropTop);
         else
             renderLayer(index, false, Share{0.0, 1.0});
@@ -686,6 +695,7 @@ int32_t EnlargementRun::execute()
             m_actions.alert(Title, ModeText);
             return int32_t(code("!BUM"));
         }
+        m_composite = mode->composite;
         autoRotate();
         if (m_message.playOption == 1)
             dialogPass();

@@ -152,6 +152,8 @@ private:
     // render is told it and whether to crop to it (never in this run).
     double m_cropLeft = 0, m_cropTop = 0, m_cropRight = 1.0, m_cropBottom = 1.0;
     bool m_cropToRetarget = false;
+    // The document's composite channel, once its mode is known.
+    uint32_t m_composite = 0;
     bool m_getCropArea = false;
     bool m_keepProportions = true;
 };

@@ -185,6 +185,7 @@ int16_t FilterCall::start()
         // The application's window is the user's to work in now.
         m_document.watchCursor(false);
         m_session->showUI();
+        m_session->bringServerToFront();
         m_session->serve(true);
         m_userAccepted = m_session->remoteResult() == 0;
         if (!m_userAccepted)

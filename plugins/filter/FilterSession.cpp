@@ -50,17 +50,20 @@ uint8_t layoutCodeOf(int32_t imageMode)
     }
 }
 
-// The document name for a 512-byte field: at most 255 code units and the
-// terminator, never cutting a surrogate pair.
+// The document name for a 512-byte field: a name of more than 511 bytes
+// (255 code units) is not sent at all, as a host's handle of that size is
+// not copied.
 std::u16string documentName(const LvFilterRecord* record)
 {
     std::u16string name;
     if (!record->documentName)
         return name;
-    for (const uint16_t* c = record->documentName; *c && name.size() < 255; ++c)
+    for (const uint16_t* c = record->documentName; *c; ++c)
+    {
+        if (name.size() == 255)
+            return std::u16string();
         name.push_back(char16_t(*c));
-    if (!name.empty() && name.back() >= 0xD800 && name.back() <= 0xDBFF)
-        name.pop_back();
+    }
     return name;
 }
 
@@ -156,9 +159,12 @@ void FilterSession::sendImage(const WireRect& layer, const WireRect& document, b
     }
     msgSendOneImage image;
     describe(image, layer, document);
-    if (record->iccProfile && record->iccProfileSize > 0 && record->iccProfileSize < (64u << 20) && !m_profile)
+    // A new announcement hands over a new buffer, named by the process id
+    // alone, the old one going.
+    if (record->iccProfile && record->iccProfileSize > 0 && record->iccProfileSize < (64u << 20))
     {
-        m_profile = std::make_unique<IPCMemoryBuffer>("Profile", std::to_string(processId()),
+        m_profile.reset();
+        m_profile = std::make_unique<IPCMemoryBuffer>("", std::to_string(processId()),
                                                       int64_t(record->iccProfileSize), true);
         std::memcpy(m_profile->GetAddress(), record->iccProfile, record->iccProfileSize);
     }
@@ -505,6 +511,9 @@ void FilterSession::onProgress(msgBase* message)
             send(msgProgressAndAbort(), selProgressAndAbort);
         return;
     }
+    // A share of nothing is no progress to show.
+    if (p.total <= 0)
+        return;
     m_document.progress(PluginHostRules::hostProgress(p.progress, p.total, m_progressStart, m_progressEnd), 10000);
 }
 

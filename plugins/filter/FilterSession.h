@@ -39,6 +39,8 @@ public:
     // int under 'Intn' of parameters (a value of another type throws).
     ParameterMap newLayerSettings(const ParameterMap& parameters);
     void showUI() { send(msgShowUI(), selShowUI); }
+    // The application raises its window over the host.
+    void bringServerToFront() { send(msgBringToFront(), selBringToFront); }
     void triggerRendering() { send(msgRenderAll(), selRenderAll); }
 
     // The dialog's or the render's outcome for the host (0, 1, -1, -108).

@@ -107,8 +107,13 @@ int16_t HostDocument::requestMask(const WireRect& rect)
 void HostDocument::clearRequests()
 {
     m_record->inRect = LvRect32{0, 0, 0, 0};
+    m_record->inputRate = 65536;
     m_record->outRect = LvRect32{0, 0, 0, 0};
-    m_record->maskRect = LvRect32{0, 0, 0, 0};
+    // Empty, at the filter's corner: a host that checks the mask request
+    // against the filter rectangle finds it inside.
+    const LvRect32& filter = m_record->filterRect;
+    m_record->maskRect = LvRect32{filter.left, filter.top, filter.left, filter.top};
+    m_record->maskRate = 65536;
 }
 
 int32_t HostDocument::rateFor(double scale)

@@ -40,6 +40,8 @@ bool isMaximum(const uint8_t* sample, int bytes)
 
 int16_t WholeMask::capture(HostDocument& document, bool useLayerTransparency)
 {
+    // No request left over from before reaches the host with this one.
+    document.clearRequests();
     m_samples.clear();
     m_full = false;
     m_fromTransparency = false;

@@ -37,33 +37,35 @@ bool SettingsRouter::process(const QString& path)
     if (userFolder.isEmpty())
         return false;
     const QFileInfo file(path);
-    QStringList folders{SettingsTargets::firstTarget(userFolder, set, filter)};
+    const QString first = SettingsTargets::firstTarget(userFolder, set, filter);
+    bool ok = toFolder(file, first, userFolder);
+    // Looked for only once the first target exists, so that the version the
+    // file names is itself the newest one found and no older folder gets a copy.
     const QString second = SettingsTargets::secondTarget(userFolder, set, filter);
     if (!second.isEmpty())
-        folders.append(second);
+        ok = toFolder(file, second, userFolder) && ok;
+    return ok;
+}
+
+bool SettingsRouter::toFolder(const QFileInfo& file, const QString& folder, const QString& userFolder)
+{
     // A link among the folders could lead out of the user folder: every
     // folder on the way is looked at before any is made.
-    for (const QString& folder : folders) {
-        const QString blocked = SettingsTargets::blockedOnTheWay(folder, userFolder);
-        if (!blocked.isEmpty()) {
-            tell_(Tone::Warning, QCoreApplication::translate("SettingsRouterApplication", "Nothing was imported: %1")
-                                     .arg(blocked));
-            return false;
-        }
+    const QString blocked = SettingsTargets::blockedOnTheWay(folder, userFolder);
+    if (!blocked.isEmpty()) {
+        tell_(Tone::Warning, QCoreApplication::translate("SettingsRouterApplication",
+                                                         "Failed to copy to directory '%1': %2")
+                                 .arg(folder, blocked));
+        return false;
     }
-    bool ok = true;
-    for (const QString& folder : folders) {
-        QString why;
-        if (!SettingsTargets::makeOnTheWay(folder, userFolder, &why)) {
-            tell_(Tone::Warning, QCoreApplication::translate("SettingsRouterApplication",
-                                                             "Failed to copy to directory '%1': %2")
-                                     .arg(folder, why));
-            ok = false;
-            continue;
-        }
-        ok = route(file, folder, userFolder) && ok;
+    QString why;
+    if (!SettingsTargets::makeOnTheWay(folder, userFolder, &why)) {
+        tell_(Tone::Warning, QCoreApplication::translate("SettingsRouterApplication",
+                                                         "Failed to copy to directory '%1': %2")
+                                 .arg(folder, why));
+        return false;
     }
-    return ok;
+    return route(file, folder, userFolder);
 }
 
 bool SettingsRouter::route(const QFileInfo& file, const QString& folder, const QString& userFolder)

@@ -27,6 +27,7 @@ private:
     enum class CopyResult { Copied, Replaced, AlreadyThere, Declined, Failed };
     // Failed with why set to the reason.
     CopyResult copy(const QFileInfo& file, const QString& folder, QString* why) const;
+    bool toFolder(const QFileInfo& file, const QString& folder, const QString& userFolder);
     bool route(const QFileInfo& file, const QString& folder, const QString& userFolder);
 
     Ask ask_;

@@ -349,8 +349,9 @@ TEST(QuietInstallRoundTrip, AHomeWithoutConfigurationAndWithALinkedCompanyFolder
 
     const UserInstall::Run routed = user.run(prefix + "/bin/lumivane-settings-router", {"--quiet", vivid});
     EXPECT_EQ(routed.code, 1) << routed.err.toStdString();
-    EXPECT_TRUE(routed.err.contains(("Nothing was imported: the folder '" + linked + "' is a link to '" + elsewhere +
-                                     "', outside the user folder '" + user.prefix() + "/share'.")
+    EXPECT_TRUE(routed.err.contains(("Failed to copy to directory '" + linked + "/Lumivane X7/Lumivane': the folder '" +
+                                     linked + "' is a link to '" + elsewhere + "', outside the user folder '" +
+                                     user.prefix() + "/share'.")
                                         .toUtf8()))
         << routed.err.toStdString();
     EXPECT_TRUE(QDir(elsewhere).isEmpty());

@@ -106,7 +106,7 @@ TEST(AutomationRun, HiddenAndLockedLayersAreEnlargedAndKeepTheirStateAfterwards)
     EXPECT_EQ(host.log, (Lines{"CnvS 1500x1200",
                                "slct Lyr  0", "Shw  Lyr 0", "filter Lyr  0" + f, "Hd   Lyr 0",
                                "slct Lyr  1", "Shw  Lyr 1", "filter Lyr  1" + f, "Hd   Lyr 1",
-                               "slct Lyr  2", "setd Lyr 2", "filter Lyr  2" + f, "slct Msk  2", "filter Msk  2" + f,
+                               "slct Lyr  2", "setd Lyr 2", "filter Lyr  2" + f, "slct Msk  2", "filter Msk  2" + f, "slct RGB ",
                                "setd Lyr 2 pixels transparency",
                                "slct Lyr  3", "setd Lyr 3", "filter Lyr  3" + f, "setd Lyr 3 all",
                                "slct RGB ", "slct Lyr  3", "CnvS 1500x1200"}));
@@ -190,8 +190,24 @@ TEST(AutomationRun, TextAndShapesAreScaledGroupsPassedAndMasksEnlarged)
     // 2500 / 1000 and 2000 / 800: 250 %.
     EXPECT_EQ(host.log, (Lines{"CnvS 2500x2000", "slct Lyr  1", "Trnf Lyr  1 250%x250%", "slct Lyr  3",
                                "Trnf Lyr  3 250%x250%", "slct Lyr  5", "filter Lyr  5 1000x800>2500x2000 scripted",
-                               "slct Msk  5", "filter Msk  5 1000x800>2500x2000 scripted", "slct RGB ", "slct Lyr  5",
+                               "slct Msk  5", "filter Msk  5 1000x800>2500x2000 scripted", "slct RGB ", "slct RGB ", "slct Lyr  5",
                                "CnvS 2500x2000"}));
+}
+
+// A layer mask is enlarged wherever it is: a masked text layer and a masked
+// group are rendered, layer and mask, not transformed or passed.
+TEST(AutomationRun, AMaskedTextLayerAndAMaskedGroupAreRendered)
+{
+    FakeActionHost host;
+    host.hasBackground = false;
+    host.layers = {FakeLayer{}, FakeLayer{fcc("Txt "), true}, FakeLayer{fcc("GrpS"), true}, FakeLayer{fcc("Pxel")},
+                   FakeLayer{fcc("GrpE")}};
+    recordSize(host, 2500, 2000);
+    EXPECT_EQ(doIt(host), 0);
+    const std::string f = " 1000x800>2500x2000 scripted";
+    EXPECT_EQ(host.log, (Lines{"CnvS 2500x2000", "slct Lyr  1", "filter Lyr  1" + f, "slct Msk  1", "filter Msk  1" + f, "slct RGB ",
+                               "slct Lyr  2", "filter Lyr  2" + f, "slct Msk  2", "filter Msk  2" + f, "slct RGB ", "slct Lyr  3",
+                               "filter Lyr  3" + f, "slct RGB ", "slct Lyr  4", "CnvS 2500x2000"}));
 }
 
 // A text layer the user hid and locked is shown and unlocked for its
@@ -982,7 +998,7 @@ TEST(AutomationRun, ASizeOfOtherProportionsCropsEveryLayerToTheFiltersBoxFirst)
         for (const std::string& line :
              Lines{"slct Lyr  0", "filter Lyr  0 1000x800>800x480 scripted" + crop, "slct Lyr  1",
                    "filter Lyr  1 1000x800>800x480 scripted" + crop, "slct Msk  1",
-                   "filter Msk  1 1000x800>800x480 scripted" + crop, "slct Lyr  2", "move Lyr  2 -100x-160",
+                   "filter Msk  1 1000x800>800x480 scripted" + crop, "slct RGB ", "slct Lyr  2", "move Lyr  2 -100x-160",
                    // the layer that was current
                    "slct Lyr  2"})
             expected.push_back(line);
@@ -992,7 +1008,7 @@ TEST(AutomationRun, ASizeOfOtherProportionsCropsEveryLayerToTheFiltersBoxFirst)
         // the text is scaled from 800 x 480, not moved again.
         for (const std::string& line :
              Lines{"slct Lyr  0", "filter Lyr  0 800x480>1500x1500 scripted", "slct Lyr  1",
-                   "filter Lyr  1 800x480>1500x1500 scripted", "slct Msk  1", "filter Msk  1 800x480>1500x1500 scripted",
+                   "filter Lyr  1 800x480>1500x1500 scripted", "slct Msk  1", "filter Msk  1 800x480>1500x1500 scripted", "slct RGB ",
                    "slct Lyr  2", "Trnf Lyr  2 187.50%x312.50%"})
             expected.push_back(line);
         const Lines steps(grown + 1, std::min(host.log.end(), grown + 1 + long(expected.size())));
@@ -1072,7 +1088,7 @@ TEST(AutomationRun, EveryLayerMaskAndChannelThroughTheHostProgramThePlugInAndApp
     const QString f = QStringLiteral(" 300x200>600x400 scripted");
     EXPECT_EQ(events, (QStringList{"CnvS 600x400", "slct Lyr  0", "filter Lyr  0" + f, "slct Lyr  1",
                                    "filter Lyr  1" + f, "slct Lyr  2", "filter Lyr  2" + f, "slct Msk  2",
-                                   "filter Msk  2" + f, "slct Chnl 1", "filter Chnl 1" + f, "slct RGB ", "slct Lyr  2",
+                                   "filter Msk  2" + f, "slct RGB ", "slct Chnl 1", "filter Chnl 1" + f, "slct RGB ", "slct Lyr  2",
                                    "CnvS 600x400"}))
         << context;
     EXPECT_EQ(filters, (QStringList{"filter Lyr  0 0", "filter Lyr  1 0", "filter Lyr  2 0", "filter Msk  2 0",

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFile>
 
 #include <cstdlib>
@@ -244,7 +246,9 @@ TEST(FilterCall, TheDialogsOkRendersAndItsCancelLeavesTheStoredParameters)
         run.run(hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("params=") + run.file("params.in")}));
         EXPECT_EQ(run.starting(QStringLiteral("result ")),
                   (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}));
-        // OK hides the application's dialog and keeps it for the render.
+        // The dialog is raised over the host; OK hides it and keeps it for
+        // the render.
+        EXPECT_EQ(run.starting(QStringLiteral("front")).size(), 1);
         EXPECT_EQ(run.starting(QStringLiteral("hideui")).size(), 1);
         EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0);
         expectNoApplicationLeft(run);
@@ -454,6 +458,34 @@ TEST(FilterCall, AReplaysDescriptorSaysWhetherTheRejoinedApplicationKeepsItsImag
         EXPECT_EQ(run.starting(QStringLiteral("image again")).size(), c.images) << context;
         EXPECT_EQ(run.starting(QStringLiteral("newlayer ")), QStringList{c.newLayer}) << context;
     }
+}
+
+// Progress with a total of 0 or less says nothing to the host.
+TEST(FilterCall, ProgressWithoutATotalIsNotShown)
+{
+    FilterCallRun run;
+    run.useScripted(QStringLiteral("no-total"));
+    run.run(hostArguments(run, {}));
+    const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(run.finished) << context;
+    EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0) << context;
+    EXPECT_TRUE(run.starting(QStringLiteral("progress ")).isEmpty()) << context;
+}
+
+// The enlargement pair has no new-layer message: a replay sends nothing on
+// the number its numbering leaves free.
+TEST(FilterCall, TheOlderPairsReplayTellsNoNewLayer)
+{
+    FilterCallRun run;
+    run.useScriptedOlderPair(QStringLiteral("good"));
+    QStringList arguments =
+        hostArguments(run, {QStringLiteral("newlayer=1"), QStringLiteral("replay=2")});
+    arguments[0] = QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so"));
+    arguments[1] = QStringLiteral("entry=AmplonEntryPoint");
+    run.run(arguments);
+    const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(run.starting(QStringLiteral("environment ")).isEmpty()) << context;
+    EXPECT_TRUE(run.starting(QStringLiteral("selector 21")).isEmpty()) << context;
 }
 
 TEST(FilterCall, AReplayNamingAProcessThisHostDidNotDetachStartsANewApplication)
@@ -755,14 +787,37 @@ TEST(FilterCall, AMaskTheHostCannotGiveEndsTheStartWithTheMappedResultAndNoAppli
     }
 }
 
-TEST(FilterCall, ALongDocumentNameIsCutWithoutSplittingACharacter)
+// The document's colour profile reaches the application whole, in a buffer
+// named by the plug-in's process id alone; without one no buffer is named.
+TEST(FilterCall, TheDocumentsProfileReachesTheApplication)
 {
-    // 254 letters and a surrogate pair: the field holds 255 units and the
-    // terminator, so the pair goes whole and 254 letters 'a' (97) remain.
+    FilterCallRun run;
+    run.useScripted(QStringLiteral("good"));
+    run.run(hostArguments(run, {QStringLiteral("profile=3000")}));
+    const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+    const QStringList profiles = run.starting(QStringLiteral("profile "));
+    ASSERT_EQ(profiles.size(), 1) << context;
+    const QStringList words = profiles.first().split(QLatin1Char(' '));
+    ASSERT_EQ(words.size(), 4) << context;
+    // 3000 bytes, the last 2999 mod 256.
+    EXPECT_EQ(words[2], QStringLiteral("3000"));
+    EXPECT_EQ(words[3], QString::number(2999 % 256));
+    // No prefix: the name is digits only, the process id and its counter.
+    EXPECT_FALSE(words[1].isEmpty());
+    EXPECT_TRUE(std::all_of(words[1].begin(), words[1].end(), [](QChar c) { return c.isDigit(); }))
+        << words[1].toStdString();
+    run.run(hostArguments(run));
+    EXPECT_TRUE(run.starting(QStringLiteral("profile ")).isEmpty());
+}
+
+TEST(FilterCall, ADocumentNameLongerThanTheFieldIsNotSent)
+{
+    // 254 letters and a surrogate pair: 256 units, 512 bytes, more than the
+    // 511 the field takes before its terminator: the name stays empty.
     FilterCallRun run;
     run.useScripted(QStringLiteral("good"));
     run.run(hostArguments(run, {QStringLiteral("name=long")}));
-    EXPECT_EQ(run.starting(QStringLiteral("name ")), QStringList{"name 254 97"});
+    EXPECT_EQ(run.starting(QStringLiteral("name ")), QStringList{"name 0 0"});
     // A short one arrives whole: "Fake.psd" ends in 'd' (100).
     run.run(hostArguments(run));
     EXPECT_EQ(run.starting(QStringLiteral("name ")), QStringList{"name 8 100"});

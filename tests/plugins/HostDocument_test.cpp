@@ -144,13 +144,22 @@ TEST(HostDocument, TheTransparencyIsTheLastPlaneAndNoRequestIsLeft)
         SCOPED_TRACE(hostResult);
         LayerHost host;
         host.result = hostResult;
+        host.record.filterRect = LvRect32{3, 2, 7, 6};
+        host.record.maskRate = 3 * 65536;
         HostDocument document(&host.record);
         const uint8_t* data = nullptr;
         int32_t rowBytes = 0;
         EXPECT_EQ(document.requestOpacity(WireRect::fromLTRB(2, 1, 5, 3), data, rowBytes), hostResult ? 1 : 0);
         EXPECT_EQ(host.askedLo, 3);
         EXPECT_EQ(host.askedHi, 3);
+        // Cleared: empty rectangles at rate 1, the mask's at the filter's corner.
         EXPECT_EQ(host.record.inRect.right - host.record.inRect.left, 0);
+        EXPECT_EQ(host.record.inputRate, 65536);
+        EXPECT_EQ(host.record.maskRate, 65536);
+        EXPECT_EQ(host.record.maskRect.left, 3);
+        EXPECT_EQ(host.record.maskRect.right, 3);
+        EXPECT_EQ(host.record.maskRect.top, 2);
+        EXPECT_EQ(host.record.maskRect.bottom, 2);
         if (hostResult == 0)
         {
             ASSERT_NE(data, nullptr);

@@ -85,6 +85,18 @@ TEST_F(SettingsRouterTest, APresetGoesToItsSetAndFilterAndIntoTheNewestVersionFo
                                          "/Lumivane Software/Lumivane X8/Lumivane'"}));
 }
 
+// The newest version folder is looked for after the file's own folder is
+// made: a preset of X7 where only an X6 folder exists yet lands in X7 alone.
+TEST_F(SettingsRouterTest, AnOlderVersionFolderGetsNoCopyWhenTheSetsOwnFolderIsNew)
+{
+    QDir().mkpath(users + "/Lumivane Software/Lumivane X6/Lumivane");
+    ASSERT_TRUE(route("Look.r1o", preset("Lumivane X7", "Lumivane")));
+    EXPECT_TRUE(QFile::exists(users + "/Lumivane Software/Lumivane X7/Lumivane/Look.r1o"));
+    EXPECT_FALSE(QFile::exists(users + "/Lumivane Software/Lumivane X6/Lumivane/Look.r1o"));
+    EXPECT_EQ(messages, QStringList{"The setting was successfully imported to '" + users +
+                                    "/Lumivane Software/Lumivane X7/Lumivane'"});
+}
+
 TEST_F(SettingsRouterTest, OlderSetsAndTheSisterProgramGoUnderTheFormerCompany)
 {
     // X5: first under Brackenfold, then into the newest Lumivane X<n> (none here).
@@ -187,7 +199,8 @@ TEST_F(SettingsRouterTest, AFolderLinkedOutOfTheUserFolderIsRefusedBeforeAnythin
         after.removeAll(incoming);
         after.removeAll(incoming + "/Look.r1o");
         EXPECT_EQ(after.join('\n').toStdString(), before.join('\n').toStdString()) << linked.toStdString();
-        EXPECT_EQ(messages.join('\n'), "Nothing was imported: the folder '" + linked + "' is a link to '" + outside +
+        EXPECT_EQ(messages.join('\n'), "Failed to copy to directory '" + users +
+                                            "/Lumivane Software/Lumivane X7/Lumivane': the folder '" + linked + "' is a link to '" + outside +
                   "', outside the user folder '" + users + "'.");
     }
     QDir(users).removeRecursively();

@@ -3,6 +3,8 @@
 #include <QThread>
 
 #include <new>
+#include <stdexcept>
+#include <string>
 
 #include "EnlargementGeometry.h"
 #include "GeneralFilter.h"
@@ -21,6 +23,11 @@ std::shared_ptr<BFImageBuffer> Limited(std::shared_ptr<BFImageBuffer> image, int
     int const longest = std::max(image->Width(), image->Height());
     if (limit < 1 || longest == limit || longest < 1)
         return image;
+    // Only samples of one or two bytes can be scaled: a source of another
+    // size fails rather than render from an unwritten buffer.
+    if (image->bytesPerSample != 1 && image->bytesPerSample != 2)
+        throw std::runtime_error("A source of " + std::to_string(image->bytesPerSample) +
+                                 "-byte samples cannot be scaled to the size the run needs.");
     double const f = double(limit) / longest;
     IntRect const area(0, 0, std::max(1, int(image->Width() * f + 0.5)), std::max(1, int(image->Height() * f + 0.5)));
     auto out = std::make_shared<BFImageBuffer>(image->organization, area, image->bytesPerSample);
@@ -152,6 +159,13 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
                                                                source->bytesPerSample);
                     job.outputBuffer = rendered;
                 }
+            }
+            catch (std::runtime_error const&)
+            {
+                // A source it cannot work from: this image fails.
+                result = -1;
+                delegate.FinishImage(nullptr, result, errors);
+                continue;
             }
             catch (std::exception const&)
             {

@@ -72,6 +72,12 @@ bool ShellMessages::show(Kind kind, QWidget* parent, QString const& text, QStrin
     case OkCancel:
         return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel,
                                      QMessageBox::NoButton) == QMessageBox::Ok;
+    case OkFirst:
+        return QMessageBox::information(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
+               QMessageBox::Ok;
+    case InformationYesNo:
+        return QMessageBox::information(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                        QMessageBox::NoButton) == QMessageBox::Yes;
     case Question:
         return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
                QMessageBox::Yes;

@@ -26,6 +26,11 @@ public:
         Report,
         // OK and Cancel, neither the default: true for OK.
         OkCancel,
+        // OK, the default, and Cancel: true for OK.
+        OkFirst,
+        // Yes and No under the information sign, neither the default: true
+        // for Yes.
+        InformationYesNo,
     };
     // Answers true for OK or Yes.
     using Handler = std::function<bool(Kind kind, QString const& text)>;

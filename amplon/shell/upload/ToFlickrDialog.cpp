@@ -339,7 +339,8 @@ void ToFlickrDialog::frobReceived(QtfError const& err, QtfResponse const& data)
         return failSignIn(tr("There has been an error connecting to the Flickr servers."), 66, err);
     QString const frob = firstText(data, QStringLiteral("frob"));
     QDesktopServices::openUrl(flickr->authorizationUrl(frob, QStringLiteral("write")));
-    if (!ShellMessages::confirm(this, tr("Press Ok button when you have completed authorization through web browser")))
+    if (!ShellMessages::titled(ShellMessages::OkFirst, this, QCoreApplication::applicationName(),
+                               tr("Press Ok button when you have completed authorization through web browser")))
         return;
     tokenRequest = flickr->get({QStringLiteral("flickr.auth.getToken"), {{QStringLiteral("frob"), frob}}},
                                {{QStringLiteral("token"), {}}, {QStringLiteral("user"), QStringLiteral("username,fullname")}},
@@ -371,7 +372,7 @@ void ToFlickrDialog::tokenChecked(QtfError const& err, QtfResponse const& data)
         message = tr("Not authorized to write.");
     if (!message.isEmpty())
     {
-        if (ShellMessages::titled(ShellMessages::Question, this, QCoreApplication::applicationName(),
+        if (ShellMessages::titled(ShellMessages::InformationYesNo, this, QCoreApplication::applicationName(),
                                   tr("Failed to authenticate with Flickr.\n\n Message From Flickr: %1\nDo you "
                                      "want to try again?")
                                       .arg(message)))

@@ -1,6 +1,5 @@
 #include "FilterWindow.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -267,7 +266,8 @@ void FilterWindow::SetupActionsAndIcons()
     shortcut(QKeySequence(QStringLiteral("Ctrl+Z")), Qt::ApplicationShortcut, &FilterWindow::Undo);
     shortcut(QKeySequence(QStringLiteral("Ctrl+Y")), Qt::ApplicationShortcut, &FilterWindow::Redo);
     shortcut(QKeySequence(QStringLiteral("Ctrl+S")), Qt::WindowShortcut, &FilterWindow::onSaveCurrentSettings);
-    shortcut(QKeySequence(QStringLiteral("Ctrl+L")), Qt::WindowShortcut, &FilterWindow::LoadLastSettings);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+L")), Qt::WindowShortcut,
+             static_cast<void (FilterWindow::*)()>(&FilterWindow::LoadLastSettings));
     shortcut(QKeySequence(QStringLiteral("Ctrl+R")), Qt::WindowShortcut, &FilterWindow::LoadNeutralSettings);
     leftArrow = ToolBarIcons::arrow(Qt::LeftArrow);
     rightArrow = ToolBarIcons::arrow(Qt::RightArrow);
@@ -566,6 +566,7 @@ void FilterWindow::SetupPaneVisibility()
 void FilterWindow::prepareToShow()
 {
     RestoreWindowState();
+    UpdateWindowTitle();
     QTimer::singleShot(0, this, &FilterWindow::updateImagesFromHost);
 }
 
@@ -600,6 +601,13 @@ QString FilterWindow::filterGroup() const
     return general && general->filter ? general->filter->filterName() : ProductIdentity::productFamilyName();
 }
 
+QString FilterWindow::lastMode() const
+{
+    QString const stored = QSettings().value(QStringLiteral("FilterDialog/Last Mode")).toString();
+    // A group name with a separator would read another group's keys.
+    return stored.isEmpty() || stored.contains(QLatin1Char('/')) ? filterGroup() : stored;
+}
+
 bool FilterWindow::RestoreWindowState()
 {
     resize(defaultSize());
@@ -609,7 +617,7 @@ bool FilterWindow::RestoreWindowState()
         // Stored values out of range leave tab 0 and no split.
         QSettings own;
         own.beginGroup(QStringLiteral("FilterDialog"));
-        own.beginGroup(filterGroup());
+        own.beginGroup(lastMode());
         if (controlLayout)
             controlLayout->setCurrentTab(std::max(0, own.value(QStringLiteral("last tab"), 0).toInt()));
         int const stored = own.value(QStringLiteral("split mode"), 0).toInt();
@@ -687,6 +695,9 @@ void FilterWindow::closeEvent(QCloseEvent* event)
 {
     // However the window ends, the preview's render is not waited for.
     emit rerunFilterComingSoon();
+    // A menu left open would outlive the window it belongs to.
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
     SaveWindowState();
     event->accept();
     emit mainWindowClosed();
@@ -754,11 +765,15 @@ void FilterWindow::Redo()
 
 void FilterWindow::LoadLastSettings()
 {
+    LoadLastSettings(filterGroup());
+}
+
+void FilterWindow::LoadLastSettings(QString const& mode)
+{
     GeneralFilter* general = GeneralFilter::instance();
     if (!general)
         return;
-    QString const text =
-        QSettings().value(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->filterName())).toString();
+    QString const text = QSettings().value(QStringLiteral("FilterDialog/%1/last used").arg(mode)).toString();
     if (text.isEmpty())
     {
         // The start's title names what the neutral setting's hook made of
@@ -798,9 +813,9 @@ void FilterWindow::loadNeutralSettingsSince(quint64 loadsBefore, bool retitled)
     QString const name = ProductIdentity::factoryDefaultPresetName();
     if (!factory || !factory->hasSetting(QString(), name))
     {
-        // Nothing to load: the controls show what is current.
-        if (GeneralFilter* general = GeneralFilter::instance())
-            emit general->newSettingLoaded();
+        // Nothing to load: the controls show what is current, which stays
+        // as modified as it was.
+        CopyCurrentParametersToControls();
         return;
     }
     loadingNeutralSetting = true;
@@ -954,7 +969,9 @@ void FilterWindow::ShowPreferences()
     if (SettingsTreeWidget* user = userSettingsList())
         connect(dialog.get(), &PreferencesDialog::newUserSettingsAdded, user, [user] { user->PopulateList(); });
     dialog->exec();
-    // Changed preview preferences take effect in new steps.
+    // Changed preview preferences take effect at once, in new steps.
+    if (previewPane)
+        previewPane->retakeGeometry();
     restartPreviewSteps();
     // An import started from it still reports when it ends.
     if (dialog->importRunning())
@@ -1125,8 +1142,9 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         // In a field of the window's own that takes no blank, Space shows
         // the original as it does outside the fields.
         bool const spaceField = plain && !key->isAutoRepeat() && watched == focus && spaceShowsOriginalIn(focus);
-        if ((free || spaceField) && key->key() == Qt::Key_Space && !qobject_cast<QAbstractButton const*>(focus) &&
-            !qobject_cast<QAbstractItemView const*>(focus))
+        // Also over a button or the image list, which the window focuses
+        // at start: there Space would press or pick instead.
+        if ((free || spaceField) && key->key() == Qt::Key_Space)
         {
             // Holding Space shows the original under the view's hand.
             spaceIsHeld = event->type() == QEvent::KeyPress;
@@ -1358,8 +1376,11 @@ void FilterWindow::RestorePaneVisibility()
 void FilterWindow::ShowHideLeftPane()
 {
     QSettings settings;
-    settings.setValue(kLeftPaneKey, !settings.value(kLeftPaneKey, true).toBool());
+    bool const shown = !settings.value(kLeftPaneKey, true).toBool();
+    settings.setValue(kLeftPaneKey, shown);
     applyPaneVisibility();
+    if (shown && previewPane)
+        previewPane->refreshNavigator();
 }
 
 void FilterWindow::ShowHideRightPane()

@@ -311,7 +311,10 @@ public slots:
     void ShowPreferences();
     // The setting of the last run that ended with OK ("last used" of the
     // mode), or the neutral one when there is none.
+    // The last used setting of the current filter (Ctrl+L).
     void LoadLastSettings();
+    // The last used setting stored under that filter's name.
+    void LoadLastSettings(QString const& mode);
     // The built-in "Factory Default" when there is one.
     void LoadNeutralSettings();
     // "Lumivane Software Amplon 3 | Amplon", then the setting's category,
@@ -442,6 +445,11 @@ private slots:
     // A control's finished change, unless it came of a pushed value.
     void controlStepFinished();
     void RedrawTimerTimeout() { TriggerRedraw(RedrawTick); }
+
+protected:
+    // The filter the last run ended with OK in ("Last Mode"), whose tab,
+    // split and setting the next run starts from.
+    QString lastMode() const;
 
 protected:
     // What follows a stored change in this window (nothing here).

@@ -22,6 +22,12 @@ public:
     virtual QWidget* widget() = 0;
     // The navigator over the whole image, when the pane has one.
     virtual QWidget* navigatorWidget() { return nullptr; }
+    // Rebuilds the navigator's picture for its size now (it may have been
+    // made while its pane was folded away).
+    virtual void refreshNavigator() {}
+    // Retakes the current image's geometry and sources, so that changed
+    // preview preferences show at once.
+    virtual void retakeGeometry() {}
     virtual void parametersChanged() = 0;
     virtual void imageChanged() = 0;
     // The view's zoom, for the window's zoom field: 1 is one pixel of the

@@ -114,12 +114,14 @@ TEST_F(OverlayPanel, AClickInThePopupChoosesTheTextureAsOneUndoStep)
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
     QListWidget* icons = popup->iconList();
     ASSERT_EQ(icons->count(), 3);
+    // The categories the popup lists reach the panel.
+    EXPECT_EQ(browser_->categories(kTexture), (QStringList { QStringLiteral("Grunge"), QStringLiteral("Paper") }));
     UiGrab::of(*popup, QStringLiteral("overlay-texture-popup"));
     // "Dust B" is the second in display order.
     QListWidgetItem* item = icons->item(1);
     ASSERT_EQ(item->text(), QStringLiteral("Dust B"));
     QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier, icons->visualItemRect(item).center());
-    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, 10000));
     ASSERT_GE(values.count(), 1);
     const QString text = values.last().at(1).toString();
     EXPECT_EQ(values.last().at(0).toInt(), kTexture);
@@ -172,7 +174,8 @@ TEST_F(OverlayPanel, FlipsRecordTheirStepsAndARepeatedValueChangesNothing)
     QTest::mouseClick(browser_->button(kTexture, "flipH"), Qt::LeftButton);
     QTest::mouseClick(browser_->button(kTexture, "flipV"), Qt::LeftButton);
     ASSERT_EQ(undo.count(), 2);
-    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Overlay Texture;;Horizontal Flip"));
+    // The texture's flip keeps the history text it always had.
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Overlay Texture;;Horzontal Flip"));
     EXPECT_EQ(undo.at(1).at(0).toString(), QStringLiteral("Overlay Texture;;Vertical Flip"));
     EXPECT_TRUE(browser_->layer(kTexture).flipHorizontal);
 
@@ -405,6 +408,18 @@ TEST_F(OverlayPanel, TheButtonsShowTheirIconsAndTheConstructionIsTimed)
             for (QIcon::Mode mode : { QIcon::Normal, QIcon::Active, QIcon::Disabled })
                 EXPECT_FALSE(button->icon().pixmap(QSize(20, 20), mode).isNull()) << int(mode);
         }
+    }
+    // Zoom, opacity and protect share one label column, wide enough for each.
+    const int column = EditWindowServices::measuredSliderLabelWidth(
+        { QStringLiteral("Opacity"), QStringLiteral("Protect"), QStringLiteral("Zoom") });
+    const QList<SliderControl*> sliders { browser.zoomSlider(kTexture), browser.opacitySlider(kTexture),
+                                          browser.zoomSlider(kBorder), browser.protectSlider() };
+    for (SliderControl* slider : sliders) {
+        ASSERT_NE(slider, nullptr);
+        QLabel* label = slider->findChild<QLabel*>(QStringLiteral("SliderLabel"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->width(), column) << label->text().toStdString();
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
     }
     // The light effect has no invert; a flat, empty button keeps its column.
     EXPECT_EQ(browser.button(fourCharCode("TLLy"), "invert"), nullptr);

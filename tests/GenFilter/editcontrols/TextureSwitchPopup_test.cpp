@@ -371,3 +371,27 @@ TEST_F(TextureSwitchPopupFiles, OpeningScrollsTheTextureInUseIntoTheMiddleOfTheG
     EXPECT_EQ(popup_->selectedTexture(), last);
     popup_->reject();
 }
+
+// The popup fades in as it opens; a choice is reported at once and the
+// popup fades out, hiding only at the end of the fade.
+TEST_F(TextureSwitchPopupFiles, ThePopupFadesInAndAChoiceFadesItOut)
+{
+    QSignalSpy closed(popup_, &TextureSwitchPopup::popupClosed);
+    open();
+    EXPECT_LT(popup_->windowOpacity(), 0.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup_->windowOpacity() > 0.99; }, 10000));
+    QListWidgetItem* item = itemOf(QStringLiteral("Specks"));
+    ASSERT_NE(item, nullptr);
+    QListWidget* icons = popup_->iconList();
+    QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier, icons->visualItemRect(item).center());
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_TRUE(closed.at(0).at(0).toBool());
+    EXPECT_TRUE(popup_->isVisible());
+    // A second click during the fade chooses nothing more.
+    QSignalSpy chosen(popup_, &TextureSwitchPopup::TextureSelected);
+    QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier, icons->visualItemRect(item).center());
+    EXPECT_EQ(chosen.count(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup_->isVisible(); }, 10000));
+    EXPECT_LT(popup_->windowOpacity(), 0.05);
+    EXPECT_EQ(closed.count(), 1);
+}

@@ -107,13 +107,17 @@ TEST_F(FilmSimulatorVignetteTest, KernelByAlphaAndAmount)
     EXPECT_FLOAT_EQ(black.burn, 0.7f);
 }
 
-TEST(ParsePointText, TwoNumbersOrTheCentre)
+TEST(ParsePointText, TwoPartsWithNonNumbersAsZeroOrTheCentre)
 {
-    EXPECT_EQ(parsePointText("0.3 0.7"), QPointF(0.3, 0.7));
-    EXPECT_EQ(parsePointText("  1  0 "), QPointF(1, 0));
-    EXPECT_EQ(parsePointText(""), QPointF(0.5, 0.5));
-    EXPECT_EQ(parsePointText("0.3"), QPointF(0.5, 0.5));
-    EXPECT_EQ(parsePointText("a b"), QPointF(0.5, 0.5));
+    const struct
+    {
+        const char* text;
+        QPointF point;
+    } cases[] = { { "0.3 0.7", QPointF(0.3, 0.7) }, { "  1  0 ", QPointF(1, 0) }, { "", QPointF(0.5, 0.5) },
+                  { "0.3", QPointF(0.5, 0.5) },    { "1 2 3", QPointF(0.5, 0.5) }, { "a b", QPointF(0, 0) },
+                  { "0.3 x", QPointF(0.3, 0) },    { "inf 0.4", QPointF(0, 0.4) } };
+    for (const auto& c : cases)
+        EXPECT_EQ(parsePointText(QLatin1String(c.text)), c.point) << c.text;
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ TEST(ProtectLocation, ThePointFollowsTheImage)
         // Turned left, then mirrored both ways.
         { "0.1 0.2", false, true, true, true, "0.8 0.1" },
         { "0.5 0.5", false, false, false, false, "0.5 0.5" },
-        // A damaged point stays as it was.
-        { "nan 0.5", true, false, false, false, "nan 0.5" },
+        // A damaged part is 0, as the render reads it, and turns with the image.
+        { "nan 0.5", true, false, false, false, "0.5 0" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(turned(QLatin1String(c.point), c.cw, c.ccw, c.h, c.v), QLatin1String(c.expected)) << c.point;

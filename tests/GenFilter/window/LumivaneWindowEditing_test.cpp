@@ -8,6 +8,7 @@
 #include "MainButtonBar.h"
 #include "DockMaster.h"
 #include "DockLatch.h"
+#include "BaseGraphicsApplication.h"
 #include "BasicPanel.h"
 #include "CenterPickButton.h"
 #include "ControlPanel.h"
@@ -475,6 +476,68 @@ TEST_F(LumivaneWindowOverAFolder, APickedVignetteCentreIsThePreviewsImagePointIn
     window_.Undo();
     for (const auto& item : items_)
         EXPECT_EQ(item->params().value(fourCharCode("EXce")).toString(), "0.5 0.5");
+}
+
+// Holding Space shows the original: a running pick of the centre ends with
+// the centre back in the middle as one undo step, and starts again when
+// Space is let go.
+TEST_F(LumivaneWindowOverAFolder, ShowingTheOriginalPausesAPickOfTheVignetteCentre)
+{
+    openBothInThePreview();
+    auto* vignette = qobject_cast<VignettePanel*>(window_.panel("Vignette"));
+    ASSERT_NE(vignette, nullptr);
+    vignette->setExpanded(true, false);
+    vignette->activateWindow();
+    vignette->setFocus();
+    QTest::keyClick(vignette, Qt::Key_K);
+    CenterPickButton* button = vignette->centerControl()->pickButton();
+    ASSERT_TRUE(button->isEnabled());
+    auto* view = window_.previewArea()->mainView()->findChild<QGraphicsView*>();
+    ASSERT_NE(view, nullptr);
+    QWidget* viewport = view->viewport();
+    const QPoint local(viewport->width() * 3 / 8, viewport->height() * 3 / 8);
+    const auto centre = [&] { return items_.at(0)->params().value(fourCharCode("EXce")).toString(); };
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(button->isPicking());
+    QMouseEvent move(QEvent::MouseMove, local, viewport->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    ASSERT_NE(centre(), QStringLiteral("0.5 0.5"));
+    const int steps = undoer_.undoCount();
+    view->setFocus();
+    QTest::keyPress(viewport, Qt::Key_Space);
+    ASSERT_TRUE(BaseGraphicsApplication::app()->isShowOriginalActivated());
+    EXPECT_FALSE(button->isPicking());
+    EXPECT_TRUE(button->isPickingPaused());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(centre(), QStringLiteral("0.5 0.5"));
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    QTest::keyRelease(viewport, Qt::Key_Space);
+    EXPECT_TRUE(button->isPicking());
+    EXPECT_FALSE(button->isPickingPaused());
+    button->setPicking(false);
+
+    // With no pick running, showing the original changes nothing.
+    QTest::keyPress(viewport, Qt::Key_Space);
+    QTest::keyRelease(viewport, Qt::Key_Space);
+    EXPECT_FALSE(button->isPicking());
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+
+    // Pressed on the preview and let go over the panel: no point is fixed.
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(button->isPicking());
+    const QPoint global = viewport->mapToGlobal(local);
+    QApplication::sendEvent(viewport, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    const QPoint overPanel = vignette->mapToGlobal(vignette->rect().center());
+    ASSERT_NE(QApplication::widgetAt(overPanel), viewport);
+    QMouseEvent release(QEvent::MouseButtonRelease, viewport->mapFromGlobal(overPanel), overPanel, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    EXPECT_FALSE(button->isPicking());
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
 }
 
 TEST_F(LumivaneWindowOverAFolder, AnOlderProcessVersionTakesTheTransformLayersAndOneUndoBringsThemBack)

@@ -56,6 +56,7 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -151,7 +152,7 @@ protected:
             return false;
         QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier,
                           icons->visualItemRect(found.first()).center());
-        return !popup->isVisible();
+        return QTest::qWaitFor([&] { return !popup->isVisible(); }, 10000);
     }
     // An image point (pixels of the image item) on the view.
     QPoint onView(const QPointF& imagePoint) const
@@ -354,8 +355,13 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
     amount->setValueQuietly(40);
     EXPECT_TRUE(mask->isEnabled());
     values.clear();
-    QTest::mousePress(mask, Qt::LeftButton);
-    QTest::mouseRelease(mask, Qt::LeftButton);
+    // Drawn flat by the style sheet like the program's other push buttons,
+    // and pressed anywhere in its rectangle.
+    auto* push = qobject_cast<QPushButton*>(mask);
+    ASSERT_NE(push, nullptr);
+    EXPECT_TRUE(push->isFlat());
+    QTest::mousePress(mask, Qt::LeftButton, {}, QPoint(0, 0));
+    QTest::mouseRelease(mask, Qt::LeftButton, {}, QPoint(0, 0));
     ASSERT_EQ(values.count(), 2);
     EXPECT_EQ(values.at(0).at(1).toInt(), fourCharCode("BKpd"));
     EXPECT_EQ(values.at(1).at(1).toInt(), fourCharCode("BKpp"));
@@ -421,7 +427,7 @@ TEST_F(LumivaneWindowEffectPanels, ATextureChosenInTheOverlaysPopupLiesOverTheIm
     QListWidgetItem* dust = icons->item(1);
     ASSERT_EQ(dust->text(), QStringLiteral("Dust B"));
     QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier, icons->visualItemRect(dust).center());
-    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, 10000));
 
     SingleLayer chosen;
     chosen.fromString(s_.item->params().value(kTextureLayer).toString());

@@ -58,6 +58,7 @@
 #include <QPropertyAnimation>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -513,6 +514,37 @@ TEST_F(LumivaneWindowGeometry, TheToolBarsToolsShowTheirIconsInEachState)
     toolbar->setExpanded(false, false);
 }
 
+TEST_F(LumivaneWindowGeometry, TheToolBarReadsCropToolsThenSpotHealThenBrush)
+{
+    auto* toolbar = qobject_cast<ToolbarControlPanel*>(window_.panel(QStringLiteral("Toolbar")));
+    ASSERT_NE(toolbar, nullptr);
+    // Crop and Rotate comes first, on the bar only when standalone.
+    const QList<QAction*> order { window_.cropAndRotateAction(), window_.cropAndTransformAction(),
+                                  window_.spotHealAction(), window_.brushPanelAction() };
+    QList<QAction*> expected;
+    for (int index = 0; index < order.size(); ++index) {
+        ASSERT_NE(order[index], nullptr);
+        EXPECT_EQ(order[index]->data().toInt(), index) << order[index]->text().toStdString();
+        if (toolbar->toolBar()->actions().contains(order[index]))
+            expected << order[index];
+    }
+    QList<QAction*> placed;
+    for (QAction* action : toolbar->toolBar()->actions())
+        if (order.contains(action))
+            placed << action;
+    EXPECT_EQ(placed, expected);
+    ASSERT_GE(placed.size(), 3);
+    // The spacer stands between the crop tools and Spot Heal.
+    const QList<QAction*> all = toolbar->toolBar()->actions();
+    const int spacer = all.indexOf(window_.spotHealAction()) - 1;
+    ASSERT_GT(spacer, 0);
+    EXPECT_FALSE(order.contains(all[spacer]));
+    toolbar->setExpanded(true, false);
+    QTest::qWait(100);
+    toolbar->toolBar()->grab().save(UiGrab::keptPath(QStringLiteral("geometry-toolbar-order")));
+    toolbar->setExpanded(false, false);
+}
+
 TEST_F(LumivaneWindowGeometry, TheBracketKeysSizeTheSpotBrushWhileSpotHealIsOpen)
 {
     window_.spotHealAction()->trigger();
@@ -827,6 +859,37 @@ TEST_F(LumivaneWindowGeometry, ATotalResetInCropModeStaysWhenTheToolCloses)
 
 // Applying a crop: the cropped render takes a while, and until it comes the
 // preview shows the part that was framed in the cropped image's place.
+TEST_F(LumivaneWindowGeometry, ZoomingWhileCroppingZoomsTheFramedPicture)
+{
+    QItemSelectionModel* selection = model_.selectionModel();
+    selection->select(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::NoUpdate);
+    window_.cropAndRotateAction()->trigger();
+    CropAndRotateControl* tool = window_.cropAndRotateControl();
+    ASSERT_TRUE(tool->isCropping());
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isInZoomFitMode() && scene->previewScale() > 0; }, 20000));
+    const double fitScale = scene->previewScale();
+    // Closer with the zoom key: the frame grows by the zoom, and its centre
+    // stays on the preview's.
+    window_.activateWindow();
+    QTest::keyClick(&window_, Qt::Key_Equal, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->previewScale() > fitScale * 1.2; }, 20000))
+        << scene->previewScale();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scene->isInZoomFitMode() && scene->zoomOverFit() > 1.2; }, 20000));
+    window_.previewArea()->grab().save(UiGrab::keptPath(QStringLiteral("geometry-window-crop-zoomed")));
+    const double zoom = scene->zoomOverFit();
+    const QRectF zoomed = tool->frameRect();
+    EXPECT_NEAR(zoomed.center().x(), scene->sceneRect().center().x(), 1e-6);
+    EXPECT_NEAR(zoomed.center().y(), scene->sceneRect().center().y(), 1e-6);
+    // Back to the fit, the frame is the zoom's times smaller.
+    scene->zoomFit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isInZoomFitMode(); }, 20000));
+    EXPECT_NEAR(zoomed.width() / tool->frameRect().width(), zoom, 1e-3);
+    window_.cropAndRotateAction()->trigger();
+    EXPECT_FALSE(tool->isCropping());
+}
+
 TEST_F(LumivaneWindowGeometry, ApplyingACropShowsTheFramedPartAtOnceUntilTheCroppedRenderArrives)
 {
     QItemSelectionModel* selection = model_.selectionModel();
@@ -871,11 +934,12 @@ TEST_F(LumivaneWindowGeometry, ApplyingACropShowsTheFramedPartAtOnceUntilTheCrop
     ASSERT_NEAR(tool->value().top, 0, 0.01);
     ASSERT_NEAR(tool->value().bottom, 1.0 / 3, 0.02);
     view->viewport()->grab().save(UiGrab::keptPath(QStringLiteral("geometry-window-crop-framed")));
-    // Beside the frame, outside the turned picture: the shaded background,
-    // not the preview image placed under the tool.
+    // Beside the frame, outside the turned picture: the view's own grey
+    // background (only the picture is shaded), not the preview image placed
+    // under the tool.
     const QColor beside = shownAt(QPointF(framed.left() - 8, framed.center().y()));
-    // (The view's background, #1d1d1d, under the shade's alpha of 160.)
-    EXPECT_LT(std::max({ beside.red(), beside.green(), beside.blue() }), 16) << beside.name().toStdString();
+    EXPECT_LT(std::max({ beside.red(), beside.green(), beside.blue() }), 48) << beside.name().toStdString();
+    EXPECT_TRUE(beside.red() == beside.green() && beside.green() == beside.blue()) << beside.name().toStdString();
     const QColor top = shownAt(framed.topLeft() + QPointF(framed.width() / 2, 3));
     const QColor bottom = shownAt(framed.bottomLeft() + QPointF(framed.width() / 2, -3));
 

@@ -1198,3 +1198,24 @@ TEST_F(LumivaneWindowMasks, TheBrushCircleComesBackWhenTheOriginalIsNoLongerShow
     EXPECT_TRUE(brush->brushCursor()->isVisible());
     window_.brushPanelAction()->trigger();
 }
+
+// Opening and closing the Brush panel shows the current image's edit anew in
+// the controls, whatever changed it meanwhile.
+TEST_F(LumivaneWindowMasks, TogglingTheBrushPanelShowsTheCurrentEditInTheControls)
+{
+    const QList<ParameterControl*> exposure = window_.controlsForKey(fourCharCode("CFex"));
+    SliderControl* slider = nullptr;
+    for (ParameterControl* control : exposure)
+        if (auto* found = qobject_cast<SliderControl*>(control))
+            slider = found;
+    ASSERT_NE(slider, nullptr);
+    for (const bool open : { true, false }) {
+        const double value = open ? 0.5 : -0.75;
+        MediaParams edit = item_->params();
+        edit.setValue(1, fourCharCode("CFex"), value);
+        item_->setParams(edit);
+        window_.brushPanelAction()->trigger();
+        ASSERT_EQ(InPreviewBrushControl::isBrushPanelActive(), open);
+        EXPECT_DOUBLE_EQ(slider->currentValue(), value) << (open ? "opened" : "closed");
+    }
+}

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -46,6 +48,39 @@ TEST(QuadSlider, HoldsValuesInItsBoundsAndGrabsSqueezedPairsApart)
     // Equal bounds divide by nothing.
     slider.setMaximum(0);
     EXPECT_EQ(slider.positionForValue(0), 0);
+}
+
+// One notch over the band between the range handles asks for the left
+// handle half a unit on, with Shift: the range moves whole.
+TEST(QuadSlider, TheWheelOverTheBandAsksForTheLeftHandleShifted)
+{
+    QWidget window;
+    auto* slider = new QuadSlider(&window);
+    slider->resize(216, 39);
+    window.resize(230, 50);
+    window.show();
+    slider->setValue(H::Left, 30);
+    slider->setValue(H::Right, 70);
+    const QPoint band(slider->positionForValue(50) + 8, 19);
+    ASSERT_EQ(slider->handleAt(band), H::WholeRange);
+    QSignalSpy requests(slider, &QuadSlider::valueChangeRequested);
+    Qt::KeyboardModifiers asked = Qt::NoModifier;
+    QObject::connect(slider, &QuadSlider::valueChangeRequested, slider,
+                     [&](QuadValues::Handle, double, Qt::KeyboardModifiers modifiers, bool) { asked = modifiers; });
+    QTest::mouseMove(slider, band);
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, band);
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, band);
+    requests.clear();
+    slider->setAttribute(Qt::WA_UnderMouse);
+    QApplication::setWheelScrollLines(3);
+    QWheelEvent event(QPointF(band), QPointF(slider->mapToGlobal(band)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &event);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(requests.count(), 1);
+    EXPECT_EQ(requests.at(0).at(0).value<QuadValues::Handle>(), H::Left);
+    EXPECT_DOUBLE_EQ(requests.at(0).at(1).toDouble(), 30.5);
+    EXPECT_EQ(asked, Qt::ShiftModifier);
 }
 
 TEST(QuadRangeParameterControl, ADragFollowsTheRulesAndItsEndJoinsCrossedFeathers)

@@ -115,7 +115,7 @@ TEST(QuadWheel, TwoNotchesMakeOneRequestOfTwoUnits)
     QCoreApplication::processEvents();
     ASSERT_EQ(requests.count(), 1);
     // The whole range: asked for as Left plus 2, with Shift.
-    EXPECT_EQ(requests.at(0).at(0).value<QuadValues::Handle>(), H::WholeRange);
+    EXPECT_EQ(requests.at(0).at(0).value<QuadValues::Handle>(), H::Left);
     EXPECT_DOUBLE_EQ(requests.at(0).at(1).toDouble(), 2.0);
     EXPECT_EQ(asked, Qt::ShiftModifier);
 }

@@ -50,8 +50,21 @@ TEST(CompositionGuides, GoldenSpiral)
     EXPECT_NEAR(wide.dividers[0].x1(), 100, 1e-6);
     const auto mirrored = CompositionGuides::goldenSpiral(QRectF(0, 0, 161.803, 100), false, true, false);
     EXPECT_NEAR(mirrored.dividers[0].x1(), 61.803, 1e-6);
-    // The arcs stay in the frame.
-    EXPECT_TRUE(QRectF(0, 0, 161.803, 100).adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(wide.arcs.boundingRect()));
+    // The arcs stay in the frame, one to a square: only the quarter circle,
+    // without the square's sides through its centre. The first, in the
+    // square (0, 0, 100, 100) about its corner (100, 100), runs from the top
+    // of the square to its left side; each next one ends where the one before
+    // began, so that they join into one spiral.
+    ASSERT_EQ(wide.arcs.size(), 9);
+    for (const QPainterPath& arc : wide.arcs)
+        EXPECT_TRUE(QRectF(0, 0, 161.803, 100).adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(arc.boundingRect()));
+    const auto near = [](const QPointF& a, const QPointF& b) { return QLineF(a, b).length() < 1e-3; };
+    EXPECT_TRUE(near(wide.arcs[0].pointAtPercent(0), QPointF(100, 0)));
+    EXPECT_TRUE(near(wide.arcs[0].pointAtPercent(1), QPointF(0, 100)));
+    for (const double t : {0.25, 0.5, 0.75})
+        EXPECT_NEAR(QLineF(wide.arcs[0].pointAtPercent(t), QPointF(100, 100)).length(), 100, 0.05) << t;
+    for (int i = 0; i + 1 < 9; ++i)
+        EXPECT_TRUE(near(wide.arcs[i + 1].pointAtPercent(1), wide.arcs[i].pointAtPercent(0))) << i;
 }
 
 TEST(CompositionGuides, TriangleAndDiagonals)

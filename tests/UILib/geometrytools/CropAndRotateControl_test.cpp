@@ -56,6 +56,12 @@ QString storedCrop(const ImageMediaItem& item)
     return layer >= 0 ? item.params().value(EditKey::CropAndRotation, layer).toString() : QString();
 }
 
+double boxRatio(const CropRotateValue& v)
+{
+    const CropFrame f = CropBoxGeometry::frameOf(v, QSizeF(3000, 2000));
+    return f.width / f.height;
+}
+
 struct CropTool
 {
     SimpleMediaItemsModel model;
@@ -120,24 +126,20 @@ TEST(CropAndRotateControl, ApplyWritesEveryEditedImageInOneUndoStep)
     EXPECT_NEAR(frame.width(), 720, 1e-6);
     tool.drag(QPointF(frame.right(), frame.center().y()), QPointF(frame.right() - 60, frame.center().y()));
     EXPECT_NEAR(tool.control.value().right, 2500.0 / 3000, 1e-4);
+    // The 16x9 ratio refits the two other selected images as well.
+    QComboBox* box = tool.control.ratioPicklist();
+    box->setCurrentIndex(box->findData(QStringLiteral("16x9")));
 
-    // The second image turned with the angle slider.
-    tool.makeCurrent(1);
-    EXPECT_DOUBLE_EQ(tool.control.value().angle, 5);
-    auto* slider = tool.control.findChild<SliderControl*>(QStringLiteral("rotation"));
-    ASSERT_TRUE(slider);
-    slider->setValueQuietly(8);
-    EXPECT_NEAR(tool.control.value().angle, 8, 1e-9);
-
-    // Return in the preview applies.
+    // Return in the preview applies every image of the selection at once.
     tool.view.setFocus();
     QTest::keyClick(tool.view.viewport(), Qt::Key_Return);
     EXPECT_FALSE(tool.control.isCropping());
-    const CropRotateValue a(storedCrop(*tool.items[0]), true);
-    ASSERT_TRUE(a.isSet);
-    EXPECT_NEAR(a.right, 2500.0 / 3000, 1e-4);
-    EXPECT_NEAR(CropRotateValue(storedCrop(*tool.items[1]), true).angle, 8, 1e-9);
-    EXPECT_TRUE(storedCrop(*tool.items[2]).isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        const CropRotateValue v(storedCrop(*tool.items[i]), true);
+        ASSERT_TRUE(v.isSet) << i;
+        EXPECT_NEAR(boxRatio(v), 16.0 / 9, 2e-3) << i;
+    }
+    EXPECT_DOUBLE_EQ(CropRotateValue(storedCrop(*tool.items[1]), true).angle, 5);
     EXPECT_EQ(tool.undoer.undoCount(), steps + 1);
     EXPECT_EQ(modes.count(), 6);
     EXPECT_EQ(modes.last().at(1).toInt(), 0);
@@ -145,6 +147,7 @@ TEST(CropAndRotateControl, ApplyWritesEveryEditedImageInOneUndoStep)
     ASSERT_TRUE(tool.undoer.undo());
     EXPECT_TRUE(storedCrop(*tool.items[0]).isEmpty());
     EXPECT_EQ(storedCrop(*tool.items[1]), tool.turned);
+    EXPECT_TRUE(storedCrop(*tool.items[2]).isEmpty());
 }
 
 TEST(CropAndRotateControl, EscapeCancelsWithoutWritingAnything)
@@ -172,13 +175,12 @@ TEST(CropAndRotateControl, AnImageLeavingTheSelectionGetsItsOwnCropBack)
     QSignalSpy modes(&tool.control, &CropAndRotateControl::displayModeRequested);
     const int steps = tool.undoer.undoCount();
     ASSERT_TRUE(tool.control.onStart());
-    tool.makeCurrent(1);
-    auto* slider = tool.control.findChild<SliderControl*>(QStringLiteral("rotation"));
-    slider->setValueQuietly(-3);
-    tool.makeCurrent(2);
+    // A ratio refits the other selected images' boxes too.
+    QComboBox* box = tool.control.ratioPicklist();
+    box->setCurrentIndex(box->findData(QStringLiteral("1x1")));
     modes.clear();
     tool.model.selectionModel()->select(tool.model.index(1, 0), QItemSelectionModel::Deselect);
-    // Its pending turn is dropped, nothing is written and no step is added;
+    // Its pending box is dropped, nothing is written and no step is added;
     // it shows with its own crop again.
     EXPECT_EQ(storedCrop(*tool.items[1]), tool.turned);
     EXPECT_EQ(tool.undoer.undoCount(), steps);
@@ -187,9 +189,10 @@ TEST(CropAndRotateControl, AnImageLeavingTheSelectionGetsItsOwnCropBack)
     EXPECT_EQ(modes.at(0).at(1).toInt(), 0);
     EXPECT_TRUE(tool.control.isCropping());
     tool.control.onApply();
-    // Nothing else was edited, and the apply does not bring the turn back.
+    // The others are applied; the apply does not bring the box back.
     EXPECT_EQ(storedCrop(*tool.items[1]), tool.turned);
-    EXPECT_EQ(tool.undoer.undoCount(), steps);
+    EXPECT_NEAR(boxRatio(CropRotateValue(storedCrop(*tool.items[2]), true)), 1, 2e-3);
+    EXPECT_EQ(tool.undoer.undoCount(), steps + 1);
 }
 
 TEST(CropAndRotateControl, ReturnInATextFieldOrAnotherDialogDoesNotApply)
@@ -343,6 +346,12 @@ TEST(CropAndRotateControl, TheFrameShadesTheRest)
     const QPoint outside = tool.view.mapFromScene(QPointF(frame.left() - 15, frame.center().y()));
     EXPECT_GT(qGray(shot.pixel(inside)), 60);
     EXPECT_LT(qGray(shot.pixel(outside)), qGray(shot.pixel(inside)) * 0.5);
+    // Round the turned image the preview's background is not shaded.
+    const QPoint corner = tool.view.mapFromScene(QPointF(4, 4));
+    tool.control.QGraphicsItem::setVisible(false);
+    const QImage bare = tool.view.grab().toImage();
+    tool.control.QGraphicsItem::setVisible(true);
+    EXPECT_EQ(shot.pixel(corner), bare.pixel(corner));
     tool.control.resize(300, tool.control.sizeHint().height() + 60);
     tool.control.grab().save(QDir::temp().filePath(QStringLiteral("crop-and-rotate-panel.png")));
     tool.control.onCancel();
@@ -410,12 +419,6 @@ QStringList ratioNames(const QComboBox* box)
         if (!box->itemData(i).toString().isEmpty())
             names << box->itemData(i).toString();
     return names;
-}
-
-double boxRatio(const CropRotateValue& v)
-{
-    const CropFrame f = CropBoxGeometry::frameOf(v, QSizeF(3000, 2000));
-    return f.width / f.height;
 }
 
 // Answers the custom-ratio dialog once it is up.
@@ -580,6 +583,9 @@ TEST(CropAndRotateControl, TheLevelToolStraightensByALineDrawnOnThePreview)
     EXPECT_NEAR(tool.control.value().angle, 30, 0.6);
     EXPECT_FALSE(tool.control.isLevelling());
     EXPECT_FALSE(level->isChecked());
+    // The pointer, inside the frame, shows at once that a drag pans.
+    ASSERT_TRUE(tool.control.frameRect().adjusted(15, 15, -15, -15).contains(to));
+    EXPECT_EQ(tool.control.QGraphicsItem::cursor().shape(), Qt::OpenHandCursor);
 
     // A steep line is taken as vertical: drawn at 80 degrees, it turns the image back by 10.
     tool.control.onReset();
@@ -861,20 +867,68 @@ TEST(CropAndRotateControl, NothingIsDrawnOverAnImageThatCannotBeShown)
     tool.control.onCancel();
 }
 
-TEST(CropAndRotateControl, EachImageKeepsItsOwnCropWhileTheToolGoesFromImageToImage)
+TEST(CropAndRotateControl, GoingToAnotherImageAppliesTheOneLeftAndCropModeGoesOn)
 {
+    // An uncropped image given no ratio stays as it was.
+    SharedSettings().remove(QStringLiteral("FilterDialog/preferredRatio"));
     CropTool tool;
+    const int steps = tool.undoer.undoCount();
     ASSERT_TRUE(tool.control.onStart());
     const QRectF frame = tool.control.frameRect();
     tool.drag(QPointF(frame.right(), frame.center().y()), QPointF(frame.right() - 60, frame.center().y()));
     ASSERT_NEAR(tool.control.value().right, 2500.0 / 3000, 1e-4);
     tool.makeCurrent(1);
+    // The image left is written with a step of its own; the next one is
+    // framed with its own stored crop.
+    EXPECT_TRUE(tool.control.isCropping());
+    EXPECT_NEAR(CropRotateValue(storedCrop(*tool.items[0]), true).right, 2500.0 / 3000, 1e-4);
+    EXPECT_EQ(tool.undoer.undoCount(), steps + 1);
     EXPECT_DOUBLE_EQ(tool.control.value().angle, 5);
+    auto* slider = tool.control.findChild<SliderControl*>(QStringLiteral("rotation"));
+    slider->setValueQuietly(8);
+    // Going on without a change adds no step.
     tool.makeCurrent(2);
+    EXPECT_EQ(tool.undoer.undoCount(), steps + 2);
     EXPECT_FALSE(tool.control.value().isModified());
     tool.makeCurrent(0);
+    EXPECT_EQ(tool.undoer.undoCount(), steps + 2);
     EXPECT_NEAR(tool.control.value().right, 2500.0 / 3000, 1e-4);
-    // Nothing is written until the crop is applied.
-    EXPECT_TRUE(storedCrop(*tool.items[0]).isEmpty());
+    // Escape gives back only what was framed since the last image was left.
+    slider->setValueQuietly(-4);
+    QTest::keyClick(tool.view.viewport(), Qt::Key_Escape);
+    EXPECT_FALSE(tool.control.isCropping());
+    const CropRotateValue a(storedCrop(*tool.items[0]), true);
+    EXPECT_NEAR(a.right, 2500.0 / 3000, 1e-4);
+    EXPECT_DOUBLE_EQ(a.angle, 0);
+    EXPECT_NEAR(CropRotateValue(storedCrop(*tool.items[1]), true).angle, 8, 1e-9);
+    EXPECT_EQ(tool.undoer.undoCount(), steps + 2);
+}
+
+// The preview may show the next image (and go on with crop mode) before the
+// selection tells the tool: the images are applied once, with one step, and
+// the one now shown stays in crop mode.
+TEST(CropAndRotateControl, ThePreviewGoingOnBeforeTheSelectionAppliesTheImageLeftOnce)
+{
+    SharedSettings settings;
+    settings.setValue(QStringLiteral("FilterDialog/preferredRatio"), QStringLiteral("Free"));
+    CropTool tool;
+    const int steps = tool.undoer.undoCount();
+    ASSERT_TRUE(tool.control.onStart());
+    const QRectF frame = tool.control.frameRect();
+    tool.drag(QPointF(frame.right(), frame.center().y()), QPointF(frame.right() - 60, frame.center().y()));
+    QSignalSpy modes(&tool.control, &CropAndRotateControl::displayModeRequested);
+    QItemSelectionModel* selection = tool.model.selectionModel();
+    const QModelIndex before = selection->currentIndex();
+    {
+        const QSignalBlocker quiet(selection);
+        selection->setCurrentIndex(tool.model.index(2, 0), QItemSelectionModel::NoUpdate);
+    }
+    ASSERT_TRUE(tool.control.restart());
+    emit selection->currentChanged(tool.model.index(2, 0), before);
+    EXPECT_TRUE(tool.control.isCropping());
+    EXPECT_EQ(tool.undoer.undoCount(), steps + 1);
+    ASSERT_FALSE(modes.isEmpty());
+    EXPECT_EQ(modes.last().at(1).toInt(), CropAndRotateControl::kCropModeDisplay);
     tool.control.onCancel();
+    settings.remove(QStringLiteral("FilterDialog/preferredRatio"));
 }

@@ -16,10 +16,12 @@
 #include "BrushStroke.h"
 #include "StrokeList.h"
 #include "MediaCacheRequest.h"
+#include "PicklistWidget.h"
 #include "RenderManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
 #include "SliderEditBox.h"
+#include "ClickableLabel.h"
 #include "CustomSlider.h"
 #include "PartialPreset.h"
 #include "TransformPresetManager.h"
@@ -53,9 +55,34 @@
 #include <QTest>
 #include <QtMath>
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// A choice of a picklist made as the user does: a click opens its menu, a
+// click on the item picks it.
+void pickWithClicks(PicklistWidget* picklist, int index)
+{
+    bool picked = false;
+    const QString text = picklist->itemText(index);
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->text() == text) {
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+                picked = true;
+            }
+        if (menu->isVisible())
+            menu->close();
+    });
+    QTest::mouseClick(picklist, Qt::LeftButton);
+    EXPECT_TRUE(picked) << qPrintable(text);
+}
+
 
 const QSize kSize(3000, 2000);
 // Where the overlay shows the image in the scene: a fifth of its size.
@@ -780,11 +807,22 @@ TEST(TransformParameterControl, TheDisplayOptionsDriveTheOverlayAndTheLockSyncsT
 {
     Tool tool;
     TransformPreviewControl* overlay = tool.panel->previewControl();
-    auto* guides = tool.panel->findChild<QComboBox*>(QStringLiteral("cropRectanglePicklist"));
+    auto* guides = tool.panel->findChild<PicklistWidget*>(QStringLiteral("cropRectanglePicklist"));
     auto* disclosure = tool.panel->findChild<QToolButton*>(QStringLiteral("displayOptionsDisclosureButton"));
     ASSERT_TRUE(guides && disclosure);
     EXPECT_FALSE(guides->isVisibleTo(tool.panel.get()));
     disclosure->click();
+    EXPECT_TRUE(guides->isVisibleTo(tool.panel.get()));
+    // The title opens and closes them as the arrow does.
+    ClickableLabel* title = nullptr;
+    for (ClickableLabel* label : tool.panel->findChildren<ClickableLabel*>())
+        if (label->text() == QStringLiteral("Display Options"))
+            title = label;
+    ASSERT_NE(title, nullptr);
+    tool.panel->show();
+    QTest::mouseClick(title, Qt::LeftButton);
+    EXPECT_FALSE(guides->isVisibleTo(tool.panel.get()));
+    QTest::mouseClick(title, Qt::LeftButton);
     EXPECT_TRUE(guides->isVisibleTo(tool.panel.get()));
     const auto flagsShown = [&] {
         QStringList shown;
@@ -801,8 +839,7 @@ TEST(TransformParameterControl, TheDisplayOptionsDriveTheOverlayAndTheLockSyncsT
     for (const auto& c : cases) {
         const int at = guides->findData(c.guide);
         ASSERT_GE(at, 0) << c.guide;
-        guides->setCurrentIndex(at);
-        emit guides->activated(at);
+        pickWithClicks(guides, at);
         EXPECT_EQ(overlay->cropRectangleGuide(), c.guide);
         EXPECT_EQ(flagsShown(), c.flags) << c.guide;
     }
@@ -822,6 +859,12 @@ TEST(TransformParameterControl, TheDisplayOptionsDriveTheOverlayAndTheLockSyncsT
 
     // Locked, one scale slider moves both.
     tool.panel->expandedChanged(true);
+    {
+        const int spiral = guides->findData(4);
+        pickWithClicks(guides, spiral);
+        QCoreApplication::processEvents();
+        tool.view.grab().save(UiGrab::keptPath(QStringLiteral("transform-golden-spiral")));
+    }
     auto* lock = tool.panel->findChild<QToolButton*>(QStringLiteral("stretchLockButton"));
     auto* x = tool.panel->findChild<SliderControl*>(QStringLiteral("xScaleSlider"));
     auto* y = tool.panel->findChild<SliderControl*>(QStringLiteral("yScaleSlider"));
@@ -876,7 +919,7 @@ TEST(TransformParameterControl, ChoosingTheQuadStartsMarkingItAndApplyEndsIt)
     Tool tool;
     tool.panel->expandedChanged(true);
     TransformPreviewControl* overlay = tool.panel->previewControl();
-    auto* types = tool.panel->findChild<QComboBox*>(QStringLiteral("perspectivePicklist"));
+    auto* types = tool.panel->findChild<PicklistWidget*>(QStringLiteral("perspectivePicklist"));
     auto* keystones = tool.panel->findChild<SliderControl*>(QStringLiteral("verticalKeystoneSlider"));
     auto* apply = tool.panel->findChild<QToolButton*>(QStringLiteral("quadApplyButton"));
     ASSERT_TRUE(types && keystones && apply);
@@ -884,8 +927,7 @@ TEST(TransformParameterControl, ChoosingTheQuadStartsMarkingItAndApplyEndsIt)
     EXPECT_FALSE(apply->isVisibleTo(tool.panel.get()));
     const int quad = types->findData(1);
     ASSERT_GE(quad, 0);
-    types->setCurrentIndex(quad);
-    emit types->activated(quad);
+    pickWithClicks(types, quad);
     EXPECT_EQ(tool.panel->parameters().perspectiveType(), 1);
     EXPECT_FALSE(keystones->isVisibleTo(tool.panel.get()));
     // The quad is marked at once, on the picture as it is.
@@ -902,14 +944,13 @@ TEST(TransformParameterControl, TheBackgroundFillIsAColourOrAGrey)
 {
     Tool tool;
     tool.panel->expandedChanged(true);
-    auto* fill = tool.panel->findChild<QComboBox*>(QStringLiteral("fillPicklist"));
+    auto* fill = tool.panel->findChild<PicklistWidget*>(QStringLiteral("fillPicklist"));
     auto* grey = tool.panel->findChild<SliderControl*>(QStringLiteral("greyscaleSlider"));
     auto* colour = tool.panel->findChild<QWidget*>(QStringLiteral("fillColorControl"));
     ASSERT_TRUE(fill && grey && colour);
     // Greyscale starts from black, its slider sets the grey.
     const int greyscale = fill->findData(true);
-    fill->setCurrentIndex(greyscale);
-    emit fill->activated(greyscale);
+    pickWithClicks(fill, greyscale);
     EXPECT_EQ(tool.panel->parameters().fillColor(), QColor(Qt::black));
     EXPECT_TRUE(grey->isVisibleTo(tool.panel.get()));
     EXPECT_FALSE(colour->isVisibleTo(tool.panel.get()));
@@ -919,8 +960,7 @@ TEST(TransformParameterControl, TheBackgroundFillIsAColourOrAGrey)
     EXPECT_EQ(storedTransform(*tool.items[1])->fillColor(), QColor(128, 128, 128));
     // Colour starts from red.
     const int colours = fill->findData(false);
-    fill->setCurrentIndex(colours);
-    emit fill->activated(colours);
+    pickWithClicks(fill, colours);
     EXPECT_EQ(tool.panel->parameters().fillColor(), QColor(Qt::red));
     EXPECT_FALSE(grey->isVisibleTo(tool.panel.get()));
     EXPECT_TRUE(colour->isVisibleTo(tool.panel.get()));

@@ -415,12 +415,11 @@ TEST_F(InPreviewBrushControlTest, FillThenEraseAndInvert)
     EXPECT_TRUE(control->eraserButton()->isChecked());
     EXPECT_FALSE(control->brushButton()->isChecked());
 
-    const bool wasInverted = list.isInverted();
+    // Inverting is the layers' (below); without them it changes nothing.
+    const int reports = values.count();
     control->invertMaskAction()->trigger();
-    list = reported(values);
-    EXPECT_NE(list.isInverted(), wasInverted);
-    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Brushing;;Invert Mask"));
-    EXPECT_EQ(undo.count(), 2);
+    EXPECT_EQ(values.count(), reports);
+    EXPECT_EQ(undo.count(), 1);
 }
 
 TEST_F(InPreviewBrushControlTest, HoldingMShowsTheMaskAndRepeatsAreIgnored)
@@ -1117,6 +1116,13 @@ TEST_F(InPreviewBrushControlTest, RegionOpacityDragsMakeOneStepAndTypedValuesThe
 
 TEST_F(InPreviewBrushControlTest, EraseInvertsALoneRegionsMaskOrTogglesTheRegion)
 {
+    // The mask is inverted through the layers, as in the window.
+    item->setFilled(true);
+    LayersTableModel layers(&model, nullptr, nullptr);
+    layers.setSuspended(false);
+    control->setLayersModel(&layers);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
     control->gradientSubPanelAction()->trigger();
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
     QSignalSpy values(control, &ParameterControl::ValueChanged);
@@ -1124,11 +1130,11 @@ TEST_F(InPreviewBrushControlTest, EraseInvertsALoneRegionsMaskOrTogglesTheRegion
     // One adding region on an uninverted list: the whole mask inverts, so
     // the region now erases from a full mask.
     control->eraseRegionCheckBox()->click();
-    StrokeList list = reported(values);
+    StrokeList list = StrokeList::fromVariant(item->params().value(kStrokes, 1));
     EXPECT_TRUE(list.isInverted());
     ASSERT_EQ(list.count(), 1);
     EXPECT_TRUE(list.strokes().at(0)->isErasing());
-    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Brushing;;Invert Mask") });
+    EXPECT_TRUE(control->strokeList().isInverted());
 
     // With a brush stroke beside it the region's own flag turns.
     control->brushSubPanelAction()->trigger();
@@ -1793,15 +1799,22 @@ TEST_F(InPreviewBrushControlTest, ALassoIsKeptAsWhatItTracedOrTakenBackWithIt)
     ASSERT_EQ(region.polygons().size(), 1);
     EXPECT_EQ(region.polygons().first()->type(), int(CoordinatePolygon::PolygonType));
     EXPECT_FALSE(panel->lassoCommitButton()->isVisibleTo(panel));
-    // A second lasso, taken back: only the first one's polygon is left.
+    // A second lasso, taken back: what it traced goes, and the lasso stays,
+    // empty and chosen, to be drawn again; Clear and Commit wait for it.
     lassoAndTrace();
     ASSERT_EQ(regionOf().polygons().size(), 3);
     undo.clear();
     panel->lassoClearButton()->click();
     EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Lasso;;Clear") });
     region = regionOf();
-    ASSERT_EQ(region.polygons().size(), 1);
+    ASSERT_EQ(region.polygons().size(), 2);
     EXPECT_EQ(region.polygons().first()->type(), int(CoordinatePolygon::PolygonType));
+    EXPECT_EQ(region.polygons().last()->subType(), int(CoordinatePolygon::Lasso));
+    EXPECT_EQ(region.polygons().last()->coordinateCount(), 0);
+    EXPECT_EQ(control->polygonControl()->currentRow(), 1);
+    EXPECT_TRUE(panel->lassoClearButton()->isVisibleTo(panel));
+    EXPECT_FALSE(panel->lassoClearButton()->isEnabled());
+    EXPECT_FALSE(panel->lassoCommitButton()->isEnabled());
 }
 
 // A lasso left standing with what it traced is committed, one step each:
@@ -1925,6 +1938,61 @@ TEST_F(InPreviewBrushControlTest, OpeningAndClosingThePanelSettlesTheWindowAndTi
     EXPECT_FALSE(control->showMaskAction()->isChecked());
     QSettings().remove(QStringLiteral("InPreviewBrushControl/subPanel"));
     EditWindowServices::install({});
+}
+
+// A region loaded from the layer opens on its last entry, or on the lasso
+// when that entry is what the lasso traced; during an undo or redo the entry
+// being edited stays current.
+TEST_F(InPreviewBrushControlTest, ALoadedSelectionOpensOnItsLastEntryOrItsLasso)
+{
+    bool undoing = false;
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.undoRedoInProgress = [&undoing] { return undoing; };
+    control->setWindowHooks(hooks);
+    const auto store = [this](int entries, bool traced) {
+        SegmentationRegion region(1);
+        for (int i = 0; i < entries; ++i) {
+            CoordinatePolygon* polygon = region.addPolygon(CoordinatePolygon::PolygonType);
+            for (const QPointF& p : { QPointF(-0.5, -0.5), QPointF(0.5, -0.5 + 0.1 * i), QPointF(0, 0.5) }) {
+                CoordinateData point;
+                point._coordinate = p;
+                polygon->appendCoordinate(point);
+            }
+        }
+        if (traced) {
+            CoordinatePolygon* lasso = region.addPolygon(CoordinatePolygon::MarkerType);
+            lasso->setSubType(CoordinatePolygon::Lasso);
+            CoordinateData point;
+            lasso->appendCoordinate(point);
+            region.addPolygon(CoordinatePolygon::PolygonType)->setIdentifier(lasso->identifier());
+        }
+        StrokeList mask(false);
+        mask.addStroke(region);
+        MediaParams edit = item->params();
+        edit.setValue(1, kStrokes, QVariant::fromValue(mask));
+        item->setParams(edit);
+    };
+    const struct
+    {
+        const char* name;
+        int entries;
+        bool traced;
+        bool undo;
+        int current;
+    } cases[] = {
+        { "three polygons", 3, false, false, 2 },
+        { "a polygon and what a lasso traced", 1, true, false, 1 },
+        { "an undo keeps the row", 4, false, true, 1 },
+    };
+    // Each region comes in as the window hands an undone or changed mask on.
+    control->setPanelActive(true);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        store(row.entries, row.traced);
+        undoing = row.undo;
+        control->SetValueWithKey(kStrokes, item->params().value(kStrokes, 1));
+        EXPECT_EQ(control->polygonControl()->currentRow(), row.current);
+    }
 }
 
 // A range saved or removed in the strips says so for two seconds.

@@ -437,6 +437,24 @@ TEST_F(PolygonPreviewControlTest, AMarkerStrokeIsOnePointWithItsSamplesAndMovesW
     EXPECT_EQ(selectedRows(), QList<int>{ 0 });
     EXPECT_EQ(currentPoint(), 0);
 
+    // Ctrl takes the caught point out of the selection and puts it back;
+    // Shift leaves the selection as it is.
+    const struct
+    {
+        Qt::KeyboardModifiers modifiers;
+        QList<int> selected;
+        int current;
+    } clicks[] = { { Qt::ControlModifier, {}, -1 },
+                   { Qt::ShiftModifier, {}, -1 },
+                   { Qt::ControlModifier, { 0 }, 0 },
+                   { Qt::NoModifier, { 0 }, 0 } };
+    for (const auto& click : clicks) {
+        run({ { Click, QPointF(100, 100), click.modifiers } });
+        EXPECT_EQ(selectedRows(), click.selected) << int(click.modifiers);
+        EXPECT_EQ(currentPoint(), click.current) << int(click.modifiers);
+    }
+    EXPECT_EQ(control->region().polygons().size(), 1);
+
     // Its first point catches it; a later sample does not.
     changes.clear();
     run({ { Press, QPointF(102, 101) }, { Move, QPointF(132, 141) }, { Release, QPointF(132, 141) } });
@@ -982,6 +1000,14 @@ TEST_F(PolygonPreviewControlTest, APanelToolReadiesAnEntryOfItsKindWithOneStep)
         { "a marker over a lasso replaces it", 3, 1, 3, { "Polygon;;Add" }, 2, markerType,
           CoordinatePolygon::Exclude },
     };
+    // The width last chosen, on a marker: new polygons on an empty region
+    // take it, markers readied by a tool start at 2 whatever it is.
+    {
+        SegmentationRegion sized;
+        addPolygon(sized, { QPointF(20, 20) }, false, CoordinatePolygon::MarkerType);
+        control->setRegion(sized, 0);
+        control->setWidth(3.0);
+    }
     for (const ToolCase& row : cases) {
         SCOPED_TRACE(row.name);
         SegmentationRegion region;
@@ -1012,7 +1038,7 @@ TEST_F(PolygonPreviewControlTest, APanelToolReadiesAnEntryOfItsKindWithOneStep)
             EXPECT_DOUBLE_EQ(last->baseWidth(), 2.0);
         } else {
             EXPECT_EQ(last->isInclude(), bool(row.lastSubType));
-            EXPECT_DOUBLE_EQ(last->baseWidth(), 1.0);
+            EXPECT_DOUBLE_EQ(last->baseWidth(), row.setup == 0 ? 3.0 : 1.0);
         }
         // What was readied is what the next press draws into.
         if (!row.texts.isEmpty()) {
@@ -1157,6 +1183,25 @@ TEST_F(PolygonPreviewControlTest, WidthDragsAreScrubsAndHelpOpensOnlyWebPages)
     EXPECT_EQ(opened.size(), 1);
 }
 
+TEST_F(PolygonPreviewControlTest, ThePointerEnteringThePreviewBringsTheKeysToTheSelection)
+{
+    SegmentationRegion region;
+    addPolygon(region, kTriangle, false);
+    control->setRegion(region, 0);
+    QTest::mouseMove(view.viewport(), at(QPointF(390, 290)));
+    control->QGraphicsItem::clearFocus();
+    view.clearFocus();
+    ASSERT_FALSE(control->QGraphicsItem::hasFocus());
+    // Out of the image and back over it: Alt then starts freehand at once.
+    QTest::mouseMove(view.viewport(), QPoint(-20, -20));
+    QTest::mouseMove(view.viewport(), at(QPointF(60, 200)));
+    EXPECT_TRUE(view.hasFocus());
+    EXPECT_TRUE(control->QGraphicsItem::hasFocus());
+    QTest::keyPress(&view, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_TRUE(control->isFreehandMode());
+    QTest::keyRelease(&view, Qt::Key_Alt, Qt::NoModifier);
+}
+
 TEST_F(PolygonPreviewControlTest, HoldingAltOverAPolygonPaintsTheFreehandBrushAtThePointsWidth)
 {
     SegmentationRegion region;
@@ -1179,6 +1224,10 @@ TEST_F(PolygonPreviewControlTest, HoldingAltOverAPolygonPaintsTheFreehandBrushAt
     const QColor background = shown.pixelColor(at(QPointF(61, 260)));
     EXPECT_NE(shown.pixelColor(at(QPointF(66, 200))), background);
     EXPECT_EQ(shown.pixelColor(at(QPointF(61, 200))), background);
+    // Over one of the polygon's points the brush stays in the pointer's place.
+    QTest::mouseMove(view.viewport(), at(kTriangle[2]));
+    EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::BlankCursor);
+    QTest::mouseMove(view.viewport(), at(QPointF(61, 200)));
     // Auto-repeat changes nothing; the release shows the pointer again.
     QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier, QString(), true);
     QApplication::sendEvent(&view, &repeat);
@@ -1355,6 +1404,93 @@ TEST_F(PolygonPreviewControlTest, OnlyARunningShownControlTakesDeleteAndTheArrow
 // The panel keeps its own copy of the region, asks for the mask when the
 // first polygon appears (not for later ones), and a standing lasso removed
 // right after what it traced is committed, not removed.
+TEST_F(PolygonPreviewControlTest, TheLassosControlsShowWhileItIsTheEntryChosen)
+{
+    SegmentationPanel panel(control);
+    SegmentationRegion standing;
+    CoordinatePolygon* lasso = addPolygon(standing, { QPointF(50, 50), QPointF(150, 50), QPointF(100, 120) }, true,
+                                          CoordinatePolygon::MarkerType);
+    lasso->setSubType(CoordinatePolygon::Lasso);
+    addPolygon(standing, { QPointF(60, 55), QPointF(140, 55), QPointF(100, 110) }, true)
+        ->setIdentifier(lasso->identifier());
+    SegmentationRegion undrawn;
+    addPolygon(undrawn, {}, true, CoordinatePolygon::MarkerType)->setSubType(CoordinatePolygon::Lasso);
+    const struct
+    {
+        const char* name;
+        const SegmentationRegion* region;
+        int row;
+        bool shown;
+        bool enabled;
+    } cases[] = {
+        { "the lasso", &standing, 0, true, true },
+        { "what it traced", &standing, 1, false, false },
+        { "a lasso without points", &undrawn, 0, true, false },
+    };
+    auto* sensitivity = panel.findChild<QWidget*>(QStringLiteral("lassoSensitivitySlider"));
+    ASSERT_NE(sensitivity, nullptr);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        control->setRegion(*row.region, row.row);
+        panel.refresh();
+        panel.adjustSize();
+        panel.grab().save(UiGrab::keptPath(QStringLiteral("selection-panel-lasso-%1").arg(row.row)));
+        EXPECT_EQ(sensitivity->isVisibleTo(&panel), row.shown);
+        for (QToolButton* button : { panel.lassoClearButton(), panel.lassoCommitButton() }) {
+            EXPECT_EQ(button->isVisibleTo(&panel), row.shown);
+            if (row.shown)
+                EXPECT_EQ(button->isEnabled(), row.enabled);
+        }
+    }
+    // Clear on a lasso that traced nothing takes the lasso itself.
+    SegmentationRegion alone;
+    addPolygon(alone, { QPointF(50, 50), QPointF(150, 50), QPointF(100, 120) }, true, CoordinatePolygon::MarkerType)
+        ->setSubType(CoordinatePolygon::Lasso);
+    control->setRegion(alone, 0);
+    panel.refresh();
+    QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
+    QTest::mouseClick(panel.lassoClearButton(), Qt::LeftButton);
+    EXPECT_EQ(texts(steps), QStringList{ "Lasso;;Clear" });
+    EXPECT_TRUE(control->region().polygons().isEmpty());
+}
+
+TEST_F(PolygonPreviewControlTest, APressOnWhatTheLassoTracedKeepsItAndEditsIt)
+{
+    SegmentationPanel panel(control);
+    SegmentationRegion standing;
+    addPolygon(standing, { QPointF(250, 200), QPointF(300, 200), QPointF(280, 260) }, true);
+    CoordinatePolygon* lasso = addPolygon(standing, { QPointF(50, 50), QPointF(150, 50), QPointF(100, 120) }, true,
+                                          CoordinatePolygon::MarkerType);
+    lasso->setSubType(CoordinatePolygon::Lasso);
+    addPolygon(standing, { QPointF(60, 55), QPointF(140, 55), QPointF(100, 110) }, true)
+        ->setIdentifier(lasso->identifier());
+    const struct
+    {
+        const char* name;
+        QPointF at;
+        QStringList steps;
+        int left;
+        int current;
+    } cases[] = {
+        { "a traced point", QPointF(141, 56), { "Lasso;;Commit" }, 2, 1 },
+        { "another polygon's handle", QPointF(281, 259), { "Lasso;;Commit" }, 2, -1 },
+        { "empty space", QPointF(200, 20), {}, 3, 1 },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        control->setRegion(standing, 1);
+        control->setLassoMode(true);
+        panel.refresh();
+        QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
+        run({ { Click, row.at } });
+        EXPECT_EQ(texts(steps), row.steps);
+        EXPECT_EQ(control->region().polygons().size(), row.left);
+        if (row.current >= 0)
+            EXPECT_EQ(control->currentRow(), row.current);
+        control->setLassoMode(false);
+    }
+}
+
 TEST_F(PolygonPreviewControlTest, TheFirstPolygonAsksForTheMaskAndRemovingAStandingLassoCommitsIt)
 {
     SegmentationPanel panel(control);

@@ -361,7 +361,7 @@ TEST(ColorEditorForm, EachRangeCarriesItsLabelAndToolsTheLocksStandBetweenTheSid
     ColorEditorTools::install(nullptr);
 }
 
-TEST_F(ColorEditorTest, StoredListsThatAreNoListOrTooLongAreTamed)
+TEST_F(ColorEditorTest, StoredListsThatAreNoListReadAsTheDefaultAndLongOnesWhole)
 {
     const struct
     {
@@ -386,14 +386,19 @@ TEST_F(ColorEditorTest, StoredListsThatAreNoListOrTooLongAreTamed)
         many.append(QJsonObject());
     editor_.SetValueWithKey(
         Key, QString::fromUtf8(QJsonDocument(QJsonObject { { "colorEdits", many } }).toJson(QJsonDocument::Compact)));
-    EXPECT_EQ(editor_.colorEdits().numEdits(), ColorEditorWidget::kMaxEdits);
+    EXPECT_EQ(editor_.colorEdits().numEdits(), 70);
     EXPECT_EQ(changed.size(), 0);
     EXPECT_EQ(undo_->size(), 0);
     // Inactive, the editor only remembers the text.
     editor_.setActive(false);
     EXPECT_EQ(editor_.colorEdits().numEdits(), 1);
     editor_.setActive(true);
-    EXPECT_EQ(editor_.colorEdits().numEdits(), ColorEditorWidget::kMaxEdits);
+    EXPECT_EQ(editor_.colorEdits().numEdits(), 70);
+    // A long list loses nothing when the next edit writes it back.
+    editor_.addColorEdit(ColorEdit().toJson());
+    ASSERT_GE(changed.size(), 1);
+    const QJsonDocument written = QJsonDocument::fromJson(changed.last().at(1).toString().toUtf8());
+    EXPECT_EQ(written.object().value(QStringLiteral("colorEdits")).toArray().size(), 71);
 }
 
 TEST_F(ColorEditorTest, AnEditFromTheMaskToolsReplacesTheDefaultOrIsAppended)
@@ -406,10 +411,9 @@ TEST_F(ColorEditorTest, AnEditFromTheMaskToolsReplacesTheDefaultOrIsAppended)
     editor_.addColorEdit(given.toJson());
     EXPECT_EQ(editor_.colorEdits().numEdits(), 2);
     EXPECT_EQ(editor_.activeIndex(), 2);
-    QSignalSpy constraint(&editor_, &ColorEditorWidget::addColorConstraint);
-    QTest::mouseClick(editor_.findChild<QToolButton*>(QStringLiteral("copyToColorConstraintButton")), Qt::LeftButton);
-    ASSERT_EQ(constraint.size(), 1);
-    EXPECT_EQ(constraint.at(0).at(0).toString(), given.toJson());
+    // An edit goes to the mask tools only through the gear menu, which
+    // offers it while the edit restricts its colours.
+    EXPECT_EQ(editor_.findChild<QToolButton*>(QStringLiteral("copyToColorConstraintButton")), nullptr);
 }
 
 TEST(ColorEditorWindow, ThePanelOpensItHandsTheEditorBackAndGoesSafelyWithItOpen)

@@ -87,6 +87,13 @@ const QByteArray database =
     "<calibration><distortion model=\"poly3\" focal=\"35\" k1=\"-0.01\"/></calibration></lens>"
     "<lens><maker>Example</maker><model>Example 35mm f/2</model><mount>mountA</mount><cropfactor>1.5</cropfactor>"
     "<calibration><distortion model=\"poly3\" focal=\"35\" k1=\"-0.01\"/></calibration></lens>"
+    "<lens><maker>Example</maker><model>Natural 35mm</model><mount>mountA</mount><cropfactor>1</cropfactor>"
+    "<calibration><distortion model=\"poly3\" focal=\"35\" k1=\"-0.01\"/>"
+    "<vignetting model=\"none\" focal=\"35\" aperture=\"2.8\" distance=\"10\"/></calibration></lens>"
+    "<lens><maker>Example</maker><model>Flat 35mm</model><mount>mountA</mount><cropfactor>1</cropfactor>"
+    "<calibration><distortion model=\"none\" focal=\"35\"/><distortion model=\"poly3\" focal=\"35\" k1=\"-0.01\"/>"
+    "<tca model=\"none\" focal=\"35\"/><tca model=\"linear\" focal=\"35\" kr=\"1.0001\" kb=\"0.9999\"/>"
+    "</calibration></lens>"
     "<lens><maker>Example</maker><model>Example 50mm f/1.8</model><mount>mountA</mount>"
     "<cropfactor>1.5</cropfactor></lens>"
     "<lens><maker>Smith &amp; Sons</maker><model>S&amp;S 28mm</model><mount>mountA</mount>"
@@ -115,6 +122,7 @@ protected:
             ImageMediaItemMetadata data;
             data.cameraMake = QStringLiteral("Example");
             data.cameraModel = QStringLiteral("Body");
+            data.focalLength = 35;
             item->setMetadata(data);
             model_.appendMediaItem(item);
         }
@@ -150,6 +158,27 @@ protected:
     std::unique_ptr<QSignalSpy> changed_;
     std::unique_ptr<QSignalSpy> undo_;
 };
+
+// Two profiles whose calibration says "none": a "none" vignetting corrects as
+// natural vignetting, a "none" distortion or TCA beside a model corrects
+// nothing.
+TEST_F(LensProfileControlTest, ProfileIsOfferedForWhatTheCalibrationCorrectsAtTheImagesShot)
+{
+    const struct
+    {
+        const char* lens;
+        bool distortion, vignetting, chromatic;
+    } cases[] = { { "Natural 35mm", true, true, false }, { "Flat 35mm", false, false, false } };
+    panel_->setExpanded(true, false);
+    for (const auto& c : cases) {
+        control_->SetValueWithKey(fourCharCode("LCsp"),
+                                  LensProfileManager::searchKey(QStringLiteral("Example"), QLatin1String(c.lens),
+                                                                QStringLiteral("1")));
+        EXPECT_EQ(control_->profileAction(0)->isEnabled(), c.distortion) << c.lens;
+        EXPECT_EQ(control_->profileAction(1)->isEnabled(), c.vignetting) << c.lens;
+        EXPECT_EQ(control_->profileAction(2)->isEnabled(), c.chromatic) << c.lens;
+    }
+}
 
 TEST_F(LensProfileControlTest, ACollapsedPanelLeavesTheMenusAloneUntilItOpens)
 {

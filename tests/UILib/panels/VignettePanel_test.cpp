@@ -80,8 +80,10 @@ TEST_F(VignettePanelTest, TheCentreTakesOnlyTwoNumbersAndAPickEndsOnEscapeWithTh
     {
         const char* pushed;
         float x, y;
-    } cases[] = { { "0.25 0.75", 0.25f, 0.75f }, { "nan 0.2", 0.5f, 0.5f }, { "1.5 -0.2", 1.5f, -0.2f },
-                  { "0.3", 0.5f, 0.5f },         { "", 0.5f, 0.5f },        { "0 1", 0.0f, 1.0f } };
+    } cases[] = { { "0.25 0.75", 0.25f, 0.75f }, { "nan 0.2", 0.0f, 0.2f },    { "1.5 -0.2", 1.5f, -0.2f },
+                  { "0.3", 0.5f, 0.5f },         { "", 0.5f, 0.5f },           { "0 1", 0.0f, 1.0f },
+                  { "  0.2   0.7 ", 0.2f, 0.7f },  { "1 2 3", 0.5f, 0.5f },      { "a b", 0.0f, 0.0f },
+                  { "0.3 x", 0.3f, 0.0f } };
     for (const auto& c : cases) {
         center->SetValueWithKey(fourCharCode("EXce"), QString::fromLatin1(c.pushed));
         EXPECT_EQ(center->centerX(), c.x) << c.pushed;

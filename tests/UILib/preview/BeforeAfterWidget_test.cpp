@@ -110,3 +110,34 @@ TEST(BeforeAfterWidgetTest, TheSplitButtonsMenuSetsTheSplitByClicks)
     }
     UiGrab::of(strip, QStringLiteral("strip"));
 }
+
+// Each split entry and the audition button show the pictures made for them.
+TEST(BeforeAfterWidgetTest, TheSplitsAndTheAuditionShowTheirPictures)
+{
+    BeforeAfterWidget strip;
+    const struct
+    {
+        int mode;
+        const char* file;
+    } splits[] = { { 0, "res:split_none_24_normal.png" },
+                   { 2, "res:split_vertical_AB_24_normal.png" },
+                   { 4, "res:split_vertical_BA_24_normal.png" },
+                   { 1, "res:split_horizontal_BA_24_normal.png" },
+                   { 3, "res:split_horizontal_AB_24_normal.png" } };
+    const auto same = [](const QIcon& icon, const char* file, QIcon::State state) {
+        const QPixmap picture = QIcon(QLatin1String(file)).pixmap(QSize(24, 24));
+        return !picture.isNull()
+            && icon.pixmap(QSize(24, 24), QIcon::Normal, state).toImage().convertToFormat(QImage::Format_ARGB32)
+            == picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QList<QAction*> actions = strip.splitActions();
+    ASSERT_EQ(actions.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(actions[i]->data().toInt(), splits[i].mode);
+        EXPECT_TRUE(same(actions[i]->icon(), splits[i].file, QIcon::Off)) << splits[i].file;
+    }
+    auto* audition = strip.findChild<QToolButton*>(QStringLiteral("auditionButton"));
+    ASSERT_NE(audition, nullptr);
+    EXPECT_TRUE(same(audition->icon(), "res:spotlight.png", QIcon::Off));
+    EXPECT_TRUE(same(audition->icon(), "res:spotlight-on.png", QIcon::On));
+}

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QAbstractButton>
 #include <QAction>
 
@@ -314,6 +315,34 @@ TEST(AmplonWindowPreview, TheNavigatorShowsTheWholeImageAndRecentresThePreview)
     // A right press says nothing.
     QTest::mousePress(&nav, Qt::RightButton, {}, at);
     EXPECT_EQ(recentred.count(), 1);
+}
+
+// A window that opens with the settings pane folded away: unfolded, the
+// navigator shows the photograph at the size it has now.
+TEST(AmplonWindowPreview, TheNavigatorFitsItsPaneWhenThePaneIsUnfolded)
+{
+    QSettings().setValue(QStringLiteral("FilterDialog/LeftPane Visible"), false);
+    {
+        PreviewWindow window(QSize(1200, 600), Qt::blue);
+        auto& dialog = window.dialog;
+        ThumbnailWidget& nav = *window.pane->navigator;
+        // The photograph read: the size fields show its own size.
+        ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage() && dialog->sizeView->widthField->text() == "1200"; },
+                            30000));
+        QToolButton* toggle = nullptr;
+        for (QToolButton* button : dialog->findChildren<QToolButton*>())
+            if (button->toolTip() == QStringLiteral("Show or hide the left pane"))
+                toggle = button;
+        ASSERT_TRUE(toggle);
+        QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+        ASSERT_TRUE(nav.isVisible());
+        int const aw = nav.contentsRect().width() - 1, ah = nav.contentsRect().height() - 1;
+        int const fit = std::min(aw, int(1200 / std::max(1200.0 / aw, 600.0 / ah)));
+        EXPECT_TRUE(waitFor([&] { return nav.hasImage() && nav.placedThumbnail().width() == fit; }, 30000))
+            << nav.placedThumbnail().width() << " for " << fit;
+        dialog->grab().save(UiGrab::keptPath(QStringLiteral("amplon-navigator-unfolded")));
+    }
+    QSettings().remove(QStringLiteral("FilterDialog/LeftPane Visible"));
 }
 
 // The navigator shows the photograph's colour as the screen should, as the

@@ -236,6 +236,7 @@ public:
     void RunFilterStep1() override { step1.append(clock.elapsed()); }
     void RunFilterStep2() override { step2.append(clock.elapsed()); }
     void abortRendering() override { ++aborts; }
+    void retakeGeometry() override { ++retakes; }
     // The view changed now.
     void zoomed()
     {
@@ -248,6 +249,7 @@ public:
     qint64 zoomedAt = -1;
     QList<qint64> step1, step2;
     int aborts = 0;
+    int retakes = 0;
     QList<double> zooms;
     QList<Tool> tools;
     QList<bool> hands, originals;
@@ -837,6 +839,29 @@ TEST(FilterWindowToolBar, TheSplitSelectorAndBeforeReachThePreview)
     EXPECT_EQ(bar.pane->hands.last(), false);
 }
 
+// Preferences closed: the preview retakes its geometry, so that what was
+// changed in them shows without waiting for another view change.
+TEST(FilterWindowToolBar, ClosedPreferencesHaveThePreviewRetakeItsGeometry)
+{
+    ToolBarRun bar;
+    AmplonDialog& d = bar.dialog();
+    ASSERT_TRUE(bar.pane);
+    QTimer closer;
+    bool closed = false;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &d)
+        {
+            modal->close();
+            closed = true;
+        }
+    });
+    closer.start(20);
+    EXPECT_EQ(bar.pane->retakes, 0);
+    QTest::keyClick(&d, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(bar.pane->retakes, 1);
+}
+
 // Counts the key events that reach a widget.
 class KeyCount : public QObject
 {
@@ -878,6 +903,35 @@ TEST(FilterWindowToolBar, TheRepeatsOfAHeldSpaceReachOnlyTextFields)
         EXPECT_EQ(count.presses, c.delivered ? 1 : 0) << c.target->metaObject()->className();
         EXPECT_EQ(count.releases, c.delivered ? 1 : 0) << c.target->metaObject()->className();
     }
+}
+
+// Space held shows the original wherever the focus is but in a text field:
+// over the image list, which holds the focus at start, and over a button.
+TEST(FilterWindowToolBar, SpaceShowsTheOriginalOverTheImageListAndTheButtons)
+{
+    PreviewPane::factory() = [](QWidget*) { return std::make_unique<RecordingPane>(); };
+    {
+        WindowRun run(QList<QSize>{QSize(600, 400), QSize(400, 600)});
+        auto* pane = dynamic_cast<RecordingPane*>(run.dialog->previewPane.get());
+        ASSERT_TRUE(pane);
+        for (QWidget* target : {static_cast<QWidget*>(run.dialog->imageList),
+                                static_cast<QWidget*>(run.dialog->cancelButton)})
+        {
+            ASSERT_TRUE(target->isVisible()) << target->metaObject()->className();
+            target->setFocusPolicy(Qt::StrongFocus);
+            target->setFocus();
+            ASSERT_TRUE(target->hasFocus()) << target->metaObject()->className();
+            pane->originals.clear();
+            QTest::keyPress(target, Qt::Key_Space);
+            EXPECT_EQ(pane->originals, QList<bool>{true}) << target->metaObject()->className();
+            QTest::keyRelease(target, Qt::Key_Space);
+            EXPECT_EQ(pane->originals, (QList<bool>{true, false})) << target->metaObject()->className();
+        }
+        // Space over Cancel showed the original and did not cancel.
+        QApplication::processEvents();
+        EXPECT_TRUE(run.dialog->isVisible());
+    }
+    PreviewPane::factory() = nullptr;
 }
 
 // Ctrl+= and the standard keys step the preview's zoom; with the crop's
@@ -1093,6 +1147,52 @@ TEST(FilterWindowKeys, EveryWayOfClosingStopsThePreviewsRender)
     }
 }
 
+// Ctrl+R where the built-in list holds no factory default: the controls show
+// the current values, which stay modified and are not pasted anywhere.
+TEST(FilterWindowKeys, CtrlRWithoutAFactoryDefaultKeepsTheModifiedSetting)
+{
+    BareWindow bare;
+    FilterWindow& w = *bare.window;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QWidget* plain = w.okButton;
+    plain->setFocusPolicy(Qt::StrongFocus);
+    bare.general->currentParameters.insert(keys::SettingModified, true);
+    bare.general->currentParameters.insert(keys::SettingName, QStringLiteral("Mine"));
+    w.UpdateWindowTitle();
+    QString const title = w.windowTitle();
+    ASSERT_TRUE(title.contains(QStringLiteral("modified"))) << title.toStdString();
+    plain->setFocus();
+    QTest::keyClick(plain, Qt::Key_R, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(bare.general->currentParameters.value(keys::SettingModified).toBool());
+    EXPECT_EQ(w.windowTitle(), title);
+}
+
+// The desktop's quit while a menu of the window is open: the menu goes with
+// the window.
+TEST(FilterWindowKeys, ClosingTheWindowClosesItsOpenMenu)
+{
+    BareWindow bare(false);
+    FilterWindow& w = *bare.window;
+    w.setCentralWidget(new QLabel(QStringLiteral("plain")));
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* menu = new QMenu(&w);
+    menu->addAction(QStringLiteral("entry"));
+    menu->popup(w.mapToGlobal(w.rect().center()));
+    UiWait([menu] { return QApplication::activePopupWidget() == menu; });
+    ASSERT_EQ(QApplication::activePopupWidget(), menu);
+    QCloseEvent quit;
+    QApplication::sendEvent(qApp, &quit);
+    UiWait([&w] { return !w.isVisible(); });
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
 // The split mode and the controls' tab the user left come back with the
 // next window; a stored value out of range leaves no split.
 TEST(FilterWindowKeys, TheSplitModeAndTheTabComeBackWithTheNextWindow)
@@ -1120,6 +1220,15 @@ TEST(FilterWindowKeys, TheSplitModeAndTheTabComeBackWithTheNextWindow)
         settings.setValue(QStringLiteral("FilterDialog/%1/split mode").arg(bare.general->filter->filterName()), 9);
         bare.window->RestoreWindowState();
         EXPECT_EQ(bare.window->splitModeBox->currentIndex(), 0);
+    }
+    {
+        // The window starts from the filter the last OK was in.
+        BareWindow bare;
+        QSettings settings;
+        settings.setValue(QStringLiteral("FilterDialog/Last Mode"), QStringLiteral("Earlier Filter"));
+        settings.setValue(QStringLiteral("FilterDialog/Earlier Filter/split mode"), 3);
+        bare.window->RestoreWindowState();
+        EXPECT_EQ(bare.window->splitModeBox->currentIndex(), 3);
     }
     QSettings().remove(QStringLiteral("FilterDialog"));
 }
@@ -1476,6 +1585,17 @@ TEST(FilterWindowSetup, TheWindowIsBuiltInItsStepsAndLaysOutItsGrid)
 // A control that goes (its scene cleared, or the control rebuilt) leaves
 // the key map: another control of the same key stands for it again, and no
 // key names a deleted control.
+// Every widget of the enlargement window's controls pane shows at 11 points.
+TEST(FilterWindowSetup, TheControlsPaneIsSetInElevenPoints)
+{
+    WindowRun run({QSize(600, 400)});
+    QList<QWidget*> const inPane = run.dialog->controlLayout->findChildren<QWidget*>();
+    ASSERT_FALSE(inPane.isEmpty());
+    for (QWidget* widget : inPane)
+        EXPECT_EQ(widget->font().pointSize(), 11) << widget->metaObject()->className() << " "
+                                                  << widget->objectName().toStdString();
+}
+
 TEST(FilterWindowControls, AControlThatGoesLeavesTheKeyMap)
 {
     BareWindow bare;

@@ -1864,14 +1864,38 @@ TEST_F(StandaloneFlowTest, FilesOpenedLaterShowTheFirstOfThem)
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
     int const first = run.adapter.currentImageID();
+    // The row already there stays as it is; the new file's row comes after.
+    int const marker = Qt::UserRole + 77;
+    d.imageList->item(0)->setData(marker, true);
     // Past the burst of the images the window opened with.
     QTest::qWait(AmplonDialog::BatchLoadBurstMs + 200);
     run.adapter.addFiles({SecondPhoto()});
     ASSERT_TRUE(UiWait([&] { return d.imageList->count() == 2; }));
+    EXPECT_TRUE(d.imageList->item(0)->data(marker).toBool());
+    EXPECT_EQ(IdOfRow(d, 0), first);
     EXPECT_EQ(d.imageList->currentRow(), 1);
     ASSERT_TRUE(UiWait([&] { return run.adapter.currentImageID() == IdOfRow(d, 1); }));
     EXPECT_NE(run.adapter.currentImageID(), first);
     EXPECT_EQ(d.imageList->selectedItems().size(), 2);
+}
+
+// A square size chosen while stretching: back in Crop & Resize the crop
+// already has the output's square shape.
+TEST_F(StandaloneFlowTest, ASizeChosenInAnotherModeShapesTheCropForCropAndResize)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
+    TypeInto(d.sizeView->widthField, "400");
+    TypeInto(d.sizeView->heightField, "400");
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
+    FilterParameters const& p = run.filter->currentParameters;
+    ASSERT_EQ(parameterAsInt(p, keys::RetargetMethod), keys::RetargetCrop);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Width), 400.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Height), 400.0);
+    QSizeF const crop = CropPixels(p);
+    EXPECT_NEAR(crop.width(), crop.height(), 1.0) << crop.width() << " x " << crop.height();
+    EXPECT_NEAR(crop.height(), 200.0, 1.0);
 }
 
 // Nothing changed of "Original Size": every photograph keeps its own size,

@@ -18,6 +18,7 @@
 //   mask=none|full|box:l,t,r,b  the selection (none)
 //   dialog=0|1 locked=0|1 newlayer=0|1  how the filter is called
 //   name=long                a document name longer than the channel's field
+//   profile=N                the document has an ICC profile of N bytes
 //   calls=N                  N filter calls in this process; replay=1 makes
 //                            every call after the first a new-layer replay,
 //                            replay=2 every call
@@ -401,6 +402,13 @@ public:
             longName.push_back(0);
         }
         r.documentName = m_options.get("name") == "long" ? longName.data() : name;
+        // profile=N: an ICC profile of N bytes, 0, 1, 2, ... (mod 256).
+        static std::vector<uint8_t> profile;
+        profile.resize(std::size_t(std::max(0, m_options.number("profile", 0))));
+        for (std::size_t i = 0; i < profile.size(); ++i)
+            profile[i] = uint8_t(i);
+        r.iccProfile = profile.empty() ? nullptr : profile.data();
+        r.iccProfileSize = profile.size();
         const int replays = m_options.number("replay", 0);
         const bool replay = replays == 2 || (call > 0 && replays == 1);
         r.showDialog = replay ? 0 : m_options.number("dialog", 0);

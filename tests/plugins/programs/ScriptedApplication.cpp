@@ -18,6 +18,7 @@
 //                   ("corrected RESULT BYTES...")
 //   newer-request   before the render sends request 99, which no pair
 //                   has: prints "newer SELECTOR VALUE" of its answer
+//   no-total        reports its progress with a total of 0
 //   newlayer        reports the settings text with the new-layer flag 1
 //                   (the older pair: 'NLnl' true among its settings)
 //   die-at-ping     ends before it answers the first ping
@@ -37,7 +38,9 @@
 // FLAG" for the new-layer message, "app PID" at start, "name UNITS LAST" for each image (the
 // document name's code units and its last one), "attached" for every ping
 // after the first,
-// "settings TEXT", "hideui", "quit", each to standard output.
+// "profile NAME SIZE LASTBYTE" for the image's colour profile,
+// "settings TEXT", "hideui", "front", "quit", "selector 21" for a message on the
+// older pair's free number, each to standard output.
 
 #include "ClientProxy.h"
 #include "ColourMessages.h"
@@ -92,6 +95,18 @@ public:
             const std::u16string name = MessageText::readUtf16(m_image.documentName, sizeof m_image.documentName);
             say("name " + std::to_string(name.size()) + " " + std::to_string(name.empty() ? 0 : int(name.back())));
             say("layout " + std::to_string(int(m_image.layoutCode)));
+            // "profile NAME SIZE LASTBYTE" for a profile handed over.
+            const std::string profileName = m_older ? std::string() : MessageText::readName(m_image.profileBufferName);
+            if (!profileName.empty())
+            {
+                IPCMemoryBuffer profile(false);
+                profile.setCurrentName(profileName);
+                profile.newBuffer();
+                const auto size = profile.GetSize();
+                const auto* bytes = static_cast<const uint8_t*>(profile.GetAddress());
+                say("profile " + profileName + " " + std::to_string(size) + " " +
+                    std::to_string(size > 0 && bytes ? int(bytes[size - 1]) : -1));
+            }
         });
         handle(selReattachImage, [this](msgBase* m) {
             m_image = messageAs<msgSendOneImage>(m);
@@ -100,6 +115,9 @@ public:
         handle(selApplyingInNewLayer, [](msgBase* m) {
             say("newlayer " + std::to_string(messageAs<msgApplyingInNewLayer>(m).newLayer));
         });
+        // The older numbering leaves 21 free: a message there is a fault.
+        if (m_older)
+            mapSelectorToFunction(21, [](msgBase*) { say("selector 21"); });
         handle(selSetParameters, [this](msgBase* m) { onSetParameters(m); });
         handle(selGetParametersSize, [this](msgBase*) {
             msgGetParametersSizeResponse answer;
@@ -116,6 +134,7 @@ public:
             m_writeResult = messageAs<msgWriteOutputPixelsResponse>(m).value;
         });
         handle(selHideUI, [](msgBase*) { say("hideui"); });
+        handle(selBringToFront, [](msgBase*) { say("front"); });
         handle(selQuit, [this](msgBase*) {
             say("quit");
             m_running = false;
@@ -350,6 +369,8 @@ private:
                 result = -1;
             msgProgressAndAbort progress;
             progress.progress = int32_t(int64_t(bottom - layer.top) * 1000 / layer.height());
+            if (has("no-total"))
+                progress.total = 0;
             tell(progress, selProgressAndAbort);
         }
         msgFinishedRenderingImage finished;

@@ -287,6 +287,11 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         selectedLayer = what.value == fcc("Lyr ") || what.value == fcc("Msk ") ? index : -1;
         if (what.value == fcc("Lyr "))
             currentLayer = index;
+        // A layer selected is shown too, unless the selection says not to.
+        bool makeVisible = true;
+        get(d, fcc("MkVs"), &makeVisible);
+        if (what.value == fcc("Lyr ") && makeVisible && index >= 0 && index < int32_t(layers.size()))
+            layers[std::size_t(index)].visible = true;
         log.push_back("slct " + target);
         return 0;
     }

@@ -48,6 +48,12 @@ public:
             return nullptr;
         organization = PixelOrganization(ColorModelRGB, 3, false);
         layer = document = selection = IntRect(0, 0, 40, 30);
+        if (floats)
+        {
+            auto image = std::make_shared<Image<float>>(organization, layer);
+            image->Fill(0.5f, layer);
+            return image;
+        }
         auto image = std::make_shared<Image<unsigned char>>(organization, layer);
         image->Fill(static_cast<unsigned char>(90), layer);
         return image;
@@ -65,6 +71,7 @@ public:
     void UpdateProgress(double) override {}
 
     QList<int> failing, throwing;
+    bool floats = false;
     QStringList calls;
     QList<QSize> sizes;
     int limit = 0;
@@ -247,6 +254,18 @@ TEST_F(RendererTest, TheDelegatesLongestSideSizesTheWorkingSource)
         EXPECT_EQ(renderer.renderToDisk(delegate, {ids.first()}), 0) << c.limit;
         EXPECT_EQ(delegate.sizes, QList<QSize>({c.rendered})) << c.limit;
     }
+}
+
+// A source whose samples cannot be scaled to the delegate's size fails:
+// nothing is rendered from a buffer left unwritten.
+TEST_F(RendererTest, ASourceThatCannotBeScaledFails)
+{
+    RecordingDelegate delegate;
+    delegate.limit = 20;
+    delegate.floats = true;
+    Renderer renderer;
+    EXPECT_EQ(renderer.renderToDisk(delegate, {ids.first()}), -1);
+    EXPECT_EQ(delegate.calls, QStringList({"begin 1", "image 0", "finish 0 -1 none", "end"}));
 }
 
 // The host's two render flags reach every stage of the run's filter, on

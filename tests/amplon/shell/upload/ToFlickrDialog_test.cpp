@@ -185,7 +185,8 @@ TEST_F(ToFlickrDialogTest, ATokenWithoutWritePermissionOffersANewSignIn)
     ShellMessages::setHandler([&](ShellMessages::Kind kind, QString const& text) {
         asked << text;
         ++answered;
-        return kind != ShellMessages::Question; // no new sign-in
+        EXPECT_EQ(kind, ShellMessages::InformationYesNo);
+        return false; // no new sign-in
     });
     ToFlickrDialog dialog(nullptr, {});
     ASSERT_TRUE(UiWait([&] { return answered > 0; }, 20000));
