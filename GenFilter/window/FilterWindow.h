@@ -291,6 +291,7 @@ public:
     void endParameterPreview() override;
     void acceptParameterPreview() override;
     MediaParams currentParameters() const override { return m_currentParams; }
+    void setSettingModified(bool modified) override;
     void showUIActionNotification(const QString& text, int milliseconds) override;
     QPointF imagePositionAt(const QPoint& global) const override;
 

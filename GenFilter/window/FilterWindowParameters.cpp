@@ -391,6 +391,20 @@ void FilterWindow::setModifiedFlag(bool val)
         m_currentParams.removeValue(EditKey::SettingModified);
 }
 
+void FilterWindow::setSettingModified(bool modified)
+{
+    if (modified == m_settingModified && EditValue::toBool(m_currentParams.value(EditKey::SettingModified)) == modified)
+        return;
+    m_settingModified = modified;
+    m_currentParams.setValue(EditKey::SettingModified, QVariant(modified));
+    // The selected images carry the flag their edit was written with.
+    if (m_model) {
+        m_applying = true;
+        m_model->setSelectedParamValues({ qMakePair(EditKey::SettingModified, QVariant(modified)) });
+        m_applying = false;
+    }
+}
+
 void FilterWindow::LoadNeutralSettings(bool addUndo)
 {
     // A hover preview is forgotten, not restored.

@@ -138,7 +138,7 @@ void LumivaneWindow::toggleInfoOverlay()
         return;
     preview->rotateDisplayState();
     if (NotificationManager* notices = notificationManager())
-        notices->showNotification(QStringLiteral("UIAction"), InfoOverlay::displayStateText(preview->displayState()),
+        notices->showNotification(QStringLiteral("UIAction"), preview->displayStateName(),
                                   2000);
 }
 

@@ -69,7 +69,7 @@ void LumivaneWindow::createGridCommands()
         m_navigator->setFootprintRequester([preview] {
             if (!preview->hasToolView())
                 return false;
-            preview->resendCurrentRectangle();
+            preview->sendCurrentRectangle();
             return true;
         });
     }

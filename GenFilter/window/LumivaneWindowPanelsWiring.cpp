@@ -131,6 +131,7 @@ void LumivaneWindow::connectLayersPanel()
         panel->setCropRowVisibilityLocked((m_cropAndTransformAction && m_cropAndTransformAction->isChecked())
                                           || (minder && minder->isLocked()));
     };
+    panel->setTransformToolAction(m_cropAndTransformAction);
     if (m_cropAndTransformAction)
         connect(m_cropAndTransformAction, &QAction::toggled, panel, lockCropRow);
     if (TransformMinder* minder = transformMinder())

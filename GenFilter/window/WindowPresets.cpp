@@ -15,6 +15,8 @@
 #include "ExternalEditorModel.h"
 #include "FileNamingPresetManager.h"
 #include "FileTypePresetManager.h"
+#include "FileTypes.h"
+#include "FilterWindow.h"
 #include "ImageSizingPresetManager.h"
 #include "LUTPresetManager.h"
 #include "LensPresetManager.h"
@@ -35,6 +37,7 @@
 #include "TransformPresetManager.h"
 #include "WatermarkPresetManager.h"
 
+#include <QPointer>
 #include <QWidget>
 
 WindowPresets::WindowPresets(QWidget* window) : QObject(window), m_window(window) {}
@@ -147,7 +150,14 @@ void WindowPresets::installSettingsLibrary()
     m_settingsLibrary = new SettingsManager(SettingsManager::defaultFactorySettingsFolder(),
                                             SettingsManager::defaultUserSettingsFolder(), m_window);
     SettingsManager::setInstance(m_settingsLibrary);
-    m_settingsLibrary->setPrompter(new SettingsLibraryPrompter(m_settingsLibrary, m_window, m_settingsLibrary));
+    auto* prompter = new SettingsLibraryPrompter(m_settingsLibrary, m_window, m_settingsLibrary);
+    QPointer<QWidget> window = m_window;
+    prompter->setImageFileType([window] {
+        auto* editing = qobject_cast<FilterWindow*>(window.data());
+        const MediaItemPtr item = editing ? editing->currentMediaItem() : MediaItemPtr();
+        return item ? fileTypeForPath(item->filePath().toString()) : 0;
+    });
+    m_settingsLibrary->setPrompter(prompter);
 }
 
 void WindowPresets::uninstallSettingsLibrary()

@@ -41,6 +41,13 @@ int EditWindowServices::measuredSliderLabelWidth(const QStringList& texts)
     return widest + 3;
 }
 
+void EditWindowServices::setSettingModified(bool modified)
+{
+    LogToConsole(QStringLiteral("[Warning] - EditWindowServices: this window keeps no setting-modified flag; %1 is "
+                                "not kept")
+                     .arg(modified ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
 void EditWindowServices::setClipBlackThreshold(float threshold)
 {
     LogToConsole(QStringLiteral("[Warning] - EditWindowServices: the window keeps no black clipping threshold yet; "

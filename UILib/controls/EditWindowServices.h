@@ -39,6 +39,9 @@ public:
     virtual void acceptParameterPreview() = 0;
     // A copy of the current image's parameters.
     virtual MediaParams currentParameters() const = 0;
+    // Marks the current edit as changed by hand or as still the preset it
+    // was given (a closed hover preview puts the flag back so).
+    virtual void setSettingModified(bool modified);
     // A short notice (identifier "UIAction") that replaces the previous one.
     virtual void showUIActionNotification(const QString& text, int milliseconds) = 0;
     // The window's camera-profile presets; null while it has none (the

@@ -689,7 +689,7 @@ void FolderView::restoreState()
         const QString restored = usable ? selected : QString();
         QTimer::singleShot(0, this, [this, restored] {
             // A choice made since the start wins over the saved one.
-            if (currentIndex().isValid() || !pendingPopulatePath_.isEmpty())
+            if (!restoreSelectionOnStart_ || currentIndex().isValid() || !pendingPopulatePath_.isEmpty())
                 return;
             selectionReason_ = RestoreState;
             populateAndSelectFolder(restored, false);

@@ -299,7 +299,7 @@ private:
     // `findInside`: a folder that came under a bookmark meanwhile is
     // answered with its node rather than made a bookmark of its own.
     void addRootPath(const QString& path, BookmarkAnswer then, bool findInside);
-    QModelIndex addProbedRootPath(const VolumeManager::RootFolderProbe& probe, bool findInside);
+    QModelIndex addProbedRootPath(const VolumeManager::RootFolderProbe& probe, bool findInside, SelectionReason reason);
     void buildActions();
     void updatePathSelection(const QModelIndex& index);
     void updateRemoveAction();

@@ -325,11 +325,14 @@ void FolderView::addRootPath(const QString& path, BookmarkAnswer then, bool find
     }
     const auto answers = std::make_shared<QList<BookmarkAnswer>>();
     *answers << std::move(then);
-    const auto answer = [this, folder, answers, findInside](const VolumeManager::RootFolderProbe& probe) {
+    // The bookmark is selected for the reason it was asked for (an import's
+    // is no undo step); the probe's answer comes after other selections.
+    const SelectionReason reason = selectionReason_ == None ? User : selectionReason_;
+    const auto answer = [this, folder, answers, findInside, reason](const VolumeManager::RootFolderProbe& probe) {
         const auto current = addingRootPaths_.constFind(folder);
         if (current != addingRootPaths_.cend() && current->answers == answers)
             addingRootPaths_.erase(current);
-        const QModelIndex source = addProbedRootPath(probe, findInside);
+        const QModelIndex source = addProbedRootPath(probe, findInside, reason);
         for (const BookmarkAnswer& each : qAsConst(*answers))
             if (each)
                 each(source);
@@ -338,7 +341,8 @@ void FolderView::addRootPath(const QString& path, BookmarkAnswer then, bool find
     addingRootPaths_.insert(folder, PendingAdd { probeFolder(folder, answer), answers });
 }
 
-QModelIndex FolderView::addProbedRootPath(const VolumeManager::RootFolderProbe& probe, bool findInside)
+QModelIndex FolderView::addProbedRootPath(const VolumeManager::RootFolderProbe& probe, bool findInside,
+                                          SelectionReason reason)
 {
     const QString& folder = probe.path;
     // Removed since it was asked for: the removal stands, nothing to tell.
@@ -371,7 +375,7 @@ QModelIndex FolderView::addProbedRootPath(const VolumeManager::RootFolderProbe& 
         view = proxyIndex(source);
     }
     if (view.isValid()) {
-        selectionReason_ = User;
+        selectionReason_ = reason;
         selectIndex(source);
     }
     return source;
@@ -394,6 +398,10 @@ void FolderView::findOrCreateRootFolder(const QString& path, BookmarkAnswer then
 
 void FolderView::preparePathForImport(const QString& path)
 {
+    // Neither the saved selection nor an earlier population may take the
+    // selection away from the import.
+    restoreSelectionOnStart_ = 0;
+    pendingPopulatePath_.clear();
     if (!isInsideRootFolders(path)) {
         selectionReason_ = PrepareImport;
         // Told once the bookmark exists, or was refused.

@@ -24,7 +24,7 @@
 #include "StarRatingWidget.h"
 
 #include <QActionGroup>
-#include <QComboBox>
+#include "PicklistWidget.h"
 #include <QCompleter>
 #include <QMenu>
 #include <QPointer>
@@ -191,13 +191,13 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     layout->setSpacing(4);
 
     // The kind of criterion, on a line as high as a value panel's.
-    property_ = new QComboBox(this);
+    property_ = new PicklistWidget(this);
     property_->setObjectName(QStringLiteral("typePicklist"));
     for (qint64 property : editableProperties()) {
         property_->addItem(propertyName(property), property);
         // The list falls into when, how and about what.
         if (property == MPR_EditedCaptureTime || property == MPR_FocalLength || property == MPR_Collections)
-            property_->insertSeparator(property_->count());
+            property_->addSeparator();
     }
     layout->addWidget(topAligned(property_, QStringLiteral("widget_7"), QStringLiteral("widget_8")));
 
@@ -340,7 +340,7 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     booleanPanel_ = linePanel(QStringLiteral("booleanWidget"), &row);
     operatorPicker(booleanPanel_, row, QStringLiteral("label_11"), tr("is"), QString());
     // The value itself: the criterion has one way of comparing.
-    boolean_ = new QComboBox(booleanPanel_);
+    boolean_ = new PicklistWidget(booleanPanel_);
     boolean_->setObjectName(QStringLiteral("booleanPicklist"));
     row->addWidget(boolean_);
     boolean_->addItem(tr("true"), true);
@@ -414,24 +414,24 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     toRating_->hide();
     for (QWidget* part : numberRangeParts())
         part->hide();
-    connect(ratingPicker_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+    connect(ratingPicker_, &PicklistWidget::currentIndexChanged, this, [this] {
         const bool range = ratingPicker_->currentData().toInt() == InRange;
         ratingTo_->setVisible(range);
         toRating_->setVisible(range);
     });
-    connect(numberPicker_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+    connect(numberPicker_, &PicklistWidget::currentIndexChanged, this, [this] {
         const bool range = numberPicker_->currentData().toInt() == InRange;
         for (QWidget* part : numberRangeParts())
             part->setVisible(range);
     });
-    connect(keywordsPicker_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+    connect(keywordsPicker_, &PicklistWidget::currentIndexChanged, this,
             &SearchCriteriaWidget::showKeywordEntry);
     // An operator picked by the user: on to the value it compares with.
-    connect(textPicker_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+    connect(textPicker_, &PicklistWidget::currentIndexEdited, this, [this] {
         text_->selectAll();
         text_->setFocus(Qt::OtherFocusReason);
     });
-    connect(numberPicker_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+    connect(numberPicker_, &PicklistWidget::currentIndexEdited, this, [this] {
         number_->selectAll();
         number_->setFocus(Qt::OtherFocusReason);
     });
@@ -543,7 +543,7 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         // was given; otherwise the criterion is kept as it stands.
         property_->setCurrentIndex(qMax(0, property_->findData(shownProperty)));
         updateVisibility();
-        if (QComboBox* picker = comparisonPicker())
+        if (PicklistWidget* picker = comparisonPicker())
             picker->setCurrentIndex(qMax(0, picker->findData(comparison)));
         const MediaItemsQuery::Term shown = this->term();
         // Paths stored by an older version under their own property come
@@ -566,9 +566,9 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     }
     updateVisibility();
     showKeywordEntry();
-    connect(property_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+    connect(property_, &PicklistWidget::currentIndexChanged, this,
             &SearchCriteriaWidget::updateVisibility);
-    connect(property_, QOverload<int>::of(&QComboBox::activated), this, &SearchCriteriaWidget::onPropertyChosen);
+    connect(property_, &PicklistWidget::currentIndexEdited, this, &SearchCriteriaWidget::onPropertyChosen);
     connect(remove_, &QToolButton::clicked, this, &SearchCriteriaWidget::remove);
 }
 
@@ -622,7 +622,7 @@ QWidget* SearchCriteriaWidget::linePanel(const QString& name, QHBoxLayout** row)
     return panel;
 }
 
-QComboBox* SearchCriteriaWidget::operatorPicker(QWidget* panel, QHBoxLayout* row, const QString& labelName,
+PicklistWidget* SearchCriteriaWidget::operatorPicker(QWidget* panel, QHBoxLayout* row, const QString& labelName,
                                                 const QString& caption, const QString& pickerName)
 {
     auto* label = new QLabel(caption, panel);
@@ -631,14 +631,14 @@ QComboBox* SearchCriteriaWidget::operatorPicker(QWidget* panel, QHBoxLayout* row
     captions_.insert(panel, label);
     if (pickerName.isEmpty())
         return nullptr;
-    auto* picker = new QComboBox(panel);
+    auto* picker = new PicklistWidget(panel);
     picker->setObjectName(pickerName);
     row->addWidget(picker);
     pickers_.insert(panel, picker);
     return picker;
 }
 
-void SearchCriteriaWidget::addNumberOperators(QComboBox* picker)
+void SearchCriteriaWidget::addNumberOperators(PicklistWidget* picker)
 {
     picker->addItem(tr("equal to"), Exactly);
     picker->addItem(tr("at least"), AtLeast);
@@ -711,7 +711,7 @@ QWidget* SearchCriteriaWidget::shownPanel() const
     return panelFor(property_->currentData().toLongLong());
 }
 
-QComboBox* SearchCriteriaWidget::comparisonPicker() const
+PicklistWidget* SearchCriteriaWidget::comparisonPicker() const
 {
     return pickers_.value(shownPanel());
 }
@@ -726,7 +726,7 @@ int SearchCriteriaWidget::comparison() const
     const qint64 property = property_->currentData().toLongLong();
     if (isBooleanProperty(property))
         return IsTrue;
-    if (QComboBox* picker = comparisonPicker())
+    if (PicklistWidget* picker = comparisonPicker())
         return picker->currentData().toInt();
     // The kinds with one way of comparing.
     if (property == MPR_ExposureTime)
@@ -849,11 +849,9 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
     if (term.property == MPR_ColorLabel) {
         // Stored by their English names, whatever the interface's language.
         QSet<QString> names;
-        for (const ColorLabelPicker::ColorLabel label : colors_->selection()) {
-            const QString name = ColorLabelPicker::colorLabelName(label);
-            if (!name.isEmpty())
-                names.insert(name);
-        }
+        // Unset is the empty name, which an item without a label has.
+        for (const ColorLabelPicker::ColorLabel label : colors_->selection())
+            names.insert(ColorLabelPicker::colorLabelName(label));
         term.value = SearchValue(std::make_unique<SVDStringSet>(
             names, comparison == FlagNoneOf ? StringMatchMode::NotEqual : StringMatchMode::Equal));
         return term;
@@ -908,18 +906,13 @@ bool SearchCriteriaWidget::validate(QWidget* dialog)
         QTimer::singleShot(0, browseFolder_, &QToolButton::click);
         return false;
     }
-    if (property == MPR_PickFlag) {
-        if (!flags_->selection().isEmpty())
-            return true;
-        LvMessageBox::warning(dialog, tr("No Flag"), tr("Choose at least one flag"));
-        return false;
-    }
+    if (property == MPR_PickFlag)
+        return true;
     if (property == MPR_ExposureTime) {
         if (exposurePattern().match(exposure_->text().trimmed()).hasMatch())
             return true;
         LvMessageBox::warning(dialog, tr("Exposure Time"),
                               tr("Exposure time must be specified as a number or a fraction (e.g., 1.2 or 1/100)"));
-        exposure_->setFocus();
         return false;
     }
     if (isNumberProperty(property)) {
@@ -958,10 +951,11 @@ bool SearchCriteriaWidget::validate(QWidget* dialog)
         (property == MPR_Keywords ? keywordsEdit_ : collectionsEdit_)->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    QLineEdit* typed = property == MPR_FullText ? freeText_ : text_;
-    if (typed->text().trimmed().isEmpty()) {
+    // Free text needs words to look for; an empty text of a field is a
+    // criterion of its own ("Title is" nothing).
+    if (property == MPR_FullText && freeText_->text().trimmed().isEmpty()) {
         LvMessageBox::warning(dialog, tr("Empty Text"), tr("Text cannot be empty"));
-        typed->setFocus(Qt::OtherFocusReason);
+        freeText_->setFocus(Qt::OtherFocusReason);
         return false;
     }
     return true;
@@ -1061,9 +1055,9 @@ QWidget* SearchCriteriaWidget::buildPathPanel(bool keywords)
     auto* pickerRow = new QHBoxLayout(pickerLine);
     pickerRow->setContentsMargins(0, 0, 0, 0);
     pickerRow->setSpacing(8);
-    QComboBox* picker = nullptr;
+    PicklistWidget* picker = nullptr;
     if (keywords) {
-        picker = new QComboBox(pickerLine);
+        picker = new PicklistWidget(pickerLine);
         picker->setObjectName(QStringLiteral("keywordsPicklist"));
         pickerRow->addWidget(picker);
         pickers_.insert(panel, picker);
@@ -1104,9 +1098,13 @@ QWidget* SearchCriteriaWidget::buildPathPanel(bool keywords)
     button->setAutoRaise(true);
     auto* flow = new KeywordFlowWidget(right);
     flow->setSingleImage(true);
-    // Chips read in the order of their display texts.
+    // Chips read in the order of their own names (a keyword's last level),
+    // whatever holds them.
     flow->setSortFunction([](const VirtualPath& a, const VirtualPath& b) {
-        return a.displayString().localeAwareCompare(b.displayString()) < 0;
+        const QStringList left = a.fragments(), right = b.fragments();
+        const int byName = (left.isEmpty() ? QString() : left.last())
+                               .localeAwareCompare(right.isEmpty() ? QString() : right.last());
+        return byName != 0 ? byName < 0 : a.displayString().localeAwareCompare(b.displayString()) < 0;
     });
     if (keywords) {
         keywordsSpacer_ = new QWidget(entryLine);

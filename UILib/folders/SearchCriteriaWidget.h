@@ -16,7 +16,7 @@ class FolderItemsModel;
 class KeywordFlowWidget;
 class KeywordManager;
 class QActionGroup;
-class QComboBox;
+class PicklistWidget;
 class QMenu;
 class QTimer;
 class QDateTimeEdit;
@@ -57,10 +57,10 @@ public:
     static QList<qint64> editableProperties();
     static QString propertyName(qint64 property);
 
-    QComboBox* propertyPicker() const { return property_; }
+    PicklistWidget* propertyPicker() const { return property_; }
     // The operator picker and the words before it of the kind shown; null
     // where the kind has none.
-    QComboBox* comparisonPicker() const;
+    PicklistWidget* comparisonPicker() const;
     QLabel* captionLabel() const;
     StarRatingWidget* ratingBox() const { return rating_; }
     QLineEdit* textEdit() const { return text_; }
@@ -69,7 +69,7 @@ public:
     QLineEdit* numberEdit() const { return number_; }
     QLineEdit* toNumberEdit() const { return toNumber_; }
     QLineEdit* exposureTimeEdit() const { return exposure_; }
-    QComboBox* booleanPicker() const { return boolean_; }
+    PicklistWidget* booleanPicker() const { return boolean_; }
     QDateTimeEdit* fromDateTimeEdit() const { return from_; }
     QDateTimeEdit* toDateTimeEdit() const { return to_; }
     FlagMultiSelect* flagSelect() const { return flags_; }
@@ -112,9 +112,9 @@ private:
     // The form: a value panel per way of comparing, each with its words and
     // its own operator picker.
     QWidget* linePanel(const QString& name, QHBoxLayout** row);
-    QComboBox* operatorPicker(QWidget* panel, QHBoxLayout* row, const QString& labelName, const QString& caption,
+    PicklistWidget* operatorPicker(QWidget* panel, QHBoxLayout* row, const QString& labelName, const QString& caption,
                               const QString& pickerName);
-    void addNumberOperators(QComboBox* picker);
+    void addNumberOperators(PicklistWidget* picker);
     QWidget* topAligned(QWidget* widget, const QString& outerName, const QString& lineName);
     QList<QWidget*> allPanels() const;
     QList<QWidget*> numberRangeParts() const;
@@ -142,24 +142,24 @@ private:
     bool loadNumber(qint64 property, const SearchValueData* data, int* comparison);
 
     MediaItemsQuery::Term kept_;
-    QComboBox* property_ = nullptr;
+    PicklistWidget* property_ = nullptr;
     QWidget* holder_ = nullptr;
-    QHash<QWidget*, QComboBox*> pickers_;
+    QHash<QWidget*, PicklistWidget*> pickers_;
     QHash<QWidget*, QLabel*> captions_;
     QWidget* flagPanel_ = nullptr;
-    QComboBox* flagPicker_ = nullptr;
+    PicklistWidget* flagPicker_ = nullptr;
     QWidget* ratingPanel_ = nullptr;
-    QComboBox* ratingPicker_ = nullptr;
+    PicklistWidget* ratingPicker_ = nullptr;
     StarRatingWidget* rating_ = nullptr;
     QLabel* ratingTo_ = nullptr;
     StarRatingWidget* toRating_ = nullptr;
     QWidget* colorPanel_ = nullptr;
-    QComboBox* colorPicker_ = nullptr;
+    PicklistWidget* colorPicker_ = nullptr;
     QWidget* textPanel_ = nullptr;
-    QComboBox* textPicker_ = nullptr;
+    PicklistWidget* textPicker_ = nullptr;
     QLineEdit* text_ = nullptr;
     QWidget* numberPanel_ = nullptr;
-    QComboBox* numberPicker_ = nullptr;
+    PicklistWidget* numberPicker_ = nullptr;
     QLabel* numberPrefix_ = nullptr;
     QLineEdit* number_ = nullptr;
     QLabel* numberSuffix_ = nullptr;
@@ -170,7 +170,7 @@ private:
     QWidget* exposurePanel_ = nullptr;
     QLineEdit* exposure_ = nullptr;
     QWidget* booleanPanel_ = nullptr;
-    QComboBox* boolean_ = nullptr;
+    PicklistWidget* boolean_ = nullptr;
     QWidget* timePanel_ = nullptr;
     QDateTimeEdit* from_ = nullptr;
     QDateTimeEdit* to_ = nullptr;
@@ -189,13 +189,13 @@ private:
     CollectionManager* collectionManager_ = nullptr;
     FolderItemsModel* folderItemsModel_ = nullptr;
     QWidget* keywordsPanel_ = nullptr;
-    QComboBox* keywordsPicker_ = nullptr;
+    PicklistWidget* keywordsPicker_ = nullptr;
     QLineEdit* keywordsEdit_ = nullptr;
     QWidget* keywordsSpacer_ = nullptr;
     QToolButton* keywordsButton_ = nullptr;
     KeywordFlowWidget* keywordFlow_ = nullptr;
     QWidget* collectionsPanel_ = nullptr;
-    QComboBox* collectionsPicker_ = nullptr;
+    PicklistWidget* collectionsPicker_ = nullptr;
     QLineEdit* collectionsEdit_ = nullptr;
     QToolButton* collectionsButton_ = nullptr;
     QMenu* collectionMenu_ = nullptr;

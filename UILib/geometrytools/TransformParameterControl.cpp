@@ -1093,7 +1093,7 @@ void TransformParameterControl::expandedChanged(bool open)
         previewArea->setZoomLimited(open);
     if (open) {
         // The crop is judged pixel by pixel: never closer than one to one.
-        if (previewArea && previewArea->currentScale() * previewArea->devicePixelRatio() > 1)
+        if (previewArea && previewArea->currentDeviceScale() > 1)
             previewArea->zoomOneToOne(QRect(0, 0, -1, -1), QPixmap());
         connectModelSignals();
         updateControls();

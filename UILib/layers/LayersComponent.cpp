@@ -8,6 +8,7 @@
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
 #include "LogToConsole.h"
+#include "ElidedLabel.h"
 #include "OpacityPopover.h"
 #include "ShortcutManager.h"
 #include "ClickableLabel.h"
@@ -134,7 +135,7 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     labelRow->setObjectName(QStringLiteral("horizontalLayout_3"));
     labelRow->setContentsMargins(8, 2, 0, 0);
     labelRow->setSpacing(0);
-    m_name = new QLabel(labelPage);
+    m_name = new ElidedLabel(labelPage);
     m_name->setObjectName(QStringLiteral("nameLabel"));
     labelRow->addWidget(m_name);
     auto* editPage = new QWidget(m_nameStack);
@@ -315,8 +316,7 @@ void LayersComponent::updateVisibilityButton()
 
 void LayersComponent::updateCropButton()
 {
-    // The window's command is found once the row is in the window.
-    QAction* tool = isCropAndTransform() && window() != this ? cropToolAction() : nullptr;
+    QAction* tool = isCropAndTransform() ? transformToolAction() : nullptr;
     if (tool && m_cropButton->defaultAction() != tool)
         m_cropButton->setDefaultAction(tool);
     m_cropButton->setVisible(tool);
@@ -328,19 +328,18 @@ void LayersComponent::showEvent(QShowEvent* event)
     updateCropButton();
 }
 
-QAction* LayersComponent::cropToolAction() const
+QAction* LayersComponent::transformToolAction() const
 {
-    ShortcutManager* shortcuts = ShortcutManager::instance();
-    // The manager says so in the log when the window has none.
-    return shortcuts ? shortcuts->actionForWindow(QStringLiteral("cropTool"), this) : nullptr;
+    return m_panel ? m_panel->transformToolAction() : nullptr;
 }
 
 bool LayersComponent::isOnNameText(const QPoint& globalPosition) const
 {
-    // Not in the empty space right of a short name.
+    // An elided name anywhere; a short one not in the empty space right of it.
     const QPoint at = m_name->mapFromGlobal(globalPosition);
-    const int textWidth = m_name->fontMetrics().horizontalAdvance(m_name->text());
-    return m_name->rect().contains(at) && at.x() <= textWidth;
+    if (!m_name->rect().contains(at))
+        return false;
+    return m_name->isElided() || at.x() <= m_name->fontMetrics().horizontalAdvance(m_name->text());
 }
 
 void LayersComponent::placeOpacity(bool underName)
@@ -476,9 +475,13 @@ void LayersComponent::showOpacityPopover()
         if (model)
             model->addUndoStep();
     });
+    const QPointer<LayersComponent> self(this);
+    const QPointer<OpacityPopover> shown(popover);
     popover->exec(QRect(m_body->mapToGlobal(QPoint(0, 0)), m_body->size()));
-    if (popover == m_popover.data())
-        delete popover;
+    // The row may have gone with its layer while the popover ran, and taken
+    // the popover with it: nothing of it is touched then.
+    if (self && shown && shown == m_popover.data())
+        delete shown.data();
 }
 
 bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
@@ -517,7 +520,8 @@ bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::MouseButtonDblClick:
-        if (watched == m_name) {
+        // Anywhere on the row; the crop row's is swallowed with its click.
+        if (watched == m_name || watched == m_body) {
             m_pressed = false;
             beginNameEdit();
             return true;
@@ -534,7 +538,7 @@ bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
             // A click selects a row; on the current row's name it renames.
             // The crop-and-transform row opens its tool instead.
             if (isCropAndTransform()) {
-                if (QAction* tool = cropToolAction())
+                if (QAction* tool = transformToolAction())
                     tool->trigger();
             } else if (m_model->currentLayer() != row())
                 m_model->setCurrentLayer(row());
@@ -603,9 +607,7 @@ void LayersComponent::buildMenus()
     m_deleteAction = add(m_layerMenu, tr("Delete Layer"), [this](LayersTableModel* m, int r) {
         Analytics::track(QStringLiteral("Layers"), QStringLiteral("Delete"));
         // The crop-and-transform tool is left before its layer can go.
-        QAction* tool = ShortcutManager::instance()
-                            ? ShortcutManager::instance()->actionForWindow(QStringLiteral("cropTool"), this)
-                            : nullptr;
+        QAction* tool = transformToolAction();
         if (tool && tool->isChecked())
             tool->trigger();
         m->removeRows(r, 1);

@@ -14,6 +14,7 @@ class QVBoxLayout;
 class LayersTableModel;
 class QActionGroup;
 class QFrame;
+class ElidedLabel;
 class QLabel;
 class CustomLineEdit;
 class QLineEdit;
@@ -38,12 +39,14 @@ public:
     QModelIndex index() const { return m_index; }
     int serial() const { return m_serial; }
     bool isCropAndTransform() const;
+    // The crop button takes the panel's transform tool as its action.
+    void updateCropButton();
     // 0 none, 1 an outline around the body, 2 a line at the top.
     void setDropIndicator(int kind);
     int dropIndicator() const { return m_dropIndicator; }
     QToolButton* visibilityButton() const { return m_visibility; }
     QToolButton* opacityButton() const { return m_opacity; }
-    QLabel* nameLabel() const { return m_name; }
+    ElidedLabel* nameLabel() const { return m_name; }
     QModelIndex modelIndex() const { return m_index; }
     QToolButton* thumbnailButton() const { return m_thumbnail; }
     QToolButton* maskButton() const { return m_mask; }
@@ -127,9 +130,8 @@ private:
     void setThumbnailIcon(QToolButton* button, const QPixmap& picture, const QSize& size);
     void placeOpacity(bool underName);
     bool isOnNameText(const QPoint& globalPosition) const;
-    // The window's Crop Tool command, which opens the crop and transform tool.
-    QAction* cropToolAction() const;
-    void updateCropButton();
+    // The window's Crop and Transform tool, which the panel is given.
+    QAction* transformToolAction() const;
 
     QPointer<LayersTableModel> m_model;
     QPointer<LayersPanel> m_panel;
@@ -138,7 +140,7 @@ private:
     QFrame* m_divider;
     QWidget* m_body;
     QToolButton* m_visibility;
-    QLabel* m_name;
+    ElidedLabel* m_name;
     QHBoxLayout* m_nameRow = nullptr;
     QVBoxLayout* m_nameColumn = nullptr;
     QWidget* m_opacityHolder = nullptr;

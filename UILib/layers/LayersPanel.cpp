@@ -6,6 +6,7 @@
 #include "LayerClipboard.h"
 #include "LayersComponent.h"
 #include "LayersTableModel.h"
+#include "WheellessScrollArea.h"
 
 #include <QActionGroup>
 #include <QDrag>
@@ -76,6 +77,14 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
     m_nameLabel->setObjectName(QStringLiteral("layerNameLabel"));
     barLayout->addWidget(m_nameLabel);
     setControlBarWidget(bar);
+    // Collapsed, the bar takes the header's room for the name; open, it
+    // leaves it to the header's own controls.
+    const auto stretchBar = [bar](bool expanded) {
+        QSizePolicy policy = bar->sizePolicy();
+        policy.setHorizontalStretch(expanded ? 0 : 1);
+        bar->setSizePolicy(policy);
+    };
+    stretchBar(isExpanded());
     connect(m_model, &LayersTableModel::currentLayerChanged, this, &LayersPanel::onCurrentLayerChanged);
     connect(m_model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex&, const QModelIndex&, const QVector<int>& roles) {
@@ -84,7 +93,8 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
                 if (roles.isEmpty() || roles.contains(LayersTableModel::TransformLayerRole))
                     updateListHeight();
             });
-    connect(this, &ControlPanel::expandedChanged, this, [this](bool expanded) {
+    connect(this, &ControlPanel::expandedChanged, this, [this, stretchBar](bool expanded) {
+        stretchBar(expanded);
         if (!expanded)
             m_deleteGrabber->release();
     });
@@ -126,7 +136,8 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
     addLayout->addWidget(m_menuButton);
     contentLayout->addWidget(m_addContainer);
 
-    m_listArea = new QScrollArea(m_content);
+    // As high as its rows: the wheel goes on to the side panel around it.
+    m_listArea = new WheellessScrollArea(m_content);
     m_listArea->setObjectName(QStringLiteral("layersList"));
     m_listArea->setWidgetResizable(true);
     m_listArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -193,6 +204,13 @@ void LayersPanel::setCropRowVisibilityLocked(bool locked)
         row->updateVisibilityButton();
 }
 
+void LayersPanel::setTransformToolAction(QAction* action)
+{
+    m_transformTool = action;
+    for (LayersComponent* row : qAsConst(m_rows))
+        row->updateCropButton();
+}
+
 void LayersPanel::clearRows()
 {
     m_serial = 0;
@@ -219,9 +237,16 @@ void LayersPanel::onModelAboutToBeReset()
 {
     // Other layers now: a drag started over the old ones no longer applies.
     ++m_generation;
+    // Nothing is drawn between the old rows going and the new ones coming.
+    m_content->setUpdatesEnabled(false);
     clearRows();
     updateListHeight();
     m_deleteGrabber->release();
+    QPointer<LayersPanel> self(this);
+    QTimer::singleShot(50, this, [self] {
+        if (self)
+            emit self->minimumWidthChanged();
+    });
 }
 
 void LayersPanel::onModelReset()
@@ -229,6 +254,13 @@ void LayersPanel::onModelReset()
     buildRows();
     updateListHeight();
     onCurrentLayerChanged();
+    QPointer<LayersPanel> self(this);
+    QTimer::singleShot(50, this, [self] {
+        if (!self)
+            return;
+        self->m_content->setUpdatesEnabled(true);
+        emit self->minimumWidthChanged();
+    });
 }
 
 void LayersPanel::onRowsInserted(const QModelIndex&, int first, int last)
@@ -316,8 +348,14 @@ void LayersPanel::updateListHeight()
                                crop * (kSmallThumbnail + kRowPadding));
     QPointer<LayersPanel> self(this);
     QTimer::singleShot(50, this, [self] {
-        if (self)
-            self->m_listArea->setMinimumWidth(self->m_layersWidget->minimumSizeHint().width());
+        if (!self)
+            return;
+        self->m_listArea->setMinimumWidth(self->m_layersWidget->minimumSizeHint().width());
+        // The group widens the dock to what the rows now need.
+        QTimer::singleShot(50, self, [self] {
+            if (self)
+                emit self->minimumWidthChanged();
+        });
     });
 }
 

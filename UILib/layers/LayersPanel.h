@@ -63,6 +63,10 @@ public:
     // or the transform is locked; the window says when.
     void setCropRowVisibilityLocked(bool locked);
     bool isCropRowVisibilityLocked() const { return m_cropRowLocked; }
+    // The window's checkable Crop and Transform tool: the crop row's button
+    // and click open it, and a deleted crop layer closes it first.
+    void setTransformToolAction(QAction* action);
+    QAction* transformToolAction() const { return m_transformTool; }
     // The rows in model order (index i is model row i).
     QList<LayersComponent*> rows() const { return m_rows; }
     QToolButton* addLayerButton() const { return m_addButton; }
@@ -138,6 +142,7 @@ private:
     QActionGroup* m_thumbnailSizes;
     QPointer<QAction> m_brushPanelAction;
     bool m_cropRowLocked = false;
+    QPointer<QAction> m_transformTool;
     QAction* m_newFromClipboard;
     QScrollArea* m_listArea;
     QWidget* m_layersWidget;

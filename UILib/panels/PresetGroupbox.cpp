@@ -716,15 +716,38 @@ void PresetGroupbox::SaveParameters()
     }
     savedParameters_.setValue(EditKey::SettingModified, settingModified(current));
     savedEntry_ = entry_;
+    savedKeyValue_ = current.value(key_);
+}
+
+bool PresetGroupbox::windowHoldsSavedState() const
+{
+    if (!window())
+        return false;
+    const MediaParams current = window()->currentParameters();
+    if (current.value(key_) != savedKeyValue_ || settingModified(current) != settingModified(savedParameters_))
+        return false;
+    const QHash<int, QVariant> saved = savedParameters_.currentLayer().values;
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+        if (it.key() != EditKey::SettingModified && current.value(it.key()) != it.value())
+            return false;
+    }
+    return true;
 }
 
 void PresetGroupbox::RestoreParameters()
 {
-    applyParameters(savedParameters_);
-    entry_ = savedEntry_;
-    emit ValueChanged(key_, QVariant(entry_.toString()));
-    // The window's setting-modified flag is its own: the hover preview it
-    // ended has put its edit back already.
+    // The editing window puts its own edit back when it ends the preview;
+    // the same values sent again would arrive as the user's change and mark
+    // an edit modified that the closed menu left as it was.
+    if (windowHoldsSavedState()) {
+        entry_ = savedEntry_;
+    } else {
+        applyParameters(savedParameters_);
+        entry_ = savedEntry_;
+        emit ValueChanged(key_, QVariant(entry_.toString()));
+        if (window())
+            window()->setSettingModified(settingModified(savedParameters_));
+    }
     emit PresetFinishedLoading(key_, entry_.kind == PresetEntry::User);
 }
 

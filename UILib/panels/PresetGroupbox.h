@@ -140,6 +140,7 @@ private:
     void applyParameters(const MediaParams& params);
     void rememberPresetValues(const MediaParams& preset, const MediaParams& before);
     bool matchesPresetValues(const MediaParams& current);
+    bool windowHoldsSavedState() const;
     QString userPresetPath(const QString& category, const QString& name) const;
     void showWriteFailure(const QString& text);
     // The program's dialogs; null (and logged) when none are installed.
@@ -172,6 +173,7 @@ private:
     QAction* lastHoveredAction_ = nullptr;
     MediaParams savedParameters_;
     PresetEntry savedEntry_;
+    QVariant savedKeyValue_;
     ParameterBatch* batch_;
     bool keyExclusion_ = false;
     QList<int> excludedKeys_;

@@ -29,10 +29,8 @@ bool SettingsLibraryPrompter::editSettingInfo(QString& name, QString& category, 
     dialog.setDefaultCategory(tr("My Presets"));
     dialog.setCategories(categories, true, {tr("Recently Used")});
     dialog.setPresetDetails(name, category, description);
-    // The image's file type is not known here: automatic lens-correction
-    // modes stay automatic in the preset.
     if (selectSettings)
-        dialog.setMediaParams(edit, 0);
+        dialog.setMediaParams(edit, m_imageFileType ? m_imageFileType() : 0);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (selectSettings)

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class SettingsManager;
 class QWidget;
 
@@ -29,8 +31,13 @@ public:
     void warning(const QString& message) override;
     void information(const QString& message) override;
     QString chooseFolder(const QString& startFolder) override;
+    // The file-type code of the image the window shows (0 when none), by
+    // which the adjustments chosen for a new preset settle automatic lens
+    // corrections; the window sets it.
+    void setImageFileType(std::function<int()> query) { m_imageFileType = std::move(query); }
 
 private:
     QPointer<SettingsManager> m_library;
     QPointer<QWidget> m_window;
+    std::function<int()> m_imageFileType;
 };

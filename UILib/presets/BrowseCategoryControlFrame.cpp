@@ -46,10 +46,16 @@ void BrowseCategoryControlFrame::paint(QPainter* painter, const QStyleOptionGrap
     painter->setPen(Qt::NoPen);
     painter->setBrush(ink);
     // The disclosure arrow at the right end: down while open, left while closed.
-    const QRectF arrow(area.width() - 20, 9, 12, area.height() - 18);
+    const QRectF arrow = disclosureRect();
     const QPointF c = arrow.center();
-    painter->drawPolygon(expanded_ ? QPolygonF({c + QPointF(-4, -2), c + QPointF(4, -2), c + QPointF(0, 3)})
-                                   : QPolygonF({c + QPointF(2, -4), c + QPointF(2, 4), c + QPointF(-3, 0)}));
+    const QPixmap& disclosure = expanded_ ? downArrow_ : leftArrow_;
+    if (!disclosure.isNull()) {
+        const QSizeF shown = disclosure.size() / disclosure.devicePixelRatio();
+        painter->drawPixmap(QPointF(c.x() - shown.width() / 2, c.y() - shown.height() / 2), disclosure);
+    } else {
+        painter->drawPolygon(expanded_ ? QPolygonF({c + QPointF(-4, -2), c + QPointF(4, -2), c + QPointF(0, 3)})
+                                       : QPolygonF({c + QPointF(2, -4), c + QPointF(2, 4), c + QPointF(-3, 0)}));
+    }
     // The category's path, its levels parted by small right arrows.
     QFont larger = font();
     larger.setPixelSize(QFontInfo(font()).pixelSize() + 4);
@@ -61,9 +67,15 @@ void BrowseCategoryControlFrame::paint(QPainter* painter, const QStyleOptionGrap
     for (int i = 0; i < levels.size() && x < right; ++i) {
         if (i > 0) {
             const qreal y = area.height() / 2;
-            painter->setPen(Qt::NoPen);
-            painter->drawPolygon(QPolygonF({QPointF(x + 3, y - 3), QPointF(x + 3, y + 3), QPointF(x + 7, y)}));
-            x += 10;
+            if (!rightArrow_.isNull()) {
+                const QSizeF shown = rightArrow_.size() / rightArrow_.devicePixelRatio();
+                painter->drawPixmap(QPointF(x, y - shown.height() / 2), rightArrow_);
+                x += shown.width() + 2;
+            } else {
+                painter->setPen(Qt::NoPen);
+                painter->drawPolygon(QPolygonF({QPointF(x + 3, y - 3), QPointF(x + 3, y + 3), QPointF(x + 7, y)}));
+                x += 10;
+            }
         }
         const QString shown = metrics.elidedText(levels.at(i), Qt::ElideRight, right - x);
         painter->setPen(ink);
@@ -81,10 +93,26 @@ void BrowseCategoryControlFrame::mousePressEvent(QGraphicsSceneMouseEvent* event
 void BrowseCategoryControlFrame::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     event->accept();
-    // Only a plain click let go on the header opens or closes: a right click
-    // is for the menu.
-    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && rect().contains(event->pos()))
+    // Only a plain click let go on the disclosure arrow opens or closes: a
+    // right click is for the menu, the title is for reading.
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
+        && disclosureRect().contains(event->pos()))
         emit toggled(this);
+}
+
+void BrowseCategoryControlFrame::setArrows(const QPixmap& down, const QPixmap& left, const QPixmap& right)
+{
+    downArrow_ = down;
+    leftArrow_ = left;
+    rightArrow_ = right;
+    update();
+}
+
+QRectF BrowseCategoryControlFrame::disclosureRect() const
+{
+    // 12 x 20 at the right end, centred between margins of 5.
+    const QRectF area = rect();
+    return QRectF(area.width() - 20, area.top() + (area.height() - 20) / 2, 12, 20);
 }
 
 void BrowseCategoryControlFrame::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QGraphicsWidget>
 #include <QPersistentModelIndex>
+#include <QPixmap>
 
 // The header of one category of a preset grid; a click opens or closes it.
 class BrowseCategoryControlFrame : public QGraphicsWidget
@@ -18,6 +19,11 @@ public:
     void setText(const QString& text);
     QString text() const { return text_; }
     void setExpanded(bool expanded);
+    // The disclosure arrow, the header's one place that opens or closes it.
+    QRectF disclosureRect() const;
+    // The pool's arrow pictures: down while open, left while closed, right
+    // between the levels of the category's path.
+    void setArrows(const QPixmap& down, const QPixmap& left, const QPixmap& right);
 
 signals:
     // A right click: the grid offers the item's menu at that screen point.
@@ -33,4 +39,7 @@ private:
     QPersistentModelIndex index_;
     QString text_;
     bool expanded_ = true;
+    QPixmap downArrow_;
+    QPixmap leftArrow_;
+    QPixmap rightArrow_;
 };

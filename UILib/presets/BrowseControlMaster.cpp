@@ -2,8 +2,14 @@
 
 #include "BrowseCategoryControlFrame.h"
 #include "BrowseControlFrame.h"
+#include "HiDpiPixmap.h"
 
-BrowseControlMaster::BrowseControlMaster(QGraphicsItem* parking, QObject* parent) : QObject(parent), parking_(parking)
+BrowseControlMaster::BrowseControlMaster(QGraphicsItem* parking, QObject* parent)
+    : QObject(parent),
+      parking_(parking),
+      rightArrow_(loadHiDpiPixmap(QStringLiteral(":/res/R-Arrow-Side-Passive.png"))),
+      downArrow_(loadHiDpiPixmap(QStringLiteral(":/res/D-Arrow-Side-Passive.png"))),
+      leftArrow_(loadHiDpiPixmap(QStringLiteral(":/res/L-Arrow-Side-Passive.png")))
 {
 }
 
@@ -35,8 +41,13 @@ void BrowseControlMaster::recycleControlFrame(BrowseControlFrame* frame)
 
 BrowseCategoryControlFrame* BrowseControlMaster::takeCategoryFrame(QGraphicsItem* parent)
 {
-    BrowseCategoryControlFrame* frame = categoryFrames_.isEmpty() ? new BrowseCategoryControlFrame
-                                                                  : categoryFrames_.takeLast();
+    BrowseCategoryControlFrame* frame = nullptr;
+    if (categoryFrames_.isEmpty()) {
+        frame = new BrowseCategoryControlFrame;
+        frame->setArrows(downArrow_, leftArrow_, rightArrow_);
+    } else {
+        frame = categoryFrames_.takeLast();
+    }
     categoryFramesOut_.insert(frame);
     frame->setParentItem(parent);
     return frame;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPixmap>
 #include <QSet>
 #include <QVector>
 
@@ -26,6 +27,11 @@ public:
     BrowseCategoryControlFrame* takeCategoryFrame(QGraphicsItem* parent);
     void recycleCategoryFrame(BrowseCategoryControlFrame* frame);
 
+    // The arrows the headers draw: loaded once, shared by every header.
+    QPixmap rightArrowPixmap() const { return rightArrow_; }
+    QPixmap downArrowPixmap() const { return downArrow_; }
+    QPixmap leftArrowPixmap() const { return leftArrow_; }
+
     int parkedControlFrames() const { return controlFrames_.size(); }
     int createdControlFrames() const { return created_; }
 
@@ -36,4 +42,7 @@ private:
     QSet<BrowseControlFrame*> controlFramesOut_;
     QSet<BrowseCategoryControlFrame*> categoryFramesOut_;
     int created_ = 0;
+    QPixmap rightArrow_;
+    QPixmap downArrow_;
+    QPixmap leftArrow_;
 };

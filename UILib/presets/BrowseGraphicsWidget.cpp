@@ -17,6 +17,7 @@
 #include <QGraphicsView>
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QCursor>
 #include <QMenu>
 #include <QPainter>
 #include <QTimer>
@@ -772,11 +773,14 @@ void BrowseGraphicsWidget::contextRenameCategory()
     LvInputDialog dialog(dialogParent_, Qt::Window | Qt::FramelessWindowHint);
     dialog.setLabelText(tr("Name:"));
     dialog.setTextValue(contextIndex_.data(BrowsePresetsModel::NameRole).toString());
+    // Just above the pointer that chose the command.
+    dialog.placeAbove(QCursor::pos());
     if (dialog.exec() != QDialog::Accepted || !contextIndex_.isValid())
         return;
-    // A blank name would move every preset of the category into none.
-    const QString name = dialog.textValue().trimmed();
-    if (name.isEmpty())
+    // Taken as typed; a blank name would move every preset of the category
+    // into none.
+    const QString name = dialog.textValue();
+    if (name.trimmed().isEmpty())
         return;
     const QUuid keep(idOf(selectionModel_->currentIndex()));
     QList<Preset*> members;

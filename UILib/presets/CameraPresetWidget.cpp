@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -44,6 +45,8 @@ QToolButton* menuButton(const char* name, QMenu* menu, QWidget* parent)
     button->setPopupMode(QToolButton::InstantPopup);
     button->setAutoRaise(true);
     button->setMenu(menu);
+    button->setFixedSize(24, 24);
+    button->setProperty("MenuIndicator", false);
     return button;
 }
 
@@ -65,12 +68,15 @@ ClickableWidget* chooserControls(const char* name, QLineEdit* field, QToolButton
     return controls;
 }
 
-QHBoxLayout* row(QVBoxLayout* column, int indent)
+// A row of the rule, 35 px high however tall its fields are.
+QHBoxLayout* row(QVBoxLayout* column, int indent, QWidget* parent)
 {
-    auto* layout = new QHBoxLayout;
+    auto* holder = new QWidget(parent);
+    holder->setFixedHeight(35);
+    auto* layout = new QHBoxLayout(holder);
     layout->setSpacing(4);
     layout->setContentsMargins(indent, 0, 0, 0);
-    column->addLayout(layout);
+    column->addWidget(holder);
     return layout;
 }
 
@@ -99,9 +105,13 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     : QWidget(parent), preset_(preset), dcpManager_(dcpManager), lutManager_(lutManager)
 {
     setObjectName(QStringLiteral("CameraPresetWidget"));
-    auto* outer = new QHBoxLayout(this);
+    auto* whole = new QVBoxLayout(this);
+    whole->setSpacing(8);
+    whole->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QHBoxLayout;
     outer->setSpacing(20);
     outer->setContentsMargins(0, 0, 0, 0);
+    whole->addLayout(outer);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
     outer->addLayout(column, 1);
@@ -111,7 +121,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
                                                {tr("Camera Serial"), CameraPreset::CameraSerial}}, this);
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("nameLineEdit"));
-    QHBoxLayout* first = row(column, 16);
+    QHBoxLayout* first = row(column, 16, this);
     first->addWidget(matchType_);
     first->addWidget(new QLabel(tr("matches"), this));
     first->addWidget(name_, 1);
@@ -119,7 +129,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     lensComparison_ = picklist("lensPicklist", {{tr("any"), CameraPreset::AnyLens}, {tr("matches"), CameraPreset::LensMatches}}, this);
     lens_ = new QLineEdit(this);
     lens_->setObjectName(QStringLiteral("lensLineEdit"));
-    QHBoxLayout* second = row(column, 13);
+    QHBoxLayout* second = row(column, 13, this);
     second->addWidget(new QLabel(tr("Lens"), this));
     second->addWidget(lensComparison_);
     second->addWidget(lens_, 1);
@@ -137,7 +147,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     iso_->setValidator(validator);
     toIso_->setValidator(validator);
     toLabel_ = new QLabel(tr("to"), this);
-    QHBoxLayout* third = row(column, 13);
+    QHBoxLayout* third = row(column, 13, this);
     third->addWidget(new QLabel(tr("ISO"), this));
     third->addWidget(isoComparison_);
     third->addWidget(iso_, 1);
@@ -160,7 +170,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     partialPreset_ = chosenPresetField("partialLineEdit", tr("Select Partial Preset..."), this);
     partialMenu_ = new QMenu(this);
     partialButton_ = menuButton("partialToolButton", partialMenu_, this);
-    QHBoxLayout* fourth = row(column, 16);
+    QHBoxLayout* fourth = row(column, 16, this);
     fourth->addWidget(applyType_);
     fourth->addSpacing(8);
     renderingControls_ = chooserControls("presetControls", renderingPreset_, presetsButton_, this);
@@ -179,11 +189,19 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     trash.addFile(QStringLiteral(":/res/trash-icon-disabled.png"), QSize(), QIcon::Disabled);
     trash.addFile(QStringLiteral(":/res/trash-icon-active.png"), QSize(), QIcon::Active);
     removeButton_->setIcon(trash);
-    removeButton_->setText(QStringLiteral("\u2212"));
+    removeButton_->setIconSize(QSize(18, 18));
+    removeButton_->setFixedSize(22, 22);
+    removeButton_->setProperty("MenuIndicator", false);
     auto* side = new QVBoxLayout;
     side->addWidget(removeButton_);
     side->addStretch();
     outer->addLayout(side);
+    auto* line = new QFrame(this);
+    line->setObjectName(QStringLiteral("line_2"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setProperty("HorizontalDivider", true);
+    whole->addWidget(line);
 
     fillCameraProfiles();
     lut_->addItem(tr("None"), QString());
@@ -194,36 +212,52 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     showRule();
 
     connect(removeButton_, &QToolButton::clicked, this, &CameraPresetWidget::deleteRequested);
-    connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // Written when the field is left or Return pressed: a rule is stored as
+    // a whole edit, not at every key.
+    connect(name_, &QLineEdit::editingFinished, this, [this] {
         if (preset_)
-            preset_->setPresetName(text);
+            preset_->setPresetName(name_->text());
         fillCameraProfiles();
     });
-    connect(lens_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(lens_, &QLineEdit::editingFinished, this, [this] {
         if (preset_)
-            preset_->setLens(text);
+            preset_->setLens(lens_->text());
     });
     connect(matchType_, QOverload<int>::of(&QComboBox::activated), this, [this] {
         if (!preset_)
             return;
         preset_->setMatchType(matchType_->currentData().toInt());
-        // Only an empty name takes the image's model or serial: a typed one stays.
+        // The image's serial or model replaces the name, also an empty one.
         const QString offered = preset_->matchType() == CameraPreset::CameraSerial ? serial_ : camera_;
-        if (name_->text().trimmed().isEmpty() && !offered.isEmpty()) {
-            name_->setText(offered);
-            preset_->setPresetName(offered);
-        }
+        preset_->setPresetName(offered);
+        name_->setText(offered);
+        name_->setFocus(Qt::OtherFocusReason);
         fillCameraProfiles();
     });
     connect(lensComparison_, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        if (preset_)
-            preset_->setLensComparison(lensComparison_->currentData().toInt());
-        showRule();
+        if (!preset_)
+            return;
+        preset_->setLensComparison(lensComparison_->currentData().toInt());
+        const bool matches = preset_->lensComparison() == CameraPreset::LensMatches;
+        lens_->setVisible(matches);
+        // The field keeps what it shows (the image's lens, say) for the user to take.
+        if (matches) {
+            lens_->selectAll();
+            lens_->setFocus(Qt::OtherFocusReason);
+        }
     });
     connect(isoComparison_, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        if (preset_)
-            preset_->setIsoComparison(isoComparison_->currentData().toInt());
-        showRule();
+        if (!preset_)
+            return;
+        preset_->setIsoComparison(isoComparison_->currentData().toInt());
+        const int comparison = preset_->isoComparison();
+        iso_->setVisible(comparison != CameraPreset::AnyIso);
+        toIso_->setVisible(comparison == CameraPreset::IsoInRange);
+        toLabel_->setVisible(comparison == CameraPreset::IsoInRange);
+        if (comparison != CameraPreset::AnyIso) {
+            iso_->selectAll();
+            iso_->setFocus(Qt::OtherFocusReason);
+        }
     });
     connect(iso_, &QLineEdit::editingFinished, this, [this] {
         if (preset_)
@@ -346,10 +380,6 @@ void CameraPresetWidget::rebuildPresetsMenu()
         return;
     auto* group = new QActionGroup(presetsMenu_);
     library->addPresetMenus(presetsMenu_, group);
-    for (QAction* action : group->actions()) {
-        action->setCheckable(true);
-        action->setChecked(preset_ && action->data().toString() == preset_->renderingPresetId());
-    }
     connect(group, &QActionGroup::triggered, this, [this](QAction* action) {
         if (!preset_)
             return;
@@ -396,7 +426,6 @@ void CameraPresetWidget::focusName()
 
 bool CameraPresetWidget::validate()
 {
-    removalChosen_ = false;
     // A field being edited reports its value first.
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
@@ -440,12 +469,9 @@ bool CameraPresetWidget::validate()
         focus = partialButton_;
         break;
     }
-    // The user may also give the rule up, so the dialog can close.
-    LvMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok | QMessageBox::Discard, this);
-    box.button(QMessageBox::Discard)->setText(tr("Remove incomplete rule"));
-    box.setDefaultButton(QMessageBox::Ok);
-    removalChosen_ = box.exec() == QMessageBox::Discard;
-    if (!focus || removalChosen_)
+    LvMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box.exec();
+    if (!focus)
         return false;
     focus->setFocus(Qt::OtherFocusReason);
     // The preset to choose is offered at once; the menu opens once the

@@ -29,9 +29,6 @@ public:
     void setCurrentImageInfo(const QString& camera, const QString& serial, const QString& lens, bool prefill);
     // Shows the first problem of the rule and returns false; true when none.
     bool validate();
-    // The last failed validation's warning was answered with "Remove
-    // incomplete rule".
-    bool removalChosen() const { return removalChosen_; }
     void focusName();
     CameraPreset* preset() const { return preset_; }
 
@@ -75,5 +72,4 @@ private:
     QHash<int, QActionGroup*> partialGroups_;
     QToolButton* removeButton_;
     QString camera_, serial_, lensName_;
-    bool removalChosen_ = false;
 };

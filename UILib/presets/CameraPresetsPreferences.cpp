@@ -21,11 +21,28 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// A horizontal rule the style sheet draws as the pages' dividers.
+QFrame* divider(const QString& name, QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setProperty("HorizontalDivider", true);
+    return line;
+}
+
+} // namespace
+
 CameraPresetsPreferences::CameraPresetsPreferences(CameraPresetManager* cameraPresets, DCPPresetManager* dcpPresets,
                                                    LUTPresetManager* lutPresets, QWidget* parent)
     : PreferencesPane(parent), cameraPresets_(cameraPresets), dcpPresets_(dcpPresets), lutPresets_(lutPresets)
 {
     setObjectName(QStringLiteral("CameraPresetsPreferences"));
+    // The style sheet's hook for the page.
+    setProperty("CameraPresetsPreferences", true);
     auto* outer = new QVBoxLayout(this);
     outer->setSpacing(8);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -36,6 +53,7 @@ CameraPresetsPreferences::CameraPresetsPreferences(CameraPresetManager* cameraPr
     info->setProperty("Information", true);
     info->setWordWrap(true);
     outer->addWidget(info);
+    outer->addWidget(divider(QStringLiteral("line"), this));
     auto* holder = new QWidget(this);
     holder->setObjectName(QStringLiteral("cameraPresetHolder"));
     rulesLayout_ = new QVBoxLayout(holder);
@@ -45,7 +63,11 @@ CameraPresetsPreferences::CameraPresetsPreferences(CameraPresetManager* cameraPr
     outer->addWidget(holder);
     conflictHolder_ = new QWidget(this);
     conflictHolder_->setObjectName(QStringLiteral("conflictHolder"));
-    auto* conflictRow = new QHBoxLayout(conflictHolder_);
+    auto* conflictColumn = new QVBoxLayout(conflictHolder_);
+    conflictColumn->setSpacing(8);
+    conflictColumn->setContentsMargins(0, 0, 0, 0);
+    auto* conflictRow = new QHBoxLayout;
+    conflictColumn->addLayout(conflictRow);
     conflictRow->setContentsMargins(16, 0, 0, 0);
     conflictRow->setSpacing(4);
     // The warning sign, held a little below the top of the text.
@@ -65,9 +87,11 @@ CameraPresetsPreferences::CameraPresetsPreferences(CameraPresetManager* cameraPr
     conflictLabel_->setObjectName(QStringLiteral("conflictLabel"));
     conflictLabel_->setWordWrap(true);
     conflictRow->addWidget(conflictLabel_, 1);
+    conflictColumn->addWidget(divider(QStringLiteral("line_2"), conflictHolder_));
     conflictHolder_->hide();
     outer->addWidget(conflictHolder_);
     auto* controls = new QHBoxLayout;
+    controls->setSpacing(10);
     auto* add = new LvPushButton(tr("Add Camera Preset"), this);
     add->setObjectName(QStringLiteral("addCameraPresetButton"));
     add->setFlat(true);
@@ -243,26 +267,11 @@ void CameraPresetsPreferences::onCameraFilenameClicked()
 
 void CameraPresetsPreferences::restartNow()
 {
-    // Asked for only when the preferences really close with it: an
-    // incomplete rule may keep them open, and a later Cancel must not
-    // restart.
-    restartPending_ = true;
-    auto* dialog = qobject_cast<QDialog*>(window());
-    if (!dialog) {
-        // No dialog to close: nothing can keep it open either.
-        dialogFinished(QDialog::Accepted);
-        return;
-    }
-    connect(dialog, &QDialog::finished, this, &CameraPresetsPreferences::dialogFinished, Qt::UniqueConnection);
-    emit accept();
-}
-
-void CameraPresetsPreferences::dialogFinished(int result)
-{
-    const bool wanted = restartPending_ && result == QDialog::Accepted;
-    restartPending_ = false;
-    if (wanted && restartRequester_)
+    // Recorded at once: the program restarts when the preferences close,
+    // also when an incomplete rule keeps them open now.
+    if (restartRequester_)
         restartRequester_();
+    emit accept();
 }
 
 void CameraPresetsPreferences::revealFolder(const QString& folder)
@@ -337,20 +346,13 @@ CameraPresetWidget* CameraPresetsPreferences::createPresetWidget(CameraPreset* p
 {
     auto* widget = new CameraPresetWidget(dcpPresets_, lutPresets_, preset, this);
     widget->setCurrentImageInfo(camera_, serial_, lens_, prefill);
-    connect(widget, &CameraPresetWidget::deleteRequested, this, [this, preset] { confirmRemoval(preset); });
+    connect(widget, &CameraPresetWidget::deleteRequested, this, [this, preset] { removePreset(preset); });
     return widget;
 }
 
-void CameraPresetsPreferences::confirmRemoval(CameraPreset* preset)
+void CameraPresetsPreferences::removePreset(CameraPreset* preset)
 {
     if (!cameraPresets_ || !cameraPresets_->presets().contains(preset))
-        return;
-    // A removed rule cannot be brought back, so the user says so first.
-    const QString name = preset->presetName().isEmpty() ? tr("this camera preset") : QStringLiteral("'%1'").arg(preset->presetName());
-    if (LvMessageBox::question(this, tr("Remove Camera Preset"),
-                               tr("Are you sure you want to remove %1? This operation cannot be undone").arg(name),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        != QMessageBox::Yes)
         return;
     cameraPresets_->deletePreset(preset);
     cameraPresets_->save();
@@ -420,15 +422,8 @@ void CameraPresetsPreferences::checkClashingPresets()
 bool CameraPresetsPreferences::validate()
 {
     for (CameraPresetWidget* widget : ruleWidgets()) {
-        if (widget->validate())
-            continue;
-        // Given up rather than fixed: the rule goes and the others are checked.
-        if (widget->removalChosen() && cameraPresets_ && widget->preset()) {
-            cameraPresets_->deletePreset(widget->preset());
-            cameraPresets_->save();
-            continue;
-        }
-        return false;
+        if (!widget->validate())
+            return false;
     }
     return true;
 }

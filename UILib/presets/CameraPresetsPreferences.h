@@ -45,14 +45,13 @@ public:
     // The profile managers whose user files the page lists; without them
     // the profile sections stay hidden.
     void setProfileManagers(LensProfileManager* lensProfiles, CameraProfileManager* cameraProfiles);
-    // How "Restart Now" asks for the restart; it is asked only once the
-    // preferences have closed with it, never when they stay open.
+    // How "Restart Now" records the restart, which follows when the
+    // preferences close.
     void setRestartRequester(std::function<void()> requester) { restartRequester_ = std::move(requester); }
     // How "Show Folder" shows a folder; the desktop's file manager unless set.
     void setFolderRevealer(std::function<void(const QString&)> revealer) { folderRevealer_ = std::move(revealer); }
     QList<QCheckBox*> lensProfileBoxes() const { return lensBoxes_; }
     QList<QCheckBox*> cameraProfileBoxes() const { return cameraBoxes_; }
-    bool isRestartPending() const { return restartPending_; }
     QLabel* conflictLabel() const { return conflictLabel_; }
 
 public slots:
@@ -73,7 +72,7 @@ private:
     void loadCameraPresets();
     void clearCameraPresets();
     CameraPresetWidget* createPresetWidget(CameraPreset* preset, bool prefill);
-    void confirmRemoval(CameraPreset* preset);
+    void removePreset(CameraPreset* preset);
     struct ProfileSection
     {
         QWidget* holder = nullptr;
@@ -89,7 +88,6 @@ private:
     void clearProfileFiles();
     static QStringList uncheckedTexts(const QList<QCheckBox*>& boxes);
     void restartNow();
-    void dialogFinished(int result);
     void revealFolder(const QString& folder);
 
     QPointer<CameraPresetManager> cameraPresets_;
@@ -109,5 +107,4 @@ private:
     QTimer* profileWait_ = nullptr;
     std::function<void()> restartRequester_;
     std::function<void(const QString&)> folderRevealer_;
-    bool restartPending_ = false;
 };

@@ -80,9 +80,10 @@ void SettingThumbnail::setDescription(const QString& text)
     description_ = text;
     if (unreadable_)
         return;
-    // Alt-click is often the window manager's; the menu is the sure way.
+    // Alt-click is often the window manager's on Linux desktops; the tip
+    // names the menu's way too.
     const QString hint = QObject::tr("Alt-click, or \"New Layer with Preset\" in its menu, adds it as a new layer");
-    setToolTip((text.isEmpty() ? name_ : text) + QLatin1Char('\n') + hint);
+    setToolTip((text.isEmpty() ? name_ : QStringLiteral("%1 \n\n%2").arg(name_, text)) + QLatin1Char('\n') + hint);
 }
 
 QRectF SettingThumbnail::boundingRect() const
@@ -260,7 +261,7 @@ void SettingThumbnail::choose(Qt::KeyboardModifiers modifiers)
     // menu offers "New Layer with Preset" too.
     if (modifiers & Qt::AltModifier) {
         emit browser_->appendLayer();
-        browser_->setCurrentSetting(settingId_, false, true, true);
+        browser_->setCurrentSetting(settingId_, false, false, true);
         return;
     }
     browser_->setCurrentSetting(settingId_, false, false, true);

@@ -164,7 +164,15 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
     if (!tooltip.isEmpty())
         thumb->setDescription(tooltip);
     addItem(thumb);
-    target->keys.append(key);
+    // A category's tiles read by name; the recently used keep their order.
+    auto at = target->keys.end();
+    if (!recentCategory)
+        at = std::lower_bound(target->keys.begin(), target->keys.end(), name, [this](const QString& each,
+                                                                                     const QString& wanted) {
+            const SettingThumbnail* other = settings_.value(each);
+            return other && other->name().compare(wanted, Qt::CaseInsensitive) < 0;
+        });
+    target->keys.insert(at, key);
     settings_.insert(key, thumb);
     categoryOfKey_.insert(key, category);
 }
@@ -779,9 +787,15 @@ void SettingsScene::toggleFavorite(const QString& key)
 void SettingsScene::requestDeleteSetting(const QString& key)
 {
     // The tile that asked may be in its own event handler: it goes later.
+    // The library's scan is not waited for here: the window never waits on
+    // files; a preset the scan has not reached is simply not deleted yet.
     QPointer<SettingsManager> library = library_;
-    QTimer::singleShot(0, this, [library, key] {
-        if (library)
+    QTimer::singleShot(0, this, [this, library, key] {
+        if (!library)
+            return;
+        if (key == selectedSettingId_)
+            library->deleteSelectedSetting();
+        else
             library->deleteSetting(key, false);
     });
 }
@@ -994,6 +1008,7 @@ void SettingsScene::categoryToggled(CategoryObject* header, bool expanded)
     }
     relayout();
     storeExpandedCategories();
+    emit categoryExpandedCollapsed(expanded);
 }
 
 void SettingsScene::expandCollapseAll(int state)

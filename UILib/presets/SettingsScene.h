@@ -197,6 +197,8 @@ signals:
     // Stepping forward found nothing the browser shows: every preset is
     // shown again and the window is asked to go back to neutral settings.
     void pressHome();
+    // A category of the browser, also one made later, opened or closed.
+    void categoryExpandedCollapsed(bool expand);
     void startBatchedChange();
     void hoveringPreviewChanged(bool hovering);
     void userSettingSelected();

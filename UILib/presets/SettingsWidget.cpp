@@ -156,17 +156,19 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
                                                 : nullptr;
     // The tip names the command's key as it stands, also after the user
     // gives it another one.
+    // Without the command there is nothing to create a preset with, and no tip.
     const auto tipForSave = [add, save] {
-        const QString tip = save && !save->shortcut().isEmpty()
+        const QString tip = !save->shortcut().isEmpty()
                                 ? tr("Create a new preset") + QStringLiteral(" (%1)").arg(save->shortcut().toString(
                                                                   QKeySequence::NativeText))
                                 : tr("Create a new preset");
         if (add->toolTip() != tip)
             add->setToolTip(tip);
     };
-    tipForSave();
-    if (save)
+    if (save) {
+        tipForSave();
         connect(save, &QAction::changed, add, tipForSave);
+    }
     connect(add, &QToolButton::clicked, this, [this] {
         QAction* command = ShortcutManager::instance() ? ShortcutManager::instance()->actionForWindow(
                                                              QStringLiteral("saveCurrentPreset"), this)
@@ -248,8 +250,7 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     search_->setText(settings.value(QStringLiteral("SettingsLastFilterText")).toString());
     updateTabButtons();
     updateExpandCollapseButton();
-    for (const QString& name : scene_->categoryNames())
-        connect(scene_->category(name), &CategoryObject::toggled, this, &SettingsWidget::updateExpandCollapseButton);
+    connect(scene_, &SettingsScene::categoryExpandedCollapsed, this, &SettingsWidget::updateExpandCollapseButton);
 }
 
 void SettingsWidget::selectSetting(const QString& category, const QString& name, bool userSetting)
@@ -332,10 +333,16 @@ void SettingsWidget::setStandalone(bool standalone)
 
 void SettingsWidget::updateTabButtons()
 {
-    int checked = 0;
+    // A mode or look of no tab checks none.
+    int checked = -1;
     switch (scene_->filterMode()) {
+    case SettingsScene::AllPresets:
+        checked = 0;
+        break;
     case SettingsScene::ByLook:
-        checked = scene_->filterValue() == fourCharCode("e4bw") ? 2 : 1;
+        checked = scene_->filterValue() == fourCharCode("e4bw")   ? 2
+                  : scene_->filterValue() == fourCharCode("e4cf") ? 1
+                                                                  : -1;
         break;
     case SettingsScene::Favourites:
         checked = 3;

@@ -124,10 +124,11 @@ public:
     // An in-preview tool opened: the current item's view must be on screen.
     void settleActiveView();
 
-    // Whether the main view shows the whole image.
-    virtual bool isZoomedToFit() const;
-    // The image point at the centre of the current item's view; (0, 0) when fitted.
-    virtual QPointF viewCenter() const;
+    // Whether the tool view shows the whole image; false without one.
+    virtual bool isCurrentZoomFit() const;
+    // The image point at the centre of the tool view; (0, 0) when fitted or
+    // without one.
+    virtual QPointF currentViewCenter() const;
     // Centres the target views on an image point.
     virtual void recenterView(const QPointF& imagePoint);
 
@@ -147,9 +148,12 @@ public:
     // Where a screen point falls in the image of the view under it, 0..1
     // across; (-1, -1) when no image lies there.
     QPointF normalizedImagePosAt(const QPoint& global) const;
+    // The tool view's preview position and scale; (0.5, 0.5) and 1 without one.
     QPointF currentPreviewPos() const;
     double currentPreviewScale() const;
     double currentScale() const { return m_currentScale; }
+    // The current scale in device pixels.
+    double currentDeviceScale() const;
     void refreshViews();
     // The coming series of parameter changes redraws each view once.
     void startBatch();
@@ -169,6 +173,8 @@ public:
     static QList<int> defaultSummaryFields();
     // The info overlay's display state (0 to 2).
     int displayState() const { return m_displayState; }
+    // The display state as the view menu names it.
+    QString displayStateName() const;
     MainScene::SPLITMODE splitMode() const { return m_splitMode; }
     bool showOriginal() const { return m_showOriginal; }
 
@@ -198,7 +204,7 @@ public:
     bool hasToolView() const { return m_toolView; }
     // The tool view's visible rectangle sent again through
     // currentRectangleChanged; nothing without a tool view.
-    void resendCurrentRectangle();
+    void sendCurrentRectangle();
     // The followed list's thumbnail of an item; null when the list has none.
     ThumbnailModel* thumbnailForId(const QUuid& id) const;
     void showViewContextMenu(const QPoint& globalPos, const QPersistentModelIndex& index, const QString& settingId);

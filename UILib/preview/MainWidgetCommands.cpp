@@ -16,10 +16,8 @@ void MainWidget::connectScene(MainScene* scene)
 {
     scene->setBackgroundBrush(m_backgroundBrush);
     connect(scene, &MainScene::zoomFitRequested, this, [this, scene] {
-        for (MainView* view : targets(scene)) {
+        for (MainView* view : targets(scene))
             view->scene()->zoomFitFromRect(QRect(0, 0, -1, -1), QPixmap());
-            view->scene()->animationDone();  // the click's fit is not animated
-        }
         emit userPannedOrZoomed();
     });
     connect(scene, &MainScene::zoomOneToOneRequested, this, [this, scene](QPointF pos) {
@@ -115,9 +113,6 @@ QList<MainView*> MainWidget::targets(MainScene* fromScene) const
         return views;
     }
     MainView* one = fromScene ? fromScene->mainView() : m_toolView.data();
-    // Before the grid has made anything current, the first view stands in.
-    if (!one && !fromScene)
-        one = m_views.first();
     if (one)
         views.append(one);
     return views;
@@ -241,28 +236,27 @@ QPointF MainWidget::normalizedImagePosAt(const QPoint& global) const
 
 QPointF MainWidget::currentPreviewPos() const
 {
-    // The tool's view while a tool holds one, else the first view, as the
-    // fit question reads it.
-    const MainView* view = m_toolView ? m_toolView.data() : m_views.value(0);
-    return view ? view->scene()->previewPos() : QPointF(0.5, 0.5);
+    return m_toolView ? m_toolView->scene()->previewPos() : QPointF(0.5, 0.5);
 }
 
 double MainWidget::currentPreviewScale() const
 {
-    const MainView* view = m_toolView ? m_toolView.data() : m_views.value(0);
-    return view ? view->scene()->previewScale() : 1.0;
+    return m_toolView ? m_toolView->scene()->previewScale() : 1.0;
 }
 
-bool MainWidget::isZoomedToFit() const
+double MainWidget::currentDeviceScale() const
 {
-    const MainView* view = m_toolView ? m_toolView.data() : m_views.first();
-    return view->scene()->isInZoomFitMode();
+    return m_currentScale * devicePixelRatioF();
 }
 
-QPointF MainWidget::viewCenter() const
+bool MainWidget::isCurrentZoomFit() const
 {
-    const MainView* view = m_toolView ? m_toolView.data() : m_views.first();
-    return view->scene()->viewCenter();
+    return m_toolView && m_toolView->scene()->isInZoomFitMode();
+}
+
+QPointF MainWidget::currentViewCenter() const
+{
+    return m_toolView ? m_toolView->scene()->viewCenter() : QPointF(0, 0);
 }
 
 void MainWidget::refreshViews()
@@ -367,7 +361,12 @@ void MainWidget::rotateDisplayState()
     setDisplayState(m_displayState >= 0 && m_displayState < 2 ? m_displayState + 1 : 0);
 }
 
-void MainWidget::resendCurrentRectangle()
+QString MainWidget::displayStateName() const
+{
+    return InfoOverlay::displayStateText(m_displayState);
+}
+
+void MainWidget::sendCurrentRectangle()
 {
     if (m_toolView && m_toolView->scene())
         emit currentRectangleChanged(m_toolView->scene()->footprint());

@@ -160,8 +160,8 @@ void TransformMinder::disableTransform()
     lockedOrientation = image->orientation();
     lockedImageSize = image->imageSize();
 
-    if (mainWidget && !mainWidget->isZoomedToFit()) {
-        pendingCentre = mainWidget->viewCenter();
+    if (mainWidget && !mainWidget->isCurrentZoomFit()) {
+        pendingCentre = mainWidget->currentViewCenter();
         TransformParameters transform;
         transform.fromJsonString(transformText);
         savedCentre = pendingCentre;
@@ -193,7 +193,7 @@ void TransformMinder::enableTransform()
         }
         if (!savedCentre.isNull() && mainWidget) {
             savedCentre = QPointF();
-            pendingCentre = mainWidget->viewCenter();
+            pendingCentre = mainWidget->currentViewCenter();
             transformer.mapPoint(heldParameters, lockedOrientation, lockedImageSize, pendingCentre);
             QTimer::singleShot(500, this, [this] {
                 if (mainWidget)

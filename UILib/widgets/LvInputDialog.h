@@ -23,6 +23,12 @@ public:
     // Returns the previous answerer; an empty one lets the user answer.
     static Answerer setAnswerer(Answerer answerer) { return DialogAnswerer<LvInputDialog>::set(std::move(answerer)); }
 
+    // Shown with its bottom edge at a point of the screen, centred across
+    // it and kept on that screen, instead of over the middle of its parent.
+    void placeAbove(const QPoint& global) { m_anchor = global; m_anchored = true; }
+    // Where it goes when shown.
+    QRect placedGeometry() const;
+
 public slots:
     // Flattens every push button inside the dialog, then runs it. -1 when
     // the dialog was destroyed meanwhile.
@@ -30,4 +36,8 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    QPoint m_anchor;
+    bool m_anchored = false;
 };

@@ -25,6 +25,7 @@
 #include "SettingsWidget.h"
 #include "StrokeList.h"
 #include "TransformParameters.h"
+#include "ElidedLabel.h"
 #include "LayersComponent.h"
 #include "ClickableLabel.h"
 #include "UiGrab.h"
@@ -336,6 +337,20 @@ TEST_F(LayersPanelInTheWindow, AHiddenLayerShowsHiddenAfterAnUndoAndDeleteKeepsT
     EXPECT_EQ(layers()->rowCount(), 1);
 }
 
+// The header's bar names the current layer; collapsed, it takes the
+// header's room, open it leaves it to the header's controls.
+TEST_F(LayersPanelInTheWindow, TheHeaderNamesTheCurrentLayerAndStretchesOnlyWhileCollapsed)
+{
+    EXPECT_EQ(panel->nameLabel()->text(), layers()->index(layers()->currentLayer(), 0)
+                                              .data(LayersTableModel::NameRole).toString());
+    const bool wasExpanded = panel->isExpanded();
+    for (const bool expanded : {false, true}) {
+        panel->setExpanded(expanded, false);
+        EXPECT_EQ(panel->controlBarWidget()->sizePolicy().horizontalStretch(), expanded ? 0 : 1) << expanded;
+    }
+    panel->setExpanded(wasExpanded, false);
+}
+
 TEST_F(LayersPanelInTheWindow, TheListIsAsHighAsItsRowsAtTheChosenThumbnailSize)
 {
     layers()->appendLayer();
@@ -346,7 +361,11 @@ TEST_F(LayersPanelInTheWindow, TheListIsAsHighAsItsRowsAtTheChosenThumbnailSize)
         if (action->property("thumbnailSize").toSize() == QSize(60, 60))
             medium = action;
     ASSERT_TRUE(medium);
+    // The panel tells its group once the rows have taken their new size.
+    QSignalSpy widened(panel, &ControlPanel::minimumWidthChanged);
     medium->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !widened.isEmpty(); }, 5000));
+    EXPECT_GE(panel->listArea()->minimumWidth(), panel->rows().at(0)->minimumSizeHint().width());
     EXPECT_EQ(panel->listArea()->height(), 3 * 65);
     EXPECT_EQ(panel->rows().at(0)->height(), 65);
     EXPECT_EQ(panel->rows().at(0)->thumbnailButton()->iconSize(), QSize(60, 60));
@@ -379,7 +398,7 @@ TEST_F(LayersPanelInTheWindow, AClickOnTheCurrentRowsNameRenamesIt)
         if (row->modelIndex().row() != layers()->currentLayer())
             other = row;
     ASSERT_NE(other, nullptr);
-    QLabel* name = other->nameLabel();
+    ElidedLabel* name = other->nameLabel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return name->isVisible() && name->width() > 0; }, 2000));
     const QPoint onText(2, name->height() / 2);
     QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, onText);
@@ -391,6 +410,23 @@ TEST_F(LayersPanelInTheWindow, AClickOnTheCurrentRowsNameRenamesIt)
     QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, QPoint(textWidth + 4, name->height() / 2));
     EXPECT_FALSE(other->nameEditor()) << "right of the name";
     QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, onText);
+    ASSERT_TRUE(other->nameEditor());
+    QTest::keyClick(other->nameEditor(), Qt::Key_Escape);
+    ASSERT_FALSE(other->nameEditor());
+    // A double click anywhere on the row renames it too.
+    QTest::mouseDClick(other->body(), Qt::LeftButton, Qt::NoModifier, QPoint(other->body()->width() - 4, 3));
+    ASSERT_TRUE(other->nameEditor());
+    QTest::keyClick(other->nameEditor(), Qt::Key_Escape);
+
+    // A name too long for the row ends in an ellipsis, and a click anywhere
+    // on it renames.
+    const QString longName = QStringLiteral("Warm evening light ").repeated(10).trimmed();
+    ASSERT_TRUE(layers()->setData(other->modelIndex(), longName, LayersTableModel::NameRole));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->text() == longName; }, 2000));
+    name->grab();
+    EXPECT_TRUE(name->isElided());
+    EXPECT_LT(name->minimumSizeHint().width(), name->fontMetrics().horizontalAdvance(name->text()));
+    QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, QPoint(name->width() - 2, name->height() / 2));
     ASSERT_TRUE(other->nameEditor());
     QTest::keyClick(other->nameEditor(), Qt::Key_Escape);
 }
@@ -998,6 +1034,17 @@ TEST_F(LayersPanelInTheWindow, TheCropRowsMenuOffersOnlyDeleteAndTheLastAdjustme
     emit adjustment->layerMenu()->aboutToShow();
     EXPECT_FALSE(adjustment->deleteAction()->isEnabled());
     EXPECT_EQ(adjustment->layerMenu()->actions().size(), 8);
+
+    // Deleted while its tool is open, the crop layer closes the tool first.
+    QAction* transform = window.cropAndTransformAction();
+    ASSERT_NE(transform, nullptr);
+    QTest::mouseClick(crop->body(), Qt::LeftButton, Qt::NoModifier, QPoint(crop->body()->width() - 40, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transform->isChecked(); }, 2000));
+    QTest::qWait(600);
+    crop->deleteAction()->trigger();
+    EXPECT_FALSE(transform->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 1; }, 2000));
+    QTest::qWait(600);
 }
 
 // The window's title names the image and its current layer and follows a
@@ -1073,7 +1120,8 @@ TEST_F(LayersPanelInTheWindow, ShowingOrHidingTheCropRowTellsTheWindowTheImagesS
 }
 
 // The crop-and-transform row is not selected by a click: the click opens
-// the crop tool, as does the row's crop button.
+// the crop and transform tool, whose action is the row's crop button (its
+// icon, checked while the tool is open).
 TEST_F(LayersPanelInTheWindow, AClickOnTheCropRowOpensTheCropTool)
 {
     ASSERT_TRUE(turnWithCropRow());
@@ -1081,19 +1129,25 @@ TEST_F(LayersPanelInTheWindow, AClickOnTheCropRowOpensTheCropTool)
     ASSERT_TRUE(crop->isCropAndTransform());
     QAction* tool = ShortcutManager::instance()->actionForWindow(QStringLiteral("cropTool"), &window);
     ASSERT_NE(tool, nullptr);
-    QSignalSpy opened(tool, &QAction::triggered);
+    QAction* transform = window.cropAndTransformAction();
+    ASSERT_NE(transform, nullptr);
+    QSignalSpy opened(transform, &QAction::triggered);
     const int current = layers()->currentLayer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return crop->cropButton()->isVisibleTo(crop); }, 2000));
-    EXPECT_EQ(crop->cropButton()->defaultAction(), tool);
+    EXPECT_EQ(crop->cropButton()->defaultAction(), transform);
+    EXPECT_TRUE(crop->cropButton()->isCheckable());
+    EXPECT_FALSE(crop->cropButton()->icon().isNull());
     EXPECT_FALSE(crop->thumbnailButton()->isVisibleTo(crop));
+    // The rows show once the panel draws again after the layers came.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->contentWidget()->updatesEnabled(); }, 5000));
+    UiGrab::of(*panel, QStringLiteral("layers-panel-crop-row"));
 
     QTest::mouseClick(crop->body(), Qt::LeftButton, Qt::NoModifier, QPoint(crop->body()->width() - 40, 5));
     EXPECT_EQ(opened.count(), 1);
     EXPECT_EQ(layers()->currentLayer(), current);
     // While the crop and transform tool is open the row's toggle rests.
-    QAction* transform = window.cropAndTransformAction();
-    ASSERT_NE(transform, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return transform->isChecked(); }, 2000));
+    EXPECT_TRUE(crop->cropButton()->isChecked());
     EXPECT_FALSE(panel->rows().at(1)->visibilityButton()->isEnabled());
     // The tool settles open, then closes again with its own command.
     QTest::qWait(600);

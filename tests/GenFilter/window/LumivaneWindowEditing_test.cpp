@@ -30,6 +30,7 @@
 #include "ColorControl.h"
 #include "QuadParameterControl.h"
 #include "UiGrab.h"
+#include "UiInput.h"
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QMenu>
@@ -45,6 +46,7 @@
 #include "MainWidget.h"
 #include "MediaFile.h"
 #include "MediaItemsSelectionModel.h"
+#include "EditParameterKeys.h"
 #include "MediaParams.h"
 #include "ParameterControl.h"
 #include "AdjustmentCategory.h"
@@ -52,6 +54,7 @@
 #include "SelectAdjustmentsSettings.h"
 #include "PicklistWidget.h"
 #include "PixelPickHandler.h"
+#include "PresetComboBox.h"
 #include "PresetGroupbox.h"
 #include "PreviewItem.h"
 #include "SharedSettings.h"
@@ -62,6 +65,7 @@
 #include "ScanPrioritizer.h"
 #include "ThumbnailScanPriorityView.h"
 #include "TestParameters.h"
+#include "SettingsManager.h"
 #include "SliderControl.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
@@ -900,6 +904,56 @@ TEST_F(LumivaneWindowOverAFolder, GroupsOfARollUpAreSetApartByRulesAndARescanLis
     for (PresetGroupbox* box : window_.presetGroupboxes())
         EXPECT_TRUE(box->isScanning()) << box->set().toStdString();
     EXPECT_TRUE(waitFor([&] { return !split->isScanning(); }));
+}
+
+TEST_F(LumivaneWindowOverAFolder, AGroupsPresetMenuClosedUnchosenLeavesTheEditAsItWas)
+{
+    const int amount = fourCharCode("EXva");
+    // The edit a preset left: a vignette, not changed by hand since.
+    for (const auto& item : items_) {
+        MediaParams edit;
+        edit.setValue(amount, -30);
+        edit.setValue(EditKey::SettingModified, false);
+        item->setParams(edit);
+    }
+    SettingsManager* library = SettingsManager::instance();
+    ASSERT_NE(library, nullptr);
+    MediaParams soft;
+    soft.setValue(amount, 40);
+    soft.setSettingInfo(QStringLiteral("Soft"), QString(), QString());
+    ASSERT_TRUE(soft.saveToFile(library->userSettingsFolder() + QStringLiteral("/Vignette/Soft.r1o"),
+                                QStringLiteral("Vignette")));
+    PresetGroupbox* box = PresetGroupbox::find(QStringLiteral("Vignette"));
+    ASSERT_NE(box, nullptr);
+    window_.scanForImportedPartialPresets();
+    ASSERT_TRUE(waitFor([&] { return !box->isScanning(); }));
+    openBothInThePreview();
+    window_.panel(QStringLiteral("Vignette"))->setExpanded(true, false);
+    ASSERT_TRUE(waitFor([&] { return box->comboBox()->isVisible(); }, 3000));
+    ASSERT_FALSE(window_.isSettingModified());
+
+    QTest::mouseClick(box->comboBox(), Qt::LeftButton);
+    QMenu* menu = box->presetsMenu();
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }, 3000));
+    QAction* hovered = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QLatin1String("Soft"))
+            hovered = action;
+    ASSERT_NE(hovered, nullptr);
+    const QPoint over = menu->actionGeometry(hovered).center();
+    for (const QPoint& at : { over - QPoint(2, 0), over })
+        UiInput::mouse(menu, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(waitFor([&] { return window_.currentParameters().value(amount).toInt() == 40; }, 3000));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !menu->isVisible(); }, 3000));
+
+    EXPECT_FALSE(window_.isSettingModified());
+    EXPECT_FALSE(window_.currentParameters().value(EditKey::SettingModified).toBool());
+    EXPECT_EQ(window_.currentParameters().value(amount).toInt(), -30);
+    for (const auto& item : items_) {
+        EXPECT_FALSE(item->params().value(EditKey::SettingModified).toBool());
+        EXPECT_EQ(item->params().value(amount).toInt(), -30);
+    }
 }
 
 TEST_F(LumivaneWindowOverAFolder, HidingTheToolbarOrTheBokehPanelWhileOpenClosesIt)

@@ -940,13 +940,13 @@ TEST_F(LumivaneWindowPreview, TheNavigatorRecentresThePreview)
     MainScene* scene = area->mainView()->scene();
     ASSERT_TRUE(waitFor([&] { return scene->previewItem() && scene->mediaItem() == items_[2]; }));
     area->zoomBy(false, 8.0);
-    ASSERT_TRUE(waitFor([&] { return !area->isZoomedToFit(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !area->isCurrentZoomFit(); }, 3000));
     // Queued: the preview moves once the navigator's event is through.
     emit navigator->viewRecentered(100, 80);
     EXPECT_TRUE(waitFor([&] {
-        const QPointF centre = area->viewCenter();
+        const QPointF centre = area->currentViewCenter();
         return qAbs(centre.x() - 100) <= 1.5 && qAbs(centre.y() - 80) <= 1.5;
-    }, 30000)) << area->viewCenter().x() << ", " << area->viewCenter().y();
+    }, 30000)) << area->currentViewCenter().x() << ", " << area->currentViewCenter().y();
 }
 
 // The preview's menu ends with its own "Customize Preview...", which opens

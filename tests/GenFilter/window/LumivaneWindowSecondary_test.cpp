@@ -326,7 +326,7 @@ TEST_F(LumivaneWindowSecondary, AFittedPreviewComesBackFitted)
     EXPECT_EQ(s_.window.centralPage(), int(FilterWindow::GridPage));
     toggleDisplay(secondary);
     EXPECT_EQ(s_.window.centralPage(), int(FilterWindow::PreviewPage));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return s_.window.previewArea()->isZoomedToFit(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s_.window.previewArea()->isCurrentZoomFit(); }, 3000));
     EXPECT_TRUE(s_.window.fitAction()->isChecked());
 }
 

@@ -163,12 +163,11 @@ TEST_F(EditSmartCollectionTest, RowsGiveTheCriteriaTypedAndKeepThoseTheyCannotEd
     // Unchanged, the query is the stored one.
     EXPECT_EQ(dialog.query(), stored);
 
-    // The rating row becomes a caption text; empty text is refused.
+    // The rating row becomes a caption text; an empty one is a criterion too.
     stars->propertyPicker()->setCurrentIndex(stars->propertyPicker()->findData(qint64(MPR_Description)));
     RecordedBoxes boxes;
-    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
-    EXPECT_EQ(boxes.shown, QStringList { QStringLiteral("Empty Text: Text cannot be empty") });
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_TRUE(stars->validate(&dialog));
+    EXPECT_TRUE(boxes.shown.isEmpty());
     QTest::keyClicks(stars->textEdit(), QStringLiteral("glacier"));
     const QList<MediaItemsQuery::Term> terms = dialog.query().query()->terms();
     ASSERT_EQ(terms.size(), 3);

@@ -1354,10 +1354,27 @@ TEST_F(FolderViewTest, AnImportsFolderIsPreparedBeforeItIsAnnounced)
     QObject::connect(view.get(), &FolderView::pathPreparedForImport, view.get(), [&] {
         bookmarkedWhenAnnounced = view->volumeManager()->rootFolders().contains(path("other"));
     });
+    QSignalSpy undoable(view.get(), &FolderView::undoableChanged);
     view->preparePathForImport(path("other"));
     ASSERT_TRUE(waitFor([&] { return !prepared.isEmpty(); }));
     EXPECT_EQ(prepared.size(), 1);
     EXPECT_TRUE(bookmarkedWhenAnnounced);
+    // Selected for the import, which is no undo step of the user's.
+    ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("other"); }));
+    EXPECT_EQ(view->selectionReason(), FolderView::PrepareImport);
+    EXPECT_TRUE(undoable.isEmpty());
+
+    // A population still on its way when an import begins never takes the
+    // selection from it.
+    ASSERT_TRUE(QDir().mkpath(path("trip/day2/evening")));
+    ASSERT_TRUE(QDir().mkpath(path("elsewhere")));
+    prepared.clear();
+    view->populateAndSelectFolder(path("trip/day2/evening"), false);
+    view->preparePathForImport(path("elsewhere"));
+    ASSERT_TRUE(waitFor([&] { return !prepared.isEmpty(); }));
+    ASSERT_TRUE(nodeFor(*view, path("trip/day2/evening")).isValid());
+    QTest::qWait(100);
+    EXPECT_EQ(view->pathOf(view->currentIndex()), path("elsewhere"));
 }
 
 TEST_F(FolderViewTest, AFolderNamedInDecomposedFormKeepsItsBytes)

@@ -15,10 +15,11 @@
 #include "SVDVirtualPaths.h"
 #include "ColorLabelMultiSelect.h"
 #include "RecordedBoxes.h"
+#include "KeywordFlowWidget.h"
 #include "SearchCriteriaWidget.h"
 #include "StarRatingWidget.h"
 
-#include <QComboBox>
+#include "PicklistWidget.h"
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QLabel>
@@ -58,7 +59,7 @@ Term text(qint64 property, const QString& value, StringMatchMode mode)
 // with one way of comparing the words before its value.
 QString shownComparison(const SearchCriteriaWidget& row)
 {
-    if (const QComboBox* picker = row.comparisonPicker())
+    if (const PicklistWidget* picker = row.comparisonPicker())
         return picker->currentText();
     if (const QLabel* caption = row.captionLabel())
         return caption->text();
@@ -186,7 +187,7 @@ TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLoc
 TEST(SearchCriteriaWidget, ThePickersListTheKindsAndOperatorsInTheirOrder)
 {
     SearchCriteriaWidget row(text(MPR_Title, "Glacier", StringMatchMode::StartsWith), nullptr, nullptr, nullptr);
-    const auto entries = [](const QComboBox* picker) {
+    const auto entries = [](const PicklistWidget* picker) {
         QStringList all;
         for (int i = 0; i < picker->count(); ++i)
             all << (picker->itemData(i).isValid() ? picker->itemText(i) : QStringLiteral("--"));
@@ -269,19 +270,15 @@ TEST(SearchCriteriaWidget, EachKindShowsItsOwnPanelWithItsOwnOperator)
             EXPECT_EQ(row->sizeHint().height(), kind.height) << kind.property;
         else
             EXPECT_GE(row->sizeHint().height(), 70) << kind.property;
-        if (QComboBox* picker = row->comparisonPicker()) {
+        if (PicklistWidget* picker = row->comparisonPicker()) {
             EXPECT_TRUE(holder->findChild<QWidget*>(kind.panel)->isAncestorOf(picker)) << kind.property;
         }
     }
 
     // A rating "at least", then the ISO's own "equal to", then the rating's
-    // "at least" again; all from the keyboard.
-    const auto choose = [](QComboBox* picker, const QString& entry) {
-        picker->setFocus();
-        // Separators are stepped over.
-        const Qt::Key key = picker->findText(entry) > picker->currentIndex() ? Qt::Key_Down : Qt::Key_Up;
-        for (int i = 0; i < picker->count() && picker->currentText() != entry; ++i)
-            QTest::keyClick(picker, key);
+    // "at least" again; each chosen from its picklist's menu.
+    const auto choose = [](PicklistWidget* picker, const QString& entry) {
+        picker->editCurrentIndex(picker->findText(entry));
         return picker->currentText() == entry;
     };
     ASSERT_TRUE(choose(row->propertyPicker(), QStringLiteral("Rating")));
@@ -329,14 +326,12 @@ TEST(SearchCriteriaWidget, ChoosingAKindEmptiesItsFieldAndFocusesIt)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
-    words->propertyPicker()->setFocus();
-    QTest::keyClick(words->propertyPicker(), Qt::Key_Down);
+    words->propertyPicker()->editCurrentIndex(words->propertyPicker()->currentIndex() + 1);
     EXPECT_EQ(words->propertyPicker()->currentText(), QStringLiteral("Caption"));
     EXPECT_TRUE(words->textEdit()->text().isEmpty());
     EXPECT_TRUE(words->textEdit()->hasFocus());
 
-    number->propertyPicker()->setFocus();
-    QTest::keyClick(number->propertyPicker(), Qt::Key_Down);
+    number->propertyPicker()->editCurrentIndex(number->propertyPicker()->currentIndex() + 1);
     EXPECT_EQ(number->propertyPicker()->currentText(), QStringLiteral("Focal Length"));
     EXPECT_TRUE(number->numberEdit()->text().isEmpty());
     EXPECT_TRUE(number->numberEdit()->hasFocus());
@@ -350,6 +345,21 @@ TEST(SearchCriteriaWidget, ChoosingAKindEmptiesItsFieldAndFocusesIt)
 // told apart by their scheme when shown; criteria saved under the keyword or
 // collection property by an older version still open, and are saved the
 // new way.
+// Chips read by their own names, whatever keyword holds them.
+TEST(SearchCriteriaWidget, KeywordChipsAreInTheOrderOfTheirOwnNames)
+{
+    const VirtualPath paris(VirtualPath::KeywordScheme, QStringList{"Places", "Paris"});
+    const VirtualPath zebra(VirtualPath::KeywordScheme, QStringList{"Animals", "Zebra"});
+    const VirtualPath glacier(VirtualPath::KeywordScheme, QStringList{"Glacier"});
+    SearchCriteriaWidget row(
+        Term{MPR_VirtualPaths, SearchValue(std::make_unique<SVDVirtualPaths>(VirtualPathSet{zebra, paris, glacier},
+                                                                             SetMatchMode::Any))},
+        nullptr, nullptr, nullptr);
+    row.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row.keywordFlow()->displayedKeywords(), (QList<VirtualPath>{glacier, paris, zebra}));
+}
+
 TEST(SearchCriteriaWidget, KeywordsAndCollectionsAreStoredAsVirtualPaths)
 {
     const VirtualPath iceland(VirtualPath::KeywordScheme, QStringList{"Places", "Iceland"});
@@ -403,10 +413,7 @@ TEST(SearchCriteriaWidget, KeywordsAndCollectionsAreStoredAsVirtualPaths)
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    row->propertyPicker()->setFocus();
-    while (row->propertyPicker()->currentData().toLongLong() != MPR_Keywords
-           && row->propertyPicker()->currentIndex() < row->propertyPicker()->count() - 1)
-        QTest::keyClick(row->propertyPicker(), Qt::Key_Down);
+    row->propertyPicker()->editCurrentIndex(row->propertyPicker()->findData(qint64(MPR_Keywords)));
     ASSERT_EQ(row->propertyPicker()->currentText(), QStringLiteral("Keywords"));
     ASSERT_TRUE(row->keywordsEdit()->hasFocus());
     QTest::keyClicks(row->keywordsEdit(), QStringLiteral("Glacier"));
@@ -415,8 +422,7 @@ TEST(SearchCriteriaWidget, KeywordsAndCollectionsAreStoredAsVirtualPaths)
     Term typed = row->term();
     EXPECT_EQ(typed.property, qint64(MPR_VirtualPaths));
     EXPECT_TRUE(MediaItemsQuery::equalSearchValues(typed.value, paths(0, {glacier}, SetMatchMode::Any).value));
-    row->comparisonPicker()->setFocus();
-    QTest::keyClick(row->comparisonPicker(), Qt::Key_End);
+    row->comparisonPicker()->editCurrentIndex(row->comparisonPicker()->count() - 1);
     ASSERT_EQ(row->comparisonPicker()->currentText(), QStringLiteral("are not empty"));
     typed = row->term();
     EXPECT_EQ(typed.property, qint64(MPR_Keywords));
@@ -482,7 +488,7 @@ TEST(SearchCriteriaWidget, EachKindIsIntroducedByItsOwnWords)
         if (*kind.caption) {
             EXPECT_EQ(caption ? caption->text() : QString(), QLatin1String(kind.caption)) << kind.property;
         }
-        const QComboBox* picker = row.comparisonPicker();
+        const PicklistWidget* picker = row.comparisonPicker();
         EXPECT_EQ(picker && picker->isVisibleTo(&row), kind.operators) << kind.property;
     }
     row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(qint64(MPR_EditTime)));
@@ -588,6 +594,27 @@ TEST(SearchCriteriaWidget, ADateRangeTypedTheWrongWayRoundIsExchanged)
 
 // Colour labels travel by their English names, in order, whatever the
 // language; a name no label has keeps the criterion as it stands.
+// Only what cannot make a criterion is refused: an empty field text and no
+// flag at all are criteria of their own; free text needs words.
+TEST(SearchCriteriaWidget, AnEmptyTextOrNoFlagIsACriterionAndEmptyFreeTextIsRefused)
+{
+    const struct
+    {
+        qint64 property;
+        bool valid;
+    } cases[] = {{MPR_Title, true}, {MPR_Description, true}, {MPR_PickFlag, true}, {MPR_FullText, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.property);
+        SearchCriteriaWidget row(text(MPR_Title, "x", StringMatchMode::Contains), nullptr, nullptr, nullptr);
+        row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(c.property));
+        if (c.property == MPR_PickFlag)
+            row.flagSelect()->setSelection(QSet<FlagPicker::FlagState>());
+        RecordedBoxes boxes;
+        EXPECT_EQ(row.validate(nullptr), c.valid);
+        EXPECT_EQ(boxes.shown.size(), c.valid ? 0 : 1);
+    }
+}
+
 TEST(SearchCriteriaWidget, ColourLabelsAreStoredByTheirNamesInOrder)
 {
     SearchCriteriaWidget row({MPR_ColorLabel, SearchValue(std::make_unique<SVDStringSet>(QSet<QString>{"Green"},
@@ -599,6 +626,15 @@ TEST(SearchCriteriaWidget, ColourLabelsAreStoredByTheirNamesInOrder)
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->strings, (QStringList{"Blue", "Red"}));
     EXPECT_EQ(value->mode, StringMatchMode::Equal);
+    // Unset is the empty name, and comes back as Unset.
+    row.colorSelect()->setSelection({ColorLabelPicker::ColorLabelUnset, ColorLabelPicker::ColorLabelRed});
+    const Term unset = row.term();
+    const auto* withUnset = dynamic_cast<const SVDStringSet*>(unset.value.data());
+    ASSERT_NE(withUnset, nullptr);
+    EXPECT_EQ(withUnset->strings, (QStringList{"", "Red"}));
+    SearchCriteriaWidget again(Term{MPR_ColorLabel, unset.value}, nullptr, nullptr, nullptr);
+    EXPECT_EQ(again.colorSelect()->selection(),
+              (QSet<ColorLabelPicker::ColorLabel>{ColorLabelPicker::ColorLabelUnset, ColorLabelPicker::ColorLabelRed}));
 
     SearchCriteriaWidget odd({MPR_ColorLabel, SearchValue(std::make_unique<SVDStringSet>(QSet<QString>{"Teal"},
                                                                                         StringMatchMode::Equal))},

@@ -46,14 +46,29 @@ class Window : public EditWindowServices
 {
 public:
     void registerParameterControl(ParameterControl*, bool) override {}
-    void beginParameterPreview() override { calls << QStringLiteral("begin"); }
-    void endParameterPreview() override { calls << QStringLiteral("end"); }
+    void beginParameterPreview() override
+    {
+        calls << QStringLiteral("begin");
+        beforePreview = current;
+    }
+    void endParameterPreview() override
+    {
+        calls << QStringLiteral("end");
+        if (restoresItself)
+            current = beforePreview;
+    }
     void acceptParameterPreview() override {}
     MediaParams currentParameters() const override { return current; }
+    void setSettingModified(bool modified) override
+    {
+        calls << QStringLiteral("modified %1").arg(modified ? "true" : "false");
+        current.setValue(EditKey::SettingModified, modified);
+    }
     void showUIActionNotification(const QString&, int) override {}
     bool undoRedoInProgress() const override { return undoing; }
 
-    MediaParams current;
+    MediaParams current, beforePreview;
+    bool restoresItself = false;
     QStringList calls;
     bool undoing = false;
 };
@@ -431,11 +446,34 @@ TEST_F(PresetGroupboxTest, SelectingAppliesValuesThenValueThenUndoAndHoverOnlyPr
     box->presetsMenu()->setActiveAction(findAction(box->presetsMenu(), QStringLiteral("Soft")));
     EXPECT_EQ(*log, (QStringList{"values EXva=-5", "loaded PRvi user"}));
     box->presetsMenu()->hide();
-    EXPECT_EQ(window_.calls, (QStringList{"begin", "end"}));
+    EXPECT_EQ(window_.calls, (QStringList{"begin", "end", "modified false"}));
     EXPECT_EQ(log->mid(2), (QStringList{"values EXva=30,EXvs=50", "value PRvi Factory: Warm", "loaded PRvi factory"}));
     // A click right after the hide does not reopen the menu.
     QTest::mouseClick(box->comboBox(), Qt::LeftButton);
     EXPECT_FALSE(box->presetsMenu()->isVisible());
+}
+
+TEST_F(PresetGroupboxTest, AWindowThatPutsItsEditBackIsSentNothingWhenTheMenuCloses)
+{
+    writePreset(false, QStringLiteral("Warm.r1o"), QStringLiteral("Warm"), QString(), {{kAmount, 30}, {kSize, 50}});
+    writePreset(true, QStringLiteral("Soft.r1o"), QStringLiteral("Soft"), QString(), {{kAmount, -5}});
+    PresetGroupbox* box = makeBox();
+    findAction(box->presetsMenu(), QStringLiteral("Warm"))->trigger();
+    window_.current.setValue(kKey, box->currentEntry().toString());
+    window_.current.setValue(EditKey::SettingModified, false);
+    window_.restoresItself = true;
+    QStringList* log = record(box);
+    window_.calls.clear();
+
+    QTest::mouseClick(box->comboBox(), Qt::LeftButton);
+    ASSERT_TRUE(UiTestApplication::waitUntil([box] { return box->presetsMenu()->isVisible(); }));
+    box->presetsMenu()->setActiveAction(findAction(box->presetsMenu(), QStringLiteral("Soft")));
+    QTest::keyClick(box->presetsMenu(), Qt::Key_Escape);
+    ASSERT_TRUE(UiTestApplication::waitUntil([box] { return !box->presetsMenu()->isVisible(); }));
+    EXPECT_EQ(window_.calls, (QStringList{"begin", "end"}));
+    EXPECT_EQ(*log, (QStringList{"values EXva=-5", "loaded PRvi user", "loaded PRvi factory"}));
+    EXPECT_EQ(box->currentEntry().toString(), QStringLiteral("Factory: Warm"));
+    EXPECT_EQ(box->comboBox()->currentText(), QStringLiteral("Warm"));
 }
 
 TEST_F(PresetGroupboxTest, APresetCountsAsChangedWhileItsOwnValuesDiffer)

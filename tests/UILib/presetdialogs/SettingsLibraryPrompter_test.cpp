@@ -12,6 +12,7 @@
 #include "WaitFor.h"
 #include "WhenModal.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -140,3 +141,34 @@ TEST_F(SettingsLibraryPrompterTest, RecentlyUsedIsNoCategoryAndACancelChangesNot
 }
 
 } // namespace
+
+// A new preset's adjustments settle automatic lens corrections for the type
+// of the image the window shows, as a selective copy from it does.
+TEST_F(SettingsLibraryPrompterTest, ANewPresetSettlesAutomaticLensCorrectionsForTheShownImagesType)
+{
+    SettingsManager library(factory, user);
+    ASSERT_TRUE(waitFor([&library] { return !library.isVerifying(); }));
+    SettingsLibraryPrompter prompter(&library, &window);
+    const int distortion = fourCharCode("LCep");
+    const struct
+    {
+        int fileType;
+        int settled;
+    } cases[] = {{1, 1}, {3, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileType);
+        prompter.setImageFileType([type = c.fileType] { return type; });
+        MediaParams edit;
+        edit.setValue(distortion, 0);
+        whenModal<EditPresetDialog>([](EditPresetDialog* dialog) {
+            dialog->presetWidget()->nameEdit()->setText(QStringLiteral("Lens"));
+            for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+                if (box->text() == QLatin1String("Lens Correction") && !box->isChecked())
+                    box->click();
+            dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+        QString name, category = QStringLiteral("Mine"), description;
+        ASSERT_TRUE(prompter.editSettingInfo(name, category, description, edit, true));
+        EXPECT_EQ(edit.value(distortion).toInt(), c.settled);
+    }
+}

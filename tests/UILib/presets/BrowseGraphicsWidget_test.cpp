@@ -29,8 +29,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QMenu>
 #include <QTimer>
@@ -275,14 +277,17 @@ TEST_F(BrowseGridTest, ACollapsedCategoryTakesOnlyItsHeader)
     ASSERT_TRUE(grid->categoryFrames().contains(QStringLiteral("A")));
     BrowseCategoryControlFrame* header = grid->categoryFrames().value(QStringLiteral("A"));
     const qreal before = grid->contentSize().height();
-    // Only a plain click opens or closes a category.
+    // Only a plain click on the disclosure arrow opens or closes a category;
+    // a click on the title does not.
+    const QPoint arrow = view.mapFromScene(header->mapToScene(header->disclosureRect().center()));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(header->sceneBoundingRect().center()));
+    EXPECT_EQ(grid->contentSize().height(), before);
     for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ShiftModifier),
                                                   Qt::KeyboardModifiers(Qt::ControlModifier)}) {
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers,
-                          view.mapFromScene(header->sceneBoundingRect().center()));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, arrow);
         EXPECT_EQ(grid->contentSize().height(), before) << int(modifiers);
     }
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(header->sceneBoundingRect().center()));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, arrow);
     const qreal cell = std::round(width / 4);
     EXPECT_EQ(grid->contentSize().height(), before - 3 * cell);
     ASSERT_TRUE(QTest::qWaitFor([grid] { return !grid->presetFrames().contains(QString()) && grid->presetFrames().size() == 3; }, 5000));
@@ -695,21 +700,30 @@ TEST_F(BrowseGridTest, MenusOfCellsAndHeadersAndABlankCategoryNameIsRefused)
     EXPECT_EQ(rightClick(frameOf(*grid, QStringLiteral("Shipped")), QString()),
               (QStringList{"B > Shipped", "-", "Hide"}));
 
-    // Rename: a blank name changes nothing; a name with blanks around is trimmed.
+    // Rename: a blank name changes nothing; a name is taken as typed. The
+    // dialog stands just above the pointer, centred across it.
     grid->setRevealedRect(QRectF(0, 0, 320, 600), false);
+    QCursor::setPos(QGuiApplication::primaryScreen()->availableGeometry().center());
     QString typed = QStringLiteral("   ");
-    LvInputDialog::setAnswerer([&typed](LvInputDialog& dialog) {
+    QRect placed;
+    QPoint pointer;
+    LvInputDialog::setAnswerer([&typed, &placed, &pointer](LvInputDialog& dialog) {
+        placed = dialog.placedGeometry();
+        pointer = QCursor::pos();
         dialog.setTextValue(typed);
         dialog.accept();
     });
     EXPECT_EQ(rightClick(grid->categoryFrames().value(QStringLiteral("A")), QStringLiteral("Rename")),
               (QStringList{"A", "-", "Rename"}));
     EXPECT_EQ(find(QStringLiteral("A3"))->presetCategory(), QStringLiteral("A"));
-    typed = QStringLiteral("  Looks ");
+    ASSERT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(placed));
+    EXPECT_EQ(placed.bottom() + 1, pointer.y());
+    EXPECT_LE(qAbs(placed.center().x() - pointer.x()), 1);
+    typed = QStringLiteral("My Looks ");
     rightClick(grid->categoryFrames().value(QStringLiteral("A")), QStringLiteral("Rename"));
     LvInputDialog::setAnswerer({});
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(find(QStringLiteral("A%1").arg(i))->presetCategory(), QStringLiteral("Looks")) << i;
+        EXPECT_EQ(find(QStringLiteral("A%1").arg(i))->presetCategory(), QStringLiteral("My Looks ")) << i;
     // The current preset stays current.
     EXPECT_EQ(grid->selectionModel()->currentIndex().data().toString(), QStringLiteral("Shipped"));
 }
@@ -953,10 +967,10 @@ TEST_F(BrowseGridTest, ACellOrHeaderActsWhenTheButtonIsLetGoOnItNotWhenPressed)
     BrowseCategoryControlFrame* header = grid->categoryFrames().value(QStringLiteral("A"));
     ASSERT_TRUE(header);
     const qreal height = grid->contentSize().height();
-    const QPoint centre = view.mapFromScene(header->sceneBoundingRect().center());
-    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, centre);
+    const QPoint arrow = view.mapFromScene(header->mapToScene(header->disclosureRect().center()));
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, arrow);
     EXPECT_EQ(grid->contentSize().height(), height);
-    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, arrow);
     EXPECT_LT(grid->contentSize().height(), height);
 }
 

@@ -93,7 +93,7 @@ protected:
     int answer = QMessageBox::No;
 };
 
-TEST_F(CameraPresetsPageTest, RemovingARuleAsksFirstAndTheDuplicateWarningFollows)
+TEST_F(CameraPresetsPageTest, RemovingARuleTakesItAtOnceAndTheDuplicateWarningFollows)
 {
     rule("Canon");
     rule("Canon");
@@ -116,14 +116,10 @@ TEST_F(CameraPresetsPageTest, RemovingARuleAsksFirstAndTheDuplicateWarningFollow
     page.grab().save(UiGrab::keptPath(QStringLiteral("camera-presets-duplicates")));
 
     QToolButton* remove = page.ruleWidgets().at(0)->findChild<QToolButton*>(QStringLiteral("removeButton"));
-    QTest::mouseClick(remove, Qt::LeftButton);
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked.at(0), QStringLiteral("Remove Camera Preset: Are you sure you want to remove 'Canon'? This "
-                                          "operation cannot be undone"));
-    EXPECT_EQ(manager.presets().size(), 3);
-    answer = QMessageBox::Yes;
+    // No question: the rule goes with the click.
     QTest::mouseClick(remove, Qt::LeftButton);
     settle();
+    EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(manager.presets().size(), 2);
     ASSERT_EQ(page.ruleWidgets().size(), 2);
     EXPECT_EQ(page.ruleWidgets().at(0)->preset()->presetName(), QStringLiteral("Canon"));
@@ -148,18 +144,42 @@ TEST_F(CameraPresetsPageTest, ANewRuleTakesTheImagesCameraAndAnIncompleteOneIsRe
     CameraPreset* added = page.ruleWidgets().at(0)->preset();
     EXPECT_EQ(added->presetName(), QStringLiteral("Canon EOS R5"));
     EXPECT_TRUE(page.validate());
-    // Switching to the serial keeps a name that is there; an emptied one takes the serial.
-    auto* matchType = page.ruleWidgets().at(0)->findChild<QComboBox*>(QStringLiteral("matchTypePicklist"));
-    matchType->setFocus();
-    QTest::keyClick(matchType, Qt::Key_Down);
-    EXPECT_EQ(added->matchType(), int(CameraPreset::CameraSerial));
-    EXPECT_EQ(added->presetName(), QStringLiteral("Canon EOS R5"));
-    QTest::keyClick(matchType, Qt::Key_Up);
-    auto* firstName = page.ruleWidgets().at(0)->findChild<QLineEdit*>(QStringLiteral("nameLineEdit"));
-    firstName->selectAll();
-    QTest::keyClick(firstName, Qt::Key_Backspace);
-    QTest::keyClick(matchType, Qt::Key_Down);
-    EXPECT_EQ(added->presetName(), QStringLiteral("0042"));
+    // Switching the match type puts the image's serial or model in, over a
+    // typed name, and hands the name field the focus.
+    CameraPresetWidget* first = page.ruleWidgets().at(0);
+    auto* matchType = first->findChild<QComboBox*>(QStringLiteral("matchTypePicklist"));
+    auto* firstName = first->findChild<QLineEdit*>(QStringLiteral("nameLineEdit"));
+    const struct
+    {
+        Qt::Key key;
+        int type;
+        const char* name;
+    } switches[] = {{Qt::Key_Down, CameraPreset::CameraSerial, "0042"},
+                    {Qt::Key_Up, CameraPreset::CameraModel, "Canon EOS R5"}};
+    QCoreApplication::processEvents();
+    for (const auto& step : switches) {
+        SCOPED_TRACE(step.name);
+        firstName->setFocus();
+        QTest::keyClicks(firstName, QStringLiteral(" typed"));
+        matchType->setFocus();
+        QTest::keyClick(matchType, step.key);
+        EXPECT_EQ(added->matchType(), step.type);
+        EXPECT_EQ(added->presetName(), QLatin1String(step.name));
+        EXPECT_EQ(firstName->text(), QLatin1String(step.name));
+        EXPECT_EQ(first->focusWidget(), firstName);
+    }
+    // The image's lens waits in its field: "matches" offers it, and leaving
+    // the field takes it into the rule.
+    auto* lensPicklist = first->findChild<QComboBox*>(QStringLiteral("lensPicklist"));
+    auto* lens = first->findChild<QLineEdit*>(QStringLiteral("lensLineEdit"));
+    lensPicklist->setFocus();
+    QTest::keyClick(lensPicklist, Qt::Key_Down);
+    EXPECT_TRUE(lens->isVisible());
+    EXPECT_EQ(lens->text(), QStringLiteral("RF 50mm"));
+    EXPECT_EQ(first->focusWidget(), lens);
+    EXPECT_TRUE(added->lens().isEmpty());
+    QTest::keyClick(lens, Qt::Key_Return);
+    EXPECT_EQ(added->lens(), QStringLiteral("RF 50mm"));
 
     // Without a current image the new rule has no name yet.
     page.setCurrentImageInfo(QString(), QString(), QString());
@@ -174,6 +194,7 @@ TEST_F(CameraPresetsPageTest, ANewRuleTakesTheImagesCameraAndAnIncompleteOneIsRe
 
     // Typed name, then an ISO range whose end is not above its start.
     auto* name = second->findChild<QLineEdit*>(QStringLiteral("nameLineEdit"));
+    name->setFocus();
     QTest::keyClicks(name, QStringLiteral("Nikon"));
     auto* iso = second->findChild<QComboBox*>(QStringLiteral("isoPicklist"));
     iso->setFocus();
@@ -240,9 +261,11 @@ TEST_F(CameraPresetsPageTest, APartialPresetIsChosenFromItsMenuAndAModelRuleList
     };
     // The model's part in other letter case; a serial rule lists every profile.
     EXPECT_EQ(listed(), (QStringList{"Standard", "R5 Faithful"}));
+    editor.setCurrentImageInfo(QStringLiteral("Canon EOS R5"), QStringLiteral("0042"), QString(), false);
     matchType->setFocus();
     QTest::keyClick(matchType, Qt::Key_Down);
     ASSERT_EQ(edited->matchType(), int(CameraPreset::CameraSerial));
+    EXPECT_EQ(edited->presetName(), QStringLiteral("0042"));
     EXPECT_EQ(listed(), (QStringList{"Standard", "R5 Faithful", "Z6 Standard"}));
 
     auto* choose = editor.findChild<QToolButton*>(QStringLiteral("partialToolButton"));
@@ -361,27 +384,31 @@ TEST_F(CameraPresetsPageTest, TheRenderingPresetReadsCategoryAndNameOrSaysItIsMi
     SettingsManager::setInstance(nullptr);
 }
 
-TEST_F(CameraPresetsPageTest, AnIncompleteRuleCanBeGivenUpSoTheDialogCloses)
+TEST_F(CameraPresetsPageTest, AnIncompleteRuleKeepsThePageWithOnlyAnOkToItsWarning)
 {
     rule("Canon");
     CameraPresetsPreferences page(&manager, nullptr, nullptr);
     page.show();
     QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("addCameraPresetButton")), Qt::LeftButton);
     ASSERT_EQ(page.ruleWidgets().size(), 2);
-    // Kept: the page stays; given up: the rule goes and the page may close.
-    answer = QMessageBox::Ok;
+    QStringList buttons;
+    bool hasDefault = true;
+    LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        for (QAbstractButton* button : box.buttons())
+            buttons << button->text();
+        hasDefault = box.defaultButton() != nullptr;
+        box.button(QMessageBox::Ok)->click();
+    });
     EXPECT_FALSE(page.validate());
+    EXPECT_EQ(buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_FALSE(hasDefault);
     EXPECT_EQ(manager.presets().size(), 2);
-    answer = QMessageBox::Discard;
-    EXPECT_TRUE(page.validate());
-    ASSERT_EQ(manager.presets().size(), 1);
-    EXPECT_EQ(manager.presets().first()->presetName(), QStringLiteral("Canon"));
 }
 
 // The user's lens profile files listed with their enabled state, a click
-// storing the new list of files left out and offering "Restart Now"; the
-// restart is asked for only when the preferences close with it.
-TEST_F(CameraPresetsPageTest, UserLensProfilesAreSwitchedAndRestartNowWaitsForTheDialogToClose)
+// storing the new list of files left out and offering "Restart Now", which
+// records the restart at once: it follows whenever the preferences close.
+TEST_F(CameraPresetsPageTest, UserLensProfilesAreSwitchedAndRestartNowIsRecordedAtOnce)
 {
     QTemporaryDir lensHome, shipped;
     const QString folder = lensHome.filePath(QStringLiteral("LensProfiles"));
@@ -431,22 +458,18 @@ TEST_F(CameraPresetsPageTest, UserLensProfilesAreSwitchedAndRestartNowWaitsForTh
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("showLensFolderButton")), Qt::LeftButton);
     EXPECT_EQ(revealed, QStringList{folder});
 
-    // An incomplete rule keeps the dialog open: no restart, nor after a Cancel.
+    // An incomplete rule keeps the dialog open, the restart already asked
+    // for; the dialog closes once the rule is whole.
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("addCameraPresetButton")), Qt::LeftButton);
     answer = QMessageBox::Ok;
     auto* restart = page->findChild<QPushButton*>(QStringLiteral("lensRestartButton"));
     QTest::mouseClick(restart, Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(restarts, 1);
     QTest::keyClicks(page->ruleWidgets().at(0)->findChild<QLineEdit*>(QStringLiteral("nameLineEdit")),
                      QStringLiteral("Canon"));
     dialog.reject();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(restarts, 0);
-    dialog.show();
-    QTest::mouseClick(restart, Qt::LeftButton);
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(restarts, 1);
 }
 
 } // namespace

@@ -1024,10 +1024,28 @@ TEST_F(SettingsSceneTest, TheToolbarOpensOrClosesAllAndTheSearchKeyFocusesTheSea
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("Expand all preset categories"));
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_EQ(open(), 2);
+    // A category that comes later is followed as well.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    writePreset(user_ + "/Gamma__G.r1o", "Gamma", "G", 3);
+    library_->scanForImportedSettings();
+    ASSERT_TRUE(UiTestApplication::waitUntil([this] { return scene_->category(QStringLiteral("Gamma")); }, 10000));
+    CategoryObject* gamma = scene_->category(QStringLiteral("Gamma"));
+    if (gamma->isExpanded())
+        gamma->setExpanded(false);
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Expand all preset categories"));
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {},
+                      panel_->view()->mapFromScene(gamma->sceneBoundingRect().center()));
+    EXPECT_TRUE(gamma->isExpanded());
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Collapse all preset categories"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(open(), 3);
 
-    // Delete is offered for a user preset only.
+    // Delete is offered for a user preset only; without the window's save
+    // command the add button has no tip.
     auto* remove = panel_->toolbarWidget()->findChild<QToolButton*>(QStringLiteral("deleteButton"));
     ASSERT_TRUE(remove);
+    EXPECT_TRUE(panel_->toolbarWidget()->findChild<QToolButton*>(QStringLiteral("addButton"))->toolTip().isEmpty());
     scene_->setCurrentSetting(QStringLiteral(">/Alpha__A.r1o"), true, false, false);
     EXPECT_FALSE(remove->isEnabled());
     for (const QString& key : scene_->settingKeys())
@@ -1194,6 +1212,42 @@ TEST_F(SettingsSceneTest, StandaloneHasNoRecentTabAndTheStoredChoicesFallBack)
         EXPECT_EQ(int(scene_->presetStyle()), c.style) << c.launchMode;
     }
     AppEnvironment::instance().setLaunchModeQuery({});
+}
+
+TEST_F(SettingsSceneTest, ACategorysTilesReadByNameWhateverTheirFilesOrder)
+{
+    writeLooks({"cherry", "apple", "Banana"});
+    writePreset(user_ + "/Looks__aardvark.r1o", "Looks", "aardvark", 1);
+    start();
+    QStringList names;
+    for (const QString& key : scene_->settingKeys())
+        names << scene_->thumbnail(key)->name();
+    EXPECT_EQ(names, (QStringList{"aardvark", "apple", "Banana", "cherry"}));
+}
+
+TEST_F(SettingsSceneTest, TheStoredLooksTabIsCheckedAndALookOfNoTabChecksNone)
+{
+    const struct
+    {
+        const char* look;
+        int checked;
+    } cases[] = {{"e4cf", 1}, {"e4bw", 2}, {"e4zz", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.look);
+        panel_.reset();
+        QSettings settings;
+        settings.remove(QStringLiteral("FilterDialog"));
+        settings.setValue(QStringLiteral("FilterDialog/SettingsLastTabUsed"), 1);
+        settings.setValue(QStringLiteral("FilterDialog/SettingsFilterModeFilter"),
+                          fourCharCode({c.look[0], c.look[1], c.look[2], c.look[3], 0}));
+        start();
+        int checked = -1;
+        const QList<QToolButton*> tabs = panel_->tabButtons();
+        for (int i = 0; i < tabs.size(); ++i)
+            if (tabs.at(i)->defaultAction()->isChecked())
+                checked = i;
+        EXPECT_EQ(checked, c.checked);
+    }
 }
 
 TEST_F(SettingsSceneTest, WithShowSettingOnPreviewOffRestingOnATilePreviewsNothing)

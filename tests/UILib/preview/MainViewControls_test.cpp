@@ -239,12 +239,12 @@ TEST_F(MainViewControlsTest, OnlyAToolViewSendsItsVisibleRectangleAgain)
         widget->clearToolView(each);
     ASSERT_FALSE(widget->hasToolView());
     int before = sent.size();
-    widget->resendCurrentRectangle();
+    widget->sendCurrentRectangle();
     EXPECT_EQ(sent.size(), before);
     QList<QGraphicsItem*> items;
     ASSERT_TRUE(widget->setToolView(view(), items));
     before = sent.size();
-    widget->resendCurrentRectangle();
+    widget->sendCurrentRectangle();
     ASSERT_EQ(sent.size(), before + 1);
     EXPECT_EQ(sent.last().first().toRectF(), view()->scene()->footprint());
     widget->clearToolView(view());

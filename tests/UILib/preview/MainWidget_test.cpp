@@ -329,6 +329,22 @@ TEST_F(MainWidgetTest, LinkedCommandsReachEveryViewWithAnItem)
     EXPECT_DOUBLE_EQ(view(2)->scene()->previewScale(), 0.25);
 }
 
+TEST_F(MainWidgetTest, WithoutAToolViewTheQueriesGiveTheirDefaultsAndCommandsReachNoView)
+{
+    start(2);
+    list->click(0);
+    ASSERT_TRUE(widget->hasToolView());
+    const double shownScale = view(0)->scene()->previewScale();
+    for (MainView* each : widget->views())
+        widget->clearToolView(each);
+    widget->zoomToScale(false, shownScale / 2);
+    EXPECT_DOUBLE_EQ(view(0)->scene()->previewScale(), shownScale);
+    EXPECT_EQ(widget->currentPreviewPos(), QPointF(0.5, 0.5));
+    EXPECT_DOUBLE_EQ(widget->currentPreviewScale(), 1.0);
+    EXPECT_FALSE(widget->isCurrentZoomFit());
+    EXPECT_EQ(widget->currentViewCenter(), QPointF(0, 0));
+}
+
 TEST_F(MainWidgetTest, WhileLimitedNoViewZoomsBeyondOneToOne)
 {
     start(3, MainWidget::Horizontal);

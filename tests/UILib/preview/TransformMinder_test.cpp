@@ -26,8 +26,8 @@ const int kVisible = fourCharCode("LyVi");
 class ZoomedWidget : public MainWidget
 {
 public:
-    bool isZoomedToFit() const override { return false; }
-    QPointF viewCenter() const override { return centre; }
+    bool isCurrentZoomFit() const override { return false; }
+    QPointF currentViewCenter() const override { return centre; }
     void recenterView(const QPointF& point) override { centres.append(point); }
     QPointF centre{120, 80};
     QList<QPointF> centres;
