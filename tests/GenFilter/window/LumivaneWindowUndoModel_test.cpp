@@ -5,6 +5,7 @@
 // show. The settings library is handed the window's model and undo.
 #include "ActionCatalogue.h"
 #include "BasicPanel.h"
+#include "ElidedLabel.h"
 #include "FilePathString.h"
 #include "FourCharCode.h"
 #include "LayersComponent.h"
@@ -184,7 +185,7 @@ TEST_F(LumivaneWindowUndoModel, CtrlZTakesAClickedLayerBackToTheLayerCurrentBefo
         if (row->modelIndex().row() == 0)
             first = row;
     ASSERT_NE(first, nullptr);
-    QLabel* name = first->nameLabel();
+    QWidget* name = first->nameLabel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return name->isVisible() && name->width() > 0; }, 2000));
     QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, QPoint(2, name->height() / 2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return item_->params().currentLayerIndex() == 0; }, 3000));
