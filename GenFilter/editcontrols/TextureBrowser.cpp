@@ -173,8 +173,9 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
                                   [this, key, border] {
                                       // The history texts as they always were, blank and spelling included.
                                       toggle(*kindOf(key), &SingleLayer::flipHorizontal,
-                                             border ? QStringLiteral(";; Horizontal Flip")
-                                                    : QStringLiteral(";;Horzontal Flip"));
+                                             border         ? QStringLiteral(";; Horizontal Flip")
+                                             : key == kTexture ? QStringLiteral(";;Horzontal Flip")
+                                                               : QStringLiteral(";;Horizontal Flip"));
                                   }));
     kind.buttons.insert(QStringLiteral("flipV"),
                         addButton(prefix + QStringLiteral("VF"), buttonIcon(FlipVerticalIcon), tr("Flip vertically"),

@@ -38,6 +38,7 @@
 namespace {
 
 const int kTexture = fourCharCode("TDLy");
+const int kLightEffect = fourCharCode("TLLy");
 
 class OverlayPanel : public ::testing::Test
 {
@@ -69,9 +70,11 @@ protected:
     }
 
     // The texture is off by default: its group's check box turns it on.
-    void enableTexture()
+    void enableTexture() { enable(kTexture); }
+
+    void enable(int key)
     {
-        QGroupBox* group = browser_->groupBox(kTexture);
+        QGroupBox* group = browser_->groupBox(key);
         if (!group->isChecked())
             QTest::mouseClick(group, Qt::LeftButton, Qt::NoModifier, QPoint(12, 8));
         ASSERT_TRUE(group->isChecked());
@@ -178,6 +181,12 @@ TEST_F(OverlayPanel, FlipsRecordTheirStepsAndARepeatedValueChangesNothing)
     EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Overlay Texture;;Horzontal Flip"));
     EXPECT_EQ(undo.at(1).at(0).toString(), QStringLiteral("Overlay Texture;;Vertical Flip"));
     EXPECT_TRUE(browser_->layer(kTexture).flipHorizontal);
+    // Only the texture's: the light effect's is spelt right.
+    enable(kLightEffect);
+    undo.clear();
+    QTest::mouseClick(browser_->button(kLightEffect, "flipH"), Qt::LeftButton);
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Overlay Light Effect;;Horizontal Flip"));
 
     // A layer pushed twice: the second push does not move the chooser back.
     const QString dust = QStringLiteral("DustA.png*^*2*^*0*^*0.2*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1*^*0*^*0*^*0*^*0*^*0");
