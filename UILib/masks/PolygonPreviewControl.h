@@ -167,6 +167,9 @@ signals:
     void runningChanged(bool running);
     void markerAdded(int markerSubType);
     void effectiveMarkerSubTypeChanged(int markerSubType);
+    // Alt let go after its strokes made the other kind current: the tool
+    // the user had before is asked back.
+    void requestMarkerSubType(int markerSubType);
     // The current entry is to go whole: its last point was deleted, or it is
     // a marker.
     void removeSelectedPolygon();
@@ -297,6 +300,8 @@ private:
     bool hovering = false;
     int overrideIndex = -1;
     int markerSubTypeOverride = 0;
+    // The tool's kind when Alt was pressed.
+    int subTypeBeforeOverride = 0;
 
 public:
     int highlightedIndex() const { return overrideIndex; }

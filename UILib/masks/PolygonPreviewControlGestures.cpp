@@ -23,6 +23,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -932,6 +933,7 @@ void PolygonPreviewControl::keyPressEvent(QKeyEvent* event)
                                                             : 0;
         if (other && other != markerSubTypeOverride) {
             markerSubTypeOverride = other;
+            subTypeBeforeOverride = own;
             emit effectiveMarkerSubTypeChanged(other);
             QGraphicsItem::update();
         }
@@ -976,6 +978,10 @@ void PolygonPreviewControl::keyReleaseEvent(QKeyEvent* event)
     }
     if (event->key() == Qt::Key_Alt && !event->isAutoRepeat() && markerSubTypeOverride) {
         markerSubTypeOverride = 0;
+        const int before = std::exchange(subTypeBeforeOverride, 0);
+        // A stroke made meanwhile became current and its kind became the tool's.
+        if (before && before != nextMarkerSubType)
+            emit requestMarkerSubType(before);
         emit effectiveMarkerSubTypeChanged(nextMarkerSubType);
         QGraphicsItem::update();
         event->accept();

@@ -304,6 +304,11 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
         });
     if (polygonControl) {
         connect(polygonControl, &PolygonPreviewControl::markerAdded, this, &SegmentationPanel::markerAdded);
+        // The tool the user chose comes back, as a click on its button.
+        connect(polygonControl, &PolygonPreviewControl::requestMarkerSubType, this, [this](int subType) {
+            if (QToolButton* button = markerButton(subType))
+                button->click();
+        });
         connect(polygonControl, &PolygonPreviewControl::segmentationChanged, this,
                 [this](const QString& description, bool bulkChange) {
                     // An empty polygon, as the tools ready one, is no content yet.
