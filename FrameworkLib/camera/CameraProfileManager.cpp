@@ -747,9 +747,13 @@ void CameraProfileManager::packageCameraProfile(QWidget* parent)
     QSettings settings;
     settings.beginGroup(objectName());
     const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    const QString start =
+    QString start =
         settings.value(QLatin1String(kPackageDirectoryKey), desktops.isEmpty() ? QString() : desktops.first())
             .toString();
+    // A folder that is gone (or a desktop folder never made) would stand in
+    // the dialog's file name box instead.
+    if (!QFileInfo(start).isDir())
+        start = QDir::homePath();
     const QString chosen = QFileDialog::getOpenFileName(parent, QStringLiteral("Select File"), start,
                                                         QStringLiteral("Camera Profile (*.cameraProfile)"));
     if (chosen.isEmpty())

@@ -757,7 +757,11 @@ void LensProfileManager::packageLensProfile(QWidget* parent)
     QSettings settings;
     settings.beginGroup(objectName());
     const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    const QString start = settings.value(QStringLiteral("packageLensProfileDirectory"), desktops.value(0)).toString();
+    QString start = settings.value(QStringLiteral("packageLensProfileDirectory"), desktops.value(0)).toString();
+    // A folder that is gone (or a desktop folder never made) would stand in
+    // the dialog's file name box instead.
+    if (!QFileInfo(start).isDir())
+        start = QDir::homePath();
     const QString chosen =
         QFileDialog::getOpenFileName(parent, QStringLiteral("Select File"), start, QStringLiteral("XML (*.xml)"));
     if (chosen.isEmpty())

@@ -25,7 +25,9 @@
 #include <QJsonDocument>
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QMap>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -292,8 +294,17 @@ TEST_F(WindowCommands, APackagedCameraProfileIsShownInTheFileManager)
     ChildProcess::reportStartsTo([](const QString& line) { started << line; });
 
     const QString chosen = source.filePath("Portrait.cameraProfile");
+    // No folder chosen before, and no desktop folder in the test's home: the
+    // dialog starts in the home, with nothing in its file name box. The path
+    // is typed into that box, as a user would: selectFile leaves the box
+    // alone while it has the keyboard focus.
+    QSettings().remove(QStringLiteral("window-commands"));
     whenModal<QFileDialog>([chosen](QFileDialog* dialog) {
-        dialog->selectFile(chosen);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), QString());
+        EXPECT_EQ(dialog->directory().path(), QDir::homePath());
+        name->setText(chosen);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     auto* application = qobject_cast<TestGraphicsApplication*>(QCoreApplication::instance());
