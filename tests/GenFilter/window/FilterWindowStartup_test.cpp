@@ -16,9 +16,9 @@
 #include "EditWindowOverModel.h"
 #include "Exporter.h"
 #include "EditParameterTable.h"
-#include "FORemoveSidecar.h"
 #include "FileManager.h"
 #include "HeldBackgroundPool.h"
+#include "HeldFileOperation.h"
 #include "IntSliderControl.h"
 #include "ClickableLabel.h"
 #include "FourCharCode.h"
@@ -702,20 +702,16 @@ TEST(FilterWindowServices, TheCatalogProgramsExportKeepsTheWindowOpen)
     EXPECT_TRUE(window.isVisible());
 }
 
-// A file operation that waits until told: the kind of a sidecar removal.
-class HeldFileOperation : public FORemoveSidecar
+// A close asked for while the user's own work runs: the window stays and
+// says why.
+void expectTheCloseRefused(FilterWindow& window, NotificationManager& notices, const QSignalSpy& closed)
 {
-public:
-    HeldFileOperation() : FORemoveSidecar({}, QString(), nullptr) {}
-    std::atomic<bool> go { false };
-
-protected:
-    void execute() override
-    {
-        while (!go)
-            QThread::msleep(5);
-    }
-};
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(shownNoticeTexts(notices),
+              QStringList(QStringLiteral("Before quitting, cancel the file operation or allow it to complete.")));
+    EXPECT_EQ(closed.count(), 0);
+}
 
 // While a file operation runs the window will not close and says why; a
 // quit cancels it and waits for its end.
@@ -730,11 +726,7 @@ TEST(FilterWindowServices, AClosingWindowLeavesARunningFileOperationToTheUser)
     window.fileManager()->startFileOp(operation);
     ASSERT_TRUE(QTest::qWaitFor([] { return FileManager::hasActiveOperations(); }, 2000));
     QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
-    window.close();
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(shownNoticeTexts(notices),
-              QStringList(QStringLiteral("Before quitting, cancel the file operation or allow it to complete.")));
-    EXPECT_EQ(closed.count(), 0);
+    expectTheCloseRefused(window, notices, closed);
     operation->go = true;
     ASSERT_TRUE(QTest::qWaitFor([] { return !FileManager::hasActiveOperations(); }, 5000));
     window.setBackgroundWork({});
@@ -772,11 +764,7 @@ TEST(FilterWindowServices, AClosingWindowLeavesARunningExportToTheUser)
     window.setNotificationManager(&notices);
     window.show();
     QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
-    window.close();
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(shownNoticeTexts(notices),
-              QStringList(QStringLiteral("Before quitting, cancel the file operation or allow it to complete.")));
-    EXPECT_EQ(closed.count(), 0);
+    expectTheCloseRefused(window, notices, closed);
 
     ASSERT_EQ(server.submitted.size(), 1);
     server.deliver(0, RecordingRenderServer::greyImage(40, 30));

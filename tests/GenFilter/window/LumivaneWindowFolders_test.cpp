@@ -13,10 +13,10 @@
 #include "VolumeManager.h"
 #include "DockMaster.h"
 #include "EditWindowOverModel.h"
-#include "FORemoveSidecar.h"
 #include "FileCopyDialog.h"
 #include "FileManager.h"
 #include "FileOperationMinder.h"
+#include "HeldFileOperation.h"
 #include "FileReconcilerThread.h"
 #include "FilterSortSettings.h"
 #include "FolderItemsModel.h"
@@ -564,25 +564,6 @@ TEST_F(LumivaneWindowFolders, CancellingAllProcessingEndsTheMonitoring)
         << window_.busyWork().join(", ").toStdString();
     window_.resumeProcessing();
 }
-
-namespace {
-
-// A file operation that runs until told to end.
-class HeldFileOperation : public FORemoveSidecar
-{
-public:
-    HeldFileOperation() : FORemoveSidecar({}, QString(), nullptr) {}
-    std::atomic<bool> go { false };
-
-protected:
-    void execute() override
-    {
-        while (!go)
-            QThread::msleep(5);
-    }
-};
-
-} // namespace
 
 // A card offered while a folder is monitored ends the monitoring before its
 // copy dialog shows.
