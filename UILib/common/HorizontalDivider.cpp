@@ -1,6 +1,7 @@
 #include "HorizontalDivider.h"
 
 #include <QFrame>
+#include <QString>
 #include <QVariant>
 #include <QVBoxLayout>
 
@@ -16,4 +17,14 @@ QWidget* createHorizontalDivider(QWidget* parent)
     layout->addWidget(line);
     layout->addSpacing(7);
     return divider;
+}
+
+QFrame* createHorizontalLine(const QString& name, QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setProperty("HorizontalDivider", true);
+    return line;
 }

@@ -2,6 +2,7 @@
 
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
+#include "HorizontalDivider.h"
 #include "ColorEditPresetManager.h"
 #include "ColorEditorTools.h"
 #include "ShortcutManager.h"
@@ -56,17 +57,6 @@ bool& reversedOf(ColorEdit& edit, int axis)
     default:
         return edit.hueMappingReversed;
     }
-}
-
-// The lines that set the list and the overlay apart from the ranges.
-QFrame* divider(const QString& name)
-{
-    auto* line = new QFrame;
-    line->setObjectName(name);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setProperty("HorizontalDivider", true);
-    return line;
 }
 
 } // namespace
@@ -179,7 +169,7 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     connect(presetMenu_, &QMenu::aboutToShow, this, &ColorEditorWidget::colorEditActionMenuAboutToShow);
     connect(presetMenu_, &QMenu::aboutToHide, this, &ColorEditorWidget::colorEditActionMenuAboutToHide);
     layout->addLayout(top);
-    layout->addWidget(divider(QStringLiteral("line")));
+    layout->addWidget(createHorizontalLine(QStringLiteral("line")));
     connect(add_, &QToolButton::clicked, this, &ColorEditorWidget::onAddConstraint);
     connect(remove_, &QToolButton::clicked, this, [this] { onRemoveConstraint(activeIndex_); });
     connect(up_, &QToolButton::clicked, this, [this] { onMoveConstraintUp(activeIndex_); });
@@ -401,7 +391,7 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
     layout->addStretch();
-    layout->addWidget(divider(QStringLiteral("line_2")));
+    layout->addWidget(createHorizontalLine(QStringLiteral("line_2")));
     layout->addLayout(bottom);
     refreshControls();
 }

@@ -4,6 +4,7 @@
 #include "CameraPresetManager.h"
 #include "CameraPresetWidget.h"
 #include "CameraProfileManager.h"
+#include "HorizontalDivider.h"
 #include "LensProfileManager.h"
 #include "PlatformHelpers.h"
 #include "ShowInShell.h"
@@ -20,21 +21,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// A horizontal rule the style sheet draws as the pages' dividers.
-QFrame* divider(const QString& name, QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setObjectName(name);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setProperty("HorizontalDivider", true);
-    return line;
-}
-
-} // namespace
 
 CameraPresetsPreferences::CameraPresetsPreferences(CameraPresetManager* cameraPresets, DCPPresetManager* dcpPresets,
                                                    LUTPresetManager* lutPresets, QWidget* parent)
@@ -53,7 +39,7 @@ CameraPresetsPreferences::CameraPresetsPreferences(CameraPresetManager* cameraPr
     info->setProperty("Information", true);
     info->setWordWrap(true);
     outer->addWidget(info);
-    outer->addWidget(divider(QStringLiteral("line"), this));
+    outer->addWidget(createHorizontalLine(QStringLiteral("line"), this));
     auto* holder = new QWidget(this);
     holder->setObjectName(QStringLiteral("cameraPresetHolder"));
     rulesLayout_ = new QVBoxLayout(holder);
@@ -87,7 +73,7 @@ CameraPresetsPreferences::CameraPresetsPreferences(CameraPresetManager* cameraPr
     conflictLabel_->setObjectName(QStringLiteral("conflictLabel"));
     conflictLabel_->setWordWrap(true);
     conflictRow->addWidget(conflictLabel_, 1);
-    conflictColumn->addWidget(divider(QStringLiteral("line_2"), conflictHolder_));
+    conflictColumn->addWidget(createHorizontalLine(QStringLiteral("line_2"), conflictHolder_));
     conflictHolder_->hide();
     outer->addWidget(conflictHolder_);
     auto* controls = new QHBoxLayout;
