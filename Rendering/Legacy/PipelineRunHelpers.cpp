@@ -132,6 +132,11 @@ BufferPtr RunResizePipeline(const BufferPtr& source, const IntRect& sourceArea, 
 {
     if (!source)
         return BufferPtr();
+    // A compute device enabled for the resize renders large tiles; whatever
+    // it declines or fails is resized on the CPU.
+    std::shared_ptr<GPDevice> device;
+    if (BufferPtr tile = LanczosResizeOnGPU(source, sourceArea, targetFrame, targetArea, device))
+        return tile;
     BufferPtr destination = makeDestination(*source, source->organization, targetArea, source->bytesPerSample);
     if (targetFrame == sourceArea) {
         // A plain copy; pixels the source does not have would stay unwritten.
@@ -140,11 +145,6 @@ BufferPtr RunResizePipeline(const BufferPtr& source, const IntRect& sourceArea, 
         destination->CopyFrom(targetArea, *source);
         return destination;
     }
-    // A compute device enabled for the resize renders large tiles; whatever
-    // it declines or fails is resized on the CPU.
-    std::shared_ptr<GPDevice> device;
-    if (BufferPtr tile = LanczosResizeOnGPU(source, sourceArea, targetFrame, targetArea, device))
-        return tile;
     return runToDestination(std::make_shared<ResizeRenderPipeline>(), source, destination, MediaParams(),
                             sourceArea, targetFrame, 0, taskCount, progress);
 }
