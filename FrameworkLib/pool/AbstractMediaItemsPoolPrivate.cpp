@@ -48,6 +48,14 @@ AbstractMediaItemsPoolPrivate::AbstractMediaItemsPoolPrivate()
 
 AbstractMediaItemsPoolPrivate::~AbstractMediaItemsPoolPrivate() = default;
 
+MediaFilesByPath AbstractMediaItemsPoolPrivate::mediaFilesByHashAndPath(const QUuid& hash, bool* loading)
+{
+    MediaFilesByPath byPath;
+    for (const MediaFile& file : mediaFilesByHash(hash, loading))
+        byPath.insert(file.path(), file);
+    return byPath;
+}
+
 AbstractMediaItemsPoolPrivate::Ptr AbstractMediaItemsPoolPrivate::catalogInstance()
 {
     {

@@ -148,6 +148,8 @@ public:
     virtual PoolRequest* restoreVirtualPathMembers(const VirtualPathMembers& members);
 
     virtual MediaFileList mediaFilesByHash(const QUuid& hash, bool* loading) = 0;
+    // The same files by path, shared rather than copied.
+    virtual MediaFilesByPath mediaFilesByHashAndPath(const QUuid& hash, bool* loading);
     virtual bool containsHash(const QUuid& hash) = 0;
     virtual bool isMediaFileDeleted(const MediaFile& file) = 0;
     virtual bool isDBThreadRunning() = 0;

@@ -94,6 +94,11 @@ void MediaFilesPoolPrivate::replace(const MediaFile& from, const MediaFile& to)
 
 MediaFileList MediaFilesPoolPrivate::mediaFiles(const QUuid& hash, bool* incomplete) const
 {
+    return mediaFilesByPath(hash, incomplete).values();
+}
+
+MediaFilesByPath MediaFilesPoolPrivate::mediaFilesByPath(const QUuid& hash, bool* incomplete) const
+{
     if (incomplete)
         *incomplete = false;
     QReadLocker locker(&m_lock);
@@ -102,7 +107,7 @@ MediaFileList MediaFilesPoolPrivate::mediaFiles(const QUuid& hash, bool* incompl
     const int count = m_counts.value(hash);
     if (count <= 0)
         return {};
-    const MediaFileList held = m_files.value(hash).values();
+    const MediaFilesByPath held = m_files.value(hash);
     if (incomplete)
         *incomplete = held.size() < count;
     return held;

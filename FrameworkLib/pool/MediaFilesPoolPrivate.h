@@ -8,6 +8,7 @@
 #include <QUuid>
 
 using MediaFileList = QList<MediaFile>;
+using MediaFilesByPath = QHash<FilePathString, MediaFile>;
 
 // The pool's index of media files by content hash: how many files the
 // catalog holds with each hash and which of them the pool holds in memory,
@@ -38,6 +39,9 @@ public:
     // The files of a hash held in memory; incomplete tells whether the
     // catalog counts more of them than are held.
     MediaFileList mediaFiles(const QUuid& hash, bool* incomplete = nullptr) const;
+    // The same, shared rather than copied: the answer costs the same however
+    // many files have the hash.
+    MediaFilesByPath mediaFilesByPath(const QUuid& hash, bool* incomplete = nullptr) const;
     bool contains(const QUuid& hash) const;
     int count(const QUuid& hash) const;
 

@@ -2741,8 +2741,13 @@ PoolRequest* MediaItemsPoolPrivate::restoreVirtualPathMembers(const VirtualPathM
 
 MediaFileList MediaItemsPoolPrivate::mediaFilesByHash(const QUuid& hash, bool* loading)
 {
+    return mediaFilesByHashAndPath(hash, loading).values();
+}
+
+MediaFilesByPath MediaItemsPoolPrivate::mediaFilesByHashAndPath(const QUuid& hash, bool* loading)
+{
     bool incomplete = false;
-    const MediaFileList files = m_mediaFiles->mediaFiles(hash, &incomplete);
+    const MediaFilesByPath files = m_mediaFiles->mediaFilesByPath(hash, &incomplete);
     if (loading)
         *loading = incomplete;
     if (!incomplete)

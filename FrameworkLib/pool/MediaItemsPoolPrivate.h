@@ -138,6 +138,7 @@ public:
     PoolRequest* restoreVirtualPathMembers(const VirtualPathMembers& members) override;
 
     MediaFileList mediaFilesByHash(const QUuid& hash, bool* loading) override;
+    MediaFilesByPath mediaFilesByHashAndPath(const QUuid& hash, bool* loading) override;
     bool containsHash(const QUuid& hash) override;
     bool isMediaFileDeleted(const MediaFile& file) override;
     bool isDBThreadRunning() override;

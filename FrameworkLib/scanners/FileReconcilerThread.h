@@ -4,6 +4,7 @@
 #include "FileReconcileRequest.h"
 #include "FileScanRequest.h"
 #include "FolderReconcileRequest.h"
+#include "FolderPresence.h"
 #include "FolderString.h"
 #include "LockReconcileRequest.h"
 #include "Lockable.h"
@@ -227,7 +228,7 @@ private:
     void reconcileMediaItem(const ReconcileRequest& req);
     bool reconcileLock(const ReconcileRequest& req);
     void reconcileScannedFolder(FolderReconcileRequest req);
-    void resolveSameHashFiles(const VirtualMediaItem& item, MediaFileList sameHash);
+    void resolveSameHashFiles(const VirtualMediaItem& item, const MediaFilesByPath& sameHash);
     bool sharesItsContent(const MediaFile& file) const;
     void carrySidecar(const FilePathString& from, const FilePathString& to);
     void moveSidecar(const QString& source, const QString& destination);
@@ -308,6 +309,8 @@ private:
     QList<LockReconcileRequest> heldLocks_;
     std::shared_ptr<Brackenfold::FileSystemWatcher> fsWatcher_;
     MediaFileScannerQueue* mediaFileScanQueue_ = nullptr;
+    // What the same-hash matching saw of the disk, on this thread only.
+    FolderPresence sameHashDisk_;
     // Listings of the hot folder, not yet taken on the reconciler's thread.
     QMutex hotListingsMutex_;
     std::vector<FileScanRequest> hotListings_;

@@ -264,7 +264,7 @@ void FileReconcilerThread::reconcileMediaItem(const ReconcileRequest& req)
     switch (req.cause()) {
     case ReconcileRequest::CauseScan: {
         bool loading = false;
-        const MediaFileList sameHash = shared->mediaFilesByHash(itemFile.hash(), &loading);
+        const MediaFilesByPath sameHash = shared->mediaFilesByHashAndPath(itemFile.hash(), &loading);
         if (loading) {
             LogToConsole(QStringLiteral("FileReconcilerThread::reconcileMediaItem - Error: Failed to retrieve "
                                         "same-hash files for hash: %1 file %2.")

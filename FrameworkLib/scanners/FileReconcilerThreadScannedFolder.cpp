@@ -234,20 +234,27 @@ void FileReconcilerThread::reconcileScannedFolder(FolderReconcileRequest req)
     emit reconciled(req);
 }
 
-void FileReconcilerThread::resolveSameHashFiles(const VirtualMediaItem& item, MediaFileList sameHash)
+void FileReconcilerThread::resolveSameHashFiles(const VirtualMediaItem& item, const MediaFilesByPath& sameHash)
 {
+    const auto shared = poolPrivate();
+    if (!shared)
+        return;
     const MediaFile& mine = item.item()->mediaFile();
     const BFXmpPathInfo mySidecar(mine.path());
     const bool noSidecar = !mySidecar.IsFromAnyXmp();
-    for (int i = 0; i < sameHash.size(); ++i) {
-        if (sameHash.at(i).path() == mine.path()) {
-            sameHash.removeAt(i);
-            break;
-        }
+    const MediaFile* self = nullptr;
+    for (auto it = sameHash.cbegin(); it != sameHash.cend() && !self; ++it) {
+        if (it->path() == mine.path())
+            self = &*it;
     }
-    const auto shared = poolPrivate();
-    QVector<MediaFile> categories[8];
-    for (const MediaFile& h : qAsConst(sameHash)) {
+    // Sorted from what memory tells first: only a file that is gone can be
+    // the one this file was moved or renamed from, and copies of one content
+    // are mostly all still there, so the disk is looked at last and only
+    // until the outcome is known.
+    QVector<const MediaFile*> ifGone[8];
+    for (const MediaFile& h : sameHash) {
+        if (&h == self)
+            continue;
         if (QThread::currentThread()->isInterruptionRequested())
             return;
         // Names as the file system has them: IMG.JPG is not img.jpg.
@@ -255,42 +262,51 @@ void FileReconcilerThread::resolveSameHashFiles(const VirtualMediaItem& item, Me
         const bool sameTime = h.lastModified().isValid() && mine.lastModified().isValid() &&
                               seconds(h.lastModified()) == seconds(mine.lastModified());
         const bool sameFolder = h.path().folder() == mine.path().folder();
-        if (!sameFolder) {
-            if (PathEvidence::fileIsGone(h.path().toString()))
-                categories[(sameName ? 5 : 7) - (sameTime ? 1 : 0)] << h;
-        } else if (folderHoldsHash(h)) {
-            if (sameName)
-                categories[sameTime ? 0 : 1] << h;
-            else if (PathEvidence::fileIsGone(h.path().toString()))
-                categories[sameTime ? 2 : 3] << h;
-        } else if (!sameName && shared && shared->isMediaFileDeleted(h) &&
-                   PathEvidence::fileIsGone(h.path().toString())) {
-            // Renamed in its folder: the walk that found the new name took
-            // the old one as gone first, and its data wait in the deleted.
-            categories[sameTime ? 2 : 3] << h;
+        if (sameFolder && sameName) {
+            if (folderHoldsHash(h)) {
+                // The file is the one the catalog had here: its entry comes
+                // back, with its data unless the file has a sidecar to read
+                // them from.
+                shared->restoreMediaItem(item, noSidecar);
+                return;
+            }
+            continue;
         }
+        if (sameFolder)
+            ifGone[sameTime ? 2 : 3] << &h;
+        else
+            ifGone[(sameName ? 5 : 7) - (sameTime ? 1 : 0)] << &h;
     }
-    int lowest = -1;
-    for (int c = 0; c < 8 && lowest < 0; ++c) {
-        if (!categories[c].isEmpty())
-            lowest = c;
-    }
-    if (lowest < 0 || !shared)
+    sameHashDisk_.beginDecision();
+    for (int c = 2; c < 8; ++c) {
+        const MediaFile* first = nullptr;
+        for (const MediaFile* candidate : qAsConst(ifGone[c])) {
+            if (QThread::currentThread()->isInterruptionRequested())
+                return;
+            const MediaFile& h = *candidate;
+            if (!sameHashDisk_.fileIsGone(h.path()))
+                continue;
+            // In its folder a file counts when the catalog holds it there,
+            // or when renamed: the walk that found the new name took the old
+            // one as gone first, and its data wait in the deleted.
+            if (c <= 3 && !folderHoldsHash(h) && !shared->isMediaFileDeleted(h))
+                continue;
+            if (first)
+                return; // ambiguous: several files this one may have been moved from
+            first = candidate;
+            if (c <= 3)
+                break;
+        }
+        if (!first)
+            continue;
+        const MediaFile& t = *first;
+        carrySidecar(t.path(), mine.path());
+        // The old record's catalog data go to this file unless it has a
+        // sidecar of its own to read them from.
+        shared->copyMediaItem(t, item, noSidecar);
+        dropScan(t.path());
         return;
-    if (lowest <= 1) {
-        // The file is the one the catalog had here: its entry comes back, with
-        // its data unless the file has a sidecar to read them from.
-        shared->restoreMediaItem(item, noSidecar);
-        return;
     }
-    if (lowest >= 4 && categories[lowest].size() > 1)
-        return; // ambiguous: several files this one may have been moved from
-    const MediaFile t = categories[lowest].first();
-    carrySidecar(t.path(), mine.path());
-    // The old record's catalog data go to this file unless it has a sidecar
-    // of its own to read them from.
-    shared->copyMediaItem(t, item, noSidecar);
-    dropScan(t.path());
 }
 
 void FileReconcilerThread::carrySidecar(const FilePathString& from, const FilePathString& to)

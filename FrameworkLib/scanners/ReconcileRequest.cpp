@@ -70,7 +70,7 @@ void ReconcileRequest::Private::populateWith(MediaItemsPool* pool)
     }
     if (wantsFiles) {
         bool loading = false;
-        shared->mediaFilesByHash(mediaFileHash, &loading);
+        shared->mediaFilesByHashAndPath(mediaFileHash, &loading);
         if (!loading)
             markDone(PopulateMediaFiles);
     }

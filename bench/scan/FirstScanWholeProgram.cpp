@@ -12,10 +12,15 @@
 // ImageMagick (ten pictures, each copy written again with its own name
 // drawn in), kept in LV_BENCH_PHOTOS when set (made there once) or in a
 // temporary folder. LV_BENCH_FILES sets another number; LV_LUMIVANE_PROGRAM
-// another program.
+// another program. With LV_BENCH_COPIES set the photographs are instead
+// byte-identical copies of one, spread over ten sub-folders F0..F9, as a
+// card copied twice or a backup folder gives them: every file has the same
+// content hash, and each new one is matched against all found before it
+// (keep them in another LV_BENCH_PHOTOS than the distinct ones).
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +44,7 @@
 namespace {
 
 const int kFiles = qEnvironmentVariableIsSet("LV_BENCH_FILES") ? qEnvironmentVariableIntValue("LV_BENCH_FILES") : 10000;
+const bool kCopies = qEnvironmentVariableIsSet("LV_BENCH_COPIES");
 const char kEnded[] = "the first scan into the new catalog has ended";
 
 QString programPath()
@@ -74,13 +80,13 @@ public:
         const QByteArray kept = qgetenv("LV_BENCH_PHOTOS");
         m_folder = kept.isEmpty() ? m_scratch.path() : QString::fromLocal8Bit(kept);
         QDir().mkpath(m_folder);
-        m_files = QDir(m_folder).entryList({ QStringLiteral("IMG_*.jpg") }, QDir::Files, QDir::Name);
+        m_files = listed();
         if (m_files.size() == kFiles)
             return;
         for (const QString& old : m_files)
             QFile::remove(QDir(m_folder).filePath(old));
         make();
-        m_files = QDir(m_folder).entryList({ QStringLiteral("IMG_*.jpg") }, QDir::Files, QDir::Name);
+        m_files = listed();
     }
     bool ready() const { return m_files.size() == kFiles; }
     QString folder() const { return m_folder; }
@@ -93,6 +99,17 @@ public:
     }
 
 private:
+    // Paths relative to the folder, sub-folders included.
+    QStringList listed() const
+    {
+        QStringList files;
+        QDirIterator it(m_folder, { QStringLiteral("IMG_*.jpg") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(m_folder).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+
     void make()
     {
         QTemporaryDir sources;
@@ -110,6 +127,15 @@ private:
                                                QStringLiteral("-ISO=400"), QStringLiteral("-FNumber=4"),
                                                QStringLiteral("-ExposureTime=1/250"), sources.path() }))
             return;
+        if (kCopies) {
+            for (int n = 0; n < kFiles; ++n) {
+                const QString sub = QStringLiteral("F%1").arg(n % 10);
+                QDir(m_folder).mkpath(sub);
+                QFile::copy(sources.filePath(QStringLiteral("p0.jpg")),
+                            QDir(m_folder).filePath(QStringLiteral("%1/IMG_%2.jpg").arg(sub).arg(n / 10 + 1)));
+            }
+            return;
+        }
         for (int n = 0; n < kFiles; ++n)
             QFile::copy(sources.filePath(QStringLiteral("p%1.jpg").arg(n % 10)),
                         QDir(m_folder).filePath(QStringLiteral("IMG_%1.jpg").arg(n, 5, 10, QLatin1Char('0'))));
@@ -332,6 +358,7 @@ void BM_FirstScanBesideItsPeers(benchmark::State& state)
     if (ours.empty())
         return;
     state.counters["files"] = kFiles;
+    state.counters["identical_copies"] = kCopies ? 1 : 0;
     state.counters["load"] = medianOf(loads);
     state.counters["scan_s"] = medianOf(ours);
     state.counters["log_ended_s"] = medianOf(ourLog);

@@ -1,0 +1,89 @@
+#include "FolderPresence.h"
+#include "PathEvidence.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+void touch(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+// Asks about the folder often enough that its answers come from a listing.
+void listFolder(FolderPresence& presence, const QString& folder)
+{
+    for (int i = 0; i < FolderPresence::kAsksBeforeListing; ++i)
+        presence.fileIsGone(FilePathString(folder, QStringLiteral("a.jpg")));
+}
+
+// Whether nothing in the folder changed for a few seconds, so that a listing
+// of it may serve later decisions.
+bool leftAlone(const QString& folder)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    const qint64 changed = qint64(info.st_ctim.tv_sec) * 1000 + info.st_ctim.tv_nsec / 1000000;
+    return QDateTime::currentMSecsSinceEpoch() - changed > 3000;
+}
+
+TEST(FolderPresence, AnswersAsThePathEvidenceBeforeAndAfterItsListing)
+{
+    QTemporaryDir dir;
+    const QString p = dir.path() + "/";
+    touch(p + "a.jpg");
+    touch(p + "here.jpg");
+    ASSERT_TRUE(QDir().mkpath(p + "sub.jpg"));
+    ASSERT_TRUE(QFile::link(p + "nowhere.jpg", p + "dangling.jpg"));
+    const QStringList names = { "here.jpg", "HERE.jpg", "never.jpg", "dangling.jpg", "sub.jpg", "" };
+    for (const bool listed : { false, true }) {
+        SCOPED_TRACE(listed ? "listed" : "file by file");
+        FolderPresence presence;
+        presence.beginDecision();
+        if (listed)
+            listFolder(presence, p);
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(presence.fileIsGone(FilePathString(p, name)), PathEvidence::fileIsGone(p + name));
+        }
+        EXPECT_FALSE(presence.fileIsGone(FilePathString(p + "missing/", "a.jpg")));
+    }
+}
+
+TEST(FolderPresence, ALaterDecisionSeesWhatChangedInTheFolder)
+{
+    QTemporaryDir dir;
+    const QString p = dir.path() + "/";
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg" })
+        touch(p + name);
+    // Only a listing of a folder left alone outlives its decision.
+    for (int waited = 0; !leftAlone(p) && waited < 300; ++waited)
+        QThread::msleep(100);
+    ASSERT_TRUE(leftAlone(p));
+
+    FolderPresence presence;
+    presence.beginDecision();
+    listFolder(presence, p);
+    EXPECT_FALSE(presence.fileIsGone(FilePathString(p, "b.jpg")));
+    ASSERT_TRUE(QFile::remove(p + "a.jpg"));
+    ASSERT_TRUE(QFile::rename(p + "b.jpg", p + "d.jpg"));
+
+    presence.beginDecision();
+    listFolder(presence, p);
+    EXPECT_TRUE(presence.fileIsGone(FilePathString(p, "a.jpg")));
+    EXPECT_TRUE(presence.fileIsGone(FilePathString(p, "b.jpg")));
+    EXPECT_FALSE(presence.fileIsGone(FilePathString(p, "c.jpg")));
+    EXPECT_FALSE(presence.fileIsGone(FilePathString(p, "d.jpg")));
+}
+
+} // namespace
