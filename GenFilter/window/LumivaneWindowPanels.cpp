@@ -885,7 +885,7 @@ BFRollUpControl* LumivaneWindow::CreateToneTab()
 ControlPanel* LumivaneWindow::createStripPanel()
 {
     BFRollUpControl* rollUp = CreateStripTab();
-    return rollUp ? addRollUpPanel(QStringLiteral("Strips"), QStringLiteral("Strips"), rollUp, false, true) : nullptr;
+    return rollUp ? addRollUpPanel(tr("Strips"), QStringLiteral("Strips"), rollUp, false, true) : nullptr;
 }
 
 BFRollUpControl* LumivaneWindow::CreateStripTab()
@@ -893,7 +893,7 @@ BFRollUpControl* LumivaneWindow::CreateStripTab()
     logStartupTiming("LumivaneWindow::InitParameterControls Before Strip ");
     BFRollUpControl* rollUp = nullptr;
     if (QSettings().value(QStringLiteral("Debug/ShowStripTab"), false).toBool()) {
-        rollUp = createRollUp(QStringLiteral("Strips"), QStringLiteral("Strips"), RollUpOptions());
+        rollUp = createRollUp(tr("Strips"), QStringLiteral("Strips"), RollUpOptions());
         const int labelWidth = maxLabelWidth({ QStringLiteral("Magentas"), QStringLiteral("Yellows"),
                                                QStringLiteral("Clarity Sigma Max") });
         rollUp->addWidget(new QLabel(QStringLiteral("Parameter Range")));
