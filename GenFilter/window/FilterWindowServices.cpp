@@ -105,8 +105,8 @@ void FilterWindow::invalidateThisItem(QUuid itemID)
     // The preview forgets what it shows of the item, its size included.
     if (image && !itemID.isNull() && previewArea())
         previewArea()->invalidateItem(image);
-    // What shows the current image elsewhere draws it afresh.
-    if (image && image == currentMediaItem())
+    // What shows the current item elsewhere draws it afresh, a video's too.
+    if (item && item == currentMediaItem())
         refreshViewsOfCurrentItem();
     // Renders of an item the model no longer holds (or of a video) go too:
     // the cache knows them by uuid alone.
