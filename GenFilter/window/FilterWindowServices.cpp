@@ -301,8 +301,8 @@ void FilterWindow::auditionSetting(const QString& settingId)
     }
     if (!m_mainWidget->isActive())
         activatePreview();
-    // Without the highlight's flash: the browser's click is the user's own.
-    m_mainWidget->auditionSetting(settingId, false);
+    // The view that takes the preset blinks, so the user sees where it went.
+    m_mainWidget->auditionSetting(settingId, true);
 }
 
 namespace {
