@@ -87,6 +87,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QGroupBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -879,14 +880,16 @@ TEST_F(LumivaneWindowOverAFolder, GroupsOfARollUpAreSetApartByRulesAndARescanLis
         QWidget* item = focus->contentLayout()->itemAt(at)->widget();
         if (!item)
             continue;
-        if (item->property("Section").toBool())
-            sequence << QStringLiteral("section");
-        else if (qobject_cast<PresetGroupbox*>(item))
+        if (qobject_cast<PresetGroupbox*>(item))
             sequence << QStringLiteral("presets");
+        else if (auto* box = qobject_cast<QGroupBox*>(item))
+            sequence << box->objectName() + QStringLiteral(" ") + box->title()
+                    + (box->isCheckable() ? QStringLiteral(" checkable") : QString());
         else if (item->findChild<QWidget*>() && item->findChild<QWidget*>()->property("HorizontalDivider").toBool())
             sequence << QStringLiteral("rule");
     }
-    EXPECT_EQ(sequence, (QStringList { "presets", "rule", "section", "rule", "section" }));
+    EXPECT_EQ(sequence,
+              (QStringList { "presets", "rule", "SharpenGroupBox Sharpen", "rule", "BlurGroupBox Blur" }));
 
     // Presets an import brought in: every panel group lists its set again.
     ASSERT_TRUE(waitFor([&] {
