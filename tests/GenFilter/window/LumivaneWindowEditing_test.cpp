@@ -1296,3 +1296,21 @@ TEST_F(LumivaneWindowOverAFolder, TheWindowsOverlayColourSettersRepaintTheColour
     EXPECT_FLOAT_EQ(scene->displayParams().colorRangeOverlay().hue, 2.0f / 3.0f);
     editor->showOverlayBox()->click();
 }
+
+// The current image's thumbnail as the page shown draws it: the grid's cell,
+// then the filmstrip's once the preview is open.
+TEST_F(LumivaneWindowOverAFolder, TheCurrentViewsPictureIsTheThumbnailOfThePageShown)
+{
+    waitForBothThumbnails();
+    ThumbnailGroupView* grid = window_.gridView();
+    clickCell(grid, 1);
+    ASSERT_EQ(window_.centralPage(), FilterWindow::GridPage);
+    ASSERT_TRUE(waitFor([&] { return !window_.currentViewPixmap().isNull(); }));
+    EXPECT_EQ(window_.currentViewPixmap().toImage(), grid->currentThumbnailPixmap().toImage());
+    openBothInThePreview();
+    ASSERT_EQ(window_.centralPage(), FilterWindow::PreviewPage);
+    ASSERT_TRUE(window_.filmstripDock() && window_.filmstripDock()->filmstrip());
+    ThumbnailGroupView* strip = window_.filmstripDock()->filmstrip();
+    ASSERT_TRUE(waitFor([&] { return !strip->currentThumbnailPixmap().isNull(); }));
+    EXPECT_EQ(window_.currentViewPixmap().toImage(), strip->currentThumbnailPixmap().toImage());
+}
