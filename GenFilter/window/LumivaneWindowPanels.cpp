@@ -1053,13 +1053,9 @@ BFRollUpControl* LumivaneWindow::CreateGrainTab()
         { "GrMi", Kind::Double, "Grain Midtone Threshold", "Hidden", 0, 1, 0.1, 0, 0, 0 },
         { "GrHi", Kind::Double, "Grain Highlight Threshold", "Hidden", 0, 1, 0.1, 0, 0, 0 },
     };
-    PresetGroupbox* box = new PresetGroupbox(fourCharCode("PRgr"), fourCharCode("PRds"), this, QString(),
-                                             tr("Select the preset for the grain tab"), QStringLiteral("Grain"), 1, 1,
-                                             false);
+    PresetGroupbox* box =
+        addPresetGroupbox("PRgr", QString(), tr("Select the preset for the grain tab"), QStringLiteral("Grain"), rollUp);
     addRows(this, { strength[0] }, nullptr, box, 0);
-    registerParameterControl(box, true);
-    rollUp->addWidget(box);
-    m_presetGroupboxes.append(box);
     addRows(this, { amount[0], amount[1], amount[2] }, addSection(tr("Amount"), rollUp), box,
             maxLabelWidth(labelsOf({ "Shadow", "Midtone", "Highlight" })));
     const int typeWidth = maxLabelWidth(labelsOf({ "Roughness", "Color Variation", "Push Processing" }));
