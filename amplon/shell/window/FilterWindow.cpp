@@ -716,9 +716,6 @@ void FilterWindow::AddStepToUndoStack()
         undoStack.removeLast();
     position = 0;
     undoStack.append(general->currentParameters);
-    // Bounded: the oldest steps go first.
-    while (undoStack.size() > kLargestUndoStack)
-        undoStack.removeFirst();
     emit StepAdded();
 }
 
@@ -1190,6 +1187,13 @@ void FilterWindow::restartSteps()
     previewProcessingDone = false;
     if (!redrawTimer.isActive())
         redrawTimer.start(10);
+}
+
+void FilterWindow::ForceReloadOfImages()
+{
+    TriggerRedraw(ViewChanged);
+    if (previewPane)
+        previewPane->refreshNavigator();
 }
 
 void FilterWindow::TriggerRedraw(RedrawReason reason)

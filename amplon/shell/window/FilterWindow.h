@@ -83,7 +83,6 @@ public:
     {
         return position >= 0 && position < undoStack.size() ? undoStack.at(undoStack.size() - 1 - position) : FilterParameters();
     }
-    static constexpr int kLargestUndoStack = 200;
     // An undo or redo step is pushing its values to the controls.
     bool isUndoing() const { return undoing; }
 
@@ -288,8 +287,9 @@ public slots:
     virtual void OnCancel();
     // Closes as a cancel because no image is left to work on.
     void CloseForWantOfImages();
-    // The host's pyramid is ready: the view is new, its steps wait from now.
-    virtual void ForceReloadOfImages() { TriggerRedraw(ViewChanged); }
+    // The host's pyramid is ready: the view is new, its steps wait from now,
+    // and the navigator draws from the new levels.
+    virtual void ForceReloadOfImages();
     virtual void filesAdded(QList<int>) {}
     // The general filter loaded a setting: the controls show it, the preview
     // runs again, it is unmodified, and the selected images take it.

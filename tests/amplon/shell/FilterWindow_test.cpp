@@ -237,6 +237,7 @@ public:
     void RunFilterStep2() override { step2.append(clock.elapsed()); }
     void abortRendering() override { ++aborts; }
     void retakeGeometry() override { ++retakes; }
+    void refreshNavigator() override { ++navigatorRefreshes; }
     // The view changed now.
     void zoomed()
     {
@@ -250,6 +251,7 @@ public:
     QList<qint64> step1, step2;
     int aborts = 0;
     int retakes = 0;
+    int navigatorRefreshes = 0;
     QList<double> zooms;
     QList<Tool> tools;
     QList<bool> hands, originals;
@@ -1115,6 +1117,36 @@ TEST(FilterWindowUndo, PushedValuesAddNoStep)
     EXPECT_EQ(w.undoSize(), before);
     w.AddStepToUndoStack();
     EXPECT_EQ(w.undoSize(), before + 1);
+}
+
+// The history keeps every step of a long session: undoing them all comes
+// back to the first.
+TEST(FilterWindowUndo, EveryStepOfALongSessionCanBeUndone)
+{
+    BareWindow bare;
+    FilterWindow& w = *bare.window;
+    int const steps = 450;
+    for (int i = 0; i < steps; ++i)
+    {
+        bare.general->currentParameters.insert(keys::SharpenAmount, i);
+        w.AddStepToUndoStack();
+    }
+    for (int i = 1; i < steps; ++i)
+        w.Undo();
+    EXPECT_EQ(w.undoEntryShown().value(keys::SharpenAmount), QVariant(0));
+    EXPECT_EQ(bare.general->currentParameters.value(keys::SharpenAmount), QVariant(0));
+}
+
+// A finished image pyramid starts the preview's steps again and has the
+// navigator draw from it.
+TEST(FilterWindowRedraw, AFinishedPyramidRedrawsTheNavigator)
+{
+    RecordingPanes panes;
+    BareWindow bare;
+    ASSERT_NE(panes.pane, nullptr);
+    int const before = panes.pane->navigatorRefreshes;
+    emit bare.adapter.ImagePyramidDone();
+    EXPECT_EQ(panes.pane->navigatorRefreshes, before + 1);
 }
 
 // Cancel, Escape and a plain close stop the preview's render as OK does:
