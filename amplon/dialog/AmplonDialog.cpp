@@ -1561,8 +1561,10 @@ void AmplonDialog::showImage(int id)
         general->currentParameters.insert(keys::Height, sizeAwaitingImage.height());
     }
     sizeAwaitingImage = QSizeF();
-    emit currentImageChanged();
     showSettingOfImage(previous, id);
+    // The size panel re-reads the image once its box state is set and its
+    // parameters are stored.
+    emit currentImageChanged();
     if (previous != id)
         ReloadSettingTrees();
     showPreviewOfCurrentImage();
