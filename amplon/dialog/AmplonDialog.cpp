@@ -250,12 +250,16 @@ bool ReadCentreCrop()
     return QSettings().value(QStringLiteral("FilterDialog/Crop Mode"), 0).toInt() != 0;
 }
 
-// A crop mode size in pixels or physical units has proportions of its
-// own; one in percent follows the crop.
+// A size in pixels or physical units has proportions of its own; one in
+// percent, a linked one and the image's own follow the crop.
+bool OwnProportions(SizeChoice const& choice)
+{
+    return choice.unit != SizeChoice::Percent && !choice.linked && !choice.ownSize;
+}
+
 bool FixedProportions(FilterParameters const& p, SizeChoice const& choice)
 {
-    return parameterAsInt(p, keys::RetargetMethod) == keys::RetargetCrop && choice.unit != SizeChoice::Percent &&
-           !choice.linked && !choice.ownSize;
+    return parameterAsInt(p, keys::RetargetMethod) == keys::RetargetCrop && OwnProportions(choice);
 }
 
 IHostAdapter* Adapter()
@@ -2570,7 +2574,9 @@ void AmplonDialog::FixUpCropRectangle(FilterParameters& p)
 void AmplonDialog::refitCropToLoadedSetting()
 {
     GeneralFilter* general = GeneralFilter::instance();
-    if (!general || currentSize().x <= 0 || !FixedProportions(general->currentParameters, sizeChoice()))
+    // In every mode, as a size typed is: Crop & Resize chosen later finds the
+    // crop in the setting's shape.
+    if (!general || currentSize().x <= 0 || !OwnProportions(sizeChoice()))
         return;
     general->currentParameters = parametersForImage();
     // The crop comes with the setting: it is not a change of the user's.
