@@ -59,13 +59,13 @@ TEST_F(SettingsFileTest, VersionAndValuesByTheirRegisteredType)
         map, Setting("bfxml_version=\"1\"", kEnglish,
                 Param(keys::AutoRotate, "True") + Param(keys::SharpenAmount, "2.7") + Param(keys::GrainAmount, "-2.7") +
                     Param(keys::TextureAmount, "lots") + Param(keys::Width, "2400.5") +
-                    Param(keys::LayerName, "Harbour"))));
+                    Param(keys::DocumentSize, "Harbour"))));
     EXPECT_EQ(map.value(keys::AutoRotate), QVariant(false));
     EXPECT_EQ(map.value(keys::SharpenAmount), QVariant(2));
     EXPECT_EQ(map.value(keys::GrainAmount), QVariant(-2));
     EXPECT_FALSE(map.contains(keys::TextureAmount));
     EXPECT_EQ(map.value(keys::Width), QVariant(2400.5));
-    EXPECT_EQ(map.value(keys::LayerName), QVariant(QStringLiteral("Harbour")));
+    EXPECT_EQ(map.value(keys::DocumentSize), QVariant(QStringLiteral("Harbour")));
 
     // A key that is no number empties the map; so does malformed XML.
     FilterParameters kept{{keys::Width, 5.0}};
@@ -116,7 +116,7 @@ TEST_F(SettingsFileTest, WritingLeavesOutWhatIsNotStoredAndReadsBack)
     FilterParameters map{{keys::Width, 2400.5},
                      {keys::SharpenAmount, 40},
                      {keys::AutoRotate, false},
-                     {keys::LayerName, QStringLiteral("Harbour")},
+                     {keys::DocumentSize, QStringLiteral("Harbour")},
                      {keys::SettingModified, true},
                      {keys::RenderRun, true},
                      {FourCharCode("Tmd3"), 7},
@@ -146,7 +146,7 @@ TEST_F(SettingsFileTest, WritingLeavesOutWhatIsNotStoredAndReadsBack)
     EXPECT_FALSE(file.contains(QStringLiteral("keyid=\"%1\"").arg(keys::SettingModified).toUtf8()));
     FilterParameters back;
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(path, back));
-    for (int key : {keys::Width, keys::SharpenAmount, keys::AutoRotate, keys::LayerName, keys::SettingNames})
+    for (int key : {keys::Width, keys::SharpenAmount, keys::AutoRotate, keys::DocumentSize, keys::SettingNames})
         EXPECT_EQ(back.value(key), map.value(key)) << key;
     EXPECT_EQ(back.value(keys::SettingName), QVariant(QStringLiteral("Big")));
 
