@@ -70,8 +70,10 @@
 #include "PresetEntry.h"
 #include "PresetGroupbox.h"
 #include "PreviewPane.h"
+#include "SettingsTreeWidget.h"
 #include "StandaloneHostAdapter.h"
 #include "TabWidget.h"
+#include "UiGrab.h"
 #include "UiWait.h"
 
 using namespace amplon;
@@ -1365,6 +1367,8 @@ namespace {
 class SplitWindow : public FilterWindow
 {
 public:
+    // Its settings pane holds only that splitter.
+    void CreateSettingsLists() override {}
     void SetupMainSplit() override
     {
         FilterWindow::SetupMainSplit();
@@ -1527,7 +1531,11 @@ protected:
         steps << QStringLiteral("panes");
         FilterWindow::SetupPaneVisibility();
     }
-    void CreateSettingsLists() override { steps << QStringLiteral("lists"); }
+    void CreateSettingsLists() override
+    {
+        steps << QStringLiteral("lists");
+        FilterWindow::CreateSettingsLists();
+    }
     void CreateParameterControls() override { steps << QStringLiteral("parameters"); }
 };
 
@@ -1584,6 +1592,17 @@ TEST(FilterWindowSetup, TheWindowIsBuiltInItsStepsAndLaysOutItsGrid)
     EXPECT_EQ(window.mainSplit->widget(0), window.gridContainer);
     EXPECT_EQ(window.mainSplit->widget(1), window.imageList);
     EXPECT_FALSE(window.mainSplit->isCollapsible(1));
+    // The built-in list over the custom one, in a splitter filling the pane.
+    QSplitter const* lists = window.settingsListsSplitter;
+    ASSERT_TRUE(lists && window.factorySettings && window.userSettings);
+    EXPECT_EQ(lists->parentWidget(), window.settingsPane);
+    EXPECT_EQ(lists->orientation(), Qt::Vertical);
+    ASSERT_EQ(lists->count(), 2);
+    EXPECT_TRUE(lists->widget(0)->isAncestorOf(window.factorySettings));
+    EXPECT_TRUE(lists->widget(1)->isAncestorOf(window.userSettings));
+    EXPECT_FALSE(lists->isCollapsible(0) || lists->isCollapsible(1));
+    EXPECT_EQ(window.factorySettings->toolTip(), QStringLiteral("Built-in settings for the current filter"));
+    EXPECT_EQ(window.userSettings->toolTip(), QStringLiteral("Custom settings you have saved"));
     // A standalone run takes a batch.
     EXPECT_EQ(window.okButton->text(), QStringLiteral("Finish Batch"));
     EXPECT_EQ(window.cancelButton->toolTip(),
@@ -1599,6 +1618,7 @@ TEST(FilterWindowSetup, TheWindowIsBuiltInItsStepsAndLaysOutItsGrid)
 
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.grab().save(UiGrab::keptPath(QStringLiteral("amplon-filter-window-base")));
     // No image yet: no batch controls.
     EXPECT_FALSE(window.nextButton->isVisible());
     QTest::mouseClick(window.rightPaneToggle, Qt::LeftButton);

@@ -2846,7 +2846,10 @@ TEST_F(StandaloneFlowTest, TheSettingsPaneShowsTheUserListAndTheSplitterKeepsIts
         // Only the user's list is shown, with its label, over the pane.
         EXPECT_TRUE(d.userSettings->isVisible());
         EXPECT_FALSE(d.factorySettings->isVisible());
-        EXPECT_EQ(d.settingsListsSplitter, nullptr);
+        // The window's splitter of the two lists is there, hidden.
+        ASSERT_TRUE(d.settingsListsSplitter);
+        EXPECT_FALSE(d.settingsListsSplitter->isVisible());
+        EXPECT_FALSE(d.settingsListsSplitter->isAncestorOf(d.userSettings));
         QStringList labels;
         for (QLabel* label : d.leftPane->findChildren<QLabel*>())
             if (label->isVisible())
