@@ -38,7 +38,10 @@ protected:
         CreateFilter();
         FilterParameterRegistry::Instance().defineParameter(FourCharCode("Tmd3"), QMetaType::Int, 0, "Mode three only");
         FilterParameterRegistry::Instance().addParameterAttribute(FourCharCode("Tmd3"), 3);
+        FilterParameterRegistry::Instance().defineParameter(kHighKey, QMetaType::Int, 0, "High key");
     }
+    // A key whose first character is past ASCII: negative as an int.
+    static constexpr int kHighKey = int(0xA9747374u);
     void SetUp() override { QLocale::setDefault(QLocale(QStringLiteral("de_DE"))); }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 };
@@ -130,6 +133,17 @@ TEST_F(SettingsFileTest, WritingLeavesOutWhatIsNotStoredAndReadsBack)
     EXPECT_LT(text.indexOf(QStringLiteral("keyid=\"%1\"").arg(keys::SharpenAmount)),
               text.indexOf(QStringLiteral("keyid=\"%1\"").arg(keys::Width)));
     EXPECT_TRUE(text.contains(QStringLiteral("keyid=\"%1\"").arg(FourCharCode("Tmd3"))));
+    // Keys are written as unsigned numbers; a signed one still reads.
+    map.insert(kHighKey, 9);
+    EXPECT_TRUE(SettingsFile::writeSettingsXmlText(map).contains(QStringLiteral("keyid=\"2842981236\"")));
+    for (char const* written : {"2842981236", "-1451986060"})
+    {
+        FilterParameters high;
+        ASSERT_TRUE(SettingsFile::readSettingsTextParameters(
+            high, Setting("bfxml_version=\"1\"", kEnglish, QStringLiteral("<param keyid=\"%1\">9</param>").arg(written))));
+        EXPECT_EQ(high.value(kHighKey), QVariant(9)) << written;
+    }
+    map.remove(kHighKey);
     map.insert(keys::FilterMode, 3);
     QString const moded = SettingsFile::writeSettingsXmlText(map);
     EXPECT_FALSE(moded.contains(QStringLiteral("keyid=\"%1\"").arg(FourCharCode("Tmd3"))));
