@@ -786,6 +786,10 @@ void FilterWindow::LoadLastSettings(QString const& mode)
     general->loadSettingAndNotify(values);
     general->currentParameters.insert(keys::SettingModified, modified);
     OnLastSettingsLoaded();
+    // Its list shows the setting; a modified one is a step of its own.
+    showCurrentSettingInLists();
+    if (general->currentParameters.value(keys::SettingModified, false).toBool())
+        AddStepToUndoStack();
     UpdateWindowTitle();
 }
 

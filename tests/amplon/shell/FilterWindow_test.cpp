@@ -1151,6 +1151,44 @@ TEST(FilterWindowRedraw, AFinishedPyramidRedrawsTheNavigator)
     EXPECT_EQ(panes.pane->navigatorRefreshes, before + 1);
 }
 
+// The last setting of a run comes back chosen in its list, unless it was
+// modified: then no setting is chosen and the start is an undo step.
+TEST(FilterWindowUndo, TheLastSettingComesBackChosenInItsListUnlessModified)
+{
+    for (bool const modified : {false, true})
+    {
+        StandaloneHostAdapter adapter;
+        std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+        QString const folder = general->userSettingsFolder() + "/Amplon";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        FilterParameters mine = emptySettingParameters();
+        SettingFiles::setSettingTexts(mine, "Mine", "", "");
+        mine.insert(keys::SharpenAmount, 40);
+        ASSERT_TRUE(SettingsFile::writeSettingsFile(folder + "/Mine.r1o", mine, "Amplon"));
+        FilterParameters last = mine;
+        last.insert(keys::SettingName, QStringLiteral("Mine"));
+        last.insert(keys::SettingUserMade, true);
+        last.insert(keys::SettingModified, modified);
+        QSettings().setValue(QStringLiteral("FilterDialog/Amplon/last used"), SettingsFile::writeSettingsXmlText(last));
+
+        CountingWindow w;
+        w.SetupWindow();
+        int const before = w.undoSize();
+        w.LoadLastSettings(QStringLiteral("Amplon"));
+        ASSERT_TRUE(UiWait([&] { return !w.userSettings->isListing(); }));
+        QApplication::processEvents();
+        QTreeWidgetItem const* chosen = w.userSettings->currentItem();
+        if (modified)
+            EXPECT_EQ(chosen, nullptr);
+        else
+            EXPECT_TRUE(chosen && chosen->text(0) == QStringLiteral("Mine"));
+        EXPECT_EQ(w.undoSize(), before + (modified ? 1 : 0)) << modified;
+        EXPECT_EQ(general->currentParameters.value(keys::SharpenAmount), QVariant(40));
+        QSettings().remove(QStringLiteral("FilterDialog"));
+        QFile::remove(folder + "/Mine.r1o");
+    }
+}
+
 // Cancel, Escape and a plain close stop the preview's render as OK does:
 // nothing renders on for a window that is gone.
 TEST(FilterWindowKeys, EveryWayOfClosingStopsThePreviewsRender)
