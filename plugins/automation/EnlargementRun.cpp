@@ -515,7 +515,9 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
         select(code("Chnl"), channel);
         playFilter(share, true);
     }
-    select(mode.composite, 0);
+    // Back from the last extra channel to the colour channels.
+    if (extras > 0)
+        select(mode.composite, 0);
     if (current >= (background ? 0 : 1) && current <= layers)
         select(code("Lyr "), current);
 }
@@ -723,6 +725,9 @@ int32_t EnlargementRun::execute()
             m_actions.putEnumerated(d.get(), code("null"), code("Dcmn"), code("Frst"));
             m_actions.play(code("Dplc"), d.get());
         }
+        // The colour channels together are the target of every step that
+        // follows.
+        select(m_composite, 0);
         // A selection would confine every render to its area, and the cut
         // of a shrunk side to it; the whole document is enlarged.
         if (hasSelection())
