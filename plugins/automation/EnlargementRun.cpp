@@ -124,7 +124,7 @@ double EnlargementRun::scriptLength(const LvDescriptor* d, uint32_t key, int64_t
     return m_actions.getFloat(d, key);
 }
 
-void EnlargementRun::flattenForDialog(const char* purpose) const
+void EnlargementRun::flattenForDialog() const
 {
     try
     {
@@ -132,7 +132,7 @@ void EnlargementRun::flattenForDialog(const char* purpose) const
     }
     catch (const ActionFailure& failure)
     {
-        m_actions.alert(Title, std::string("The document could not be flattened for ") + purpose + ". error = " +
+        m_actions.alert(Title, "sPSActionControl->Play(eventFlattenImage) failed in PlayFlattenDocument(). error = " +
                                    std::to_string(failure.code));
         throw;
     }
@@ -151,7 +151,7 @@ void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current, const c
     }
     catch (const ActionFailure& failure)
     {
-        m_actions.alert(Title, std::string("The document's layers could not be restored after ") + purpose + ". error = " +
+        m_actions.alert(Title, "sPSActionControl->Play(eventSelect) failed in PlayHistoryStepBackwards(). error = " +
                                    std::to_string(failure.code));
         throw;
     }
@@ -170,7 +170,7 @@ void EnlargementRun::dialogPass()
     // and has its layers back afterwards.
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
     const int32_t current = m_actions.documentInteger(code("ItmI"));
-    flattenForDialog("the dialog");
+    flattenForDialog();
     setLayerState(0, layerState(0), LayerState(), true);
     // Started with the document's own size and resolution.
     auto d = filterDescriptor(false, double(m_width), double(m_height), m_resolution);
@@ -532,7 +532,7 @@ void EnlargementRun::queryCropArea()
     if (layers != 0 && cropping)
     {
         // The box is found on the whole picture; the layers come back after.
-        flattenForDialog("the crop box");
+        flattenForDialog();
         select(code("Lyr "), 0);
         renderLayer(0, true, Share{0.0, 1.0});
         restoreAfterDialog(layers, current, "the crop box");
@@ -656,13 +656,13 @@ int32_t EnlargementRun::execute()
             }
             catch (const ActionFailure& failure)
             {
-                m_actions.alert(Title, std::string("The document's ") + name + " could not be read. error = " +
+                m_actions.alert(Title, std::string("PIUGetInfo(") + name + ") failed in GetCanvasSize(). error = " +
                                            std::to_string(failure.code));
                 throw;
             }
         };
-        m_width = side(code("Wdth"), "width");
-        m_height = side(code("Hght"), "height");
+        m_width = side(code("Wdth"), "keyWidth");
+        m_height = side(code("Hght"), "keyHeight");
         if (m_width <= 0 || m_height <= 0 || m_width > MaxSide || m_height > MaxSide)
             return int32_t(code("PARM"));
         readScriptParameters();

@@ -51,8 +51,8 @@ private:
     void dialogPass();
     // The flatten the dialog pass (or the crop box query) works on, and its
     // undoing: the document has its layers again afterwards, or the run
-    // ends. purpose names the pass in the alerts.
-    void flattenForDialog(const char* purpose) const;
+    // ends. purpose names the pass in the alert of lost layers.
+    void flattenForDialog() const;
     void restoreAfterDialog(int32_t layers, int32_t current, const char* purpose) const;
     void resizeCanvas(int64_t width, int64_t height) const;
     void resizeCanvasWithRetries(int64_t width, int64_t height) const;

@@ -235,15 +235,19 @@ TEST(AutomationRun, TextIsTransformedShownAndUnlockedAndTheUsersLayerIsCurrentAf
 TEST(AutomationRun, ASizeTheHostCannotTellEndsTheRunWithAnAlertBeforeAnyStep)
 {
     // The colour mode likewise: the user hears why nothing was enlarged.
-    for (uint32_t side : {fcc("Wdth"), fcc("Hght"), fcc("Md  ")})
+    const std::pair<uint32_t, const char*> cases[] = {
+        {fcc("Wdth"), "Amplon 3|PIUGetInfo(keyWidth) failed in GetCanvasSize(). error = -1715"},
+        {fcc("Hght"), "Amplon 3|PIUGetInfo(keyHeight) failed in GetCanvasSize(). error = -1715"},
+        {fcc("Md  "), "Amplon 3|The document's colour mode could not be read. error = -1715"},
+    };
+    for (const auto& [side, alert] : cases)
     {
         SCOPED_TRACE(fccText(side));
         FakeActionHost host;
         host.failingProperty = side;
         // The host's -1715 by its meaning.
         EXPECT_EQ(doIt(host), int32_t(fcc("PARM")));
-        ASSERT_EQ(host.alerts.size(), 1u);
-        EXPECT_NE(host.alerts[0].find("error = -1715"), std::string::npos) << host.alerts[0];
+        EXPECT_EQ(host.alerts, Lines{alert});
         EXPECT_TRUE(host.log.empty());
     }
 }
@@ -607,6 +611,9 @@ TEST(AutomationRun, TheDialogPassGivesTheLayersBackOrEndsTheRunBeforeAnyRender)
         EXPECT_EQ(doIt(host), c.result);
         EXPECT_EQ(renders, c.renders);
         EXPECT_EQ(host.alerts.size(), c.result == 0 ? 0u : 1u);
+        if (c.flattenResult != 0)
+            EXPECT_EQ(host.alerts,
+                      Lines{"Amplon 3|sPSActionControl->Play(eventFlattenImage) failed in PlayFlattenDocument(). error = -25"});
         if (c.result == 0)
         {
             // The action gave a key; the top layer (index 2) was current.
