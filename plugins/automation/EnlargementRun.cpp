@@ -227,16 +227,26 @@ void EnlargementRun::dialogPass()
     restoreAfterDialog(layers, current, "the dialog");
 }
 
-void EnlargementRun::resizeCanvas(int64_t width, int64_t height) const
+void EnlargementRun::resizeCanvas(int64_t width, int64_t height, int attempt) const
 {
+    // A later attempt gives the busy host time before each of its calls.
+    auto settle = [&] { pause(125 * attempt); };
+    settle();
     auto d = m_actions.make();
+    settle();
     m_actions.putPixels(d.get(), code("Wdth"), double(width));
+    settle();
     m_actions.putPixels(d.get(), code("Hght"), double(height));
+    settle();
     m_actions.putEnumerated(d.get(), code("Hrzn"), code("HrzL"), code("Left"));
+    settle();
     m_actions.putEnumerated(d.get(), code("Vrtc"), code("VrtL"), code("Top "));
     // The added area is white, whatever the host's background colour.
+    settle();
     const uint32_t extension = m_actions.eventOf("canvasExtensionColorType");
+    settle();
     m_actions.putEnumerated(d.get(), extension, extension, code("Wht "));
+    settle();
     m_actions.play(code("CnvS"), d.get());
 }
 
@@ -248,7 +258,7 @@ void EnlargementRun::resizeCanvasWithRetries(int64_t width, int64_t height) cons
     {
         try
         {
-            resizeCanvas(width, height);
+            resizeCanvas(width, height, attempt);
             return;
         }
         catch (const ActionFailure&)

@@ -54,7 +54,8 @@ private:
     // ends. purpose names the pass in the alert of lost layers.
     void flattenForDialog() const;
     void restoreAfterDialog(int32_t layers, int32_t current, const char* purpose) const;
-    void resizeCanvas(int64_t width, int64_t height) const;
+    // attempt above 0 pauses 125 ms times attempt before each host call.
+    void resizeCanvas(int64_t width, int64_t height, int attempt = 0) const;
     void resizeCanvasWithRetries(int64_t width, int64_t height) const;
     void renderEverything(const DocumentMode& mode);
     // The filter's keys: the original and the new size, the resolutions,
