@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ClickableWidget.h"
 #include "VirtualPath.h"
 
 #include <QPoint>
-#include <QWidget>
 
 class QLabel;
 class QToolButton;
@@ -14,7 +14,7 @@ class QToolButton;
 // the selection to it (Shift-click); in check mode a click asks to add the
 // keyword to the images (unchecked) or to remove it (checked). A left-button
 // drag past the drag distance asks the owner to start a keyword drag.
-class KeywordWidget : public QWidget
+class KeywordWidget : public ClickableWidget
 {
     Q_OBJECT
     Q_PROPERTY(bool selected READ isSelected)
@@ -54,7 +54,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private slots:
+    void onClicked();
+    void onToggleClicked();
+    void onExtendClicked();
 
 private:
     void restyle();
@@ -65,11 +69,9 @@ private:
     QLabel* label_;
     QToolButton* remove_ = nullptr;
     bool checkable_ = true;
-    bool doubleClicked_ = false;
     bool checked_ = false;
     bool selected_ = false;
-    bool pressed_ = false;
-    bool dragging_ = false;
+    // (0, 0): no left-button press pending.
     QPoint pressPos_;
     bool singleImage_ = false;
     bool collection_ = false;
