@@ -28,7 +28,10 @@ KeywordWidget::KeywordWidget(QWidget* parent)
     : ClickableWidget(parent)
     , label_(new QLabel(this))
 {
+    // Dynamic properties the style sheet selects on; "selected" reads false
+    // until first set.
     setProperty("KeywordWidget", true);
+    setProperty("checked", false);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 1, 2, 1);
     layout->setSpacing(2);
@@ -136,17 +139,17 @@ QString KeywordWidget::text() const
 
 void KeywordWidget::setChecked(bool checked)
 {
-    if (checked_ == checked)
+    if (isChecked() == checked)
         return;
-    checked_ = checked;
+    setProperty("checked", checked);
     restyle();
 }
 
 void KeywordWidget::setSelected(bool selected)
 {
-    if (selected_ == selected)
+    if (isSelected() == selected)
         return;
-    selected_ = selected;
+    setProperty("selected", selected);
     restyle();
 }
 
@@ -188,8 +191,8 @@ void KeywordWidget::onClicked()
 {
     // The owner changes the state after acting; the chip only asks.
     if (checkable_)
-        emit checked_ ? removeKeywordRequested() : addKeywordRequested();
-    else if (!selected_)
+        emit isChecked() ? removeKeywordRequested() : addKeywordRequested();
+    else if (!isSelected())
         emit selectRequested();
 }
 

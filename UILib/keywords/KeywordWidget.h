@@ -4,6 +4,7 @@
 #include "VirtualPath.h"
 
 #include <QPoint>
+#include <QVariant>
 
 class QLabel;
 class QToolButton;
@@ -17,8 +18,6 @@ class QToolButton;
 class KeywordWidget : public ClickableWidget
 {
     Q_OBJECT
-    Q_PROPERTY(bool selected READ isSelected)
-    Q_PROPERTY(bool checked READ isChecked)
 
 public:
     explicit KeywordWidget(QWidget* parent = nullptr);
@@ -28,9 +27,9 @@ public:
     void setCheckable(bool checkable);
     bool isCheckable() const { return checkable_; }
     void setChecked(bool checked);
-    bool isChecked() const { return checked_; }
+    bool isChecked() const { return property("checked").toBool(); }
     void setSelected(bool selected);
-    bool isSelected() const { return selected_; }
+    bool isSelected() const { return property("selected").toBool(); }
     QString text() const;
     // What the remove button's tool tip says it removes: the keyword of one
     // image or of the selected images, or the images from a collection.
@@ -69,8 +68,6 @@ private:
     QLabel* label_;
     QToolButton* remove_ = nullptr;
     bool checkable_ = true;
-    bool checked_ = false;
-    bool selected_ = false;
     // (0, 0): no left-button press pending.
     QPoint pressPos_;
     bool singleImage_ = false;
