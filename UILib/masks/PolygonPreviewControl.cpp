@@ -918,19 +918,20 @@ bool PolygonPreviewControl::clearLasso()
     else
         polygons->polygonSelectionModel()->setCurrentIndex(polygons->index(left, 0),
                                                            QItemSelectionModel::ClearAndSelect);
-    return showEntryChange();
+    showEntryChange();
+    emit segmentationChanged(tr("Clear"), false);
+    return true;
 }
 
 bool PolygonPreviewControl::commitLasso()
 {
+    // The receiver removes the entry, as any removal, and tells a commit
+    // (the lasso had traced something) from a plain removal.
     const int lasso = finishedLasso();
-    if (lasso < 0)
+    const QModelIndex entry = currentEntry();
+    if (lasso < 0 || !entry.isValid() || entry.row() != lasso || polygons->rowCount(entry) == 0)
         return false;
-    polygons->coordinateSelectionModel()->clear();
-    polygons->polygonSelectionModel()->clear();
-    polygons->removeRows(lasso, 1);
-    emit currentRowChanged(-1);
-    QGraphicsItem::update();
+    emit removeSelectedPolygon();
     return true;
 }
 

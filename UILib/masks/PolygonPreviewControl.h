@@ -113,11 +113,12 @@ public:
     // An empty polygon when the selection holds none, so the region's own
     // options have something to keep them; true when one was added.
     bool ensureEntry();
-    // The lasso drawn last: taken away with what it traced (clear), or
-    // taken away leaving what it traced (commit). False without a lasso.
     bool hasLasso() const;
     // The row of a lasso marker no longer being drawn, or -1.
     int finishedLasso() const;
+    // On the current entry, a drawn lasso: its points go with what it traced
+    // ("Clear"), or the receiver of removeSelectedPolygon takes it away and
+    // keeps what it traced (commit). False when the current entry is none.
     bool clearLasso();
     bool commitLasso();
     // The region's edge options: grow or shrink, matting, opacity, and the

@@ -251,19 +251,15 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     layout->addLayout(lassoRow);
     lassoClear->hide();
     lassoCommit->hide();
+    // Each step comes back from the control: "Clear" as its change, the
+    // commit as a removal.
     connect(lassoClear, &QToolButton::clicked, this, [this] {
-        flushBulkChange();
-        if (polygonControl && polygonControl->clearLasso()) {
-            refresh();
-            publish(step("Lasso", "Clear"));
-        }
+        if (polygonControl)
+            polygonControl->clearLasso();
     });
     connect(lassoCommit, &QToolButton::clicked, this, [this] {
-        flushBulkChange();
-        if (polygonControl && polygonControl->commitLasso()) {
-            refresh();
-            publish(step("Lasso", "Commit"));
-        }
+        if (polygonControl)
+            polygonControl->commitLasso();
     });
     count = new QLabel(this);
     count->setProperty("Information", true);
@@ -678,11 +674,8 @@ void SegmentationPanel::commitPendingLasso()
     const CoordinatePolygon* traced = entries.last();
     if (traced->type() != CoordinatePolygon::PolygonType || traced->identifier() != entries.at(lasso)->identifier())
         return;
-    flushBulkChange();
-    if (polygonControl->commitLasso()) {
-        refresh();
-        publish(step("Lasso", "Commit"));
-    }
+    polygonControl->setCurrentRow(lasso);
+    polygonControl->commitLasso();
 }
 
 void SegmentationPanel::brushPanelToggled(bool shown)

@@ -1816,7 +1816,7 @@ TEST_F(InPreviewBrushControlTest, ALassoIsKeptAsWhatItTracedOrTakenBackWithIt)
     ASSERT_EQ(regionOf().polygons().size(), 3);
     undo.clear();
     panel->lassoClearButton()->click();
-    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Lasso;;Clear") });
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Clear") });
     region = regionOf();
     ASSERT_EQ(region.polygons().size(), 2);
     EXPECT_EQ(region.polygons().first()->type(), int(CoordinatePolygon::PolygonType));

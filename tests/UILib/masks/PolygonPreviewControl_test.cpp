@@ -1463,16 +1463,34 @@ TEST_F(PolygonPreviewControlTest, TheLassosControlsShowWhileItIsTheEntryChosen)
                 EXPECT_EQ(button->isEnabled(), row.enabled);
         }
     }
-    // Clear on a lasso that traced nothing takes the lasso itself.
+    // Clear takes what the lasso traced, or the lasso itself when it traced
+    // nothing; Commit keeps the trace, and with nothing traced it is a plain
+    // removal of the lasso.
     SegmentationRegion alone;
     addPolygon(alone, { QPointF(50, 50), QPointF(150, 50), QPointF(100, 120) }, true, CoordinatePolygon::MarkerType)
         ->setSubType(CoordinatePolygon::Lasso);
-    control->setRegion(alone, 0);
-    panel.refresh();
-    QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
-    QTest::mouseClick(panel.lassoClearButton(), Qt::LeftButton);
-    EXPECT_EQ(texts(steps), QStringList{ "Lasso;;Clear" });
-    EXPECT_TRUE(control->region().polygons().isEmpty());
+    const struct
+    {
+        const char* name;
+        const SegmentationRegion* region;
+        QToolButton* button;
+        const char* text;
+        int left;
+    } presses[] = {
+        { "clear what it traced", &standing, panel.lassoClearButton(), "Clear", 1 },
+        { "clear a lasso alone", &alone, panel.lassoClearButton(), "Clear", 0 },
+        { "commit what it traced", &standing, panel.lassoCommitButton(), "Lasso;;Commit", 1 },
+        { "commit a lasso alone", &alone, panel.lassoCommitButton(), "Polygon;;Remove", 0 },
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.name);
+        control->setRegion(*press.region, 0);
+        panel.refresh();
+        QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
+        QTest::mouseClick(press.button, Qt::LeftButton);
+        EXPECT_EQ(texts(steps), QStringList{ press.text });
+        EXPECT_EQ(control->region().polygons().size(), press.left);
+    }
 }
 
 TEST_F(PolygonPreviewControlTest, APressOnWhatTheLassoTracedKeepsItAndEditsIt)
