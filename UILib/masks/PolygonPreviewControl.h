@@ -168,6 +168,9 @@ signals:
     void runningChanged(bool running);
     void markerAdded(int markerSubType);
     void effectiveMarkerSubTypeChanged(int markerSubType);
+    // A press caught another entry's handle: the panel makes that entry the
+    // chosen one.
+    void selectPolygon(int row);
     // Alt let go after its strokes made the other kind current: the tool
     // the user had before is asked back.
     void requestMarkerSubType(int markerSubType);

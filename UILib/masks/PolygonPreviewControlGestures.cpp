@@ -193,7 +193,7 @@ bool PolygonPreviewControl::pressKeepsLasso(int lasso, const QPointF& p)
     makeCurrent(polygons->index(lasso, 0));
     emit removeSelectedPolygon();
     if (caught >= 0 && segmentation.lassoMarkerIndex() < 0)
-        makeCurrent(polygons->index(caught - 1, 0));
+        emit selectPolygon(caught - 1);
     return true;
 }
 
@@ -265,7 +265,7 @@ void PolygonPreviewControl::pressFreehand(const QPointF& p)
         dragIndex = hit;
     } else if (other.isValid() && otherDistance < pointHitRadius) {
         // Another polygon's handle picks that polygon, as without Option.
-        makeCurrent(other);
+        emit selectPolygon(other.row());
         dragIndex = other;
         holdClosedHand();
         return;
@@ -370,7 +370,7 @@ void PolygonPreviewControl::pressOnPolygon(const QPointF& p, Qt::KeyboardModifie
     }
     const QModelIndex other = nearestOtherHandle(p, d);
     if (other.isValid() && d < pointHitRadius) {
-        makeCurrent(other);
+        emit selectPolygon(other.row());
         dragIndex = other;
         holdClosedHand();
         return;
@@ -449,7 +449,7 @@ void PolygonPreviewControl::pressOnMarker(const QPointF& p, Qt::KeyboardModifier
     }
     const QModelIndex other = nearestOtherHandle(p, d);
     if (other.isValid() && d < pointHitRadius) {
-        makeCurrent(other);
+        emit selectPolygon(other.row());
         dragIndex = other;
         holdClosedHand();
         return;

@@ -285,6 +285,11 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
         connect(polygonControl, &PolygonPreviewControl::removeSelectedPolygon, this,
                 &SegmentationPanel::removeSelectedPolygon);
         connect(polygonControl, &PolygonPreviewControl::currentRowChanged, this, &SegmentationPanel::refresh);
+        // A press on another entry's handle chooses that entry.
+        connect(polygonControl, &PolygonPreviewControl::selectPolygon, this, [this](int row) {
+            polygonControl->setCurrentRow(row);
+            refresh();
+        });
         connect(polygonControl->model()->coordinateSelectionModel(), &QItemSelectionModel::currentChanged, this,
                 &SegmentationPanel::refresh);
     }

@@ -283,6 +283,8 @@ TEST_F(PolygonPreviewControlTest, PointerGesturesEditThePolygonAndReportOneTextP
 
 TEST_F(PolygonPreviewControlTest, APressNearAnotherPolygonsLastPointMakesItCurrentAndDrawsNothing)
 {
+    // The panel chooses the entry the press caught.
+    SegmentationPanel panel(control);
     // With Option held as without it: the press picks the other polygon.
     for (const Qt::KeyboardModifiers modifiers : { Qt::KeyboardModifiers(Qt::NoModifier),
                                                    Qt::KeyboardModifiers(Qt::AltModifier) }) {
