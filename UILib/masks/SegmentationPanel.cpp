@@ -132,8 +132,11 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     clearAll->setToolTip(tr("Remove every polygon of the selection"));
     remove = new QToolButton(this);
     remove->setObjectName(QStringLiteral("removeButton"));
-    remove->setIcon(QIcon(QStringLiteral("res:trash-icon-normal.png")));
-    remove->setText(tr("Remove"));
+    QIcon trash(QStringLiteral("res:trash-icon-normal.png"));
+    trash.addFile(QStringLiteral("res:trash-icon-active.png"), QSize(), QIcon::Active);
+    trash.addFile(QStringLiteral("res:trash-icon-disabled.png"), QSize(), QIcon::Disabled);
+    remove->setIcon(trash);
+    remove->setIconSize(QSize(20, 20));
     remove->setToolTip(tr("Remove the current polygon or marker"));
     remove->setAutoRaise(true);
     overlayOptions = new PolygonTools(polygons, this);

@@ -1154,6 +1154,15 @@ TEST_F(PolygonPreviewControlTest, TheToolsStandInOneRowWithThePalettesPictures)
     const int removeRow = panel.removeButton()->geometry().center().y();
     EXPECT_TRUE(removeRow >= chooser.top() && removeRow <= chooser.bottom()) << removeRow;
     EXPECT_GT(panel.removeButton()->geometry().left(), chooser.right());
+    // The remove button is the trash picture alone, at rest, under the
+    // pointer and disabled each its own.
+    QToolButton* remove = panel.removeButton();
+    EXPECT_TRUE(remove->text().isEmpty());
+    EXPECT_EQ(remove->iconSize(), QSize(20, 20));
+    const QImage trash = remove->icon().pixmap(20, QIcon::Normal).toImage();
+    EXPECT_EQ(trash, QIcon(QStringLiteral("res:trash-icon-normal.png")).pixmap(20).toImage());
+    EXPECT_NE(remove->icon().pixmap(20, QIcon::Active).toImage(), trash);
+    EXPECT_NE(remove->icon().pixmap(20, QIcon::Disabled).toImage(), trash);
     EXPECT_EQ(panel.clearButton()->geometry().center().y(), panel.enabledCheckBox()->geometry().center().y());
     EXPECT_GT(panel.clearButton()->geometry().left(), panel.enabledCheckBox()->geometry().right());
     // Chosen: the lasso's button shows its chosen picture.
