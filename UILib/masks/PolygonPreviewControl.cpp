@@ -287,6 +287,8 @@ void PolygonPreviewControl::addEntry(int type, int regionType, bool include, int
         polygons->setData(made, defaultWidth, SegmentationModel::SegmentationWidth);
     if (type == CoordinatePolygon::MarkerType)
         polygons->setData(made, markerPadding, SegmentationModel::SegmentationBorderPaddingWidth);
+    if (type == CoordinatePolygon::MarkerType && markerSubType == CoordinatePolygon::Lasso)
+        setLassoLine(made);
     makeCurrent(made);
 }
 
@@ -299,6 +301,8 @@ bool PolygonPreviewControl::changeEmptyEntry(int type, int regionType, bool incl
     // A marker starts at the width of a new marker whatever it was before.
     polygons->setData(entry, type == CoordinatePolygon::MarkerType ? kNewMarkerWidth : defaultWidth,
                       SegmentationModel::SegmentationWidth);
+    if (type == CoordinatePolygon::MarkerType && markerSubType == CoordinatePolygon::Lasso)
+        setLassoLine(entry);
     return showEntryChange();
 }
 

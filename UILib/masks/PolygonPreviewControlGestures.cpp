@@ -216,7 +216,9 @@ void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         // (a click leaves it as it is); what it traced stays until the new
         // trace replaces it.
         const int standing = segmentation.lassoMarkerIndex();
-        if (standing >= 0 && pressKeepsLasso(standing, at))
+        // A lasso readied by its tool has nothing to keep: the press draws it.
+        if (standing >= 0 && segmentation.polygons().at(standing)->coordinateCount() > 0
+            && pressKeepsLasso(standing, at))
             return;
         if (standing >= 0) {
             lassoRow = standing;

@@ -753,12 +753,9 @@ void SegmentationPanel::chooseTool(int index)
     const Kind& kind = kinds[index];
     const bool marker = kind.type == CoordinatePolygon::MarkerType;
     const auto chosen = [this] { emit toolChanged(); };
-    // The lasso draws its own marker as it is dragged.
-    if (index == ToolCount - 1) {
-        polygonControl->setLassoMode(true);
-        chosen();
-        return;
-    }
+    // The lasso readies its marker as the other marker tools do; the drag
+    // draws into it.
+    const bool lasso = index == ToolCount - 1;
     SegmentationModel* model = polygonControl->model();
     const int row = polygonControl->currentRow();
     const QModelIndex entry = row >= 0 ? model->index(row, 0) : QModelIndex();
@@ -772,11 +769,11 @@ void SegmentationPanel::chooseTool(int index)
     const bool empty = model->rowCount() == 0;
     const bool same = matches();
     const bool blank = entry.isValid() && model->rowCount(entry) == 0;
-    polygonControl->setLassoMode(false);
+    polygonControl->setLassoMode(lasso);
     // The next press draws with the tool; the entry is made below.
-    if (marker)
+    if (marker && !lasso)
         polygonControl->setMarkerTool(kind.subType, kind.regionType);
-    else
+    else if (!marker)
         polygonControl->setInclude(kind.include);
     if (empty && index == 0) {
         chosen();

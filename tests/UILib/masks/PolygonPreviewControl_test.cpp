@@ -1022,6 +1022,13 @@ TEST_F(PolygonPreviewControlTest, APanelToolReadiesAnEntryOfItsKindWithOneStep)
         { "include over a lasso only drops it", 3, 1, 0, { "Polygon;;Add" }, 1, polygonType, 1 },
         { "a marker over a lasso replaces it", 3, 1, 3, { "Polygon;;Add" }, 2, markerType,
           CoordinatePolygon::Exclude },
+        { "the lasso on nothing", 0, -1, 6, { "Polygon;;Add" }, 1, markerType, CoordinatePolygon::Lasso },
+        { "the lasso after a drawn polygon", 1, 0, 6, { "Polygon;;Add" }, 2, markerType, CoordinatePolygon::Lasso },
+        { "an empty polygon becomes the lasso", 2, 0, 6, { "Polygon;;Mode" }, 1, markerType,
+          CoordinatePolygon::Lasso },
+        { "the lasso anew over a standing one", 3, 0, 6, { "Polygon;;Add" }, 2, markerType,
+          CoordinatePolygon::Lasso },
+        { "the current lasso's own tool", 3, 1, 6, {}, 2, markerType, CoordinatePolygon::Lasso },
     };
     // The width last chosen, on a marker: new polygons on an empty region
     // take it, markers readied by a tool start at 2 whatever it is.
@@ -1048,7 +1055,7 @@ TEST_F(PolygonPreviewControlTest, APanelToolReadiesAnEntryOfItsKindWithOneStep)
         panel.toolButton(row.tool)->click();
         EXPECT_EQ(texts(steps), row.texts);
         // The current entry's own tool changes nothing and says nothing.
-        EXPECT_EQ(chosen.count(), row.currentRow == 0 && row.setup == 1 && row.tool == 0 ? 0 : 1);
+        EXPECT_EQ(chosen.count(), row.texts.isEmpty() && row.setup != 0 ? 0 : 1);
         EXPECT_EQ(panel.currentTool(), row.tool);
         const QList<CoordinatePolygon*> entries = control->region().polygons();
         ASSERT_EQ(entries.size(), row.entries);
@@ -1058,7 +1065,11 @@ TEST_F(PolygonPreviewControlTest, APanelToolReadiesAnEntryOfItsKindWithOneStep)
         EXPECT_EQ(last->type(), row.lastType);
         if (row.lastType == markerType) {
             EXPECT_EQ(last->subType(), row.lastSubType);
-            EXPECT_DOUBLE_EQ(last->baseWidth(), 2.0);
+            // A lasso readied by its tool is the thin line it is drawn as.
+            const bool readiedLasso = row.lastSubType == CoordinatePolygon::Lasso && !row.texts.isEmpty();
+            EXPECT_DOUBLE_EQ(last->baseWidth(), readiedLasso ? 0.1 : 2.0);
+            if (readiedLasso)
+                EXPECT_DOUBLE_EQ(last->borderPaddingWidth(), 0.0);
         } else {
             EXPECT_EQ(last->isInclude(), bool(row.lastSubType));
             EXPECT_DOUBLE_EQ(last->baseWidth(), row.setup == 0 ? 3.0 : 1.0);
