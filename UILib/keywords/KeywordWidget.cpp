@@ -15,8 +15,8 @@ const QIcon& removeIcon()
 {
     static const QIcon icon = [] {
         // Lighter under the pointer.
-        QIcon icon(QStringLiteral(":/res/clear.png"));
-        icon.addFile(QStringLiteral(":/res/clear-active.png"), QSize(), QIcon::Active);
+        QIcon icon(QStringLiteral("res:clear.png"));
+        icon.addFile(QStringLiteral("res:clear-active.png"), QSize(), QIcon::Active);
         return icon;
     }();
     return icon;
