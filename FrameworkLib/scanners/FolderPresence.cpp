@@ -12,8 +12,9 @@
 
 namespace {
 
-// Folders whose listings are kept; more are dropped at the next decision.
+// What is kept of the listings; more is dropped at the next decision.
 constexpr int kFoldersKept = 64;
+constexpr int kNamesKept = 200000;
 // How long before its listing a folder must have been left alone for the
 // listing to outlive its decision: longer than the coarsest time stamps of
 // local file systems.
@@ -29,8 +30,10 @@ qint64 nanoseconds(const timespec& t)
 void FolderPresence::beginDecision()
 {
     ++decision_;
-    if (folders_.size() > kFoldersKept)
+    if (folders_.size() > kFoldersKept || namesKept_ > kNamesKept) {
         folders_.clear();
+        namesKept_ = 0;
+    }
 }
 
 bool FolderPresence::fileIsGone(const FilePathString& path)
@@ -43,11 +46,14 @@ bool FolderPresence::fileIsGone(const FilePathString& path)
         if (folder.listed &&
             !(folder.lasts && stampOf(QFile::encodeName(path.folder()), &now) && now == folder.stamp)) {
             folder.listed = false;
+            namesKept_ -= folder.names.size();
             folder.names.clear();
         }
     }
-    if (!folder.listed && ++folder.asks == kAsksBeforeListing)
+    if (!folder.listed && ++folder.asks == kAsksBeforeListing) {
         list(path.folder(), &folder);
+        namesKept_ += folder.names.size();
+    }
     if (folder.listed && folder.names.contains(path.fileName()))
         return false;
     return PathEvidence::fileIsGone(path.toString());

@@ -54,5 +54,6 @@ private:
     static void list(const QString& folder, Folder* into);
 
     quint64 decision_ = 0;
+    int namesKept_ = 0;
     QHash<QString, Folder> folders_;
 };
