@@ -309,8 +309,13 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     if (polygonControl) {
         connect(polygonControl, &PolygonPreviewControl::markerAdded, this, &SegmentationPanel::markerAdded);
         // The tool the user chose comes back, as a click on its button.
+        // Only the include and exclude markers come back, and only when not
+        // already chosen: a click on a chosen marker tool readies a new marker.
         connect(polygonControl, &PolygonPreviewControl::requestMarkerSubType, this, [this](int subType) {
-            if (QToolButton* button = markerButton(subType))
+            if (subType != CoordinatePolygon::Include && subType != CoordinatePolygon::Exclude)
+                return;
+            QToolButton* button = markerButton(subType);
+            if (!button->isChecked())
                 button->click();
         });
         connect(polygonControl, &PolygonPreviewControl::segmentationChanged, this,

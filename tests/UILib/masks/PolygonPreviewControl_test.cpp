@@ -1095,6 +1095,38 @@ TEST_F(PolygonPreviewControlTest, APanelToolReadiesAnEntryOfItsKindWithOneStep)
     }
 }
 
+// The tool asked back after Alt: only the include or exclude marker, and
+// only when it is not the chosen one already (a click on it would ready
+// another marker).
+TEST_F(PolygonPreviewControlTest, OnlyAnIncludeOrExcludeMarkerToolIsAskedBack)
+{
+    const struct
+    {
+        int asked;
+        QStringList texts;
+        int tool;
+    } cases[] = {
+        { CoordinatePolygon::Include, {}, 2 },
+        { CoordinatePolygon::Exclude, { "Polygon;;Add" }, 3 },
+        { CoordinatePolygon::Border, {}, 2 },
+        { CoordinatePolygon::Lasso, {}, 2 },
+        { 9, {}, 2 },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.asked);
+        SegmentationRegion region;
+        addPolygon(region, { QPointF(50, 50), QPointF(80, 60) }, false, CoordinatePolygon::MarkerType)
+            ->setSubType(CoordinatePolygon::Include);
+        control->setRegion(region, 0);
+        SegmentationPanel panel(control);
+        ASSERT_EQ(panel.currentTool(), 2);
+        QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
+        emit control->requestMarkerSubType(row.asked);
+        EXPECT_EQ(texts(steps), row.texts);
+        EXPECT_EQ(panel.currentTool(), row.tool);
+    }
+}
+
 TEST_F(PolygonPreviewControlTest, TheDifferenceBrushShowsOnlyWhenAskedButWorksThroughItsToolNumber)
 {
     QSettings().remove(QStringLiteral("Debug/ShowDifferenceBrush"));
