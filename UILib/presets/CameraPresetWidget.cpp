@@ -7,12 +7,14 @@
 #include "DCPPresetManager.h"
 #include "LUTPresetManager.h"
 #include "LvMessageBox.h"
+#include "Picklist.h"
 #include "SettingEntry.h"
 #include "SettingsManager.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace {
@@ -80,8 +83,63 @@ QHBoxLayout* row(QVBoxLayout* column, int indent, QWidget* parent)
     return layout;
 }
 
-// Marks the entry that stands for a look no longer there.
-constexpr int kMissingRole = Qt::UserRole + 1;
+// A chooser's drop-down: its menu, one checked choice at a time, and the
+// choice that names no preset ("Standard", "None"), known by an identifier
+// of its own that is never stored.
+Picklist* presetChooser(const char* name, QMenu*& menu, QActionGroup*& group, QAction*& nothing,
+                        const QString& nothingText, QWidget* parent)
+{
+    auto* chooser = new Picklist(parent);
+    chooser->setObjectName(QLatin1String(name));
+    chooser->setFlat(true);
+    menu = new QMenu(chooser);
+    group = new QActionGroup(chooser);
+    nothing = new QAction(nothingText, chooser);
+    nothing->setCheckable(true);
+    nothing->setData(QVariant::fromValue(QUuid::createUuid()));
+    chooser->setMenu(menu);
+    chooser->setFlexibleWidth(true);
+    return chooser;
+}
+
+// The menu filled afresh from the manager, the rule's choice checked.
+void fillPresetChooser(Picklist* chooser, QActionGroup* group, QAction* nothing, const PresetManager* manager,
+                       const QString& chosen, const std::function<bool(Preset*)>& leaveOut)
+{
+    QMenu* menu = chooser->menu();
+    const QList<QMenu*> subMenus = menu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    menu->clear();
+    qDeleteAll(subMenus);
+    for (QAction* action : group->actions())
+        group->removeAction(action);
+    group->addAction(nothing);
+    menu->addAction(nothing);
+    menu->addSeparator();
+    if (manager)
+        manager->addActionsTo(*menu, group, leaveOut);
+    if (chosen.isEmpty())
+        nothing->setChecked(true);
+    else
+        chooser->checkActionsWithData(QVariant::fromValue(QUuid(chosen)));
+}
+
+// The stored identifier of a choice: empty for the one that names no preset.
+QString chosenIdentifier(const QAction* action, const QAction* nothing)
+{
+    const QUuid id = action->data().value<QUuid>();
+    return id == nothing->data().value<QUuid>() ? QString() : id.toString();
+}
+
+// The caption of a rule's choice: the preset's name as written, "Missing"
+// when it is gone.
+QString captionOf(const PresetManager* manager, const QString& chosen, const QAction* nothing)
+{
+    if (chosen.isEmpty())
+        return nothing->text();
+    Preset* found = manager ? manager->findPreset(QUuid(chosen)) : nullptr;
+    return found ? QString(found->presetName()).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                 : QCoreApplication::translate("CameraPresetWidget", "Missing");
+}
 
 void selectData(QComboBox* box, const QVariant& data)
 {
@@ -163,10 +221,8 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     renderingPreset_ = chosenPresetField("presetLineEdit", tr("Select Rendering Preset..."), this);
     presetsMenu_ = new QMenu(this);
     presetsButton_ = menuButton("presetsToolButton", presetsMenu_, this);
-    dcp_ = new QComboBox(this);
-    dcp_->setObjectName(QStringLiteral("dcpPicklist"));
-    lut_ = new QComboBox(this);
-    lut_->setObjectName(QStringLiteral("lutPicklist"));
+    dcp_ = presetChooser("dcpPicklist", dcpMenu_, dcpGroup_, standardAction_, tr("Standard"), this);
+    lut_ = presetChooser("lutPicklist", lutMenu_, lutGroup_, noneAction_, tr("None"), this);
     partialPreset_ = chosenPresetField("partialLineEdit", tr("Select Partial Preset..."), this);
     partialMenu_ = new QMenu(this);
     partialButton_ = menuButton("partialToolButton", partialMenu_, this);
@@ -176,8 +232,8 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     renderingControls_ = chooserControls("presetControls", renderingPreset_, presetsButton_, this);
     partialControls_ = chooserControls("partialControls", partialPreset_, partialButton_, this);
     fourth->addWidget(renderingControls_, 1);
-    fourth->addWidget(dcp_, 1);
-    fourth->addWidget(lut_, 1);
+    fourth->addWidget(dcp_, 10000);
+    fourth->addWidget(lut_, 10000);
     fourth->addWidget(partialControls_, 1);
 
     removeButton_ = new QToolButton(this);
@@ -203,12 +259,6 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     line->setProperty("HorizontalDivider", true);
     whole->addWidget(line);
 
-    fillCameraProfiles();
-    lut_->addItem(tr("None"), QString());
-    if (lutManager_) {
-        for (Preset* each : lutManager_->presets())
-            lut_->addItem(each->presetName(), each->uuid().toString());
-    }
     showRule();
 
     connect(removeButton_, &QToolButton::clicked, this, &CameraPresetWidget::deleteRequested);
@@ -217,7 +267,6 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     connect(name_, &QLineEdit::editingFinished, this, [this] {
         if (preset_)
             preset_->setPresetName(name_->text());
-        fillCameraProfiles();
     });
     connect(lens_, &QLineEdit::editingFinished, this, [this] {
         if (preset_)
@@ -232,7 +281,6 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
         preset_->setPresetName(offered);
         name_->setText(offered);
         name_->setFocus(Qt::OtherFocusReason);
-        fillCameraProfiles();
     });
     connect(lensComparison_, QOverload<int>::of(&QComboBox::activated), this, [this] {
         if (!preset_)
@@ -272,40 +320,41 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
             preset_->setApplyType(applyType_->currentData().toInt());
         showApplyControls();
     });
-    connect(dcp_, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        if (preset_)
-            preset_->setDcpPresetId(dcp_->currentData().toString());
+    connect(dcpMenu_, &QMenu::aboutToShow, this, &CameraPresetWidget::rebuildProfileMenu);
+    connect(dcpGroup_, &QActionGroup::triggered, this, [this](QAction* action) {
+        if (preset_ && action)
+            preset_->setDcpPresetId(chosenIdentifier(action, standardAction_));
     });
-    connect(lut_, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        if (preset_)
-            preset_->setLutPresetId(lut_->currentData().toString());
+    connect(lutMenu_, &QMenu::aboutToShow, this, &CameraPresetWidget::rebuildLookMenu);
+    connect(lutGroup_, &QActionGroup::triggered, this, [this](QAction* action) {
+        if (preset_ && action)
+            preset_->setLutPresetId(chosenIdentifier(action, noneAction_));
     });
     connect(presetsMenu_, &QMenu::aboutToShow, this, &CameraPresetWidget::rebuildPresetsMenu);
     connect(partialMenu_, &QMenu::aboutToShow, this, &CameraPresetWidget::rebuildPartialPresetsMenu);
 }
 
-void CameraPresetWidget::fillCameraProfiles()
+void CameraPresetWidget::rebuildProfileMenu()
 {
-    const QString chosen = preset_ ? preset_->dcpPresetId() : QString();
     const bool byModel = preset_ && preset_->matchType() == CameraPreset::CameraModel;
     const QString model = preset_ ? preset_->presetName() : QString();
-    dcp_->clear();
-    dcp_->addItem(tr("Standard"), QString());
-    if (dcpManager_) {
-        for (Preset* each : dcpManager_->presets()) {
-            auto* profile = qobject_cast<DCPPreset*>(each);
-            if (!profile || (byModel && !profile->cameraModel().contains(model, Qt::CaseInsensitive)))
-                continue;
-            dcp_->addItem(each->presetName(), each->uuid().toString());
-        }
-    }
-    // A chosen profile of another camera stays shown as the rule's choice;
-    // one that is gone reads "Missing" and the rule keeps it.
-    if (!chosen.isEmpty() && dcp_->findData(chosen) < 0) {
-        Preset* kept = dcpManager_ ? dcpManager_->findPreset(QUuid(chosen)) : nullptr;
-        dcp_->addItem(kept ? kept->presetName() : tr("Missing"), chosen);
-    }
-    selectData(dcp_, chosen);
+    fillPresetChooser(dcp_, dcpGroup_, standardAction_, dcpManager_, preset_ ? preset_->dcpPresetId() : QString(),
+                      [byModel, model](Preset* each) {
+                          auto* profile = qobject_cast<DCPPreset*>(each);
+                          return !profile || (byModel && !profile->cameraModel().contains(model, Qt::CaseInsensitive));
+                      });
+}
+
+void CameraPresetWidget::rebuildLookMenu()
+{
+    fillPresetChooser(lut_, lutGroup_, noneAction_, lutManager_, preset_ ? preset_->lutPresetId() : QString(), {});
+}
+
+void CameraPresetWidget::showProfileAndLookCaptions()
+{
+    // A choice that is gone reads "Missing"; the rule keeps it.
+    dcp_->setButtonText(captionOf(dcpManager_, preset_ ? preset_->dcpPresetId() : QString(), standardAction_));
+    lut_->setButtonText(captionOf(lutManager_, preset_ ? preset_->lutPresetId() : QString(), noneAction_));
 }
 
 void CameraPresetWidget::rebuildPartialPresetsMenu()
@@ -345,17 +394,7 @@ void CameraPresetWidget::showRule()
     toIso_->setVisible(preset_->isoComparison() == CameraPreset::IsoInRange);
     toLabel_->setVisible(preset_->isoComparison() == CameraPreset::IsoInRange);
     selectData(applyType_, preset_->applyType());
-    selectData(dcp_, preset_->dcpPresetId());
-    // A look that is gone reads "Missing"; the rule keeps it.
-    for (int i = lut_->count() - 1; i > 0; --i)
-        if (lut_->itemData(i, kMissingRole).toBool())
-            lut_->removeItem(i);
-    const QString look = preset_->lutPresetId();
-    if (!look.isEmpty() && lut_->findData(look) < 0) {
-        lut_->addItem(tr("Missing"), look);
-        lut_->setItemData(lut_->count() - 1, true, kMissingRole);
-    }
-    selectData(lut_, look);
+    showProfileAndLookCaptions();
     updateRenderingPresetText();
     partialPreset_->setText(preset_->partialPresetDisplayName());
     showApplyControls();

@@ -7,6 +7,9 @@
 #include "CameraPreset.h"
 class DCPPresetManager;
 class LUTPresetManager;
+class Picklist;
+class PresetManager;
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QActionGroup;
@@ -42,9 +45,13 @@ private:
     void rebuildPartialPresetsMenu();
     // "Category > Name " of the chosen rendering preset.
     void updateRenderingPresetText();
-    // The camera profiles a rule may apply: for a camera model, only the
-    // profiles made for that camera.
-    void fillCameraProfiles();
+    // The profile and look choosers list their managers' presets afresh at
+    // each opening: for a camera model, only the profiles made for that
+    // camera.
+    void rebuildProfileMenu();
+    void rebuildLookMenu();
+    // The chosen profile's or look's name, "Missing" when it is gone.
+    void showProfileAndLookCaptions();
     static QComboBox* picklist(const char* name, const QList<QPair<QString, int>>& items, QWidget* parent);
 
     QPointer<CameraPreset> preset_;
@@ -63,8 +70,14 @@ private:
     QToolButton* presetsButton_;
     QWidget* renderingControls_;
     QMenu* presetsMenu_;
-    QComboBox* dcp_;
-    QComboBox* lut_;
+    Picklist* dcp_;
+    QMenu* dcpMenu_;
+    QActionGroup* dcpGroup_;
+    QAction* standardAction_;
+    Picklist* lut_;
+    QMenu* lutMenu_;
+    QActionGroup* lutGroup_;
+    QAction* noneAction_;
     QLineEdit* partialPreset_;
     QToolButton* partialButton_;
     QWidget* partialControls_;

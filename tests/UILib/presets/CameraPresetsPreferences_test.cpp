@@ -13,6 +13,8 @@
 #include "DCPPreset.h"
 #include "DCPPresetManager.h"
 #include "LensPresetManager.h"
+#include "LUTPresetManager.h"
+#include "Picklist.h"
 #include <QMenu>
 #include "UiGrab.h"
 #include "EditParameterTable.h"
@@ -57,6 +59,35 @@ public:
 private:
     QTimer poll_;
 };
+
+// Opens a chooser's menu by a click, as a user does, and reads its entries
+// (separators left out); a `pick` among them is clicked, else Escape
+// closes the menu.
+QStringList chooserEntries(QWidget* chooser, const QString& pick = QString())
+{
+    QStringList entries;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) {
+                entries << action->text();
+                chosen = action->text() == pick ? action : chosen;
+            }
+        if (chosen)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        else
+            QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    poll.start();
+    QTest::mouseClick(chooser, Qt::LeftButton);
+    return entries;
+}
 
 class CameraPresetsPageTest : public ::testing::Test
 {
@@ -250,13 +281,16 @@ TEST_F(CameraPresetsPageTest, APartialPresetIsChosenFromItsMenuAndAModelRuleList
     CameraPresetWidget editor(&profiles, nullptr, edited);
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
-    auto* dcp = editor.findChild<QComboBox*>(QStringLiteral("dcpPicklist"));
+    auto* dcp = editor.findChild<Picklist*>(QStringLiteral("dcpPicklist"));
     auto* matchType = editor.findChild<QComboBox*>(QStringLiteral("matchTypePicklist"));
     ASSERT_TRUE(dcp && matchType);
+    // The hidden chooser's menu as it would open.
     const auto listed = [dcp] {
+        emit dcp->menu()->aboutToShow();
         QStringList texts;
-        for (int i = 0; i < dcp->count(); ++i)
-            texts << dcp->itemText(i);
+        for (QAction* action : dcp->menu()->actions())
+            if (!action->isSeparator())
+                texts << action->text();
         return texts;
     };
     // The model's part in other letter case; a serial rule lists every profile.
@@ -495,11 +529,39 @@ TEST_F(CameraPresetsPageTest, AGoneProfileOrLookReadsMissingAndTheRuleKeepsIt)
             edited->setDcpPresetId(gone);
         CameraPresetWidget editor(nullptr, nullptr, edited);
         editor.show();
-        auto* box = editor.findChild<QComboBox*>(QLatin1String(row.picklist));
-        ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->currentText(), QStringLiteral("Missing"));
+        auto* chooser = editor.findChild<Picklist*>(QLatin1String(row.picklist));
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->text(), QStringLiteral("Missing"));
         EXPECT_EQ(row.applyType == CameraPreset::ApplyLut ? edited->lutPresetId() : edited->dcpPresetId(), gone);
     }
+}
+
+// The look chooser lists the looks there are each time it opens: one added
+// while the page shows is offered at once, and choosing it names it in the
+// rule; "None" names no look.
+TEST_F(CameraPresetsPageTest, ALookAddedWhileThePageShowsIsOfferedAtTheChoosersNextOpening)
+{
+    LUTPresetManager looks;
+    looks.load(false, QString(), QString());
+    Preset* warm = looks.createPreset(true);
+    warm->setPresetName(QStringLiteral("Warm & Soft"));
+    CameraPreset* edited = rule(QStringLiteral("eos r5"));
+    edited->setApplyType(CameraPreset::ApplyLut);
+    CameraPresetWidget editor(nullptr, &looks, edited);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    auto* chooser = editor.findChild<Picklist*>(QStringLiteral("lutPicklist"));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->text(), QStringLiteral("None"));
+    EXPECT_EQ(chooserEntries(chooser), (QStringList{"None", "Warm && Soft"}));
+    Preset* cool = looks.createPreset(true);
+    cool->setPresetName(QStringLiteral("Cool"));
+    EXPECT_EQ(chooserEntries(chooser, QStringLiteral("Cool")), (QStringList{"None", "Cool", "Warm && Soft"}));
+    EXPECT_EQ(edited->lutPresetId(), cool->uuid().toString());
+    EXPECT_EQ(chooser->text(), QStringLiteral("Cool"));
+    UiGrab::of(editor, "look-chooser");
+    chooserEntries(chooser, QStringLiteral("None"));
+    EXPECT_TRUE(edited->lutPresetId().isEmpty());
 }
 
 } // namespace
