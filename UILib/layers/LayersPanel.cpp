@@ -6,6 +6,7 @@
 #include "LayerClipboard.h"
 #include "LayersComponent.h"
 #include "LayersTableModel.h"
+#include "StyleManager.h"
 #include "WheellessScrollArea.h"
 
 #include <QActionGroup>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
@@ -405,6 +407,40 @@ void LayersPanel::hideEvent(QHideEvent* event)
     m_model->setWindow(nullptr);
 }
 
+QPixmap LayersPanel::dragPixmap(const QModelIndex& index)
+{
+    const StyleManager* style = StyleManager::instance();
+    QPixmap canvas(150, 28);
+    canvas.fill(style->color(QStringLiteral("COLOR12")));
+    QPainter painter(&canvas);
+    int textStart = 54;
+    if (index.data(LayersTableModel::TransformLayerRole).toBool()) {
+        const QPixmap crop(QStringLiteral(":/res/crop-normal.png"));
+        painter.drawPixmap(crop.width() / 2 - (crop.width() - 1) / 2 + 2, 14 - (crop.height() - 1) / 2, crop);
+        textStart = crop.width() + 4;
+    } else {
+        // The adjustments' and the mask's thumbnails, each at most 24 px high.
+        const auto drawCentred = [&](int role, int centreX) {
+            QPixmap thumbnail = index.data(role).value<QPixmap>();
+            if (thumbnail.isNull())
+                return;
+            thumbnail.setDevicePixelRatio(1);
+            if (thumbnail.height() > 24)
+                thumbnail = thumbnail.scaled(24, 24, Qt::KeepAspectRatio, Qt::FastTransformation);
+            painter.drawPixmap(centreX - (thumbnail.width() - 1) / 2, 13 - (thumbnail.height() - 1) / 2, thumbnail);
+        };
+        drawCentred(LayersTableModel::LayerThumbnailRole, 13);
+        drawCentred(LayersTableModel::MaskThumbnailRole, 39);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(style->color(QStringLiteral("Action")));
+    const QRect area(QPoint(textStart, 2), QPoint(147, 25));
+    const QString name = index.data(LayersTableModel::NameRole).toString();
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(name, Qt::ElideRight, 147 - textStart + 1));
+    return canvas;
+}
+
 void LayersPanel::onStartDrag(Qt::KeyboardModifiers modifiers)
 {
     auto* row = qobject_cast<LayersComponent*>(sender());
@@ -417,7 +453,7 @@ void LayersPanel::onStartDrag(Qt::KeyboardModifiers modifiers)
                   LayerDragData::layerJson(row->index().row(), modifiers == Qt::ShiftModifier, row->isCropAndTransform()));
     auto* running = new QDrag(this);
     running->setMimeData(mime);
-    running->setPixmap(row->grab().scaled(150, 28, Qt::KeepAspectRatio));
+    running->setPixmap(dragPixmap(row->index()));
     m_outgoing = mime;
     m_outgoingGeneration = m_generation;
     if (m_dragRunner)

@@ -5,6 +5,7 @@
 #include "LayerDragData.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 
 #include <functional>
@@ -67,6 +68,9 @@ public:
     // and click open it, and a deleted crop layer closes it first.
     void setTransformToolAction(QAction* action);
     QAction* transformToolAction() const { return m_transformTool; }
+    // What a dragged row shows: on the "COLOR12" ground, the layer's two
+    // thumbnails (the crop mark for the crop row) and its name, 150 x 28.
+    static QPixmap dragPixmap(const QModelIndex& index);
     // The rows in model order (index i is model row i).
     QList<LayersComponent*> rows() const { return m_rows; }
     QToolButton* addLayerButton() const { return m_addButton; }

@@ -39,6 +39,7 @@
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
+#include "StyleManager.h"
 #include "TransformParameterControl.h"
 #include "TransformParameters.h"
 #include "TransformPreviewControl.h"
@@ -1252,5 +1253,37 @@ TEST_F(LayersPanelInTheWindow, TheSharpeningDisplaysShowTheCurrentLayer)
         model.setDisplayParam(model.index(0, 0), 0, MediaItemsModel::LayerToShowRole);
         window.onPreviewParameterChanged(EditKey::DisplayMode, c.display);
         EXPECT_EQ(model.displayParamValue(MediaItemsModel::LayerToShowRole).toInt(), c.layerShown) << c.display;
+    }
+}
+
+// A dragged row shows, on the drag ground, its thumbnails or the crop mark
+// and its name cut to the 150 x 28 picture.
+TEST_F(LayersPanelInTheWindow, ADraggedRowShowsItsNameCutToTheDragPicture)
+{
+    ASSERT_TRUE(turnWithCropRow());
+    const QColor ground = StyleManager::instance()->color(QStringLiteral("COLOR12"));
+    const QColor action = StyleManager::instance()->color(QStringLiteral("Action"));
+    layers()->setData(layers()->index(0, 0), QString(80, QLatin1Char('W')), LayersTableModel::NameRole);
+    const struct
+    {
+        int row;
+        int textStart;
+    } cases[] = {{0, 54}, {1, QPixmap(QStringLiteral(":/res/crop-normal.png")).width() + 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        QImage shown;
+        dragRow(c.row, [&](QDrag* drag) { shown = drag->pixmap().toImage(); });
+        ASSERT_EQ(shown.size(), QSize(150, 28));
+        EXPECT_EQ(shown.pixelColor(0, 0), ground);
+        // The name in "Action", left of the picture's 2 px edge.
+        int named = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            for (int y = 0; y < shown.height(); ++y) {
+                const bool isAction = shown.pixelColor(x, y) == action;
+                named += isAction && x >= c.textStart;
+                EXPECT_FALSE(isAction && x > 147) << x << "," << y;
+            }
+        EXPECT_GT(named, 10);
+        UiGrab::ofImage(shown, c.row ? "crop-row" : "long-name");
     }
 }
