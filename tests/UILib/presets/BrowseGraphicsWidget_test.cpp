@@ -972,6 +972,15 @@ TEST_F(BrowseGridTest, ACellOrHeaderActsWhenTheButtonIsLetGoOnItNotWhenPressed)
     EXPECT_EQ(grid->contentSize().height(), height);
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, arrow);
     EXPECT_LT(grid->contentSize().height(), height);
+    // A double click on the arrow (press, release, the second press and its
+    // release) opens it once, on its first click.
+    QSignalSpy toggled(header, &BrowseCategoryControlFrame::toggled);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, arrow);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, arrow);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, arrow);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, arrow);
+    EXPECT_EQ(toggled.count(), 1);
+    EXPECT_EQ(grid->contentSize().height(), height);
 }
 
 namespace {
