@@ -27,6 +27,8 @@
 #include "ContextGrabberTable.h"
 #include "UiTestApplication.h"
 
+#include "UiGrab.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -1731,4 +1733,29 @@ TEST_F(SettingsSceneTest, LeavingTheRecentTabAfterARefillOrADeleteTouchesOnlyLiv
         EXPECT_EQ(scene_->settingKeys().contains(last), refill);
         panel_.reset();
     }
+}
+
+// Over a tile's star the tip says what a click on it does, and the click
+// does it; off the star the tip tells of the preset again.
+TEST_F(SettingsSceneTest, TheStarsTipSaysWhatAClickOnItDoes)
+{
+    writeLooks({"Warm"});
+    start();
+    SettingThumbnail* warm = scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"));
+    ASSERT_TRUE(warm);
+    QWidget* viewport = panel_->view()->viewport();
+    const QPoint onStar = panel_->view()->mapFromScene(warm->mapToScene(warm->starRect().center()));
+    QTest::mouseMove(viewport, QPoint(2, viewport->height() - 2));
+    QTest::mouseMove(viewport, viewPoint(warm));
+    EXPECT_TRUE(warm->toolTip().startsWith(QStringLiteral("Warm"))) << warm->toolTip().toStdString();
+    QTest::mouseMove(viewport, onStar);
+    EXPECT_EQ(warm->toolTip(), QStringLiteral("Add this preset to favorites"));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, onStar);
+    ASSERT_TRUE(UiTestApplication::waitUntil([warm] { return warm->isFavourite(); }, 5000));
+    QTest::mouseMove(viewport, viewPoint(warm));
+    QTest::mouseMove(viewport, onStar);
+    EXPECT_EQ(warm->toolTip(), QStringLiteral("Remove this preset from favorites"));
+    UiGrab::of(*panel_, "favourite-star");
+    QTest::mouseMove(viewport, viewPoint(warm));
+    EXPECT_TRUE(warm->toolTip().startsWith(QStringLiteral("Warm")));
 }
