@@ -27,6 +27,7 @@
 #include "ContextGrabberTable.h"
 #include "UiTestApplication.h"
 
+#include "StyleManager.h"
 #include "UiGrab.h"
 
 #include <gtest/gtest.h>
@@ -1758,4 +1759,42 @@ TEST_F(SettingsSceneTest, TheStarsTipSaysWhatAClickOnItDoes)
     UiGrab::of(*panel_, "favourite-star");
     QTest::mouseMove(viewport, viewPoint(warm));
     EXPECT_TRUE(warm->toolTip().startsWith(QStringLiteral("Warm")));
+}
+
+// Under the pointer a category's header is framed; a title too long for
+// the header is cut in its middle.
+TEST_F(SettingsSceneTest, AHoveredHeaderIsFramedAndALongTitleIsCutInItsMiddle)
+{
+    const QString longName = QStringLiteral("Looks from the early morning light over the long grey harbour wall");
+    writePreset(factory_ + "/long.r1o", longName, "Dawn", 10);
+    start();
+    CategoryObject* header = scene_->category(longName);
+    ASSERT_TRUE(header);
+    const QString shown = header->shownTitle(panel_->view()->font());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Looks")) && shown.endsWith(QStringLiteral("wall"))
+                && shown.contains(QChar(0x2026)))
+        << shown.toStdString();
+
+    const QColor frame = StyleManager::instance()->color(QStringLiteral("COLOR12"));
+    QWidget* viewport = panel_->view()->viewport();
+    const QRect band = panel_->view()->mapFromScene(header->sceneBoundingRect()).boundingRect();
+    const auto framed = [&] {
+        const QImage shot = viewport->grab().toImage();
+        int count = 0;
+        for (int x = band.left(); x <= band.right(); ++x)
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                count += shot.valid(x, y) && shot.pixelColor(x, y) == frame;
+        return count;
+    };
+    QTest::mouseMove(viewport, QPoint(2, viewport->height() - 2));
+    const int before = framed();
+    QTest::mouseMove(viewport, band.center());
+    EXPECT_GT(framed(), before + 50);
+    UiGrab::of(*panel_, "hovered-header");
+    QTest::mouseMove(viewport, QPoint(2, viewport->height() - 2));
+    EXPECT_EQ(framed(), before);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, band.center());
+    ASSERT_TRUE(UiTestApplication::waitUntil(
+        [header] { return header->tileScale() == CategoryObject::kCollapsedScale; }, 5000));
+    UiGrab::of(*panel_, "collapsed-header");
 }
