@@ -135,21 +135,28 @@ void SettingThumbnail::setBusyIndicator(QGraphicsPixmapItem* indicator)
 
 void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    const QColor text = unreadable_ ? QColor(128, 128, 128) : QColor(230, 230, 230);
+    // Looked up once for every tile.
+    static const QColor textColour = StyleManager::instance()->color(QStringLiteral("Text"));
+    static const QColor frameColour = StyleManager::instance()->color(QStringLiteral("COLOR1"));
+    static const QBrush transparency(QPixmap(QStringLiteral(":/res/transparencygrid.png")));
+    const QColor text = unreadable_ ? QColor(128, 128, 128) : textColour;
     QRectF caption;
     if (namesOnly_) {
         caption = QRectF(40, 0, size_.width() - 40, kNameRowHeight);
     } else {
         const QRectF tile(0, 0, size_.width(), size_.height());
+        painter->fillRect(tile, frameColour);
+        const QRectF inside = tile.adjusted(1, 1, -1, -1);
         if (!image_.isNull() && !unreadable_) {
-            painter->drawImage(tile, image_);
+            // What the preset leaves see-through shows as such.
+            if (image_.hasAlphaChannel())
+                painter->fillRect(inside, transparency);
+            painter->drawImage(inside, image_);
         } else {
             // The placeholder until the preset is rendered on the image.
-            painter->fillRect(tile, unreadable_ ? QColor(60, 60, 60) : QColor(90, 90, 90));
-            painter->setPen(QColor(120, 120, 120));
-            painter->drawRect(tile.adjusted(0, 0, -1, -1));
+            painter->fillRect(inside, unreadable_ ? QColor(60, 60, 60) : QColor(90, 90, 90));
         }
-        caption = QRectF(0, size_.height(), size_.width(), kCaptionHeight);
+        caption = QRectF(0, size_.height() + 3, size_.width(), kCaptionHeight - 6);
     }
     // A favourite shows its star; any other preset only while hovered, and
     // the recently used copies never.
@@ -158,10 +165,16 @@ void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
         painter->drawPixmap(starRect().topLeft(), starPicture(isFavourite(), starHovered_));
     painter->setPen(text);
     QFont font = painter->font();
-    font.setPixelSize(11);
+    // Captions are two pixels smaller than the panel's text.
+    if (!namesOnly_) {
+        if (font.pixelSize() > 0)
+            font.setPixelSize(qMax(1, font.pixelSize() - 2));
+        else
+            font.setPointSizeF(qMax(1.0, font.pointSizeF() - 1.5));
+    }
     painter->setFont(font);
     painter->drawText(caption, Qt::AlignVCenter | (namesOnly_ ? Qt::AlignLeft : Qt::AlignHCenter),
-                      painter->fontMetrics().elidedText(name_, Qt::ElideRight, int(caption.width())));
+                      painter->fontMetrics().elidedText(name_, Qt::ElideMiddle, int(caption.width())));
 }
 
 bool SettingThumbnail::isFavourite() const

@@ -1798,3 +1798,29 @@ TEST_F(SettingsSceneTest, AHoveredHeaderIsFramedAndALongTitleIsCutInItsMiddle)
         [header] { return header->tileScale() == CategoryObject::kCollapsedScale; }, 5000));
     UiGrab::of(*panel_, "collapsed-header");
 }
+
+// A tile sits in a "COLOR1" frame, and what its picture leaves see-through
+// shows the transparency grid.
+TEST_F(SettingsSceneTest, ASeeThroughPictureShowsTheTransparencyGridInTheTilesFrame)
+{
+    writeLooks({"Glass"});
+    start();
+    SettingThumbnail* glass = scene_->thumbnail(QStringLiteral(">/Looks__Glass.r1o"));
+    ASSERT_TRUE(glass);
+    QImage clear(40, 30, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    glass->setImage(clear);
+    QWidget* viewport = panel_->view()->viewport();
+    QTest::mouseMove(viewport, QPoint(2, viewport->height() - 2));
+    const QRect tile = panel_->view()->mapFromScene(glass->mapToScene(QRectF(QPointF(0, 0), glass->tileSize())))
+                           .boundingRect();
+    const QImage shot = UiGrab::of(*panel_, "see-through").image();
+    const QPoint at = viewport->mapTo(panel_.get(), tile.topLeft());
+    EXPECT_EQ(shot.pixelColor(at + QPoint(tile.width() / 2, 0)),
+              StyleManager::instance()->color(QStringLiteral("COLOR1")));
+    QSet<QRgb> inside;
+    for (int x = 4; x < tile.width() - 4; ++x)
+        for (int y = 4; y < tile.height() - 4; ++y)
+            inside.insert(shot.pixel(at + QPoint(x, y)));
+    EXPECT_GE(inside.size(), 2) << "the grid's two greys";
+}
