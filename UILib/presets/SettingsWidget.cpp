@@ -299,6 +299,18 @@ void SettingsWidget::showEvent(QShowEvent* event)
     takeScreenProfile();
 }
 
+void SettingsWidget::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Hidden, the panel has no screen of its own: thumbnails render for the
+    // preview's until it shows again.
+    if (!window_)
+        return;
+    window_->disconnect(this);
+    window_ = nullptr;
+    scene_->setThumbnailColorProfile(nullptr);
+}
+
 void SettingsWidget::takeScreenProfile()
 {
     if (window_)
@@ -364,6 +376,8 @@ SettingsWidget::~SettingsWidget()
 {
     NativeSettings settings;
     settings.beginGroup(QStringLiteral("FilterDialog"));
+    // Also a stored style the panel could not take goes back as the one shown.
+    settings.setValue(QStringLiteral("PresetNumberColumns"), int(scene_->presetStyle()));
     settings.setValue(QStringLiteral("SettingsLastTabUsed"), scene_->filterMode());
     settings.setValue(QStringLiteral("SettingsFilterModeFilter"), scene_->filterValue());
     settings.setValue(QStringLiteral("SettingsLastFilterText"), search_->text());

@@ -1824,3 +1824,31 @@ TEST_F(SettingsSceneTest, ASeeThroughPictureShowsTheTransparencyGridInTheTilesFr
             inside.insert(shot.pixel(at + QPoint(x, y)));
     EXPECT_GE(inside.size(), 2) << "the grid's two greys";
 }
+
+// Hidden, the panel keeps no screen profile of its own, so thumbnails
+// render for the preview's; shown again it takes its screen's.
+TEST_F(SettingsSceneTest, AHiddenPanelLeavesThumbnailsToThePreviewsProfile)
+{
+    writeLooks({"Warm"});
+    start();
+    const ColorManager::ColorProfilePtr own = scene_->thumbnailColorProfile();
+    ASSERT_TRUE(own);
+    panel_->hide();
+    EXPECT_FALSE(scene_->thumbnailColorProfile());
+    panel_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+    EXPECT_EQ(scene_->thumbnailColorProfile(), own);
+}
+
+// A stored style the panel cannot take opens as two columns and is written
+// back as such at exit.
+TEST_F(SettingsSceneTest, AStoredStyleOutOfRangeIsWrittenBackAsTwoColumns)
+{
+    writeLooks({"Warm"});
+    QSettings().setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), 7);
+    start();
+    EXPECT_EQ(int(scene_->presetStyle()), 2);
+    panel_.reset();
+    EXPECT_EQ(QSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns")).toInt(), 2);
+    QSettings().remove(QStringLiteral("FilterDialog/PresetNumberColumns"));
+}
