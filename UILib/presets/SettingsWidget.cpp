@@ -1,5 +1,7 @@
 #include "SettingsWidget.h"
 
+#include "SearchLineEdit.h"
+
 #include "SettingsManager.h"
 #include "PresetStyleRotator.h"
 #include "SettingsScene.h"
@@ -63,10 +65,9 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     view_->viewport()->installEventFilter(this);
     connect(view_, &SettingsView::requestScrollIntoView, this, &SettingsWidget::requestScrollIntoView);
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, scene_, &SettingsScene::scheduleVisibleUpdate);
-    search_ = new QLineEdit(this);
+    search_ = new SearchLineEdit(this);
     search_->setObjectName(QStringLiteral("searchLineEdit"));
     search_->setPlaceholderText(tr("Search Presets"));
-    search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, scene_, &SettingsScene::setFilterText);
     // The header buttons of the side panel that holds the browser.
     toolbar_ = new QWidget(this);
@@ -219,7 +220,10 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 4, 4, 0);
     bar->setSpacing(4);
-    bar->addWidget(search_, 1);
+    // The field keeps the panel's narrowest width, centred.
+    bar->addStretch();
+    bar->addWidget(search_);
+    bar->addStretch();
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -234,6 +238,10 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     layout->addWidget(view_);
     // The view is only as tall as its tiles: the room left stays below it.
     layout->addStretch(1);
+    const int narrowest = layout->minimumSize().width();
+    setMinimumWidth(narrowest);
+    search_->setMinimumWidth(narrowest);
+    search_->setMaximumWidth(narrowest);
     connect(scene_, &SettingsScene::AddUndoStep, this, &SettingsWidget::AddUndoStep);
     connect(scene_, &SettingsScene::pressHome, this, &SettingsWidget::LoadNeutralSetting);
     if (library_) {
