@@ -8,6 +8,7 @@
 #include "LUTPresetManager.h"
 #include "LvMessageBox.h"
 #include "Picklist.h"
+#include "PicklistWidget.h"
 #include "SettingEntry.h"
 #include "SettingsManager.h"
 
@@ -15,7 +16,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -71,10 +71,19 @@ ClickableWidget* chooserControls(const char* name, QLineEdit* field, QToolButton
     return controls;
 }
 
+// A label known to the style sheet by its name.
+QLabel* namedLabel(const char* name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
 // A row of the rule, 35 px high however tall its fields are.
-QHBoxLayout* row(QVBoxLayout* column, int indent, QWidget* parent)
+QHBoxLayout* row(const char* name, QVBoxLayout* column, int indent, QWidget* parent)
 {
     auto* holder = new QWidget(parent);
+    holder->setObjectName(QLatin1String(name));
     holder->setFixedHeight(35);
     auto* layout = new QHBoxLayout(holder);
     layout->setSpacing(4);
@@ -141,7 +150,7 @@ QString captionOf(const PresetManager* manager, const QString& chosen, const QAc
                  : QCoreApplication::translate("CameraPresetWidget", "Missing");
 }
 
-void selectData(QComboBox* box, const QVariant& data)
+void selectData(PicklistWidget* box, const QVariant& data)
 {
     const int at = box->findData(data);
     box->setCurrentIndex(at >= 0 ? at : 0);
@@ -149,9 +158,10 @@ void selectData(QComboBox* box, const QVariant& data)
 
 } // namespace
 
-QComboBox* CameraPresetWidget::picklist(const char* name, const QList<QPair<QString, int>>& items, QWidget* parent)
+PicklistWidget* CameraPresetWidget::picklist(const char* name, const QList<QPair<QString, int>>& items,
+                                             QWidget* parent)
 {
-    auto* box = new QComboBox(parent);
+    auto* box = new PicklistWidget(parent);
     box->setObjectName(QLatin1String(name));
     for (const auto& item : items)
         box->addItem(item.first, item.second);
@@ -174,21 +184,21 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     column->setSpacing(4);
     outer->addLayout(column, 1);
 
-    column->addWidget(new QLabel(tr("When the image matches:"), this));
+    column->addWidget(namedLabel("label", tr("When the image matches:"), this));
     matchType_ = picklist("matchTypePicklist", {{tr("Camera Model"), CameraPreset::CameraModel},
                                                {tr("Camera Serial"), CameraPreset::CameraSerial}}, this);
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("nameLineEdit"));
-    QHBoxLayout* first = row(column, 16, this);
+    QHBoxLayout* first = row("widget_2", column, 16, this);
     first->addWidget(matchType_);
-    first->addWidget(new QLabel(tr("matches"), this));
+    first->addWidget(namedLabel("label_3", tr("matches"), this));
     first->addWidget(name_, 1);
 
     lensComparison_ = picklist("lensPicklist", {{tr("any"), CameraPreset::AnyLens}, {tr("matches"), CameraPreset::LensMatches}}, this);
     lens_ = new QLineEdit(this);
     lens_->setObjectName(QStringLiteral("lensLineEdit"));
-    QHBoxLayout* second = row(column, 13, this);
-    second->addWidget(new QLabel(tr("Lens"), this));
+    QHBoxLayout* second = row("lensWidget", column, 13, this);
+    second->addWidget(namedLabel("label_7", tr("Lens"), this));
     second->addWidget(lensComparison_);
     second->addWidget(lens_, 1);
     second->addStretch();
@@ -204,16 +214,16 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     toIso_->setObjectName(QStringLiteral("toIsoLineEdit"));
     iso_->setValidator(validator);
     toIso_->setValidator(validator);
-    toLabel_ = new QLabel(tr("to"), this);
-    QHBoxLayout* third = row(column, 13, this);
-    third->addWidget(new QLabel(tr("ISO"), this));
+    toLabel_ = namedLabel("isoToLabel", tr("to"), this);
+    QHBoxLayout* third = row("isoWidget", column, 13, this);
+    third->addWidget(namedLabel("label_5", tr("ISO"), this));
     third->addWidget(isoComparison_);
     third->addWidget(iso_, 1);
     third->addWidget(toLabel_);
     third->addWidget(toIso_, 1);
     third->addStretch();
 
-    column->addWidget(new QLabel(tr("Apply the following:"), this));
+    column->addWidget(namedLabel("label_2", tr("Apply the following:"), this));
     applyType_ = picklist("applyTypePicklist", {{tr("DCP Camera Profile"), CameraPreset::ApplyDcpProfile},
                                                 {tr("Rendering Preset"), CameraPreset::ApplyRenderingPreset},
                                                 {tr("Partial Preset"), CameraPreset::ApplyPartialPreset},
@@ -226,7 +236,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     partialPreset_ = chosenPresetField("partialLineEdit", tr("Select Partial Preset..."), this);
     partialMenu_ = new QMenu(this);
     partialButton_ = menuButton("partialToolButton", partialMenu_, this);
-    QHBoxLayout* fourth = row(column, 16, this);
+    QHBoxLayout* fourth = row("widget_5", column, 16, this);
     fourth->addWidget(applyType_);
     fourth->addSpacing(8);
     renderingControls_ = chooserControls("presetControls", renderingPreset_, presetsButton_, this);
@@ -272,7 +282,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
         if (preset_)
             preset_->setLens(lens_->text());
     });
-    connect(matchType_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+    connect(matchType_, &PicklistWidget::currentIndexEdited, this, [this] {
         if (!preset_)
             return;
         preset_->setMatchType(matchType_->currentData().toInt());
@@ -282,7 +292,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
         name_->setText(offered);
         name_->setFocus(Qt::OtherFocusReason);
     });
-    connect(lensComparison_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+    connect(lensComparison_, &PicklistWidget::currentIndexEdited, this, [this] {
         if (!preset_)
             return;
         preset_->setLensComparison(lensComparison_->currentData().toInt());
@@ -294,7 +304,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
             lens_->setFocus(Qt::OtherFocusReason);
         }
     });
-    connect(isoComparison_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+    connect(isoComparison_, &PicklistWidget::currentIndexEdited, this, [this] {
         if (!preset_)
             return;
         preset_->setIsoComparison(isoComparison_->currentData().toInt());
@@ -315,7 +325,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
         if (preset_)
             preset_->setToIso(locale().toInt(toIso_->text()));
     });
-    connect(applyType_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+    connect(applyType_, &PicklistWidget::currentIndexEdited, this, [this] {
         if (preset_)
             preset_->setApplyType(applyType_->currentData().toInt());
         showApplyControls();

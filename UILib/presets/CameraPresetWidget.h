@@ -8,9 +8,9 @@
 class DCPPresetManager;
 class LUTPresetManager;
 class Picklist;
+class PicklistWidget;
 class PresetManager;
 class QAction;
-class QComboBox;
 class QLineEdit;
 class QActionGroup;
 class QMenu;
@@ -52,20 +52,20 @@ private:
     void rebuildLookMenu();
     // The chosen profile's or look's name, "Missing" when it is gone.
     void showProfileAndLookCaptions();
-    static QComboBox* picklist(const char* name, const QList<QPair<QString, int>>& items, QWidget* parent);
+    static PicklistWidget* picklist(const char* name, const QList<QPair<QString, int>>& items, QWidget* parent);
 
     QPointer<CameraPreset> preset_;
     DCPPresetManager* dcpManager_;
     LUTPresetManager* lutManager_;
-    QComboBox* matchType_;
+    PicklistWidget* matchType_;
     QLineEdit* name_;
-    QComboBox* lensComparison_;
+    PicklistWidget* lensComparison_;
     QLineEdit* lens_;
-    QComboBox* isoComparison_;
+    PicklistWidget* isoComparison_;
     QLineEdit* iso_;
     QLineEdit* toIso_;
     QWidget* toLabel_;
-    QComboBox* applyType_;
+    PicklistWidget* applyType_;
     QLineEdit* renderingPreset_;
     QToolButton* presetsButton_;
     QWidget* renderingControls_;
