@@ -459,9 +459,10 @@ void CameraPresetWidget::setCurrentImageInfo(const QString& camera, const QStrin
     lensName_ = lens;
     if (!prefill || !preset_)
         return;
-    if (preset_->presetName().isEmpty() && !camera.isEmpty()) {
-        preset_->setPresetName(preset_->matchType() == CameraPreset::CameraSerial ? serial : camera);
-        name_->setText(preset_->presetName());
+    const QString offered = preset_->matchType() == CameraPreset::CameraSerial ? serial : camera;
+    if (preset_->presetName().isEmpty() && !offered.isEmpty()) {
+        preset_->setPresetName(offered);
+        name_->setText(offered);
     }
     if (lens_->text().isEmpty())
         lens_->setText(lens);

@@ -567,3 +567,19 @@ TEST_F(CameraPresetsPageTest, ALookAddedWhileThePageShowsIsOfferedAtTheChoosersN
 }
 
 } // namespace
+
+namespace {
+
+// A new serial rule takes the image's serial, also from an image whose
+// camera model is unknown.
+TEST_F(CameraPresetsPageTest, ANewSerialRuleTakesTheImagesSerialWithoutItsModel)
+{
+    CameraPreset* edited = rule(QString());
+    edited->setMatchType(CameraPreset::CameraSerial);
+    CameraPresetWidget editor(nullptr, nullptr, edited);
+    editor.setCurrentImageInfo(QString(), QStringLiteral("0042"), QString(), true);
+    EXPECT_EQ(edited->presetName(), QStringLiteral("0042"));
+    EXPECT_EQ(editor.findChild<QLineEdit*>(QStringLiteral("nameLineEdit"))->text(), QStringLiteral("0042"));
+}
+
+} // namespace
