@@ -9,6 +9,7 @@
 #include "ControlPanel.h"
 #include "EditWindowOverModel.h"
 #include "InPreviewBrushControl.h"
+#include "CustomSlider.h"
 #include "IntSliderControl.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
@@ -1286,4 +1287,31 @@ TEST_F(LayersPanelInTheWindow, ADraggedRowShowsItsNameCutToTheDragPicture)
         EXPECT_GT(named, 10);
         UiGrab::ofImage(shown, c.row ? "crop-row" : "long-name");
     }
+}
+
+// While the opacity slider is held the row is not rebuilt at each change
+// of the layer: what changed shows once the slider is let go.
+TEST_F(LayersPanelInTheWindow, ARowHeldAtItsOpacitySliderShowsChangesOnTheRelease)
+{
+    LayersComponent* row = panel->rows().at(0);
+    const QString before = row->nameLabel()->text();
+    QString whileHeld, afterRelease, buttonWhileHeld;
+    QTimer::singleShot(0, [&] {
+        OpacityPopover* popover = row->opacityPopover();
+        ASSERT_TRUE(popover);
+        CustomSlider* slider = popover->slider()->slider();
+        ASSERT_TRUE(slider);
+        const QPoint grip(slider->width() / 4, slider->height() / 2);
+        QTest::mousePress(slider, Qt::LeftButton, {}, grip);
+        layers()->setData(layers()->index(0, 0), QStringLiteral("Renamed"), LayersTableModel::NameRole);
+        whileHeld = row->nameLabel()->text();
+        buttonWhileHeld = row->opacityButton()->text();
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, grip);
+        afterRelease = row->nameLabel()->text();
+        popover->close();
+    });
+    QTest::mouseClick(row->opacityButton(), Qt::LeftButton);
+    EXPECT_EQ(whileHeld, before);
+    EXPECT_EQ(buttonWhileHeld, QStringLiteral("%1%").arg(opacity(0)));
+    EXPECT_EQ(afterRelease, QStringLiteral("Renamed"));
 }
