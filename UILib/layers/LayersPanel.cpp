@@ -2,6 +2,7 @@
 
 #include "Analytics.h"
 #include "ContextGrabber.h"
+#include "ElidedLabel.h"
 #include "LayerPresetParameterControl.h"
 #include "LayerClipboard.h"
 #include "LayersComponent.h"
@@ -75,8 +76,11 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setSpacing(0);
     barLayout->setContentsMargins(0, 2, 0, 0);
-    m_nameLabel = new QLabel(bar);
+    m_nameLabel = new ElidedLabel(bar);
     m_nameLabel->setObjectName(QStringLiteral("layerNameLabel"));
+    // Cut at its end when the header is short of room (it has room for one
+    // line only); the bar is never wider than the name needs.
+    barLayout->setSizeConstraint(QLayout::SetMaximumSize);
     barLayout->addWidget(m_nameLabel);
     setControlBarWidget(bar);
     // Collapsed, the bar takes the header's room for the name; open, it
@@ -322,6 +326,8 @@ void LayersPanel::onCurrentLayerChanged()
                              : QString();
     m_nameLabel->setText(text);
     m_nameLabel->setToolTip(text);
+    // Never wider than the name: the header's own controls keep their room.
+    m_nameLabel->setMaximumWidth(qMax(1, m_nameLabel->fontMetrics().horizontalAdvance(text) + 2));
     const bool any = !m_rows.isEmpty();
     m_addButton->setEnabled(any);
     m_menuButton->setEnabled(any);

@@ -20,7 +20,7 @@ class QActionGroup;
 class QDrag;
 class QDropEvent;
 class QFrame;
-class QLabel;
+class ElidedLabel;
 class QMenu;
 class QMimeData;
 class QScrollArea;
@@ -77,7 +77,7 @@ public:
     QWidget* addLayerContainer() const { return m_addContainer; }
     QScrollArea* listArea() const { return m_listArea; }
     QFrame* divider() const { return m_divider; }
-    QLabel* nameLabel() const { return m_nameLabel; }
+    ElidedLabel* nameLabel() const { return m_nameLabel; }
     // The picker of a preset for a new layer, under the list.
     LayerPresetParameterControl* presetControl() const { return m_presetControl; }
     // Lists the new-layer presets again, after presets were imported.
@@ -152,7 +152,7 @@ private:
     QWidget* m_layersWidget;
     QVBoxLayout* m_rowsLayout;
     QFrame* m_divider;
-    QLabel* m_nameLabel;
+    ElidedLabel* m_nameLabel;
     LayerPresetParameterControl* m_presetControl = nullptr;
     ContextGrabber* m_deleteGrabber;
     QList<LayersComponent*> m_rows;

@@ -350,6 +350,21 @@ TEST_F(LayersPanelInTheWindow, TheHeaderNamesTheCurrentLayerAndStretchesOnlyWhil
         panel->setExpanded(expanded, false);
         EXPECT_EQ(panel->controlBarWidget()->sizePolicy().horizontalStretch(), expanded ? 0 : 1) << expanded;
     }
+    // A name longer than the header's room is cut at its end, in one line;
+    // a short one takes no more than its own width.
+    const QModelIndex current = layers()->index(layers()->currentLayer(), 0);
+    for (const bool expanded : {false, true}) {
+        panel->setExpanded(expanded, false);
+        layers()->setData(current, QString(120, QLatin1Char('M')), LayersTableModel::NameRole);
+        UiGrab::of(*panel, expanded ? "long-name-open" : "long-name-collapsed");
+        EXPECT_TRUE(panel->nameLabel()->isElided()) << expanded;
+        EXPECT_LT(panel->nameLabel()->height(), 2 * panel->nameLabel()->fontMetrics().height());
+        layers()->setData(current, QStringLiteral("Sky"), LayersTableModel::NameRole);
+        UiGrab::of(*panel, expanded ? "short-name-open" : "short-name-collapsed");
+        EXPECT_FALSE(panel->nameLabel()->isElided()) << expanded;
+        EXPECT_LE(panel->nameLabel()->width(),
+                  panel->nameLabel()->fontMetrics().horizontalAdvance(QStringLiteral("Sky")) + 2);
+    }
     panel->setExpanded(wasExpanded, false);
 }
 
