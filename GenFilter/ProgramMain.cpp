@@ -17,6 +17,7 @@
 #include "LauncherBase.h"
 #include "LogDestination.h"
 #include "LogToConsole.h"
+#include "LvMessageBox.h"
 #include "MediaCache.h"
 #include "PlatformHelpers.h"
 #include "PrivateFiles.h"
@@ -36,7 +37,6 @@
 #include "XMPLibInitContainer.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -114,8 +114,8 @@ void showRunLoopException(const StandaloneHostApplication& app, const QString& t
 {
     if (!app.withUserInterface() && !app.mainWindow())
         return;
-    QMessageBox::critical(nullptr, QStringLiteral("Exception Thrown"),
-                          QStringLiteral("An exception was thrown: %1").arg(text), QMessageBox::Ok);
+    LvMessageBox::critical(nullptr, QStringLiteral("Exception Thrown"),
+                           QStringLiteral("An exception was thrown: %1").arg(text), QMessageBox::Ok);
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 // The pedestal kernels: a separable Gaussian blur, the Sobel gradient
 // magnitude shaped into a 0..1 mask, a bilateral smoothing blended with the
 // input by that mask, the local range over a disc and its shaped fold into
-// the mask, and the halving of a mask by the maximum over a window. They
-// read their neighbourhoods straight from the input, mirrored into its area
-// without repeating the edge, so any work-group size serves them.
+// the mask, and the halving of a mask by the maximum over a window. The
+// neighbourhood kernels copy their group's pixels and window border into a
+// local tile once, mirrored into the input's area without repeating the edge,
+// and filter from there; a group whose tile would not fit its array (a wide
+// window over several channels) reads the input itself.
 
 #ifndef LV_SHWB_CL
 #define LV_SHWB_CL
@@ -101,6 +103,16 @@ typedef SHWB_algorithm_struct SHWB_algorithm;
 #define SHWB_WINDOW_MAX 7
 #define SHWB_TILE_SIDE (SHWB_GROUP_MAX + SHWB_WINDOW_MAX - 1)
 
+// The neighbourhood kernels' tile arrays: room for a 32 x 32 group with a
+// Gaussian window of up to 9 taps, or with a border of 3 on each side for the
+// other windows.
+#define SHWB_GaussianMaxPsf 9
+#define SHWB_GaussianLengthMax ((32 + SHWB_GaussianMaxPsf - 1) * (32 + SHWB_GaussianMaxPsf - 1))
+#define SHWB_FilterLengthMax ((32 + 6) * (32 + 6))
+// The tiled kernels run in 16 x 16 groups, whose one-channel tiles fit these
+// arrays for every window the pedestal filters use.
+#define SHWB_TILED_GROUP __attribute__((reqd_work_group_size(16, 16, 1)))
+
 #ifdef GPGPU_COMPILING_FOR_HOST
 static_assert(sizeof(SHWB_BilateralSI_struct) == 40, "bilateral record layout");
 static_assert(sizeof(SHWB_Gaussian_struct) == 12, "Gaussian record layout");
@@ -190,6 +202,54 @@ float shwbMirrored(__global const float* image, imgDesc desc, int x, int y, int 
     return image[memIndexPixel(mx, my, desc) + c];
 }
 
+// The work group's tile: its pixels and a border of w2 columns and h2 rows on
+// each side, K channels a pixel, each mirrored into the input's area. Every
+// item takes part, also those past the output, and the caller's barrier
+// follows before any item returns. A tile larger than its array is not
+// loaded; the answer is the same for the whole group, whose items then read
+// the input themselves.
+typedef struct ShwbTile_
+{
+    int left;
+    int top;
+    int width;
+    int channels;
+} ShwbTile;
+
+bool shwbLoadTile(__local float* tile, int capacity, __global const float* input, imgDesc inDesc, imgDesc outDesc,
+                  int w2, int h2, int channels, ShwbTile* at)
+{
+    int const gx = get_local_size(0);
+    int const gy = get_local_size(1);
+    int const tw = gx + 2 * w2;
+    int const th = gy + 2 * h2;
+    at->left = outDesc.left + (int)get_group_id(0) * gx - w2;
+    at->top = outDesc.top + (int)get_group_id(1) * gy - h2;
+    at->width = tw;
+    at->channels = channels;
+    if (tw * th * channels > capacity) return false;
+    int const right = inDesc.left + inDesc.width - 1;
+    int const bottom = inDesc.top + inDesc.height - 1;
+    for (int y = get_local_id(1); y < th; y += gy)
+    {
+        int const sy = shwbMirror(at->top + y, inDesc.top, bottom);
+        for (int x = get_local_id(0); x < tw; x += gx)
+        {
+            int const sx = shwbMirror(at->left + x, inDesc.left, right);
+            __global const float* p = input + memIndexPixel(sx, sy, inDesc);
+            for (int c = 0; c < channels; ++c)
+                tile[(y * tw + x) * channels + c] = p[c];
+        }
+    }
+    return true;
+}
+
+// Sample c of the tile at image position (x, y).
+float shwbTiled(__local const float* tile, ShwbTile at, int x, int y, int c)
+{
+    return tile[((y - at.top) * at.width + (x - at.left)) * at.channels + c];
+}
+
 // Sample c of the image at (x, y) moved into its area.
 float shwbClamped(__global const float* image, imgDesc desc, int x, int y, int c)
 {
@@ -212,7 +272,7 @@ float shwbShaper(float x, float xOffset, float sigmoid, float yOffset, float ySc
 // taps lie inside the input read it without mirroring.
 #define SHWB_BLUR_TAPS_MAX 64
 void dev_SHWB_Gausian_Blur(SHWB_Gaussian rec, __global const float* input, imgDesc inDesc, __global float* output,
-                           imgDesc outDesc, int dx, int dy, __local float* taps)
+                           imgDesc outDesc, int dx, int dy, __local float* taps, __local float* tile)
 {
     int const n = rec.preBlurWindow;
     int const w2 = n / 2;
@@ -227,8 +287,11 @@ void dev_SHWB_Gausian_Blur(SHWB_Gaussian rec, __global const float* input, imgDe
             int const v = i - w2;
             taps[i] = exp(-(float)(v * v) / twoSigma2);
         }
-        barrier(CLK_LOCAL_MEM_FENCE);
     }
+    ShwbTile at;
+    bool const tiled =
+        shwbLoadTile(tile, SHWB_GaussianLengthMax, input, inDesc, outDesc, dx ? w2 : 0, dy ? w2 : 0, 1, &at);
+    barrier(CLK_LOCAL_MEM_FENCE);
     get_thread_coordinates(tx, ty);
     check_thread_limits(tx, ty, outDesc);
     threads_to_pixels(tx, ty, px, py, outDesc);
@@ -245,7 +308,9 @@ void dev_SHWB_Gausian_Blur(SHWB_Gaussian rec, __global const float* input, imgDe
     for (int v = -w2; v < n - w2; ++v)
     {
         float const k = tabled ? taps[v + w2] : exp(-(float)(v * v) / twoSigma2);
-        float const p = inside && inArea ? centre[v * step] : shwbMirrored(input, inDesc, px + dx * v, py + dy * v, 0);
+        float const p = tiled            ? shwbTiled(tile, at, px + dx * v, py + dy * v, 0)
+                        : inside && inArea ? centre[v * step]
+                                           : shwbMirrored(input, inDesc, px + dx * v, py + dy * v, 0);
         sum += k * p;
         weights += k;
     }
@@ -253,30 +318,37 @@ void dev_SHWB_Gausian_Blur(SHWB_Gaussian rec, __global const float* input, imgDe
 }
 
 void dev_SHWB_Gausian_Blur_Horizontal(SHWB_Gaussian rec, __global const float* input, imgDesc inDesc,
-                                      __global float* output, imgDesc outDesc, __local float* taps)
+                                      __global float* output, imgDesc outDesc, __local float* taps,
+                                      __local float* tile)
 {
-    dev_SHWB_Gausian_Blur(rec, input, inDesc, output, outDesc, 1, 0, taps);
+    dev_SHWB_Gausian_Blur(rec, input, inDesc, output, outDesc, 1, 0, taps, tile);
 }
 
 void dev_SHWB_Gausian_Blur_Vertical(SHWB_Gaussian rec, __global const float* input, imgDesc inDesc,
-                                    __global float* output, imgDesc outDesc, __local float* taps)
+                                    __global float* output, imgDesc outDesc, __local float* taps,
+                                    __local float* tile)
 {
-    dev_SHWB_Gausian_Blur(rec, input, inDesc, output, outDesc, 0, 1, taps);
+    dev_SHWB_Gausian_Blur(rec, input, inDesc, output, outDesc, 0, 1, taps, tile);
 }
 
 // The shaped Sobel magnitude of the input, raised to the input mask when
 // asked, clamped to [0, 1]. inMask and output may be one image.
 void dev_SHWB_Gradient_Magnitude(SHWB_Masking rec, __global const float* input, imgDesc inDesc,
                                  __global const float* inMask, imgDesc maskDesc, __global float* output,
-                                 imgDesc outDesc)
+                                 imgDesc outDesc, __local float* tile)
 {
+    bool const five = rec.sobelWindow > 3;
+    int const s2 = five ? 2 : 1;
+    // The border is the window's half; the operator reads s2 of it.
+    int const border = max(rec.sobelWindow / 2, s2);
+    ShwbTile at;
+    bool const tiled = shwbLoadTile(tile, SHWB_FilterLengthMax, input, inDesc, outDesc, border, border, 1, &at);
+    barrier(CLK_LOCAL_MEM_FENCE);
     get_thread_coordinates(tx, ty);
     check_thread_limits(tx, ty, outDesc);
     threads_to_pixels(tx, ty, px, py, outDesc);
     float const small[3] = {1.0f, 2.0f, 1.0f};
     float const large[5] = {1.0f, 1.0f, 2.0f, 1.0f, 1.0f};
-    bool const five = rec.sobelWindow > 3;
-    int const s2 = five ? 2 : 1;
     float const normaliser = five ? 18.0f : 4.0f;
     float gx = 0.0f;
     float gy = 0.0f;
@@ -288,8 +360,9 @@ void dev_SHWB_Gradient_Magnitude(SHWB_Masking rec, __global const float* input, 
             // X(u, v) = row weight of u times v; Y is its transpose.
             float const row = five ? large[u + 2] : small[u + 1];
             float const column = five ? large[v + 2] : small[v + 1];
-            float const p = inside ? input[memIndexPixel(px + v, py + u, inDesc)]
-                                   : shwbMirrored(input, inDesc, px + v, py + u, 0);
+            float const p = tiled    ? shwbTiled(tile, at, px + v, py + u, 0)
+                            : inside ? input[memIndexPixel(px + v, py + u, inDesc)]
+                                     : shwbMirrored(input, inDesc, px + v, py + u, 0);
             gx += row * (float)v * p;
             gy += column * (float)u * p;
         }
@@ -309,7 +382,7 @@ void dev_SHWB_Gradient_Magnitude(SHWB_Masking rec, __global const float* input, 
 // read it without mirroring.
 void dev_SHWB_Bilateral_with_Masking(SHWB_BilateralSI rec, __global const float* input, imgDesc inDesc,
                                      __global const float* mask, imgDesc maskDesc, __global float* output,
-                                     imgDesc outDesc, __local float* spatial)
+                                     imgDesc outDesc, __local float* spatial, __local float* tile)
 {
     int const w = rec.window;
     int const h2 = w / 2;
@@ -328,21 +401,23 @@ void dev_SHWB_Bilateral_with_Masking(SHWB_BilateralSI rec, __global const float*
             float const r2 = (float)(u * u + v * v);
             spatial[i] = r2 > limit ? -1.0f : exp(r2 / s);
         }
-        barrier(CLK_LOCAL_MEM_FENCE);
     }
+    int const channels = min(outDesc.channels, 3);
+    ShwbTile at;
+    bool const tiled = shwbLoadTile(tile, SHWB_FilterLengthMax, input, inDesc, outDesc, h2, h2, channels, &at);
+    barrier(CLK_LOCAL_MEM_FENCE);
     get_thread_coordinates(tx, ty);
     check_thread_limits(tx, ty, outDesc);
     threads_to_pixels(tx, ty, px, py, outDesc);
     float const thresholds[3] = {rec.threshold1, rec.threshold2, rec.threshold3};
     float const m = shwbClamped(mask, maskDesc, px, py, 0);
-    int const channels = min(outDesc.channels, 3);
     bool const inside = px - h2 >= inDesc.left && px + (w - h2 - 1) < inDesc.left + inDesc.width &&
                         py - h2 >= inDesc.top && py + (w - h2 - 1) < inDesc.top + inDesc.height;
     for (int c = 0; c < channels; ++c)
     {
         float const t = rec.lumaStrength * thresholds[c];
         float const gamma = 2.0f * t * t;
-        float const p0 = shwbMirrored(input, inDesc, px, py, c);
+        float const p0 = tiled ? shwbTiled(tile, at, px, py, c) : shwbMirrored(input, inDesc, px, py, c);
         float po = p0;
         // A mask of 1 keeps the input: the smoothing would not count.
         for (int i = 0; i < rec.iterations && m < 1.0f; ++i)
@@ -366,7 +441,9 @@ void dev_SHWB_Bilateral_with_Masking(SHWB_BilateralSI rec, __global const float*
                         if (r2 > limit) continue;
                         k = exp(r2 / s);
                     }
-                    float const p = inside ? row[v * inDesc.pixelStride] : shwbMirrored(input, inDesc, px + v, py + u, c);
+                    float const p = tiled    ? shwbTiled(tile, at, px + v, py + u, c)
+                                    : inside ? row[v * inDesc.pixelStride]
+                                             : shwbMirrored(input, inDesc, px + v, py + u, c);
                     float weight = 0.0f;
                     if (gamma != 0.0f)
                     {
@@ -386,13 +463,16 @@ void dev_SHWB_Bilateral_with_Masking(SHWB_BilateralSI rec, __global const float*
 // The largest minus the smallest sample over the disc of the radius inside
 // the window (the maximum starts at 0).
 void dev_SHWB_Local_Range_Filter(SHWB_LocalRangeFilter rec, __global const float* input, imgDesc inDesc,
-                                 __global float* output, imgDesc outDesc)
+                                 __global float* output, imgDesc outDesc, __local float* tile)
 {
+    int const w = rec.window;
+    int const h2 = w / 2;
+    ShwbTile at;
+    bool const tiled = shwbLoadTile(tile, SHWB_FilterLengthMax, input, inDesc, outDesc, h2, h2, 1, &at);
+    barrier(CLK_LOCAL_MEM_FENCE);
     get_thread_coordinates(tx, ty);
     check_thread_limits(tx, ty, outDesc);
     threads_to_pixels(tx, ty, px, py, outDesc);
-    int const w = rec.window;
-    int const h2 = w / 2;
     float const r2 = rec.radius * rec.radius;
     float largest = 0.0f;
     float smallest = 1e30f;
@@ -402,8 +482,9 @@ void dev_SHWB_Local_Range_Filter(SHWB_LocalRangeFilter rec, __global const float
         for (int v = -h2; v < w - h2; ++v)
         {
             if ((float)(u * u + v * v) > r2) continue;
-            float const p = inside ? input[memIndexPixel(px + v, py + u, inDesc)]
-                                   : shwbMirrored(input, inDesc, px + v, py + u, 0);
+            float const p = tiled    ? shwbTiled(tile, at, px + v, py + u, 0)
+                            : inside ? input[memIndexPixel(px + v, py + u, inDesc)]
+                                     : shwbMirrored(input, inDesc, px + v, py + u, 0);
             largest = max(largest, p);
             smallest = min(smallest, p);
         }
@@ -441,39 +522,44 @@ void dev_SHWB_DecimateMask_Maximum_nxn(SHWB_Decimate_Mask rec, __global const fl
     output[memIndexPixel(px, py, outDesc)] = largest;
 }
 
-__kernel void SHWB_Gausian_Blur_Horizontal(SHWB_Gaussian rec, __global const float* input, imgDesc inDesc,
+__kernel SHWB_TILED_GROUP void SHWB_Gausian_Blur_Horizontal(SHWB_Gaussian rec, __global const float* input, imgDesc inDesc,
                                            __global float* output, imgDesc outDesc)
 {
     __local float taps[SHWB_BLUR_TAPS_MAX];
-    dev_SHWB_Gausian_Blur_Horizontal(rec, input, inDesc, output, outDesc, taps);
+    __local float tile[SHWB_GaussianLengthMax];
+    dev_SHWB_Gausian_Blur_Horizontal(rec, input, inDesc, output, outDesc, taps, tile);
 }
 
-__kernel void SHWB_Gausian_Blur_Vertical(SHWB_Gaussian rec, __global const float* input, imgDesc inDesc,
+__kernel SHWB_TILED_GROUP void SHWB_Gausian_Blur_Vertical(SHWB_Gaussian rec, __global const float* input, imgDesc inDesc,
                                          __global float* output, imgDesc outDesc)
 {
     __local float taps[SHWB_BLUR_TAPS_MAX];
-    dev_SHWB_Gausian_Blur_Vertical(rec, input, inDesc, output, outDesc, taps);
+    __local float tile[SHWB_GaussianLengthMax];
+    dev_SHWB_Gausian_Blur_Vertical(rec, input, inDesc, output, outDesc, taps, tile);
 }
 
-__kernel void SHWB_Gradient_Magnitude(SHWB_Masking rec, __global const float* input, imgDesc inDesc,
+__kernel SHWB_TILED_GROUP void SHWB_Gradient_Magnitude(SHWB_Masking rec, __global const float* input, imgDesc inDesc,
                                       __global const float* inMask, imgDesc maskDesc, __global float* output,
                                       imgDesc outDesc)
 {
-    dev_SHWB_Gradient_Magnitude(rec, input, inDesc, inMask, maskDesc, output, outDesc);
+    __local float tile[SHWB_FilterLengthMax];
+    dev_SHWB_Gradient_Magnitude(rec, input, inDesc, inMask, maskDesc, output, outDesc, tile);
 }
 
-__kernel void SHWB_Bilateral_with_Masking(SHWB_BilateralSI rec, __global const float* input, imgDesc inDesc,
+__kernel SHWB_TILED_GROUP void SHWB_Bilateral_with_Masking(SHWB_BilateralSI rec, __global const float* input, imgDesc inDesc,
                                           __global const float* mask, imgDesc maskDesc, __global float* output,
                                           imgDesc outDesc)
 {
     __local float spatial[SHWB_WINDOW_MAX * SHWB_WINDOW_MAX];
-    dev_SHWB_Bilateral_with_Masking(rec, input, inDesc, mask, maskDesc, output, outDesc, spatial);
+    __local float tile[SHWB_FilterLengthMax];
+    dev_SHWB_Bilateral_with_Masking(rec, input, inDesc, mask, maskDesc, output, outDesc, spatial, tile);
 }
 
-__kernel void SHWB_Local_Range_Filter(SHWB_LocalRangeFilter rec, __global const float* input, imgDesc inDesc,
+__kernel SHWB_TILED_GROUP void SHWB_Local_Range_Filter(SHWB_LocalRangeFilter rec, __global const float* input, imgDesc inDesc,
                                       __global float* output, imgDesc outDesc)
 {
-    dev_SHWB_Local_Range_Filter(rec, input, inDesc, output, outDesc);
+    __local float tile[SHWB_FilterLengthMax];
+    dev_SHWB_Local_Range_Filter(rec, input, inDesc, output, outDesc, tile);
 }
 
 __kernel void SHWB_Local_Range_Shaper(SHWB_LocalRangeShaper rec, __global const float* gradient,

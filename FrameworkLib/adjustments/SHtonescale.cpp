@@ -222,8 +222,8 @@ bool SHtonescale::run_CPU()
     }
     if (!colorConversion->LCCToRLSE(*lccImage, input, false))
         return fail();
-    // Linear light goes back to linear light; an RLSE input stays in RLSE.
-    return !wasLinear || restore_input(input);
+    // The result is always camera linear light, whichever encoding came in.
+    return restore_input(input);
 }
 
 bool SHtonescale::run_CPU_in_two_passes(bool wasLinear)
@@ -287,17 +287,12 @@ bool SHtonescale::run_CPU_in_two_passes(bool wasLinear)
                 v = 0.0f;
             else if (v > high)
                 v = high;
-            if (wasLinear)
-                v = ColorSpaceConversion::RLSEToCameraValue(v);
+            v = ColorSpaceConversion::RLSEToCameraValue(v);
         }
     });
-    input.organization.SetColorSpace(ColorManager::kRLSE);
-    if (wasLinear)
-    {
-        // Linear light goes back to linear light; an RLSE input stays in RLSE.
-        input.maxValue = 1;
-        input.organization.SetColorSpace(ColorManager::kLinearProPhotoRGB);
-    }
+    // The result is always camera linear light, whichever encoding came in.
+    input.maxValue = 1;
+    input.organization.SetColorSpace(ColorManager::kLinearProPhotoRGB);
     return true;
 }
 

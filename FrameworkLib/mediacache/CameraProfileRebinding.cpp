@@ -33,7 +33,8 @@ BFImageBufferPtr CameraProfileRebinding::rebound(const BFImageBufferPtr& raster,
     if (!raster || raster->organization.colorSpace != ColorManager::kCameraNative)
         return raster;
     const QString name = chosenProfile(edit);
-    if (name.isEmpty())
+    // A raster already made under the chosen profile goes out as it is.
+    if (name.isEmpty() || raster->organization.label == name.toStdString())
         return raster;
     CameraProfilePtr profile;
     if (CameraProfileManager::InUse manager = CameraProfileManager::applicationManager())
@@ -71,5 +72,6 @@ BFImageBufferPtr CameraProfileRebinding::rebound(const BFImageBufferPtr& raster,
     state.serialize(form);
     PixelOrganization rebound(organization);
     rebound.auxData.assign(form.begin(), form.end());
+    rebound.label = name.toStdString();
     return std::make_shared<BFImageBuffer>(raster, rebound);
 }

@@ -13,7 +13,9 @@ class CameraProfileRebinding
 {
 public:
     // raster itself when nothing is to change: no raster, not in camera
-    // colours, no profile chosen, a profile that is not found, or a state
-    // that is not a raw reader's (logged).
+    // colours, no profile chosen, a raster already named after the chosen
+    // profile, a profile that is not found, or a state that is not a raw
+    // reader's (logged). A rebuilt raster's organisation is named after the
+    // chosen profile.
     static BFImageBufferPtr rebound(const BFImageBufferPtr& raster, const MediaParams& edit);
 };

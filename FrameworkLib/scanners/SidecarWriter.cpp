@@ -23,6 +23,10 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -31,6 +35,24 @@ namespace {
 QString pathText(const VirtualMediaItem& entry)
 {
     return entry.item()->mediaFile().path().toString();
+}
+
+// Gives the sidecar just put in place the time of the state it holds, never
+// through a link.
+void stampSidecar(const FilePathString& media, const QDateTime& state)
+{
+    const QByteArray sidecar = QFile::encodeName(
+        BFXmpPathInfo::xmpPathForVersion(media, BFXmpPathInfo::XmpCurrentVersion).toString());
+    const qint64 ms = state.toMSecsSinceEpoch();
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(ms / 1000);
+    times[1].tv_nsec = long(ms % 1000) * 1000000L;
+    if (utimensat(AT_FDCWD, sidecar.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        LogToConsole(QStringLiteral("SidecarWriter: the time of %1 stays the write's own (errno %2)")
+                         .arg(QFile::decodeName(sidecar))
+                         .arg(errno));
 }
 
 // Private copies of the item and of every item of its file, so the write
@@ -553,13 +575,20 @@ SidecarWriter::WriteResult SidecarWriter::writeOne(const VirtualMediaItem& entry
 {
     const FilePathString path = entry.item()->mediaFile().path();
     const MediaItemPtr item = entry.item();
-    const Commit commit = [this, path, item](const std::function<bool()>& swapIn) {
+    // Taken before the copy: a change made while the sidecar is composed and
+    // written stays newer than the sidecar's time, so a run that ends before
+    // the next write still finds it owed.
+    const QDateTime state = QDateTime::currentDateTimeUtc();
+    const Commit commit = [this, path, item, state](const std::function<bool()>& swapIn) {
         QMutexLocker lock(&writeMutex_);
         if (lockedPaths_.contains(path)) {
             noteRefused(path, item);
             return false;
         }
-        return swapIn();
+        if (!swapIn())
+            return false;
+        stampSidecar(path, state);
+        return true;
     };
     return write_(detached(entry), commit, watcher_);
 }

@@ -62,8 +62,9 @@ public:
     // "en_US" gives "en-us"; a name without "_" is only lower-cased.
     static QString normalizeLocaleName(const QString &name);
 
-    // How the program was launched, as the application tells it (2: as a
-    // host's external editor); 0 while it has told nothing.
+    // How the program was launched, as the application tells it (1:
+    // standalone, 2: as a host's external editor); 0 while it has told nothing.
+    static constexpr int kStandaloneLaunchMode = 1;
     static constexpr int kHostLaunchMode = 2;
     using LaunchModeQuery = std::function<int()>;
     void setLaunchModeQuery(LaunchModeQuery query);

@@ -3,6 +3,7 @@
 #include "LanczosResizeOnGPU.h"
 
 #include "ActiveItemRenderCacheInterface.h"
+#include "AppEnvironment.h"
 #include "BFImageBuffer.h"
 #include "ColorProfileWrapper.h"
 #include "CropRotateResizeRenderPipeline.h"
@@ -131,6 +132,11 @@ BufferPtr RunResizePipeline(const BufferPtr& source, const IntRect& sourceArea, 
 {
     if (!source)
         return BufferPtr();
+    // A compute device enabled for the resize renders large tiles; whatever
+    // it declines or fails is resized on the CPU.
+    std::shared_ptr<GPDevice> device;
+    if (BufferPtr tile = LanczosResizeOnGPU(source, sourceArea, targetFrame, targetArea, device))
+        return tile;
     BufferPtr destination = makeDestination(*source, source->organization, targetArea, source->bytesPerSample);
     if (targetFrame == sourceArea) {
         // A plain copy; pixels the source does not have would stay unwritten.
@@ -139,11 +145,6 @@ BufferPtr RunResizePipeline(const BufferPtr& source, const IntRect& sourceArea, 
         destination->CopyFrom(targetArea, *source);
         return destination;
     }
-    // A compute device enabled for the resize renders large tiles; whatever
-    // it declines or fails is resized on the CPU.
-    std::shared_ptr<GPDevice> device;
-    if (BufferPtr tile = LanczosResizeOnGPU(source, sourceArea, targetFrame, targetArea, device))
-        return tile;
     return runToDestination(std::make_shared<ResizeRenderPipeline>(), source, destination, MediaParams(),
                             sourceArea, targetFrame, 0, taskCount, progress);
 }
@@ -211,16 +212,23 @@ BufferPtr RunInputPipeline(const BufferPtr& source, const IntRect& sourceArea, c
     auto pipeline = std::make_shared<InputRenderPipeline>();
     const int colorSpace = source->organization.colorSpace;
     if (colorSpace != ColorManager::kProPhotoRGB && colorSpace != PixelOrganization::kColorSpaceUnassigned) {
-        // Without a host adapter the program runs standalone, where every
-        // source is brought into the working space.
         ColorManager& colors = ColorManager::instance();
-        const bool alpha = source->organization.hasAlpha;
-        pipeline->colorTransform =
-            colors.getColorTransform(colors.profileFor(source->organization), 2, 32768, alpha,
-                                     colors.standardProfile(ColorManager::kProPhotoRGB), 2, 32768, alpha, 0, false);
-        if (!pipeline->colorTransform)
-            return BufferPtr();
-        organization.SetColorSpace(ColorManager::kProPhotoRGB);
+        const ColorManager::ColorProfilePtr profile = colors.profileFor(source->organization);
+        // Standalone, every source is brought into the working space; as a
+        // host's editor, only from a profile that converts both ways.
+        const bool convert = AppEnvironment::instance().launchMode() == AppEnvironment::kStandaloneLaunchMode || !profile ||
+                             !profile->hasProfile() ||
+                             (supportsPerceptual(profile, LCMS_USED_AS_INPUT) &&
+                              supportsPerceptual(profile, LCMS_USED_AS_OUTPUT));
+        if (convert) {
+            pipeline->colorTransform = colors.getColorTransformSameFormat(
+                profile, colors.standardProfile(ColorManager::kProPhotoRGB), 2, 32768,
+                source->organization.hasAlpha, int(source->organization.colorModel), false);
+            // Nothing would be written into the destination without it.
+            if (!pipeline->colorTransform)
+                return BufferPtr();
+            organization.SetColorSpace(ColorManager::kProPhotoRGB);
+        }
     }
     auto destination = std::make_shared<BFImageBuffer>(organization, targetArea, 2, false);
     destination->maxValue = 32768;

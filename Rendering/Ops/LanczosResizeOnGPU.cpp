@@ -12,6 +12,7 @@
 #include "LanczosResizeGPU_UChar_Vertical.h"
 #include "LanczosResizeGPU_UShort_Horizontal.h"
 #include "LanczosResizeGPU_UShort_Vertical.h"
+#include "LogToConsole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -237,7 +238,10 @@ BFImageBufferPtr LanczosResizeOnGPU(BFImageBufferPtr const& source, IntRect cons
 
     GPBufferPtr const lut = windowTable(device);
     if (!lut)
+    {
+        LogToConsole(QStringLiteral("Lanczos resize left to the processor: no window table on %1").arg(device->deviceName()));
         return nullptr;
+    }
     // The source columns the tile's horizontal taps reach, one to spare on
     // each side; taps mirror only at the source image's own edges.
     IntRect const columns = IntRect(int(std::floor(inLeft - float(hx))) - 1, source->area.top,
@@ -269,7 +273,14 @@ BFImageBufferPtr LanczosResizeOnGPU(BFImageBufferPtr const& source, IntRect cons
         done = onePass.checkImages(source, result, device) && onePass.runWithArguments(arguments, false, {}, device);
     }
     if (!done)
+    {
+        // The caller falls back to the processor; the reason is in the lines above.
+        LogToConsole(QStringLiteral("Lanczos resize of a %1 x %2 tile left to the processor: %3 ran neither pass")
+                         .arg(tileWidth)
+                         .arg(tileHeight)
+                         .arg(device->deviceName()));
         return nullptr;
+    }
     result->area = tile;
     return result;
 }

@@ -95,7 +95,7 @@ bool QuadValueFields::eventFilter(QObject* watched, QEvent* event)
     const auto handle = QuadValues::Handle(field->property("handle").toInt());
     if (event->type() == QEvent::FocusOut) {
         QString text = field->text();
-        int position = 0;
+        int position = field->cursorPosition();
         if (!field->validator() || field->validator()->validate(text, position) != QValidator::Acceptable)
             field->setText(currentText(handle));
     } else if (event->type() == QEvent::KeyPress) {

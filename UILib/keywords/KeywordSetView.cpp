@@ -94,8 +94,11 @@ void KeywordSetView::recalculateHeight()
     QModelIndex last = model()->index(model()->rowCount() - 1, 0);
     while (last.isValid() && isExpanded(last) && model()->rowCount(last) > 0)
         last = model()->index(model()->rowCount(last) - 1, 0, last);
-    const int height = last.isValid() ? visualRect(last).bottom() + verticalScrollBar()->value() + 21 : 21;
-    sizeHint_ = QSize(QTreeView::sizeHint().width(), height);
+    // An empty model's row rectangle is empty, with its bottom at -1.
+    const int bottom = last.isValid() ? visualRect(last).bottom() : -1;
+    const int height = bottom + verticalScrollBar()->value() + 21;
+    // No width of its own: the host's column gives it.
+    sizeHint_ = QSize(0, height);
     setMinimumHeight(height);
     setMaximumHeight(height);
     updateGeometry();
@@ -115,8 +118,8 @@ KeywordSetView::Drop KeywordSetView::decideDrop(const VirtualPath& keyword, int 
                                                 const QString& ancestorText)
 {
     Drop drop;
-    // The Recent group is a list of uses, not a hierarchy.
-    if (ancestorKind == RecentKind)
+    // The Recent row itself names no keyword: it takes nothing.
+    if (rowKind == RecentKind)
         return drop;
     if (setType == ancestorKind && setName == ancestorText) {
         const QStringList levels = keyword.fragments();
@@ -166,7 +169,8 @@ void KeywordSetView::contextMenuEvent(QContextMenuEvent* event)
 void KeywordSetView::mousePressEvent(QMouseEvent* event)
 {
     QTreeView::mousePressEvent(event);
-    pressPosition_ = event->button() == Qt::LeftButton ? event->pos() : QPoint();
+    if (event->button() == Qt::LeftButton)
+        pressPosition_ = event->pos();
 }
 
 void KeywordSetView::mouseMoveEvent(QMouseEvent* event)

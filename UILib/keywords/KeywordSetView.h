@@ -68,9 +68,9 @@ public slots:
     void recalculateHeight();
 
 signals:
-    void moveKeywordRequested(VirtualPath from, VirtualPath to);
     void addKeywordsRequested(QSet<VirtualPath> keywords);
     void removeKeywordsRequested(QSet<VirtualPath> keywords);
+    void moveKeywordRequested(VirtualPath from, VirtualPath to);
     void addKeywordsToSetRequested(QSet<VirtualPath> keywords, QString setName);
     // A context menu for a group row (Recent, All or a set) and for a
     // keyword row; positions and rectangles are global.

@@ -25,15 +25,18 @@ const QIcon& removeIcon()
 } // namespace
 
 KeywordWidget::KeywordWidget(QWidget* parent)
-    : QWidget(parent)
+    : ClickableWidget(parent)
     , label_(new QLabel(this))
 {
-    setAttribute(Qt::WA_StyledBackground);
+    // Dynamic properties the style sheet selects on; "selected" reads false
+    // until first set.
     setProperty("KeywordWidget", true);
+    setProperty("checked", false);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 1, 2, 1);
     layout->setSpacing(2);
     layout->addWidget(label_);
+    connect(this, &ClickableWidget::clicked, this, &KeywordWidget::onClicked);
 }
 
 void KeywordWidget::setCheckable(bool checkable)
@@ -44,7 +47,11 @@ void KeywordWidget::setCheckable(bool checkable)
     if (checkable) {
         delete remove_;
         remove_ = nullptr;
+        disconnect(this, &ClickableWidget::toggleClicked, this, &KeywordWidget::onToggleClicked);
+        disconnect(this, &ClickableWidget::extendClicked, this, &KeywordWidget::onExtendClicked);
     } else {
+        connect(this, &ClickableWidget::toggleClicked, this, &KeywordWidget::onToggleClicked);
+        connect(this, &ClickableWidget::extendClicked, this, &KeywordWidget::onExtendClicked);
         remove_ = new QToolButton(this);
         remove_->setObjectName(QStringLiteral("removeButton"));
         remove_->setIcon(removeIcon());
@@ -132,17 +139,17 @@ QString KeywordWidget::text() const
 
 void KeywordWidget::setChecked(bool checked)
 {
-    if (checked_ == checked)
+    if (isChecked() == checked)
         return;
-    checked_ = checked;
+    setProperty("checked", checked);
     restyle();
 }
 
 void KeywordWidget::setSelected(bool selected)
 {
-    if (selected_ == selected)
+    if (isSelected() == selected)
         return;
-    selected_ = selected;
+    setProperty("selected", selected);
     restyle();
 }
 
@@ -156,61 +163,47 @@ void KeywordWidget::restyle()
 
 void KeywordWidget::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    pressed_ = true;
-    dragging_ = false;
-    pressPos_ = event->pos();
+    ClickableWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        pressPos_ = event->pos();
 }
 
 void KeywordWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!pressed_ || dragging_ || !(event->buttons() & Qt::LeftButton))
+    ClickableWidget::mouseMoveEvent(event);
+    if (!(event->buttons() & Qt::LeftButton) || pressPos_.isNull())
         return;
-    // A modifier makes the press a selection click, never a drag.
+    // A modifier makes the press a selection click, never a drag. The owner
+    // starts a modal drag on the first request, which takes the mouse.
     if ((event->pos() - pressPos_).manhattanLength() >= QApplication::startDragDistance()
-        && event->modifiers() == Qt::NoModifier) {
-        dragging_ = true;
+        && event->modifiers() == Qt::NoModifier)
         emit dragRequested();
-    }
 }
 
 void KeywordWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    // The release that ends a double-click is no click: a double-click in
-    // check mode would add the keyword and take it off again.
-    const bool click = pressed_ && !dragging_ && !doubleClicked_ && event->button() == Qt::LeftButton
-        && rect().contains(event->pos());
-    pressed_ = false;
-    dragging_ = false;
-    doubleClicked_ = false;
-    if (!click)
-        return;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (modifiers == Qt::NoModifier) {
-        if (checkable_ && checked_)
-            emit removeKeywordRequested();
-        else if (checkable_)
-            emit addKeywordRequested();
-        else if (!selected_)
-            emit selectRequested();
-        return;
-    }
-    // Selection clicks exist only in select mode; Alt or Meta alone is none.
-    if (checkable_)
-        return;
-    if (modifiers & Qt::ControlModifier)
-        emit toggleSelectRequested();
-    else if (modifiers & Qt::ShiftModifier)
-        emit extendSelectRequested();
+    ClickableWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        pressPos_ = QPoint();
 }
 
-void KeywordWidget::mouseDoubleClickEvent(QMouseEvent* event)
+void KeywordWidget::onClicked()
 {
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        doubleClicked_ = true;
-    }
+    // The owner changes the state after acting; the chip only asks.
+    if (checkable_)
+        emit isChecked() ? removeKeywordRequested() : addKeywordRequested();
+    else if (!isSelected())
+        emit selectRequested();
+}
+
+void KeywordWidget::onToggleClicked()
+{
+    if (!checkable_)
+        emit toggleSelectRequested();
+}
+
+void KeywordWidget::onExtendClicked()
+{
+    if (!checkable_)
+        emit extendSelectRequested();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ClickableWidget.h"
 #include "VirtualPath.h"
 
 #include <QPoint>
-#include <QWidget>
+#include <QVariant>
 
 class QLabel;
 class QToolButton;
@@ -14,11 +15,9 @@ class QToolButton;
 // the selection to it (Shift-click); in check mode a click asks to add the
 // keyword to the images (unchecked) or to remove it (checked). A left-button
 // drag past the drag distance asks the owner to start a keyword drag.
-class KeywordWidget : public QWidget
+class KeywordWidget : public ClickableWidget
 {
     Q_OBJECT
-    Q_PROPERTY(bool selected READ isSelected)
-    Q_PROPERTY(bool checked READ isChecked)
 
 public:
     explicit KeywordWidget(QWidget* parent = nullptr);
@@ -28,9 +27,9 @@ public:
     void setCheckable(bool checkable);
     bool isCheckable() const { return checkable_; }
     void setChecked(bool checked);
-    bool isChecked() const { return checked_; }
+    bool isChecked() const { return property("checked").toBool(); }
     void setSelected(bool selected);
-    bool isSelected() const { return selected_; }
+    bool isSelected() const { return property("selected").toBool(); }
     QString text() const;
     // What the remove button's tool tip says it removes: the keyword of one
     // image or of the selected images, or the images from a collection.
@@ -54,7 +53,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private slots:
+    void onClicked();
+    void onToggleClicked();
+    void onExtendClicked();
 
 private:
     void restyle();
@@ -65,11 +68,7 @@ private:
     QLabel* label_;
     QToolButton* remove_ = nullptr;
     bool checkable_ = true;
-    bool doubleClicked_ = false;
-    bool checked_ = false;
-    bool selected_ = false;
-    bool pressed_ = false;
-    bool dragging_ = false;
+    // (0, 0): no left-button press pending.
     QPoint pressPos_;
     bool singleImage_ = false;
     bool collection_ = false;

@@ -443,16 +443,19 @@ void MetadataPanel::attach()
                                      }
                                  });
     modelConnections_ << connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &MetadataPanel::showNoItem);
-    modelConnections_ << connect(model_, &QAbstractItemModel::modelReset, this, &MetadataPanel::updateRows);
+    modelConnections_ << connect(model_, &QAbstractItemModel::modelReset, this, &MetadataPanel::showCurrentItem);
     if (QItemSelectionModel* selection = model_->selectionModel())
-        modelConnections_ << connect(selection, &QItemSelectionModel::currentChanged, this, [this] {
-            // "Save Changes" only for a preset chosen since this image became
-            // current.
-            if (presets_ && currentIndex().isValid())
-                presets_->selectPreset(QUuid());
-            updateRows();
-        });
+        modelConnections_ << connect(selection, &QItemSelectionModel::currentChanged, this,
+                                     &MetadataPanel::showCurrentItem);
+    showCurrentItem();
+}
+
+void MetadataPanel::showCurrentItem()
+{
     updateRows();
+    // "Save Changes" only for a preset chosen since this image was shown.
+    if (presets_ && currentIndex().isValid())
+        presets_->selectPreset(QUuid());
 }
 
 void MetadataPanel::detach()
@@ -538,7 +541,9 @@ void MetadataPanel::updateRow(int role)
     const QModelIndex current = attached_ && !blank_ ? currentIndex() : QModelIndex();
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         if (isEntryLine(role)) {
-            edit->clear();
+            // Text typed with no image shown waits for the next one.
+            if (current.isValid())
+                edit->clear();
             const QSet<VirtualPath> paths =
                 current.isValid() ? model_->data(current, role).value<QSet<VirtualPath>>() : QSet<VirtualPath>();
             if (role == Roles::KeywordsRole)
@@ -546,7 +551,7 @@ void MetadataPanel::updateRow(int role)
             else
                 collectionChips_->setKeywords(paths);
         } else {
-            edit->setText(current.isValid() ? model_->data(current, role).toString() : QString());
+            edit->setText(current.isValid() ? model_->displayText(current, role, true, true) : QString());
             // A long path keeps its end (the folder) in view.
             if (role == Roles::PathRole) {
                 edit->setCursorPosition(edit->text().size());

@@ -149,6 +149,9 @@ private:
     void detach();
     // Every row empty and read-only, as for no current item.
     void showNoItem();
+    // Every row for the current item; a valid one starts with no metadata
+    // preset chosen.
+    void showCurrentItem();
     void focusEntryLine(int role);
     void onExpandedChanged(bool expanded);
     QModelIndex currentIndex() const;

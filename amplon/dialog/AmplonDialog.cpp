@@ -96,7 +96,6 @@
 #include "ParameterReaders.h"
 #include "RgbPicture.h"
 #include "RgbPixels.h"
-#include "SettingsImportRun.h"
 #include "SettingsTreeWidget.h"
 #include "LowPriorityAbort.h"
 #include "ShellMessages.h"
@@ -250,12 +249,16 @@ bool ReadCentreCrop()
     return QSettings().value(QStringLiteral("FilterDialog/Crop Mode"), 0).toInt() != 0;
 }
 
-// A crop mode size in pixels or physical units has proportions of its
-// own; one in percent follows the crop.
+// A size in pixels or physical units has proportions of its own; one in
+// percent, a linked one and the image's own follow the crop.
+bool OwnProportions(SizeChoice const& choice)
+{
+    return choice.unit != SizeChoice::Percent && !choice.linked && !choice.ownSize;
+}
+
 bool FixedProportions(FilterParameters const& p, SizeChoice const& choice)
 {
-    return parameterAsInt(p, keys::RetargetMethod) == keys::RetargetCrop && choice.unit != SizeChoice::Percent &&
-           !choice.linked && !choice.ownSize;
+    return parameterAsInt(p, keys::RetargetMethod) == keys::RetargetCrop && OwnProportions(choice);
 }
 
 IHostAdapter* Adapter()
@@ -465,33 +468,17 @@ void AmplonDialog::SetupPreviewConnections()
 
 void AmplonDialog::CreateSettingsLists()
 {
-    factorySettings = new SettingsTreeWidget(SettingsTreeWidget::Factory, false);
-    factorySettings->setObjectName(QStringLiteral("factorySettings"));
-    userSettings = new SettingsTreeWidget(SettingsTreeWidget::User, CustomSettingsListOption());
-    userSettings->setObjectName(QStringLiteral("userSettings"));
-    factorySettings->setToolTip(tr("Built-in settings for the current filter"));
-    userSettings->setToolTip(tr("Custom settings you have saved"));
+    FilterWindow::CreateSettingsLists();
     // Only the user's list is shown: the built-in settings reach the user
     // through the size box's presets and Reset All Controls, and the
     // built-in list stays for the window to load them from.
-    factorySettings->setParent(leftPane);
-    factorySettings->hide();
+    settingsListsSplitter->hide();
     // Labelled with a mnemonic: Alt+Y reaches the list.
     auto* userLabel = new QLabel(tr("&Your settings"), leftPane);
     userLabel->setBuddy(userSettings);
     auto* pane = static_cast<QVBoxLayout*>(leftPane->layout());
     pane->addWidget(userLabel);
     pane->addWidget(userSettings, 1);
-    // The previous version's settings come over once, after the window is
-    // up: not again when another window did it, or is doing it, meanwhile
-    // (its import is marked done only once it ends on the pool), and not
-    // into a window already closed.
-    auto imported = [] { return QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool(); };
-    if (!imported())
-        QTimer::singleShot(200, this, [this, imported] {
-            if (!imported() && !SettingsImportRun::underway() && isVisible())
-                runUserSettingsImport();
-        });
 }
 
 void AmplonDialog::CreateParameterControls()
@@ -583,10 +570,8 @@ void AmplonDialog::CreateParameterControls()
     QScreen const* screen = QGuiApplication::primaryScreen();
     int const room = screen ? screen->availableGeometry().height() - kRowsBesideThePage : kControlsPageHeight;
     controlsPage->setMinimumHeight(std::max(kLeastPageHeight, std::min(kControlsPageHeight, room)));
-    // One undo step per finished change: a setting picked, an edge let go,
-    // a mode, a size typed.
-    for (SettingsTreeWidget* list : {factorySettings, userSettings})
-        connect(list, &SettingsTreeWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
+    // One undo step per finished change: an edge let go, a mode, a size
+    // typed (a setting picked is the window's).
     // The mode and the crop are controls like the others: a click or a drag
     // is stored and is one undo step; loaded, undone and pasted values
     // reach them.
@@ -1561,8 +1546,10 @@ void AmplonDialog::showImage(int id)
         general->currentParameters.insert(keys::Height, sizeAwaitingImage.height());
     }
     sizeAwaitingImage = QSizeF();
-    emit currentImageChanged();
     showSettingOfImage(previous, id);
+    // The size panel re-reads the image once its box state is set and its
+    // parameters are stored.
+    emit currentImageChanged();
     if (previous != id)
         ReloadSettingTrees();
     showPreviewOfCurrentImage();
@@ -2568,7 +2555,9 @@ void AmplonDialog::FixUpCropRectangle(FilterParameters& p)
 void AmplonDialog::refitCropToLoadedSetting()
 {
     GeneralFilter* general = GeneralFilter::instance();
-    if (!general || currentSize().x <= 0 || !FixedProportions(general->currentParameters, sizeChoice()))
+    // In every mode, as a size typed is: Crop & Resize chosen later finds the
+    // crop in the setting's shape.
+    if (!general || currentSize().x <= 0 || !OwnProportions(sizeChoice()))
         return;
     general->currentParameters = parametersForImage();
     // The crop comes with the setting: it is not a change of the user's.

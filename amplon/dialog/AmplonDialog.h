@@ -95,8 +95,6 @@ public:
     class QGroupBox* saveGroup = nullptr;
     // "Reset All Controls": the neutral setting.
     QPushButton* resetButton = nullptr;
-    SettingsTreeWidget* factorySettings;
-    SettingsTreeWidget* userSettings;
     AmplonModeSwitchView* modeSwitch;
     AmplonOutputSharpenView* sharpenView;
     // "Enlargement Tuning": on only while the output is larger.
@@ -252,8 +250,6 @@ protected:
     void spaceHeld(bool held) override;
     // The size and resolution fields take no blank.
     bool spaceShowsOriginalIn(QWidget const* field) const override;
-    SettingsTreeWidget* factorySettingsList() const override { return factorySettings; }
-    SettingsTreeWidget* userSettingsList() const override { return userSettings; }
     // The batch's size and saving choices, and the shown image's
     // parameters, for the render after the window.
     void PrepareForOk() override;

@@ -192,7 +192,6 @@ void Filter::registerCommonParameters() const
     }
     r.defineParameter(keys::SuppressFinalRendering, QMetaType::Bool, false, QStringLiteral("Suppress final rendering"));
     r.addParameterAttribute(keys::SuppressFinalRendering, keys::DoNotStore);
-    r.defineParameter(keys::LayerName, QMetaType::QString, QString(), QStringLiteral("Layer Name"));
     r.defineParameter(keys::SettingName, QMetaType::QString, QString(), QStringLiteral("Setting Name"));
     r.defineParameter(keys::SettingCategory, QMetaType::QString, QString(), QStringLiteral("Setting Category"));
     r.defineParameter(keys::SettingDescription, QMetaType::QString, QString(), QStringLiteral("Setting Description"));
@@ -203,8 +202,6 @@ void Filter::registerCommonParameters() const
           QStringLiteral("Multi-language Category Name"));
     r.defineParameter(keys::SettingDescriptions, QMetaType::QVariantMap, QVariantMap(),
           QStringLiteral("Multi-language Description"));
-    r.defineParameter(keys::FilterMode, QMetaType::Int, 0, QStringLiteral("Filter Mode"));
-    r.addParameterAttribute(keys::FilterMode, keys::DoNotStore);
     r.defineParameter(keys::CropLeft, QMetaType::Double, 0.0, QStringLiteral("Crop Left"));
     r.defineParameter(keys::CropTop, QMetaType::Double, 0.0, QStringLiteral("Crop Top"));
     r.defineParameter(keys::CropRight, QMetaType::Double, 1.0, QStringLiteral("Crop Right"));

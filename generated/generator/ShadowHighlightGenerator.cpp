@@ -193,11 +193,7 @@ public:
                             (intensity(x, y) + 0.01f);
         color(x, y, c) = logCurveInverse(colorLog(x, y, c));
 
-        // The colour stage's channels are bounded to 0..3: a channel outside
-        // fails with the explicit-bounds error before anything is computed.
-        colorPlanes(c) = 0.0f;
-        color2(x, y, c) = select(useColor, color(x, y, c), inputImage(x, y, c) * shadowMask(x, y)) +
-                          colorPlanes(c);
+        color2(x, y, c) = select(useColor, color(x, y, c), inputImage(x, y, c) * shadowMask(x, y));
 
         // ---- Second chain: plain luma, its mask, the tone planes and their rebuild.
         // Clamped as well: a NaN here would spread through the tone pyramid.
@@ -324,7 +320,6 @@ private:
 
     Func intensity = named("intensity"), shadowMask = named("shadowMask");
     Func color = named("color"), colorLog = named("colorLog"), color2 = named("color2");
-    Func colorPlanes = named("colorPlanes");
     Func gauss[6] = {intensity, named("f20"), named("f21"), named("f22"), named("f23"), named("f24")};
     Func outLevel[6] = {named("f35"), named("f36"), named("f37"), named("f38"), named("f39"), named("f40")};
     Func intensity1 = named("intensity$1"), shadowMask1 = named("shadowMask$1"), remap = named("remap");
@@ -383,8 +378,10 @@ private:
         // the task and make one row of f35 for all channels and one row of
         // colorLog per channel: the levels do not depend on the channel.
         // color2 then runs one pass per output channel (c outermost, serial).
-        colorPlanes.compute_root().bound(c, 0, 4);
-        color.compute_root();
+        // The colour stage's channels are bounded to 0..3: a channel outside
+        // fails with the explicit-bounds error naming "color" before anything
+        // is computed.
+        color.compute_root().bound(c, 0, 4);
         color.split(y, y, yi, 32, TailStrategy::ShiftInwards);
         if (!Names::serial) color.parallel(y);
         color.vectorize(x, 8, TailStrategy::ShiftInwards).reorder(x, c, yi, y);

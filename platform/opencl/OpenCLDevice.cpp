@@ -499,7 +499,11 @@ bool OpenCLDevice::enqueueKernel(GPOperation* operation, QList<QVariant> const& 
         return false;
     auto bundle = std::dynamic_pointer_cast<OpenCLUtil>(operation->kernelForDevice(this));
     if (!bundle || !bundle->kernel || !bundle->queue)
+    {
+        LogToConsole(QStringLiteral("OpenCL launch of %1 abandoned: the kernel is not built on %2")
+                         .arg(operation->kernelName(), deviceName()));
         return false;
+    }
     std::lock_guard<std::mutex> lock(*bundle->launchMutex);
     cl_kernel const kernel = bundle->kernel;
 
@@ -609,11 +613,11 @@ bool OpenCLDevice::enqueueKernel(GPOperation* operation, QList<QVariant> const& 
     std::vector<unsigned long> groups;
     if (!operation->getLocalWorkDimensionsAndNumberOfGroups(this, arguments, dimensions, local, groups) ||
         local.size() < 2 || groups.size() < 2)
-        return false;
+        return fail(QStringLiteral("no work-group size fits the device"), CL_INVALID_WORK_GROUP_SIZE);
     size_t const localSize[2] = {size_t(local[0]), size_t(local[1])};
     size_t const globalSize[2] = {size_t(local[0] * groups[0]), size_t(local[1] * groups[1])};
     if (globalSize[0] == 0 || globalSize[1] == 0)
-        return false;
+        return fail(QStringLiteral("an empty range"), CL_INVALID_GLOBAL_WORK_SIZE);
     cl_int const error =
         clEnqueueNDRangeKernel(bundle->queue, kernel, 2, nullptr, globalSize, localSize, 0, nullptr, nullptr);
     if (error != CL_SUCCESS)

@@ -124,7 +124,7 @@ double EnlargementRun::scriptLength(const LvDescriptor* d, uint32_t key, int64_t
     return m_actions.getFloat(d, key);
 }
 
-void EnlargementRun::flattenForDialog(const char* purpose) const
+void EnlargementRun::flattenForDialog() const
 {
     try
     {
@@ -132,7 +132,7 @@ void EnlargementRun::flattenForDialog(const char* purpose) const
     }
     catch (const ActionFailure& failure)
     {
-        m_actions.alert(Title, std::string("The document could not be flattened for ") + purpose + ". error = " +
+        m_actions.alert(Title, "sPSActionControl->Play(eventFlattenImage) failed in PlayFlattenDocument(). error = " +
                                    std::to_string(failure.code));
         throw;
     }
@@ -151,7 +151,7 @@ void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current, const c
     }
     catch (const ActionFailure& failure)
     {
-        m_actions.alert(Title, std::string("The document's layers could not be restored after ") + purpose + ". error = " +
+        m_actions.alert(Title, "sPSActionControl->Play(eventSelect) failed in PlayHistoryStepBackwards(). error = " +
                                    std::to_string(failure.code));
         throw;
     }
@@ -170,7 +170,7 @@ void EnlargementRun::dialogPass()
     // and has its layers back afterwards.
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
     const int32_t current = m_actions.documentInteger(code("ItmI"));
-    flattenForDialog("the dialog");
+    flattenForDialog();
     setLayerState(0, layerState(0), LayerState(), true);
     // Started with the document's own size and resolution.
     auto d = filterDescriptor(false, double(m_width), double(m_height), m_resolution);
@@ -227,16 +227,26 @@ void EnlargementRun::dialogPass()
     restoreAfterDialog(layers, current, "the dialog");
 }
 
-void EnlargementRun::resizeCanvas(int64_t width, int64_t height) const
+void EnlargementRun::resizeCanvas(int64_t width, int64_t height, int attempt) const
 {
+    // A later attempt gives the busy host time before each of its calls.
+    auto settle = [&] { pause(125 * attempt); };
+    settle();
     auto d = m_actions.make();
+    settle();
     m_actions.putPixels(d.get(), code("Wdth"), double(width));
+    settle();
     m_actions.putPixels(d.get(), code("Hght"), double(height));
+    settle();
     m_actions.putEnumerated(d.get(), code("Hrzn"), code("HrzL"), code("Left"));
+    settle();
     m_actions.putEnumerated(d.get(), code("Vrtc"), code("VrtL"), code("Top "));
     // The added area is white, whatever the host's background colour.
+    settle();
     const uint32_t extension = m_actions.eventOf("canvasExtensionColorType");
+    settle();
     m_actions.putEnumerated(d.get(), extension, extension, code("Wht "));
+    settle();
     m_actions.play(code("CnvS"), d.get());
 }
 
@@ -248,7 +258,7 @@ void EnlargementRun::resizeCanvasWithRetries(int64_t width, int64_t height) cons
     {
         try
         {
-            resizeCanvas(width, height);
+            resizeCanvas(width, height, attempt);
             return;
         }
         catch (const ActionFailure&)
@@ -515,7 +525,9 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
         select(code("Chnl"), channel);
         playFilter(share, true);
     }
-    select(mode.composite, 0);
+    // Back from the last extra channel to the colour channels.
+    if (extras > 0)
+        select(mode.composite, 0);
     if (current >= (background ? 0 : 1) && current <= layers)
         select(code("Lyr "), current);
 }
@@ -530,7 +542,7 @@ void EnlargementRun::queryCropArea()
     if (layers != 0 && cropping)
     {
         // The box is found on the whole picture; the layers come back after.
-        flattenForDialog("the crop box");
+        flattenForDialog();
         select(code("Lyr "), 0);
         renderLayer(0, true, Share{0.0, 1.0});
         restoreAfterDialog(layers, current, "the crop box");
@@ -654,13 +666,13 @@ int32_t EnlargementRun::execute()
             }
             catch (const ActionFailure& failure)
             {
-                m_actions.alert(Title, std::string("The document's ") + name + " could not be read. error = " +
+                m_actions.alert(Title, std::string("PIUGetInfo(") + name + ") failed in GetCanvasSize(). error = " +
                                            std::to_string(failure.code));
                 throw;
             }
         };
-        m_width = side(code("Wdth"), "width");
-        m_height = side(code("Hght"), "height");
+        m_width = side(code("Wdth"), "keyWidth");
+        m_height = side(code("Hght"), "keyHeight");
         if (m_width <= 0 || m_height <= 0 || m_width > MaxSide || m_height > MaxSide)
             return int32_t(code("PARM"));
         readScriptParameters();
@@ -723,6 +735,9 @@ int32_t EnlargementRun::execute()
             m_actions.putEnumerated(d.get(), code("null"), code("Dcmn"), code("Frst"));
             m_actions.play(code("Dplc"), d.get());
         }
+        // The colour channels together are the target of every step that
+        // follows.
+        select(m_composite, 0);
         // A selection would confine every render to its area, and the cut
         // of a shrunk side to it; the whole document is enlarged.
         if (hasSelection())

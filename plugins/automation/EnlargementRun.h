@@ -51,10 +51,11 @@ private:
     void dialogPass();
     // The flatten the dialog pass (or the crop box query) works on, and its
     // undoing: the document has its layers again afterwards, or the run
-    // ends. purpose names the pass in the alerts.
-    void flattenForDialog(const char* purpose) const;
+    // ends. purpose names the pass in the alert of lost layers.
+    void flattenForDialog() const;
     void restoreAfterDialog(int32_t layers, int32_t current, const char* purpose) const;
-    void resizeCanvas(int64_t width, int64_t height) const;
+    // attempt above 0 pauses 125 ms times attempt before each host call.
+    void resizeCanvas(int64_t width, int64_t height, int attempt = 0) const;
     void resizeCanvasWithRetries(int64_t width, int64_t height) const;
     void renderEverything(const DocumentMode& mode);
     // The filter's keys: the original and the new size, the resolutions,

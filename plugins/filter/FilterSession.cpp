@@ -123,7 +123,8 @@ void FilterSession::sendEnvironment(bool playedBack, bool fromScript, bool insid
     }
     msgSendEnvironment environment;
     environment.outputOnNewLayerAvailable = newLayer ? 1 : 0;
-    environment.wholeAreaSelected = m_mask.present() ? 0 : 1;
+    // Byte 13: every sample of the mask's area is full (no selection too).
+    environment.wholeAreaSelected = m_mask.isFull() ? 1 : 0;
     environment.hasParameterBlock = fromScript ? 1 : 0;
     environment.inSmartLayer = smartLayer ? 1 : 0;
     environment.playedBackInAction = (playedBack || fromAction) && !insideReplay ? 1 : 0;
@@ -430,6 +431,11 @@ void FilterSession::onReadMask(msgBase* message)
     offer.area = m_mask.area();
     offer.bytesPerChannel = m_mask.bytesPerSample();
     offer.channels = offer.colourChannels = 1;
+    // A 16-bit mask is served to an 8-bit buffer too, converted.
+    offer.mayConvertTo8Bit = offer.bytesPerChannel == 2;
+    // The mask holds only its selected part: a tile reaching past it gets
+    // the overlap, the rest of its buffer left as the application has it.
+    offer.overlapServed = true;
     const PixelRequest request = requestOf(r.tile, r.rowBytes, r.bytesPerChannel, r.totalChannels, r.bufferName);
     const std::string why = openChecked(m_maskBuffer, request, offer, r.firstTile != 0);
     if (!why.empty())
@@ -442,9 +448,26 @@ void FilterSession::onReadMask(msgBase* message)
     auto* out = static_cast<uint8_t*>(m_maskBuffer.GetAddress());
     const WireRect& t = r.tile;
     const WireRect& area = m_mask.area();
-    for (int64_t y = 0; y < t.height(); ++y)
-        std::memcpy(out + y * r.rowBytes, m_mask.at(t.left - area.left, t.top - area.top + y),
-                    std::size_t(t.width() * m_mask.bytesPerSample()));
+    const int32_t left = std::max(t.left, area.left), right = std::min(t.right, area.right);
+    const int32_t top = std::max(t.top, area.top), bottom = std::min(t.bottom, area.bottom);
+    const int bytes = m_mask.bytesPerSample();
+    for (int64_t y = top; y < bottom && left < right; ++y)
+    {
+        const uint8_t* from = m_mask.at(left - area.left, y - area.top);
+        uint8_t* to = out + (y - t.top) * r.rowBytes + int64_t(left - t.left) * r.bytesPerChannel;
+        if (r.bytesPerChannel == bytes)
+        {
+            std::memcpy(to, from, std::size_t(int64_t(right - left) * bytes));
+            continue;
+        }
+        // 16 bits (full at 32768) to 8, rounded to the nearest.
+        for (int64_t x = 0; x < right - left; ++x)
+        {
+            uint16_t v = 0;
+            std::memcpy(&v, from + x * 2, 2);
+            to[x] = uint8_t(std::min<uint32_t>(255, (uint32_t(v) * 255 + 16384) / 32768));
+        }
+    }
     answer.maskPixelsWritten = 1;
     sendResponse(answer);
 }

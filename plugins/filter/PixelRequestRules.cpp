@@ -11,8 +11,8 @@ std::string PixelRequestRules::check(const PixelRequest& r, const PixelOffer& of
     const WireRect& t = r.tile;
     if (t.isEmpty())
         return "the tile is empty or inverted";
-    if (t.left < offer.area.left || t.top < offer.area.top || t.right > offer.area.right ||
-        t.bottom > offer.area.bottom)
+    if (!offer.overlapServed && (t.left < offer.area.left || t.top < offer.area.top || t.right > offer.area.right ||
+                                 t.bottom > offer.area.bottom))
         return "the tile lies outside the layer";
     const bool converts = offer.mayConvertTo8Bit && r.bytesPerChannel == 1;
     if (r.bytesPerChannel != offer.bytesPerChannel && !converts)

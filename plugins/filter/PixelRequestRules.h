@@ -8,7 +8,8 @@
 namespace hostplugin {
 
 // What the application may ask of the host's pixels, checked before any byte
-// moves: a tile inside the area the host offers, the host's bytes per
+// moves: a tile inside the area the host offers (or, where only the overlap
+// is served, any tile), the host's bytes per
 // channel (or 1 where the host has 2 and the request converts), a channel
 // count the host can fill, rows at least as long as the tile's pixels and all
 // rows inside the shared buffer, whose name is a plain token.
@@ -28,6 +29,7 @@ struct PixelOffer
     int32_t channels = 0;    // every plane of the layer
     int32_t colourChannels = 0; // without the transparency
     bool mayConvertTo8Bit = false;
+    bool overlapServed = false; // a tile may reach past the area: only their overlap is served
 };
 
 class PixelRequestRules

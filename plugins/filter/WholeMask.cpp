@@ -45,6 +45,7 @@ int16_t WholeMask::capture(HostDocument& document, bool useLayerTransparency)
     m_samples.clear();
     m_full = false;
     m_fromTransparency = false;
+    m_bounds = WireRect();
     const LvFilterRecord* record = document.record();
     m_area = document.layerArea();
     m_bytes = document.bytesPerChannel();
@@ -68,7 +69,11 @@ int16_t WholeMask::capture(HostDocument& document, bool useLayerTransparency)
         return 0;
     }
     if (!record->haveMask)
+    {
+        // No selection: everything is selected, and no mask is needed.
+        m_full = true;
         return 0;
+    }
     const int16_t result = document.requestMask(m_area);
     if (result != 0)
         return result;
@@ -83,7 +88,6 @@ bool WholeMask::take(const uint8_t* data, int32_t rowBytes)
         return false;
     const std::size_t packed = std::size_t(m_area.width()) * std::size_t(m_bytes);
     m_samples.resize(packed * std::size_t(m_area.height()));
-    bool full = true;
     int64_t left = m_area.width(), right = 0, top = m_area.height(), bottom = 0;
     for (int64_t y = 0; y < m_area.height(); ++y)
     {
@@ -92,7 +96,6 @@ bool WholeMask::take(const uint8_t* data, int32_t rowBytes)
         for (int64_t x = 0; x < m_area.width(); ++x)
         {
             const uint8_t* sample = row + x * m_bytes;
-            full = full && isMaximum(sample, m_bytes);
             if (!isZero(sample, m_bytes))
             {
                 left = std::min(left, x);
@@ -105,12 +108,28 @@ bool WholeMask::take(const uint8_t* data, int32_t rowBytes)
     m_bounds = right > left ? WireRect::fromLTRB(int32_t(m_area.left + left), int32_t(m_area.top + top),
                                                  int32_t(m_area.left + right), int32_t(m_area.top + bottom))
                             : WireRect();
-    if (full)
-    {
-        m_full = true;
-        m_samples.clear();
-    }
+    // Only the selected part is kept; outside it nothing is selected. A
+    // mask with nothing selected keeps its area, so that the call changes
+    // nothing rather than everything.
+    if (right > left && (left > 0 || top > 0 || right < m_area.width() || bottom < m_area.height()))
+        trimTo(m_bounds);
+    m_full = true;
+    for (std::size_t i = 0; m_full && i < m_samples.size(); i += std::size_t(m_bytes))
+        m_full = isMaximum(m_samples.data() + i, m_bytes);
     return true;
+}
+
+void WholeMask::trimTo(const WireRect& box)
+{
+    const std::size_t packed = std::size_t(box.width()) * std::size_t(m_bytes);
+    const std::size_t rowBytes = std::size_t(m_area.width()) * std::size_t(m_bytes);
+    const std::size_t skip = std::size_t(box.left - m_area.left) * std::size_t(m_bytes);
+    std::vector<uint8_t> kept(packed * std::size_t(box.height()));
+    for (int64_t y = 0; y < box.height(); ++y)
+        std::memcpy(kept.data() + std::size_t(y) * packed,
+                    m_samples.data() + std::size_t(y + box.top - m_area.top) * rowBytes + skip, packed);
+    m_samples.swap(kept);
+    m_area = box;
 }
 
 } // namespace hostplugin

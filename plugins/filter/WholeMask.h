@@ -9,8 +9,9 @@
 namespace hostplugin {
 
 // The host's selection over the layer, taken once at the start of a call:
-// one plane at the document's depth. A selection of everything counts as
-// none (isFull), so the application renders the whole layer.
+// one plane at the document's depth, trimmed to its selected part (outside
+// it nothing is selected). Without a selection there is no mask and
+// everything is selected (isFull).
 class WholeMask
 {
 public:
@@ -22,10 +23,12 @@ public:
     bool fromTransparency() const { return m_fromTransparency; }
 
     bool present() const { return !m_samples.empty(); }
+    // Every sample of the area is fully selected; true without a mask.
     bool isFull() const { return m_full; }
     int bytesPerSample() const { return m_bytes; }
     const WireRect& area() const { return m_area; }
-    // The box of the samples above zero (empty when none is).
+    // The box of the samples above zero (empty when none is): the area
+    // itself unless nothing is selected.
     const WireRect& bounds() const { return m_bounds; }
     // Row y (from the area's top) at column x (from its left).
     const uint8_t* at(int64_t x, int64_t y) const
@@ -37,6 +40,8 @@ private:
     // Keeps rows of one plane at the area's size; false when the host's rows
     // are too short.
     bool take(const uint8_t* data, int32_t rowBytes);
+    // Keeps only the samples inside box, a part of the area.
+    void trimTo(const WireRect& box);
 
     std::vector<uint8_t> m_samples;
     WireRect m_area;

@@ -1,6 +1,7 @@
 // The application's pixel, mask and output requests as a filter plug-in
 // receives them (one channel slot): whatever the rules let through must keep
-// every row inside the shared buffer and the layer.
+// every row inside the shared buffer and, unless only the overlap is served
+// (the mask), the layer.
 #include "PixelRequestRules.h"
 #include "MessageText.h"
 #include "PluginMessages.h"
@@ -15,8 +16,9 @@ void expectSafe(const hostplugin::PixelRequest& r, const hostplugin::PixelOffer&
     if (!hostplugin::PixelRequestRules::check(r, offer, bufferSize).empty())
         return;
     const int64_t pixelBytes = int64_t(r.channels) * r.bytesPerChannel;
-    if (r.tile.left < offer.area.left || r.tile.right > offer.area.right || r.tile.top < offer.area.top ||
-        r.tile.bottom > offer.area.bottom || r.tile.isEmpty() || r.rowBytes < r.tile.width() * pixelBytes ||
+    const bool outside = r.tile.left < offer.area.left || r.tile.right > offer.area.right ||
+                         r.tile.top < offer.area.top || r.tile.bottom > offer.area.bottom;
+    if ((outside && !offer.overlapServed) || r.tile.isEmpty() || r.rowBytes < r.tile.width() * pixelBytes ||
         int64_t(r.rowBytes) * r.tile.height() > bufferSize || r.bufferName.find('/') != std::string::npos)
         std::abort();
 }
@@ -49,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                layer, bufferSize);
     hostplugin::PixelOffer mask = layer;
     mask.channels = mask.colourChannels = 1;
+    mask.overlapServed = true;
     const auto m = messageAs<msgReadScaledMaskPixels>(message);
     expectSafe({m.tile, m.rowBytes, m.bytesPerChannel, m.totalChannels, MessageText::readName(m.bufferName)}, mask,
                bufferSize);

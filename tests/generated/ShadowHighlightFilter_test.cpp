@@ -71,8 +71,10 @@ TEST_F(ShadowHighlightFilterTest, UnfitBuffersFailWithHalideCodesAndLeaveTheOutp
          "in dimension 1"},
         {"one channel less", -20, -20, 60, 60, 2, 0, 0, 8, 8, 3, halide_error_code_access_out_of_bounds,
          "in dimension 2"},
-        {"five channels", -20, -20, 60, 60, 5, 0, 0, 8, 8, 5, halide_error_code_explicit_bounds_too_small, " c "},
-        {"channels from -1", -20, -20, 60, 60, 3, 0, 0, 8, 8, 2, halide_error_code_explicit_bounds_too_small, " c "},
+        {"five channels", -20, -20, 60, 60, 5, 0, 0, 8, 8, 5, halide_error_code_explicit_bounds_too_small,
+         "Bounds given for color in c (from 0 to 3)"},
+        {"channels from -1", -20, -20, 60, 60, 3, 0, 0, 8, 8, 2, halide_error_code_explicit_bounds_too_small,
+         "Bounds given for color in c (from 0 to 3)"},
     };
     for (const Case &cs : cases) {
         ShadowHighlightImage in(cs.inX, cs.inY, cs.inW, cs.inH, cs.inC, std::string(cs.name) == "channels from -1" ? -1 : 0);
@@ -338,6 +340,45 @@ TEST_F(ShadowHighlightFilterTest, AFailedAllocationFailsTheCallAndFreesEveryBuff
         }
         EXPECT_GT(failures, 40);
     }
+    halide_set_custom_malloc(previousMalloc);
+    halide_set_custom_free(previousFree);
+}
+
+namespace {
+
+// Adds up the bytes the pipeline asks for.
+struct CountingAllocator {
+    static std::atomic<size_t> bytes;
+
+    static void *allocate(void *, size_t size) {
+        bytes += size;
+        return std::aligned_alloc(128, (size + 127) / 128 * 128);
+    }
+    static void release(void *, void *p) { std::free(p); }
+};
+std::atomic<size_t> CountingAllocator::bytes{0};
+
+}  // namespace
+
+TEST_F(ShadowHighlightFilterTest, TheColourStageRunsOnlyBelowFullStrength) {
+    // With p9 >= 1 (or NaN) the first chain and its four colour planes of
+    // W x max(H, 32) floats are never made.
+    const int w = 64, h = 48;
+    ShadowHighlightImage in(-20, -20, w + 40, h + 40, 3);
+    fillTestPattern(in, 8);
+    const halide_malloc_t previousMalloc = halide_set_custom_malloc(CountingAllocator::allocate);
+    const halide_free_t previousFree = halide_set_custom_free(CountingAllocator::release);
+    auto bytesFor = [&](float p9) {
+        ShadowHighlightImage out(0, 0, w, h, 3);
+        ShadowHighlightArguments a;
+        a.p9 = p9;
+        CountingAllocator::bytes = 0;
+        EXPECT_EQ(callParallel(in.buffer(), out.buffer(), a), 0) << p9;
+        return size_t(CountingAllocator::bytes);
+    };
+    const size_t colourPlanes = size_t(w) * h * 4 * sizeof(float);
+    const size_t withColour = bytesFor(0.99f);
+    for (float p9 : {1.0f, 1.2f, NAN}) EXPECT_LE(bytesFor(p9) + colourPlanes, withColour) << p9;
     halide_set_custom_malloc(previousMalloc);
     halide_set_custom_free(previousFree);
 }

@@ -61,8 +61,8 @@ TEST(AutomationRun, ABackgroundIsEnlargedInOneHistoryStep)
     FakeActionHost host;
     recordSize(host, 2000, 1600);
     EXPECT_EQ(doIt(host), 0);
-    EXPECT_EQ(host.log, (Lines{"CnvS 2000x1600", "slct Lyr  0", "filter Lyr  0 1000x800>2000x1600 scripted",
-                               "slct RGB ", "slct Lyr  0", "CnvS 2000x1600"}));
+    EXPECT_EQ(host.log, (Lines{"slct RGB ", "CnvS 2000x1600", "slct Lyr  0", "filter Lyr  0 1000x800>2000x1600 scripted",
+                               "slct Lyr  0", "CnvS 2000x1600"}));
     EXPECT_EQ(host.history, Lines{"Amplon 3 Filter"});
     EXPECT_TRUE(host.alerts.empty());
     // The action keeps what was used.
@@ -77,7 +77,7 @@ TEST(AutomationRun, EveryLayerAndEveryExtraChannelIsEnlargedOnce)
     host.channels = 4;
     recordSize(host, 1500, 1200);
     EXPECT_EQ(doIt(host), 0);
-    EXPECT_EQ(host.log, (Lines{"CnvS 1500x1200", "slct Lyr  0", "filter Lyr  0 1000x800>1500x1200 scripted",
+    EXPECT_EQ(host.log, (Lines{"slct RGB ", "CnvS 1500x1200", "slct Lyr  0", "filter Lyr  0 1000x800>1500x1200 scripted",
                                "slct Lyr  1", "filter Lyr  1 1000x800>1500x1200 scripted", "slct Lyr  2",
                                "filter Lyr  2 1000x800>1500x1200 scripted", "slct Lyr  3",
                                "filter Lyr  3 1000x800>1500x1200 scripted", "slct Chnl 1",
@@ -103,13 +103,13 @@ TEST(AutomationRun, HiddenAndLockedLayersAreEnlargedAndKeepTheirStateAfterwards)
     recordSize(host, 1500, 1200);
     EXPECT_EQ(doIt(host), 0);
     const std::string f = " 1000x800>1500x1200 scripted";
-    EXPECT_EQ(host.log, (Lines{"CnvS 1500x1200",
+    EXPECT_EQ(host.log, (Lines{"slct RGB ", "CnvS 1500x1200",
                                "slct Lyr  0", "Shw  Lyr 0", "filter Lyr  0" + f, "Hd   Lyr 0",
                                "slct Lyr  1", "Shw  Lyr 1", "filter Lyr  1" + f, "Hd   Lyr 1",
                                "slct Lyr  2", "setd Lyr 2", "filter Lyr  2" + f, "slct Msk  2", "filter Msk  2" + f, "slct RGB ",
                                "setd Lyr 2 pixels transparency",
                                "slct Lyr  3", "setd Lyr 3", "filter Lyr  3" + f, "setd Lyr 3 all",
-                               "slct RGB ", "slct Lyr  3", "CnvS 1500x1200"}));
+                               "slct Lyr  3", "CnvS 1500x1200"}));
     EXPECT_FALSE(host.layers[0].visible);
     EXPECT_FALSE(host.layers[1].visible);
     EXPECT_TRUE(host.layers[2].lockPixels && host.layers[2].lockTransparency && !host.layers[2].lockAll);
@@ -139,8 +139,8 @@ TEST(AutomationRun, ALayerIsRenderedOnlyOnceItIsCurrent)
     recordSize(host, 1500, 1200);
     EXPECT_EQ(doIt(host), 0);
     const std::string f = " 1000x800>1500x1200 scripted";
-    EXPECT_EQ(host.log, (Lines{"CnvS 1500x1200", "slct slipped", "slct slipped", "slct Lyr  0", "filter Lyr  0" + f,
-                               "slct Lyr  1", "filter Lyr  1" + f, "slct RGB ", "slct Lyr  1", "CnvS 1500x1200"}));
+    EXPECT_EQ(host.log, (Lines{"slct RGB ", "CnvS 1500x1200", "slct slipped", "slct slipped", "slct Lyr  0", "filter Lyr  0" + f,
+                               "slct Lyr  1", "filter Lyr  1" + f, "slct Lyr  1", "CnvS 1500x1200"}));
 
     FakeActionHost stuck;
     stuck.layers = {FakeLayer{}, FakeLayer{}};
@@ -188,9 +188,9 @@ TEST(AutomationRun, TextAndShapesAreScaledGroupsPassedAndMasksEnlarged)
     recordSize(host, 2500, 2000);
     EXPECT_EQ(doIt(host), 0);
     // 2500 / 1000 and 2000 / 800: 250 %.
-    EXPECT_EQ(host.log, (Lines{"CnvS 2500x2000", "slct Lyr  1", "Trnf Lyr  1 250%x250%", "slct Lyr  3",
+    EXPECT_EQ(host.log, (Lines{"slct RGB ", "CnvS 2500x2000", "slct Lyr  1", "Trnf Lyr  1 250%x250%", "slct Lyr  3",
                                "Trnf Lyr  3 250%x250%", "slct Lyr  5", "filter Lyr  5 1000x800>2500x2000 scripted",
-                               "slct Msk  5", "filter Msk  5 1000x800>2500x2000 scripted", "slct RGB ", "slct RGB ", "slct Lyr  5",
+                               "slct Msk  5", "filter Msk  5 1000x800>2500x2000 scripted", "slct RGB ", "slct Lyr  5",
                                "CnvS 2500x2000"}));
 }
 
@@ -205,9 +205,9 @@ TEST(AutomationRun, AMaskedTextLayerAndAMaskedGroupAreRendered)
     recordSize(host, 2500, 2000);
     EXPECT_EQ(doIt(host), 0);
     const std::string f = " 1000x800>2500x2000 scripted";
-    EXPECT_EQ(host.log, (Lines{"CnvS 2500x2000", "slct Lyr  1", "filter Lyr  1" + f, "slct Msk  1", "filter Msk  1" + f, "slct RGB ",
-                               "slct Lyr  2", "filter Lyr  2" + f, "slct Msk  2", "filter Msk  2" + f, "slct RGB ", "slct Lyr  3",
-                               "filter Lyr  3" + f, "slct RGB ", "slct Lyr  4", "CnvS 2500x2000"}));
+    EXPECT_EQ(host.log, (Lines{"slct RGB ", "CnvS 2500x2000", "slct Lyr  1", "filter Lyr  1" + f, "slct Msk  1", "filter Msk  1" + f,
+                               "slct RGB ", "slct Lyr  2", "filter Lyr  2" + f, "slct Msk  2", "filter Msk  2" + f, "slct RGB ",
+                               "slct Lyr  3", "filter Lyr  3" + f, "slct Lyr  4", "CnvS 2500x2000"}));
 }
 
 // A text layer the user hid and locked is shown and unlocked for its
@@ -224,9 +224,9 @@ TEST(AutomationRun, TextIsTransformedShownAndUnlockedAndTheUsersLayerIsCurrentAf
     host.currentLayer = 1;
     recordSize(host, 2500, 2000);
     EXPECT_EQ(doIt(host), 0);
-    EXPECT_EQ(host.log, (Lines{"CnvS 2500x2000", "slct Lyr  1", "Shw  Lyr 1", "setd Lyr 1", "Trnf Lyr  1 250%x250%",
+    EXPECT_EQ(host.log, (Lines{"slct RGB ", "CnvS 2500x2000", "slct Lyr  1", "Shw  Lyr 1", "setd Lyr 1", "Trnf Lyr  1 250%x250%",
                                "Hd   Lyr 1", "setd Lyr 1 all", "slct Lyr  2",
-                               "filter Lyr  2 1000x800>2500x2000 scripted", "slct RGB ", "slct Lyr  1",
+                               "filter Lyr  2 1000x800>2500x2000 scripted", "slct Lyr  1",
                                "CnvS 2500x2000"}));
     EXPECT_FALSE(host.layers[1].visible);
     EXPECT_TRUE(host.layers[1].lockAll);
@@ -235,15 +235,19 @@ TEST(AutomationRun, TextIsTransformedShownAndUnlockedAndTheUsersLayerIsCurrentAf
 TEST(AutomationRun, ASizeTheHostCannotTellEndsTheRunWithAnAlertBeforeAnyStep)
 {
     // The colour mode likewise: the user hears why nothing was enlarged.
-    for (uint32_t side : {fcc("Wdth"), fcc("Hght"), fcc("Md  ")})
+    const std::pair<uint32_t, const char*> cases[] = {
+        {fcc("Wdth"), "Amplon 3|PIUGetInfo(keyWidth) failed in GetCanvasSize(). error = -1715"},
+        {fcc("Hght"), "Amplon 3|PIUGetInfo(keyHeight) failed in GetCanvasSize(). error = -1715"},
+        {fcc("Md  "), "Amplon 3|The document's colour mode could not be read. error = -1715"},
+    };
+    for (const auto& [side, alert] : cases)
     {
         SCOPED_TRACE(fccText(side));
         FakeActionHost host;
         host.failingProperty = side;
         // The host's -1715 by its meaning.
         EXPECT_EQ(doIt(host), int32_t(fcc("PARM")));
-        ASSERT_EQ(host.alerts.size(), 1u);
-        EXPECT_NE(host.alerts[0].find("error = -1715"), std::string::npos) << host.alerts[0];
+        EXPECT_EQ(host.alerts, Lines{alert});
         EXPECT_TRUE(host.log.empty());
     }
 }
@@ -266,7 +270,7 @@ TEST(AutomationRun, TextFollowsTheCropBoxOfACroppingFit)
         // Fitting the whole picture: no move, 180 % x 180 %.
         {"whole", 0.9, int32_t(fcc("SSrt")), 0, {"slct Lyr  1", "Trnf Lyr  1 180%x180%"}},
         // An empty box would scale by a division by zero: the text keeps its size.
-        {"empty box", 0.1, int32_t(fcc("SSrm")), 0, {"slct Lyr  1", "slct RGB "}},
+        {"empty box", 0.1, int32_t(fcc("SSrm")), 0, {"slct Lyr  1", "slct Lyr  1"}},
     };
     for (const Case& c : cases)
     {
@@ -330,7 +334,7 @@ TEST(AutomationRun, LabAndDuotoneColourChannelsAreNoExtraChannels)
             filters += line.rfind("filter", 0) == 0;
         // CMYK's fifth channel is its one extra channel.
         EXPECT_EQ(filters, c.channels == 5 ? 2 : 1);
-        EXPECT_EQ(host.log[host.log.size() - 3], c.composite);
+        EXPECT_EQ(host.log.front(), c.composite);
     }
 }
 
@@ -392,7 +396,7 @@ TEST(AutomationRun, SizesAndCountsNoDocumentHasAreRefusedBeforeAnyStep)
     host.resolution = nan;
     recordSize(host, 2000, 1600);
     EXPECT_EQ(doIt(host), 0);
-    EXPECT_EQ(host.log.front(), "CnvS 2000x1600");
+    EXPECT_EQ(host.log[1], "CnvS 2000x1600");
 }
 
 TEST(AutomationRun, RecordedLengthsInPointsOrPercentAreTakenInPixelsAndOneSideKeepsTheProportions)
@@ -422,7 +426,7 @@ TEST(AutomationRun, RecordedLengthsInPointsOrPercentAreTakenInPixelsAndOneSideKe
         host.recorded.values = c.recorded;
         EXPECT_EQ(doIt(host), 0);
         ASSERT_FALSE(host.log.empty());
-        EXPECT_EQ(host.log.front(), c.canvas);
+        EXPECT_EQ(host.log[1], c.canvas);
     }
 }
 
@@ -453,7 +457,7 @@ TEST(AutomationRun, TheTargetTurnsToTheDocumentsOrientationPercentagesSizeItAndE
         host.recorded.values = c.recorded;
         EXPECT_EQ(doIt(host), 0);
         ASSERT_FALSE(host.log.empty());
-        EXPECT_EQ(host.log.front(), c.canvas);
+        EXPECT_EQ(host.log[1], c.canvas);
     }
     // The turned case's render and the amounts each render carries.
     FakeActionHost host;
@@ -489,9 +493,9 @@ TEST(AutomationRun, ShrinkingOneSideGrowsTheCanvasToBothThenCutsItTopLeft)
     host.height = 400;
     recordSize(host, 1200, 600);
     EXPECT_EQ(doIt(host), 0);
-    EXPECT_EQ(host.log.front(), "CnvS 1200x800");
+    EXPECT_EQ(host.log[1], "CnvS 1200x800");
     EXPECT_EQ(host.log.back(), "CnvS 1200x600");
-    EXPECT_EQ(host.log[2], "filter Lyr  0 1000x800>1200x600 scripted");
+    EXPECT_EQ(host.log[3], "filter Lyr  0 1000x800>1200x600 scripted");
 }
 
 // A selection would confine the renders and the final cut: it goes before
@@ -511,9 +515,10 @@ TEST(AutomationRun, ASelectionIsDroppedBeforeTheDocumentIsEnlarged)
             return 0;
         };
         EXPECT_EQ(doIt(host), 0);
-        ASSERT_GE(host.log.size(), 2u);
-        EXPECT_EQ(host.log[0], "setd fsel None");
-        EXPECT_EQ(host.log[1].rfind("CnvS ", 0), 0u) << host.log[1];
+        ASSERT_GE(host.log.size(), 3u);
+        EXPECT_EQ(host.log[0], "slct RGB ");
+        EXPECT_EQ(host.log[1], "setd fsel None");
+        EXPECT_EQ(host.log[2].rfind("CnvS ", 0), 0u) << host.log[2];
         EXPECT_FALSE(renderedWithSelection);
     }
     FakeActionHost none;
@@ -552,7 +557,7 @@ TEST(AutomationRun, TheDialogPassChoosesTheSizeAndItsCancelStopsTheRun)
     EXPECT_EQ(doIt(host), 0);
     ASSERT_GE(host.log.size(), 5u);
     EXPECT_EQ(Lines(host.log.begin(), host.log.begin() + 5),
-              (Lines{"FltI", "dialog 1000x800", "slct HstS Prvs", "slct Lyr  0", "CnvS 1800x1440"}));
+              (Lines{"FltI", "dialog 1000x800", "slct HstS Prvs", "slct Lyr  0", "slct RGB "}));
     EXPECT_EQ(std::get<double>(host.recorded.values[fcc("SSrw")]), 1800.0);
     // Started unscripted, with the marker the application knows, the final
     // render suppressed, and no parameters from an action.
@@ -606,6 +611,9 @@ TEST(AutomationRun, TheDialogPassGivesTheLayersBackOrEndsTheRunBeforeAnyRender)
         EXPECT_EQ(doIt(host), c.result);
         EXPECT_EQ(renders, c.renders);
         EXPECT_EQ(host.alerts.size(), c.result == 0 ? 0u : 1u);
+        if (c.flattenResult != 0)
+            EXPECT_EQ(host.alerts,
+                      Lines{"Amplon 3|sPSActionControl->Play(eventFlattenImage) failed in PlayFlattenDocument(). error = -25"});
         if (c.result == 0)
         {
             // The action gave a key; the top layer (index 2) was current.
@@ -706,7 +714,7 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
     chooseInDialog(percent, 10, 10);
     percent.dialogChoices = {{fcc("SSru"), int32_t(1)}, {fcc("SSpw"), 250.0}, {fcc("SSph"), 250.0}};
     EXPECT_EQ(doIt(percent), 0);
-    EXPECT_EQ(percent.log[4], "CnvS 2500x2000");
+    EXPECT_EQ(percent.log[5], "CnvS 2500x2000");
     EXPECT_EQ(std::get<int32_t>(percent.recorded.values.at(fcc("SSru"))), 1);
     EXPECT_EQ(std::get<double>(percent.recorded.values.at(fcc("SSpw"))), 250.0);
 }
@@ -735,7 +743,7 @@ TEST(AutomationRun, ANewlyRecordedActionGetsTheParametersAndPlaysTheSameEnlargem
         return 0;
     };
     EXPECT_EQ(doIt(played), 0);
-    EXPECT_EQ(played.log.front(), "CnvS 1800x1440");
+    EXPECT_EQ(played.log[1], "CnvS 1800x1440");
     EXPECT_EQ(sharpening, std::vector<int32_t>{40});
 
     // A cancelled dialog records nothing.
@@ -757,7 +765,8 @@ TEST(AutomationRun, ADuplicateIsEnlargedAndTheOriginalLeftAlone)
     EXPECT_EQ(recorded.originals, Lines{"1000x800"});
     ASSERT_FALSE(recorded.log.empty());
     EXPECT_EQ(recorded.log.front(), "Dplc");
-    EXPECT_EQ(recorded.log[1], "CnvS 2000x1600");
+    EXPECT_EQ(recorded.log[1], "slct RGB ");
+    EXPECT_EQ(recorded.log[2], "CnvS 2000x1600");
     EXPECT_TRUE(std::get<bool>(recorded.recorded.values.at(fcc("SSdi"))));
 
     FakeActionHost chosen;
@@ -903,8 +912,8 @@ TEST(AutomationRun, OnceThroughTheAmplonPlugInAndApplication)
         return 0;
     };
     ASSERT_EQ(doIt(host), 0) << lines;
-    EXPECT_EQ(host.log, (Lines{"CnvS 600x400", "slct Lyr  0", "filter Lyr  0 300x200>600x400 scripted", "slct RGB ", "slct Lyr  0",
-                               "CnvS 600x400"}));
+    EXPECT_EQ(host.log, (Lines{"slct RGB ", "CnvS 600x400", "slct Lyr  0", "filter Lyr  0 300x200>600x400 scripted",
+                               "slct Lyr  0", "CnvS 600x400"}));
     ASSERT_EQ(width, 600);
     ASSERT_EQ(height, 400);
     double worst = 0;
@@ -1086,7 +1095,7 @@ TEST(AutomationRun, EveryLayerMaskAndChannelThroughTheHostProgramThePlugInAndApp
             filters << line;
     }
     const QString f = QStringLiteral(" 300x200>600x400 scripted");
-    EXPECT_EQ(events, (QStringList{"CnvS 600x400", "slct Lyr  0", "filter Lyr  0" + f, "slct Lyr  1",
+    EXPECT_EQ(events, (QStringList{"slct RGB ", "CnvS 600x400", "slct Lyr  0", "filter Lyr  0" + f, "slct Lyr  1",
                                    "filter Lyr  1" + f, "slct Lyr  2", "filter Lyr  2" + f, "slct Msk  2",
                                    "filter Msk  2" + f, "slct RGB ", "slct Chnl 1", "filter Chnl 1" + f, "slct RGB ", "slct Lyr  2",
                                    "CnvS 600x400"}))
@@ -1186,8 +1195,8 @@ TEST(AutomationRun, TheDialogPassThroughTheAmplonPlugInAndApplication)
         return answer;
     };
     EXPECT_EQ(doIt(host), 0) << lines;
-    EXPECT_EQ(host.log, (Lines{"FltI", "dialog 300x200", "slct HstS Prvs", "slct Lyr  0", "CnvS 300x200", "slct Lyr  0",
-                               "filter Lyr  0 300x200>300x200 scripted", "slct RGB ", "slct Lyr  0", "CnvS 300x200"}))
+    EXPECT_EQ(host.log, (Lines{"FltI", "dialog 300x200", "slct HstS Prvs", "slct Lyr  0", "slct RGB ", "CnvS 300x200",
+                               "slct Lyr  0", "filter Lyr  0 300x200>300x200 scripted", "slct Lyr  0", "CnvS 300x200"}))
         << lines;
     // The filter call ended well, and its dialog's size is the run's.
     EXPECT_NE(lines.find("result 5 0"), std::string::npos) << lines;

@@ -787,6 +787,36 @@ TEST(FilterCall, AMaskTheHostCannotGiveEndsTheStartWithTheMappedResultAndNoAppli
     }
 }
 
+// The mask holds only its selected part: a block reaching past it gets the
+// overlap and keeps its own bytes around it; a 16-bit mask comes in 8 bits
+// too (32768 is 255).
+TEST(FilterCall, AMaskBlockGetsTheSelectedPartAtEitherDepth)
+{
+    const struct
+    {
+        const char* bpc;
+        QStringList lines;
+    } cases[] = {
+        {"1", {"maskblock 1 0 1", "row 171 171 255 255 255 255 171 171"}},
+        {"2",
+         {"maskblock 2 0 1", "row 43947 43947 32768 32768 32768 32768 43947 43947", "maskblock 1 0 1",
+          "row 171 171 255 255 255 255 171 171"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bpc);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("mask-blocks"));
+        run.run(hostArguments(run, {QStringLiteral("mask=box:10,10,14,12"), QStringLiteral("bpc=") + c.bpc}));
+        QStringList seen = run.starting(QStringLiteral("maskblock ")) + run.starting(QStringLiteral("row "));
+        QStringList expected = c.lines;
+        std::sort(seen.begin(), seen.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{QStringLiteral("result 3 0")});
+    }
+}
+
 // The document's colour profile reaches the application whole, in a buffer
 // named by the plug-in's process id alone; without one no buffer is named.
 TEST(FilterCall, TheDocumentsProfileReachesTheApplication)

@@ -40,6 +40,13 @@ TEST(PixelRequestRules, ARequestTheLayerAndTheBufferHoldIsServed)
     bytes.bytesPerChannel = 1;
     bytes.rowBytes = 4800;
     EXPECT_EQ(PixelRequestRules::check(bytes, converting, 4800 * 100), "");
+    // A tile past the area where only the overlap is served (the mask).
+    PixelOffer overlap = layerOffer();
+    overlap.overlapServed = true;
+    PixelRequest past = goodRequest();
+    past.tile = WireRect::fromLTRB(0, 0, 1200, 100);
+    EXPECT_EQ(PixelRequestRules::check(past, overlap, 9600 * 100), "");
+    EXPECT_NE(PixelRequestRules::check(past, layerOffer(), 9600 * 100), "");
 }
 
 TEST(PixelRequestRules, EveryFaultOfARequestRefusesIt)

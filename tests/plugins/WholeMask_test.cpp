@@ -71,6 +71,7 @@ std::vector<double> box(double inside, double outside)
 
 } // namespace
 
+// The mask is trimmed to its selected part, whose samples it keeps.
 TEST(WholeMask, ASelectionIsKeptWithTheBoxOfItsSelectedSamples)
 {
     struct Case
@@ -92,29 +93,56 @@ TEST(WholeMask, ASelectionIsKeptWithTheBoxOfItsSelectedSamples)
         EXPECT_EQ(mask.bytesPerSample(), c.bytes);
         const WireRect b = mask.bounds();
         EXPECT_EQ((std::vector<int32_t>{b.left, b.top, b.right, b.bottom}), (std::vector<int32_t>{103, 52, 107, 55}));
-        EXPECT_EQ(std::memcmp(mask.at(3, 2), host.samples.data() + (2 * 10 + 3) * c.bytes, std::size_t(c.bytes)), 0);
+        const WireRect a = mask.area();
+        EXPECT_EQ((std::vector<int32_t>{a.left, a.top, a.right, a.bottom}), (std::vector<int32_t>{103, 52, 107, 55}));
+        EXPECT_EQ(std::memcmp(mask.at(0, 0), host.samples.data() + (2 * 10 + 3) * c.bytes, std::size_t(c.bytes)), 0);
+        EXPECT_EQ(std::memcmp(mask.at(3, 2), host.samples.data() + (4 * 10 + 6) * c.bytes, std::size_t(c.bytes)), 0);
     }
 }
 
-TEST(WholeMask, EverythingSelectedOrNoMaskIsNoMask)
+// Whether every sample of the kept area is fully selected.
+TEST(WholeMask, AMaskWhollySelectedIsKeptAndFull)
 {
-    for (int bytes : {1, 2, 4})
+    struct Case
     {
-        SCOPED_TRACE(bytes);
-        const double full = bytes == 1 ? 255 : bytes == 2 ? 32768 : 1.0;
-        MaskHost host(bytes, std::vector<double>(80, full));
+        const char* what;
+        int bytes;
+        std::vector<double> samples;
+        bool present, full;
+        std::vector<int32_t> area;
+    };
+    const Case cases[] = {
+        {"everything selected, 8 bits", 1, std::vector<double>(80, 255), true, true, {100, 50, 110, 58}},
+        {"everything selected, 16 bits", 2, std::vector<double>(80, 32768), true, true, {100, 50, 110, 58}},
+        {"everything selected, float", 4, std::vector<double>(80, 1.0), true, true, {100, 50, 110, 58}},
+        {"a box fully selected", 2, box(32768, 0), true, true, {103, 52, 107, 55}},
+        {"a box half selected", 2, box(16384, 0), true, false, {103, 52, 107, 55}},
+        // Nothing selected changes nothing: the zero mask over the layer.
+        {"nothing selected", 1, std::vector<double>(80, 0), true, false, {100, 50, 110, 58}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MaskHost host(c.bytes, c.samples);
         HostDocument document(&host.record);
         WholeMask mask;
         ASSERT_EQ(mask.capture(document), 0);
-        EXPECT_FALSE(mask.present());
-        EXPECT_TRUE(mask.isFull());
+        EXPECT_EQ(mask.present(), c.present);
+        EXPECT_EQ(mask.isFull(), c.full);
+        const WireRect a = mask.area();
+        EXPECT_EQ((std::vector<int32_t>{a.left, a.top, a.right, a.bottom}), c.area);
     }
+}
+
+TEST(WholeMask, NoSelectionIsNoMaskAndEverythingSelected)
+{
     MaskHost none(1, box(255, 0));
     none.record.haveMask = 0;
     HostDocument document(&none.record);
     WholeMask mask;
     EXPECT_EQ(mask.capture(document), 0);
     EXPECT_FALSE(mask.present());
+    EXPECT_TRUE(mask.isFull());
     EXPECT_EQ(none.requests, 0);
 }
 

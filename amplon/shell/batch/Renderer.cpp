@@ -1,40 +1,17 @@
 #include "Renderer.h"
 
-#include <QThread>
-
-#include <new>
 #include <stdexcept>
-#include <string>
 
 #include "EnlargementGeometry.h"
 #include "GeneralFilter.h"
 #include "IHostAdapter.h"
 #include "RenderDelegate.h"
 #include "RenderJob.h"
-#include "ScaleBuffer.h"
+#include "SourceLimit.h"
 
 namespace amplon {
 
 namespace {
-
-std::shared_ptr<BFImageBuffer> Limited(std::shared_ptr<BFImageBuffer> image, int limit)
-{
-    // The larger side becomes the limit, a smaller source growing to it too.
-    int const longest = std::max(image->Width(), image->Height());
-    if (limit < 1 || longest == limit || longest < 1)
-        return image;
-    // Only samples of one or two bytes can be scaled: a source of another
-    // size fails rather than render from an unwritten buffer.
-    if (image->bytesPerSample != 1 && image->bytesPerSample != 2)
-        throw std::runtime_error("A source of " + std::to_string(image->bytesPerSample) +
-                                 "-byte samples cannot be scaled to the size the run needs.");
-    double const f = double(limit) / longest;
-    IntRect const area(0, 0, std::max(1, int(image->Width() * f + 0.5)), std::max(1, int(image->Height() * f + 0.5)));
-    auto out = std::make_shared<BFImageBuffer>(image->organization, area, image->bytesPerSample);
-    ImageResize::ScaleBuffer(*out, *image, image->bytesPerSample, image->organization, image->area, area,
-                             QThread::idealThreadCount());
-    return out;
-}
 
 // Ends the batch on every way out of a run, exceptions included, so that
 // the delegate's progress window and temporary files go.
@@ -129,7 +106,7 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
             try
             {
                 // Scaling and the output may want more memory than there is.
-                source = Limited(source, delegate.LongestSideLimit());
+                source = SourceLimit::applied(source, delegate.LongestSideLimit());
                 job.source = source;
                 job.pixelOrganization = organization;
                 job.sourceArea = job.renderArea = job.wholeSourceArea = source->area;

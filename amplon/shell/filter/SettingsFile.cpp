@@ -123,8 +123,12 @@ bool SettingsFile::readSettingsParameters(QXmlStreamReader& xml, FilterParameter
         else if (xml.name() == QLatin1String("param"))
         {
             bool ok = false;
-            // Written signed; read as a signed 32-bit key.
-            int const key = xml.attributes().value(QLatin1String("keyid")).toInt(&ok);
+            // The key's 32 bits as an unsigned number; a signed one, as
+            // earlier builds wrote keys from 0x80000000 on, is taken too.
+            QStringRef const keyText = xml.attributes().value(QLatin1String("keyid"));
+            int key = int(keyText.toUInt(&ok));
+            if (!ok)
+                key = keyText.toInt(&ok);
             if (!ok)
             {
                 badKey = true;
@@ -259,7 +263,7 @@ void SettingsFile::writeSettings(QXmlStreamWriter& xml, FilterParameters const& 
         if (!name.isEmpty())
             xml.writeComment(name);
         xml.writeStartElement(QStringLiteral("param"));
-        xml.writeAttribute(QStringLiteral("keyid"), QString::number(key));
+        xml.writeAttribute(QStringLiteral("keyid"), QString::number(quint32(key)));
         QVariant const& v = it.value();
         xml.writeCharacters(v.type() == QVariant::Bool ? (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
                                                        : v.toString());

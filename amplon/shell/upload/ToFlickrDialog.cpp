@@ -292,7 +292,7 @@ void ToFlickrDialog::writeOptions() const
     settings.setValue(QStringLiteral("Family"), familyBox->isChecked());
     settings.setValue(QStringLiteral("AddToOurGroup"), groupBox->isChecked());
     settings.setValue(QStringLiteral("resizeIndex"), sizeBox->currentIndex());
-    settings.setValue(QStringLiteral("tags"), tagsEdit->text());
+    // The tags typed are for this run's photographs only: they are not kept.
     settings.setValue(QStringLiteral("AddOurTag"), autoTagBox->isChecked());
 }
 
@@ -474,7 +474,6 @@ void ToFlickrDialog::launchGroupPage(QString const& link)
 void ToFlickrDialog::linkClicked(QString const& link)
 {
     QDesktopServices::openUrl(QUrl(link));
-    accept();
 }
 
 // ---- The run
@@ -797,6 +796,7 @@ void ToFlickrDialog::cancelUpload()
     progressBar->hide();
     cancelled = true;
     photosetId.clear();
+    currentUploadPath.clear();
     photosetAddRequest = uploadRequest = photosetCreateRequest = 0;
     photosetQueue.clear();
     renderedCount = uploadedCount = 0;

@@ -716,9 +716,6 @@ void FilterWindow::AddStepToUndoStack()
         undoStack.removeLast();
     position = 0;
     undoStack.append(general->currentParameters);
-    // Bounded: the oldest steps go first.
-    while (undoStack.size() > kLargestUndoStack)
-        undoStack.removeFirst();
     emit StepAdded();
 }
 
@@ -789,6 +786,10 @@ void FilterWindow::LoadLastSettings(QString const& mode)
     general->loadSettingAndNotify(values);
     general->currentParameters.insert(keys::SettingModified, modified);
     OnLastSettingsLoaded();
+    // Its list shows the setting; a modified one is a step of its own.
+    showCurrentSettingInLists();
+    if (general->currentParameters.value(keys::SettingModified, false).toBool())
+        AddStepToUndoStack();
     UpdateWindowTitle();
 }
 
@@ -949,6 +950,46 @@ PreferencesDialog* FilterWindow::CreatePreferencesDialog()
     auto* dialog = new PreferencesDialog(this);
     dialog->LoadSettings();
     return dialog;
+}
+
+void FilterWindow::CreateSettingsLists()
+{
+    QString const mode = lastMode();
+    factorySettings = new SettingsTreeWidget(SettingsTreeWidget::Factory, false);
+    factorySettings->setObjectName(QStringLiteral("factorySettings"));
+    factorySettings->setToolTip(tr("Built-in settings for the current filter"));
+    factorySettings->setModeName(mode);
+    userSettings = new SettingsTreeWidget(SettingsTreeWidget::User, CustomSettingsListOption());
+    userSettings->setObjectName(QStringLiteral("userSettings"));
+    userSettings->setToolTip(tr("Custom settings you have saved"));
+    userSettings->setModeName(mode);
+    // The previous version's settings come over once, after the window is
+    // up: not again when another window did it, or is doing it, meanwhile
+    // (its import is marked done only once it ends on the pool), and not
+    // into a window already closed.
+    auto imported = [] { return QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool(); };
+    if (!imported())
+        QTimer::singleShot(200, this, [this, imported] {
+            if (!imported() && !SettingsImportRun::underway() && isVisible())
+                runUserSettingsImport();
+        });
+    // One undo step per setting picked.
+    for (SettingsTreeWidget* list : {factorySettings, userSettings})
+        connect(list, &SettingsTreeWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
+    settingsListsSplitter = new QSplitter(Qt::Vertical, settingsPane);
+    settingsListsSplitter->setObjectName(QStringLiteral("SettingsTabSplitter"));
+    auto holder = [this](SettingsTreeWidget* list, QMargins const& margins) {
+        auto* box = new QWidget(settingsListsSplitter);
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(margins);
+        layout->addWidget(list);
+        return box;
+    };
+    settingsListsSplitter->addWidget(holder(factorySettings, QMargins(0, 0, 0, 3)));
+    settingsListsSplitter->addWidget(holder(userSettings, QMargins(0, 3, 0, 0)));
+    for (int i : {0, 1})
+        settingsListsSplitter->setCollapsible(i, false);
+    settingsPane->layout()->addWidget(settingsListsSplitter);
 }
 
 void FilterWindow::runUserSettingsImport()
@@ -1190,6 +1231,13 @@ void FilterWindow::restartSteps()
     previewProcessingDone = false;
     if (!redrawTimer.isActive())
         redrawTimer.start(10);
+}
+
+void FilterWindow::ForceReloadOfImages()
+{
+    TriggerRedraw(ViewChanged);
+    if (previewPane)
+        previewPane->refreshNavigator();
 }
 
 void FilterWindow::TriggerRedraw(RedrawReason reason)

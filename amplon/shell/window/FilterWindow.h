@@ -83,7 +83,6 @@ public:
     {
         return position >= 0 && position < undoStack.size() ? undoStack.at(undoStack.size() - 1 - position) : FilterParameters();
     }
-    static constexpr int kLargestUndoStack = 200;
     // An undo or redo step is pushing its values to the controls.
     bool isUndoing() const { return undoing; }
 
@@ -111,9 +110,9 @@ public:
     // The settings lists and then the controls are made in the controls
     // pane's step, so every control is registered before a setting loads.
     virtual void SetupWindow();
-    // The built-in and the custom settings list (a window without lists
-    // has nothing to build).
-    virtual void CreateSettingsLists() {}
+    // The built-in list over the custom one, in a splitter filling the
+    // settings pane; a subclass may lay them out its own way after.
+    virtual void CreateSettingsLists();
     // The window's own controls, registered as they are placed.
     virtual void CreateParameterControls() {}
     // Whether the custom list's properties offer the auto-rotate option.
@@ -142,6 +141,9 @@ public:
     // settings and the batch, when the window has them.
     QSplitter* settingsListsSplitter = nullptr;
     QSplitter* filterAreaVsBatchSplitter = nullptr;
+    // The built-in settings and the user's own.
+    class SettingsTreeWidget* factorySettings = nullptr;
+    class SettingsTreeWidget* userSettings = nullptr;
     // The settings pane's width.
     static constexpr int kSettingsPaneWidth = 255;
     // What SetupWindow makes: the preview and its container, the tool-bar
@@ -288,8 +290,9 @@ public slots:
     virtual void OnCancel();
     // Closes as a cancel because no image is left to work on.
     void CloseForWantOfImages();
-    // The host's pyramid is ready: the view is new, its steps wait from now.
-    virtual void ForceReloadOfImages() { TriggerRedraw(ViewChanged); }
+    // The host's pyramid is ready: the view is new, its steps wait from now,
+    // and the navigator draws from the new levels.
+    virtual void ForceReloadOfImages();
     virtual void filesAdded(QList<int>) {}
     // The general filter loaded a setting: the controls show it, the preview
     // runs again, it is unmodified, and the selected images take it.
@@ -502,8 +505,8 @@ protected:
     virtual bool spaceShowsOriginalIn(QWidget const*) const { return false; }
     // The built-in list, where the neutral setting is looked for, and the
     // custom one.
-    virtual class SettingsTreeWidget* factorySettingsList() const { return nullptr; }
-    virtual class SettingsTreeWidget* userSettingsList() const { return nullptr; }
+    class SettingsTreeWidget* factorySettingsList() const { return factorySettings; }
+    class SettingsTreeWidget* userSettingsList() const { return userSettings; }
     // The last step of OK before the current image's parameters go to the
     // host (nothing here).
     virtual void PrepareForOk() {}

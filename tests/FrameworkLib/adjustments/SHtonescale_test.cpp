@@ -499,3 +499,36 @@ TEST(SHtonescale, ARunIsItsStagesOneAfterAnother)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SHtonescale, ATileInRLSEComesBackInLinearLight)
+{
+    // The same tile handed in linear light and in RLSE codes gives the same
+    // camera-linear result, with and without pedestal.
+    for (bool const pedestal : {false, true})
+    {
+        IntRect const area(0, 0, 120, 100);
+        auto linear = rampImage(area);
+        auto rlse = copyOf(*linear);
+        ASSERT_TRUE(ColorSpaceConversion::instance().cameraToRLSE(*rlse, *rlse, false));
+        ASSERT_EQ(rlse->organization.colorSpace, 1107);
+        for (auto const& image : {linear, rlse})
+        {
+            Tone tone(1.0f, 1.5f, 0.7f, 1.2f);
+            tone.t.turnOffPedestal = !pedestal;
+            ASSERT_TRUE(tone.t.update_tables());
+            ASSERT_TRUE(tone.t.set_image(image));
+            tone.t.set_scale(1.0f);
+            ASSERT_TRUE(tone.t.apply_tone_scale()) << pedestal;
+            EXPECT_EQ(image->organization.colorSpace, 1103) << pedestal;
+            EXPECT_EQ(image->maxValue, 1) << pedestal;
+        }
+        for (int x : {5, 60, 119})
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(at(*rlse, x, 1)[k], at(*linear, x, 1)[k], 1e-4f * at(*linear, x, 1)[k] + 1e-7f)
+                    << pedestal << " " << x << " " << k;
+    }
+}
+
+}  // namespace

@@ -50,6 +50,21 @@ TEST(CameraProfileRebinding, TheChosenProfileRebuildsTheColourStateOverTheSamePi
         EXPECT_EQ(handed != source, c.rebound) << c.chosen.toStdString();
         EXPECT_EQ(handed->data, source->data) << c.chosen.toStdString();
         EXPECT_EQ(handed->organization.auxData != source->organization.auxData, c.rebound) << c.chosen.toStdString();
+        EXPECT_EQ(handed->organization.label, c.rebound ? c.chosen.toStdString() : std::string())
+            << c.chosen.toStdString();
+        // Asked again under the profile it was made with, it goes out as it is;
+        // under another profile it is made again and named after that one.
+        EXPECT_EQ(CameraProfileRebinding::rebound(handed, edit), handed) << c.chosen.toStdString();
+    }
+    {
+        PixelOrganization named(source->organization);
+        named.label = "Other.dcp";
+        const auto other = std::make_shared<BFImageBuffer>(source, named);
+        MediaParams edit;
+        edit.setValue(fourCharCode("kDCP"), QStringLiteral("Look.dcp"));
+        const BFImageBufferPtr handed = CameraProfileRebinding::rebound(other, edit);
+        EXPECT_NE(handed, other);
+        EXPECT_EQ(handed->organization.label, "Look.dcp");
     }
 
     // The same file developed by the DNG reader carries the DNG's own state:

@@ -352,6 +352,38 @@ TEST_F(SidecarWriterTest, TheProgramsWriterComposesSidecarsThatExiftoolReads)
     EXPECT_FALSE(QFile::exists(MetaDataIO::SideCarWritePath(*stranger).toString()));
 }
 
+// The sidecar's time is that of the state it holds: a change made while the
+// sidecar is composed and written is newer than the sidecar, so a run that
+// ends before the next write still owes it.
+TEST_F(SidecarWriterTest, AChangeMadeWhileTheSidecarIsWrittenIsNewerThanTheSidecar)
+{
+    static XMPLibInitContainer xmp;
+    const QString image = folder + "IMG_6.jpg";
+    ASSERT_TRUE(run("convert", {"-size", "40x30", "xc:#406080", image}));
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
+    item->setFilePath(FilePathString(image));
+    item->mediaFile().setHash(QUuid::createUuid());
+    item->setStarRating(2);
+    QDateTime changed;
+    const auto slowWrite = [&changed](const VirtualMediaItem& items, const SidecarWriter::Commit& commit,
+                                      const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher) {
+        QThread::msleep(30);
+        changed = QDateTime::currentDateTimeUtc();
+        QThread::msleep(30);
+        return SidecarWriter::composeSidecar(items, commit, watcher);
+    };
+    SidecarWriter writer(nullptr, itself(), slowWrite);
+    writer.queue().setInterval(1, 60000);
+    writer.start();
+    writer.enqueue(1, {item});
+    writer.requestDump({}, true);
+    const QFileInfo sidecar(MetaDataIO::SideCarWritePath(*item).toString());
+    ASSERT_TRUE(sidecar.exists());
+    ASSERT_TRUE(changed.isValid());
+    EXPECT_LT(sidecar.lastModified().toUTC(), changed);
+    EXPECT_GT(sidecar.lastModified().toUTC(), changed.addSecs(-10));
+}
+
 // A writer killed at any moment of a write leaves the sidecar it had, or the
 // new one whole, never a part of one: a real process is killed at moments
 // spread over its writes.

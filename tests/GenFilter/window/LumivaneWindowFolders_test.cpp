@@ -164,6 +164,14 @@ protected:
         return monitor;
     }
 
+    // "Trip/day1" monitored through the tree's menu, over an idle scanner.
+    FolderMonitor* monitoringDay1(FileReconcilerThread& reconciler)
+    {
+        QModelIndex day1;
+        FolderMonitor* monitor = monitorOverIdleScanner(reconciler, day1);
+        return monitor && day1.isValid() && monitorThroughTheMenu(day1) ? monitor : nullptr;
+    }
+
     static void forgetFolders()
     {
         forgetStoredBookmarks();
@@ -548,14 +556,9 @@ TEST_F(LumivaneWindowFolders, AKeywordTypedInTheMonitorDialogCompletesFromTheLib
 
 TEST_F(LumivaneWindowFolders, CancellingAllProcessingEndsTheMonitoring)
 {
-    FolderMonitor* monitor = window_.folderMonitor();
     FileReconcilerThread reconciler { QStringLiteral("1.0") };
-    monitor->setReconciler(&reconciler);
-    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
-    const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
-    ASSERT_TRUE(day1.isValid());
-    ASSERT_TRUE(monitorThroughTheMenu(day1));
-    ASSERT_TRUE(monitor->isMonitoring());
+    FolderMonitor* monitor = monitoringDay1(reconciler);
+    ASSERT_TRUE(monitor && monitor->isMonitoring());
     // The quit's first step: nothing is taken over while the rest stops.
     window_.cancelAllProcessingNoWait();
     EXPECT_FALSE(monitor->isMonitoring());
@@ -569,14 +572,9 @@ TEST_F(LumivaneWindowFolders, CancellingAllProcessingEndsTheMonitoring)
 // copy dialog shows.
 TEST_F(LumivaneWindowFolders, ACardOfferedWhileAFolderIsMonitoredEndsTheMonitoring)
 {
-    FolderMonitor* monitor = window_.folderMonitor();
     FileReconcilerThread reconciler { QStringLiteral("1.0") };
-    monitor->setReconciler(&reconciler);
-    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
-    const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
-    ASSERT_TRUE(day1.isValid());
-    ASSERT_TRUE(monitorThroughTheMenu(day1));
-    ASSERT_TRUE(monitor->isMonitoring());
+    FolderMonitor* monitor = monitoringDay1(reconciler);
+    ASSERT_TRUE(monitor && monitor->isMonitoring());
     bool monitoringWhileShown = true;
     bool shown = false;
     whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
@@ -594,14 +592,9 @@ TEST_F(LumivaneWindowFolders, ACardOfferedWhileAFolderIsMonitoredEndsTheMonitori
 // and the file operation goes on untouched.
 TEST_F(LumivaneWindowFolders, AWindowThatWillNotCloseForAFileOperationStillEndsTheMonitoring)
 {
-    FolderMonitor* monitor = window_.folderMonitor();
     FileReconcilerThread reconciler { QStringLiteral("1.0") };
-    monitor->setReconciler(&reconciler);
-    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
-    const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
-    ASSERT_TRUE(day1.isValid());
-    ASSERT_TRUE(monitorThroughTheMenu(day1));
-    ASSERT_TRUE(monitor->isMonitoring());
+    FolderMonitor* monitor = monitoringDay1(reconciler);
+    ASSERT_TRUE(monitor && monitor->isMonitoring());
     auto* operation = new HeldFileOperation;
     window_.fileManager()->startFileOp(operation);
     ASSERT_TRUE(waitFor([] { return FileManager::hasActiveOperations(); }, 20000));

@@ -4,6 +4,7 @@
 // agree to 1e-3 of full scale (plus one step for integer samples, whose
 // intermediate the device keeps in the sample type).
 #include "BFImageBufferMetaType.h"
+#include "ConsoleLines.h"
 #include "GPEngine.h"
 #include "LanczosResizeOnGPU.h"
 #include "OpenCLTestDevice.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 
 namespace
 {
@@ -76,7 +78,15 @@ double deviceAgainstCPU(std::shared_ptr<GPDevice>& device, BFImageBufferPtr cons
 class LanczosResizeOnGPUTest : public ::testing::Test
 {
 protected:
+    // A device that gives no tile says why in the console log.
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cerr << "console log of the test:\n" << console.text().toStdString() << std::endl;
+    }
+
     TemporaryHome home;
+    ConsoleLines console;
 };
 
 TEST(LanczosGroupSize, WidestGroupWhoseStagingFitsBelowLocalMemory)

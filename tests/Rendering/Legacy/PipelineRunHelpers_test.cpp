@@ -1,5 +1,6 @@
 #include "PipelineRunHelpers.h"
 
+#include "AppEnvironment.h"
 #include "BFImageBuffer.h"
 #include "ColorProfileWrapper.h"
 #include "MediaParams.h"
@@ -8,6 +9,7 @@
 #include "ProgressAbortDelegate.h"
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <memory>
 
@@ -114,6 +116,54 @@ TEST(RunInputPipelineTest, SourceBecomesUprightSixteenBitProPhoto)
     EXPECT_EQ(input->organization.colorSpace, ColorManager::kProPhotoRGB);
     EXPECT_EQ(OrientationOf(input->organization), 1);
     EXPECT_EQ(input->area, IntRect(0, 0, 2, 4));
+}
+
+// An RGB profile whose tables serve only the relative colorimetric intent.
+PixelOrganization::ProfileDataPtr colorimetricOnlyProfile()
+{
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 4.3);
+    cmsSetDeviceClass(profile, cmsSigDisplayClass);
+    cmsSetColorSpace(profile, cmsSigRgbData);
+    cmsSetPCS(profile, cmsSigLabData);
+    for (cmsTagSignature tag : {cmsSigAToB1Tag, cmsSigBToA1Tag}) {
+        cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
+        cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+        cmsWriteTag(profile, tag, lut);
+        cmsPipelineFree(lut);
+    }
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    auto data = std::make_shared<PixelOrganization::ProfileData>(size);
+    cmsSaveProfileToMem(profile, data->data(), &size);
+    cmsCloseProfile(profile);
+    return data;
+}
+
+// Standalone, every source comes into ProPhoto; as a host's editor, a source
+// whose profile cannot convert perceptually both ways keeps its colour space.
+TEST(RunInputPipelineTest, AsAHostsEditorOnlyAPerceptualProfileIsConverted)
+{
+    const IntRect area(0, 0, 4, 2);
+    const struct {
+        int launchMode;
+        bool embedded;
+        int colorSpace;
+    } cases[] = {
+        {AppEnvironment::kStandaloneLaunchMode, true, ColorManager::kProPhotoRGB},
+        {AppEnvironment::kHostLaunchMode, true, PixelOrganization::kColorSpaceEmbeddedProfile},
+        {AppEnvironment::kHostLaunchMode, false, ColorManager::kProPhotoRGB},
+    };
+    for (const auto& c : cases) {
+        AppEnvironment::instance().setLaunchModeQuery([&c] { return c.launchMode; });
+        BufferPtr source = makeImage(area, 2);
+        if (c.embedded)
+            source->organization.SetEmbeddedProfile(colorimetricOnlyProfile());
+        const BufferPtr input = RunInputPipeline(source, area, area, area, MediaParams(), 1, nullptr);
+        ASSERT_TRUE(input) << c.launchMode << c.embedded;
+        EXPECT_EQ(input->organization.colorSpace, c.colorSpace) << c.launchMode << c.embedded;
+    }
+    AppEnvironment::instance().setLaunchModeQuery(nullptr);
 }
 
 TEST(RunResizePipelinesTest, ResultsLineUpWithTheFramesOrThereAreNone)

@@ -408,6 +408,21 @@ QStringList menuEntries(QMenu* menu, const QString& indent = QString())
     return shown;
 }
 
+// Watermark presets kept in a temporary folder of their own.
+struct WatermarkPresets
+{
+    QTemporaryDir folder;
+    WatermarkPresetManager manager;
+    WatermarkPresets() { manager.updateImageFolder(folder.filePath("WatermarkPreset")); }
+    Preset* add(const QString& name, const QString& category = QString())
+    {
+        Preset* preset = manager.createPreset(true);
+        preset->setPresetName(name);
+        preset->setPresetCategory(category);
+        return preset;
+    }
+};
+
 QStringList openedWatermarkMenu(MetadataExportWidget& widget)
 {
     QStringList shown;
@@ -433,13 +448,11 @@ void clickEntry(Picklist* picklist, const QString& text)
 // menu and on the button.
 TEST(MetadataExportWidget, WatermarkNamesShowTheirAmpersands)
 {
-    QTemporaryDir folder;
-    WatermarkPresetManager watermarks;
-    watermarks.updateImageFolder(folder.filePath("WatermarkPreset"));
+    WatermarkPresets watermarks;
     for (const char* name : {"A&B", "Plain"})
-        watermarks.createPreset(true)->setPresetName(QString::fromUtf8(name));
+        watermarks.add(QString::fromUtf8(name));
     MetadataExportWidget widget;
-    widget.setWatermarkPresetManager(&watermarks);
+    widget.setWatermarkPresetManager(&watermarks.manager);
     widget.setWatermarkPreset(QUuid());
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
@@ -456,20 +469,15 @@ TEST(MetadataExportWidget, WatermarkNamesShowTheirAmpersands)
 // the picklist and becomes the value.
 TEST(MetadataExportWidget, WatermarkPresetsAreGroupedByCategory)
 {
-    QTemporaryDir folder;
-    WatermarkPresetManager watermarks;
-    watermarks.updateImageFolder(folder.filePath("WatermarkPreset"));
+    WatermarkPresets watermarks;
     const struct {
         const char* name;
         const char* category;
     } presets[] = {{"Studio", "Work"}, {"Plain", ""}, {"Signature", "Personal"}, {"Client", "Work"}};
-    for (const auto& p : presets) {
-        Preset* preset = watermarks.createPreset(true);
-        preset->setPresetName(p.name);
-        preset->setPresetCategory(p.category);
-    }
+    for (const auto& p : presets)
+        watermarks.add(p.name, p.category);
     MetadataExportWidget widget;
-    widget.setWatermarkPresetManager(&watermarks);
+    widget.setWatermarkPresetManager(&watermarks.manager);
     widget.setWatermarkPreset(QUuid());
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
@@ -491,7 +499,7 @@ TEST(MetadataExportWidget, WatermarkPresetsAreGroupedByCategory)
         menu->close();
     });
     QTest::mouseClick(picklist, Qt::LeftButton);
-    EXPECT_EQ(widget.watermarkPreset(), watermarks.presets().at(0)->uuid());
+    EXPECT_EQ(widget.watermarkPreset(), watermarks.manager.presets().at(0)->uuid());
     EXPECT_EQ(picklist->text(), "Studio");
     EXPECT_EQ(changed.count(), 1);
     UiGrab::of(widget, QStringLiteral("metadata-export-watermark-categories"));
@@ -501,25 +509,22 @@ TEST(MetadataExportWidget, WatermarkPresetsAreGroupedByCategory)
     clickEntry(picklist, "Edit Watermarks...");
     EXPECT_EQ(edit.count(), 1);
     EXPECT_EQ(picklist->text(), "Studio");
-    EXPECT_EQ(widget.watermarkPreset(), watermarks.presets().at(0)->uuid());
+    EXPECT_EQ(widget.watermarkPreset(), watermarks.manager.presets().at(0)->uuid());
 }
 
 // An id no preset carries (the preset was deleted) changes nothing: the value
 // and the checked entry stay what they were.
 TEST(MetadataExportWidget, AnUnknownWatermarkIdKeepsTheChoice)
 {
-    QTemporaryDir folder;
-    WatermarkPresetManager watermarks;
-    watermarks.updateImageFolder(folder.filePath("WatermarkPreset"));
-    Preset* logo = watermarks.createPreset(true);
-    logo->setPresetName("Logo");
+    WatermarkPresets watermarks;
+    Preset* logo = watermarks.add("Logo");
     const struct {
         QUuid before;
         QString caption;
     } cases[] = {{QUuid(), "No Watermark"}, {logo->uuid(), "Logo"}};
     for (const auto& c : cases) {
         MetadataExportWidget widget;
-        widget.setWatermarkPresetManager(&watermarks);
+        widget.setWatermarkPresetManager(&watermarks.manager);
         widget.setWatermarkPreset(c.before);
         widget.setWatermarkPreset(QUuid::createUuid());
         EXPECT_EQ(widget.watermarkPreset(), c.before) << c.caption.toStdString();
@@ -551,12 +556,10 @@ TEST(MetadataExportWidget, AnUnknownIncludeValueKeepsTheChoice)
 // preferences page) still offers the presets.
 TEST(MetadataExportWidget, ThePresetsAreListedOnceAManagerIsGiven)
 {
-    QTemporaryDir folder;
-    WatermarkPresetManager watermarks;
-    watermarks.updateImageFolder(folder.filePath("WatermarkPreset"));
-    watermarks.createPreset(true)->setPresetName("Logo");
+    WatermarkPresets watermarks;
+    watermarks.add("Logo");
     MetadataExportWidget widget;
-    widget.setWatermarkPresetManager(&watermarks);
+    widget.setWatermarkPresetManager(&watermarks.manager);
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     EXPECT_EQ(openedWatermarkMenu(widget), (QStringList{"No Watermark *", "-", "Logo", "-", "Edit Watermarks"}));

@@ -1,6 +1,7 @@
 #include "AutoScrollDetector.h"
 #include "KeywordDrag.h"
 #include "KeywordManager.h"
+#include "KeywordSetModel.h"
 #include "KeywordSetProxyModel.h"
 #include "KeywordSetView.h"
 #include "KeywordWidget.h"
@@ -127,8 +128,12 @@ TEST(KeywordSetViewDrops, MovesWithinAGroupAndAddsAcrossGroups)
         { "onto a set's keyword", rome, 2, all, 4, kw({ "Italy" }), 3, QStringLiteral("Travel"), Drop::AddToSet, {},
           QStringLiteral("Travel") },
         { "onto the Recent group", rome, 2, all, 1, kw({ "Recent" }), 1, QStringLiteral("Recent"), Drop::Nothing, {}, {} },
-        { "within the Recent group", rome, 1, QStringLiteral("Recent"), 4, kw({ "Sea" }), 1, QStringLiteral("Recent"),
-          Drop::Nothing, {}, {} },
+        { "under a keyword of the Recent group", rome, 1, QStringLiteral("Recent"), 4, kw({ "Sea" }), 1,
+          QStringLiteral("Recent"), Drop::Move, kw({ "Sea", "Rome" }), {} },
+        { "onto its parent in the Recent group", rome, 1, QStringLiteral("Recent"), 4, kw({ "Places", "Europe" }), 1,
+          QStringLiteral("Recent"), Drop::Nothing, {}, {} },
+        { "from Recent onto the Recent row", rome, 1, QStringLiteral("Recent"), 1, kw({ "Recent" }), 1,
+          QStringLiteral("Recent"), Drop::Nothing, {}, {} },
         { "from a set onto All", rome, 3, QStringLiteral("Travel"), 2, VirtualPath(), 2, all, Drop::Nothing, {}, {} },
     };
     for (const Case& c : cases) {
@@ -253,6 +258,16 @@ TEST_F(KeywordSetViewTest, TheHeightFollowsNewRowsAndOnlyTheSetModelIsTaken)
     QAbstractItemModel* kept = view.model();
     view.setModel(&other);
     EXPECT_EQ(view.model(), kept);
+    // Its width comes from the host; an empty model leaves the 20 pixels
+    // under the last row.
+    EXPECT_EQ(view.sizeHint().width(), 0);
+    KeywordSetModel source;
+    KeywordSetProxyModel empty(&source);
+    empty.setFilter(QStringLiteral("matches no row"));
+    ASSERT_EQ(empty.rowCount(), 0);
+    KeywordSetView bare;
+    bare.setModel(&empty);
+    EXPECT_EQ(bare.sizeHint(), QSize(0, 20));
 }
 
 // The view is as tall as its rows, so its host scrolls: a drag near the

@@ -1,5 +1,7 @@
 #include "KeywordTestPaths.h"
 #include "KeywordWidget.h"
+#include "StyleManager.h"
+#include "UiGrab.h"
 #include "UiTestApplication.h"
 
 #include <QApplication>
@@ -149,4 +151,31 @@ TEST(KeywordWidget, TheRemoveButtonComesWithSelectModeOnly)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(chip.findChildren<QToolButton*>().isEmpty());
     EXPECT_EQ(chip.sizeHint(), checkSize);
+}
+
+// Under the application's style sheet a picked chip keeps the unpicked
+// chip's background and only its frame turns to the action colour.
+TEST(KeywordWidget, APickedChipKeepsItsBackgroundAndGetsAnActionFrame)
+{
+    StyleManager style{QString()};
+    QWidget holder;
+    holder.setStyleSheet(style.styleSheet());
+    KeywordWidget plain(&holder);
+    KeywordWidget picked(&holder);
+    for (KeywordWidget* chip : {&plain, &picked}) {
+        chip->setKeyword(kw({"Animals", "Birds"}));
+        chip->setCheckable(false);
+    }
+    picked.setSelected(true);
+    picked.move(0, 40);
+    holder.resize(200, 80);
+    holder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+    const UiGrab shot = UiGrab::of(holder, QStringLiteral("keyword-chips-picked"));
+    const auto pixel = [&](const KeywordWidget& chip, QPoint at) { return shot.colorAt(chip.pos() + at); };
+    const QPoint inside(2, plain.height() / 2);
+    EXPECT_EQ(pixel(plain, inside), style.color(QStringLiteral("COLOR8")));
+    EXPECT_EQ(pixel(picked, inside), style.color(QStringLiteral("COLOR8")));
+    EXPECT_EQ(pixel(picked, QPoint(0, picked.height() / 2)), style.color(QStringLiteral("Action")));
+    EXPECT_EQ(pixel(plain, QPoint(0, plain.height() / 2)), style.color(QStringLiteral("COLOR12")));
 }

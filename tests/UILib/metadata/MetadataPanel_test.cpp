@@ -817,3 +817,34 @@ TEST_F(MetadataPanelTest, TheChipsAndTheLibrarySpanTheWholeGrid)
         EXPECT_EQ(columns, 3) << widget->objectName().toStdString();
     }
 }
+
+// Showing an image again, after a fold or a new current image, starts with
+// no metadata preset chosen; text typed into an entry line with no image
+// shown waits for the next image.
+TEST_F(MetadataPanelTest, ShowingAnImageClearsThePresetChoiceAndAnEmptyPanelKeepsTypedEntries)
+{
+    MetadataPresetManager presets;
+    panel->setMetadataPresets(&presets, [] { return false; });
+    panel->saveNewMetadataPreset(presets.name(), QStringLiteral("Coast"), QString(), QString());
+    ASSERT_NE(presets.selectedPreset(), nullptr);
+    const QUuid coast = presets.selectedPreset()->uuid();
+
+    panel->setExpanded(false, false);
+    selection->setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    presets.selectPreset(coast);
+    ASSERT_NE(presets.selectedPreset(), nullptr);
+    panel->setExpanded(true, false);
+    EXPECT_EQ(edit(Roles::FileNameRole)->text(), QStringLiteral("IMG_2.jpg"));
+    EXPECT_EQ(presets.selectedPreset(), nullptr);
+
+    QLineEdit* entry = edit(Roles::KeywordsRole);
+    ASSERT_NE(entry, nullptr);
+    entry->setFocus();
+    QTest::keyClicks(entry, QStringLiteral("Sea"));
+    selection->clear();
+    selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    EXPECT_TRUE(edit(Roles::FileNameRole)->text().isEmpty());
+    EXPECT_EQ(entry->text(), QStringLiteral("Sea"));
+    selection->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_TRUE(entry->text().isEmpty());
+}

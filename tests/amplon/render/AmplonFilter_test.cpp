@@ -76,6 +76,13 @@ TEST(Amplon, RegistersItsParametersWithDefaultsAndLeavesTheUnstoredOnesOut)
                     keys::SmartCropCenterX, keys::SmartCropCenterY})
         EXPECT_FALSE(stored.contains(key)) << key;
     EXPECT_TRUE(stored.contains(keys::SharpenAmount));
+    // The new layer's name and the filter mode are no parameters of this
+    // filter: a setting's file holds neither.
+    for (int key : {keys::LayerName, keys::FilterMode})
+    {
+        EXPECT_FALSE(p.contains(key)) << key;
+        EXPECT_EQ(registry.parameterType(key), 0) << key;
+    }
     EXPECT_EQ(filter->newLayerMode(), 4);
     EXPECT_EQ(filter->fullProductName(), QStringLiteral("Brackenfold Amplon 3"));
     EXPECT_EQ(filter->settingsFolderNames(), QStringList{QStringLiteral("Amplon")});

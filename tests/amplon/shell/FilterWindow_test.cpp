@@ -70,8 +70,10 @@
 #include "PresetEntry.h"
 #include "PresetGroupbox.h"
 #include "PreviewPane.h"
+#include "SettingsTreeWidget.h"
 #include "StandaloneHostAdapter.h"
 #include "TabWidget.h"
+#include "UiGrab.h"
 #include "UiWait.h"
 
 using namespace amplon;
@@ -237,6 +239,7 @@ public:
     void RunFilterStep2() override { step2.append(clock.elapsed()); }
     void abortRendering() override { ++aborts; }
     void retakeGeometry() override { ++retakes; }
+    void refreshNavigator() override { ++navigatorRefreshes; }
     // The view changed now.
     void zoomed()
     {
@@ -250,6 +253,7 @@ public:
     QList<qint64> step1, step2;
     int aborts = 0;
     int retakes = 0;
+    int navigatorRefreshes = 0;
     QList<double> zooms;
     QList<Tool> tools;
     QList<bool> hands, originals;
@@ -1117,6 +1121,74 @@ TEST(FilterWindowUndo, PushedValuesAddNoStep)
     EXPECT_EQ(w.undoSize(), before + 1);
 }
 
+// The history keeps every step of a long session: undoing them all comes
+// back to the first.
+TEST(FilterWindowUndo, EveryStepOfALongSessionCanBeUndone)
+{
+    BareWindow bare;
+    FilterWindow& w = *bare.window;
+    int const steps = 450;
+    for (int i = 0; i < steps; ++i)
+    {
+        bare.general->currentParameters.insert(keys::SharpenAmount, i);
+        w.AddStepToUndoStack();
+    }
+    for (int i = 1; i < steps; ++i)
+        w.Undo();
+    EXPECT_EQ(w.undoEntryShown().value(keys::SharpenAmount), QVariant(0));
+    EXPECT_EQ(bare.general->currentParameters.value(keys::SharpenAmount), QVariant(0));
+}
+
+// A finished image pyramid starts the preview's steps again and has the
+// navigator draw from it.
+TEST(FilterWindowRedraw, AFinishedPyramidRedrawsTheNavigator)
+{
+    RecordingPanes panes;
+    BareWindow bare;
+    ASSERT_NE(panes.pane, nullptr);
+    int const before = panes.pane->navigatorRefreshes;
+    emit bare.adapter.ImagePyramidDone();
+    EXPECT_EQ(panes.pane->navigatorRefreshes, before + 1);
+}
+
+// The last setting of a run comes back chosen in its list, unless it was
+// modified: then no setting is chosen and the start is an undo step.
+TEST(FilterWindowUndo, TheLastSettingComesBackChosenInItsListUnlessModified)
+{
+    for (bool const modified : {false, true})
+    {
+        StandaloneHostAdapter adapter;
+        std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+        QString const folder = general->userSettingsFolder() + "/Amplon";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        FilterParameters mine = emptySettingParameters();
+        SettingFiles::setSettingTexts(mine, "Mine", "", "");
+        mine.insert(keys::SharpenAmount, 40);
+        ASSERT_TRUE(SettingsFile::writeSettingsFile(folder + "/Mine.r1o", mine, "Amplon"));
+        FilterParameters last = mine;
+        last.insert(keys::SettingName, QStringLiteral("Mine"));
+        last.insert(keys::SettingUserMade, true);
+        last.insert(keys::SettingModified, modified);
+        QSettings().setValue(QStringLiteral("FilterDialog/Amplon/last used"), SettingsFile::writeSettingsXmlText(last));
+
+        CountingWindow w;
+        w.SetupWindow();
+        int const before = w.undoSize();
+        w.LoadLastSettings(QStringLiteral("Amplon"));
+        ASSERT_TRUE(UiWait([&] { return !w.userSettings->isListing(); }));
+        QApplication::processEvents();
+        QTreeWidgetItem const* chosen = w.userSettings->currentItem();
+        if (modified)
+            EXPECT_EQ(chosen, nullptr);
+        else
+            EXPECT_TRUE(chosen && chosen->text(0) == QStringLiteral("Mine"));
+        EXPECT_EQ(w.undoSize(), before + (modified ? 1 : 0)) << modified;
+        EXPECT_EQ(general->currentParameters.value(keys::SharpenAmount), QVariant(40));
+        QSettings().remove(QStringLiteral("FilterDialog"));
+        QFile::remove(folder + "/Mine.r1o");
+    }
+}
+
 // Cancel, Escape and a plain close stop the preview's render as OK does:
 // nothing renders on for a window that is gone.
 TEST(FilterWindowKeys, EveryWayOfClosingStopsThePreviewsRender)
@@ -1333,6 +1405,8 @@ namespace {
 class SplitWindow : public FilterWindow
 {
 public:
+    // Its settings pane holds only that splitter.
+    void CreateSettingsLists() override {}
     void SetupMainSplit() override
     {
         FilterWindow::SetupMainSplit();
@@ -1495,7 +1569,11 @@ protected:
         steps << QStringLiteral("panes");
         FilterWindow::SetupPaneVisibility();
     }
-    void CreateSettingsLists() override { steps << QStringLiteral("lists"); }
+    void CreateSettingsLists() override
+    {
+        steps << QStringLiteral("lists");
+        FilterWindow::CreateSettingsLists();
+    }
     void CreateParameterControls() override { steps << QStringLiteral("parameters"); }
 };
 
@@ -1552,6 +1630,17 @@ TEST(FilterWindowSetup, TheWindowIsBuiltInItsStepsAndLaysOutItsGrid)
     EXPECT_EQ(window.mainSplit->widget(0), window.gridContainer);
     EXPECT_EQ(window.mainSplit->widget(1), window.imageList);
     EXPECT_FALSE(window.mainSplit->isCollapsible(1));
+    // The built-in list over the custom one, in a splitter filling the pane.
+    QSplitter const* lists = window.settingsListsSplitter;
+    ASSERT_TRUE(lists && window.factorySettings && window.userSettings);
+    EXPECT_EQ(lists->parentWidget(), window.settingsPane);
+    EXPECT_EQ(lists->orientation(), Qt::Vertical);
+    ASSERT_EQ(lists->count(), 2);
+    EXPECT_TRUE(lists->widget(0)->isAncestorOf(window.factorySettings));
+    EXPECT_TRUE(lists->widget(1)->isAncestorOf(window.userSettings));
+    EXPECT_FALSE(lists->isCollapsible(0) || lists->isCollapsible(1));
+    EXPECT_EQ(window.factorySettings->toolTip(), QStringLiteral("Built-in settings for the current filter"));
+    EXPECT_EQ(window.userSettings->toolTip(), QStringLiteral("Custom settings you have saved"));
     // A standalone run takes a batch.
     EXPECT_EQ(window.okButton->text(), QStringLiteral("Finish Batch"));
     EXPECT_EQ(window.cancelButton->toolTip(),
@@ -1567,6 +1656,7 @@ TEST(FilterWindowSetup, TheWindowIsBuiltInItsStepsAndLaysOutItsGrid)
 
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.grab().save(UiGrab::keptPath(QStringLiteral("amplon-filter-window-base")));
     // No image yet: no batch controls.
     EXPECT_FALSE(window.nextButton->isVisible());
     QTest::mouseClick(window.rightPaneToggle, Qt::LeftButton);

@@ -1989,6 +1989,8 @@ TEST_F(StandaloneFlowTest, AUserSettingOfFixedPixelsRefitsTheCropAndStaysUnmodif
                                    {keys::RetargetMethod, keys::RetargetCrop}}));
     ASSERT_TRUE(install("Doubled", {{keys::ResizeUnit, 1}, {keys::WidthPercentage, 200.0},
                                     {keys::HeightPercentage, 200.0}, {keys::RetargetMethod, keys::RetargetCrop}}));
+    ASSERT_TRUE(install("Banner", {{keys::ResizeUnit, 0}, {keys::Width, 600.0}, {keys::Height, 300.0},
+                                   {keys::RetargetMethod, keys::RetargetStretch}}));
     d.userSettings->PopulateList();
     // The folder is listed on the pool.
     ASSERT_TRUE(UiWait([&] { return !d.userSettings->isListing(); }));
@@ -2021,10 +2023,18 @@ TEST_F(StandaloneFlowTest, AUserSettingOfFixedPixelsRefitsTheCropAndStaysUnmodif
                              .arg(qRound(kept.width * 300))
                              .arg(qRound(kept.height * 200)));
     EXPECT_FALSE(d.windowTitle().contains("(modified)")) << d.windowTitle().toStdString();
+
+    // In Stretch the crop is unused, and still takes the setting's shape
+    // for Crop & Resize chosen later.
+    ASSERT_TRUE(pick("Banner"));
+    EXPECT_EQ(parameterAsInt(run.filter->currentParameters, keys::RetargetMethod), keys::RetargetStretch);
+    EXPECT_EQ(CropPixels(run.filter->currentParameters), QSizeF(300, 150));
+    EXPECT_FALSE(d.windowTitle().contains("(modified)")) << d.windowTitle().toStdString();
     QTest::mouseClick(d.okButton, Qt::LeftButton);
     ASSERT_TRUE(UiWait([&] { return run.rendered; }));
     QFile::remove(folder + "/Square.r1o");
     QFile::remove(folder + "/Doubled.r1o");
+    QFile::remove(folder + "/Banner.r1o");
     QSettings().remove("FilterDialog/Crop Mode");
 }
 
@@ -2836,7 +2846,10 @@ TEST_F(StandaloneFlowTest, TheSettingsPaneShowsTheUserListAndTheSplitterKeepsIts
         // Only the user's list is shown, with its label, over the pane.
         EXPECT_TRUE(d.userSettings->isVisible());
         EXPECT_FALSE(d.factorySettings->isVisible());
-        EXPECT_EQ(d.settingsListsSplitter, nullptr);
+        // The window's splitter of the two lists is there, hidden.
+        ASSERT_TRUE(d.settingsListsSplitter);
+        EXPECT_FALSE(d.settingsListsSplitter->isVisible());
+        EXPECT_FALSE(d.settingsListsSplitter->isAncestorOf(d.userSettings));
         QStringList labels;
         for (QLabel* label : d.leftPane->findChildren<QLabel*>())
             if (label->isVisible())

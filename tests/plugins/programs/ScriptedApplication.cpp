@@ -19,6 +19,11 @@
 //   newer-request   before the render sends request 99, which no pair
 //                   has: prints "newer SELECTOR VALUE" of its answer
 //   no-total        reports its progress with a total of 0
+//   mask-blocks     before the render reads the mask over its selection
+//                   bounds grown by 2 pixels, into a buffer filled with
+//                   0xAB: at the document's depth and, for 16 bits, in 8
+//                   bits too; prints "maskblock BYTES RESULT PRESENT" and
+//                   the samples of its first selected row ("row V V ...")
 //   newlayer        reports the settings text with the new-layer flag 1
 //                   (the older pair: 'NLnl' true among its settings)
 //   die-at-ping     ends before it answers the first ping
@@ -59,6 +64,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -308,6 +314,8 @@ private:
                 newer, 100, 10000, false);
             say("newer " + std::to_string(answer->enSelector) + " " + std::to_string(answer->value));
         }
+        if (has("mask-blocks"))
+            readMaskBlocks();
         const WireRect layer = m_image.layerArea;
         const int bytes = m_image.bytesPerChannel;
         const int channels = m_image.colorChannels + m_image.hasAlpha;
@@ -377,6 +385,42 @@ private:
         finished.imageId = m_image.imageId;
         finished.result = m_aborted ? -128 : result;
         tell(finished, selFinishedRenderingImage);
+    }
+
+    void readMaskBlocks()
+    {
+        const WireRect& b = m_image.selectionBounds;
+        const WireRect block = WireRect::fromLTRB(b.left - 2, b.top - 2, b.right + 2, b.bottom + 2);
+        std::vector<int> depths{int(m_image.bytesPerChannel)};
+        if (m_image.bytesPerChannel == 2)
+            depths.push_back(1);
+        for (int bytes : depths)
+        {
+            const int32_t rowBytes = int32_t(block.width() * bytes);
+            IPCMemoryBuffer buffer("Mask" + std::to_string(bytes), std::to_string(processId()),
+                                   int64_t(rowBytes) * block.height(), true);
+            std::memset(buffer.GetAddress(), 0xAB, std::size_t(buffer.GetSize()));
+            msgReadScaledMaskPixels read;
+            read.tile = block;
+            read.firstTile = 1;
+            read.rowBytes = rowBytes;
+            read.bytesPerChannel = bytes;
+            MessageText::writeName(read.bufferName, buffer.currentName());
+            const auto answer = ask<msgReadScaledMaskPixels, msgReadScaledMaskPixelsResponse>(
+                read, selReadScaledMaskPixels, selReadScaledMaskPixelsResponse);
+            say("maskblock " + std::to_string(bytes) + " " + std::to_string(answer->result) + " " +
+                std::to_string(int(answer->maskPixelsWritten)));
+            const auto* row = static_cast<const uint8_t*>(buffer.GetAddress()) + 2 * rowBytes;
+            std::string line = "row";
+            for (int64_t x = 0; x < block.width(); ++x)
+            {
+                uint16_t v = row[x * bytes];
+                if (bytes == 2)
+                    std::memcpy(&v, row + x * 2, 2);
+                line += " " + std::to_string(v);
+            }
+            say(line);
+        }
     }
 
     // The new layer's settings: "Warm", "Soft", the flags 1, 0, 1 (the older

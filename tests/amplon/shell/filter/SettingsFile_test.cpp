@@ -38,7 +38,10 @@ protected:
         CreateFilter();
         FilterParameterRegistry::Instance().defineParameter(FourCharCode("Tmd3"), QMetaType::Int, 0, "Mode three only");
         FilterParameterRegistry::Instance().addParameterAttribute(FourCharCode("Tmd3"), 3);
+        FilterParameterRegistry::Instance().defineParameter(kHighKey, QMetaType::Int, 0, "High key");
     }
+    // A key whose first character is past ASCII: negative as an int.
+    static constexpr int kHighKey = int(0xA9747374u);
     void SetUp() override { QLocale::setDefault(QLocale(QStringLiteral("de_DE"))); }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 };
@@ -59,13 +62,13 @@ TEST_F(SettingsFileTest, VersionAndValuesByTheirRegisteredType)
         map, Setting("bfxml_version=\"1\"", kEnglish,
                 Param(keys::AutoRotate, "True") + Param(keys::SharpenAmount, "2.7") + Param(keys::GrainAmount, "-2.7") +
                     Param(keys::TextureAmount, "lots") + Param(keys::Width, "2400.5") +
-                    Param(keys::LayerName, "Harbour"))));
+                    Param(keys::DocumentSize, "Harbour"))));
     EXPECT_EQ(map.value(keys::AutoRotate), QVariant(false));
     EXPECT_EQ(map.value(keys::SharpenAmount), QVariant(2));
     EXPECT_EQ(map.value(keys::GrainAmount), QVariant(-2));
     EXPECT_FALSE(map.contains(keys::TextureAmount));
     EXPECT_EQ(map.value(keys::Width), QVariant(2400.5));
-    EXPECT_EQ(map.value(keys::LayerName), QVariant(QStringLiteral("Harbour")));
+    EXPECT_EQ(map.value(keys::DocumentSize), QVariant(QStringLiteral("Harbour")));
 
     // A key that is no number empties the map; so does malformed XML.
     FilterParameters kept{{keys::Width, 5.0}};
@@ -116,7 +119,7 @@ TEST_F(SettingsFileTest, WritingLeavesOutWhatIsNotStoredAndReadsBack)
     FilterParameters map{{keys::Width, 2400.5},
                      {keys::SharpenAmount, 40},
                      {keys::AutoRotate, false},
-                     {keys::LayerName, QStringLiteral("Harbour")},
+                     {keys::DocumentSize, QStringLiteral("Harbour")},
                      {keys::SettingModified, true},
                      {keys::RenderRun, true},
                      {FourCharCode("Tmd3"), 7},
@@ -130,6 +133,17 @@ TEST_F(SettingsFileTest, WritingLeavesOutWhatIsNotStoredAndReadsBack)
     EXPECT_LT(text.indexOf(QStringLiteral("keyid=\"%1\"").arg(keys::SharpenAmount)),
               text.indexOf(QStringLiteral("keyid=\"%1\"").arg(keys::Width)));
     EXPECT_TRUE(text.contains(QStringLiteral("keyid=\"%1\"").arg(FourCharCode("Tmd3"))));
+    // Keys are written as unsigned numbers; a signed one still reads.
+    map.insert(kHighKey, 9);
+    EXPECT_TRUE(SettingsFile::writeSettingsXmlText(map).contains(QStringLiteral("keyid=\"2842981236\"")));
+    for (char const* written : {"2842981236", "-1451986060"})
+    {
+        FilterParameters high;
+        ASSERT_TRUE(SettingsFile::readSettingsTextParameters(
+            high, Setting("bfxml_version=\"1\"", kEnglish, QStringLiteral("<param keyid=\"%1\">9</param>").arg(written))));
+        EXPECT_EQ(high.value(kHighKey), QVariant(9)) << written;
+    }
+    map.remove(kHighKey);
     map.insert(keys::FilterMode, 3);
     QString const moded = SettingsFile::writeSettingsXmlText(map);
     EXPECT_FALSE(moded.contains(QStringLiteral("keyid=\"%1\"").arg(FourCharCode("Tmd3"))));
@@ -146,7 +160,7 @@ TEST_F(SettingsFileTest, WritingLeavesOutWhatIsNotStoredAndReadsBack)
     EXPECT_FALSE(file.contains(QStringLiteral("keyid=\"%1\"").arg(keys::SettingModified).toUtf8()));
     FilterParameters back;
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(path, back));
-    for (int key : {keys::Width, keys::SharpenAmount, keys::AutoRotate, keys::LayerName, keys::SettingNames})
+    for (int key : {keys::Width, keys::SharpenAmount, keys::AutoRotate, keys::DocumentSize, keys::SettingNames})
         EXPECT_EQ(back.value(key), map.value(key)) << key;
     EXPECT_EQ(back.value(keys::SettingName), QVariant(QStringLiteral("Big")));
 

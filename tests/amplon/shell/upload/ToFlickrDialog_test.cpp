@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -34,6 +35,16 @@ using namespace amplon;
 using namespace amplon::test;
 
 namespace {
+
+class Browser : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(QUrl const& url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
 
 // The method a request calls ("upload" for a photo).
 QString methodOf(LocalHttpServer::Request const& r)
@@ -240,6 +251,22 @@ TEST_F(ToFlickrDialogTest, TwoPhotographsAreRenderedUploadedAndPutInANewPhotoset
     dialog->grab().save(UiGrab::keptPath(QStringLiteral("plugins-sharing-done")));
     EXPECT_TRUE(dialog->errors().isEmpty()) << dialog->errors().toStdString();
     EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->text(), QStringLiteral("Close"));
+    {
+        // The pictures link opens the browser and leaves the dialog open.
+        Browser browser;
+        for (char const* scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &browser, "open");
+        auto* link = dialog->findChild<QLabel*>(QStringLiteral("doneLink"));
+        ASSERT_TRUE(link->isVisible());
+        QPoint const onText(6, link->height() / 2);
+        QTest::mousePress(link, Qt::LeftButton, {}, onText);
+        QTest::mouseRelease(link, Qt::LeftButton, {}, onText);
+        for (char const* scheme : {"http", "https"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        EXPECT_EQ(browser.opened.size(), 1);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), 0);
+    }
 
     QList<LocalHttpServer::Request> uploads, creates, adds, pools;
     for (auto const& r : server.requests)
@@ -278,6 +305,7 @@ TEST_F(ToFlickrDialogTest, TwoPhotographsAreRenderedUploadedAndPutInANewPhotoset
     EXPECT_EQ(settings.value(QStringLiteral("Flickr/Photoset")).toString(), QStringLiteral("Holiday"));
     EXPECT_EQ(settings.value(QStringLiteral("Flickr/resizeIndex")).toInt(), 3);
     EXPECT_FALSE(settings.contains(QStringLiteral("Flickr/token")));
+    EXPECT_FALSE(settings.contains(QStringLiteral("Flickr/tags"))) << "the run's tags are not kept";
 }
 
 // A failed upload does not stop the run: the other photograph still goes,
@@ -375,3 +403,5 @@ TEST_F(ToFlickrDialogTest, PhotosOfOneNameAreSavedUnderTheNextFreeName)
         QFile::remove(a);
     }
 }
+
+#include "ToFlickrDialog_test.moc"
