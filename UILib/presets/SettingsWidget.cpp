@@ -220,10 +220,7 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 4, 4, 0);
     bar->setSpacing(4);
-    // The field keeps the panel's narrowest width, centred.
-    bar->addStretch();
-    bar->addWidget(search_);
-    bar->addStretch();
+    bar->addWidget(search_, 1);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -238,10 +235,6 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     layout->addWidget(view_);
     // The view is only as tall as its tiles: the room left stays below it.
     layout->addStretch(1);
-    const int narrowest = layout->minimumSize().width();
-    setMinimumWidth(narrowest);
-    search_->setMinimumWidth(narrowest);
-    search_->setMaximumWidth(narrowest);
     connect(scene_, &SettingsScene::AddUndoStep, this, &SettingsWidget::AddUndoStep);
     connect(scene_, &SettingsScene::pressHome, this, &SettingsWidget::LoadNeutralSetting);
     if (library_) {

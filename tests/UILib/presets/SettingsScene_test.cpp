@@ -1852,17 +1852,3 @@ TEST_F(SettingsSceneTest, AStoredStyleOutOfRangeIsWrittenBackAsTwoColumns)
     EXPECT_EQ(QSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns")).toInt(), 2);
     QSettings().remove(QStringLiteral("FilterDialog/PresetNumberColumns"));
 }
-
-// The search field keeps the panel's narrowest width, centred however
-// wide the panel is.
-TEST_F(SettingsSceneTest, TheSearchFieldKeepsThePanelsNarrowestWidthCentred)
-{
-    writeLooks({"Warm"});
-    start();
-    SearchLineEdit* field = panel_->searchField();
-    ASSERT_GT(panel_->minimumWidth(), 0);
-    EXPECT_EQ(field->width(), panel_->minimumWidth());
-    const QRect at(field->mapTo(panel_.get(), QPoint(0, 0)), field->size());
-    EXPECT_LE(std::abs(at.left() - (panel_->width() - 1 - at.right())), 1) << at.left() << " " << at.right();
-    EXPECT_TRUE(field->clearButton()->isVisible()) << "the magnifier of an empty field";
-}
