@@ -116,7 +116,7 @@ LensDefringe::LensDefringe()
     radialWeight = std::clamp(0.1f, radialWeightMin, radialWeightMax);
     SetSensitivity(0.3f);
     for (const char* name : {"Purple", "Green", "Red", "Cyan", "Orange", "Yellow"})
-        standardColorNames.append(QCoreApplication::translate("LensDefringe", name));
+        standardColorNames.append(QObject::tr(name));
 }
 
 void LensDefringe::SetSensitivity(float s)

@@ -17,6 +17,7 @@
 #include "ReadImageOptions.h"
 #include "ReadImageResult.h"
 #include "CropAndRotationParameters.h"
+#include "CropRotateValue.h"
 #include "RunProcessOverlayPipeline.h"
 #include "SplitOverlayAngle.h"
 #include "WholeLocalPath.h"
@@ -201,15 +202,16 @@ int MediaCache::loadOverlay(const QString& path, int fitMode, int width, int hei
     CropAndRotationParameters placement;
     float residual = 0.0f;
     int orientation = 1;
+    // The placed box on an enlarged canvas.
+    IntRect box;
     try {
         if (enlargeForRotation) {
             // A square, transparent canvas about the overlay's diagonal, so
             // that rotating never cuts a corner off.
             const double d = std::hypot(double(source->Width()), double(source->Height()));
             const double D = std::hypot(double(width), double(height));
-            const int w2 = int(width * d / D);
-            const int h2 = int(height * d / D);
-            const int side = int(std::ceil(std::hypot(double(w2), double(h2)))) + 2;
+            box = IntRect(0, 0, int(width * d / D), int(height * d / D));
+            const int side = int(std::ceil(std::hypot(double(box.Width()), double(box.Height())))) + 2;
             auto canvas = std::make_shared<BFImageBuffer>(source->organization, IntRect(0, 0, side, side),
                                                           source->bytesPerSample, source->userFlag);
             canvas->maxValue = source->maxValue;
@@ -220,9 +222,6 @@ int MediaCache::loadOverlay(const QString& path, int fitMode, int width, int hei
                                 int(source->rowStride), source->bytesPerSample, source->organization);
             canvas->CopyFrom(moved.area, moved);
             source = canvas;
-            const float s = float(side);
-            placement.topLeft = Vector2<float>((s - w2) * 0.5f / s, (s - h2) * 0.5f / s);
-            placement.bottomRight = Vector2<float>((s + w2) * 0.5f / s, (s + h2) * 0.5f / s);
         } else if (scale > 0.0f && std::isfinite(scale)) {
             const float g = (1.0f / scale - 1.0f) * 0.5f + 1.0f;
             placement.topLeft = Vector2<float>(1.0f - g, 1.0f - g);
@@ -233,6 +232,13 @@ int MediaCache::loadOverlay(const QString& path, int fitMode, int width, int hei
         // (an enlarged one is square and never is).
         splitOverlayAngle(fitMode, source->area, target, angle, residual, orientation, quarterTurnFlag != 0);
         placement.angle = -residual;
+        // The box turned about the canvas centre: the corners are those of the
+        // turned box, so that the turn does not stretch the overlay.
+        if (enlargeForRotation && std::abs(residual) <= 45.0f) {
+            const CropRotateValue turned = CropRotateValue::cropForRotation(source->area, box, -residual);
+            if (turned.isSet)
+                placement = turned.parameters();
+        }
         if (!placement.IsWithinLimits())
             placement = CropAndRotationParameters();
         const float offset[2] = {offsetX, offsetY};

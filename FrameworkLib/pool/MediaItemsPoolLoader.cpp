@@ -164,6 +164,7 @@ bool MediaItemsPoolLoader::loadFolder(MediaItemsRequest& request)
     std::stable_sort(folders.begin(), folders.end(), [](const QPair<qint64, QString>& a, const QPair<qint64, QString>& b) {
         return FolderString(a.second) < FolderString(b.second);
     });
+    bool allRead = true;
     // A folder the catalog has no row for is still loaded: it holds nothing.
     const bool catalogued = std::any_of(folders.cbegin(), folders.cend(),
                                         [&](const QPair<qint64, QString>& folder) { return folder.second == request.folder; });
@@ -173,24 +174,29 @@ bool MediaItemsPoolLoader::loadFolder(MediaItemsRequest& request)
         if (proceed)
             emit virtualPathLoaded(request, request.folder, MediaList());
     }
+    // A folder that cannot be read does not keep the others from loading;
+    // the load still fails, so the pool does not take the tree as loaded
+    // and reads the unread folder again next time.
     for (const auto& folder : qAsConst(folders)) {
-        if (!ok)
-            break;
         // A folder the pool holds already is not read again.
         bool proceed = true;
         emit aboutToLoadVirtualPath(VirtualPath::parseFolder(folder.second), proceed);
         if (!proceed)
             continue;
         MediaList items;
-        ok = readItems(thread, DBUtil::itemsOfFolderStatement(),
-                       [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":folderId"), folder.first); },
-                       folder.second, true, items);
-        if (ok)
+        const bool read = readItems(thread, DBUtil::itemsOfFolderStatement(),
+                                    [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":folderId"), folder.first); },
+                                    folder.second, true, items);
+        if (read)
             emit virtualPathLoaded(request, folder.second, items);
+        else
+            LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadFolder: the items of %1 could not be read.").arg(folder.second));
+        allRead = allRead && read;
     }
     thread->setStatusLine(QStringLiteral("Media items for: %1 recursively: %2 loaded.").arg(request.folder, recursive));
     if (!ok)
-        LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadFolder: the items of %1 could not be read.").arg(request.folder));
+        LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadFolder: the folders of %1 could not be read.").arg(request.folder));
+    ok = ok && allRead;
     emit virtualPathLoadFinished(request, ok);
     return ok;
 }

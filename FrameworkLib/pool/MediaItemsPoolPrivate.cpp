@@ -1994,11 +1994,12 @@ void MediaItemsPoolPrivate::addVirtualCopy(QObject* handler, const MediaItemPtr&
     addVirtualCopies(handler, { copy });
 }
 
-int MediaItemsPoolPrivate::originOf(QObject* handler)
+void MediaItemsPoolPrivate::announceCopies(QObject* handler, const MediaList& copies, int batchKind)
 {
     if (auto* own = dynamic_cast<AbstractMediaItemHandler*>(handler))
-        return own->originId();
-    return kHandlerOrigin;
+        own->notifyOwnBatch(copies, batchKind);
+    else
+        AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, copies, batchKind);
 }
 
 void MediaItemsPoolPrivate::addVirtualCopies(QObject* handler, const MediaList& copies)
@@ -2017,7 +2018,7 @@ void MediaItemsPoolPrivate::addVirtualCopies(QObject* handler, const MediaList& 
         }
         m_folderPool.takeError();
     }
-    AbstractMediaItemHandler::notifyBatch(originOf(handler), added, AbstractMediaItemHandler::CopiesAdded);
+    announceCopies(handler, added, AbstractMediaItemHandler::CopiesAdded);
     registerCopies(added);
     for (const MediaItemPtr& item : qAsConst(added))
         emit mediaItemAdded(item);
@@ -2039,7 +2040,7 @@ void MediaItemsPoolPrivate::restoreVirtualCopies(QObject* handler, const MediaLi
         m_folderPool.takeError();
     }
     addChange(DBOpAdd, restored);
-    AbstractMediaItemHandler::notifyBatch(originOf(handler), restored, AbstractMediaItemHandler::CopiesAdded);
+    announceCopies(handler, restored, AbstractMediaItemHandler::CopiesAdded);
     registerCopies(restored);
 }
 
@@ -2067,7 +2068,7 @@ MediaList MediaItemsPoolPrivate::removeVirtualCopies(QObject* handler, const Med
                 removed << held;
         }
     }
-    AbstractMediaItemHandler::notifyBatch(originOf(handler), removed, AbstractMediaItemHandler::CopiesRemoved);
+    announceCopies(handler, removed, AbstractMediaItemHandler::CopiesRemoved);
     for (const MediaItemPtr& item : qAsConst(removed))
         item->setDeleted(true);
     addChange(DBOpDeleteEdit, removed);

@@ -259,8 +259,10 @@ private slots:
 private:
     void startUp();
     bool isOwnerThread() const;
-    // The origin of a caller's notices: its handler's id, else the pool's.
-    static int originOf(QObject* handler);
+    // Announces copies added or taken out: the caller's handler tells every
+    // other handler and hears its own batch back; without one the pool
+    // announces them as its own.
+    static void announceCopies(QObject* handler, const MediaList& copies, int batchKind);
     MediaList handOut(const MediaList& items) const;
     void queueLoad(const QString& folder, bool recursive, bool urgent);
     // A load of the files of a content hash has ended.

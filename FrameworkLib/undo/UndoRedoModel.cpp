@@ -115,19 +115,6 @@ void UndoRedoModel::mediaItemsUpdated(int origin, const MediaList&)
     pushStep(pending);
 }
 
-void UndoRedoModel::mediaItemsBatch(int, const MediaList& items, int batchKind)
-{
-    // A deleted item is not restored any more: its history goes with it.
-    if (batchKind != ItemsRemoved)
-        return;
-    for (const MediaItemPtr& item : items) {
-        if (!item)
-            continue;
-        m_histories.remove(item.get());
-        m_keys.remove(item.get());
-    }
-}
-
 bool UndoRedoModel::move(const MediaList& items, int step)
 {
     bool moved = false;

@@ -10,7 +10,8 @@
 // whole copies, moved back and forth only for the items named. A history
 // starts with the copy taken before an item's first change; each change the
 // models make adds the copy after it. Restores are sent as from this model
-// (origin 3), so they never add a step.
+// (origin 3), so they never add a step. An item deleted keeps its history:
+// put back, it goes back through its changes as before.
 class UndoRedoModel : public QObject, public MediaItemHandler<3>
 {
     Q_OBJECT
@@ -63,7 +64,6 @@ signals:
     void pushed();
 
 protected:
-    void mediaItemsBatch(int origin, const MediaList& items, int batchKind) override;
     void mediaItemsUpdated(int origin, const MediaList& items) override;
     void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value) override;
 

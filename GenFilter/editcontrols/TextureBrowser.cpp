@@ -96,7 +96,7 @@ TextureBrowser::TextureBrowser(EditWindowServices* window, QWidget* parent)
     layout->addWidget(protect_);
     protectLocation_ = new VignetteCenterControl(
         kProtectPoint, window_, tr("Protect Location:"),
-        tr("Protect an area by clicking this button and then selecting a point in the preview area"));
+        tr("Protect an area by clicking this button and then selecting a point in the preview area"), 0);
     connect(protectLocation_, SIGNAL(pickingCenterChanged(bool)), this, SIGNAL(pickingCenterChanged(bool)));
     connect(protectLocation_, &ParameterControl::ValueChanged, this,
             [this](int, const QVariant& value) { emit ValueChanged(kProtectPoint, value); });

@@ -408,10 +408,13 @@ Qt::WindowFlags BaseGraphicsApplication::mainWindowFlags() const
 
 std::shared_ptr<QMainWindow> BaseGraphicsApplication::createMainWindow(QWidget* parent, int windowType)
 {
-    // The browser and the editing window are one window in this program.
-    if (windowType != DefaultWindowType && windowType != EditingWindowType)
-        LogToConsole(QStringLiteral("createMainWindow: window type %1 opens the editing window").arg(windowType));
-    auto* window = new LumivaneWindow(parent, nullptr);
+    // The browser and the editing window are one window in this program;
+    // any other type gets the window without the editing panels.
+    FilterWindow* window = nullptr;
+    if (windowType == DefaultWindowType || windowType == EditingWindowType)
+        window = new LumivaneWindow(parent, nullptr);
+    else
+        window = new FilterWindow(parent, nullptr);
     IHostAdapter* adapter = hostAdapter();
     if (adapter && adapter->launchMode() != IHostAdapter::Standalone)
         removeMiniaturizeButton(window->winId());

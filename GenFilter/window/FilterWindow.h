@@ -63,6 +63,8 @@ class MediaItemsSelectionModel;
 class MetadataEditBar;
 class PanelMaster;
 class SecondaryWindow;
+class StandardGroupBox;
+class BFRollUpControl;
 class ToolbarControlPanel;
 class WindowConfiguration;
 class NotificationManager;
@@ -276,6 +278,17 @@ public:
     MediaList selectedMediaItems() const;
     // The current item, or a new empty image item without a current index.
     MediaItemPtr currentMediaItem() const;
+    // The current item's thumbnail as the page shown draws it: the grid's
+    // on the grid page, the filmstrip's on the preview page, else none.
+    QPixmap currentViewPixmap() const;
+    // A titled section appended to the roll-up (see StandardGroupBox::addTo).
+    StandardGroupBox* addGroupBox(const QString& title, BFRollUpControl* rollUp, bool collapsible,
+                                  bool dividerAfterGroupBox, bool openByDefault);
+    // Registers the control (duplicate: beside an earlier control of its
+    // keys rather than in its place) and appends it to the roll-up's rows or
+    // to the group's content.
+    ParameterControl* addParameterControl(ParameterControl* control, BFRollUpControl* rollUp, bool duplicate);
+    ParameterControl* addParameterControlToGroup(ParameterControl* control, StandardGroupBox* group, bool duplicate);
 
     // --- EditWindowServices ---
     void registerParameterControl(ParameterControl* control, bool primary) override;

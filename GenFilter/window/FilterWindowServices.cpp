@@ -105,8 +105,8 @@ void FilterWindow::invalidateThisItem(QUuid itemID)
     // The preview forgets what it shows of the item, its size included.
     if (image && !itemID.isNull() && previewArea())
         previewArea()->invalidateItem(image);
-    // What shows the current image elsewhere draws it afresh.
-    if (image && image == currentMediaItem())
+    // What shows the current item elsewhere draws it afresh, a video's too.
+    if (item && item == currentMediaItem())
         refreshViewsOfCurrentItem();
     // Renders of an item the model no longer holds (or of a video) go too:
     // the cache knows them by uuid alone.
@@ -301,8 +301,8 @@ void FilterWindow::auditionSetting(const QString& settingId)
     }
     if (!m_mainWidget->isActive())
         activatePreview();
-    // Without the highlight's flash: the browser's click is the user's own.
-    m_mainWidget->auditionSetting(settingId, false);
+    // The view that takes the preset blinks, so the user sees where it went.
+    m_mainWidget->auditionSetting(settingId, true);
 }
 
 namespace {

@@ -15,6 +15,10 @@
 #include "SettingsManager.h"
 #include "SettingsWriteBatch.h"
 #include "SharedSettings.h"
+#include "StandardGroupBox.h"
+#include "ParameterControlPanel.h"
+#include "BFRollUpControl.h"
+#include "ThumbnailGroupView.h"
 
 #include <QDataStream>
 #include <QGuiApplication>
@@ -221,4 +225,39 @@ void FilterWindow::onQuickExport()
 {
     passOver(QStringLiteral("quick export"), QStringLiteral("the quick-export dialog"));
     showUIActionNotification(tr("Quick export is not available in this version"), 2000);
+}
+
+QPixmap FilterWindow::currentViewPixmap() const
+{
+    const ThumbnailGroupView* view = nullptr;
+    if (centralPage() == GridPage)
+        view = gridView();
+    else if (centralPage() == PreviewPage)
+        view = filmstripView();
+    return view ? view->currentThumbnailPixmap() : QPixmap();
+}
+
+StandardGroupBox* FilterWindow::addGroupBox(const QString& title, BFRollUpControl* rollUp, bool collapsible,
+                                            bool dividerAfterGroupBox, bool openByDefault)
+{
+    return rollUp ? StandardGroupBox::addTo(rollUp->contentLayout(), title, collapsible, dividerAfterGroupBox,
+                                            openByDefault)
+                  : nullptr;
+}
+
+ParameterControl* FilterWindow::addParameterControl(ParameterControl* control, BFRollUpControl* rollUp,
+                                                    bool duplicate)
+{
+    registerParameterControl(control, !duplicate);
+    if (rollUp)
+        rollUp->addWidget(control);
+    return control;
+}
+
+ParameterControl* FilterWindow::addParameterControlToGroup(ParameterControl* control, StandardGroupBox* group,
+                                                           bool duplicate)
+{
+    registerParameterControl(control, !duplicate);
+    ParameterControlPanel::addToGroupBox(control, group);
+    return control;
 }

@@ -40,6 +40,7 @@ class PicklistParameterControl;
 class PixelPickHandler;
 class PicklistWidget;
 class PresetGroupbox;
+class StandardGroupBox;
 class PreferencesPane;
 class QSlider;
 class QVBoxLayout;
@@ -434,7 +435,9 @@ private:
                                          const QString& toggleToolTip);
     ControlPanel* addRollUpPanel(const QString& title, const QString& identifier, BFRollUpControl* rollUp,
                                  bool expanded, bool restore);
-    QVBoxLayout* addSection(const QString& title, BFRollUpControl* rollUp);
+    // A titled section of the roll-up's rows, after a rule when it follows
+    // a group; its rows sit 2 px apart.
+    StandardGroupBox* addSection(const QString& title, BFRollUpControl* rollUp);
     PresetGroupbox* addPresetGroupbox(const char* key, const QString& title, const QString& toolTip,
                                       const QString& identifier, BFRollUpControl* rollUp);
     // The catalogue's panels with their builders, and their number.

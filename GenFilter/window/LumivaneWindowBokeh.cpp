@@ -2,6 +2,7 @@
 // over the preview, the lens preset box, the aperture shape and the
 // highlight and grain-matching sections.
 #include "LumivaneWindow.h"
+#include "StandardGroupBox.h"
 
 #include "ActionCatalogue.h"
 #include "BFRollUpControl.h"
@@ -73,7 +74,7 @@ BFRollUpControl* LumivaneWindow::CreateBokehTab()
     BFRollUpControl* rollUp = createToggledRollUp(tr("Bokeh"), QStringLiteral("Bokeh"), fourCharCode("BKen"),
                                                   tr("Enable Bokeh processing"));
 
-    QVBoxLayout* focus = addSection(tr("Focus Region"), rollUp);
+    StandardGroupBox* focus = addSection(tr("Focus Region"), rollUp);
     auto* invert = new CheckboxControl(fourCharCode("BKse"), tr("Invert Selection"),
                                        tr("Invert the selection mask. This does not affect the built-in shapes."));
     m_invertSelectionControl = invert;
@@ -85,8 +86,7 @@ BFRollUpControl* LumivaneWindow::CreateBokehTab()
     m_bokehRegionsControl->setClickGuard([this] { return isClickGuardActive(); });
     // Only a plug-in launch inverts the selection by hand.
     invert->setVisible(launchMode() == IHostAdapter::PluginServer);
-    registerParameterControl(m_bokehRegionsControl, true);
-    focus->addWidget(m_bokehRegionsControl);
+    addParameterControlToGroup(m_bokehRegionsControl, focus, false);
     // Hidden until the panel opens; it rides on the preview image then.
     m_bokehRegionsControl->QGraphicsItem::setVisible(false);
     m_bokehRegionsControl->setZValue(10);
@@ -94,10 +94,11 @@ BFRollUpControl* LumivaneWindow::CreateBokehTab()
     const int lensWidth = maxLabelWidth({ tr("Amount"), tr("Zoom"), tr("Twist"), tr("Creamy"), tr("Curvature") });
     PresetGroupbox* lens =
         addPresetGroupbox("PRln", tr("Lens"), tr("Select a lens preset"), QStringLiteral("BokehLens"), rollUp);
-    const auto place = [this](ParameterControl* control, PresetGroupbox* box, QVBoxLayout* section) {
-        registerParameterControl(control, true);
+    const auto place = [this](ParameterControl* control, PresetGroupbox* box, StandardGroupBox* section) {
         if (section)
-            section->addWidget(control);
+            addParameterControlToGroup(control, section, false);
+        else
+            registerParameterControl(control, true);
         if (box)
             box->addControl(control, true, !section);
         return control;
@@ -110,7 +111,8 @@ BFRollUpControl* LumivaneWindow::CreateBokehTab()
         const char* toolTip;
         int minimum;
     };
-    const auto sliders = [&](std::initializer_list<Row> rows, PresetGroupbox* box, QVBoxLayout* section, int width) {
+    const auto sliders = [&](std::initializer_list<Row> rows, PresetGroupbox* box, StandardGroupBox* section,
+                             int width) {
         for (const Row& row : rows)
             place(new IntSliderControl(parameterKey(row.key), tr(row.label), tr(row.toolTip), row.minimum, 100, width),
                   box, section);
@@ -134,7 +136,7 @@ BFRollUpControl* LumivaneWindow::CreateBokehTab()
                 -100 } },
             lens, nullptr, lensWidth);
 
-    QVBoxLayout* aperture = addSection(tr("Aperture"), rollUp);
+    StandardGroupBox* aperture = addSection(tr("Aperture"), rollUp);
     auto* rotation = new RotationControl(fourCharCode("BKro"), tr("Rotation"), tr("Rotation of the aperture opening"),
                                          false);
     registerParameterControl(rotation, true);
@@ -145,18 +147,17 @@ BFRollUpControl* LumivaneWindow::CreateBokehTab()
         tr("Shape of the aperture opening. This shape will be most noticeable in the highlights."), QSize(60, 60),
         rotation);
     m_apertureShapeControl->setObjectName(QStringLiteral("apertureShapeControl"));
-    aperture->setSpacing(2);
     place(m_apertureShapeControl, lens, aperture);
 
     const int highlightsWidth = maxLabelWidth({ tr("Threshold"), tr("Boost") });
-    QVBoxLayout* highlights = addSection(tr("Highlights"), rollUp);
+    StandardGroupBox* highlights = addSection(tr("Highlights"), rollUp);
     sliders({ { "BKht", QT_TR_NOOP("Threshold"), QT_TR_NOOP("Higher thresholds cause more pixels to be brightened."),
                 0 },
               { "BKea", QT_TR_NOOP("Boost"), QT_TR_NOOP("Brighten highlights by this amount."), 0 } },
             lens, highlights, highlightsWidth);
 
     const int grainWidth = maxLabelWidth({ tr("Strength"), tr("Size") }) + 5;
-    QVBoxLayout* grain = addSection(tr("Grain Matching"), rollUp);
+    StandardGroupBox* grain = addSection(tr("Grain Matching"), rollUp);
     sliders({ { "BKgr", QT_TR_NOOP("Strength"),
                 QT_TR_NOOP("Adjust grain intensity in the blurred areas until it matches the grain in the original "
                            "image."),

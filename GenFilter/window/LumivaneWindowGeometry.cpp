@@ -263,6 +263,8 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     spots->setClickGuard([this] { return isClickGuardActive(); });
     connect(this, &FilterWindow::isGridChanged, spots, &SpotFixControl::onIsGridChanged);
     connect(this, &FilterWindow::enteringPushParameters, spots, &SpotFixControl::onEnteringPushedParameters);
+    if (MainWidget* area = previewArea())
+        connect(area, &MainWidget::currentGeometryWillChange, spots, &SpotFixControl::onGeometryWillChange);
     connect(m_spotHealAction, &QAction::toggled, &m_geometryToolsGuard, [this](bool on) {
         SpotFixControl* tool = m_spotFixControl;
         if (!tool)

@@ -5,6 +5,7 @@
 #include "LumivaneWindow.h"
 
 #include "HorizontalDivider.h"
+#include "StandardGroupBox.h"
 
 #include "BFRollUpControl.h"
 #include "BFRollUpMonitor.h"
@@ -184,19 +185,20 @@ QStringList labelsOf(std::initializer_list<const char*> labels)
 
 // Makes, registers (replacing) and places each row's control: in the
 // section's layout, else in the preset box, which follows it either way.
-QList<ParameterControl*> addRows(LumivaneWindow* window, std::initializer_list<ControlRow> rows, QVBoxLayout* layout,
-                                 PresetGroupbox* box, int labelWidth)
+QList<ParameterControl*> addRows(LumivaneWindow* window, std::initializer_list<ControlRow> rows,
+                                 StandardGroupBox* section, PresetGroupbox* box, int labelWidth)
 {
     QList<ParameterControl*> made;
     for (const ControlRow& row : rows) {
         ParameterControl* control = makeControl(row, labelWidth);
-        window->registerParameterControl(control, true);
         // A section lays the control out itself; the preset box still
         // follows it. Without a section the box places it too.
-        if (layout)
-            layout->addWidget(control);
+        if (section)
+            window->addParameterControlToGroup(control, section, false);
+        else
+            window->registerParameterControl(control, true);
         if (box)
-            box->addControl(control, true, !layout);
+            box->addControl(control, true, !section);
         made.append(control);
     }
     return made;
@@ -540,32 +542,20 @@ ControlPanel* LumivaneWindow::addRollUpPanel(const QString& title, const QString
 // section just before. Null when the roll-up ends otherwise.
 static QWidget* addDividerAfterGroup(BFRollUpControl* rollUp)
 {
-    QBoxLayout* content = rollUp->contentLayout();
-    QLayoutItem* last = content && content->count() > 0 ? content->itemAt(content->count() - 1) : nullptr;
-    QWidget* previous = last ? last->widget() : nullptr;
-    if (!previous
-        || (!previous->property("Section").toBool()
-            && !QString::fromLatin1(previous->metaObject()->className()).contains(QLatin1String("groupbox"),
-                                                                                   Qt::CaseInsensitive)))
+    if (!StandardGroupBox::endsWithGroupBox(rollUp->contentLayout()))
         return nullptr;
     QWidget* divider = createHorizontalDivider(nullptr);
     rollUp->addWidget(divider);
     return divider;
 }
 
-QVBoxLayout* LumivaneWindow::addSection(const QString& title, BFRollUpControl* rollUp)
+StandardGroupBox* LumivaneWindow::addSection(const QString& title, BFRollUpControl* rollUp)
 {
-    addDividerAfterGroup(rollUp);
-    auto* section = new QWidget;
-    section->setProperty("Section", true);
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(5, 5, 5, 5);
-    layout->setSpacing(2);
-    auto* heading = new QLabel(title, section);
-    heading->setProperty("Header", true);
-    layout->addWidget(heading);
-    rollUp->addWidget(section);
-    return layout;
+    StandardGroupBox* section = addGroupBox(title, rollUp, false, true, true);
+    if (section)
+        if (QLayout* layout = section->contentWidget()->layout())
+            layout->setSpacing(2);
+    return section;
 }
 
 PresetGroupbox* LumivaneWindow::addPresetGroupbox(const char* key, const QString& title, const QString& toolTip,
@@ -885,7 +875,7 @@ BFRollUpControl* LumivaneWindow::CreateToneTab()
 ControlPanel* LumivaneWindow::createStripPanel()
 {
     BFRollUpControl* rollUp = CreateStripTab();
-    return rollUp ? addRollUpPanel(QStringLiteral("Strips"), QStringLiteral("Strips"), rollUp, false, true) : nullptr;
+    return rollUp ? addRollUpPanel(tr("Strips"), QStringLiteral("Strips"), rollUp, false, true) : nullptr;
 }
 
 BFRollUpControl* LumivaneWindow::CreateStripTab()
@@ -893,7 +883,7 @@ BFRollUpControl* LumivaneWindow::CreateStripTab()
     logStartupTiming("LumivaneWindow::InitParameterControls Before Strip ");
     BFRollUpControl* rollUp = nullptr;
     if (QSettings().value(QStringLiteral("Debug/ShowStripTab"), false).toBool()) {
-        rollUp = createRollUp(QStringLiteral("Strips"), QStringLiteral("Strips"), RollUpOptions());
+        rollUp = createRollUp(tr("Strips"), QStringLiteral("Strips"), RollUpOptions());
         const int labelWidth = maxLabelWidth({ QStringLiteral("Magentas"), QStringLiteral("Yellows"),
                                                QStringLiteral("Clarity Sigma Max") });
         rollUp->addWidget(new QLabel(QStringLiteral("Parameter Range")));
@@ -1063,20 +1053,16 @@ BFRollUpControl* LumivaneWindow::CreateGrainTab()
         { "GrMi", Kind::Double, "Grain Midtone Threshold", "Hidden", 0, 1, 0.1, 0, 0, 0 },
         { "GrHi", Kind::Double, "Grain Highlight Threshold", "Hidden", 0, 1, 0.1, 0, 0, 0 },
     };
-    PresetGroupbox* box = new PresetGroupbox(fourCharCode("PRgr"), fourCharCode("PRds"), this, QString(),
-                                             tr("Select the preset for the grain tab"), QStringLiteral("Grain"), 1, 1,
-                                             false);
+    PresetGroupbox* box =
+        addPresetGroupbox("PRgr", QString(), tr("Select the preset for the grain tab"), QStringLiteral("Grain"), rollUp);
     addRows(this, { strength[0] }, nullptr, box, 0);
-    registerParameterControl(box, true);
-    rollUp->addWidget(box);
-    m_presetGroupboxes.append(box);
     addRows(this, { amount[0], amount[1], amount[2] }, addSection(tr("Amount"), rollUp), box,
             maxLabelWidth(labelsOf({ "Shadow", "Midtone", "Highlight" })));
     const int typeWidth = maxLabelWidth(labelsOf({ "Roughness", "Color Variation", "Push Processing" }));
     m_grainColorVariationControl =
         addRows(this, { type[0], type[1], type[2] }, addSection(tr("Type"), rollUp), box, typeWidth).at(1);
     const int sizeWidth = maxLabelWidth(labelsOf({ "Relative Size", "Pixel Size" }));
-    QVBoxLayout* sizeLayout = addSection(tr("Size"), rollUp);
+    StandardGroupBox* sizeLayout = addSection(tr("Size"), rollUp);
     addRows(this, { size[0] }, sizeLayout, box, sizeWidth);
     auto* format = new PicklistParameterControl(
         fourCharCode("CGff"), tr("Film Format:"),
@@ -1086,8 +1072,7 @@ BFRollUpControl* LumivaneWindow::CreateGrainTab()
     const LumivaneFilter filter;
     for (const char* code : { "fiF1", "fiF2", "fiF3" })
         format->addItem(parameterKey(code), filter.ParameterValueText(fourCharCode("CGff"), parameterKey(code)));
-    registerParameterControl(format, true);
-    sizeLayout->addWidget(format);
+    addParameterControlToGroup(format, sizeLayout, false);
     box->addControl(format, false, false);
     addRows(this, { size[1], size[2] }, sizeLayout, box, sizeWidth);
     // Never shown: presets set them and the panel's reset takes them back.

@@ -67,6 +67,6 @@ void LumivaneWindow::LoadNeutralSettings(bool addUndo)
     const bool cropping = m_cropAndRotateControl && m_cropAndRotateControl->isCropping();
     if (!cropping)
         if (ControlPanel* toolbar = panel(QStringLiteral("Toolbar")))
-            toolbar->setExpanded(false, false);
+            toolbar->setExpanded(false, true);
     FilterWindow::LoadNeutralSettings(addUndo);
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QBoxLayout;
 class QWidget;
 
 // Ties a section's header (a divider) to its content (the group box) so that
@@ -11,6 +12,18 @@ class StandardGroupBox : public QObject
 {
 public:
     StandardGroupBox(QWidget* header, QWidget* content);
+
+    // A titled section appended to a panel's content layout: a QGroupBox
+    // named after its title with "GroupBox", holding a vertical layout
+    // (margins 5, spacing 3). With dividerAfterGroupBox a rule comes first
+    // when the layout ends with a group box. A collapsible box opens as the
+    // user last left a box of that name (openByDefault the first time) and
+    // shows its rows only while open. The pairing belongs to the layout.
+    static StandardGroupBox* addTo(QBoxLayout* content, const QString& title, bool collapsible,
+                                   bool dividerAfterGroupBox, bool openByDefault);
+    // Whether the layout's last item is a group box (a preset group or a
+    // section).
+    static bool endsWithGroupBox(const QBoxLayout* content);
 
     void show();
     void hide();

@@ -45,13 +45,14 @@ void CenterPickButton::setPicking(bool picking)
         qApp->removeEventFilter(this);
         QApplication::restoreOverrideCursor();
     }
-    emit pickingChanged(picking);
+    emit pickingCenterChanged(picking);
 }
 
 void CenterPickButton::startPicking()
 {
     if (picking_)
         return;
+    emit hoverLeave();
     emit ChangeShowOriginal(true);
     setPicking(true);
     emit resetToDefaultPosition(false);
@@ -89,6 +90,18 @@ void CenterPickButton::endPickAt(QObject* watched, const QPoint& globalPos)
     QWidget* under = QApplication::widgetAt(globalPos);
     if (under && qobject_cast<QGraphicsView*>(under->parentWidget()))
         emit positionSelected(globalPos, true);
+}
+
+void CenterPickButton::enterEvent(QEvent* event)
+{
+    emit hoverEnter();
+    QToolButton::enterEvent(event);
+}
+
+void CenterPickButton::leaveEvent(QEvent* event)
+{
+    emit hoverLeave();
+    QToolButton::leaveEvent(event);
 }
 
 bool CenterPickButton::eventFilter(QObject* watched, QEvent* event)

@@ -24,7 +24,7 @@ public slots:
     void setPickingPaused(bool paused);
 
 signals:
-    void pickingChanged(bool picking);
+    void pickingCenterChanged(bool pickingCenter);
     void ChangeShowOriginal(bool show);
     // While picking: the pointer's global position on every move (false)
     // and at the release over the preview that ends the pick (true).
@@ -33,9 +33,18 @@ signals:
     // while the pointer is over the button (false), for good on a release
     // over the button (true).
     void resetToDefaultPosition(bool commit);
+    // For the control's keep and give-back slots; the button sends neither.
+    void SaveLastValue();
+    void RestoreLastValue();
+    // The pointer came over the button or left it; a pick that starts
+    // counts as leaving, since the pointer now places the centre.
+    void hoverEnter();
+    void hoverLeave();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void showIcons(bool picking);

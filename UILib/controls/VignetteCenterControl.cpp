@@ -8,7 +8,7 @@
 #include <QLabel>
 
 VignetteCenterControl::VignetteCenterControl(int key, EditWindowServices* window, const QString& label,
-                                             const QString& toolTip, QWidget* parent)
+                                             const QString& toolTip, int labelWidth, QWidget* parent)
     : ParameterControl(parent), window_(window), key_(key)
 {
     // The label and its button sit together in the middle of the row; the
@@ -19,13 +19,19 @@ VignetteCenterControl::VignetteCenterControl(int key, EditWindowServices* window
     auto* text = new QLabel(label, this);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     text->setToolTip(toolTip);
+    if (labelWidth != 0)
+        text->setFixedWidth(labelWidth);
     button_ = new CenterPickButton(this);
     button_->setToolTip(toolTip);
     layout->addWidget(text);
     layout->addWidget(button_);
-    connect(button_, &CenterPickButton::pickingChanged, this, &VignetteCenterControl::pickingCenterChanged);
+    connect(button_, &CenterPickButton::pickingCenterChanged, this, &VignetteCenterControl::pickingCenterChanged);
     connect(button_, &CenterPickButton::positionSelected, this, &VignetteCenterControl::setPosition);
     connect(button_, &CenterPickButton::resetToDefaultPosition, this, &VignetteCenterControl::setDefaultPosition);
+    connect(button_, &CenterPickButton::SaveLastValue, this, &VignetteCenterControl::saveLastValue);
+    connect(button_, &CenterPickButton::RestoreLastValue, this, &VignetteCenterControl::restoreLastValue);
+    connect(button_, &CenterPickButton::hoverEnter, this, &VignetteCenterControl::hoverEnterCenterControl);
+    connect(button_, &CenterPickButton::hoverLeave, this, &VignetteCenterControl::hoverLeaveCenterControl);
 }
 
 void VignetteCenterControl::SetValueWithKey(int key, QVariant value)
@@ -68,4 +74,20 @@ void VignetteCenterControl::setDefaultPosition(bool commit)
     emit ValueChanged(key_, pointText(0.5, 0.5));
     if (commit)
         emit AddUndoStep(QVariant(QString()));
+}
+
+void VignetteCenterControl::saveLastValue()
+{
+    EditWindowServices* window = window_ ? window_ : EditWindowServices::installed();
+    lastValue_ = window ? window->currentParameters().value(key_).toString() : QString();
+}
+
+void VignetteCenterControl::restoreLastValue()
+{
+    emit ValueChanged(key_, lastValue_);
+}
+
+void VignetteCenterControl::onChangeShowOriginal(bool show)
+{
+    emit ChangeShowOriginal(show);
 }

@@ -15,8 +15,9 @@ class VignetteCenterControl : public ParameterControl
     Q_OBJECT
 
 public:
+    // labelWidth: the label's fixed width, or 0 for its own.
     VignetteCenterControl(int key, EditWindowServices* window, const QString& label, const QString& toolTip,
-                          QWidget* parent = nullptr);
+                          int labelWidth, QWidget* parent = nullptr);
 
     QVector<int> GetParameterKeys() const override { return { key_ }; }
     float centerX() const { return x_; }
@@ -33,10 +34,18 @@ public slots:
     // image is. commit: the end of a pick, with an undo step.
     void setPosition(const QPoint& globalPos, bool commit);
     void setDefaultPosition(bool commit);
+    // Keeps the current edit's value of the key, and gives it back without
+    // an undo step.
+    void saveLastValue();
+    void restoreLastValue();
+    void onChangeShowOriginal(bool show);
 
 signals:
     void pickingCenterChanged(bool pickingCenter);
     void AddUndoStep(QVariant description);
+    void ChangeShowOriginal(bool show);
+    void hoverEnterCenterControl();
+    void hoverLeaveCenterControl();
 
 public slots:
     void SetValueWithKey(int key, QVariant value) override;
@@ -47,4 +56,5 @@ private:
     float x_ = 0.5f;
     float y_ = 0.5f;
     CenterPickButton* button_;
+    QString lastValue_;
 };

@@ -430,9 +430,6 @@ QVariant SpotFixControl::itemChange(GraphicsItemChange change, const QVariant& v
         if (auto* preview = qobject_cast<MainScene*>(filteredScene.data())) {
             sceneConnections << connect(preview, &MainScene::originalSizeChanged, this,
                                         &SpotFixControl::onOriginalSizeChanged);
-            // The preview moves under a still pointer: the brush may now be outside it.
-            sceneConnections << connect(preview, &MainScene::geometryWillChange, this,
-                                        &SpotFixControl::updateCursorVisibility);
         }
         hookViews();
     } else if (change == ItemVisibleHasChanged) {

@@ -1,5 +1,7 @@
 #include "TransformParameterControl.h"
 
+#include "CachedTransformPicture.h"
+
 #include "DynamicColorControl.h"
 
 #include "AspectRatioDialog.h"
@@ -1335,7 +1337,9 @@ void TransformParameterControl::showCachedImage()
     const QSize target = overlay->imageRect().toRect().size();
     if (!item || target.isEmpty())
         return;
-    const QImage cached = renderer->cachedImage(item, allowThumbnail, target, displayProfile, displayRatio);
+    const QImage cached = CachedTransformPicture::forOverlay(
+        renderer->cachedImage(item, allowThumbnail, target, displayProfile, displayRatio),
+        overlay->parentItem() ? overlay->parentItem()->scale() : 1.0, overlay->imageRect(), overlay->boundingRect());
     if (!cached.isNull())
         overlay->setImage(cached);
 }

@@ -205,13 +205,16 @@ void InPreviewBrushControl::requestFinished(const QVariant&, const QVariant& ide
             selection->removePolygon(selection->polygons().size() - 1);
         selection->appendPolygon(polygon);
     } else {
+        // The traced outline already holds what the colour ranges let through,
+        // so the mask is replaced whole, ranges included: kept, they would
+        // narrow the selection a second time.
+        StrokeList converted(false);
+        // The region goes under the new list's one implicit range, not an id
+        // the list no longer holds.
+        activeConstraint = converted.colorConstraints().ids().value(0, 1);
         SegmentationRegion region(activeConstraint);
         region.setErasing(false);
         region.appendPolygon(polygon);
-        // The mask is replaced; its colour constraints stay with it.
-        const ColorConstraintSet constraints = strokes.colorConstraints();
-        StrokeList converted(false);
-        converted.colorConstraints() = constraints;
         converted.addStroke(region);
         converted.colorConstraints().setSensitivity(1.5);
         strokes = converted;

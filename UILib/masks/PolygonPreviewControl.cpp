@@ -287,6 +287,8 @@ void PolygonPreviewControl::addEntry(int type, int regionType, bool include, int
         polygons->setData(made, defaultWidth, SegmentationModel::SegmentationWidth);
     if (type == CoordinatePolygon::MarkerType)
         polygons->setData(made, markerPadding, SegmentationModel::SegmentationBorderPaddingWidth);
+    if (type == CoordinatePolygon::MarkerType && markerSubType == CoordinatePolygon::Lasso)
+        setLassoLine(made);
     makeCurrent(made);
 }
 
@@ -299,6 +301,8 @@ bool PolygonPreviewControl::changeEmptyEntry(int type, int regionType, bool incl
     // A marker starts at the width of a new marker whatever it was before.
     polygons->setData(entry, type == CoordinatePolygon::MarkerType ? kNewMarkerWidth : defaultWidth,
                       SegmentationModel::SegmentationWidth);
+    if (type == CoordinatePolygon::MarkerType && markerSubType == CoordinatePolygon::Lasso)
+        setLassoLine(entry);
     return showEntryChange();
 }
 
@@ -918,19 +922,20 @@ bool PolygonPreviewControl::clearLasso()
     else
         polygons->polygonSelectionModel()->setCurrentIndex(polygons->index(left, 0),
                                                            QItemSelectionModel::ClearAndSelect);
-    return showEntryChange();
+    showEntryChange();
+    emit segmentationChanged(tr("Clear"), false);
+    return true;
 }
 
 bool PolygonPreviewControl::commitLasso()
 {
+    // The receiver removes the entry, as any removal, and tells a commit
+    // (the lasso had traced something) from a plain removal.
     const int lasso = finishedLasso();
-    if (lasso < 0)
+    const QModelIndex entry = currentEntry();
+    if (lasso < 0 || !entry.isValid() || entry.row() != lasso || polygons->rowCount(entry) == 0)
         return false;
-    polygons->coordinateSelectionModel()->clear();
-    polygons->polygonSelectionModel()->clear();
-    polygons->removeRows(lasso, 1);
-    emit currentRowChanged(-1);
-    QGraphicsItem::update();
+    emit removeSelectedPolygon();
     return true;
 }
 

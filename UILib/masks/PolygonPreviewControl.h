@@ -113,11 +113,12 @@ public:
     // An empty polygon when the selection holds none, so the region's own
     // options have something to keep them; true when one was added.
     bool ensureEntry();
-    // The lasso drawn last: taken away with what it traced (clear), or
-    // taken away leaving what it traced (commit). False without a lasso.
     bool hasLasso() const;
     // The row of a lasso marker no longer being drawn, or -1.
     int finishedLasso() const;
+    // On the current entry, a drawn lasso: its points go with what it traced
+    // ("Clear"), or the receiver of removeSelectedPolygon takes it away and
+    // keeps what it traced (commit). False when the current entry is none.
     bool clearLasso();
     bool commitLasso();
     // The region's edge options: grow or shrink, matting, opacity, and the
@@ -167,6 +168,9 @@ signals:
     void runningChanged(bool running);
     void markerAdded(int markerSubType);
     void effectiveMarkerSubTypeChanged(int markerSubType);
+    // A press caught another entry's handle: the panel makes that entry the
+    // chosen one.
+    void selectPolygon(int row);
     // Alt let go after its strokes made the other kind current: the tool
     // the user had before is asked back.
     void requestMarkerSubType(int markerSubType);

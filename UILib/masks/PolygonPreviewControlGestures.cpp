@@ -193,7 +193,7 @@ bool PolygonPreviewControl::pressKeepsLasso(int lasso, const QPointF& p)
     makeCurrent(polygons->index(lasso, 0));
     emit removeSelectedPolygon();
     if (caught >= 0 && segmentation.lassoMarkerIndex() < 0)
-        makeCurrent(polygons->index(caught - 1, 0));
+        emit selectPolygon(caught - 1);
     return true;
 }
 
@@ -216,7 +216,9 @@ void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         // (a click leaves it as it is); what it traced stays until the new
         // trace replaces it.
         const int standing = segmentation.lassoMarkerIndex();
-        if (standing >= 0 && pressKeepsLasso(standing, at))
+        // A lasso readied by its tool has nothing to keep: the press draws it.
+        if (standing >= 0 && segmentation.polygons().at(standing)->coordinateCount() > 0
+            && pressKeepsLasso(standing, at))
             return;
         if (standing >= 0) {
             lassoRow = standing;
@@ -265,7 +267,7 @@ void PolygonPreviewControl::pressFreehand(const QPointF& p)
         dragIndex = hit;
     } else if (other.isValid() && otherDistance < pointHitRadius) {
         // Another polygon's handle picks that polygon, as without Option.
-        makeCurrent(other);
+        emit selectPolygon(other.row());
         dragIndex = other;
         holdClosedHand();
         return;
@@ -370,7 +372,7 @@ void PolygonPreviewControl::pressOnPolygon(const QPointF& p, Qt::KeyboardModifie
     }
     const QModelIndex other = nearestOtherHandle(p, d);
     if (other.isValid() && d < pointHitRadius) {
-        makeCurrent(other);
+        emit selectPolygon(other.row());
         dragIndex = other;
         holdClosedHand();
         return;
@@ -449,7 +451,7 @@ void PolygonPreviewControl::pressOnMarker(const QPointF& p, Qt::KeyboardModifier
     }
     const QModelIndex other = nearestOtherHandle(p, d);
     if (other.isValid() && d < pointHitRadius) {
-        makeCurrent(other);
+        emit selectPolygon(other.row());
         dragIndex = other;
         holdClosedHand();
         return;

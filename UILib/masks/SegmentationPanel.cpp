@@ -132,8 +132,11 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     clearAll->setToolTip(tr("Remove every polygon of the selection"));
     remove = new QToolButton(this);
     remove->setObjectName(QStringLiteral("removeButton"));
-    remove->setIcon(QIcon(QStringLiteral("res:trash-icon-normal.png")));
-    remove->setText(tr("Remove"));
+    QIcon trash(QStringLiteral("res:trash-icon-normal.png"));
+    trash.addFile(QStringLiteral("res:trash-icon-active.png"), QSize(), QIcon::Active);
+    trash.addFile(QStringLiteral("res:trash-icon-disabled.png"), QSize(), QIcon::Disabled);
+    remove->setIcon(trash);
+    remove->setIconSize(QSize(20, 20));
     remove->setToolTip(tr("Remove the current polygon or marker"));
     remove->setAutoRaise(true);
     overlayOptions = new PolygonTools(polygons, this);
@@ -251,19 +254,15 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     layout->addLayout(lassoRow);
     lassoClear->hide();
     lassoCommit->hide();
+    // Each step comes back from the control: "Clear" as its change, the
+    // commit as a removal.
     connect(lassoClear, &QToolButton::clicked, this, [this] {
-        flushBulkChange();
-        if (polygonControl && polygonControl->clearLasso()) {
-            refresh();
-            publish(step("Lasso", "Clear"));
-        }
+        if (polygonControl)
+            polygonControl->clearLasso();
     });
     connect(lassoCommit, &QToolButton::clicked, this, [this] {
-        flushBulkChange();
-        if (polygonControl && polygonControl->commitLasso()) {
-            refresh();
-            publish(step("Lasso", "Commit"));
-        }
+        if (polygonControl)
+            polygonControl->commitLasso();
     });
     count = new QLabel(this);
     count->setProperty("Information", true);
@@ -289,6 +288,11 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
         connect(polygonControl, &PolygonPreviewControl::removeSelectedPolygon, this,
                 &SegmentationPanel::removeSelectedPolygon);
         connect(polygonControl, &PolygonPreviewControl::currentRowChanged, this, &SegmentationPanel::refresh);
+        // A press on another entry's handle chooses that entry.
+        connect(polygonControl, &PolygonPreviewControl::selectPolygon, this, [this](int row) {
+            polygonControl->setCurrentRow(row);
+            refresh();
+        });
         connect(polygonControl->model()->coordinateSelectionModel(), &QItemSelectionModel::currentChanged, this,
                 &SegmentationPanel::refresh);
     }
@@ -678,11 +682,8 @@ void SegmentationPanel::commitPendingLasso()
     const CoordinatePolygon* traced = entries.last();
     if (traced->type() != CoordinatePolygon::PolygonType || traced->identifier() != entries.at(lasso)->identifier())
         return;
-    flushBulkChange();
-    if (polygonControl->commitLasso()) {
-        refresh();
-        publish(step("Lasso", "Commit"));
-    }
+    polygonControl->setCurrentRow(lasso);
+    polygonControl->commitLasso();
 }
 
 void SegmentationPanel::brushPanelToggled(bool shown)
@@ -752,12 +753,9 @@ void SegmentationPanel::chooseTool(int index)
     const Kind& kind = kinds[index];
     const bool marker = kind.type == CoordinatePolygon::MarkerType;
     const auto chosen = [this] { emit toolChanged(); };
-    // The lasso draws its own marker as it is dragged.
-    if (index == ToolCount - 1) {
-        polygonControl->setLassoMode(true);
-        chosen();
-        return;
-    }
+    // The lasso readies its marker as the other marker tools do; the drag
+    // draws into it.
+    const bool lasso = index == ToolCount - 1;
     SegmentationModel* model = polygonControl->model();
     const int row = polygonControl->currentRow();
     const QModelIndex entry = row >= 0 ? model->index(row, 0) : QModelIndex();
@@ -771,11 +769,11 @@ void SegmentationPanel::chooseTool(int index)
     const bool empty = model->rowCount() == 0;
     const bool same = matches();
     const bool blank = entry.isValid() && model->rowCount(entry) == 0;
-    polygonControl->setLassoMode(false);
+    polygonControl->setLassoMode(lasso);
     // The next press draws with the tool; the entry is made below.
-    if (marker)
+    if (marker && !lasso)
         polygonControl->setMarkerTool(kind.subType, kind.regionType);
-    else
+    else if (!marker)
         polygonControl->setInclude(kind.include);
     if (empty && index == 0) {
         chosen();

@@ -523,28 +523,10 @@ void ColorPanel::onPickerFinished(bool accepted)
 
 StandardGroupBox* ColorPanel::addSection(const QString& title)
 {
-    // A section that opens and closes: its rows show only while checked.
-    // Open or closed as the user last left a section of this title.
-    auto* box = new QGroupBox(title);
-    const QString name = title + QStringLiteral("GroupBox");
-    box->setObjectName(name);
-    box->setProperty("Revealable", true);
-    box->setCheckable(true);
-    box->setChecked(SharedSettings().value(name, true).toBool());
-    connect(box, &QGroupBox::toggled, box, [name](bool open) { SharedSettings().setValue(name, open); });
-    auto* layout = flat(new QVBoxLayout(box));
-    // The style sheet keeps no room for the checkable title drawn inside the
-    // box, so the rows start below it.
-    layout->setContentsMargins(5, box->fontMetrics().height() + 5, 5, 5);
-    connect(box, &QGroupBox::toggled, box, [box](bool open) {
-        for (QObject* child : box->children())
-            if (auto* widget = qobject_cast<QWidget*>(child))
-                if (box->layout()->indexOf(widget) >= 0)
-                    widget->setVisible(open);
-    });
-    rollUp_->addWidget(box);
-    auto* section = new StandardGroupBox(nullptr, box);
-    section->setParent(this);
+    // A section that opens and closes, as the user last left a section of
+    // this title; its rows sit close together.
+    StandardGroupBox* section = StandardGroupBox::addTo(rollUp_->contentLayout(), title, true, false, true);
+    section->clearContentSpacing();
     return section;
 }
 

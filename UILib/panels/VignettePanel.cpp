@@ -78,7 +78,8 @@ VignettePanel::VignettePanel(EditWindowServices* window, QWidget* parent)
     }
     center_ = new VignetteCenterControl(fourCharCode("EXce"), this->window(), tr("Vignette Location:"),
                                         tr("Position the vignette by clicking this button and then select the "
-                                           "center point in the display area"));
+                                           "center point in the display area"),
+                                        0);
     connect(center_, &VignetteCenterControl::pickingCenterChanged, this, &VignettePanel::pickingCenterChanged);
     addControlToPresetGroup(center_, presets_, false);
     amount_->setStepSizes(1, 5, 15);

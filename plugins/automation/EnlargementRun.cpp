@@ -315,7 +315,10 @@ HostActions::Descriptor EnlargementRun::filterDescriptor(bool scripted, double w
 
 HostActions::Descriptor EnlargementRun::playFilter(const Share& share, bool pixelsOnly) const
 {
-    const auto d = filterDescriptor(true, double(m_newWidth), double(m_newHeight), m_targetResolution);
+    // Only a run that showed no dialog renders scripted: after the dialog the
+    // filter takes the crop box the user chose there.
+    const auto d = filterDescriptor(m_message.playOption != 1, double(m_newWidth), double(m_newHeight),
+                                    m_targetResolution);
     if (pixelsOnly)
     {
         m_actions.putInteger(d.get(), code("Ssar"), 0);

@@ -970,7 +970,7 @@ TEST(AutomationRun, ASizeOfOtherProportionsCropsEveryLayerToTheFiltersBoxFirst)
         {"asked of the filter",
          0.5,
          0.5,
-         {"FltI", "slct Lyr  0", "filter Lyr  0 1000x800>1500x1500 scripted asked", "slct HstS Prvs", "slct Lyr  2"},
+         {"FltI", "slct Lyr  0", "filter Lyr  0 1000x800>1500x1500 asked", "slct HstS Prvs", "slct Lyr  2"},
          {"CnvS 1500x1500"}},
     };
     for (const Case& c : cases)
@@ -1002,12 +1002,14 @@ TEST(AutomationRun, ASizeOfOtherProportionsCropsEveryLayerToTheFiltersBoxFirst)
 
         const auto grown = std::find(host.log.begin(), host.log.end(), "CnvS 1500x1500");
         ASSERT_NE(grown, host.log.end());
+        // After a dialog no render is scripted: the filter keeps the box the
+        // user chose there.
         Lines expected = c.before;
         const std::string crop = " cropped to 100.000000,160.000000";
         for (const std::string& line :
-             Lines{"slct Lyr  0", "filter Lyr  0 1000x800>800x480 scripted" + crop, "slct Lyr  1",
-                   "filter Lyr  1 1000x800>800x480 scripted" + crop, "slct Msk  1",
-                   "filter Msk  1 1000x800>800x480 scripted" + crop, "slct RGB ", "slct Lyr  2", "move Lyr  2 -100x-160",
+             Lines{"slct Lyr  0", "filter Lyr  0 1000x800>800x480" + crop, "slct Lyr  1",
+                   "filter Lyr  1 1000x800>800x480" + crop, "slct Msk  1",
+                   "filter Msk  1 1000x800>800x480" + crop, "slct RGB ", "slct Lyr  2", "move Lyr  2 -100x-160",
                    // the layer that was current
                    "slct Lyr  2"})
             expected.push_back(line);
@@ -1016,8 +1018,8 @@ TEST(AutomationRun, ASizeOfOtherProportionsCropsEveryLayerToTheFiltersBoxFirst)
         // The layer pass starts from the cut picture, its box the whole of it:
         // the text is scaled from 800 x 480, not moved again.
         for (const std::string& line :
-             Lines{"slct Lyr  0", "filter Lyr  0 800x480>1500x1500 scripted", "slct Lyr  1",
-                   "filter Lyr  1 800x480>1500x1500 scripted", "slct Msk  1", "filter Msk  1 800x480>1500x1500 scripted", "slct RGB ",
+             Lines{"slct Lyr  0", "filter Lyr  0 800x480>1500x1500", "slct Lyr  1",
+                   "filter Lyr  1 800x480>1500x1500", "slct Msk  1", "filter Msk  1 800x480>1500x1500", "slct RGB ",
                    "slct Lyr  2", "Trnf Lyr  2 187.50%x312.50%"})
             expected.push_back(line);
         const Lines steps(grown + 1, std::min(host.log.end(), grown + 1 + long(expected.size())));
@@ -1196,7 +1198,7 @@ TEST(AutomationRun, TheDialogPassThroughTheAmplonPlugInAndApplication)
     };
     EXPECT_EQ(doIt(host), 0) << lines;
     EXPECT_EQ(host.log, (Lines{"FltI", "dialog 300x200", "slct HstS Prvs", "slct Lyr  0", "slct RGB ", "CnvS 300x200",
-                               "slct Lyr  0", "filter Lyr  0 300x200>300x200 scripted", "slct Lyr  0", "CnvS 300x200"}))
+                               "slct Lyr  0", "filter Lyr  0 300x200>300x200", "slct Lyr  0", "CnvS 300x200"}))
         << lines;
     // The filter call ended well, and its dialog's size is the run's.
     EXPECT_NE(lines.find("result 5 0"), std::string::npos) << lines;

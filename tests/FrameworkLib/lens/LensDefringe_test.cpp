@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTranslator>
+
 #include <cmath>
 #include <random>
 #include <tuple>
@@ -81,6 +84,28 @@ TEST(LensDefringe, ConstantsKernelsAndMargins)
     EXPECT_NEAR(d.hueMembership(35 * 0.017453292f), 0.5f, 1e-4);
     EXPECT_EQ(d.hueMembership(41 * 0.017453292f), 0.0f);
     EXPECT_EQ(LensDefringe().hueMembership(2.0f), 1.0f);
+}
+
+// The six colour names are the program's common words, translated where the
+// rest of its plain words are.
+TEST(LensDefringe, TheStandardColoursAreNamedInTheTranslationOfTheirWords)
+{
+    class German : public QTranslator
+    {
+    public:
+        QString translate(const char* context, const char* source, const char*, int) const override
+        {
+            return QByteArray(context) == "QObject" && QByteArray(source) == "Red" ? QStringLiteral("Rot")
+                                                                                   : QString();
+        }
+        bool isEmpty() const override { return false; }
+    } german;
+    EXPECT_EQ(LensDefringe().standardColorNames,
+              QStringList({ "Purple", "Green", "Red", "Cyan", "Orange", "Yellow" }));
+    ASSERT_TRUE(QCoreApplication::installTranslator(&german));
+    const QStringList names = LensDefringe().standardColorNames;
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(names, QStringList({ "Purple", "Green", "Rot", "Cyan", "Orange", "Yellow" }));
 }
 
 TEST(LensDefringe, StandardSwatchesAreHeldToBytes)

@@ -5,6 +5,10 @@
 #include "TextureLibrary.h"
 
 #include <QDir>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
 
 #include <string>
 
@@ -40,6 +44,22 @@ public:
             for (int y = output->area.top; y < output->area.bottom; ++y)
                 for (int x = output->area.left; x < output->area.right; ++x)
                     *TypedSample<uint8_t>(*output, x, y, 0) = uint8_t(255 * x / std::max(1, output->Width()));
+        return result;
+    }
+};
+
+// A read whose first sample is the same everywhere.
+class EvenImageIO2 : public SizedMemoryImageIO2
+{
+public:
+    using SizedMemoryImageIO2::SizedMemoryImageIO2;
+    ReadImageResult readImage(BFImageBufferPtr& output, const ReadImageOptions& options) override
+    {
+        const ReadImageResult result = SizedMemoryImageIO2::readImage(output, options);
+        if (output)
+            for (int y = output->area.top; y < output->area.bottom; ++y)
+                for (int x = output->area.left; x < output->area.right; ++x)
+                    *TypedSample<uint8_t>(*output, x, y, 0) = 200;
         return result;
     }
 };
@@ -230,3 +250,44 @@ TEST_F(MediaCacheOverlaysTest, RgbFilesJoinTheirAlphaCompanions)
 }
 
 }  // namespace
+
+// Enlarged for rotation, an overlay of the target's shape comes out turned
+// by the angle about the target's centre, whole in size and shape: it
+// covers exactly the turned rectangle, neither stretched nor squeezed.
+TEST_F(MediaCacheOverlaysTest, AnOverlayEnlargedForRotationIsTurnedWithoutStretching)
+{
+    cache->setReaderFactory([](const QString& path) -> std::shared_ptr<ImageIO2> {
+        return std::make_shared<EvenImageIO2>(path, 400, 300);
+    });
+    QFile(textures + "/even.jpg").open(QIODevice::WriteOnly);
+    for (const float angle : { 0.0f, 30.0f, -20.0f }) {
+        SCOPED_TRACE(angle);
+        BFImageBufferPtr overlay;
+        ASSERT_EQ(cache->loadOverlay(QStringLiteral("even.jpg"), 0, 400, 300, 1, false, 1.0f, angle, false, 0.0f,
+                                     0.0f, overlay, std::make_shared<ProgressAbortDelegate>(), true),
+                  1);
+        ASSERT_TRUE(overlay);
+        ASSERT_EQ(overlay->area, IntRect(0, 0, 400, 300));
+        // The turn's direction is the pipeline's: either way round, but one
+        // of them holds at every sample away from the edges.
+        int wrong[2] = { 0, 0 };
+        int checked = 0;
+        for (int y = 2; y < 300; y += 7)
+            for (int x = 2; x < 400; x += 7) {
+                const double px = x + 0.5 - 200, py = y + 0.5 - 150;
+                for (int way = 0; way < 2; ++way) {
+                    const double a = qDegreesToRadians(double(way ? -angle : angle));
+                    const double u = px * std::cos(a) - py * std::sin(a);
+                    const double v = px * std::sin(a) + py * std::cos(a);
+                    const double inside = std::min(200 - std::abs(u), 150 - std::abs(v));
+                    if (std::abs(inside) < 6)
+                        continue;
+                    checked += way == 0;
+                    const bool covered = *TypedSample<uint16_t>(*overlay, x, y, 0) > 0;
+                    wrong[way] += covered != (inside > 0);
+                }
+            }
+        EXPECT_GT(checked, 1500);
+        EXPECT_EQ(std::min(wrong[0], wrong[1]), 0) << wrong[0] << " " << wrong[1];
+    }
+}

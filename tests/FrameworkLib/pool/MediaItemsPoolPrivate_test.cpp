@@ -503,6 +503,40 @@ TEST_F(MediaItemsPoolPrivateTest, VirtualCopiesAreAddedAndRemoved)
                                                           { AbstractMediaItemHandler::CopiesAdded, false } }));
 }
 
+// The caller's handler tells the others and hears its own batch back.
+TEST_F(MediaItemsPoolPrivateTest, TheCallersHandlerHearsItsOwnCopiesBatches)
+{
+    const auto master = cameraItem("/o/", "1.jpg");
+    seed({ master });
+    startPool();
+    const MediaItemPtr held = load("/o/", false).value(0);
+    ASSERT_TRUE(held);
+    struct Caller : QObject, MediaItemHandler<43>
+    {
+        void ownMediaItemsBatch(const MediaList& items, int kind) override { own << qMakePair(kind, items.size()); }
+        void mediaItemsBatch(int, const MediaList&, int) override { ++others; }
+        QList<QPair<int, int>> own;
+        int others = 0;
+    } caller;
+    struct Other : MediaItemHandler<44>
+    {
+        void mediaItemsBatch(int origin, const MediaList&, int kind) override { heard << qMakePair(kind, origin); }
+        QList<QPair<int, int>> heard;
+    } other;
+    const MediaItemPtr copy = held->createVirtualCopy();
+    m_pool->addVirtualCopies(&caller, { copy });
+    ASSERT_EQ(m_pool->removeVirtualCopies(&caller, { copy }).size(), 1);
+    m_pool->restoreVirtualCopies(&caller, { copy });
+    const QList<QPair<int, int>> kinds { { AbstractMediaItemHandler::CopiesAdded, 1 },
+                                         { AbstractMediaItemHandler::CopiesRemoved, 1 },
+                                         { AbstractMediaItemHandler::CopiesAdded, 1 } };
+    EXPECT_EQ(caller.own, kinds);
+    EXPECT_EQ(caller.others, 0);
+    EXPECT_EQ(other.heard, (QList<QPair<int, int>> { { AbstractMediaItemHandler::CopiesAdded, 43 },
+                                                      { AbstractMediaItemHandler::CopiesRemoved, 43 },
+                                                      { AbstractMediaItemHandler::CopiesAdded, 43 } }));
+}
+
 // The star ratings of the items the pool holds for a folder, sorted.
 QList<int> heldRatings(MediaItemsPoolPrivate& pool, const QString& folder)
 {

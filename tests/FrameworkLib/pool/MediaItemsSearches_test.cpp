@@ -950,4 +950,43 @@ TEST_F(MediaItemsSearchesTest, FolderLoadsSkipDeclinedFoldersAndReportOnesWithou
                                               "/photos/a_b/", "/photos/axb/" }));
 }
 
+// A folder of a tree that cannot be read leaves the others to load, and the
+// load as a whole fails, so the tree is not taken as loaded.
+TEST_F(MediaItemsSearchesTest, AFolderThatCannotBeReadLeavesTheOthersToLoadAndFailsTheTree)
+{
+    Reports r;
+    onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>& db) {
+        auto exec = [&](const char* sql) {
+            EXPECT_TRUE(DBThread::execQuery(db.get(), db->statementCache(), QString::fromUtf8(sql), nullptr,
+                                            [](const QSqlRecord&) {}))
+                << sql;
+        };
+        bool aside = false;
+        QObject::connect(&loader, &MediaItemsPoolLoader::aboutToLoadVirtualPath, [&](VirtualPath path, bool&) {
+            // The items of "gone" cannot be read; the next folder reads again.
+            const bool failing = path.toString() == VirtualPath::parseFolder(QStringLiteral("/photos/2024/gone/")).toString();
+            if (failing != aside)
+                exec(failing ? "ALTER TABLE RenderParams RENAME TO RenderParamsAside"
+                             : "ALTER TABLE RenderParamsAside RENAME TO RenderParams");
+            aside = failing;
+        });
+        QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoaded,
+                         [&](MediaItemsRequest, QString path, MediaList) { r.paths << path; });
+        QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoadFinished, [&](MediaItemsRequest, bool ok) {
+            ++r.finishes;
+            r.success = ok;
+        });
+        MediaItemsRequest request;
+        request.kind = MediaItemsRequest::Folder;
+        request.folder = QStringLiteral("/photos/2024/");
+        request.recursive = true;
+        loader.processRequest(request);
+        if (aside)
+            exec("ALTER TABLE RenderParamsAside RENAME TO RenderParams");
+    });
+    EXPECT_EQ(r.paths, (QStringList { "/photos/2024/", "/photos/2024/summer/", "/photos/2024/Summer's_trip/" }));
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.finishes, 1);
+}
+
 } // namespace

@@ -107,19 +107,24 @@ TEST_F(PerItemUndo, TheReceiverStoresItsStateWithEachCopy)
     EXPECT_EQ(history.states.at(0).item->starRating(), 0);
 }
 
-TEST_F(PerItemUndo, BoundedAndForgottenOnDeletion)
+TEST_F(PerItemUndo, BoundedAndKeptThroughDeletion)
 {
     undo.setMaximumStates(3);
     const MediaItemPtr item = newImage(0);
     for (int stars = 1; stars <= 5; ++stars)
         rate(item, stars);
     EXPECT_EQ(undo.history(item).states.size(), 3);
+    // Deleted and put back (a virtual copy's deletion undone), the item
+    // still goes back through its changes.
+    AbstractMediaItemHandler::notifyBatch(1, { item }, AbstractMediaItemHandler::CopiesRemoved);
+    AbstractMediaItemHandler::notifyBatch(1, { item }, AbstractMediaItemHandler::ItemsRemoved);
+    AbstractMediaItemHandler::notifyBatch(1, { item }, AbstractMediaItemHandler::CopiesAdded);
+    EXPECT_EQ(undo.historyCount(), 1);
     while (undo.undo({ item })) {
     }
     EXPECT_EQ(item->starRating(), 3);
-    AbstractMediaItemHandler::notifyBatch(1, { item }, AbstractMediaItemHandler::ItemsRemoved);
-    EXPECT_EQ(undo.historyCount(), 0);
-    EXPECT_FALSE(undo.redo({ item }));
+    EXPECT_TRUE(undo.redo({ item }));
+    EXPECT_EQ(item->starRating(), 4);
 }
 
 // Making another layer current is a step; another new edit only starts a

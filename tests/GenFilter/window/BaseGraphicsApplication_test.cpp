@@ -190,13 +190,22 @@ TEST(BaseGraphicsApplication, ExportOfNothingReportsNoRun)
     EXPECT_FALSE(app().exportItemsForHost({}));
 }
 
-TEST(BaseGraphicsApplication, CreatesTheEditingWindowForEveryWindowType)
+// The default and editing types get the editing window; any other the
+// window without its panels.
+TEST(BaseGraphicsApplication, CreatesTheEditingWindowForItsTypesAndThePlainWindowForOthers)
 {
-    for (int type : {-1, 100, 0}) {
-        std::shared_ptr<QMainWindow> window = app().createMainWindow(nullptr, type);
-        ASSERT_TRUE(window);
-        EXPECT_NE(qobject_cast<LumivaneWindow*>(window.get()), nullptr);
-        EXPECT_EQ(window->windowTitle(), "Lumivane X7");
+    const struct
+    {
+        int type;
+        bool editing;
+    } cases[] = { { -1, true }, { 100, true }, { 0, false }, { 7, false } };
+    for (const auto& c : cases) {
+        std::shared_ptr<QMainWindow> window = app().createMainWindow(nullptr, c.type);
+        ASSERT_TRUE(window) << c.type;
+        EXPECT_NE(qobject_cast<FilterWindow*>(window.get()), nullptr) << c.type;
+        EXPECT_EQ(qobject_cast<LumivaneWindow*>(window.get()) != nullptr, c.editing) << c.type;
+        if (c.editing)
+            EXPECT_EQ(window->windowTitle(), "Lumivane X7") << c.type;
     }
     EXPECT_EQ(app().mainWindow(), nullptr);
     EXPECT_FALSE(app().sharedMainWindow());

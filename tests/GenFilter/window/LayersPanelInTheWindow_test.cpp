@@ -35,6 +35,7 @@
 #include "LumivaneWindow.h"
 #include "ActionCatalogue.h"
 #include "PixelPickHandler.h"
+#include "MainView.h"
 #include "MainWidget.h"
 #include "OpacityPopover.h"
 #include "SharedSettings.h"
@@ -53,6 +54,7 @@
 #include <QAbstractButton>
 #include <QActionGroup>
 #include <QDir>
+#include <QSet>
 #include <QStackedWidget>
 #include <QFileInfo>
 #include <QDrag>
@@ -1249,6 +1251,22 @@ TEST_F(LayersPanelInTheWindow, APresetAppliedInThePreviewGetsANewLayerAndAnAudit
     EXPECT_EQ(window.centralPage(), FilterWindow::PreviewPage);
     EXPECT_TRUE(preview->isActive());
     EXPECT_TRUE(preview->isAuditioning());
+
+    // The view that takes an auditioned preset blinks to show where it went.
+    const QString preset = QStringLiteral(">/Looks__Unknown.r1o");
+    emit window.presetBrowser()->scene()->startAudition(preset);
+    MainView* shown = nullptr;
+    for (MainView* view : preview->views())
+        if (view->auditioningSettingId() == preset)
+            shown = view;
+    ASSERT_NE(shown, nullptr);
+    QSet<int> states;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            states.insert(shown->highlightState());
+            return states.contains(2) && states.contains(3);
+        },
+        30000));
     preview->endAuditioning();
 }
 

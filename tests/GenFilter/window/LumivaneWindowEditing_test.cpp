@@ -87,6 +87,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QGroupBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -879,14 +880,16 @@ TEST_F(LumivaneWindowOverAFolder, GroupsOfARollUpAreSetApartByRulesAndARescanLis
         QWidget* item = focus->contentLayout()->itemAt(at)->widget();
         if (!item)
             continue;
-        if (item->property("Section").toBool())
-            sequence << QStringLiteral("section");
-        else if (qobject_cast<PresetGroupbox*>(item))
+        if (qobject_cast<PresetGroupbox*>(item))
             sequence << QStringLiteral("presets");
+        else if (auto* box = qobject_cast<QGroupBox*>(item))
+            sequence << box->objectName() + QStringLiteral(" ") + box->title()
+                    + (box->isCheckable() ? QStringLiteral(" checkable") : QString());
         else if (item->findChild<QWidget*>() && item->findChild<QWidget*>()->property("HorizontalDivider").toBool())
             sequence << QStringLiteral("rule");
     }
-    EXPECT_EQ(sequence, (QStringList { "presets", "rule", "section", "rule", "section" }));
+    EXPECT_EQ(sequence,
+              (QStringList { "presets", "rule", "SharpenGroupBox Sharpen", "rule", "BlurGroupBox Blur" }));
 
     // Presets an import brought in: every panel group lists its set again.
     ASSERT_TRUE(waitFor([&] {
@@ -1292,4 +1295,22 @@ TEST_F(LumivaneWindowOverAFolder, TheWindowsOverlayColourSettersRepaintTheColour
     window_.setOverlayHue(1.5f);
     EXPECT_FLOAT_EQ(scene->displayParams().colorRangeOverlay().hue, 2.0f / 3.0f);
     editor->showOverlayBox()->click();
+}
+
+// The current image's thumbnail as the page shown draws it: the grid's cell,
+// then the filmstrip's once the preview is open.
+TEST_F(LumivaneWindowOverAFolder, TheCurrentViewsPictureIsTheThumbnailOfThePageShown)
+{
+    waitForBothThumbnails();
+    ThumbnailGroupView* grid = window_.gridView();
+    clickCell(grid, 1);
+    ASSERT_EQ(window_.centralPage(), FilterWindow::GridPage);
+    ASSERT_TRUE(waitFor([&] { return !window_.currentViewPixmap().isNull(); }));
+    EXPECT_EQ(window_.currentViewPixmap().toImage(), grid->currentThumbnailPixmap().toImage());
+    openBothInThePreview();
+    ASSERT_EQ(window_.centralPage(), FilterWindow::PreviewPage);
+    ASSERT_TRUE(window_.filmstripDock() && window_.filmstripDock()->filmstrip());
+    ThumbnailGroupView* strip = window_.filmstripDock()->filmstrip();
+    ASSERT_TRUE(waitFor([&] { return !strip->currentThumbnailPixmap().isNull(); }));
+    EXPECT_EQ(window_.currentViewPixmap().toImage(), strip->currentThumbnailPixmap().toImage());
 }

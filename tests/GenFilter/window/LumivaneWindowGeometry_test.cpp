@@ -1030,7 +1030,8 @@ TEST_F(LumivaneWindowGeometry, APlainResetInCropModeStaysWhenTheToolClosesAndTur
     EXPECT_FALSE(CropRotateValue::isModifiedText(crop())) << crop().toStdString();
 }
 
-// Outside crop mode a reset folds the Toolbar away first.
+// Outside crop mode a reset folds the Toolbar away first, as a fold the
+// user can follow.
 TEST_F(LumivaneWindowGeometry, AResetOutsideCropModeFoldsTheToolbar)
 {
     auto* bar = window_.findChild<ToolbarControlPanel*>();
@@ -1043,6 +1044,8 @@ TEST_F(LumivaneWindowGeometry, AResetOutsideCropModeFoldsTheToolbar)
         else
             window_.onReset();
         EXPECT_FALSE(bar->isExpanded()) << (total ? "total" : "plain");
+        EXPECT_GT(bar->animation()->duration(), 0) << (total ? "total" : "plain");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->animation()->state() == QAbstractAnimation::Stopped; }, 30000));
     }
 }
 

@@ -1374,16 +1374,21 @@ QVariant maskAnswer()
 
 } // namespace
 
-TEST_F(InPreviewBrushControlTest, ConvertingTheMaskTracesItsRenderIntoOnePolygonAndKeepsTheConstraints)
+TEST_F(InPreviewBrushControlTest, ConvertingTheMaskTracesItsRenderIntoOnePolygonInPlaceOfTheWholeMask)
 {
     renderThroughFake();
     drag({ { 150, 120 }, { 250, 120 } });
+    // A colour range (id 2, the current one) narrows the mask being traced.
     StrokeList withConstraint = control->strokeList();
+    ColorEdit oranges;
+    oranges.from.hue.setDisplayPoints(20, 30, 50, 60);
+    ASSERT_EQ(withConstraint.colorConstraints().addConstraint(std::make_shared<LCHpod>(oranges.from)), 2);
     withConstraint.colorConstraints().setFeathering(4);
     MediaParams edit = item->params();
     edit.setValue(1, kStrokes, QVariant::fromValue(withConstraint));
     item->setParams(edit);
     control->SetValueWithKey(kStrokes, QVariant::fromValue(withConstraint));
+    control->onChangeActiveConstraint(2);
 
     QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
     control->maskToPolygonAction()->trigger();
@@ -1414,7 +1419,13 @@ TEST_F(InPreviewBrushControlTest, ConvertingTheMaskTracesItsRenderIntoOnePolygon
         EXPECT_GE(c._coordinate.y(), -0.52);
         EXPECT_LE(c._coordinate.y(), 0.37);
     }
-    EXPECT_DOUBLE_EQ(converted.colorConstraints().feathering(), 4.0);
+    // The traced outline already holds what the range let through: the
+    // ranges go with the mask, and the region is under the one left.
+    EXPECT_EQ(converted.colorConstraints().ids(), QList<int>{ 1 });
+    EXPECT_FALSE(converted.colorConstraints().constraint(1).hue.isRestricting());
+    EXPECT_EQ(region->podIndex(), 1);
+    EXPECT_EQ(control->currentConstraintId(), 1);
+    EXPECT_DOUBLE_EQ(converted.colorConstraints().feathering(), 0.0);
     EXPECT_DOUBLE_EQ(converted.colorConstraints().sensitivity(), 1.5);
     EXPECT_TRUE(control->selectionSubPanelAction()->isChecked());
 }
@@ -1805,7 +1816,7 @@ TEST_F(InPreviewBrushControlTest, ALassoIsKeptAsWhatItTracedOrTakenBackWithIt)
     ASSERT_EQ(regionOf().polygons().size(), 3);
     undo.clear();
     panel->lassoClearButton()->click();
-    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Lasso;;Clear") });
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Clear") });
     region = regionOf();
     ASSERT_EQ(region.polygons().size(), 2);
     EXPECT_EQ(region.polygons().first()->type(), int(CoordinatePolygon::PolygonType));

@@ -283,6 +283,8 @@ TEST_F(PolygonPreviewControlTest, PointerGesturesEditThePolygonAndReportOneTextP
 
 TEST_F(PolygonPreviewControlTest, APressNearAnotherPolygonsLastPointMakesItCurrentAndDrawsNothing)
 {
+    // The panel chooses the entry the press caught.
+    SegmentationPanel panel(control);
     // With Option held as without it: the press picks the other polygon.
     for (const Qt::KeyboardModifiers modifiers : { Qt::KeyboardModifiers(Qt::NoModifier),
                                                    Qt::KeyboardModifiers(Qt::AltModifier) }) {
@@ -1020,6 +1022,13 @@ TEST_F(PolygonPreviewControlTest, APanelToolReadiesAnEntryOfItsKindWithOneStep)
         { "include over a lasso only drops it", 3, 1, 0, { "Polygon;;Add" }, 1, polygonType, 1 },
         { "a marker over a lasso replaces it", 3, 1, 3, { "Polygon;;Add" }, 2, markerType,
           CoordinatePolygon::Exclude },
+        { "the lasso on nothing", 0, -1, 6, { "Polygon;;Add" }, 1, markerType, CoordinatePolygon::Lasso },
+        { "the lasso after a drawn polygon", 1, 0, 6, { "Polygon;;Add" }, 2, markerType, CoordinatePolygon::Lasso },
+        { "an empty polygon becomes the lasso", 2, 0, 6, { "Polygon;;Mode" }, 1, markerType,
+          CoordinatePolygon::Lasso },
+        { "the lasso anew over a standing one", 3, 0, 6, { "Polygon;;Add" }, 2, markerType,
+          CoordinatePolygon::Lasso },
+        { "the current lasso's own tool", 3, 1, 6, {}, 2, markerType, CoordinatePolygon::Lasso },
     };
     // The width last chosen, on a marker: new polygons on an empty region
     // take it, markers readied by a tool start at 2 whatever it is.
@@ -1046,7 +1055,7 @@ TEST_F(PolygonPreviewControlTest, APanelToolReadiesAnEntryOfItsKindWithOneStep)
         panel.toolButton(row.tool)->click();
         EXPECT_EQ(texts(steps), row.texts);
         // The current entry's own tool changes nothing and says nothing.
-        EXPECT_EQ(chosen.count(), row.currentRow == 0 && row.setup == 1 && row.tool == 0 ? 0 : 1);
+        EXPECT_EQ(chosen.count(), row.texts.isEmpty() && row.setup != 0 ? 0 : 1);
         EXPECT_EQ(panel.currentTool(), row.tool);
         const QList<CoordinatePolygon*> entries = control->region().polygons();
         ASSERT_EQ(entries.size(), row.entries);
@@ -1056,7 +1065,11 @@ TEST_F(PolygonPreviewControlTest, APanelToolReadiesAnEntryOfItsKindWithOneStep)
         EXPECT_EQ(last->type(), row.lastType);
         if (row.lastType == markerType) {
             EXPECT_EQ(last->subType(), row.lastSubType);
-            EXPECT_DOUBLE_EQ(last->baseWidth(), 2.0);
+            // A lasso readied by its tool is the thin line it is drawn as.
+            const bool readiedLasso = row.lastSubType == CoordinatePolygon::Lasso && !row.texts.isEmpty();
+            EXPECT_DOUBLE_EQ(last->baseWidth(), readiedLasso ? 0.1 : 2.0);
+            if (readiedLasso)
+                EXPECT_DOUBLE_EQ(last->borderPaddingWidth(), 0.0);
         } else {
             EXPECT_EQ(last->isInclude(), bool(row.lastSubType));
             EXPECT_DOUBLE_EQ(last->baseWidth(), row.setup == 0 ? 3.0 : 1.0);
@@ -1152,6 +1165,15 @@ TEST_F(PolygonPreviewControlTest, TheToolsStandInOneRowWithThePalettesPictures)
     const int removeRow = panel.removeButton()->geometry().center().y();
     EXPECT_TRUE(removeRow >= chooser.top() && removeRow <= chooser.bottom()) << removeRow;
     EXPECT_GT(panel.removeButton()->geometry().left(), chooser.right());
+    // The remove button is the trash picture alone, at rest, under the
+    // pointer and disabled each its own.
+    QToolButton* remove = panel.removeButton();
+    EXPECT_TRUE(remove->text().isEmpty());
+    EXPECT_EQ(remove->iconSize(), QSize(20, 20));
+    const QImage trash = remove->icon().pixmap(20, QIcon::Normal).toImage();
+    EXPECT_EQ(trash, QIcon(QStringLiteral("res:trash-icon-normal.png")).pixmap(20).toImage());
+    EXPECT_NE(remove->icon().pixmap(20, QIcon::Active).toImage(), trash);
+    EXPECT_NE(remove->icon().pixmap(20, QIcon::Disabled).toImage(), trash);
     EXPECT_EQ(panel.clearButton()->geometry().center().y(), panel.enabledCheckBox()->geometry().center().y());
     EXPECT_GT(panel.clearButton()->geometry().left(), panel.enabledCheckBox()->geometry().right());
     // Chosen: the lasso's button shows its chosen picture.
@@ -1463,16 +1485,34 @@ TEST_F(PolygonPreviewControlTest, TheLassosControlsShowWhileItIsTheEntryChosen)
                 EXPECT_EQ(button->isEnabled(), row.enabled);
         }
     }
-    // Clear on a lasso that traced nothing takes the lasso itself.
+    // Clear takes what the lasso traced, or the lasso itself when it traced
+    // nothing; Commit keeps the trace, and with nothing traced it is a plain
+    // removal of the lasso.
     SegmentationRegion alone;
     addPolygon(alone, { QPointF(50, 50), QPointF(150, 50), QPointF(100, 120) }, true, CoordinatePolygon::MarkerType)
         ->setSubType(CoordinatePolygon::Lasso);
-    control->setRegion(alone, 0);
-    panel.refresh();
-    QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
-    QTest::mouseClick(panel.lassoClearButton(), Qt::LeftButton);
-    EXPECT_EQ(texts(steps), QStringList{ "Lasso;;Clear" });
-    EXPECT_TRUE(control->region().polygons().isEmpty());
+    const struct
+    {
+        const char* name;
+        const SegmentationRegion* region;
+        QToolButton* button;
+        const char* text;
+        int left;
+    } presses[] = {
+        { "clear what it traced", &standing, panel.lassoClearButton(), "Clear", 1 },
+        { "clear a lasso alone", &alone, panel.lassoClearButton(), "Clear", 0 },
+        { "commit what it traced", &standing, panel.lassoCommitButton(), "Lasso;;Commit", 1 },
+        { "commit a lasso alone", &alone, panel.lassoCommitButton(), "Polygon;;Remove", 0 },
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.name);
+        control->setRegion(*press.region, 0);
+        panel.refresh();
+        QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
+        QTest::mouseClick(press.button, Qt::LeftButton);
+        EXPECT_EQ(texts(steps), QStringList{ press.text });
+        EXPECT_EQ(control->region().polygons().size(), press.left);
+    }
 }
 
 TEST_F(PolygonPreviewControlTest, APressOnWhatTheLassoTracedKeepsItAndEditsIt)

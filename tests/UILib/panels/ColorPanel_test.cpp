@@ -229,12 +229,21 @@ TEST_F(ColorPanelTest, TheLayoutIsStoredAndStoredValuesThatNameNoSwitcherFallBac
 }
 
 // A section closed by the user stays closed in the next session, and the
-// two sections titled "Saturation" share that state.
+// two sections titled "Saturation" share that state. It is kept in the
+// window's group; a state an earlier version kept under the bare name
+// still counts.
 TEST_F(ColorPanelTest, ASectionOpensAsTheUserLastLeftASectionOfItsTitle)
 {
-    const QStringList names { QStringLiteral("HueGroupBox"), QStringLiteral("SaturationGroupBox") };
-    for (const QString& name : names)
-        SharedSettings().remove(name);
+    const QStringList names { QStringLiteral("HueGroupBox"), QStringLiteral("SaturationGroupBox"),
+                              QStringLiteral("LuminanceGroupBox") };
+    const auto forget = [&] {
+        for (const QString& name : names) {
+            SharedSettings().remove(name);
+            SharedSettings().remove(QStringLiteral("FilterDialog/") + name);
+        }
+    };
+    forget();
+    SharedSettings().setValue(QStringLiteral("LuminanceGroupBox"), false);
     {
         ColorPanel& panel = make();
         auto* hue = qobject_cast<QGroupBox*>(panel.adjustmentGroup(ColorPanel::Hue)->contentWidget());
@@ -248,19 +257,21 @@ TEST_F(ColorPanelTest, ASectionOpensAsTheUserLastLeftASectionOfItsTitle)
             QTest::keyClick(box, Qt::Key_Space);
             EXPECT_FALSE(box->isChecked());
         }
+        EXPECT_EQ(SharedSettings().value(QStringLiteral("FilterDialog/HueGroupBox")), QVariant(false));
         panel_.reset();
     }
     ColorPanel& again = make();
     auto* hue = qobject_cast<QGroupBox*>(again.adjustmentGroup(ColorPanel::Hue)->contentWidget());
     auto* tones = qobject_cast<QGroupBox*>(again.toneSaturationGroup()->contentWidget());
     auto* luminance = qobject_cast<QGroupBox*>(again.adjustmentGroup(ColorPanel::Luminance)->contentWidget());
+    auto* red = qobject_cast<QGroupBox*>(again.colorGroup(ColorPanel::Red)->contentWidget());
     EXPECT_FALSE(hue->isChecked());
     EXPECT_FALSE(again.hslSlider(ColorPanel::Hue, ColorPanel::Red)->isVisibleTo(hue));
     EXPECT_FALSE(tones->isChecked());
-    EXPECT_TRUE(luminance->isChecked());
+    EXPECT_FALSE(luminance->isChecked());
+    EXPECT_TRUE(red->isChecked());
     panel_.reset();
-    for (const QString& name : names)
-        SharedSettings().remove(name);
+    forget();
 }
 
 // The editor's pop-out button lights up under the pointer, opened or not.

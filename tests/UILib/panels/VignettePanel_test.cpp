@@ -6,6 +6,7 @@
 #include "FourCharCode.h"
 #include "ShortcutManager.h"
 #include "SliderControl.h"
+#include "UiInput.h"
 #include "VignetteCenterControl.h"
 #include "VignettePanel.h"
 
@@ -27,9 +28,10 @@ public:
     void beginParameterPreview() override {}
     void endParameterPreview() override {}
     void acceptParameterPreview() override {}
-    MediaParams currentParameters() const override { return MediaParams(); }
+    MediaParams currentParameters() const override { return current; }
     void showUIActionNotification(const QString&, int) override {}
     QList<ParameterControl*> registered;
+    MediaParams current;
 };
 
 class VignettePanelTest : public ::testing::Test
@@ -110,6 +112,46 @@ TEST_F(VignettePanelTest, TheCentreTakesOnlyTwoNumbersAndAPickEndsOnEscapeWithTh
     button->setPicking(true);
     panel_.reset();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The current edit's centre is kept and given back without an undo step;
+// the pointer over the button is told, and a pick that starts counts as
+// leaving it.
+TEST_F(VignettePanelTest, TheCentreIsKeptAndGivenBackAndTheButtonsHoverIsRelayed)
+{
+    VignetteCenterControl* center = panel_->centerControl();
+    const int key = fourCharCode("EXce");
+    QSignalSpy changed(center, &ParameterControl::ValueChanged);
+    QSignalSpy undo(center, &VignetteCenterControl::AddUndoStep);
+    window_.current.setValue(key, QStringLiteral("0.2 0.8"));
+    emit center->pickButton()->SaveLastValue();
+    window_.current.setValue(key, QStringLiteral("0.6 0.1"));
+    emit center->pickButton()->RestoreLastValue();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), key);
+    EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("0.2 0.8"));
+    EXPECT_EQ(undo.count(), 0);
+
+    QSignalSpy original(center, &VignetteCenterControl::ChangeShowOriginal);
+    center->onChangeShowOriginal(true);
+    ASSERT_EQ(original.count(), 1);
+    EXPECT_TRUE(original.at(0).at(0).toBool());
+
+    panel_->show();
+    panel_->setExpanded(true);
+    CenterPickButton* button = center->pickButton();
+    QSignalSpy entered(center, &VignetteCenterControl::hoverEnterCenterControl);
+    QSignalSpy left(center, &VignetteCenterControl::hoverLeaveCenterControl);
+    UiInput::enter(button);
+    EXPECT_EQ(entered.count(), 1);
+    EXPECT_EQ(left.count(), 0);
+    UiInput::click(button, button->rect().center());
+    ASSERT_TRUE(button->isPicking());
+    EXPECT_EQ(left.count(), 1);
+    panel_->cancelCenterPicking();
+    UiInput::leave(button);
+    EXPECT_EQ(left.count(), 2);
+    EXPECT_EQ(entered.count(), 1);
 }
 
 TEST_F(VignettePanelTest, TheMarkerMovesOnlyWhenShownAndPlacedOverAnImage)
