@@ -48,8 +48,10 @@ void ElidedLabel::paintEvent(QPaintEvent* event)
         }
         // The last line that fits takes the rest of the text, elided.
         const QString rest = text_.mid(line.textStart());
-        painter.drawText(QPoint(0, y + metrics.ascent()), metrics.elidedText(rest, elideMode_, width()));
-        elided = layout.createLine().isValid();
+        const QString shown = metrics.elidedText(rest, elideMode_, width());
+        painter.drawText(QPoint(0, y + metrics.ascent()), shown);
+        // A word too long for the line is cut as well as lines left over.
+        elided = shown != rest || layout.createLine().isValid();
         break;
     }
     layout.endLayout();

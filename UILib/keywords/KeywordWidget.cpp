@@ -125,7 +125,8 @@ void KeywordWidget::updateRemoveToolTip()
 void KeywordWidget::setKeyword(const VirtualPath& keyword)
 {
     keyword_ = keyword;
-    const QStringList levels = keyword.fragments();
+    // A path that stands for nothing (no scheme, no levels, an empty search) shows nothing.
+    const QStringList levels = keyword.isEmpty() ? QStringList() : keyword.fragments();
     label_->setText(levels.value(levels.size() - 1));
     setToolTip(levels.join(QStringLiteral(" > ")));
     forgetSizeHints();

@@ -235,8 +235,12 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
                 [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                     if (!m_index.isValid())
                         return;
-                    if (topLeft.row() <= m_index.row() && m_index.row() <= bottomRight.row())
-                        refresh();
+                    if (topLeft.row() <= m_index.row() && m_index.row() <= bottomRight.row()) {
+                        if (m_deferUpdates)
+                            m_updatePending = true;
+                        else
+                            refresh();
+                    }
                     // The linked layer's name is in the tool tip.
                     else if (topLeft.row() < m_index.row())
                         updateLinkButton();
@@ -466,10 +470,14 @@ void LayersComponent::showOpacityPopover()
     IntSliderControl* slider = popover->slider();
     const QPersistentModelIndex index = m_index;
     QPointer<LayersTableModel> model = m_model;
-    connect(slider, &IntSliderControl::ValueChanged, this, [model, index](int, const QVariant& value) {
-        if (model && index.isValid())
-            model->setData(index, value.toInt(), LayersTableModel::IntensityRole);
+    connect(slider, &IntSliderControl::ValueChanged, this, [this, model, index](int, const QVariant& value) {
+        if (!model || !index.isValid())
+            return;
+        model->setData(index, value.toInt(), LayersTableModel::IntensityRole);
+        m_opacity->setText(QStringLiteral("%1%").arg(value.toInt()));
     });
+    connect(slider, &SliderControl::mouseWentDown, this, [this] { m_deferUpdates = true; });
+    connect(slider, &SliderControl::mouseWasReleased, this, &LayersComponent::replayDeferredChanges);
     // One undo step per drag or typed value, not per move.
     connect(slider, &IntSliderControl::AddUndoStep, this, [model] {
         if (model)
@@ -482,6 +490,16 @@ void LayersComponent::showOpacityPopover()
     // the popover with it: nothing of it is touched then.
     if (self && shown && shown == m_popover.data())
         delete shown.data();
+    // Closed with the slider still held: what waited is shown now.
+    if (self && m_deferUpdates)
+        replayDeferredChanges();
+}
+
+void LayersComponent::replayDeferredChanges()
+{
+    m_deferUpdates = false;
+    m_updatePending = false;
+    refresh();
 }
 
 bool LayersComponent::eventFilter(QObject* watched, QEvent* event)

@@ -150,6 +150,11 @@ private:
     QToolButton* m_mask;
     QToolButton* m_opacity;
     QPointer<OpacityPopover> m_popover;
+    // While the opacity slider is held the row is not rebuilt at each
+    // value: the model's changes wait for the release.
+    bool m_deferUpdates = false;
+    bool m_updatePending = false;
+    void replayDeferredChanges();
     QMenu* m_layerMenu = nullptr;
     QMenu* m_adjustmentsMenu = nullptr;
     QMenu* m_maskMenu = nullptr;

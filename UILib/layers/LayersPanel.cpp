@@ -2,10 +2,12 @@
 
 #include "Analytics.h"
 #include "ContextGrabber.h"
+#include "ElidedLabel.h"
 #include "LayerPresetParameterControl.h"
 #include "LayerClipboard.h"
 #include "LayersComponent.h"
 #include "LayersTableModel.h"
+#include "StyleManager.h"
 #include "WheellessScrollArea.h"
 
 #include <QActionGroup>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
@@ -73,8 +76,11 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setSpacing(0);
     barLayout->setContentsMargins(0, 2, 0, 0);
-    m_nameLabel = new QLabel(bar);
+    m_nameLabel = new ElidedLabel(bar);
     m_nameLabel->setObjectName(QStringLiteral("layerNameLabel"));
+    // Cut at its end when the header is short of room (it has room for one
+    // line only); the bar is never wider than the name needs.
+    barLayout->setSizeConstraint(QLayout::SetMaximumSize);
     barLayout->addWidget(m_nameLabel);
     setControlBarWidget(bar);
     // Collapsed, the bar takes the header's room for the name; open, it
@@ -320,6 +326,8 @@ void LayersPanel::onCurrentLayerChanged()
                              : QString();
     m_nameLabel->setText(text);
     m_nameLabel->setToolTip(text);
+    // Never wider than the name: the header's own controls keep their room.
+    m_nameLabel->setMaximumWidth(qMax(1, m_nameLabel->fontMetrics().horizontalAdvance(text) + 2));
     const bool any = !m_rows.isEmpty();
     m_addButton->setEnabled(any);
     m_menuButton->setEnabled(any);
@@ -405,6 +413,40 @@ void LayersPanel::hideEvent(QHideEvent* event)
     m_model->setWindow(nullptr);
 }
 
+QPixmap LayersPanel::dragPixmap(const QModelIndex& index)
+{
+    const StyleManager* style = StyleManager::instance();
+    QPixmap canvas(150, 28);
+    canvas.fill(style->color(QStringLiteral("COLOR12")));
+    QPainter painter(&canvas);
+    int textStart = 54;
+    if (index.data(LayersTableModel::TransformLayerRole).toBool()) {
+        const QPixmap crop(QStringLiteral(":/res/crop-normal.png"));
+        painter.drawPixmap(crop.width() / 2 - (crop.width() - 1) / 2 + 2, 14 - (crop.height() - 1) / 2, crop);
+        textStart = crop.width() + 4;
+    } else {
+        // The adjustments' and the mask's thumbnails, each at most 24 px high.
+        const auto drawCentred = [&](int role, int centreX) {
+            QPixmap thumbnail = index.data(role).value<QPixmap>();
+            if (thumbnail.isNull())
+                return;
+            thumbnail.setDevicePixelRatio(1);
+            if (thumbnail.height() > 24)
+                thumbnail = thumbnail.scaled(24, 24, Qt::KeepAspectRatio, Qt::FastTransformation);
+            painter.drawPixmap(centreX - (thumbnail.width() - 1) / 2, 13 - (thumbnail.height() - 1) / 2, thumbnail);
+        };
+        drawCentred(LayersTableModel::LayerThumbnailRole, 13);
+        drawCentred(LayersTableModel::MaskThumbnailRole, 39);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(style->color(QStringLiteral("Action")));
+    const QRect area(QPoint(textStart, 2), QPoint(147, 25));
+    const QString name = index.data(LayersTableModel::NameRole).toString();
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(name, Qt::ElideRight, 147 - textStart + 1));
+    return canvas;
+}
+
 void LayersPanel::onStartDrag(Qt::KeyboardModifiers modifiers)
 {
     auto* row = qobject_cast<LayersComponent*>(sender());
@@ -417,7 +459,7 @@ void LayersPanel::onStartDrag(Qt::KeyboardModifiers modifiers)
                   LayerDragData::layerJson(row->index().row(), modifiers == Qt::ShiftModifier, row->isCropAndTransform()));
     auto* running = new QDrag(this);
     running->setMimeData(mime);
-    running->setPixmap(row->grab().scaled(150, 28, Qt::KeepAspectRatio));
+    running->setPixmap(dragPixmap(row->index()));
     m_outgoing = mime;
     m_outgoingGeneration = m_generation;
     if (m_dragRunner)

@@ -5,6 +5,7 @@
 #include "LayerDragData.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 
 #include <functional>
@@ -19,7 +20,7 @@ class QActionGroup;
 class QDrag;
 class QDropEvent;
 class QFrame;
-class QLabel;
+class ElidedLabel;
 class QMenu;
 class QMimeData;
 class QScrollArea;
@@ -67,13 +68,16 @@ public:
     // and click open it, and a deleted crop layer closes it first.
     void setTransformToolAction(QAction* action);
     QAction* transformToolAction() const { return m_transformTool; }
+    // What a dragged row shows: on the "COLOR12" ground, the layer's two
+    // thumbnails (the crop mark for the crop row) and its name, 150 x 28.
+    static QPixmap dragPixmap(const QModelIndex& index);
     // The rows in model order (index i is model row i).
     QList<LayersComponent*> rows() const { return m_rows; }
     QToolButton* addLayerButton() const { return m_addButton; }
     QWidget* addLayerContainer() const { return m_addContainer; }
     QScrollArea* listArea() const { return m_listArea; }
     QFrame* divider() const { return m_divider; }
-    QLabel* nameLabel() const { return m_nameLabel; }
+    ElidedLabel* nameLabel() const { return m_nameLabel; }
     // The picker of a preset for a new layer, under the list.
     LayerPresetParameterControl* presetControl() const { return m_presetControl; }
     // Lists the new-layer presets again, after presets were imported.
@@ -148,7 +152,7 @@ private:
     QWidget* m_layersWidget;
     QVBoxLayout* m_rowsLayout;
     QFrame* m_divider;
-    QLabel* m_nameLabel;
+    ElidedLabel* m_nameLabel;
     LayerPresetParameterControl* m_presetControl = nullptr;
     ContextGrabber* m_deleteGrabber;
     QList<LayersComponent*> m_rows;

@@ -309,8 +309,13 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     if (polygonControl) {
         connect(polygonControl, &PolygonPreviewControl::markerAdded, this, &SegmentationPanel::markerAdded);
         // The tool the user chose comes back, as a click on its button.
+        // Only the include and exclude markers come back, and only when not
+        // already chosen: a click on a chosen marker tool readies a new marker.
         connect(polygonControl, &PolygonPreviewControl::requestMarkerSubType, this, [this](int subType) {
-            if (QToolButton* button = markerButton(subType))
+            if (subType != CoordinatePolygon::Include && subType != CoordinatePolygon::Exclude)
+                return;
+            QToolButton* button = markerButton(subType);
+            if (!button->isChecked())
                 button->click();
         });
         connect(polygonControl, &PolygonPreviewControl::segmentationChanged, this,
@@ -412,13 +417,19 @@ void SegmentationPanel::followCurrentEntry()
     // is checked, without adding anything, and the next press draws with it.
     SegmentationModel* model = polygonControl->model();
     const int row = polygonControl->currentRow();
-    if (row < 0 || !toolButton(0))
+    if (!toolButton(0))
         return;
-    const QModelIndex entry = model->index(row, 0);
+    if (row < 0 && model->rowCount() > 0)
+        return;
+    const QModelIndex entry = row >= 0 ? model->index(row, 0) : QModelIndex();
     const bool marker = model->data(entry, SegmentationModel::SegmentationType).toInt() == CoordinatePolygon::MarkerType;
     const int regionType = model->data(entry, SegmentationModel::SegmentationRegionType).toInt();
     int tool = -1;
-    if (!marker) {
+    if (row < 0) {
+        // An empty selection (another layer, or none yet) starts over with
+        // Polygon Include, the one tool that needs no entry readied.
+        tool = 0;
+    } else if (!marker) {
         tool = model->data(entry, SegmentationModel::SegmentationInclude).toBool() ? 0 : 1;
     } else {
         switch (model->data(entry, SegmentationModel::SegmentationSubType).toInt()) {
@@ -759,15 +770,13 @@ void SegmentationPanel::chooseTool(int index)
     SegmentationModel* model = polygonControl->model();
     const int row = polygonControl->currentRow();
     const QModelIndex entry = row >= 0 ? model->index(row, 0) : QModelIndex();
-    const auto matches = [&] {
-        if (!entry.isValid() || model->data(entry, SegmentationModel::SegmentationType).toInt() != kind.type
-            || model->data(entry, SegmentationModel::SegmentationRegionType).toInt() != kind.regionType)
-            return false;
-        return marker ? model->data(entry, SegmentationModel::SegmentationSubType).toInt() == kind.subType
-                      : model->data(entry, SegmentationModel::SegmentationInclude).toBool() == kind.include;
-    };
     const bool empty = model->rowCount() == 0;
-    const bool same = matches();
+    // A marker tool clicked again readies a fresh marker (or rewrites an
+    // empty one): only a polygon tool can already be what is drawn.
+    const bool same = !marker && entry.isValid()
+        && model->data(entry, SegmentationModel::SegmentationType).toInt() == kind.type
+        && model->data(entry, SegmentationModel::SegmentationRegionType).toInt() == kind.regionType
+        && model->data(entry, SegmentationModel::SegmentationInclude).toBool() == kind.include;
     const bool blank = entry.isValid() && model->rowCount(entry) == 0;
     polygonControl->setLassoMode(lasso);
     // The next press draws with the tool; the entry is made below.

@@ -88,11 +88,23 @@ void BrowseCategoryControlFrame::mousePressEvent(QGraphicsSceneMouseEvent* event
 {
     // Taken so that the release, which decides, comes here.
     event->accept();
+    doublePress_ = false;
+}
+
+void BrowseCategoryControlFrame::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    event->accept();
+    doublePress_ = true;
 }
 
 void BrowseCategoryControlFrame::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     event->accept();
+    // A double click opens or closes once, on its first click.
+    const bool second = doublePress_;
+    doublePress_ = false;
+    if (second)
+        return;
     // Only a plain click let go on the disclosure arrow opens or closes: a
     // right click is for the menu, the title is for reading.
     if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier

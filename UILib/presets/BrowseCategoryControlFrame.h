@@ -33,12 +33,15 @@ signals:
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
     QPersistentModelIndex index_;
     QString text_;
     bool expanded_ = true;
+    // The press under way is a double click's second.
+    bool doublePress_ = false;
     QPixmap downArrow_;
     QPixmap leftArrow_;
     QPixmap rightArrow_;

@@ -13,7 +13,8 @@ BrowseControlMaster::BrowseControlMaster(QGraphicsItem* parking, QObject* parent
 {
 }
 
-BrowseControlFrame* BrowseControlMaster::takeControlFrame(QGraphicsItem* parent)
+BrowseControlFrame* BrowseControlMaster::takeControlFrame(QGraphicsItem* parent,
+                                                          const std::function<void(BrowseControlFrame*)>& init)
 {
     BrowseControlFrame* frame = nullptr;
     if (!controlFrames_.isEmpty()) {
@@ -21,6 +22,8 @@ BrowseControlFrame* BrowseControlMaster::takeControlFrame(QGraphicsItem* parent)
     } else {
         frame = new BrowseControlFrame;
         ++created_;
+        if (init)
+            init(frame);
     }
     controlFramesOut_.insert(frame);
     frame->setParentItem(parent);
@@ -34,17 +37,19 @@ void BrowseControlMaster::recycleControlFrame(BrowseControlFrame* frame)
     frame->setIndex(QModelIndex());
     frame->setPixmap(QPixmap());
     frame->setCurrent(false);
-    frame->disconnect();
     frame->setParentItem(parking_);
     controlFrames_.append(frame);
 }
 
-BrowseCategoryControlFrame* BrowseControlMaster::takeCategoryFrame(QGraphicsItem* parent)
+BrowseCategoryControlFrame* BrowseControlMaster::takeCategoryFrame(
+    QGraphicsItem* parent, const std::function<void(BrowseCategoryControlFrame*)>& init)
 {
     BrowseCategoryControlFrame* frame = nullptr;
     if (categoryFrames_.isEmpty()) {
         frame = new BrowseCategoryControlFrame;
         frame->setArrows(downArrow_, leftArrow_, rightArrow_);
+        if (init)
+            init(frame);
     } else {
         frame = categoryFrames_.takeLast();
     }
@@ -58,7 +63,6 @@ void BrowseControlMaster::recycleCategoryFrame(BrowseCategoryControlFrame* frame
     if (!categoryFramesOut_.remove(frame))
         return;
     frame->setIndex(QModelIndex());
-    frame->disconnect();
     frame->setParentItem(parking_);
     categoryFrames_.append(frame);
 }

@@ -5,13 +5,17 @@
 #include <QSet>
 #include <QVector>
 
+#include <functional>
+
 class BrowseCategoryControlFrame;
 class BrowseControlFrame;
 class QGraphicsItem;
 
 // The frame pool of a preset grid: frames given back are parked under a
 // hidden item and handed out again last in, first out, so scrolling a long
-// grid makes no new frames once the pool is warm.
+// grid makes no new frames once the pool is warm. A frame is set up (its
+// connections made) once, when it is made, and keeps that set-up through
+// every reuse.
 class BrowseControlMaster : public QObject
 {
     Q_OBJECT
@@ -22,9 +26,12 @@ public:
     // left alone.
     BrowseControlMaster(QGraphicsItem* parking, QObject* parent = nullptr);
 
-    BrowseControlFrame* takeControlFrame(QGraphicsItem* parent);
+    // init runs on a frame only when it is made.
+    BrowseControlFrame* takeControlFrame(QGraphicsItem* parent,
+                                         const std::function<void(BrowseControlFrame*)>& init = {});
     void recycleControlFrame(BrowseControlFrame* frame);
-    BrowseCategoryControlFrame* takeCategoryFrame(QGraphicsItem* parent);
+    BrowseCategoryControlFrame* takeCategoryFrame(QGraphicsItem* parent,
+                                                  const std::function<void(BrowseCategoryControlFrame*)>& init = {});
     void recycleCategoryFrame(BrowseCategoryControlFrame* frame);
 
     // The arrows the headers draw: loaded once, shared by every header.

@@ -439,25 +439,9 @@ void BrowseGraphicsWidget::updateRevealedItems()
         return ya != yb ? ya < yb : qRound(pa.x()) < qRound(pb.x());
     });
     for (const QString& key : qAsConst(arriving)) {
-        BrowseControlFrame* frame = controlMaster_->takeControlFrame(this);
-        connect(frame, &BrowseControlFrame::clicked, this, [this](BrowseControlFrame* clicked) {
-            // A half-hidden cell comes fully into sight.
-            const QModelIndex index = clicked->index();
-            if (index.flags() & Qt::ItemIsSelectable) {
-                selectionModel_->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-                makeVisible(index);
-            }
-            setFocus(Qt::MouseFocusReason);
+        BrowseControlFrame* frame = controlMaster_->takeControlFrame(this, [this](BrowseControlFrame* made) {
+            connectControlFrame(made);
         });
-        connect(frame, &BrowseControlFrame::toggleClicked, this, [this](BrowseControlFrame* clicked) {
-            toggle(clicked->index());
-            setFocus(Qt::MouseFocusReason);
-        });
-        connect(frame, &BrowseControlFrame::activated, this, [this](BrowseControlFrame* cell) {
-            emit thumbnailActivated(QUuid(idOf(cell->index())));
-        });
-        connect(frame, &BrowseControlFrame::contextMenuRequested, this,
-                [this](BrowseControlFrame* cell, const QPoint& at) { showPresetMenu(cell->index(), dialogParent(), at); });
         presetFrames_.insert(key, frame);
         frame->setGeometry(QRectF(presets.value(key).position, cell));
         setupControlFrame(frame, presets.value(key).index);
@@ -474,18 +458,9 @@ void BrowseGraphicsWidget::updateRevealedItems()
     }
     for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
         BrowseCategoryControlFrame*& frame = categoryFrames_[it.key()];
-        if (!frame) {
-            frame = controlMaster_->takeCategoryFrame(this);
-            connect(frame, &BrowseCategoryControlFrame::toggled, this, [this](BrowseCategoryControlFrame* header) {
-                const QModelIndex index = header->index();
-                proxyModel_->setData(index, !index.data(BrowsePresetsModel::RevealedRole).toBool(),
-                                     BrowsePresetsModel::RevealedRole);
-            });
-            connect(frame, &BrowseCategoryControlFrame::contextMenuRequested, this,
-                    [this](BrowseCategoryControlFrame* header, const QPoint& at) {
-                        showCategoryMenu(header->index(), dialogParent(), at);
-                    });
-        }
+        if (!frame)
+            frame = controlMaster_->takeCategoryFrame(
+                this, [this](BrowseCategoryControlFrame* made) { connectCategoryFrame(made); });
         frame->setIndex(it.value().index);
         frame->setText(it.key());
         frame->setExpanded(it.value().index.data(BrowsePresetsModel::RevealedRole).toBool());
@@ -493,6 +468,41 @@ void BrowseGraphicsWidget::updateRevealedItems()
         frame->show();
     }
     emit revealedItemsUpdated();
+}
+
+void BrowseGraphicsWidget::connectControlFrame(BrowseControlFrame* made)
+{
+    connect(made, &BrowseControlFrame::clicked, this, [this](BrowseControlFrame* clicked) {
+        // A half-hidden cell comes fully into sight.
+        const QModelIndex index = clicked->index();
+        if (index.flags() & Qt::ItemIsSelectable) {
+            selectionModel_->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            makeVisible(index);
+        }
+        setFocus(Qt::MouseFocusReason);
+    });
+    connect(made, &BrowseControlFrame::toggleClicked, this, [this](BrowseControlFrame* clicked) {
+        toggle(clicked->index());
+        setFocus(Qt::MouseFocusReason);
+    });
+    connect(made, &BrowseControlFrame::activated, this, [this](BrowseControlFrame* cell) {
+        emit thumbnailActivated(QUuid(idOf(cell->index())));
+    });
+    connect(made, &BrowseControlFrame::contextMenuRequested, this,
+            [this](BrowseControlFrame* cell, const QPoint& at) { showPresetMenu(cell->index(), dialogParent(), at); });
+}
+
+void BrowseGraphicsWidget::connectCategoryFrame(BrowseCategoryControlFrame* made)
+{
+    connect(made, &BrowseCategoryControlFrame::toggled, this, [this](BrowseCategoryControlFrame* header) {
+        const QModelIndex index = header->index();
+        proxyModel_->setData(index, !index.data(BrowsePresetsModel::RevealedRole).toBool(),
+                             BrowsePresetsModel::RevealedRole);
+    });
+    connect(made, &BrowseCategoryControlFrame::contextMenuRequested, this,
+            [this](BrowseCategoryControlFrame* header, const QPoint& at) {
+                showCategoryMenu(header->index(), dialogParent(), at);
+            });
 }
 
 void BrowseGraphicsWidget::makeCurrent(const QModelIndex& index)

@@ -142,6 +142,9 @@ private:
     void updateContentSize(bool force);
     void scheduleUpdate();
     void setupControlFrame(BrowseControlFrame* frame, const QModelIndex& index);
+    // A new frame's signals, heard for its whole life in the pool.
+    void connectControlFrame(BrowseControlFrame* made);
+    void connectCategoryFrame(BrowseCategoryControlFrame* made);
     void showCachedThumbnail(BrowseControlFrame* frame, const QModelIndex& index);
     void requestRender(const QModelIndex& index, const QSize& size);
     void cancelRender(BrowseControlFrame* frame);

@@ -7,13 +7,15 @@
 #include "DCPPresetManager.h"
 #include "LUTPresetManager.h"
 #include "LvMessageBox.h"
+#include "Picklist.h"
+#include "PicklistWidget.h"
 #include "SettingEntry.h"
 #include "SettingsManager.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
 #include <QApplication>
-#include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace {
@@ -68,10 +71,19 @@ ClickableWidget* chooserControls(const char* name, QLineEdit* field, QToolButton
     return controls;
 }
 
+// A label known to the style sheet by its name.
+QLabel* namedLabel(const char* name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
 // A row of the rule, 35 px high however tall its fields are.
-QHBoxLayout* row(QVBoxLayout* column, int indent, QWidget* parent)
+QHBoxLayout* row(const char* name, QVBoxLayout* column, int indent, QWidget* parent)
 {
     auto* holder = new QWidget(parent);
+    holder->setObjectName(QLatin1String(name));
     holder->setFixedHeight(35);
     auto* layout = new QHBoxLayout(holder);
     layout->setSpacing(4);
@@ -80,10 +92,65 @@ QHBoxLayout* row(QVBoxLayout* column, int indent, QWidget* parent)
     return layout;
 }
 
-// Marks the entry that stands for a look no longer there.
-constexpr int kMissingRole = Qt::UserRole + 1;
+// A chooser's drop-down: its menu, one checked choice at a time, and the
+// choice that names no preset ("Standard", "None"), known by an identifier
+// of its own that is never stored.
+Picklist* presetChooser(const char* name, QMenu*& menu, QActionGroup*& group, QAction*& nothing,
+                        const QString& nothingText, QWidget* parent)
+{
+    auto* chooser = new Picklist(parent);
+    chooser->setObjectName(QLatin1String(name));
+    chooser->setFlat(true);
+    menu = new QMenu(chooser);
+    group = new QActionGroup(chooser);
+    nothing = new QAction(nothingText, chooser);
+    nothing->setCheckable(true);
+    nothing->setData(QVariant::fromValue(QUuid::createUuid()));
+    chooser->setMenu(menu);
+    chooser->setFlexibleWidth(true);
+    return chooser;
+}
 
-void selectData(QComboBox* box, const QVariant& data)
+// The menu filled afresh from the manager, the rule's choice checked.
+void fillPresetChooser(Picklist* chooser, QActionGroup* group, QAction* nothing, const PresetManager* manager,
+                       const QString& chosen, const std::function<bool(Preset*)>& leaveOut)
+{
+    QMenu* menu = chooser->menu();
+    const QList<QMenu*> subMenus = menu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    menu->clear();
+    qDeleteAll(subMenus);
+    for (QAction* action : group->actions())
+        group->removeAction(action);
+    group->addAction(nothing);
+    menu->addAction(nothing);
+    menu->addSeparator();
+    if (manager)
+        manager->addActionsTo(*menu, group, leaveOut);
+    if (chosen.isEmpty())
+        nothing->setChecked(true);
+    else
+        chooser->checkActionsWithData(QVariant::fromValue(QUuid(chosen)));
+}
+
+// The stored identifier of a choice: empty for the one that names no preset.
+QString chosenIdentifier(const QAction* action, const QAction* nothing)
+{
+    const QUuid id = action->data().value<QUuid>();
+    return id == nothing->data().value<QUuid>() ? QString() : id.toString();
+}
+
+// The caption of a rule's choice: the preset's name as written, "Missing"
+// when it is gone.
+QString captionOf(const PresetManager* manager, const QString& chosen, const QAction* nothing)
+{
+    if (chosen.isEmpty())
+        return nothing->text();
+    Preset* found = manager ? manager->findPreset(QUuid(chosen)) : nullptr;
+    return found ? QString(found->presetName()).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                 : QCoreApplication::translate("CameraPresetWidget", "Missing");
+}
+
+void selectData(PicklistWidget* box, const QVariant& data)
 {
     const int at = box->findData(data);
     box->setCurrentIndex(at >= 0 ? at : 0);
@@ -91,9 +158,10 @@ void selectData(QComboBox* box, const QVariant& data)
 
 } // namespace
 
-QComboBox* CameraPresetWidget::picklist(const char* name, const QList<QPair<QString, int>>& items, QWidget* parent)
+PicklistWidget* CameraPresetWidget::picklist(const char* name, const QList<QPair<QString, int>>& items,
+                                             QWidget* parent)
 {
-    auto* box = new QComboBox(parent);
+    auto* box = new PicklistWidget(parent);
     box->setObjectName(QLatin1String(name));
     for (const auto& item : items)
         box->addItem(item.first, item.second);
@@ -116,21 +184,21 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     column->setSpacing(4);
     outer->addLayout(column, 1);
 
-    column->addWidget(new QLabel(tr("When the image matches:"), this));
+    column->addWidget(namedLabel("label", tr("When the image matches:"), this));
     matchType_ = picklist("matchTypePicklist", {{tr("Camera Model"), CameraPreset::CameraModel},
                                                {tr("Camera Serial"), CameraPreset::CameraSerial}}, this);
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("nameLineEdit"));
-    QHBoxLayout* first = row(column, 16, this);
+    QHBoxLayout* first = row("widget_2", column, 16, this);
     first->addWidget(matchType_);
-    first->addWidget(new QLabel(tr("matches"), this));
+    first->addWidget(namedLabel("label_3", tr("matches"), this));
     first->addWidget(name_, 1);
 
     lensComparison_ = picklist("lensPicklist", {{tr("any"), CameraPreset::AnyLens}, {tr("matches"), CameraPreset::LensMatches}}, this);
     lens_ = new QLineEdit(this);
     lens_->setObjectName(QStringLiteral("lensLineEdit"));
-    QHBoxLayout* second = row(column, 13, this);
-    second->addWidget(new QLabel(tr("Lens"), this));
+    QHBoxLayout* second = row("lensWidget", column, 13, this);
+    second->addWidget(namedLabel("label_7", tr("Lens"), this));
     second->addWidget(lensComparison_);
     second->addWidget(lens_, 1);
     second->addStretch();
@@ -146,16 +214,16 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     toIso_->setObjectName(QStringLiteral("toIsoLineEdit"));
     iso_->setValidator(validator);
     toIso_->setValidator(validator);
-    toLabel_ = new QLabel(tr("to"), this);
-    QHBoxLayout* third = row(column, 13, this);
-    third->addWidget(new QLabel(tr("ISO"), this));
+    toLabel_ = namedLabel("isoToLabel", tr("to"), this);
+    QHBoxLayout* third = row("isoWidget", column, 13, this);
+    third->addWidget(namedLabel("label_5", tr("ISO"), this));
     third->addWidget(isoComparison_);
     third->addWidget(iso_, 1);
     third->addWidget(toLabel_);
     third->addWidget(toIso_, 1);
     third->addStretch();
 
-    column->addWidget(new QLabel(tr("Apply the following:"), this));
+    column->addWidget(namedLabel("label_2", tr("Apply the following:"), this));
     applyType_ = picklist("applyTypePicklist", {{tr("DCP Camera Profile"), CameraPreset::ApplyDcpProfile},
                                                 {tr("Rendering Preset"), CameraPreset::ApplyRenderingPreset},
                                                 {tr("Partial Preset"), CameraPreset::ApplyPartialPreset},
@@ -163,21 +231,19 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     renderingPreset_ = chosenPresetField("presetLineEdit", tr("Select Rendering Preset..."), this);
     presetsMenu_ = new QMenu(this);
     presetsButton_ = menuButton("presetsToolButton", presetsMenu_, this);
-    dcp_ = new QComboBox(this);
-    dcp_->setObjectName(QStringLiteral("dcpPicklist"));
-    lut_ = new QComboBox(this);
-    lut_->setObjectName(QStringLiteral("lutPicklist"));
+    dcp_ = presetChooser("dcpPicklist", dcpMenu_, dcpGroup_, standardAction_, tr("Standard"), this);
+    lut_ = presetChooser("lutPicklist", lutMenu_, lutGroup_, noneAction_, tr("None"), this);
     partialPreset_ = chosenPresetField("partialLineEdit", tr("Select Partial Preset..."), this);
     partialMenu_ = new QMenu(this);
     partialButton_ = menuButton("partialToolButton", partialMenu_, this);
-    QHBoxLayout* fourth = row(column, 16, this);
+    QHBoxLayout* fourth = row("widget_5", column, 16, this);
     fourth->addWidget(applyType_);
     fourth->addSpacing(8);
     renderingControls_ = chooserControls("presetControls", renderingPreset_, presetsButton_, this);
     partialControls_ = chooserControls("partialControls", partialPreset_, partialButton_, this);
     fourth->addWidget(renderingControls_, 1);
-    fourth->addWidget(dcp_, 1);
-    fourth->addWidget(lut_, 1);
+    fourth->addWidget(dcp_, 10000);
+    fourth->addWidget(lut_, 10000);
     fourth->addWidget(partialControls_, 1);
 
     removeButton_ = new QToolButton(this);
@@ -203,12 +269,6 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     line->setProperty("HorizontalDivider", true);
     whole->addWidget(line);
 
-    fillCameraProfiles();
-    lut_->addItem(tr("None"), QString());
-    if (lutManager_) {
-        for (Preset* each : lutManager_->presets())
-            lut_->addItem(each->presetName(), each->uuid().toString());
-    }
     showRule();
 
     connect(removeButton_, &QToolButton::clicked, this, &CameraPresetWidget::deleteRequested);
@@ -217,13 +277,12 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     connect(name_, &QLineEdit::editingFinished, this, [this] {
         if (preset_)
             preset_->setPresetName(name_->text());
-        fillCameraProfiles();
     });
     connect(lens_, &QLineEdit::editingFinished, this, [this] {
         if (preset_)
             preset_->setLens(lens_->text());
     });
-    connect(matchType_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+    connect(matchType_, &PicklistWidget::currentIndexEdited, this, [this] {
         if (!preset_)
             return;
         preset_->setMatchType(matchType_->currentData().toInt());
@@ -232,9 +291,8 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
         preset_->setPresetName(offered);
         name_->setText(offered);
         name_->setFocus(Qt::OtherFocusReason);
-        fillCameraProfiles();
     });
-    connect(lensComparison_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+    connect(lensComparison_, &PicklistWidget::currentIndexEdited, this, [this] {
         if (!preset_)
             return;
         preset_->setLensComparison(lensComparison_->currentData().toInt());
@@ -246,7 +304,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
             lens_->setFocus(Qt::OtherFocusReason);
         }
     });
-    connect(isoComparison_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+    connect(isoComparison_, &PicklistWidget::currentIndexEdited, this, [this] {
         if (!preset_)
             return;
         preset_->setIsoComparison(isoComparison_->currentData().toInt());
@@ -267,45 +325,46 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
         if (preset_)
             preset_->setToIso(locale().toInt(toIso_->text()));
     });
-    connect(applyType_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+    connect(applyType_, &PicklistWidget::currentIndexEdited, this, [this] {
         if (preset_)
             preset_->setApplyType(applyType_->currentData().toInt());
         showApplyControls();
     });
-    connect(dcp_, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        if (preset_)
-            preset_->setDcpPresetId(dcp_->currentData().toString());
+    connect(dcpMenu_, &QMenu::aboutToShow, this, &CameraPresetWidget::rebuildProfileMenu);
+    connect(dcpGroup_, &QActionGroup::triggered, this, [this](QAction* action) {
+        if (preset_ && action)
+            preset_->setDcpPresetId(chosenIdentifier(action, standardAction_));
     });
-    connect(lut_, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        if (preset_)
-            preset_->setLutPresetId(lut_->currentData().toString());
+    connect(lutMenu_, &QMenu::aboutToShow, this, &CameraPresetWidget::rebuildLookMenu);
+    connect(lutGroup_, &QActionGroup::triggered, this, [this](QAction* action) {
+        if (preset_ && action)
+            preset_->setLutPresetId(chosenIdentifier(action, noneAction_));
     });
     connect(presetsMenu_, &QMenu::aboutToShow, this, &CameraPresetWidget::rebuildPresetsMenu);
     connect(partialMenu_, &QMenu::aboutToShow, this, &CameraPresetWidget::rebuildPartialPresetsMenu);
 }
 
-void CameraPresetWidget::fillCameraProfiles()
+void CameraPresetWidget::rebuildProfileMenu()
 {
-    const QString chosen = preset_ ? preset_->dcpPresetId() : QString();
     const bool byModel = preset_ && preset_->matchType() == CameraPreset::CameraModel;
     const QString model = preset_ ? preset_->presetName() : QString();
-    dcp_->clear();
-    dcp_->addItem(tr("Standard"), QString());
-    if (dcpManager_) {
-        for (Preset* each : dcpManager_->presets()) {
-            auto* profile = qobject_cast<DCPPreset*>(each);
-            if (!profile || (byModel && !profile->cameraModel().contains(model, Qt::CaseInsensitive)))
-                continue;
-            dcp_->addItem(each->presetName(), each->uuid().toString());
-        }
-    }
-    // A chosen profile of another camera stays shown as the rule's choice;
-    // one that is gone reads "Missing" and the rule keeps it.
-    if (!chosen.isEmpty() && dcp_->findData(chosen) < 0) {
-        Preset* kept = dcpManager_ ? dcpManager_->findPreset(QUuid(chosen)) : nullptr;
-        dcp_->addItem(kept ? kept->presetName() : tr("Missing"), chosen);
-    }
-    selectData(dcp_, chosen);
+    fillPresetChooser(dcp_, dcpGroup_, standardAction_, dcpManager_, preset_ ? preset_->dcpPresetId() : QString(),
+                      [byModel, model](Preset* each) {
+                          auto* profile = qobject_cast<DCPPreset*>(each);
+                          return !profile || (byModel && !profile->cameraModel().contains(model, Qt::CaseInsensitive));
+                      });
+}
+
+void CameraPresetWidget::rebuildLookMenu()
+{
+    fillPresetChooser(lut_, lutGroup_, noneAction_, lutManager_, preset_ ? preset_->lutPresetId() : QString(), {});
+}
+
+void CameraPresetWidget::showProfileAndLookCaptions()
+{
+    // A choice that is gone reads "Missing"; the rule keeps it.
+    dcp_->setButtonText(captionOf(dcpManager_, preset_ ? preset_->dcpPresetId() : QString(), standardAction_));
+    lut_->setButtonText(captionOf(lutManager_, preset_ ? preset_->lutPresetId() : QString(), noneAction_));
 }
 
 void CameraPresetWidget::rebuildPartialPresetsMenu()
@@ -345,17 +404,7 @@ void CameraPresetWidget::showRule()
     toIso_->setVisible(preset_->isoComparison() == CameraPreset::IsoInRange);
     toLabel_->setVisible(preset_->isoComparison() == CameraPreset::IsoInRange);
     selectData(applyType_, preset_->applyType());
-    selectData(dcp_, preset_->dcpPresetId());
-    // A look that is gone reads "Missing"; the rule keeps it.
-    for (int i = lut_->count() - 1; i > 0; --i)
-        if (lut_->itemData(i, kMissingRole).toBool())
-            lut_->removeItem(i);
-    const QString look = preset_->lutPresetId();
-    if (!look.isEmpty() && lut_->findData(look) < 0) {
-        lut_->addItem(tr("Missing"), look);
-        lut_->setItemData(lut_->count() - 1, true, kMissingRole);
-    }
-    selectData(lut_, look);
+    showProfileAndLookCaptions();
     updateRenderingPresetText();
     partialPreset_->setText(preset_->partialPresetDisplayName());
     showApplyControls();
@@ -410,9 +459,10 @@ void CameraPresetWidget::setCurrentImageInfo(const QString& camera, const QStrin
     lensName_ = lens;
     if (!prefill || !preset_)
         return;
-    if (preset_->presetName().isEmpty() && !camera.isEmpty()) {
-        preset_->setPresetName(preset_->matchType() == CameraPreset::CameraSerial ? serial : camera);
-        name_->setText(preset_->presetName());
+    const QString offered = preset_->matchType() == CameraPreset::CameraSerial ? serial : camera;
+    if (preset_->presetName().isEmpty() && !offered.isEmpty()) {
+        preset_->setPresetName(offered);
+        name_->setText(offered);
     }
     if (lens_->text().isEmpty())
         lens_->setText(lens);

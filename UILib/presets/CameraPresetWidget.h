@@ -7,7 +7,10 @@
 #include "CameraPreset.h"
 class DCPPresetManager;
 class LUTPresetManager;
-class QComboBox;
+class Picklist;
+class PicklistWidget;
+class PresetManager;
+class QAction;
 class QLineEdit;
 class QActionGroup;
 class QMenu;
@@ -42,29 +45,39 @@ private:
     void rebuildPartialPresetsMenu();
     // "Category > Name " of the chosen rendering preset.
     void updateRenderingPresetText();
-    // The camera profiles a rule may apply: for a camera model, only the
-    // profiles made for that camera.
-    void fillCameraProfiles();
-    static QComboBox* picklist(const char* name, const QList<QPair<QString, int>>& items, QWidget* parent);
+    // The profile and look choosers list their managers' presets afresh at
+    // each opening: for a camera model, only the profiles made for that
+    // camera.
+    void rebuildProfileMenu();
+    void rebuildLookMenu();
+    // The chosen profile's or look's name, "Missing" when it is gone.
+    void showProfileAndLookCaptions();
+    static PicklistWidget* picklist(const char* name, const QList<QPair<QString, int>>& items, QWidget* parent);
 
     QPointer<CameraPreset> preset_;
     DCPPresetManager* dcpManager_;
     LUTPresetManager* lutManager_;
-    QComboBox* matchType_;
+    PicklistWidget* matchType_;
     QLineEdit* name_;
-    QComboBox* lensComparison_;
+    PicklistWidget* lensComparison_;
     QLineEdit* lens_;
-    QComboBox* isoComparison_;
+    PicklistWidget* isoComparison_;
     QLineEdit* iso_;
     QLineEdit* toIso_;
     QWidget* toLabel_;
-    QComboBox* applyType_;
+    PicklistWidget* applyType_;
     QLineEdit* renderingPreset_;
     QToolButton* presetsButton_;
     QWidget* renderingControls_;
     QMenu* presetsMenu_;
-    QComboBox* dcp_;
-    QComboBox* lut_;
+    Picklist* dcp_;
+    QMenu* dcpMenu_;
+    QActionGroup* dcpGroup_;
+    QAction* standardAction_;
+    Picklist* lut_;
+    QMenu* lutMenu_;
+    QActionGroup* lutGroup_;
+    QAction* noneAction_;
     QLineEdit* partialPreset_;
     QToolButton* partialButton_;
     QWidget* partialControls_;

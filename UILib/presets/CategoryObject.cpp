@@ -1,20 +1,45 @@
 #include "CategoryObject.h"
 
+#include "HiDpiPixmap.h"
 #include "SettingsScene.h"
+#include "StyleManager.h"
 
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
 
 constexpr int kHeaderHeight = 22;
+constexpr int kTitleX = 20;
+
+// The disclosure arrow, pointing down; turned a quarter left while closed.
+const QPixmap& branchArrow()
+{
+    static const QPixmap arrow = loadHiDpiPixmap(QStringLiteral(":/res/branch-open.png"));
+    return arrow;
+}
+
+// The titles' and the hover frame's colours, looked up once.
+const QColor& titleColour()
+{
+    static const QColor colour = StyleManager::instance()->color(QStringLiteral("Text"));
+    return colour;
+}
+
+const QColor& frameColour()
+{
+    static const QColor colour = StyleManager::instance()->color(QStringLiteral("COLOR12"));
+    return colour;
+}
 
 } // namespace
 
 CategoryObject::CategoryObject(const QString& name, bool recent) : name_(name), recent_(recent)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
+    setAcceptHoverEvents(true);
     // Files dropped on a header are imported.
     setAcceptDrops(true);
 }
@@ -75,34 +100,57 @@ void CategoryObject::toggle()
     animation->setEndValue(to);
     connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         tileScale_ = value.toReal();
+        // The arrow turns with the tiles.
+        update();
         emit tileScaleChanged(tileScale_);
     });
     connect(animation, &QVariantAnimation::finished, this, [this, to] {
         tileScale_ = to;
         direction_ = 0;
+        update();
         emit tileScaleChanged(tileScale_);
         emit animationEnded();
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+QString CategoryObject::shownTitle(const QFont& font) const
+{
+    return QFontMetrics(font).elidedText(name_, Qt::ElideMiddle, qMax(0, int(width_) - kTitleX - 4));
+}
+
 void CategoryObject::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    painter->fillRect(boundingRect(), QColor(50, 50, 50));
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(200, 200, 200));
-    const qreal y = kHeaderHeight / 2.0;
-    // A disclosure triangle: down while open, right while collapsed.
-    const QPolygonF arrow = expanded_ ? QPolygonF({QPointF(6, y - 3), QPointF(14, y - 3), QPointF(10, y + 3)})
-                                      : QPolygonF({QPointF(7, y - 4), QPointF(13, y), QPointF(7, y + 4)});
-    painter->drawPolygon(arrow);
-    painter->setPen(QColor(220, 220, 220));
-    QFont font = painter->font();
-    font.setPixelSize(12);
-    font.setBold(true);
-    painter->setFont(font);
-    painter->drawText(QRectF(20, 0, width_ - 24, kHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft, name_);
+    const QPixmap& arrow = branchArrow();
+    const QSizeF arrowSize = QSizeF(arrow.size()) / arrow.devicePixelRatio();
+    const QRectF arrowRect(QPointF(6, 4), arrowSize);
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->translate(arrowRect.center());
+    painter->rotate(tileScale_ * 90 - 90);
+    painter->drawPixmap(QPointF(-arrowSize.width() / 2, -arrowSize.height() / 2), arrow);
+    painter->restore();
+    const int titleHeight = painter->fontMetrics().height();
+    if (hovered_) {
+        painter->setPen(frameColour());
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(arrowRect.x() + 0.5, arrowRect.y() - 0.5, width_ - arrowRect.x() - 1, titleHeight + 2));
+    }
+    painter->setPen(hovered_ ? QColor(Qt::white) : titleColour());
+    painter->drawText(QRectF(kTitleX, 0, width_ - kTitleX, kHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                      shownTitle(painter->font()));
+}
+
+void CategoryObject::hoverEnterEvent(QGraphicsSceneHoverEvent*)
+{
+    hovered_ = true;
+    update();
+}
+
+void CategoryObject::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
+{
+    hovered_ = false;
+    update();
 }
 
 void CategoryObject::mousePressEvent(QGraphicsSceneMouseEvent* event)

@@ -27,6 +27,8 @@ public:
     // A user's click: the tiles' scale animates towards the new state.
     void toggle();
     qreal tileScale() const { return tileScale_; }
+    // The title as drawn: the name elided in its middle to the header.
+    QString shownTitle(const QFont& font) const;
     // +1 while expanding, -1 while collapsing, 0 at rest.
     int direction() const { return direction_; }
     void setWidth(qreal width);
@@ -40,6 +42,8 @@ signals:
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
     void dropEvent(QGraphicsSceneDragDropEvent* event) override;
 
@@ -47,6 +51,8 @@ private:
     QString name_;
     bool recent_;
     bool expanded_ = true;
+    // The pointer is over the header: it is framed and its title lit.
+    bool hovered_ = false;
     qreal tileScale_ = 1;
     int direction_ = 0;
     QPointer<QVariantAnimation> animation_;

@@ -3,6 +3,7 @@
 #include "Analytics.h"
 #include "AppEnvironment.h"
 #include "FourCharCode.h"
+#include "HiDpiPixmap.h"
 #include "PresetDragData.h"
 #include "SettingsManager.h"
 #include "SettingsScene.h"
@@ -18,7 +19,6 @@
 #include <QWidget>
 
 #include <atomic>
-#include <cmath>
 
 namespace {
 
@@ -28,18 +28,16 @@ constexpr int kStarSize = 14;
 // The launch as a host's plug-in, which makes no virtual copies.
 constexpr int kPluginLaunchMode = 3;
 
-// A five-pointed star in a square of the given size.
-QPolygonF starShape(const QRectF& box)
+// The star's pictures, loaded once: favourite or not, hovered or not.
+const QPixmap& starPicture(bool favourite, bool hovered)
 {
-    QPolygonF star;
-    const QPointF centre = box.center();
-    const qreal outer = box.width() / 2, inner = outer * 0.45;
-    for (int i = 0; i < 10; ++i) {
-        const qreal angle = -M_PI / 2 + i * M_PI / 5;
-        const qreal radius = i % 2 == 0 ? outer : inner;
-        star << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
-    }
-    return star;
+    static const QPixmap pictures[4] = {
+        loadHiDpiPixmap(QStringLiteral(":/res/favorite-no.png")),
+        loadHiDpiPixmap(QStringLiteral(":/res/favorite-no-hover.png")),
+        loadHiDpiPixmap(QStringLiteral(":/res/favorite-yes.png")),
+        loadHiDpiPixmap(QStringLiteral(":/res/favorite-yes-hover.png")),
+    };
+    return pictures[(favourite ? 2 : 0) + (hovered ? 1 : 0)];
 }
 
 } // namespace
@@ -83,7 +81,19 @@ void SettingThumbnail::setDescription(const QString& text)
     // Alt-click is often the window manager's on Linux desktops; the tip
     // names the menu's way too.
     const QString hint = QObject::tr("Alt-click, or \"New Layer with Preset\" in its menu, adds it as a new layer");
-    setToolTip((text.isEmpty() ? name_ : QStringLiteral("%1 \n\n%2").arg(name_, text)) + QLatin1Char('\n') + hint);
+    presetToolTip_ = (text.isEmpty() ? name_ : QStringLiteral("%1 \n\n%2").arg(name_, text)) + QLatin1Char('\n') + hint;
+    updateToolTip();
+}
+
+void SettingThumbnail::updateToolTip()
+{
+    if (unreadable_)
+        setToolTip(QObject::tr("The preset '%1' could not be read.").arg(name_));
+    else if (starHovered_)
+        setToolTip(isFavourite() ? QObject::tr("Remove this preset from favorites")
+                                 : QObject::tr("Add this preset to favorites"));
+    else
+        setToolTip(presetToolTip_);
 }
 
 QRectF SettingThumbnail::boundingRect() const
@@ -105,10 +115,7 @@ void SettingThumbnail::setTileSize(const QSize& size, bool namesOnly)
 void SettingThumbnail::setUnreadable(bool unreadable)
 {
     unreadable_ = unreadable;
-    if (unreadable)
-        setToolTip(QObject::tr("The preset '%1' could not be read.").arg(name_));
-    else
-        setDescription(description_);
+    updateToolTip();
     update();
 }
 
@@ -128,39 +135,46 @@ void SettingThumbnail::setBusyIndicator(QGraphicsPixmapItem* indicator)
 
 void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    const QColor text = unreadable_ ? QColor(128, 128, 128) : QColor(230, 230, 230);
+    // Looked up once for every tile.
+    static const QColor textColour = StyleManager::instance()->color(QStringLiteral("Text"));
+    static const QColor frameColour = StyleManager::instance()->color(QStringLiteral("COLOR1"));
+    static const QBrush transparency(QPixmap(QStringLiteral(":/res/transparencygrid.png")));
+    const QColor text = unreadable_ ? QColor(128, 128, 128) : textColour;
     QRectF caption;
     if (namesOnly_) {
         caption = QRectF(40, 0, size_.width() - 40, kNameRowHeight);
     } else {
         const QRectF tile(0, 0, size_.width(), size_.height());
+        painter->fillRect(tile, frameColour);
+        const QRectF inside = tile.adjusted(1, 1, -1, -1);
         if (!image_.isNull() && !unreadable_) {
-            painter->drawImage(tile, image_);
+            // What the preset leaves see-through shows as such.
+            if (image_.hasAlphaChannel())
+                painter->fillRect(inside, transparency);
+            painter->drawImage(inside, image_);
         } else {
             // The placeholder until the preset is rendered on the image.
-            painter->fillRect(tile, unreadable_ ? QColor(60, 60, 60) : QColor(90, 90, 90));
-            painter->setPen(QColor(120, 120, 120));
-            painter->drawRect(tile.adjusted(0, 0, -1, -1));
+            painter->fillRect(inside, unreadable_ ? QColor(60, 60, 60) : QColor(90, 90, 90));
         }
-        caption = QRectF(0, size_.height(), size_.width(), kCaptionHeight);
+        caption = QRectF(0, size_.height() + 3, size_.width(), kCaptionHeight - 6);
     }
     // A favourite shows its star; any other preset only while hovered, and
     // the recently used copies never.
     const bool recent = data(fourCharCode("recs")).toBool();
-    if (!recent && (isFavourite() || hovered_)) {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(QColor(40, 40, 40), 1));
-        painter->setBrush(isFavourite() ? QColor(255, 200, 40) : QColor(200, 200, 200, 120));
-        painter->drawPolygon(starShape(starRect().adjusted(1, 1, -1, -1)));
-        painter->restore();
-    }
+    if (!recent && (isFavourite() || hovered_))
+        painter->drawPixmap(starRect().topLeft(), starPicture(isFavourite(), starHovered_));
     painter->setPen(text);
     QFont font = painter->font();
-    font.setPixelSize(11);
+    // Captions are two pixels smaller than the panel's text.
+    if (!namesOnly_) {
+        if (font.pixelSize() > 0)
+            font.setPixelSize(qMax(1, font.pixelSize() - 2));
+        else
+            font.setPointSizeF(qMax(1.0, font.pointSizeF() - 1.5));
+    }
     painter->setFont(font);
     painter->drawText(caption, Qt::AlignVCenter | (namesOnly_ ? Qt::AlignLeft : Qt::AlignHCenter),
-                      painter->fontMetrics().elidedText(name_, Qt::ElideRight, int(caption.width())));
+                      painter->fontMetrics().elidedText(name_, Qt::ElideMiddle, int(caption.width())));
 }
 
 bool SettingThumbnail::isFavourite() const
@@ -235,6 +249,8 @@ void SettingThumbnail::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
         pressedOnStar_ = false;
         if (starRect().contains(event->pos()) && browser_)
             browser_->toggleFavorite(settingId_);
+        updateToolTip();
+        update();
         return;
     }
     if (!pressed_)
@@ -267,9 +283,21 @@ void SettingThumbnail::choose(Qt::KeyboardModifiers modifiers)
     browser_->setCurrentSetting(settingId_, false, false, true);
 }
 
+void SettingThumbnail::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    const bool overStar = !data(fourCharCode("recs")).toBool() && starRect().contains(event->pos());
+    if (overStar == starHovered_)
+        return;
+    starHovered_ = overStar;
+    updateToolTip();
+    update(starRect());
+}
+
 void SettingThumbnail::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
 {
     hovered_ = false;
+    starHovered_ = false;
+    updateToolTip();
     update();
 }
 

@@ -79,6 +79,7 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
     void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
@@ -87,6 +88,9 @@ protected:
 private:
     // What the pointer carries in a drag: the picture and the name.
     QPixmap dragPixmap() const;
+    // Over the star the tip says what a click on it does; elsewhere it
+    // tells of the preset.
+    void updateToolTip();
     SettingsScene* browser_;
     QString settingId_;
     QString name_;
@@ -106,6 +110,8 @@ private:
     bool pressed_ = false;
     bool pressedOnStar_ = false;
     bool hovered_ = false;
+    bool starHovered_ = false;
+    QString presetToolTip_;
     struct MenuActions
     {
         QAction* remove = nullptr;

@@ -1,5 +1,7 @@
 #include "SettingsWidget.h"
 
+#include "SearchLineEdit.h"
+
 #include "SettingsManager.h"
 #include "PresetStyleRotator.h"
 #include "SettingsScene.h"
@@ -63,10 +65,9 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     view_->viewport()->installEventFilter(this);
     connect(view_, &SettingsView::requestScrollIntoView, this, &SettingsWidget::requestScrollIntoView);
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, scene_, &SettingsScene::scheduleVisibleUpdate);
-    search_ = new QLineEdit(this);
+    search_ = new SearchLineEdit(this);
     search_->setObjectName(QStringLiteral("searchLineEdit"));
     search_->setPlaceholderText(tr("Search Presets"));
-    search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, scene_, &SettingsScene::setFilterText);
     // The header buttons of the side panel that holds the browser.
     toolbar_ = new QWidget(this);
@@ -299,6 +300,18 @@ void SettingsWidget::showEvent(QShowEvent* event)
     takeScreenProfile();
 }
 
+void SettingsWidget::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Hidden, the panel has no screen of its own: thumbnails render for the
+    // preview's until it shows again.
+    if (!window_)
+        return;
+    window_->disconnect(this);
+    window_ = nullptr;
+    scene_->setThumbnailColorProfile(nullptr);
+}
+
 void SettingsWidget::takeScreenProfile()
 {
     if (window_)
@@ -364,6 +377,8 @@ SettingsWidget::~SettingsWidget()
 {
     NativeSettings settings;
     settings.beginGroup(QStringLiteral("FilterDialog"));
+    // Also a stored style the panel could not take goes back as the one shown.
+    settings.setValue(QStringLiteral("PresetNumberColumns"), int(scene_->presetStyle()));
     settings.setValue(QStringLiteral("SettingsLastTabUsed"), scene_->filterMode());
     settings.setValue(QStringLiteral("SettingsFilterModeFilter"), scene_->filterValue());
     settings.setValue(QStringLiteral("SettingsLastFilterText"), search_->text());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SearchLineEdit.h"
+
 #include "ExpandCollapseToolButton.h"
 #include "MediaItem.h"
 #include "SettingsView.h"
@@ -31,7 +33,7 @@ public:
 
     SettingsScene* scene() const { return scene_; }
     SettingsView* view() const { return view_; }
-    QLineEdit* searchField() const { return search_; }
+    SearchLineEdit* searchField() const { return search_; }
     PresetStyleRotator* styleRotator() const { return rotator_; }
     // The filter tabs: All, Color, B&W, Favorite, User and Recent.
     QList<QToolButton*> tabButtons() const { return tabs_; }
@@ -74,6 +76,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void updateTabButtons();
@@ -92,6 +95,6 @@ private:
     SettingsScene* scene_;
     SettingsView* view_;
     PresetsContainerWidget* container_ = nullptr;
-    QLineEdit* search_;
+    SearchLineEdit* search_;
     PresetStyleRotator* rotator_;
 };

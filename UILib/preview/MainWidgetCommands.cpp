@@ -368,6 +368,8 @@ QString MainWidget::displayStateName() const
 
 void MainWidget::sendCurrentRectangle()
 {
+    // Worked out afresh from what the view shows now; it reaches the area's
+    // listeners as the scene's own announcements do.
     if (m_toolView && m_toolView->scene())
-        emit currentRectangleChanged(m_toolView->scene()->footprint());
+        m_toolView->scene()->sendRectangle();
 }

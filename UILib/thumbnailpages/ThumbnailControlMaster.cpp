@@ -682,7 +682,7 @@ void ThumbnailControlMaster::fillEditorMenus(bool multiple)
         if (multiple || !contextIndex_.isValid())
             editSelectedOriginals(a->data().toInt());
         else
-            openInEditor(a->data().toInt(), {filePathOf(contextIndex_)});
+            editContextItem(a->data().toInt());
     });
     connect(editCopyInMenu_, &QMenu::triggered, this, [this](QAction* a) { editSelectedCopies(a->data().toInt()); });
     editInMenu_->setEnabled(editors_->rowCount() > 0);

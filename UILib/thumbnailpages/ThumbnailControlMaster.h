@@ -197,6 +197,12 @@ private:
     QAction* shortcutAction(const char* identifier) const;
     void onMetadataEditingFinished(bool committed, const QString& newText);
     void openInEditor(int editorRow, const QStringList& files);
+    // The selected items' files, each once; false (nothing to open) when a
+    // virtual copy is among them.
+    bool selectedOriginalFiles(QStringList* files) const;
+    // The menu's item in an editor: one file, one request.
+    void editContextItem(int editorRow);
+    void openContextItemInEditor(const QString& editor);
     // A missing editor's box: Repair (choose the application again), Remove
     // or Cancel; true when the editor can be started.
     bool confirmEditorExists(int editorRow);

@@ -329,12 +329,14 @@ void ThumbnailControlMaster::editSelectedOriginals()
         if (!videoPlayer_ || videoPlayer_->editorPath().isEmpty())
             return;
         QStringList files;
-        for (const QModelIndex& index : model_->selectionModel()->selectedIndexes())
-            if (!files.contains(QDir::toNativeSeparators(filePathOf(index))))
-                files << QDir::toNativeSeparators(filePathOf(index));
-        if (!files.isEmpty())
-            Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Edit in"));
-        openInOneOrEach(videoPlayer_->editorPath(), files, videoPlayer_->editorBatchOpen());
+        if (!selectedOriginalFiles(&files) || files.isEmpty())
+            return;
+        QStringList native;
+        for (const QString& file : qAsConst(files))
+            native << QDir::toNativeSeparators(file);
+        Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Edit in"));
+        if (!openInOneOrEach(videoPlayer_->editorPath(), native, videoPlayer_->editorBatchOpen()))
+            emit editorLaunchFailed(videoPlayer_->editorPath());
         return;
     }
     const int row = favoriteEditorRow();
@@ -351,23 +353,51 @@ void ThumbnailControlMaster::editSelectedCopies()
         editSelectedCopies(row);
 }
 
-void ThumbnailControlMaster::editSelectedOriginals(int editorRow)
+bool ThumbnailControlMaster::selectedOriginalFiles(QStringList* files) const
 {
-    if (!model_)
-        return;
-    QStringList files;
     for (const QModelIndex& index : model_->selectionModel()->selectedIndexes()) {
         // A virtual copy has no file of its own: its edit would be lost on
         // the original, so nothing is opened ("Edit Copy in" is for it).
         if (index.data(MediaItemsModel::IsVirtualCopyRole).toBool()) {
             LogToConsole(QStringLiteral("ThumbnailControlMaster: a virtual copy is selected; no original is opened"));
-            return;
+            return false;
         }
         const QString file = filePathOf(index);
-        if (!file.isEmpty() && !files.contains(file))
-            files << file;
+        if (!file.isEmpty() && !files->contains(file))
+            *files << file;
     }
-    openInEditor(editorRow, files);
+    return true;
+}
+
+void ThumbnailControlMaster::editSelectedOriginals(int editorRow)
+{
+    if (!model_)
+        return;
+    QStringList files;
+    if (selectedOriginalFiles(&files))
+        openInEditor(editorRow, files);
+}
+
+void ThumbnailControlMaster::editContextItem(int editorRow)
+{
+    if (!editors_ || !contextIndex_.isValid() || editorRow < 0 || editorRow >= editors_->rowCount())
+        return;
+    if (!confirmEditorExists(editorRow)) {
+        emit editorLaunchFailed(editors_ ? editors_->name(editorRow) : QString());
+        return;
+    }
+    openContextItemInEditor(editors_->path(editorRow));
+}
+
+void ThumbnailControlMaster::openContextItemInEditor(const QString& editor)
+{
+    // One item is one request, whatever the editor's batch setting.
+    const QString file = QDir::toNativeSeparators(filePathOf(contextIndex_));
+    Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Edit in"));
+    if (openFilesWithApplication(editor, {file}))
+        return;
+    warnUnableToOpen(tr("Unable to open '%1' with '%2'").arg(file, editor));
+    emit editorLaunchFailed(editor);
 }
 
 namespace {
@@ -518,9 +548,5 @@ void ThumbnailControlMaster::onEditVideoSingle()
 {
     if (!contextIndex_.isValid() || !videoPlayer_ || videoPlayer_->editorPath().isEmpty())
         return;
-    const QString file = QDir::toNativeSeparators(filePathOf(contextIndex_));
-    if (!openFilesWithApplication(videoPlayer_->editorPath(), {file})) {
-        warnUnableToOpen(tr("Unable to open '%1' with '%2'").arg(file, videoPlayer_->editorPath()));
-        emit editorLaunchFailed(videoPlayer_->editorPath());
-    }
+    openContextItemInEditor(videoPlayer_->editorPath());
 }

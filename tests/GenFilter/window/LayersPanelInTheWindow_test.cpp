@@ -9,6 +9,7 @@
 #include "ControlPanel.h"
 #include "EditWindowOverModel.h"
 #include "InPreviewBrushControl.h"
+#include "CustomSlider.h"
 #include "IntSliderControl.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
@@ -40,6 +41,7 @@
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
+#include "StyleManager.h"
 #include "TransformParameterControl.h"
 #include "TransformParameters.h"
 #include "TransformPreviewControl.h"
@@ -349,6 +351,21 @@ TEST_F(LayersPanelInTheWindow, TheHeaderNamesTheCurrentLayerAndStretchesOnlyWhil
     for (const bool expanded : {false, true}) {
         panel->setExpanded(expanded, false);
         EXPECT_EQ(panel->controlBarWidget()->sizePolicy().horizontalStretch(), expanded ? 0 : 1) << expanded;
+    }
+    // A name longer than the header's room is cut at its end, in one line;
+    // a short one takes no more than its own width.
+    const QModelIndex current = layers()->index(layers()->currentLayer(), 0);
+    for (const bool expanded : {false, true}) {
+        panel->setExpanded(expanded, false);
+        layers()->setData(current, QString(120, QLatin1Char('M')), LayersTableModel::NameRole);
+        UiGrab::of(*panel, expanded ? "long-name-open" : "long-name-collapsed");
+        EXPECT_TRUE(panel->nameLabel()->isElided()) << expanded;
+        EXPECT_LT(panel->nameLabel()->height(), 2 * panel->nameLabel()->fontMetrics().height());
+        layers()->setData(current, QStringLiteral("Sky"), LayersTableModel::NameRole);
+        UiGrab::of(*panel, expanded ? "short-name-open" : "short-name-collapsed");
+        EXPECT_FALSE(panel->nameLabel()->isElided()) << expanded;
+        EXPECT_LE(panel->nameLabel()->width(),
+                  panel->nameLabel()->fontMetrics().horizontalAdvance(QStringLiteral("Sky")) + 2);
     }
     panel->setExpanded(wasExpanded, false);
 }
@@ -1271,4 +1288,63 @@ TEST_F(LayersPanelInTheWindow, TheSharpeningDisplaysShowTheCurrentLayer)
         window.onPreviewParameterChanged(EditKey::DisplayMode, c.display);
         EXPECT_EQ(model.displayParamValue(MediaItemsModel::LayerToShowRole).toInt(), c.layerShown) << c.display;
     }
+}
+
+// A dragged row shows, on the drag ground, its thumbnails or the crop mark
+// and its name cut to the 150 x 28 picture.
+TEST_F(LayersPanelInTheWindow, ADraggedRowShowsItsNameCutToTheDragPicture)
+{
+    ASSERT_TRUE(turnWithCropRow());
+    const QColor ground = StyleManager::instance()->color(QStringLiteral("COLOR12"));
+    const QColor action = StyleManager::instance()->color(QStringLiteral("Action"));
+    layers()->setData(layers()->index(0, 0), QString(80, QLatin1Char('W')), LayersTableModel::NameRole);
+    const struct
+    {
+        int row;
+        int textStart;
+    } cases[] = {{0, 54}, {1, QPixmap(QStringLiteral(":/res/crop-normal.png")).width() + 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        QImage shown;
+        dragRow(c.row, [&](QDrag* drag) { shown = drag->pixmap().toImage(); });
+        ASSERT_EQ(shown.size(), QSize(150, 28));
+        EXPECT_EQ(shown.pixelColor(0, 0), ground);
+        // The name in "Action", left of the picture's 2 px edge.
+        int named = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            for (int y = 0; y < shown.height(); ++y) {
+                const bool isAction = shown.pixelColor(x, y) == action;
+                named += isAction && x >= c.textStart;
+                EXPECT_FALSE(isAction && x > 147) << x << "," << y;
+            }
+        EXPECT_GT(named, 10);
+        UiGrab::ofImage(shown, c.row ? "crop-row" : "long-name");
+    }
+}
+
+// While the opacity slider is held the row is not rebuilt at each change
+// of the layer: what changed shows once the slider is let go.
+TEST_F(LayersPanelInTheWindow, ARowHeldAtItsOpacitySliderShowsChangesOnTheRelease)
+{
+    LayersComponent* row = panel->rows().at(0);
+    const QString before = row->nameLabel()->text();
+    QString whileHeld, afterRelease, buttonWhileHeld;
+    QTimer::singleShot(0, [&] {
+        OpacityPopover* popover = row->opacityPopover();
+        ASSERT_TRUE(popover);
+        CustomSlider* slider = popover->slider()->slider();
+        ASSERT_TRUE(slider);
+        const QPoint grip(slider->width() / 4, slider->height() / 2);
+        QTest::mousePress(slider, Qt::LeftButton, {}, grip);
+        layers()->setData(layers()->index(0, 0), QStringLiteral("Renamed"), LayersTableModel::NameRole);
+        whileHeld = row->nameLabel()->text();
+        buttonWhileHeld = row->opacityButton()->text();
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, grip);
+        afterRelease = row->nameLabel()->text();
+        popover->close();
+    });
+    QTest::mouseClick(row->opacityButton(), Qt::LeftButton);
+    EXPECT_EQ(whileHeld, before);
+    EXPECT_EQ(buttonWhileHeld, QStringLiteral("%1%").arg(opacity(0)));
+    EXPECT_EQ(afterRelease, QStringLiteral("Renamed"));
 }

@@ -48,6 +48,11 @@ TEST(ElidedLabel, CutsTheLastLineAndSaysSoOnlyWhenItChanges)
     label.setText(text + text + text);
     paintNow(label);
     EXPECT_TRUE(label.isElided());
+    // One word longer than the line is cut too.
+    label.setText(QString(200, QLatin1Char('M')));
+    label.resize(full / 3, line + 4);
+    paintNow(label);
+    EXPECT_TRUE(label.isElided());
 }
 
 TEST(EngravedLabel, DrawsALightRimBelowRightAndAFainterOneAboveLeft)

@@ -126,6 +126,30 @@ TEST(KeywordWidget, ADragNeedsNoModifierAndTheToolTipNamesThePath)
     EXPECT_EQ(chip.toolTip(), QStringLiteral("Sea"));
 }
 
+// A path that stands for nothing (no scheme, no levels, an empty search)
+// leaves the chip blank, whatever it showed before.
+TEST(KeywordWidget, AnUnusablePathLeavesTheChipBlank)
+{
+    const struct
+    {
+        const char* name;
+        VirtualPath path;
+    } cases[] = {
+        { "no levels", VirtualPath(VirtualPath::KeywordScheme, VirtualPath::Fragments{}) },
+        { "no scheme", VirtualPath(VirtualPath::SchemeType(0), VirtualPath::Fragments{ "Sky" }) },
+        { "an empty search", VirtualPath(VirtualPath::CollectionScheme, VirtualPath::Fragments{ "Smart" },
+                                         VirtualPath::Data::fromString(QStringLiteral("?:/"))) },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        KeywordWidget chip;
+        chip.setKeyword(kw({ "Sea" }));
+        chip.setKeyword(row.path);
+        EXPECT_TRUE(chip.text().isEmpty());
+        EXPECT_TRUE(chip.toolTip().isEmpty());
+    }
+}
+
 // A new chip is in check mode, without a remove button. Select mode makes
 // one button, however often it is asked for, and its click asks to remove;
 // back in check mode the button is gone and the chip narrows again.

@@ -2006,6 +2006,29 @@ TEST_F(InPreviewBrushControlTest, ALoadedSelectionOpensOnItsLastEntryOrItsLasso)
     }
 }
 
+// A mask without a selection (another layer) starts over with Polygon
+// Include, in the panel and on the palette, whatever tool was chosen before.
+TEST_F(InPreviewBrushControlTest, ALayerWithoutASelectionStartsOnPolygonInclude)
+{
+    DrawingTool* palette = shownPalette();
+    for (DrawingTool::DrawingToolType chosen : { DrawingTool::MarkerExcludeTool, DrawingTool::LassoTool }) {
+        SCOPED_TRACE(int(chosen));
+        QTest::mouseClick(palette->toolButton(chosen), Qt::LeftButton);
+        ASSERT_EQ(palette->tool(), chosen);
+        ASSERT_FALSE(control->polygonControl()->region().polygons().isEmpty());
+        MediaParams edit = item->params();
+        edit.setValue(1, kStrokes, QVariant::fromValue(StrokeList(false)));
+        item->setParams(edit);
+        control->setPanelActive(true);
+        control->SetValueWithKey(kStrokes, item->params().value(kStrokes, 1));
+        EXPECT_TRUE(control->polygonControl()->region().polygons().isEmpty());
+        EXPECT_EQ(control->selectionPanel()->currentTool(), 0);
+        EXPECT_EQ(palette->tool(), DrawingTool::PolygonIncludeTool);
+        EXPECT_FALSE(control->polygonControl()->isLassoMode());
+    }
+    control->selectionPanel()->grab().save(UiGrab::keptPath(QStringLiteral("masks-selection-no-region")));
+}
+
 // A range saved or removed in the strips says so for two seconds.
 TEST_F(InPreviewBrushControlTest, SavingOrRemovingARangeShowsItsNotice)
 {

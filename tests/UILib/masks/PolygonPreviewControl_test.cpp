@@ -998,7 +998,8 @@ TEST(PolygonChooser, TheActiveRowNamesTheEntryAndItsMenuPicksAndHighlightsAnothe
 struct ToolCase
 {
     const char* name;
-    int setup; // 0 empty, 1 a closed include triangle, 2 one empty include polygon, 3 triangle and a lasso
+    int setup; // 0 empty, 1 a closed include triangle, 2 one empty include polygon, 3 triangle and a lasso,
+               // 4 a drawn include marker, 5 an empty include marker 5 wide
     int currentRow;
     int tool;
     QStringList texts;
@@ -1028,7 +1029,12 @@ TEST_F(PolygonPreviewControlTest, APanelToolReadiesAnEntryOfItsKindWithOneStep)
           CoordinatePolygon::Lasso },
         { "the lasso anew over a standing one", 3, 0, 6, { "Polygon;;Add" }, 2, markerType,
           CoordinatePolygon::Lasso },
-        { "the current lasso's own tool", 3, 1, 6, {}, 2, markerType, CoordinatePolygon::Lasso },
+        { "the current lasso's own tool readies a new lasso", 3, 1, 6, { "Polygon;;Add" }, 2, markerType,
+          CoordinatePolygon::Lasso },
+        { "a drawn marker's own tool readies another", 4, 0, 2, { "Polygon;;Add" }, 2, markerType,
+          CoordinatePolygon::Include },
+        { "an empty marker's own tool rewrites it", 5, 0, 2, { "Polygon;;Mode" }, 1, markerType,
+          CoordinatePolygon::Include },
     };
     // The width last chosen, on a marker: new polygons on an empty region
     // take it, markers readied by a tool start at 2 whatever it is.
@@ -1048,6 +1054,14 @@ TEST_F(PolygonPreviewControlTest, APanelToolReadiesAnEntryOfItsKindWithOneStep)
         if (row.setup == 3)
             addPolygon(region, { QPointF(50, 50), QPointF(80, 60) }, false, CoordinatePolygon::MarkerType)
                 ->setSubType(CoordinatePolygon::Lasso);
+        if (row.setup == 4)
+            addPolygon(region, { QPointF(50, 50), QPointF(80, 60) }, false, CoordinatePolygon::MarkerType)
+                ->setSubType(CoordinatePolygon::Include);
+        if (row.setup == 5) {
+            CoordinatePolygon* marker = addPolygon(region, {}, false, CoordinatePolygon::MarkerType);
+            marker->setSubType(CoordinatePolygon::Include);
+            marker->setBaseWidth(5.0);
+        }
         control->setRegion(region, row.currentRow);
         SegmentationPanel panel(control);
         QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
@@ -1078,6 +1092,38 @@ TEST_F(PolygonPreviewControlTest, APanelToolReadiesAnEntryOfItsKindWithOneStep)
         if (!row.texts.isEmpty()) {
             EXPECT_EQ(control->currentRow(), entries.size() - 1);
         }
+    }
+}
+
+// The tool asked back after Alt: only the include or exclude marker, and
+// only when it is not the chosen one already (a click on it would ready
+// another marker).
+TEST_F(PolygonPreviewControlTest, OnlyAnIncludeOrExcludeMarkerToolIsAskedBack)
+{
+    const struct
+    {
+        int asked;
+        QStringList texts;
+        int tool;
+    } cases[] = {
+        { CoordinatePolygon::Include, {}, 2 },
+        { CoordinatePolygon::Exclude, { "Polygon;;Add" }, 3 },
+        { CoordinatePolygon::Border, {}, 2 },
+        { CoordinatePolygon::Lasso, {}, 2 },
+        { 9, {}, 2 },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.asked);
+        SegmentationRegion region;
+        addPolygon(region, { QPointF(50, 50), QPointF(80, 60) }, false, CoordinatePolygon::MarkerType)
+            ->setSubType(CoordinatePolygon::Include);
+        control->setRegion(region, 0);
+        SegmentationPanel panel(control);
+        ASSERT_EQ(panel.currentTool(), 2);
+        QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
+        emit control->requestMarkerSubType(row.asked);
+        EXPECT_EQ(texts(steps), row.texts);
+        EXPECT_EQ(panel.currentTool(), row.tool);
     }
 }
 

@@ -266,6 +266,38 @@ TEST(BrowseControlMaster, AFrameGivenBackTwiceOrNeverHandedOutIsParkedOnce)
     EXPECT_NE(master.takeCategoryFrame(&grid), header);
 }
 
+// A frame is set up once, when it is made: a reused one keeps its
+// connections and is not set up again.
+TEST(BrowseControlMaster, AReusedFrameKeepsItsConnectionsAndIsNotSetUpAgain)
+{
+    QGraphicsRectItem parking;
+    QGraphicsRectItem grid;
+    BrowseControlMaster master(&parking);
+    int setUps = 0;
+    int clicks = 0;
+    int toggles = 0;
+    const auto setUpCell = [&](BrowseControlFrame* made) {
+        ++setUps;
+        QObject::connect(made, &BrowseControlFrame::clicked, [&] { ++clicks; });
+    };
+    const auto setUpHeader = [&](BrowseCategoryControlFrame* made) {
+        ++setUps;
+        QObject::connect(made, &BrowseCategoryControlFrame::toggled, [&] { ++toggles; });
+    };
+    BrowseControlFrame* cell = master.takeControlFrame(&grid, setUpCell);
+    BrowseCategoryControlFrame* header = master.takeCategoryFrame(&grid, setUpHeader);
+    EXPECT_EQ(setUps, 2);
+    master.recycleControlFrame(cell);
+    master.recycleCategoryFrame(header);
+    ASSERT_EQ(master.takeControlFrame(&grid, setUpCell), cell);
+    ASSERT_EQ(master.takeCategoryFrame(&grid, setUpHeader), header);
+    EXPECT_EQ(setUps, 2);
+    emit cell->clicked(cell);
+    emit header->toggled(header);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(toggles, 1);
+}
+
 TEST_F(BrowseGridTest, ACollapsedCategoryTakesOnlyItsHeader)
 {
     auto* grid = new RecordingGrid(&server);
@@ -972,6 +1004,15 @@ TEST_F(BrowseGridTest, ACellOrHeaderActsWhenTheButtonIsLetGoOnItNotWhenPressed)
     EXPECT_EQ(grid->contentSize().height(), height);
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, arrow);
     EXPECT_LT(grid->contentSize().height(), height);
+    // A double click on the arrow (press, release, the second press and its
+    // release) opens it once, on its first click.
+    QSignalSpy toggled(header, &BrowseCategoryControlFrame::toggled);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, arrow);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, arrow);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, arrow);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, arrow);
+    EXPECT_EQ(toggled.count(), 1);
+    EXPECT_EQ(grid->contentSize().height(), height);
 }
 
 namespace {

@@ -13,6 +13,9 @@
 #include "DCPPreset.h"
 #include "DCPPresetManager.h"
 #include "LensPresetManager.h"
+#include "LUTPresetManager.h"
+#include "Picklist.h"
+#include "PicklistWidget.h"
 #include <QMenu>
 #include "UiGrab.h"
 #include "EditParameterTable.h"
@@ -57,6 +60,35 @@ public:
 private:
     QTimer poll_;
 };
+
+// Opens a chooser's menu by a click, as a user does, and reads its entries
+// (separators left out); a `pick` among them is clicked, else Escape
+// closes the menu.
+QStringList chooserEntries(QWidget* chooser, const QString& pick = QString())
+{
+    QStringList entries;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) {
+                entries << action->text();
+                chosen = action->text() == pick ? action : chosen;
+            }
+        if (chosen)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        else
+            QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    poll.start();
+    QTest::mouseClick(chooser, Qt::LeftButton);
+    return entries;
+}
 
 class CameraPresetsPageTest : public ::testing::Test
 {
@@ -105,7 +137,12 @@ TEST_F(CameraPresetsPageTest, RemovingARuleTakesItAtOnceAndTheDuplicateWarningFo
     EXPECT_EQ(page.conflictLabel()->text(),
               QStringLiteral("Some Camera Presets are duplicates (only one will be applied):\nCanon"));
     // The warning sign stands beside it.
-    auto* sign = page.findChild<QLabel*>(QStringLiteral("label_3"));
+    // The page's own, not a rule form's label of the same name.
+    QLabel* sign = nullptr;
+    for (QLabel* each : page.findChildren<QLabel*>(QStringLiteral("label_3")))
+        if (!qobject_cast<CameraPresetWidget*>(each->parentWidget()->parentWidget())
+            && !qobject_cast<CameraPresetWidget*>(each->parentWidget()))
+            sign = each;
     ASSERT_NE(sign, nullptr);
     EXPECT_TRUE(sign->isVisible());
     ASSERT_NE(sign->pixmap(), nullptr);
@@ -147,22 +184,21 @@ TEST_F(CameraPresetsPageTest, ANewRuleTakesTheImagesCameraAndAnIncompleteOneIsRe
     // Switching the match type puts the image's serial or model in, over a
     // typed name, and hands the name field the focus.
     CameraPresetWidget* first = page.ruleWidgets().at(0);
-    auto* matchType = first->findChild<QComboBox*>(QStringLiteral("matchTypePicklist"));
+    auto* matchType = first->findChild<PicklistWidget*>(QStringLiteral("matchTypePicklist"));
     auto* firstName = first->findChild<QLineEdit*>(QStringLiteral("nameLineEdit"));
     const struct
     {
-        Qt::Key key;
+        const char* pick;
         int type;
         const char* name;
-    } switches[] = {{Qt::Key_Down, CameraPreset::CameraSerial, "0042"},
-                    {Qt::Key_Up, CameraPreset::CameraModel, "Canon EOS R5"}};
+    } switches[] = {{"Camera Serial", CameraPreset::CameraSerial, "0042"},
+                    {"Camera Model", CameraPreset::CameraModel, "Canon EOS R5"}};
     QCoreApplication::processEvents();
     for (const auto& step : switches) {
         SCOPED_TRACE(step.name);
         firstName->setFocus();
         QTest::keyClicks(firstName, QStringLiteral(" typed"));
-        matchType->setFocus();
-        QTest::keyClick(matchType, step.key);
+        chooserEntries(matchType, QLatin1String(step.pick));
         EXPECT_EQ(added->matchType(), step.type);
         EXPECT_EQ(added->presetName(), QLatin1String(step.name));
         EXPECT_EQ(firstName->text(), QLatin1String(step.name));
@@ -170,10 +206,9 @@ TEST_F(CameraPresetsPageTest, ANewRuleTakesTheImagesCameraAndAnIncompleteOneIsRe
     }
     // The image's lens waits in its field: "matches" offers it, and leaving
     // the field takes it into the rule.
-    auto* lensPicklist = first->findChild<QComboBox*>(QStringLiteral("lensPicklist"));
+    auto* lensPicklist = first->findChild<PicklistWidget*>(QStringLiteral("lensPicklist"));
     auto* lens = first->findChild<QLineEdit*>(QStringLiteral("lensLineEdit"));
-    lensPicklist->setFocus();
-    QTest::keyClick(lensPicklist, Qt::Key_Down);
+    EXPECT_EQ(chooserEntries(lensPicklist, QStringLiteral("matches")), (QStringList{"any", "matches"}));
     EXPECT_TRUE(lens->isVisible());
     EXPECT_EQ(lens->text(), QStringLiteral("RF 50mm"));
     EXPECT_EQ(first->focusWidget(), lens);
@@ -196,10 +231,9 @@ TEST_F(CameraPresetsPageTest, ANewRuleTakesTheImagesCameraAndAnIncompleteOneIsRe
     auto* name = second->findChild<QLineEdit*>(QStringLiteral("nameLineEdit"));
     name->setFocus();
     QTest::keyClicks(name, QStringLiteral("Nikon"));
-    auto* iso = second->findChild<QComboBox*>(QStringLiteral("isoPicklist"));
-    iso->setFocus();
-    for (int i = 0; i < 4; ++i)
-        QTest::keyClick(iso, Qt::Key_Down);
+    auto* iso = second->findChild<PicklistWidget*>(QStringLiteral("isoPicklist"));
+    EXPECT_EQ(chooserEntries(iso, QStringLiteral("in the range")),
+              (QStringList{"any", "equal to", "at least", "at most", "in the range"}));
     ASSERT_EQ(second->preset()->isoComparison(), int(CameraPreset::IsoInRange));
     for (const auto& field : {std::make_pair("isoLineEdit", "100"), std::make_pair("toIsoLineEdit", "100")}) {
         auto* edit = second->findChild<QLineEdit*>(QLatin1String(field.first));
@@ -250,20 +284,22 @@ TEST_F(CameraPresetsPageTest, APartialPresetIsChosenFromItsMenuAndAModelRuleList
     CameraPresetWidget editor(&profiles, nullptr, edited);
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
-    auto* dcp = editor.findChild<QComboBox*>(QStringLiteral("dcpPicklist"));
-    auto* matchType = editor.findChild<QComboBox*>(QStringLiteral("matchTypePicklist"));
+    auto* dcp = editor.findChild<Picklist*>(QStringLiteral("dcpPicklist"));
+    auto* matchType = editor.findChild<PicklistWidget*>(QStringLiteral("matchTypePicklist"));
     ASSERT_TRUE(dcp && matchType);
+    // The hidden chooser's menu as it would open.
     const auto listed = [dcp] {
+        emit dcp->menu()->aboutToShow();
         QStringList texts;
-        for (int i = 0; i < dcp->count(); ++i)
-            texts << dcp->itemText(i);
+        for (QAction* action : dcp->menu()->actions())
+            if (!action->isSeparator())
+                texts << action->text();
         return texts;
     };
     // The model's part in other letter case; a serial rule lists every profile.
     EXPECT_EQ(listed(), (QStringList{"Standard", "R5 Faithful"}));
     editor.setCurrentImageInfo(QStringLiteral("Canon EOS R5"), QStringLiteral("0042"), QString(), false);
-    matchType->setFocus();
-    QTest::keyClick(matchType, Qt::Key_Down);
+    chooserEntries(matchType, QStringLiteral("Camera Serial"));
     ASSERT_EQ(edited->matchType(), int(CameraPreset::CameraSerial));
     EXPECT_EQ(edited->presetName(), QStringLiteral("0042"));
     EXPECT_EQ(listed(), (QStringList{"Standard", "R5 Faithful", "Z6 Standard"}));
@@ -495,11 +531,55 @@ TEST_F(CameraPresetsPageTest, AGoneProfileOrLookReadsMissingAndTheRuleKeepsIt)
             edited->setDcpPresetId(gone);
         CameraPresetWidget editor(nullptr, nullptr, edited);
         editor.show();
-        auto* box = editor.findChild<QComboBox*>(QLatin1String(row.picklist));
-        ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->currentText(), QStringLiteral("Missing"));
+        auto* chooser = editor.findChild<Picklist*>(QLatin1String(row.picklist));
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->text(), QStringLiteral("Missing"));
         EXPECT_EQ(row.applyType == CameraPreset::ApplyLut ? edited->lutPresetId() : edited->dcpPresetId(), gone);
     }
+}
+
+// The look chooser lists the looks there are each time it opens: one added
+// while the page shows is offered at once, and choosing it names it in the
+// rule; "None" names no look.
+TEST_F(CameraPresetsPageTest, ALookAddedWhileThePageShowsIsOfferedAtTheChoosersNextOpening)
+{
+    LUTPresetManager looks;
+    looks.load(false, QString(), QString());
+    Preset* warm = looks.createPreset(true);
+    warm->setPresetName(QStringLiteral("Warm & Soft"));
+    CameraPreset* edited = rule(QStringLiteral("eos r5"));
+    edited->setApplyType(CameraPreset::ApplyLut);
+    CameraPresetWidget editor(nullptr, &looks, edited);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    auto* chooser = editor.findChild<Picklist*>(QStringLiteral("lutPicklist"));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->text(), QStringLiteral("None"));
+    EXPECT_EQ(chooserEntries(chooser), (QStringList{"None", "Warm && Soft"}));
+    Preset* cool = looks.createPreset(true);
+    cool->setPresetName(QStringLiteral("Cool"));
+    EXPECT_EQ(chooserEntries(chooser, QStringLiteral("Cool")), (QStringList{"None", "Cool", "Warm && Soft"}));
+    EXPECT_EQ(edited->lutPresetId(), cool->uuid().toString());
+    EXPECT_EQ(chooser->text(), QStringLiteral("Cool"));
+    UiGrab::of(editor, "look-chooser");
+    chooserEntries(chooser, QStringLiteral("None"));
+    EXPECT_TRUE(edited->lutPresetId().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A new serial rule takes the image's serial, also from an image whose
+// camera model is unknown.
+TEST_F(CameraPresetsPageTest, ANewSerialRuleTakesTheImagesSerialWithoutItsModel)
+{
+    CameraPreset* edited = rule(QString());
+    edited->setMatchType(CameraPreset::CameraSerial);
+    CameraPresetWidget editor(nullptr, nullptr, edited);
+    editor.setCurrentImageInfo(QString(), QStringLiteral("0042"), QString(), true);
+    EXPECT_EQ(edited->presetName(), QStringLiteral("0042"));
+    EXPECT_EQ(editor.findChild<QLineEdit*>(QStringLiteral("nameLineEdit"))->text(), QStringLiteral("0042"));
 }
 
 } // namespace

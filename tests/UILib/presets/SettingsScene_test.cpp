@@ -27,6 +27,9 @@
 #include "ContextGrabberTable.h"
 #include "UiTestApplication.h"
 
+#include "StyleManager.h"
+#include "UiGrab.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -1731,4 +1734,121 @@ TEST_F(SettingsSceneTest, LeavingTheRecentTabAfterARefillOrADeleteTouchesOnlyLiv
         EXPECT_EQ(scene_->settingKeys().contains(last), refill);
         panel_.reset();
     }
+}
+
+// Over a tile's star the tip says what a click on it does, and the click
+// does it; off the star the tip tells of the preset again.
+TEST_F(SettingsSceneTest, TheStarsTipSaysWhatAClickOnItDoes)
+{
+    writeLooks({"Warm"});
+    start();
+    SettingThumbnail* warm = scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"));
+    ASSERT_TRUE(warm);
+    QWidget* viewport = panel_->view()->viewport();
+    const QPoint onStar = panel_->view()->mapFromScene(warm->mapToScene(warm->starRect().center()));
+    QTest::mouseMove(viewport, QPoint(2, viewport->height() - 2));
+    QTest::mouseMove(viewport, viewPoint(warm));
+    EXPECT_TRUE(warm->toolTip().startsWith(QStringLiteral("Warm"))) << warm->toolTip().toStdString();
+    QTest::mouseMove(viewport, onStar);
+    EXPECT_EQ(warm->toolTip(), QStringLiteral("Add this preset to favorites"));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, onStar);
+    ASSERT_TRUE(UiTestApplication::waitUntil([warm] { return warm->isFavourite(); }, 5000));
+    QTest::mouseMove(viewport, viewPoint(warm));
+    QTest::mouseMove(viewport, onStar);
+    EXPECT_EQ(warm->toolTip(), QStringLiteral("Remove this preset from favorites"));
+    UiGrab::of(*panel_, "favourite-star");
+    QTest::mouseMove(viewport, viewPoint(warm));
+    EXPECT_TRUE(warm->toolTip().startsWith(QStringLiteral("Warm")));
+}
+
+// Under the pointer a category's header is framed; a title too long for
+// the header is cut in its middle.
+TEST_F(SettingsSceneTest, AHoveredHeaderIsFramedAndALongTitleIsCutInItsMiddle)
+{
+    const QString longName = QStringLiteral("Looks from the early morning light over the long grey harbour wall");
+    writePreset(factory_ + "/long.r1o", longName, "Dawn", 10);
+    start();
+    CategoryObject* header = scene_->category(longName);
+    ASSERT_TRUE(header);
+    const QString shown = header->shownTitle(panel_->view()->font());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Looks")) && shown.endsWith(QStringLiteral("wall"))
+                && shown.contains(QChar(0x2026)))
+        << shown.toStdString();
+
+    const QColor frame = StyleManager::instance()->color(QStringLiteral("COLOR12"));
+    QWidget* viewport = panel_->view()->viewport();
+    const QRect band = panel_->view()->mapFromScene(header->sceneBoundingRect()).boundingRect();
+    const auto framed = [&] {
+        const QImage shot = viewport->grab().toImage();
+        int count = 0;
+        for (int x = band.left(); x <= band.right(); ++x)
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                count += shot.valid(x, y) && shot.pixelColor(x, y) == frame;
+        return count;
+    };
+    QTest::mouseMove(viewport, QPoint(2, viewport->height() - 2));
+    const int before = framed();
+    QTest::mouseMove(viewport, band.center());
+    EXPECT_GT(framed(), before + 50);
+    UiGrab::of(*panel_, "hovered-header");
+    QTest::mouseMove(viewport, QPoint(2, viewport->height() - 2));
+    EXPECT_EQ(framed(), before);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, band.center());
+    ASSERT_TRUE(UiTestApplication::waitUntil(
+        [header] { return header->tileScale() == CategoryObject::kCollapsedScale; }, 5000));
+    UiGrab::of(*panel_, "collapsed-header");
+}
+
+// A tile sits in a "COLOR1" frame, and what its picture leaves see-through
+// shows the transparency grid.
+TEST_F(SettingsSceneTest, ASeeThroughPictureShowsTheTransparencyGridInTheTilesFrame)
+{
+    writeLooks({"Glass"});
+    start();
+    SettingThumbnail* glass = scene_->thumbnail(QStringLiteral(">/Looks__Glass.r1o"));
+    ASSERT_TRUE(glass);
+    QImage clear(40, 30, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    glass->setImage(clear);
+    QWidget* viewport = panel_->view()->viewport();
+    QTest::mouseMove(viewport, QPoint(2, viewport->height() - 2));
+    const QRect tile = panel_->view()->mapFromScene(glass->mapToScene(QRectF(QPointF(0, 0), glass->tileSize())))
+                           .boundingRect();
+    const QImage shot = UiGrab::of(*panel_, "see-through").image();
+    const QPoint at = viewport->mapTo(panel_.get(), tile.topLeft());
+    EXPECT_EQ(shot.pixelColor(at + QPoint(tile.width() / 2, 0)),
+              StyleManager::instance()->color(QStringLiteral("COLOR1")));
+    QSet<QRgb> inside;
+    for (int x = 4; x < tile.width() - 4; ++x)
+        for (int y = 4; y < tile.height() - 4; ++y)
+            inside.insert(shot.pixel(at + QPoint(x, y)));
+    EXPECT_GE(inside.size(), 2) << "the grid's two greys";
+}
+
+// Hidden, the panel keeps no screen profile of its own, so thumbnails
+// render for the preview's; shown again it takes its screen's.
+TEST_F(SettingsSceneTest, AHiddenPanelLeavesThumbnailsToThePreviewsProfile)
+{
+    writeLooks({"Warm"});
+    start();
+    const ColorManager::ColorProfilePtr own = scene_->thumbnailColorProfile();
+    ASSERT_TRUE(own);
+    panel_->hide();
+    EXPECT_FALSE(scene_->thumbnailColorProfile());
+    panel_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+    EXPECT_EQ(scene_->thumbnailColorProfile(), own);
+}
+
+// A stored style the panel cannot take opens as two columns and is written
+// back as such at exit.
+TEST_F(SettingsSceneTest, AStoredStyleOutOfRangeIsWrittenBackAsTwoColumns)
+{
+    writeLooks({"Warm"});
+    QSettings().setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), 7);
+    start();
+    EXPECT_EQ(int(scene_->presetStyle()), 2);
+    panel_.reset();
+    EXPECT_EQ(QSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns")).toInt(), 2);
+    QSettings().remove(QStringLiteral("FilterDialog/PresetNumberColumns"));
 }

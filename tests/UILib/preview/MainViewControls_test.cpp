@@ -241,11 +241,20 @@ TEST_F(MainViewControlsTest, OnlyAToolViewSendsItsVisibleRectangleAgain)
     int before = sent.size();
     widget->sendCurrentRectangle();
     EXPECT_EQ(sent.size(), before);
+    // The tool view shows the current item, whose scene speaks for the area.
+    list.makeCurrent(1);
     QList<QGraphicsItem*> items;
     ASSERT_TRUE(widget->setToolView(view(), items));
     before = sent.size();
     widget->sendCurrentRectangle();
     ASSERT_EQ(sent.size(), before + 1);
-    EXPECT_EQ(sent.last().first().toRectF(), view()->scene()->footprint());
+    const QRectF shown = view()->scene()->footprint();
+    EXPECT_EQ(sent.last().first().toRectF(), shown);
+    // What the view shows now, not a rectangle kept from before.
+    view()->scene()->setFootprint(QRectF(1, 1, 2, 2));
+    before = sent.size();
+    widget->sendCurrentRectangle();
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(sent.last().first().toRectF(), shown);
     widget->clearToolView(view());
 }

@@ -27,6 +27,7 @@
 #include "ThumbnailControlMaster.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
+#include "VideoPlayer.h"
 #include "VirtualPath.h"
 
 #include <gtest/gtest.h>
@@ -619,6 +620,93 @@ TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneB
     EXPECT_EQ(editors.rowCount(), 0);
     LvMessageBox::setAnswerer(nullptr);
     EXPECT_TRUE(calls(0).isEmpty());
+}
+
+// "Edit in..." of one item is one request for its one file, whatever the
+// editor's batch setting; when it cannot start, the box names the file and
+// the editor.
+TEST_F(ThumbnailMasterTest, ASingleEditInThatFailsNamesTheFileAndTheEditor)
+{
+    QTemporaryDir folder;
+    struct Case
+    {
+        const char* editor;
+        int openMode;
+    };
+    for (const Case c : {Case{"Painter", 0}, Case{"Painter", 1}, Case{"Canvora", 0}}) {
+        // On disk, so not missing, but no program that can be started.
+        const QString editor = folder.filePath(QLatin1String(c.editor));
+        QFile(editor).open(QIODevice::WriteOnly);
+        ExternalEditorModel editors;
+        editors.addEditor(ExternalEditorDefinition());
+        editors.setName(0, QStringLiteral("Fake"));
+        editors.setPath(0, editor);
+        editors.setData(editors.index(0, ExternalEditorModel::OpenMode), c.openMode);
+        master.setExternalEditorModel(&editors);
+        QStringList told;
+        LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+            told << box.text();
+            box.done(QMessageBox::Ok);
+        });
+        master.setMenuInspector([&](QMenu* menu) {
+            for (QAction* entry : menu->actions())
+                if (entry->menu() && entry->text() == QStringLiteral("Edit in..."))
+                    entry->menu()->actions().value(0)->trigger();
+        });
+        master.showContextMenu(nullptr, QPoint(), model.index(1, 0), nullptr, nullptr, nullptr, QString());
+        master.setMenuInspector(nullptr);
+        LvMessageBox::setAnswerer(nullptr);
+        EXPECT_EQ(told, QStringList{QStringLiteral("Unable to open '/p/IMG_2.JPG' with '%1'").arg(editor)})
+            << c.editor << " " << c.openMode;
+        master.setExternalEditorModel(nullptr);
+    }
+}
+
+// The window's "Edit in External Editor" over a current video opens the
+// selected originals in the video editor, and nothing at all while a
+// virtual copy is among them.
+TEST_F(ThumbnailMasterTest, ACurrentVideosEditorOpensNothingWhileAVirtualCopyIsSelected)
+{
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("calls.txt"));
+    const QString editor = fakeEditor(folder, log);
+    ASSERT_FALSE(editor.isEmpty());
+    auto video = std::make_shared<ImageMediaItem>(QUuid::createUuid(), VideoPlayer::kVideoFileType, 1, QSize(40, 30));
+    video->setMediaFile(MediaFile(FilePathString(QStringLiteral("/p/"), QStringLiteral("CLIP.mp4"))));
+    video->setFilled(true);
+    model.appendMediaItem(video);
+    model.createVirtualCopy(model.index(1, 0), false);
+    deliverQueuedEvents();
+    QModelIndex clip;
+    QModelIndex copy;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        if (index.data(MediaItemsModel::FileTypeRole).toInt() == VideoPlayer::kVideoFileType)
+            clip = index;
+        else if (index.data(MediaItemsModel::IsVirtualCopyRole).toBool())
+            copy = index;
+    }
+    ASSERT_TRUE(clip.isValid() && copy.isValid());
+    VideoPlayer player(&model, model.selectionModel());
+    player.setEditorPath(editor);
+    player.setEditorBatchOpen(true);
+    ExternalEditorModel editors;
+    master.setExternalEditorModel(&editors);
+    master.setVideoPlayer(&player);
+
+    selection()->setCurrentIndex(clip, QItemSelectionModel::ClearAndSelect);
+    selection()->select(copy, QItemSelectionModel::Select);
+    master.editSelectedOriginals();
+    EXPECT_TRUE(editorCalls(log, 0).isEmpty());
+    selection()->select(copy, QItemSelectionModel::Deselect);
+    selection()->select(model.index(1, 0), QItemSelectionModel::Select);
+    master.editSelectedOriginals();
+    const QStringList batch = editorCalls(log, 1);
+    ASSERT_EQ(batch.size(), 1);
+    EXPECT_EQ(batch.first().split(QLatin1Char('|'), Qt::SkipEmptyParts).toSet(),
+              QSet<QString>({QStringLiteral("/p/CLIP.mp4"), QStringLiteral("/p/IMG_2.JPG")}));
+    master.setVideoPlayer(nullptr);
+    master.setExternalEditorModel(nullptr);
 }
 
 // "Quick Export" lists the profiles in the user's order, an ampersand shown
