@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +24,26 @@ constexpr qint64 kQuietNanoseconds = 2000000000;
 qint64 nanoseconds(const timespec& t)
 {
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Local disk file systems, whose folders' times change with every entry.
+// Network and user-space mounts may cache or not keep them, and card file
+// systems keep coarse ones: their listings never outlive one decision.
+bool keepsFolderTimes(const QByteArray& folder)
+{
+    struct statfs info;
+    if (::statfs(folder.constData(), &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0xEF53UL:     // ext2/3/4
+    case 0x58465342UL: // xfs
+    case 0x9123683EUL: // btrfs
+    case 0x01021994UL: // tmpfs
+    case 0xF2F52010UL: // f2fs
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -97,5 +118,5 @@ void FolderPresence::list(const QString& folder, Folder* into)
     ::closedir(dir);
     into->listed = true;
     const qint64 quietSince = nanoseconds(started) - kQuietNanoseconds;
-    into->lasts = into->stamp.modified < quietSince && into->stamp.changed < quietSince;
+    into->lasts = into->stamp.modified < quietSince && into->stamp.changed < quietSince && keepsFolderTimes(name);
 }
