@@ -2,6 +2,7 @@
 #include "ColorManager.h"
 #include "ColorProfileWrapper.h"
 #include "ColorTransformWrapper.h"
+#include "IccProfileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -375,12 +376,7 @@ ColorManager::IccData iccWithDescription(const char* description)
     cmsMLUsetASCII(mlu, "en", "US", description);
     cmsWriteTag(profile, cmsSigProfileDescriptionTag, mlu);
     cmsMLUfree(mlu);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    auto data = std::make_shared<PixelOrganization::ProfileData>(size);
-    cmsSaveProfileToMem(profile, data->data(), &size);
-    cmsCloseProfile(profile);
-    return data;
+    return iccProfileBytes(profile);
 }
 
 TEST(ColorManagerProfiles, NamesDescriptionsAndVersions)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <string>
 
@@ -32,37 +33,38 @@ private:
     QSize m_size;
 };
 
-// A read whose first sample rises from left to right.
-class GradientImageIO2 : public SizedMemoryImageIO2
+// A read whose first sample is given by its column: rising from left to
+// right, or the same everywhere.
+class FilledImageIO2 : public SizedMemoryImageIO2
 {
 public:
-    using SizedMemoryImageIO2::SizedMemoryImageIO2;
+    FilledImageIO2(const QString& path, int width, int height, std::function<uint8_t(int x, int width)> sample)
+        : SizedMemoryImageIO2(path, width, height), sample_(std::move(sample))
+    {
+    }
     ReadImageResult readImage(BFImageBufferPtr& output, const ReadImageOptions& options) override
     {
         const ReadImageResult result = SizedMemoryImageIO2::readImage(output, options);
         if (output)
             for (int y = output->area.top; y < output->area.bottom; ++y)
                 for (int x = output->area.left; x < output->area.right; ++x)
-                    *TypedSample<uint8_t>(*output, x, y, 0) = uint8_t(255 * x / std::max(1, output->Width()));
+                    *TypedSample<uint8_t>(*output, x, y, 0) = sample_(x, std::max(1, output->Width()));
         return result;
     }
+
+private:
+    std::function<uint8_t(int x, int width)> sample_;
 };
 
-// A read whose first sample is the same everywhere.
-class EvenImageIO2 : public SizedMemoryImageIO2
+uint8_t rising(int x, int width)
 {
-public:
-    using SizedMemoryImageIO2::SizedMemoryImageIO2;
-    ReadImageResult readImage(BFImageBufferPtr& output, const ReadImageOptions& options) override
-    {
-        const ReadImageResult result = SizedMemoryImageIO2::readImage(output, options);
-        if (output)
-            for (int y = output->area.top; y < output->area.bottom; ++y)
-                for (int x = output->area.left; x < output->area.right; ++x)
-                    *TypedSample<uint8_t>(*output, x, y, 0) = 200;
-        return result;
-    }
-};
+    return uint8_t(255 * x / width);
+}
+
+uint8_t even(int, int)
+{
+    return 200;
+}
 
 class MediaCacheOverlaysTest : public MediaCacheFixture
 {
@@ -140,7 +142,7 @@ TEST_F(MediaCacheOverlaysTest, RelativeOverlaysAreCachedAbsoluteOnesAreNot)
 TEST_F(MediaCacheOverlaysTest, FitModeZeroTurnsAnOverlayOfTheOtherShape)
 {
     cache->setReaderFactory([](const QString& path) -> std::shared_ptr<ImageIO2> {
-        return std::make_shared<GradientImageIO2>(path, 300, 400);
+        return std::make_shared<FilledImageIO2>(path, 300, 400, rising);
     });
     QFile(textures + "/tall.jpg").open(QIODevice::WriteOnly);
     const auto sample = [](const BFImageBufferPtr& b, int x, int y) { return int(*TypedSample<uint16_t>(*b, x, y, 0)); };
@@ -165,7 +167,7 @@ TEST_F(MediaCacheOverlaysTest, FitModeZeroTurnsAnOverlayOfTheOtherShape)
 TEST_F(MediaCacheOverlaysTest, ScaleAndAnglePlaceTheOverlay)
 {
     cache->setReaderFactory([](const QString& path) -> std::shared_ptr<ImageIO2> {
-        return std::make_shared<GradientImageIO2>(path, 400, 300);
+        return std::make_shared<FilledImageIO2>(path, 400, 300, rising);
     });
     const QString path = textures + "/ramp.jpg";
     QFile(path).open(QIODevice::WriteOnly);
@@ -257,7 +259,7 @@ TEST_F(MediaCacheOverlaysTest, RgbFilesJoinTheirAlphaCompanions)
 TEST_F(MediaCacheOverlaysTest, AnOverlayEnlargedForRotationIsTurnedWithoutStretching)
 {
     cache->setReaderFactory([](const QString& path) -> std::shared_ptr<ImageIO2> {
-        return std::make_shared<EvenImageIO2>(path, 400, 300);
+        return std::make_shared<FilledImageIO2>(path, 400, 300, even);
     });
     QFile(textures + "/even.jpg").open(QIODevice::WriteOnly);
     for (const float angle : { 0.0f, 30.0f, -20.0f }) {

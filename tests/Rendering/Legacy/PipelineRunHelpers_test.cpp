@@ -3,6 +3,7 @@
 #include "AppEnvironment.h"
 #include "BFImageBuffer.h"
 #include "ColorProfileWrapper.h"
+#include "IccProfileBytes.h"
 #include "MediaParams.h"
 #include "OrientationGeometry.h"
 #include "PixelOrganization.h"
@@ -132,12 +133,7 @@ PixelOrganization::ProfileDataPtr colorimetricOnlyProfile()
         cmsWriteTag(profile, tag, lut);
         cmsPipelineFree(lut);
     }
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    auto data = std::make_shared<PixelOrganization::ProfileData>(size);
-    cmsSaveProfileToMem(profile, data->data(), &size);
-    cmsCloseProfile(profile);
-    return data;
+    return iccProfileBytes(profile);
 }
 
 // Standalone, every source comes into ProPhoto; as a host's editor, a source
