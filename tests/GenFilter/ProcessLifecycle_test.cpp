@@ -156,7 +156,11 @@ TEST(RegisterMetaTypes, PathsInVariantsReadAsTheirText)
               QVariant::fromValue(FolderString(QStringLiteral("/a/"))));
     EXPECT_NE(QVariant::fromValue(FolderString(QStringLiteral("/a/B/"))),
               QVariant::fromValue(FolderString(QStringLiteral("/a/b/"))));
-    // Sorting variants of paths keeps each folder's files together.
+    // Sorting variants of paths keeps each folder's files together. Qt 5.15
+    // marks the variants' ordering deprecated; the registered comparator is
+    // what it runs.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     const auto path = [](const char* text) { return QVariant::fromValue(FilePathString(QString::fromLatin1(text))); };
     EXPECT_LT(path("/a/z.jpg"), path("/b/a.jpg"));
     // Folders in their natural order, not as texts.
@@ -165,6 +169,7 @@ TEST(RegisterMetaTypes, PathsInVariantsReadAsTheirText)
     EXPECT_LT(path("/a/a.jpg"), path("/a/b.jpg"));
     EXPECT_FALSE(path("/b/a.jpg") < path("/a/z.jpg"));
     EXPECT_EQ(path("/a/a.jpg"), path("/a/a.jpg"));
+    QT_WARNING_POP
 }
 
 TEST(ShutDownCatalogLeftOpen, ClosesACatalogTheQuitPathMissed)

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QStringList arguments;
     for (const QByteArray& word : bytes.split('\0'))
         arguments.append(QString::fromUtf8(word));
-    for (const QString prefix : {QStringLiteral("/nonexistent-fuzz-prefix"), QStringLiteral("/usr")}) {
+    for (const QString& prefix : {QStringLiteral("/nonexistent-fuzz-prefix"), QStringLiteral("/usr")}) {
         const PrivilegedRequest request = PrivilegedRequest::check(arguments, prefix, ::geteuid());
         const bool packageRemoval = prefix == QLatin1String("/usr") && arguments == QStringList{"remove-package"};
         // /usr holds no record of ours: only the package's removal passes.

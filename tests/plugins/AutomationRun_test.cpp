@@ -611,9 +611,10 @@ TEST(AutomationRun, TheDialogPassGivesTheLayersBackOrEndsTheRunBeforeAnyRender)
         EXPECT_EQ(doIt(host), c.result);
         EXPECT_EQ(renders, c.renders);
         EXPECT_EQ(host.alerts.size(), c.result == 0 ? 0u : 1u);
-        if (c.flattenResult != 0)
+        if (c.flattenResult != 0) {
             EXPECT_EQ(host.alerts,
                       Lines{"Amplon 3|sPSActionControl->Play(eventFlattenImage) failed in PlayFlattenDocument(). error = -25"});
+        }
         if (c.result == 0)
         {
             // The action gave a key; the top layer (index 2) was current.

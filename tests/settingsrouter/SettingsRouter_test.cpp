@@ -183,7 +183,7 @@ TEST_F(SettingsRouterTest, SetAndFilterTextsThatWouldLeaveTheUserFolderAreRefuse
 TEST_F(SettingsRouterTest, AFolderLinkedOutOfTheUserFolderIsRefusedBeforeAnythingIsMade)
 {
     const QString outside = home.path() + "/outside";
-    for (const QString linked : {users + "/Lumivane Software", users + "/Lumivane Software/Lumivane X7",
+    for (const QString& linked : {users + "/Lumivane Software", users + "/Lumivane Software/Lumivane X7",
                                  users + "/Lumivane Software/Lumivane X7/Lumivane"}) {
         QDir(users).removeRecursively();
         QDir(outside).removeRecursively();

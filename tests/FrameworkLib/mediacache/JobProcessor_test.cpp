@@ -425,9 +425,10 @@ TEST_F(JobResultsTest, TheSpeedTestLogsEachFullPreviewRender)
         ASSERT_TRUE(waitFor([&] { return client.results.size() == before + 1; }, 30000));
         const QString text = log.text();
         EXPECT_EQ(text.count(QStringLiteral("MediaCache: CreativeRenderingPipeline for ")), on ? 1 : 0) << on;
-        if (on)
+        if (on) {
             EXPECT_TRUE(text.contains(QStringLiteral(" size[320x240] bpc[")) && text.contains(QStringLiteral("] threads[2]  time[")))
                 << text.toStdString();
+        }
     }
     SharedSettings().remove(QStringLiteral("MediaCache/CreativeRenderingPipelineSpeedTest"));
 }

@@ -105,7 +105,7 @@ TEST_F(OverlayPanel, AClickInThePopupChoosesTheTextureAsOneUndoStep)
     ASSERT_NE(icon, nullptr);
     const QIcon corrupt(QStringLiteral(":/res/corrupt.png"));
     ASSERT_FALSE(corrupt.availableSizes().isEmpty());
-    EXPECT_EQ(icon->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32),
+    EXPECT_EQ(icon->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32),
               corrupt.pixmap(corrupt.availableSizes().first()).toImage().convertToFormat(QImage::Format_ARGB32));
     enableTexture();
 

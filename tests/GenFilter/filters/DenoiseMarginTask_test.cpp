@@ -57,7 +57,8 @@ TEST(DenoiseMarginTask, MarginsHoldTheYOrEverySample)
         EXPECT_EQ(margins.above->area, IntRect(0, 0, 8, 2));
         EXPECT_EQ(margins.right->area, IntRect(6, 2, 8, 6));
         EXPECT_EQ(margins.left->organization.totalChannels, lumaOnly ? 1 : 3);
-        if (!lumaOnly)
+        if (!lumaOnly) {
             EXPECT_EQ(*TypedSample<float>(*margins.below, 7, 7, 2), 772.0f);
+        }
     }
 }

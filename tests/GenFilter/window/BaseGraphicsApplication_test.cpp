@@ -204,8 +204,9 @@ TEST(BaseGraphicsApplication, CreatesTheEditingWindowForItsTypesAndThePlainWindo
         ASSERT_TRUE(window) << c.type;
         EXPECT_NE(qobject_cast<FilterWindow*>(window.get()), nullptr) << c.type;
         EXPECT_EQ(qobject_cast<LumivaneWindow*>(window.get()) != nullptr, c.editing) << c.type;
-        if (c.editing)
+        if (c.editing) {
             EXPECT_EQ(window->windowTitle(), "Lumivane X7") << c.type;
+        }
     }
     EXPECT_EQ(app().mainWindow(), nullptr);
     EXPECT_FALSE(app().sharedMainWindow());

@@ -81,8 +81,9 @@ TEST(AutoScrollDetector, TheEdgeZonesAreTwentyPixelsDeepBothEndsIncluded)
         AutoScrollDetector detector;
         detector.onDragMove(area, QPoint(50, c.y));
         EXPECT_EQ(detector.isScrolling(), c.scrolls) << "y " << c.y;
-        if (c.scrolls)
+        if (c.scrolls) {
             EXPECT_EQ(detector.direction(), c.direction) << "y " << c.y;
+        }
     }
 }
 

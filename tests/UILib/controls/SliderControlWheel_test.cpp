@@ -188,8 +188,9 @@ TEST_F(SliderControlWheel, AFocusedSliderTakesTheWheelUntilAScrollCarriesIt)
         const int before = scrolled();
         turn(at, 1, 40, -40);
         // Each turn over it still scrolls the panel.
-        if (passed.last() == 4)
+        if (passed.last() == 4) {
             EXPECT_GT(scrolled(), before);
+        }
     }
     EXPECT_TRUE(passed.contains(4));
     EXPECT_DOUBLE_EQ(sliders_.at(4)->sliderValue(), 0.0);

@@ -97,8 +97,8 @@ TEST(GetStartedWidget, TheSentencesAndVideoLinksShowTheProgramsPictures)
         ASSERT_NE(row.label, nullptr);
         const QImage expected = QPixmap(QLatin1String(row.picture)).toImage();
         ASSERT_FALSE(expected.isNull());
-        ASSERT_NE(row.label->pixmap(), nullptr);
-        EXPECT_EQ(row.label->pixmap()->toImage(), expected);
+        ASSERT_FALSE(row.label->pixmap(Qt::ReturnByValue).isNull());
+        EXPECT_EQ(row.label->pixmap(Qt::ReturnByValue).toImage(), expected);
         EXPECT_TRUE(row.label->text().isEmpty());
     }
     page.grab().save(UiGrab::keptPath(QStringLiteral("get-started-pictures")));

@@ -35,10 +35,11 @@ TEST(CachedTransformPicture, IsShownUpToOneToOneAndOnlyWhereTheImageIsSeen)
             for (int x = 1; x < shown.width(); x += 9) {
                 const QRect inner = c.seen.adjusted(1, 1, -1, -1);
                 const QRect outer = c.seen.adjusted(-1, -1, 1, 1);
-                if (inner.contains(x, y))
+                if (inner.contains(x, y)) {
                     ASSERT_EQ(shown.pixelColor(x, y), QColor(Qt::red)) << x << " " << y;
-                else if (!outer.contains(x, y))
+                } else if (!outer.contains(x, y)) {
                     ASSERT_EQ(shown.pixelColor(x, y).alpha(), 0) << x << " " << y;
+                }
             }
     }
     EXPECT_TRUE(CachedTransformPicture::forOverlay(QImage(), 1.0, image, image).isNull());

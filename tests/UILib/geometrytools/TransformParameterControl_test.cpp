@@ -32,6 +32,7 @@
 #include "SelectedImages.h"
 #include "UiGrab.h"
 #include "Undoer.h"
+#include "PicklistClicks.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -60,29 +61,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A choice of a picklist made as the user does: a click opens its menu, a
-// click on the item picks it.
-void pickWithClicks(PicklistWidget* picklist, int index)
-{
-    bool picked = false;
-    const QString text = picklist->itemText(index);
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* action : menu->actions())
-            if (action->text() == text) {
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
-                picked = true;
-            }
-        if (menu->isVisible())
-            menu->close();
-    });
-    QTest::mouseClick(picklist, Qt::LeftButton);
-    EXPECT_TRUE(picked) << qPrintable(text);
-}
-
 
 const QSize kSize(3000, 2000);
 // Where the overlay shows the image in the scene: a fifth of its size.

@@ -19,6 +19,7 @@
 #include "SegmentationPanel.h"
 #include "SegmentationRegion.h"
 #include "UiGrab.h"
+#include "PicklistClicks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,6 +61,17 @@ CoordinatePolygon* addPolygon(SegmentationRegion& region, const QList<QPointF>& 
             CoordinateData(normalised(pixels[i].x(), pixels[i].y()), 1.0, i < grouped.size() && grouped[i]));
     polygon->setPolygonComplete(complete);
     return polygon;
+}
+
+// A drawn lasso with the polygon it traced, which shares its identifier.
+CoordinatePolygon* addStandingLasso(SegmentationRegion& region)
+{
+    CoordinatePolygon* lasso = addPolygon(region, { QPointF(50, 50), QPointF(150, 50), QPointF(100, 120) }, true,
+                                          CoordinatePolygon::MarkerType);
+    lasso->setSubType(CoordinatePolygon::Lasso);
+    addPolygon(region, { QPointF(60, 55), QPointF(140, 55), QPointF(100, 110) }, true)
+        ->setIdentifier(lasso->identifier());
+    return lasso;
 }
 
 // A closed triangle and an open three-point line.
@@ -376,8 +388,9 @@ TEST_F(PolygonPreviewControlTest, TheToolFollowsTheEntryMadeCurrent)
         EXPECT_EQ(panel.currentTool(), step.tool) << step.row;
         EXPECT_TRUE(panel.toolButton(step.tool)->isChecked()) << step.row;
         EXPECT_EQ(control->isLassoMode(), step.lasso) << step.row;
-        if (!step.lasso)
+        if (!step.lasso) {
             EXPECT_EQ(control->isMarkerTool(), step.marker) << step.row;
+        }
         changes += before != step.tool ? 1 : 0;
         EXPECT_EQ(tools.count(), changes) << step.row;
         EXPECT_EQ(control->currentRow(), step.row);
@@ -1082,8 +1095,9 @@ TEST_F(PolygonPreviewControlTest, APanelToolReadiesAnEntryOfItsKindWithOneStep)
             // A lasso readied by its tool is the thin line it is drawn as.
             const bool readiedLasso = row.lastSubType == CoordinatePolygon::Lasso && !row.texts.isEmpty();
             EXPECT_DOUBLE_EQ(last->baseWidth(), readiedLasso ? 0.1 : 2.0);
-            if (readiedLasso)
+            if (readiedLasso) {
                 EXPECT_DOUBLE_EQ(last->borderPaddingWidth(), 0.0);
+            }
         } else {
             EXPECT_EQ(last->isInclude(), bool(row.lastSubType));
             EXPECT_DOUBLE_EQ(last->baseWidth(), row.setup == 0 ? 3.0 : 1.0);
@@ -1326,31 +1340,6 @@ TEST_F(PolygonPreviewControlTest, HoldingAltOverAPolygonPaintsTheFreehandBrushAt
     EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::CrossCursor);
 }
 
-} // namespace
-
-namespace {
-
-// A choice of a picklist picked as the user does: a click opens its menu,
-// a click on the item picks it.
-void pickWithClicks(PicklistWidget* picklist, const QString& text)
-{
-    bool picked = false;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* action : menu->actions())
-            if (action->text() == text) {
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
-                picked = true;
-            }
-        if (menu->isVisible())
-            menu->close();
-    });
-    QTest::mouseClick(picklist, Qt::LeftButton);
-    EXPECT_TRUE(picked) << qPrintable(text);
-}
-
 // The marker type picklist offers Include, Exclude, Border and Lasso, shows
 // for a lasso too, and retypes the current marker with one step; the tool
 // follows. A marker made a lasso while another lasso stands commits that
@@ -1497,11 +1486,7 @@ TEST_F(PolygonPreviewControlTest, TheLassosControlsShowWhileItIsTheEntryChosen)
 {
     SegmentationPanel panel(control);
     SegmentationRegion standing;
-    CoordinatePolygon* lasso = addPolygon(standing, { QPointF(50, 50), QPointF(150, 50), QPointF(100, 120) }, true,
-                                          CoordinatePolygon::MarkerType);
-    lasso->setSubType(CoordinatePolygon::Lasso);
-    addPolygon(standing, { QPointF(60, 55), QPointF(140, 55), QPointF(100, 110) }, true)
-        ->setIdentifier(lasso->identifier());
+    addStandingLasso(standing);
     SegmentationRegion undrawn;
     addPolygon(undrawn, {}, true, CoordinatePolygon::MarkerType)->setSubType(CoordinatePolygon::Lasso);
     const struct
@@ -1527,8 +1512,9 @@ TEST_F(PolygonPreviewControlTest, TheLassosControlsShowWhileItIsTheEntryChosen)
         EXPECT_EQ(sensitivity->isVisibleTo(&panel), row.shown);
         for (QToolButton* button : { panel.lassoClearButton(), panel.lassoCommitButton() }) {
             EXPECT_EQ(button->isVisibleTo(&panel), row.shown);
-            if (row.shown)
+            if (row.shown) {
                 EXPECT_EQ(button->isEnabled(), row.enabled);
+            }
         }
     }
     // Clear takes what the lasso traced, or the lasso itself when it traced
@@ -1566,11 +1552,7 @@ TEST_F(PolygonPreviewControlTest, APressOnWhatTheLassoTracedKeepsItAndEditsIt)
     SegmentationPanel panel(control);
     SegmentationRegion standing;
     addPolygon(standing, { QPointF(250, 200), QPointF(300, 200), QPointF(280, 260) }, true);
-    CoordinatePolygon* lasso = addPolygon(standing, { QPointF(50, 50), QPointF(150, 50), QPointF(100, 120) }, true,
-                                          CoordinatePolygon::MarkerType);
-    lasso->setSubType(CoordinatePolygon::Lasso);
-    addPolygon(standing, { QPointF(60, 55), QPointF(140, 55), QPointF(100, 110) }, true)
-        ->setIdentifier(lasso->identifier());
+    addStandingLasso(standing);
     const struct
     {
         const char* name;
@@ -1592,8 +1574,9 @@ TEST_F(PolygonPreviewControlTest, APressOnWhatTheLassoTracedKeepsItAndEditsIt)
         run({ { Click, row.at } });
         EXPECT_EQ(texts(steps), row.steps);
         EXPECT_EQ(control->region().polygons().size(), row.left);
-        if (row.current >= 0)
+        if (row.current >= 0) {
             EXPECT_EQ(control->currentRow(), row.current);
+        }
         control->setLassoMode(false);
     }
 }
@@ -1613,11 +1596,7 @@ TEST_F(PolygonPreviewControlTest, TheFirstPolygonAsksForTheMaskAndRemovingAStand
     EXPECT_EQ(panel.segmentation().polygons().first()->coordinateCount(), 3);
 
     SegmentationRegion standing;
-    CoordinatePolygon* lasso = addPolygon(standing, { QPointF(50, 50), QPointF(150, 50), QPointF(100, 120) }, true,
-                                          CoordinatePolygon::MarkerType);
-    lasso->setSubType(CoordinatePolygon::Lasso);
-    addPolygon(standing, { QPointF(60, 55), QPointF(140, 55), QPointF(100, 110) }, true)
-        ->setIdentifier(lasso->identifier());
+    addStandingLasso(standing);
     const struct
     {
         int row;

@@ -90,7 +90,7 @@ TEST(BusyWidget, AStartDuringTheWaitOrTheSpinChangesNothing)
 
 qint64 shownFrame(const QLabel& label)
 {
-    return label.pixmap() ? label.pixmap()->cacheKey() : 0;
+    return label.pixmap(Qt::ReturnByValue).cacheKey();
 }
 
 void step(BusyWidget& busy)
@@ -110,7 +110,7 @@ TEST(BusyWidget, TurnsInTwelveStepsAndDrawsEachFrameOncePerSpell)
         step(*row.busy);
         angles << row.busy->angle();
         frames << shownFrame(*row.busy);
-        EXPECT_EQ(row.busy->pixmap()->height(), 22) << i;
+        EXPECT_EQ(row.busy->pixmap(Qt::ReturnByValue).height(), 22) << i;
     }
     EXPECT_EQ(angles.mid(0, 12), QVector<int>({ 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330, 0 }));
     EXPECT_EQ(angles.mid(12), angles.mid(0, 12));
@@ -122,7 +122,7 @@ TEST(BusyWidget, TurnsInTwelveStepsAndDrawsEachFrameOncePerSpell)
     // A stop forgets them, and so does a new icon height.
     row.busy->stop();
     EXPECT_EQ(row.busy->angle(), 0);
-    EXPECT_EQ(row.busy->pixmap(), nullptr);
+    EXPECT_TRUE(row.busy->pixmap(Qt::ReturnByValue).isNull());
     step(*row.busy);
     EXPECT_NE(shownFrame(*row.busy), frames[0]);
     const qint64 redrawn = shownFrame(*row.busy);
@@ -133,7 +133,7 @@ TEST(BusyWidget, TurnsInTwelveStepsAndDrawsEachFrameOncePerSpell)
     for (int i = 0; i < 12; ++i)
         step(*row.busy);
     EXPECT_NE(shownFrame(*row.busy), redrawn);
-    EXPECT_EQ(row.busy->pixmap()->height(), 30);
+    EXPECT_EQ(row.busy->pixmap(Qt::ReturnByValue).height(), 30);
     EXPECT_EQ(row.busy->size(), QSize(40, 40));
 }
 
@@ -145,14 +145,14 @@ TEST(BusyWidget, NoDelayShowsTheIconOnTheNextPassAndSetActiveFollowsStartAndStop
     row.busy->setInitialDelay(0);
     row.busy->setActive(true);
     EXPECT_TRUE(row.busy->isActive());
-    EXPECT_EQ(row.busy->pixmap(), nullptr);
+    EXPECT_TRUE(row.busy->pixmap(Qt::ReturnByValue).isNull());
     QCoreApplication::processEvents();
-    ASSERT_NE(row.busy->pixmap(), nullptr);
-    EXPECT_EQ(row.busy->pixmap()->height(), 22);
+    ASSERT_FALSE(row.busy->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(row.busy->pixmap(Qt::ReturnByValue).height(), 22);
     EXPECT_TRUE(row.busy->isSpinning());
     row.busy->setActive(false);
     EXPECT_FALSE(row.busy->isActive());
-    EXPECT_EQ(row.busy->pixmap(), nullptr);
+    EXPECT_TRUE(row.busy->pixmap(Qt::ReturnByValue).isNull());
 }
 
 TEST(BusyNotification, SpinsTheIconFromTheStartBesideItsMessage)
@@ -168,7 +168,7 @@ TEST(BusyNotification, SpinsTheIconFromTheStartBesideItsMessage)
     ASSERT_NE(spinner, nullptr);
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(spinner->size(), QSize(40, 40));
-    ASSERT_NE(spinner->pixmap(), nullptr);
+    ASSERT_FALSE(spinner->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_TRUE(message->text().isEmpty());
     notice->setMessage(QStringLiteral("Rendering"));
     EXPECT_EQ(message->text(), QStringLiteral("Rendering"));

@@ -303,7 +303,7 @@ HistogramWidget* shownWithAFlatHistogram(QWidget& parent)
     widget->setGeometry(0, 0, 200, 101);
     parent.resize(200, 101);
     parent.show();
-    QTest::qWaitForWindowExposed(&parent);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&parent));
     const QVector<qint64> flat(256, 10);
     widget->setHistogramData(histogramOf(flat, flat, flat));
     return widget;

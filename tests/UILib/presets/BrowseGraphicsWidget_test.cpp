@@ -913,13 +913,15 @@ TEST(BrowseControlFrame, ThumbnailsAreFittedIntoTheAreaBelowTheNameAndOnlyRender
         EXPECT_EQ(fitted.pixelColor(picture.bottomRight()), QColor(Qt::red));
         const bool rendered = each.renderedSize.isValid();
         for (const QPoint outside : {picture.topLeft() - QPoint(1, 1), picture.bottomRight() + QPoint(1, 1)}) {
-            if (rendered)
+            if (rendered) {
                 EXPECT_EQ(fitted.pixelColor(outside), border);
-            else if (fitted.rect().contains(outside))
+            } else if (fitted.rect().contains(outside)) {
                 EXPECT_EQ(fitted.pixelColor(outside).alpha(), 0);
+            }
         }
-        if (rendered && fitted.rect().contains(picture.topLeft() - QPoint(2, 2)))
+        if (rendered && fitted.rect().contains(picture.topLeft() - QPoint(2, 2))) {
             EXPECT_EQ(fitted.pixelColor(picture.topLeft() - QPoint(2, 2)).alpha(), 0);
+        }
     }
     // Device pixels: a placeholder of twice the density keeps its density.
     BrowseControlFrame dense;

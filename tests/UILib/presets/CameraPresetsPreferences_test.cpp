@@ -145,8 +145,8 @@ TEST_F(CameraPresetsPageTest, RemovingARuleTakesItAtOnceAndTheDuplicateWarningFo
             sign = each;
     ASSERT_NE(sign, nullptr);
     EXPECT_TRUE(sign->isVisible());
-    ASSERT_NE(sign->pixmap(), nullptr);
-    EXPECT_EQ(sign->pixmap()->toImage(), QPixmap(QStringLiteral(":/res/warning.png")).toImage());
+    ASSERT_FALSE(sign->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(sign->pixmap(Qt::ReturnByValue).toImage(), QPixmap(QStringLiteral(":/res/warning.png")).toImage());
     EXPECT_LT(sign->geometry().right(), page.conflictLabel()->geometry().left());
     page.resize(640, 480);
     QCoreApplication::processEvents();

@@ -703,7 +703,8 @@ TEST_F(ThumbnailMasterTest, ACurrentVideosEditorOpensNothingWhileAVirtualCopyIsS
     master.editSelectedOriginals();
     const QStringList batch = editorCalls(log, 1);
     ASSERT_EQ(batch.size(), 1);
-    EXPECT_EQ(batch.first().split(QLatin1Char('|'), Qt::SkipEmptyParts).toSet(),
+    const QStringList opened = batch.first().split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    EXPECT_EQ(QSet<QString>(opened.begin(), opened.end()),
               QSet<QString>({QStringLiteral("/p/CLIP.mp4"), QStringLiteral("/p/IMG_2.JPG")}));
     master.setVideoPlayer(nullptr);
     master.setExternalEditorModel(nullptr);
