@@ -423,6 +423,15 @@ struct WatermarkPresets
     }
 };
 
+// The section over the presets, no watermark chosen, on screen.
+bool showsWithNoWatermark(MetadataExportWidget& widget, WatermarkPresets& watermarks)
+{
+    widget.setWatermarkPresetManager(&watermarks.manager);
+    widget.setWatermarkPreset(QUuid());
+    widget.show();
+    return QTest::qWaitForWindowExposed(&widget);
+}
+
 QStringList openedWatermarkMenu(MetadataExportWidget& widget)
 {
     QStringList shown;
@@ -452,10 +461,7 @@ TEST(MetadataExportWidget, WatermarkNamesShowTheirAmpersands)
     for (const char* name : {"A&B", "Plain"})
         watermarks.add(QString::fromUtf8(name));
     MetadataExportWidget widget;
-    widget.setWatermarkPresetManager(&watermarks.manager);
-    widget.setWatermarkPreset(QUuid());
-    widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(showsWithNoWatermark(widget, watermarks));
     EXPECT_EQ(openedWatermarkMenu(widget),
               (QStringList{"No Watermark *", "-", "A&B", "Plain", "-", "Edit Watermarks"}));
     auto* picklist = widget.findChild<Picklist*>("watermarkPicklist");
@@ -477,10 +483,7 @@ TEST(MetadataExportWidget, WatermarkPresetsAreGroupedByCategory)
     for (const auto& p : presets)
         watermarks.add(p.name, p.category);
     MetadataExportWidget widget;
-    widget.setWatermarkPresetManager(&watermarks.manager);
-    widget.setWatermarkPreset(QUuid());
-    widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(showsWithNoWatermark(widget, watermarks));
     EXPECT_EQ(openedWatermarkMenu(widget),
               (QStringList{"No Watermark *", "-", "Plain", "Personal >", "  Signature", "Work >", "  Client",
                            "  Studio", "-", "Edit Watermarks"}));
