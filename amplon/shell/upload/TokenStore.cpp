@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <memory>
+
 #include "SecretServiceSecret.h"
 
 namespace amplon {
@@ -111,9 +113,17 @@ void TokenStore::read()
 
 void TokenStore::write(QString const& token)
 {
-    withSession([this, token](QDBusObjectPath const& session) {
+    // The store may answer after whoever asked has gone (a dialog closed
+    // right after signing in): the write runs on an object of its own.
+    auto* writer = new TokenStore;
+    writer->keep(token, [writer] { writer->deleteLater(); });
+}
+
+void TokenStore::keep(QString const& token, std::function<void()> done)
+{
+    withSession([this, token, done](QDBusObjectPath const& session) {
         if (session.path() == NoPrompt)
-            return;
+            return done();
         QVariantMap properties;
         properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Label"),
                           QStringLiteral("Amplon 3 photo-sharing sign-in"));
@@ -122,7 +132,7 @@ void TokenStore::write(QString const& token)
         QDBusMessage create = QDBusMessage::createMethodCall(
             Service, DefaultCollection, QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("CreateItem"));
         create << properties << QVariant::fromValue(secret) << true;
-        call(create, [](QDBusMessage const& reply) {
+        call(create, [done](QDBusMessage const& reply) {
             QList<QVariant> const values = reply.arguments();
             // A prompt (a locked collection) is not answered: nothing kept.
             bool const kept = reply.type() == QDBusMessage::ReplyMessage && values.size() == 2 &&
@@ -130,17 +140,30 @@ void TokenStore::write(QString const& token)
                               values.at(1).value<QDBusObjectPath>().path() == NoPrompt;
             if (!kept)
                 QMessageLogger().warning("The photo-sharing sign-in could not be kept in the secure credential store.");
+            done();
         });
     });
 }
 
 void TokenStore::forget()
 {
-    withItems([this](QList<QDBusObjectPath> const& items) {
+    auto* forgetter = new TokenStore;
+    forgetter->discard([forgetter] { forgetter->deleteLater(); });
+}
+
+void TokenStore::discard(std::function<void()> done)
+{
+    withItems([this, done](QList<QDBusObjectPath> const& items) {
+        if (items.isEmpty())
+            return done();
+        auto left = std::make_shared<int>(items.size());
         for (QDBusObjectPath const& item : items)
             call(QDBusMessage::createMethodCall(Service, item.path(), QStringLiteral("org.freedesktop.Secret.Item"),
                                                 QStringLiteral("Delete")),
-                 [](QDBusMessage const&) {});
+                 [left, done](QDBusMessage const&) {
+                     if (--*left == 0)
+                         done();
+                 });
     });
 }
 

@@ -25,7 +25,8 @@ public:
 
     // Ends with found (empty when nothing is stored or there is no store).
     void read();
-    // Kept when the store takes it; a log line says when it does not.
+    // Kept when the store takes it; a log line says when it does not. The
+    // write and the forgetting carry on when this object is gone.
     void write(QString const& token);
     // The stored sign-in goes.
     void forget();
@@ -34,6 +35,8 @@ signals:
     void found(QString token);
 
 private:
+    void keep(QString const& token, std::function<void()> done);
+    void discard(std::function<void()> done);
     // Opens a plain session, then runs next with its path ("/" on failure).
     void withSession(std::function<void(QDBusObjectPath const&)> next);
     void call(QDBusMessage const& message, std::function<void(QDBusMessage const&)> answer);

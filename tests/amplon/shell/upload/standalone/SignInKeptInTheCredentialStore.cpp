@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include "LocalHttpServer.h"
@@ -51,8 +52,14 @@ public:
         QList<QVariant> const in = message.arguments();
         QDBusMessage reply = message.createReply();
         if (member == QLatin1String("OpenSession"))
+        {
+            // A slow store: the dialog that signed in has closed before the
+            // store takes the sign-in.
             reply << QVariant::fromValue(QDBusVariant(QString())) << QVariant::fromValue(QDBusObjectPath(Root + "/session/1"));
-        else if (member == QLatin1String("SearchItems"))
+            QTimer::singleShot(500, [connection, reply] { QDBusConnection(connection).send(reply); });
+            return true;
+        }
+        if (member == QLatin1String("SearchItems"))
         {
             SecretServiceAttributes wanted;
             in.value(0).value<QDBusArgument>() >> wanted;
