@@ -255,6 +255,9 @@ void FolderMonitor::onMonitorFileAdded(const FilePathString& filePath, bool& pro
     // monitor named itself was handed to the scanner already.
     if (pending_.contains(path) || ownNames_.contains(path))
         return;
+    // Gone again before its report arrived (a temporary file): nothing to read.
+    if (!QFileInfo::exists(path))
+        return;
     pending_.insert(path);
     connectedReconciler_->scanOnDemand(filePath);
 }

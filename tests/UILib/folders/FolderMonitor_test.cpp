@@ -153,6 +153,11 @@ TEST_F(FolderMonitorTest, EveryFileOfOneInsertIsRenamedTaggedAndSelectedOnce)
     bool oldChange = false;
     emit watcher->monitorFileChanged(FilePathString(folder, "old.jpg"), oldChange);
     EXPECT_FALSE(oldChange);
+    // A file gone again before its report is the monitor's, and not scanned.
+    bool gone = false;
+    emit watcher->monitorFileAdded(FilePathString(folder, "IMG_tmp.JPG"), gone);
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(monitor.pendingFiles().contains(folder + QStringLiteral("IMG_tmp.JPG")));
     // A file of another folder is not the monitor's.
     bool processed = false;
     emit watcher->monitorFileAdded(FilePathString(QDir::cleanPath(dir.path()) + QStringLiteral("/sub/"), "x.jpg"), processed);
