@@ -371,11 +371,18 @@ void EnlargementRun::scaleLayer(int32_t index, const Box& box) const
     // step.
     if (box.left != 0 || box.top != 0)
         moveLayer(index, -double(box.left), -double(box.top));
-    // Text and shapes stay sharp: scaled about the top left, not resampled.
+    // Text and shapes stay sharp: transformed, not resampled, about the
+    // canvas's origin, where the box's corner now is (about the layer's own
+    // corner, text away from the box's corner would not move with the
+    // picture).
     auto d = m_actions.make();
+    m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), code("Lyr "));
+    m_actions.putInteger(d.get(), code("Idnt"), index);
+    m_actions.putEnumerated(d.get(), code("FTcs"), code("QCSt"), code("Qcsa"));
+    m_actions.putPixels(d.get(), code("Hrzn"), 0.0);
+    m_actions.putPixels(d.get(), code("Vrtc"), 0.0);
     m_actions.putPercent(d.get(), code("Wdth"), 100.0 * double(m_newWidth) / double(box.right - box.left));
     m_actions.putPercent(d.get(), code("Hght"), 100.0 * double(m_newHeight) / double(box.bottom - box.top));
-    m_actions.putEnumerated(d.get(), code("FTcs"), code("QCSt"), code("Qcs0"));
     m_actions.play(code("Trnf"), d.get());
 }
 

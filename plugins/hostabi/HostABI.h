@@ -320,7 +320,10 @@ typedef struct LvActionProcs
      * 'Shw ' and 'Hd  ' show and hide the layer that 'null' (enumerated
      * 'Ordn' 'Lyr ') and 'Idnt' (its index) name; 'setd' with the same two
      * keys sets the locks given under their keys; 'move' with the same two
-     * keys moves that layer by 'Hrzn' and 'Vrtc' ('#Pxl'). 'FltI' (no
+     * keys moves that layer by 'Hrzn' and 'Vrtc' ('#Pxl'); 'Trnf' with the
+     * same two keys scales it by 'Wdth' and 'Hght' ('#Prc') about the point
+     * 'Hrzn'/'Vrtc' ('#Pxl', from the canvas's top left) when 'FTcs' is
+     * enumerated 'QCSt' 'Qcsa', about its own top left otherwise. 'FltI' (no
      * descriptor) flattens the document; 'slct' with 'null' (enumerated
      * 'HstS' 'Prvs') steps back one history state. 'CnvS' takes 'Wdth' and
      * 'Hght' ('#Pxl'), the anchor 'Hrzn'/'Vrtc' and, under the id of
