@@ -101,7 +101,11 @@ int16_t HostDocument::requestMask(const WireRect& rect)
     clearRequests();
     m_record->maskRect = toHost(rect);
     m_record->maskRate = 65536;
-    return m_record->advanceState(m_record->host);
+    const int16_t result = HostResult::mapped(m_record->advanceState(m_record->host));
+    // A refused request is not left for the host's next call.
+    if (result != 0)
+        clearRequests();
+    return result;
 }
 
 void HostDocument::clearRequests()

@@ -38,6 +38,7 @@ public:
     // afterwards.
     int16_t requestInput(const WireRect& rect, int rate, int channels);
     int16_t requestOutput(const WireRect& rect, int channels);
+    // The host's result mapped; a refused request is cleared.
     int16_t requestMask(const WireRect& rect);
     // Leaves no request, so that the host goes on to its next selector.
     void clearRequests();
