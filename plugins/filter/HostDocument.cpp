@@ -120,6 +120,13 @@ void HostDocument::clearRequests()
     m_record->maskRate = 65536;
 }
 
+void HostDocument::stillWorking()
+{
+    clearRequests();
+    m_record->inLoPlane = m_record->inHiPlane = 0;
+    m_record->inRect = LvRect32{0, 0, 1, 1};
+}
+
 int32_t HostDocument::rateFor(double scale)
 {
     // Far from the end of 32 bits: no document needs a coarser rate.

@@ -17,7 +17,10 @@ extern "C" {
 
 #define LV_HOST_ABI_VERSION 1
 
-/* Filter selectors, in the order a host calls them for one filter call. */
+/* Filter selectors, in the order a host calls them for one filter call. The
+ * host calls continue while the plug-in leaves an image request (inRect,
+ * outRect or maskRect not empty); start ends with a one-pixel input request
+ * and continue leaves none, so continue comes once after a started call. */
 enum LvFilterSelector
 {
     lvSelectorAbout = 0,
