@@ -488,7 +488,7 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
     const int32_t current = m_actions.documentInteger(code("ItmI"));
     const bool background = m_actions.documentBoolean(code("Bckg"));
     // The document's channels beyond its mode's colour channels.
-    const int32_t extras = std::max(0, m_actions.documentInteger(code("NmbC")) - mode.colourChannels);
+    const int32_t extras = std::max(0, m_actions.documentInteger(code("NmbO")) - mode.colourChannels);
     // Each layer and extra channel fills its equal share of the host's
     // progress bar, so the bar runs once over the whole document.
     const int32_t planned = (background ? 1 : 0) + layers + extras;
@@ -688,7 +688,7 @@ int32_t EnlargementRun::execute()
         readScriptParameters();
 
         const int32_t layers = m_actions.documentInteger(code("NmbL"));
-        const int32_t channels = m_actions.documentInteger(code("NmbC"));
+        const int32_t channels = m_actions.documentInteger(code("NmbO"));
         // Counts past what a document can hold would have the run play its
         // filter for ever.
         if (layers < 0 || layers > MaxLayers || channels < 0 || channels > MaxChannels)

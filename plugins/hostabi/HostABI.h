@@ -315,9 +315,11 @@ typedef struct LvActionProcs
      * layer ('Lyr ', index 1 .. count from the bottom, the background 0 when
      * there is one) or of a channel ('Chnl', index 1 .. count of the extra
      * channels); the answer holds the key. The caller frees it. The
-     * document's 'ItmI' is the index of its current layer, its boolean
-     * 'fsel' whether it has a selection; 'setd' with 'null' (enumerated
-     * 'Chnl' 'fsel') and 'T   ' (enumerated 'Ordn' 'None') deselects. A layer's
+     * document's 'NmbL' is its count of layers besides the background,
+     * 'NmbO' its count of channels (colour and extra), 'ItmI' the index of
+     * its current layer, its boolean 'fsel' whether it has a selection;
+     * 'setd' with 'null' (enumerated 'Chnl' 'fsel') and 'T   ' (enumerated
+     * 'Ordn' 'None') deselects. A layer's
      * visibility and locks are booleans: 'Vsbl' visible, 'PrtA' all locked,
      * 'PrtC' its pixels locked, 'PrsT' its transparency locked. The events
      * 'Shw ' and 'Hd  ' show and hide the layer that 'null' (enumerated

@@ -176,7 +176,7 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
             d->values[key] = hasBackground;
         else if (key == fcc("Md  "))
             d->values[key] = EnumValue{fcc("ClrS"), mode};
-        else if (key == fcc("NmbC"))
+        else if (key == fcc("NmbO"))
             d->values[key] = channels;
         else if (key == fcc("fsel"))
             d->values[key] = selection;
