@@ -63,7 +63,10 @@ public:
     void transformTile(const TransformParameters& params, int orientation, const QSize& imageSize,
                        const QSize& outputSize, const BFImageBuffer& src, BFImageBuffer& dst) const;
 
+    // 8-bit RGBA, interleaved and unpremultiplied.
     static BFImageBufferPtr bufferFromImage(const QImage& image);
+    // Such a buffer as an image sharing its rows; null for other layouts.
+    static QImage imageFromBuffer(const BFImageBufferPtr& buffer);
     // A header on the buffer's pixels; empty for sample types OpenCV does
     // not share and for pixels that are not packed channel after channel.
     static bool bufferAsMat(const BFImageBuffer& buffer, cv::Mat& mat);
