@@ -327,6 +327,39 @@ void Transformer::transformBuffer(const TransformParameters& params, int o, cons
     warpWithFill(*this, params, o, imageSize, in, out, dst.bytesPerSample == 4 ? 1.0 : double(dst.maxValue));
 }
 
+void Transformer::transformBufferAround(const TransformParameters& params, int o, const QSize& imageSize,
+                                        const BFImageBuffer& src, BFImageBuffer& dst, const QRect& picture) const
+{
+    if (src.bytesPerSample != dst.bytesPerSample ||
+        src.organization.totalChannels != dst.organization.totalChannels || src.Width() != dst.Width() ||
+        src.Height() != dst.Height())
+        return;
+    const QSize size(src.Width(), src.Height());
+    if (params.transformedSize(o, imageSize, size) != size)
+        return;
+    cv::Mat in, out;
+    if (!bufferAsMat(src, in) || !bufferAsMat(dst, out))
+        return;
+    const cv::Scalar fill = fillValue(params.fillColor(), in.depth(), dst.bytesPerSample == 4 ? 1.0 : double(dst.maxValue));
+    out.setTo(fill);
+    const cv::Mat m = matrix(params, o, in.cols, in.rows);
+    std::vector<cv::Point2f> corners = {cv::Point2f(float(picture.left()), float(picture.top())),
+                                        cv::Point2f(float(picture.left() + picture.width()), float(picture.top())),
+                                        cv::Point2f(float(picture.left() + picture.width()),
+                                                    float(picture.top() + picture.height())),
+                                        cv::Point2f(float(picture.left()), float(picture.top() + picture.height()))};
+    std::vector<cv::Point2f> mapped;
+    cv::perspectiveTransform(corners, mapped, m);
+    // The interpolation reaches two pixels beyond the picture's edge.
+    const cv::Rect reach = cv::boundingRect(mapped) + cv::Size(4, 4) - cv::Point(2, 2);
+    const cv::Rect region = reach & cv::Rect(0, 0, out.cols, out.rows);
+    if (region.empty())
+        return;
+    const cv::Mat shifted = translation(-region.x, -region.y) * m;
+    cv::Mat part = out(region);
+    warpInto(in, part, shifted, region.size(), fill);
+}
+
 BFImageBufferPtr Transformer::bufferFromImage(const QImage& image)
 {
     // The buffer's layout is QImage's RGBA8888, unpremultiplied: row copies.
