@@ -175,10 +175,10 @@ void TransformPreviewControl::pixmapDelivered(TransformedPixmapJob* job)
 {
     computeId = -1;
     // A warp that failed (it said why) leaves the picture shown.
-    if (!job->pixmap.isNull()) {
+    if (!job->image.isNull()) {
         // Handed over, not shared: the job's next warp makes a new one.
-        transformedPixmap = std::move(job->pixmap);
-        job->pixmap = QPixmap();
+        transformedPixmap = QPixmap::fromImage(std::move(job->image));
+        job->image = QImage();
         pixmapParameters.copyFrom(job->parameters);
         fullResolution = job->source == fullImage;
     }

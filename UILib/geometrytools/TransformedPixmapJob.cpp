@@ -10,6 +10,13 @@
 #include <new>
 #include <stdexcept>
 
+namespace {
+
+// The canvas of a proxy of about a megapixel, with room.
+constexpr qint64 kKeptCanvasPixels = 12000000;
+
+} // namespace
+
 TransformedPixmapJob::TransformedPixmapJob(const QSize& size, int o, const QSize& fullSize)
     : sourceSize(size), orientation(o), imageSize(fullSize)
 {
@@ -17,7 +24,7 @@ TransformedPixmapJob::TransformedPixmapJob(const QSize& size, int o, const QSize
 
 void TransformedPixmapJob::compute()
 {
-    pixmap = QPixmap();
+    image = QImage();
     try {
         computeStages();
     } catch (const std::bad_alloc&) {
@@ -43,12 +50,12 @@ void TransformedPixmapJob::computeStages()
     perspective.setYScale(o, 1);
 
     // The panel's size in the source's proportions.
-    QSize image = imageSize;
-    const int imageAspect = TransformParameters::aspectOrientation(image);
+    QSize panelSize = imageSize;
+    const int imageAspect = TransformParameters::aspectOrientation(panelSize);
     const int sourceAspect = TransformParameters::aspectOrientation(sourceSize);
     if (imageAspect != 0 && sourceAspect != 0 && imageAspect != sourceAspect)
-        image.transpose();
-    const QSize os = perspective.transformedSize(o, image, sourceSize);
+        panelSize.transpose();
+    const QSize os = perspective.transformedSize(o, panelSize, sourceSize);
     if (os.isEmpty())
         return;
 
@@ -58,7 +65,7 @@ void TransformedPixmapJob::computeStages()
             intermediate = std::make_shared<BFImageBuffer>(source->organization,
                                                            IntRect(0, 0, os.width(), os.height()),
                                                            source->bytesPerSample);
-        transformer.transformBuffer(perspective, o, image, *source, *intermediate);
+        transformer.transformBuffer(perspective, o, panelSize, *source, *intermediate);
         intermediateParameters.copyFrom(perspective);
     }
 
@@ -69,9 +76,12 @@ void TransformedPixmapJob::computeStages()
     // The canvas: the fill colour all round, the perspective stage in the
     // middle cell.
     const IntRect canvasArea(0, 0, 3 * os.width(), 3 * os.height());
-    BFImageBuffer canvas(source->organization, canvasArea, source->bytesPerSample);
+    if (!canvas || !(canvas->area == canvasArea)) {
+        canvas = std::make_shared<BFImageBuffer>(source->organization, canvasArea, source->bytesPerSample);
+        warped = std::make_shared<BFImageBuffer>(source->organization, canvasArea, source->bytesPerSample);
+    }
     cv::Mat canvasMat, middle;
-    if (!Transformer::bufferAsMat(canvas, canvasMat) || !Transformer::bufferAsMat(*intermediate, middle))
+    if (!Transformer::bufferAsMat(*canvas, canvasMat) || !Transformer::bufferAsMat(*intermediate, middle))
         return;
     const QColor fill = parameters.fillColor();
     const double white = source->bytesPerSample == 4 ? 1.0 : double(source->maxValue);
@@ -79,10 +89,16 @@ void TransformedPixmapJob::computeStages()
                                fill.alphaF() * white));
     middle.copyTo(canvasMat(cv::Rect(os.width(), os.height(), os.width(), os.height())));
 
-    auto warped = std::make_shared<BFImageBuffer>(source->organization, canvasArea, source->bytesPerSample);
-    transformer.transformBuffer(rest, o, os, canvas, *warped);
-    const QImage result = Transformer::imageFromBuffer(warped);
-    if (result.isNull())
-        return;
-    pixmap = QPixmap::fromImage(result);
+    // Only what the middle cell reaches is warped: the rest is fill colour.
+    transformer.transformBufferAround(rest, o, os, *canvas, *warped,
+                                      QRect(os.width(), os.height(), os.width(), os.height()));
+    // Converted here, off the window's thread, into the format a pixmap
+    // takes over without a copy.
+    image = Transformer::imageFromBuffer(warped).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A proxy's canvases serve the next change, a second or less away; the
+    // whole picture's are too large to hold while nothing changes.
+    if (qint64(canvasArea.Width()) * canvasArea.Height() > kKeptCanvasPixels) {
+        canvas.reset();
+        warped.reset();
+    }
 }

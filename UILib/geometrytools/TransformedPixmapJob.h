@@ -3,7 +3,7 @@
 #include "BFImageBuffer.h"
 #include "TransformParameters.h"
 
-#include <QPixmap>
+#include <QImage>
 #include <QSize>
 
 #include <atomic>
@@ -18,7 +18,7 @@ class TransformedPixmapJob
 public:
     TransformedPixmapJob(const QSize& sourceSize, int orientation, const QSize& imageSize);
 
-    // On the pool thread: source warped by parameters into pixmap, on a canvas
+    // On the pool thread: source warped by parameters into image, on a canvas
     // three times its size each way with the picture in the middle cell.
     void compute();
 
@@ -29,11 +29,17 @@ public:
     QSize imageSize{-1, -1};
     TransformParameters intermediateParameters;
     BFImageBufferPtr intermediate;
-    QPixmap pixmap;
+    // The finished picture. The window's thread makes the pixmap of it: a
+    // pixmap belongs to the application, which may be gone when a warp ends
+    // at quitting.
+    QImage image;
     // Set by the overlay when it gave the computation up: the clean-up
     // function then deletes the record.
     std::atomic<bool> cancelled{false};
 
 private:
     void computeStages();
+
+    BFImageBufferPtr canvas;
+    BFImageBufferPtr warped;
 };

@@ -29,7 +29,7 @@ TEST(TransformedPixmapJob, OnlyAChangedPerspectiveRedoesThePerspectiveStage)
     job.compute();
     ASSERT_TRUE(job.intermediate);
     EXPECT_EQ(QSize(job.intermediate->Width(), job.intermediate->Height()), QSize(300, 200));
-    EXPECT_EQ(job.pixmap.size(), QSize(900, 600));
+    EXPECT_EQ(job.image.size(), QSize(900, 600));
     const BFImageBuffer* first = job.intermediate.get();
     const void* firstPixels = job.intermediate->data;
     // Its pixels are marked: a warp redone would overwrite the mark.
@@ -55,6 +55,6 @@ TEST(TransformedPixmapJob, OnlyAChangedPerspectiveRedoesThePerspectiveStage)
         EXPECT_EQ(static_cast<uint8_t*>(job.intermediate->data)[0] != 7, step.redone);
         EXPECT_EQ(job.intermediateParameters.verticalKeystone(1), job.parameters.verticalKeystone(1));
         EXPECT_EQ(job.intermediateParameters.rotation(1), 0);
-        EXPECT_FALSE(job.pixmap.isNull());
+        EXPECT_FALSE(job.image.isNull());
     }
 }
