@@ -1,6 +1,7 @@
 #include "TransformedPixmapJob.h"
 
 #include "Transformer.h"
+#include "UiGrab.h"
 
 #include <QImage>
 
@@ -57,4 +58,6 @@ TEST(TransformedPixmapJob, OnlyAChangedPerspectiveRedoesThePerspectiveStage)
         EXPECT_EQ(job.intermediateParameters.rotation(1), 0);
         EXPECT_FALSE(job.image.isNull());
     }
+    // For a look: keystoned, turned and stretched in the middle of the canvas.
+    UiGrab::ofImage(job.image, QStringLiteral("keystoned-turned"));
 }
