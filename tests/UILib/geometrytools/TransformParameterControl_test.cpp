@@ -614,8 +614,9 @@ TEST(TransformParameterControl, AProxyOfAMegapixelIsWarpedWhileAdjustingAndTheWh
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isFullResolution() && !overlay->isWarping(); }, 30000));
         EXPECT_EQ(overlay->warpedParameters().rotation(1), turned);
-        if (c.picture == QSize(1500, 1000))
+        if (c.picture == QSize(1500, 1000)) {
             EXPECT_EQ(overlay->warpedPixmap().size(), QSize(4500, 3000));
+        }
         tool.panel->expandedChanged(false);
     }
 }
