@@ -126,11 +126,19 @@ void ThumbnailWidget::NewImage()
         ScreenCorrection const screen = ScreenCorrectionOf(*host);
         reduction.setFuture(QtConcurrent::run([source, organization, size, screen] {
             Reduced made;
-            made.pixels = PixelReduction::EightBit(*source, organization, size, 1, "The navigator's picture");
-            if (made.pixels)
-                FlattenOverWhite(*made.pixels);
-            if (made.pixels && screen.onAnyThread())
-                made.shown = CorrectedPicture(screen, *made.pixels, organization);
+            try
+            {
+                made.pixels = PixelReduction::EightBit(*source, organization, size, 1, "The navigator's picture");
+                if (made.pixels)
+                    FlattenOverWhite(*made.pixels);
+                if (made.pixels && screen.onAnyThread())
+                    made.shown = CorrectedPicture(screen, *made.pixels, organization);
+            }
+            catch (std::bad_alloc const&)
+            {
+                made = Reduced();
+                made.outOfMemory = true;
+            }
             return made;
         }));
         return;
@@ -170,6 +178,8 @@ void ThumbnailWidget::reductionDone()
     if (reductionOf != newImages || reduction.future().resultCount() == 0)
         return;
     Reduced const reduced = reduction.result();
+    if (reduced.outOfMemory)
+        return ranOutOfMemory();
     // A reduction that failed said so; the last picture stays.
     if (!reduced.pixels)
         return;

@@ -69,6 +69,7 @@ private:
     {
         std::shared_ptr<Image<unsigned char>> pixels;
         QImage shown;
+        bool outOfMemory = false;
     };
     QFutureWatcher<Reduced> reduction;
     int newImages = 0;
