@@ -2660,8 +2660,7 @@ void AmplonDialog::CopyParametersToSelection()
     }
     // Each selected thumbnail, and the shown one, is drawn again where its
     // picture changed.
-    for (QListWidgetItem const* item : imageList->selectedItems())
-        imageList->queueImage(item->data(Qt::UserRole).toInt());
+    imageList->queueSelected();
     if (shownImage >= 0)
         imageList->queueImage(shownImage);
     RefreshCurrentThumbnail();
