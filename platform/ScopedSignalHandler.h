@@ -16,7 +16,8 @@
 //
 // The work is ended by a jump out of the signal handler, which skips the
 // frames between: run() only library calls that hold no C++ objects of ours
-// (a lambda that calls into libjpeg or libtiff, or touches a buffer).
+// (a lambda that calls into libjpeg, libtiff or Exiv2, or touches a buffer).
+// What a C++ library held in the skipped frames is left unfreed.
 class ScopedSignalHandler
 {
 public:

@@ -13,6 +13,7 @@
 #include "LogToConsole.h"
 #include "MaskedImageIo.h"
 #include "MetadataException.h"
+#include "ScopedSignalHandler.h"
 #include "TiffImageIO2.h"
 #include "XmpPropertyCount.h"
 
@@ -29,8 +30,11 @@
 #include <chrono>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
+
+#include <signal.h>
 
 namespace {
 
@@ -46,14 +50,38 @@ MetaDataIO::ImagePtr adopt(Exiv2::Image::AutoPtr image)
     return MetaDataIO::ImagePtr(image.release());
 }
 
-// Reads the metadata of an opened image; null when that throws or leaves it not good.
-MetaDataIO::ImagePtr readOpened(MetaDataIO::ImagePtr image)
+// Exiv2's open or read of a damaged file under a fault guard: a memory fault
+// inside Exiv2 ends that work and throws MetadataException, so the file counts
+// as unreadable and the process goes on. The jump out of the fault skips
+// Exiv2's frames, so the image being read, if any, is let go of unfreed: its
+// state is whatever the fault left, and freeing it could fault again.
+void guardedExiv(MetaDataIO::ImagePtr& image, const QString& name, const std::function<void()>& work)
+{
+    ScopedSignalHandler guard(SIGSEGV);
+    if (guard.run(work))
+        return;
+    (void)image.release();
+    LogToConsole(QStringLiteral("[Warning] - reading the metadata of %1 ended by a memory fault inside Exiv2")
+                     .arg(name.isEmpty() ? QStringLiteral("a file read from memory") : name));
+    throw MetadataException();
+}
+
+MetaDataIO::ImagePtr guardedOpen(const QString& name, const std::function<Exiv2::Image::AutoPtr()>& open)
+{
+    MetaDataIO::ImagePtr image;
+    guardedExiv(image, name, [&] { image = adopt(open()); });
+    return image;
+}
+
+// Reads the metadata of an opened image; null when that throws, faults or
+// leaves it not good.
+MetaDataIO::ImagePtr readOpened(MetaDataIO::ImagePtr image, const QString& name)
 {
     if (!image)
         return nullptr;
     try {
         const XmpDecodeLock decoding;
-        image->readMetadata();
+        guardedExiv(image, name, [&] { image->readMetadata(); });
         if (!image->good())
             return nullptr;
     } catch (...) {
@@ -134,11 +162,11 @@ int fileOrientation(const Exiv2::ExifData& exif)
 
 // The file with its refused XMP packets hidden: Exiv2 parses a packet as it
 // meets it, with no way to pass over one.
-MetaDataIO::ImagePtr openMasked(Exiv2::BasicIo::AutoPtr io)
+MetaDataIO::ImagePtr openMasked(Exiv2::BasicIo::AutoPtr io, const QString& name)
 {
     if (!io.get())
         return nullptr;
-    return adopt(Exiv2::ImageFactory::open(io));
+    return guardedOpen(name, [&] { return Exiv2::ImageFactory::open(io); });
 }
 
 // A refused file cut shorter while Exiv2 read its mapping gave it zeros.
@@ -239,19 +267,20 @@ MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path, OpenNotes* notes)
     try {
         const EmbeddedXmp::Check embedded = sidecar ? EmbeddedXmp::Check() : EmbeddedXmp::check(path);
         if (embedded.refused()) {
-            image = openMasked(MaskedImageIo::forFile(path, embedded.masks));
+            image = openMasked(MaskedImageIo::forFile(path, embedded.masks), path);
             leftOut = leftOutAsTooLarge(embedded);
         } else if (useBlockFile(path)) {
             Exiv2::BasicIo::AutoPtr io(new BlockFileIo(BlockFileIo::urlForPath(path), BlockFileIo::kBlockSize));
-            image = adopt(Exiv2::ImageFactory::open(io));
+            image = guardedOpen(path, [&] { return Exiv2::ImageFactory::open(io); });
         } else {
-            image = adopt(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()));
+            const std::string name = QFile::encodeName(path).toStdString();
+            image = guardedOpen(path, [&] { return Exiv2::ImageFactory::open(name); });
         }
     } catch (...) {
         // Exiv2 errors, MetadataException and allocation failures alike.
         return nullptr;
     }
-    return noteLeftOut(unlessCutShort(readOpened(std::move(image))), leftOut, path, notes);
+    return noteLeftOut(unlessCutShort(readOpened(std::move(image), path)), leftOut, path, notes);
 }
 
 QString MetaDataIO::WhyNotOpened(const QString& path)
@@ -278,13 +307,15 @@ QString MetaDataIO::WhyNotOpened(const QString& path)
         const std::string name = QFile::encodeName(path).toStdString();
         if (Exiv2::ImageFactory::getType(name) == Exiv2::ImageType::none)
             return QString();
-        ImagePtr image = adopt(Exiv2::ImageFactory::open(name));
+        ImagePtr image = guardedOpen(path, [&] { return Exiv2::ImageFactory::open(name); });
         if (!image)
             return QString();
         const XmpDecodeLock decoding;
-        image->readMetadata();
+        guardedExiv(image, path, [&] { image->readMetadata(); });
         if (!image->good())
             return QStringLiteral("its metadata cannot be read");
+    } catch (const MetadataException&) {
+        return QStringLiteral("its metadata is damaged (reading it made the metadata library fault)");
     } catch (const Exiv2::AnyError& error) {
         return QStringLiteral("its metadata is damaged (%1)").arg(QString::fromStdString(error.what()));
     } catch (...) {
@@ -319,15 +350,15 @@ MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size, co
                 io = MaskedImageIo::forFileRead(name, size_t(size), embedded.masks);
             if (!io.get())
                 io = MaskedImageIo::forBytes(data, size_t(size), embedded.masks);
-            image = openMasked(io);
+            image = openMasked(io, name);
             leftOut = leftOutAsTooLarge(embedded);
         } else {
-            image = adopt(Exiv2::ImageFactory::open(data, size));
+            image = guardedOpen(name, [&] { return Exiv2::ImageFactory::open(data, size); });
         }
     } catch (...) {
         return nullptr;
     }
-    return noteLeftOut(unlessCutShort(readOpened(std::move(image))), leftOut, name, nullptr);
+    return noteLeftOut(unlessCutShort(readOpened(std::move(image), name)), leftOut, name, nullptr);
 }
 
 bool MetaDataIO::readEmbeddedPreview(const QString& path, BFImageBufferPtr& image, const ReadImageOptions& request)

@@ -32,6 +32,9 @@ std::shared_ptr<ImageMediaItem> imageOf(const MediaItemPtr& item)
 
 QString megabytesText(qint64 bytes)
 {
+    // A size not known yet (-1) shows nothing rather than "-0.00 MB".
+    if (bytes < 0)
+        return QString();
     return QString::number(double(bytes) / 1048576.0, 'f', 2) + QStringLiteral(" MB");
 }
 

@@ -2113,13 +2113,16 @@ OrderedMediaCollection MediaItemsPoolPrivate::virtualPathItems(const VirtualPath
         needsLoad = virtualPathNeedsLoad(path, recursive);
         watch(watcher, path, recursive, needsLoad);
     }
+    // What is held is taken before the load is queued: a load that ends at
+    // once would otherwise be in the answer and reach the watcher as well.
+    const MediaList held = itemsOfPath(path, recursive);
     if (path.isDynamic())
         emit watchDynamicVirtualPath(path);
     if (needsLoad)
         queueVirtualPathLoad(path, recursive, urgent);
     if (loading)
         *loading = needsLoad;
-    return pathCollection(path, recursive, itemsOfPath(path, recursive));
+    return pathCollection(path, recursive, held);
 }
 
 OrderedMediaCollection MediaItemsPoolPrivate::cachedVirtualPathItems(const VirtualPath& path, bool recursive,

@@ -922,6 +922,10 @@ void CropAndRotateControl::rememberRatioForSelection()
 
 void CropAndRotateControl::swapOrientation()
 {
+    // The window's shortcut reaches here outside crop mode too, as the
+    // disabled switch does not.
+    if (!cropping)
+        return;
     const QSizeF image = imageSize();
     if (image.isEmpty())
         return;

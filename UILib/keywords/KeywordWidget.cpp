@@ -33,8 +33,8 @@ KeywordWidget::KeywordWidget(QWidget* parent)
     setProperty("KeywordWidget", true);
     setProperty("checked", false);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(6, 1, 2, 1);
-    layout->setSpacing(2);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(label_);
     connect(this, &ClickableWidget::clicked, this, &KeywordWidget::onClicked);
 }

@@ -16,8 +16,11 @@
 
 #include <tiffio.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -98,6 +101,30 @@ TEST_F(MetaDataIOTest, OpensFromMemory)
     EXPECT_TRUE(image->exifData().empty());
     EXPECT_TRUE(image->iptcData().empty());
     EXPECT_TRUE(image->xmpData().empty());
+}
+
+// A memory fault inside Exiv2 (here: a JPEG comment that runs on into a page
+// that cannot be read) fails that read only; the process goes on and reads
+// the next image.
+TEST_F(MetaDataIOTest, AFaultInsideExiv2FailsTheReadOnly)
+{
+    const long page = ::sysconf(_SC_PAGESIZE);
+    void* pages = ::mmap(nullptr, size_t(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    auto* bytes = static_cast<unsigned char*>(pages);
+    // SOI, then a comment whose length reaches the end of the second page.
+    const unsigned char head[] = {0xFF, 0xD8, 0xFF, 0xFE, 0, 0};
+    std::memcpy(bytes, head, sizeof head);
+    const long comment = 2 * page - 4;
+    bytes[4] = static_cast<unsigned char>(comment >> 8);
+    bytes[5] = static_cast<unsigned char>(comment & 0xFF);
+    ASSERT_EQ(::mprotect(bytes + page, size_t(page), PROT_NONE), 0);
+
+    EXPECT_FALSE(OpenExivFromMemory(bytes, 2 * page));
+
+    const QByteArray jpeg = jpegOf(16, 8, 10, 20, 30);
+    EXPECT_TRUE(OpenExivFromMemory(reinterpret_cast<const unsigned char*>(jpeg.constData()), jpeg.size()));
+    ::munmap(pages, size_t(2 * page));
 }
 
 TEST(CanUseBlockIOSetting, IsReadOnceUntilTheCacheIsReset)

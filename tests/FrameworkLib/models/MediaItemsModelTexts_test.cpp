@@ -48,6 +48,9 @@ TEST(MediaItemTexts, NumbersUnitsAndFractions)
         { MPR_Flash, 0x19, Model::FlashRole, false, "Fired:Yes;Return:0;Mode:3;Function:No;RedEyeMode:No" },
         { MPR_Brightness, 0.0f, Model::BrightnessRole, false, "0" },
         { MPR_Brightness, 10.5f, Model::BrightnessRole, false, "10.5" },
+        { MPR_FileSize, qlonglong(3 * 1048576 / 2), Model::FileSizeRole, false, "1.50 MB" },
+        { MPR_FileSize, qlonglong(0), Model::FileSizeRole, false, "0.00 MB" },
+        { MPR_FileSize, qlonglong(-1), Model::FileSizeRole, false, "" },
     };
     for (const Case& c : cases) {
         OneRow row({ { c.property, c.value } });

@@ -197,7 +197,7 @@ TEST(KeywordWidget, APickedChipKeepsItsBackgroundAndGetsAnActionFrame)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
     const UiGrab shot = UiGrab::of(holder, QStringLiteral("keyword-chips-picked"));
     const auto pixel = [&](const KeywordWidget& chip, QPoint at) { return shot.colorAt(chip.pos() + at); };
-    const QPoint inside(2, plain.height() / 2);
+    const QPoint inside(2, 1); // above the name, inside the frame
     EXPECT_EQ(pixel(plain, inside), style.color(QStringLiteral("COLOR8")));
     EXPECT_EQ(pixel(picked, inside), style.color(QStringLiteral("COLOR8")));
     EXPECT_EQ(pixel(picked, QPoint(0, picked.height() / 2)), style.color(QStringLiteral("Action")));

@@ -745,6 +745,41 @@ TEST_F(InPreviewBrushControlTest, ThePalettesToolsSwitchTheBrushAndItReturnsWith
     EXPECT_TRUE(palette->isVisible());
 }
 
+// Alt swaps the marker's kind for the strokes drawn while it is held; the
+// panel and the palette follow the swapped marker and come back with Alt.
+TEST_F(InPreviewBrushControlTest, AnAltMarkerStrokeLeavesTheChosenMarkerToolInForce)
+{
+    struct Case
+    {
+        DrawingTool::DrawingToolType tool;
+        CoordinatePolygon::MarkerSubType chosen;
+        CoordinatePolygon::MarkerSubType swapped;
+    };
+    const Case cases[] = {
+        { DrawingTool::MarkerIncludeTool, CoordinatePolygon::Include, CoordinatePolygon::Exclude },
+        { DrawingTool::MarkerExcludeTool, CoordinatePolygon::Exclude, CoordinatePolygon::Include },
+    };
+    DrawingTool* palette = shownPalette();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.chosen);
+        control->selectionPanel()->clearButton()->click();
+        QTest::mouseClick(palette->toolButton(test.tool), Qt::LeftButton);
+        drag({ QPointF(100, 100), QPointF(110, 100), QPointF(120, 100) });
+        QTest::keyPress(&view, Qt::Key_Alt, Qt::AltModifier);
+        drag({ QPointF(200, 100), QPointF(210, 100), QPointF(220, 100) }, Qt::AltModifier);
+        QTest::keyRelease(&view, Qt::Key_Alt, Qt::NoModifier);
+        EXPECT_EQ(palette->tool(), test.tool);
+        EXPECT_TRUE(control->selectionPanel()->markerButton(test.chosen)->isChecked());
+        drag({ QPointF(100, 200), QPointF(110, 200), QPointF(120, 200) });
+        const QList<CoordinatePolygon*>& markers = control->polygonControl()->region().polygons();
+        ASSERT_EQ(markers.size(), 3);
+        EXPECT_EQ(markers.at(0)->subType(), int(test.chosen));
+        EXPECT_EQ(markers.at(1)->subType(), int(test.swapped));
+        EXPECT_EQ(markers.at(2)->subType(), int(test.chosen));
+        EXPECT_EQ(palette->tool(), test.tool);
+    }
+}
+
 TEST_F(InPreviewBrushControlTest, APolygonDrawnInTheSelectionSubPanelBecomesTheMasksSelection)
 {
     QSignalSpy values(control, &ParameterControl::ValueChanged);

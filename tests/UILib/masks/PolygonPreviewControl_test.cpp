@@ -711,21 +711,35 @@ TEST_F(PolygonPreviewControlTest, HoldingAltPaintsTheOtherKindOfMarker)
 // tool follows it; letting go of Alt gives the user's tool back.
 TEST_F(PolygonPreviewControlTest, LettingGoOfAltGivesThePanelsMarkerToolBack)
 {
-    SegmentationPanel panel(control);
-    QTest::mouseClick(panel.markerButton(CoordinatePolygon::Include), Qt::LeftButton);
-    ASSERT_EQ(control->effectiveMarkerSubType(), int(CoordinatePolygon::Include));
-    run({ { Press, QPointF(50, 50) }, { Move, QPointF(70, 50) }, { Release, QPointF(70, 50) } });
-    QTest::keyPress(&view, Qt::Key_Alt, Qt::AltModifier);
-    run({ { Press, QPointF(100, 100), Qt::AltModifier },
-          { Move, QPointF(120, 100), Qt::AltModifier },
-          { Release, QPointF(120, 100), Qt::AltModifier } });
-    QTest::keyRelease(&view, Qt::Key_Alt, Qt::NoModifier);
-    EXPECT_TRUE(panel.markerButton(CoordinatePolygon::Include)->isChecked());
-    EXPECT_EQ(control->effectiveMarkerSubType(), int(CoordinatePolygon::Include));
-    run({ { Press, QPointF(200, 200) }, { Move, QPointF(220, 200) }, { Release, QPointF(220, 200) } });
-    ASSERT_EQ(control->region().polygons().size(), 3);
-    EXPECT_EQ(control->region().polygons().at(1)->subType(), int(CoordinatePolygon::Exclude));
-    EXPECT_EQ(control->region().polygons().at(2)->subType(), int(CoordinatePolygon::Include));
+    struct Case
+    {
+        CoordinatePolygon::MarkerSubType chosen;
+        CoordinatePolygon::MarkerSubType swapped;
+    };
+    const Case cases[] = {
+        { CoordinatePolygon::Include, CoordinatePolygon::Exclude },
+        { CoordinatePolygon::Exclude, CoordinatePolygon::Include },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.chosen);
+        control->setRegion(SegmentationRegion(), -1);
+        SegmentationPanel panel(control);
+        QTest::mouseClick(panel.markerButton(test.chosen), Qt::LeftButton);
+        ASSERT_EQ(control->effectiveMarkerSubType(), int(test.chosen));
+        run({ { Press, QPointF(50, 50) }, { Move, QPointF(70, 50) }, { Release, QPointF(70, 50) } });
+        QTest::keyPress(&view, Qt::Key_Alt, Qt::AltModifier);
+        run({ { Press, QPointF(100, 100), Qt::AltModifier },
+              { Move, QPointF(120, 100), Qt::AltModifier },
+              { Release, QPointF(120, 100), Qt::AltModifier } });
+        QTest::keyRelease(&view, Qt::Key_Alt, Qt::NoModifier);
+        EXPECT_TRUE(panel.markerButton(test.chosen)->isChecked());
+        EXPECT_EQ(control->effectiveMarkerSubType(), int(test.chosen));
+        run({ { Press, QPointF(200, 200) }, { Move, QPointF(220, 200) }, { Release, QPointF(220, 200) } });
+        ASSERT_EQ(control->region().polygons().size(), 3);
+        EXPECT_EQ(control->region().polygons().at(0)->subType(), int(test.chosen));
+        EXPECT_EQ(control->region().polygons().at(1)->subType(), int(test.swapped));
+        EXPECT_EQ(control->region().polygons().at(2)->subType(), int(test.chosen));
+    }
 }
 
 TEST_F(PolygonPreviewControlTest, DeletingPointsTakesWholeFreehandRunsAndAnEmptiedPolygonGoes)

@@ -231,6 +231,13 @@ TEST_F(MetadataPanelTest, TypedKeywordsGoToTheSelectionAndTheLineEmpties)
     EXPECT_EQ(chips->keywords(), expected);
     KeywordWidget* sea = chips->chipFor(kw({ "Sea" }));
     ASSERT_NE(sea, nullptr);
+    // A chip just added shows its whole name beside its remove button.
+    for (const VirtualPath& keyword : expected) {
+        KeywordWidget* chip = chips->chipFor(keyword);
+        ASSERT_NE(chip, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chip->isVisible() && chip->width() >= chip->sizeHint().width(); }, 20000))
+            << chip->width() << " of " << chip->sizeHint().width();
+    }
     QTest::mouseClick(sea, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_TRUE(sea->isSelected());
     EXPECT_EQ(items.at(0)->virtualPaths().keywords(), expected);
