@@ -233,8 +233,9 @@ TEST_F(VolumeManagerTest, DeletedFolderIsForgottenWhenItsVolumeIsShown)
         EXPECT_EQ(manager_->rootFolders(), kept);
         EXPECT_EQ(manager_->hasRootFolders(), !kept.isEmpty());
         EXPECT_TRUE(manager_->volumeNameOf(photos).isEmpty());
-        if (!kept.isEmpty())
+        if (!kept.isEmpty()) {
             EXPECT_EQ(model_.rootFoldersAt(0), kept);
+        }
 
         // The folder made again is not a bookmark by itself.
         manager_->waitForSettingsWritten();
