@@ -305,9 +305,9 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
         connect(polygonControl, &PolygonPreviewControl::requestMarkerSubType, this, [this](int subType) {
             if (subType != CoordinatePolygon::Include && subType != CoordinatePolygon::Exclude)
                 return;
-            QToolButton* button = markerButton(subType);
-            if (!button->isChecked())
-                button->click();
+            QAction* action = toolAction(subType == CoordinatePolygon::Include ? 2 : 3);
+            if (!action->isChecked())
+                action->trigger();
         });
         connect(polygonControl, &PolygonPreviewControl::segmentationChanged, this,
                 [this](const QString& description, bool bulkChange) {
