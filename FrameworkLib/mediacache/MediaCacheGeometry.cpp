@@ -4,9 +4,9 @@
 #include "CropRotateValue.h"
 #include "FourCharCode.h"
 #include "JobProcessor.h"
+#include "LumivaneRenderPipeline.h"
 #include "MediaParams.h"
 #include "PipelineRunHelpers.h"
-#include "TransformParameters.h"
 
 #include <QStringList>
 #include <QThreadPool>
@@ -221,22 +221,11 @@ IntRect MediaCache::sourceRectForFrame(const ImageMediaItem& item, const IntRect
             }
         }
     }
-    // A transform that changes the render needs the whole image at the size
-    // its crop takes to cover the frame.
-    const int transformKey = fourCharCode("CrTx");
-    QString transformText;
-    for (const MediaParams::Layer& layer : edit.layers())
-        if (layer.values.contains(transformKey))
-            transformText = layer.values.value(transformKey).toString();
-    if (transformText.isNull() && edit.global().values.contains(transformKey))
-        transformText = edit.global().values.value(transformKey).toString();
-    if (!transformText.isNull() && !TransformParameters::leavesRenderUnchanged(transformText)) {
-        TransformParameters transform;
-        transform.fromJsonString(transformText);
-        const QSize needed =
-            transform.outputSize(item.orientation(), item.imageSize(), QSize(frame.Width(), frame.Height()));
-        if (!needed.isEmpty())
-            result = IntRect(0, 0, needed.width(), needed.height());
-    }
+    // A crop transform needs the whole image at the size its crop takes to
+    // cover the frame.
+    const IntRect transformed =
+        LumivaneRenderPipeline::transformedOutputArea(edit, frame, item.imageSize(), item.orientation());
+    if (transformed != frame)
+        result = transformed;
     return result;
 }

@@ -7,4 +7,6 @@ class SystemVolumeSource : public IVolumeSource
 {
 public:
     QList<StorageVolume> mountedVolumes() const override;
+    // From /etc/fstab.
+    QStringList configuredMountPoints() const override;
 };

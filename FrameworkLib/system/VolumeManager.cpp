@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
+#include <QStorageInfo>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -76,6 +77,21 @@ private:
     const VolumeManager::RootFolderProbe*& slot_;
     const VolumeManager::RootFolderProbe* previous_;
 };
+
+// A folder below a mount point of the file system table that is not
+// mounted now (a drive unplugged, a share not reached yet) waits for it.
+bool awaitsItsMount(const QString& folder, const QStringList& mountPoints)
+{
+    for (const QString& point : mountPoints) {
+        const QString root = withoutTrailingSlash(point);
+        if (folder != root && !folder.startsWith(root + QLatin1Char('/')))
+            continue;
+        const QStorageInfo storage(root);
+        if (!storage.isValid() || withoutTrailingSlash(storage.rootPath()) != root)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -283,6 +299,14 @@ bool VolumeManager::folderIsPresent(const QString& folder) const
     return probe_->presentFolders.contains(folder) || (!probe_->asked.contains(folder) && folder != probe_->path);
 }
 
+bool VolumeManager::folderAwaitsItsMount(const QString& folder) const
+{
+    if (probe_)
+        return probe_->awaitingMount.contains(folder);
+    const QStringList points = source_ ? source_->configuredMountPoints() : SystemVolumeSource().configuredMountPoints();
+    return awaitsItsMount(folder, points);
+}
+
 void VolumeManager::updateVolumes()
 {
     probeThen(probeJob(QString()), [this](const RootFolderProbe& probe) { mergeProbedVolumes(probe); });
@@ -348,19 +372,19 @@ void VolumeManager::insertVolume(int row, VolumeInfo* volume)
     const QString name = volume->name();
 
     const QStringList folders = rootFolders_;
+    QStringList gone;
     for (const QString& folder : folders) {
         const auto entry = volumeNames_.constFind(folder);
         if (entry == volumeNames_.cend() || *entry != name)
             continue;
-        // A folder that is gone stays bookmarked: it may be back on the next
-        // mount (a card being reorganised, a folder renamed back).
         if (!folderIsPresent(folder)) {
-            if (!missing_.contains(folder))
-                LogToConsole(QStringLiteral("VolumeManager::insertVolume: root folder %1 is missing").arg(folder));
-            missing_.insert(folder);
+            // Only a volume the system lists as mounted tells a deleted
+            // folder: a mount point left behind by an unplugged drive is
+            // empty, and its bookmarks wait for the drive.
+            if (volume->hasStorage() && !folderAwaitsItsMount(folder))
+                gone << folder;
             continue;
         }
-        missing_.remove(folder);
         if (quarantineMode_) {
             quarantined_.insert(folder, QPersistentModelIndex(volumeIndex));
             emit folderQuarantined(folder);
@@ -368,7 +392,22 @@ void VolumeManager::insertVolume(int row, VolumeInfo* volume)
             model_->addRootFolder(volumeIndex, folder, 0);
         }
     }
+    forgetRootFolders(gone);
     notifyIfEmptinessChanged(wasEmpty);
+}
+
+// A bookmark whose folder is gone from its mounted volume would stay stored
+// with no row to remove it from.
+void VolumeManager::forgetRootFolders(const QStringList& folders)
+{
+    if (folders.isEmpty())
+        return;
+    for (const QString& folder : folders) {
+        LogToConsole(QStringLiteral("VolumeManager: forgetting root folder %1, which no longer exists").arg(folder));
+        rootFolders_.removeOne(folder);
+        volumeNames_.remove(folder);
+    }
+    saveSettings();
 }
 
 void VolumeManager::removeVolumeAt(int row)
@@ -436,9 +475,13 @@ std::function<VolumeManager::RootFolderProbe()> VolumeManager::probeJob(const QS
         const SystemVolumeSource system;
         const IVolumeSource& disk = source ? *source : static_cast<const IVolumeSource&>(system);
         probe.mounted = disk.mountedVolumes();
-        for (const QString& folder : stored)
+        const QStringList mountPoints = disk.configuredMountPoints();
+        for (const QString& folder : stored) {
             if (QFileInfo(folder).isDir())
                 probe.presentFolders.insert(folder);
+            else if (awaitsItsMount(folder, mountPoints))
+                probe.awaitingMount.insert(folder);
+        }
         if (probe.isFolder)
             probe.presentFolders.insert(path);
         for (const QString& root : volumeRoots)
@@ -534,7 +577,6 @@ QModelIndex VolumeManager::addRootFolder(const RootFolderProbe& probe)
 
     rootFolders_ << path;
     volumeNames_.insert(path, volume->name());
-    missing_.remove(path);
 
     QModelIndex result;
     if (model_)
@@ -575,7 +617,6 @@ bool VolumeManager::removeRootFolder(const QModelIndex& index, bool confirm)
 
     const bool wasEmpty = rootFolders_.isEmpty();
     rootFolders_.removeOne(path);
-    missing_.remove(path);
     recordRemoval(path);
     updateVolumes();
     saveSettings();
@@ -611,7 +652,6 @@ void VolumeManager::removeAllBookmarks()
     for (const QString& folder : qAsConst(rootFolders_))
         recordRemoval(folder);
     rootFolders_.clear();
-    missing_.clear();
     // Held folders are bookmarks too: none may come back from quarantine.
     // The volume names stay, as after a single removal.
     quarantined_.clear();
@@ -636,30 +676,6 @@ void VolumeManager::removeQuarantinedFolder(const QString& path)
     const bool wasEmpty = rootFolders_.isEmpty();
     rootFolders_.removeAll(path);
     quarantined_.remove(path);
-    notifyIfEmptinessChanged(wasEmpty);
-}
-
-QStringList VolumeManager::missingRootFolders() const
-{
-    QStringList result;
-    for (const QString& folder : rootFolders_) {
-        if (missing_.contains(folder))
-            result << folder;
-    }
-    return result;
-}
-
-void VolumeManager::removeMissingRootFolder(const QString& path)
-{
-    if (!missing_.contains(path))
-        return;
-    const bool wasEmpty = rootFolders_.isEmpty();
-    missing_.remove(path);
-    rootFolders_.removeAll(path);
-    volumeNames_.remove(path);
-    recordRemoval(path);
-    updateVolumes();
-    saveSettings();
     notifyIfEmptinessChanged(wasEmpty);
 }
 

@@ -21,8 +21,9 @@ class VolumeInfo;
 
 // The user's root folders (bookmarks), grouped under the volumes that hold
 // them and mirrored into the folder tree model. Root folders of unmounted
-// volumes are kept and come back when the volume is mounted again; in safe
-// mode they are held in quarantine instead of being shown. Main thread only;
+// volumes are kept and come back when the volume is mounted again; one whose
+// folder is gone from its mounted volume is forgotten. In safe mode they are
+// held in quarantine instead of being shown. Main thread only;
 // after init the disk is asked on a thread of its own (its probe jobs run
 // anywhere), and the stored list is written on another outside a batch.
 class VolumeManager : public QObject
@@ -45,6 +46,9 @@ public:
         QList<StorageVolume> mounted;
         // The stored root folders that are folders now.
         QSet<QString> presentFolders;
+        // The stored root folders that are not, below a mount point of the
+        // file system table that is not mounted now.
+        QSet<QString> awaitingMount;
         // The stored root folders the probe asked about; one bookmarked
         // since was a folder when its own probe asked.
         QStringList asked;
@@ -97,11 +101,6 @@ public:
     QString volumeNameOf(const QString& rootFolder) const { return volumeNames_.value(rootFolder); }
     QStringList quarantinedFolders() const { return quarantined_.keys(); }
 
-    // Root folders whose folder was gone when their volume was last shown.
-    // They stay bookmarked and reappear once the folder exists again.
-    QStringList missingRootFolders() const;
-    void removeMissingRootFolder(const QString& path);
-
     QList<VolumeInfo*> volumes() const { return volumes_; }
     QList<VolumeInfo*> otherVolumes() const { return otherVolumes_; }
 
@@ -135,6 +134,7 @@ private:
     void probeThen(std::function<RootFolderProbe()> job, ProbeAnswer answer);
     void mergeProbedVolumes(const RootFolderProbe& probe);
     bool folderIsPresent(const QString& folder) const;
+    bool folderAwaitsItsMount(const QString& folder) const;
     VolumeInfo* offlineVolume(const QString& folder) const;
     // Gives the volume the probe's read-only answer, when there is one.
     void keepReadOnlyAnswer(VolumeInfo* volume) const;
@@ -144,6 +144,7 @@ private:
     QList<StorageVolume> mountedVolumes() const;
     QList<VolumeInfo*> computeVolumes();
     void insertVolume(int row, VolumeInfo* volume);
+    void forgetRootFolders(const QStringList& folders);
     void removeVolumeAt(int row);
     void refreshVolumeAt(int row, const VolumeInfo& fresh);
     int insertionRow(const VolumeInfo* volume) const;
@@ -158,7 +159,6 @@ private:
     QList<VolumeInfo*> otherVolumes_;
     QStringList rootFolders_;
     QHash<QString, QString> volumeNames_;
-    QSet<QString> missing_;
     IVolumeSource* source_ = nullptr;
     RemovalConfirmation confirmation_;
     // Set while a probed folder is added: its answers stand in for the disk.

@@ -9,6 +9,7 @@
 #include "ColorOverlayStage.h"
 #include "DefringeStage.h"
 #include "EditParameterKeys.h"
+#include "EditValue.h"
 #include "FilterHost.h"
 #include "FourCharCode.h"
 #include "GenerateBaseLayerStage.h"
@@ -26,6 +27,7 @@
 #include "ShadowsHighlightsBasicPanelStage.h"
 #include "SpotFixStage.h"
 #include "TempTintDetailStage.h"
+#include "TransformParameters.h"
 #include "TransformStage.h"
 #include "UnpackStage.h"
 
@@ -409,6 +411,31 @@ int LumivaneRenderPipeline::grainSeedOf(const MediaParams& params, int seed)
     // sum wraps around.
     value = std::isnan(value) ? 0.0 : std::clamp(value, -2147483647.0, 2147483647.0);
     return static_cast<int>(static_cast<uint32_t>(static_cast<int>(value)) + static_cast<uint32_t>(seed));
+}
+
+IntRect LumivaneRenderPipeline::transformedOutputArea(const MediaParams& params, const IntRect& area, QSize fullSize,
+                                                      int orientation)
+{
+    bool const global = params.global().values.contains(EditKey::Transform);
+    int layer = 0;
+    while (layer < params.layerCount() &&
+           !((global || params.layers().at(layer).values.contains(EditKey::Transform)) &&
+             EditValue::toBool(params.value(EditKey::LayerVisible, layer))))
+        ++layer;
+    if (layer == params.layerCount())
+        return area;
+    QString const text = params.value(EditKey::Transform, layer).toString();
+    if (text.isEmpty())
+        return area;
+    // A text that does not read leaves the defaults, which do not crop.
+    TransformParameters transform;
+    transform.fromJsonString(text);
+    if (!transform.hasAdjustedSize())
+        return area;
+    QSize const size = transform.outputSize(orientation, fullSize, QSize(area.Width(), area.Height()));
+    if (size.isEmpty())
+        return area;
+    return IntRect(0, 0, size.width(), size.height());
 }
 
 std::shared_ptr<BFImageBuffer> LumivaneRenderPipeline::WorkingImage() const

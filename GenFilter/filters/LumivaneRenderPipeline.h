@@ -4,6 +4,7 @@
 #include "RenderPipeline.h"
 #include "StatisticsStrip.h"
 
+#include <QSize>
 #include <QStringList>
 
 #include <memory>
@@ -43,6 +44,13 @@ public:
     int grainSeed(const MediaParams& params) const;
     // The same for a pipeline built with seed.
     static int grainSeedOf(const MediaParams& params, int seed);
+
+    // What a full-edit render of area starts from when the first visible
+    // layer holding a crop transform crops: the whole image, of fullSize
+    // shown in orientation, at the size that lets the crop fill the area.
+    // The area itself without such a crop (none, preview only, no size).
+    static IntRect transformedOutputArea(const MediaParams& params, const IntRect& area, QSize fullSize,
+                                         int orientation);
 
     // Square blocks of the side that blockSizeForMemory gives for factor.
     static std::vector<IntRect> DivideIntoBlocksOfSide(const IntRect& area, int side);

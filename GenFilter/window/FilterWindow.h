@@ -704,6 +704,11 @@ public slots:
 
     void OnUIParameterChanged(int key, QVariant value);
     void OnUIParametersChanged(QList<QPair<int, QVariant>> parameters);
+    // The changes the controls report between the two calls (a panel's
+    // reset, each control resetting itself) reach the selection as one
+    // write at the end; their own undo steps give way to the caller's one.
+    void beginControlChanges();
+    void endControlChanges();
     void onPreviewParameterChanged(int key, QVariant value);
     // A display-mode code that switches the clipping display: shown through
     // setClipOverlays and answered to the key's controls; false for others.
@@ -1077,6 +1082,8 @@ private:
     bool m_collectingControls = false;
     bool m_editPushed = false;
     bool m_pushing = false;
+    int m_controlChangesDepth = 0;
+    QList<QPair<int, QVariant>> m_heldControlChanges;
     bool m_applying = false;
     bool m_resetting = false;
     bool m_selectFirstPending = false;

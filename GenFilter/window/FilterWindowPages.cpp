@@ -176,6 +176,15 @@ bool FilterWindow::switchToGrid()
             return false;
         m_mainWidget->endAuditioning();
     }
+    // The preview fades out over the grid it gives way to.
+    if (!isSecondaryDisplayOn() && m_mainWidget && m_gridView) {
+        const qreal ratio = devicePixelRatioF();
+        QPixmap picture(qRound(m_mainWidget->width() * ratio), qRound(m_mainWidget->height() * ratio));
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        m_mainWidget->QWidget::render(&picture);
+        m_gridView->setTransitionPixmap(picture);
+    }
     m_pages->setCurrentIndex(GridPage);
     dockFilterBarForGrid();
     // An open crop is applied and its panel folds: the grid has no crop frame.

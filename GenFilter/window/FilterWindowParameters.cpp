@@ -4,6 +4,7 @@
 #include "LayersTableModel.h"
 
 #include "BaseGraphicsApplication.h"
+#include "BFRollUpControl.h"
 #include "EditParameterKeys.h"
 #include "EditValue.h"
 #include "FileManager.h"
@@ -92,6 +93,10 @@ void FilterWindow::registerParameterControl(ParameterControl* control, bool prim
     // Subclasses declare the undo signal themselves.
     if (control->metaObject()->indexOfSignal("AddUndoStep(QVariant)") >= 0)
         connect(control, SIGNAL(AddUndoStep(QVariant)), this, SLOT(AddStepToUndoStack(QVariant)));
+    if (auto* rollUp = qobject_cast<BFRollUpControl*>(control)) {
+        connect(rollUp, &BFRollUpControl::ResetStarted, this, &FilterWindow::beginControlChanges);
+        connect(rollUp, &BFRollUpControl::ResetFinished, this, &FilterWindow::endControlChanges);
+    }
     for (int key : keys) {
         if (primary)
             m_controlsByKey.remove(key);
@@ -222,6 +227,10 @@ void FilterWindow::OnUIParametersChanged(QList<QPair<int, QVariant>> parameters)
     // current image's values, not the user's: it must reach no item.
     if (m_pushing)
         return;
+    if (m_controlChangesDepth > 0) {
+        m_heldControlChanges += parameters;
+        return;
+    }
     // No tip pops up over a brush stroke being painted.
     if (!isPreviewing() && !isBrushStrokeInProgress()) {
         showContextTips(parameters);
@@ -276,6 +285,32 @@ void FilterWindow::OnUIParametersChanged(QList<QPair<int, QVariant>> parameters)
         for (ParameterControl* control : inPreview)
             control->SetValueWithKey(pair.first, pair.second);
     }
+}
+
+void FilterWindow::beginControlChanges()
+{
+    ++m_controlChangesDepth;
+}
+
+void FilterWindow::endControlChanges()
+{
+    if (m_controlChangesDepth == 0 || --m_controlChangesDepth > 0)
+        return;
+    // One pair per key, where it first came, with the last value it got.
+    QList<QPair<int, QVariant>> changes;
+    QHash<int, int> positions;
+    for (const auto& pair : qAsConst(m_heldControlChanges)) {
+        const auto found = positions.constFind(pair.first);
+        if (found != positions.cend()) {
+            changes[found.value()].second = pair.second;
+        } else {
+            positions.insert(pair.first, changes.size());
+            changes.append(pair);
+        }
+    }
+    m_heldControlChanges.clear();
+    if (!changes.isEmpty())
+        OnUIParametersChanged(changes);
 }
 
 QList<QPair<MediaItemPtr, MediaParams>> FilterWindow::movedForNewCrop(const QList<QPair<int, QVariant>>& parameters) const
@@ -366,7 +401,8 @@ void FilterWindow::onPreviewParameterChanged(int key, QVariant value)
 
 void FilterWindow::AddStepToUndoStack(QVariant description, bool force)
 {
-    if (m_undoReplay || m_pushing || !m_undoRecording)
+    // Inside a group of control changes the group's caller records the step.
+    if (m_undoReplay || m_pushing || !m_undoRecording || m_controlChangesDepth > 0)
         return;
     if (!m_model) {
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: undo step \"%1\" without the item model")

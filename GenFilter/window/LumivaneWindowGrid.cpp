@@ -176,7 +176,10 @@ void LumivaneWindow::createDocks(MediaItemsModel* model)
         m_filterSortDock = new FilterSortDock;
         m_filterSortDock->filterSortBar()->setMediaItemsModel(model);
         m_dockMaster->setDockWidget(DockSide::DockBottom, m_filterSortDock);
-        m_dockMaster->setDockVisible(DockSide::DockBottom, true);
+        m_dockMaster->setExtensionAvailable(DockSide::DockBottom, false);
+        // A host's plug-in window keeps its bottom dock closed.
+        if (launchMode() != IHostAdapter::PluginServer)
+            m_dockMaster->deployDock(DockSide::DockBottom, true);
         connect(m_filterSortDock->filterSortBar(), &FilterSortBar::dockOpen, this,
                 &LumivaneWindow::latchBottomDockOpen);
         logStartupTiming("FilterWindow::InitControls After FilterSortDock");
@@ -315,6 +318,7 @@ void LumivaneWindow::placeEditBarInTopDock()
     }
     // Above the grid and the preview alike, not on the preview page only.
     m_dockMaster->setDockWidget(DockSide::DockTop, bar);
+    m_dockMaster->setExtensionAvailable(DockSide::DockTop, false);
     m_dockMaster->setDockVisible(DockSide::DockTop, true);
     bar->show();
     // Its controls for the page shown at start.

@@ -124,11 +124,12 @@ void LumivaneWindow::dockFilmstripForPreview()
     if (!m_dockMaster || !m_filmstripDock)
         return;
     m_dockMaster->setDockWidget(DockSide::DockBottom, m_filmstripDock);
+    m_dockMaster->setExtensionAvailable(DockSide::DockBottom, true);
     if (DockLatch* latch = m_dockMaster->latch(DockSide::DockBottom))
         latch->show();
     // A host's plug-in window keeps its bottom dock closed.
     if (launchMode() != IHostAdapter::PluginServer)
-        m_dockMaster->setDockVisible(DockSide::DockBottom, true);
+        m_dockMaster->deployDock(DockSide::DockBottom, true);
     if (ThumbnailGroupView* strip = filmstripView())
         strip->updateWindow();
 }
@@ -138,8 +139,10 @@ void LumivaneWindow::dockFilterBarForGrid()
     if (!m_dockMaster || !m_filterSortDock)
         return;
     m_dockMaster->setDockWidget(DockSide::DockBottom, m_filterSortDock);
+    // The filter bar has no size to extend to.
+    m_dockMaster->setExtensionAvailable(DockSide::DockBottom, false);
     if (launchMode() != IHostAdapter::PluginServer)
-        m_dockMaster->setDockVisible(DockSide::DockBottom, true);
+        m_dockMaster->deployDock(DockSide::DockBottom, true);
 }
 
 ToolbarControlPanel* LumivaneWindow::toolbarControlPanel() const

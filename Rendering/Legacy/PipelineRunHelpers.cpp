@@ -110,7 +110,7 @@ BufferPtr RunOutputPipeline(const BufferPtr& source, const IntRect& area, int ki
     auto pipeline = std::make_shared<OutputRenderPipeline>();
     pipeline->colorTransform =
         colors.getColorTransform(from, source->bytesPerSample, source->maxValue, source->organization.hasAlpha, to,
-                                 bytesPerSample, maximum, target.hasAlpha, 0, keepTransform);
+                                 bytesPerSample, maximum, target.hasAlpha, int(target.colorModel), keepTransform);
     // Without a transform nothing would be written into the destination.
     if (!pipeline->colorTransform)
         return BufferPtr();

@@ -6,8 +6,11 @@
 
 #include <QBoxLayout>
 #include <QEasingCurve>
+#include <QEvent>
+#include <QIcon>
 #include <QPropertyAnimation>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -15,6 +18,25 @@ namespace {
 constexpr int kAnimationMs = 200;
 const QString kDimensionKey = QStringLiteral("dimension");
 const QString kOpenedKey = QStringLiteral("opened");
+// Along the resizer's length; across, the resizer's thickness.
+constexpr int kExtensionButtonLength = 24;
+
+// The arrow pointing where a click moves the dock's inner edge: towards
+// the centre to extend it, back to the window's edge once extended.
+QString arrowPrefix(DockSide side, bool extended)
+{
+    switch (side) {
+    case DockSide::DockTop:
+        return extended ? QStringLiteral("U") : QStringLiteral("D");
+    case DockSide::DockBottom:
+        return extended ? QStringLiteral("D") : QStringLiteral("U");
+    case DockSide::DockLeft:
+        return extended ? QStringLiteral("L") : QStringLiteral("R");
+    case DockSide::DockRight:
+        return extended ? QStringLiteral("R") : QStringLiteral("L");
+    }
+    return QStringLiteral("U");
+}
 } // namespace
 
 Dock::Dock(DockMaster* master, DockSide side)
@@ -38,6 +60,22 @@ Dock::Dock(DockMaster* master, DockSide side)
     layout_->setSpacing(0);
     layout_->addWidget(resizer_);
     setLayout(layout_);
+    extensionButton_ = new QToolButton(resizer_);
+    extensionButton_->setObjectName(QStringLiteral("dockExtensionButton"));
+    extensionButton_->setAutoRaise(true);
+    extensionButton_->setCursor(Qt::ArrowCursor);
+    extensionButton_->setFocusPolicy(Qt::NoFocus);
+    if (isVerticalSide(side)) {
+        extensionButton_->setFixedSize(DockResizer::kThickness, kExtensionButtonLength);
+        extensionButton_->setIconSize(QSize(DockResizer::kThickness, 12));
+    } else {
+        extensionButton_->setFixedSize(kExtensionButtonLength, DockResizer::kThickness);
+        extensionButton_->setIconSize(QSize(12, DockResizer::kThickness));
+    }
+    extensionButton_->hide();
+    showExtensionArrow();
+    connect(extensionButton_, &QToolButton::clicked, this, &Dock::toggleExtended);
+    resizer_->installEventFilter(this);
     animation_->setStartValue(0);
     animation_->setEndValue(dimension());
     animation_->setDuration(kAnimationMs);
@@ -130,6 +168,59 @@ void Dock::resizeEvent(QResizeEvent* event)
     animation_->setEndValue(dimension());
 }
 
+bool Dock::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == resizer_ && event->type() == QEvent::Resize)
+        placeExtensionButton();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Dock::placeExtensionButton()
+{
+    const QRect grip = resizer_->rect();
+    QRect place(QPoint(0, 0), extensionButton_->size());
+    place.moveCenter(grip.center());
+    extensionButton_->setGeometry(place);
+}
+
+void Dock::showExtensionArrow()
+{
+    const QString prefix = QStringLiteral(":/res/%1-Arrow-Side-").arg(arrowPrefix(side_, isExtended()));
+    QIcon icon;
+    icon.addFile(prefix + QStringLiteral("Passive.png"), QSize(), QIcon::Normal);
+    icon.addFile(prefix + QStringLiteral("Hover.png"), QSize(), QIcon::Active);
+    extensionButton_->setIcon(icon);
+    extensionButton_->setToolTip(isExtended() ? tr("Back to the former size") : tr("Extend to the whole window"));
+}
+
+void Dock::setExtensionAvailable(bool available)
+{
+    // A dock that loses its button keeps no extended size either.
+    if (!available && isExtended())
+        toggleExtended();
+    extensionButton_->setVisible(available);
+    placeExtensionButton();
+}
+
+bool Dock::isExtensionAvailable() const
+{
+    return extensionButton_->isVisibleTo(resizer_);
+}
+
+void Dock::toggleExtended()
+{
+    if (isExtended()) {
+        const int former = dimensionBeforeExtending_;
+        dimensionBeforeExtending_ = -1;
+        master_->setDockDimension(side_, former);
+    } else {
+        dimensionBeforeExtending_ = dimension();
+        master_->setDockDimension(side_, std::min(maximumDimension(), master_->availableDockDimension(side_)));
+    }
+    showExtensionArrow();
+    saveState();
+}
+
 bool Dock::isResizable() const
 {
     return resizer_->isVisibleTo(this);
@@ -178,6 +269,11 @@ void Dock::endResize()
     }
     resizing_ = false;
     resizeStartDimension_ = -1;
+    // A size dragged by hand is the one to keep.
+    if (isExtended()) {
+        dimensionBeforeExtending_ = -1;
+        showExtensionArrow();
+    }
     saveState();
 }
 

@@ -10,6 +10,7 @@ class DockResizer;
 class QBoxLayout;
 class QPropertyAnimation;
 class QTimer;
+class QToolButton;
 
 // The sliding container of one side of a window: its content beside a
 // resizer grip facing the window's centre. Its `extension` says how far it
@@ -42,6 +43,13 @@ public:
     bool isResizable() const;
     void setResizable(bool resizable);
     DockResizer* resizer() const { return resizer_; }
+    // The arrow on the resizer that pulls the dock out over all the room
+    // the window leaves it, and a second click puts it back to the
+    // dimension it had. Hidden until the dock's owner offers it.
+    QToolButton* extensionButton() const { return extensionButton_; }
+    void setExtensionAvailable(bool available);
+    bool isExtensionAvailable() const;
+    bool isExtended() const { return dimensionBeforeExtending_ >= 0; }
     QPropertyAnimation* animation() const { return animation_; }
     // Resizes along the dimension axis only.
     void resizeDimension(int dimension);
@@ -55,6 +63,7 @@ signals:
 public slots:
     void animateOpen();
     void animateClose();
+    void toggleExtended();
 
 protected slots:
     void beginResize();
@@ -64,12 +73,18 @@ protected slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeExtensionButton();
+    void showExtensionArrow();
+
     DockMaster* master_;
     DockSide side_;
     QBoxLayout* layout_;
     DockResizer* resizer_;
+    QToolButton* extensionButton_;
+    int dimensionBeforeExtending_ = -1;
     QPointer<QWidget> content_;
     bool opened_ = true;
     int extension_ = 0;

@@ -96,6 +96,9 @@ void DockMaster::setDockWidget(DockSide side, QWidget* widget)
     Dock* dock = docks_.value(side);
     DockLatch* latch = latches_.value(side);
     if (dock->widget()) {
+        // The content leaves with the size it had before it was extended.
+        if (dock->isExtended())
+            dock->toggleExtended();
         dock->saveState();
         latch->saveState();
     }
@@ -126,6 +129,16 @@ void DockMaster::setDockVisible(DockSide side, bool visible)
     latches_.value(side)->setVisible(visible);
     layoutDocks();
     updateHoverTracking();
+}
+
+void DockMaster::setExtensionAvailable(DockSide side, bool available)
+{
+    docks_.value(side)->setExtensionAvailable(available);
+}
+
+void DockMaster::deployDock(DockSide side, bool deployed)
+{
+    setDockVisible(side, deployed);
 }
 
 bool DockMaster::isDockVisible(DockSide side) const

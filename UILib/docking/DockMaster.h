@@ -43,6 +43,10 @@ public:
     // Saves the side's state for the old content and restores it for the
     // new; null removes the content (after saving).
     void setDockWidget(DockSide side, QWidget* widget);
+    // Shows or hides the extension button of the side's dock.
+    void setExtensionAvailable(DockSide side, bool available);
+    // Shows the side's dock and its latch, or hides them.
+    void deployDock(DockSide side, bool deployed);
     void setCenterWidget(QWidget* widget);
     QWidget* centerWidget() const { return centerWidget_; }
     QRect centerRect() const { return centerRect_; }

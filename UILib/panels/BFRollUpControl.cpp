@@ -3,8 +3,6 @@
 #include "BFRollUpMonitor.h"
 #include "CheckboxControl.h"
 #include "LogToConsole.h"
-#include "ParameterRegistry.h"
-#include "SliderControl.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -169,28 +167,13 @@ void BFRollUpControl::OnOffChanged(int key, QVariant value)
 
 void BFRollUpControl::Reset()
 {
-    // Every registered key goes back to its default in one change, so the
-    // window writes the selection once; controls without a registered key
-    // (a display-only slider) handle their own reset.
-    const ParameterRegistry& registry = ParameterRegistry::instance();
-    QList<QPair<int, QVariant> > values;
-    for (ParameterControl* control : resetControls()) {
-        bool ownReset = false;
-        for (int key : control->GetParameterKeys()) {
-            if (!registry.contains(key)) {
-                ownReset = true;
-                continue;
-            }
-            const QVariant value = registry.defaultValue(key);
-            control->SetValueWithKey(key, value);
-            values.append({ key, value });
-        }
-        if (ownReset || control->GetParameterKeys().isEmpty())
-            if (auto* slider = qobject_cast<SliderControl*>(control))
-                slider->ResetToDefaults();
-    }
-    if (!values.isEmpty())
-        emit ValuesChanged(values);
+    // Each control resets itself, so whatever hears a control hears its
+    // reset; the window holds the changes between the two signals and
+    // writes the selection once.
+    emit ResetStarted();
+    for (ParameterControl* control : resetControls())
+        control->ResetToDefaults();
     emit ResetWasPressed();
+    emit ResetFinished();
     emit AddUndoStep(QVariant(QStringLiteral("Reset %1 Panel").arg(title_)));
 }

@@ -51,6 +51,10 @@ public:
 
 signals:
     void ResetWasPressed();
+    // Around a reset: the changes the controls report in between belong
+    // to one user action.
+    void ResetStarted();
+    void ResetFinished();
     void AddUndoStep(QVariant description);
 
 public slots:

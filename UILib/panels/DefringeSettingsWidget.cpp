@@ -51,6 +51,7 @@ DefringeSettingsWidget::DefringeSettingsWidget(PreviewHuePicker* huePicker, QWid
     picker_->setFixedSize(24, 24);
     picker_->setIcon(QIcon(QStringLiteral(":/res/eyedropper-white-normal.png")));
     picker_->setIconSize(QSize(20, 20));
+    picker_->setPopupMode(QToolButton::InstantPopup);
     picker_->setAutoRaise(true);
     picker_->setProperty("MenuIndicator", false);
     picker_->setToolTip(tr("Select a point in the preview window to specify the color to defringe;\nhold "
@@ -118,10 +119,20 @@ DefringeSettingsWidget::DefringeSettingsWidget(PreviewHuePicker* huePicker, QWid
     hueRange_->showValue(10);
     for (QLabel* label : { hueShiftLabel_, hueRangeLabel_ })
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Each slider sits in a holder of its own, which a style sheet can reach.
+    auto holderOf = [](QWidget* slider, const QString& name) {
+        auto* holder = new QWidget;
+        holder->setObjectName(name);
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        row->addWidget(slider);
+        return holder;
+    };
     grid->addWidget(hueShiftLabel_, 0, 0);
-    grid->addWidget(hueShift_, 0, 1);
+    grid->addWidget(holderOf(hueShift_, QStringLiteral("hueShiftControls")), 0, 1);
     grid->addWidget(hueRangeLabel_, 1, 0);
-    grid->addWidget(hueRange_, 1, 1);
+    grid->addWidget(holderOf(hueRange_, QStringLiteral("hueRangeControls")), 1, 1);
     layout->addWidget(sliders);
 
     connect(color_, &ClickableColorWidget::clicked, this, &DefringeSettingsWidget::onColorWidgetClicked);

@@ -228,6 +228,7 @@ void ThumbnailGroup::startCrossFade(const QPixmap& pixmap)
     if (scene()) {
         m_fadeOutItem = new QGraphicsPixmapItem(pixmap);
         m_fadeOutItem->setZValue(100);
+        m_fadeOutItem->setAcceptedMouseButtons(Qt::NoButton);
         scene()->addItem(m_fadeOutItem);
         placeFadeOutPicture();
     }
@@ -238,7 +239,8 @@ void ThumbnailGroup::startCrossFade(const QPixmap& pixmap)
 void ThumbnailGroup::setCrossFadeProgress(double progress)
 {
     m_crossFadeProgress = progress;
-    setOpacity(progress);
+    // Only the picture fades: the cells stay opaque, and so take clicks
+    // from the first moment (a fully transparent item takes none).
     if (!m_fadeOutItem)
         return;
     m_fadeOutItem->setOpacity(1.0 - progress);

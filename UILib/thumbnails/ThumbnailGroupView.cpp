@@ -297,7 +297,7 @@ void ThumbnailGroupView::screenChanged(QScreen*)
     refreshRevealed();
 }
 
-void ThumbnailGroupView::startCrossFade(const QPixmap& pixmap)
+void ThumbnailGroupView::setTransitionPixmap(const QPixmap& pixmap)
 {
     if (m_group)
         m_group->startCrossFade(pixmap);

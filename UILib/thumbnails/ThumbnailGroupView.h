@@ -90,7 +90,9 @@ public:
     void centerOnCurrent();
     QRect currentThumbnailGlobalRect() const;
     QPixmap currentThumbnailPixmap() const;
-    void startCrossFade(const QPixmap& pixmap);
+    // A picture of the page the grid replaces: it fades out over the
+    // grid fading in.
+    void setTransitionPixmap(const QPixmap& pixmap);
 
     // Revealing: the thumbnails in view, and those one page ahead.
     QSet<ThumbnailModel*> revealedThumbnails() const;

@@ -312,7 +312,10 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
     RenderContext<T> context;
     context.sourceArea = sourceArea;
     context.renderArea = renderArea;
-    context.wholeSourceArea = wholeSourceArea;
+    // The source holds the layer's pixels only: a document reaching past
+    // them is not read.
+    IntRect const whole = wholeSourceArea.Intersection(sourceArea);
+    context.wholeSourceArea = whole.IsEmpty() ? sourceArea : whole;
     context.scaledSourceArea = scaledSourceArea;
     context.outputArea = IntRect(0, 0, outputSize.x, outputSize.y);
     context.scaledRenderArea = scaledRenderArea;

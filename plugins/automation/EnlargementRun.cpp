@@ -371,11 +371,18 @@ void EnlargementRun::scaleLayer(int32_t index, const Box& box) const
     // step.
     if (box.left != 0 || box.top != 0)
         moveLayer(index, -double(box.left), -double(box.top));
-    // Text and shapes stay sharp: scaled about the top left, not resampled.
+    // Text and shapes stay sharp: transformed, not resampled, about the
+    // canvas's origin, where the box's corner now is (about the layer's own
+    // corner, text away from the box's corner would not move with the
+    // picture).
     auto d = m_actions.make();
+    m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), code("Lyr "));
+    m_actions.putInteger(d.get(), code("Idnt"), index);
+    m_actions.putEnumerated(d.get(), code("FTcs"), code("QCSt"), code("Qcsa"));
+    m_actions.putPixels(d.get(), code("Hrzn"), 0.0);
+    m_actions.putPixels(d.get(), code("Vrtc"), 0.0);
     m_actions.putPercent(d.get(), code("Wdth"), 100.0 * double(m_newWidth) / double(box.right - box.left));
     m_actions.putPercent(d.get(), code("Hght"), 100.0 * double(m_newHeight) / double(box.bottom - box.top));
-    m_actions.putEnumerated(d.get(), code("FTcs"), code("QCSt"), code("Qcs0"));
     m_actions.play(code("Trnf"), d.get());
 }
 
@@ -481,7 +488,7 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
     const int32_t current = m_actions.documentInteger(code("ItmI"));
     const bool background = m_actions.documentBoolean(code("Bckg"));
     // The document's channels beyond its mode's colour channels.
-    const int32_t extras = std::max(0, m_actions.documentInteger(code("NmbC")) - mode.colourChannels);
+    const int32_t extras = std::max(0, m_actions.documentInteger(code("NmbO")) - mode.colourChannels);
     // Each layer and extra channel fills its equal share of the host's
     // progress bar, so the bar runs once over the whole document.
     const int32_t planned = (background ? 1 : 0) + layers + extras;
@@ -681,7 +688,7 @@ int32_t EnlargementRun::execute()
         readScriptParameters();
 
         const int32_t layers = m_actions.documentInteger(code("NmbL"));
-        const int32_t channels = m_actions.documentInteger(code("NmbC"));
+        const int32_t channels = m_actions.documentInteger(code("NmbO"));
         // Counts past what a document can hold would have the run play its
         // filter for ever.
         if (layers < 0 || layers > MaxLayers || channels < 0 || channels > MaxChannels)

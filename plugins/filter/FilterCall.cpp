@@ -208,7 +208,9 @@ int16_t FilterCall::start()
         m_detachedAtStart = true;
         m_session->detach(SelectorHandler::DetachSeconds);
     }
-    m_document.clearRequests();
+    // The render comes in continue, which a host calls only while a
+    // request is left.
+    m_document.stillWorking();
     return 0;
 }
 

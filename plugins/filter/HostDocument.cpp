@@ -101,7 +101,11 @@ int16_t HostDocument::requestMask(const WireRect& rect)
     clearRequests();
     m_record->maskRect = toHost(rect);
     m_record->maskRate = 65536;
-    return m_record->advanceState(m_record->host);
+    const int16_t result = HostResult::mapped(m_record->advanceState(m_record->host));
+    // A refused request is not left for the host's next call.
+    if (result != 0)
+        clearRequests();
+    return result;
 }
 
 void HostDocument::clearRequests()
@@ -114,6 +118,13 @@ void HostDocument::clearRequests()
     const LvRect32& filter = m_record->filterRect;
     m_record->maskRect = LvRect32{filter.left, filter.top, filter.left, filter.top};
     m_record->maskRate = 65536;
+}
+
+void HostDocument::stillWorking()
+{
+    clearRequests();
+    m_record->inLoPlane = m_record->inHiPlane = 0;
+    m_record->inRect = LvRect32{0, 0, 1, 1};
 }
 
 int32_t HostDocument::rateFor(double scale)

@@ -38,9 +38,12 @@ public:
     // afterwards.
     int16_t requestInput(const WireRect& rect, int rate, int channels);
     int16_t requestOutput(const WireRect& rect, int channels);
+    // The host's result mapped; a refused request is cleared.
     int16_t requestMask(const WireRect& rect);
     // Leaves no request, so that the host goes on to its next selector.
     void clearRequests();
+    // Leaves a request for one pixel, so that the host calls continue.
+    void stillWorking();
 
     // The 16.16 rate that reads at scale (a scale below 1 reads every pixel).
     static int32_t rateFor(double scale);

@@ -17,7 +17,10 @@ extern "C" {
 
 #define LV_HOST_ABI_VERSION 1
 
-/* Filter selectors, in the order a host calls them for one filter call. */
+/* Filter selectors, in the order a host calls them for one filter call. The
+ * host calls continue while the plug-in leaves an image request (inRect,
+ * outRect or maskRect not empty); start ends with a one-pixel input request
+ * and continue leaves none, so continue comes once after a started call. */
 enum LvFilterSelector
 {
     lvSelectorAbout = 0,
@@ -312,15 +315,20 @@ typedef struct LvActionProcs
      * layer ('Lyr ', index 1 .. count from the bottom, the background 0 when
      * there is one) or of a channel ('Chnl', index 1 .. count of the extra
      * channels); the answer holds the key. The caller frees it. The
-     * document's 'ItmI' is the index of its current layer, its boolean
-     * 'fsel' whether it has a selection; 'setd' with 'null' (enumerated
-     * 'Chnl' 'fsel') and 'T   ' (enumerated 'Ordn' 'None') deselects. A layer's
+     * document's 'NmbL' is its count of layers besides the background,
+     * 'NmbO' its count of channels (colour and extra), 'ItmI' the index of
+     * its current layer, its boolean 'fsel' whether it has a selection;
+     * 'setd' with 'null' (enumerated 'Chnl' 'fsel') and 'T   ' (enumerated
+     * 'Ordn' 'None') deselects. A layer's
      * visibility and locks are booleans: 'Vsbl' visible, 'PrtA' all locked,
      * 'PrtC' its pixels locked, 'PrsT' its transparency locked. The events
      * 'Shw ' and 'Hd  ' show and hide the layer that 'null' (enumerated
      * 'Ordn' 'Lyr ') and 'Idnt' (its index) name; 'setd' with the same two
      * keys sets the locks given under their keys; 'move' with the same two
-     * keys moves that layer by 'Hrzn' and 'Vrtc' ('#Pxl'). 'FltI' (no
+     * keys moves that layer by 'Hrzn' and 'Vrtc' ('#Pxl'); 'Trnf' with the
+     * same two keys scales it by 'Wdth' and 'Hght' ('#Prc') about the point
+     * 'Hrzn'/'Vrtc' ('#Pxl', from the canvas's top left) when 'FTcs' is
+     * enumerated 'QCSt' 'Qcsa', about its own top left otherwise. 'FltI' (no
      * descriptor) flattens the document; 'slct' with 'null' (enumerated
      * 'HstS' 'Prvs') steps back one history state. 'CnvS' takes 'Wdth' and
      * 'Hght' ('#Pxl'), the anchor 'Hrzn'/'Vrtc' and, under the id of

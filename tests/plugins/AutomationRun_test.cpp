@@ -313,7 +313,7 @@ TEST(AutomationRun, MasksAndExtraChannelsAreEnlargedWithoutGrainOrJpegRepair)
 
 TEST(AutomationRun, LabAndDuotoneColourChannelsAreNoExtraChannels)
 {
-    // Lab has three colour channels and duotone one: neither has an extra
+    // Lab has three colour channels, duotone and grey one: none has an extra
     // channel to enlarge again, and each selects its own composite.
     struct Case
     {
@@ -321,7 +321,8 @@ TEST(AutomationRun, LabAndDuotoneColourChannelsAreNoExtraChannels)
         int32_t channels;
         const char* composite;
     };
-    for (const Case& c : {Case{"LbCl", 3, "slct Lab "}, Case{"Dtn ", 1, "slct Blck"}, Case{"ECMY", 5, "slct CMYK"}})
+    for (const Case& c : {Case{"LbCl", 3, "slct Lab "}, Case{"Dtn ", 1, "slct RGB "}, Case{"Gryc", 1, "slct Gry "},
+                          Case{"ECMY", 5, "slct CMYK"}})
     {
         SCOPED_TRACE(c.mode);
         FakeActionHost host;

@@ -172,6 +172,25 @@ TEST(HostDocument, TheTransparencyIsTheLastPlaneAndNoRequestIsLeft)
     }
 }
 
+// After its start the plug-in leaves one pixel asked for, at rate 1, of the
+// first plane, and nothing to write.
+TEST(HostDocument, StillWorkingLeavesAOnePixelRequest)
+{
+    LayerHost host;
+    host.record.inputRate = 3 * 65536;
+    host.record.outRect = LvRect32{1, 1, 4, 4};
+    host.record.inLoPlane = 1;
+    host.record.inHiPlane = 3;
+    HostDocument document(&host.record);
+    document.stillWorking();
+    const LvRect32 in = host.record.inRect, out = host.record.outRect;
+    EXPECT_EQ((std::vector<int32_t>{in.left, in.top, in.right, in.bottom}), (std::vector<int32_t>{0, 0, 1, 1}));
+    EXPECT_EQ(host.record.inLoPlane, 0);
+    EXPECT_EQ(host.record.inHiPlane, 0);
+    EXPECT_EQ(host.record.inputRate, 65536);
+    EXPECT_EQ(out.right - out.left, 0);
+}
+
 TEST(GreyPixel, AGreyValueInEachColourModel)
 {
     using Layout = GreyPixel::Layout;

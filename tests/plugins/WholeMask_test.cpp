@@ -18,6 +18,8 @@ struct MaskHost
     std::vector<uint8_t> samples;
     int requests = 0;
     int32_t askedPlane = -1;
+    // What the host answers the requests.
+    int16_t answer = 0;
 
     MaskHost(int bytes, const std::vector<double>& values)
     {
@@ -53,7 +55,7 @@ struct MaskHost
             m.record.inData = m.samples.data();
             m.record.inRowBytes = m.record.maskRowBytes;
             m.askedPlane = m.record.inLoPlane;
-            return 0;
+            return m.answer;
         };
         record.abortProc = [](void*) { return int32_t(0); };
     }
@@ -182,5 +184,30 @@ TEST(WholeMask, ALayerWithoutSelectionMayGiveItsTransparencyAsTheMask)
         WholeMask selectionOnly;
         EXPECT_EQ(selectionOnly.capture(document), 0);
         EXPECT_FALSE(selectionOnly.present());
+    }
+}
+
+// A mask request the host refuses gives the plug-in's code for it (a cancel
+// is an abort, the host's own out of memory is out of memory) and leaves no
+// request behind.
+TEST(WholeMask, ARefusedMaskRequestIsMappedAndLeavesNoRequest)
+{
+    struct Case
+    {
+        int16_t host, mapped;
+    } const cases[] = {{-128, 1}, {-12100, -108}, {-108, -108}, {-30, -1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.host);
+        MaskHost host(1, box(255, 0));
+        host.answer = c.host;
+        HostDocument document(&host.record);
+        WholeMask mask;
+        EXPECT_EQ(mask.capture(document), c.mapped);
+        EXPECT_EQ(host.requests, 1);
+        const LvRect32 m = host.record.maskRect;
+        EXPECT_EQ((std::vector<int32_t>{m.left, m.top, m.right, m.bottom}), (std::vector<int32_t>{100, 50, 100, 50}));
+        const LvRect32 in = host.record.inRect;
+        EXPECT_EQ(in.right - in.left, 0);
     }
 }

@@ -87,7 +87,12 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
         {
             job.host = &adapter;
             job.pixelOrganization = adapter.inputPixelOrganization();
-            job.sourceArea = job.renderArea = job.wholeSourceArea = adapter.layerArea();
+            IntRect const layer = adapter.layerArea();
+            IntRect const selection = adapter.selectionBounds().Intersection(layer);
+            job.sourceArea = layer;
+            // The mask is read over the selection's bounds only.
+            job.renderArea = selection.IsEmpty() ? layer : selection;
+            job.wholeSourceArea = adapter.documentArea();
             job.parameters = parameters;
         }
         else

@@ -6,6 +6,7 @@
 #include "ExternalTools.h"
 #include "FourCharCode.h"
 #include "ImageIO2.h"
+#include "MediaCacheActiveItems.h"
 #include "MediaCacheFixture.h"
 #include "MediaCacheMetaTypes.h"
 #include "MediaParams.h"
@@ -508,6 +509,48 @@ TEST_F(JobResultsTest, StrokesOverAPreviewOnlyTransformAreRendered)
     const BFImageBufferPtr raster = client.results.first().result.value<BFImageBufferPtr>();
     ASSERT_TRUE(raster) << client.results.first().information.value(MediaCacheJobEntry::ErrorResult).toString().toStdString();
     EXPECT_EQ(raster->area, IntRect(0, 0, 320, 240));
+}
+
+// Thumbnails of a crop and of a perspective without crop come out at the
+// sizes of their cropped frames, whatever size the source is read at.
+TEST_F(JobResultsTest, ACropAndAPerspectiveRenderAtTheirFramesSize)
+{
+    TransformParameters square;
+    square.setAdjustedSize(1, QSize(400, 400));
+    TransformParameters keystone;
+    keystone.setVerticalKeystone(1, 0.2);
+    const struct {
+        const char* what;
+        QString transform;
+        QSize cropped;
+        QSize target;
+        IntRect expected;
+    } cases[] = {
+        {"square crop", square.toJsonString(), QSize(400, 400), QSize(320, 240), IntRect(0, 0, 240, 240)},
+        {"square crop, small", square.toJsonString(), QSize(400, 400), QSize(100, 100), IntRect(0, 0, 100, 100)},
+        {"perspective", keystone.toJsonString(), QSize(640, 480), QSize(320, 240), IntRect(0, 0, 320, 240)},
+        {"perspective, small", keystone.toJsonString(), QSize(640, 480), QSize(100, 100), IntRect(0, 0, 100, 75)},
+    };
+    // A transform's run reads its whole image again through the process's cache.
+    MediaCacheInterface::setInstance(&cache->activeItems());
+    const std::shared_ptr<void> uninstall(nullptr, [](void*) { MediaCacheInterface::setInstance(nullptr); });
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto item = makeItem(QStringLiteral("t%1.jpg").arg(id), sized(640, 480));
+        MediaParams& edit = item->params();
+        edit.setValue(0, fourCharCode("CrTx"), c.transform);
+        edit.setValue(0, fourCharCode("LyVi"), true);
+        edit.setValue(0, fourCharCode("CFex"), 0.5);
+        item->setCroppedSize(c.cropped);
+        MediaCacheRequest thumbnail = request(Kind::BatchThumbnail, c.target);
+        thumbnail.applyCurrentEdit = true;
+        ASSERT_TRUE(submit(item, thumbnail, ++id));
+        ASSERT_TRUE(waitFor([&] { return client.results.size() == id; }, 30000));
+        const BFImageBufferPtr raster = client.results.last().result.value<BFImageBufferPtr>();
+        ASSERT_TRUE(raster) << client.results.last().information.value(MediaCacheJobEntry::ErrorResult).toString().toStdString();
+        EXPECT_EQ(raster->area, c.expected);
+    }
 }
 
 TEST_F(JobResultsTest, MakeSpaceJobRendersNothing)

@@ -85,6 +85,39 @@ TEST(MediaCacheGeometry, SourceRectForFrameReadsWhatATransformNeeds)
     }
 }
 
+// The sizes a crop and a perspective without crop are read at, at the frame
+// sizes of a thumbnail and of the preview class; a crop on a hidden layer
+// crops nothing.
+TEST(MediaCacheGeometry, SourceRectForFrameOfACropAndAPerspective)
+{
+    ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(6000, 4000));
+    TransformParameters cropped;
+    cropped.setAdjustedSize(1, QSize(3000, 2000));
+    TransformParameters keystone;
+    keystone.setVerticalKeystone(1, 0.2);
+    const struct {
+        const char* what;
+        QString transform;
+        bool visible;
+        IntRect frame;
+        IntRect expected;
+    } cases[] = {
+        {"crop, thumbnail", cropped.toJsonString(), true, IntRect(0, 0, 300, 200), IntRect(0, 0, 600, 400)},
+        {"crop, preview", cropped.toJsonString(), true, IntRect(0, 0, 2048, 1365), IntRect(0, 0, 4095, 2730)},
+        {"perspective, thumbnail", keystone.toJsonString(), true, IntRect(0, 0, 300, 200), IntRect(0, 0, 300, 200)},
+        {"perspective, preview", keystone.toJsonString(), true, IntRect(0, 0, 2048, 1365),
+         IntRect(0, 0, 2048, 1365)},
+        {"hidden crop", cropped.toJsonString(), false, IntRect(0, 0, 300, 200), IntRect(0, 0, 300, 200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MediaParams edit;
+        edit.setValue(0, fourCharCode("CrTx"), c.transform);
+        edit.setValue(0, fourCharCode("LyVi"), c.visible);
+        EXPECT_EQ(MediaCache::sourceRectForFrame(item, c.frame, edit), c.expected);
+    }
+}
+
 class MediaCacheLookupTest : public MediaCacheFixture
 {
 protected:

@@ -18,6 +18,8 @@ public:
         return readOnlyRoots.contains(volume.rootPath) || IVolumeSource::isReadOnly(volume);
     }
 
+    QStringList configuredMountPoints() const override { return configured; }
+
     void mount(const QString& name, const QString& rootPath)
     {
         StorageVolume volume{QStorageInfo(QDir::tempPath())};
@@ -36,4 +38,6 @@ public:
 
     QList<StorageVolume> volumes;
     QSet<QString> readOnlyRoots;
+    // The file system table's mount points.
+    QStringList configured;
 };

@@ -181,55 +181,119 @@ TEST_F(VolumeManagerTest, BookmarksOfAnUnmountedVolumeSurviveRestarts)
     EXPECT_EQ(model_.rootFoldersAt(0), QStringList{photos});
 }
 
-TEST_F(VolumeManagerTest, MissingFolderStaysBookmarkedAndReturns)
+// A bookmark whose folder was deleted is forgotten when its volume is shown,
+// at once and in the stored list; the last one gone says the list is empty.
+TEST_F(VolumeManagerTest, DeletedFolderIsForgottenWhenItsVolumeIsShown)
 {
-    mountCard(QStringLiteral("Card"), {QStringLiteral("Photos"), QStringLiteral("Other")});
-    VolumeManager& manager = startManager();
     const QString photos = volumeRoot(QStringLiteral("Card/Photos"));
     const QString other = volumeRoot(QStringLiteral("Card/Other"));
-    ASSERT_TRUE(manager.addRootFolder(photos).isValid());
-    ASSERT_TRUE(manager.addRootFolder(other).isValid());
+    struct Case {
+        const char* name;
+        bool restart; // gone at the next start, else when the card comes back
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {"card comes back without one folder", false, {QStringLiteral("Other")}},
+        {"card comes back without any", false, {}},
+        {"next start without one folder", true, {QStringLiteral("Other")}},
+        {"next start without any", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mountCard(QStringLiteral("Card"), {QStringLiteral("Photos"), QStringLiteral("Other")});
+        startManager();
+        ASSERT_TRUE(manager_->addRootFolder(photos).isValid());
+        ASSERT_TRUE(manager_->addRootFolder(other).isValid());
+        if (c.restart) {
+            manager_.reset();
+            QDir(photos).removeRecursively();
+            if (c.kept.isEmpty())
+                QDir(other).removeRecursively();
+            while (model_.rowCount() > 0)
+                model_.removeVolume(0);
+            startManager();
+        } else {
+            unmountCard(QStringLiteral("Card"));
+            emit notifier_.DrivesRemoved({});
+            settle();
+            QSignalSpy changed(manager_.get(), &VolumeManager::hasRootFoldersChanged);
+            mountCard(QStringLiteral("Card"), c.kept);
+            emit notifier_.DrivesAdded({});
+            settle();
+            if (c.kept.isEmpty()) {
+                ASSERT_EQ(changed.count(), 1);
+                EXPECT_FALSE(changed.at(0).at(0).toBool());
+            } else {
+                EXPECT_EQ(changed.count(), 0);
+            }
+        }
+        QStringList kept;
+        for (const QString& folder : c.kept)
+            kept << volumeRoot(QStringLiteral("Card/") + folder);
+        EXPECT_EQ(manager_->rootFolders(), kept);
+        EXPECT_EQ(manager_->hasRootFolders(), !kept.isEmpty());
+        EXPECT_TRUE(manager_->volumeNameOf(photos).isEmpty());
+        if (!kept.isEmpty()) {
+            EXPECT_EQ(model_.rootFoldersAt(0), kept);
+        }
 
-    // The card comes back without one of the folders.
-    unmountCard(QStringLiteral("Card"));
-    emit notifier_.DrivesRemoved({});
-    settle();
-    mountCard(QStringLiteral("Card"), {QStringLiteral("Other")});
-    emit notifier_.DrivesAdded({});
-    settle();
-    EXPECT_EQ(model_.rootFoldersAt(0), QStringList{other});
-    EXPECT_EQ(manager.rootFolders(), (QStringList{photos, other}));
-    EXPECT_EQ(manager.missingRootFolders(), QStringList{photos});
-
-    restartManager();
-    EXPECT_EQ(manager_->rootFolders(), (QStringList{photos, other}));
-
-    unmountCard(QStringLiteral("Card"));
-    emit notifier_.DrivesRemoved({});
-    settle();
-    mountCard(QStringLiteral("Card"), {QStringLiteral("Photos"), QStringLiteral("Other")});
-    emit notifier_.DrivesAdded({});
-    settle();
-    EXPECT_EQ(model_.rootFoldersAt(0), (QStringList{other, photos}));
-    EXPECT_TRUE(manager_->missingRootFolders().isEmpty());
+        // The folder made again is not a bookmark by itself.
+        manager_->waitForSettingsWritten();
+        manager_.reset();
+        QDir().mkpath(photos);
+        while (model_.rowCount() > 0)
+            model_.removeVolume(0);
+        startManager();
+        EXPECT_EQ(manager_->rootFolders(), kept);
+        endCase();
+    }
 }
 
-TEST_F(VolumeManagerTest, MissingFolderCanBeForgotten)
+// A drive unplugged from a mount point that stays as an empty folder (as
+// under /mnt) is not listed as mounted: its bookmarks wait for it.
+TEST_F(VolumeManagerTest, BookmarksUnderAnEmptyMountPointWaitForTheDrive)
 {
     mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});
     const QString photos = volumeRoot(QStringLiteral("Card/Photos"));
     startManager();
     ASSERT_TRUE(manager_->addRootFolder(photos).isValid());
-    QDir(photos).removeRecursively();
-    restartManager();
-    ASSERT_EQ(manager_->missingRootFolders(), QStringList{photos});
 
-    QSignalSpy changed(manager_.get(), &VolumeManager::hasRootFoldersChanged);
-    manager_->removeMissingRootFolder(photos);
-    EXPECT_TRUE(manager_->rootFolders().isEmpty());
-    EXPECT_EQ(changed.count(), 1);
+    unmountCard(QStringLiteral("Card"));
+    QDir().mkpath(volumeRoot(QStringLiteral("Card")));
+    emit notifier_.DrivesRemoved({});
+    settle();
     restartManager();
-    EXPECT_TRUE(manager_->rootFolders().isEmpty());
+    EXPECT_EQ(manager_->rootFolders(), QStringList{photos});
+    EXPECT_EQ(manager_->volumeNameOf(photos), QStringLiteral("Card"));
+
+    QDir().mkpath(photos);
+    restartManager();
+    EXPECT_EQ(model_.rootFoldersAt(0), QStringList{photos});
+}
+
+// A drive the file system table mounts outside the volume folders (at
+// /data, say) leaves its bookmarks alone while it is not mounted; the same
+// folder gone from a mounted disk is forgotten.
+TEST_F(VolumeManagerTest, BookmarksBelowATableMountPointWaitWhileItIsNotMounted)
+{
+    const QString data = temp_.path() + QStringLiteral("/data");
+    const QString photos = data + QStringLiteral("/photos");
+    for (const bool configured : {true, false}) {
+        SCOPED_TRACE(configured ? "a mount point of the table" : "a plain folder");
+        ASSERT_TRUE(QDir().mkpath(photos));
+        source_.configured = configured ? QStringList{data + QLatin1Char('/')} : QStringList{};
+        startManager();
+        ASSERT_TRUE(manager_->addRootFolder(photos).isValid());
+        // The drive goes: its mount point stays as an empty folder.
+        ASSERT_TRUE(QDir(photos).removeRecursively());
+        restartManager();
+        EXPECT_EQ(manager_->rootFolders(), configured ? QStringList{photos} : QStringList{});
+        emit notifier_.DrivesAdded({});
+        settle();
+        EXPECT_EQ(manager_->rootFolders(), configured ? QStringList{photos} : QStringList{});
+        endCase();
+    }
+    source_.configured.clear();
 }
 
 TEST_F(VolumeManagerTest, MalformedStoredEntriesAreSkippedOneByOne)

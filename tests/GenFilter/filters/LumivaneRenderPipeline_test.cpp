@@ -11,6 +11,7 @@
 #include "RenderParameters.h"
 #include "RenderStage.h"
 #include "StrokeList.h"
+#include "TransformParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -398,4 +399,50 @@ TEST_F(LumivaneRenderPipelineTest, GrainSeedFollowsGrainSettingsLayerAndRenderSe
     EXPECT_EQ(pipeline.grainSeed(params), expected + 1);
     params.setValue(1, fourCharCode("CGgo"), 60);
     EXPECT_EQ(pipeline.grainSeed(params), expected + 11);
+}
+
+// The area a full-edit render starts from: the whole image at the size its
+// crop needs, from the first visible layer holding a crop transform.
+TEST(LumivaneRenderPipelineTransformTest, OutputAreaFollowsTheFirstVisibleCrop)
+{
+    TransformParameters cropped;
+    cropped.setAdjustedSize(1, QSize(3000, 2000));
+    TransformParameters previewOnly;
+    previewOnly.copyFrom(cropped);
+    previewOnly.setPreviewOnly(true);
+    TransformParameters keystone;
+    keystone.setVerticalKeystone(1, 0.2);
+    TransformParameters quarter;
+    quarter.setAdjustedSize(1, QSize(1500, 1000));
+    const IntRect area(0, 0, 300, 200);
+    const IntRect twice(0, 0, 600, 400);
+    const struct {
+        const char* what;
+        QStringList layers; // one "CrTx" text a layer; a null text: none
+        QList<bool> visible;
+        IntRect expected;
+    } cases[] = {
+        {"no transform", {QString()}, {true}, area},
+        {"a crop", {cropped.toJsonString()}, {true}, twice},
+        {"a hidden crop", {cropped.toJsonString()}, {false}, area},
+        {"preview only", {previewOnly.toJsonString()}, {true}, area},
+        {"no crop size", {keystone.toJsonString()}, {true}, area},
+        {"empty text", {QStringLiteral("")}, {true}, area},
+        {"text that does not read", {QStringLiteral("None")}, {true}, area},
+        {"the first visible one", {cropped.toJsonString(), quarter.toJsonString()}, {false, true},
+         IntRect(0, 0, 1200, 800)},
+        {"the first of two", {cropped.toJsonString(), quarter.toJsonString()}, {true, true}, twice},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MediaParams params;
+        while (params.layerCount() < c.layers.size())
+            params.appendLayer();
+        for (int i = 0; i < c.layers.size(); ++i) {
+            if (!c.layers[i].isNull())
+                params.setValue(i, EditKey::Transform, c.layers[i]);
+            params.setValue(i, EditKey::LayerVisible, c.visible[i]);
+        }
+        EXPECT_EQ(LumivaneRenderPipeline::transformedOutputArea(params, area, QSize(6000, 4000), 1), c.expected);
+    }
 }

@@ -47,6 +47,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QLabel>
 #include <QProcess>
 #include <QScopeGuard>
@@ -401,6 +403,43 @@ TEST_F(LumivaneWindowLibraryPage, ADoubleClickOnAThumbnailOpensItInThePreview)
     EXPECT_EQ(activated.count(), 1);
     EXPECT_TRUE(waitUntil([&] { return window_.centralPage() == FilterWindow::PreviewPage; }, 3000));
     EXPECT_EQ(model_.selectionModel()->currentIndex(), model_.indexForFlatRow(2));
+}
+
+TEST_F(LumivaneWindowLibraryPage, TheBottomDockOffersItsExtensionUnderThePreviewAndThePreviewFadesIntoTheGrid)
+{
+    DockMaster* docks = window_.dockMaster();
+    ASSERT_NE(docks, nullptr);
+    Dock* bottom = docks->dock(DockSide::DockBottom);
+    ThumbnailGroupView* grid = grid_->grid();
+    auto transitionPictures = [grid] {
+        QList<QGraphicsPixmapItem*> pictures;
+        for (QGraphicsItem* item : grid->scene()->items())
+            if (auto* picture = qgraphicsitem_cast<QGraphicsPixmapItem*>(item))
+                if (picture->zValue() >= 100)
+                    pictures << picture;
+        return pictures;
+    };
+    EXPECT_FALSE(bottom->isExtensionAvailable());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(1));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(1));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(1));
+    ASSERT_TRUE(waitUntil([&] { return window_.centralPage() == FilterWindow::PreviewPage; }, 20000));
+    EXPECT_TRUE(bottom->isAncestorOf(window_.filmstripDock()));
+    EXPECT_TRUE(bottom->isExtensionAvailable());
+    UiGrab::of(window_, QStringLiteral("preview"));
+    EXPECT_TRUE(transitionPictures().isEmpty());
+
+    window_.ZoomGrid();
+    ASSERT_EQ(window_.centralPage(), FilterWindow::GridPage);
+    EXPECT_TRUE(bottom->isAncestorOf(window_.filterSortDock()));
+    EXPECT_FALSE(bottom->isExtensionAvailable());
+    EXPECT_TRUE(docks->isDockVisible(DockSide::DockBottom));
+    const QList<QGraphicsPixmapItem*> pictures = transitionPictures();
+    ASSERT_EQ(pictures.size(), 1);
+    const QPixmap picture = pictures.first()->pixmap();
+    EXPECT_EQ(picture.size() / picture.devicePixelRatio(), window_.previewArea()->size());
+    // The picture is gone once the grid has faded in.
+    EXPECT_TRUE(waitUntil([&] { return transitionPictures().isEmpty(); }, 20000));
 }
 
 TEST_F(LumivaneWindowLibraryPage, TheEditBarsFlipMirrorsTheSelectedImageThroughTheWindow)

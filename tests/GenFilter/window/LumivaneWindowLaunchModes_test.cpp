@@ -218,6 +218,10 @@ TEST(LumivaneWindowLaunchModes, EachLaunchHasItsMenusCommandsAndMainButtons)
         EXPECT_EQ(window.centerGrid()->isHidden(), c.mode != IHostAdapter::Standalone);
         ASSERT_NE(window.filterSortDock(), nullptr);
         EXPECT_TRUE(window.dockMaster()->dock(DockSide::DockBottom)->isAncestorOf(window.filterSortDock()));
+        // A host's plug-in window keeps the bottom dock closed; the filter
+        // bar has no extension button.
+        EXPECT_EQ(window.dockMaster()->isDockVisible(DockSide::DockBottom), c.mode != IHostAdapter::PluginServer);
+        EXPECT_FALSE(window.dockMaster()->dock(DockSide::DockBottom)->isExtensionAvailable());
         ASSERT_NE(window.filmstripDock(), nullptr);
         // Both thumbnail pages got the same services: the launch's flag, the
         // file clipboard only with the catalog, the window's preferences for

@@ -14,6 +14,7 @@
 #include "IntSliderControl.h"
 #include "MediaItemsSelectionModel.h"
 #include "PanelPresetMenu.h"
+#include "ParameterRegistry.h"
 #include "PartialPreset.h"
 #include "PresetEditor.h"
 #include "SharpeningPanel.h"
@@ -21,6 +22,7 @@
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
+#include "UiGrab.h"
 #include "UiInput.h"
 #include "Undoer.h"
 
@@ -31,6 +33,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,44 @@ TEST_F(SharpeningPanelInTheWindow, TheSlidersAndSwitchEditTheirKeysInEverySelect
     }
     EXPECT_DOUBLE_EQ(valueOf(0, Radius), 5.0);
     EXPECT_FALSE(stored(items_.at(2)->params(), Radius));
+}
+
+TEST_F(SharpeningPanelInTheWindow, TheResetButtonWritesTheSelectionOnceAsOneUndoStep)
+{
+    panel_->setExpanded(true);
+    panel_->resize(300, 200);
+    panel_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_));
+    int writes = 0;
+    QObject::connect(&model_, &QAbstractItemModel::dataChanged, panel_,
+                     [&writes](const QModelIndex&, const QModelIndex&, const QVector<int>& roles) {
+                         writes += roles.contains(MediaItemsModel::RenderParamsRole) ? 1 : 0;
+                     });
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    ASSERT_TRUE(panel_->radiusSlider()->handleArrowKey(&up));
+    const int writesOfOneChange = writes;
+    ASSERT_GT(writesOfOneChange, 0);
+    ASSERT_TRUE(panel_->amountSlider()->handleArrowKey(&up));
+    ASSERT_TRUE(panel_->detailSlider()->handleArrowKey(&up));
+    QToolButton* reset = panel_->rollUp()->resetButton();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reset->isVisible(); }, 20000));
+    const ParameterRegistry& registry = ParameterRegistry::instance();
+    const double changedRadius = valueOf(1, Radius);
+    ASSERT_NE(changedRadius, registry.defaultValue(Radius).toDouble());
+
+    const int steps = undoer_.undoCount();
+    writes = 0;
+    UiInput::click(reset, reset->rect().center());
+    EXPECT_EQ(writes, writesOfOneChange);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    for (int row : { 0, 1 })
+        for (int key : { Amount, Radius, Detail })
+            EXPECT_DOUBLE_EQ(valueOf(row, key), registry.defaultValue(key).toDouble()) << row;
+    EXPECT_DOUBLE_EQ(panel_->radiusSlider()->sliderValue(), registry.defaultValue(Radius).toDouble());
+    UiGrab::of(*panel_);
+
+    window_.Undo();
+    EXPECT_DOUBLE_EQ(valueOf(1, Radius), changedRadius);
 }
 
 TEST_F(SharpeningPanelInTheWindow, AltDraggingShowsWhatThreeOfTheSlidersWorkOn)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <cmath>
 #include <memory>
 
 // Readable rectangles in failure messages (found by argument lookup).
@@ -268,6 +269,39 @@ TEST(RunOutputPipelineProfileTest, CompressedGamutKeepsWhatSRGBHoldsAndShadesBri
         EXPECT_GT(at(compressed, x, 0), 3 * at(compressed, x, 1)) << x;
         EXPECT_GT(at(compressed, x, 0), 3 * at(compressed, x, 2)) << x;
     }
+}
+
+// A grey image written with a grey profile of its own: linear grey into a
+// gamma 2.2 grey comes out through the two tone curves, not refused as RGB.
+TEST(RunOutputPipelineProfileTest, GreyTargetGetsAGreyTransform)
+{
+    const auto greyProfile = [](double gamma) {
+        cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+        cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+        cmsFreeToneCurve(curve);
+        return iccProfileBytes(profile);
+    };
+    PixelOrganization linearGrey(ColorModelGray, 1, false);
+    linearGrey.SetEmbeddedProfile(greyProfile(1.0));
+    PixelOrganization gammaGrey(ColorModelGray, 1, false);
+    gammaGrey.SetEmbeddedProfile(greyProfile(2.2));
+
+    const uint8_t codes[] = {0, 32, 128, 255};
+    const IntRect area(0, 0, 4, 1);
+    auto source = std::make_shared<BFImageBuffer>(linearGrey, area, 1);
+    source->maxValue = 255;
+    for (int x = 0; x < 4; ++x)
+        *TypedSample<uint8_t>(*source, x, 0, 0) = codes[x];
+    ColorManager::ColorProfilePtr outputProfile = ColorManager::instance().profileFor(gammaGrey);
+    ASSERT_TRUE(outputProfile && outputProfile->hasProfile());
+
+    const BufferPtr result = RunOutputPipeline(source, area, 0, 255, gammaGrey, outputProfile, 1, false);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->organization.colorModel, ColorModelGray);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_NEAR(int(*TypedSample<uint8_t>(*result, x, 0, 0)), std::lround(255.0 * std::pow(codes[x] / 255.0, 1 / 2.2)),
+                    1)
+            << int(codes[x]);
 }
 
 TEST(RunOrientationPipelineTest, QuarterTurnSwapsTheSidesAndIsUpright)

@@ -730,12 +730,18 @@ TEST_F(BasicPanelTest, ColourModeTogglesAndTheResetLeavesItButTakesTheProfile)
     EXPECT_EQ(mode.at(1).at(1).toInt(), fourCharCode("e4bw"));
     EXPECT_EQ(mode.at(2).at(1).toInt(), fourCharCode("e4cf"));
 
-    QSignalSpy reset(basic->rollUp(), &ParameterControl::ValuesChanged);
-    basic->rollUp()->Reset();
-    ASSERT_EQ(reset.count(), 1);
+    // Each control reports its own reset to the window.
     QList<int> keys;
-    for (const auto& value : reset.at(0).at(0).value<ValueList>())
-        keys << value.first;
+    QObject listening;
+    for (ParameterControl* control : window_.registered) {
+        QObject::connect(control, &ParameterControl::ValueChanged, &listening,
+                         [&keys](int key, const QVariant&) { keys << key; });
+        QObject::connect(control, &ParameterControl::ValuesChanged, &listening, [&keys](const ValueList& values) {
+            for (const auto& value : values)
+                keys << value.first;
+        });
+    }
+    basic->rollUp()->Reset();
     EXPECT_TRUE(keys.contains(fourCharCode("kDCP")));
     EXPECT_TRUE(keys.contains(fourCharCode("CFex")));
     EXPECT_TRUE(keys.contains(fourCharCode("CFch"))); // hidden sliders too

@@ -5,6 +5,7 @@
 #include "DockMaster.h"
 #include "DockResizer.h"
 #include "SharedSettings.h"
+#include "UiGrab.h"
 #include "UiInput.h"
 #include "UiTestApplication.h"
 
@@ -125,6 +126,42 @@ TEST_F(DockMasterTest, ADockStaysWithinTheRoomButNeverBelowItsMinimum)
     master->setDockDimension(DockSide::DockLeft, 250);
     EXPECT_EQ(master->dockDimension(DockSide::DockLeft), 250);
     EXPECT_EQ(center->geometry(), before);
+}
+
+TEST_F(DockMasterTest, TheExtensionButtonPullsADockOverTheRoomAndBack)
+{
+    QLabel* strip = fill(DockSide::DockBottom, 80);
+    center->setMinimumHeight(50);
+    master->setDockDimension(DockSide::DockBottom, 120);
+    QToolButton* button = master->dock(DockSide::DockBottom)->extensionButton();
+    ASSERT_NE(button, nullptr);
+    // Offered only by the dock's owner, and never on a new content.
+    EXPECT_FALSE(button->isVisible());
+    master->setExtensionAvailable(DockSide::DockBottom, true);
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(button->objectName(), QStringLiteral("dockExtensionButton"));
+    EXPECT_TRUE(master->dock(DockSide::DockBottom)->resizer()->rect().contains(button->geometry()));
+
+    const int room = master->availableDockDimension(DockSide::DockBottom);
+    UiInput::click(button, button->rect().center());
+    EXPECT_EQ(master->dockDimension(DockSide::DockBottom), room);
+    UiGrab::of(window, QStringLiteral("extended"));
+    UiInput::click(button, button->rect().center());
+    EXPECT_EQ(master->dockDimension(DockSide::DockBottom), 120);
+
+    // Taken away while extended, the dock gets its size back; a new content
+    // hides nothing it was not asked to.
+    UiInput::click(button, button->rect().center());
+    master->setExtensionAvailable(DockSide::DockBottom, false);
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_EQ(master->dockDimension(DockSide::DockBottom), 120);
+    master->setExtensionAvailable(DockSide::DockBottom, true);
+    UiInput::click(button, button->rect().center());
+    auto* other = new QLabel(QStringLiteral("other"));
+    master->setDockWidget(DockSide::DockBottom, other);
+    master->setDockWidget(DockSide::DockBottom, strip);
+    EXPECT_EQ(master->dockDimension(DockSide::DockBottom), 120);
+    delete other;
 }
 
 TEST_F(DockMasterTest, SidesWiderThanTheWindowGiveTheOtherDocksNoNegativeSize)

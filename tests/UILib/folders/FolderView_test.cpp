@@ -443,23 +443,23 @@ TEST_F(FolderViewTest, AnAddAfterARemovalWhileTheDiskIsStuckIsKept)
     }
 }
 
-// A card copy's destination whose stored bookmark is removed while the disk
-// is asked: the removal stands and the dropped add says nothing.
-TEST_F(FolderViewTest, ACardCopysDestinationRemovedWhileAskedIsDroppedSilently)
+// A bookmark whose folder was deleted is forgotten at the next start rather
+// than kept with no row to remove it from; a card copy made there again
+// bookmarks it anew.
+TEST_F(FolderViewTest, ABookmarkWhoseFolderWasDeletedIsForgottenAtTheNextStart)
 {
     ASSERT_TRUE(bookmarkFolder(*view, path("other")).isValid());
     view.reset();
     ASSERT_TRUE(QDir(path("other")).removeRecursively());
-    GatedVolume& volume = useGatedVolume();
-    ASSERT_EQ(view->volumeManager()->missingRootFolders(), QStringList { path("other") });
-    ASSERT_TRUE(QDir().mkpath(path("other")));
-    volume.close();
-    view->onIngestDestinationSet(QFileInfo(path("other")));
-    ASSERT_TRUE(waitFor([&] { return volume.waiting() == 1; }));
-    view->volumeManager()->removeMissingRootFolder(path("other"));
-    volume.open();
+    view = makeView();
     ASSERT_TRUE(waitFor([&] { return !view->volumeManager()->isProbing(); }));
     EXPECT_FALSE(view->hasRootFolders());
+    EXPECT_TRUE(view->volumeManager()->rootFolders().isEmpty());
+
+    ASSERT_TRUE(QDir().mkpath(path("other")));
+    view->onIngestDestinationSet(QFileInfo(path("other")));
+    ASSERT_TRUE(waitFor([&] { return !view->volumeManager()->isProbing(); }));
+    EXPECT_EQ(view->volumeManager()->rootFolders(), QStringList { path("other") });
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 

@@ -91,7 +91,7 @@ TEST_F(RollUp, OnlyAUserClickOfTheToggleIsAChangeAndAnUndoStep)
     EXPECT_TRUE(plain.resetButton()->isEnabled());
 }
 
-TEST_F(RollUp, ResetIsOneChangeOfEveryKeyAndOneUndoStep)
+TEST_F(RollUp, ResetTakesEachControlBackThroughItsOwnResetBetweenStartAndFinish)
 {
     BFRollUpControl rollUp(QStringLiteral("Vignette"), QStringLiteral("Vignette"), nullptr, withToggle());
     auto* amount = new IntSliderControl(kAmount, QStringLiteral("Amount"), QString(), -100, 100, -1);
@@ -107,25 +107,31 @@ TEST_F(RollUp, ResetIsOneChangeOfEveryKeyAndOneUndoStep)
     amount->SetValueWithKey(kAmount, 40);
     radius->SetValueWithKey(kRadius, 10);
     mode->SetValueWithKey(kMode, 2);
-    QSignalSpy one(&rollUp, &ParameterControl::ValuesChanged);
-    QSignalSpy each(amount, &ParameterControl::ValueChanged);
-    QSignalSpy pressed(&rollUp, &BFRollUpControl::ResetWasPressed);
-    QSignalSpy undo(&rollUp, &BFRollUpControl::AddUndoStep);
+    outside.SetValueWithKey(kToggle, 0);
+
+    // The order of what the window hears.
+    QStringList heard;
+    auto record = [&heard](const QString& what) { return [&heard, what] { heard << what; }; };
+    QObject::connect(&rollUp, &BFRollUpControl::ResetStarted, record("started"));
+    QObject::connect(&rollUp, &BFRollUpControl::ResetWasPressed, record("pressed"));
+    QObject::connect(&rollUp, &BFRollUpControl::ResetFinished, record("finished"));
+    QObject::connect(&rollUp, &BFRollUpControl::AddUndoStep,
+                     [&heard](const QVariant& text) { heard << text.toString(); });
+    for (IntSliderControl* control : { amount, radius, mode, &outside })
+        QObject::connect(control, &ParameterControl::ValueChanged, [&heard](int key, const QVariant& value) {
+            const QHash<int, QString> names{ { kAmount, "amount" }, { kRadius, "radius" }, { kMode, "mode" },
+                                             { kToggle, "toggle" } };
+            heard << QStringLiteral("%1=%2").arg(names.value(key), value.toString());
+        });
+    QSignalSpy rollUpValues(&rollUp, &ParameterControl::ValuesChanged);
 
     rollUp.Reset();
-    ASSERT_EQ(one.count(), 1);
-    const auto values = one.at(0).at(0).value<QList<QPair<int, QVariant> > >();
-    QList<int> keys;
-    for (const auto& value : values)
-        keys << value.first;
-    EXPECT_EQ(keys, QList<int>({ kAmount, kRadius, kToggle }));
-    EXPECT_EQ(each.count(), 0);
+    EXPECT_EQ(heard, QStringList({ "started", "amount=0", "radius=50", "toggle=1", "pressed", "finished",
+                                   "Reset Vignette Panel" }));
+    EXPECT_EQ(rollUpValues.count(), 0);
     EXPECT_EQ(amount->sliderValue(), 0);
     EXPECT_EQ(radius->sliderValue(), 50);
     EXPECT_EQ(mode->sliderValue(), 2);
-    EXPECT_EQ(pressed.count(), 1);
-    ASSERT_EQ(undo.count(), 1);
-    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Reset Vignette Panel"));
     EXPECT_EQ(rollUp.resetParameterKeys(), QList<int>({ kAmount, kRadius, kToggle }));
 
     // An explicit set is all the reset sees, exclusions aside.
@@ -135,7 +141,9 @@ TEST_F(RollUp, ResetIsOneChangeOfEveryKeyAndOneUndoStep)
     // Nothing to reset still presses and records the step.
     BFRollUpControl empty(QStringLiteral("Empty"), QStringLiteral("Empty"), nullptr, RollUpOptions());
     QSignalSpy emptyUndo(&empty, &BFRollUpControl::AddUndoStep);
+    QSignalSpy emptyPressed(&empty, &BFRollUpControl::ResetWasPressed);
     empty.Reset();
+    EXPECT_EQ(emptyPressed.count(), 1);
     EXPECT_EQ(emptyUndo.at(0).at(0).toString(), QStringLiteral("Reset Empty Panel"));
 }
 

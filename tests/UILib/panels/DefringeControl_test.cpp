@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QLayout>
 #include <QToolButton>
 
 namespace {
@@ -286,6 +287,14 @@ TEST(DefringeRow, TheHueButtonsStandTogether)
     EXPECT_EQ(eyedropper->parentWidget(), savedHues->parentWidget());
     EXPECT_EQ(eyedropper->parentWidget()->objectName(), QStringLiteral("widget"));
     EXPECT_EQ(eyedropper->mapTo(&row, QPoint(eyedropper->width(), 0)).x(), savedHues->mapTo(&row, QPoint()).x());
+    EXPECT_EQ(eyedropper->popupMode(), QToolButton::InstantPopup);
+    // Each slider in its own holder, four pixels between its children.
+    for (const char* name : { "hueShift", "hueRange" }) {
+        auto* slider = row.findChild<QWidget*>(QLatin1String(name) + QStringLiteral("Slider"));
+        ASSERT_NE(slider, nullptr) << name;
+        EXPECT_EQ(slider->parentWidget()->objectName(), QLatin1String(name) + QStringLiteral("Controls"));
+        EXPECT_EQ(slider->parentWidget()->layout()->spacing(), 4) << name;
+    }
     UiGrab::of(row, QStringLiteral("custom-row"));
 }
 

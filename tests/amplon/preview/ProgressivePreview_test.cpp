@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "../shell/support/ShellTestFiles.h"
 #include "AssertionRouting.h"
@@ -620,6 +621,39 @@ TEST(TileRenderer, EachImageRendersWithItsOwnMask)
     ASSERT_TRUE(full.wait(kWaitMs));
     EXPECT_EQ(script.lastMaskSample, 200);
     EXPECT_EQ(script.lastScaledMaskSample, 200);
+}
+
+// Each tile hands its stages the selection's mask where the tile's source
+// has it (a third of the layer for the coarse pass), and the scale of its
+// rendered pixels against the enlargement's, so that a sharpening radius
+// looks the same in both passes as in the final picture.
+TEST(TileRenderer, EachPassGetsTheMaskAtItsSourcesScaleAndItsOwnScale)
+{
+    struct Case
+    {
+        double zoom;
+        double quickScale, fullScale;
+    } const cases[] = {{0.5, 6.0, 2.0}, {0.25, 12.0, 4.0}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.zoom);
+        Preview p;
+        auto& script = p.filter->script();
+        QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+        p.host.mask = true;
+        p.host.selection = IntRect(30, 60, 150, 120);
+        p.show(c.zoom);
+        p.renderer.Step1();
+        ASSERT_TRUE(full.wait(kWaitMs));
+        std::lock_guard<std::mutex> const held(script.seenLock);
+        ASSERT_EQ(script.seenByMode.count(1), 1u);
+        ASSERT_EQ(script.seenByMode.count(2), 1u);
+        // The 300 x 200 layer is read 100 x 66 for the coarse pass.
+        EXPECT_EQ(script.seenByMode[1].scaledMaskArea, IntRect(10, 20, 50, 40));
+        EXPECT_EQ(script.seenByMode[2].scaledMaskArea, IntRect(30, 60, 150, 120));
+        EXPECT_DOUBLE_EQ(script.seenByMode[1].inverseScale, c.quickScale);
+        EXPECT_DOUBLE_EQ(script.seenByMode[2].inverseScale, c.fullScale);
+    }
 }
 
 // The host's word that the mask comes from the layer's transparency

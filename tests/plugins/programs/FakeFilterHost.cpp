@@ -694,7 +694,14 @@ public:
                 say("maxspace " + std::to_string(m_record.maxSpace));
                 if (select(lvSelectorStart) == 0)
                 {
-                    select(lvSelectorContinue);
+                    // As a host does: continue while the plug-in leaves an
+                    // image request.
+                    auto pending = [](const LvRect32& r) { return r.right > r.left && r.bottom > r.top; };
+                    for (int turn = 0; turn < 100 && (pending(m_record.inRect) || pending(m_record.outRect) ||
+                                                      pending(m_record.maskRect));
+                         ++turn)
+                        if (select(lvSelectorContinue) != 0)
+                            break;
                     select(lvSelectorFinish);
                 }
             }

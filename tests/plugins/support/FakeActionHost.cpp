@@ -176,7 +176,7 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
             d->values[key] = hasBackground;
         else if (key == fcc("Md  "))
             d->values[key] = EnumValue{fcc("ClrS"), mode};
-        else if (key == fcc("NmbC"))
+        else if (key == fcc("NmbO"))
             d->values[key] = channels;
         else if (key == fcc("fsel"))
             d->values[key] = selection;
@@ -415,10 +415,20 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
                 return -25;
             }
         }
-        UnitValue w{}, h{};
+        UnitValue w{}, h{}, x{}, y{};
+        EnumValue anchor{};
         get(d, fcc("Wdth"), &w);
         get(d, fcc("Hght"), &h);
-        log.push_back("Trnf " + target + " " + number(w.value) + "%x" + number(h.value) + "%");
+        // The anchor a run asks for, the canvas's origin, goes unsaid.
+        const bool aboutOrigin = get(d, fcc("FTcs"), &anchor) == 0 && anchor.value == fcc("Qcsa") &&
+                                 get(d, fcc("Hrzn"), &x) == 0 && get(d, fcc("Vrtc"), &y) == 0 &&
+                                 x.unit == fcc("#Pxl") && y.unit == fcc("#Pxl");
+        std::string about;
+        if (!aboutOrigin)
+            about = " about its top left";
+        else if (x.value != 0 || y.value != 0)
+            about = " about " + number(x.value) + "x" + number(y.value);
+        log.push_back("Trnf " + target + " " + number(w.value) + "%x" + number(h.value) + "%" + about);
         return 0;
     }
     if (event == fcc("ImgS"))

@@ -69,7 +69,9 @@ public:
     QString name = QStringLiteral("pattern");
     QString currentImageName() override { return name; }
     IntRect layerArea() override { return image->area; }
-    IntRect selectionBounds() override { return image->area; }
+    // The selection's bounds in the layer (empty: the whole layer).
+    IntRect selection;
+    IntRect selectionBounds() override { return selection.IsEmpty() ? image->area : selection; }
     int readInputPixels(BFImageBuffer&) override { return -1; }
     // Nearest samples of the pattern at the asked whole size.
     int readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize, bool) override

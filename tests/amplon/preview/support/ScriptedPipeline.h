@@ -3,7 +3,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -37,6 +39,14 @@ struct StageScript
     // stop, as a change arriving just then does.
     std::atomic<bool> stopTileAfterStage{false};
     std::atomic<int> tasksEnded{0};
+    // By render mode: the scaled mask's area and the scale the stage was given.
+    struct Seen
+    {
+        IntRect scaledMaskArea;
+        double inverseScale = 0;
+    };
+    std::mutex seenLock;
+    std::map<int, Seen> seenByMode;
 };
 
 class ScriptedTask : public RenderStageTask<unsigned char>
@@ -58,6 +68,11 @@ public:
         }
         script.lastMaskFromTransparency = context->maskFromTransparency ? 1 : 0;
         script.modesSeen |= 1 << context->mode;
+        {
+            std::lock_guard<std::mutex> const held(script.seenLock);
+            script.seenByMode[context->mode] = {context->scaledMask ? context->scaledMask->area : IntRect(),
+                                                context->inverseScale};
+        }
         if (context->mask)
             script.lastMaskSample = *static_cast<unsigned char*>(context->mask->data);
         if (context->scaledMask)

@@ -85,8 +85,14 @@ public:
     bool maskFromLayerTransparency() override { return maskFromTransparency; }
     bool isStandalone() override { return standalone; }
 
+    // The selection's bounds and the document's area (empty: the adapter's own).
+    IntRect selectionBounds() override { return selection.IsEmpty() ? StandaloneHostAdapter::selectionBounds() : selection; }
+    IntRect documentArea() override { return document.IsEmpty() ? StandaloneHostAdapter::documentArea() : document; }
+    IntRect layerArea() override { return StandaloneHostAdapter::documentArea(); }
+
     bool maskFromTransparency = false;
     bool standalone = true;
+    IntRect selection, document;
 };
 
 class RendererTest : public ::testing::Test
@@ -316,6 +322,44 @@ TEST_F(RendererTest, TheHostsRenderFlagsReachEveryStage)
             EXPECT_EQ(stage->seen.maskFromTransparency, c.mask);
             EXPECT_EQ(stage->seen.batchCapable, c.standalone);
         }
+    }
+}
+
+// A render back into the host hands the stages the selection's bounds; a
+// document larger than the layer is not read past the layer's pixels.
+TEST_F(RendererTest, TheHostRenderIsGivenTheSelectionAndReadsOnlyTheLayer)
+{
+    QString const photo = folder.filePath(QStringLiteral("e.jpg"));
+    QImage image(40, 30, QImage::Format_RGB888);
+    image.fill(Qt::gray);
+    ASSERT_TRUE(image.save(photo));
+    adapter.addFiles({photo});
+    int const shown = adapter.imageIDs().last();
+    ASSERT_TRUE(adapter.setCurrentImage(shown, true));
+    struct Case
+    {
+        IntRect selection, document, renderArea, wholeSource;
+    } const cases[] = {
+        {IntRect(5, 4, 25, 20), IntRect(0, 0, 80, 60), IntRect(5, 4, 25, 20), IntRect(0, 0, 40, 30)},
+        {IntRect(), IntRect(), IntRect(0, 0, 40, 30), IntRect(0, 0, 40, 30)},
+    };
+    for (Case const& c : cases)
+    {
+        adapter.selection = c.selection;
+        adapter.document = c.document;
+        auto stage = std::make_shared<test::RecordingStage>();
+        Renderer renderer;
+        renderer.makeFilter = [&](QString const& name) {
+            auto filter = CreateFilter(name);
+            filter->pipeline()->stages.insert(filter->pipeline()->stages.begin(), stage);
+            return filter;
+        };
+        RecordingDelegate delegate;
+        renderer.renderToHost(delegate, {shown});
+        ASSERT_GT(stage->calls, 0);
+        EXPECT_EQ(stage->seen.sourceArea, IntRect(0, 0, 40, 30));
+        EXPECT_EQ(stage->seen.renderArea, c.renderArea);
+        EXPECT_EQ(stage->seen.wholeSourceArea, c.wholeSource);
     }
 }
 
