@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -65,12 +66,14 @@ bool endsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The files behind the semaphores that some process has open: sem_open maps
-// the file until sem_close. Processes of other users are not readable, and
+// The files behind the semaphores that some process has open, by inode:
+// sem_open maps the file until sem_close. The process that made one maps it
+// under the temporary name it was made at, so the name in the map does not
+// tell; the inode does. Processes of other users are not readable, and
 // cannot have opened a semaphore of ours either.
-std::set<std::string> mappedSemaphoreFiles()
+std::set<unsigned long long> mappedSemaphoreInodes()
 {
-    std::set<std::string> mapped;
+    std::set<unsigned long long> mapped;
     const std::string marker = std::string(SemaphoreFolder) + "/" + SemaphoreFilePrefix;
     for (const std::string& process : entriesOf("/proc"))
     {
@@ -80,9 +83,14 @@ std::set<std::string> mappedSemaphoreFiles()
         std::string line;
         while (std::getline(maps, line))
         {
-            const std::size_t at = line.find(marker);
-            if (at != std::string::npos)
-                mapped.insert(line.substr(at, line.find(' ', at) - at));
+            if (line.find(marker) == std::string::npos)
+                continue;
+            // address perms offset device inode path
+            std::istringstream fields(line);
+            std::string address, perms, offset, device;
+            unsigned long long inode = 0;
+            if (fields >> address >> perms >> offset >> device >> inode)
+                mapped.insert(inode);
         }
     }
     return mapped;
@@ -100,13 +108,13 @@ int removeOlderFormSemaphores(const std::vector<std::string>& names)
             candidates.push_back(std::string(SemaphoreFolder) + "/" + name);
     if (candidates.empty())
         return 0;
-    const std::set<std::string> mapped = mappedSemaphoreFiles();
+    const std::set<unsigned long long> mapped = mappedSemaphoreInodes();
     int removed = 0;
     for (const std::string& path : candidates)
     {
         struct stat st;
-        if (mapped.count(path) == 0 && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid() && ::unlink(path.c_str()) == 0)
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            mapped.count(static_cast<unsigned long long>(st.st_ino)) == 0 && ::unlink(path.c_str()) == 0)
             ++removed;
     }
     return removed;

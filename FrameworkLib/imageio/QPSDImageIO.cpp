@@ -11,10 +11,12 @@
 #include "JpegImageIO2.h"
 #include "OutputFileClaim.h"
 #include "ParallelTasks.h"
+#include "LogToConsole.h"
 #include "ProgressAbortDelegate.h"
 #include "PsdDocument.h"
 #include "PsdReader.h"
 #include "PsdWriter.h"
+#include "ScopedSignalHandler.h"
 #include "TiffImageIO2.h"
 #include "TiffMetadataCarrier.h"
 #include "XmpNamespaceUris.h"
@@ -31,6 +33,8 @@
 #include <mutex>
 #include <new>
 #include <vector>
+
+#include <signal.h>
 
 namespace
 {
@@ -291,12 +295,27 @@ void addMetadata(std::vector<uint8_t>& head, Exiv2::Image& source, const QByteAr
     try {
         if (resourcesEnd(head) != head.size())
             return;
-        Exiv2::Image::AutoPtr target =
-            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(head.data()), long(head.size()));
+        Exiv2::Image::AutoPtr target;
+        {
+            // A memory fault inside Exiv2 ends this read only and the head
+            // stays as built; what Exiv2 was reading is let go of unfreed,
+            // as freeing it could fault again.
+            const XmpDecodeLock decoding;
+            ScopedSignalHandler guard(SIGSEGV);
+            const bool finished = guard.run([&] {
+                target = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(head.data()), long(head.size()));
+                if (target.get())
+                    target->readMetadata();
+            });
+            if (!finished) {
+                (void)target.release();
+                LogToConsole(QStringLiteral("[Warning] - the PSD writer: reading back the document's head ended by "
+                                            "a memory fault inside Exiv2; it is written without the metadata"));
+                return;
+            }
+        }
         if (!target.get())
             return;
-        const XmpDecodeLock decoding;
-        target->readMetadata();
         target->setMetadata(source);
         const Exiv2::ExifKey profileKey("Exif.Image.InterColorProfile");
         Exiv2::ExifData& exif = target->exifData();

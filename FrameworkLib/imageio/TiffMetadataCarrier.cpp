@@ -8,6 +8,7 @@
 #include "ImageIO2.h"
 #include "ImageSaveOptions.h"
 #include "LogToConsole.h"
+#include "ScopedSignalHandler.h"
 #include "XmpNamespaceUris.h"
 
 #include <QFile>
@@ -18,6 +19,8 @@
 #include <exiv2/exiv2.hpp>
 
 #include <limits>
+
+#include <signal.h>
 
 namespace
 {
@@ -211,12 +214,28 @@ bool TiffMetadataCarrier::copyIntoFile(Exiv2::Image* source, const QString& path
     if (!isGood(source))
         return false;
     try {
-        std::shared_ptr<Exiv2::Image> target = adopt(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()));
-        if (!target)
-            return false;
-        const XmpDecodeLock decoding;
-        target->readMetadata();
-        if (!target->good())
+        const std::string name = QFile::encodeName(path).toStdString();
+        Exiv2::Image::AutoPtr opened;
+        {
+            // A memory fault inside Exiv2 ends this read only; what it was
+            // reading is let go of unfreed, as freeing it could fault again.
+            const XmpDecodeLock decoding;
+            ScopedSignalHandler guard(SIGSEGV);
+            const bool finished = guard.run([&] {
+                opened = Exiv2::ImageFactory::open(name);
+                if (opened.get())
+                    opened->readMetadata();
+            });
+            if (!finished) {
+                (void)opened.release();
+                LogToConsole(QStringLiteral("[Warning] - TiffMetadataCarrier::copyIntoFile: reading %1 back ended by "
+                                            "a memory fault inside Exiv2; its metadata is not written")
+                                 .arg(path));
+                return false;
+            }
+        }
+        std::shared_ptr<Exiv2::Image> target = adopt(opened);
+        if (!target || !target->good())
             return false;
         copyMetadata(*target, *source, iccProfile);
         return true;

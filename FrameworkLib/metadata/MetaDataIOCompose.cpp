@@ -63,10 +63,15 @@ void eraseKey(Exiv2::XmpData& xmp, const char* key)
         xmp.erase(it);
 }
 
-// The crop of the current layer in the five "crs" values, or none at all.
+// The edit's crop in the five "crs" values, or none at all. The crop is one
+// value of the whole edit; an older edit may hold it in its current layer.
 void writeCrop(Exiv2::XmpData& xmp, const ImageMediaItem& image)
 {
-    const QVariant text = image.params().currentLayer().value(EditKey::CropAndRotation);
+    const MediaParams& params = image.params();
+    const MediaParams::Layer layer = params.currentLayer();
+    const auto inLayer = layer.values.constFind(EditKey::CropAndRotation);
+    const QVariant text =
+        inLayer != layer.values.constEnd() ? inLayer.value() : params.global().values.value(EditKey::CropAndRotation);
     const CropRotateValue crop = text.isValid() ? CropRotateValue(text.toString(), true) : CropRotateValue();
     if (!SidecarCrop::isModified(crop)) {
         for (const char* key : {"Xmp.crs.CropTop", "Xmp.crs.CropLeft", "Xmp.crs.CropBottom", "Xmp.crs.CropRight",
@@ -74,7 +79,7 @@ void writeCrop(Exiv2::XmpData& xmp, const ImageMediaItem& image)
             eraseKey(xmp, key);
         return;
     }
-    const SidecarCrop stored = SidecarCrop::fromUpright(crop, image.orientation());
+    const SidecarCrop stored = SidecarCrop::fromUpright(crop, image.orientation(), image.imageSize());
     setXmpFloat(xmp, "Xmp.crs.CropTop", float(stored.top));
     setXmpFloat(xmp, "Xmp.crs.CropLeft", float(stored.left));
     setXmpFloat(xmp, "Xmp.crs.CropBottom", float(stored.bottom));

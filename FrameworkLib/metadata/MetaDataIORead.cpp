@@ -496,7 +496,7 @@ void readForeignCrop(Read& read, const Exiv2::XmpData& xmp)
     stored.right = values[3];
     stored.angle = -values[4];
     // Through the text form so that the edges and angle are sanitised.
-    const CropRotateValue crop(SidecarCrop::toUpright(stored, read.image->orientation()).toString(), true);
+    const CropRotateValue crop(SidecarCrop::toUpright(stored, read.image->orientation(), read.image->imageSize()).toString(), true);
     if (!crop.isSet || isNoCrop(crop))
         return;
     read.image->setCropAspect(QStringLiteral("Free"));

@@ -29,6 +29,15 @@ std::pair<double, double> toUprightPoint(double u, double v, int orientation)
     return toStored(u, v, orientation == 6 ? 8 : orientation == 8 ? 6 : orientation);
 }
 
+// The quarter turns go through the crop value's own conversion, which turns
+// a straightened box by its corners in the picture's frame; without a known
+// frame, and for the other codes, both corners are mapped as points, which
+// is exact for a box that is not straightened.
+bool turnsByQuarter(int orientation, QSize uprightSize)
+{
+    return (orientation == 6 || orientation == 8) && CropRotateValue::isUsableFrame(uprightSize);
+}
+
 bool mirrors(int orientation)
 {
     return orientation == 2 || orientation == 4 || orientation == 5 || orientation == 7;
@@ -56,16 +65,35 @@ To mappedBox(const From& box, int orientation, Map map)
 
 } // namespace
 
-SidecarCrop SidecarCrop::fromUpright(const CropRotateValue& crop, int orientation)
+SidecarCrop SidecarCrop::fromUpright(const CropRotateValue& crop, int orientation, QSize uprightSize)
 {
-    return mappedBox<SidecarCrop>(crop, orientation, toStored);
+    if (!turnsByQuarter(orientation, uprightSize))
+        return mappedBox<SidecarCrop>(crop, orientation, toStored);
+    const CropRotateValue stored = CropRotateValue::toStoredOrientation(crop, orientation, uprightSize);
+    SidecarCrop out;
+    out.left = stored.left;
+    out.top = stored.top;
+    out.right = stored.right;
+    out.bottom = stored.bottom;
+    out.angle = stored.angle;
+    return out;
 }
 
-CropRotateValue SidecarCrop::toUpright(const SidecarCrop& stored, int orientation)
+CropRotateValue SidecarCrop::toUpright(const SidecarCrop& stored, int orientation, QSize uprightSize)
 {
-    CropRotateValue crop = mappedBox<CropRotateValue>(stored, orientation, toUprightPoint);
+    if (!turnsByQuarter(orientation, uprightSize)) {
+        CropRotateValue crop = mappedBox<CropRotateValue>(stored, orientation, toUprightPoint);
+        crop.isSet = true;
+        return crop;
+    }
+    CropRotateValue crop;
+    crop.left = stored.left;
+    crop.top = stored.top;
+    crop.right = stored.right;
+    crop.bottom = stored.bottom;
+    crop.angle = stored.angle;
     crop.isSet = true;
-    return crop;
+    return CropRotateValue::toDisplayOrientation(crop, orientation, uprightSize);
 }
 
 bool SidecarCrop::isModified(const CropRotateValue& crop)

@@ -167,6 +167,11 @@ QString CropRotateValue::toString(bool sanitize) const
     return sanitize ? sanitized(text) : text;
 }
 
+bool CropRotateValue::isUsableFrame(QSize size)
+{
+    return usableFrame(size.width(), size.height());
+}
+
 bool CropRotateValue::isModified() const
 {
     return angle != 0.0 || left != 0.0 || top != 0.0 || right != 1.0 || bottom != 1.0;
@@ -222,29 +227,6 @@ void CropRotateValue::applyOrientationChange(MediaParams &edit, bool rotateClock
         v.angle = -v.angle;
         store(v);
     }
-}
-
-void CropRotateValue::orientationChangeSteps(int from, int to, bool steps[4])
-{
-    for (int i = 0; i < 4; ++i)
-        steps[i] = false;
-    if (from < 1 || from > 8 || to < 1 || to > 8 || from == to)
-        return;
-    static const int plain[4] = {1, 6, 3, 8};
-    static const int mirrored[4] = {2, 5, 4, 7};
-    for (const int *cycle : {plain, mirrored}) {
-        const int *a = std::find(cycle, cycle + 4, from);
-        const int *b = std::find(cycle, cycle + 4, to);
-        if (a != cycle + 4 && b != cycle + 4) {
-            const long turn = ((b - cycle) - (a - cycle) + 4) % 4;
-            steps[0] = turn == 1;
-            steps[1] = turn == 3;
-            return;
-        }
-    }
-    const auto pair = [&](int p, int q) { return (from == p && to == q) || (from == q && to == p); };
-    steps[2] = pair(1, 2) || pair(3, 4) || pair(5, 8) || pair(6, 7);
-    steps[3] = pair(1, 4) || pair(2, 3) || pair(5, 6) || pair(7, 8);
 }
 
 CropRotateValue CropRotateValue::fromBox(double cx, double cy, double w, double h, double angle, double W, double H)

@@ -38,17 +38,17 @@ public:
 
     // The value between the orientation an image is stored in and the one it
     // is shown in, for the quarter turns 6 and 8 (other codes keep it).
-    // displayedSize: the image's (cropped) size as shown.
+    // displayedSize: the size of the frame the value crops, as shown. A
+    // frame that is not usable keeps the value.
     static CropRotateValue toDisplayOrientation(const CropRotateValue &value, int orientation, QSize displayedSize);
     static CropRotateValue toStoredOrientation(const CropRotateValue &value, int orientation, QSize displayedSize);
+    // Whether a frame of that size can be converted in: at least a pixel and
+    // at most the imaging core's largest side.
+    static bool isUsableFrame(QSize size);
     // Keeps the same region cropped in `edit` after the image, of pixel size
     // `size` before the change, turned a quarter or was mirrored.
     static void applyOrientationChange(MediaParams &edit, bool rotateClockwise, bool rotateCounterClockwise,
                                        bool mirrorHorizontally, bool mirrorVertically, QSize size);
-    // The steps applyOrientationChange takes from one orientation code to
-    // another: [clockwise, counter-clockwise, mirror horizontally, mirror
-    // vertically]. All false for codes outside 1..8 or equal codes.
-    static void orientationChangeSteps(int from, int to, bool steps[4]);
     // Registers applyOrientationChange as the crop's orientation transform.
     static void installEditServices();
 

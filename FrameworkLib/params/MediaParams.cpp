@@ -363,6 +363,25 @@ bool MediaParams::removeValueFromAllLayers(int key)
     return removed;
 }
 
+void MediaParams::fillMissingWithDefaults()
+{
+    const QSet<int> &info = layerInfoKeys();
+    for (int key : registry().parameterIds()) {
+        // A layer's name and uuid are its own, never a default's.
+        if (isDisplayKey(key) || info.contains(key))
+            continue;
+        const QVariant fallback = registry().defaultValue(key);
+        if (isGlobalKey(key)) {
+            if (!m_global.values.contains(key))
+                m_global.values.insert(key, fallback);
+            continue;
+        }
+        for (Layer &record : m_layers)
+            if (!record.values.contains(key))
+                record.values.insert(key, fallback);
+    }
+}
+
 int MediaParams::intValue(int key, int layer) const
 {
     bool ok = false;

@@ -104,6 +104,9 @@ public:
     bool removeValue(int key, int layer);
     bool removeValue(int key);
     bool removeValueFromAllLayers(int key);
+    // Every layer and the global values gain the registered default of each
+    // parameter they do not hold; what they hold stays.
+    void fillMissingWithDefaults();
     int intValue(int key, int layer) const;
     QString stringValue(int key, int layer) const;
 

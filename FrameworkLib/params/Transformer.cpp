@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -94,7 +95,8 @@ double whiteOf(int depth)
 // library.
 QImage imageOfBuffer(const BFImageBufferPtr& buffer)
 {
-    if (!buffer || buffer->area.IsEmpty() || buffer->IsPlanar() || !buffer->data || buffer->rowStride > INT32_MAX)
+    if (!buffer || buffer->area.IsEmpty() || buffer->IsPlanar() || !buffer->data || buffer->rowStride > INT32_MAX ||
+        buffer->bytesPerSample != 1 || buffer->organization.totalChannels != 4 || buffer->pixelStep != 4)
         return QImage();
     return QImage(static_cast<uchar*>(buffer->Values(0)), buffer->Width(), buffer->Height(), int(buffer->rowStride),
                   QImage::Format_RGBA8888, [](void* info) { delete static_cast<BFImageBufferPtr*>(info); },
@@ -325,22 +327,56 @@ void Transformer::transformBuffer(const TransformParameters& params, int o, cons
     warpWithFill(*this, params, o, imageSize, in, out, dst.bytesPerSample == 4 ? 1.0 : double(dst.maxValue));
 }
 
+void Transformer::transformBufferAround(const TransformParameters& params, int o, const QSize& imageSize,
+                                        const BFImageBuffer& src, BFImageBuffer& dst, const QRect& picture) const
+{
+    if (src.bytesPerSample != dst.bytesPerSample ||
+        src.organization.totalChannels != dst.organization.totalChannels || src.Width() != dst.Width() ||
+        src.Height() != dst.Height())
+        return;
+    const QSize size(src.Width(), src.Height());
+    if (params.transformedSize(o, imageSize, size) != size)
+        return;
+    cv::Mat in, out;
+    if (!bufferAsMat(src, in) || !bufferAsMat(dst, out))
+        return;
+    const cv::Scalar fill = fillValue(params.fillColor(), in.depth(), dst.bytesPerSample == 4 ? 1.0 : double(dst.maxValue));
+    out.setTo(fill);
+    const cv::Mat m = matrix(params, o, in.cols, in.rows);
+    std::vector<cv::Point2f> corners = {cv::Point2f(float(picture.left()), float(picture.top())),
+                                        cv::Point2f(float(picture.left() + picture.width()), float(picture.top())),
+                                        cv::Point2f(float(picture.left() + picture.width()),
+                                                    float(picture.top() + picture.height())),
+                                        cv::Point2f(float(picture.left()), float(picture.top() + picture.height()))};
+    std::vector<cv::Point2f> mapped;
+    cv::perspectiveTransform(corners, mapped, m);
+    // The interpolation reaches two pixels beyond the picture's edge.
+    const cv::Rect reach = cv::boundingRect(mapped) + cv::Size(4, 4) - cv::Point(2, 2);
+    const cv::Rect region = reach & cv::Rect(0, 0, out.cols, out.rows);
+    if (region.empty())
+        return;
+    const cv::Mat shifted = translation(-region.x, -region.y) * m;
+    cv::Mat part = out(region);
+    warpInto(in, part, shifted, region.size(), fill);
+}
+
 BFImageBufferPtr Transformer::bufferFromImage(const QImage& image)
 {
-    const QImage argb = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    // The buffer's layout is QImage's RGBA8888, unpremultiplied: row copies.
+    const QImage rgba =
+        image.format() == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
     auto buffer = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, true),
-                                                  IntRect(0, 0, argb.width(), argb.height()), 1);
-    for (int y = 0; y < argb.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            uint8_t* p = TypedSample<uint8_t>(*buffer, x, y, 0);
-            p[0] = uint8_t(qRed(row[x]));
-            p[buffer->channelStep] = uint8_t(qGreen(row[x]));
-            p[2 * buffer->channelStep] = uint8_t(qBlue(row[x]));
-            p[3 * buffer->channelStep] = uint8_t(qAlpha(row[x]));
-        }
-    }
+                                                  IntRect(0, 0, rgba.width(), rgba.height()), 1);
+    const size_t rowBytes = size_t(rgba.width()) * 4;
+    for (int y = 0; y < rgba.height(); ++y)
+        std::memcpy(static_cast<uint8_t*>(buffer->data) + size_t(y) * size_t(buffer->rowStride), rgba.constScanLine(y),
+                    rowBytes);
     return buffer;
+}
+
+QImage Transformer::imageFromBuffer(const BFImageBufferPtr& buffer)
+{
+    return imageOfBuffer(buffer);
 }
 
 void Transformer::transformImage(const TransformParameters& params, int o, const QSize& imageSize, const QImage& src,

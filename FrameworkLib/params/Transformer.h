@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPolygonF>
+#include <QRect>
 #include <QSize>
 
 #include <opencv2/core.hpp>
@@ -56,6 +57,11 @@ public:
               cv::Mat& dst) const;
     void transformBuffer(const TransformParameters& params, int orientation, const QSize& imageSize,
                          const BFImageBuffer& src, BFImageBuffer& dst) const;
+    // transformBuffer for a src and dst of one size where only picture, a
+    // rectangle of src, differs from the fill colour: only what it reaches
+    // is warped, the rest of dst filled.
+    void transformBufferAround(const TransformParameters& params, int orientation, const QSize& imageSize,
+                               const BFImageBuffer& src, BFImageBuffer& dst, const QRect& picture) const;
     void transformImage(const TransformParameters& params, int orientation, const QSize& imageSize,
                         const QImage& src, QImage& dst) const;
     // Fills one tile of the output (its area in output coordinates) from src,
@@ -63,7 +69,10 @@ public:
     void transformTile(const TransformParameters& params, int orientation, const QSize& imageSize,
                        const QSize& outputSize, const BFImageBuffer& src, BFImageBuffer& dst) const;
 
+    // 8-bit RGBA, interleaved and unpremultiplied.
     static BFImageBufferPtr bufferFromImage(const QImage& image);
+    // Such a buffer as an image sharing its rows; null for other layouts.
+    static QImage imageFromBuffer(const BFImageBufferPtr& buffer);
     // A header on the buffer's pixels; empty for sample types OpenCV does
     // not share and for pixels that are not packed channel after channel.
     static bool bufferAsMat(const BFImageBuffer& buffer, cv::Mat& mat);

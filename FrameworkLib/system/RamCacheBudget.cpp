@@ -43,14 +43,13 @@ uint32_t RamCacheBudget::physicalMemoryMB(const QString& cgroupRoot)
 RamCacheBudget::Range RamCacheBudget::rangeFor(uint32_t memoryMB)
 {
     if (memoryMB == 0)
-        return {512, 2048};
-    int minimum = 512;
+        memoryMB = kUnknownMemoryMB;
+    int minimum = int(double(memoryMB) * 0.25);
+    if (minimum <= 512)
+        minimum = 512;
     int maximum = int(double(memoryMB) * 0.5);
     if (maximum <= 2048)
         maximum = 2048;
-    const int ceiling = int(double(memoryMB) * 0.75);
-    maximum = std::min(maximum, ceiling);
-    minimum = std::min(minimum, maximum);
     return {minimum, maximum};
 }
 
@@ -61,8 +60,7 @@ RamCacheBudget::Range RamCacheBudget::range()
 
 int RamCacheBudget::defaultFor(uint32_t memoryMB)
 {
-    const Range offered = rangeFor(memoryMB);
-    return std::max(offered.minimum, std::min(kDefaultMB, offered.maximum));
+    return rangeFor(memoryMB).minimum;
 }
 
 int RamCacheBudget::defaultRamCacheSize()

@@ -19,16 +19,12 @@ public:
     // Megabytes of memory; 4096 when it cannot be found. cgroupRoot is the
     // folder that holds "memory.max" (a test's folder; "" for the system's).
     static uint32_t physicalMemoryMB(const QString& cgroupRoot = QString());
-    // What the cache takes unless the user chooses: kDefaultMB, within the
-    // range. A browser of thousands of photographs needs no more: the rest
-    // of the program holds about half a gigabyte beside it, and the disk
-    // cache and the thumbnails' own pixmaps serve what leaves memory.
-    static constexpr int kDefaultMB = 768;
+    // What the cache takes unless the user chooses: the bottom of the range,
+    // so the user can only raise it.
     static int defaultRamCacheSize();
     static int defaultFor(uint32_t memoryMB);
-    // 512 MB to half of the memory, the top raised to 2048 MB but always
-    // below three quarters of the memory: a small machine must not be
-    // offered more than it has. 0 memory: the memory is unknown.
+    // A quarter of the memory (at least 512 MB) to half of it (at least
+    // 2048 MB). 0 memory: the memory is unknown, taken as 4096 MB.
     static Range rangeFor(uint32_t memoryMB);
     static Range range();
     // "Ram Cache Size" (MB, native settings), the default when absent.

@@ -21,6 +21,18 @@ int orientationTurnedRight(int orientation)
     return orientation >= 0 && orientation <= 8 ? turned[orientation] : 0;
 }
 
+int orientationMirroredLeftRight(int orientation)
+{
+    static const int mirrored[9] = {2, 2, 1, 4, 3, 6, 5, 8, 7};
+    return orientation >= 0 && orientation <= 8 ? mirrored[orientation] : 0;
+}
+
+int orientationMirroredTopBottom(int orientation)
+{
+    static const int mirrored[9] = {4, 4, 3, 2, 1, 8, 7, 6, 5};
+    return orientation >= 0 && orientation <= 8 ? mirrored[orientation] : 0;
+}
+
 void orientationMirrorFlags(int oldOrientation, int newOrientation, bool& horizontal, bool& vertical)
 {
     const int a = oldOrientation;

@@ -16,6 +16,7 @@
 #include "CubeLUT.h"
 #include "DebugConsole.h"
 #include "DebugFrontEnd.h"
+#include "DebugImageViewer.h"
 #include "DiskCache.h"
 #include "Exporter.h"
 #include "HostSelectionMask.h"
@@ -97,6 +98,7 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     backgroundActivityAction_ = new QAction(this);
     BackgroundComputationManager::instance();
     QApplication::setStyle(new StandaloneProxyStyle);
+    DebugImageViewer::startOnMainThread();
     generalFilter_ = CreateGeneralFilter(0);
     if (generalFilter_) {
         static ApplicationFilterHost filterHost;

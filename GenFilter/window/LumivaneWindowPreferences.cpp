@@ -15,10 +15,10 @@
 #include "GeneralPreferences.h"
 #include "InPreviewBrushControl.h"
 #include "IHostAdapter.h"
+#include "ImportResultsDialog.h"
 #include "LogToConsole.h"
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
-#include "NotificationManager.h"
 #include "OverlayPanel.h"
 #include "PanelPreferences.h"
 #include "PastePreviousManager.h"
@@ -249,25 +249,17 @@ bool LumivaneWindow::hasPreferencesPaneBuilder(const QString& name)
 
 void LumivaneWindow::importEarlierUserSettings()
 {
-    // A page that is never shown runs the import. Its report does not stop
-    // the user at start: a notice says what came in, the log holds it all.
+    // A page that is never shown runs the import. Its report stays over
+    // the window until the user closes it; the start does not wait for it.
     GeneralPreferences::Launch launch = launchFacts(*this);
-    QPointer<NotificationManager> notices = m_notificationManager;
-    launch.showImportReport = [notices](const QString& results) {
+    launch.showImportReport = [this](const QString& results) {
         QTextDocument report;
         report.setHtml(results);
         LogToConsole(QStringLiteral("FilterWindow: the import of an earlier version's presets reports:\n%1")
                          .arg(report.toPlainText()));
-        const bool failures = results.contains(GeneralPreferences::tr("The automated settings upgrader failed on "
-                                                                      "the following settings:"));
-        const bool upgraded =
-            results.contains(GeneralPreferences::tr("The following settings were automatically upgraded:"));
-        const QString text = !failures ? tr("Presets of your earlier version were brought in")
-                             : upgraded ? tr("Presets of your earlier version were brought in; some could not be "
-                                             "read (see the log)")
-                                        : tr("Presets of your earlier version could not be read (see the log)");
-        if (notices)
-            notices->showNotification(QStringLiteral("userSettingsImport"), text, 8000);
+        auto* dialog = new ImportResultsDialog(results, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
     };
     GeneralPreferences page(launch, this);
     page.setWindowFlags(Qt::Widget);

@@ -71,10 +71,17 @@ DebugImageViewer* DebugImageViewer::instance()
     return viewer;
 }
 
+void DebugImageViewer::startOnMainThread()
+{
+    DebugImageViewer* viewer = instance();
+    // Automatic: an image of another thread is shown on this one.
+    connect(viewer, &DebugImageViewer::updateWindow, viewer, &DebugImageViewer::onUpdateWindow,
+            Qt::UniqueConnection);
+}
+
 DebugImageViewer::DebugImageViewer()
 {
     qRegisterMetaType<PosAndScale>();
-    connect(this, &DebugImageViewer::updateWindow, this, &DebugImageViewer::onUpdateWindow);
 }
 
 DebugImageViewer::~DebugImageViewer()

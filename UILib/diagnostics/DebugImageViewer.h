@@ -24,6 +24,10 @@ class DebugImageViewer : public QObject
 
 public:
     static DebugImageViewer* instance();
+    // Makes the viewer on the calling (main) thread and has it open the
+    // window of each image stored; the program's start-up calls it once the
+    // style is set up. Until then images are kept, not shown.
+    static void startOnMainThread();
     ~DebugImageViewer() override;
 
     // Any thread. A null buffer does nothing.

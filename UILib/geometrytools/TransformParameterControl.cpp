@@ -1341,7 +1341,7 @@ void TransformParameterControl::showCachedImage()
         renderer->cachedImage(item, allowThumbnail, target, displayProfile, displayRatio),
         overlay->parentItem() ? overlay->parentItem()->scale() : 1.0, overlay->imageRect(), overlay->boundingRect());
     if (!cached.isNull())
-        overlay->setImage(cached);
+        overlay->setImage(cached, true);
 }
 
 void TransformParameterControl::stopPreviewRender()

@@ -10,6 +10,8 @@
 #include "ToolCursors.h"
 #include "TransformParameterControl.h"
 #include "TransformZone.h"
+#include "TransformedPixmapJob.h"
+#include "Transformer.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -25,15 +27,14 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-// The proxy the overlay warps while the tool is open: big enough to judge a
-// straightening, small enough to warp within a frame.
-constexpr int kProxySide = 640;
-// During a drag a smaller one keeps every move within a frame; the full
-// proxy follows at the release.
-constexpr int kDragProxySide = 360;
+// Above this many pixels the overlay warps a proxy of about a megapixel
+// while the transform changes.
+constexpr qint64 kLargestUnproxied = 1100000;
+constexpr double kProxyPixels = 1000000.0;
 
 QHash<int, QCursor> makeZoneCursors()
 {
@@ -60,30 +61,6 @@ QHash<int, QCursor> makeZoneCursors()
     return c;
 }
 
-// The picture warped by params on a canvas three times its size in each
-// direction, the picture in the middle cell and the rest in the fill
-// colour: what the transform pulls in from beyond the picture's edges shows
-// too.
-QImage warpOnCanvas(const Transformer& transformer, const TransformParameters& params, int orientation,
-                    const QImage& picture)
-{
-    const int w = picture.width(), h = picture.height();
-    if (w <= 0 || h <= 0)
-        return QImage();
-    QImage canvas(3 * w, 3 * h, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(params.fillColor());
-    const cv::Mat m = transformer.matrix(params, orientation, w, h, w, h);
-    const auto at = [&m](int r, int c) { return m.at<double>(r, c); };
-    // OpenCV's column vectors in Qt's row-vector form.
-    const QTransform warp(at(0, 0), at(1, 0), at(2, 0), at(0, 1), at(1, 1), at(2, 1), at(0, 2), at(1, 2), at(2, 2));
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setTransform(warp);
-    painter.drawImage(QPointF(w, h), picture);
-    painter.end();
-    return canvas;
-}
-
 // Nudges of the crop offset (half image sizes) and of the rotation (degrees).
 constexpr double kOffsetStep = 0.01;
 constexpr double kLargeOffsetStep = 0.1;
@@ -97,10 +74,10 @@ TransformPreviewControl::TransformPreviewControl(TransformParameterControl* owne
 {
     arrowsGrabber = new ContextGrabber(nullptr, QStringLiteral("Arrows"), this);
     connect(arrowsGrabber, &ContextGrabber::actionRequested, this, &TransformPreviewControl::nudge);
-    fullTimer = new QTimer(this);
-    fullTimer->setSingleShot(true);
-    fullTimer->setInterval(1000);
-    connect(fullTimer, &QTimer::timeout, this, &TransformPreviewControl::startFullWarp);
+    fullResolutionTimer = new QTimer(this);
+    fullResolutionTimer->setSingleShot(true);
+    fullResolutionTimer->setInterval(1000);
+    connect(fullResolutionTimer, &QTimer::timeout, this, &TransformPreviewControl::updateTransformedPixmap);
     setObjectName(QStringLiteral("TransformPreviewControl"));
     setFlag(ItemIsFocusable);
     setAcceptHoverEvents(true);
@@ -117,7 +94,7 @@ TransformPreviewControl::~TransformPreviewControl()
 {
     writeSettings();
     // Its finished function must never run after the overlay went.
-    BackgroundComputation::cancel(fullJob);
+    releasePixmapJob();
 }
 
 QVector<int> TransformPreviewControl::GetParameterKeys() const
@@ -159,37 +136,73 @@ void TransformPreviewControl::writeSettings() const
     settings.setValue(QStringLiteral("flip"), flip);
 }
 
-void TransformPreviewControl::startFullWarp()
+void TransformPreviewControl::updateTransformedPixmap()
 {
-    BackgroundComputation::cancel(fullJob);
-    fullJob = 0;
-    if (!toolActive || fullImage.isNull() || fullImage.size() == source.size())
+    if (!fullImage) {
+        transformedPixmap = QPixmap();
+        pixmapParameters.copyFrom(TransformParameters::defaults());
+        fullResolution = false;
         return;
-    // Plain values across threads: the parameters travel as their text.
-    const QString wanted = displayParameters.toJsonString();
+    }
+    // One warp at a time; the requests meanwhile make one more.
+    if (computeId != -1) {
+        recomputePending = true;
+        return;
+    }
+    const BFImageBufferPtr source = fullResolutionTimer->isActive() && proxyImage ? proxyImage : fullImage;
+    const QSize sourceSize(source->Width(), source->Height());
     const int o = std::max(1, panel->orientation());
-    const QImage picture = fullImage;
-    auto result = std::make_shared<QImage>();
-    QPointer<TransformPreviewControl> self(this);
-    fullJob = BackgroundComputation::start(
-        QStringLiteral("TransformPreviewControl::updateTransformedPixmap"),
-        [wanted, o, picture, result](int) {
-            TransformParameters params;
-            params.fromJsonString(wanted);
-            *result = warpOnCanvas(Transformer(), params, o, picture);
+    if (!pixmapJob || pixmapJob->sourceSize != sourceSize || pixmapJob->orientation != o ||
+        pixmapJob->imageSize != panel->imageSize() || imageChanged) {
+        delete pixmapJob;
+        pixmapJob = new TransformedPixmapJob(sourceSize, o, panel->imageSize());
+        imageChanged = false;
+    }
+    pixmapJob->parameters.copyFrom(displayParameters);
+    pixmapJob->source = source;
+    TransformedPixmapJob* job = pixmapJob;
+    computeId = BackgroundComputation::start(
+        QStringLiteral("TransformPreviewControl::updateTransformedPixmap"), [job](int) { job->compute(); },
+        [this, job](int) { pixmapDelivered(job); },
+        [job] {
+            if (job->cancelled)
+                delete job;
         },
-        [self, wanted, result](int id) {
-            if (!self || id != self->fullJob)
-                return;
-            self->fullJob = 0;
-            // A result for parameters that changed meanwhile is dropped.
-            if (result->isNull() || wanted != self->displayParameters.toJsonString())
-                return;
-            self->warped = *result;
-            self->fullResolution = true;
-            self->repaint();
-        },
-        {});
+        0);
+}
+
+void TransformPreviewControl::pixmapDelivered(TransformedPixmapJob* job)
+{
+    computeId = -1;
+    // A warp that failed (it said why) leaves the picture shown.
+    if (!job->image.isNull()) {
+        // Handed over, not shared: the job's next warp makes a new one.
+        transformedPixmap = QPixmap::fromImage(std::move(job->image));
+        job->image = QImage();
+        pixmapParameters.copyFrom(job->parameters);
+        fullResolution = job->source == fullImage;
+    }
+    if (recomputePending) {
+        recomputePending = false;
+        QTimer::singleShot(0, this, &TransformPreviewControl::updateTransformedPixmap);
+    }
+    repaint();
+}
+
+void TransformPreviewControl::releasePixmapJob()
+{
+    if (computeId == -1) {
+        delete pixmapJob;
+        pixmapJob = nullptr;
+        return;
+    }
+    // Marked before the cancel: a computation still queued runs its clean-up
+    // inside it, and must find the job its own to delete.
+    pixmapJob->cancelled = true;
+    BackgroundComputation::cancel(computeId);
+    computeId = -1;
+    recomputePending = false;
+    pixmapJob = nullptr;
 }
 
 bool TransformPreviewControl::setToolActive(bool active)
@@ -225,15 +238,18 @@ bool TransformPreviewControl::setToolActive(bool active)
     QGraphicsItem::setVisible(false);
     QGraphicsItem::clearFocus();
     arrowsGrabber->release();
-    fullTimer->stop();
-    BackgroundComputation::cancel(fullJob);
-    fullJob = 0;
+    releasePixmapJob();
     if (mainScene) {
         disconnect(mainScene, nullptr, this, nullptr);
         mainScene = nullptr;
         // A later opening starts from the picture the panel hands over then.
-        fullImage = source = dragSource = warped = QImage();
+        fullImage.reset();
+        proxyImage.reset();
+        imageChanged = false;
+        pixmapParameters.copyFrom(TransformParameters::defaults());
+        transformedPixmap = QPixmap();
         fullResolution = false;
+        fullResolutionTimer->stop();
     }
     displayParameters.copyFrom(TransformParameters::defaults());
     hovered = false;
@@ -248,32 +264,45 @@ void TransformPreviewControl::updateTransformedImageRect()
     repaint();
 }
 
-void TransformPreviewControl::setImage(const QImage& image)
+void TransformPreviewControl::setImage(const QImage& image, bool quick)
 {
-    fullImage = image;
-    source = image.width() > kProxySide || image.height() > kProxySide
-        ? image.scaled(kProxySide, kProxySide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-        : image;
-    dragSource = source.width() > kDragProxySide || source.height() > kDragProxySide
-        ? source.scaled(kDragProxySide, kDragProxySide, Qt::KeepAspectRatio, Qt::FastTransformation)
-        : source;
-    rewarp();
-    repaint();
-}
-
-void TransformPreviewControl::rewarp()
-{
-    if (source.isNull()) {
-        warped = QImage();
-        return;
+    const int w = image.width(), h = image.height();
+    if (image.isNull()) {
+        fullImage.reset();
+        proxyImage.reset();
+    } else {
+        fullImage = Transformer::bufferFromImage(image);
+        const qint64 n = qint64(w) * h;
+        if (n <= kLargestUnproxied)
+            proxyImage.reset();
+        else {
+            const double s = std::sqrt(kProxyPixels / double(n));
+            const QSize wanted(qRound(w * s), qRound(h * s));
+            const QSize size = displayParameters.transformedSize(std::max(1, panel->orientation()),
+                                                                 panel->imageSize(), wanted);
+            proxyImage =
+                Transformer::bufferFromImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
     }
-    fullResolution = false;
-    BackgroundComputation::cancel(fullJob);
-    fullJob = 0;
-    fullTimer->start();
-    warpedWhileSliding = panel->isSlideInProgress();
-    warped = warpOnCanvas(panel->transformer(), displayParameters, std::max(1, panel->orientation()),
-                          warpedWhileSliding ? dragSource : source);
+    imageChanged = true;
+    updateTransformedPixmap();
+    updateTransformedImageRect();
+    if (!quick || image.isNull())
+        return;
+    // Nothing edited yet: the picture as it is, without waiting for a warp.
+    TransformParameters unedited;
+    unedited.copyFrom(TransformParameters::defaults());
+    unedited.setPreviewOnly(true);
+    if (!(panel->parameters() == unedited))
+        return;
+    QPixmap canvas(3 * w, 3 * h);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.drawImage(QPoint(w, h), image);
+    painter.end();
+    transformedPixmap = canvas;
+    pixmapParameters.copyFrom(panel->parameters());
+    fullResolution = true;
 }
 
 void TransformPreviewControl::transformParametersChanged()
@@ -291,9 +320,11 @@ void TransformPreviewControl::transformParametersChanged()
     next.setConstrained(true);
     next.setAspectRatio(o, QSize(-1, -1));
     next.clearReferenceParameters();
-    if (next != displayParameters || warped.isNull() || (warpedWhileSliding && !panel->isSlideInProgress())) {
+    if (next != displayParameters) {
         displayParameters.copyFrom(next);
-        rewarp();
+        fullResolutionTimer->start();
+        updateTransformedPixmap();
+        updateTransformedImageRect();
     }
     repaint();
 }
@@ -430,8 +461,9 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->fillRect(all, background);
     // The canvas spans three times the image each way, the image in its middle.
-    if (!warped.isNull())
-        painter->drawImage(image.adjusted(-image.width(), -image.height(), image.width(), image.height()), warped);
+    if (!transformedPixmap.isNull())
+        painter->drawPixmap(image.adjusted(-image.width(), -image.height(), image.width(), image.height()),
+                            transformedPixmap, QRectF(transformedPixmap.rect()));
 
     // What the crop leaves out fades towards the background; where neither
     // the crop nor the picture lies only the background shows.
@@ -440,12 +472,13 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
     const QRectF drawn = drawingCrop ? drawnCropRect() : QRectF();
     const QRectF hole = drawn.width() > 0 && drawn.height() > 0 ? drawn : crop;
     // Within the canvas only: beyond it the background is already there.
-    if (!warped.isNull()) {
+    if (!transformedPixmap.isNull()) {
         const QSize shownSize(TransformGeometry::rnd(image.width()), TransformGeometry::rnd(image.height()));
         QPainterPath uncovered;
         uncovered.addRect(image.adjusted(-image.width(), -image.height(), image.width(), image.height()));
         QPainterPath pictured;
-        pictured.addPolygon(panel->transformer().transformedOutline(displayParameters, std::max(1, panel->orientation()),
+        // The outline of the picture drawn, which may lag the panel.
+        pictured.addPolygon(panel->transformer().transformedOutline(pixmapParameters, std::max(1, panel->orientation()),
                                                                      shownSize));
         pictured.closeSubpath();
         QPainterPath kept;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BFImageBuffer.h"
 #include "CoordinatePreviewControl.h"
 #include "CropDragState.h"
 #include "TransformGeometry.h"
@@ -8,12 +9,14 @@
 #include <QCursor>
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 
 class ContextGrabber;
 class MainScene;
 class TransformParameterControl;
+class TransformedPixmapJob;
 
 // The crop-and-transform overlay on the preview. It sits as a child of the
 // preview image item (control coordinates: the image's top-left is (0, 0),
@@ -41,14 +44,18 @@ public:
     // Space held pans the view over the crop, where elsewhere it shows the
     // original.
     bool pansWithSpace() const { return toolActive && !quadEditing; }
-    // The preview picture without the transform.
-    void setImage(const QImage& image);
+    // The preview picture without the transform. Quick: a picture found in
+    // the cache when the tool opens, shown at once when nothing is edited.
+    void setImage(const QImage& image, bool quick = false);
     // The picture warped on a canvas three times its size each way, the
-    // picture in the middle cell.
-    const QImage& warpedImage() const { return warped; }
-    // The warp shown is of the whole preview picture, not of the proxy: a
-    // second after the last change it is computed in the background.
+    // picture in the middle cell, and the transform it was warped with. It is
+    // computed in the background: from a proxy of about a megapixel while
+    // the transform changes, from the whole picture a second after.
+    const QPixmap& warpedPixmap() const { return transformedPixmap; }
+    const TransformParameters& warpedParameters() const { return pixmapParameters; }
     bool isFullResolution() const { return fullResolution; }
+    // A warp is being computed.
+    bool isWarping() const { return computeId != -1; }
     QRectF cropRect() const;
     // The rectangle of the draw-crop drag under way, held to the ratio.
     QRectF drawnCropRect() const;
@@ -88,6 +95,9 @@ public slots:
     // The preview zoomed or moved: the control's extent follows the scene.
     void updateTransformedImageRect();
     void transformParametersChanged();
+    // Starts the warp of the current transform, or asks for it after the
+    // one under way.
+    void updateTransformedPixmap();
     // Arrow keys: the crop offset, with Alt the rotation; Shift takes
     // larger steps.
     void nudge(int key, Qt::KeyboardModifiers modifiers);
@@ -115,8 +125,10 @@ private:
     void updateHoverCursor(const QPointF& point);
     // The pointer in control coordinates.
     QPointF pointerPosition() const;
-    void rewarp();
-    void startFullWarp();
+    void pixmapDelivered(TransformedPixmapJob* job);
+    // Drops the job; one still computing is cancelled and left to its
+    // clean-up.
+    void releasePixmapJob();
     // Space, Shift, Control and Alt held; true when the key was used up.
     bool heldKey(QKeyEvent* event, bool down);
     QColor backgroundColor() const;
@@ -143,15 +155,17 @@ private:
     bool panning = false;
     bool dragging = false;
     bool doubleClickPending = false;
-    QImage source;
-    QImage dragSource;
-    QImage warped;
-    bool warpedWhileSliding = false;
-    QImage fullImage;
-    bool fullResolution = false;
-    QTimer* fullTimer = nullptr;
-    int fullJob = 0;
+    BFImageBufferPtr fullImage;
+    BFImageBufferPtr proxyImage;
+    bool imageChanged = false;
+    QTimer* fullResolutionTimer = nullptr;
     TransformParameters displayParameters;
+    TransformParameters pixmapParameters;
+    QPixmap transformedPixmap;
+    bool fullResolution = false;
+    TransformedPixmapJob* pixmapJob = nullptr;
+    int computeId = -1;
+    bool recomputePending = false;
     int activeZone = 0;
     QPointF pressPosition;
     QPointF currentPosition;

@@ -5,7 +5,7 @@
 #include "PolygonTools.h"
 #include "CoordinatePolygon.h"
 #include "DoubleSliderControl.h"
-#include "DrawingTool.h"
+#include "EditWindowServices.h"
 #include "FourCharCode.h"
 #include "LogToConsole.h"
 #include "ParameterRegistry.h"
@@ -15,7 +15,8 @@
 #include "SegmentationModel.h"
 #include "SegmentationRegion.h"
 
-#include <QButtonGroup>
+#include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -34,17 +35,13 @@
 
 namespace {
 
-// A tool's button: the palette's picture, its name leading the tool tip.
-QToolButton* checkable(int drawingTool, const QString& use, QWidget* parent)
+// A tool's button: its action, the action's text as its tool tip.
+QToolButton* toolButtonFor(QAction* action, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
-    const QString name = DrawingTool::toolText(drawingTool);
-    button->setText(name);
-    button->setIcon(DrawingTool::toolIcon(drawingTool));
+    button->setDefaultAction(action);
     button->setIconSize(QSize(20, 20));
     button->setFixedSize(24, 24);
-    button->setToolTip(QStringLiteral("%1: %2").arg(name, use));
-    button->setCheckable(true);
     button->setProperty("FilterButton", true);
     return button;
 }
@@ -88,48 +85,66 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     connect(help, &QToolButton::clicked, this, [this] { openHelp(helpAddress()); });
     helpRow->addWidget(help);
     layout->addLayout(helpRow);
-    // One row of the seven tools, in the palette's order, each showing the
-    // palette's picture of it; its name and use are in its tool tip.
-    include = checkable(DrawingTool::PolygonIncludeTool,
-                        tr("Draw a polygon around what the selection includes (Alt-drag draws a freehand run)"),
-                        this);
-    exclude = checkable(DrawingTool::PolygonExcludeTool,
-                        tr("Draw a polygon around what the selection leaves out (Alt-drag draws a freehand run)"),
-                        this);
-    markerInclude = checkable(DrawingTool::MarkerIncludeTool,
-                              tr("Paint over what the selection takes (hold Alt for Marker Exclude)"), this);
-    markerExclude = checkable(DrawingTool::MarkerExcludeTool,
-                              tr("Paint over what the selection leaves out (hold Alt for Marker Include)"), this);
-    markerBorder = checkable(DrawingTool::MarkerBorderTool, tr("Paint along the edge of the subject"), this);
-    difference = checkable(DrawingTool::DifferenceTool, tr("Paint over what differs from its surroundings"), this);
-    lasso = checkable(DrawingTool::LassoTool,
-                      tr("Drag round the subject; the selection follows its edge (see Sensitivity)"), this);
-    include->setObjectName(QStringLiteral("polygonButton"));
-    exclude->setObjectName(QStringLiteral("polygonExcludeButton"));
-    markerInclude->setObjectName(QStringLiteral("markerButton"));
-    markerExclude->setObjectName(QStringLiteral("markerExcludeButton"));
-    markerBorder->setObjectName(QStringLiteral("markerBorderButton"));
-    difference->setObjectName(QStringLiteral("differenceButton"));
-    lasso->setObjectName(QStringLiteral("markerLassoButton"));
-    auto* group = new QButtonGroup(this);
-    group->setExclusive(true);
+    // One row of the seven tools, in the palette's order. Each action says
+    // what it draws; a property it does not carry reads as 0 or false.
+    struct Tool
+    {
+        const char* text;
+        int type, regionType;
+        QVariant include, markerSubType;
+        const char *off, *on, *objectName;
+    };
+    const Tool table[ToolCount] = {
+        { QT_TR_NOOP("Polygon Include"), CoordinatePolygon::PolygonType, CoordinatePolygon::StandardRegion, true, {},
+          "polygon_include-normal", "polygon_include-active", "polygonButton" },
+        { QT_TR_NOOP("Polygon Exclude"), CoordinatePolygon::PolygonType, CoordinatePolygon::StandardRegion, false, {},
+          "polygon_exclude-normal", "polygon_exclude-active", "polygonExcludeButton" },
+        { QT_TR_NOOP("Marker Include"), CoordinatePolygon::MarkerType, CoordinatePolygon::StandardRegion, {},
+          int(CoordinatePolygon::Include), "marker-include-normal", "marker-include-active", "markerButton" },
+        { QT_TR_NOOP("Marker Exclude"), CoordinatePolygon::MarkerType, CoordinatePolygon::StandardRegion, {},
+          int(CoordinatePolygon::Exclude), "marker-exclude-normal", "marker-exclude-active", "markerExcludeButton" },
+        { QT_TR_NOOP("Marker Border"), CoordinatePolygon::MarkerType, CoordinatePolygon::StandardRegion, {},
+          int(CoordinatePolygon::Border), "marker-border-normal", "marker-border-active", "markerBorderButton" },
+        { QT_TR_NOOP("Difference"), CoordinatePolygon::MarkerType, CoordinatePolygon::DifferenceRegion, {},
+          int(CoordinatePolygon::Border), "brush-normal", nullptr, "differenceButton" },
+        { QT_TR_NOOP("Lasso"), CoordinatePolygon::MarkerType, CoordinatePolygon::StandardRegion, {},
+          int(CoordinatePolygon::Lasso), "marker-lasso-normal", "marker-lasso-active", "markerLassoButton" },
+    };
+    toolGroup = new QActionGroup(this);
+    toolGroup->setExclusive(true);
     auto* tools = new QHBoxLayout;
     tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(0);
     tools->addWidget(new QLabel(tr("Tool:"), this));
     tools->addSpacing(4);
-    for (QToolButton* button : { include, exclude, markerInclude, markerExclude, markerBorder, difference, lasso }) {
-        group->addButton(button);
+    QToolButton** buttons[ToolCount] = { &include, &exclude, &markerInclude, &markerExclude,
+                                         &markerBorder, &difference, &lasso };
+    for (int index = 0; index < ToolCount; ++index) {
+        const Tool& tool = table[index];
+        QIcon icon(QStringLiteral("res:%1.png").arg(QLatin1String(tool.off)));
+        if (tool.on)
+            icon.addFile(QStringLiteral("res:%1.png").arg(QLatin1String(tool.on)), QSize(), QIcon::Normal, QIcon::On);
+        auto* action = new QAction(icon, tr(tool.text), toolGroup);
+        action->setCheckable(true);
+        action->setData(index);
+        action->setProperty("type", tool.type);
+        action->setProperty("regionType", tool.regionType);
+        if (tool.include.isValid())
+            action->setProperty("include", tool.include);
+        if (tool.markerSubType.isValid())
+            action->setProperty("markerSubType", tool.markerSubType);
+        QToolButton* button = toolButtonFor(action, this);
+        button->setObjectName(QLatin1String(tool.objectName));
+        *buttons[index] = button;
         tools->addWidget(button);
     }
     // The difference brush is unfinished: shown only to those who ask.
     difference->setVisible(QSettings().value(QStringLiteral("Debug/ShowDifferenceBrush"), false).toBool());
-    include->setChecked(true);
+    toolAction(0)->setChecked(true);
     tools->addStretch(1);
     clearAll = new QToolButton(this);
     clearAll->setObjectName(QStringLiteral("clearButton"));
     clearAll->setText(tr("Clear"));
-    clearAll->setToolTip(tr("Remove every polygon of the selection"));
     remove = new QToolButton(this);
     remove->setObjectName(QStringLiteral("removeButton"));
     QIcon trash(QStringLiteral("res:trash-icon-normal.png"));
@@ -137,7 +152,6 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     trash.addFile(QStringLiteral("res:trash-icon-disabled.png"), QSize(), QIcon::Disabled);
     remove->setIcon(trash);
     remove->setIconSize(QSize(20, 20));
-    remove->setToolTip(tr("Remove the current polygon or marker"));
     remove->setAutoRaise(true);
     overlayOptions = new PolygonTools(polygons, this);
     // While the overlay options are open the polygons stay shown.
@@ -175,10 +189,8 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
             return;
         flushBulkChange();
         const bool include = polygonType->currentData().toBool();
+        // The entry changes kind; the tool stays as chosen.
         polygonControl->setCurrentInclude(include);
-        // The tool follows the polygon.
-        (include ? this->include : exclude)->setChecked(true);
-        polygonControl->setInclude(include);
         refresh();
         publish(step("Polygon", "Change Include"));
     });
@@ -187,7 +199,6 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
             return;
         flushBulkChange();
         const int subType = markerType->currentData().toInt();
-        const int before = currentTool();
         if (subType == CoordinatePolygon::Lasso) {
             // One lasso at a time: one standing elsewhere is committed
             // first, keeping what it traced; its trace and its Clear and
@@ -199,29 +210,18 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
                 polygonControl->setCurrentRow(entry.row());
             }
         }
+        // The entry changes kind; the tool stays as chosen.
         polygonControl->setCurrentMarkerSubType(subType);
-        // The tool follows the marker, as when it is loaded.
-        if (subType == CoordinatePolygon::Lasso) {
-            lasso->setChecked(true);
-            polygonControl->setLassoMode(true);
-        } else {
-            if (QToolButton* button = markerButton(subType))
-                button->setChecked(true);
-            polygonControl->setLassoMode(false);
-            polygonControl->setMarkerTool(subType);
-        }
         refresh();
         publish(step("Polygon", "Change Type"));
-        if (currentTool() != before)
-            emit toolChanged();
     });
     connect(polygonChooser, &PolygonChooserWidget::selectedIndexChanged, this, [this](int row) {
         if (!polygonControl)
             return;
-        // Going on to another entry keeps what a standing lasso traced: the
+        // Any choice in the chooser keeps what a standing lasso traced: the
         // lasso is committed.
         const int lasso = polygonControl->finishedLasso();
-        if (lasso >= 0 && row != lasso) {
+        if (lasso >= 0) {
             flushBulkChange();
             polygonControl->removeLassoMarker();
             polygonControl->setCurrentRow(row > lasso ? row - 1 : row);
@@ -243,15 +243,12 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     lassoClear = new QToolButton(this);
     lassoClear->setObjectName(QStringLiteral("lassoClearButton"));
     lassoClear->setText(tr("Clear"));
-    lassoClear->setToolTip(tr("Remove the lasso and what it traced"));
     lassoCommit = new QToolButton(this);
     lassoCommit->setObjectName(QStringLiteral("lassoCommitButton"));
     lassoCommit->setText(tr("Commit"));
-    lassoCommit->setToolTip(tr("Keep what the lasso traced and remove the lasso"));
     lassoRow->addWidget(lassoClear);
     lassoRow->addStretch(1);
     lassoRow->addWidget(lassoCommit);
-    layout->addLayout(lassoRow);
     lassoClear->hide();
     lassoCommit->hide();
     // Each step comes back from the control: "Clear" as its change, the
@@ -264,17 +261,11 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
         if (polygonControl)
             polygonControl->commitLasso();
     });
-    count = new QLabel(this);
-    count->setProperty("Information", true);
-    count->setWordWrap(true);
-    layout->addWidget(count);
-    buildOptions(layout);
+    buildOptions(layout, lassoRow);
 
     // Each tool click draws what it says: an entry of its kind becomes
     // current (Polygon Include draws its first polygon itself).
-    for (int index = 0; index < ToolCount; ++index)
-        if (QToolButton* button = toolButton(index))
-            connect(button, &QToolButton::clicked, this, [this, index] { onToolTriggered(index); });
+    connect(toolGroup, &QActionGroup::triggered, this, &SegmentationPanel::onToolTriggered);
     connect(remove, &QToolButton::clicked, this, &SegmentationPanel::removeSelectedPolygon);
     connect(clearAll, &QToolButton::clicked, this, [this] {
         if (!polygonControl || polygonControl->region().polygons().isEmpty())
@@ -314,9 +305,9 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
         connect(polygonControl, &PolygonPreviewControl::requestMarkerSubType, this, [this](int subType) {
             if (subType != CoordinatePolygon::Include && subType != CoordinatePolygon::Exclude)
                 return;
-            QToolButton* button = markerButton(subType);
-            if (!button->isChecked())
-                button->click();
+            QAction* action = toolAction(subType == CoordinatePolygon::Include ? 2 : 3);
+            if (!action->isChecked())
+                action->trigger();
         });
         connect(polygonControl, &PolygonPreviewControl::segmentationChanged, this,
                 [this](const QString& description, bool bulkChange) {
@@ -345,11 +336,6 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
 void SegmentationPanel::refresh()
 {
     const int n = polygonControl ? polygonControl->region().polygons().size() : 0;
-    count->setText(n == 0 ? tr("Click on the image to place the points of a polygon; click its first point or "
-                               "double-click to close it. Markers are painted.")
-                          : tr("%n mark(s)", nullptr, n));
-    count->setToolTip(tr("Drag a point to move it, or an edge to add one; Ctrl-click or drag a rectangle to select "
-                         "points; Delete removes the selected points, the arrows move them."));
     clearAll->setEnabled(n > 0);
     remove->setEnabled(polygonControl && polygonControl->currentRow() >= 0);
     if (polygonControl && polygonChooser)
@@ -450,10 +436,8 @@ void SegmentationPanel::followCurrentEntry()
         }
     }
     const int before = currentTool();
-    if (QToolButton* button = toolButton(tool)) {
-        const QSignalBlocker quiet(button);
-        button->setChecked(true);
-    }
+    if (QAction* action = toolAction(tool))
+        action->setChecked(true);
     polygonControl->setLassoMode(tool == ToolCount - 1);
     if (tool == 0 || tool == 1)
         polygonControl->setInclude(tool == 0);
@@ -468,13 +452,12 @@ QString SegmentationPanel::step(const char* what, const char* change) const
     return tr("%1;;%2").arg(tr(what), tr(change));
 }
 
-void SegmentationPanel::buildOptions(QVBoxLayout* layout)
+void SegmentationPanel::buildOptions(QVBoxLayout* layout, QHBoxLayout* lassoRow)
 {
-    auto fit = [this](const QStringList& labels) {
-        int width = 0;
-        for (const QString& label : labels)
-            width = std::max(width, fontMetrics().horizontalAdvance(label));
-        return width + 6;
+    // The window's measure, so these labels line up with every other panel's.
+    auto fit = [](const QStringList& labels) {
+        EditWindowServices* window = EditWindowServices::installed();
+        return window ? window->sliderLabelWidth(labels) : EditWindowServices::measuredSliderLabelWidth(labels);
     };
     const int polygonLabels = fit({ tr("Base Width"), tr("Border Width"), tr("Relative Width") });
     baseWidth = new DoubleSliderControl(0, tr("Base Width"), tr("Width of the polygon outline"), polygonLabels, 2, 0.1,
@@ -519,6 +502,7 @@ void SegmentationPanel::buildOptions(QVBoxLayout* layout)
     for (QWidget* widget : std::initializer_list<QWidget*>{ baseWidth, borderWidth, pointsDivider, selectedPoints,
                                                             selectedWidth, sensitivity })
         layout->addWidget(widget);
+    layout->addLayout(lassoRow);
     layout->addWidget(divider(this));
     layout->addWidget(new QLabel(tr("Edge Options:"), this));
     for (QWidget* widget : std::initializer_list<QWidget*>{ expand, matting, opacity })
@@ -718,22 +702,32 @@ QToolButton* SegmentationPanel::toolButton(int index) const
     return index >= 0 && index < ToolCount ? buttons[index] : nullptr;
 }
 
+QAction* SegmentationPanel::toolAction(int index) const
+{
+    const QList<QAction*> actions = toolGroup ? toolGroup->actions() : QList<QAction*>();
+    return index >= 0 && index < actions.size() ? actions.at(index) : nullptr;
+}
+
 int SegmentationPanel::currentTool() const
 {
     for (int index = 0; index < ToolCount - 1; ++index)
-        if (toolButton(index)->isChecked())
+        if (toolAction(index)->isChecked())
             return index;
     return ToolCount - 1;
 }
 
 void SegmentationPanel::setCurrentTool(int index)
 {
-    if (QToolButton* button = toolButton(index))
-        button->click();
+    // As a click would: the hidden difference button's action still works.
+    if (QAction* action = toolAction(index))
+        action->trigger();
 }
 
-void SegmentationPanel::onToolTriggered(int index)
+void SegmentationPanel::onToolTriggered(QAction* action)
 {
+    const int index = toolGroup->actions().indexOf(action);
+    if (index < 0)
+        return;
     flushBulkChange();
     if (!polygonControl)
         return;
@@ -745,23 +739,20 @@ void SegmentationPanel::onToolTriggered(int index)
 
 void SegmentationPanel::chooseTool(int index)
 {
-    // What the tool draws: type, region type, include flag, marker sub-type.
+    // What the tool draws, as its action carries it.
     struct Kind
     {
         int type, regionType;
         bool include;
         int subType;
     };
-    static const Kind kinds[ToolCount] = {
-        { CoordinatePolygon::PolygonType, CoordinatePolygon::StandardRegion, true, 0 },
-        { CoordinatePolygon::PolygonType, CoordinatePolygon::StandardRegion, false, 0 },
-        { CoordinatePolygon::MarkerType, CoordinatePolygon::StandardRegion, true, CoordinatePolygon::Include },
-        { CoordinatePolygon::MarkerType, CoordinatePolygon::StandardRegion, false, CoordinatePolygon::Exclude },
-        { CoordinatePolygon::MarkerType, CoordinatePolygon::StandardRegion, true, CoordinatePolygon::Border },
-        { CoordinatePolygon::MarkerType, CoordinatePolygon::DifferenceRegion, true, CoordinatePolygon::Border },
-        { CoordinatePolygon::MarkerType, CoordinatePolygon::StandardRegion, true, CoordinatePolygon::Lasso },
-    };
-    const Kind& kind = kinds[index];
+    const QAction* action = toolAction(index);
+    const int type = action->property("type").toInt();
+    // A marker carries no include flag of its own; its entry keeps the
+    // stored default, true.
+    const Kind kind { type, action->property("regionType").toInt(),
+                      type == CoordinatePolygon::MarkerType || action->property("include").toBool(),
+                      action->property("markerSubType").toInt() };
     const bool marker = kind.type == CoordinatePolygon::MarkerType;
     const auto chosen = [this] { emit toolChanged(); };
     // The lasso readies its marker as the other marker tools do; the drag

@@ -17,6 +17,9 @@ class QFrame;
 class QLabel;
 class QToolButton;
 class QUrl;
+class QAction;
+class QActionGroup;
+class QHBoxLayout;
 
 // The Selection sub-panel of the Brushing panel: what the preview draws next
 // (an include or exclude polygon, or an include, exclude or border marker),
@@ -34,6 +37,9 @@ public:
     // brush and the lasso.
     static constexpr int ToolCount = 7;
     QToolButton* toolButton(int index) const;
+    // A tool's action, carrying what it draws: "type", "regionType" and, by
+    // kind, "include" or "markerSubType".
+    QAction* toolAction(int index) const;
     // The checked tool's index; setCurrentTool clicks one as a user would.
     int currentTool() const;
     void setCurrentTool(int index);
@@ -106,10 +112,11 @@ private:
     QFrame* pointsDivider = nullptr;
     // The current row the checked tool was last matched to.
     int toolFollowedRow = -1;
-    void onToolTriggered(int index);
+    void onToolTriggered(QAction* action);
     void setScrubbing(bool on);
     void publish(const QString& description);
-    void buildOptions(class QVBoxLayout* layout);
+    // The sliders, the lasso's row below them, the edge options and switches.
+    void buildOptions(class QVBoxLayout* layout, QHBoxLayout* lassoRow);
     // The region's edge options and switch, into the control's region.
     void storeEdgeOptions();
     QString step(const char* what, const char* change) const;
@@ -137,7 +144,7 @@ private:
     QToolButton* markerExclude = nullptr;
     QToolButton* markerBorder = nullptr;
     QToolButton* remove = nullptr;
-    QLabel* count = nullptr;
+    QActionGroup* toolGroup = nullptr;
     PolygonTools* overlayOptions = nullptr;
     QToolButton* difference = nullptr;
     QToolButton* lasso = nullptr;

@@ -50,8 +50,9 @@ public:
         // Opens an address in the browser; false when it could not (the
         // system's URL handler by default).
         std::function<bool(const QString& address)> openUrl;
-        // Where an import's report (HTML) goes; empty: the results dialog.
-        // The first start's import reports without stopping the user.
+        // Where an import's report (HTML) goes; empty: the results dialog,
+        // run modally over the page. The first start's import has its
+        // page gone before the user reads the report.
         std::function<void(const QString& results)> showImportReport;
     };
 

@@ -7,23 +7,19 @@
 #include "EditParameterKeys.h"
 #include "Filter.h"
 #include "IGeneralFilter.h"
+#include "ImportResultsDialog.h"
 #include "LogToConsole.h"
-#include "LvPushButton.h"
 #include "MediaParams.h"
 #include "ParameterRegistry.h"
 #include "SettingsManager.h"
 #include "SharedSettings.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QHash>
-#include <QTextEdit>
 #include <QTextStream>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -128,23 +124,7 @@ void GeneralPreferences::doUpdate()
     if (!results.isEmpty() && launch_.showImportReport) {
         launch_.showImportReport(results);
     } else if (!results.isEmpty()) {
-        QDialog dialog(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-        dialog.setObjectName(QStringLiteral("resultsDialog"));
-        dialog.setWindowTitle(QStringLiteral("Lumivane"));
-        auto* layout = new QVBoxLayout(&dialog);
-        auto* text = new QTextEdit(&dialog);
-        text->setObjectName(QStringLiteral("resultsText"));
-        text->setReadOnly(true);
-        text->setMinimumWidth(450);
-        text->setHtml(results);
-        layout->addWidget(text);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto* ok = new LvPushButton(tr("OK"), &dialog);
-        ok->setObjectName(QStringLiteral("okButton"));
-        connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-        buttons->addWidget(ok);
-        layout->addLayout(buttons);
+        ImportResultsDialog dialog(results, this);
         dialog.exec();
     }
     if (added)
@@ -260,8 +240,9 @@ bool GeneralPreferences::updatePartialPresetFolder(const QString& category, QStr
             continue;
         }
         const QString text = QString::fromUtf8(in.readAll());
-        // Only what the preset sets: a partial preset must not gain every
-        // other parameter's default.
+        // Only what the preset sets, completed below where its kind asks.
+        // Read first and completed after: the preset's own values win, and
+        // what is taken out stays out.
         MediaParams params;
         QString filterName, errors;
         if (!filter->ReadPreviousVersionSettings(text, filterName, params, errors)) {
@@ -270,9 +251,12 @@ bool GeneralPreferences::updatePartialPresetFolder(const QString& category, QStr
             failed += entry(base);
             continue;
         }
-        // A brush preset carries its effect, never the strokes it was made with.
-        if (category == QLatin1String("BrushEffect"))
+        // A brush preset is a whole brush effect, every parameter of it set,
+        // and never carries the strokes it was made with.
+        if (category == QLatin1String("BrushEffect")) {
+            params.fillMissingWithDefaults();
             params.removeValueFromAllLayers(fourCharCode("BRst"));
+        }
         completeWithGroupDefaults(category, params);
         if (QFileInfo::exists(target))
             continue;

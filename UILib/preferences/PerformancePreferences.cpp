@@ -4,6 +4,7 @@
 #include "CachePurgerWidget.h"
 #include "CanUseBlockIO.h"
 #include "DiskCache.h"
+#include "ClickableLabel.h"
 #include "IntSliderControl.h"
 #include "LogToConsole.h"
 #include "LvPushButton.h"
@@ -93,8 +94,11 @@ PerformancePreferences::PerformancePreferences(CachePurger* purger, ThumbnailRen
     const RamCacheBudget::Range range = RamCacheBudget::range();
     ramCache_ = new IntSliderControl(0, tr("Image RAM Cache (MB)"),
                                      tr("Amount of memory allowed for image caching in RAM in Megabytes"),
-                                     range.minimum, range.maximum, 180);
+                                     range.minimum, range.maximum, 150);
     ramCache_->setObjectName(QStringLiteral("ramCache"));
+    // Where the font is too wide for the label's 150 pixels, its text takes
+    // a second line rather than losing its start.
+    ramCache_->label()->setWordWrap(true);
     ramCache_->setParent(this);
     ramCache_->setFallbackDefault(RamCacheBudget::defaultRamCacheSize());
     ramCacheAtOpen_ = RamCacheBudget::ramCacheSize();

@@ -5,6 +5,7 @@
 #include "CopyPaster.h"
 #include "HiDpiPixmap.h"
 #include "MediaItemsModel.h"
+#include "OrientationRules.h"
 #include "ThumbnailControlState.h"
 #include "ThumbnailRenderer.h"
 #include "UnreadableFiles.h"
@@ -34,11 +35,6 @@ const QPixmap& corruptPixmap()
 {
     static const QPixmap corrupt = loadHiDpiPixmap(QStringLiteral("res:corrupt.png"));
     return corrupt;
-}
-
-int fromTable(const int (&table)[9], int orientation)
-{
-    return orientation >= 0 && orientation <= 8 ? table[orientation] : 0;
 }
 
 // The pixmap as the cell shows it in an image area: itself when it already
@@ -534,28 +530,26 @@ int ThumbnailModel::orientation() const
     return m_index.data(OrientationRole).toInt();
 }
 
+// Turns and flips act on the picture as shown, so each follows the EXIF
+// geometry of the orientation it starts from.
 int ThumbnailModel::rotatedLeft(int orientation)
 {
-    static const int table[9] = {8, 8, 7, 6, 5, 2, 1, 4, 3};
-    return fromTable(table, orientation);
+    return orientationTurnedLeft(orientation);
 }
 
 int ThumbnailModel::rotatedRight(int orientation)
 {
-    static const int table[9] = {6, 6, 5, 8, 7, 4, 3, 2, 1};
-    return fromTable(table, orientation);
+    return orientationTurnedRight(orientation);
 }
 
 int ThumbnailModel::flippedHorizontally(int orientation)
 {
-    static const int table[9] = {2, 2, 1, 4, 3, 8, 7, 6, 5};
-    return fromTable(table, orientation);
+    return orientationMirroredLeftRight(orientation);
 }
 
 int ThumbnailModel::flippedVertically(int orientation)
 {
-    static const int table[9] = {4, 4, 3, 2, 1, 6, 5, 8, 7};
-    return fromTable(table, orientation);
+    return orientationMirroredTopBottom(orientation);
 }
 
 void ThumbnailModel::flipRelation(int from, int to, bool& horizontal, bool& vertical)

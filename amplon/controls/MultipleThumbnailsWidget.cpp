@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -289,6 +290,42 @@ void MultipleThumbnailsWidget::queueImage(int fileIndex)
 {
     if (rowOf(fileIndex) >= 0 && !pending.contains(fileIndex))
         pending.append(fileIndex);
+}
+
+QList<int> MultipleThumbnailsWidget::queueSelected()
+{
+    QList<int> const selected = selectedFileIndexes();
+    for (int fileIndex : selected)
+        if (!pending.contains(fileIndex))
+            pending.append(fileIndex);
+    return selected;
+}
+
+void MultipleThumbnailsWidget::setAllSelected(bool selected)
+{
+    {
+        QSignalBlocker const quiet(this);
+        for (int r = 0; r < count(); ++r)
+            item(r)->setSelected(selected);
+    }
+    emit itemSelectionChanged();
+}
+
+void MultipleThumbnailsWidget::selectOnlyCurrent()
+{
+    {
+        QSignalBlocker const quiet(this);
+        clearSelection();
+    }
+    emit itemSelectionChanged();
+    if (QListWidgetItem* current = currentItem())
+    {
+        {
+            QSignalBlocker const quiet(this);
+            current->setSelected(true);
+        }
+        emit itemSelectionChanged();
+    }
 }
 
 int MultipleThumbnailsWidget::takeNearestPending()

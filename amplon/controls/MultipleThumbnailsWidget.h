@@ -49,6 +49,13 @@ public:
     void updateImage(int fileIndex, QImage const& image, ItemPictures pictures);
     void queueAll();
     void queueImage(int fileIndex);
+    // Queues every selected item not yet pending; the selected items' file
+    // indexes in the order of selectedItems().
+    QList<int> queueSelected();
+    // Each says once that the selection changed, however many items did.
+    void setAllSelected(bool selected);
+    // Says so after the deselection and again after the current item's.
+    void selectOnlyCurrent();
     // The pending item nearest to the current row, taken off the queue; -1
     // when none is left.
     int takeNearestPending();

@@ -2600,6 +2600,7 @@ void AmplonDialog::CopyParametersToImage(FilterParameters const& source, FilterP
     {
         clearImageSizeParameters(m);
         m.insert(keys::SettingName, tr("Original Size"));
+        changedWithoutSize.insert(id, source);
         target = m;
         return;
     }
@@ -2617,9 +2618,11 @@ void AmplonDialog::CopyParametersToImage(FilterParameters const& source, FilterP
     }
     if (W0 <= 0 || H0 <= 0)
     {
+        changedWithoutSize.insert(id, source);
         target = m;
         return;
     }
+    changedWithoutSize.remove(id);
     // The size the render gives this image: the size chosen, applied to its
     // own size and what is kept of it.
     SizeChoice const choice = batchSizeChoice();
@@ -2660,8 +2663,7 @@ void AmplonDialog::CopyParametersToSelection()
     }
     // Each selected thumbnail, and the shown one, is drawn again where its
     // picture changed.
-    for (QListWidgetItem const* item : imageList->selectedItems())
-        imageList->queueImage(item->data(Qt::UserRole).toInt());
+    imageList->queueSelected();
     if (shownImage >= 0)
         imageList->queueImage(shownImage);
     RefreshCurrentThumbnail();
@@ -2737,6 +2739,7 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
     GeneralFilter const* general = GeneralFilter::instance();
     // Its thumbnail waited for the size, or was drawn from another's.
     imageList->queueImage(id);
+    FilterParameters const owed = changedWithoutSize.take(id);
     // Gone from the batch meanwhile, or shown with its own pixels.
     if (!adapter || !general || !adapter->imageIDs().contains(id) || id == adapter->currentImageID())
     {
@@ -2771,10 +2774,12 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
         p.insert(keys::SmartCropCenterY, measure.centre.y);
     }
     // Still in the selection: the change that reached it without its size
-    // reaches it whole now. Otherwise it is sized when it is shown.
+    // reaches it whole now. Otherwise it is sized when it is shown. Not the
+    // current setting: the image may have left the selection and come back
+    // since, clicked while its file is read and the last image still shown.
     for (QListWidgetItem const* item : imageList->selectedItems())
-        if (item->data(Qt::UserRole).toInt() == id && !updating)
-            CopyParametersToImage(general->currentParameters, p, id);
+        if (item->data(Qt::UserRole).toInt() == id && !owed.isEmpty() && !updating)
+            CopyParametersToImage(owed, p, id);
     adapter->setImageParameters(id, p);
     RefreshCurrentThumbnail();
 }

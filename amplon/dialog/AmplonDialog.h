@@ -509,6 +509,10 @@ private:
     // Images whose file is being measured, and those that did not read.
     QSet<int> measuring;
     QSet<int> unmeasurable;
+    // The last change that reached an image before its size was known, by
+    // image: its measure completes that change, not whatever is current
+    // when it comes.
+    QHash<int, FilterParameters> changedWithoutSize;
     // Shown images whose pixels did not read for their centre of interest:
     // the middle stands for it, not asked for again at every change.
     QSet<int> centreUnread;

@@ -1,17 +1,20 @@
 #include "ThumbnailWidget.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <new>
 
 #include "CorrectedPicture.h"
 #include "HostReadDepth.h"
 #include "IHostAdapter.h"
 #include "Image.h"
 #include "PixelReduction.h"
+#include "ShellMessages.h"
 
 namespace amplon {
 
@@ -123,11 +126,19 @@ void ThumbnailWidget::NewImage()
         ScreenCorrection const screen = ScreenCorrectionOf(*host);
         reduction.setFuture(QtConcurrent::run([source, organization, size, screen] {
             Reduced made;
-            made.pixels = PixelReduction::EightBit(*source, organization, size, 1, "The navigator's picture");
-            if (made.pixels)
-                FlattenOverWhite(*made.pixels);
-            if (made.pixels && screen.onAnyThread())
-                made.shown = CorrectedPicture(screen, *made.pixels, organization);
+            try
+            {
+                made.pixels = PixelReduction::EightBit(*source, organization, size, 1, "The navigator's picture");
+                if (made.pixels)
+                    FlattenOverWhite(*made.pixels);
+                if (made.pixels && screen.onAnyThread())
+                    made.shown = CorrectedPicture(screen, *made.pixels, organization);
+            }
+            catch (std::bad_alloc const&)
+            {
+                made = Reduced();
+                made.outOfMemory = true;
+            }
             return made;
         }));
         return;
@@ -139,11 +150,27 @@ void ThumbnailWidget::NewImage()
         awaitedImage = host->currentImageID();
         return;
     }
-    Image<unsigned char> pixels(organization, IntRect(0, 0, tw, th));
-    if (host->readScaledInputPixelsFromPyramid(pixels, size, true) != 0)
-        return;
-    FlattenOverWhite(pixels);
-    place(pixels, organization, QSize(aw, ah));
+    try
+    {
+        Image<unsigned char> pixels(organization, IntRect(0, 0, tw, th));
+        if (host->readScaledInputPixelsFromPyramid(pixels, size, true) != 0)
+            return;
+        FlattenOverWhite(pixels);
+        place(pixels, organization, QSize(aw, ah));
+    }
+    catch (std::bad_alloc const&)
+    {
+        ranOutOfMemory();
+    }
+}
+
+void ThumbnailWidget::ranOutOfMemory()
+{
+    loadFailed = true;
+    ShellMessages::critical(QApplication::focusWidget(),
+                            QCoreApplication::translate(
+                                "QObject", "The filter ran out of available memory while rendering the preview image."));
+    update();
 }
 
 void ThumbnailWidget::reductionDone()
@@ -151,6 +178,8 @@ void ThumbnailWidget::reductionDone()
     if (reductionOf != newImages || reduction.future().resultCount() == 0)
         return;
     Reduced const reduced = reduction.result();
+    if (reduced.outOfMemory)
+        return ranOutOfMemory();
     // A reduction that failed said so; the last picture stays.
     if (!reduced.pixels)
         return;
@@ -178,6 +207,9 @@ void ThumbnailWidget::place(QImage const& shownPixels, QSize const& area)
 {
     int const aw = area.width(), ah = area.height(), tw = shownPixels.width(), th = shownPixels.height();
     QImage shown(aw, ah, QImage::Format_RGB888);
+    // Qt hands back a null image when the memory cannot hold it.
+    if (shown.isNull() || shownPixels.isNull())
+        return ranOutOfMemory();
     shown.fill(QColor(192, 192, 192));
     int const dx = (aw - tw) / 2, dy = (ah - th) / 2;
     {
@@ -185,6 +217,7 @@ void ThumbnailWidget::place(QImage const& shownPixels, QSize const& area)
         painter.drawImage(dx, dy, shownPixels);
     }
     picture = shown;
+    loadFailed = false;
     placed = QRect(dx, dy, tw, th);
     box = QRectF(placed.x(), placed.y(), placed.width(), placed.height());
     update();
@@ -238,7 +271,7 @@ void ThumbnailWidget::paintEvent(QPaintEvent* event)
         painter.end();
         QFrame::paintEvent(event);
     }
-    else if (loadNeeded)
+    else if (loadNeeded && !loadFailed)
         QTimer::singleShot(0, this, &ThumbnailWidget::NewImage);
 }
 

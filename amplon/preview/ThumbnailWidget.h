@@ -51,6 +51,8 @@ private:
     void place(QImage const& shownPixels, QSize const& area);
     void reductionDone();
     void hostPixelsCame(int id);
+    // Tells the user once per failed load; painting then loads no more.
+    void ranOutOfMemory();
 
     IHostAdapter* host;
     QImage picture;
@@ -58,6 +60,7 @@ private:
     QRect placed = QRect(QPoint(0, 0), QPoint(-1, -1));
     IntRect bounds = IntRect(0, 0, 0, 0);
     bool loadNeeded = true;
+    bool loadFailed = false;
     // The reduction on the pool, shown only if no later NewImage came; with
     // its picture corrected there too where the host corrects on any thread.
     // It holds nothing of this widget: going, the widget leaves it to end
@@ -66,6 +69,7 @@ private:
     {
         std::shared_ptr<Image<unsigned char>> pixels;
         QImage shown;
+        bool outOfMemory = false;
     };
     QFutureWatcher<Reduced> reduction;
     int newImages = 0;

@@ -429,11 +429,22 @@ QList<std::shared_ptr<GPUtil>> OpenCLDevice::buildProgram(QList<GPOperation*> co
     size_t const length = size_t(source.size());
 
     cl_int error = CL_SUCCESS;
-    cl_program program = clCreateProgramWithSource(util_->context, 1, &text, &length, &error);
-    if (error != CL_SUCCESS || !program)
-        return {};
     QByteArray const options = (compilerOptions() + QStringLiteral("-cl-std=CL1.2")).toLocal8Bit();
-    error = clBuildProgram(program, 1, &util_->device, options.constData(), nullptr, nullptr);
+    cl_program program = nullptr;
+    // While other processes build into the same kernel cache, the runtime
+    // has failed a build with no fault in the source and an empty log: it is
+    // built once more. A fault in the source fails both times.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        if (program)
+            clReleaseProgram(program);
+        program = clCreateProgramWithSource(util_->context, 1, &text, &length, &error);
+        if (error != CL_SUCCESS || !program)
+            return {};
+        error = clBuildProgram(program, 1, &util_->device, options.constData(), nullptr, nullptr);
+        if (error == CL_SUCCESS)
+            break;
+    }
     if (error != CL_SUCCESS)
     {
         size_t logSize = 0;

@@ -52,8 +52,9 @@ bool FilterCall::canProcess(bool silent)
 {
     const bool locked = m_record->filterCase == lvCaseProtectedTransparency ||
                         m_record->filterCase == lvCaseProtectedTransparencyWithSelection;
-    const bool outAlpha = m_document.outPlanes() == m_document.planes();
-    if (!locked && (m_document.hasTransparency() ? outAlpha : true))
+    // The output keeps a transparency plane exactly when the input has one.
+    const bool outAlpha = m_document.outPlanes() > m_document.colourPlanes();
+    if (!locked && m_document.hasTransparency() == outAlpha)
         return true;
     if (!silent)
         alert(TransparencyMessage);

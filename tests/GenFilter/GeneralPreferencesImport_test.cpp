@@ -2,8 +2,8 @@
 // filter: the newest earlier folder wins, the user folder before the
 // application data folder; unreadable and too old settings are reported
 // and skipped; a preset already in the user folder is never overwritten;
-// favourites follow their presets; partial presets keep only their own
-// parameters.
+// favourites follow their presets; partial presets keep their own
+// parameters and gain their group's defaults (a brush preset every default).
 #include "EditParameterKeys.h"
 #include "FourCharCode.h"
 #include "GeneralPreferences.h"
@@ -12,6 +12,7 @@
 #include "MediaParams.h"
 #include "ProductFolders.h"
 #include "SharedSettings.h"
+#include "UiGrab.h"
 #include "WhenModal.h"
 
 #include <QDialog>
@@ -120,6 +121,7 @@ protected:
         whenModal<QDialog>([&report](QDialog* dialog) {
             EXPECT_EQ(dialog->objectName(), QStringLiteral("resultsDialog"));
             report = dialog->findChild<QTextEdit*>("resultsText")->toPlainText();
+            UiGrab::of(*dialog, "import results");
             dialog->accept();
         });
         page.doUpdate();
@@ -201,7 +203,7 @@ TEST_F(GeneralPreferencesImport, TheUserFolderComesBeforeTheApplicationDataFolde
     EXPECT_FALSE(QFile::exists(current("Default.r1o")));
 }
 
-TEST_F(GeneralPreferencesImport, PartialPresetsKeepOnlyTheirOwnParameters)
+TEST_F(GeneralPreferencesImport, ABrushPresetIsCompletedWithEveryDefaultAndLosesItsStrokes)
 {
     const QString brushes = earlier(6, true, "BrushEffect");
     MediaParams brush;
@@ -221,8 +223,8 @@ TEST_F(GeneralPreferencesImport, PartialPresetsKeepOnlyTheirOwnParameters)
     const QByteArray written = read(target);
     EXPECT_TRUE(written.contains("\"CFex\": 0.25"));
     EXPECT_FALSE(written.contains("BRst"));
-    // Not a whole edit: the other parameters' defaults were not added.
-    EXPECT_FALSE(written.contains("\"CFsa\""));
+    // A brush effect gains every other parameter's default.
+    EXPECT_TRUE(written.contains("\"CFsa\""));
     EXPECT_EQ(read(root.filePath("current/BrushEffect/Dodge.jpg")), QByteArray("picture"));
     EXPECT_EQ(read(root.filePath("current/BrushEffect/Kept.png")), QByteArray("the user's picture"));
 }

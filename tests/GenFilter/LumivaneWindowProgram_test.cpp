@@ -773,10 +773,10 @@ TEST_F(LumivaneWindowProgram, AKillDuringEditsLeavesCatalogSidecarsAndPhotograph
 }
 
 // The first start in a home that holds an earlier version's presets brings
-// them in by itself, says so in a notice and the log instead of a dialog
-// (Ctrl+Q reaches the window), keeps the user's newer preset of the same
-// name, and never runs again.
-TEST_F(LumivaneWindowProgram, TheFirstStartBringsInAnEarlierVersionsPresetsWithoutADialog)
+// them in by itself, shows what came in over the window without holding the
+// start up (Return closes it, then Ctrl+Q reaches the window), keeps the
+// user's newer preset of the same name, and never runs again.
+TEST_F(LumivaneWindowProgram, TheFirstStartBringsInAnEarlierVersionsPresetsAndShowsTheResults)
 {
     auto setting = [](const QString& name, double exposure) {
         MediaParams params;
@@ -805,6 +805,13 @@ TEST_F(LumivaneWindowProgram, TheFirstStartBringsInAnEarlierVersionsPresetsWitho
     ASSERT_TRUE(main.waitForStarted());
     ASSERT_TRUE(waitForLog("the import of an earlier version's presets reports")) << log().toStdString();
     EXPECT_TRUE(log().contains("The automated settings upgrader failed on the following settings:"));
+    const QString results = findWindow("^Lumivane$");
+    ASSERT_FALSE(results.isEmpty()) << log().toStdString();
+    xdotool({ "windowfocus", "--sync", results });
+    xdotool({ "key", "--window", results, "Return" });
+    QDeadlineTimer closed(kWindowStepMs);
+    while (!xdotool({ "search", "--onlyvisible", "--name", "^Lumivane$" }).isEmpty() && !closed.hasExpired())
+        QThread::msleep(200);
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();

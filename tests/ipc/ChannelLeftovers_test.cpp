@@ -134,18 +134,18 @@ TEST(ChannelLeftovers, SemaphoresOfTheOlderFormGoOnceNoProcessHasThemOpen)
 {
     const std::string used = "bfipcreq" + uniqueTestName("older") + "_mutex";
     const std::string loose = "bfipcrsp" + uniqueTestName("older") + "_mutex";
-    for (const std::string& name : {used, loose})
-    {
-        sem_t* made = ::sem_open(("/" + name).c_str(), O_CREAT | O_EXCL, 0600, 1);
-        ASSERT_NE(made, SEM_FAILED) << name;
-        ::sem_close(made);
-    }
+    sem_t* made = ::sem_open(("/" + loose).c_str(), O_CREAT | O_EXCL, 0600, 1);
+    ASSERT_NE(made, SEM_FAILED) << loose;
+    ::sem_close(made);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t user = ::fork();
     if (user == 0)
     {
-        sem_t* opened = ::sem_open(("/" + used).c_str(), 0);
+        // Made by its user, which maps it under the temporary name it was
+        // made at; made here, a sweep running beside this test never finds
+        // it closed either.
+        sem_t* opened = ::sem_open(("/" + used).c_str(), O_CREAT | O_EXCL, 0600, 1);
         const char byte = opened == SEM_FAILED ? 'n' : 'y';
         (void)!::write(ready[1], &byte, 1);
         for (;;)

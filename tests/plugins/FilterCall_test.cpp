@@ -346,6 +346,31 @@ TEST(FilterCall, LockedTransparencyIsRefusedBeforeAnyApplicationStarts)
     }
 }
 
+// An output that would gain or lose the layer's transparency is refused
+// the same way: said only with the dialog.
+TEST(FilterCall, InputAndOutputDifferingInTransparencyAreRefused)
+{
+    struct Case
+    {
+        QString alpha, outPlanes;
+    } const cases[] = {{QStringLiteral("alpha=0"), QStringLiteral("outplanes=4")},
+                       {QStringLiteral("alpha=1"), QStringLiteral("outplanes=3")}};
+    for (Case const& c : cases)
+        for (int dialog : {0, 1})
+        {
+            SCOPED_TRACE((c.alpha + " " + c.outPlanes).toStdString() + " dialog " + std::to_string(dialog));
+            FilterCallRun run;
+            run.useScripted(QStringLiteral("good"));
+            run.run(hostArguments(run, {c.alpha, c.outPlanes, QStringLiteral("dialog=%1").arg(dialog)}));
+            EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{"result 3 1"});
+            QStringList const said = dialog ? QStringList{"alert Error|This filter requires editable transparency.  "
+                                                          "Please turn off Lock Transparent Pixels in the Layers "
+                                                          "palette."}
+                                            : QStringList{};
+            EXPECT_EQ(run.starting(QStringLiteral("alert ")), said);
+        }
+}
+
 TEST(FilterCall, TheHostsCancelDuringTheRenderEndsItAsCancelled)
 {
     FilterCallRun run;

@@ -60,6 +60,7 @@ InPreviewCropRectangle::InPreviewCropRectangle()
       handleHoverPen(Cosmetic(QColor(255, 255, 255, 255), 3))
 {
     setAcceptHoverEvents(true);
+    setFlag(QGraphicsItem::ItemIsFocusable);
     grid = QSettings().value(GridSettingKey(), 1).toInt();
 }
 
@@ -189,11 +190,14 @@ void InPreviewCropRectangle::mousePressEvent(QGraphicsSceneMouseEvent* event)
     pressedHandle = HitTest(event->pos());
     if (pressedHandle != CropHandle::None && event->button() == Qt::LeftButton && !handLent)
     {
+        // The view took the keys with the press; within it, the crop has them.
+        QGraphicsItem::setFocus(Qt::MouseFocusReason);
         dragging = true;
         pressPos = event->pos();
         pressRect = crop;
         return;
     }
+    QGraphicsItem::clearFocus();
     event->ignore();
     dragging = false;
 }

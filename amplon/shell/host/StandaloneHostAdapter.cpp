@@ -107,6 +107,22 @@ QString StandaloneHostAdapter::LoadFailure(QString const& path, std::exception_p
     }
 }
 
+QString StandaloneHostAdapter::BatchLoadFailure(QString const& path, std::exception_ptr failure)
+{
+    try
+    {
+        std::rethrow_exception(failure);
+    }
+    catch (ImageIOException const& e)
+    {
+        return StandaloneHostAdapter::tr("Unable to load '%1': %2").arg(path, e.message);
+    }
+    catch (...)
+    {
+        return StandaloneHostAdapter::tr("Unable to load '%1'").arg(path);
+    }
+}
+
 void StandaloneHostAdapter::removeImages(QList<int> const& ids)
 {
     QList<int> removed;
@@ -472,7 +488,7 @@ std::shared_ptr<BFImageBuffer> StandaloneHostAdapter::loadImage(ImageID id, Pixe
     }
     catch (...)
     {
-        QString const message = LoadFailure(path, std::current_exception());
+        QString const message = BatchLoadFailure(path, std::current_exception());
         removeImages({id});
         ShellMessages::warning(nullptr, message);
         return nullptr;

@@ -37,6 +37,8 @@ public:
     static Vector2<int> PreviewSize(Vector2<int> const& whole);
     // What the user is told of a file whose read threw failure.
     static QString LoadFailure(QString const& path, std::exception_ptr failure);
+    // The same for a batch's read of it: only a file's own fault is named.
+    static QString BatchLoadFailure(QString const& path, std::exception_ptr failure);
     // The current image at PreviewSize as its load made it, never written
     // after: shared, not copied. Null when the image is that small or was
     // loaded otherwise.

@@ -1,12 +1,16 @@
 #include "CarriedMetadata.h"
+#include "ScopedSignalHandler.h"
 #include "XmpDecodeLock.h"
 #include "XmpEncodeLock.h"
 
+#include <QDebug>
 #include <QFile>
 
 #include <cmath>
 #include <mutex>
 #include <new>
+
+#include <signal.h>
 
 // Exiv2 0.27 hands images out as std::auto_ptr.
 #pragma GCC diagnostic push
@@ -36,9 +40,27 @@ void InitialiseOnce()
     });
 }
 
-std::unique_ptr<Exiv2::Image> Open(QString const& path)
+// The file opened and its metadata read, under a fault guard: a memory fault
+// inside Exiv2 on a damaged file ends that read (null, with a warning) and the
+// program goes on. The jump out of the fault skips Exiv2's frames, so the
+// image being read is let go of unfreed: freeing it could fault again.
+std::unique_ptr<Exiv2::Image> OpenAndRead(QString const& path)
 {
-    return std::unique_ptr<Exiv2::Image>(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()).release());
+    std::string const name = QFile::encodeName(path).toStdString();
+    std::unique_ptr<Exiv2::Image> image;
+    const XmpDecodeLock decoding;
+    ScopedSignalHandler guard(SIGSEGV);
+    bool const finished = guard.run([&] {
+        image.reset(Exiv2::ImageFactory::open(name).release());
+        if (image)
+            image->readMetadata();
+    });
+    if (finished)
+        return image;
+    (void)image.release();
+    qWarning().noquote() << "CarriedMetadata: reading the metadata of" << path
+                         << "ended by a memory fault inside Exiv2; the file is read without it";
+    return nullptr;
 }
 
 // EXIF that describes the capture, not the source file's layout.
@@ -84,11 +106,9 @@ bool CarriedMetadata::Read(QString const& path)
     orientation = 1;
     try
     {
-        std::unique_ptr<Exiv2::Image> image = Open(path);
+        std::unique_ptr<Exiv2::Image> image = OpenAndRead(path);
         if (!image)
             return false;
-        const XmpDecodeLock decoding;
-        image->readMetadata();
         data->exif = image->exifData();
         data->iptc = image->iptcData();
         data->xmp = image->xmpData();
@@ -119,11 +139,9 @@ bool CarriedMetadata::Write(QString const& path, int writtenOrientation, Vector2
     InitialiseOnce();
     try
     {
-        std::unique_ptr<Exiv2::Image> image = Open(path);
+        std::unique_ptr<Exiv2::Image> image = OpenAndRead(path);
         if (!image)
             return false;
-        const XmpDecodeLock decoding;
-        image->readMetadata();
         Exiv2::ExifData& exif = image->exifData();
         for (Exiv2::Exifdatum const& datum : data->exif)
             if (IsCarried(datum))

@@ -61,18 +61,6 @@
 
 namespace amplon {
 
-namespace {
-
-void SelectOnlyCurrent(MultipleThumbnailsWidget* list)
-{
-    if (QListWidgetItem* current = list->currentItem())
-    {
-        list->clearSelection();
-        current->setSelected(true);
-    }
-}
-
-} // namespace
 
 FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlags())
 {
@@ -1163,9 +1151,9 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
             if (auto* list = findChild<MultipleThumbnailsWidget*>())
             {
                 if (key->key() == Qt::Key_A)
-                    list->selectAll();
+                    list->setAllSelected(true);
                 else
-                    SelectOnlyCurrent(list);
+                    list->selectOnlyCurrent();
                 return true;
             }
         }
@@ -1563,9 +1551,9 @@ void FilterWindow::SelectAllNone()
     if (!list)
         return;
     if (list->selectedItems().size() == 1)
-        list->selectAll();
+        list->setAllSelected(true);
     else
-        SelectOnlyCurrent(list);
+        list->selectOnlyCurrent();
 }
 
 void FilterWindow::HandleSplitModeChange()

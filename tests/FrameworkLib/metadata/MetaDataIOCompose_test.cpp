@@ -71,12 +71,11 @@ protected:
         return made;
     }
 
+    // As the crop tool sets it: one value of the whole edit.
     static void setCrop(ImageMediaItem& image, const QString& crop)
     {
         MediaParams params = image.params();
-        MediaParams::Layer layer = params.currentLayer();
-        layer.values.insert(EditKey::CropAndRotation, crop);
-        params.replaceCurrentLayer(layer);
+        params.setValue(EditKey::CropAndRotation, crop);
         image.setParams(params);
     }
 
@@ -152,17 +151,30 @@ TEST_F(MetaDataIOComposeTest, TheSidecarCarriesTheCatalogStateOverTheFilesMetada
 TEST_F(MetaDataIOComposeTest, CropsAreStoredForTheFilesOwnOrientation)
 {
     auto made = item(6);
-    // The upright picture's left half, turned by 2.5 degrees.
-    setCrop(*made, QStringLiteral("{2.5,0,0,0.5,1}"));
-    ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr), MetaDataIO::SideCarWritten);
-    QJsonObject tags = exiftool(sidecarOf(*made));
     // A quarter turn clockwise makes the stored bottom rows the upright left
-    // columns: that half is the stored bottom half.
-    EXPECT_DOUBLE_EQ(tags.value("XMP-crs:CropTop").toDouble(), 0.5);
-    EXPECT_DOUBLE_EQ(tags.value("XMP-crs:CropBottom").toDouble(), 1.0);
-    EXPECT_DOUBLE_EQ(tags.value("XMP-crs:CropLeft").toDouble(), 0.0);
-    EXPECT_DOUBLE_EQ(tags.value("XMP-crs:CropRight").toDouble(), 1.0);
-    EXPECT_DOUBLE_EQ(tags.value("XMP-crs:CropAngle").toDouble(), -2.5);
+    // columns: the upright left half is the stored bottom half. Straightened,
+    // the box's upright top-right corner becomes its stored top-left one and
+    // the bottom-left its bottom-right, in the 4000 x 3000 upright frame.
+    const struct
+    {
+        const char* crop;
+        double top, left, bottom, right, angle;
+    } cases[] = {
+        {"{0,0,0,0.5,1}", 0.5, 0.0, 1.0, 1.0, 0.0},
+        {"{2.5,0.1,0.1,0.5,0.9}", 0.526908, 0.0782806, 0.873092, 0.921719, -2.5},
+    };
+    QJsonObject tags;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.crop);
+        setCrop(*made, QString::fromLatin1(c.crop));
+        ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr), MetaDataIO::SideCarWritten);
+        tags = exiftool(sidecarOf(*made));
+        EXPECT_NEAR(tags.value("XMP-crs:CropTop").toDouble(), c.top, 1e-5);
+        EXPECT_NEAR(tags.value("XMP-crs:CropLeft").toDouble(), c.left, 1e-5);
+        EXPECT_NEAR(tags.value("XMP-crs:CropBottom").toDouble(), c.bottom, 1e-5);
+        EXPECT_NEAR(tags.value("XMP-crs:CropRight").toDouble(), c.right, 1e-5);
+        EXPECT_NEAR(tags.value("XMP-crs:CropAngle").toDouble(), c.angle, 1e-5);
+    }
 
     // A full-frame crop takes every crop key away, also one other programs set.
     ASSERT_TRUE(runTool("exiftool", {"-q", "-overwrite_original", "-XMP-crs:HasCrop=True", sidecarOf(*made)}));

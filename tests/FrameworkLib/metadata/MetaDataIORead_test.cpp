@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #pragma GCC diagnostic push
@@ -297,9 +298,10 @@ TEST_F(MetaDataIORead, OwnSidecarsRecordTheirImageAndTheirFormat)
     EXPECT_EQ(item->mediaFile().sidecarState(), MediaFile::kSidecarOfOtherContent);
 }
 
-// Another raw editor's crop is in the stored frame; for orientation 6 the
-// upright edges are left = 1 - bottom, top = left, right = 1 - top,
-// bottom = right, and the angle turns the other way.
+// Another raw editor's crop is in the stored frame (60 x 40 here); for
+// orientation 6 the stored bottom-left corner of the straightened box
+// becomes its upright top-left one and the top-right its bottom-right, and
+// the angle turns the other way.
 TEST_F(MetaDataIORead, ForeignCropBecomesTheUprightCropOfTheEdit)
 {
     const QStringList crop = {QStringLiteral("-Orientation#=6"), QStringLiteral("-XMP-crs:CropTop=0.1"),
@@ -312,10 +314,10 @@ TEST_F(MetaDataIORead, ForeignCropBecomesTheUprightCropOfTheEdit)
     const CropRotateValue value(item->params().value(EditKey::CropAndRotation).toString(), false);
     ASSERT_TRUE(value.isSet);
     EXPECT_NEAR(value.angle, -5.0, 1e-9);
-    EXPECT_NEAR(value.left, 0.3, 1e-9);
-    EXPECT_NEAR(value.top, 0.2, 1e-9);
-    EXPECT_NEAR(value.right, 0.9, 1e-9);
-    EXPECT_NEAR(value.bottom, 0.9, 1e-9);
+    EXPECT_NEAR(value.left, 0.395723, 1e-5);
+    EXPECT_NEAR(value.top, 0.170588, 1e-5);
+    EXPECT_NEAR(value.right, 0.804277, 1e-5);
+    EXPECT_NEAR(value.bottom, 0.929412, 1e-5);
 
     // An edit said to be in the pixels already is neither read nor cropped.
     ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, {QStringLiteral("-XMP-crs:AlreadyApplied=true")}));
@@ -326,7 +328,9 @@ TEST_F(MetaDataIORead, ForeignCropBecomesTheUprightCropOfTheEdit)
 
 // The same stored crop (left 0.2, top 0.1, right 0.9, bottom 0.7, angle 5)
 // under each Exif orientation: the stored frame is turned and mirrored back
-// upright, and a mirrored picture turns the other way.
+// upright, and a mirrored picture turns the other way. A quarter turn takes
+// the straightened box's corners through the picture's 60 x 40 frame, so
+// the box keeps its region of the picture.
 TEST_F(MetaDataIORead, ForeignCropFollowsEachOfTheEightOrientations)
 {
     const struct
@@ -335,8 +339,10 @@ TEST_F(MetaDataIORead, ForeignCropFollowsEachOfTheEightOrientations)
         double left, top, right, bottom, angle;
     } cases[] = {
         {1, 0.2, 0.1, 0.9, 0.7, -5}, {2, 0.1, 0.1, 0.8, 0.7, 5},  {3, 0.1, 0.3, 0.8, 0.9, -5},
-        {4, 0.2, 0.3, 0.9, 0.9, 5},  {5, 0.1, 0.2, 0.7, 0.9, 5},  {6, 0.3, 0.2, 0.9, 0.9, -5},
-        {7, 0.3, 0.1, 0.9, 0.8, 5},  {8, 0.1, 0.1, 0.7, 0.8, -5},
+        {4, 0.2, 0.3, 0.9, 0.9, 5},  {5, 0.1, 0.2, 0.7, 0.9, 5},
+        {6, 0.395723, 0.170588, 0.804277, 0.929412, -5},
+        {7, 0.3, 0.1, 0.9, 0.8, 5},
+        {8, 0.195723, 0.0705877, 0.604277, 0.829412, -5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.orientation);
@@ -349,12 +355,45 @@ TEST_F(MetaDataIORead, ForeignCropFollowsEachOfTheEightOrientations)
         EXPECT_EQ(item->orientation(), c.orientation);
         const CropRotateValue value(item->params().value(EditKey::CropAndRotation).toString(), false);
         ASSERT_TRUE(value.isSet);
-        EXPECT_NEAR(value.left, c.left, 1e-6);
-        EXPECT_NEAR(value.top, c.top, 1e-6);
-        EXPECT_NEAR(value.right, c.right, 1e-6);
-        EXPECT_NEAR(value.bottom, c.bottom, 1e-6);
-        EXPECT_NEAR(value.angle, c.angle, 1e-6);
+        EXPECT_NEAR(value.left, c.left, 1e-5);
+        EXPECT_NEAR(value.top, c.top, 1e-5);
+        EXPECT_NEAR(value.right, c.right, 1e-5);
+        EXPECT_NEAR(value.bottom, c.bottom, 1e-5);
+        EXPECT_NEAR(value.angle, c.angle, 1e-5);
     }
+}
+
+// Another raw editor's straightened crop read and written back into our
+// sidecar: the crop fields come out as they went in, for a quarter turn and
+// for an upright file.
+TEST_F(MetaDataIORead, AForeignCropWrittenBackKeepsItsFields)
+{
+    const char* keys[] = {"XMP-crs:CropTop", "XMP-crs:CropLeft", "XMP-crs:CropBottom", "XMP-crs:CropRight",
+                          "XMP-crs:CropAngle"};
+    const double fields[] = {0.1, 0.2, 0.7, 0.9, 5};
+    for (const int orientation : {6, 1}) {
+        SCOPED_TRACE(orientation);
+        QStringList tags{QStringLiteral("-Orientation#=%1").arg(orientation)};
+        for (int i = 0; i < 5; ++i)
+            tags << QStringLiteral("-%1=%2").arg(QLatin1String(keys[i])).arg(fields[i]);
+        ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, tags));
+        auto item = newItem();
+        ASSERT_EQ(MetaDataIO().PushMetaData(item), 1);
+        ASSERT_TRUE(CropRotateValue::isModifiedText(item->params().value(EditKey::CropAndRotation).toString()));
+        ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{item}), nullptr), MetaDataIO::SideCarWritten);
+        const QString copy = dir_.filePath(QStringLiteral("read.xmp"));
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(MetaDataIO::SideCarWritePath(*item).toString(), copy));
+        const QJsonObject written = MetadataTestFiles::exiftoolTags(copy, true);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(written.value(QLatin1String(keys[i])).toDouble(), fields[i], 1e-5) << keys[i];
+        QFile::remove(MetaDataIO::SideCarWritePath(*item).toString());
+    }
+    // Upright, the edit's crop is the fields themselves, the angle turned round.
+    auto item = newItem();
+    ASSERT_EQ(MetaDataIO().PushMetaData(item), 1);
+    EXPECT_EQ(CropRotateValue(item->params().value(EditKey::CropAndRotation).toString(), false).toString(),
+              QStringLiteral("{-5,0.2,0.1,0.9,0.7}"));
 }
 
 TEST_F(MetaDataIORead, DamagedSidecarGivesWayToTheImage)

@@ -3,6 +3,7 @@
 
 #include "ColorManager.h"
 #include "ColorProfileWrapper.h"
+#include "ExivFaultingMap.h"
 #include "FilePathString.h"
 #include "XMPLibInitContainer.h"
 #include "TiffTestFiles.h"
@@ -178,6 +179,28 @@ TEST_F(TiffMetadataTest, UnreadableSourceStillWritesTheImage)
     ASSERT_TRUE(TiffImageIO2::readTiffFile(out, back, ReadImageOptions()).Succeeded());
     EXPECT_EQ(compareImages(*image, *back), QString());
 }
+// A memory fault inside Exiv2 while it reads the written file back fails
+// that copy only: the file keeps its pixels and the next copy goes through.
+TEST_F(TiffMetadataTest, AFaultInsideExiv2FailsOnlyThatCopy)
+{
+    const QString source = m_dir.filePath("source.tif");
+    ASSERT_TRUE(writeSource(source));
+    std::shared_ptr<Exiv2::Image> metadata = TiffMetadataCarrier::openForExport(source, ImageSaveOptions(), {});
+    ASSERT_TRUE(metadata);
+    const BFImageBufferPtr image = patternImage(3, true, 1, 17, 9);
+    const QString faulting = m_dir.filePath(QStringLiteral("%1.tif").arg(QLatin1String(kExivFaultMarker)));
+    const QString plain = m_dir.filePath("plain.tif");
+    for (const QString& out : { faulting, plain })
+        ASSERT_TRUE(TiffImageIO2(QString{}).writeImage(image, out, nullptr).Succeeded());
+    const QByteArray srgb = profileOf(ColorManager::kSRGB);
+    EXPECT_FALSE(TiffMetadataCarrier::copyIntoFile(metadata.get(), faulting, srgb));
+    BFImageBufferPtr back;
+    ASSERT_TRUE(TiffImageIO2::readTiffFile(faulting, back, ReadImageOptions()).Succeeded());
+    EXPECT_EQ(compareImages(*image, *back), QString());
+    ASSERT_TRUE(TiffMetadataCarrier::copyIntoFile(metadata.get(), plain, srgb));
+    EXPECT_EQ(inspect(plain).artist, "Jane Roe");
+}
+
 TEST_F(TiffMetadataTest, CopiesIntoAWrittenFileInPlace)
 {
     // The way large images get their metadata: written first, then updated.

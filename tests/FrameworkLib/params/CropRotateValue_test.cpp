@@ -168,29 +168,6 @@ TEST(CropRotateValue, OrientationChangesKeepTheCroppedRegion)
     EXPECT_FALSE(plain.global().values.contains(EditKey::CropAndRotation));
 }
 
-TEST(CropRotateValue, StepsBetweenOrientationCodes)
-{
-    struct Case
-    {
-        int from, to;
-        bool steps[4];
-    } const cases[] = {
-        {1, 6, {true, false, false, false}},  {6, 1, {false, true, false, false}},
-        {8, 1, {true, false, false, false}},  {2, 5, {true, false, false, false}},
-        {7, 2, {true, false, false, false}},  {1, 2, {false, false, true, false}},
-        {6, 7, {false, false, true, false}},  {1, 4, {false, false, false, true}},
-        {5, 6, {false, false, false, true}},  {1, 3, {false, false, false, false}},
-        {1, 1, {false, false, false, false}}, {0, 6, {false, false, false, false}},
-        {1, 9, {false, false, false, false}},
-    };
-    for (const Case &c : cases) {
-        bool steps[4];
-        CropRotateValue::orientationChangeSteps(c.from, c.to, steps);
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(steps[i], c.steps[i]) << c.from << " -> " << c.to << " step " << i;
-    }
-}
-
 TEST(CropRotateValue, TheOrientationTransformTurnsTheCropWithTheImage)
 {
     const OrientationTransforms saved = OrientationTransforms::instance();

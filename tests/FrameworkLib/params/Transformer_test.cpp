@@ -152,6 +152,44 @@ TEST(Transformer, WarpsIntoTheTransformedSizeOnly)
     EXPECT_FALSE(Transformer::bufferAsMat(planar, header));
 }
 
+// Warping only what a picture on a fill-coloured canvas reaches gives the
+// whole warp's pixels.
+TEST(Transformer, AWarpAroundAPictureMatchesTheWholeWarp)
+{
+    Transformer t;
+    const QSize cell(120, 80);
+    const IntRect area(0, 0, 3 * cell.width(), 3 * cell.height());
+    const QColor fill(30, 60, 90);
+    BFImageBuffer canvas(PixelOrganization(ColorModelRGB, 3, true), area, 1);
+    cv::Mat c;
+    ASSERT_TRUE(Transformer::bufferAsMat(canvas, c));
+    c.setTo(cv::Scalar(30, 60, 90, 255));
+    cv::Mat middle = c(cv::Rect(cell.width(), cell.height(), cell.width(), cell.height()));
+    cv::randu(middle, cv::Scalar::all(0), cv::Scalar::all(256));
+    struct Case
+    {
+        double rotation, xScale, yScale;
+    };
+    for (const Case& k : {Case{0, 1, 1}, Case{17, 1, 1}, Case{-40, 1.6, 1.2}, Case{90, 3, 3}}) {
+        SCOPED_TRACE(k.rotation);
+        TransformParameters p;
+        p.setFillColor(fill);
+        p.setRotation(1, k.rotation);
+        p.setXScale(1, k.xScale);
+        p.setYScale(1, k.yScale);
+        BFImageBuffer whole(canvas.organization, area, 1), around(canvas.organization, area, 1);
+        t.transformBuffer(p, 1, cell, canvas, whole);
+        t.transformBufferAround(p, 1, cell, canvas, around, QRect(QPoint(cell.width(), cell.height()), cell));
+        cv::Mat a, b;
+        ASSERT_TRUE(Transformer::bufferAsMat(whole, a) && Transformer::bufferAsMat(around, b));
+        cv::Mat difference;
+        cv::absdiff(a, b, difference);
+        double largest = 0;
+        cv::minMaxLoc(difference.reshape(1), nullptr, &largest);
+        EXPECT_LE(largest, 1);
+    }
+}
+
 TEST(TransformConstraint, RotationShrinksTheCropAboutTheCentre)
 {
     Transformer t;

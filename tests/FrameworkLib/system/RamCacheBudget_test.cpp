@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(RamCacheBudget, TheRangeFollowsTheMemoryAndStaysBelowThreeQuarters)
+TEST(RamCacheBudget, TheRangeRunsFromAQuarterToHalfOfTheMemoryAndStartsAtItsBottom)
 {
     struct Case
     {
@@ -20,42 +20,21 @@ TEST(RamCacheBudget, TheRangeFollowsTheMemoryAndStaysBelowThreeQuarters)
         int maximum;
     };
     const Case cases[] = {
-        {16384, 512, 8192},
-        {8192, 512, 4096},
-        {4096, 512, 2048},
-        // Raised to 2048 the top would pass what the machine has: 75 %.
-        {2048, 512, 1536},
-        {1024, 512, 768},
-        // So small that 512 is over three quarters: the bottom meets the top.
-        {512, 384, 384},
-        // The memory unknown.
-        {0, 512, 2048},
+        {16384, 4096, 8192},
+        {8192, 2048, 4096},
+        {6000, 1500, 3000},
+        // Below 4 GB the top is raised to 2048, past half of the memory.
+        {2048, 512, 2048},
+        {1024, 512, 2048},
+        // The memory unknown: taken as 4096.
+        {0, 1024, 2048},
     };
     for (const Case& c : cases) {
         const RamCacheBudget::Range range = RamCacheBudget::rangeFor(c.memoryMB);
         EXPECT_EQ(range.minimum, c.minimum) << c.memoryMB;
         EXPECT_EQ(range.maximum, c.maximum) << c.memoryMB;
-        if (c.memoryMB) {
-            EXPECT_LT(range.maximum, int(c.memoryMB)) << c.memoryMB;
-        }
+        EXPECT_EQ(RamCacheBudget::defaultFor(c.memoryMB), c.minimum) << c.memoryMB;
     }
-}
-
-TEST(RamCacheBudget, TheDefaultStaysUnderAGigabyteHoweverLargeTheMachine)
-{
-    struct Case
-    {
-        uint32_t memoryMB;
-        int expected;
-    };
-    const Case cases[] = {
-        {131072, 768}, {24576, 768}, {8192, 768}, {2048, 768},
-        // The top of a small machine's range.
-        {1024, 768}, {512, 384},
-        {0, 768},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(RamCacheBudget::defaultFor(c.memoryMB), c.expected) << c.memoryMB;
 }
 
 TEST(RamCacheBudget, ACgroupLimitBelowThePhysicalMemoryCounts)

@@ -374,16 +374,23 @@ TEST_F(LayersPanelInTheWindow, TheListIsAsHighAsItsRowsAtTheChosenThumbnailSize)
 {
     layers()->appendLayer();
     layers()->appendLayer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 3; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 3; }, 30000));
     QAction* medium = nullptr;
     for (QAction* action : panel->thumbnailSizeActions()->actions())
         if (action->property("thumbnailSize").toSize() == QSize(60, 60))
             medium = action;
     ASSERT_TRUE(medium);
     // The panel tells its group once the rows have taken their new size.
-    QSignalSpy widened(panel, &ControlPanel::minimumWidthChanged);
+    // The rows just added told it too: on a busy machine their word, with
+    // the width of its time, may come after the size is chosen.
+    bool toldWideEnough = false;
+    QObject listening;
+    QObject::connect(panel, &ControlPanel::minimumWidthChanged, &listening, [&] {
+        toldWideEnough = toldWideEnough ||
+                         panel->listArea()->minimumWidth() >= panel->rows().at(0)->minimumSizeHint().width();
+    });
     medium->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !widened.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toldWideEnough; }, 30000));
     EXPECT_GE(panel->listArea()->minimumWidth(), panel->rows().at(0)->minimumSizeHint().width());
     EXPECT_EQ(panel->listArea()->height(), 3 * 65);
     EXPECT_EQ(panel->rows().at(0)->height(), 65);
@@ -391,19 +398,25 @@ TEST_F(LayersPanelInTheWindow, TheListIsAsHighAsItsRowsAtTheChosenThumbnailSize)
     EXPECT_EQ(panel->rows().at(0)->thumbnailButton()->size(), QSize(64, 64));
     // From a height of 50 the opacity sits under the name, labelled.
     LayersComponent* tall = panel->rows().at(0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tall->opacityLabel()->isVisibleTo(tall); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tall->opacityLabel()->isVisibleTo(tall); }, 30000));
     EXPECT_EQ(tall->opacityLabel()->text(), QStringLiteral("Opacity:"));
     const auto top = [&](QWidget* widget) { return widget->mapTo(tall, QPoint(0, 0)); };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return top(tall->opacityButton()).y() > top(tall->nameLabel()).y(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return top(tall->opacityButton()).y() > top(tall->nameLabel()).y(); }, 30000));
     for (QAction* action : panel->thumbnailSizeActions()->actions())
         if (action->property("thumbnailSize").toSize().height() < 50)
             action->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tall->opacityButton()->isVisibleTo(tall); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tall->opacityButton()->isVisibleTo(tall); }, 30000));
     EXPECT_FALSE(tall->opacityLabel()->isVisibleTo(tall));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return top(tall->opacityButton()).x() > top(tall->nameLabel()).x(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return top(tall->opacityButton()).x() > top(tall->nameLabel()).x(); }, 30000));
+    // A picture for a look, once the medium rows are laid out again.
     medium->trigger();
-    QTest::qWait(300);
-    panel->grab().save(QDir::temp().filePath(QStringLiteral("layout-layers-medium.png")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return tall->height() == 65 && top(tall->opacityButton()).y() > top(tall->nameLabel()).y() &&
+                   panel->listArea()->minimumWidth() >= tall->minimumSizeHint().width();
+        },
+        30000));
+    UiGrab::of(*panel, "medium");
 }
 
 // A click on a row selects it; a click on the current row's name text

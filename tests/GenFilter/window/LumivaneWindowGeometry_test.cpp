@@ -176,7 +176,7 @@ TEST_F(LumivaneWindowGeometry, F2OpensCropAndTransformAndClosingCommitsBothImage
     EXPECT_EQ(overlay->parentItem(), static_cast<QGraphicsItem*>(scene->previewItem()));
     EXPECT_TRUE(overlay->isToolActive());
     // The overlay's picture is the image rendered without its transform.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->warpedImage().isNull(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->warpedPixmap().isNull(); }, 20000));
     QTest::qWait(300);
     window_.grab().save(UiGrab::keptPath(QStringLiteral("geometry-window-crop-and-transform")));
 

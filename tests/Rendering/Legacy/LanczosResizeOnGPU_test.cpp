@@ -69,7 +69,9 @@ double deviceAgainstCPU(std::shared_ptr<GPDevice>& device, BFImageBufferPtr cons
     BFImageBufferPtr cpu = onCPU(reference, referenceArea, frame, tile);
     if (!gpu || !cpu || gpu->area != tile)
     {
-        ADD_FAILURE() << "no device tile, or no CPU tile, for the same area";
+        ADD_FAILURE() << (!gpu   ? "the device gave no tile"
+                          : !cpu ? "the CPU gave no tile"
+                                 : "the device's tile has another area");
         return HUGE_VAL;
     }
     return interiorDifference<T>(*gpu, *cpu, frame, 0);

@@ -45,6 +45,11 @@ QMdiSubWindow* subWindowOf(DebugImageViewer* viewer, const QString& name)
 
 TEST(DebugImageViewer, LabelsAreColouredByTheirTables)
 {
+    // Before the start-up has started it, an image is kept but not shown.
+    DebugImageViewer::showImage(QStringLiteral("early"), QImage(4, 4, QImage::Format_RGB32), 0, {});
+    EXPECT_EQ(DebugImageViewer::instance()->window(), nullptr);
+    EXPECT_FALSE(DebugImageViewer::instance()->record("early").image.isNull());
+    DebugImageViewer::startOnMainThread();
     DebugImageViewer::showImage(QStringLiteral("nothing"), BFImageBufferPtr(), 0, {});
     EXPECT_EQ(DebugImageViewer::instance()->window(), nullptr);
 
@@ -62,6 +67,7 @@ TEST(DebugImageViewer, LabelsAreColouredByTheirTables)
 
 TEST(DebugImageViewer, TheLinkedChoiceIsStoredWhenTheUserMakesIt)
 {
+    DebugImageViewer::startOnMainThread();
     DebugImageViewer* viewer = DebugImageViewer::instance();
     DebugImageViewer::showImage(QStringLiteral("linkedProbe"), QImage(4, 4, QImage::Format_RGB32), 0, {});
     auto* linked = viewer->window()->findChild<QCheckBox*>();
@@ -85,6 +91,7 @@ TEST(DebugImageViewer, TheLinkedChoiceIsStoredWhenTheUserMakesIt)
 
 TEST(DebugImageViewer, TheFilterPicksWholeTitlesAndClosingKeepsTheRecord)
 {
+    DebugImageViewer::startOnMainThread();
     DebugImageViewer* viewer = DebugImageViewer::instance();
     DebugImageViewer::showImage(QStringLiteral("first"), QImage(4, 4, QImage::Format_RGB32), 0, {});
     viewer->window()->findChild<QLineEdit*>()->setText(QStringLiteral("mask"));

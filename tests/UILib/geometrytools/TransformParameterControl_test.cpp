@@ -31,6 +31,9 @@
 #include "SceneViewInput.h"
 #include "SelectedImages.h"
 #include "UiGrab.h"
+#include "UiInput.h"
+#include "BackgroundComputationManager.h"
+#include "HeldBackgroundPool.h"
 #include "Undoer.h"
 #include "PicklistClicks.h"
 
@@ -165,6 +168,20 @@ struct Tool
     }
 
     QRectF cropInScene() const { return panel->previewControl()->cropRect().translated(kShown.topLeft()); }
+
+    // Until the overlay shows the picture turned as the panel says: it is
+    // warped in the background.
+    void waitForWarp()
+    {
+        TransformPreviewControl* overlay = panel->previewControl();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !overlay->isWarping() && !overlay->warpedPixmap().isNull() &&
+                    overlay->warpedParameters().rotation(1) == panel->parameters().rotation(1);
+            },
+            30000));
+        QCoreApplication::processEvents();
+    }
 };
 
 } // namespace
@@ -287,7 +304,7 @@ TEST(TransformParameterControl, TheOverlayFadesWhatTheCropLeavesOut)
     Tool tool;
     tool.panel->expandedChanged(true);
     tool.rotate(10);
-    QCoreApplication::processEvents();
+    tool.waitForWarp();
     const QImage shot = tool.view.grab().toImage();
     shot.save(QDir::temp().filePath(QStringLiteral("crop-and-transform.png")));
     const QRectF crop = tool.cropInScene();
@@ -556,25 +573,153 @@ TEST(TransformParameterControl, HeldKeysArmTheToolsAndIgnoreAutoRepeat)
     tool.panel->expandedChanged(false);
 }
 
-TEST(TransformParameterControl, TheWholePictureIsWarpedASecondAfterTheLastChange)
+// While the transform changes the overlay warps a proxy of about a
+// megapixel, for pictures above 1,100,000 pixels; a second after the last
+// change, the whole picture.
+TEST(TransformParameterControl, AProxyOfAMegapixelIsWarpedWhileAdjustingAndTheWholePictureASecondLater)
+{
+    struct Case
+    {
+        QSize picture;
+        bool proxied;
+        QSize proxyCanvas; // empty: not checked
+    };
+    const Case cases[] = {
+        {QSize(1100, 1000), false, QSize()},
+        {QSize(1069, 1029), true, QSize()},
+        // 3:2 as the image: 1224 x 816, very nearly a megapixel.
+        {QSize(1500, 1000), true, QSize(3672, 2448)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture.width());
+        Tool tool;
+        TransformPreviewControl* overlay = tool.panel->previewControl();
+        QImage picture(c.picture, QImage::Format_ARGB32);
+        picture.fill(QColor(120, 160, 200));
+        overlay->setImage(picture);
+        tool.panel->expandedChanged(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isWarping() && !overlay->warpedPixmap().isNull(); },
+                                    30000));
+        const double before = overlay->warpedParameters().rotation(1);
+        tool.rotate(5);
+        const double turned = tool.panel->parameters().rotation(1);
+        ASSERT_GT(std::abs(turned - before), 1);
+        // The first picture of the new turn.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->warpedParameters().rotation(1) == turned; }, 30000));
+        EXPECT_EQ(overlay->isFullResolution(), !c.proxied);
+        if (!c.proxyCanvas.isEmpty()) {
+            EXPECT_EQ(overlay->warpedPixmap().size(), c.proxyCanvas);
+            const double cell = double(c.proxyCanvas.width() / 3) * (c.proxyCanvas.height() / 3);
+            EXPECT_NEAR(cell, 1e6, 1e4);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isFullResolution() && !overlay->isWarping(); }, 30000));
+        EXPECT_EQ(overlay->warpedParameters().rotation(1), turned);
+        if (c.picture == QSize(1500, 1000)) {
+            EXPECT_EQ(overlay->warpedPixmap().size(), QSize(4500, 3000));
+        }
+        tool.panel->expandedChanged(false);
+    }
+}
+
+// One warp at a time: the changes made while it runs give one more warp, of
+// the latest transform. Closing the tool gives a queued warp up.
+TEST(TransformParameterControl, ChangesDuringAWarpGiveOneMoreWarpOfTheLatestTransform)
 {
     Tool tool;
-    QImage picture(1200, 800, QImage::Format_ARGB32);
-    picture.fill(QColor(120, 160, 200));
-    tool.panel->previewControl()->setImage(picture);
-    tool.panel->expandedChanged(true);
     TransformPreviewControl* overlay = tool.panel->previewControl();
-    // At once: the proxy.
-    tool.rotate(5);
-    EXPECT_FALSE(overlay->isFullResolution());
-    // On a canvas three times the picture each way.
-    EXPECT_LE(overlay->warpedImage().width(), 3 * 640);
-    QTRY_VERIFY_WITH_TIMEOUT(overlay->isFullResolution(), 10000);
-    EXPECT_EQ(overlay->warpedImage().size(), QSize(3600, 2400));
-    // A change takes the proxy again until the next quiet second.
-    tool.rotate(3);
-    EXPECT_FALSE(overlay->isFullResolution());
-    QTRY_VERIFY_WITH_TIMEOUT(overlay->isFullResolution(), 10000);
+    tool.panel->expandedChanged(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isWarping() && !overlay->warpedPixmap().isNull(); }, 30000));
+    const QString name = QStringLiteral("TransformPreviewControl::updateTransformedPixmap");
+    {
+        HeldBackgroundPool held;
+        tool.rotate(4);
+        tool.rotate(4);
+        EXPECT_TRUE(overlay->isWarping());
+        EXPECT_EQ(BackgroundComputationManager::instance()->describeJobs(), name);
+        const double latest = tool.panel->parameters().rotation(1);
+        QList<double> shown;
+        held.release();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const double r = overlay->warpedParameters().rotation(1);
+                if (shown.isEmpty() || shown.last() != r)
+                    shown << r;
+                return !overlay->isWarping() && r == latest;
+            },
+            30000));
+        // The warp queued first, then the latest: none in between.
+        ASSERT_EQ(shown.size(), 3) << shown.size();
+        EXPECT_NE(shown.at(1), latest);
+    }
+    {
+        HeldBackgroundPool held;
+        tool.rotate(4);
+        ASSERT_TRUE(overlay->isWarping());
+        tool.panel->expandedChanged(false);
+        EXPECT_FALSE(overlay->isWarping());
+        EXPECT_EQ(BackgroundComputationManager::instance()->describeJobs(), QStringLiteral("no jobs"));
+        held.release();
+        QTest::qWait(50);
+        EXPECT_TRUE(overlay->warpedPixmap().isNull());
+    }
+}
+
+// A slider dragged over a picture as large as a screen's: the window goes on
+// (its timers fire) while the warps run, and the picture ends sharp, turned
+// as the slider says.
+TEST(TransformParameterControl, DraggingTheRotationSliderNeverWaitsForTheWarp)
+{
+    Tool tool;
+    TransformPreviewControl* overlay = tool.panel->previewControl();
+    QImage picture(2000, 1333, QImage::Format_ARGB32);
+    {
+        QPainter painter(&picture);
+        QLinearGradient gradient(0, 0, 2000, 1333);
+        gradient.setColorAt(0, QColor(40, 90, 160));
+        gradient.setColorAt(1, QColor(230, 190, 90));
+        painter.fillRect(picture.rect(), gradient);
+        painter.setPen(QPen(Qt::white, 9));
+        for (int x = 0; x < 2000; x += 200)
+            painter.drawLine(x, 0, x, 1333);
+    }
+    overlay->setImage(picture);
+    tool.panel->expandedChanged(true);
+    tool.panel->resize(320, 700);
+    tool.panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tool.panel.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isWarping() && overlay->isFullResolution(); }, 30000));
+
+    int ticksWhileWarping = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticksWhileWarping += overlay->isWarping() ? 1 : 0; });
+    ticker.start();
+    auto* rotation = tool.panel->findChild<SliderControl*>(QStringLiteral("rotationSlider"));
+    ASSERT_NE(rotation, nullptr);
+    QWidget* groove = rotation->slider();
+    const int y = groove->height() / 2;
+    UiInput::drag(groove, QPoint(groove->width() / 2, y), QPoint(groove->width() * 3 / 4, y), 12);
+    const double turned = tool.panel->parameters().rotation(1);
+    EXPECT_GT(turned, 6);
+    // The last move is not drawn yet when the drag is over.
+    EXPECT_NE(overlay->warpedParameters().rotation(1), turned);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return overlay->isFullResolution() && !overlay->isWarping() &&
+                overlay->warpedParameters().rotation(1) == turned;
+        },
+        60000));
+    ticker.stop();
+    EXPECT_GT(ticksWhileWarping, 0);
+    const QImage canvas = overlay->warpedPixmap().toImage();
+    ASSERT_EQ(canvas.size(), QSize(6000, 3999));
+    // Turned about its centre, which stays.
+    const QColor centre = canvas.pixelColor(3000, 2000);
+    const QColor expected = picture.pixelColor(1000, 666);
+    EXPECT_LE(std::abs(centre.red() - expected.red()) + std::abs(centre.blue() - expected.blue()), 12);
+    // The corner of the middle cell is the fill colour now: the picture turned away from it.
+    EXPECT_EQ(canvas.pixelColor(2001, 1334).rgb(), tool.panel->parameters().fillColor().rgb());
+    UiGrab::of(tool.view, QStringLiteral("turned"));
     tool.panel->expandedChanged(false);
 }
 
@@ -611,7 +756,7 @@ TEST(TransformParameterControl, ThePreviewPictureIsRenderedWithoutTheTransformAn
     // A picture made from thumbnail data is shown, then a full one asked for.
     answer(QStringLiteral("true"), Qt::red);
     settle();
-    EXPECT_FALSE(tool.panel->previewControl()->warpedImage().isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tool.panel->previewControl()->warpedPixmap().isNull(); }, 30000));
     ASSERT_EQ(server.submitted.size(), 2);
     EXPECT_FALSE(server.submitted.at(1).request.countsAsPrecache);
     answer(QStringLiteral("false"), Qt::blue);
@@ -871,25 +1016,41 @@ TEST(TransformParameterControl, WithoutTheCropThePanelHidesItsCropControlsOnly)
         EXPECT_TRUE(panel.findChild<QWidget*>(QLatin1String(name))->isVisibleTo(&panel)) << name;
 }
 
+// Without a transform the canvas holds the picture unchanged in its middle
+// cell: warped in the background, or at once from a cached picture when the
+// tool opens on an unedited image.
 TEST(TransformParameterControl, WithoutATransformTheCanvasHoldsThePictureInItsMiddle)
 {
-    Tool tool;
-    QImage picture(300, 200, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(QColor(200, 40, 90));
-    for (int x = 0; x < 300; x += 30)
-        for (int y = 0; y < 200; ++y)
-            picture.setPixelColor(x, y, QColor(20, 220, 60));
-    tool.panel->previewControl()->setImage(picture);
-    tool.panel->expandedChanged(true);
-    tool.panel->reset();
-    const QImage canvas = tool.panel->previewControl()->warpedImage();
-    ASSERT_EQ(canvas.size(), QSize(900, 600));
-    EXPECT_EQ(canvas.copy(300, 200, 300, 200), picture);
-    // Around it, the fill colour.
-    const QColor fill = tool.panel->parameters().fillColor();
-    EXPECT_EQ(canvas.pixelColor(10, 10).rgba(), fill.rgba());
-    EXPECT_EQ(canvas.pixelColor(890, 590).rgba(), fill.rgba());
-    tool.panel->expandedChanged(false);
+    for (const bool quick : {false, true}) {
+        SCOPED_TRACE(quick);
+        Tool tool;
+        QImage picture(300, 200, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(200, 40, 90));
+        for (int x = 0; x < 300; x += 30)
+            for (int y = 0; y < 200; ++y)
+                picture.setPixelColor(x, y, QColor(20, 220, 60));
+        TransformPreviewControl* overlay = tool.panel->previewControl();
+        tool.panel->expandedChanged(true);
+        tool.panel->reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isWarping(); }, 30000));
+        overlay->setImage(picture, quick);
+        if (quick) {
+            // No warp waited for; the surround is see-through.
+            ASSERT_EQ(overlay->warpedPixmap().size(), QSize(900, 600));
+            const QImage canvas = overlay->warpedPixmap().toImage().convertToFormat(picture.format());
+            EXPECT_EQ(canvas.copy(300, 200, 300, 200), picture);
+            EXPECT_EQ(canvas.pixelColor(10, 10).alpha(), 0);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isWarping(); }, 30000));
+        const QImage canvas = overlay->warpedPixmap().toImage().convertToFormat(picture.format());
+        ASSERT_EQ(canvas.size(), QSize(900, 600));
+        EXPECT_EQ(canvas.copy(300, 200, 300, 200), picture);
+        // Around it, the fill colour.
+        const QColor fill = tool.panel->parameters().fillColor();
+        EXPECT_EQ(canvas.pixelColor(10, 10).rgba(), fill.rgba());
+        EXPECT_EQ(canvas.pixelColor(890, 590).rgba(), fill.rgba());
+        tool.panel->expandedChanged(false);
+    }
 }
 
 TEST(TransformParameterControl, ChoosingTheQuadStartsMarkingItAndApplyEndsIt)
@@ -1263,7 +1424,7 @@ TEST(TransformParameterControl, TheFrameHasNoHandlesAndTheDiagnosticOutlineIsRed
         Tool tool;
         tool.panel->expandedChanged(true);
         tool.rotate(10);
-        QCoreApplication::processEvents();
+        tool.waitForWarp();
         const QImage shot = tool.view.grab().toImage();
         shot.save(UiGrab::keptPath(diagnostic ? QStringLiteral("transform-diagnostic")
                                               : QStringLiteral("transform-frame")));

@@ -5,9 +5,11 @@
 #include "PolygonPreviewControl.h"
 
 #include "BrushTestView.h"
+#include "ClickableLabel.h"
 #include "CoordinatePolygon.h"
 #include "DoubleSliderControl.h"
 #include "DrawingTool.h"
+#include "EditWindowServices.h"
 #include "FourCharCode.h"
 #include "HoverMenu.h"
 #include "MainScene.h"
@@ -29,6 +31,7 @@
 #include <QGraphicsView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -993,13 +996,14 @@ TEST(PolygonChooser, TheActiveRowNamesTheEntryAndItsMenuPicksAndHighlightsAnothe
     EXPECT_FALSE(panel.polygonTypePicklist()->currentData().toBool());
     panel.polygonTypePicklist()->editCurrentIndex(panel.polygonTypePicklist()->findData(true));
     EXPECT_TRUE(control.region().polygons().at(0)->isInclude());
-    EXPECT_TRUE(panel.includeButton()->isChecked());
+    // The tool stays as chosen.
+    EXPECT_FALSE(panel.includeButton()->isChecked());
     // And the marker's.
     chooser->menu()->actions().at(4)->trigger();
     ASSERT_TRUE(panel.markerTypePicklist()->isVisibleTo(&panel));
     panel.markerTypePicklist()->editCurrentIndex(panel.markerTypePicklist()->findData(int(CoordinatePolygon::Exclude)));
     EXPECT_EQ(control.region().polygons().at(1)->subType(), int(CoordinatePolygon::Exclude));
-    EXPECT_TRUE(panel.markerButton(CoordinatePolygon::Exclude)->isChecked());
+    EXPECT_FALSE(panel.markerButton(CoordinatePolygon::Exclude)->isChecked());
     EXPECT_EQ(control.currentRow(), 1);
     ASSERT_EQ(steps.count(), 2);
     EXPECT_EQ(steps.at(0).at(0).toString(), QStringLiteral("Polygon;;Change Include"));
@@ -1188,9 +1192,10 @@ TEST_F(PolygonPreviewControlTest, TheDifferenceBrushShowsOnlyWhenAskedButWorksTh
     QSettings().remove(QStringLiteral("Debug/ShowDifferenceBrush"));
 }
 
-// The seven tools stand in one "Tool:" row, each with the palette's picture
-// (another when chosen) and its name in the tool tip; the remove button is
-// at the end of the chooser's row, Clear at the end of Enabled's.
+// The seven tools stand in one "Tool:" row, each an action of one exclusive
+// group that says what it draws, with its own picture (another when chosen)
+// and its name as the tool tip; the remove button is at the end of the
+// chooser's row, Clear at the end of Enabled's.
 TEST_F(PolygonPreviewControlTest, TheToolsStandInOneRowWithThePalettesPictures)
 {
     QSettings().setValue(QStringLiteral("Debug/ShowDifferenceBrush"), true);
@@ -1201,6 +1206,16 @@ TEST_F(PolygonPreviewControlTest, TheToolsStandInOneRowWithThePalettesPictures)
     const char* names[SegmentationPanel::ToolCount] = { "Polygon Include", "Polygon Exclude", "Marker Include",
                                                         "Marker Exclude",  "Marker Border",   "Difference",
                                                         "Lasso" };
+    // -1: the action does not carry it.
+    const struct
+    {
+        int type, regionType, include, subType;
+        const char* picture;
+    } kinds[SegmentationPanel::ToolCount] = {
+        { 0, 0, 1, -1, "polygon_include" }, { 0, 0, 0, -1, "polygon_exclude" }, { 1, 0, -1, 1, "marker-include" },
+        { 1, 0, -1, 2, "marker-exclude" },  { 1, 0, -1, 0, "marker-border" },   { 1, 1, -1, 0, "brush" },
+        { 1, 0, -1, 3, "marker-lasso" },
+    };
     int left = -1;
     const int row = panel.toolButton(0)->geometry().center().y();
     for (int i = 0; i < SegmentationPanel::ToolCount; ++i) {
@@ -1210,24 +1225,33 @@ TEST_F(PolygonPreviewControlTest, TheToolsStandInOneRowWithThePalettesPictures)
         left = button->geometry().left();
         EXPECT_EQ(button->size(), QSize(24, 24));
         EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
-        EXPECT_TRUE(button->toolTip().startsWith(QLatin1String(names[i]) + QLatin1Char(':')))
-            << button->toolTip().toStdString();
+        EXPECT_EQ(button->toolTip(), QLatin1String(names[i]));
+        QAction* action = panel.toolAction(i);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(button->defaultAction(), action);
+        EXPECT_EQ(action->text(), QLatin1String(names[i]));
+        EXPECT_EQ(action->actionGroup(), panel.toolAction(0)->actionGroup());
+        EXPECT_EQ(action->isChecked(), i == 0);
+        EXPECT_EQ(action->property("type").toInt(), kinds[i].type) << names[i];
+        EXPECT_EQ(action->property("regionType").toInt(), kinds[i].regionType) << names[i];
+        EXPECT_EQ(action->property("include").isValid(), kinds[i].include >= 0) << names[i];
+        EXPECT_EQ(action->property("include").toBool(), kinds[i].include == 1) << names[i];
+        EXPECT_EQ(action->property("markerSubType").isValid(), kinds[i].subType >= 0) << names[i];
+        EXPECT_EQ(action->property("markerSubType").toInt(), std::max(kinds[i].subType, 0)) << names[i];
         const QImage off = button->icon().pixmap(20, QIcon::Normal, QIcon::Off).toImage();
         const QImage on = button->icon().pixmap(20, QIcon::Normal, QIcon::On).toImage();
         ASSERT_FALSE(off.isNull()) << names[i];
-        // Something is drawn, and a chosen tool looks chosen (the difference
+        // Its own picture, and a chosen tool looks chosen (the difference
         // brush has no picture of its own for that).
-        EXPECT_NE(off, QImage(off.size(), off.format()));
+        EXPECT_EQ(off, QIcon(QStringLiteral("res:%1-normal.png").arg(QLatin1String(kinds[i].picture))).pixmap(20).toImage())
+            << names[i];
         EXPECT_EQ(off != on, i != 5) << names[i];
-        EXPECT_EQ(DrawingTool::toolIcon(i + DrawingTool::PolygonIncludeTool).pixmap(20).toImage(), off);
     }
     // No two tools look alike, but for the difference brush, which is the brush.
     for (int i = 0; i < SegmentationPanel::ToolCount; ++i)
         for (int j = i + 1; j < SegmentationPanel::ToolCount; ++j)
             EXPECT_NE(panel.toolButton(i)->icon().pixmap(20).toImage(), panel.toolButton(j)->icon().pixmap(20).toImage())
                 << names[i] << " " << names[j];
-    EXPECT_EQ(panel.toolButton(5)->icon().pixmap(20).toImage(),
-              DrawingTool::toolIcon(DrawingTool::BrushTool).pixmap(20).toImage());
     EXPECT_TRUE(DrawingTool::toolIcon(12).isNull());
     EXPECT_TRUE(DrawingTool::toolIcon(-1).isNull());
     // The overlay options close the tools' row.
@@ -1356,7 +1380,7 @@ TEST_F(PolygonPreviewControlTest, HoldingAltOverAPolygonPaintsTheFreehandBrushAt
 
 // The marker type picklist offers Include, Exclude, Border and Lasso, shows
 // for a lasso too, and retypes the current marker with one step; the tool
-// follows. A marker made a lasso while another lasso stands commits that
+// stays as chosen. A marker made a lasso while another lasso stands commits that
 // one first (keeping what it traced), so one lasso stands at a time.
 TEST_F(PolygonPreviewControlTest, TheMarkerTypePicklistMakesAMarkerALassoAndBackWithRealClicks)
 {
@@ -1390,10 +1414,9 @@ TEST_F(PolygonPreviewControlTest, TheMarkerTypePicklistMakesAMarkerALassoAndBack
     EXPECT_EQ(control->currentRow(), 1);
     ASSERT_EQ(steps.count(), 1);
     EXPECT_EQ(steps.at(0).at(0).toString(), QStringLiteral("Polygon;;Change Type"));
-    EXPECT_TRUE(panel.toolButton(6)->isChecked());
-    EXPECT_TRUE(control->isLassoMode());
-    ASSERT_EQ(tools.count(), 1);
-    EXPECT_EQ(panel.currentTool() + 5, int(DrawingTool::LassoTool));
+    const int chosenTool = panel.currentTool();
+    EXPECT_NE(chosenTool, 6);
+    EXPECT_EQ(tools.count(), 0);
     // Still shown for the lasso, with its choice; the lasso's own controls.
     EXPECT_TRUE(types->isVisible());
     EXPECT_EQ(types->currentData().toInt(), int(CoordinatePolygon::Lasso));
@@ -1408,13 +1431,10 @@ TEST_F(PolygonPreviewControlTest, TheMarkerTypePicklistMakesAMarkerALassoAndBack
     EXPECT_EQ(retyped->subType(), int(CoordinatePolygon::Exclude));
     EXPECT_FALSE(retyped->isInclude());
     EXPECT_EQ(steps.count(), 2);
-    EXPECT_TRUE(panel.markerButton(CoordinatePolygon::Exclude)->isChecked());
-    EXPECT_FALSE(control->isLassoMode());
-    EXPECT_TRUE(control->isMarkerTool());
     EXPECT_FALSE(panel.lassoCommitButton()->isVisible());
     EXPECT_TRUE(panel.widthSlider()->isVisible());
-    EXPECT_EQ(tools.count(), 2);
-    EXPECT_EQ(panel.currentTool() + 5, int(DrawingTool::MarkerExcludeTool));
+    EXPECT_EQ(panel.currentTool(), chosenTool);
+    EXPECT_EQ(tools.count(), 0);
 
     // A lasso standing before it, with what it traced.
     SegmentationRegion twoLassos;
@@ -1496,6 +1516,54 @@ TEST_F(PolygonPreviewControlTest, OnlyARunningShownControlTakesDeleteAndTheArrow
 // The panel keeps its own copy of the region, asks for the mask when the
 // first polygon appears (not for later ones), and a standing lasso removed
 // right after what it traced is committed, not removed.
+// The lasso's Clear and Commit stand below the sliders, above the edge
+// options; the labels line up by the window's measure; only the help
+// button and the sliders explain themselves in a tool tip.
+TEST_F(PolygonPreviewControlTest, TheLassosRowStandsBelowTheSlidersAndOnlyTheSlidersCarryTips)
+{
+    SegmentationPanel panel(control);
+    SegmentationRegion standing;
+    addStandingLasso(standing);
+    control->setRegion(standing, 0);
+    panel.refresh();
+    panel.resize(340, panel.sizeHint().height());
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    panel.grab().save(UiGrab::keptPath(QStringLiteral("masks-selection-lasso-row")));
+    QLabel* edge = nullptr;
+    for (QLabel* label : panel.findChildren<QLabel*>())
+        if (label->text() == QLatin1String("Edge Options:"))
+            edge = label;
+    ASSERT_NE(edge, nullptr);
+    const int lassoRow = panel.lassoCommitButton()->geometry().top();
+    EXPECT_EQ(panel.lassoClearButton()->geometry().top(), lassoRow);
+    EXPECT_GT(lassoRow, panel.sensitivitySlider()->geometry().bottom());
+    EXPECT_GT(lassoRow, panel.chooser()->geometry().bottom());
+    EXPECT_LT(panel.lassoCommitButton()->geometry().bottom(), edge->geometry().top());
+    // No word of guidance beyond the panel's own first line.
+    QStringList informations;
+    for (QLabel* label : panel.findChildren<QLabel*>())
+        if (label->property("Information").toBool())
+            informations << label->text();
+    EXPECT_EQ(informations, QStringList{ QStringLiteral("Draw a polygon that covers the edges") });
+    for (QToolButton* button : { panel.clearButton(), panel.removeButton(), panel.lassoClearButton(),
+                                 panel.lassoCommitButton() })
+        EXPECT_TRUE(button->toolTip().isEmpty()) << button->objectName().toStdString();
+    const struct
+    {
+        SliderControl* slider;
+        QStringList group;
+    } widths[] = {
+        { panel.widthSlider(), { "Base Width", "Border Width", "Relative Width" } },
+        { panel.selectedWidthSlider(), { "Base Width", "Border Width", "Relative Width" } },
+        { panel.sensitivitySlider(), { "Sensitivity" } },
+        { panel.expandSlider(), { "Expand", "Matting", "Opacity" } },
+    };
+    for (const auto& row : widths)
+        EXPECT_EQ(row.slider->label()->width(), EditWindowServices::measuredSliderLabelWidth(row.group))
+            << row.slider->objectName().toStdString();
+}
+
 TEST_F(PolygonPreviewControlTest, TheLassosControlsShowWhileItIsTheEntryChosen)
 {
     SegmentationPanel panel(control);
@@ -1628,20 +1696,28 @@ TEST_F(PolygonPreviewControlTest, TheFirstPolygonAsksForTheMaskAndRemovingAStand
         EXPECT_EQ(panel.segmentation().polygons().size(), row.left);
     }
 
-    // Choosing the traced polygon in the chooser keeps it: the lasso goes,
-    // as one step of its own.
-    control->setRegion(standing, 0);
-    panel.refresh();
-    steps.clear();
-    QAction* traced = nullptr;
-    for (QAction* action : panel.chooser()->picklist()->menu()->actions())
-        if (action->property("index").toInt() == 1 && action->isCheckable())
-            traced = action;
-    ASSERT_NE(traced, nullptr);
-    traced->trigger();
-    ASSERT_EQ(steps.count(), 1);
-    EXPECT_EQ(steps.last().at(0).toString(), QStringLiteral("Commit"));
-    ASSERT_EQ(panel.segmentation().polygons().size(), 1);
-    EXPECT_EQ(panel.segmentation().polygons().first()->type(), int(CoordinatePolygon::PolygonType));
-    EXPECT_EQ(control->currentRow(), 0);
+    // Any choice in the chooser keeps what the lasso traced: the lasso goes,
+    // as one step of its own, whether the traced polygon or the lasso itself
+    // is chosen.
+    const struct
+    {
+        int from, pick;
+    } choices[] = { { 0, 1 }, { 1, 0 } };
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.pick);
+        control->setRegion(standing, choice.from);
+        panel.refresh();
+        steps.clear();
+        QAction* picked = nullptr;
+        for (QAction* action : panel.chooser()->picklist()->menu()->actions())
+            if (action->property("index").toInt() == choice.pick && action->isCheckable())
+                picked = action;
+        ASSERT_NE(picked, nullptr);
+        picked->trigger();
+        ASSERT_EQ(steps.count(), 1);
+        EXPECT_EQ(steps.last().at(0).toString(), QStringLiteral("Commit"));
+        ASSERT_EQ(panel.segmentation().polygons().size(), 1);
+        EXPECT_EQ(panel.segmentation().polygons().first()->type(), int(CoordinatePolygon::PolygonType));
+        EXPECT_EQ(control->currentRow(), 0);
+    }
 }

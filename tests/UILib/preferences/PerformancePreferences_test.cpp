@@ -5,6 +5,7 @@
 #include "CachePurger.h"
 #include "CachePurgerWidget.h"
 #include "CanUseBlockIO.h"
+#include "ClickableLabel.h"
 #include "IntSliderControl.h"
 #include "PerformancePreferences.h"
 #include "Preferences.h"
@@ -88,6 +89,16 @@ TEST(PerformancePreferences, EachControlStoresAtOnceAndTheRamCacheIsToldOnHide)
         UiGrab::of(dialog, "in the window");
     }
     page.show();
+    // The RAM cache's label is 150 pixels wide and shows its whole text.
+    QLabel* label = page.ramCache()->label();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->width(), 150);
+    const QRect room = label->contentsRect();
+    const QRect needed =
+        label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 1000), Qt::TextWordWrap, label->text());
+    EXPECT_TRUE(label->fontMetrics().horizontalAdvance(label->text()) <= room.width()
+                || (label->wordWrap() && needed.height() <= room.height()))
+        << room.width() << " x " << room.height();
     QSignalSpy ram(&page, &PerformancePreferences::ramCacheSizeChanged);
     // Untouched: nothing stored, nothing told.
     page.hide();

@@ -205,10 +205,13 @@ TEST_F(ThumbnailModelTest, TurnsAreRefusedWhileTheCropToolIsOpen)
 
 TEST(ThumbnailModelOrientation, TablesTurnAndFlipEveryOrientation)
 {
-    const int left[] = {8, 8, 7, 6, 5, 2, 1, 4, 3};
-    const int right[] = {6, 6, 5, 8, 7, 4, 3, 2, 1};
-    const int horizontal[] = {2, 2, 1, 4, 3, 8, 7, 6, 5};
-    const int vertical[] = {4, 4, 3, 2, 1, 6, 5, 8, 7};
+    // As the picture is shown: a mirrored picture (2) turned right is the
+    // transverse one (7), and a picture turned right (6) mirrored left to
+    // right is the transposed one (5).
+    const int left[] = {8, 8, 5, 6, 7, 4, 1, 2, 3};
+    const int right[] = {6, 6, 7, 8, 5, 2, 3, 4, 1};
+    const int horizontal[] = {2, 2, 1, 4, 3, 6, 5, 8, 7};
+    const int vertical[] = {4, 4, 3, 2, 1, 8, 7, 6, 5};
     for (int o = 0; o <= 8; ++o) {
         EXPECT_EQ(ThumbnailModel::rotatedLeft(o), left[o]) << o;
         EXPECT_EQ(ThumbnailModel::rotatedRight(o), right[o]) << o;
@@ -225,10 +228,10 @@ TEST(ThumbnailModelOrientation, TablesTurnAndFlipEveryOrientation)
                   0);
     bool h = true;
     bool v = true;
-    ThumbnailModel::flipRelation(5, 8, h, v);
+    ThumbnailModel::flipRelation(5, 6, h, v);
     EXPECT_TRUE(h);
     EXPECT_FALSE(v);
-    ThumbnailModel::flipRelation(7, 8, h, v);
+    ThumbnailModel::flipRelation(7, 6, h, v);
     EXPECT_FALSE(h);
     EXPECT_TRUE(v);
     ThumbnailModel::flipRelation(0, 2, h, v);

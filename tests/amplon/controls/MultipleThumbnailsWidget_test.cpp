@@ -10,7 +10,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -55,6 +57,45 @@ struct Strip
 };
 
 } // namespace
+
+// Selecting all, none or only the current item says so once a step,
+// whatever the count; the selected items are queued once each.
+TEST(MultipleThumbnailsWidget, SelectionStepsSayTheyChangedOnceAndQueueTheSelected)
+{
+    Strip s(5);
+    QSignalSpy changed(&s.strip, &QListWidget::itemSelectionChanged);
+    s.strip.setCurrentRowSelecting(2, QItemSelectionModel::ClearAndSelect, false, false);
+    changed.clear();
+    struct Step
+    {
+        std::function<void()> act;
+        QList<int> selected;
+        int said;
+    } const steps[] = {
+        {[&] { s.strip.setAllSelected(true); }, {100, 101, 102, 103, 104}, 1},
+        {[&] { s.strip.selectOnlyCurrent(); }, {102}, 2},
+        {[&] { s.strip.setAllSelected(false); }, {}, 1},
+    };
+    for (Step const& step : steps)
+    {
+        changed.clear();
+        step.act();
+        QList<int> selected = s.strip.selectedFileIndexes();
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, step.selected);
+        EXPECT_EQ(changed.count(), step.said);
+    }
+
+    while (s.strip.pendingCount() > 0)
+        s.strip.takeNearestPending();
+    s.strip.queueImage(103);
+    s.strip.item(1)->setSelected(true);
+    s.strip.item(3)->setSelected(true);
+    QList<int> queued = s.strip.queueSelected();
+    std::sort(queued.begin(), queued.end());
+    EXPECT_EQ(queued, (QList<int>{101, 103}));
+    EXPECT_EQ(s.strip.pendingCount(), 2);
+}
 
 TEST(MultipleThumbnailsWidget, PendingThumbnailsComeNearestToTheCurrentFirst)
 {

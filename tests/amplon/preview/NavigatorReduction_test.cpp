@@ -11,12 +11,17 @@
 #include <QTimer>
 
 #include <atomic>
+#include <fstream>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "../shell/support/ShellTestFiles.h"
 #include "FakePreviewHost.h"
+#include "ShellMessages.h"
 #include "StandaloneHostAdapter.h"
 #include "ThumbnailWidget.h"
 #include "UiGrab.h"
@@ -26,6 +31,14 @@ using namespace amplon;
 using namespace amplon::test;
 
 namespace {
+
+size_t MappedBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * size_t(sysconf(_SC_PAGESIZE));
+}
 
 // Takes every thread of the global pool until destroyed. A GUI thread
 // that waits for the pool would wait for ever: after a minute the threads
@@ -145,6 +158,35 @@ TEST(ThumbnailWidget, AnImageWithAlphaIsShownOverWhite)
             navigator.grab().save(UiGrab::keptPath(QStringLiteral("amplon-navigator-alpha")));
         EXPECT_EQ(navigator.grab().toImage().pixelColor(placed.center().x(), placed.top() - 5), QColor(192, 192, 192));
     }
+}
+
+// A picture the memory cannot hold (Qt hands back a null image), made in a
+// child whose address space is capped so that the machine's memory is never
+// at stake: the user is told once, and nothing is shown.
+TEST(ThumbnailWidget, APictureThatFindsNoMemoryIsToldOf)
+{
+    EXPECT_EXIT(
+        {
+            QStringList said;
+            ShellMessages::setHandler([&said](ShellMessages::Kind kind, QString const& text) {
+                if (kind == ShellMessages::Critical)
+                    said.append(text);
+                return true;
+            });
+            FakePreviewHost host(100, 100);
+            ThumbnailWidget navigator(&host);
+            // A grey field of 400000 x 198 pixels: about 240 MB.
+            navigator.resize(400000, 200);
+            rlimit cap{};
+            cap.rlim_cur = cap.rlim_max = MappedBytes() + (64u << 20);
+            if (setrlimit(RLIMIT_AS, &cap) != 0)
+                _exit(3);
+            navigator.NewImage();
+            bool const told = said == QStringList{"The filter ran out of available memory while rendering the "
+                                                  "preview image."};
+            _exit(told && !navigator.hasImage() ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A navigator closed while the host holds the correction of its picture (a

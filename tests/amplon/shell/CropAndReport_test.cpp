@@ -10,6 +10,7 @@
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QSettings>
@@ -151,6 +152,31 @@ TEST_F(CropRectangleTest, MissesOtherButtonsAndStillReleasesSendNothing)
     ExpectCrop(crop->cropRect(), 0.25, 0.25, 0.5, 0.5);
     EXPECT_EQ(values.count(), 0);
     EXPECT_EQ(undo.count(), 0);
+}
+
+// A press on the crop gives it the view's keys, taken from the field typed
+// in last; a press that misses it takes them from the crop again.
+TEST_F(CropRectangleTest, APressOnTheCropGivesItTheKeysAMissTakesThem)
+{
+    QLineEdit field(&view);
+    field.setGeometry(0, 0, 40, 10);
+    field.show();
+    view.activateWindow();
+    struct Case
+    {
+        QPointF at;
+        bool cropHasKeys;
+    } const cases[] = {{{200, 150}, true}, {{10, 10}, false}, {{300, 225}, true}, {{390, 20}, false}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.at.x());
+        field.setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(UiWait([&] { return field.hasFocus(); }));
+        Drag(c.at, {5, 5});
+        EXPECT_FALSE(field.hasFocus());
+        EXPECT_EQ(crop->QGraphicsItem::hasFocus(), c.cropHasKeys);
+        crop->setCropRect({0.25, 0.25, 0.5, 0.5});
+    }
 }
 
 // Pushed values are held in 0..1 and move one edge each.

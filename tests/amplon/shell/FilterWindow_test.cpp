@@ -603,6 +603,39 @@ TEST(FilterWindowBatchPaste, CtrlVOverTheImageListPastesOntoTheSelectedImages)
     EXPECT_EQ(parameterAsInt(run.adapter.imageParameters(d.imageList->fileIndexAt(0)), keys::GrainAmount), 40);
 }
 
+// An image clicked while the measure of its file, asked at the start, is
+// still on its way keeps its own setting: the measure that comes before its
+// read must not give it the setting of the image still shown. One pool
+// thread runs the work in the order it was asked, the measure first; the
+// second image is large, so that its measure is still running while the
+// first image is changed.
+TEST(FilterWindowBatchPaste, AnImageClickedBeforeItsMeasureCameKeepsItsOwnSetting)
+{
+    QThreadPool* const shared = QThreadPool::globalInstance();
+    int const threads = shared->maxThreadCount();
+    shared->setMaxThreadCount(1);
+    std::shared_ptr<void> const restore(nullptr, [shared, threads](void*) { shared->setMaxThreadCount(threads); });
+    WindowRun run({QSize(600, 400), QSize(2400, 4000)});
+    AmplonDialog& d = *run.dialog;
+    d.imageList->setFocus();
+    QTest::keyClick(d.imageList, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(d.imageList->selectedItems().size(), 1);
+    int const second = d.imageList->fileIndexAt(1);
+    int const own = parameterAsInt(run.adapter.imageParameters(second), keys::GrainAmount);
+    ASSERT_NE(own, 40);
+    // Grain acts only while enlarging.
+    TypeInto(d.sizeView->widthField, QStringLiteral("1200"));
+    TypeInto(d.addGrain->spinBox, QStringLiteral("40"));
+    ASSERT_EQ(parameterAsInt(run.general->currentParameters, keys::GrainAmount), 40);
+
+    run.click(1);
+    ASSERT_EQ(run.adapter.currentImageID(), second);
+    EXPECT_EQ(parameterAsInt(run.general->currentParameters, keys::GrainAmount), own);
+    EXPECT_EQ(d.addGrain->spinBox->value(), own);
+    // The shown image kept the change.
+    EXPECT_EQ(parameterAsInt(run.adapter.imageParameters(d.imageList->fileIndexAt(0)), keys::GrainAmount), 40);
+}
+
 // The base window copies a paste whole onto each selected image: a paste of
 // nothing (Ctrl+V before any Ctrl+C) must not empty them.
 TEST(FilterWindowBatchPaste, APasteOfNothingLeavesEveryImagesParameters)

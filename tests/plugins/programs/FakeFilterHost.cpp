@@ -375,7 +375,7 @@ public:
         r.depth = m_bytes * 8;
         r.planes = m_planes;
         r.hasTransparency = m_alpha ? 1 : 0;
-        r.outPlanes = m_planes;
+        r.outPlanes = int32_t(m_options.number("outplanes", m_planes));
         r.filterCase = m_options.number("locked", 0) ? lvCaseProtectedTransparency
                        : m_alpha                     ? lvCaseEditableTransparency
                                                      : lvCaseFlatImage;

@@ -5,8 +5,11 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "GeneralFilter.h"
+#include "ImageIOException.h"
 #include "ParameterKeys.h"
 #include "RenderAndSaveToDiskDelegate.h"
 #include "ShellMessages.h"
@@ -137,6 +140,45 @@ TEST(StandaloneHostAdapter, CurrentImageReadsAndLoadFailures)
     EXPECT_EQ(adapter.currentImageID(), 0);
     adapter.addFiles({dir.filePath("bad.tif")});
     EXPECT_FALSE(adapter.setCurrentImage(2, true));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Unable to load '" + dir.filePath("bad.tif") + "': ")) << messages[0].toStdString();
+    ShellMessages::setHandler(nullptr);
+}
+
+// A batch's read names the file's own fault and only that: a failure of
+// anything else (memory included) gives the bare line.
+TEST(StandaloneHostAdapter, BatchLoadFailuresNameOnlyTheFilesFault)
+{
+    QString const path = QStringLiteral("/photos/a.tif");
+    struct Case
+    {
+        std::exception_ptr failure;
+        QString text;
+    } const cases[] = {
+        {std::make_exception_ptr(ImageIOException(QStringLiteral("Corrupt file."))),
+         QStringLiteral("Unable to load '/photos/a.tif': Corrupt file.")},
+        {std::make_exception_ptr(std::bad_alloc()), QStringLiteral("Unable to load '/photos/a.tif'")},
+        {std::make_exception_ptr(std::runtime_error("x")), QStringLiteral("Unable to load '/photos/a.tif'")},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(StandaloneHostAdapter::BatchLoadFailure(path, c.failure), c.text);
+
+    // A batch read of an unreadable file removes it and says so once.
+    QTemporaryDir dir;
+    QFile bad(dir.filePath("bad.tif"));
+    bad.open(QIODevice::WriteOnly);
+    bad.write("II*\0garbage");
+    bad.close();
+    QStringList messages;
+    ShellMessages::setHandler([&](ShellMessages::Kind, QString const& text) {
+        messages.append(text);
+        return true;
+    });
+    StandaloneHostAdapter adapter;
+    adapter.addFiles({dir.filePath("bad.tif")});
+    PixelOrganization organization;
+    EXPECT_EQ(adapter.loadImage(0, organization), nullptr);
+    EXPECT_TRUE(adapter.imageIDs().isEmpty());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Unable to load '" + dir.filePath("bad.tif") + "': ")) << messages[0].toStdString();
     ShellMessages::setHandler(nullptr);

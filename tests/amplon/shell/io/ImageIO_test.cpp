@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "CarriedMetadata.h"
+#include "ExivFaultingMap.h"
 #include "ImageIO.h"
 #include "ImageIOException.h"
 #include "InkRelationProfile.h"
@@ -457,6 +458,29 @@ TEST_F(ImageIOTest, MetadataExiv2CannotReadLeavesThePixelsReadable)
     EXPECT_EQ(io.image->Width(), 8);
     EXPECT_EQ(io.image->Height(), 8);
     EXPECT_EQ(io.orientation, 1);
+}
+
+// A memory fault inside Exiv2 while it reads a TIFF's metadata (its mapping
+// of the file unreadable) fails that metadata read only: the pixels still
+// load, a later write leaves the metadata alone, and the next file's metadata
+// reads as ever.
+TEST_F(ImageIOTest, AFaultInsideExiv2FailsOnlyThatMetadataRead)
+{
+    QString const faulting = file(QStringLiteral("%1.tif").arg(QLatin1String(kExivFaultMarker)));
+    QString const plain = file("plain.tif");
+    for (QString const& path : {faulting, plain})
+        RunTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("12x8"), QStringLiteral("xc:red"),
+                                            QStringLiteral("-orient"), QStringLiteral("RightTop"), path});
+    CarriedMetadata carried;
+    EXPECT_FALSE(carried.Read(faulting));
+    EXPECT_EQ(carried.Orientation(), 1);
+    EXPECT_FALSE(carried.Write(faulting, 1, Vector2<int>(12, 8), 300.0, ProductIdentity::creatorTool()));
+    ImageIO io;
+    ASSERT_NO_THROW(io.read(faulting));
+    ASSERT_TRUE(io.image);
+    EXPECT_EQ(io.image->Width(), 12);
+    ASSERT_TRUE(carried.Read(plain));
+    EXPECT_EQ(carried.Orientation(), 6);
 }
 
 // Enlargements saved beside photographs in a folder another local user may

@@ -1,0 +1,7 @@
+#pragma once
+
+// Linked into a test program, this replaces Exiv2's mapping of a file: a file
+// whose path holds kExivFaultMarker is handed to Exiv2 as unreadable memory,
+// so Exiv2's own parse of it faults, as it might on a damaged file. Every
+// other file is mapped as usual.
+inline constexpr const char* kExivFaultMarker = "fault-inside-exiv2";
