@@ -360,6 +360,8 @@ private:
     QAction* renameQuickCollectionAction_ = nullptr;
     QAction* deleteQuickCollectionAction_ = nullptr;
     QPersistentModelIndex contextIndex_;
+    // Counts the context menus opened, so that each lets go only its own target.
+    quint64 contextMenuSerial_ = 0;
     QTimer* dragHoverTimer_ = nullptr;
     AutoScrollDetector* autoScrollDetector_ = nullptr;
     QModelIndex dragHoverIndex_;

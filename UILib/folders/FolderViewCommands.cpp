@@ -768,9 +768,23 @@ QMenu* FolderView::contextMenuFor(const QModelIndex& index)
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("folderContextMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    connect(menu, &QMenu::aboutToHide, this, [this] {
+    // The copy-paster's paste-here and add actions act on this row, and on
+    // no other row once the menu is gone. A chosen action runs after the
+    // menu hides, so the target is let go only after it.
+    // A later menu's target is its own to let go.
+    const quint64 serial = ++contextMenuSerial_;
+    if (copyPaster_)
+        copyPaster_->setContextTarget(filterPathFor(kind, pathOf(node)));
+    connect(menu, &QMenu::aboutToHide, this, [this, serial] {
         contextIndex_ = QModelIndex();
         viewport()->update();
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial] {
+                if (copyPaster_ && serial == contextMenuSerial_)
+                    copyPaster_->setContextTarget(VirtualPath());
+            },
+            Qt::QueuedConnection);
     });
     const auto renameInPlace = [this, node] {
         Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Folder/Collection Rename"));
@@ -818,10 +832,8 @@ QMenu* FolderView::contextMenuFor(const QModelIndex& index)
         });
         const bool haveSelection = !selectedMediaItems().isEmpty();
         QAction* paste = nullptr;
-        if (copyPaster_) {
-            copyPaster_->setContextTarget(filterPathFor(kind, pathOf(node)));
+        if (copyPaster_)
             paste = copyPaster_->pasteToAction();
-        }
         if (haveSelection || (paste && paste->isVisible()))
             menu->addSeparator();
         if (paste)

@@ -55,6 +55,7 @@
 #include "ThumbnailGroupView.h"
 #include "TestGraphicsApplication.h"
 #include "UiGrab.h"
+#include "UiInput.h"
 #include "Undoer.h"
 #include "WaitFor.h"
 #include "WhenModal.h"
@@ -573,6 +574,97 @@ TEST_F(LumivaneWindowFolders, ImagesCopiedInTheGridArePastedIntoTheCurrentCollec
         QTest::keyClick(grid->viewport(), Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(collectionsOf(), step.after) << step.into.toString().toStdString();
     }
+}
+
+// "Add 'a.jpg'" on a collection's menu, opened with the right button, puts
+// the copied image into that collection: not into the folder whose menu was
+// opened before, nor into the tree's current folder.
+TEST_F(LumivaneWindowFolders, AddOnACollectionsMenuPutsTheCopiedImagesIntoThatCollection)
+{
+    const QString folder = root_ + QStringLiteral("/Trip/day1");
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "60x40", "xc:#804020", folder + "/a.jpg" }), 0);
+    auto item = scannedJpegItem(folder, QStringLiteral("a.jpg"), QSize(60, 40));
+    model_.appendMediaItem(item);
+    CopyPaster* paster = window_.copyPaster();
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_TRUE(paster && grid);
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
+    const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
+    const QModelIndex day2 = rowOf(QStringLiteral("Trip/day2"));
+    ASSERT_TRUE(day1.isValid() && day2.isValid());
+    click(day1);
+    const VirtualPath first(VirtualPath::CollectionScheme, QStringList { "First" });
+    const VirtualPath second(VirtualPath::CollectionScheme, QStringList { "Second" });
+    for (const VirtualPath& collection : { first, second })
+        window_.collectionManager()->addCollection(collection);
+    const auto collectionRow = [&](const VirtualPath& collection) {
+        QModelIndex row;
+        waitFor([&] {
+            row = view_->proxyModel()->mapFromSource(view_->folderModel()->indexForCollection(collection));
+            return row.isValid();
+        });
+        view_->scrollTo(row);
+        return row;
+    };
+    // The right button on a row, through the window, as a user presses it.
+    const auto menuOn = [&](const QModelIndex& row) -> QMenu* {
+        // The tree lays its rows out late: the row is pressed where it shows.
+        view_->scrollTo(row);
+        waitFor([&] { return view_->indexAt(view_->visualRect(row).center()) == row; });
+        const QPoint global = view_->viewport()->mapToGlobal(view_->visualRect(row).center());
+        const QPointF local = window_.windowHandle()->mapFromGlobal(global);
+        QMouseEvent press(QEvent::MouseButtonPress, local, local, QPointF(global), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        UiInput::toWindow(&window_, &press);
+        EXPECT_EQ(view_->contextIndex(), QPersistentModelIndex(row));
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    // A collection takes the clipboard once: the image is copied for each.
+    const auto copyTheImage = [&] {
+        model_.selectionModel()->select(model_.index(0, 0), QItemSelectionModel::ClearAndSelect);
+        grid->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(grid->viewport(), Qt::Key_C, Qt::ControlModifier);
+        ASSERT_TRUE(paster->isMarked(item->id()));
+        QApplication::processEvents();
+    };
+    const struct
+    {
+        const char* name;
+        QModelIndex before;
+        VirtualPath into;
+    } cases[] = {
+        { "the first menu of the tree", QModelIndex(), first },
+        { "after a folder's menu", day2, second },
+    };
+    VirtualPathSet expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        copyTheImage();
+        if (c.before.isValid()) {
+            QMenu* menu = menuOn(c.before);
+            ASSERT_NE(menu, nullptr);
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QApplication::processEvents();
+        }
+        QMenu* menu = menuOn(collectionRow(c.into));
+        ASSERT_NE(menu, nullptr);
+        QAction* add = paster->addToCollectionAction();
+        ASSERT_TRUE(menu->actions().contains(add));
+        EXPECT_EQ(add->text(), QStringLiteral("Add 'a.jpg'"));
+        UiGrab::of(*menu, QLatin1String(c.name));
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(add).center());
+        expected.insert(c.into);
+        const auto collections = [&] { return item->property(MPR_VirtualPaths).value<VirtualPaths>().toSet(); };
+        waitFor([&] { return collections() == expected; });
+        QStringList names;
+        for (const VirtualPath& path : collections())
+            names << path.toString();
+        EXPECT_EQ(collections(), expected) << names.join(' ').toStdString();
+    }
+    // Nothing went into a folder.
+    EXPECT_FALSE(QFileInfo::exists(root_ + QStringLiteral("/Trip/day2/a.jpg")));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList { QStringLiteral("a.jpg") });
 }
 
 TEST_F(LumivaneWindowFolders, AKeywordTypedInTheMonitorDialogCompletesFromTheLibrary)
