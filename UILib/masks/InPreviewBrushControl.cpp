@@ -806,7 +806,7 @@ void InPreviewBrushControl::loadSelectionPanel()
     } else if (!polygons->region().polygons().isEmpty() || polygons->region().podIndex() != activeConstraint) {
         polygons->setRegion(SegmentationRegion(activeConstraint));
     }
-    selection->refresh();
+    selection->regionLoaded();
     // A lasso still waiting for what it traces: the preview shows the
     // picture without the mask while the Lasso tool is current.
     bool lassoPending = false;

@@ -333,6 +333,13 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     refresh();
 }
 
+void SegmentationPanel::regionLoaded()
+{
+    if (polygonControl)
+        region = polygonControl->region();
+    refresh();
+}
+
 void SegmentationPanel::refresh()
 {
     const int n = polygonControl ? polygonControl->region().polygons().size() : 0;

@@ -75,6 +75,10 @@ public:
     const SegmentationRegion& segmentation() const { return region; }
     // Brings the count and the buttons in line with the polygon control.
     void refresh();
+    // Another region was loaded into the control (another layer or image, an
+    // undo): it becomes the working copy, so that what the next change finds
+    // there is this region's.
+    void regionLoaded();
     // A run of equal bulk changes (the wheel's widths) is one undo step, a
     // second after its last change or before the next other change.
     void setBulkDelay(int milliseconds);

@@ -2064,6 +2064,58 @@ TEST_F(InPreviewBrushControlTest, ALayerWithoutASelectionStartsOnPolygonInclude)
     control->selectionPanel()->grab().save(UiGrab::keptPath(QStringLiteral("masks-selection-no-region")));
 }
 
+// The mask shows by itself when the first polygon of a layer's selection
+// appears, judged by the layer now current: drawing on an empty layer after
+// a drawn one shows it, moving a point of a layer's only polygon does not.
+TEST_F(InPreviewBrushControlTest, TheFirstPolygonOfTheCurrentLayerShowsTheMask)
+{
+    MediaParams edit = item->params();
+    edit.appendLayer();
+    edit.setCurrentLayer(1);
+    item->setParams(edit);
+    item->setFilled(true);
+    LayersTableModel layers(&model, nullptr, nullptr);
+    layers.setSuspended(false);
+    control->setLayersModel(&layers);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+    control->selectionSubPanelAction()->trigger();
+    SegmentationPanel* panel = control->selectionPanel();
+    QSignalSpy showMask(panel, &SegmentationPanel::requestShowMask);
+    const auto switchTo = [&](int layer) {
+        layers.setCurrentLayer(layer);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(control->loadedParams().currentLayerIndex(), layer);
+    };
+    const auto clickAt = [this](const QPointF& p) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(p.x(), p.y()));
+    };
+    for (const QPointF& p : { QPointF(100, 75), QPointF(300, 75), QPointF(200, 225) })
+        clickAt(p);
+    ASSERT_EQ(control->polygonControl()->region().polygons().size(), 1);
+    ASSERT_EQ(showMask.count(), 1);
+
+    // From the drawn layer to an empty one: its first point shows the mask.
+    switchTo(2);
+    showMask.clear();
+    clickAt(QPointF(150, 150));
+    ASSERT_EQ(control->polygonControl()->region().polygons().size(), 1);
+    EXPECT_EQ(showMask.count(), 1);
+
+    // From an emptied layer to the drawn one: a point moved is no first polygon.
+    ASSERT_TRUE(panel->clearButton()->isEnabled());
+    panel->clearButton()->click();
+    ASSERT_TRUE(control->polygonControl()->region().polygons().isEmpty());
+    switchTo(1);
+    ASSERT_EQ(control->polygonControl()->region().polygons().size(), 1);
+    showMask.clear();
+    QSignalSpy steps(panel, &SegmentationPanel::segmentationChanged);
+    drag({ { 100, 75 }, { 110, 80 }, { 120, 90 } });
+    EXPECT_GE(steps.count(), 1);
+    EXPECT_EQ(control->polygonControl()->region().polygons().size(), 1);
+    EXPECT_EQ(showMask.count(), 0);
+}
+
 // A range saved or removed in the strips says so for two seconds.
 TEST_F(InPreviewBrushControlTest, SavingOrRemovingARangeShowsItsNotice)
 {
