@@ -434,6 +434,9 @@ void MultipleThumbnailsWidget::GotoPreviousImage()
 
 void MultipleThumbnailsWidget::filesRemoved(QList<int> fileIndexes)
 {
+    // Another image leaving (one that failed to read, one the host refused)
+    // must not take the user off the image they are on.
+    bool const currentGone = currentItem() && fileIndexes.contains(currentItem()->data(kFileIndexRole).toInt());
     int remembered = -1;
     for (int r = 0; r < count();)
     {
@@ -453,7 +456,8 @@ void MultipleThumbnailsWidget::filesRemoved(QList<int> fileIndexes)
         emit CurrentItemChangedSignal(0, 0);
         return;
     }
-    setCurrentRowSelecting(std::max(remembered, 0), QItemSelectionModel::ClearAndSelect, true, true);
+    if (currentGone)
+        setCurrentRowSelecting(std::max(remembered, 0), QItemSelectionModel::ClearAndSelect, true, true);
 }
 
 void MultipleThumbnailsWidget::keyPressEvent(QKeyEvent* event)
