@@ -168,6 +168,21 @@ TEST(MultipleThumbnailsWidget, RemovalsMoveTheCurrentAndTheLastSaysSo)
     EXPECT_EQ(s.strip.takeNearestPending(), -1);
 }
 
+// Another image leaving (a failed read, a refusal) leaves the current one
+// current and says nothing.
+TEST(MultipleThumbnailsWidget, RemovingAnotherImageKeepsTheCurrentOne)
+{
+    Strip s(4);
+    s.strip.setCurrentRowSelecting(2, QItemSelectionModel::ClearAndSelect, false, false);
+    QSignalSpy changed(&s.strip, &MultipleThumbnailsWidget::CurrentItemChangedSignal);
+    for (int gone : {100, 103})
+    {
+        s.strip.filesRemoved({gone});
+        EXPECT_EQ(s.strip.fileIndexAt(s.strip.currentRow()), 102) << gone;
+    }
+    EXPECT_EQ(changed.count(), 0);
+}
+
 TEST(MultipleThumbnailsWidget, PicturesGrowInStepsAndFitNinetyPercent)
 {
     Strip s(2);
