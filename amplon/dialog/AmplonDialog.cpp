@@ -1154,13 +1154,12 @@ void AmplonDialog::RefreshCurrentThumbnail()
         flags.imageProperty = adapter->imageProperty(id);
         flags.maskFromTransparency = adapter->maskFromLayerTransparency();
         flags.batchCapable = BatchCapable();
-        QColor const highlight = imageList->highlightColour();
         // The strip's pictures of it are made there too: the window only
         // takes them over.
-        watcher->setFuture(QtConcurrent::run([filter, next, p, scale, flags, abort, side, highlight] {
+        watcher->setFuture(QtConcurrent::run([filter, next, p, scale, flags, abort, side] {
             DrawnThumbnail made;
             made.drawn = RenderThumbnail(filter, next.source, p, next, scale, flags, *abort);
-            made.pictures = MultipleThumbnailsWidget::itemPictures(made.drawn, side, highlight);
+            made.pictures = MultipleThumbnailsWidget::itemPictures(made.drawn, side);
             return made;
         }));
         return;
