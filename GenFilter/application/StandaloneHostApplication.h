@@ -4,6 +4,7 @@
 
 #include "BaseGraphicsApplication.h"
 #include "CommandLineOptions.h"
+#include "MediaItem.h"
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,7 @@
 class BackgroundActivityDialog;
 class BatchRun;
 class CameraProfileManager;
+class MediaItemsPool;
 class RemoteHostImageSource;
 
 class QAction;
@@ -100,6 +102,13 @@ public slots:
     bool startBatch();
 
 private:
+    // An external editor's accept: the handed-over images that are not
+    // camera originals are rendered with their edits over their own files,
+    // and the run ends once that is done.
+    void writeBackForHost();
+    QList<MediaItemPtr> itemsToWriteBack();
+    void stopWindowExitDelayTimer();
+
     // Hands an external editor's files to the importer, which reads them on
     // a worker; refused gets those it refused, which are logged, once all
     // the others are in the pool.
@@ -134,6 +143,8 @@ private:
     std::unique_ptr<CameraProfileManager> cameraProfileManager_;
     LensProfileManager* lensProfileManager_ = nullptr;
     bool okHandled_ = false;
+    // The "Default" pool, made on the first accept of an external editor.
+    MediaItemsPool* defaultPool_ = nullptr;
     int warmUpId_ = 0;
     QAction* backgroundActivityAction_ = nullptr;
     BackgroundActivityDialog* backgroundActivityDialog_ = nullptr;
