@@ -167,9 +167,9 @@ TEST_F(LumivaneProgram, WindowedRunEndsCleanlyWhenTerminated)
             << mark << "\n" << text.toStdString();
     // The catalog the window opened is no missing service.
     EXPECT_FALSE(text.contains(QRegularExpression("Startup: .* not available"))) << text.toStdString();
-    // Both profile managers are there: the line says only that their
-    // folders go unchecked, never that a manager is missing.
-    EXPECT_TRUE(text.contains("RunUI: the profile managers have no folder check; profile folders not checked"))
+    // Both profile managers are there: the line says only that the window
+    // checks their folders, never that a manager is missing.
+    EXPECT_TRUE(text.contains("RunUI: the profile folders are checked by the window, off this thread, once the profiles load"))
         << text.toStdString();
     EXPECT_FALSE(text.contains("profile manager;")) << text.toStdString();
 }
