@@ -125,6 +125,8 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     if (!parseCommandLine()) {
         quitWithError(startError_, kCommandLineErrorExitCode);
     } else if (options_.serverMode) {
+        // A host's layer may carry a lens the render corrects, as a file may.
+        startLensProfiles();
         QTimer::singleShot(0, this, &StandaloneHostApplication::startAsServer);
     } else if (options_.cameraProfileImportMode) {
         QTimer::singleShot(0, this, &StandaloneHostApplication::runCameraProfileImport);

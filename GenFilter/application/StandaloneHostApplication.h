@@ -65,8 +65,7 @@ public:
     // The application's part of the shutdown, run by main after the event loop.
     void finishApplication();
 
-    // Names of the services this run goes without, for the start-up log:
-    // the lens profiles belong to standalone runs only.
+    // Names of the services this run goes without, for the start-up log.
     QStringList missingServices() const;
 
 protected:
