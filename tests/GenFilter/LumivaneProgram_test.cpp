@@ -678,7 +678,11 @@ TEST_F(LumivaneProgram, LensImportBuildsTheLensDatabaseOrCountsRejectedFiles)
     ASSERT_TRUE(good.open(QIODevice::WriteOnly));
     good.write("<lensdatabase><lens><maker>Example</maker><model>Example 35mm f/2</model></lens></lensdatabase>");
     good.close();
-    const QStringList args = {"--lensdir=" + lenses, "--cameraProfileOutputDir=" + output};
+    // Within a camera-profile import (of a folder with no camera profiles).
+    const QString profiles = root.filePath("no-camera-profiles");
+    ASSERT_TRUE(QDir().mkpath(profiles));
+    const QStringList args = {"--importCameraProfiles=" + profiles, "--lensdir=" + lenses,
+                              "--cameraProfileOutputDir=" + output};
     ASSERT_TRUE(runToEnd(args));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_GT(QFileInfo(output + "/LensProfiles.db").size(), 0);
