@@ -19,6 +19,7 @@
 #include "LvMessageBox.h"
 #include "Scanner.h"
 #include "ScanningService.h"
+#include "SharedSettings.h"
 #include "TestItems.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsQuery.h"
@@ -26,6 +27,7 @@
 #include "UiGrab.h"
 #include "UiTestApplication.h"
 #include "Undoer.h"
+#include "VirtualPathsPoolPrivate.h"
 #include "VolumeManager.h"
 #include "WaitFor.h"
 #include "WhenModal.h"
@@ -65,6 +67,12 @@ protected:
     void SetUp() override
     {
         QSettings().clear();
+        // The process's virtual paths outlive a test's collections: a name
+        // an earlier test made would be refused as taken, and the box asked
+        // again with nobody to answer it.
+        VirtualPathsPoolPrivate::reset();
+        // So is the quick collection a test chose, kept in the shared file.
+        SharedSettings().remove(QStringLiteral("CollectionManager/QuickCollection"));
         root = QDir::cleanPath(dir.path());
         for (const char* folder : { "trip/day1", "trip/day2", "trip/Photos", "trip/photos", "other" })
             ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + QLatin1String(folder)));
@@ -76,6 +84,8 @@ protected:
     {
         view.reset();
         QSettings().clear();
+        VirtualPathsPoolPrivate::reset();
+        SharedSettings().remove(QStringLiteral("CollectionManager/QuickCollection"));
     }
 
     // With boxBeforeRemoval the volume manager asks with its own box, as in
