@@ -11,6 +11,7 @@
 #include "GPUBanner.h"
 #include "CollectionManager.h"
 #include "CopyPaster.h"
+#include "MediaItemsClipboardModel.h"
 #include "DebugMenu.h"
 #include "DestinationPresetManager.h"
 #include "DockMaster.h"
@@ -452,6 +453,9 @@ void LumivaneWindow::createLibraryManagers()
         passOver(QStringLiteral("MetadataExportPresetManager keywords"), QStringLiteral("the metadata export presets"));
     logStartupTiming("FilterWindow::InitControls After  setKeywordManager");
     m_copyPaster = new CopyPaster(model, this);
+    // Images cut or copied go on the tree's clipboard too, from which a
+    // paste puts them into a collection.
+    m_copyPaster->setClipboard(new MediaItemsClipboardModel(m_copyPaster));
 }
 
 void LumivaneWindow::createActions()

@@ -9,6 +9,7 @@
 #include "FileSystemWatcher.h"
 #include "FolderItemsModel.h"
 #include "FolderMonitor.h"
+#include "FileNamingPresetManager.h"
 #include "FolderOpener.h"
 #include "FolderView.h"
 #include "FoldersPanel.h"
@@ -67,6 +68,7 @@ void LumivaneWindow::createFoldersPanel()
     m_folderMonitor->setCollectionManager(m_collections);
     if (m_presets) {
         m_folderMonitor->setMetadataPresetManager(m_presets->managerOf<MetadataPresetManager>());
+        m_folderMonitor->setFileNamingPresetManager(m_presets->managerOf<FileNamingPresetManager>());
         // New presets typed up in the monitor dialog are named by the
         // window's preset editor; the metadata panel leaves them to it.
         m_folderMonitor->setPresetEditor(m_presets->editor());

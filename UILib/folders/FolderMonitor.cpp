@@ -105,18 +105,18 @@ QString FolderMonitor::templateProblem(const FileNamingSettings& naming)
     auto sample = FileNamingSettings::exampleMediaItem();
     if (!sample)
         return tr("No sample image to try the naming template on.");
-    const QString name = templateName(naming, QStringLiteral("IMG_0001.JPG"), sample);
+    const QString name = templateName(naming, QStringLiteral("IMG_0001.JPG"), sample, true);
     if (name.isEmpty())
         return tr("The naming template gives no usable file name.");
     return QString();
 }
 
 QString FolderMonitor::templateName(const FileNamingSettings& naming, const QString& originalName,
-                                    const std::shared_ptr<ImageMediaItem>& item)
+                                    const std::shared_ptr<ImageMediaItem>& item, bool preview)
 {
     if (!item)
         return QString();
-    QString name = naming.createName(originalName, *item, false);
+    QString name = naming.createName(originalName, *item, preview);
     // Metadata text in the template may hold separators or dots that would
     // lead out of the folder.
     FileNamingSettings::replaceIllegalCharacters(name);
@@ -127,6 +127,22 @@ QString FolderMonitor::templateName(const FileNamingSettings& naming, const QStr
         base.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
         return QString();
     return name;
+}
+
+QString FolderMonitor::freeName(const QString& folder, const QString& name)
+{
+    const QDir dir(folder);
+    if (!QFileInfo::exists(dir.filePath(name)))
+        return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 1; n < 100000; ++n) {
+        const QString candidate = QStringLiteral("%1~%2%3").arg(base).arg(n).arg(extension);
+        if (!QFileInfo::exists(dir.filePath(candidate)))
+            return candidate;
+    }
+    return QString();
 }
 
 void FolderMonitor::setOptions(const Options& options)
@@ -239,6 +255,9 @@ void FolderMonitor::onMonitorFileAdded(const FilePathString& filePath, bool& pro
     // monitor named itself was handed to the scanner already.
     if (pending_.contains(path) || ownNames_.contains(path))
         return;
+    // Gone again before its report arrived (a temporary file): nothing to read.
+    if (!QFileInfo::exists(path))
+        return;
     pending_.insert(path);
     connectedReconciler_->scanOnDemand(filePath);
 }
@@ -269,8 +288,10 @@ void FolderMonitor::onScanFinished(const MediaFile& file, const VirtualMediaItem
         if (name.isEmpty()) {
             emit notice(tr("'%1' was not renamed: the template gives no usable name.").arg(file.path().fileName()));
         } else if (name != file.path().fileName()) {
-            const QString target = QDir(file.path().folder()).filePath(name);
-            if (QFileInfo::exists(target) || !rename(path, name))
+            // A name already taken gets "~1", "~2", ... before its extension.
+            const QString free = freeName(file.path().folder(), name);
+            const QString target = QDir(file.path().folder()).filePath(free);
+            if (free.isEmpty() || !rename(path, free))
                 emit notice(tr("'%1' could not be renamed to '%2'.").arg(file.path().fileName(), name));
             else
                 finalPath = target;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileNamingPresetManager.h"
+
 #include "FileNamingSettings.h"
 #include "FilePathString.h"
 #include "MediaFile.h"
@@ -63,6 +65,10 @@ public:
     // The metadata presets the dialog offers for the batch (not owned).
     void setMetadataPresetManager(PresetManager* manager) { metadataPresets_ = manager; }
     PresetManager* metadataPresetManager() const { return metadataPresets_; }
+    // The naming presets and their sequences, which advance with each file
+    // renamed (not owned).
+    void setFileNamingPresetManager(FileNamingPresetManager* manager) { namingPresets_ = manager; }
+    FileNamingPresetManager* fileNamingPresetManager() const { return namingPresets_; }
     // Names a new metadata preset saved from the dialog's gear menu (not
     // owned); without one the menu saves no new preset.
     void setPresetEditor(PresetEditor* editor);
@@ -112,8 +118,12 @@ public:
     static QString templateProblem(const FileNamingSettings& naming);
     // The file name the template gives for the item, with characters a name
     // cannot hold replaced; empty when it would still leave the folder.
+    // A preview (an example shown) leaves the template's sequences where they are.
     static QString templateName(const FileNamingSettings& naming, const QString& originalName,
-                                const std::shared_ptr<class ImageMediaItem>& item);
+                                const std::shared_ptr<class ImageMediaItem>& item, bool preview = false);
+    // The name itself when free in the folder, else with "~1", "~2", ...
+    // before its extension.
+    static QString freeName(const QString& folder, const QString& name);
 
     // Files handed to the scanner and not yet answered, by exact path.
     QSet<QString> pendingFiles() const { return pending_; }
@@ -152,6 +162,7 @@ private:
     QPointer<FolderItemsModel> folderModel_;
     QPointer<CollectionManager> collections_;
     QPointer<PresetManager> metadataPresets_;
+    QPointer<FileNamingPresetManager> namingPresets_;
     QPointer<PresetEditor> presetEditor_;
     QPointer<KeywordManager> keywords_;
     QPointer<FileReconcilerThread> reconciler_;

@@ -240,6 +240,13 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     connect(monitoringButton_, &QPushButton::clicked, this, &FolderMonitorDialog::onMonitoringClicked);
 
     loadSettings();
+    // The sequences of the template advance with each file renamed; the
+    // gear offers the naming presets. Nobody is there to answer a prompt.
+    if (FileNamingPresetManager* presets = monitor_ ? monitor_->fileNamingPresetManager() : nullptr) {
+        naming_.setSequenceGenerator(presets->sequenceGenerator());
+        fileNamingWidget_->setPresetManager(presets);
+    }
+    fileNamingWidget_->disablePrompt();
     fileNamingWidget_->setFileNamingSettings(&naming_);
     connect(&naming_, &FileNamingSettings::dataChanged, this, &FolderMonitorDialog::pushOptions);
     for (QCheckBox* box : { autoSelect_, applyMetadata_, renameFiles_ })
@@ -500,7 +507,7 @@ void FolderMonitorDialog::pushOptions()
     metadataHolder_->setVisible(options.applyMetadata);
     presetsButton_->setVisible(options.applyMetadata);
     const QString example = FolderMonitor::templateName(monitor_->options().naming, QStringLiteral("IMG_0001.JPG"),
-                                                        FileNamingSettings::exampleMediaItem());
+                                                        FileNamingSettings::exampleMediaItem(), true);
     example_->setText(example.isEmpty() ? QString() : tr("Example: %1").arg(example));
     // The naming editor shows its own example while it is open.
     example_->setVisible(monitor_->options().renameFiles && !example.isEmpty() && fileNamingHolder_->isHidden());

@@ -6,6 +6,7 @@
 #include "CollectionManager.h"
 #include "CollectionNameDialog.h"
 #include "ContextGrabber.h"
+#include "LvInputDialog.h"
 #include "CopyPaster.h"
 #include "ElidedLabel.h"
 #include "FilePathString.h"
@@ -29,6 +30,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -96,12 +98,18 @@ FolderView::FolderView(NotificationManager* notificationManager, CollectionManag
     if (!services_.askCollectionName)
         services_.askCollectionName = &CollectionNameDialog::getCollectionName;
     if (!services_.askText) {
+        // A small frameless box whose bottom edge sits at the pointer, kept
+        // on its screen.
         services_.askText = [this](const QString& title, const QString& label, QString& text) {
-            bool ok = false;
-            const QString answer = QInputDialog::getText(this, title, label, QLineEdit::Normal, text, &ok);
-            if (ok)
-                text = answer;
-            return ok;
+            LvInputDialog dialog(this, Qt::Window | Qt::FramelessWindowHint);
+            dialog.setWindowTitle(title);
+            dialog.setLabelText(label);
+            dialog.setTextValue(text);
+            dialog.placeAbove(QCursor::pos());
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            text = dialog.textValue();
+            return true;
         };
     }
 

@@ -86,13 +86,18 @@ void FolderView::buildActions()
 
     newCollectionAction_ = new QAction(tr("New Collection..."), this);
     newCollectionAction_->setObjectName(QStringLiteral("newCollection"));
-    connect(newCollectionAction_, &QAction::triggered, this,
-            [this] { createCollectionIn(folderModel_->collectionsRootIndex()); });
+    // The tree takes the keyboard after a collection made at the top.
+    connect(newCollectionAction_, &QAction::triggered, this, [this] {
+        if (createCollectionIn(folderModel_->collectionsRootIndex()))
+            setFocus(Qt::OtherFocusReason);
+    });
 
     newSmartCollectionAction_ = new QAction(tr("New Smart Collection..."), this);
     newSmartCollectionAction_->setObjectName(QStringLiteral("newSmartCollection"));
-    connect(newSmartCollectionAction_, &QAction::triggered, this,
-            [this] { createSmartCollectionIn(proxyIndex(folderModel_->collectionsRootIndex())); });
+    connect(newSmartCollectionAction_, &QAction::triggered, this, [this] {
+        if (createSmartCollectionIn(proxyIndex(folderModel_->collectionsRootIndex())))
+            setFocus(Qt::OtherFocusReason);
+    });
 
     newSmartCollectionFromFileListAction_ = new QAction(tr("New Smart Collection From File List..."), this);
     newSmartCollectionFromFileListAction_->setObjectName(QStringLiteral("newSmartCollectionFromFileList"));
@@ -638,6 +643,8 @@ bool FolderView::createCollectionWith(const QPersistentModelIndex& sourceParent,
     const VirtualPath created = askAndCreateCollection(sourceParent, nullptr);
     if (created.isEmpty())
         return false;
+    if (sourceParent == folderModel_->collectionsRootIndex())
+        setFocus(Qt::OtherFocusReason);
     // The images may have gone while the name was asked.
     QModelIndexList rows;
     for (const QPersistentModelIndex& image : images)
@@ -736,11 +743,15 @@ void FolderView::unmonitorFolder()
 
 void FolderView::onDeleteContextTriggered()
 {
+    if (!hasFocus() || !currentIndex().isValid())
+        return;
+    // A folder, bookmarked or not, goes to the Trash as "Move to Trash"
+    // would, after the model's question; a collection is deleted, asked.
     const int kind = kindOf(currentIndex());
-    if (kind == 2 || kind == 4 || kind == 5)
-        removeBookmark(currentIndex());
-    else if (kind == 3)
+    if (kind == 2 || kind == 3)
         moveNodeToTrash(currentIndex());
+    else if (kind == 4 || kind == 5)
+        folderModel_->deleteItem(sourceIndex(currentIndex()));
 }
 
 QMenu* FolderView::contextMenuFor(const QModelIndex& index)

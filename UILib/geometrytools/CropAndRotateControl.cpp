@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
@@ -357,6 +358,8 @@ bool CropAndRotateControl::onStart()
     connect(static_cast<MainScene*>(QGraphicsItem::scene()), &MainScene::scaleChanged, this,
             &CropAndRotateControl::placePreview, Qt::UniqueConnection);
     currentIndex = model->selectionModel()->currentIndex();
+    // Before the images are shown whole: their new renders are not dropped.
+    beginPreviewCropMode();
     gatherOriginalParameters();
     loadCurrent();
     rotationSlider->setEnabled(true);
@@ -481,6 +484,50 @@ QPixmap CropAndRotateControl::framedPicture(double ratio) const
     return result;
 }
 
+void CropAndRotateControl::beginPreviewCropMode()
+{
+    auto* scene = qobject_cast<MainScene*>(QGraphicsItem::scene());
+    PreviewItem* shown = scene ? scene->previewItem() : nullptr;
+    croppedPreview = shown;
+    if (!shown)
+        return;
+    const QUuid id = idOf(currentIndex);
+    const QString text = pendingCrop.contains(id) ? pendingCrop.value(id)
+        : originalCrop.contains(id)               ? originalCrop.value(id)
+                                                  : storedText(currentIndex, EditKey::CropAndRotation);
+    // A cropped image's last render stands in the frame until the whole
+    // image's render arrives; placeBackdrop sizes it.
+    const bool cropped = CropRotateValue(normalized(text), true).isModified();
+    shown->beginCropRotate(cropped, float(std::max(1, shown->backgroundFittedPixmap().width())));
+}
+
+void CropAndRotateControl::endPreviewCropMode(bool cancelled)
+{
+    PreviewItem* shown = croppedPreview.data();
+    croppedPreview = nullptr;
+    if (!shown)
+        return;
+    if (cancelled)
+        shown->restoreSavedPixmap();
+    shown->endCropRotate();
+}
+
+bool CropAndRotateControl::previewHoldsBackdrop() const
+{
+    return croppedPreview && croppedPreview->cropBackdrop();
+}
+
+void CropAndRotateControl::placeBackdrop()
+{
+    if (!previewHoldsBackdrop())
+        return;
+    QGraphicsPixmapItem* backdrop = croppedPreview->cropBackdrop();
+    const double width = backdrop->boundingRect().width();
+    if (width > 0)
+        backdrop->setScale(frameRect().width() / width);
+    croppedPreview->positionCropBackdrop();
+}
+
 void CropAndRotateControl::grabFramedPreview()
 {
     auto* scene = qobject_cast<MainScene*>(QGraphicsItem::scene());
@@ -504,6 +551,7 @@ void CropAndRotateControl::onApply()
     keepPending();
     cropping = false;
     qApp->removeEventFilter(this);
+    endPreviewCropMode(false);
     grabFramedPreview();
     finishItems(originalCrop.keys(), true);
     rotationSlider->setEnabled(false);
@@ -521,7 +569,9 @@ void CropAndRotateControl::onCancel()
         return;
     cropping = false;
     qApp->removeEventFilter(this);
-    // Nothing was written: the images only go back to their own display.
+    // Nothing was written: the images only go back to their own display,
+    // the preview at once to the picture it showed before.
+    endPreviewCropMode(true);
     finishItems(originalCrop.keys(), false);
     rotationSlider->setEnabled(false);
     ratioBox->setEnabled(false);
@@ -958,6 +1008,7 @@ void CropAndRotateControl::placePreview()
     if (!(scale > 0))
         scale = 1;
     QGraphicsItem::prepareGeometryChange();
+    placeBackdrop();
     repaint();
 }
 
@@ -981,14 +1032,23 @@ void CropAndRotateControl::paint(QPainter* painter, const QStyleOptionGraphicsIt
     const CropFrame f = CropBoxGeometry::frameOf(current, image);
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!picture.isNull() && !image.isEmpty()) {
+    const QGraphicsScene* shown = QGraphicsItem::scene();
+    const QList<QGraphicsView*> views = shown->views();
+    const QBrush background = shown->backgroundBrush().style() != Qt::NoBrush ? shown->backgroundBrush()
+        : views.isEmpty()                                                     ? QBrush(Qt::black)
+                                                                              : views.first()->backgroundBrush();
+    const bool backdrop = previewHoldsBackdrop();
+    if (backdrop) {
+        // The preview's cropped picture shows in the frame until the whole
+        // image arrives; round it only the background, and no shade.
+        QPainterPath outside;
+        outside.addRect(boundingRect());
+        QPainterPath inside;
+        inside.addRect(frameRect());
+        painter->fillPath(outside.subtracted(inside), background);
+    } else if (!picture.isNull() && !image.isEmpty()) {
         // The preview image below is placed as the edit shows it: the
         // turned picture alone shows, on the preview's background.
-        const QGraphicsScene* shown = QGraphicsItem::scene();
-        const QList<QGraphicsView*> views = shown->views();
-        const QBrush background = shown->backgroundBrush().style() != Qt::NoBrush ? shown->backgroundBrush()
-            : views.isEmpty()                                                     ? QBrush(Qt::black)
-                                                                                  : views.first()->backgroundBrush();
         painter->fillRect(boundingRect(), background);
         // The image turns under the upright frame, the crop's centre on the
         // preview's centre.
@@ -1013,7 +1073,8 @@ void CropAndRotateControl::paint(QPainter* painter, const QStyleOptionGraphicsIt
     shade.closeSubpath();
     QPainterPath inside;
     inside.addRect(frame);
-    painter->fillPath(shade.subtracted(inside), QColor(0, 0, 0, 160));
+    if (!backdrop)
+        painter->fillPath(shade.subtracted(inside), QColor(0, 0, 0, 160));
     // Light lines with a dark twin one pixel off, so that they show on any picture.
     const double o = 1;
     const auto twoTone = [&](int alpha, int divisions) {
@@ -1409,6 +1470,12 @@ bool CropAndRotateControl::restart()
     }
     if (next != currentIndex)
         applyLeftImages();
+    auto* scene = qobject_cast<MainScene*>(QGraphicsItem::scene());
+    if (next != currentIndex || !scene || scene->previewItem() != croppedPreview) {
+        endPreviewCropMode(false);
+        currentIndex = next;
+        beginPreviewCropMode();
+    }
     currentIndex = next;
     gatherOriginalParameters();
     loadCurrent();

@@ -17,6 +17,7 @@
 
 class DoubleSliderControl;
 class MediaItemsModel;
+class PreviewItem;
 class QComboBox;
 class QLabel;
 class QToolButton;
@@ -157,6 +158,14 @@ private:
     QPixmap framedPicture(double ratio) const;
     // On apply: the preview image shows the framed part until its render.
     void grabFramedPreview();
+    // The preview image enters crop mode with the tool and leaves it with
+    // it; a cancel gives it back the picture it showed before.
+    void beginPreviewCropMode();
+    void endPreviewCropMode(bool cancelled);
+    // The preview's backdrop (its cropped picture, held until the whole
+    // image's render arrives) fills the frame.
+    void placeBackdrop();
+    bool previewHoldsBackdrop() const;
     void placePreview();
     QSizeF imageSize() const;
     // The current image can be shown: an identifier, a usable file and a
@@ -171,6 +180,7 @@ private:
 
     QPointer<MediaItemsModel> model;
     QPersistentModelIndex currentIndex;
+    QPointer<PreviewItem> croppedPreview;
     QImage picture;
     CropRotateValue current;
     CropRotateValue dragStartValue;

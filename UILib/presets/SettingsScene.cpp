@@ -1,5 +1,7 @@
 #include "SettingsScene.h"
 
+#include <cmath>
+
 #include "BackgroundComputation.h"
 #include "CategoryObject.h"
 #include "EditParameterKeys.h"
@@ -1034,7 +1036,8 @@ void SettingsScene::expandCollapseAll(int state)
 QSize SettingsScene::computeThumbnailSize(int viewWidth, int columns, const QSize& image)
 {
     const int cols = std::max(1, columns);
-    const int width = std::max(1, (viewWidth - kLeftMargin - kGap * cols) / cols);
+    // The columns share the room left by the margin and the gaps, rounded.
+    const int width = std::max(1, int(std::floor(double(viewWidth - kLeftMargin - kGap * cols) / cols + 0.5)));
     if (image.width() <= 0 || image.height() <= 0)
         return QSize(width, width);
     const double aspect = double(image.width()) / image.height();
@@ -1045,9 +1048,9 @@ QSize SettingsScene::computeThumbnailSize(int viewWidth, int columns, const QSiz
         const int side = std::min(width, image.width());
         return QSize(side, 10 * side);
     }
-    int height = int(qint64(width) * image.height() / image.width());
+    int height = qRound(double(width) * image.height() / image.width());
     if (aspect > 10)
-        height = std::min(height, image.height());
+        height = std::min(int(qint64(width) * image.height() / image.width()), image.height());
     return QSize(width, std::max(1, height));
 }
 

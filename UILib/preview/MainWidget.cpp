@@ -163,6 +163,18 @@ void MainWidget::init(QAbstractItemModel* model)
     m_model = model;
     for (MainView* view : m_views)
         view->setModel(model);
+    // The overlays show only fields the model offers, and the three marks;
+    // stored roles the model does not offer are left out.
+    if (auto* items = qobject_cast<MediaItemsModel*>(model)) {
+        QList<int> accepted = items->summaryFieldRoles();
+        accepted << MediaItemsModel::StarRatingRole << MediaItemsModel::ColorLabelRole << MediaItemsModel::PickFlagRole;
+        QList<int> kept;
+        if (!m_summaryFieldsDefaulted)
+            for (int role : qAsConst(m_shownSummaryFields))
+                if (accepted.contains(role) && !kept.contains(role))
+                    kept << role;
+        setShownSummaryFields(kept.isEmpty() ? items->defaultSummaryFieldRoles() : kept);
+    }
 }
 
 void MainWidget::setThumbnailList(PreviewThumbnailList* list)
@@ -234,7 +246,8 @@ void MainWidget::readSettings()
         if (ok && role >= MediaItemsModel::FileNameRole && role <= kLastItemRole)
             m_shownSummaryFields.append(role);
     }
-    if (m_shownSummaryFields.isEmpty())
+    m_summaryFieldsDefaulted = m_shownSummaryFields.isEmpty();
+    if (m_summaryFieldsDefaulted)
         m_shownSummaryFields = defaultSummaryFields();
     m_preferredLayout = Layout(below(QStringLiteral("preferredLayout"), Horizontal, 7));
     m_preferredAuditionLayout = Layout(below(QStringLiteral("preferredAuditionLayout"), Horizontal, 7));

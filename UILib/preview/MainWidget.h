@@ -350,6 +350,8 @@ private:
     int m_displayState = 0;
     bool m_hasInfoOverlay = false;
     QList<int> m_shownSummaryFields;
+    // No stored field was usable: the items model's defaults apply.
+    bool m_summaryFieldsDefaulted = false;
     QBrush m_backgroundBrush;
 
     QPointer<QWindow> m_windowHandle;

@@ -95,6 +95,7 @@ public:
     void restoreSavedPixmap();
     void endCropRotate();
     QGraphicsPixmapItem* cropBackdrop() const { return m_cropBackdrop; }
+    bool isCropRotateMode() const { return m_cropRotateMode; }
 
     // Inline video.
     void setMediaPlayer(QMediaPlayer* player);

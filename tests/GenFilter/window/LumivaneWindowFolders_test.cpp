@@ -9,6 +9,8 @@
 #include "BookmarkFolder.h"
 #include "Notification.h"
 #include "CopyPaster.h"
+#include "VirtualPaths.h"
+#include "MediaItemPropertyID.h"
 #include "DebugMenu.h"
 #include "VolumeManager.h"
 #include "DockMaster.h"
@@ -530,6 +532,47 @@ TEST_F(LumivaneWindowFolders, TheTreePastesThroughTheWindowsCopyPasterAndKnowsIt
     QMenu* menu = view_->contextMenuFor(day1);
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->actions().contains(paster->pasteToAction()));
+}
+
+// Images copied with Ctrl+C in a folder's grid go into a collection with
+// Ctrl+V while the collection is the browser's place; a cut from a
+// collection takes them out of it.
+TEST_F(LumivaneWindowFolders, ImagesCopiedInTheGridArePastedIntoTheCurrentCollection)
+{
+    const QString folder = root_ + QStringLiteral("/Trip/day1");
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "60x40", "xc:#804020", folder + "/a.jpg" }), 0);
+    auto item = scannedJpegItem(folder, QStringLiteral("a.jpg"), QSize(60, 40));
+    model_.appendMediaItem(item);
+    CopyPaster* paster = window_.copyPaster();
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_TRUE(paster && grid);
+    const auto collectionsOf = [&] {
+        return item->property(MPR_VirtualPaths).value<VirtualPaths>().toSet();
+    };
+    const VirtualPath trip(VirtualPath::CollectionScheme, QStringList { "Trip" });
+    const VirtualPath best(VirtualPath::CollectionScheme, QStringList { "Best" });
+    const struct
+    {
+        VirtualPath from;
+        Qt::Key key;
+        VirtualPath into;
+        VirtualPathSet after;
+    } steps[] = {
+        { VirtualPath::parseFolder(folder + QLatin1Char('/')), Qt::Key_C, trip, { trip } },
+        { trip, Qt::Key_X, best, { best } },
+    };
+    for (const auto& step : steps) {
+        paster->setCurrentTarget(step.from);
+        model_.selectionModel()->select(model_.index(0, 0), QItemSelectionModel::ClearAndSelect);
+        grid->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(grid->viewport(), step.key, Qt::ControlModifier);
+        ASSERT_TRUE(paster->isMarked(item->id())) << step.into.toString().toStdString();
+        paster->setCurrentTarget(step.into);
+        QApplication::processEvents();
+        QTest::keyClick(grid->viewport(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(collectionsOf(), step.after) << step.into.toString().toStdString();
+    }
 }
 
 TEST_F(LumivaneWindowFolders, AKeywordTypedInTheMonitorDialogCompletesFromTheLibrary)

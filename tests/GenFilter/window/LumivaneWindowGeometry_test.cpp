@@ -50,6 +50,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QGraphicsSceneWheelEvent>
@@ -888,6 +889,53 @@ TEST_F(LumivaneWindowGeometry, ZoomingWhileCroppingZoomsTheFramedPicture)
     EXPECT_NEAR(zoomed.width() / tool->frameRect().width(), zoom, 1e-3);
     window_.cropAndRotateAction()->trigger();
     EXPECT_FALSE(tool->isCropping());
+}
+
+// Crop mode on a cropped image: the preview keeps its cropped picture in the
+// frame until the whole image's render arrives, and Escape puts back the
+// picture it showed before.
+TEST_F(LumivaneWindowGeometry, CropModeHoldsTheCroppedPictureInTheFrameAndEscapeGivesItBack)
+{
+    selectTheOlderImageCropped();
+    window_.activatePreview();
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return scene->previewItem() && !scene->previewItem()->backgroundFittedPixmap().isNull(); }, 20000));
+    PreviewItem* preview = scene->previewItem();
+    const QImage before = preview->backgroundFittedPixmap().toImage();
+    EXPECT_FALSE(preview->isCropRotateMode());
+
+    QApplication::setActiveWindow(&window_);
+    QTest::keyClick(&window_, Qt::Key_F2);
+    CropAndRotateControl* tool = window_.cropAndRotateControl();
+    ASSERT_TRUE(tool && tool->isCropping());
+    ASSERT_EQ(scene->previewItem(), preview);
+    EXPECT_TRUE(preview->isCropRotateMode());
+    // The cropped picture fills the frame, which frames the stored crop.
+    QGraphicsPixmapItem* backdrop = preview->cropBackdrop();
+    ASSERT_NE(backdrop, nullptr);
+    const QRectF held = backdrop->sceneBoundingRect();
+    const QRectF frame = tool->frameRect();
+    EXPECT_NEAR(held.width(), frame.width(), 1);
+    EXPECT_NEAR(held.height(), frame.height(), 2);
+    EXPECT_NEAR(held.center().x(), frame.center().x(), 1);
+    EXPECT_NEAR(held.center().y(), frame.center().y(), 1);
+    window_.previewArea()->grab().save(UiGrab::keptPath(QStringLiteral("geometry-window-crop-backdrop")));
+    // The whole image's render takes its place.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->cropBackdrop() == nullptr; }, 20000));
+    EXPECT_TRUE(preview->isCropRotateMode());
+    window_.previewArea()->grab().save(UiGrab::keptPath(QStringLiteral("geometry-window-crop-whole")));
+
+    QGraphicsView* view = nullptr;
+    for (QGraphicsView* candidate : window_.previewArea()->findChildren<QGraphicsView*>())
+        if (candidate->scene() == scene && candidate->isVisible())
+            view = candidate;
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    QTest::keyClick(view->viewport(), Qt::Key_Escape);
+    EXPECT_FALSE(tool->isCropping());
+    EXPECT_FALSE(preview->isCropRotateMode());
+    EXPECT_EQ(preview->backgroundFittedPixmap().toImage(), before);
 }
 
 TEST_F(LumivaneWindowGeometry, ApplyingACropShowsTheFramedPartAtOnceUntilTheCroppedRenderArrives)

@@ -8,6 +8,8 @@
 #include "UiGrab.h"
 #include "FileNamingWidget.h"
 #include "FolderMonitorDialog.h"
+#include "SequenceGenerator.h"
+#include "FileNamingPresetManager.h"
 #include "KeywordFlowWidget.h"
 #include "ImageMediaItem.h"
 #include "LiteMediaItemsModel.h"
@@ -42,6 +44,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +153,11 @@ TEST_F(FolderMonitorTest, EveryFileOfOneInsertIsRenamedTaggedAndSelectedOnce)
     bool oldChange = false;
     emit watcher->monitorFileChanged(FilePathString(folder, "old.jpg"), oldChange);
     EXPECT_FALSE(oldChange);
+    // A file gone again before its report is the monitor's, and not scanned.
+    bool gone = false;
+    emit watcher->monitorFileAdded(FilePathString(folder, "IMG_tmp.JPG"), gone);
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(monitor.pendingFiles().contains(folder + QStringLiteral("IMG_tmp.JPG")));
     // A file of another folder is not the monitor's.
     bool processed = false;
     emit watcher->monitorFileAdded(FilePathString(QDir::cleanPath(dir.path()) + QStringLiteral("/sub/"), "x.jpg"), processed);
@@ -494,6 +502,35 @@ TEST_F(FolderMonitorTest, TheDialogsNamingEditorChangesTheTemplateAndABadOneIsSa
 // The batch's texts typed in the dialog reach a new image; a field left
 // empty keeps what the file says. A virtual copy of the awaited file that
 // shows first is not taken for it.
+// With the dialog's default template ("Photo_" and a four-digit sequence)
+// each arriving file takes the next number, a name already taken gets "~1"
+// before its extension, and the examples the dialog shows use up none.
+TEST_F(FolderMonitorTest, RenamedArrivalsTakeTheNextNumbersAndATakenNameGetsATilde)
+{
+    SequenceGenerator sequences(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    FileNamingPresetManager presets(&sequences);
+    monitor.setFileNamingPresetManager(&presets);
+    auto dialog = std::make_unique<FolderMonitorDialog>(&monitor);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QTest::mouseClick(dialog->renameFilesBox(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(6, dialog->renameFilesBox()->height() / 2));
+    ASSERT_TRUE(monitor.options().renameFiles);
+    QFile taken(folder + QStringLiteral("Photo_0002.jpg"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+
+    const QStringList names { "IMG_7.JPG", "IMG_8.JPG", "IMG_9.JPG" };
+    for (const QString& name : names) {
+        ASSERT_TRUE(arrive(name)) << name.toStdString();
+        answer(name);
+    }
+    for (const char* expected : { "Photo_0001.jpg", "Photo_0002.jpg", "Photo_0002~1.jpg", "Photo_0003.jpg" })
+        EXPECT_TRUE(QFileInfo::exists(folder + QLatin1String(expected))) << expected;
+    for (const QString& name : names)
+        EXPECT_FALSE(QFileInfo::exists(folder + name)) << name.toStdString();
+}
+
 TEST_F(FolderMonitorTest, TypedMetadataReachesTheNewImageAndEmptyFieldsKeepTheFilesOwn)
 {
     FolderMonitorDialog dialog(&monitor);

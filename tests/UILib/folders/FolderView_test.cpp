@@ -13,6 +13,9 @@
 #include "FolderMonitor.h"
 #include "FolderItemsProxyModel.h"
 #include "FolderView.h"
+#include "LvInputDialog.h"
+#include "ContextGrabberTable.h"
+#include "ContextGrabber.h"
 #include "GatedVolume.h"
 #include "HeldThreadPool.h"
 #include "LiteMediaItemsModel.h"
@@ -34,6 +37,7 @@
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -96,7 +100,10 @@ protected:
         services.volumeSource = source.get();
         services.warn = [this](const QString& title, const QString& text) { warnings << title + QLatin1String(": ") + text; };
         services.prompts.warn = services.warn;
-        services.prompts.confirmDelete = [this](const FolderPrompts::DeleteQuestion&) { return deleteAnswer; };
+        services.prompts.confirmDelete = [this](const FolderPrompts::DeleteQuestion& question) {
+            deleteQuestions << question.title;
+            return deleteAnswer;
+        };
         if (!boxBeforeRemoval)
             services.confirmRemoveBookmark = [] { return true; };
         services.chooseFolder = [this](QWidget*, const QString& start) {
@@ -166,6 +173,7 @@ protected:
     std::unique_ptr<FolderView> view;
     QStringList warnings;
     FolderPrompts::DeleteAnswer deleteAnswer = FolderPrompts::Accept;
+    QStringList deleteQuestions;
     QString typedName;
     QStringList chooserStarts;
     QString chosenFolder;
@@ -681,6 +689,51 @@ TEST_F(FolderViewTest, NewFolderNamesThatLeaveTheFolderAreRefused)
     delete menu;
 }
 
+// "New Folder" asks in a small frameless box whose bottom edge sits at the
+// pointer; the folder named there is made and its parent opens.
+TEST_F(FolderViewTest, NewFolderAsksInAFramelessBoxAtThePointer)
+{
+    FolderView::Services services;
+    services.volumeSource = source.get();
+    services.warn = [this](const QString& title, const QString& text) { warnings << title + QLatin1String(": ") + text; };
+    services.prompts.warn = services.warn;
+    view = std::make_unique<FolderView>(nullptr, nullptr, nullptr, nullptr, services);
+    view->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    view->resize(300, 600);
+    view->show();
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
+    const QModelIndex trip = nodeFor(*view, path("trip"));
+    ASSERT_TRUE(trip.isValid());
+    QCursor::setPos(QPoint(300, 300));
+    const QPoint pointer = QCursor::pos();
+    struct Seen
+    {
+        bool frameless = false;
+        QString label;
+        QRect placed;
+    } seen;
+    const auto previous = LvInputDialog::setAnswerer([&](LvInputDialog& dialog) {
+        seen = { bool(dialog.windowFlags() & Qt::FramelessWindowHint), dialog.labelText(), dialog.placedGeometry() };
+        dialog.setTextValue(QStringLiteral("day3"));
+        dialog.accept();
+    });
+    QMenu* menu = view->contextMenuFor(trip);
+    ASSERT_TRUE(menu);
+    QAction* create = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QLatin1String("New Folder"))
+            create = action;
+    ASSERT_TRUE(create);
+    create->trigger();
+    LvInputDialog::setAnswerer(previous);
+    delete menu;
+    EXPECT_TRUE(seen.frameless);
+    EXPECT_EQ(seen.label, QStringLiteral("Folder Name:"));
+    EXPECT_EQ(seen.placed.bottom() + 1, pointer.y());
+    EXPECT_NEAR(seen.placed.center().x(), pointer.x(), 1);
+    EXPECT_TRUE(QFileInfo(path("trip/day3")).isDir());
+}
+
 // Gives the reveal command a word of its own, as a language file would.
 class RevealWording : public QTranslator
 {
@@ -750,6 +803,46 @@ TEST_F(FolderViewTest, MoveToTrashPutsTheFolderInTheTrashAndWithoutATrashLeavesI
     EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Move to Trash Failed"))) << warnings.first().toStdString();
     EXPECT_TRUE(QFileInfo(path("trip/day2")).isDir());
     QFile::remove(data + QStringLiteral("/Trash"));
+}
+
+// The Delete key reaches the tree while it has the focus: a bookmarked
+// folder and a subfolder are offered to the Trash, asked first; the
+// bookmark itself stays unless the user agrees.
+TEST_F(FolderViewTest, TheDeleteKeyOffersTheCurrentFolderToTheTrashOnlyWhileTheTreeHasTheFocus)
+{
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
+    deleteAnswer = FolderPrompts::Cancel;
+    const struct
+    {
+        const char* folder;
+        bool focused;
+        QStringList asked;
+    } cases[] = {
+        { "trip", true, { "Confirm Move to Trash" } },
+        { "trip/day1", true, { "Confirm Move to Trash" } },
+        { "trip/day1", false, {} },
+    };
+    QApplication::setActiveWindow(view.get());
+    for (const auto& c : cases) {
+        const QModelIndex node = nodeFor(*view, path(QLatin1String(c.folder)));
+        ASSERT_TRUE(node.isValid()) << c.folder;
+        view->setCurrentIndex(node);
+        if (c.focused) {
+            view->setFocus();
+            ASSERT_TRUE(waitFor([&] { return view->hasFocus(); })) << c.folder;
+        } else {
+            view->clearFocus();
+        }
+        deleteQuestions.clear();
+        // What the window's Delete shortcut does: the context's holder acts.
+        if (ContextGrabber* grabber = ContextGrabberTable::instance().grabber(QStringLiteral("Delete")))
+            grabber->requestAction(Qt::Key_Delete, Qt::NoModifier);
+        else
+            EXPECT_FALSE(c.focused) << c.folder << ": the focused tree holds no Delete context";
+        EXPECT_EQ(deleteQuestions, c.asked) << c.folder << (c.focused ? " focused" : " not focused");
+        EXPECT_TRUE(QFileInfo(path(QLatin1String(c.folder))).isDir()) << c.folder;
+    }
+    EXPECT_TRUE(view->folderModel()->indexForPath(path("trip"), 0).isValid());
 }
 
 TEST_F(FolderViewTest, AnExportedSmartCollectionIsACompactCommandFileWrittenWhole)
@@ -1034,8 +1127,13 @@ TEST_F(FolderViewTest, ANewCollectionIsAFilterAndTheQuickCollectionIsOneKeyAway)
         QTest::keyClicks(dialog->nameLineEdit(), QStringLiteral(" Iceland "));
         QTest::keyClick(dialog->nameLineEdit(), Qt::Key_Return);
     });
+    QApplication::setActiveWindow(view.get());
+    view->clearFocus();
     create->trigger();
     EXPECT_TRUE(offered);
+    // The tree has the keyboard after the new collection (its window's
+    // focus, whichever window the box left active).
+    EXPECT_EQ(view->focusWidget(), view.get());
     const VirtualPath iceland(VirtualPath::CollectionScheme, QStringList { "Iceland" });
     ASSERT_TRUE(waitFor([&] { return view->folderModel()->indexForCollection(iceland).isValid(); }));
     // A name already taken is refused and the box comes back holding it.

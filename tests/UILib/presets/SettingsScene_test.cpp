@@ -220,7 +220,9 @@ TEST_F(SettingsSceneTest, CategoriesSortWithoutCaseAndTilesFollowTheStyle)
         int width, columns;
         QSize image, expected;
     } sizes[] = {{300, 3, {4, 3}, {83, 62}},       {300, 1, {6000, 100}, {270, 4}}, {350, 3, {400, 300}, {100, 75}},
-                 {300, 1, {100, 6000}, {100, 1000}}, {300, 3, {10, 100}, {10, 100}},  {300, 1, {110, 10}, {270, 10}}};
+                 {300, 1, {100, 6000}, {100, 1000}}, {300, 3, {10, 100}, {10, 100}},  {300, 1, {110, 10}, {270, 10}},
+                 // Two columns share 265 pixels: 132.5 rounds to 133, and 99.75 to 100.
+                 {305, 2, {4, 3}, {133, 100}}};
     for (const auto& s : sizes)
         EXPECT_EQ(SettingsScene::computeThumbnailSize(s.width, s.columns, s.image), s.expected) << s.width;
 

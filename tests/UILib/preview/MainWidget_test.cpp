@@ -7,6 +7,7 @@
 #include "PreviewItem.h"
 #include "RecordingRequestServer.h"
 #include "SharedSettings.h"
+#include "SimpleMediaItemsModel.h"
 #include "ThumbnailControlMaster.h"
 
 #include <QAction>
@@ -306,6 +307,37 @@ TEST_F(MainWidgetTest, StoredChoicesOutOfRangeFallBack)
     MainWidget second(nullptr, &server);
     EXPECT_EQ(second.layout(), MainWidget::Columns);
     EXPECT_FALSE(second.viewsLinked());
+}
+
+// The overlays' stored fields are kept only where the items model offers
+// them (or they are the three marks); with none left, the model's defaults.
+TEST_F(MainWidgetTest, StoredOverlayFieldsTheModelDoesNotOfferFallBackToItsDefaults)
+{
+    SimpleMediaItemsModel model;
+    const QList<int> offered = model.summaryFieldRoles();
+    ASSERT_GE(offered.size(), 2);
+    int foreign = -1;
+    for (int role = MediaItemsModel::FileNameRole; role <= 331 && foreign < 0; ++role)
+        if (!offered.contains(role) && (role < MediaItemsModel::StarRatingRole || role > MediaItemsModel::PickFlagRole))
+            foreign = role;
+    ASSERT_GT(foreign, 0);
+    const QString last = QString::number(offered.last());
+    const struct
+    {
+        QStringList stored;
+        QList<int> shown;
+    } cases[] = {
+        { { QString::number(foreign) }, model.defaultSummaryFieldRoles() },
+        { { "x", "999" }, model.defaultSummaryFieldRoles() },
+        { { last, QString::number(foreign), "278" }, { offered.last(), MediaItemsModel::StarRatingRole } },
+    };
+    for (const auto& c : cases) {
+        SharedSettings().remove(QStringLiteral("MainWidget"));
+        SharedSettings().setValue(QStringLiteral("MainWidget/shownSummaryFields"), c.stored);
+        MainWidget fresh(nullptr, &server);
+        fresh.init(&model);
+        EXPECT_EQ(fresh.shownSummaryFields(), c.shown) << c.stored.join(',').toStdString();
+    }
 }
 
 TEST_F(MainWidgetTest, LinkedCommandsReachEveryViewWithAnItem)
