@@ -613,7 +613,11 @@ void Exporter::submitRenders(const ExportBatch& batch, bool last)
     if (!isAttachedTo(cache))
         attachServer(cache);
     const int mode = launchMode();
-    if (hasMainWindow())
+    // A write-back renders from the very folder it writes to: a lock that
+    // keeps the cache out of that folder would hold its renders for ever.
+    // The writer replaces each file through a fresh temporary name, so no
+    // reader meets a half-written one.
+    if (hasMainWindow() && mode != ExternalEditor)
         lockFolder(batch);
     const DisplayParams overlays = overlayRecord(options_, watermarkItems(options_));
     int hostMaximum = -1;

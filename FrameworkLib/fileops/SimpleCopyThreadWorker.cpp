@@ -12,6 +12,7 @@
 #include "PathLock.h"
 #include "PlatformHelpers.h"
 #include "RemoveVirtualCopies.h"
+#include "ScopedSignalHandler.h"
 #include "Util.h"
 
 #pragma GCC diagnostic push
@@ -23,6 +24,8 @@
 #include <QThread>
 
 #include <cstdio>
+
+#include <signal.h>
 
 SimpleCopyThreadWorker::SimpleCopyThreadWorker(const FileCopyList& jobs, std::shared_ptr<FileBatch> batch,
                                                WatcherPtr watcher)
@@ -165,14 +168,22 @@ bool SimpleCopyThreadWorker::writeSidecarWithoutVirtualCopies(const QString& sou
         RemoveVirtualCopies(xmp);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        const std::unique_ptr<Exiv2::Image> written(
+        std::unique_ptr<Exiv2::Image> written(
             Exiv2::ImageFactory::create(Exiv2::ImageType::xmp, QFile::encodeName(target).toStdString()).release());
 #pragma GCC diagnostic pop
         if (!written)
             return false;
         written->setXmpData(xmp);
         const XmpEncodeLock encoding;
-        written->writeMetadata();
+        ScopedSignalHandler guard(SIGSEGV);
+        if (!guard.run([&] { written->writeMetadata(); })) {
+            // Left unfreed, as freeing it could fault again; the sidecar is
+            // copied as it is instead, into a fresh temporary.
+            (void)written.release();
+            LogToConsole(QStringLiteral("Copy: writing the sidecar %1 without its virtual copies ended by a memory "
+                                        "fault inside Exiv2").arg(target));
+            return false;
+        }
     } catch (const Exiv2::AnyError& e) {
         LogToConsole(QStringLiteral("Copy: the sidecar %1 could not be written without its virtual copies: %2")
                          .arg(target, QString::fromStdString(e.what())));

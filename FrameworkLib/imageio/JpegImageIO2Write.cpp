@@ -446,7 +446,17 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
                                  .arg(destination, QString::fromStdString(moved)));
             compressed->setMetadata(*metadata);
             XmpNamespaceUris::prepareForWriting(*compressed);
-            compressed->writeMetadata();
+            ScopedSignalHandler guard(SIGSEGV);
+            if (!guard.run([&] { compressed->writeMetadata(); })) {
+                // Left unfreed, as freeing it could fault again; nothing is
+                // written to the destination.
+                (void)compressed.release();
+                LogToConsole(QStringLiteral("[Warning] - JpegImageIO2::writeJpegFile: writing the metadata of %1 "
+                                            "ended by a memory fault inside Exiv2")
+                                 .arg(destination));
+                result.fail(WriteReason::OutputFile, WriteInfo::NoInfo);
+                return result;
+            }
             // Written from Exiv2's memory itself, without a copy.
             Exiv2::BasicIo& io = compressed->io();
             io.open();

@@ -329,7 +329,13 @@ void addMetadata(std::vector<uint8_t>& head, Exiv2::Image& source, const QByteAr
             target->setIccProfile(profile, false);
         }
         const XmpEncodeLock encoding;
-        target->writeMetadata();
+        ScopedSignalHandler guard(SIGSEGV);
+        if (!guard.run([&] { target->writeMetadata(); })) {
+            (void)target.release();
+            LogToConsole(QStringLiteral("[Warning] - the PSD writer: writing the metadata into the document's head "
+                                        "ended by a memory fault inside Exiv2; it is written without the metadata"));
+            return;
+        }
         Exiv2::BasicIo& io = target->io();
         if (io.open() != 0)
             return;

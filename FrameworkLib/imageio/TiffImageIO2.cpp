@@ -953,9 +953,15 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
                                  .arg(destination));
         }
     } else if (metadataGood) {
-        if (!TiffMetadataCarrier::copyIntoFile(metadata, claim.descriptorPath(), iccProfile))
+        bool spoiled = false;
+        if (!TiffMetadataCarrier::copyIntoFile(metadata, claim.descriptorPath(), iccProfile, &spoiled))
             LogToConsole(QStringLiteral("TiffImageIO2::writeTiffFile: metadata not carried over to %1")
                              .arg(destination));
+        // The temporary goes with the claim; the destination stays as it was.
+        if (spoiled) {
+            result.fail(WriteImageFailReason::Encoder);
+            return result;
+        }
     }
 
     if (abortTester && abortTester->AbortRequested()) {

@@ -68,13 +68,22 @@ void setProfile(Exiv2::Image& image, const QByteArray& iccProfile)
     image.exifData().add(key, &value);
 }
 
-void copyMetadata(Exiv2::Image& target, Exiv2::Image& source, const QByteArray& iccProfile)
+// False when a memory fault inside Exiv2 ended the write: what it was
+// writing to is then in whatever state the fault left.
+bool copyMetadata(Exiv2::Image& target, Exiv2::Image& source, const QByteArray& iccProfile)
 {
     target.setMetadata(source);
     setProfile(target, iccProfile);
     const XmpEncodeLock encoding;
     XmpNamespaceUris::prepareForWriting(target);
-    target.writeMetadata();
+    ScopedSignalHandler guard(SIGSEGV);
+    return guard.run([&] { target.writeMetadata(); });
+}
+
+// The image a fault left is never freed: freeing it could fault again.
+void abandon(const std::shared_ptr<Exiv2::Image>& image)
+{
+    new std::shared_ptr<Exiv2::Image>(image);
 }
 }  // namespace
 
@@ -186,7 +195,12 @@ bool TiffMetadataCarrier::copyIntoMemory(Exiv2::Image* source, const QByteArray&
             reinterpret_cast<const unsigned char*>(tiff.constData()), static_cast<long>(tiff.size())));
         if (!target)
             return false;
-        copyMetadata(*target, *source, iccProfile);
+        if (!copyMetadata(*target, *source, iccProfile)) {
+            abandon(target);
+            LogToConsole(QStringLiteral("[Warning] - TiffMetadataCarrier::copyIntoMemory: the write ended by a memory "
+                                        "fault inside Exiv2; the metadata is not carried over"));
+            return false;
+        }
         Exiv2::BasicIo& io = target->io();
         if (io.open() != 0)
             return false;
@@ -209,8 +223,11 @@ bool TiffMetadataCarrier::copyIntoMemory(Exiv2::Image* source, const QByteArray&
     }
 }
 
-bool TiffMetadataCarrier::copyIntoFile(Exiv2::Image* source, const QString& path, const QByteArray& iccProfile)
+bool TiffMetadataCarrier::copyIntoFile(Exiv2::Image* source, const QString& path, const QByteArray& iccProfile,
+                                       bool* spoiled)
 {
+    if (spoiled)
+        *spoiled = false;
     if (!isGood(source))
         return false;
     try {
@@ -237,7 +254,15 @@ bool TiffMetadataCarrier::copyIntoFile(Exiv2::Image* source, const QString& path
         std::shared_ptr<Exiv2::Image> target = adopt(opened);
         if (!target || !target->good())
             return false;
-        copyMetadata(*target, *source, iccProfile);
+        if (!copyMetadata(*target, *source, iccProfile)) {
+            abandon(target);
+            if (spoiled)
+                *spoiled = true;
+            LogToConsole(QStringLiteral("[Warning] - TiffMetadataCarrier::copyIntoFile: writing the metadata of %1 "
+                                        "ended by a memory fault inside Exiv2; the file is spoiled")
+                             .arg(path));
+            return false;
+        }
         return true;
     } catch (const std::exception& e) {
         LogToConsole(QStringLiteral("TiffMetadataCarrier::copyIntoFile: %1").arg(QString::fromUtf8(e.what())));

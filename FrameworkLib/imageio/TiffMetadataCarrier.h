@@ -50,6 +50,9 @@ public:
     static bool copyIntoMemory(Exiv2::Image* source, const QByteArray& tiff, const QByteArray& iccProfile,
                                QByteArray& output, std::shared_ptr<void>& holder);
     // The same for a TIFF file, updated in place. False when it failed; the
-    // file may then have lost none or part of the metadata, never pixels.
-    static bool copyIntoFile(Exiv2::Image* source, const QString& path, const QByteArray& iccProfile);
+    // file may then have lost none or part of the metadata, never pixels,
+    // unless spoiled is set: a memory fault inside Exiv2 ended its write, and
+    // the file must be thrown away.
+    static bool copyIntoFile(Exiv2::Image* source, const QString& path, const QByteArray& iccProfile,
+                             bool* spoiled = nullptr);
 };

@@ -8,6 +8,7 @@
 #include "LogToConsole.h"
 #include "OutputFileClaim.h"
 #include "PathLock.h"
+#include "ScopedSignalHandler.h"
 #include "StaleOutputTemporaries.h"
 #include "XmpNamespaceUris.h"
 
@@ -31,6 +32,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <signal.h>
 
 namespace {
 
@@ -91,7 +93,13 @@ std::string sidecarPacket(const MetaDataIO::ImagePtr& source, const QString& tem
     }
     {
         const XmpEncodeLock encoding;
-        image->writeMetadata();
+        ScopedSignalHandler guard(SIGSEGV);
+        if (!guard.run([&] { image->writeMetadata(); })) {
+            // Left unfreed, as freeing it could fault again.
+            (void)image.release();
+            throw SidecarPacketFailure { QStringLiteral("writing the packet for %1 ended by a memory fault inside Exiv2")
+                                             .arg(tempPath) };
+        }
     }
     if (!image->good())
         throw SidecarPacketFailure { QStringLiteral("sidecar_image not loaded") };

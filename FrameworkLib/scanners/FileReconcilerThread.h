@@ -136,6 +136,8 @@ public:
     int pendingScanCount() const;
     int hotScanCount() const;
     int onDemandScanCount() const { return onDemandScans_.size(); }
+    // The media-file scanner, for tests that look at it on its own thread.
+    MediaFileScannerThread* mediaFileScanner() const { return mediaFileScanner_; }
 
 signals:
     void reconciled(ReconcileRequest req);

@@ -194,6 +194,12 @@ void MediaFileScannerThread::scanFirst(const MediaFile& mf, QUuid id)
     QCoreApplication::postEvent(this, new QEvent(kTakeFirstScans), Qt::HighEventPriority);
 }
 
+int MediaFileScannerThread::firstReadsTaken() const
+{
+    return int(std::count_if(inTurn_.begin(), inTurn_.end(),
+                             [](const std::shared_ptr<Pending>& each) { return each->first; }));
+}
+
 bool MediaFileScannerThread::event(QEvent* event)
 {
     if (event->type() != kTakeFirstScans)
@@ -224,21 +230,22 @@ void MediaFileScannerThread::queueRead(MediaFile mf, QUuid id, bool first)
     if (pending->failure >= 0)
         pending->done = true;
     if (first) {
-        // Behind the reads under way and the earlier first ones: those are
-        // answered before it in any case.
+        // Behind the reads a reader has taken and the earlier first ones:
+        // those are answered before it in any case.
+        QMutexLocker lock(&readsMutex_);
         auto at = std::find_if(inTurn_.begin(), inTurn_.end(), [](const std::shared_ptr<Pending>& each) {
-            return !each->started && !each->first && !each->done.load();
+            return !each->taken && !each->first && !each->done.load();
         });
         inTurn_.insert(at, pending);
     } else {
         inTurn_.push_back(pending);
     }
     // Requests come one event each: the reads start once the requests
-    // already waiting have been taken, a few to a reading task. But with no
-    // read under way the first starts at once: a run of requests handed
-    // over together would otherwise keep every read, and the first answer,
-    // waiting until the whole run is taken.
-    if (!readsUnderWay())
+    // already waiting have been taken. But with no read under way the first
+    // starts at once: a run of requests handed over together would otherwise
+    // keep every read, and the first answer, waiting until the whole run is
+    // taken. A read the user waits for goes to the readers at once.
+    if (first || !readsUnderWay())
         startReads();
     if (!startPosted_) {
         startPosted_ = true;
@@ -254,38 +261,58 @@ void MediaFileScannerThread::startReads()
 {
     if (readers_.maxThreadCount() != kParallelReads)
         readers_.setMaxThreadCount(kParallelReads);
-    std::vector<std::shared_ptr<Pending>> waiting;
+    QMutexLocker lock(&readsMutex_);
+    size_t firstEnd = size_t(std::find_if(toRead_.begin(), toRead_.end(),
+                                          [](const std::shared_ptr<Pending>& each) { return !each->first; })
+                             - toRead_.begin());
     const size_t ahead = std::min(inTurn_.size(), size_t(kReadsAhead));
     for (size_t i = 0; i < ahead; ++i) {
         const std::shared_ptr<Pending>& pending = inTurn_[i];
-        if (!pending->started && pending->failure < 0) {
-            pending->started = true;
-            waiting.push_back(pending);
-        }
+        if (pending->started || pending->failure >= 0)
+            continue;
+        pending->started = true;
+        if (pending->first)
+            toRead_.insert(toRead_.begin() + ptrdiff_t(firstEnd++), pending);
+        else
+            toRead_.push_back(pending);
     }
-    if (waiting.empty())
-        return;
-    // Each task takes every n-th request, so the first ones come back first.
-    const size_t tasks = std::min(waiting.size(), size_t(kParallelReads));
-    for (size_t t = 0; t < tasks; ++t) {
-        std::vector<std::shared_ptr<Pending>> batch;
-        for (size_t i = t; i < waiting.size(); i += tasks)
-            batch.push_back(waiting[i]);
-        // A task with a first read goes before the tasks still waiting for
-        // a thread.
-        const int priority = batch.front()->first ? 1 : 0;
-        readers_.start(QRunnable::create([this, batch = std::move(batch)] {
-            for (const std::shared_ptr<Pending>& pending : batch) {
-                QElapsedTimer elapsed;
-                elapsed.start();
-                pending->read = reader_(pending->vmi);
-                pending->ms = elapsed.elapsed();
-                pending->done.store(true);
-                // One answer on its way takes every read done until it runs.
-                if (!reportPosted_.exchange(true))
-                    QMetaObject::invokeMethod(this, [this] { reportInTurn(); }, Qt::QueuedConnection);
+    // Enough tasks that every read waiting has a free reader, up to the
+    // reads that may run at once.
+    int idle = readingTasks_ - busyReads_;
+    while (readingTasks_ < kParallelReads && size_t(idle) < toRead_.size()) {
+        ++readingTasks_;
+        ++idle;
+        readers_.start(QRunnable::create([this] { readWhileAnyWaits(); }));
+    }
+}
+
+void MediaFileScannerThread::readWhileAnyWaits()
+{
+    bool reading = false;
+    for (;;) {
+        std::shared_ptr<Pending> pending;
+        {
+            QMutexLocker lock(&readsMutex_);
+            if (reading)
+                --busyReads_;
+            if (toRead_.empty()) {
+                --readingTasks_;
+                return;
             }
-        }), priority);
+            pending = toRead_.front();
+            toRead_.pop_front();
+            pending->taken = true;
+            ++busyReads_;
+            reading = true;
+        }
+        QElapsedTimer elapsed;
+        elapsed.start();
+        pending->read = reader_(pending->vmi);
+        pending->ms = elapsed.elapsed();
+        pending->done.store(true);
+        // One answer on its way takes every read done until it runs.
+        if (!reportPosted_.exchange(true))
+            QMetaObject::invokeMethod(this, [this] { reportInTurn(); }, Qt::QueuedConnection);
     }
 }
 

@@ -55,6 +55,10 @@ public:
     // waiting in its event queue.
     void scanFirst(const MediaFile& mf, QUuid id);
 
+    // Diagnostics for tests (scanner's thread): the reads asked for with
+    // scanFirst that it has taken and not yet answered.
+    int firstReadsTaken() const;
+
 public slots:
     bool scan(MediaFile mf, QUuid id);
     bool scan(MediaFile mf) { return scan(mf, QUuid()); }
@@ -86,6 +90,8 @@ private:
         int failure = -1;
         bool started = false;
         bool first = false;
+        // A reading task has taken it (under readsMutex_).
+        bool taken = false;
         bool read = false;
         qint64 ms = 0;
         std::atomic<bool> done{false};
@@ -101,6 +107,8 @@ private:
     void queueRead(MediaFile mf, QUuid id, bool first);
     void takeFirstScans();
     void startReads();
+    // A reading task: takes the next read from toRead_ until none is left.
+    void readWhileAnyWaits();
     // A read has started and not ended.
     bool readsUnderWay() const;
     // Answers the leading requests whose reads are done.
@@ -122,5 +130,13 @@ private:
     // one total order), so no read done goes unanswered.
     bool startPosted_ = false;
     std::atomic<bool> reportPosted_{false};
+    // Reads handed to the reading tasks and not yet taken by one, those
+    // asked for first ahead. A task takes one read at a time, so a read the
+    // user waits for goes to the next reader that comes free, not behind
+    // reads already shared out.
+    QMutex readsMutex_;
+    std::deque<std::shared_ptr<Pending>> toRead_;
+    int readingTasks_ = 0;
+    int busyReads_ = 0;
     QThreadPool readers_;
 };

@@ -356,10 +356,15 @@ void VolumeManager::mergeVolumes()
             continue;
         VolumeInfo* shown = volumes_[row];
         const bool readOnlyChanged = answer->isReadOnlyProbed() && shown->isReadOnly() != answer->isReadOnly();
+        // A drive mounted at the empty mount point the row showed keeps the
+        // row, and brings its bookmarks with it.
+        const bool arrived = (answer->hasStorage() && !shown->hasStorage()) || (answer->isMounted() && !shown->isMounted());
         if (shown->isMounted() != answer->isMounted() || shown->hasStorage() != answer->hasStorage() || readOnlyChanged)
             refreshVolumeAt(row, *answer);
         else if (answer->isReadOnlyProbed())
             shown->setReadOnly(answer->isReadOnly());
+        if (arrived)
+            showArrivedRootFolders(row);
     }
     qDeleteAll(fresh);
 }
@@ -385,15 +390,42 @@ void VolumeManager::insertVolume(int row, VolumeInfo* volume)
                 gone << folder;
             continue;
         }
-        if (quarantineMode_) {
-            quarantined_.insert(folder, QPersistentModelIndex(volumeIndex));
-            emit folderQuarantined(folder);
+        showRootFolder(folder, volumeIndex);
+    }
+    forgetRootFolders(gone);
+    notifyIfEmptinessChanged(wasEmpty);
+}
+
+void VolumeManager::showRootFolder(const QString& folder, const QModelIndex& volumeIndex)
+{
+    if (quarantineMode_) {
+        quarantined_.insert(folder, QPersistentModelIndex(volumeIndex));
+        emit folderQuarantined(folder);
+    } else if (model_) {
+        model_->addRootFolder(volumeIndex, folder, 0);
+    }
+}
+
+// The bookmarks that are there now join the row; one shown or held already
+// stays as it is. None is forgotten here: a folder missing from a drive just
+// mounted may still have its row, and goes at the next start.
+void VolumeManager::showArrivedRootFolders(int row)
+{
+    const QModelIndex volumeIndex = model_ ? model_->index(row, 0, QModelIndex()) : QModelIndex();
+    const QString name = volumes_[row]->name();
+    const QStringList folders = rootFolders_;
+    for (const QString& folder : folders) {
+        if (volumeNames_.value(folder) != name || !folderIsPresent(folder))
+            continue;
+        const auto held = quarantined_.constFind(folder);
+        if (held != quarantined_.cend()) {
+            // Held in safe mode with no row to restore it to until now.
+            if (!held->isValid())
+                showRootFolder(folder, volumeIndex);
         } else if (model_) {
             model_->addRootFolder(volumeIndex, folder, 0);
         }
     }
-    forgetRootFolders(gone);
-    notifyIfEmptinessChanged(wasEmpty);
 }
 
 // A bookmark whose folder is gone from its mounted volume would stay stored

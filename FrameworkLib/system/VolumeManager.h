@@ -144,6 +144,8 @@ private:
     QList<StorageVolume> mountedVolumes() const;
     QList<VolumeInfo*> computeVolumes();
     void insertVolume(int row, VolumeInfo* volume);
+    void showRootFolder(const QString& folder, const QModelIndex& volumeIndex);
+    void showArrivedRootFolders(int row);
     void forgetRootFolders(const QStringList& folders);
     void removeVolumeAt(int row);
     void refreshVolumeAt(int row, const VolumeInfo& fresh);

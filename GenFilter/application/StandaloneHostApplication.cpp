@@ -28,6 +28,8 @@
 #include "LensProfileManager.h"
 #include "LogToConsole.h"
 #include "MediaCache.h"
+#include "MediaItemsPool.h"
+#include "FileTypes.h"
 #include "ProcessLifecycle.h"
 #include "QPSDImageIO.h"
 #include "RemoteHostAdapter.h"
@@ -110,6 +112,9 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     QThread::currentThread()->setObjectName(QStringLiteral("MAIN_THREAD"));
 
     session_ = new UserInterfaceSession(this);
+    // Without the filter no window can edit: RunUI says so and opens none.
+    session_->setWholeEditFilter(generalFilter_ ? UserInterfaceSession::WholeEditFilter::Available
+                                                : UserInterfaceSession::WholeEditFilter::Failed);
     connect(session_, &UserInterfaceSession::filterDialogAccepted, this,
             &StandaloneHostApplication::filterDialogAccepted);
     connect(session_, &UserInterfaceSession::filterDialogCanceled, this,
@@ -120,6 +125,8 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     if (!parseCommandLine()) {
         quitWithError(startError_, kCommandLineErrorExitCode);
     } else if (options_.serverMode) {
+        // A host's layer may carry a lens the render corrects, as a file may.
+        startLensProfiles();
         QTimer::singleShot(0, this, &StandaloneHostApplication::startAsServer);
     } else if (options_.cameraProfileImportMode) {
         QTimer::singleShot(0, this, &StandaloneHostApplication::runCameraProfileImport);
@@ -339,6 +346,8 @@ void StandaloneHostApplication::startAsStandAlone()
 
     connect(this, &StandaloneHostApplication::filterDialogCanceled, this, &StandaloneHostApplication::onCancel);
     connect(this, &StandaloneHostApplication::filterDialogCanceled, this, &StandaloneHostApplication::onQuitApp);
+    // A window that could not open leaves nothing to wait for.
+    connect(this, &StandaloneHostApplication::filterDialogFailed, this, &StandaloneHostApplication::onQuitApp);
     connect(this, &StandaloneHostApplication::filterDialogAccepted, this, &StandaloneHostApplication::onOK);
     if (hostAdapter_) {
         connect(this, &StandaloneHostApplication::filterDialogAccepted, hostAdapter_, &IHostAdapter::onOK);
@@ -507,14 +516,58 @@ void StandaloneHostApplication::onOK()
     okHandled_ = true;
     const int mode = hostAdapter_ ? hostAdapter_->launchMode() : 0;
     if (mode == IHostAdapter::ExternalEditor) {
-        // Without the media items pool there are no items to write back.
-        LogToConsole(QStringLiteral("onOK: media items pool not available; nothing exported"));
-        onQuitApp();
+        writeBackForHost();
+    } else if (mode == IHostAdapter::PluginServer) {
+        // The plug-in's messages drive its render; the window's quit notice
+        // has nothing to wait for.
+        stopWindowExitDelayTimer();
     } else if (mode == IHostAdapter::Standalone) {
         // This desktop has no application menu or dock that could quit a
         // program without windows: the closed main window ends the run.
         onQuitApp();
     }
+}
+
+QList<MediaItemPtr> StandaloneHostApplication::itemsToWriteBack()
+{
+    if (!defaultPool_)
+        defaultPool_ = new MediaItemsPool(QStringLiteral("Default"), 0, this);
+    // Camera originals are never written over: their edits live in sidecars.
+    QList<MediaItemPtr> kept;
+    for (const MediaItemPtr& item : defaultPool_->watchAllMediaItems()) {
+        if (!item)
+            continue;
+        const int type = fileTypeForPath(item->filePath().toString());
+        if (type != 1 && type != 2 && type != 7)
+            kept.append(item);
+    }
+    return kept;
+}
+
+void StandaloneHostApplication::writeBackForHost()
+{
+    const QList<MediaItemPtr> items = itemsToWriteBack();
+    const std::shared_ptr<Exporter> exporter = this->exporter();
+    if (items.isEmpty() || !exporter) {
+        if (!exporter)
+            LogToConsole(QStringLiteral("onOK: no exporter; the edits are not written back"));
+        onQuitApp();
+        return;
+    }
+    LogToConsole(QStringLiteral("onOK: writing %1 edited images back for the host").arg(items.size()));
+    // Every run ends with one FinishedRendering, also one that wrote nothing.
+    connect(exporter.get(), &Exporter::FinishedRendering, this, &StandaloneHostApplication::onQuitApp,
+            Qt::UniqueConnection);
+    // The window's close stopped the cache the renders need.
+    MediaCache::instance()->resume();
+    stopWindowExitDelayTimer();
+    exportItemsForHost(items);
+}
+
+void StandaloneHostApplication::stopWindowExitDelayTimer()
+{
+    if (auto* window = qobject_cast<FilterWindow*>(mainWindow()))
+        window->stopExitDelayTimer();
 }
 
 void StandaloneHostApplication::onCancel()

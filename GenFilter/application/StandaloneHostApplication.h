@@ -4,6 +4,7 @@
 
 #include "BaseGraphicsApplication.h"
 #include "CommandLineOptions.h"
+#include "MediaItem.h"
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,7 @@
 class BackgroundActivityDialog;
 class BatchRun;
 class CameraProfileManager;
+class MediaItemsPool;
 class RemoteHostImageSource;
 
 class QAction;
@@ -63,8 +65,7 @@ public:
     // The application's part of the shutdown, run by main after the event loop.
     void finishApplication();
 
-    // Names of the services this run goes without, for the start-up log:
-    // the lens profiles belong to standalone runs only.
+    // Names of the services this run goes without, for the start-up log.
     QStringList missingServices() const;
 
 protected:
@@ -100,6 +101,13 @@ public slots:
     bool startBatch();
 
 private:
+    // An external editor's accept: the handed-over images that are not
+    // camera originals are rendered with their edits over their own files,
+    // and the run ends once that is done.
+    void writeBackForHost();
+    QList<MediaItemPtr> itemsToWriteBack();
+    void stopWindowExitDelayTimer();
+
     // Hands an external editor's files to the importer, which reads them on
     // a worker; refused gets those it refused, which are logged, once all
     // the others are in the pool.
@@ -134,6 +142,8 @@ private:
     std::unique_ptr<CameraProfileManager> cameraProfileManager_;
     LensProfileManager* lensProfileManager_ = nullptr;
     bool okHandled_ = false;
+    // The "Default" pool, made on the first accept of an external editor.
+    MediaItemsPool* defaultPool_ = nullptr;
     int warmUpId_ = 0;
     QAction* backgroundActivityAction_ = nullptr;
     BackgroundActivityDialog* backgroundActivityDialog_ = nullptr;

@@ -122,9 +122,6 @@ CommandLineOptions CommandLineOptions::parse(const QStringList& arguments)
         }
     }
 
-    // A lens folder with an output folder is a lens-profile import.
-    if (!o.lensFolder.isEmpty() && !o.cameraProfileOutputFolder.isEmpty())
-        o.cameraProfileImportMode = true;
     if (o.serverMode && (o.serverChannelName.isEmpty() || o.clientProcessId <= 0))
         o.error = QStringLiteral("the plug-in server launch needs both -server: and -clientpid:");
     return o;

@@ -655,6 +655,11 @@ public slots:
     QStringList busyWork() const;
     void cancelAllProcessingNoWait();
     void resumeProcessing();
+    // The notice of a quit kept waiting, which cancelAllProcessingNoWait
+    // arms: an accepted launch that writes its results back stops it, as
+    // that wait is the write the user asked for.
+    Q_INVOKABLE void stopExitDelayTimer();
+    bool isExitDelayTimerActive() const;
     // Runs a command file: a profile installed once the user agreed, a smart
     // collection added; the commands of components not built yet say so.
     // The file is read on the pool, after the lists handed over before it;

@@ -87,6 +87,16 @@ void FilterWindow::cancelAllProcessingNoWait()
             work.cancel();
 }
 
+void FilterWindow::stopExitDelayTimer()
+{
+    m_exitDelayTimer->stop();
+}
+
+bool FilterWindow::isExitDelayTimerActive() const
+{
+    return m_exitDelayTimer->isActive();
+}
+
 void FilterWindow::resumeProcessing()
 {
     m_closePollTimer->stop();

@@ -100,7 +100,7 @@ QString UserInterfaceSession::profileFolderCheckLine(bool cameraManager, bool le
     if (!lensManager)
         missing << QStringLiteral("lens");
     if (missing.isEmpty())
-        return QStringLiteral("RunUI: the profile managers have no folder check; profile folders not checked");
+        return QStringLiteral("RunUI: the profile folders are checked by the window, off this thread, once the profiles load");
     return QStringLiteral("RunUI: no %1 profile manager; profile folders not checked").arg(missing.join(QStringLiteral(" or ")));
 }
 

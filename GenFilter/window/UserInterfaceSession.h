@@ -58,9 +58,10 @@ public:
     ~UserInterfaceSession() override;
 
     static Services defaultServices();
-    // The log line of a start whose profile folders are not checked: names
-    // the managers this run goes without, or says that the managers there
-    // cannot check their folders.
+    // The log line of the catalog's start about the profile folders: names
+    // the managers this run goes without, or says that the window checks the
+    // folders (it does so off the interface thread, which must not wait for
+    // the profiles' load, and empties the disk cache when they changed).
     static QString profileFolderCheckLine(bool cameraManager, bool lensManager);
 
     void setServices(const Services& services) { services_ = services; }

@@ -17,6 +17,12 @@
 #include <limits>
 #include <memory>
 
+// Outside any namespace: the resource initialiser is a global symbol.
+static void registerThumbnailResources()
+{
+    Q_INIT_RESOURCE(amplon_thumbnails);
+}
+
 namespace amplon {
 
 namespace {
@@ -25,21 +31,23 @@ int const kFileIndexRole = Qt::UserRole;
 // Closer than this to an edge, a newly current item is brought to the middle.
 int const kEdgeMargin = 50;
 
-// The base square an item's picture lies on: light for the normal state,
-// the selection colour for the selected one.
+// The base square an item's picture lies on, light for the normal state and
+// in the selection's blue for the selected one, stretched to the item's size.
 // In the layout a pixmap keeps as it is, so that taking it over copies
 // nothing.
-QImage BasePicture(int size, bool selected, QColor const& highlight)
+QImage BasePicture(int size, bool selected)
 {
+    // Read once, on whichever thread first asks; a QImage is safe to share.
+    static QImage const normalBase = (registerThumbnailResources(),
+                                      QImage(QStringLiteral(":/icons/BatchThumbnailBase_Normal.png")));
+    static QImage const selectedBase = QImage(QStringLiteral(":/icons/BatchThumbnailBase_Selected.png"));
     QImage base(size, size, QImage::Format_ARGB32_Premultiplied);
+    if (base.isNull())
+        return base;
     base.fill(Qt::transparent);
     QPainter painter(&base);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor const fill = selected ? highlight : QColor(0xe4, 0xe4, 0xe4);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    double const r = std::max(2.0, size * 0.06);
-    painter.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), r, r);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(0, 0, size, size), selected ? selectedBase : normalBase);
     return base;
 }
 
@@ -149,15 +157,13 @@ QRect MultipleThumbnailsWidget::fitRect(QRect const& image, QSize const& size, d
 QIcon MultipleThumbnailsWidget::placeholderIcon(int size)
 {
     QIcon icon;
-    QColor const highlight = highlightColour();
     for (bool selected : {false, true})
-        icon.addPixmap(QPixmap::fromImage(BasePicture(std::max(size, 1), selected, highlight)),
+        icon.addPixmap(QPixmap::fromImage(BasePicture(std::max(size, 1), selected)),
                        selected ? QIcon::Selected : QIcon::Normal, QIcon::Off);
     return icon;
 }
 
-MultipleThumbnailsWidget::ItemPictures MultipleThumbnailsWidget::itemPictures(QImage const& image, int size,
-                                                                                QColor const& highlight)
+MultipleThumbnailsWidget::ItemPictures MultipleThumbnailsWidget::itemPictures(QImage const& image, int size)
 {
     ItemPictures pictures;
     if (image.isNull() || size < 1)
@@ -179,7 +185,7 @@ MultipleThumbnailsWidget::ItemPictures MultipleThumbnailsWidget::itemPictures(QI
         QRect const place((size - shown.width()) / 2, (size - shown.height()) / 2, shown.width(), shown.height());
         for (bool selected : {false, true})
         {
-            QImage picture = BasePicture(size, selected, highlight);
+            QImage picture = BasePicture(size, selected);
             if (picture.isNull())
                 return outOfMemory();
             QPainter painter(&picture);
@@ -204,15 +210,9 @@ void MultipleThumbnailsWidget::setListStyleSheet(QString const& extra)
                   + extra);
 }
 
-QColor MultipleThumbnailsWidget::highlightColour()
-{
-    // The application's, as the pictures always took it.
-    return QPalette().color(QPalette::Highlight);
-}
-
 QIcon MultipleThumbnailsWidget::makeIcon(QImage const& image, int size)
 {
-    return iconOf(itemPictures(image, size, highlightColour()));
+    return iconOf(itemPictures(image, size));
 }
 
 QIcon MultipleThumbnailsWidget::iconOf(ItemPictures pictures)
@@ -234,11 +234,10 @@ void MultipleThumbnailsWidget::addImage(int fileIndex, QImage const& image, QStr
     item->setData(Qt::AccessibleTextRole, name);
     // Until its thumbnail comes, the item shows its empty base square, one
     // icon shared by all: drawn anew for each, a batch's list took a while.
-    if (image.isNull() && (emptyIconSize != maximumSize || emptyIconHighlight != highlightColour()))
+    if (image.isNull() && emptyIconSize != maximumSize)
     {
         emptyIcon = placeholderIcon(maximumSize);
         emptyIconSize = maximumSize;
-        emptyIconHighlight = highlightColour();
     }
     if (image.isNull())
     {
@@ -246,7 +245,7 @@ void MultipleThumbnailsWidget::addImage(int fileIndex, QImage const& image, QStr
     }
     else
     {
-        ItemPictures pictures = itemPictures(image, maximumSize, highlightColour());
+        ItemPictures pictures = itemPictures(image, maximumSize);
         if (pictures.outOfMemory)
             emit RanOutOfMemory();
         item->setIcon(iconOf(std::move(pictures)));
@@ -268,7 +267,7 @@ void MultipleThumbnailsWidget::updateImage(int fileIndex, QImage const& image, I
         return;
     // Made for another size (the strip grew meanwhile): made again here.
     if (pictures.size != maximumSize && !pictures.outOfMemory)
-        pictures = itemPictures(image, maximumSize, highlightColour());
+        pictures = itemPictures(image, maximumSize);
     if (pictures.outOfMemory)
     {
         emit RanOutOfMemory();
@@ -434,6 +433,9 @@ void MultipleThumbnailsWidget::GotoPreviousImage()
 
 void MultipleThumbnailsWidget::filesRemoved(QList<int> fileIndexes)
 {
+    // Another image leaving (one that failed to read, one the host refused)
+    // must not take the user off the image they are on.
+    bool const currentGone = currentItem() && fileIndexes.contains(currentItem()->data(kFileIndexRole).toInt());
     int remembered = -1;
     for (int r = 0; r < count();)
     {
@@ -453,7 +455,8 @@ void MultipleThumbnailsWidget::filesRemoved(QList<int> fileIndexes)
         emit CurrentItemChangedSignal(0, 0);
         return;
     }
-    setCurrentRowSelecting(std::max(remembered, 0), QItemSelectionModel::ClearAndSelect, true, true);
+    if (currentGone)
+        setCurrentRowSelecting(std::max(remembered, 0), QItemSelectionModel::ClearAndSelect, true, true);
 }
 
 void MultipleThumbnailsWidget::keyPressEvent(QKeyEvent* event)

@@ -33,7 +33,7 @@ public:
     void addImage(int fileIndex, QImage const& image, QString const& name, QString const& toolTip);
     void updateImage(int fileIndex, QImage const& image);
     // An item's two pictures (normal and selected) of an image at a size,
-    // made on any thread; the highlight is the strip's (highlightColour).
+    // made on any thread.
     struct ItemPictures
     {
         QImage normal;
@@ -42,8 +42,7 @@ public:
         // The memory for the pictures could not be had.
         bool outOfMemory = false;
     };
-    static ItemPictures itemPictures(QImage const& image, int size, QColor const& highlight);
-    static QColor highlightColour();
+    static ItemPictures itemPictures(QImage const& image, int size);
     // As updateImage, with the pictures made already where they are of the
     // strip's present size.
     void updateImage(int fileIndex, QImage const& image, ItemPictures pictures);
@@ -127,10 +126,9 @@ private:
     QVector<QPair<int, qint64>> samples;
     int lowerLimit = 0;
     int upperLimit = 0;
-    // The empty square of items still waiting, for one size and highlight.
+    // The empty square of items still waiting, for one size.
     QIcon emptyIcon;
     int emptyIconSize = 0;
-    QColor emptyIconHighlight;
 };
 
 } // namespace amplon

@@ -922,11 +922,17 @@ void AmplonDialog::updateImagesFromHost()
     // The rows of images that left go; the images new to the batch are
     // appended behind the rows that stay, which keep their place, their
     // picture and the list's scroll. Another order is listed anew.
-    int const currentRow = imageList->currentRow();
-    bool const currentGone = currentRow >= 0 && !ids.contains(imageList->fileIndexAt(currentRow));
-    for (int row = imageList->count() - 1; row >= 0; --row)
+    QList<int> gone;
+    for (int row = 0; row < imageList->count(); ++row)
         if (!ids.contains(imageList->fileIndexAt(row)))
-            delete imageList->takeItem(row);
+            gone.append(imageList->fileIndexAt(row));
+    // The strip makes the row before a removed current one current (the
+    // image the user went to and that could not be read, say); the change
+    // it sends is acted on below, once the list is whole again.
+    int const currentRow = imageList->currentRow();
+    bool const currentGone = currentRow >= 0 && gone.contains(imageList->fileIndexAt(currentRow));
+    if (!gone.isEmpty())
+        imageList->filesRemoved(gone);
     for (int row = 0; row < imageList->count(); ++row)
         if (imageList->fileIndexAt(row) != ids.value(row, -1))
         {
@@ -961,18 +967,15 @@ void AmplonDialog::updateImagesFromHost()
         imageList->addImage(id, ThumbnailRender(id).drawn, name.isEmpty() ? adapter->currentImageName() : QFileInfo(name).fileName(),
                             name);
     }
-    // The list moves its current row on when the current image's row goes:
-    // none is current then, as in a new list, until the lines below say.
-    if (currentGone)
-        imageList->setCurrentItem(nullptr);
     // The image shown stays current when it is still in the batch, brought
     // into sight as the strip does for a current image it is given.
     auto showAsCurrent = [this](int row) {
         imageList->setCurrentRowAnimated(row, QItemSelectionModel::ClearAndSelect, false, false, false);
     };
-    for (int row = 0; row < imageList->count(); ++row)
-        if (imageList->fileIndexAt(row) == shownImage && shownImage == adapter->currentImageID())
-            showAsCurrent(row);
+    if (!currentGone || imageList->currentRow() < 0)
+        for (int row = 0; row < imageList->count(); ++row)
+            if (imageList->fileIndexAt(row) == shownImage && shownImage == adapter->currentImageID())
+                showAsCurrent(row);
     updating = false;
     if (imageList->count() > 0 && imageList->currentRow() < 0)
     {
@@ -980,6 +983,8 @@ void AmplonDialog::updateImagesFromHost()
         showAsCurrent(0);
         makeCurrent(0);
     }
+    else if (currentGone)
+        makeCurrent(imageList->currentRow());
     imageList->selectAll();
     updateOkButton();
     // The batch buttons and list only where there is a batch.
@@ -1149,13 +1154,12 @@ void AmplonDialog::RefreshCurrentThumbnail()
         flags.imageProperty = adapter->imageProperty(id);
         flags.maskFromTransparency = adapter->maskFromLayerTransparency();
         flags.batchCapable = BatchCapable();
-        QColor const highlight = imageList->highlightColour();
         // The strip's pictures of it are made there too: the window only
         // takes them over.
-        watcher->setFuture(QtConcurrent::run([filter, next, p, scale, flags, abort, side, highlight] {
+        watcher->setFuture(QtConcurrent::run([filter, next, p, scale, flags, abort, side] {
             DrawnThumbnail made;
             made.drawn = RenderThumbnail(filter, next.source, p, next, scale, flags, *abort);
-            made.pictures = MultipleThumbnailsWidget::itemPictures(made.drawn, side, highlight);
+            made.pictures = MultipleThumbnailsWidget::itemPictures(made.drawn, side);
             return made;
         }));
         return;

@@ -235,6 +235,18 @@ TEST_F(LumivanePlugin, ARunThatIsCancelledOrFailsIsNotReportedAsDone)
     }
 }
 
+// A plug-in run has the lens profiles a standalone run has: a host's layer
+// may carry a lens that its edit corrects.
+TEST_F(LumivanePlugin, APluginRunHasTheLensProfiles)
+{
+    const QStringList lines = run({QStringLiteral("area=0,0,600,400"), QStringLiteral("bpc=2"),
+                                   QStringLiteral("pattern=gradient")});
+    ASSERT_FALSE(lines.isEmpty()) << "the peer did not end; " << log().toStdString();
+    EXPECT_EQ(startingWith(lines, QStringLiteral("exit")), QStringList{QStringLiteral("exit 0")});
+    ASSERT_TRUE(log().contains(QStringLiteral("Creating StandaloneHostApplication"))) << log().toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("Startup: lens-profile manager not available"))) << log().toStdString();
+}
+
 TEST_F(LumivanePlugin, ASecondRenderRequestDuringARunIsRefusedAndTheRunEndsOnce)
 {
     const QStringList lines = run({QStringLiteral("area=0,0,1200,700"), QStringLiteral("bpc=2"),

@@ -167,9 +167,9 @@ TEST_F(LumivaneProgram, WindowedRunEndsCleanlyWhenTerminated)
             << mark << "\n" << text.toStdString();
     // The catalog the window opened is no missing service.
     EXPECT_FALSE(text.contains(QRegularExpression("Startup: .* not available"))) << text.toStdString();
-    // Both profile managers are there: the line says only that their
-    // folders go unchecked, never that a manager is missing.
-    EXPECT_TRUE(text.contains("RunUI: the profile managers have no folder check; profile folders not checked"))
+    // Both profile managers are there: the line says only that the window
+    // checks their folders, never that a manager is missing.
+    EXPECT_TRUE(text.contains("RunUI: the profile folders are checked by the window, off this thread, once the profiles load"))
         << text.toStdString();
     EXPECT_FALSE(text.contains("profile manager;")) << text.toStdString();
 }
@@ -678,7 +678,11 @@ TEST_F(LumivaneProgram, LensImportBuildsTheLensDatabaseOrCountsRejectedFiles)
     ASSERT_TRUE(good.open(QIODevice::WriteOnly));
     good.write("<lensdatabase><lens><maker>Example</maker><model>Example 35mm f/2</model></lens></lensdatabase>");
     good.close();
-    const QStringList args = {"--lensdir=" + lenses, "--cameraProfileOutputDir=" + output};
+    // Within a camera-profile import (of a folder with no camera profiles).
+    const QString profiles = root.filePath("no-camera-profiles");
+    ASSERT_TRUE(QDir().mkpath(profiles));
+    const QStringList args = {"--importCameraProfiles=" + profiles, "--lensdir=" + lenses,
+                              "--cameraProfileOutputDir=" + output};
     ASSERT_TRUE(runToEnd(args));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_GT(QFileInfo(output + "/LensProfiles.db").size(), 0);

@@ -33,6 +33,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <iostream>
 
@@ -1474,6 +1475,99 @@ TEST_F(LumivaneWindowProgram, AFirstStartOnAFullDiskSaysTheCatalogsDiskIsFull)
         << log().toStdString();
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+}
+
+
+// The first point, row by row, that starts a square of `side` pixels all
+// passing the test; a null point when there is none.
+QPoint squareWhere(const QImage& picture, QRect area, int side, const std::function<bool(QColor)>& passes)
+{
+    for (int y = area.top(); y + side <= area.bottom(); y += 2)
+        for (int x = area.left(); x + side <= area.right(); x += 2) {
+            bool all = true;
+            for (int dy = 0; dy < side && all; dy += 3)
+                for (int dx = 0; dx < side && all; dx += 3)
+                    all = passes(picture.pixelColor(x + dx, y + dy));
+            if (all)
+                return QPoint(x + side / 2, y + side / 2);
+        }
+    return QPoint();
+}
+
+bool isGrey(QColor c)
+{
+    return std::abs(c.red() - c.green()) < 6 && std::abs(c.green() - c.blue()) < 6 && c.red() > 90 && c.red() < 140;
+}
+
+// A host editor hands over a red photograph; a grey preset is clicked, then
+// Save: the program writes the edited image over the handed file (for the
+// host to read back) and ends with 0, leaving nothing else in the folder.
+TEST_F(LumivaneWindowProgram, AnExternalEditorsSaveWritesTheEditedPhotographBackAndQuits)
+{
+    const QString folder = root.filePath("handed");
+    QDir().mkpath(folder);
+    const QString red = QDir(folder).filePath("red.jpg");
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "900x600", "xc:#e01010", red }), 0);
+    main.setProcessEnvironment(env);
+    main.start(program, { "-launchmode:external", red });
+    ASSERT_TRUE(main.waitForStarted());
+    expectAssembly("2: menus File, Edit, Window, Help; buttons Reset, Cancel, Save");
+    ASSERT_TRUE(waitForLog("FilterWindow: the first item 'red.jpg' is selected and shown")) << log().toStdString();
+    const QString window = findWindow("^Lumivane X7");
+    ASSERT_FALSE(window.isEmpty());
+
+    // A grey preset thumbnail in the left dock, and the blue Save button:
+    // the rightmost of the blue buttons in the upper half of the screen.
+    const QColor blue(1, 115, 167);
+    auto isBlue = [blue](QColor c) {
+        return std::abs(c.red() - blue.red()) < 12 && std::abs(c.green() - blue.green()) < 12
+            && std::abs(c.blue() - blue.blue()) < 12;
+    };
+    const QString shot = root.filePath("screen.png");
+    QPoint preset;
+    QPoint save;
+    QDeadlineTimer shown(kWindowStepMs);
+    while ((preset.isNull() || save.isNull()) && !shown.hasExpired()) {
+        QProcess grab;
+        grab.setProcessEnvironment(env);
+        grab.start("import", { "-window", "root", shot });
+        if (grab.waitForFinished(20000) && grab.exitCode() == 0) {
+            const QImage screen(shot);
+            preset = squareWhere(screen, QRect(0, 0, screen.width() / 3, screen.height()), 24, isGrey);
+            int right = -1;
+            int top = -1;
+            for (int y = 0; y < screen.height() / 2; ++y)
+                for (int x = screen.width() / 2; x < screen.width(); ++x)
+                    if (isBlue(screen.pixelColor(x, y)) && x > right) {
+                        right = x;
+                        top = y;
+                    }
+            if (right > 0) {
+                // Along the button's top rows, which hold no text.
+                int left = right;
+                while (left > 0 && isBlue(screen.pixelColor(left - 1, top + 2)))
+                    --left;
+                save = QPoint((left + right) / 2, top + 6);
+            }
+        }
+        if (preset.isNull() || save.isNull())
+            QThread::msleep(500);
+    }
+    ASSERT_FALSE(preset.isNull()) << "no grey preset shown";
+    ASSERT_FALSE(save.isNull()) << "no Save button shown";
+    clickAt(window, preset);
+    QThread::msleep(1500);
+    clickAt(window, save);
+
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    EXPECT_TRUE(log().contains("onOK: writing 1 edited images back for the host")) << log().toStdString();
+    const QImage written(red);
+    ASSERT_EQ(written.size(), QSize(900, 600));
+    EXPECT_TRUE(isGrey(written.pixelColor(450, 300))) << qPrintable(written.pixelColor(450, 300).name());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{ "red.jpg" });
+    EXPECT_TRUE(processesOfTheHome().isEmpty());
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "CarriedMetadata.h"
+#include "ImageIOException.h"
 #include "ScopedSignalHandler.h"
 #include "XmpDecodeLock.h"
 #include "XmpEncodeLock.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 
@@ -165,8 +167,20 @@ bool CarriedMetadata::Write(QString const& path, int writtenOrientation, Vector2
         }
         image->setXmpData(xmp);
         const XmpEncodeLock encoding;
-        image->writeMetadata();
-        return true;
+        ScopedSignalHandler guard(SIGSEGV);
+        if (guard.run([&] { image->writeMetadata(); }))
+            return true;
+        // Left unfreed, as freeing it could fault again. The file is in
+        // whatever state the fault left: the write fails as a whole.
+        (void)image.release();
+        qWarning().noquote() << "CarriedMetadata: writing the metadata of" << path
+                             << "ended by a memory fault inside Exiv2";
+        throw ImageIOException(QCoreApplication::translate(
+            "QObject", "Unable to write image: writing its metadata failed inside the metadata library."));
+    }
+    catch (ImageIOException const&)
+    {
+        throw;
     }
     catch (std::bad_alloc const&)
     {

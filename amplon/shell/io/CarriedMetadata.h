@@ -25,7 +25,8 @@ public:
     // Into the written file at path: the carried EXIF (capture and camera
     // fields; none of the source's layout), IPTC and XMP, with the creator
     // tool, the orientation, the pixel size and, when above 0, the
-    // resolution in pixels per inch.
+    // resolution in pixels per inch. Throws ImageIOException when a memory
+    // fault inside Exiv2 ended the write: the file is then spoiled.
     bool Write(QString const& path, int writtenOrientation, Vector2<int> size, double pixelsPerInch,
                QString const& creatorTool) const;
 

@@ -327,13 +327,22 @@ TEST_F(MediaCacheProcessMemoryTest, BlocksKeptForTheNextRastersAreNoMemoryBeside
         ASSERT_NE(block, nullptr);
         std::memset(block, 1, BlockBytes); // resident
     }
+    // Sampled while in use, as the cache's own threads may sample at any
+    // time: they are work in flight then.
+    EXPECT_TRUE(waitFor([&] { return cache->laneCapacity() + 44 * MB <= before + Slack; }, 30000));
     for (void* block : blocks)
         pool.give(block, BlockBytes);
     ASSERT_GE(pool.keptBytes(), 44 * MB);
-    QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
-    const uint64_t after = cache->laneCapacity();
+    // A sample taken while the blocks were in use counts them, as work in
+    // flight, for the hold that follows it; once samples taken after they
+    // were given rule, the room is back while they are still kept.
+    uint64_t after = 0;
+    EXPECT_TRUE(waitFor([&] {
+        after = cache->laneCapacity();
+        return after + Slack >= before;
+    }, 30000)) << (before - after) / MB << " MB less";
+    EXPECT_GE(pool.keptBytes(), 44 * MB) << "the blocks were let go while waited for";
     pool.releaseKept();
-    EXPECT_GE(after + Slack, before) << (before - after) / MB << " MB less";
 }
 
 TEST_F(MediaCachePruningTest, ProcessMemoryCountsOnlyWhenAsked)

@@ -201,6 +201,36 @@ TEST_F(TiffMetadataTest, AFaultInsideExiv2FailsOnlyThatCopy)
     EXPECT_EQ(inspect(plain).artist, "Jane Roe");
 }
 
+// A fault while Exiv2 reads the written file back leaves it whole and
+// usable without the metadata; one while Exiv2 writes says the file is
+// spoiled, so that the writer throws it away. Either way the next copy goes
+// through.
+TEST_F(TiffMetadataTest, AFaultInsideExiv2SaysWhetherTheFileIsSpoiled)
+{
+    const QString source = m_dir.filePath("source.tif");
+    ASSERT_TRUE(writeSource(source));
+    std::shared_ptr<Exiv2::Image> metadata = TiffMetadataCarrier::openForExport(source, ImageSaveOptions(), {});
+    ASSERT_TRUE(metadata);
+    const BFImageBufferPtr image = patternImage(3, true, 1, 17, 9);
+    const QByteArray srgb = profileOf(ColorManager::kSRGB);
+    const QString plain = m_dir.filePath("plain.tif");
+    ASSERT_TRUE(TiffImageIO2(QString{}).writeImage(image, plain, nullptr).Succeeded());
+    for (const bool whileWriting : { false, true }) {
+        SCOPED_TRACE(whileWriting ? "while writing" : "while reading back");
+        const QString out = m_dir.filePath(whileWriting ? QStringLiteral("written.tif")
+                                                        : QStringLiteral("%1.tif").arg(QLatin1String(kExivFaultMarker)));
+        ASSERT_TRUE(TiffImageIO2(QString{}).writeImage(image, out, nullptr).Succeeded());
+        std::unique_ptr<ExivWritesFault> faulting(whileWriting ? new ExivWritesFault : nullptr);
+        bool spoiled = false;
+        EXPECT_FALSE(TiffMetadataCarrier::copyIntoFile(metadata.get(), out, srgb, &spoiled));
+        EXPECT_EQ(spoiled, whileWriting);
+    }
+    bool spoiled = true;
+    ASSERT_TRUE(TiffMetadataCarrier::copyIntoFile(metadata.get(), plain, srgb, &spoiled));
+    EXPECT_FALSE(spoiled);
+    EXPECT_EQ(inspect(plain).artist, "Jane Roe");
+}
+
 TEST_F(TiffMetadataTest, CopiesIntoAWrittenFileInPlace)
 {
     // The way large images get their metadata: written first, then updated.

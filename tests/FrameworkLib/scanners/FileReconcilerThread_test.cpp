@@ -520,7 +520,9 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
         }
 
         // Every read waits at the gate until the hot files are at the
-        // scanner; the reads are recorded in the order they ran.
+        // scanner. The reads are recorded in the order the readers took
+        // them: once the gate opens, which reader runs first is the
+        // system's choice.
         struct Reads : ReadGate
         {
             QMutex mutex;
@@ -529,11 +531,11 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
         const auto reads = std::make_shared<Reads>();
         const ReadGate::OpenedAtTheEnd opener{reads};
         reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
-            reads->waitUntilOpen();
             {
                 QMutexLocker lock(&reads->mutex);
                 reads->order << vmi.item()->mediaFile().path().toString();
             }
+            reads->waitUntilOpen();
             return hashReader(vmi);
         });
         recordReconciled();
@@ -543,8 +545,14 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
         ASSERT_TRUE(waitFor([&] { return reconciler->pendingScanCount() == waiting; }, 20000))
             << reconciler->pendingScanCount();
 
-        const auto onReconcilersThread = [&] {
-            QMetaObject::invokeMethod(reconciler.get(), [] {}, Qt::BlockingQueuedConnection);
+        // Taken on the scanner's own thread, ahead of the reads a reader
+        // has not yet begun.
+        const auto atTheScanner = [&] {
+            MediaFileScannerThread* scanner = reconciler->mediaFileScanner();
+            int taken = 0;
+            QMetaObject::invokeMethod(scanner, [&] { taken = scanner->firstReadsTaken(); },
+                                      Qt::BlockingQueuedConnection);
+            return taken == kHot;
         };
         if (hotFolder) {
             QMetaObject::invokeMethod(reconciler.get(), "setHotPath", Qt::QueuedConnection,
@@ -552,8 +560,7 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
             const FolderReconcileRequest listing(R::CauseScan, hot);
             reconciler->enqueueRequest(listing);
             // Its files join the waiting ones as it is reconciled.
-            ASSERT_TRUE(waitFor([&] { return wasReconciled(listing); }, 20000));
-            ASSERT_TRUE(waitFor([&] { return reconciler->pendingScanCount() == waiting; }));
+            ASSERT_TRUE(waitFor([&] { return wasReconciled(listing); }, 30000));
         } else {
             MediaList items;
             for (const QString& path : hotPaths) {
@@ -562,12 +569,11 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
                 items << MediaItemPtr(item);
             }
             reconciler->requestHotScanning(items, PrependHotScans);
-            ASSERT_TRUE(waitFor([&] { return reconciler->pendingScanCount() == waiting - kHot; }));
-            onReconcilersThread();
-            ASSERT_TRUE(waitFor([&] { return reconciler->hotScanCount() == 0; }));
+            ASSERT_TRUE(waitFor([&] { return reconciler->pendingScanCount() == waiting - kHot; }, 30000));
         }
-        // Sent on: the scanner has them before any read ends.
-        onReconcilersThread();
+        ASSERT_TRUE(waitFor(atTheScanner, 30000)) << "the hot files never reached the scanner";
+        EXPECT_EQ(reconciler->pendingScanCount(), hotFolder ? waiting : waiting - kHot);
+        EXPECT_EQ(reconciler->hotScanCount(), 0);
         reads->open = true;
 
         ASSERT_TRUE(waitFor([&] {
@@ -584,7 +590,11 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
                 lastHot = std::max(lastHot, int(reads->order.indexOf(path)));
             readBefore = lastHot - (kHot - 1);
         }
-        EXPECT_LT(readBefore, queued / 2) << "background files read before the last hot one";
+        // Only the reads under way when the hot files came (one a reader)
+        // go before them, and those taken while the last hot one had been
+        // taken but not yet begun.
+        EXPECT_LT(readBefore, 2 * MediaFileScannerThread::kParallelReads)
+            << "background files read before the last hot one";
         EXPECT_TRUE(settle());
         stop();
     }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -269,6 +270,41 @@ TEST_F(VolumeManagerTest, BookmarksUnderAnEmptyMountPointWaitForTheDrive)
     QDir().mkpath(photos);
     restartManager();
     EXPECT_EQ(model_.rootFoldersAt(0), QStringList{photos});
+}
+
+// The drive mounted again at the empty mount point its row showed keeps the
+// row and shows its bookmarks at once, or holds them in safe mode.
+TEST_F(VolumeManagerTest, ADriveMountedAtItsEmptyMountPointShowsItsBookmarks)
+{
+    const QString photos = volumeRoot(QStringLiteral("Card/Photos"));
+    for (const bool quarantine : {false, true}) {
+        SCOPED_TRACE(quarantine ? "safe mode" : "normal start");
+        mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});
+        startManager();
+        ASSERT_TRUE(manager_->addRootFolder(photos).isValid());
+        unmountCard(QStringLiteral("Card"));
+        QDir().mkpath(volumeRoot(QStringLiteral("Card")));
+        restartManager(quarantine);
+        ASSERT_EQ(model_.volumeNames(), QStringList{QStringLiteral("Card")});
+        ASSERT_TRUE(model_.rootFoldersAt(0).isEmpty());
+        QSignalSpy quarantined(manager_.get(), &VolumeManager::folderQuarantined);
+
+        mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});
+        model_.calls.clear();
+        emit notifier_.DrivesAdded({});
+        settle();
+        EXPECT_EQ(model_.calls.filter(QRegularExpression(QStringLiteral("^\\w+Volume "))),
+                  QStringList{QStringLiteral("refreshVolume 0")});
+        EXPECT_TRUE(model_.volumeAt(0)->hasStorage());
+        if (quarantine) {
+            EXPECT_TRUE(model_.rootFoldersAt(0).isEmpty());
+            EXPECT_EQ(quarantined.count(), 1);
+            manager_->restoreQuarantinedFolder(photos);
+        }
+        EXPECT_EQ(model_.rootFoldersAt(0), QStringList{photos});
+        EXPECT_EQ(manager_->rootFolders(), QStringList{photos});
+        endCase();
+    }
 }
 
 // A drive the file system table mounts outside the volume folders (at

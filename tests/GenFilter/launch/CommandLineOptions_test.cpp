@@ -147,10 +147,24 @@ TEST(CommandLineOptions, ProfileImportFoldersDecodeSpaces)
     EXPECT_EQ(o.startupTimingRecord, QStringLiteral("rec%20ord"));
 }
 
-TEST(CommandLineOptions, LensFolderWithAnOutputFolderIsAnImport)
+// Only --importCameraProfiles= asks for an import; a lens folder, with or
+// without an output folder, is the user's own for a normal start.
+TEST(CommandLineOptions, OnlyTheCameraProfileOptionMakesAnImport)
 {
-    EXPECT_TRUE(parse({"--lensdir=/lens", "--cameraProfileOutputDir=/out"}).cameraProfileImportMode);
-    EXPECT_FALSE(parse({"--lensdir=/lens"}).cameraProfileImportMode);
+    const struct
+    {
+        QStringList arguments;
+        bool import;
+    } cases[] = {
+        {{"--lensdir=/lens", "--cameraProfileOutputDir=/out"}, false},
+        {{"--lensdir=/lens"}, false},
+        {{"--cameraProfileOutputDir=/out"}, false},
+        {{"--importCameraProfiles=/p", "--lensdir=/lens", "--cameraProfileOutputDir=/out"}, true},
+    };
+    for (const auto& c : cases) {
+        const CommandLineOptions o = parse(c.arguments);
+        EXPECT_EQ(o.cameraProfileImportMode, c.import) << c.arguments.join(' ').toStdString();
+    }
 }
 
 TEST(CommandLineOptions, DocumentRevisionsSwitchTakesItsValueAlong)

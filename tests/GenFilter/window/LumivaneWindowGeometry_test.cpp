@@ -130,6 +130,18 @@ protected:
         selection->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::NoUpdate);
     }
 
+    // Escape pressed on the preview's view that shows the scene.
+    void pressEscapeOnTheShownView(MainScene* scene)
+    {
+        QGraphicsView* view = nullptr;
+        for (QGraphicsView* candidate : window_.previewArea()->findChildren<QGraphicsView*>())
+            if (candidate->scene() == scene && candidate->isVisible())
+                view = candidate;
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        QTest::keyClick(view->viewport(), Qt::Key_Escape);
+    }
+
     // The older edit alone selected, with a crop stored.
     void selectTheOlderImageCropped()
     {
@@ -926,13 +938,7 @@ TEST_F(LumivaneWindowGeometry, CropModeHoldsTheCroppedPictureInTheFrameAndEscape
     EXPECT_TRUE(preview->isCropRotateMode());
     window_.previewArea()->grab().save(UiGrab::keptPath(QStringLiteral("geometry-window-crop-whole")));
 
-    QGraphicsView* view = nullptr;
-    for (QGraphicsView* candidate : window_.previewArea()->findChildren<QGraphicsView*>())
-        if (candidate->scene() == scene && candidate->isVisible())
-            view = candidate;
-    ASSERT_NE(view, nullptr);
-    view->setFocus();
-    QTest::keyClick(view->viewport(), Qt::Key_Escape);
+    pressEscapeOnTheShownView(scene);
     EXPECT_FALSE(tool->isCropping());
     EXPECT_FALSE(preview->isCropRotateMode());
     EXPECT_EQ(preview->backgroundFittedPixmap().toImage(), before);
@@ -1133,13 +1139,7 @@ TEST_F(LumivaneWindowGeometry, EscapeInCropModeCancelsTheCropAndStaysInThePrevie
     ASSERT_TRUE(bar && bar->isExpanded());
 
     MainScene* scene = window_.previewArea()->mainView()->scene();
-    QGraphicsView* view = nullptr;
-    for (QGraphicsView* candidate : window_.previewArea()->findChildren<QGraphicsView*>())
-        if (candidate->scene() == scene && candidate->isVisible())
-            view = candidate;
-    ASSERT_NE(view, nullptr);
-    view->setFocus();
-    QTest::keyClick(view->viewport(), Qt::Key_Escape);
+    pressEscapeOnTheShownView(scene);
     EXPECT_FALSE(tool->isCropping());
     EXPECT_EQ(crop(), before);
     EXPECT_FALSE(window_.isGrid());

@@ -110,7 +110,7 @@ TEST(UserInterfaceSessionProfileFolders, TheLineNamesOnlyTheMissingManagers)
         {false, false, "RunUI: no camera or lens profile manager; profile folders not checked"},
         {true, false, "RunUI: no lens profile manager; profile folders not checked"},
         {false, true, "RunUI: no camera profile manager; profile folders not checked"},
-        {true, true, "RunUI: the profile managers have no folder check; profile folders not checked"},
+        {true, true, "RunUI: the profile folders are checked by the window, off this thread, once the profiles load"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(UserInterfaceSession::profileFolderCheckLine(c.camera, c.lens), QString(c.line))

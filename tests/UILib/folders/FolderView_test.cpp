@@ -22,6 +22,7 @@
 #include "LvMessageBox.h"
 #include "Scanner.h"
 #include "ScanningService.h"
+#include "SharedSettings.h"
 #include "TestItems.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsQuery.h"
@@ -29,6 +30,7 @@
 #include "UiGrab.h"
 #include "UiTestApplication.h"
 #include "Undoer.h"
+#include "VirtualPathsPoolPrivate.h"
 #include "VolumeManager.h"
 #include "WaitFor.h"
 #include "WhenModal.h"
@@ -69,6 +71,12 @@ protected:
     void SetUp() override
     {
         QSettings().clear();
+        // The process's virtual paths outlive a test's collections: a name
+        // an earlier test made would be refused as taken, and the box asked
+        // again with nobody to answer it.
+        VirtualPathsPoolPrivate::reset();
+        // So is the quick collection a test chose, kept in the shared file.
+        SharedSettings().remove(QStringLiteral("CollectionManager/QuickCollection"));
         root = QDir::cleanPath(dir.path());
         for (const char* folder : { "trip/day1", "trip/day2", "trip/Photos", "trip/photos", "other" })
             ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + QLatin1String(folder)));
@@ -80,6 +88,8 @@ protected:
     {
         view.reset();
         QSettings().clear();
+        VirtualPathsPoolPrivate::reset();
+        SharedSettings().remove(QStringLiteral("CollectionManager/QuickCollection"));
     }
 
     // With boxBeforeRemoval the volume manager asks with its own box, as in

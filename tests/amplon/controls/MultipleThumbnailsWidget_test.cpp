@@ -168,6 +168,21 @@ TEST(MultipleThumbnailsWidget, RemovalsMoveTheCurrentAndTheLastSaysSo)
     EXPECT_EQ(s.strip.takeNearestPending(), -1);
 }
 
+// Another image leaving (a failed read, a refusal) leaves the current one
+// current and says nothing.
+TEST(MultipleThumbnailsWidget, RemovingAnotherImageKeepsTheCurrentOne)
+{
+    Strip s(4);
+    s.strip.setCurrentRowSelecting(2, QItemSelectionModel::ClearAndSelect, false, false);
+    QSignalSpy changed(&s.strip, &MultipleThumbnailsWidget::CurrentItemChangedSignal);
+    for (int gone : {100, 103})
+    {
+        s.strip.filesRemoved({gone});
+        EXPECT_EQ(s.strip.fileIndexAt(s.strip.currentRow()), 102) << gone;
+    }
+    EXPECT_EQ(changed.count(), 0);
+}
+
 TEST(MultipleThumbnailsWidget, PicturesGrowInStepsAndFitNinetyPercent)
 {
     Strip s(2);
@@ -193,6 +208,29 @@ TEST(MultipleThumbnailsWidget, PicturesGrowInStepsAndFitNinetyPercent)
 // made in a child whose address space is capped so that the machine's
 // memory is never at stake; given to the strip, they leave the item as it
 // was and are told of, once.
+// An item's picture lies on the shipped base squares, normal and selected,
+// stretched to its size: beside the picture the base shows through.
+TEST(MultipleThumbnailsWidget, PicturesLieOnTheShippedBaseSquares)
+{
+    MultipleThumbnailsWidget::ItemPictures const at301 =
+        MultipleThumbnailsWidget::itemPictures(Picture(30, 20, Qt::red), 301);
+    struct Case
+    {
+        QImage const& picture;
+        char const* base;
+    } const cases[] = {{at301.normal, ":/icons/BatchThumbnailBase_Normal.png"},
+                       {at301.selected, ":/icons/BatchThumbnailBase_Selected.png"}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.base);
+        QImage const base(QString::fromLatin1(c.base));
+        ASSERT_EQ(base.size(), QSize(301, 301));
+        for (QPoint at : {QPoint(10, 150), QPoint(150, 8), QPoint(0, 0)})
+            EXPECT_EQ(c.picture.pixelColor(at).rgba(), base.pixelColor(at).rgba()) << at.x() << "," << at.y();
+    }
+    EXPECT_NE(at301.normal.pixelColor(10, 150), at301.selected.pixelColor(10, 150));
+}
+
 TEST(MultipleThumbnailsWidget, PicturesThatFindNoMemoryLeaveTheItemAndSaySo)
 {
     EXPECT_EXIT(
@@ -203,11 +241,11 @@ TEST(MultipleThumbnailsWidget, PicturesThatFindNoMemoryLeaveTheItemAndSaySo)
                 _exit(3);
             // Two 20000-pixel squares of 1.6 GB each.
             MultipleThumbnailsWidget::ItemPictures const huge =
-                MultipleThumbnailsWidget::itemPictures(Picture(30, 20, Qt::red), 20000, Qt::black);
+                MultipleThumbnailsWidget::itemPictures(Picture(30, 20, Qt::red), 20000);
             _exit(huge.outOfMemory && MultipleThumbnailsWidget::iconOf(huge).isNull() ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_FALSE(MultipleThumbnailsWidget::itemPictures(Picture(30, 20, Qt::red), 60, Qt::black).outOfMemory);
+    EXPECT_FALSE(MultipleThumbnailsWidget::itemPictures(Picture(30, 20, Qt::red), 60).outOfMemory);
 
     Strip s(2);
     QSignalSpy outOfMemory(&s.strip, &MultipleThumbnailsWidget::RanOutOfMemory);

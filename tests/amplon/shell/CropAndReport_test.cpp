@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCursor>
+#include <QImage>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QMouseEvent>
@@ -27,6 +29,7 @@
 #include "GeneralFilter.h"
 #include "InPreviewCropRectangle.h"
 #include "ParameterKeys.h"
+#include "UiGrab.h"
 #include "UiWait.h"
 
 using namespace amplon;
@@ -177,6 +180,45 @@ TEST_F(CropRectangleTest, APressOnTheCropGivesItTheKeysAMissTakesThem)
         EXPECT_EQ(crop->QGraphicsItem::hasFocus(), c.cropHasKeys);
         crop->setCropRect({0.25, 0.25, 0.5, 0.5});
     }
+}
+
+// Hovering each part of the crop shows its own pointer picture over the
+// view: the move and resize pointers point with their centre, the arrow
+// outside with its tip.
+TEST_F(CropRectangleTest, EachPartShowsItsOwnPointer)
+{
+    struct Case
+    {
+        QPointF at;
+        char const* picture;
+        QPoint hotSpot;
+    } const cases[] = {
+        {{200, 150}, ":/cursors/MoveToolCursor", {12, 12}},  {{100, 75}, ":/cursors/L-DiagToolCursor", {12, 12}},
+        {{300, 75}, ":/cursors/R-DiagToolCursor", {12, 12}}, {{100, 225}, ":/cursors/R-DiagToolCursor", {12, 12}},
+        {{300, 225}, ":/cursors/L-DiagToolCursor", {12, 12}}, {{100, 150}, ":/cursors/HorizToolCursor", {12, 12}},
+        {{300, 150}, ":/cursors/HorizToolCursor", {12, 12}}, {{200, 75}, ":/cursors/VertToolCursor", {12, 12}},
+        {{200, 225}, ":/cursors/VertToolCursor", {12, 12}},  {{30, 30}, ":/cursors/arrow_16_cursor.png", {0, 0}},
+    };
+    // For a look: the view with each pointer drawn where it showed.
+    QImage look(view.size(), QImage::Format_ARGB32);
+    QPainter painter(&look);
+    view.render(&painter);
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.picture);
+        MoveHeld(view.viewPointOf(c.at), Qt::NoButton);
+        painter.drawPixmap(view.viewPointOf(c.at) - view.viewport()->cursor().hotSpot(), view.viewport()->cursor().pixmap());
+        QCursor const shown = view.viewport()->cursor();
+        ASSERT_EQ(shown.shape(), Qt::BitmapCursor);
+        QImage const expected(QString::fromLatin1(c.picture));
+        ASSERT_FALSE(expected.isNull());
+        // Compared as a pixmap holds them, premultiplied.
+        EXPECT_EQ(shown.pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        EXPECT_EQ(shown.hotSpot(), c.hotSpot);
+    }
+    painter.end();
+    UiGrab::ofImage(look);
 }
 
 // Pushed values are held in 0..1 and move one edge each.

@@ -1179,6 +1179,42 @@ TEST_F(StandaloneFlowTest, ImagesAreReadOffTheGuiThreadAndTheLastClickWins)
     EXPECT_EQ(run.adapter.currentImageName(), QStringLiteral("small.jpg"));
 }
 
+// The photograph the user goes to and that cannot be read leaves the batch;
+// the one before it in the strip becomes current and is shown, not the one
+// left nor the first.
+TEST_F(StandaloneFlowTest, AClickedPhotographThatCannotBeReadGivesWayToTheOneBeforeIt)
+{
+    QStringList files{photo};
+    for (char const* name : {"one.jpg", "two.jpg", "broken.jpg", "four.jpg"})
+    {
+        files.append(dir.filePath(name));
+        RunTool("convert", {"-size", "240x320", "gradient:red-blue", files.last()});
+    }
+    StandaloneRun run(files);
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(d.imageList->count(), 5);
+    ASSERT_EQ(run.adapter.currentImageName(), QStringLiteral("photo.jpg"));
+    // Broken once the strip has drawn it, so that it is its load that
+    // finds out.
+    int const brokenID = d.imageList->fileIndexAt(3);
+    ASSERT_TRUE(UiWait([&] { return !d.ThumbnailRender(brokenID).drawn.isNull(); }, 20000));
+    {
+        QFile f(files[3]);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("not a picture");
+    }
+    QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {},
+                      d.imageList->visualItemRect(d.imageList->item(3)).center());
+    ASSERT_TRUE(UiWait([&] { return d.imageList->count() == 4 && !d.isLoadingImage(); }, 30000));
+    ASSERT_TRUE(UiWait([&] { return run.adapter.currentImageName() == QStringLiteral("two.jpg"); }, 30000))
+        << run.adapter.currentImageName().toStdString();
+    EXPECT_EQ(d.imageList->currentRow(), 2);
+    EXPECT_EQ(Output(d), QStringLiteral("240 x 320 pixels (from 240 x 320)")) << Output(d).toStdString();
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith("Unable to load '" + files[3] + "'")) << messages[0].toStdString();
+    UiGrab::of(d);
+}
+
 // The strip shows each photograph's own picture once its thumbnail, made on
 // the pool, is there; until then the empty base square.
 TEST_F(StandaloneFlowTest, TheStripShowsEachPhotographsThumbnail)

@@ -19,6 +19,32 @@
 using namespace amplon;
 using namespace amplon::test;
 
+namespace {
+
+// A file that starts as a TIFF and holds nothing readable.
+void WriteBrokenTiff(QString const& path)
+{
+    QFile bad(path);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("II*\0garbage");
+}
+
+// The texts of the messages shown while it lives.
+struct ShownMessages
+{
+    QStringList texts;
+    ShownMessages()
+    {
+        ShellMessages::setHandler([this](ShellMessages::Kind, QString const& text) {
+            texts.append(text);
+            return true;
+        });
+    }
+    ~ShownMessages() { ShellMessages::setHandler(nullptr); }
+};
+
+} // namespace
+
 // Ids are never reused; removing reports each held id once; seeds lie in
 // 1 .. 2147483646 and differ within one call.
 TEST(StandaloneHostAdapter, IdsSeedsAndRemoval)
@@ -107,15 +133,9 @@ TEST(StandaloneHostAdapter, CurrentImageReadsAndLoadFailures)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(WriteRawTiff16(dir.filePath("good.tif"), 2, 1, {65535, 32767, 0, 0, 0, 65535}));
-    QFile bad(dir.filePath("bad.tif"));
-    bad.open(QIODevice::WriteOnly);
-    bad.write("II*\0garbage");
-    bad.close();
-    QStringList messages;
-    ShellMessages::setHandler([&](ShellMessages::Kind, QString const& text) {
-        messages.append(text);
-        return true;
-    });
+    WriteBrokenTiff(dir.filePath("bad.tif"));
+    ShownMessages shown;
+    QStringList& messages = shown.texts;
     StandaloneHostAdapter adapter;
     adapter.addFiles({dir.filePath("good.tif"), dir.filePath("bad.tif")});
     QSignalSpy removed(&adapter, &IHostAdapter::FilesRemoved);
@@ -142,7 +162,6 @@ TEST(StandaloneHostAdapter, CurrentImageReadsAndLoadFailures)
     EXPECT_FALSE(adapter.setCurrentImage(2, true));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Unable to load '" + dir.filePath("bad.tif") + "': ")) << messages[0].toStdString();
-    ShellMessages::setHandler(nullptr);
 }
 
 // A batch's read names the file's own fault and only that: a failure of
@@ -165,15 +184,9 @@ TEST(StandaloneHostAdapter, BatchLoadFailuresNameOnlyTheFilesFault)
 
     // A batch read of an unreadable file removes it and says so once.
     QTemporaryDir dir;
-    QFile bad(dir.filePath("bad.tif"));
-    bad.open(QIODevice::WriteOnly);
-    bad.write("II*\0garbage");
-    bad.close();
-    QStringList messages;
-    ShellMessages::setHandler([&](ShellMessages::Kind, QString const& text) {
-        messages.append(text);
-        return true;
-    });
+    WriteBrokenTiff(dir.filePath("bad.tif"));
+    ShownMessages shown;
+    QStringList& messages = shown.texts;
     StandaloneHostAdapter adapter;
     adapter.addFiles({dir.filePath("bad.tif")});
     PixelOrganization organization;
@@ -181,7 +194,6 @@ TEST(StandaloneHostAdapter, BatchLoadFailuresNameOnlyTheFilesFault)
     EXPECT_TRUE(adapter.imageIDs().isEmpty());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Unable to load '" + dir.filePath("bad.tif") + "': ")) << messages[0].toStdString();
-    ShellMessages::setHandler(nullptr);
 }
 
 TEST(RenderAndSaveToDiskDelegate, OutputPaths)

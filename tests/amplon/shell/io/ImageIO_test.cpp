@@ -483,6 +483,33 @@ TEST_F(ImageIOTest, AFaultInsideExiv2FailsOnlyThatMetadataRead)
     EXPECT_EQ(carried.Orientation(), 6);
 }
 
+// A memory fault inside Exiv2 while it writes the metadata fails the whole
+// write: the photograph it was to replace keeps its bytes, no temporary is
+// left beside it, and the next write goes through.
+TEST_F(ImageIOTest, AFaultInsideExiv2WhileWritingLeavesTheFileAsItWas)
+{
+    QString const target = file("photo.tif");
+    RunTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("20x20"), QStringLiteral("xc:green"), target});
+    QByteArray const original = FileBytes(target);
+    ASSERT_FALSE(original.isEmpty());
+    ImageIO io;
+    auto pixels = Rgb16(12, 8);
+    {
+        ExivWritesFault const faulting;
+        EXPECT_THROW(io.write(QString(), target, {}, pixels, 1.0f), ImageIOException);
+    }
+    EXPECT_EQ(FileBytes(target), original);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(target).fileName()});
+
+    QString const plain = file("plain.tif");
+    auto more = Rgb16(12, 8);
+    ASSERT_NO_THROW(io.write(QString(), plain, {}, more, 1.0f));
+    ImageIO back;
+    ASSERT_NO_THROW(back.read(plain));
+    ASSERT_TRUE(back.image);
+    EXPECT_EQ(back.image->Width(), 12);
+}
+
 // Enlargements saved beside photographs in a folder another local user may
 // write in: they swap each fresh temporary for a link to the user's private
 // file the moment it appears. The private file never changes and no link is
