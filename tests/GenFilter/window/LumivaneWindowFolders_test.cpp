@@ -182,6 +182,16 @@ protected:
     }
 
     // The tree's row of a folder, loaded, its parents expanded and on screen.
+    // "a.jpg", made by ImageMagick in the folder, in the window's model.
+    std::shared_ptr<ImageMediaItem> photographIn(const QString& folder)
+    {
+        if (QProcess::execute("convert", { "-size", "60x40", "xc:#804020", folder + "/a.jpg" }) != 0)
+            return nullptr;
+        auto item = scannedJpegItem(folder, QStringLiteral("a.jpg"), QSize(60, 40));
+        model_.appendMediaItem(item);
+        return item;
+    }
+
     QModelIndex rowOf(const QString& relative)
     {
         const QString folder = root_ + QLatin1Char('/') + relative;
@@ -541,9 +551,8 @@ TEST_F(LumivaneWindowFolders, TheTreePastesThroughTheWindowsCopyPasterAndKnowsIt
 TEST_F(LumivaneWindowFolders, ImagesCopiedInTheGridArePastedIntoTheCurrentCollection)
 {
     const QString folder = root_ + QStringLiteral("/Trip/day1");
-    ASSERT_EQ(QProcess::execute("convert", { "-size", "60x40", "xc:#804020", folder + "/a.jpg" }), 0);
-    auto item = scannedJpegItem(folder, QStringLiteral("a.jpg"), QSize(60, 40));
-    model_.appendMediaItem(item);
+    const auto item = photographIn(folder);
+    ASSERT_NE(item, nullptr);
     CopyPaster* paster = window_.copyPaster();
     ThumbnailGroupView* grid = window_.gridView();
     ASSERT_TRUE(paster && grid);
@@ -582,9 +591,8 @@ TEST_F(LumivaneWindowFolders, ImagesCopiedInTheGridArePastedIntoTheCurrentCollec
 TEST_F(LumivaneWindowFolders, AddOnACollectionsMenuPutsTheCopiedImagesIntoThatCollection)
 {
     const QString folder = root_ + QStringLiteral("/Trip/day1");
-    ASSERT_EQ(QProcess::execute("convert", { "-size", "60x40", "xc:#804020", folder + "/a.jpg" }), 0);
-    auto item = scannedJpegItem(folder, QStringLiteral("a.jpg"), QSize(60, 40));
-    model_.appendMediaItem(item);
+    const auto item = photographIn(folder);
+    ASSERT_NE(item, nullptr);
     CopyPaster* paster = window_.copyPaster();
     ThumbnailGroupView* grid = window_.gridView();
     ASSERT_TRUE(paster && grid);
