@@ -48,6 +48,8 @@ class PerformanceReporter;
 class MaskDisplaySettings;
 class QTextEdit;
 class CollectionManager;
+class ExportPresetManager;
+class PreferencesManager;
 class SettingsWidget;
 class DiskArrivalHelper;
 class DisplayColourService;
@@ -687,7 +689,15 @@ public slots:
     // An external editor's launch exports the selection and stays open;
     // any other launch ends with OK.
     void onExport();
+    // Quick export of the selection, the profiles asked for in its dialog.
     void onQuickExport();
+    // Exports the selection with export profile `profile` (an index into the
+    // profiles), or with those the quick-export dialog gives for -1.
+    void quickExport(int profile);
+    // What every export run starts with: folder monitoring stops, so
+    // exported files are not taken for new shots, and the waiting sidecars
+    // are written.
+    void prepareForExport();
 
     void ZoomIn();
     void ZoomOut();
@@ -821,6 +831,10 @@ signals:
 protected:
     // The collections of the catalog program; none in the base window.
     virtual CollectionManager* collectionManager() const { return nullptr; }
+    // The export profiles and the preferences the quick export offers; a
+    // window without them exports nothing.
+    virtual ExportPresetManager* exportPresetManager() const { return nullptr; }
+    virtual PreferencesManager* preferencesManager() const { return nullptr; }
     // The volumes of the Folders panel's view; null without the panel.
     virtual VolumeManager* volumeManager() const { return nullptr; }
     // The window of the secondary display; none in the base window.

@@ -17,6 +17,8 @@
 #include "SharedSettings.h"
 #include "StandardGroupBox.h"
 #include "ParameterControlPanel.h"
+#include "QuickExport.h"
+#include "SidecarUpdater.h"
 #include "BFRollUpControl.h"
 #include "ThumbnailGroupView.h"
 
@@ -223,8 +225,38 @@ void FilterWindow::onExport()
 
 void FilterWindow::onQuickExport()
 {
-    passOver(QStringLiteral("quick export"), QStringLiteral("the quick-export dialog"));
-    showUIActionNotification(tr("Quick export is not available in this version"), 2000);
+    quickExport(-1);
+}
+
+void FilterWindow::quickExport(int profile)
+{
+    auto* app = BaseGraphicsApplication::app();
+    ExportPresetManager* profiles = exportPresetManager();
+    if (!app || !app->exporter() || !profiles || !m_model || !m_model->selectionModel()) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: quick export: no exporter, profiles or item model"));
+        showUIActionNotification(tr("Nothing exported: this window has no export profiles"), 2000);
+        return;
+    }
+    const QModelIndexList indexes = m_model->selectionModel()->selectedIndexes();
+    if (indexes.isEmpty()) {
+        showUIActionNotification(tr("Select the images to export first"), 2000);
+        return;
+    }
+    // Only the window's own command offers the link to the export page.
+    QuickExport::runQuickExport(m_model, indexes, app->exporter().get(), profiles,
+                                profile < 0 ? preferencesManager() : nullptr, this, profile,
+                                [this] { prepareForExport(); });
+}
+
+void FilterWindow::prepareForExport()
+{
+    stopFolderMonitoring();
+    // The sidecars show what is exported: edits waiting for the writer's
+    // delay are written now.
+    if (SidecarUpdater* updater = sidecarUpdater(); updater && updater->isRunning()) {
+        LogToConsole(QStringLiteral("FilterWindow: the sidecars still waiting are written for the export"));
+        updater->flush();
+    }
 }
 
 QPixmap FilterWindow::currentViewPixmap() const

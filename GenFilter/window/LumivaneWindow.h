@@ -309,18 +309,12 @@ public:
     void OnEnterKey();
 
     // Export commands (LumivaneWindowExport.cpp).
-    // Exports the selection with export profile `profile` (an index into the
-    // profiles), or with those the quick-export dialog gives for -1.
-    void quickExport(int profile);
-    // Stops the folder monitor as an export starts, so exported files are
-    // not taken for new shots; a cancelled export leaves it running.
-    void stopFolderMonitoringForExport();
+    ExportPresetManager* exportPresetManager() const override;
+    PreferencesManager* preferencesManager() const override;
     // Stops the folder monitor when it is monitoring (before files of the
-    // monitored folder are renamed or exported, and as a close starts).
+    // monitored folder are renamed or exported, and as a close starts); a
+    // cancelled export leaves it running.
     void stopFolderMonitoring() override;
-    // What every export run starts with: folder monitoring stops and the
-    // waiting sidecars are written.
-    void prepareForExport();
     // The Export page of the preferences, in the launches that have it.
     PreferencesPane* exportPreferencesPane();
     // The crop, transform and spot-fix tools of the tool bar; null until the

@@ -1,6 +1,6 @@
-// The window's export commands: quick export of the selection with the
-// export profiles, the folder monitor stopped only as an export starts, and
-// the watermark editor for the print dialog.
+// The window's export services: the export profiles and preferences the
+// quick export offers, the folder monitor stopped only as an export starts,
+// and the watermark editor for the print dialog.
 #include "LumivaneWindow.h"
 
 #include "ActionCatalogue.h"
@@ -16,63 +16,27 @@
 #include "PreferencePanes.h"
 #include "PreferencesManager.h"
 #include "PrintManager.h"
-#include "QuickExport.h"
-#include "SidecarUpdater.h"
 #include "WatermarkPresetManager.h"
 #include "WindowExportServices.h"
 #include "WindowPreferences.h"
 #include "WindowPresets.h"
 
 #include <QAction>
-#include <QItemSelectionModel>
 
 void LumivaneWindow::createExportCommands()
 {
     if (m_exportServices)
         m_exportServices->setBeforeRun([this] { prepareForExport(); });
-    QAction* quick = m_actions ? m_actions->action(QStringLiteral("quickExport")) : nullptr;
-    if (!quick)
-        return;
-    // The catalogue's command only says quick export is missing; this
-    // window has it.
-    disconnect(quick, &QAction::triggered, m_actions, nullptr);
-    connect(quick, &QAction::triggered, this, [this] { quickExport(-1); });
 }
 
-void LumivaneWindow::quickExport(int profile)
+ExportPresetManager* LumivaneWindow::exportPresetManager() const
 {
-    auto* app = BaseGraphicsApplication::app();
-    auto* profiles = m_presets ? m_presets->managerOf<ExportPresetManager>() : nullptr;
-    MediaItemsModel* model = mediaItemsModel();
-    if (!app || !app->exporter() || !profiles || !model || !model->selectionModel()) {
-        LogToConsole(QStringLiteral("[Warning] - FilterWindow: quick export: no exporter, profiles or item model"));
-        return;
-    }
-    const QModelIndexList indexes = model->selectionModel()->selectedIndexes();
-    if (indexes.isEmpty()) {
-        showUIActionNotification(tr("Select the images to export first"), 2000);
-        return;
-    }
-    // Only the window's own command offers the link to the export page.
-    PreferencesManager* preferences = profile < 0 && m_preferences ? m_preferences->manager() : nullptr;
-    QuickExport::runQuickExport(model, indexes, app->exporter().get(), profiles, preferences, this, profile,
-                                [this] { prepareForExport(); });
+    return m_presets ? m_presets->managerOf<ExportPresetManager>() : nullptr;
 }
 
-void LumivaneWindow::prepareForExport()
+PreferencesManager* LumivaneWindow::preferencesManager() const
 {
-    stopFolderMonitoringForExport();
-    // The sidecars show what is exported: edits waiting for the writer's
-    // delay are written now.
-    if (SidecarUpdater* updater = sidecarUpdater(); updater && updater->isRunning()) {
-        LogToConsole(QStringLiteral("FilterWindow: the sidecars still waiting are written for the export"));
-        updater->flush();
-    }
-}
-
-void LumivaneWindow::stopFolderMonitoringForExport()
-{
-    stopFolderMonitoring();
+    return m_preferences ? m_preferences->manager() : nullptr;
 }
 
 void LumivaneWindow::stopFolderMonitoring()

@@ -114,7 +114,7 @@ TEST_F(WindowExport, QuickExportIsTheWindowsOwnCommand)
     quick->trigger();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(monitor->isMonitoring());
-    window->stopFolderMonitoringForExport();
+    window->prepareForExport();
     EXPECT_FALSE(monitor->isMonitoring());
 }
 

@@ -541,6 +541,32 @@ TEST_F(LumivaneWindowMenus, QuickExportLinksToTheExportPreferences)
     EXPECT_TRUE(pageShown);
 }
 
+// Quick Export on its key, and the window's own slot, ask for the profiles in
+// the dialog over the whole selection.
+TEST_F(LumivaneWindowMenus, QuickExportAsksForTheProfilesOfTheSelectedImages)
+{
+    const std::function<void()> ways[] = {
+        [this] {
+            QApplication::setActiveWindow(&window);
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == &window ? focus : &window, Qt::Key_E,
+                            Qt::ControlModifier | Qt::ShiftModifier);
+        },
+        [this] { window.onQuickExport(); },
+    };
+    for (const auto& way : ways) {
+        selection()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+        selection()->select(model.index(3, 0), QItemSelectionModel::Select);
+        QString count;
+        whenModal<QuickExport>([&count](QuickExport* dialog) {
+            count = dialog->countText();
+            dialog->reject();
+        });
+        way();
+        EXPECT_EQ(count, "2 Selected Images");
+    }
+}
+
 // "Copy Settings..." copies what the dialog keeps; refused, nothing is
 // copied and there is still nothing to paste.
 TEST_F(LumivaneWindowMenus, CopySettingsCopiesWhatTheDialogKeepsAndARefusalNothing)
