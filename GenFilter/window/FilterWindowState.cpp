@@ -13,6 +13,8 @@
 #include "MainScene.h"
 #include "MainWidget.h"
 #include "SettingsManager.h"
+#include "SettingsScene.h"
+#include "SettingsWidget.h"
 #include "SettingsWriteBatch.h"
 #include "SharedSettings.h"
 #include "StandardGroupBox.h"
@@ -131,6 +133,8 @@ void FilterWindow::SaveSettings(bool full)
     auto* selection = m_model ? qobject_cast<MediaItemsSelectionModel*>(m_model->selectionModel()) : nullptr;
     if (selection)
         selection->saveSettings();
+    if (m_appliedSettingBrowser && m_appliedSettingBrowser->scene())
+        m_appliedSettingBrowser->scene()->saveExpandedCategories();
 }
 
 QString FilterWindow::lastUsedKey()

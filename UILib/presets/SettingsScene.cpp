@@ -295,7 +295,7 @@ void SettingsScene::restoreExpandedCategories()
     relayout();
 }
 
-void SettingsScene::storeExpandedCategories() const
+void SettingsScene::saveExpandedCategories() const
 {
     // A search opens categories for its matches; that is not the user's choice.
     if (!filterText_.isEmpty() || applyingFilter_)
@@ -998,7 +998,7 @@ void SettingsScene::soloModeChanged(bool solo)
         kept = true;
     }
     relayout();
-    storeExpandedCategories();
+    saveExpandedCategories();
 }
 
 void SettingsScene::categoryToggled(CategoryObject* header, bool expanded)
@@ -1009,7 +1009,7 @@ void SettingsScene::categoryToggled(CategoryObject* header, bool expanded)
                 each->header->setExpanded(false);
     }
     relayout();
-    storeExpandedCategories();
+    saveExpandedCategories();
     emit categoryExpandedCollapsed(expanded);
 }
 
@@ -1028,7 +1028,7 @@ void SettingsScene::expandCollapseAll(int state)
         return;
     }
     relayout();
-    storeExpandedCategories();
+    saveExpandedCategories();
 }
 
 // ---------------------------------------------------------------- layout

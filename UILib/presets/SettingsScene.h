@@ -57,6 +57,9 @@ public:
     void removeSetting(const QString& key, bool user) override;
     void refresh(bool full) override;
     void restoreExpandedCategories() override;
+    // Stores which categories are open (each open or close does, and the
+    // window as it saves its state); not while a search opens them.
+    void saveExpandedCategories() const;
     void revealSetting(const QString& key) override;
     QStringList settingKeys() const override;
     QString selectedKey() const override { return selectedSettingId_; }
@@ -255,7 +258,6 @@ private:
     void makeHoverFrames();
     void relayout();
     void checkReadable();
-    void storeExpandedCategories() const;
     Category* categoryOf(const QString& key) const;
     void selectNeighbour(int step);
     // The next shown, readable preset from key in that direction, wrapping;

@@ -33,6 +33,7 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -234,6 +235,26 @@ TEST_F(LumivaneWindowPresetsPanel, ThePanelSitsLowInTheLeftDockShowsItsToolsWhil
     EXPECT_EQ(ShortcutManager::instance()->actionForIdentifier(identifier), go);
     EXPECT_TRUE(go->shortcuts().isEmpty());
     EXPECT_TRUE(ShortcutManager::instance()->defaultShortcuts(identifier).isEmpty());
+}
+
+// The window's save step stores the browser's open categories with the rest
+// of its state.
+TEST_F(LumivaneWindowPresetsPanel, TheWindowsSaveStoresTheBrowsersOpenCategories)
+{
+    SettingsScene* scene = window.presetBrowser() ? window.presetBrowser()->scene() : nullptr;
+    ASSERT_TRUE(scene);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.presets()->settingsLibrary()->isVerifying(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->category(QStringLiteral("Dunes")); }, 10000));
+    ASSERT_TRUE(scene->category(QStringLiteral("Coast")));
+    scene->category(QStringLiteral("Coast"))->setExpanded(false);
+    scene->category(QStringLiteral("Dunes"))->setExpanded(true);
+    // Whatever was stored before, another window's for one.
+    const QString key = QStringLiteral("SettingsScene/expandedCategories");
+    QSettings().setValue(key, QStringList{ QStringLiteral("Coast") });
+    window.SaveSettings(false);
+    const QStringList stored = QSettings().value(key).toStringList();
+    EXPECT_TRUE(stored.contains(QStringLiteral("Dunes")));
+    EXPECT_FALSE(stored.contains(QStringLiteral("Coast")));
 }
 
 } // namespace
