@@ -235,22 +235,22 @@ bool FilterWindow::reachPreview(QRect* startRect, QPixmap* startPicture)
     return true;
 }
 
+// The preview's views zoom only while they show an image: off the preview
+// (the grid, with the secondary display off) the step changes nothing.
 void FilterWindow::ZoomIn()
 {
-    if (m_mainWidget && (centralPage() == PreviewPage || isSecondaryDisplayOn())) {
+    if (m_mainWidget)
         m_mainWidget->zoomIn(true);
-        return;
-    }
-    passOver(QStringLiteral("MainWidget zoomIn"), QStringLiteral("the preview area"));
+    else
+        passOver(QStringLiteral("MainWidget zoomIn"), QStringLiteral("the preview area"));
 }
 
 void FilterWindow::ZoomOut()
 {
-    if (m_mainWidget && (centralPage() == PreviewPage || isSecondaryDisplayOn())) {
+    if (m_mainWidget)
         m_mainWidget->zoomOut(true);
-        return;
-    }
-    passOver(QStringLiteral("MainWidget zoomOut"), QStringLiteral("the preview area"));
+    else
+        passOver(QStringLiteral("MainWidget zoomOut"), QStringLiteral("the preview area"));
 }
 
 void FilterWindow::ZoomFit(bool animate)

@@ -162,3 +162,34 @@ TEST_F(LumivaneWindowZoomCommands, TheImageAsksTheWindowWhetherItIsFitted)
         EXPECT_EQ(PreviewHooks::isFit(), c.fitted) << c.button;
     }
 }
+
+// The zoom keys step the preview's view; on the grid, where the preview
+// shows nothing, they change nothing and nothing is reported missing.
+TEST_F(LumivaneWindowZoomCommands, TheZoomKeysStepThePreviewAndLeaveTheGridAsItIs)
+{
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isShowing() && scene->previewItem(); }, 5000));
+    const double fitted = scene->previewScale();
+    const struct
+    {
+        Qt::Key key;
+        double factor;
+    } steps[] = { { Qt::Key_Equal, 2.0 }, { Qt::Key_Minus, 1.0 } };
+    for (const auto& step : steps) {
+        press(step.key, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return qAbs(scene->previewScale() - fitted * step.factor) < 1e-6; }, 5000))
+            << step.factor << ": " << scene->previewScale() << " over " << fitted;
+    }
+
+    // Zoomed, the first press fits and the second leaves for the grid.
+    press(Qt::Key_QuoteLeft, Qt::ShiftModifier);
+    press(Qt::Key_QuoteLeft, Qt::ShiftModifier);
+    ASSERT_EQ(window_.centralPage(), int(FilterWindow::GridPage));
+    for (const auto& step : steps)
+        press(step.key, Qt::ControlModifier);
+    EXPECT_EQ(window_.centralPage(), int(FilterWindow::GridPage));
+    EXPECT_FALSE(scene->isShowing());
+    EXPECT_FALSE(window_.passedOverSteps().contains(QStringLiteral("MainWidget zoomIn")));
+    EXPECT_FALSE(window_.passedOverSteps().contains(QStringLiteral("MainWidget zoomOut")));
+}
+
