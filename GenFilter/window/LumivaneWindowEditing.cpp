@@ -23,6 +23,7 @@
 #include "ParameterControlSignaller.h"
 #include "PicklistParameterControl.h"
 #include "PicklistWidget.h"
+#include "SearchLineEdit.h"
 #include "ToneCurveControl.h"
 #include "TransformParameterControl.h"
 #include "TransformPreviewControl.h"
@@ -32,7 +33,6 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -352,8 +352,9 @@ void LumivaneWindow::keyPressEvent(QKeyEvent* event)
 
 void LumivaneWindow::OnEnterKey()
 {
-    // Enter typed into a text field, or just after, is the field's.
-    if (qobject_cast<QLineEdit*>(QApplication::focusWidget()) || isTyping())
+    // Enter in a search field, or typed into a text field or just after, is
+    // the field's.
+    if (qobject_cast<SearchLineEdit*>(QApplication::focusWidget()) || isTyping())
         return;
     // The open crop-and-transform tool finishes its step, or closes.
     if (m_transformControl && m_cropAndTransformAction && m_cropAndTransformAction->isVisible()

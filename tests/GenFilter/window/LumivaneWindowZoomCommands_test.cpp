@@ -9,12 +9,14 @@
 #include "OneImageWindow.h"
 #include "PreviewHooks.h"
 #include "PreviewItem.h"
+#include "SearchLineEdit.h"
 #include "ShortcutManager.h"
 #include "ThumbnailGroupView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -193,3 +195,35 @@ TEST_F(LumivaneWindowZoomCommands, TheZoomKeysStepThePreviewAndLeaveTheGridAsItI
     EXPECT_FALSE(window_.passedOverSteps().contains(QStringLiteral("MainWidget zoomOut")));
 }
 
+// Enter from the secondary display goes to the window unless a search field
+// holds the focus or a line edit was typed into a moment ago.
+TEST_F(LumivaneWindowZoomCommands, EnterTogglesThePreviewZoomUnlessASearchOrTypingHoldsIt)
+{
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    auto* plain = new QLineEdit(&window_);
+    auto* search = new SearchLineEdit(&window_);
+    plain->show();
+    search->show();
+    const struct
+    {
+        QLineEdit* focus;
+        bool typed;
+        bool toggles;
+    } cases[] = { { plain, false, true }, { plain, true, false }, { search, false, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus == search ? "search" : c.typed ? "typed" : "plain");
+        window_.ZoomFit(false);
+        ASSERT_TRUE(scene->isInZoomFitMode());
+        QApplication::setActiveWindow(&window_);
+        c.focus->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == c.focus; }, 5000));
+        if (c.typed)
+            QTest::keyClick(c.focus, Qt::Key_A);
+        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.isTyping(); }, 5000));
+        window_.OnEnterKey();
+        EXPECT_EQ(!scene->isInZoomFitMode(), c.toggles);
+    }
+    delete plain;
+    delete search;
+}
