@@ -11,6 +11,8 @@
 #include "TransformParameters.h"
 #include "IHostAdapter.h"
 #include "LaunchModeHost.h"
+#include "MainScene.h"
+#include "MainWidget.h"
 #include "WhenModal.h"
 #include "MediaItemsSelectionModel.h"
 #include "ParameterRegistry.h"
@@ -695,6 +697,43 @@ TEST(FilterWindowState, AStoredFrameWithACornerOnAScreenOpensWhereItWas)
     window.RestoreSettings();
     EXPECT_EQ(window.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
     QSettings().remove(QStringLiteral("FilterDialog"));
+}
+
+// The preview's split comes back from the last run when it is one of the
+// five modes; any other stored value leaves the preview unsplit.
+TEST(FilterWindowState, AStoredSplitModeComesBackOnlyWhenItIsOneOfTheFive)
+{
+    const auto forget = qScopeGuard([] {
+        QSettings().remove(QStringLiteral("FilterDialog"));
+        SharedSettings shared;
+        for (const QString& key : shared.allKeys())
+            if (key.endsWith(QLatin1String("split mode")))
+                shared.remove(key);
+    });
+    QString key;
+    {
+        FilterWindow window(nullptr, nullptr);
+        window.setPreviewArea(new MainWidget);
+        window.previewArea()->setSplitMode(MainScene::OriginalBottom);
+        window.SaveSettings(false);
+        for (const QString& each : SharedSettings().allKeys())
+            if (each.endsWith(QLatin1String("split mode")))
+                key = each;
+    }
+    ASSERT_FALSE(key.isEmpty());
+    const struct
+    {
+        QVariant stored;
+        MainScene::SPLITMODE restored;
+    } cases[] = { { 3, MainScene::OriginalBottom }, { 4, MainScene::OriginalRight }, { 7, MainScene::NoSplit },
+                  { -1, MainScene::NoSplit }, { QStringLiteral("three"), MainScene::NoSplit } };
+    for (const auto& c : cases) {
+        SharedSettings().setValue(key, c.stored);
+        FilterWindow window(nullptr, nullptr);
+        window.setPreviewArea(new MainWidget);
+        window.RestoreSettings();
+        EXPECT_EQ(window.previewArea()->splitMode(), c.restored) << c.stored.toString().toStdString();
+    }
 }
 
 TEST(FilterWindow, IsTheMainWindowTheApplicationFindsByName)
