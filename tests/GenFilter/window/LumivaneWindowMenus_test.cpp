@@ -560,6 +560,7 @@ TEST_F(LumivaneWindowMenus, QuickExportAsksForTheProfilesOfTheSelectedImages)
         QString count;
         whenModal<QuickExport>([&count](QuickExport* dialog) {
             count = dialog->countText();
+            UiGrab::of(*dialog, "quick-export-of-the-selection");
             dialog->reject();
         });
         way();
