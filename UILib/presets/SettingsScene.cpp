@@ -9,6 +9,7 @@
 #include "FourCharCode.h"
 #include "LogToConsole.h"
 #include "MediaParams.h"
+#include "NativeSettings.h"
 #include "SettingThumbnail.h"
 #include "RequestServer.h"
 #include "SettingsManager.h"
@@ -21,7 +22,6 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QPen>
-#include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
@@ -286,7 +286,7 @@ void SettingsScene::checkReadable()
 void SettingsScene::restoreExpandedCategories()
 {
     // Nothing stored yet: every category open.
-    const QVariant stored = QSettings().value(QStringLiteral("SettingsScene/expandedCategories"));
+    const QVariant stored = NativeSettings().value(QStringLiteral("SettingsScene/expandedCategories"));
     if (!stored.isValid())
         return;
     const QStringList expanded = stored.toStringList();
@@ -305,7 +305,9 @@ void SettingsScene::saveExpandedCategories() const
         if (each->header->isExpanded())
             expanded << each->header->name();
     }
-    QSettings().setValue(QStringLiteral("SettingsScene/expandedCategories"), expanded);
+    // Unchanged, the file is left alone; inside a quit's batch it is written
+    // with the rest.
+    NativeSettings().setValue(QStringLiteral("SettingsScene/expandedCategories"), expanded);
 }
 
 void SettingsScene::revealSetting(const QString& key)
