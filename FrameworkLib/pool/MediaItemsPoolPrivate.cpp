@@ -534,7 +534,7 @@ void MediaItemsPoolPrivate::onLoadRequestAbandoned(MediaItemsRequest req)
 void MediaItemsPoolPrivate::onMediaFoldersLoadFinished(MediaItemsRequest req, QStringList subfolders, bool success)
 {
     if (!success) {
-        emit virtualPathLoadFailed(folderPath(req.folder), false);
+        emit mediaFoldersLoadFailed(req.folder);
         return;
     }
     emit mediaFoldersRetrieved(req.folder, subfolders);
@@ -544,13 +544,12 @@ void MediaItemsPoolPrivate::onMediaFilesLoadFinished(MediaItemsRequest req, Medi
                                                      bool success)
 {
     forgetHashLoad(req.hash);
-    if (!success) {
-        emit mediaFilesLoadFailed(req.hash);
-        return;
-    }
     // The folders of the files found are loaded first, nested in this
-    // request, so that their items are held when the answer goes out.
-    for (const QString& folder : qAsConst(folders)) {
+    // request, so that their items are held when the answer goes out. A
+    // failed read is answered too (with no files): its waiters go on, and
+    // the hash, still incomplete, is loaded again when next asked for.
+    const QSet<QString> found = success ? folders : QSet<QString>();
+    for (const QString& folder : found) {
         const QString key = toFolderPath(folder);
         bool held = false;
         {
@@ -742,8 +741,10 @@ void MediaItemsPoolPrivate::markPathDeepLoaded(const VirtualPath& path)
 void MediaItemsPoolPrivate::failLoad(const MediaItemsRequest& req)
 {
     switch (req.kind) {
-    case MediaItemsRequest::Folder:
-    case MediaItemsRequest::Subfolders: {
+    case MediaItemsRequest::Subfolders:
+        emit mediaFoldersLoadFailed(req.folder);
+        break;
+    case MediaItemsRequest::Folder: {
         {
             QMutexLocker locker(&m_loadsMutex);
             m_loadingFolders.remove({ req.folder, req.recursive });
@@ -753,7 +754,7 @@ void MediaItemsPoolPrivate::failLoad(const MediaItemsRequest& req)
     }
     case MediaItemsRequest::MediaFilesByHash:
         forgetHashLoad(req.hash);
-        emit mediaFilesLoadFailed(req.hash);
+        emit mediaFilesLoadFinished(req.hash, MediaFileList());
         break;
     case MediaItemsRequest::Search: {
         QMutexLocker locker(&m_searchMutex);

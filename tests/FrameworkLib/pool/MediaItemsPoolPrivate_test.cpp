@@ -269,6 +269,63 @@ TEST_F(MediaItemsPoolPrivateTest, AFailedLoadReachesTheWatcherAndIsTriedAgain)
     EXPECT_EQ(load("/f/", false).size(), 1);
 }
 
+// A read of the catalog's subfolders, or of the files of one content, that
+// fails is answered at once, and what it did not read is read when next
+// asked for.
+TEST_F(MediaItemsPoolPrivateTest, FailedReadsOfSubfoldersAndOfAContentsFilesAreAnswered)
+{
+    const auto here = cameraItem("/s/a/", "x.jpg");
+    auto there = cameraItem("/s/a/b/", "y.jpg");
+    MediaFile copy = there->mediaFile();
+    copy.setHash(here->mediaFile().hash());
+    there->setMediaFile(copy);
+    seed({ here, there });
+    startPool();
+    ASSERT_EQ(load("/s/a/", false).size(), 1);
+    const QUuid hash = here->mediaFile().hash();
+    ASSERT_TRUE(waitFor([&] { return m_pool->containsHash(hash); }));
+    QList<MediaFileList> filesAnswers;
+    QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFinished,
+                     [&](QUuid h, MediaFileList files) {
+                         if (h == hash)
+                             filesAnswers << files;
+                     });
+    struct FoldersLog
+    {
+        QStringList retrieved;
+        bool failed = false;
+    };
+    auto askFolders = [&](FoldersLog& log) {
+        auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::Subfolders);
+        QObject::connect(watcher, &MediaItemsWatcher::mediaFoldersRetrieved,
+                         [&log](QString, QStringList folders) { log.retrieved = folders; });
+        QObject::connect(watcher, &MediaItemsWatcher::mediaFoldersLoadFailed, [&log](QString) { log.failed = true; });
+        return m_pool->subfolders("/s/", watcher).second;
+    };
+
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] { return catalog.exec(QStringLiteral("ALTER TABLE FolderEdits RENAME TO FolderEditsAside")); }));
+    FoldersLog failing;
+    EXPECT_TRUE(askFolders(failing));
+    bool loading = false;
+    m_pool->mediaFilesByHash(hash, &loading);
+    EXPECT_TRUE(loading);
+    ASSERT_TRUE(waitFor([&] { return failing.failed && !filesAnswers.isEmpty(); }));
+    EXPECT_TRUE(failing.retrieved.isEmpty());
+    EXPECT_TRUE(filesAnswers.first().isEmpty());
+
+    ASSERT_TRUE(waitFor([&] { return catalog.exec(QStringLiteral("ALTER TABLE FolderEditsAside RENAME TO FolderEdits")); }));
+    // Neither the tree nor the content passed for read.
+    FoldersLog again;
+    EXPECT_TRUE(askFolders(again));
+    EXPECT_EQ(m_pool->mediaFilesByHash(hash, &loading).size(), 1);
+    EXPECT_TRUE(loading);
+    ASSERT_TRUE(waitFor([&] { return !again.retrieved.isEmpty() && filesAnswers.size() == 2; }));
+    EXPECT_FALSE(again.failed);
+    EXPECT_EQ(again.retrieved.size(), 2) << again.retrieved.join(' ').toStdString();
+    EXPECT_EQ(filesAnswers.last().size(), 2);
+}
+
 // What the file's reader makes of a new item: its values, its content hash,
 // and the filled mark.
 VirtualMediaItem readFrom(const MediaItemPtr& held, const QString& make)
