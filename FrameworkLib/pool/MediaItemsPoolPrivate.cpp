@@ -452,7 +452,8 @@ void MediaItemsPoolPrivate::onVirtualPathLoaded(MediaItemsRequest req, QString f
         if (m_folderPool.hasError())
             qDebug().noquote() << m_folderPool.takeError();
     }
-    emit virtualPathLoaded(folderPath(folder), req.recursive, reported);
+    // Each folder's batch holds that folder's own items, whatever the load.
+    emit virtualPathLoaded(folderPath(folder), false, reported);
 }
 
 void MediaItemsPoolPrivate::onVirtualPathLoadFinished(MediaItemsRequest req, bool success)
@@ -1858,6 +1859,8 @@ void MediaItemsPoolPrivate::cleanup()
 
 void MediaItemsPoolPrivate::onDBOpStarted(DBOperationType dbOpType, DBOp* dbOp)
 {
+    if (!dbOp)
+        return;
     MediaList items = dbOp->mediaItems();
     // A folder move names folders, not items: searches must see the items
     // it carries, which the pool already holds at their new place.
@@ -1872,6 +1875,8 @@ void MediaItemsPoolPrivate::onDBOpStarted(DBOperationType dbOpType, DBOp* dbOp)
 
 void MediaItemsPoolPrivate::onDBOpDone(DBOp* dbOp)
 {
+    if (!dbOp)
+        return;
     const auto running = m_runningDBOps.take(dbOp);
     m_uncommittedCache->discardMediaItemsChange(running.first, running.second);
 }

@@ -326,6 +326,16 @@ TEST_F(MediaItemsPoolPrivateTest, FailedReadsOfSubfoldersAndOfAContentsFilesAreA
     EXPECT_EQ(filesAnswers.last().size(), 2);
 }
 
+// A catalog operation's notices without an operation change nothing.
+TEST_F(MediaItemsPoolPrivateTest, NoticesOfNoOperationAreIgnored)
+{
+    startPool();
+    EXPECT_TRUE(QMetaObject::invokeMethod(m_pool.get(), "onDBOpStarted", Qt::DirectConnection,
+                                          Q_ARG(DBOperationType, DBOpAdd), Q_ARG(DBOp*, nullptr)));
+    EXPECT_TRUE(QMetaObject::invokeMethod(m_pool.get(), "onDBOpDone", Qt::DirectConnection, Q_ARG(DBOp*, nullptr)));
+    EXPECT_FALSE(m_pool->hasPendingChanges());
+}
+
 // What the file's reader makes of a new item: its values, its content hash,
 // and the filled mark.
 VirtualMediaItem readFrom(const MediaItemPtr& held, const QString& make)
