@@ -1922,12 +1922,16 @@ void MediaItemsPoolPrivate::reportFiltered(const UniPath& path, const MediaList&
     // The verdicts are about copies; the clients get the pool's own items.
     QSet<QUuid> ids;
     QSet<QString> folders;
+    MediaList own;
     {
         QReadLocker locker(&m_foldersLock);
         for (const MediaItemPtr& item : mis) {
-            if (item && m_folderPool.item(item->filePath(), item->id())) {
+            if (!item)
+                continue;
+            if (MediaItemPtr held = m_folderPool.item(item->filePath(), item->id())) {
                 ids.insert(item->id());
                 folders.insert(item->filePath().folder());
+                own << held;
             }
         }
     }
@@ -1949,8 +1953,11 @@ void MediaItemsPoolPrivate::reportFiltered(const UniPath& path, const MediaList&
                 m_foundItems.remove(*it);
             ++it;
         }
-    } else if (path.kind() != UniPath::VirtualPathKind || !path.virtualPath().isDynamic()) {
+    } else if (path.kind() != UniPath::VirtualPathKind || !path.virtualPath().isValid()
+               || !path.virtualPath().isDynamic()) {
         return;
+    } else {
+        keepFilteredInStep(path.virtualPath(), own, in, ids);
     }
     if (ids.isEmpty())
         return;
@@ -1974,6 +1981,29 @@ void MediaItemsPoolPrivate::reportFiltered(const UniPath& path, const MediaList&
             emit mediaItemsFilteredIn(path, folder, items, data);
         else
             emit mediaItemsFilteredOut(path, folder, items, data);
+    }
+}
+
+void MediaItemsPoolPrivate::keepFilteredInStep(const VirtualPath& path, const MediaList& own, bool in, QSet<QUuid>& ids)
+{
+    // A smart collection the pool has loaded keeps its items in step, and
+    // each item enters or leaves it once. One still loading has no entry:
+    // every verdict goes on to its listing.
+    QMutexLocker locker(&m_virtualPathsMutex);
+    VirtualPathKeyOrderedPool::Entry* entry = m_virtualPathPool.entry(path);
+    if (!entry || entry->state == VirtualPathKeyOrderedPool::NotLoaded)
+        return;
+    for (const MediaItemPtr& item : own) {
+        const bool member = entry->items.count(item) > 0;
+        if (in == member) {
+            ids.remove(item->id());
+        } else if (in) {
+            entry->items.insert(item);
+            entry->trash.erase(item);
+        } else {
+            entry->items.erase(item);
+            entry->trash.insert(item);
+        }
     }
 }
 

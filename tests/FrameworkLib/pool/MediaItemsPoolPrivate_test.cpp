@@ -1174,6 +1174,52 @@ TEST(MediaItemsPoolSearches, ASearchRunsWhenItAsksSomethingOfAScopeThatNamesOne)
         EXPECT_EQ(AbstractMediaItemsPoolPrivate::isSearchable(c.search, c.scope), c.runs) << c.what;
 }
 
+// Verdicts of changes not yet written about a smart collection the pool
+// holds keep its items in step: an item enters or leaves it once.
+TEST_F(MediaItemsPoolPrivateTest, ASmartCollectionHearsEachItemEnterOrLeaveOnce)
+{
+    const auto rated = cameraItem("/z/", "1.jpg");
+    const auto plain = cameraItem("/z/", "2.jpg");
+    rated->setStarRating(1);
+    seed({ rated, plain });
+    startPool();
+    ASSERT_EQ(load("/z/", false).size(), 2);
+    const VirtualPath smart =
+        MediaItemsQuery({ { MPR_StarRating, SearchValue::fromText(QStringLiteral("s@_/int:1")) } }, 1, QStringLiteral("q"))
+            .toVirtualPath();
+    auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::PathLoad);
+    WatcherLog log(watcher);
+    bool loading = false;
+    m_pool->virtualPathItems(smart, false, &loading, false, watcher);
+    if (loading)
+        ASSERT_TRUE(waitFor([&] { return log.finished; }));
+
+    QStringList reported;
+    for (auto signal : { &AbstractMediaItemsPoolPrivate::mediaItemsFilteredIn,
+                         &AbstractMediaItemsPoolPrivate::mediaItemsFilteredOut }) {
+        const QString sign = signal == &AbstractMediaItemsPoolPrivate::mediaItemsFilteredIn ? "+" : "-";
+        QObject::connect(m_pool.get(), signal, [&reported, sign](UniPath, QString, MediaList mis, QVariant) {
+            for (const MediaItemPtr& item : mis)
+                reported << sign + item->filePath().fileName();
+        });
+    }
+    const struct { const char* slot; MediaList items; QStringList heard; } steps[] = {
+        { "onFilteredIns", { rated, plain }, { "+2.jpg" } },
+        { "onFilteredIns", { plain }, {} },
+        { "onFilteredOuts", { rated, plain }, { "-1.jpg", "-2.jpg" } },
+        { "onFilteredOuts", { rated }, {} },
+        { "onFilteredIns", { rated }, { "+1.jpg" } },
+    };
+    for (const auto& step : steps) {
+        reported.clear();
+        ASSERT_TRUE(QMetaObject::invokeMethod(m_pool.get(), step.slot, Qt::DirectConnection,
+                                              Q_ARG(UniPath, UniPath(smart, 0)), Q_ARG(MediaList, step.items),
+                                              Q_ARG(QVariant, QVariant())));
+        reported.sort();
+        EXPECT_EQ(reported, step.heard) << step.slot << " " << reported.join(' ').toStdString();
+    }
+}
+
 TEST_F(MediaItemsPoolPrivateTest, AFailedSearchReachesItsWatcherAsAFailure)
 {
     seed({ cameraItem("/s/beach/", "1.jpg") });
