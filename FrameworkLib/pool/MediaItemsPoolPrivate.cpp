@@ -2103,6 +2103,8 @@ MediaList MediaItemsPoolPrivate::removeVirtualCopies(QObject* handler, const Med
             if (held && m_folderPool.takeItem(held))
                 removed << held;
         }
+        // A refusal here must not be taken for a later load's error.
+        m_folderPool.takeError();
     }
     announceCopies(handler, removed, AbstractMediaItemHandler::CopiesRemoved);
     for (const MediaItemPtr& item : qAsConst(removed))
