@@ -12,6 +12,7 @@
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
 #include "HoverMenu.h"
+#include "IntSliderControl.h"
 #include "MainScene.h"
 #include "Picklist.h"
 #include "PicklistWidget.h"
@@ -1517,7 +1518,7 @@ TEST_F(PolygonPreviewControlTest, OnlyARunningShownControlTakesDeleteAndTheArrow
 // first polygon appears (not for later ones), and a standing lasso removed
 // right after what it traced is committed, not removed.
 // The lasso's Clear and Commit stand below the sliders, above the edge
-// options; the labels line up by the window's measure; only the help
+// options, whose Opacity stands apart from the other two; the labels line up by the window's measure; only the help
 // button and the sliders explain themselves in a tool tip.
 TEST_F(PolygonPreviewControlTest, TheLassosRowStandsBelowTheSlidersAndOnlyTheSlidersCarryTips)
 {
@@ -1540,6 +1541,9 @@ TEST_F(PolygonPreviewControlTest, TheLassosRowStandsBelowTheSlidersAndOnlyTheSli
     EXPECT_GT(lassoRow, panel.sensitivitySlider()->geometry().bottom());
     EXPECT_GT(lassoRow, panel.chooser()->geometry().bottom());
     EXPECT_LT(panel.lassoCommitButton()->geometry().bottom(), edge->geometry().top());
+    // Opacity stands 8 px further from Matting than Matting from Expand.
+    const int mattingGap = panel.mattingSlider()->geometry().top() - panel.expandSlider()->geometry().bottom();
+    EXPECT_EQ(panel.opacitySlider()->geometry().top() - panel.mattingSlider()->geometry().bottom(), mattingGap + 8);
     // No word of guidance beyond the panel's own first line.
     QStringList informations;
     for (QLabel* label : panel.findChildren<QLabel*>())
