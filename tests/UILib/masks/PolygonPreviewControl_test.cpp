@@ -489,6 +489,25 @@ TEST_F(PolygonPreviewControlTest, AMarkerStrokeIsOnePointWithItsSamplesAndMovesW
 
 // Holding a marker or a polygon's point shows the closed hand over the
 // whole application until the release.
+// A marker readied empty by the tool, then the brush sized by the wheel:
+// the first stroke paints at the brush shown, not at the width it was made with.
+TEST_F(PolygonPreviewControlTest, AnEmptyMarkerTakesTheBrushSizeWithItsFirstStroke)
+{
+    control->setMarkerTool(CoordinatePolygon::Include);
+    control->addEntry(CoordinatePolygon::MarkerType, 0, true, CoordinatePolygon::Include, false);
+    ASSERT_TRUE(control->wheelTurned(20, Qt::NoModifier, QPointF(150, 150)));
+    ASSERT_TRUE(control->wheelTurned(20, Qt::AltModifier, QPointF(150, 150)));
+    const double width = control->markerBrushWidth();
+    const double padding = control->markerBrushPadding();
+    ASSERT_NE(width, 2.0);
+    ASSERT_NE(padding, 10.0);
+    run({ { Press, QPointF(100, 100) }, { Move, QPointF(120, 100) }, { Release, QPointF(120, 100) } });
+    ASSERT_EQ(control->region().polygons().size(), 1);
+    const CoordinatePolygon* marker = control->region().polygons().first();
+    EXPECT_DOUBLE_EQ(marker->baseWidth(), width);
+    EXPECT_DOUBLE_EQ(marker->borderPaddingWidth(), padding);
+}
+
 TEST_F(PolygonPreviewControlTest, AHeldPointOrMarkerShowsTheClosedHandUntilTheRelease)
 {
     control->setMarkerTool(CoordinatePolygon::Include);
