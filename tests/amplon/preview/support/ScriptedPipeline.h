@@ -39,11 +39,13 @@ struct StageScript
     // stop, as a change arriving just then does.
     std::atomic<bool> stopTileAfterStage{false};
     std::atomic<int> tasksEnded{0};
-    // By render mode: the scaled mask's area and the scale the stage was given.
+    // By render mode: the scaled mask's area, the scale the stage was given
+    // and the area it rendered.
     struct Seen
     {
         IntRect scaledMaskArea;
         double inverseScale = 0;
+        IntRect outputArea;
     };
     std::mutex seenLock;
     std::map<int, Seen> seenByMode;
@@ -71,7 +73,7 @@ public:
         {
             std::lock_guard<std::mutex> const held(script.seenLock);
             script.seenByMode[context->mode] = {context->scaledMask ? context->scaledMask->area : IntRect(),
-                                                context->inverseScale};
+                                                context->inverseScale, context->output->area};
         }
         if (context->mask)
             script.lastMaskSample = *static_cast<unsigned char*>(context->mask->data);
