@@ -399,6 +399,10 @@ void EnlargementRun::moveLayer(int32_t index, double dx, double dy) const
 EnlargementRun::LayerState EnlargementRun::layerState(int32_t index) const
 {
     LayerState state;
+    // A document of its background alone has no layer state to tell: shown
+    // and unlocked, as the host treats it.
+    if (m_actions.documentInteger(code("NmbL")) == 0)
+        return state;
     state.visible = m_actions.layerBoolean(index, code("Vsbl"));
     state.lockAll = m_actions.layerBoolean(index, code("PrtA"));
     state.lockPixels = m_actions.layerBoolean(index, code("PrtC"));

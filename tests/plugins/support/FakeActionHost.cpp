@@ -155,7 +155,8 @@ const LvActionProcs& FakeActionHost::procs()
 
 int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t key, LvDescriptor** result)
 {
-    if (targetClass == fcc("Dcmn") && key == failingProperty)
+    if ((targetClass == fcc("Dcmn") && key == failingProperty) ||
+        (targetClass == fcc("Lyr ") && failingLayerProperty && key == failingLayerProperty))
     {
         *result = nullptr;
         return -1715;
