@@ -663,6 +663,7 @@ TEST(TileRenderer, EachPassGetsTheMaskAtItsSourcesScaleAndItsOwnScale)
 // (5, 10, 25, 20). The full pass at 0.5 has it at half the bounds, not at
 // the bounds, which would lie outside the selection in its 150 x 100 render
 // area; an enlarging filter has it at the enlargement's scale as well.
+// Every stage is told that area and, unscaled, the layer and the selection.
 TEST(TileRenderer, EachPassRendersTheSelectionWhereItsRenderAreaHasIt)
 {
     struct Case
@@ -685,6 +686,13 @@ TEST(TileRenderer, EachPassRendersTheSelectionWhereItsRenderAreaHasIt)
         std::lock_guard<std::mutex> const held(script.seenLock);
         EXPECT_EQ(script.seenByMode[1].outputArea, c.quick);
         EXPECT_EQ(script.seenByMode[2].outputArea, c.full);
+        EXPECT_EQ(script.seenByMode[1].requestedArea, c.quick);
+        EXPECT_EQ(script.seenByMode[2].requestedArea, c.full);
+        for (int mode : {1, 2})
+        {
+            EXPECT_EQ(script.seenByMode[mode].layerArea, IntRect(0, 0, 300, 200)) << mode;
+            EXPECT_EQ(script.seenByMode[mode].selectionBounds, IntRect(30, 60, 150, 120)) << mode;
+        }
     }
 }
 
