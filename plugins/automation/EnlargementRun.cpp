@@ -128,7 +128,7 @@ void EnlargementRun::flattenForDialog() const
 {
     try
     {
-        m_actions.play(code("FltI"), nullptr, 2);
+        m_actions.play(code("FltI"), nullptr);
     }
     catch (const ActionFailure& failure)
     {
@@ -147,7 +147,7 @@ void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current, const c
     {
         auto d = m_actions.make();
         m_actions.putEnumerated(d.get(), code("null"), code("HstS"), code("Prvs"));
-        m_actions.play(code("slct"), d.get(), 2);
+        m_actions.play(code("slct"), d.get());
     }
     catch (const ActionFailure& failure)
     {
@@ -398,7 +398,7 @@ void EnlargementRun::moveLayer(int32_t index, double dx, double dy) const
     m_actions.putInteger(d.get(), code("Idnt"), index);
     m_actions.putPixels(d.get(), code("Hrzn"), dx);
     m_actions.putPixels(d.get(), code("Vrtc"), dy);
-    m_actions.play(code("move"), d.get(), 2);
+    m_actions.play(code("move"), d.get());
 }
 
 EnlargementRun::LayerState EnlargementRun::layerState(int32_t index) const
