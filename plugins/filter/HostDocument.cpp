@@ -1,5 +1,6 @@
 #include "HostDocument.h"
 
+#include "HostReadFailure.h"
 #include "HostResult.h"
 
 #include <algorithm>
@@ -77,14 +78,28 @@ WireRect HostDocument::documentArea() const
     return fromHost(m_record->documentRect);
 }
 
-int16_t HostDocument::requestInput(const WireRect& rect, int rate, int channels)
+HostPixels HostDocument::readLayer(const WireRect& rect, double scale, int channels)
 {
     clearRequests();
+    const int32_t rate = rateFor(scale);
     m_record->inRect = toHost(rect);
     m_record->inLoPlane = 0;
     m_record->inHiPlane = channels - 1;
-    m_record->inputRate = rate * 65536;
-    return m_record->advanceState(m_record->host);
+    m_record->inputRate = rate;
+    const int16_t result = m_record->advanceState(m_record->host);
+    if (result != 0)
+        throw HostReadFailure{result};
+    HostPixels pixels;
+    pixels.area = WireRect::fromLTRB(0, 0, int32_t(sampledLength(rect.width(), rate)),
+                                     int32_t(sampledLength(rect.height(), rate)));
+    pixels.planes = channels;
+    pixels.bytesPerChannel = bytesPerChannel();
+    // Rows shorter than the pixels asked for are no answer.
+    if (!m_record->inData || m_record->inRowBytes < pixels.area.width() * channels * pixels.bytesPerChannel)
+        throw HostReadFailure{-1};
+    pixels.data = static_cast<const uint8_t*>(m_record->inData);
+    pixels.rowBytes = m_record->inRowBytes;
+    return pixels;
 }
 
 int16_t HostDocument::requestOutput(const WireRect& rect, int channels)
