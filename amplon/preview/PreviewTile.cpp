@@ -749,12 +749,17 @@ bool PreviewTile::startProcessing()
     }
 
     context = RenderContext<unsigned char>();
-    context.sourceArea = sourceRect;
-    context.renderArea = renderRect;
+    // The host's areas as the final render is given them: the layer and the
+    // selection unscaled, the selection also where this pass renders it.
+    context.sourceArea = layer;
+    context.renderArea = selection;
+    context.scaledRenderArea = requested;
+    // The document holds pixels only where the layer is, and the stages
+    // read the whole image at this pass's source scale: the document at
+    // that scale, cut to the layer, is the source read.
     context.wholeSourceArea = sourceRect;
     context.scaledSourceArea = sourceRect;
     context.outputArea = renderRect;
-    context.scaledRenderArea = renderRect;
     context.scaledMask = scaledMask.get();
     context.mask = fullMask.get();
     context.parameters = &parameterCopy;

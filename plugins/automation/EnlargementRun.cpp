@@ -128,7 +128,7 @@ void EnlargementRun::flattenForDialog() const
 {
     try
     {
-        m_actions.play(code("FltI"), nullptr, 2);
+        m_actions.play(code("FltI"), nullptr);
     }
     catch (const ActionFailure& failure)
     {
@@ -147,7 +147,7 @@ void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current, const c
     {
         auto d = m_actions.make();
         m_actions.putEnumerated(d.get(), code("null"), code("HstS"), code("Prvs"));
-        m_actions.play(code("slct"), d.get(), 2);
+        m_actions.play(code("slct"), d.get());
     }
     catch (const ActionFailure& failure)
     {
@@ -227,27 +227,37 @@ void EnlargementRun::dialogPass()
     restoreAfterDialog(layers, current, "the dialog");
 }
 
-void EnlargementRun::resizeCanvas(int64_t width, int64_t height, int attempt) const
+int32_t EnlargementRun::resizeCanvas(int64_t width, int64_t height, int attempt) const
 {
     // A later attempt gives the busy host time before each of its calls.
     auto settle = [&] { pause(125 * attempt); };
     settle();
     auto d = m_actions.make();
-    settle();
-    m_actions.putPixels(d.get(), code("Wdth"), double(width));
-    settle();
-    m_actions.putPixels(d.get(), code("Hght"), double(height));
-    settle();
-    m_actions.putEnumerated(d.get(), code("Hrzn"), code("HrzL"), code("Left"));
-    settle();
-    m_actions.putEnumerated(d.get(), code("Vrtc"), code("VrtL"), code("Top "));
-    // The added area is white, whatever the host's background colour.
-    settle();
-    const uint32_t extension = m_actions.eventOf("canvasExtensionColorType");
-    settle();
-    m_actions.putEnumerated(d.get(), extension, extension, code("Wht "));
-    settle();
-    m_actions.play(code("CnvS"), d.get());
+    try
+    {
+        settle();
+        m_actions.putPixels(d.get(), code("Wdth"), double(width));
+        settle();
+        m_actions.putPixels(d.get(), code("Hght"), double(height));
+        settle();
+        m_actions.putEnumerated(d.get(), code("Hrzn"), code("HrzL"), code("Left"));
+        settle();
+        m_actions.putEnumerated(d.get(), code("Vrtc"), code("VrtL"), code("Top "));
+        // The added area is white, whatever the host's background colour.
+        settle();
+        const uint32_t extension = m_actions.eventOf("canvasExtensionColorType");
+        settle();
+        m_actions.putEnumerated(d.get(), extension, extension, code("Wht "));
+        settle();
+        m_actions.play(code("CnvS"), d.get());
+    }
+    catch (const ActionFailure& failure)
+    {
+        // The host's answer is the caller's to judge: a busy host is asked
+        // again, a refusal is found by the size check.
+        return failure.code;
+    }
+    return 0;
 }
 
 void EnlargementRun::resizeCanvasWithRetries(int64_t width, int64_t height) const
@@ -256,17 +266,12 @@ void EnlargementRun::resizeCanvasWithRetries(int64_t width, int64_t height) cons
     // attempts, each after a longer pause.
     for (int attempt = 0;; ++attempt)
     {
-        try
-        {
-            resizeCanvas(width, height, attempt);
+        const int32_t result = resizeCanvas(width, height, attempt);
+        if (result == 0)
             return;
-        }
-        catch (const ActionFailure&)
-        {
-            if (attempt == 9)
-                throw;
-            pause(125 * (attempt + 1));
-        }
+        if (attempt == 9)
+            throw ActionFailure{result};
+        pause(125 * (attempt + 1));
     }
 }
 
@@ -393,12 +398,16 @@ void EnlargementRun::moveLayer(int32_t index, double dx, double dy) const
     m_actions.putInteger(d.get(), code("Idnt"), index);
     m_actions.putPixels(d.get(), code("Hrzn"), dx);
     m_actions.putPixels(d.get(), code("Vrtc"), dy);
-    m_actions.play(code("move"), d.get(), 2);
+    m_actions.play(code("move"), d.get());
 }
 
 EnlargementRun::LayerState EnlargementRun::layerState(int32_t index) const
 {
     LayerState state;
+    // A document of its background alone has no layer state to tell: shown
+    // and unlocked, as the host treats it.
+    if (m_actions.documentInteger(code("NmbL")) == 0)
+        return state;
     state.visible = m_actions.layerBoolean(index, code("Vsbl"));
     state.lockAll = m_actions.layerBoolean(index, code("PrtA"));
     state.lockPixels = m_actions.layerBoolean(index, code("PrtC"));
@@ -757,14 +766,8 @@ int32_t EnlargementRun::execute()
             m_actions.putEnumerated(d.get(), code("T   "), code("Ordn"), code("None"));
             m_actions.play(code("setd"), d.get());
         }
-        try
-        {
-            resizeCanvas(wide, high);
-        }
-        catch (const ActionFailure&)
-        {
-            // The size check below decides.
-        }
+        // The size check below decides.
+        resizeCanvas(wide, high);
         // A size of other proportions than the picture's, fitted by cropping:
         // the layers are first cut to the crop box.
         if (!m_keepProportions && m_hasRetarget && m_retarget == int32_t(code("SSrm")) &&
@@ -774,14 +777,8 @@ int32_t EnlargementRun::execute()
             cropToRetarget();
             if (keptEmpty)
             {
-                try
-                {
-                    resizeCanvas(wide, high);
-                }
-                catch (const ActionFailure&)
-                {
-                    // The size check below decides.
-                }
+                // The size check below decides.
+                resizeCanvas(wide, high);
             }
         }
         if (m_actions.documentPixels(code("Wdth"), m_resolution) != wide ||

@@ -55,7 +55,9 @@ private:
     void flattenForDialog() const;
     void restoreAfterDialog(int32_t layers, int32_t current, const char* purpose) const;
     // attempt above 0 pauses 125 ms times attempt before each host call.
-    void resizeCanvas(int64_t width, int64_t height, int attempt = 0) const;
+    // The host's answer to the first of its calls that fails, 0 when none
+    // does; only a descriptor the host cannot make raises.
+    int32_t resizeCanvas(int64_t width, int64_t height, int attempt = 0) const;
     void resizeCanvasWithRetries(int64_t width, int64_t height) const;
     void renderEverything(const DocumentMode& mode);
     // The filter's keys: the original and the new size, the resolutions,

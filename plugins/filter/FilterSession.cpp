@@ -3,6 +3,7 @@
 #include "ColourServices.h"
 #include "ImageColourRequest.h"
 #include "FourCharCode.h"
+#include "HostReadFailure.h"
 #include "MessageText.h"
 #include "OlderPairMessages.h"
 #include "ParameterBytes.h"
@@ -363,7 +364,6 @@ void FilterSession::onReadInput(msgBase* message)
         return;
     }
     const WireRect& t = r.tile;
-    const LvFilterRecord* record = m_document.record();
     const int hostBytes = m_document.bytesPerChannel();
     const int64_t hostWidth = ceilDiv(int64_t(std::min(layer.right, int32_t(int64_t(t.right) * rate))) -
                                           std::max(layer.left, int32_t(int64_t(t.left) * rate)),
@@ -380,10 +380,16 @@ void FilterSession::onReadInput(msgBase* message)
         const WireRect wanted = WireRect::fromLTRB(
             std::max(layer.left, int32_t(int64_t(t.left) * rate)), std::max(layer.top, int32_t(bandTop * rate)),
             std::min(layer.right, int32_t(int64_t(t.right) * rate)), std::min(layer.bottom, int32_t(bandBottom * rate)));
-        const int16_t result = m_document.requestInput(wanted, rate, r.totalChannels);
-        if (result != 0 || !record->inData || record->inRowBytes < hostWidth * r.totalChannels * hostBytes)
+        HostPixels band;
+        try
         {
-            answer.value = result != 0 ? result : -1;
+            band = m_document.readLayer(wanted, double(rate), r.totalChannels);
+        }
+        catch (const HostReadFailure& failure)
+        {
+            // The application hears the host's own code: it tells a user's
+            // cancel from a failure by it.
+            answer.value = failure.hostCode;
             m_document.clearRequests();
             sendResponse(answer);
             return;
@@ -391,7 +397,7 @@ void FilterSession::onReadInput(msgBase* message)
         const int64_t rows = std::min(bandBottom - bandTop, ceilDiv(wanted.height(), rate));
         for (int64_t y = 0; y < rows; ++y)
         {
-            const auto* from = static_cast<const uint8_t*>(record->inData) + y * record->inRowBytes;
+            const auto* from = band.data + y * band.rowBytes;
             uint8_t* to = out + (y0 + y) * r.rowBytes;
             if (r.bytesPerChannel == hostBytes)
                 std::memcpy(to, from, std::size_t(samples * hostBytes));

@@ -1,5 +1,6 @@
 #include "HostDocument.h"
 
+#include "HostReadFailure.h"
 #include "HostResult.h"
 
 #include <algorithm>
@@ -77,14 +78,28 @@ WireRect HostDocument::documentArea() const
     return fromHost(m_record->documentRect);
 }
 
-int16_t HostDocument::requestInput(const WireRect& rect, int rate, int channels)
+HostPixels HostDocument::readLayer(const WireRect& rect, double scale, int channels)
 {
     clearRequests();
+    const int32_t rate = rateFor(scale);
     m_record->inRect = toHost(rect);
     m_record->inLoPlane = 0;
     m_record->inHiPlane = channels - 1;
-    m_record->inputRate = rate * 65536;
-    return m_record->advanceState(m_record->host);
+    m_record->inputRate = rate;
+    const int16_t result = m_record->advanceState(m_record->host);
+    if (result != 0)
+        throw HostReadFailure{result};
+    HostPixels pixels;
+    pixels.area = WireRect::fromLTRB(0, 0, int32_t(sampledLength(rect.width(), rate)),
+                                     int32_t(sampledLength(rect.height(), rate)));
+    pixels.planes = channels;
+    pixels.bytesPerChannel = bytesPerChannel();
+    // Rows shorter than the pixels asked for are no answer.
+    if (!m_record->inData || m_record->inRowBytes < pixels.area.width() * channels * pixels.bytesPerChannel)
+        throw HostReadFailure{-1};
+    pixels.data = static_cast<const uint8_t*>(m_record->inData);
+    pixels.rowBytes = m_record->inRowBytes;
+    return pixels;
 }
 
 int16_t HostDocument::requestOutput(const WireRect& rect, int channels)
@@ -143,23 +158,20 @@ int16_t HostDocument::readCurrentLayer(const WireRect& rect, double scale, std::
 {
     if (rect.width() <= 0 || rect.height() <= 0)
         return -1;
-    const int32_t rate = rateFor(scale);
     const int32_t keptRate = m_record->inputRate;
-    m_record->maskRect = LvRect32{0, 0, 0, 0};
-    m_record->outRect = LvRect32{0, 0, 0, 0};
-    m_record->inRect = toHost(rect);
-    m_record->inLoPlane = 0;
-    m_record->inHiPlane = planes() - 1;
-    m_record->inputRate = rate;
-    const int16_t result = m_record->advanceState(m_record->host);
+    HostPixels layer;
+    try
+    {
+        layer = readLayer(rect, scale, planes());
+    }
+    catch (const HostReadFailure& failure)
+    {
+        m_record->inputRate = keptRate;
+        return failure.mapped();
+    }
     m_record->inputRate = keptRate;
-    if (result != 0)
-        return HostResult::mapped(result);
-    // Only what the host's rows can hold is copied.
-    const int64_t width = sampledLength(rect.width(), rate), height = sampledLength(rect.height(), rate);
-    const int64_t rowBytes = width * planes() * bytesPerChannel();
-    if (!m_record->inData || m_record->inRowBytes < rowBytes)
-        return -1;
+    const int64_t height = layer.area.height();
+    const int64_t rowBytes = layer.area.width() * planes() * bytesPerChannel();
     std::vector<uint8_t> copy;
     try
     {
@@ -170,8 +182,7 @@ int16_t HostDocument::readCurrentLayer(const WireRect& rect, double scale, std::
         return -108;
     }
     for (int64_t y = 0; y < height; ++y)
-        std::memcpy(copy.data() + y * rowBytes, static_cast<const uint8_t*>(m_record->inData) + y * m_record->inRowBytes,
-                    std::size_t(rowBytes));
+        std::memcpy(copy.data() + y * rowBytes, layer.data + y * layer.rowBytes, std::size_t(rowBytes));
     pixels.swap(copy);
     return 0;
 }

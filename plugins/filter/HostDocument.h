@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostABI.h"
+#include "HostPixels.h"
 #include "WireRect.h"
 
 #include <cstdint>
@@ -33,10 +34,11 @@ public:
     // before the field.
     int32_t hostVersion() const;
 
-    // Requests pixels of rect (a rate of n takes every n-th pixel), planes
-    // 0 .. channels - 1; the host's result. The data are in the record
-    // afterwards.
-    int16_t requestInput(const WireRect& rect, int rate, int channels);
+    // Planes 0 .. channels - 1 of the current layer over rect at scale, as
+    // the host holds them (no copy; the request stays until the next one).
+    // Throws HostReadFailure when the host refuses or gives rows too short
+    // for the pixels.
+    HostPixels readLayer(const WireRect& rect, double scale, int channels);
     int16_t requestOutput(const WireRect& rect, int channels);
     // The host's result mapped; a refused request is cleared.
     int16_t requestMask(const WireRect& rect);

@@ -69,6 +69,28 @@ TEST(AutomationRun, ABackgroundIsEnlargedInOneHistoryStep)
     EXPECT_EQ(std::get<double>(host.recorded.values[fcc("SSrw")]), 2000.0);
 }
 
+// A document of its background alone is shown and unlocked without asking:
+// a host that cannot tell a background's visibility or locks still has it
+// enlarged, in the dialog's pass too.
+TEST(AutomationRun, ABackgroundAloneNeedsNoLayerStateFromTheHost)
+{
+    char const keys[][5] = {"Vsbl", "PrtA", "PrtC", "PrsT"};
+    for (auto const& key : keys)
+        for (bool const dialog : {false, true})
+        {
+            SCOPED_TRACE(std::string(key) + (dialog ? " dialog" : ""));
+            FakeActionHost host;
+            host.failingLayerProperty = fcc(key);
+            if (dialog)
+                chooseInDialog(host, 2000, 1600);
+            else
+                recordSize(host, 2000, 1600);
+            EXPECT_EQ(doIt(host), 0);
+            EXPECT_TRUE(host.alerts.empty());
+            EXPECT_EQ(host.width, 2000.0);
+        }
+}
+
 TEST(AutomationRun, EveryLayerAndEveryExtraChannelIsEnlargedOnce)
 {
     // A background, three layers and one alpha channel (four channels in RGB).

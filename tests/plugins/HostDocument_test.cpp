@@ -3,6 +3,7 @@
 
 #include "GreyPixel.h"
 #include "HostDocument.h"
+#include "HostReadFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,54 @@ TEST(HostDocument, TheCurrentLayerIsCopiedWithoutTheHostsRowPaddingAndTheRateIsP
     EXPECT_EQ(area.height(), 2);
     EXPECT_EQ(host.askedRate, 131072);
     EXPECT_EQ(pixels, expectedPixels(0, 0, 3, 2, 2));
+}
+
+// The layer read hands out the host's own rows, padding and all, at the
+// scale's rate; a refusal or rows too short for the pixels raise the
+// host's code with its meaning to the plug-in.
+TEST(HostDocument, TheLayerIsReadWhereTheHostHoldsItOrRaisesTheHostsCode)
+{
+    {
+        LayerHost host;
+        HostDocument document(&host.record);
+        const HostPixels pixels = document.readLayer(WireRect::fromLTRB(0, 0, 6, 4), 2.0, 3);
+        EXPECT_EQ(host.askedLo, 0);
+        EXPECT_EQ(host.askedHi, 2);
+        EXPECT_EQ(host.askedRate, 131072);
+        EXPECT_EQ(pixels.data, host.answer.data());
+        EXPECT_EQ(pixels.rowBytes, 3 * 3 + 8);
+        EXPECT_EQ(pixels.area.width(), 3);
+        EXPECT_EQ(pixels.area.height(), 2);
+        EXPECT_EQ(pixels.planes, 3);
+        EXPECT_EQ(pixels.bytesPerChannel, 1);
+        // Row 1, pixel 2, plane 1: the host's (4, 2).
+        EXPECT_EQ(pixels.data[1 * pixels.rowBytes + 2 * 3 + 1], 100 * 2 + 10 * 4 + 1);
+    }
+    struct Case
+    {
+        int16_t hostResult;
+        int32_t padding;
+        int16_t hostCode, mapped;
+    };
+    const Case cases[] = {{-128, 8, -128, 1}, {-12100, 8, -12100, -108}, {-50, 8, -50, -1}, {0, -1, -1, -1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hostResult);
+        LayerHost host;
+        host.result = c.hostResult;
+        host.padding = c.padding;
+        HostDocument document(&host.record);
+        try
+        {
+            document.readLayer(WireRect::fromLTRB(0, 0, 6, 4), 1.0, 4);
+            ADD_FAILURE() << "no failure raised";
+        }
+        catch (const HostReadFailure& failure)
+        {
+            EXPECT_EQ(failure.hostCode, c.hostCode);
+            EXPECT_EQ(failure.mapped(), c.mapped);
+        }
+    }
 }
 
 TEST(HostDocument, AFailedOrShortReadLeavesThePixelsAsTheyWere)

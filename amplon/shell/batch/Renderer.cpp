@@ -111,7 +111,18 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
             try
             {
                 // Scaling and the output may want more memory than there is.
-                source = SourceLimit::applied(source, delegate.LongestSideLimit());
+                // A host that holds the pixels fills the working source once,
+                // at its size; the delegate only described it.
+                bool const hostPixels = adapter.hasWholeSource(id);
+                source = hostPixels ? SourceLimit::sized(source, delegate.LongestSideLimit())
+                                    : SourceLimit::applied(source, delegate.LongestSideLimit());
+                if (hostPixels && adapter.readWholeSource(id, *source) != 0)
+                {
+                    errors += tr("The host's image could not be read.\n");
+                    result = -1;
+                    delegate.FinishImage(nullptr, result, errors);
+                    continue;
+                }
                 job.source = source;
                 job.pixelOrganization = organization;
                 job.sourceArea = job.renderArea = job.wholeSourceArea = source->area;

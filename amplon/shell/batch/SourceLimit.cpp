@@ -12,18 +12,33 @@
 
 namespace amplon {
 
-std::shared_ptr<BFImageBuffer> SourceLimit::applied(std::shared_ptr<BFImageBuffer> image, int limit)
+IntRect SourceLimit::limitedArea(BFImageBuffer const& image, int limit)
 {
-    int const longest = std::max(image->Width(), image->Height());
+    int const longest = std::max(image.Width(), image.Height());
     if (limit < 1 || longest == limit || longest < 1)
-        return image;
+        return IntRect();
     // Only samples of one or two bytes can be scaled: a source of another
     // size fails rather than render from an unwritten buffer.
-    if (image->bytesPerSample != 1 && image->bytesPerSample != 2)
-        throw std::runtime_error("A source of " + std::to_string(image->bytesPerSample) +
+    if (image.bytesPerSample != 1 && image.bytesPerSample != 2)
+        throw std::runtime_error("A source of " + std::to_string(image.bytesPerSample) +
                                  "-byte samples cannot be scaled to the size the run needs.");
     double const f = double(limit) / longest;
-    IntRect const area(0, 0, std::max(1, int(image->Width() * f + 0.5)), std::max(1, int(image->Height() * f + 0.5)));
+    return IntRect(0, 0, std::max(1, int(image.Width() * f + 0.5)), std::max(1, int(image.Height() * f + 0.5)));
+}
+
+std::shared_ptr<BFImageBuffer> SourceLimit::sized(std::shared_ptr<BFImageBuffer> image, int limit)
+{
+    IntRect const area = limitedArea(*image, limit);
+    if (area.IsEmpty())
+        return image;
+    return std::make_shared<BFImageBuffer>(image->organization, area, image->bytesPerSample);
+}
+
+std::shared_ptr<BFImageBuffer> SourceLimit::applied(std::shared_ptr<BFImageBuffer> image, int limit)
+{
+    IntRect const area = limitedArea(*image, limit);
+    if (area.IsEmpty())
+        return image;
     auto out = std::make_shared<BFImageBuffer>(image->organization, area, image->bytesPerSample);
     // The sharpest of the methods: a reduced photograph for the upload keeps
     // its detail.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "BFImageBuffer.h"
+#include "IntRect.h"
 
 namespace amplon {
 
@@ -16,6 +17,13 @@ public:
     // buffer from the origin, resampled with Lanczos. Throws
     // std::runtime_error for samples of neither 1 nor 2 bytes.
     static std::shared_ptr<BFImageBuffer> applied(std::shared_ptr<BFImageBuffer> image, int limit);
+    // The same size for a source whose pixels come later (read from the
+    // host at that size): image itself, or a new buffer left unwritten.
+    static std::shared_ptr<BFImageBuffer> sized(std::shared_ptr<BFImageBuffer> image, int limit);
+
+private:
+    // The limited area from the origin; empty when image is kept.
+    static IntRect limitedArea(BFImageBuffer const& image, int limit);
 };
 
 } // namespace amplon

@@ -45,6 +45,13 @@ public:
     virtual IntRect layerArea() = 0;
     virtual IntRect selectionBounds() = 0;
     virtual int readInputPixels(BFImageBuffer& out) = 0;
+    // Whether a batch run to disk takes image id's pixels from the host:
+    // the delegate then only describes the source, and the run fills its
+    // working source once through readWholeSource.
+    virtual bool hasWholeSource(ImageID id) = 0;
+    // The host's whole source of image id, scaled to out's size; 0, or the
+    // failure.
+    virtual int readWholeSource(ImageID id, BFImageBuffer& out) = 0;
     virtual int readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize,
                                                  bool usePyramid) = 0;
     // 8-bit pixels of the current image, whole and never changed

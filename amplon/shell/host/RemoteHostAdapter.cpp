@@ -1011,6 +1011,31 @@ std::shared_ptr<Image<unsigned char> const> RemoteHostAdapter::scalingSource(Vec
                                                        [held](Image<unsigned char> const* header) { delete header; });
 }
 
+bool RemoteHostAdapter::hasWholeSource(ImageID id)
+{
+    return id >= 0 && id == currentImage;
+}
+
+int RemoteHostAdapter::readWholeSource(ImageID id, BFImageBuffer& out)
+{
+    if (!hasWholeSource(id))
+        return -1;
+    Input const input = fetchInput();
+    if (!input.pixels)
+        return -1;
+    IntRect const layer = input.record->layerArea;
+    if (out.area.Size() == layer.Size())
+        return copyInput(out, input);
+    std::shared_ptr<BFImageBuffer> const source = inputAs(out.bytesPerSample, input);
+    if (!source)
+        return -1;
+    // As a file's source is limited: the sharpest method keeps the detail.
+    ImageResize::ScaleBuffer(out, *source, source->bytesPerSample, input.record->Organization(), layer,
+                             IntRect(0, 0, out.Width(), out.Height()), QThread::idealThreadCount(),
+                             BFImageUtils::Lanczos);
+    return 0;
+}
+
 int RemoteHostAdapter::readInputPixels(BFImageBuffer& out)
 {
     if (out.area.IsEmpty())

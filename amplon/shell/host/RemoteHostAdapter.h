@@ -69,6 +69,9 @@ public:
     IntRect layerArea() override;
     IntRect selectionBounds() override;
     int readInputPixels(BFImageBuffer& out) override;
+    // The host holds the layer of the image it launched with.
+    bool hasWholeSource(ImageID id) override;
+    int readWholeSource(ImageID id, BFImageBuffer& out) override;
     int readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize,
                                          bool usePyramid) override;
     int readScaledMaskPixels(BFImageBuffer& out, Vector2<int> const& scaledSize) override;

@@ -325,6 +325,12 @@ PixelOrganization StandaloneHostAdapter::inputPixelOrganization(BFImageBuffer co
     return OrganizationOf(image ? image : currentInput.get());
 }
 
+int StandaloneHostAdapter::readWholeSource(ImageID id, BFImageBuffer&)
+{
+    qWarning().noquote() << QStringLiteral("Image %1 has no whole source in the host: files are read by the run").arg(id);
+    return -1;
+}
+
 int StandaloneHostAdapter::readInputPixels(BFImageBuffer& out)
 {
     if (!currentInput || out.area.IsEmpty())

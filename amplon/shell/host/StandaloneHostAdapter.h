@@ -58,6 +58,9 @@ public:
     IntRect layerArea() override { return documentArea(); }
     IntRect selectionBounds() override { return documentArea(); }
     int readInputPixels(BFImageBuffer& out) override;
+    // Files are loaded by the run's delegate: never a whole source here.
+    bool hasWholeSource(ImageID) override { return false; }
+    int readWholeSource(ImageID id, BFImageBuffer& out) override;
     int readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize,
                                          bool usePyramid) override;
     std::shared_ptr<Image<unsigned char> const> scalingSource(Vector2<int> const& scaledSize) override;

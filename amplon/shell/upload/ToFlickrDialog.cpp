@@ -556,6 +556,9 @@ std::shared_ptr<BFImageBuffer> ToFlickrDialog::LoadInputImage(QString& errors, P
     document = host.documentArea();
     selection = host.selectionBounds();
     auto image = std::make_shared<BFImageBuffer>(organization, layer, host.bytesPerChannel());
+    // The run reads a host's whole source itself, at the size it works at.
+    if (host.hasWholeSource(host.currentImageID()))
+        return image;
     if (host.readInputPixels(*image) != 0)
     {
         errors += tr("The host's image could not be read.\n");

@@ -656,6 +656,46 @@ TEST(TileRenderer, EachPassGetsTheMaskAtItsSourcesScaleAndItsOwnScale)
     }
 }
 
+// Each pass renders the selection where its render area has it: the
+// selection's bounds scaled by render size over layer size. For a filter
+// that keeps the image's size this is the selection at the zoom and, for
+// the coarse pass, divided by three: (30, 60, 150, 120) at 0.5 gives
+// (5, 10, 25, 20). The full pass at 0.5 has it at half the bounds, not at
+// the bounds, which would lie outside the selection in its 150 x 100 render
+// area; an enlarging filter has it at the enlargement's scale as well.
+// Every stage is told that area and, unscaled, the layer and the selection.
+TEST(TileRenderer, EachPassRendersTheSelectionWhereItsRenderAreaHasIt)
+{
+    struct Case
+    {
+        int enlargement;
+        IntRect quick, full;
+    } const cases[] = {{1, IntRect(5, 10, 25, 20), IntRect(15, 30, 75, 60)},
+                       {2, IntRect(10, 20, 50, 40), IntRect(30, 60, 150, 120)}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.enlargement);
+        Preview p;
+        p.filter->scaleX = p.filter->scaleY = c.enlargement;
+        auto& script = p.filter->script();
+        QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+        p.host.selection = IntRect(30, 60, 150, 120);
+        p.show(0.5);
+        p.renderer.Step1();
+        ASSERT_TRUE(full.wait(kWaitMs));
+        std::lock_guard<std::mutex> const held(script.seenLock);
+        EXPECT_EQ(script.seenByMode[1].outputArea, c.quick);
+        EXPECT_EQ(script.seenByMode[2].outputArea, c.full);
+        EXPECT_EQ(script.seenByMode[1].requestedArea, c.quick);
+        EXPECT_EQ(script.seenByMode[2].requestedArea, c.full);
+        for (int mode : {1, 2})
+        {
+            EXPECT_EQ(script.seenByMode[mode].layerArea, IntRect(0, 0, 300, 200)) << mode;
+            EXPECT_EQ(script.seenByMode[mode].selectionBounds, IntRect(30, 60, 150, 120)) << mode;
+        }
+    }
+}
+
 // The host's word that the mask comes from the layer's transparency
 // reaches every stage of a pass, as it reaches the final render's.
 TEST(TileRenderer, EveryStageHearsWhetherTheMaskComesFromTransparency)

@@ -155,7 +155,8 @@ const LvActionProcs& FakeActionHost::procs()
 
 int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t key, LvDescriptor** result)
 {
-    if (targetClass == fcc("Dcmn") && key == failingProperty)
+    if ((targetClass == fcc("Dcmn") && key == failingProperty) ||
+        (targetClass == fcc("Lyr ") && failingLayerProperty && key == failingLayerProperty))
     {
         *result = nullptr;
         return -1715;
@@ -221,6 +222,13 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
 {
     if (result)
         *result = nullptr;
+    // The interface knows two ways to play: with the event's dialog (1) or
+    // without any (3).
+    if (dialog != 1 && dialog != 3)
+    {
+        log.push_back(fccText(event) + " with dialog option " + std::to_string(dialog));
+        return -50;
+    }
     if (event == fcc("CnvS"))
     {
         ++canvasEvents;

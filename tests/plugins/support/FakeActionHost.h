@@ -92,6 +92,8 @@ public:
     int canvasEvents = 0;
     // A property of the document the host cannot answer (-1715).
     uint32_t failingProperty = 0;
+    // A property of every layer the host cannot answer (-1715).
+    uint32_t failingLayerProperty = 0;
     // Selecting a layer leaves the current one as it was this many times.
     int selectSlips = 0;
     // Flattening ('FltI') answers this (0: it flattens, kept for one step

@@ -73,6 +73,8 @@ public:
     IntRect selection;
     IntRect selectionBounds() override { return selection.IsEmpty() ? image->area : selection; }
     int readInputPixels(BFImageBuffer&) override { return -1; }
+    bool hasWholeSource(ImageID) override { return false; }
+    int readWholeSource(ImageID, BFImageBuffer&) override { return -1; }
     // Nearest samples of the pattern at the asked whole size.
     int readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize, bool) override
     {

@@ -39,11 +39,14 @@ struct StageScript
     // stop, as a change arriving just then does.
     std::atomic<bool> stopTileAfterStage{false};
     std::atomic<int> tasksEnded{0};
-    // By render mode: the scaled mask's area and the scale the stage was given.
+    // By render mode: the scaled mask's area, the scale the stage was given,
+    // the area it rendered and the host's areas it was told.
     struct Seen
     {
         IntRect scaledMaskArea;
         double inverseScale = 0;
+        IntRect outputArea;
+        IntRect layerArea, selectionBounds, requestedArea;
     };
     std::mutex seenLock;
     std::map<int, Seen> seenByMode;
@@ -71,7 +74,8 @@ public:
         {
             std::lock_guard<std::mutex> const held(script.seenLock);
             script.seenByMode[context->mode] = {context->scaledMask ? context->scaledMask->area : IntRect(),
-                                                context->inverseScale};
+                                                context->inverseScale, context->output->area, context->sourceArea,
+                                                context->renderArea, context->scaledRenderArea};
         }
         if (context->mask)
             script.lastMaskSample = *static_cast<unsigned char*>(context->mask->data);

@@ -62,7 +62,10 @@ public:
     {
         calls << QStringLiteral("finish %1 %2 %3").arg(current).arg(result).arg(rendered ? "pixels" : "none");
         if (rendered)
+        {
             sizes << QSize(rendered->Width(), rendered->Height());
+            firstSamples << int(*static_cast<unsigned char const*>(rendered->data));
+        }
     }
     int LongestSideLimit() override { return limit; }
     void EndBatch(QString const&) override { calls << QStringLiteral("end"); }
@@ -74,6 +77,7 @@ public:
     bool floats = false;
     QStringList calls;
     QList<QSize> sizes;
+    QList<int> firstSamples;
     int limit = 0;
     int current = -1;
 };
@@ -90,6 +94,20 @@ public:
     IntRect documentArea() override { return document.IsEmpty() ? StandaloneHostAdapter::documentArea() : document; }
     IntRect layerArea() override { return StandaloneHostAdapter::documentArea(); }
 
+    // A host holding the images' pixels: its whole-source reads fill 200
+    // and end with wholeResult.
+    bool hasWholeSource(ImageID) override { return wholeSource; }
+    int readWholeSource(ImageID, BFImageBuffer& out) override
+    {
+        wholeReads << QSize(out.Width(), out.Height());
+        if (wholeResult == 0)
+            static_cast<Image<unsigned char>&>(out).Fill(static_cast<unsigned char>(200), out.area);
+        return wholeResult;
+    }
+
+    bool wholeSource = false;
+    int wholeResult = 0;
+    QList<QSize> wholeReads;
     bool maskFromTransparency = false;
     bool standalone = true;
     IntRect selection, document;
@@ -259,6 +277,43 @@ TEST_F(RendererTest, TheDelegatesLongestSideSizesTheWorkingSource)
         Renderer renderer;
         EXPECT_EQ(renderer.renderToDisk(delegate, {ids.first()}), 0) << c.limit;
         EXPECT_EQ(delegate.sizes, QList<QSize>({c.rendered})) << c.limit;
+    }
+}
+
+// A host that holds the pixels fills the working source once, at the size
+// the delegate's limit gives it, and the image renders from those pixels,
+// not the delegate's; a failed read fails that image alone.
+TEST_F(RendererTest, AHostsWholeSourceIsReadOnceAtTheWorkingSize)
+{
+    general->sizeChoice = SizeChoice(); // 200 %
+    adapter.wholeSource = true;
+    struct Case
+    {
+        int limit, readResult, result;
+        QSize read;
+        QStringList calls;
+    } const cases[] = {
+        {20, 0, 0, QSize(20, 15), {"begin 1", "image 0", "finish 0 0 pixels", "end"}},
+        {0, 0, 0, QSize(40, 30), {"begin 1", "image 0", "finish 0 0 pixels", "end"}},
+        {20, -1, -1, QSize(20, 15), {"begin 1", "image 0", "finish 0 -1 none", "end"}},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.limit);
+        adapter.wholeReads.clear();
+        adapter.wholeResult = c.readResult;
+        RecordingDelegate delegate;
+        delegate.limit = c.limit;
+        Renderer renderer;
+        EXPECT_EQ(renderer.renderToDisk(delegate, {ids.first()}), c.result);
+        EXPECT_EQ(adapter.wholeReads, QList<QSize>({c.read}));
+        EXPECT_EQ(delegate.calls, c.calls);
+        if (c.result == 0)
+        {
+            EXPECT_EQ(delegate.sizes, QList<QSize>({QSize(c.read.width() * 2, c.read.height() * 2)}));
+            ASSERT_EQ(delegate.firstSamples.size(), 1);
+            EXPECT_NEAR(delegate.firstSamples[0], 200, 3);
+        }
     }
 }
 
