@@ -243,6 +243,48 @@ __attribute__((target("avx2"))) void GradPyrRows::blendWide(float* target, float
     blendPlain(target, neighbour, a, whole, count);
 }
 
+void GradPyrRows::blendThree(float* target, float const* neighbour, float const* a, int count)
+{
+    if (__builtin_cpu_supports("avx2"))
+        blendThreeWide(target, neighbour, a, count);
+    else
+        blendThreePlain(target, neighbour, a, 0, count);
+}
+
+void GradPyrRows::blendThreePlain(float* target, float const* neighbour, float const* a, int begin, int count)
+{
+    for (int i = begin; i < count; ++i)
+    {
+        float const k = a[i];
+        for (int c = 3 * i; c < 3 * i + 3; ++c)
+            target[c] = (neighbour[c] * k + target[c]) / (k + 1.0f);
+    }
+}
+
+// Eight pixels a step: their 24 samples in three vectors, each with the
+// links of its samples' pixels spread over it.
+__attribute__((target("avx2"))) void GradPyrRows::blendThreeWide(float* target, float const* neighbour,
+                                                                 float const* a, int count)
+{
+    __m256 const one = _mm256_set1_ps(1.0f);
+    __m256i const spread[3] = {_mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2), _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5),
+                               _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7)};
+    int const whole = count > 0 ? count - count % 8 : 0;
+    for (int i = 0; i < whole; i += 8)
+    {
+        __m256 const links = _mm256_loadu_ps(a + i);
+        for (int part = 0; part < 3; ++part)
+        {
+            size_t const at = size_t(3 * i + 8 * part);
+            __m256 const k = _mm256_permutevar8x32_ps(links, spread[part]);
+            __m256 const sum =
+                _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(neighbour + at), k), _mm256_loadu_ps(target + at));
+            _mm256_storeu_ps(target + at, _mm256_div_ps(sum, _mm256_add_ps(k, one)));
+        }
+    }
+    blendThreePlain(target, neighbour, a, whole, count);
+}
+
 bool GradPyrRows::supportsEightRows()
 {
     return __builtin_cpu_supports("avx2");

@@ -109,6 +109,38 @@ TEST(GradPyrRows, WideBlendEqualsThePlainOne)
     }
 }
 
+// Three channels with one link a pixel: each sample is blended with its
+// own pixel's link, the wide form giving the plain one's floats, the rest
+// past the last group of eight included.
+TEST(GradPyrRows, ThreeChannelBlendTakesEachPixelsLinkForAllItsSamples)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(-2.0f, 2.0f), link(0.0f, 1.0f);
+    for (int count : {0, 3, 8, 16, 29})
+    {
+        std::vector<float> target(3 * static_cast<size_t>(count)), neighbour(target.size()), a(static_cast<size_t>(count));
+        for (float& t : target)
+            t = value(random);
+        for (float& n : neighbour)
+            n = value(random);
+        for (float& k : a)
+            k = link(random);
+        std::vector<float> plain = target;
+        GradPyrRows::blendThreePlain(plain.data(), neighbour.data(), a.data(), 0, count);
+        for (size_t i = 0; i < target.size(); ++i)
+        {
+            float const k = a[i / 3];
+            EXPECT_EQ(plain[i], (neighbour[i] * k + target[i]) / (k + 1.0f)) << count << " " << i;
+        }
+        if (!hasWideForm())
+            continue;
+        std::vector<float> wide = target;
+        GradPyrRows::blendThreeWide(wide.data(), neighbour.data(), a.data(), count);
+        for (size_t i = 0; i < target.size(); ++i)
+            EXPECT_EQ(wide[i], plain[i]) << count << " " << i;
+    }
+}
+
 // The wide power against std::pow in double precision: relatively within
 // 1e-6 (1 + |power log base|) for normal bases (the error of the logarithm
 // grows with the exponent it makes), 0 for a base of 0 or below the
