@@ -131,6 +131,23 @@ void alongRowPass(float* pixels, float const* A, int w, int firstRow, int lastRo
     }
 }
 
+// A three-channel pass along rows 0 .. lastRow (neighbour at (r, c + dc),
+// link at (r, c + ac)), eight rows at a time where the processor has the
+// wide form, the rows left over step by step.
+template <typename Alpha>
+void alongRowPassThree(float* pixels, float const* A, int w, int lastRow, int firstColumn, int lastColumn, int dc,
+                       int ac, Alpha alpha)
+{
+    if (lastRow < 0 || firstColumn < 0 || lastColumn < 0)
+        return;
+    int r = 0;
+    for (; r + 7 <= lastRow; r += 8)
+        GradPyrRows::alongEightRowsThreeWide(pixels + size_t(r) * size_t(w) * 3, A + size_t(r) * size_t(w), size_t(w),
+                                             firstColumn, lastColumn, dc, ac);
+    if (r <= lastRow)
+        pass<3>(pixels, w, r, lastRow, firstColumn, lastColumn, 0, dc, [&](int row, int c) { return alpha(row, c + ac); });
+}
+
 // The eight passes of one iteration; the abort test between the fourth and
 // the fifth. A is the scratch plane of w x h coefficients.
 template <int Channels>
@@ -148,6 +165,10 @@ void iteration(float* pixels, std::vector<EdgePair> const& P, std::vector<EdgePa
     auto along = [&](int firstColumn, int lastColumn, int dc, int ac) {
         if (Channels == 1)
             alongRowPass(pixels, A.data(), w, 0, h - 2, firstColumn, lastColumn, dc, ac);
+        else if (Channels == 3 && GradPyrRows::supportsEightRows())
+            alongRowPassThree(pixels, A.data(), w, h - 2, firstColumn, lastColumn, dc, ac, [&](int r, int c) {
+                return a(r, c);
+            });
         else
             pass<Channels>(pixels, w, 0, h - 2, firstColumn, lastColumn, 0, dc,
                            [&](int r, int c) { return a(r, c + ac); });

@@ -410,3 +410,55 @@ __attribute__((target("avx2"))) void GradPyrRows::alongSixteenRowsWide(float* ro
 {
     alongRowsWide<2>(rows, links, stride, firstColumn, lastColumn, dc, ac);
 }
+
+namespace
+{
+
+// A pixel's three samples take the low three lanes of a half; the fourth
+// is neither read nor written.
+__attribute__((target("avx2"))) inline __m128i threeLanes()
+{
+    return _mm_setr_epi32(-1, -1, -1, 0);
+}
+
+// The pixels at column of rows 2 pair and 2 pair + 1, in one vector.
+__attribute__((target("avx2"))) inline __m256 loadPair(float const* rows, size_t stride, int pair, int column)
+{
+    float const* const first = rows + (size_t(2 * pair) * stride + size_t(column)) * 3;
+    return _mm256_set_m128(_mm_maskload_ps(first + stride * 3, threeLanes()), _mm_maskload_ps(first, threeLanes()));
+}
+
+__attribute__((target("avx2"))) inline void storePair(float* rows, size_t stride, int pair, int column, __m256 v)
+{
+    float* const first = rows + (size_t(2 * pair) * stride + size_t(column)) * 3;
+    _mm_maskstore_ps(first, threeLanes(), _mm256_castps256_ps128(v));
+    _mm_maskstore_ps(first + stride * 3, threeLanes(), _mm256_extractf128_ps(v, 1));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void GradPyrRows::alongEightRowsThreeWide(float* rows, float const* links,
+                                                                          size_t stride, int firstColumn,
+                                                                          int lastColumn, int dc, int ac)
+{
+    constexpr int pairs = 4;
+    __m256 const one = _mm256_set1_ps(1.0f);
+    int const step = firstColumn <= lastColumn ? 1 : -1;
+    __m256 previous[pairs];
+    for (int p = 0; p < pairs; ++p)
+        previous[p] = loadPair(rows, stride, p, firstColumn + dc);
+    for (int c = firstColumn;; c += step)
+    {
+        size_t const link = size_t(c + ac);
+        for (int p = 0; p < pairs; ++p)
+        {
+            __m256 const k = _mm256_set_m128(_mm_set1_ps(links[size_t(2 * p + 1) * stride + link]),
+                                             _mm_set1_ps(links[size_t(2 * p) * stride + link]));
+            __m256 const sum = _mm256_add_ps(_mm256_mul_ps(previous[p], k), loadPair(rows, stride, p, c));
+            previous[p] = _mm256_div_ps(sum, _mm256_add_ps(k, one));
+            storePair(rows, stride, p, c, previous[p]);
+        }
+        if (c == lastColumn)
+            break;
+    }
+}

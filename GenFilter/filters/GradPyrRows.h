@@ -63,4 +63,11 @@ public:
     // The same for sixteen rows, two blocks of eight side by side.
     static void alongSixteenRowsWide(float* rows, float const* links, size_t stride, int firstColumn,
                                      int lastColumn, int dc, int ac);
+
+    // The same step along eight rows of three-channel pixels (stride pixels
+    // apart, as are the rows of links), all three samples of a pixel with
+    // its one link: the same floats as the steps one by one; AVX2 only
+    // (supportsEightRows), two rows' pixels to a vector.
+    static void alongEightRowsThreeWide(float* rows, float const* links, size_t stride, int firstColumn,
+                                        int lastColumn, int dc, int ac);
 };

@@ -263,3 +263,47 @@ TEST(GradPyrRows, EightAndSixteenRowsAtOnceEqualTheStepsOneByOne)
                 ASSERT_EQ(pixels[i], expected[i]) << "row " << i / stride << " column " << i % stride;
         }
 }
+
+// Eight rows of three-channel pixels at once: every sample as the steps one
+// by one give it with its pixel's link, forwards and backwards, the pixels
+// outside the pass untouched.
+TEST(GradPyrRows, EightRowsOfThreeChannelsAtOnceEqualTheStepsOneByOne)
+{
+    if (!GradPyrRows::supportsEightRows())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    struct Pass
+    {
+        int w;
+        int firstColumn, lastColumn, dc, ac;
+    };
+    Pass const passes[] = {{40, 1, 38, -1, -1}, {40, 38, 0, 1, 0}, {2, 0, 0, 1, 0}, {3, 1, 1, -1, -1}};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f), link(0.0f, 3.0f);
+    constexpr int rows = 8;
+    for (Pass const& pass : passes)
+    {
+        SCOPED_TRACE(testing::Message() << pass.w << " wide, " << pass.firstColumn << " .. " << pass.lastColumn);
+        size_t const stride = size_t(pass.w);
+        std::vector<float> pixels(size_t(rows) * stride * 3), links(size_t(rows) * stride);
+        for (float& v : pixels)
+            v = value(random);
+        for (float& a : links)
+            a = link(random);
+        std::vector<float> expected = pixels;
+        int const step = pass.firstColumn <= pass.lastColumn ? 1 : -1;
+        for (int j = 0; j < rows; ++j)
+            for (int c = pass.firstColumn;; c += step)
+            {
+                float* const row = expected.data() + size_t(j) * stride * 3;
+                float const a = links[size_t(j) * stride + size_t(c + pass.ac)];
+                for (int k = 0; k < 3; ++k)
+                    row[3 * c + k] = (row[3 * (c + pass.dc) + k] * a + row[3 * c + k]) / (a + 1.0f);
+                if (c == pass.lastColumn)
+                    break;
+            }
+        GradPyrRows::alongEightRowsThreeWide(pixels.data(), links.data(), stride, pass.firstColumn, pass.lastColumn,
+                                             pass.dc, pass.ac);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            ASSERT_EQ(pixels[i], expected[i]) << "row " << i / (stride * 3) << " sample " << i % (stride * 3);
+    }
+}
