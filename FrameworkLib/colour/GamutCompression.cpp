@@ -9,16 +9,27 @@
 
 #include <lcms2.h>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
+// tanh of x >= 0 through expf, which is about three times as fast as tanhf
+// (glibc's goes through expm1f) and as close: within 1.2e-7 of the exact
+// value, far below a 16-bit output's step. Every pixel past the knee takes
+// one or two of these.
+float tanhOfPositive(float x)
+{
+    return 1.0f - 2.0f / (1.0f + std::exp(2.0f * x));
+}
+
 // The first shoulder: slope 1 at the knee, towards 1 at infinity.
 float shoulder(float m)
 {
     constexpr float k = GamutCompression::kKnee;
-    return m <= k ? m : k + (1.0f - k) * std::tanh((m - k) / (1.0f - k));
+    return m <= k ? m : k + (1.0f - k) * tanhOfPositive((m - k) / (1.0f - k));
 }
 
 // How far a colour's brightest channel goes towards the top, through a
@@ -26,7 +37,7 @@ float shoulder(float m)
 float topShoulder(float d)
 {
     constexpr float k = 0.9f;
-    return d <= k ? d : k + (1.0f - k) * std::tanh((d - k) / (1.0f - k));
+    return d <= k ? d : k + (1.0f - k) * tanhOfPositive((d - k) / (1.0f - k));
 }
 
 bool isRgbMatrixShaper(cmsHPROFILE profile)
@@ -148,6 +159,121 @@ void GamutCompression::toLinear(const uint16_t* source, int sourceStep, float* o
 }
 
 void GamutCompression::compress(float* pixels, int count, int pixelStep) const
+{
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    const int done = wide && pixelStep == 3 ? compressWide(pixels, count) : 0;
+    compressPlain(pixels + size_t(done) * size_t(pixelStep), count - done, pixelStep);
+}
+
+namespace {
+
+// exp(x) = 2^n exp(r), n = round(x / ln 2), |r| <= ln 2 / 2 (ln 2 in two
+// parts keeps r exact), exp(r) by Cephes' degree-6 polynomial: within two
+// units in the last place of expf; x is held to -87 .. 88 first.
+__attribute__((target("avx2,fma"))) inline __m256 exponential(__m256 x)
+{
+    x = _mm256_min_ps(_mm256_max_ps(x, _mm256_set1_ps(-87.0f)), _mm256_set1_ps(88.0f));
+    const __m256 n = _mm256_round_ps(_mm256_mul_ps(x, _mm256_set1_ps(1.44269504088896341f)),
+                                     _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    __m256 r = _mm256_fnmadd_ps(n, _mm256_set1_ps(0.693359375f), x);
+    r = _mm256_fnmadd_ps(n, _mm256_set1_ps(-2.12194440e-4f), r);
+    __m256 p = _mm256_set1_ps(1.9875691500e-4f);
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(1.3981999507e-3f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(8.3334519073e-3f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(4.1665795894e-2f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(1.6666665459e-1f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(5.0000001201e-1f));
+    const __m256 e = _mm256_add_ps(_mm256_fmadd_ps(_mm256_mul_ps(p, r), r, r), _mm256_set1_ps(1.0f));
+    const __m256i power = _mm256_slli_epi32(_mm256_add_epi32(_mm256_cvtps_epi32(n), _mm256_set1_epi32(127)), 23);
+    return _mm256_mul_ps(e, _mm256_castsi256_ps(power));
+}
+
+// v up to the knee k, past it k + (1 - k) tanh((v - k) / (1 - k)).
+__attribute__((target("avx2,fma"))) inline __m256 shoulderWide(__m256 v, float k)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 x = _mm256_div_ps(_mm256_sub_ps(v, _mm256_set1_ps(k)), _mm256_set1_ps(1.0f - k));
+    const __m256 e = exponential(_mm256_add_ps(x, x));
+    const __m256 tanh = _mm256_sub_ps(one, _mm256_div_ps(_mm256_set1_ps(2.0f), _mm256_add_ps(one, e)));
+    const __m256 past = _mm256_add_ps(_mm256_set1_ps(k), _mm256_mul_ps(_mm256_set1_ps(1.0f - k), tanh));
+    return _mm256_blendv_ps(v, past, _mm256_cmp_ps(v, _mm256_set1_ps(k), _CMP_GT_OQ));
+}
+
+} // namespace
+
+// Eight pixels a step, the same steps as the plain form; a group with a
+// sample that is not a number goes the plain way.
+__attribute__((target("avx2,fma"))) int GamutCompression::compressWide(float* pixels, int count) const
+{
+    const __m256i at = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
+    const __m256 knee = _mm256_set1_ps(kKnee);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 wr = _mm256_set1_ps(m_luminance[0]);
+    const __m256 wg = _mm256_set1_ps(m_luminance[1]);
+    const __m256 wb = _mm256_set1_ps(m_luminance[2]);
+    alignas(32) float lanes[3][8];
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        float* p = pixels + size_t(i) * 3;
+        __m256 r = _mm256_i32gather_ps(p, at, 4);
+        __m256 g = _mm256_i32gather_ps(p + 1, at, 4);
+        __m256 b = _mm256_i32gather_ps(p + 2, at, 4);
+        const __m256 unordered =
+            _mm256_or_ps(_mm256_cmp_ps(r, r, _CMP_UNORD_Q),
+                         _mm256_or_ps(_mm256_cmp_ps(g, g, _CMP_UNORD_Q), _mm256_cmp_ps(b, b, _CMP_UNORD_Q)));
+        const __m256 bright = _mm256_cmp_ps(_mm256_max_ps(r, _mm256_max_ps(g, b)), knee, _CMP_GT_OQ);
+        if (_mm256_movemask_ps(unordered) != 0) {
+            compressPlain(p, 8, 3);
+            continue;
+        }
+        if (_mm256_movemask_ps(bright) == 0)
+            continue;
+        r = _mm256_max_ps(r, zero);
+        g = _mm256_max_ps(g, zero);
+        b = _mm256_max_ps(b, zero);
+        const __m256 m = _mm256_max_ps(r, _mm256_max_ps(g, b));
+        const __m256 saturation = _mm256_div_ps(_mm256_sub_ps(m, _mm256_min_ps(r, _mm256_min_ps(g, b))), m);
+        const __m256 scale = _mm256_sub_ps(
+            one, _mm256_mul_ps(saturation, _mm256_sub_ps(one, _mm256_div_ps(shoulderWide(m, kKnee), m))));
+        r = _mm256_mul_ps(r, scale);
+        g = _mm256_mul_ps(g, scale);
+        b = _mm256_mul_ps(b, scale);
+        const __m256 top = _mm256_max_ps(r, _mm256_max_ps(g, b));
+        const __m256 yy = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(wr, r), _mm256_mul_ps(wg, g)), _mm256_mul_ps(wb, b));
+        const __m256 nearTop = _mm256_cmp_ps(top, knee, _CMP_GT_OQ);
+        const __m256 white = _mm256_and_ps(nearTop, _mm256_cmp_ps(yy, one, _CMP_GE_OQ));
+        const __m256 toGrey =
+            _mm256_andnot_ps(white, _mm256_and_ps(nearTop, _mm256_cmp_ps(top, yy, _CMP_GT_OQ)));
+        if (_mm256_movemask_ps(toGrey) != 0) {
+            // Lanes that take no part divide by a safe 1 - 0.5.
+            const __m256 y = _mm256_blendv_ps(_mm256_set1_ps(0.5f), yy, toGrey);
+            const __m256 d = _mm256_div_ps(_mm256_sub_ps(top, y), _mm256_sub_ps(one, y));
+            const __m256 t = _mm256_div_ps(shoulderWide(d, 0.9f), d);
+            r = _mm256_blendv_ps(r, _mm256_add_ps(y, _mm256_mul_ps(t, _mm256_sub_ps(r, y))), toGrey);
+            g = _mm256_blendv_ps(g, _mm256_add_ps(y, _mm256_mul_ps(t, _mm256_sub_ps(g, y))), toGrey);
+            b = _mm256_blendv_ps(b, _mm256_add_ps(y, _mm256_mul_ps(t, _mm256_sub_ps(b, y))), toGrey);
+        }
+        r = _mm256_blendv_ps(r, one, white);
+        g = _mm256_blendv_ps(g, one, white);
+        b = _mm256_blendv_ps(b, one, white);
+        _mm256_store_ps(lanes[0], r);
+        _mm256_store_ps(lanes[1], g);
+        _mm256_store_ps(lanes[2], b);
+        // Only the bright pixels change.
+        const int changed = _mm256_movemask_ps(bright);
+        for (int j = 0; j < 8; ++j) {
+            if (!(changed & (1 << j)))
+                continue;
+            p[3 * j] = lanes[0][j];
+            p[3 * j + 1] = lanes[1][j];
+            p[3 * j + 2] = lanes[2][j];
+        }
+    }
+    return i;
+}
+
+void GamutCompression::compressPlain(float* pixels, int count, int pixelStep) const
 {
     const float wr = m_luminance[0], wg = m_luminance[1], wb = m_luminance[2];
     for (int i = 0; i < count; ++i) {

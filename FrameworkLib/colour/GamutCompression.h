@@ -49,6 +49,12 @@ public:
     // count pixels of three floats, pixelStep floats apart, in the
     // destination's linear RGB, in place.
     void compress(float* pixels, int count, int pixelStep) const;
+    // compress one pixel at a time; and eight at a time (AVX2 with fused
+    // multiply-add, three floats a pixel) for the whole groups of eight, how
+    // many it did returned. The two agree within a few units in the last
+    // place (their exponentials differ that much).
+    void compressPlain(float* pixels, int count, int pixelStep) const;
+    int compressWide(float* pixels, int count) const;
 
     // From the linear profile, the luminance of the destination's primaries
     // (Y of each, summing to 1), the source's linear RGB into the

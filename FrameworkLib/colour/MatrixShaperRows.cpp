@@ -85,6 +85,13 @@ inline bool inUnitRange(float v)
     return v >= 0.0f && v <= 1.0f;
 }
 
+// A power-law curve of exponent 1: what it gives is what it takes.
+bool isIdentity(const cmsToneCurve* curve)
+{
+    const cmsFloat64Number* p = cmsGetToneCurveParams(curve);
+    return cmsGetToneCurveParametricType(curve) == 1 && p && p[0] == 1.0;
+}
+
 // Float results a hair outside 0..1 after the matrix (white comes out one
 // step over 1) count as inside: pulling them in moves the result by far less
 // than a 16-bit code even where a curve rises 13 times as fast as its input.
@@ -142,6 +149,7 @@ std::unique_ptr<MatrixShaperRows> MatrixShaperRows::make(void* sourceProfile, vo
         if (!decode[c] || !encode[c])
             return nullptr;
     }
+    rows->m_linearInput = isIdentity(decode[0]) && isIdentity(decode[1]) && isIdentity(decode[2]);
     for (int c = 0; c < 3; ++c) {
         const int sameDecode = c > 0 && sameCurve(decode[c], decode[c - 1]) ? c - 1 : -1;
         const int sameEncode = c > 0 && sameCurve(encode[c], encode[c - 1]) ? c - 1 : -1;
@@ -167,6 +175,12 @@ std::unique_ptr<MatrixShaperRows> MatrixShaperRows::make(void* sourceProfile, vo
         rows->m_fullAtOne = rows->m_fullAtOne && rows->m_output[size_t(c)].back() >= 1.0f - 1e-6f;
     }
     return rows;
+}
+
+// One source value (in 0..1) through its channel's curve.
+inline double MatrixShaperRows::decodeOne(int channel, float x) const
+{
+    return m_linearInput ? double(x) : lookUp(m_input[size_t(channel)], kInputIntervals, x);
 }
 
 // A value after the matrix brought into 0..1, or false when it must be left
@@ -232,7 +246,7 @@ __attribute__((target("avx2"))) void MatrixShaperRows::decodeWide(const float* i
     const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     alignas(32) double lanes[3][4];
     int k = 0;
-    for (; k + 4 <= count; k += 4) {
+    for (; !m_linearInput && k + 4 <= count; k += 4) {
         const float* p = in + size_t(k) * size_t(inStep);
         __m128 v[3];
         __m128 inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
@@ -247,7 +261,7 @@ __attribute__((target("avx2"))) void MatrixShaperRows::decodeWide(const float* i
                 double* l = linear + size_t(k + j) * 3;
                 const bool ok = inUnitRange(q[0]) && inUnitRange(q[1]) && inUnitRange(q[2]);
                 for (int c = 0; c < 3; ++c)
-                    l[c] = ok ? lookUp(m_input[size_t(c)], kInputIntervals, q[c]) : std::nan("");
+                    l[c] = ok ? decodeOne(c, q[c]) : std::nan("");
             }
             continue;
         }
@@ -273,7 +287,7 @@ __attribute__((target("avx2"))) void MatrixShaperRows::decodeWide(const float* i
         double* l = linear + size_t(k) * 3;
         const bool ok = inUnitRange(q[0]) && inUnitRange(q[1]) && inUnitRange(q[2]);
         for (int c = 0; c < 3; ++c)
-            l[c] = ok ? lookUp(m_input[size_t(c)], kInputIntervals, q[c]) : std::nan("");
+            l[c] = ok ? decodeOne(c, q[c]) : std::nan("");
     }
 }
 
@@ -285,9 +299,9 @@ void MatrixShaperRows::runPlain(const float* in, int inStep, float* out, int out
             leftOver.push_back(k);
             continue;
         }
-        const double r = lookUp(m_input[0], kInputIntervals, in[0]);
-        const double g = lookUp(m_input[1], kInputIntervals, in[1]);
-        const double b = lookUp(m_input[2], kInputIntervals, in[2]);
+        const double r = decodeOne(0, in[0]);
+        const double g = decodeOne(1, in[1]);
+        const double b = decodeOne(2, in[2]);
         if (!finish(r, g, b, out, clipping))
             leftOver.push_back(k);
     }
@@ -307,7 +321,7 @@ MatrixShaperRows::Codes MatrixShaperRows::decodeCodes(int codeCount, float scale
         linear.resize(size_t(std::max(codeCount, 0)));
         for (int code = 0; code < codeCount; ++code) {
             const float x = float(code) * scale;
-            linear[size_t(code)] = inUnitRange(x) ? lookUp(m_input[size_t(c)], kInputIntervals, x) : std::nan("");
+            linear[size_t(code)] = inUnitRange(x) ? decodeOne(c, x) : std::nan("");
         }
     }
     return codes;

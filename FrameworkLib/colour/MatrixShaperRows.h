@@ -90,4 +90,9 @@ private:
     // ends may be clipped before them rather than after.
     bool m_blackAtZero = false;
     bool m_fullAtOne = false;
+    // The source's curves are all the identity (a linear profile, as an
+    // output is rendered through): its values are taken as they are, with
+    // no table.
+    bool m_linearInput = false;
+    double decodeOne(int channel, float x) const;
 };

@@ -47,12 +47,14 @@ void linkCoefficients(std::vector<float>& A, std::vector<EdgePair> const& field,
     GradPyrRows::linkCoefficients(A.data(), field.data(), useY, size_t(h - 1) * size_t(w), coefficient);
 }
 
-// A one-channel pass whose neighbours lie on the row before or after
-// (dr = -1 or 1): each row depends only on that finished row, so a row is
-// taken whole; the link of (r, c) is A at (r + ar, c + ac).
+// A pass whose neighbours lie on the row before or after (dr = -1 or 1):
+// each row depends only on that finished row, so a row is taken whole; the
+// link of (r, c) is A at (r + ar, c + ac).
+template <int Channels>
 void crossRowPass(float* pixels, float const* A, int w, int firstRow, int lastRow, int firstColumn, int lastColumn,
                   int dr, int dc, int ar, int ac)
 {
+    static_assert(Channels == 1 || Channels == 3, "rows of one or three channels");
     if (firstRow < 0 || lastRow < 0 || firstColumn < 0 || lastColumn < 0)
         return;
     int const rowStep = firstRow <= lastRow ? 1 : -1;
@@ -60,9 +62,13 @@ void crossRowPass(float* pixels, float const* A, int w, int firstRow, int lastRo
     int const count = std::abs(lastColumn - firstColumn) + 1;
     for (int r = firstRow;; r += rowStep)
     {
-        GradPyrRows::blend(pixels + size_t(r) * size_t(w) + size_t(left),
-                           pixels + size_t(r + dr) * size_t(w) + size_t(left + dc),
-                           A + size_t(r + ar) * size_t(w) + size_t(left + ac), count);
+        float* const target = pixels + (size_t(r) * size_t(w) + size_t(left)) * Channels;
+        float const* const neighbour = pixels + (size_t(r + dr) * size_t(w) + size_t(left + dc)) * Channels;
+        float const* const links = A + size_t(r + ar) * size_t(w) + size_t(left + ac);
+        if (Channels == 1)
+            GradPyrRows::blend(target, neighbour, links, count);
+        else
+            GradPyrRows::blendThree(target, neighbour, links, count);
         if (r == lastRow)
             break;
     }
@@ -125,6 +131,23 @@ void alongRowPass(float* pixels, float const* A, int w, int firstRow, int lastRo
     }
 }
 
+// A three-channel pass along rows 0 .. lastRow (neighbour at (r, c + dc),
+// link at (r, c + ac)), eight rows at a time where the processor has the
+// wide form, the rows left over step by step.
+template <typename Alpha>
+void alongRowPassThree(float* pixels, float const* A, int w, int lastRow, int firstColumn, int lastColumn, int dc,
+                       int ac, Alpha alpha)
+{
+    if (lastRow < 0 || firstColumn < 0 || lastColumn < 0)
+        return;
+    int r = 0;
+    for (; r + 7 <= lastRow; r += 8)
+        GradPyrRows::alongEightRowsThreeWide(pixels + size_t(r) * size_t(w) * 3, A + size_t(r) * size_t(w), size_t(w),
+                                             firstColumn, lastColumn, dc, ac);
+    if (r <= lastRow)
+        pass<3>(pixels, w, r, lastRow, firstColumn, lastColumn, 0, dc, [&](int row, int c) { return alpha(row, c + ac); });
+}
+
 // The eight passes of one iteration; the abort test between the fourth and
 // the fifth. A is the scratch plane of w x h coefficients.
 template <int Channels>
@@ -137,17 +160,23 @@ void iteration(float* pixels, std::vector<EdgePair> const& P, std::vector<EdgePa
     bool const wide = w >= 3;
     bool const tall = h >= 3;
     // Ranges are inclusive; an empty one skips its pass. One channel takes
-    // the row forms (the same floats as the steps one by one).
+    // the row forms, three the cross-row one (the same floats as the steps
+    // one by one).
     auto along = [&](int firstColumn, int lastColumn, int dc, int ac) {
         if (Channels == 1)
             alongRowPass(pixels, A.data(), w, 0, h - 2, firstColumn, lastColumn, dc, ac);
+        else if (Channels == 3 && GradPyrRows::supportsEightRows())
+            alongRowPassThree(pixels, A.data(), w, h - 2, firstColumn, lastColumn, dc, ac, [&](int r, int c) {
+                return a(r, c);
+            });
         else
             pass<Channels>(pixels, w, 0, h - 2, firstColumn, lastColumn, 0, dc,
                            [&](int r, int c) { return a(r, c + ac); });
     };
     auto across = [&](int firstRow, int lastRow, int firstColumn, int lastColumn, int dr, int dc, int ar, int ac) {
-        if (Channels == 1)
-            crossRowPass(pixels, A.data(), w, firstRow, lastRow, firstColumn, lastColumn, dr, dc, ar, ac);
+        if (Channels == 1 || Channels == 3)
+            crossRowPass<Channels == 1 ? 1 : 3>(pixels, A.data(), w, firstRow, lastRow, firstColumn, lastColumn, dr,
+                                                dc, ar, ac);
         else
             pass<Channels>(pixels, w, firstRow, lastRow, firstColumn, lastColumn, dr, dc,
                            [&](int r, int c) { return a(r + ar, c + ac); });

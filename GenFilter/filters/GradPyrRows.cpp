@@ -243,6 +243,48 @@ __attribute__((target("avx2"))) void GradPyrRows::blendWide(float* target, float
     blendPlain(target, neighbour, a, whole, count);
 }
 
+void GradPyrRows::blendThree(float* target, float const* neighbour, float const* a, int count)
+{
+    if (__builtin_cpu_supports("avx2"))
+        blendThreeWide(target, neighbour, a, count);
+    else
+        blendThreePlain(target, neighbour, a, 0, count);
+}
+
+void GradPyrRows::blendThreePlain(float* target, float const* neighbour, float const* a, int begin, int count)
+{
+    for (int i = begin; i < count; ++i)
+    {
+        float const k = a[i];
+        for (int c = 3 * i; c < 3 * i + 3; ++c)
+            target[c] = (neighbour[c] * k + target[c]) / (k + 1.0f);
+    }
+}
+
+// Eight pixels a step: their 24 samples in three vectors, each with the
+// links of its samples' pixels spread over it.
+__attribute__((target("avx2"))) void GradPyrRows::blendThreeWide(float* target, float const* neighbour,
+                                                                 float const* a, int count)
+{
+    __m256 const one = _mm256_set1_ps(1.0f);
+    __m256i const spread[3] = {_mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2), _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5),
+                               _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7)};
+    int const whole = count > 0 ? count - count % 8 : 0;
+    for (int i = 0; i < whole; i += 8)
+    {
+        __m256 const links = _mm256_loadu_ps(a + i);
+        for (int part = 0; part < 3; ++part)
+        {
+            size_t const at = size_t(3 * i + 8 * part);
+            __m256 const k = _mm256_permutevar8x32_ps(links, spread[part]);
+            __m256 const sum =
+                _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(neighbour + at), k), _mm256_loadu_ps(target + at));
+            _mm256_storeu_ps(target + at, _mm256_div_ps(sum, _mm256_add_ps(k, one)));
+        }
+    }
+    blendThreePlain(target, neighbour, a, whole, count);
+}
+
 bool GradPyrRows::supportsEightRows()
 {
     return __builtin_cpu_supports("avx2");
@@ -367,4 +409,56 @@ __attribute__((target("avx2"))) void GradPyrRows::alongSixteenRowsWide(float* ro
                                                                        int lastColumn, int dc, int ac)
 {
     alongRowsWide<2>(rows, links, stride, firstColumn, lastColumn, dc, ac);
+}
+
+namespace
+{
+
+// A pixel's three samples take the low three lanes of a half; the fourth
+// is neither read nor written.
+__attribute__((target("avx2"))) inline __m128i threeLanes()
+{
+    return _mm_setr_epi32(-1, -1, -1, 0);
+}
+
+// The pixels at column of rows 2 pair and 2 pair + 1, in one vector.
+__attribute__((target("avx2"))) inline __m256 loadPair(float const* rows, size_t stride, int pair, int column)
+{
+    float const* const first = rows + (size_t(2 * pair) * stride + size_t(column)) * 3;
+    return _mm256_set_m128(_mm_maskload_ps(first + stride * 3, threeLanes()), _mm_maskload_ps(first, threeLanes()));
+}
+
+__attribute__((target("avx2"))) inline void storePair(float* rows, size_t stride, int pair, int column, __m256 v)
+{
+    float* const first = rows + (size_t(2 * pair) * stride + size_t(column)) * 3;
+    _mm_maskstore_ps(first, threeLanes(), _mm256_castps256_ps128(v));
+    _mm_maskstore_ps(first + stride * 3, threeLanes(), _mm256_extractf128_ps(v, 1));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void GradPyrRows::alongEightRowsThreeWide(float* rows, float const* links,
+                                                                          size_t stride, int firstColumn,
+                                                                          int lastColumn, int dc, int ac)
+{
+    constexpr int pairs = 4;
+    __m256 const one = _mm256_set1_ps(1.0f);
+    int const step = firstColumn <= lastColumn ? 1 : -1;
+    __m256 previous[pairs];
+    for (int p = 0; p < pairs; ++p)
+        previous[p] = loadPair(rows, stride, p, firstColumn + dc);
+    for (int c = firstColumn;; c += step)
+    {
+        size_t const link = size_t(c + ac);
+        for (int p = 0; p < pairs; ++p)
+        {
+            __m256 const k = _mm256_set_m128(_mm_set1_ps(links[size_t(2 * p + 1) * stride + link]),
+                                             _mm_set1_ps(links[size_t(2 * p) * stride + link]));
+            __m256 const sum = _mm256_add_ps(_mm256_mul_ps(previous[p], k), loadPair(rows, stride, p, c));
+            previous[p] = _mm256_div_ps(sum, _mm256_add_ps(k, one));
+            storePair(rows, stride, p, c, previous[p]);
+        }
+        if (c == lastColumn)
+            break;
+    }
 }

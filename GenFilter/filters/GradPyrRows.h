@@ -44,6 +44,12 @@ public:
     static void blend(float* target, float const* neighbour, float const* a, int count);
     static void blendPlain(float* target, float const* neighbour, float const* a, int begin, int count);
     static void blendWide(float* target, float const* neighbour, float const* a, int count);
+    // The same over count pixels of three channels, all three with the one
+    // link of their pixel: target[3i + k] = (neighbour[3i + k] a[i] +
+    // target[3i + k]) / (a[i] + 1), the same floats in both forms.
+    static void blendThree(float* target, float const* neighbour, float const* a, int count);
+    static void blendThreePlain(float* target, float const* neighbour, float const* a, int begin, int count);
+    static void blendThreeWide(float* target, float const* neighbour, float const* a, int count);
 
     // One step after another along eight rows (stride floats apart) at
     // once, columns firstColumn .. lastColumn in that order:
@@ -57,4 +63,11 @@ public:
     // The same for sixteen rows, two blocks of eight side by side.
     static void alongSixteenRowsWide(float* rows, float const* links, size_t stride, int firstColumn,
                                      int lastColumn, int dc, int ac);
+
+    // The same step along eight rows of three-channel pixels (stride pixels
+    // apart, as are the rows of links), all three samples of a pixel with
+    // its one link: the same floats as the steps one by one; AVX2 only
+    // (supportsEightRows), two rows' pixels to a vector.
+    static void alongEightRowsThreeWide(float* rows, float const* links, size_t stride, int firstColumn,
+                                        int lastColumn, int dc, int ac);
 };

@@ -109,6 +109,38 @@ TEST(GradPyrRows, WideBlendEqualsThePlainOne)
     }
 }
 
+// Three channels with one link a pixel: each sample is blended with its
+// own pixel's link, the wide form giving the plain one's floats, the rest
+// past the last group of eight included.
+TEST(GradPyrRows, ThreeChannelBlendTakesEachPixelsLinkForAllItsSamples)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(-2.0f, 2.0f), link(0.0f, 1.0f);
+    for (int count : {0, 3, 8, 16, 29})
+    {
+        std::vector<float> target(3 * static_cast<size_t>(count)), neighbour(target.size()), a(static_cast<size_t>(count));
+        for (float& t : target)
+            t = value(random);
+        for (float& n : neighbour)
+            n = value(random);
+        for (float& k : a)
+            k = link(random);
+        std::vector<float> plain = target;
+        GradPyrRows::blendThreePlain(plain.data(), neighbour.data(), a.data(), 0, count);
+        for (size_t i = 0; i < target.size(); ++i)
+        {
+            float const k = a[i / 3];
+            EXPECT_EQ(plain[i], (neighbour[i] * k + target[i]) / (k + 1.0f)) << count << " " << i;
+        }
+        if (!hasWideForm())
+            continue;
+        std::vector<float> wide = target;
+        GradPyrRows::blendThreeWide(wide.data(), neighbour.data(), a.data(), count);
+        for (size_t i = 0; i < target.size(); ++i)
+            EXPECT_EQ(wide[i], plain[i]) << count << " " << i;
+    }
+}
+
 // The wide power against std::pow in double precision: relatively within
 // 1e-6 (1 + |power log base|) for normal bases (the error of the logarithm
 // grows with the exponent it makes), 0 for a base of 0 or below the
@@ -230,4 +262,48 @@ TEST(GradPyrRows, EightAndSixteenRowsAtOnceEqualTheStepsOneByOne)
             for (size_t i = 0; i < pixels.size(); ++i)
                 ASSERT_EQ(pixels[i], expected[i]) << "row " << i / stride << " column " << i % stride;
         }
+}
+
+// Eight rows of three-channel pixels at once: every sample as the steps one
+// by one give it with its pixel's link, forwards and backwards, the pixels
+// outside the pass untouched.
+TEST(GradPyrRows, EightRowsOfThreeChannelsAtOnceEqualTheStepsOneByOne)
+{
+    if (!GradPyrRows::supportsEightRows())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    struct Pass
+    {
+        int w;
+        int firstColumn, lastColumn, dc, ac;
+    };
+    Pass const passes[] = {{40, 1, 38, -1, -1}, {40, 38, 0, 1, 0}, {2, 0, 0, 1, 0}, {3, 1, 1, -1, -1}};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f), link(0.0f, 3.0f);
+    constexpr int rows = 8;
+    for (Pass const& pass : passes)
+    {
+        SCOPED_TRACE(testing::Message() << pass.w << " wide, " << pass.firstColumn << " .. " << pass.lastColumn);
+        size_t const stride = size_t(pass.w);
+        std::vector<float> pixels(size_t(rows) * stride * 3), links(size_t(rows) * stride);
+        for (float& v : pixels)
+            v = value(random);
+        for (float& a : links)
+            a = link(random);
+        std::vector<float> expected = pixels;
+        int const step = pass.firstColumn <= pass.lastColumn ? 1 : -1;
+        for (int j = 0; j < rows; ++j)
+            for (int c = pass.firstColumn;; c += step)
+            {
+                float* const row = expected.data() + size_t(j) * stride * 3;
+                float const a = links[size_t(j) * stride + size_t(c + pass.ac)];
+                for (int k = 0; k < 3; ++k)
+                    row[3 * c + k] = (row[3 * (c + pass.dc) + k] * a + row[3 * c + k]) / (a + 1.0f);
+                if (c == pass.lastColumn)
+                    break;
+            }
+        GradPyrRows::alongEightRowsThreeWide(pixels.data(), links.data(), stride, pass.firstColumn, pass.lastColumn,
+                                             pass.dc, pass.ac);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            ASSERT_EQ(pixels[i], expected[i]) << "row " << i / (stride * 3) << " sample " << i % (stride * 3);
+    }
 }
