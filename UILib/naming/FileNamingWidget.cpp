@@ -8,6 +8,7 @@
 #include "ImageMediaItem.h"
 #include "PicklistWidget.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -209,6 +210,13 @@ void FileNamingWidget::onFileNamingMenuAboutToShow()
 void FileNamingWidget::onFileNamingMenuAboutToHide()
 {
     presetMenu_->clear();
+}
+
+void FileNamingWidget::onAddComponentTriggered(QAction* action)
+{
+    if (!settings_ || !action)
+        return;
+    settings_->appendComponent(FileNamingSettings::defaultComponent(action->data().toInt()));
 }
 
 void FileNamingWidget::disablePrompt()

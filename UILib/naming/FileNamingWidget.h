@@ -8,6 +8,7 @@ class FileNamingConfigurator;
 class FileNamingPresetManager;
 class FileNamingSettings;
 class ImageMediaItem;
+class QAction;
 class PicklistWidget;
 class QCheckBox;
 class QLabel;
@@ -52,6 +53,9 @@ public slots:
     void onReset();
     void onFileNamingMenuAboutToShow();
     void onFileNamingMenuAboutToHide();
+    // For a host's own add menu: appends the default component of the type
+    // held in the action's data.
+    void onAddComponentTriggered(QAction* action);
     void onUpperCaseExtensionsCheckBoxClicked(bool checked);
     void onLongExtensionsPicklistEdited(int index);
     void onConflictOptionsPicklistEdited(int index);

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QAction>
+#include <QJsonObject>
 #include <QMenu>
 #include <QTest>
 #include <QLabel>
@@ -56,6 +57,31 @@ TEST(FileNamingWidget, TheExampleFollowsTheTemplateAndItsExtensions)
     EXPECT_EQ(example->text(), "Example: Photo_001.jpg");
     widget.findChild<QCheckBox*>("upperCaseCheckBox")->click();
     EXPECT_FALSE(settings.upperCaseExtensions());
+}
+
+// A host's add menu appends the default component of the action's type;
+// without settings the action is ignored.
+TEST(FileNamingWidget, AnAddActionAppendsTheDefaultComponentOfItsType)
+{
+    FileNamingWidget widget;
+    QAction action;
+    action.setData(6);
+    widget.onAddComponentTriggered(&action);
+
+    FileNamingSettings settings;
+    settings.appendComponent(FileNamingSettings::originalNameComponent());
+    widget.setFileNamingSettings(&settings);
+    for (int type : {6, 0}) {
+        action.setData(type);
+        widget.onAddComponentTriggered(&action);
+        ASSERT_GE(settings.numComponents(), 1);
+        const QJsonObject last = settings.component(settings.numComponents() - 1);
+        EXPECT_EQ(last, FileNamingSettings::defaultComponent(type));
+        EXPECT_EQ(settings.componentType(last), type);
+    }
+    EXPECT_EQ(settings.numComponents(), 3);
+    widget.onAddComponentTriggered(nullptr);
+    EXPECT_EQ(settings.numComponents(), 3);
 }
 
 } // namespace
