@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -261,8 +262,11 @@ bool AutoAnalysisTools::calc_modulationStats()
     Sarea = shadowCount > 1 ? float(double(shadowCount) / pixels) : float(shadowCount);
     float const delta = std::clamp((Harea - 0.05f) / 0.1f, 0.0f, 1.0f) * codeValuesPerStop *
                         std::clamp((Hmod - 10.0f) / 30.0f, 0.0f, 1.0f);
-    qInfo().noquote() << QString::asprintf("Auto analysis: delta based on modulation %f, Hmod %f, Smod %f, Harea %f, "
-                                           "Sarea %f",
-                                           double(delta), double(Hmod), double(Smod), double(Harea), double(Sarea));
+    // A diagnostic for whoever runs the analysis from a terminal.
+    std::printf("delta based on modulation %f\n", double(delta));
+    std::printf("Hmod %f    Smod %f \n", double(Hmod), double(Smod));
+    std::printf("Harea %f   Sarea %f \n", double(Harea), double(Sarea));
+    std::printf("\n");
+    std::fflush(stdout);
     return true;
 }

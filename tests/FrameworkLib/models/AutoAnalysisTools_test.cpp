@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -192,12 +194,23 @@ TEST(AutoAnalysisTools, ModulationStatistics)
                     x < 50 ? std::exp2(-16.5f) : (x % 2 ? std::exp2(0.03f) : 1.0f);
     ASSERT_TRUE(tools.setInputImage(image));
     ASSERT_TRUE(tools.calc_levels());
+    testing::internal::CaptureStdout();
     ASSERT_TRUE(tools.calc_modulationStats());
+    std::string const printed = testing::internal::GetCapturedStdout();
     // The two columns at the step see a range of 16500 and are left out.
     EXPECT_NEAR(tools.Hmod, 30.0f, 0.1f);
     EXPECT_NEAR(tools.Harea, 49.0f * 50.0f / 5000.0f, 1e-6f);
     EXPECT_NEAR(tools.Smod, 0.0f, 0.01f);
     EXPECT_NEAR(tools.Sarea, 0.49f, 1e-6f);
+    // Delta: full highlight area, times 1000 code values, times (30 - 10) / 30.
+    double delta = 0.0;
+    ASSERT_EQ(std::sscanf(printed.c_str(), "delta based on modulation %lf\n", &delta), 1) << printed;
+    EXPECT_NEAR(delta, 666.7, 5.0);
+    std::string const rest = printed.substr(printed.find('\n') + 1);
+    char expected[160];
+    std::snprintf(expected, sizeof expected, "Hmod %f    Smod %f \nHarea %f   Sarea %f \n\n", double(tools.Hmod),
+                  double(tools.Smod), double(tools.Harea), double(tools.Sarea));
+    EXPECT_EQ(rest, expected);
 
     // Grey only: every pixel is at the top level; no shadow pixel leaves the
     // raw sum and count.
