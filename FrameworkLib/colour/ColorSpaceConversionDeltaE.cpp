@@ -4,6 +4,7 @@
 #include "BFImageBuffer.h"
 #include "ColorManager.h"
 #include "ColorSpaceRows.h"
+#include "ImageDebugHelper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,14 +27,14 @@ double hueDegrees(double b, double a)
 }
 
 // A float copy of the region holding CIELAB (L*, a*, b* / 100) of an image of
-// encoded ProPhoto samples.
+// encoded ProPhoto samples, its alpha kept. Null when the region reaches
+// outside the image, which the sample conversion would take for the whole,
+// and for alpha before the colours, which the CIELAB rows would read as one.
 std::shared_ptr<BFImageBuffer> labCopy(ColorSpaceConversion& engine, const BFImageBuffer& image, const IntRect& region)
 {
-    PixelOrganization org(ColorModelRGB, 3, false);
-    auto copy = std::make_shared<BFImageBuffer>(org, region, 4);
-    copy->maxValue = 1;
-    if (!engine.convertSampleType(BFImageBuffer(image, region), *copy))
+    if (!region.EnclosedBy(image.area) || !isInterleaved(image) || image.organization.ColorStart() != 0)
         return nullptr;
+    BFImageBufferPtr copy = ImageDebugHelper().convertImage(image, 4, region, 0.0f);
     if (!engine.ProPhoto_to_LAB(*copy, *copy, false))
         return nullptr;
     return copy;

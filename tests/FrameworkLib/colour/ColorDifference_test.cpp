@@ -115,6 +115,43 @@ TEST(ColorDifference, ImagesAreComparedInCIELAB)
                                            &above2, &above3, false));
 }
 
+// Either image may hold 16-bit samples, with alpha after the colours: both
+// reach CIELAB as floats from 0 to 1, 16-bit codes above the maximum of 32768
+// held at 1. Alpha before the colours is declined, not read as a colour.
+TEST(ColorDifference, SampleSizesAndAlphaMeetOnOneScale)
+{
+    ColorSpaceConversion& engine = ColorSpaceConversion::instance();
+    const auto sixteen = [](uint16_t red, uint16_t green, uint16_t blue, bool alpha, bool alphaFirst) {
+        PixelOrganization org(ColorModelRGB, 3, alpha);
+        org.alphaLast = alphaFirst ? 0 : 1;
+        org.SetColorSpace(CM::kProPhotoRGB);
+        BFImageBuffer image(org, IntRect(0, 0, 3, 2), 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                uint16_t* p = static_cast<uint16_t*>(image(Vector2<int>(x, y), 0));
+                const int first = alpha && alphaFirst ? 1 : 0;
+                p[first] = red, p[first + 1] = green, p[first + 2] = blue;
+                if (alpha)
+                    p[alphaFirst ? 0 : 3] = 7;
+            }
+        return image;
+    };
+    struct Case { const char* what; BFImageBuffer a, b; bool compared; };
+    const Case cases[] = {
+        {"codes above the maximum", sixteen(65535, 40000, 19661, false, false), proPhotoImage(1.0f, 1.0f, 0.6f), true},
+        {"alpha first", sixteen(19661, 13107, 9830, true, true), proPhotoImage(0.6f, 0.4f, 0.3f), false},
+        {"alpha last", proPhotoImage(0.6f, 0.4f, 0.3f), sixteen(19661, 13107, 9830, true, false), true},
+    };
+    for (const Case& c : cases) {
+        float mean = -1, above1 = -1, above2 = -1, above3 = -1;
+        auto picture = engine.CIELAB_DeltaE_1976(c.a, c.b, nullptr, nullptr, &mean, 0.1f, 2.0f, 4.0f, 20.0f, &above1,
+                                                 &above2, &above3, false);
+        ASSERT_EQ(picture != nullptr, c.compared) << c.what;
+        if (picture)
+            EXPECT_NEAR(mean, 0.0f, 0.01f) << c.what;
+    }
+}
+
 TEST(ColorDifference, ColourCodingClasses)
 {
     PixelOrganization org(ColorModelRGB, 3, false);
