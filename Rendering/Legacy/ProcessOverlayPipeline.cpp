@@ -3,9 +3,9 @@
 #include "BitDepthColorSpaceStage.h"
 #include "MatchOrientationFlipStage.h"
 #include "OffsetRotateScaleStage.h"
+#include "PipelineRunHelpers.h"
 
 #include <algorithm>
-#include <cmath>
 
 void ProcessOverlayPipeline::BuildStages(const MediaParams&, int)
 {
@@ -34,6 +34,5 @@ IntRect ProcessOverlayPipeline::OutputArea(const IntRect& sourceArea, const IntR
     double const sx = double(targetArea.Width()) / double(r.Width());
     double const sy = double(targetArea.Height()) / double(r.Height());
     double const f = mode == 3 ? std::max(sx, sy) : std::min(sx, sy);
-    auto scaled = [f](int v) { return int(std::floor(double(v) * f + 0.5)); };
-    return IntRect(scaled(r.left), scaled(r.top), scaled(r.right), scaled(r.bottom));
+    return ScaleRect(r, f, f);
 }

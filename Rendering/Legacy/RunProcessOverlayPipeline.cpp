@@ -5,12 +5,12 @@
 #include "LogToConsole.h"
 #include "MediaParams.h"
 #include "OrientationGeometry.h"
+#include "PipelineRunHelpers.h"
 #include "PipelineRunRequest.h"
 #include "ProcessOverlayPipeline.h"
 #include "ProgressAbortWrapper.h"
 #include "RunPipelineInBlocks.h"
 
-#include <cmath>
 #include <new>
 
 namespace
@@ -19,14 +19,9 @@ namespace
 // mapped by the source-to-output scale, clipped to the destination.
 IntRect renderedArea(const IntRect& sourceArea, const IntRect& outputArea)
 {
-    double const sx = double(outputArea.Width()) / double(sourceArea.Width());
-    double const sy = double(outputArea.Height()) / double(sourceArea.Height());
-    auto mapped = [](int v, double s) { return int(std::floor(double(v) * s + 0.5)); };
-    IntRect const scaled(mapped(sourceArea.left, sx),
-                         mapped(sourceArea.top, sy),
-                         mapped(sourceArea.right, sx),
-                         mapped(sourceArea.bottom, sy));
-    return scaled.Intersection(outputArea);
+    // Side to side: the run itself does not turn the sides.
+    std::pair<double, double> const factors = ScaleFactorsForOrientation(sourceArea, outputArea, 1);
+    return ScaleRect(sourceArea, factors.first, factors.second).Intersection(outputArea);
 }
 }  // namespace
 

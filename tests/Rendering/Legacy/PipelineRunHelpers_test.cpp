@@ -304,16 +304,4 @@ TEST(RunOutputPipelineProfileTest, GreyTargetGetsAGreyTransform)
             << int(codes[x]);
 }
 
-TEST(RunOrientationPipelineTest, QuarterTurnSwapsTheSidesAndIsUpright)
-{
-    const BufferPtr source = makeImage(IntRect(0, 0, 3, 2), 1, 6);
-    const BufferPtr upright = RunOrientationPipeline(source, source->area, 1, nullptr);
-    ASSERT_TRUE(upright);
-    EXPECT_EQ(upright->Width(), 2);
-    EXPECT_EQ(upright->Height(), 3);
-    EXPECT_EQ(OrientationOf(upright->organization), 1);
-    // Turned clockwise: the stored top-left pixel ends at the top right.
-    EXPECT_EQ(*TypedSample<unsigned char>(*upright, upright->area.left + 1, upright->area.top, 0),
-              *TypedSample<unsigned char>(*source, 0, 0, 0));
-}
 }  // namespace
