@@ -110,6 +110,9 @@ public:
     }
 
     int algorithm() const { return algorithm_; }
+    // Set by the pass that is about to launch; false after construction.
+    void setLaunchFlag(bool on) { launchFlag_ = on; }
+    bool launchFlag() const { return launchFlag_; }
 
 protected:
     int algorithm_ = 9;
@@ -117,7 +120,7 @@ protected:
     QString kernelName_;
     int workDimensions_ = 1;
     int workGroupShape_ = 2;
-    int option_ = 0;
+    bool launchFlag_ = false;
 
 private:
     static std::mutex& runMutex()

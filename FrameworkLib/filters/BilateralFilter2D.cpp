@@ -290,7 +290,9 @@ bool BilateralFilter2D::filterOnDevice()
     record.blurSigma = blurSigma;
     record.isCircular = isCircular ? 1 : 0;
     record.argMax = rangeLimit > 0.0f ? rangeLimit : 18.0f;
-    // The algorithm's own device when one was chosen, else the engine's choice.
-    std::shared_ptr<GPDevice> launchDevice = device;
+    transfer.setLaunchFlag(true);
+    // Every launch asks the engine, so the choice rotates over the allowed
+    // devices; a device the algorithm holds is not used.
+    std::shared_ptr<GPDevice> launchDevice;
     return transfer.run(inImg, outImg, launchDevice);
 }

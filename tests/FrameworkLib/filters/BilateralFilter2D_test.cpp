@@ -315,16 +315,20 @@ TEST(BilateralFilter2D, DevicePassAgreesWithTheProcessorPass)
     auto in = randomImage(area, 1, 4, 1.0f, 8);
     auto onDevice = image(area, 1, 4);
     auto onProcessor = image(area, 1, 4);
+    EnabledDevice enabled(device);
+    // A device the filter holds is not used: every launch asks the engine.
+    auto held = std::make_shared<FakeComputeDevice>(QStringLiteral("Held"), 256);
     for (bool circular : {false, true})
     {
         BilateralFilter2D d;
         d.setBlurSigma(circular, 1.2f);  // 7 x 7
         d.setThresholds(0.08f, 0.08f, 0.08f);
         d.iterations = 2;
-        d.device = device;
+        d.device = held;
         ASSERT_TRUE(d.setImages(in, onDevice, IntRect()));
         ASSERT_TRUE(d.filter());
         EXPECT_EQ(d.deviceFallback, 0) << "the device pass ran";
+        EXPECT_EQ(held->launches, 0);
 
         BilateralFilter2D c;
         c.computeMode = 0;
@@ -355,7 +359,6 @@ TEST(BilateralFilter2D, DevicePassAgreesWithTheProcessorPass)
         f.setBlurSigma(false, c.sigma);
         f.setThresholds(0.08f, 0.08f, 0.08f);
         f.setStrength(c.strength);
-        f.device = device;
         ASSERT_TRUE(f.setImages(randomImage(area, c.channels, 4, 1.0f, 9), image(area, c.channels, 4), IntRect()));
         ASSERT_TRUE(f.filter());
         EXPECT_EQ(f.deviceFallback, 1) << c.sigma << " " << c.channels;
@@ -402,7 +405,7 @@ TEST(BilateralFilter2D, DeviceWorkGroupsFitTheDevicesLimits)
         BilateralFilter2D f;
         f.setBlurSigma(false, 1.0f);
         f.setThresholds(0.08f, 0.08f, 0.08f);
-        f.device = fake;
+        EnabledDevice enabled(fake);
         ASSERT_TRUE(f.setImages(randomImage(area, 1, 4, 1.0f, 4), image(area, 1, 4), IntRect()));
         ASSERT_TRUE(f.filter());
         EXPECT_EQ(f.deviceFallback, 1) << limits.first;
