@@ -858,6 +858,11 @@ void SettingsScene::showBlackAndWhite()
     setFilterMode(ByLook, fourCharCode("e4bw"));
 }
 
+void SettingsScene::categoryHelperUpdated(const QVariant& helperValue)
+{
+    setFilterMode(ByLook, helperValue.toInt());
+}
+
 void SettingsScene::showFavorite()
 {
     setFilterMode(Favourites, filterValue_);
@@ -1100,7 +1105,9 @@ void SettingsScene::relayout()
     const int columns = namesOnly ? 1 : presetStyle_;
     const QSize tile = namesOnly ? QSize(viewWidth_ - kLeftMargin, kNameRow) : thumbnailSize();
     const int rowStep = namesOnly ? kNameRow : tile.height() + kCaptionSpace;
-    qreal y = 0;
+    // The first header keeps a 3-unit gap from the top edge.
+    qreal y = 3;
+    bool placed = false;
     for (Category* each : categories_) {
         QStringList shown;
         for (const QString& key : each->keys) {
@@ -1113,6 +1120,7 @@ void SettingsScene::relayout()
         each->header->setVisible(!shown.isEmpty());
         if (!each->header->isVisible())
             continue;
+        placed = true;
         each->header->setWidth(viewWidth_);
         each->header->setPos(0, y);
         y += kHeaderHeight + 5;
@@ -1137,7 +1145,7 @@ void SettingsScene::relayout()
             y += scale * (rows * rowStep + kGap);
         }
     }
-    setSceneRect(0, 0, viewWidth_, std::max<qreal>(y, 3));
+    setSceneRect(0, 0, placed ? viewWidth_ : 1, y);
     scheduleVisibleUpdate();
     updateSelectionBorder();
     updateAuditionMarkers();

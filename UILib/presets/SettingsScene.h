@@ -216,6 +216,9 @@ public slots:
     void showAll();
     void showColor();
     void showBlackAndWhite();
+    // Shows the presets of the look a category helper names (its
+    // four-character code as an int).
+    void categoryHelperUpdated(const QVariant& helperValue);
     void showFavorite();
     void showUser();
     void showRecent();

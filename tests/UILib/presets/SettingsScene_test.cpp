@@ -821,6 +821,21 @@ TEST_F(SettingsSceneTest, NamesOnlyAndImagesTheCacheCannotRenderAskForNoRenders)
     EXPECT_TRUE(scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o")));
 }
 
+// The categories start 3 units below the top; with none the scene is a
+// 1 x 3 strip, not the view's width.
+TEST_F(SettingsSceneTest, TheFirstCategorySitsThreeUnitsDownAndAnEmptyLibraryIsAOneByThreeStrip)
+{
+    start();
+    EXPECT_EQ(scene_->sceneRect(), QRectF(0, 0, 1, 3));
+    panel_.reset();
+    writeLooks({"Warm"});
+    start();
+    CategoryObject* looks = scene_->category(QStringLiteral("Looks"));
+    EXPECT_EQ(looks->pos(), QPointF(0, 3));
+    EXPECT_EQ(scene_->sceneRect().width(), 350);
+    EXPECT_GT(scene_->sceneRect().height(), 3 + looks->boundingRect().height());
+}
+
 TEST_F(SettingsSceneTest, TabsOfferLooksFavouritesUserAndRecentPresetsAndAreKept)
 {
     const auto film = [this](const QString& path, const char* name, int look) {
@@ -877,6 +892,11 @@ TEST_F(SettingsSceneTest, TabsOfferLooksFavouritesUserAndRecentPresetsAndAreKept
         for (QToolButton* button : panel_->tabButtons())
             EXPECT_EQ(button->isChecked(), button == tab(c.tab)) << c.tab << " " << button->text().toStdString();
     }
+
+    // A category helper names its look by code.
+    scene_->categoryHelperUpdated(QVariant(int(fourCharCode("e4bw"))));
+    EXPECT_EQ(scene_->filterMode(), int(SettingsScene::ByLook));
+    EXPECT_EQ(offered(), QStringList{"Tri-X"});
 
     // A favourite shows under Favorite; unmarked, it leaves the tab at once.
     QTest::mouseClick(tab("Favorite"), Qt::LeftButton);
