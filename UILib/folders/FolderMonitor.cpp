@@ -333,6 +333,15 @@ bool FolderMonitor::rename(const QString& file, const QString& newName)
     return renamer_ && renamer_(file, newName);
 }
 
+bool FolderMonitor::hasPendingPresets(const QPersistentModelIndex& index) const
+{
+    if (!isMonitoring() || !index.isValid())
+        return false;
+    const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+    return (item && awaited_.contains(item->id()))
+        || pending_.contains(toFilePathText(index.data(MediaItemsModel::FilePathRole)));
+}
+
 void FolderMonitor::checkModelFor(const QUuid& id)
 {
     if (!mediaModel_ || !awaited_.contains(id))

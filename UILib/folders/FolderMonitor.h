@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPointer>
 
 #include "PresetManager.h"
@@ -128,6 +129,11 @@ public:
     // Files handed to the scanner and not yet answered, by exact path.
     QSet<QString> pendingFiles() const { return pending_; }
     QSet<QUuid> awaitedItems() const { return awaited_; }
+    // Whether the monitor still has this row's metadata and presets to
+    // apply (its file is being scanned or its row awaited); false when
+    // idle. The window holds its own presets for the row back meanwhile,
+    // so that they come after the monitor's.
+    bool hasPendingPresets(const QPersistentModelIndex& index) const;
 
 signals:
     void monitoringChanged(bool monitoring);
