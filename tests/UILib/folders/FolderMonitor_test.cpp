@@ -256,6 +256,13 @@ TEST_F(FolderMonitorTest, TwoHundredFilesArrivingTogetherAreEachHandledOnce)
     model.addMediaItems(arrived);
     EXPECT_EQ(handled.size(), kFiles - stillReading.size());
     EXPECT_EQ(monitor.awaitedItems().size(), stillReading.size());
+    // The window holds its own presets back for a row still being read,
+    // and only for it.
+    const QPersistentModelIndex reading(model.indexForUuid(arrived.at(stillReading.first())->id()));
+    const QPersistentModelIndex done(model.indexForUuid(arrived.first()->id()));
+    EXPECT_TRUE(monitor.hasPendingPresets(reading));
+    EXPECT_FALSE(monitor.hasPendingPresets(done));
+    EXPECT_FALSE(monitor.hasPendingPresets(QPersistentModelIndex()));
 
     // The rest are read: one change over the whole range.
     for (int i : stillReading)
@@ -267,6 +274,7 @@ TEST_F(FolderMonitorTest, TwoHundredFilesArrivingTogetherAreEachHandledOnce)
     ASSERT_EQ(handled.size(), kFiles);
     EXPECT_EQ(presets.size(), kFiles);
     EXPECT_TRUE(monitor.awaitedItems().isEmpty());
+    EXPECT_FALSE(monitor.hasPendingPresets(reading));
     QSet<QString> paths;
     for (const QList<QVariant>& signal : handled)
         paths.insert(signal.at(0).toString());
