@@ -1823,6 +1823,46 @@ TEST_F(SettingsSceneTest, AHoveredHeaderIsFramedAndALongTitleIsCutInItsMiddle)
 
 // A tile sits in a "COLOR1" frame, and what its picture leaves see-through
 // shows the transparency grid.
+// Names only: the row under the pointer is framed, and only while it is
+// there; the picture styles frame no hovered tile.
+TEST_F(SettingsSceneTest, ANameRowUnderThePointerIsFramed)
+{
+    writeLooks({"Warm", "Cool"});
+    start();
+    const QColor frame = StyleManager::instance()->color(QStringLiteral("COLOR12"));
+    QWidget* viewport = panel_->view()->viewport();
+    const struct
+    {
+        int style;
+        bool framed;
+    } cases[] = { { SettingsScene::NamesOnly, true }, { SettingsScene::ThreeColumns, false } };
+    for (const auto& c : cases) {
+        scene_->setPresetStyle(c.style);
+        SettingThumbnail* thumb = scene_->thumbnail(scene_->settingKeys().first());
+        const QRect band = panel_->view()->mapFromScene(thumb->sceneBoundingRect()).boundingRect();
+        const auto framedPixels = [&] {
+            const QImage shot = viewport->grab().toImage();
+            int count = 0;
+            for (int x = band.left(); x <= band.right(); ++x)
+                for (int y = band.top(); y <= band.bottom(); ++y)
+                    count += shot.valid(x, y) && shot.pixelColor(x, y) == frame;
+            return count;
+        };
+        QTest::mouseMove(viewport, QPoint(2, viewport->height() - 2));
+        const int before = framedPixels();
+        QTest::mouseMove(viewport, band.center());
+        if (c.framed) {
+            EXPECT_GT(framedPixels(), before + 2 * band.width() - 20) << c.style;
+            UiGrab::of(*panel_, "hovered-name-row");
+        } else {
+            // The star drawn on hover may share a pixel or two of the colour.
+            EXPECT_LT(framedPixels(), before + band.width() / 2) << c.style;
+        }
+        QTest::mouseMove(viewport, QPoint(2, viewport->height() - 2));
+        EXPECT_EQ(framedPixels(), before) << c.style;
+    }
+}
+
 TEST_F(SettingsSceneTest, ASeeThroughPictureShowsTheTransparencyGridInTheTilesFrame)
 {
     writeLooks({"Glass"});
