@@ -162,6 +162,12 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
         });
         categories_.insert(at, target);
     }
+    // A category holds one factory and one user preset of a name at most.
+    for (const QString& each : qAsConst(target->keys)) {
+        const SettingThumbnail* other = settings_.value(each);
+        if (other && other->isUser() == user && other->name() == name)
+            return;
+    }
     auto* thumb = new SettingThumbnail(this, key, name, user);
     if (!tooltip.isEmpty())
         thumb->setDescription(tooltip);

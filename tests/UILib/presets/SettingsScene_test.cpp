@@ -1239,6 +1239,22 @@ TEST_F(SettingsSceneTest, StandaloneHasNoRecentTabAndTheStoredChoicesFallBack)
     AppEnvironment::instance().setLaunchModeQuery({});
 }
 
+// Two files giving a category the same name of one kind show once; a user
+// preset may share the name of a factory one.
+TEST_F(SettingsSceneTest, ACategoryShowsANameOnceForEachKind)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 10);
+    writePreset(factory_ + "/Looks__Warm again.r1o", "Looks", "Warm", 20);
+    writePreset(factory_ + "/Looks__warm.r1o", "Looks", "warm", 30);
+    writePreset(user_ + "/Looks__Warm.r1o", "Looks", "Warm", 40);
+    start();
+    QStringList tiles;
+    for (const QString& key : scene_->settingKeys())
+        tiles << (scene_->thumbnail(key)->isUser() ? QStringLiteral("user ") : QString()) + scene_->thumbnail(key)->name();
+    tiles.sort();
+    EXPECT_EQ(tiles, (QStringList{"Warm", "user Warm", "warm"}));
+}
+
 TEST_F(SettingsSceneTest, ACategorysTilesReadByNameWhateverTheirFilesOrder)
 {
     writeLooks({"cherry", "apple", "Banana"});
