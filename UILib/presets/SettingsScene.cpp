@@ -43,10 +43,11 @@ const char* const kKeysNotPreviewed[] = {"LMvm", "LMcb", "LMcr", "LMcB", "LMdb",
                                          "LCev", "LCpv", "LCec", "LCvc", "LCel", "LCsp", "LCep", "LCpd", "CrRt",
                                          "CrTx", "CRtE"};
 
+// A new category goes before the first one that does not sort before it,
+// case aside: before one of an equal name too.
 bool categoryBefore(const QString& a, const QString& b)
 {
-    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
+    return QString::compare(b, a, Qt::CaseInsensitive) >= 0;
 }
 
 } // namespace
@@ -169,6 +170,7 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
             return;
     }
     auto* thumb = new SettingThumbnail(this, key, name, user);
+    thumb->setData(fourCharCode("seID"), key);
     if (!tooltip.isEmpty())
         thumb->setDescription(tooltip);
     addItem(thumb);
@@ -192,6 +194,7 @@ void SettingsScene::setSettingFlags(const QString& key, bool favourite, bool use
         thumb->setData(fourCharCode("SEus"), user);
         thumb->setData(fourCharCode("recs"), recent);
         thumb->setData(fourCharCode("FiMO"), filterMode);
+        thumb->setData(fourCharCode("seID"), key);
     }
 }
 
@@ -1072,10 +1075,10 @@ QSize SettingsScene::thumbnailSize() const
 
 void SettingsScene::setPresetStyle(int style)
 {
-    const int bounded = std::max(0, std::min(3, style));
-    if (bounded == presetStyle_)
+    // A style out of range is ignored.
+    if (style < NamesOnly || style > ThreeColumns || style == presetStyle_)
         return;
-    presetStyle_ = bounded;
+    presetStyle_ = style;
     relayout();
 }
 

@@ -836,6 +836,23 @@ TEST_F(SettingsSceneTest, TheFirstCategorySitsThreeUnitsDownAndAnEmptyLibraryIsA
     EXPECT_GT(scene_->sceneRect().height(), 3 + looks->boundingRect().height());
 }
 
+// A category arriving later goes before one of the same name in another
+// case; a style out of range changes nothing; every tile carries its id.
+TEST_F(SettingsSceneTest, ALaterCategoryGoesBeforeItsNameInAnotherCaseAndABadStyleIsIgnored)
+{
+    writePreset(factory_ + "/a.r1o", "ALPHA", "One", 1);
+    writePreset(factory_ + "/b.r1o", "Beta", "Two", 2);
+    writePreset(user_ + "/c.r1o", "alpha", "Three", 3);
+    start();
+    EXPECT_EQ(scene_->categoryNames(), (QStringList{"alpha", "ALPHA", "Beta"}));
+    for (const QString& key : scene_->settingKeys())
+        EXPECT_EQ(scene_->thumbnail(key)->data(fourCharCode("seID")).toString(), key);
+    scene_->setPresetStyle(SettingsScene::OneColumn);
+    for (int style : {5, -1})
+        scene_->setPresetStyle(style);
+    EXPECT_EQ(scene_->presetStyle(), int(SettingsScene::OneColumn));
+}
+
 TEST_F(SettingsSceneTest, TabsOfferLooksFavouritesUserAndRecentPresetsAndAreKept)
 {
     const auto film = [this](const QString& path, const char* name, int look) {
