@@ -737,8 +737,12 @@ void SettingsScene::setFilterText(const QString& text)
         filteredOut_.clear();
         for (Category* each : categories_) {
             const auto saved = savedExpansion_.constFind(each->header->name());
-            if (saved != savedExpansion_.constEnd())
-                each->header->setExpanded(saved.value());
+            if (saved == savedExpansion_.constEnd())
+                continue;
+            if (saved.value())
+                each->header->ensureExpanded();
+            else
+                each->header->ensureCollapsed();
         }
         savedExpansion_.clear();
         relayout();
@@ -774,10 +778,10 @@ void SettingsScene::setFilterText(const QString& text)
         const bool anyOpen = std::any_of(visible.cbegin(), visible.cend(),
                                          [](CategoryObject* header) { return header->isExpanded(); });
         if (!anyOpen && !visible.isEmpty())
-            visible.first()->setExpanded(true);
+            visible.first()->ensureExpanded();
     } else {
         for (CategoryObject* header : qAsConst(visible))
-            header->setExpanded(true);
+            header->ensureExpanded();
     }
     relayout();
 }
@@ -935,12 +939,12 @@ void SettingsScene::applyFilter()
         for (Category* each : categories_) {
             if (each->header->isVisible() && !each->header->isExpanded()) {
                 autoExpanded_ << each->header;
-                each->header->setExpanded(true);
+                each->header->ensureExpanded();
             }
         }
     } else {
         for (CategoryObject* header : qAsConst(autoExpanded_))
-            header->setExpanded(false);
+            header->ensureCollapsed();
         autoExpanded_.clear();
     }
     relayout();
@@ -1008,7 +1012,7 @@ void SettingsScene::soloModeChanged(bool solo)
         if (!each->header->isExpanded())
             continue;
         if (kept)
-            each->header->setExpanded(false);
+            each->header->ensureCollapsed();
         kept = true;
     }
     relayout();
@@ -1020,24 +1024,31 @@ void SettingsScene::categoryToggled(CategoryObject* header, bool expanded)
     if (expanded && soloModeAction_ && soloModeAction_->isChecked()) {
         for (Category* each : categories_)
             if (each->header != header && each->header->isExpanded())
-                each->header->setExpanded(false);
+                each->header->ensureCollapsed();
     }
     relayout();
     storeExpandedCategories();
     emit categoryExpandedCollapsed(expanded);
 }
 
+bool SettingsScene::isAnyCategoryAnimating() const
+{
+    return std::any_of(categories_.cbegin(), categories_.cend(), [](const Category* each) {
+        return each->header->isVisible() && each->header->direction() != 0;
+    });
+}
+
 void SettingsScene::expandCollapseAll(int state)
 {
     if (state == 1) {
         for (Category* each : categories_)
-            each->header->setExpanded(false);
+            each->header->ensureCollapsed();
     } else if (state == 0) {
         // Opening everything leaves solo mode.
         if (soloModeAction_ && soloModeAction_->isChecked())
             soloModeAction_->activate(QAction::Trigger);
         for (Category* each : categories_)
-            each->header->setExpanded(true);
+            each->header->ensureExpanded();
     } else {
         return;
     }

@@ -178,6 +178,8 @@ public:
     SettingThumbnail* thumbnail(const QString& key) const { return settings_.value(key, nullptr); }
     CategoryObject* category(const QString& name) const;
     QStringList categoryNames() const;
+    // Some shown category is opening or closing.
+    bool isAnyCategoryAnimating() const;
     QList<QGraphicsRectItem*> hoverFrames() const { return {hoverFrameOuter_, hoverFrameInner_}; }
 
     // A picture rendered for a tile; dropped unless the tile still exists

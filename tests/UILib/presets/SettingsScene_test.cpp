@@ -968,10 +968,17 @@ TEST_F(SettingsSceneTest, InSoloModeOpeningACategoryClosesTheOthers)
     QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {},
                       panel_->view()->mapFromScene(gamma->sceneBoundingRect().center()));
     EXPECT_EQ(open(), QStringList{"Gamma"});
-    // Opening all leaves solo mode.
+    // Opening all leaves solo mode; the closed ones open as a click opens
+    // them, animated.
+    ASSERT_TRUE(UiTestApplication::waitUntil([this] { return !scene_->isAnyCategoryAnimating(); }, 30000));
     scene_->expandCollapseAll(0);
     EXPECT_FALSE(solo.isChecked());
     EXPECT_EQ(open(), (QStringList{"Alpha", "Beta", "Gamma"}));
+    CategoryObject* alpha = scene_->category(QStringLiteral("Alpha"));
+    EXPECT_EQ(alpha->direction(), 1);
+    EXPECT_LT(alpha->tileScale(), 1);
+    ASSERT_TRUE(UiTestApplication::waitUntil([alpha] { return alpha->direction() == 0; }, 30000));
+    EXPECT_EQ(alpha->tileScale(), 1);
     scene_->expandCollapseAll(1);
     EXPECT_TRUE(open().isEmpty());
     scene_->setSoloModeAction(nullptr);
