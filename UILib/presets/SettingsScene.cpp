@@ -1123,7 +1123,10 @@ void SettingsScene::relayout()
 {
     const bool namesOnly = presetStyle_ == NamesOnly;
     const int columns = namesOnly ? 1 : presetStyle_;
-    const QSize tile = namesOnly ? QSize(viewWidth_ - kLeftMargin, kNameRow) : thumbnailSize();
+    // Name rows span the category from its left edge (a pixel before it,
+    // where the grid sits); their star and name are inset within the row.
+    const int left = namesOnly ? -1 : kLeftMargin;
+    const QSize tile = namesOnly ? QSize(viewWidth_ - 1, kNameRow) : thumbnailSize();
     const int rowStep = namesOnly ? kNameRow : tile.height() + kCaptionSpace;
     // The first header keeps a 3-unit gap from the top edge.
     qreal y = 3;
@@ -1158,7 +1161,7 @@ void SettingsScene::relayout()
             const int column = i % columns;
             const int row = i / columns;
             thumb->setData(fourCharCode("kccl"), open ? column : -1);
-            thumb->setPos(scale * (kLeftMargin + column * (tile.width() + kGap)), y + scale * row * rowStep);
+            thumb->setPos(scale * (left + column * (tile.width() + kGap)), y + scale * row * rowStep);
         }
         if (open && !shown.isEmpty()) {
             const int rows = (int(shown.size()) + columns - 1) / columns;

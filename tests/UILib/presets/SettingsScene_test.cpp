@@ -226,9 +226,12 @@ TEST_F(SettingsSceneTest, CategoriesSortWithoutCaseAndTilesFollowTheStyle)
     for (const auto& s : sizes)
         EXPECT_EQ(SettingsScene::computeThumbnailSize(s.width, s.columns, s.image), s.expected) << s.width;
 
+    // Names only: rows from the category's edge, 19 apart.
     scene_->setPresetStyle(SettingsScene::NamesOnly);
     const QStringList keys = scene_->settingKeys();
     EXPECT_EQ(scene_->thumbnail(keys.at(1))->pos().y() - scene_->thumbnail(keys.at(0))->pos().y(), 19);
+    EXPECT_EQ(scene_->thumbnail(keys.at(0))->pos().x(), -1);
+    EXPECT_EQ(scene_->thumbnail(keys.at(0))->boundingRect().width(), 349);
 
     // A click on a header collapses its category; the choice is kept.
     scene_->setPresetStyle(SettingsScene::ThreeColumns);
