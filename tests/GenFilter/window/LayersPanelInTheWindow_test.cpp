@@ -73,6 +73,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QFrame>
 #include <QLabel>
 #include <QToolButton>
 
@@ -304,6 +305,11 @@ TEST_F(LayersPanelInTheWindow, AHiddenLayerShowsHiddenAfterAnUndoAndDeleteKeepsT
     EXPECT_FALSE(row->visibilityButton()->icon().isNull());
     EXPECT_EQ(row->visibilityButton()->size(), QSize(22, 22));
     EXPECT_EQ(row->opacityButton()->toolTip(), QStringLiteral("Adjust layer opacity"));
+    // The row's top line is the style sheet's divider.
+    auto* divider = row->findChild<QFrame*>(QStringLiteral("divider"));
+    ASSERT_NE(divider, nullptr);
+    EXPECT_EQ(divider->parentWidget()->objectName(), QStringLiteral("dividerContainer"));
+    EXPECT_TRUE(divider->property("HorizontalDivider").toBool());
     // The panel's menu button under the list is the gear picture.
     auto* addContainer = panel->findChild<QWidget*>(QStringLiteral("addLayerContainer"));
     ASSERT_NE(addContainer, nullptr);
