@@ -563,8 +563,9 @@ bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (m_pressed && (mouse->buttons() & Qt::LeftButton) &&
-            (mouse->globalPos() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+        // Shift may be held for a drag; any other modifier starts none.
+        if (m_pressed && (mouse->buttons() & Qt::LeftButton) && !(mouse->modifiers() & ~Qt::ShiftModifier)
+            && (mouse->globalPos() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
             m_pressed = false;
             emit startDrag(mouse->modifiers());
             return true;

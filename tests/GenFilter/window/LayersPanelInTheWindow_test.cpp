@@ -273,10 +273,14 @@ TEST_F(LayersPanelInTheWindow, OnlyThisPanelsOwnDragOverTheseLayersMovesThem)
         accepted = dropOn(drag->mimeData(), 0);
     });
     EXPECT_FALSE(accepted);
-    // A drag with Ctrl held does not start.
+    // A drag with Ctrl or Alt held does not start, not even in the row;
+    // Shift may be held.
     bool started = false;
+    QSignalSpy rowDrags(panel->rows().at(2), &LayersComponent::startDrag);
     dragRow(2, [&](QDrag*) { started = true; }, Qt::ControlModifier);
+    dragRow(2, [&](QDrag*) { started = true; }, Qt::AltModifier);
     EXPECT_FALSE(started);
+    EXPECT_EQ(rowDrags.size(), 0);
     EXPECT_EQ(names(), before);
 
     // Dragged onto the add strip is a duplicate on top.
