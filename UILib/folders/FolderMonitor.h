@@ -158,6 +158,8 @@ private slots:
 
 private:
     void handleRow(const QModelIndex& index);
+    // Texts, keywords, collections, then the presets, as the options say.
+    void applyMetadata(const QPersistentModelIndex& row, const QUuid& id, const QString& path);
     void checkModelFor(const QUuid& id);
     bool rename(const QString& file, const QString& newName);
     MediaLock* makeLock(FileReconcilerThread* reconciler);
@@ -181,6 +183,8 @@ private:
     QSet<QUuid> awaited_;
     QHash<QUuid, QString> awaitedPaths_;
     QSet<QUuid> handled_;
+    // Rows whose metadata waits for the model's notification to end.
+    QSet<QUuid> metadataQueued_;
     bool starting_ = false;
     MediaLock* lock_ = nullptr;
     std::function<MediaLock*(FileReconcilerThread*, QObject*)> lockMaker_;

@@ -188,7 +188,12 @@ TEST_F(FolderMonitorTest, EveryFileOfOneInsertIsRenamedTaggedAndSelectedOnce)
     for (int i = 0; i < names.size(); ++i)
         arrived << renamedCopy(scanned.at(i), folder, renamed.at(i));
     model.addMediaItems(arrived);
-    ASSERT_EQ(handled.size(), 3);
+    // The metadata is written once the insert's notification is over; the
+    // window's own presets wait for it meanwhile.
+    EXPECT_EQ(handled.size(), 0);
+    EXPECT_TRUE(monitor.hasPendingPresets(QPersistentModelIndex(model.indexForUuid(arrived.first()->id()))));
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return handled.size() == 3; }, 30000));
+    EXPECT_FALSE(monitor.hasPendingPresets(QPersistentModelIndex(model.indexForUuid(arrived.first()->id()))));
     // Each new image's presets go to the main window once.
     ASSERT_EQ(presets.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -254,7 +259,7 @@ TEST_F(FolderMonitorTest, TwoHundredFilesArrivingTogetherAreEachHandledOnce)
         arrived << copy;
     }
     model.addMediaItems(arrived);
-    EXPECT_EQ(handled.size(), kFiles - stillReading.size());
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return handled.size() == kFiles - stillReading.size(); }, 30000));
     EXPECT_EQ(monitor.awaitedItems().size(), stillReading.size());
     // The window holds its own presets back for a row still being read,
     // and only for it.
@@ -271,7 +276,9 @@ TEST_F(FolderMonitorTest, TwoHundredFilesArrivingTogetherAreEachHandledOnce)
     const QModelIndex last = model.indexForUuid(arrived.last()->id());
     emit model.dataChanged(first, last);
     emit model.dataChanged(first, last);
-    ASSERT_EQ(handled.size(), kFiles);
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return handled.size() == kFiles; }, 30000));
+    QApplication::processEvents();
+    EXPECT_EQ(handled.size(), kFiles);
     EXPECT_EQ(presets.size(), kFiles);
     EXPECT_TRUE(monitor.awaitedItems().isEmpty());
     EXPECT_FALSE(monitor.hasPendingPresets(reading));
@@ -579,6 +586,8 @@ TEST_F(FolderMonitorTest, TypedMetadataReachesTheNewImageAndEmptyFieldsKeepTheFi
     ASSERT_TRUE(row.isValid());
     model.setData(row, QStringLiteral("Old Street 1"), MediaItemsModel::ContactAddressRole);
     EXPECT_TRUE(monitor.awaitedItems().isEmpty());
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return !monitor.hasPendingPresets(QPersistentModelIndex(row)); },
+                                             30000));
     EXPECT_EQ(row.data(MediaItemsModel::CopyrightStringRole).toString(), QStringLiteral("(c) Ann"));
     EXPECT_EQ(row.data(MediaItemsModel::ContactNameRole).toString(), QStringLiteral("Ann Author"));
     EXPECT_EQ(row.data(MediaItemsModel::ContactEMailRole).toString(), QStringLiteral("ann@example.org"));
