@@ -718,9 +718,17 @@ TEST_F(FolderMonitorTest, TheCompactFormKeepsAStopButtonAndReopensFull)
         const FileNamingSettings kept = *dialog.namingSettings();
         while (dialog.namingSettings()->numComponents() > 0)
             dialog.namingSettings()->removeComponent(0);
+        static QStringList warnings;
+        warnings.clear();
+        FileNamingSettings::setWarner([](QWidget* parent, const QString& title, const QString&) {
+            warnings << title + (parent && parent->objectName() == QLatin1String("FolderMonitorDialog")
+                                     ? QStringLiteral(" over the dialog") : QString());
+        });
         QTest::mouseClick(dialog.monitoringButton(), Qt::LeftButton);
+        FileNamingSettings::setWarner(nullptr);
         EXPECT_TRUE(dialog.monitoringButton()->isChecked());
         EXPECT_TRUE(dialog.optionsHolder()->isVisible());
+        EXPECT_EQ(warnings, QStringList{"Empty Naming Template over the dialog"});
         dialog.namingSettings()->setJson(kept.toJson());
 
         // Closed compact.
