@@ -241,6 +241,7 @@ void FolderMonitor::raiseDialog()
 {
     if (dialog_) {
         dialog_->show();
+        dialog_->activateWindow();
         dialog_->raise();
     }
 }

@@ -271,6 +271,7 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     }
     showShortPath();
     pushOptions();
+    stopButton_->setFocus();
 }
 
 void FolderMonitorDialog::showShortPath()

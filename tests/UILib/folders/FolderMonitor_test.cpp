@@ -683,6 +683,21 @@ TEST_F(FolderMonitorTest, TheOptionsScrollInsideTheirInsetArea)
     EXPECT_FALSE(area->isVisible());
 }
 
+// Raised from the folder view's button, the dialog comes to the front
+// active, its stop button ready for the keyboard.
+TEST_F(FolderMonitorTest, ARaisedDialogIsActiveWithItsStopButtonFocused)
+{
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    FolderMonitorDialog dialog(&monitor);
+    monitor.raiseDialog();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_NE(dialog.focusWidget(), nullptr);
+    EXPECT_EQ(dialog.focusWidget()->objectName(), QStringLiteral("stopButton"));
+}
+
 // The compact form: the header row alone, its own stop button working; a
 // template that cannot name files keeps the full form; a dialog closed
 // compact opens full again at its full size.
