@@ -298,8 +298,9 @@ public:
     void updateRamCacheSize();
 
     // ---- Overlays (borders, textures, light effects)
-    // The textures folders relative overlay paths are looked up in, in order
-    // (the installed textures, then the user's).
+    // Folders of a test's own in place of the product's textures folders
+    // (the installed textures, then the user's), which every launch uses
+    // when none are set; empty goes back to the product's.
     static void setTextureFolders(const QStringList& folders);
     // The path an overlay names: an absolute path as it is; a relative one in
     // the first textures folder that has it, never outside the folders.

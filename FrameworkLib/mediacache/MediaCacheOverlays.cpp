@@ -86,7 +86,8 @@ QString MediaCache::resolveOverlayPath(const QString& path)
         QReadLocker locker(&overlayLock());
         folders = textureFolders();
     }
-    // A run without a window (a batch) sets none: the standard folders.
+    // Read at each call: a changed user folder counts at once, in a window
+    // and in a run without one (a batch, a plug-in) alike.
     if (folders.isEmpty())
         folders = textureSearchFolders();
     for (const QString& folder : folders) {

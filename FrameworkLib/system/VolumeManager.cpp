@@ -217,8 +217,11 @@ void VolumeManager::init(DiskArrivalHelper* notifier, AbstractFolderItemsModel* 
         }
     }
 
-    // At start the tree is filled before the window restores its state.
+    // At start the tree is filled before the window restores its state; a
+    // probe follows, so that a volume mounted read-only shows so from the
+    // start and not only after the next disk event.
     mergeVolumes();
+    updateVolumes();
 
     if (quarantineMode_) {
         for (const QString& folder : qAsConst(rootFolders_)) {

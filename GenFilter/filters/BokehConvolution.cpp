@@ -431,9 +431,11 @@ void normalised(BlurPlaneList const& in, BlurPlaneList const& out, BokehKernelSe
     // gathered.
     inputs.push_back(std::shared_ptr<BlurPlane>(&weight, [](BlurPlane*) {}));
     outputs.push_back(blurredWeight);
-    // Without stretch every level has one kernel, and the layered method
-    // needs one transform per plane instead of one per plane and level.
-    if (kernel.aspect - 1.0f <= 0.01f)
+    // Only a kernel squeezed to almost nothing takes the layered method;
+    // every other one goes through the sectors as in a render without a
+    // selection, so a selection changes what is blurred, never how (the
+    // same kernels, the same hold of the sums to [0, 1]).
+    if (kernel.aspect <= 0.01f)
         layered(inputs, outputs, kernel, depth, abort, progress);
     else
         sectors(inputs, outputs, kernel, depth, centre, twist, abort, progress);

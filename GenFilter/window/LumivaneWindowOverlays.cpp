@@ -12,11 +12,9 @@
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
-#include "MediaCache.h"
 #include "MediaParams.h"
 #include "OverlayPanel.h"
 #include "PositionRotationGraphicsItem.h"
-#include "TextureLibrary.h"
 #include "TextureBrowser.h"
 #include "TransformMinder.h"
 #include "VignetteCenterControl.h"
@@ -27,9 +25,6 @@
 
 TextureBrowser* LumivaneWindow::createTextureBrowser()
 {
-    // The overlay layers name their images by plain file names: the
-    // renders find them in the factory and the user's texture folders.
-    MediaCache::setTextureFolders(textureSearchFolders());
     m_textureBrowser = new TextureBrowser(this);
     // The layer-bound choices follow the layers list's current layer; a
     // window without one always has its edit's base layer.

@@ -479,6 +479,11 @@ void PolygonPreviewControl::pressOnMarker(const QPointF& p, Qt::KeyboardModifier
         polygons->setData(marker, subType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
         makeCurrent(marker);
     }
+    if (marker == entry) {
+        // A marker readied before the brush was sized paints at the brush shown.
+        polygons->setData(marker, markerWidth, SegmentationModel::SegmentationWidth);
+        polygons->setData(marker, markerPadding, SegmentationModel::SegmentationBorderPaddingWidth);
+    }
     const QModelIndex first = polygons->appendCoordinate(marker, CoordinateData(c, 1.0));
     selectCoordinate(first);
     dragIndex = first;

@@ -512,8 +512,10 @@ void SegmentationPanel::buildOptions(QVBoxLayout* layout, QHBoxLayout* lassoRow)
     layout->addLayout(lassoRow);
     layout->addWidget(divider(this));
     layout->addWidget(new QLabel(tr("Edge Options:"), this));
-    for (QWidget* widget : std::initializer_list<QWidget*>{ expand, matting, opacity })
-        layout->addWidget(widget);
+    layout->addWidget(expand);
+    layout->addWidget(matting);
+    layout->addSpacing(8);
+    layout->addWidget(opacity);
     enabled = new QCheckBox(tr("Enabled"), this);
     enabled->setObjectName(QStringLiteral("enabledCheckBox"));
     enabled->setChecked(true);

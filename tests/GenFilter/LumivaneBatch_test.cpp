@@ -312,6 +312,48 @@ TEST_F(LumivaneBatch, EveryImageWithEveryPresetInEachFormat)
     EXPECT_EQ(written(in()), (QStringList{"dark.jpg", "deep.tif", "sensor.dng"}));
 }
 
+// A preset laying a texture over the picture names the texture by its plain
+// file name: a batch, which opens no editing window, finds it in the user's
+// textures folder all the same, and the outputs show it.
+TEST_F(LumivaneBatch, APresetsTextureNamedByItsFileNameIsLaidOverTheOutput)
+{
+    makeImage({"-size", "120x80", "xc:gray50", in("grey.png")});
+    const QString textures = ChildProgram::productDataFolder(root.path()) + "/Textures/";
+    ASSERT_TRUE(QDir().mkpath(textures));
+    makeImage({"-size", "120x80", "pattern:checkerboard", "-auto-level", "-type", "TrueColor", "PNG24:" + textures + "checks.png"});
+    struct Layer
+    {
+        const char* name;
+        QString file;
+    };
+    // A layer of normal blending at full opacity, over the whole picture.
+    const QString fields = QStringLiteral("*^*0*^*0*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1*^*0*^*0*^*0*^*0*^*0");
+    for (const Layer& layer : {Layer{"Plain", QString()}, Layer{"Checks", "checks.png"}, Layer{"Missing", "none.png"}}) {
+        QFile preset(base().filePath(QStringLiteral("presets/%1.r1o").arg(QLatin1String(layer.name))));
+        ASSERT_TRUE(preset.open(QIODevice::WriteOnly));
+        const QString texture = layer.file.isEmpty() ? QString()
+                                                     : QStringLiteral(", \"TXen\": true, \"TLLy\": \"%1%2\"").arg(layer.file, fields);
+        preset.write(QStringLiteral("[\n{\"header\": {\"bfxml_version\": \"20210901\", \"filter\": \"\", \"set\": \"Lumivane X7\"}},\n"
+                                    "{\"layer0\": [[], {\"SEna\": \"%1\", \"SEca\": \"Tests\"%2}]}\n]\n")
+                         .arg(QLatin1String(layer.name), texture)
+                         .toUtf8());
+    }
+    const QString out = base().filePath("out");
+    ASSERT_TRUE(runBatch(in(), out, "tif"));
+    EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
+    auto output = [&](const char* name) {
+        const QStringList files = QDir(out).entryList({QStringLiteral("grey - Tests__%1 *").arg(QLatin1String(name))});
+        return files.size() == 1 ? QDir(out).filePath(files[0]) : QString();
+    };
+    ASSERT_FALSE(output("Plain").isEmpty()) << written(out).join(", ").toStdString();
+    ASSERT_FALSE(output("Checks").isEmpty());
+    ASSERT_FALSE(output("Missing").isEmpty());
+    // The checkerboard's black and white squares against an even grey.
+    EXPECT_GT(greyRmse(output("Plain"), output("Checks"), base()), 0.25) << log().toStdString();
+    // A texture found in no folder leaves the picture as it is.
+    EXPECT_LT(greyRmse(output("Plain"), output("Missing"), base()), 0.01);
+}
+
 // Images with several edits in one run, among them edits that hand the
 // decoded image on unchanged (manual noise reduction, lens corrections all
 // off): no render leaves anything behind that changes the next one. Each

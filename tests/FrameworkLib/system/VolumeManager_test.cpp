@@ -89,6 +89,8 @@ protected:
         manager_ = std::make_unique<VolumeManager>(nullptr, &source_);
         manager_->setRemovalConfirmation([this] { return confirmAnswer_; });
         manager_->init(&notifier_, &model_, quarantine);
+        // The start's own probe answers before a case acts.
+        EXPECT_TRUE(waitUntil([this] { return !manager_->isProbing(); }));
         return *manager_;
     }
 
@@ -760,6 +762,20 @@ TEST_F(VolumeManagerTest, AVolumeFoundReadOnlyKeepsThatAnswerWhileTheNextProbeIs
 
         endCase();
     }
+}
+
+// Mounted read-only before the program started: the tree says so from the
+// start, with no disk event.
+TEST_F(VolumeManagerTest, AVolumeMountedReadOnlyBeforeTheStartShowsSo)
+{
+    const QString card = volumeRoot(QStringLiteral("Card"));
+    mountCard(QStringLiteral("Card"), { QStringLiteral("DCIM") });
+    startManager();
+    ASSERT_TRUE(manager_->addRootFolder(card + QStringLiteral("/DCIM")).isValid());
+    source_.readOnlyRoots.insert(card);
+    restartManager();
+    ASSERT_EQ(model_.volumeNames(), QStringList { QStringLiteral("Card") });
+    EXPECT_TRUE(model_.volumeAt(0)->isReadOnly());
 }
 
 TEST(VolumeInfoTest, AssignmentKeepsFurtherPaths)

@@ -174,6 +174,29 @@ TEST(BokehConvolution, NormalisedBlurKeepsSharpPixelsOutOfTheBlur)
     EXPECT_EQ(*out[0]->SampleAt(15, 15), 1.0f);
 }
 
+TEST(BokehConvolution, AMaskedBlurIsTheUnmaskedOneWhereNothingIsSharp)
+{
+    // Nothing sharp: the weight is 1 everywhere, so the masked blur is the
+    // unmasked one, boosted highlights held to 1 alike.
+    BokehKernelSettings kernel;
+    makeBokehKernel(QStringLiteral("Internal&5 Blades"), 0, 0, 0, 0, false, 7.0f, kernel);
+    kernel.levels = {{7.0f, 0.0f}, {0.0f, 1.0f}};
+    const IntRect area(-16, -16, 48, 48);
+    const BlurPlaneList in = makePlanes(1, area);
+    fillWith(*in[0], [](int x, int y) { return std::abs(x - 16) < 4 && std::abs(y - 16) < 4 ? 6.0f : pattern(x, y); });
+    BlurPlane depth(IntRect(0, 0, 32, 32));
+    fillWith(depth, [](int, int) { return 0.0f; });
+    const BlurPlaneList plain = makePlanes(1, IntRect(0, 0, 32, 32));
+    sectors(in, plain, kernel, depth, Vector2<float>(16, 16), 0.7f, nullptr, nullptr);
+    const BlurPlaneList masked = makePlanes(1, IntRect(0, 0, 32, 32));
+    BlurPlane weight(area);
+    normalised(in, masked, kernel, depth, weight, 0.7f, Vector2<float>(16, 16), nullptr, nullptr);
+    EXPECT_EQ(*plain[0]->SampleAt(16, 16), 1.0f);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            ASSERT_NEAR(*masked[0]->SampleAt(x, y), *plain[0]->SampleAt(x, y), 1e-4f) << x << "," << y;
+}
+
 TEST(BokehConvolution, FullBoostMultipliesABlurredWhiteByTwentyOne)
 {
     const BlurPlaneList planes = makePlanes(3, IntRect(0, 0, 2, 1));

@@ -12,6 +12,7 @@
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
 #include "HoverMenu.h"
+#include "IntSliderControl.h"
 #include "MainScene.h"
 #include "Picklist.h"
 #include "PicklistWidget.h"
@@ -488,6 +489,25 @@ TEST_F(PolygonPreviewControlTest, AMarkerStrokeIsOnePointWithItsSamplesAndMovesW
 
 // Holding a marker or a polygon's point shows the closed hand over the
 // whole application until the release.
+// A marker readied empty by the tool, then the brush sized by the wheel:
+// the first stroke paints at the brush shown, not at the width it was made with.
+TEST_F(PolygonPreviewControlTest, AnEmptyMarkerTakesTheBrushSizeWithItsFirstStroke)
+{
+    control->setMarkerTool(CoordinatePolygon::Include);
+    control->addEntry(CoordinatePolygon::MarkerType, 0, true, CoordinatePolygon::Include, false);
+    ASSERT_TRUE(control->wheelTurned(20, Qt::NoModifier, QPointF(150, 150)));
+    ASSERT_TRUE(control->wheelTurned(20, Qt::AltModifier, QPointF(150, 150)));
+    const double width = control->markerBrushWidth();
+    const double padding = control->markerBrushPadding();
+    ASSERT_NE(width, 2.0);
+    ASSERT_NE(padding, 10.0);
+    run({ { Press, QPointF(100, 100) }, { Move, QPointF(120, 100) }, { Release, QPointF(120, 100) } });
+    ASSERT_EQ(control->region().polygons().size(), 1);
+    const CoordinatePolygon* marker = control->region().polygons().first();
+    EXPECT_DOUBLE_EQ(marker->baseWidth(), width);
+    EXPECT_DOUBLE_EQ(marker->borderPaddingWidth(), padding);
+}
+
 TEST_F(PolygonPreviewControlTest, AHeldPointOrMarkerShowsTheClosedHandUntilTheRelease)
 {
     control->setMarkerTool(CoordinatePolygon::Include);
@@ -1517,7 +1537,7 @@ TEST_F(PolygonPreviewControlTest, OnlyARunningShownControlTakesDeleteAndTheArrow
 // first polygon appears (not for later ones), and a standing lasso removed
 // right after what it traced is committed, not removed.
 // The lasso's Clear and Commit stand below the sliders, above the edge
-// options; the labels line up by the window's measure; only the help
+// options, whose Opacity stands apart from the other two; the labels line up by the window's measure; only the help
 // button and the sliders explain themselves in a tool tip.
 TEST_F(PolygonPreviewControlTest, TheLassosRowStandsBelowTheSlidersAndOnlyTheSlidersCarryTips)
 {
@@ -1540,6 +1560,9 @@ TEST_F(PolygonPreviewControlTest, TheLassosRowStandsBelowTheSlidersAndOnlyTheSli
     EXPECT_GT(lassoRow, panel.sensitivitySlider()->geometry().bottom());
     EXPECT_GT(lassoRow, panel.chooser()->geometry().bottom());
     EXPECT_LT(panel.lassoCommitButton()->geometry().bottom(), edge->geometry().top());
+    // Opacity stands 8 px further from Matting than Matting from Expand.
+    const int mattingGap = panel.mattingSlider()->geometry().top() - panel.expandSlider()->geometry().bottom();
+    EXPECT_EQ(panel.opacitySlider()->geometry().top() - panel.mattingSlider()->geometry().bottom(), mattingGap + 8);
     // No word of guidance beyond the panel's own first line.
     QStringList informations;
     for (QLabel* label : panel.findChildren<QLabel*>())
