@@ -2,6 +2,8 @@
 
 #include "TransformParameters.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
@@ -150,6 +152,22 @@ TEST(Transformer, WarpsIntoTheTransformedSizeOnly)
     BFImageBuffer planar(PixelOrganization(ColorModelPlanar, 3, false), IntRect(0, 0, 4, 4), 4);
     cv::Mat header;
     EXPECT_FALSE(Transformer::bufferAsMat(planar, header));
+}
+
+// A picture's buffer holds its pixels as red, green, blue, alpha bytes and
+// is labelled sRGB (colour space 1000), as a QImage is.
+TEST(Transformer, AnImagesBufferIsRgbaInSrgb)
+{
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(10, 20, 30, 255));
+    image.setPixel(1, 0, qRgba(200, 100, 50, 255));
+    const BFImageBufferPtr buffer = Transformer::bufferFromImage(image);
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->organization.colorModel, ColorModelRGB);
+    EXPECT_EQ(buffer->organization.colorSpace, 1000);
+    EXPECT_TRUE(buffer->organization.hasAlpha);
+    const auto* bytes = static_cast<const uint8_t*>(buffer->data);
+    EXPECT_EQ(std::vector<int>(bytes, bytes + 8), (std::vector<int>{ 10, 20, 30, 255, 200, 100, 50, 255 }));
 }
 
 // Warping only what a picture on a fill-coloured canvas reaches gives the
