@@ -217,6 +217,19 @@ void Transformer::mapPointBack(const TransformParameters& params, int o, const Q
     p = one.first();
 }
 
+void Transformer::inverseMapPoints(const TransformParameters& params, int o, int w, int h,
+                                   const QList<cv::Point2f>& in, QList<cv::Point2f>& out) const
+{
+    out.clear();
+    if (in.isEmpty())
+        return;
+    const std::vector<cv::Point2f> points(in.begin(), in.end());
+    std::vector<cv::Point2f> mapped;
+    cv::perspectiveTransform(points, mapped, matrix(params, o, w, h).inv(cv::DECOMP_LU));
+    for (const cv::Point2f& p : mapped)
+        out.append(p);
+}
+
 QPolygonF Transformer::mapPolygon(const TransformParameters& params, int o, const QSize& imageSize,
                                   const QPolygonF& polygon) const
 {
