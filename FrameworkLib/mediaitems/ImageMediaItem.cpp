@@ -1,8 +1,6 @@
 #include "ImageMediaItem.h"
 
 #include "CroppedSize.h"
-#include "DoubleVector2.h"
-#include "DoubleVector3.h"
 #include "EditParameterKeys.h"
 #include "MediaItemPropertyID.h"
 #include "StatefulDoubleVector2.h"
@@ -26,11 +24,79 @@ const MediaParamsHistory &emptyHistory()
 ImageMediaItem::ImageMediaItem(const QUuid &id, int fileType, int orientation, const QSize &imageSize)
     : MediaItem(id, ImageItem)
     , m_fileType(fileType)
-    , m_orientation(orientation)
-    , m_imageSize(imageSize)
     , m_params(emptyHistory().params())
     , m_history(emptyHistory())
 {
+    m_record.orientation = orientation;
+    m_record.uncroppedSize = imageSize;
+}
+
+ImageMediaItemMetadata ImageMediaItem::metadata() const
+{
+    ImageMediaItemMetadata m;
+    m.name = m_texts.name;
+    m.title = m_texts.title;
+    m.description = m_texts.description;
+    m.copyright = m_texts.copyright;
+    m.contactName = m_texts.contactName;
+    m.contactAddress = m_texts.contactAddress;
+    m.contactEmail = m_texts.contactEmail;
+    const Data &r = m_record;
+    m.captureTime = r.captureTime;
+    m.editedCaptureTime = r.editedCaptureTime;
+    m.exposureTime = r.exposureTime;
+    m.fNumber = r.fStop;
+    m.iso = r.iso;
+    m.focalLength = r.focalLength;
+    m.cameraMake = r.cameraMake;
+    m.cameraModel = r.cameraModel;
+    m.cameraSerial = r.cameraSerial;
+    m.lensName = r.lensName;
+    m.focalLength35mm = r.focalLength35mm;
+    m.flash = r.flash;
+    m.cameraProfileVersion = r.auxiliaryText;
+    m.focusDistance = r.focusDistance;
+    m.brightness = r.brightness;
+    m.hasBrightness = m_hasBrightness;
+    m.hasWhitePoint = r.whiteXY.isSet();
+    m.whiteX = r.whiteXY.x;
+    m.whiteY = r.whiteXY.y;
+    m.hasCamNeutral = r.camNeutral.isSet();
+    m.camNeutral[0] = float(r.camNeutral.x);
+    m.camNeutral[1] = float(r.camNeutral.y);
+    m.camNeutral[2] = float(r.camNeutral.z);
+    return m;
+}
+
+void ImageMediaItem::setMetadata(const ImageMediaItemMetadata &m)
+{
+    m_texts.name = m.name;
+    m_texts.title = m.title;
+    m_texts.description = m.description;
+    m_texts.copyright = m.copyright;
+    m_texts.contactName = m.contactName;
+    m_texts.contactAddress = m.contactAddress;
+    m_texts.contactEmail = m.contactEmail;
+    Data &r = m_record;
+    r.captureTime = m.captureTime;
+    r.editedCaptureTime = m.editedCaptureTime;
+    r.exposureTime = m.exposureTime;
+    r.fStop = m.fNumber;
+    r.iso = m.iso;
+    r.focalLength = m.focalLength;
+    r.cameraMake = m.cameraMake;
+    r.cameraModel = m.cameraModel;
+    r.cameraSerial = m.cameraSerial;
+    r.lensName = m.lensName;
+    r.focalLength35mm = m.focalLength35mm;
+    r.flash = m.flash;
+    r.auxiliaryText = m.cameraProfileVersion;
+    r.focusDistance = m.focusDistance;
+    r.brightness = m.brightness;
+    m_hasBrightness = m.hasBrightness;
+    r.whiteXY = StatefulDoubleVector2{ m.whiteX, m.whiteY, m.hasWhitePoint ? 1 : 0 };
+    r.camNeutral = StatefulDoubleVector3{ m.camNeutral[0], m.camNeutral[1], m.camNeutral[2], m.hasCamNeutral ? 1 : 0 };
+    r.derivedWhiteXY = StatefulDoubleVector2();
 }
 
 MediaItemPtr ImageMediaItem::clone() const
@@ -42,9 +108,7 @@ void ImageMediaItem::resetEdits()
 {
     MediaItem::resetEdits();
     setHistory(MediaParamsHistory());
-    for (QString* text : { &m_metadata.name, &m_metadata.title, &m_metadata.description, &m_metadata.copyright,
-                           &m_metadata.contactName, &m_metadata.contactAddress, &m_metadata.contactEmail })
-        text->clear();
+    m_texts.clear();
 }
 
 void ImageMediaItem::copyFileAndEditData(const MediaItem& other)
@@ -56,13 +120,12 @@ void ImageMediaItem::copyFileAndEditData(const MediaItem& other)
     if (!image)
         return;
     m_fileType = image->m_fileType;
-    m_orientation = image->m_orientation;
-    m_imageSize = image->m_imageSize;
-    m_croppedSize = image->m_croppedSize;
     m_params = image->m_params;
     m_history = image->m_history;
-    m_metadata = image->m_metadata;
-    m_cachedWhitePointValid = false;
+    m_record = image->m_record;
+    m_record.derivedWhiteXY = StatefulDoubleVector2();
+    m_texts = image->m_texts;
+    m_hasBrightness = image->m_hasBrightness;
     m_loaded = image->m_loaded;
 }
 
@@ -75,7 +138,6 @@ QString ImageMediaItem::filePath() const
 
 QVariant ImageMediaItem::property(int id) const
 {
-    const ImageMediaItemMetadata& m = m_metadata;
     switch (id) {
     case MPR_FileType:
         return m_fileType;
@@ -85,80 +147,56 @@ QVariant ImageMediaItem::property(int id) const
         return mediaFileValidity();
     case MPR_SidecarValidity:
         return sidecarValidity();
-    case MPR_CaptureTime:
-        return m.captureTime;
-    case MPR_WhitePoint: {
-        DoubleVector2 white;
-        white.x = m.whiteX;
-        white.y = m.whiteY;
-        return white.toVariant();
-    }
-    case MPR_EditedCaptureTime:
-        return m.effectiveCaptureTime();
-    case MPR_UncroppedSize:
-        return m_imageSize;
     case MPR_Dimensions:
+        // The pixel size stands in until the crop was worked out.
         return croppedSize();
     case MPR_EditHistory:
         return QVariant::fromValue(m_history);
     case MPR_Name:
-        return m.name;
+        return m_texts.name;
     case MPR_Title:
-        return m.title;
+        return m_texts.title;
     case MPR_Description:
-        return m.description;
-    case MPR_OriginalOrientation:
-        return m_orientation;
+        return m_texts.description;
     case MPR_CopyrightString:
-        return m.copyright;
+        return m_texts.copyright;
     case MPR_ContactName:
-        return m.contactName;
+        return m_texts.contactName;
     case MPR_ContactAddress:
-        return m.contactAddress;
+        return m_texts.contactAddress;
     case MPR_ContactEMail:
-        return m.contactEmail;
-    case MPR_CameraMake:
-        return m.cameraMake;
-    case MPR_CameraModel:
-        return m.cameraModel;
-    case MPR_LensName:
-        return m.lensName;
-    case MPR_35mmFocalLength:
-        return m.focalLength35mm;
-    case MPR_FocalLength:
-        return m.focalLength;
-    case MPR_ExposureTime:
-        return m.exposureTime;
-    case MPR_ISO:
-        return m.iso;
-    case MPR_FStop:
-        return m.fNumber;
-    case MPR_CameraSerial:
-        return m.cameraSerial;
-    case MPR_CameraProfileVersion:
-        return m.cameraProfileVersion;
-    case MPR_Flash:
-        return m.flash;
-    case MPR_FocusDistance:
-        return m.focusDistance;
-    case MPR_Brightness:
-        return m.brightness;
-    case MPR_CamNeutral: {
-        DoubleVector3 neutral;
-        neutral.x = m.camNeutral[0];
-        neutral.y = m.camNeutral[1];
-        neutral.z = m.camNeutral[2];
-        return neutral.toVariant();
-    }
+        return m_texts.contactEmail;
     default:
+        if (Data::holds(id))
+            return m_record.property(id);
         return MediaItem::property(id);
     }
 }
 
 QVariant ImageMediaItem::setProperty(int id, const QVariant& value)
 {
+    if (Data::holds(id)) {
+        const QVariant previous = m_record.setProperty(id, value);
+        switch (id) {
+        case MPR_UncroppedSize:
+            if (m_record.uncroppedSize != previous.toSize())
+                updateCropCache(0);
+            break;
+        case MPR_Brightness:
+            m_hasBrightness = value.isValid();
+            break;
+        case MPR_CamNeutral:
+        case MPR_CameraMake:
+        case MPR_CameraModel:
+            // Another neutral or camera makes another white.
+            m_record.derivedWhiteXY = StatefulDoubleVector2();
+            break;
+        default:
+            break;
+        }
+        return previous;
+    }
     const QVariant previous = property(id);
-    ImageMediaItemMetadata& m = m_metadata;
     switch (id) {
     case MPR_FileName:
     case MPR_FilePath:
@@ -173,31 +211,6 @@ QVariant ImageMediaItem::setProperty(int id, const QVariant& value)
     case MPR_SidecarValidity:
         setSidecarValidity(value.toInt());
         return previous;
-    case MPR_CaptureTime:
-        m.captureTime = value.toDateTime();
-        return previous;
-    case MPR_WhitePoint: {
-        const StatefulDoubleVector2 white = StatefulDoubleVector2::fromVariant(value);
-        m.whiteX = white.x;
-        m.whiteY = white.y;
-        m.hasWhitePoint = white.isSet();
-        return previous;
-    }
-    case MPR_EditedCaptureTime: {
-        // The previous edited time, null when it was never changed: the
-        // getter's fallback to the file's time is no value of this field.
-        const QVariant edited(m.editedCaptureTime);
-        m.editedCaptureTime = value.toDateTime();
-        return edited;
-    }
-    case MPR_UncroppedSize: {
-        const QSize size = value.toSize();
-        if (size != m_imageSize) {
-            m_imageSize = size;
-            updateCropCache(0);
-        }
-        return previous;
-    }
     case MPR_EditHistory:
         setHistory(value.value<MediaParamsHistory>());
         // A new edit may crop differently: the grid and the preview size
@@ -205,87 +218,26 @@ QVariant ImageMediaItem::setProperty(int id, const QVariant& value)
         updateCropCache(0);
         return previous;
     case MPR_Name:
-        m.name = value.toString();
+        m_texts.name = value.toString();
         return previous;
     case MPR_Title:
-        m.title = value.toString();
+        m_texts.title = value.toString();
         return previous;
     case MPR_Description:
-        m.description = value.toString();
-        return previous;
-    case MPR_OriginalOrientation:
-        m_orientation = value.toInt();
+        m_texts.description = value.toString();
         return previous;
     case MPR_CopyrightString:
-        m.copyright = value.toString();
+        m_texts.copyright = value.toString();
         return previous;
     case MPR_ContactName:
-        m.contactName = value.toString();
+        m_texts.contactName = value.toString();
         return previous;
     case MPR_ContactAddress:
-        m.contactAddress = value.toString();
+        m_texts.contactAddress = value.toString();
         return previous;
     case MPR_ContactEMail:
-        m.contactEmail = value.toString();
+        m_texts.contactEmail = value.toString();
         return previous;
-    case MPR_CameraMake:
-        m.cameraMake = value.toString();
-        return previous;
-    case MPR_CameraModel:
-        m.cameraModel = value.toString();
-        return previous;
-    case MPR_LensName:
-        m.lensName = value.toString();
-        return previous;
-    case MPR_35mmFocalLength:
-        m.focalLength35mm = value.toFloat();
-        return previous;
-    case MPR_FocalLength:
-        m.focalLength = value.toFloat();
-        return previous;
-    case MPR_ExposureTime:
-        m.exposureTime = value.toString();
-        return previous;
-    case MPR_ISO:
-        m.iso = value.toInt();
-        return previous;
-    case MPR_FStop:
-        m.fNumber = value.toFloat();
-        return previous;
-    case MPR_CameraSerial:
-        m.cameraSerial = value.toString();
-        return previous;
-    case MPR_CameraProfileVersion:
-        m.cameraProfileVersion = value.toString();
-        return previous;
-    case MPR_Flash:
-        m.flash = value.toInt();
-        return previous;
-    case MPR_FocusDistance:
-        m.focusDistance = value.toFloat();
-        return previous;
-    case MPR_Brightness:
-        m.brightness = value.toFloat();
-        m.hasBrightness = value.isValid();
-        return previous;
-    case MPR_CamNeutral: {
-        // A value that is no camera neutral leaves the item without one
-        // rather than with the old one.
-        StatefulDoubleVector3 neutral;
-        if (value.userType() == StatefulDoubleVector3::metaType()) {
-            neutral = value.value<StatefulDoubleVector3>();
-        } else if (value.canConvert<DoubleVector3>()) {
-            const DoubleVector3 plain = value.value<DoubleVector3>();
-            neutral = StatefulDoubleVector3{plain.x, plain.y, plain.z, 1};
-        }
-        m.camNeutral[0] = float(neutral.x);
-        m.camNeutral[1] = float(neutral.y);
-        m.camNeutral[2] = float(neutral.z);
-        m.hasCamNeutral = neutral.isSet();
-        return previous;
-    }
-    case MPR_Dimensions:
-        return QVariant();
     default:
         return MediaItem::setProperty(id, value);
     }
@@ -320,14 +272,14 @@ void ImageMediaItem::updateCropCache(int key)
             return;
     }
     const bool showable = overallValidity() == 0 && pixelWidth() >= 0 && pixelHeight() >= 0;
-    m_croppedSize = showable ? croppedSizeOfEdit() : QSize(-1, -1);
+    m_record.croppedSize = showable ? croppedSizeOfEdit() : QSize(-1, -1);
 }
 
 bool ImageMediaItem::setCropEnabled(bool enabled)
 {
     const bool previous = m_params.value(EditKey::CropEnable).toBool();
     writeCurrentEdit(EditKey::CropEnable, enabled);
-    m_croppedSize = croppedSizeOfEdit();
+    m_record.croppedSize = croppedSizeOfEdit();
     return previous;
 }
 
@@ -335,7 +287,7 @@ QString ImageMediaItem::setCropRect(const QString &rect)
 {
     const QString previous = m_params.value(EditKey::CropAndRotation).toString();
     writeCurrentEdit(EditKey::CropAndRotation, rect);
-    m_croppedSize = croppedSizeOfEdit();
+    m_record.croppedSize = croppedSizeOfEdit();
     return previous;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ImageMediaItemMetadata.h"
+#include "ImageMediaItemRecord.h"
+#include "ImageMediaItemTexts.h"
 #include "LiveItemCount.h"
 #include "MediaItem.h"
 #include "MediaParams.h"
@@ -19,11 +21,18 @@ class CameraProfileManager;
 // An image item: its media file's type (the catalog's FileType) and the two
 // values of its data that re-project layer masks, the EXIF orientation and
 // the image size.
+//
+// What only images hold (capture metadata, white point and camera neutral,
+// the sizes, the orientation, the capture times) lives in one record, which
+// the accessors and the id-based properties both read and write. The item
+// holds that record by value, not behind a handle shared between copies:
+// callers hand copies to renders and other threads and rely on a copy never
+// changing the original.
 class ImageMediaItem : public MediaItem
 {
 public:
-    // What only images hold beside the common item data (ImageMediaItemData.h).
-    struct Data;
+    // What only images hold beside the common item data.
+    using Data = ImageMediaItemRecord;
 
     ImageMediaItem(const QUuid &id, int fileType, int orientation, const QSize &imageSize);
 
@@ -38,14 +47,14 @@ public:
     void copyFileAndEditData(const MediaItem& other) override;
 
     int fileType() const { return m_fileType; }
-    int orientation() const { return m_orientation; }
-    void setOrientation(int orientation) { m_orientation = orientation; }
-    void setImageSize(const QSize &size) { m_imageSize = size; }
-    QSize imageSize() const { return m_imageSize; }
+    int orientation() const { return m_record.orientation; }
+    void setOrientation(int orientation) { m_record.orientation = orientation; }
+    void setImageSize(const QSize &size) { m_record.uncroppedSize = size; }
+    QSize imageSize() const { return m_record.uncroppedSize; }
 
     // Pixel size; negative until known.
-    int pixelWidth() const { return m_imageSize.width(); }
-    int pixelHeight() const { return m_imageSize.height(); }
+    int pixelWidth() const { return m_record.uncroppedSize.width(); }
+    int pixelHeight() const { return m_record.uncroppedSize.height(); }
 
     // Whether the item's data has been filled from the catalog; renders of an
     // item that is not loaded yet wait until the items model reports it.
@@ -62,8 +71,8 @@ public:
 
     // Size after the current edit's crop, as stored (the catalog's Width and
     // Height); the pixel size until it is set.
-    QSize croppedSize() const { return m_croppedSize.isValid() ? m_croppedSize : m_imageSize; }
-    void setCroppedSize(const QSize &size) { m_croppedSize = size; }
+    QSize croppedSize() const { return m_record.croppedSize.isValid() ? m_record.croppedSize : m_record.uncroppedSize; }
+    void setCroppedSize(const QSize &size) { m_record.croppedSize = size; }
     // The size the current edit gives, worked out afresh (CroppedSize.h).
     QSize croppedSizeOfEdit() const;
     // Works the stored size out again after the edit's key changed (0: any
@@ -130,13 +139,12 @@ public:
         m_params = history.params();
     }
 
-    const ImageMediaItemMetadata &metadata() const { return m_metadata; }
+    // The item's facts and texts in the form readers and writers exchange.
+    ImageMediaItemMetadata metadata() const;
     // New facts may bring another camera or neutral: the kept white goes.
-    void setMetadata(const ImageMediaItemMetadata &metadata)
-    {
-        m_metadata = metadata;
-        m_cachedWhitePointValid = false;
-    }
+    void setMetadata(const ImageMediaItemMetadata &metadata);
+    // The image's own values.
+    const Data &record() const { return m_record; }
 
     // An identifier, a usable media file and sidecar, and a known pixel size.
     bool isRenderable() const { return overallValidity() == 0 && pixelWidth() >= 0 && pixelHeight() >= 0; }
@@ -167,18 +175,16 @@ private:
     void writeCurrentEdit(int key, const QVariant &value);
 
     int m_fileType;
-    int m_orientation;
-    QSize m_imageSize;
     QString m_fileName;
     QString m_folder;
-    QSize m_croppedSize;
     MediaParams m_params;
     std::shared_ptr<const MediaParams> m_hoverParams;
     MediaParamsHistory m_history;
-    ImageMediaItemMetadata m_metadata;
-    // The white of the camera's own profile, worked out once.
-    mutable QPointF m_cachedWhitePoint;
-    mutable bool m_cachedWhitePointValid = false;
+    // Its derivedWhiteXY is the white of the camera's own profile, worked
+    // out once.
+    mutable Data m_record;
+    ImageMediaItemTexts m_texts;
+    bool m_hasBrightness = false;  // the file recorded a brightness
     bool m_loaded = true;
     LiveItemCount m_live;
 };

@@ -2,48 +2,14 @@
 
 #include "ImageMediaItem.h"
 #include "MediaItemPrivateData.h"
-#include "StatefulDoubleVector2.h"
-#include "StatefulDoubleVector3.h"
 
-#include <QDateTime>
 #include <QHash>
-#include <QSize>
 #include <QString>
 #include <QVariant>
 
-// What only images hold beside the common item data: the capture metadata
-// the browser shows, the white point and camera neutral, the pixel size
-// before and after the crop, the orientation and the two capture times.
-struct ImageMediaItem::Data
-{
-    QDateTime captureTime;           // read from the file
-    QString cameraMake;
-    QString cameraModel;
-    QString lensName;
-    float focalLength35mm = 0.0f;
-    float focalLength = 0.0f;
-    QString exposureTime;            // such as "1/180 s"
-    int iso = 0;
-    float fStop = 0.0f;
-    QString cameraSerial;
-    QString auxiliaryText;           // a further capture text, kept as given
-    float focusDistance = 0.0f;
-    int flash = 0;
-    float brightness = 0.0f;
-    StatefulDoubleVector2 whiteXY;
-    StatefulDoubleVector2 derivedWhiteXY;  // from camNeutral, kept by the item's own code
-    StatefulDoubleVector3 camNeutral;
-    // Pixel size before the crop; -1 x -1 until known.
-    QSize uncroppedSize{-1, -1};
-    // Pixel size after the crop of the current edit; -1 x -1 until known.
-    QSize croppedSize{-1, -1};
-    // EXIF orientation 1 to 8; 0 when never set.
-    int orientation = 0;
-    QDateTime editedCaptureTime;     // null unless the user changed it
-};
-
-// The item data of an image: the common part and the image record, which
-// answers the id-based property interface.
+// The item data of an image in the form of a shared handle's data: the
+// common part and the image record, which answers the id-based property
+// interface.
 template <>
 class MediaItem::PrivateData<ImageMediaItem::Data> : public MediaItem::Data
 {
@@ -82,8 +48,3 @@ public:
 
 using ImageMediaItemData = MediaItem::PrivateData<ImageMediaItem::Data>;
 using ImageMediaItemDataPtr = std::shared_ptr<ImageMediaItemData>;
-
-// The size of an image of the given pixel size after the crop text ("CrRt")
-// when cropping is enabled; the size itself otherwise or when the text gives
-// no crop.
-QSize croppedImageSize(const QSize& uncropped, const QString& cropText, bool cropEnabled);

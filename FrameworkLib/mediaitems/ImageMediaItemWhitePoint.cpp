@@ -37,23 +37,20 @@ bool neutralThroughProfile(const float neutral[3], const DngCameraProfile& profi
 
 StatefulDoubleVector2 ImageMediaItem::whitePoint() const
 {
-    StatefulDoubleVector2 white;
     if (m_params.processEngineVersion(-1) > kProcessEngineWithProfileWhite) {
+        StatefulDoubleVector2 white;
         const QPointF xy = profileWhitePoint();
         white.x = xy.x();
         white.y = xy.y();
         white.state = 1;
         return white;
     }
-    white.x = m_metadata.whiteX;
-    white.y = m_metadata.whiteY;
-    white.state = m_metadata.hasWhitePoint ? 1 : 0;
-    return white;
+    return m_record.whiteXY;
 }
 
 bool ImageMediaItem::hasWhitePoint() const
 {
-    return m_params.processEngineVersion(-1) > kProcessEngineWithProfileWhite || m_metadata.hasWhitePoint;
+    return m_params.processEngineVersion(-1) > kProcessEngineWithProfileWhite || m_record.whiteXY.isSet();
 }
 
 bool ImageMediaItem::whitePointWaitsForProfiles() const
@@ -64,9 +61,9 @@ bool ImageMediaItem::whitePointWaitsForProfiles() const
 bool ImageMediaItem::profileWhitePointWaits() const
 {
     const QString chosen = chosenCameraProfile();
-    if (!m_metadata.hasCamNeutral || (m_cachedWhitePointValid && chosen.isEmpty()))
+    if (!m_record.camNeutral.isSet() || (m_record.derivedWhiteXY.isSet() && chosen.isEmpty()))
         return false;
-    return !whitePointUnderProfileAtOnce(CameraProfileManager::applicationManager().get(), m_metadata, chosen);
+    return !whitePointUnderProfileAtOnce(CameraProfileManager::applicationManager().get(), metadata(), chosen);
 }
 
 bool ImageMediaItem::whitePointUnderProfileAtOnce(CameraProfileManager* profiles,
@@ -89,21 +86,20 @@ QPointF ImageMediaItem::profileWhitePoint(bool* converted) const
 {
     if (converted)
         *converted = false;
-    if (!m_metadata.hasCamNeutral)
+    if (!m_record.camNeutral.isSet())
         return defaultWhitePoint();
     const QString chosen = chosenCameraProfile();
-    if (chosen.isEmpty() && m_cachedWhitePointValid) {
+    const StatefulDoubleVector2 &kept = m_record.derivedWhiteXY;
+    if (chosen.isEmpty() && kept.isSet()) {
         // Only a profile's white is kept.
         if (converted)
             *converted = true;
-        return m_cachedWhitePoint;
+        return QPointF(kept.x, kept.y);
     }
     bool made = false;
-    const QPointF white = whitePointUnderProfile(CameraProfileManager::applicationManager().get(), m_metadata, chosen, &made);
-    if (made && chosen.isEmpty()) {
-        m_cachedWhitePoint = white;
-        m_cachedWhitePointValid = true;
-    }
+    const QPointF white = whitePointUnderProfile(CameraProfileManager::applicationManager().get(), metadata(), chosen, &made);
+    if (made && chosen.isEmpty())
+        m_record.derivedWhiteXY = StatefulDoubleVector2{ white.x(), white.y(), 1 };
     if (converted)
         *converted = made;
     return white;

@@ -1,10 +1,19 @@
 #include "StatefulDoubleVector3.h"
 
+#include "DoubleVector3.h"
 #include "VariantValue.h"
 
 int StatefulDoubleVector3::metaType()
 {
-    static int const type = qRegisterMetaType<StatefulDoubleVector3>("StatefulDoubleVector3");
+    static int const type = [] {
+        int const id = qRegisterMetaType<StatefulDoubleVector3>("StatefulDoubleVector3");
+        // A plain vector, as readers and the catalog hand a camera neutral
+        // over, is a known value.
+        DoubleVector3::metaType();
+        QMetaType::registerConverter<DoubleVector3, StatefulDoubleVector3>(
+            [](const DoubleVector3& v) { return StatefulDoubleVector3{v.x, v.y, v.z, 1}; });
+        return id;
+    }();
     return type;
 }
 

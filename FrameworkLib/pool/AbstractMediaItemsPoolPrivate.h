@@ -178,9 +178,13 @@ signals:
     void mediaItemLoaded(QString folder, QString fileName, MediaItemPtr mi);
     void folderLoadFailed(QString folder, bool recursive);
     void folderLoadFinished(QString folder, bool recursive);
-    void mediaFilesLoadFailed(QUuid hash);
+    // Also sent when the files could not be read: the hash then stays
+    // incomplete, so the next question loads it again.
     void mediaFilesLoadFinished(QUuid hash, MediaFileList mfl);
     void mediaFoldersRetrieved(QString folder, QStringList folders);
+    // The catalog's folders below folder could not be read; an empty list
+    // would read as a tree without subfolders.
+    void mediaFoldersLoadFailed(QString folder);
     void mediaItemsFound(QUuid searchId, QSet<QUuid> mis);
     void mediaItemsSearchFailed(QUuid searchId);
     // Items of one folder that entered (left) a search or a smart

@@ -42,8 +42,6 @@ AbstractMediaItemsPoolPrivate::Ptr MediaItemsPool::pool()
         connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::ended, this, &MediaItemsPool::poolEnded, queued);
         connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFinished, this,
                 &MediaItemsPool::mediaFilesLoadFinished, queued);
-        connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFailed, this,
-                &MediaItemsPool::mediaFilesLoadFailed, queued);
         followLoadsForInspector();
     }
     return m_pool;
@@ -83,6 +81,7 @@ MediaItemsWatcher* MediaItemsPool::singleWatcher(int mode)
         emit virtualPathLoadFailed(vp);
     });
     connect(watcher, &MediaItemsWatcher::mediaFoldersRetrieved, this, &MediaItemsPool::mediaFoldersRetrieved);
+    connect(watcher, &MediaItemsWatcher::mediaFoldersLoadFailed, this, &MediaItemsPool::mediaFoldersLoadFailed);
     return watcher;
 }
 

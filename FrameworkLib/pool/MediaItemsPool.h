@@ -108,8 +108,9 @@ signals:
     void moreMediaItems(VirtualPath vp, MediaList mis, bool more);
     void mediaItemsAvailable(MediaList mis, bool more);
     void mediaFilesLoadFinished(QUuid hash, MediaFileList mfl);
-    void mediaFilesLoadFailed(QUuid hash);
     void mediaFoldersRetrieved(QString folder, QStringList folders);
+    // The subfolders this facade asked for could not be read.
+    void mediaFoldersLoadFailed(QString folder);
     void mediaItemsFound(UniPath path, QSet<QUuid> mis);
     void mediaItemsSearchFailed(UniPath path);
     // A load this facade asked for failed; its last batch follows.

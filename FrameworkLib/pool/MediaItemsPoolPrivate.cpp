@@ -452,7 +452,8 @@ void MediaItemsPoolPrivate::onVirtualPathLoaded(MediaItemsRequest req, QString f
         if (m_folderPool.hasError())
             qDebug().noquote() << m_folderPool.takeError();
     }
-    emit virtualPathLoaded(folderPath(folder), req.recursive, reported);
+    // Each folder's batch holds that folder's own items, whatever the load.
+    emit virtualPathLoaded(folderPath(folder), false, reported);
 }
 
 void MediaItemsPoolPrivate::onVirtualPathLoadFinished(MediaItemsRequest req, bool success)
@@ -534,7 +535,7 @@ void MediaItemsPoolPrivate::onLoadRequestAbandoned(MediaItemsRequest req)
 void MediaItemsPoolPrivate::onMediaFoldersLoadFinished(MediaItemsRequest req, QStringList subfolders, bool success)
 {
     if (!success) {
-        emit virtualPathLoadFailed(folderPath(req.folder), false);
+        emit mediaFoldersLoadFailed(req.folder);
         return;
     }
     emit mediaFoldersRetrieved(req.folder, subfolders);
@@ -544,13 +545,12 @@ void MediaItemsPoolPrivate::onMediaFilesLoadFinished(MediaItemsRequest req, Medi
                                                      bool success)
 {
     forgetHashLoad(req.hash);
-    if (!success) {
-        emit mediaFilesLoadFailed(req.hash);
-        return;
-    }
     // The folders of the files found are loaded first, nested in this
-    // request, so that their items are held when the answer goes out.
-    for (const QString& folder : qAsConst(folders)) {
+    // request, so that their items are held when the answer goes out. A
+    // failed read is answered too (with no files): its waiters go on, and
+    // the hash, still incomplete, is loaded again when next asked for.
+    const QSet<QString> found = success ? folders : QSet<QString>();
+    for (const QString& folder : found) {
         const QString key = toFolderPath(folder);
         bool held = false;
         {
@@ -742,8 +742,10 @@ void MediaItemsPoolPrivate::markPathDeepLoaded(const VirtualPath& path)
 void MediaItemsPoolPrivate::failLoad(const MediaItemsRequest& req)
 {
     switch (req.kind) {
-    case MediaItemsRequest::Folder:
-    case MediaItemsRequest::Subfolders: {
+    case MediaItemsRequest::Subfolders:
+        emit mediaFoldersLoadFailed(req.folder);
+        break;
+    case MediaItemsRequest::Folder: {
         {
             QMutexLocker locker(&m_loadsMutex);
             m_loadingFolders.remove({ req.folder, req.recursive });
@@ -753,7 +755,7 @@ void MediaItemsPoolPrivate::failLoad(const MediaItemsRequest& req)
     }
     case MediaItemsRequest::MediaFilesByHash:
         forgetHashLoad(req.hash);
-        emit mediaFilesLoadFailed(req.hash);
+        emit mediaFilesLoadFinished(req.hash, MediaFileList());
         break;
     case MediaItemsRequest::Search: {
         QMutexLocker locker(&m_searchMutex);
@@ -1857,6 +1859,8 @@ void MediaItemsPoolPrivate::cleanup()
 
 void MediaItemsPoolPrivate::onDBOpStarted(DBOperationType dbOpType, DBOp* dbOp)
 {
+    if (!dbOp)
+        return;
     MediaList items = dbOp->mediaItems();
     // A folder move names folders, not items: searches must see the items
     // it carries, which the pool already holds at their new place.
@@ -1871,6 +1875,8 @@ void MediaItemsPoolPrivate::onDBOpStarted(DBOperationType dbOpType, DBOp* dbOp)
 
 void MediaItemsPoolPrivate::onDBOpDone(DBOp* dbOp)
 {
+    if (!dbOp)
+        return;
     const auto running = m_runningDBOps.take(dbOp);
     m_uncommittedCache->discardMediaItemsChange(running.first, running.second);
 }
@@ -1916,12 +1922,16 @@ void MediaItemsPoolPrivate::reportFiltered(const UniPath& path, const MediaList&
     // The verdicts are about copies; the clients get the pool's own items.
     QSet<QUuid> ids;
     QSet<QString> folders;
+    MediaList own;
     {
         QReadLocker locker(&m_foldersLock);
         for (const MediaItemPtr& item : mis) {
-            if (item && m_folderPool.item(item->filePath(), item->id())) {
+            if (!item)
+                continue;
+            if (MediaItemPtr held = m_folderPool.item(item->filePath(), item->id())) {
                 ids.insert(item->id());
                 folders.insert(item->filePath().folder());
+                own << held;
             }
         }
     }
@@ -1943,8 +1953,11 @@ void MediaItemsPoolPrivate::reportFiltered(const UniPath& path, const MediaList&
                 m_foundItems.remove(*it);
             ++it;
         }
-    } else if (path.kind() != UniPath::VirtualPathKind || !path.virtualPath().isDynamic()) {
+    } else if (path.kind() != UniPath::VirtualPathKind || !path.virtualPath().isValid()
+               || !path.virtualPath().isDynamic()) {
         return;
+    } else {
+        keepFilteredInStep(path.virtualPath(), own, in, ids);
     }
     if (ids.isEmpty())
         return;
@@ -1968,6 +1981,29 @@ void MediaItemsPoolPrivate::reportFiltered(const UniPath& path, const MediaList&
             emit mediaItemsFilteredIn(path, folder, items, data);
         else
             emit mediaItemsFilteredOut(path, folder, items, data);
+    }
+}
+
+void MediaItemsPoolPrivate::keepFilteredInStep(const VirtualPath& path, const MediaList& own, bool in, QSet<QUuid>& ids)
+{
+    // A smart collection the pool has loaded keeps its items in step, and
+    // each item enters or leaves it once. One still loading has no entry:
+    // every verdict goes on to its listing.
+    QMutexLocker locker(&m_virtualPathsMutex);
+    VirtualPathKeyOrderedPool::Entry* entry = m_virtualPathPool.entry(path);
+    if (!entry || entry->state == VirtualPathKeyOrderedPool::NotLoaded)
+        return;
+    for (const MediaItemPtr& item : own) {
+        const bool member = entry->items.count(item) > 0;
+        if (in == member) {
+            ids.remove(item->id());
+        } else if (in) {
+            entry->items.insert(item);
+            entry->trash.erase(item);
+        } else {
+            entry->items.erase(item);
+            entry->trash.insert(item);
+        }
     }
 }
 
@@ -2067,6 +2103,8 @@ MediaList MediaItemsPoolPrivate::removeVirtualCopies(QObject* handler, const Med
             if (held && m_folderPool.takeItem(held))
                 removed << held;
         }
+        // A refusal here must not be taken for a later load's error.
+        m_folderPool.takeError();
     }
     announceCopies(handler, removed, AbstractMediaItemHandler::CopiesRemoved);
     for (const MediaItemPtr& item : qAsConst(removed))

@@ -290,6 +290,9 @@ private:
     void placeMovedFolderItems(const QString& to, const ChangeContext& context);
     // Reports the pool's own items among those a filter let in (out), per
     // folder; a search's only once each.
+    // The entry of a loaded smart collection takes the verdicts; ids keeps
+    // only the items that really entered (left) it.
+    void keepFilteredInStep(const VirtualPath& path, const MediaList& own, bool in, QSet<QUuid>& ids);
     void reportFiltered(const UniPath& path, const MediaList& mis, const QVariant& data, bool in);
     // A collection of the path over the given items (those its filter keeps).
     static OrderedMediaCollection pathCollection(const VirtualPath& path, bool recursive, const MediaList& items);

@@ -47,6 +47,7 @@ void MediaItemsWatcher::watch(AbstractMediaItemsPoolPrivate* pool, const Virtual
     if (m_mode == Subfolders) {
         connect(pool, SIGNAL(mediaFoldersRetrieved(QString, QStringList)), this,
                 SLOT(onMediaFoldersRetrieved(QString, QStringList)), queued);
+        connect(pool, SIGNAL(mediaFoldersLoadFailed(QString)), this, SLOT(onMediaFoldersLoadFailed(QString)), queued);
         return;
     }
     connect(pool, SIGNAL(virtualPathLoaded(VirtualPath, bool, MediaList)), this,
@@ -118,6 +119,14 @@ void MediaItemsWatcher::onMediaFoldersRetrieved(QString folder, QStringList fold
     if (!m_pending || !matches(VirtualPath::parseFolder(folder)))
         return;
     emit mediaFoldersRetrieved(folder, folders);
+    finish();
+}
+
+void MediaItemsWatcher::onMediaFoldersLoadFailed(QString folder)
+{
+    if (!m_pending || !matches(VirtualPath::parseFolder(folder)))
+        return;
+    emit mediaFoldersLoadFailed(folder);
     finish();
 }
 

@@ -19,7 +19,8 @@ class AbstractMediaItemsPoolPrivate;
 // (both delete themselves when their answer was given), 3 one search (it
 // stays, its client replaces it), 4 the load of the folders of a virtual
 // path (as 1). A load that fails ends like one that finished, after
-// virtualPathLoadFailed.
+// virtualPathLoadFailed; subfolders that cannot be read end with
+// mediaFoldersLoadFailed.
 class MediaItemsWatcher : public QObject
 {
     Q_OBJECT
@@ -47,6 +48,7 @@ signals:
     void virtualPathLoaded(VirtualPath vp, bool recursive, MediaList mis, bool more);
     void virtualPathLoadFailed(VirtualPath vp, bool recursive);
     void mediaFoldersRetrieved(QString folder, QStringList folders);
+    void mediaFoldersLoadFailed(QString folder);
     void mediaItemsFound(UniPath path, QSet<QUuid> mis);
     void mediaItemsSearchFailed(UniPath path);
     // Items of one folder that entered or left the watched search or
@@ -60,6 +62,7 @@ private slots:
     void onVirtualPathLoadFinished(VirtualPath vp, bool recursive);
     void onVirtualPathLoadFailed(VirtualPath vp, bool recursive);
     void onMediaFoldersRetrieved(QString folder, QStringList folders);
+    void onMediaFoldersLoadFailed(QString folder);
     void onMediaItemsFound(QUuid searchId, QSet<QUuid> mis);
     void onMediaItemsSearchFailed(QUuid searchId);
     void onMediaItemsFilteredIn(UniPath path, QString folder, MediaList mis, QVariant data);

@@ -90,6 +90,8 @@ void FileReconcilerThread::initialize()
             Qt::DirectConnection);
     connect(pool_, &MediaItemsPool::mediaFoldersRetrieved, this, &FileReconcilerThread::onMediaFoldersRetrieved,
             Qt::QueuedConnection);
+    connect(pool_, &MediaItemsPool::mediaFoldersLoadFailed, this, &FileReconcilerThread::onMediaFoldersLoadFailed,
+            Qt::QueuedConnection);
     connect(pool_, &MediaItemsPool::mediaFilesLoadFinished, this, &FileReconcilerThread::onMediaFilesLoadFinished);
     connect(pool_, &MediaItemsPool::virtualPathLoadFailed, this,
             [this](VirtualPath vp) { onFolderLoadFailed(vp.toFolder()); });

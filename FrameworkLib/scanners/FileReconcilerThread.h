@@ -170,6 +170,7 @@ protected:
 private slots:
     void onMoreMediaItems(VirtualPath vp, MediaList mis, bool more);
     void onMediaFoldersRetrieved(QString folder, QStringList folders);
+    void onMediaFoldersLoadFailed(QString folder);
     void onFolderScanned(FileScanRequest scanReq);
     void onMediaFilesLoadFinished(QUuid hash, MediaFileList mfs);
     void onFolderLoadFailed(const QString& folder);

@@ -308,6 +308,19 @@ void FileReconcilerThread::onMediaFoldersRetrieved(QString folder, QStringList f
         wakeCycle();
 }
 
+void FileReconcilerThread::onMediaFoldersLoadFailed(QString folder)
+{
+    auto it = catalogFolderWaiters_.find(FolderString(folder));
+    if (it == catalogFolderWaiters_.end())
+        return;
+    ReconcileRequest req = it.value();
+    LogToConsole(QStringLiteral("FileReconcilerThread: the catalog's folders below %1 could not be read").arg(folder));
+    // Without them a folder gone from disk would go unnoticed: asked again
+    // in a later pass, or given up after the retries.
+    retryLater(req, QStringLiteral("the catalog's folders below it could not be read"));
+    wakeCycle();
+}
+
 void FileReconcilerThread::onFolderScanned(FileScanRequest scanReq)
 {
     const FolderString folder = scanReq.folder();

@@ -83,6 +83,34 @@ bool UndoRedoModel::switchesLayer(const MediaItemPtr& item, const QVariant& edit
     return image && edit.value<MediaParams>().currentLayerIndex() != image->params().currentLayerIndex();
 }
 
+void UndoRedoModel::startFromTheModels(int origin, const MediaList& items)
+{
+    if (origin != originId() && fromTheModels(origin))
+        startHistories(items);
+}
+
+void UndoRedoModel::pendFromTheModels(int origin, const MediaList& items)
+{
+    if (origin == originId() || !fromTheModels(origin))
+        return;
+    m_pendingItems = items;
+    startHistories(m_pendingItems);
+}
+
+void UndoRedoModel::newEdits(int origin, const MediaList& items, const QVariant& edit)
+{
+    if (origin == originId() || !fromTheModels(origin))
+        return;
+    MediaList switching;
+    for (const MediaItemPtr& item : items) {
+        if (item && switchesLayer(item, edit))
+            switching << item;
+    }
+    if (!switching.isEmpty())
+        m_pendingItems = switching;
+    startHistories(items);
+}
+
 void UndoRedoModel::mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value)
 {
     if (origin == originId() || !item)
@@ -104,6 +132,67 @@ void UndoRedoModel::mediaItemPropertyChanged(int origin, const MediaItemPtr& ite
     m_pendingItems.append(item);
     if (fromTheModels(origin))
         startHistories(m_pendingItems);
+}
+
+void UndoRedoModel::mediaItemRenderParamsChanged(int origin, const MediaItemPtr& item, const MediaParams& params)
+{
+    mediaItemPropertyChanged(origin, item, MPR_RenderParams, QVariant::fromValue(params));
+}
+
+void UndoRedoModel::mediaItemEditValueChanged(int origin, const MediaItemPtr& item, int, const QVariant&)
+{
+    if (item)
+        startFromTheModels(origin, { item });
+}
+
+void UndoRedoModel::mediaItemRenderParamChanged(int origin, const MediaItemPtr& item, int, const QVariant&)
+{
+    if (item)
+        startFromTheModels(origin, { item });
+}
+
+void UndoRedoModel::mediaItemsPropertyChanged(int origin, const MediaList& items, int property, const QVariant& value)
+{
+    if (property == MPR_RenderParams)
+        newEdits(origin, items, value);
+    else if (MediaItemsUndoable::isRecordedProperty(property))
+        pendFromTheModels(origin, items);
+}
+
+// Every restored property counts here, not only the edit history and the
+// paths: a change left out would be undone unseen by the next undo of the
+// item, whose step writes its older value back.
+void UndoRedoModel::mediaItemsPropertyValuesChanged(int origin, const MediaList& items, int property,
+                                                    const QVector<QVariant>&)
+{
+    if (MediaItemsUndoable::isRecordedProperty(property))
+        pendFromTheModels(origin, items);
+}
+
+void UndoRedoModel::mediaItemsRenderParamsChanged(int origin, const MediaList& items, const MediaParams& params)
+{
+    newEdits(origin, items, QVariant::fromValue(params));
+}
+
+void UndoRedoModel::mediaItemsEditValueChanged(int origin, const MediaList& items, int, const QVariant&)
+{
+    startFromTheModels(origin, items);
+}
+
+void UndoRedoModel::mediaItemsRenderParamChanged(int origin, const MediaList& items, int, const QVariant&)
+{
+    startFromTheModels(origin, items);
+}
+
+void UndoRedoModel::mediaItemsRenderParamValuesChanged(int origin, const MediaList& items, const QVector<int>&,
+                                                       const QVector<QVariant>&)
+{
+    startFromTheModels(origin, items);
+}
+
+void UndoRedoModel::mediaItemUpdated(int origin, const MediaItemPtr& item)
+{
+    mediaItemsUpdated(origin, { item });
 }
 
 void UndoRedoModel::mediaItemsUpdated(int origin, const MediaList&)

@@ -65,9 +65,30 @@ signals:
 
 protected:
     void mediaItemsUpdated(int origin, const MediaList& items) override;
+    void mediaItemUpdated(int origin, const MediaItemPtr& item) override;
     void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value) override;
+    void mediaItemRenderParamsChanged(int origin, const MediaItemPtr& item, const MediaParams& params) override;
+    void mediaItemEditValueChanged(int origin, const MediaItemPtr& item, int number, const QVariant& value) override;
+    void mediaItemRenderParamChanged(int origin, const MediaItemPtr& item, int key, const QVariant& value) override;
+    void mediaItemsPropertyChanged(int origin, const MediaList& items, int property, const QVariant& value) override;
+    void mediaItemsPropertyValuesChanged(int origin, const MediaList& items, int property,
+                                         const QVector<QVariant>& values) override;
+    void mediaItemsRenderParamsChanged(int origin, const MediaList& items, const MediaParams& params) override;
+    void mediaItemsEditValueChanged(int origin, const MediaList& items, int number, const QVariant& value) override;
+    void mediaItemsRenderParamChanged(int origin, const MediaList& items, int key, const QVariant& value) override;
+    void mediaItemsRenderParamValuesChanged(int origin, const MediaList& items, const QVector<int>& keys,
+                                            const QVector<QVariant>& values) override;
 
 private:
+    // A change the models are about to make to these items: their copies
+    // as they are now start their histories.
+    void startFromTheModels(int origin, const MediaList& items);
+    // A recorded change of the listed items: they become the step the next
+    // update notice pushes.
+    void pendFromTheModels(int origin, const MediaList& items);
+    // A new edit of the listed items: those it moves to another layer are
+    // a step of their own.
+    void newEdits(int origin, const MediaList& items, const QVariant& edit);
     void startHistories(const MediaList& items);
     void pushStep(const MediaList& items);
     State stateOf(const MediaItemPtr& item);

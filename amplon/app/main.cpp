@@ -44,6 +44,12 @@ int main(int argc, char** argv)
     // offscreen platform instead.
     bool const display = DisplayServer::isAvailable(argc, argv);
     DisplayServer::useOffscreenWhenNone(argc, argv);
+    // The window paints with the raster engine and has no OpenGL widget: on
+    // X the platform's GL integration would load the GL driver (tens of
+    // megabytes, tens of milliseconds before the window shows) for nothing.
+    // A choice made in the environment stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     // A start that fails has no window left to say so in: a box of its own
     // does, where there is a display to show it on.
     if (display)

@@ -112,7 +112,19 @@ void WarpRow(Image<T> const& source, WarpGeometry const& w, T const* gRow, int64
             iy = lastY0 < iy ? lastY0 : iy;
             Floats const fx = sx - __builtin_convertvector(ix, Floats), fy = sy - __builtin_convertvector(iy, Floats);
             for (int lane = 0; lane < 8; ++lane, out += outStep)
+            {
+                // Where the map is flat the position does not move and the
+                // resampling gives the pixel itself.
+                if (gx[lane] == 0.0f && gy[lane] == 0.0f)
+                {
+                    T const* p = origin + int64_t(y - source.area.top) * rowStep +
+                                 int64_t(x + lane - source.area.left) * pixelStep;
+                    for (int c = 0; c < n; ++c)
+                        out[c] = p[c];
+                    continue;
+                }
                 resample(ix[lane], iy[lane], fx[lane], fy[lane], out);
+            }
         }
     }
     for (; x < x1; ++x, out += outStep)

@@ -156,30 +156,44 @@ std::string Setting(int percent)
     return path;
 }
 
+// True once pid has ended (left for Finish to reap).
+bool Ended(pid_t pid)
+{
+    siginfo_t ended{};
+    return waitid(P_PID, id_t(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid;
+}
+
 // Alt+O to amplon3's window as soon as it shows, again while the window
 // stays (a key that comes before its first paint may go unheard): OK is
 // taken once the window gives way to the render's progress, or the program
-// has ended. False when the window never showed.
+// has ended. False when the window never showed. The window is looked for
+// every 20 ms: xdotool's own --sync looks only every half second, which
+// would count as the program's time.
 bool PressOkUntilTaken(pid_t pid, std::vector<std::string> const& env)
 {
     std::string const window = "^Lumivane Software Amplon 3 \\| Amplon";
-    if (!RunToEnd({"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", window}, env))
+    // search exits with 1 when no window matches.
+    bool shown = false;
+    for (int look = 0; look < 3000 && !shown && !Ended(pid); ++look)
+    {
+        shown = RunToEnd({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", window}, env);
+        if (!shown)
+            usleep(20 * 1000);
+    }
+    if (!shown)
         return false;
-    for (int attempt = 0; attempt < 60; ++attempt)
+    for (int attempt = 0; attempt < 240; ++attempt)
     {
         RunToEnd({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", window, "windowfocus", "--sync", "key",
                   "alt+o"},
                  env);
-        for (int poll = 0; poll < 10; ++poll)
+        for (int poll = 0; poll < 5; ++poll)
         {
-            // Ended: left for Finish to reap.
-            siginfo_t ended{};
-            if (waitid(P_PID, id_t(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid)
+            if (Ended(pid))
                 return true;
-            // search exits with 1 when no window matches.
             if (!RunToEnd({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", window}, env))
                 return true;
-            usleep(100 * 1000);
+            usleep(50 * 1000);
         }
     }
     return false;

@@ -1,6 +1,8 @@
+#include "DoubleVector2.h"
 #include "DoubleVector3.h"
 #include "ImageMediaItem.h"
 #include "MediaItemPropertyID.h"
+#include "StatefulDoubleVector2.h"
 #include "StatefulDoubleVector3.h"
 
 #include <QDateTime>
@@ -53,4 +55,71 @@ TEST(ImageMediaItemProperties, CameraNeutralThatDoesNotConvertIsCleared)
         EXPECT_EQ(item.metadata().hasCamNeutral, c.set) << c.what;
         EXPECT_FLOAT_EQ(item.metadata().camNeutral[0], float(c.x)) << c.what;
     }
+}
+
+// The accessors and the property ids read and write one record: what is set
+// one way reads back the other.
+TEST(ImageMediaItemProperties, AccessorsAndIdsShareTheImageValues)
+{
+    ImageMediaItem item(QUuid::createUuid(), 2, 6, QSize(6000, 4000));
+    EXPECT_EQ(item.property(MPR_Orientation).toInt(), 6);
+    EXPECT_EQ(item.property(MPR_UncroppedSize).toSize(), QSize(6000, 4000));
+
+    ImageMediaItemMetadata facts;
+    facts.cameraMake = QStringLiteral("Testcam");
+    facts.fNumber = 2.8f;
+    facts.iso = 400;
+    facts.cameraProfileVersion = QStringLiteral("v7");
+    facts.hasWhitePoint = true;
+    facts.whiteX = 0.31;
+    facts.whiteY = 0.33;
+    facts.hasCamNeutral = true;
+    facts.camNeutral[1] = 0.5f;
+    item.setMetadata(facts);
+    EXPECT_EQ(item.property(MPR_CameraMake).toString(), QStringLiteral("Testcam"));
+    EXPECT_FLOAT_EQ(item.property(MPR_FStop).toFloat(), 2.8f);
+    EXPECT_EQ(item.property(MPR_ISO).toInt(), 400);
+    EXPECT_EQ(item.property(MPR_AuxiliaryText).toString(), QStringLiteral("v7"));
+    EXPECT_DOUBLE_EQ(item.property(MPR_WhiteXY).value<DoubleVector2>().y, 0.33);
+    EXPECT_DOUBLE_EQ(item.property(MPR_CamNeutral).value<DoubleVector3>().y, 0.5);
+
+    item.setProperty(MPR_Orientation, 3);
+    item.setProperty(MPR_UncroppedSize, QSize(300, 200));
+    item.setProperty(MPR_LensName, QStringLiteral("50 mm"));
+    item.setProperty(MPR_Flash, 0x19);
+    item.setProperty(MPR_WhiteXY, QVariant::fromValue(StatefulDoubleVector2{ 0.4, 0.38, 1 }));
+    EXPECT_EQ(item.orientation(), 3);
+    EXPECT_EQ(item.imageSize(), QSize(300, 200));
+    EXPECT_EQ(item.croppedSize(), QSize(300, 200));
+    EXPECT_EQ(item.record().lensName, QStringLiteral("50 mm"));
+    EXPECT_EQ(item.metadata().lensName, QStringLiteral("50 mm"));
+    EXPECT_EQ(item.metadata().flash, 0x19);
+    EXPECT_DOUBLE_EQ(item.metadata().whiteX, 0.4);
+    EXPECT_TRUE(item.hasWhitePoint());
+    EXPECT_EQ(item.metadata().cameraMake, QStringLiteral("Testcam")) << "other values stay";
+}
+
+// A copy holds its own values: renders and other threads change copies and
+// the original must not follow.
+TEST(ImageMediaItemProperties, ACopyNeverChangesTheOriginal)
+{
+    ImageMediaItem original(QUuid::createUuid(), 2, 1, QSize(40, 30));
+    original.setProperty(MPR_CameraModel, QStringLiteral("TC-1"));
+    QDateTime const file(QDate(2024, 5, 1), QTime(10, 0));
+    original.setProperty(MPR_CaptureTime, file);
+    MediaItemPtr const copy = original.clone();
+    ImageMediaItem assigned(original);
+
+    for (MediaItem* changed : { copy.get(), static_cast<MediaItem*>(&assigned) })
+    {
+        changed->setProperty(MPR_CameraModel, QStringLiteral("TC-9"));
+        changed->setProperty(MPR_CaptureTime, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+        changed->setProperty(MPR_UncroppedSize, QSize(8, 8));
+        changed->setProperty(MPR_Orientation, 8);
+    }
+    EXPECT_EQ(original.property(MPR_CameraModel).toString(), QStringLiteral("TC-1"));
+    EXPECT_EQ(original.property(MPR_CaptureTime).toDateTime(), file);
+    EXPECT_EQ(original.imageSize(), QSize(40, 30));
+    EXPECT_EQ(original.orientation(), 1);
+    EXPECT_EQ(copy->property(MPR_CameraModel).toString(), QStringLiteral("TC-9"));
 }

@@ -2,9 +2,11 @@
 #include "CameraProfileData.h"
 #include "CameraProfileManager.h"
 #include "DngCameraProfile.h"
+#include "DoubleVector3.h"
 #include "EditParameterKeys.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
+#include "MediaItemPropertyID.h"
 #include "TestCameraProfiles.h"
 
 #include <QTemporaryDir>
@@ -137,6 +139,10 @@ TEST_F(WhitePointTest, NewFactsGiveTheirOwnWhiteNotTheOneKept)
     other.setMetadata(facts);
     item.copyFileAndEditData(other);
     EXPECT_NEAR(item.whitePoint().x, 0.3127, 2e-4);
+
+    // A neutral set by its property id is a new fact as well.
+    item.setProperty(MPR_CamNeutral, DoubleVector3{ 1.0, 1.0, 1.0 }.toVariant());
+    EXPECT_NEAR(item.whitePoint().x, 1.0 / 3.0, 2e-4);
 }
 
 TEST_F(WhitePointTest, UnknownProfilesGiveTheDefaultWhite)

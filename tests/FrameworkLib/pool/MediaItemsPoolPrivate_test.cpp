@@ -269,6 +269,73 @@ TEST_F(MediaItemsPoolPrivateTest, AFailedLoadReachesTheWatcherAndIsTriedAgain)
     EXPECT_EQ(load("/f/", false).size(), 1);
 }
 
+// A read of the catalog's subfolders, or of the files of one content, that
+// fails is answered at once, and what it did not read is read when next
+// asked for.
+TEST_F(MediaItemsPoolPrivateTest, FailedReadsOfSubfoldersAndOfAContentsFilesAreAnswered)
+{
+    const auto here = cameraItem("/s/a/", "x.jpg");
+    auto there = cameraItem("/s/a/b/", "y.jpg");
+    MediaFile copy = there->mediaFile();
+    copy.setHash(here->mediaFile().hash());
+    there->setMediaFile(copy);
+    seed({ here, there });
+    startPool();
+    ASSERT_EQ(load("/s/a/", false).size(), 1);
+    const QUuid hash = here->mediaFile().hash();
+    ASSERT_TRUE(waitFor([&] { return m_pool->containsHash(hash); }));
+    QList<MediaFileList> filesAnswers;
+    QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFinished,
+                     [&](QUuid h, MediaFileList files) {
+                         if (h == hash)
+                             filesAnswers << files;
+                     });
+    struct FoldersLog
+    {
+        QStringList retrieved;
+        bool failed = false;
+    };
+    auto askFolders = [&](FoldersLog& log) {
+        auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::Subfolders);
+        QObject::connect(watcher, &MediaItemsWatcher::mediaFoldersRetrieved,
+                         [&log](QString, QStringList folders) { log.retrieved = folders; });
+        QObject::connect(watcher, &MediaItemsWatcher::mediaFoldersLoadFailed, [&log](QString) { log.failed = true; });
+        return m_pool->subfolders("/s/", watcher).second;
+    };
+
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] { return catalog.exec(QStringLiteral("ALTER TABLE FolderEdits RENAME TO FolderEditsAside")); }));
+    FoldersLog failing;
+    EXPECT_TRUE(askFolders(failing));
+    bool loading = false;
+    m_pool->mediaFilesByHash(hash, &loading);
+    EXPECT_TRUE(loading);
+    ASSERT_TRUE(waitFor([&] { return failing.failed && !filesAnswers.isEmpty(); }));
+    EXPECT_TRUE(failing.retrieved.isEmpty());
+    EXPECT_TRUE(filesAnswers.first().isEmpty());
+
+    ASSERT_TRUE(waitFor([&] { return catalog.exec(QStringLiteral("ALTER TABLE FolderEditsAside RENAME TO FolderEdits")); }));
+    // Neither the tree nor the content passed for read.
+    FoldersLog again;
+    EXPECT_TRUE(askFolders(again));
+    EXPECT_EQ(m_pool->mediaFilesByHash(hash, &loading).size(), 1);
+    EXPECT_TRUE(loading);
+    ASSERT_TRUE(waitFor([&] { return !again.retrieved.isEmpty() && filesAnswers.size() == 2; }));
+    EXPECT_FALSE(again.failed);
+    EXPECT_EQ(again.retrieved.size(), 2) << again.retrieved.join(' ').toStdString();
+    EXPECT_EQ(filesAnswers.last().size(), 2);
+}
+
+// A catalog operation's notices without an operation change nothing.
+TEST_F(MediaItemsPoolPrivateTest, NoticesOfNoOperationAreIgnored)
+{
+    startPool();
+    EXPECT_TRUE(QMetaObject::invokeMethod(m_pool.get(), "onDBOpStarted", Qt::DirectConnection,
+                                          Q_ARG(DBOperationType, DBOpAdd), Q_ARG(DBOp*, nullptr)));
+    EXPECT_TRUE(QMetaObject::invokeMethod(m_pool.get(), "onDBOpDone", Qt::DirectConnection, Q_ARG(DBOp*, nullptr)));
+    EXPECT_FALSE(m_pool->hasPendingChanges());
+}
+
 // What the file's reader makes of a new item: its values, its content hash,
 // and the filled mark.
 VirtualMediaItem readFrom(const MediaItemPtr& held, const QString& make)
@@ -1105,6 +1172,52 @@ TEST(MediaItemsPoolSearches, ASearchRunsWhenItAsksSomethingOfAScopeThatNamesOne)
     };
     for (const auto& c : cases)
         EXPECT_EQ(AbstractMediaItemsPoolPrivate::isSearchable(c.search, c.scope), c.runs) << c.what;
+}
+
+// Verdicts of changes not yet written about a smart collection the pool
+// holds keep its items in step: an item enters or leaves it once.
+TEST_F(MediaItemsPoolPrivateTest, ASmartCollectionHearsEachItemEnterOrLeaveOnce)
+{
+    const auto rated = cameraItem("/z/", "1.jpg");
+    const auto plain = cameraItem("/z/", "2.jpg");
+    rated->setStarRating(1);
+    seed({ rated, plain });
+    startPool();
+    ASSERT_EQ(load("/z/", false).size(), 2);
+    const VirtualPath smart =
+        MediaItemsQuery({ { MPR_StarRating, SearchValue::fromText(QStringLiteral("s@_/int:1")) } }, 1, QStringLiteral("q"))
+            .toVirtualPath();
+    auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::PathLoad);
+    WatcherLog log(watcher);
+    bool loading = false;
+    m_pool->virtualPathItems(smart, false, &loading, false, watcher);
+    if (loading)
+        ASSERT_TRUE(waitFor([&] { return log.finished; }));
+
+    QStringList reported;
+    for (auto signal : { &AbstractMediaItemsPoolPrivate::mediaItemsFilteredIn,
+                         &AbstractMediaItemsPoolPrivate::mediaItemsFilteredOut }) {
+        const QString sign = signal == &AbstractMediaItemsPoolPrivate::mediaItemsFilteredIn ? "+" : "-";
+        QObject::connect(m_pool.get(), signal, [&reported, sign](UniPath, QString, MediaList mis, QVariant) {
+            for (const MediaItemPtr& item : mis)
+                reported << sign + item->filePath().fileName();
+        });
+    }
+    const struct { const char* slot; MediaList items; QStringList heard; } steps[] = {
+        { "onFilteredIns", { rated, plain }, { "+2.jpg" } },
+        { "onFilteredIns", { plain }, {} },
+        { "onFilteredOuts", { rated, plain }, { "-1.jpg", "-2.jpg" } },
+        { "onFilteredOuts", { rated }, {} },
+        { "onFilteredIns", { rated }, { "+1.jpg" } },
+    };
+    for (const auto& step : steps) {
+        reported.clear();
+        ASSERT_TRUE(QMetaObject::invokeMethod(m_pool.get(), step.slot, Qt::DirectConnection,
+                                              Q_ARG(UniPath, UniPath(smart, 0)), Q_ARG(MediaList, step.items),
+                                              Q_ARG(QVariant, QVariant())));
+        reported.sort();
+        EXPECT_EQ(reported, step.heard) << step.slot << " " << reported.join(' ').toStdString();
+    }
 }
 
 TEST_F(MediaItemsPoolPrivateTest, AFailedSearchReachesItsWatcherAsAFailure)

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QMutex>
 #include <QTemporaryDir>
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <memory>
 
@@ -391,6 +393,49 @@ TEST_F(FileReconcilerThreadTest, AFailedListingDeletesNothing)
     ASSERT_TRUE(scan(root));
     EXPECT_TRUE(waitFor([&] { return !known(root + "b.jpg"); }));
     EXPECT_TRUE(known(root + "a.jpg"));
+}
+
+// The catalog's folders below the scanned one cannot be read: the scan is
+// taken back and tried again at once, not left waiting for its time-out.
+TEST_F(FileReconcilerThreadTest, AScanWhoseCatalogFoldersCannotBeReadIsTriedAgain)
+{
+    ASSERT_TRUE(makeTestJpeg(root + "a.jpg", "red"));
+    const QString name = QStringLiteral("catalog-table-mover");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QDir(ScannerTestCatalog::folder()).filePath("lumivane.db"));
+        ASSERT_TRUE(db.open());
+    }
+    auto rename = [&](const char* from, const char* to) {
+        return waitFor([&] {
+            return QSqlQuery(QSqlDatabase::database(name))
+                .exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(QLatin1String(from), QLatin1String(to)));
+        });
+    };
+    struct PutBack
+    {
+        std::function<void()> run;
+        ~PutBack() { run(); }
+    };
+    bool aside = rename("FolderEdits", "FolderEditsAside");
+    ASSERT_TRUE(aside);
+    const PutBack putBack{[&] {
+        if (aside)
+            rename("FolderEditsAside", "FolderEdits");
+        QSqlDatabase::database(name).close();
+        QSqlDatabase::removeDatabase(name);
+    }};
+    ConsoleLines log;
+    start();
+    const FolderReconcileRequest req(R::CauseScan, root);
+    reconciler->enqueueRequest(req);
+    const QString retried = QStringLiteral("trying a request for %1 again (1): the catalog's folders below it could "
+                                           "not be read").arg(root);
+    EXPECT_TRUE(waitFor([&] { return log.count(retried) > 0; }, 20000)) << log.text().toStdString();
+    ASSERT_TRUE(rename("FolderEditsAside", "FolderEdits"));
+    aside = false;
+    EXPECT_TRUE(waitFor([&] { return wasReconciled(req) && filled(root + "a.jpg"); }, 20000))
+        << log.text().toStdString();
 }
 
 TEST_F(FileReconcilerThreadTest, AFileReportedRemovedThatIsStillThereIsKept)

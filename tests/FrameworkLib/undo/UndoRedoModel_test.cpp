@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,4 +159,53 @@ TEST_F(PerItemUndo, ASwitchOfTheCurrentLayerIsAStepOfItsOwn)
     EXPECT_TRUE(undo.redo({ image }));
     EXPECT_EQ(image->params().currentLayerIndex(), 1);
     EXPECT_EQ(undo.history(image).states.size(), 2);
+}
+
+// The notices about several items at once record as the notices about one:
+// a recorded change from the models is a step, a change about to be made
+// starts the histories only, and other senders start nothing.
+TEST_F(PerItemUndo, NoticesAboutSeveralItemsRecordAsThoseAboutOne)
+{
+    using H = AbstractMediaItemHandler;
+    const struct {
+        const char* what;
+        std::function<void(const MediaList&)> before;
+        int states;
+    } cases[] = {
+        { "a property of the list", [](const MediaList& l) { H::notifyItemsPropertyChanged(2, l, MPR_StarRating, 4); }, 2 },
+        { "a property of the list from the clipboard",
+          [](const MediaList& l) { H::notifyItemsPropertyChanged(7, l, MPR_StarRating, 4); }, 2 },
+        { "values of a property, one per item",
+          [](const MediaList& l) { H::notifyItemsPropertyValuesChanged(2, l, MPR_StarRating, { 4, 4 }); }, 2 },
+        { "values of the edit history",
+          [](const MediaList& l) { H::notifyItemsPropertyValuesChanged(2, l, MPR_EditHistory, { QVariant(), QVariant() }); }, 2 },
+        { "an edit value", [](const MediaList& l) { H::notifyItemsEditValueChanged(2, l, 1, 0.5); }, 1 },
+        { "one edit parameter", [](const MediaList& l) { H::notifyItemsRenderParamChanged(2, l, 7, 0.5); }, 1 },
+        { "several edit parameters",
+          [](const MediaList& l) { H::notifyItemsRenderParamValuesChanged(2, l, { 7 }, { 0.5 }); }, 1 },
+        { "an edit that keeps the layer",
+          [](const MediaList& l) { H::notifyItemsRenderParamsChanged(2, l, MediaParams(), 1); }, 1 },
+        { "an edit value of each item",
+          [](const MediaList& l) { for (const MediaItemPtr& i : l) H::notifyEditValueChanged(2, i, 1, 0.5); }, 1 },
+        { "an edit parameter of each item",
+          [](const MediaList& l) { for (const MediaItemPtr& i : l) H::notifyRenderParamChanged(2, i, 7, 0.5); }, 1 },
+        { "a property no step restores", [](const MediaList& l) { H::notifyItemsPropertyChanged(2, l, MPR_Title, 4); }, 0 },
+        { "a property changed by the pool's updater",
+          [](const MediaList& l) { H::notifyItemsPropertyChanged(1, l, MPR_StarRating, 4); }, 0 },
+    };
+    for (const auto& c : cases) {
+        UndoRedoModel fresh;
+        const MediaList items { newImage(1), newImage(2) };
+        c.before(items);
+        for (const MediaItemPtr& item : items)
+            item->setStarRating(4);
+        H::notifyItemsUpdated(2, items);
+        for (const MediaItemPtr& item : items)
+            EXPECT_EQ(fresh.history(item).states.size(), c.states) << c.what;
+        if (c.states < 2)
+            continue;
+        EXPECT_TRUE(fresh.undo(items)) << c.what;
+        EXPECT_EQ(items.at(0)->starRating(), 1) << c.what;
+        EXPECT_EQ(items.at(1)->starRating(), 2) << c.what;
+    }
 }
