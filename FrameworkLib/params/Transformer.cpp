@@ -1,5 +1,6 @@
 #include "Transformer.h"
 
+#include "ColorManager.h"
 #include "TransformParameters.h"
 
 #include <opencv2/imgproc.hpp>
@@ -216,6 +217,19 @@ void Transformer::mapPointBack(const TransformParameters& params, int o, const Q
     p = one.first();
 }
 
+void Transformer::inverseMapPoints(const TransformParameters& params, int o, int w, int h,
+                                   const QList<cv::Point2f>& in, QList<cv::Point2f>& out) const
+{
+    out.clear();
+    if (in.isEmpty())
+        return;
+    const std::vector<cv::Point2f> points(in.begin(), in.end());
+    std::vector<cv::Point2f> mapped;
+    cv::perspectiveTransform(points, mapped, matrix(params, o, w, h).inv(cv::DECOMP_LU));
+    for (const cv::Point2f& p : mapped)
+        out.append(p);
+}
+
 QPolygonF Transformer::mapPolygon(const TransformParameters& params, int o, const QSize& imageSize,
                                   const QPolygonF& polygon) const
 {
@@ -365,8 +379,10 @@ BFImageBufferPtr Transformer::bufferFromImage(const QImage& image)
     // The buffer's layout is QImage's RGBA8888, unpremultiplied: row copies.
     const QImage rgba =
         image.format() == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
-    auto buffer = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, true),
-                                                  IntRect(0, 0, rgba.width(), rgba.height()), 1);
+    // A QImage holds sRGB: the buffer says so, for whoever converts it on.
+    PixelOrganization organization(ColorModelRGB, 3, true);
+    organization.SetColorSpace(ColorManager::kSRGB);
+    auto buffer = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, rgba.width(), rgba.height()), 1);
     const size_t rowBytes = size_t(rgba.width()) * 4;
     for (int y = 0; y < rgba.height(); ++y)
         std::memcpy(static_cast<uint8_t*>(buffer->data) + size_t(y) * size_t(buffer->rowStride), rgba.constScanLine(y),

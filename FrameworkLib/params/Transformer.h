@@ -43,6 +43,10 @@ public:
     void mapPointBack(const TransformParameters& params, int orientation, const QSize& imageSize, QPointF& p) const;
     void mapPointsBack(const TransformParameters& params, int orientation, const QSize& imageSize,
                        QPolygonF& points) const;
+    // Canvas points of a w x h image back to the source, without the crop's
+    // centring shift; out is cleared first.
+    void inverseMapPoints(const TransformParameters& params, int orientation, int w, int h,
+                          const QList<cv::Point2f>& in, QList<cv::Point2f>& out) const;
     // Source to canvas, without the crop's centring shift.
     QPolygonF mapPolygon(const TransformParameters& params, int orientation, const QSize& imageSize,
                          const QPolygonF& polygon) const;

@@ -15,8 +15,8 @@
 #include "ProductFolders.h"
 #include "SingleLayer.h"
 #include "SpotFixInfoList.h"
-#include "StrokeList.h"
 #include "TestParameters.h"
+#include "TransformLayerMask.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -319,10 +319,11 @@ MediaParams LumivaneFilter::RemapForCrop(const ImageMediaItem& item, const Media
     {
         if (holds(i, EditKey::BrushStrokes))
         {
-            StrokeList strokes = StrokeList::fromVariant(edit.value(EditKey::BrushStrokes, i));
-            strokes.transform(unit, centred, scale, scale);
+            MediaParams layerEdit(edit);
+            layerEdit.setCurrentLayer(i);
+            MediaParams const moved = TransformLayerMask(layerEdit, unit, centred, scale, scale);
             result.ensureCurrentLayer(i);
-            result.setValue(i, EditKey::BrushStrokes, QVariant::fromValue(strokes));
+            result.setValue(i, EditKey::BrushStrokes, moved.value(EditKey::BrushStrokes, i));
         }
         if (holds(i, EditKey::SpotHeal))
         {

@@ -149,12 +149,11 @@ void TransformStage::RequiredInputArea(const IntRect& outputArea, const IntRect&
     IntRect canvas(0, 0, requestedArea.Width(), requestedArea.Height());
     canvas.CenterOn(IntRect(0, 0, s.width(), s.height()));
     IntRect const moved = outputArea.OffsetEx(canvas.UpperLeft());
-    std::vector<cv::Point2f> const corners{
+    QList<cv::Point2f> const corners{
         {float(moved.left), float(moved.top)}, {float(moved.right), float(moved.top)},
         {float(moved.right), float(moved.bottom)}, {float(moved.left), float(moved.bottom)}};
-    cv::Mat const inverse = Transformer().matrix(transform, orientation, s.width(), s.height()).inv(cv::DECOMP_LU);
-    std::vector<cv::Point2f> mapped;
-    cv::perspectiveTransform(corners, mapped, inverse);
+    QList<cv::Point2f> mapped;
+    Transformer().inverseMapPoints(transform, orientation, s.width(), s.height(), corners, mapped);
     float minX = mapped[0].x, maxX = mapped[0].x, minY = mapped[0].y, maxY = mapped[0].y;
     for (const cv::Point2f& p : mapped)
     {

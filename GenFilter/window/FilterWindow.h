@@ -517,6 +517,9 @@ public:
 public slots:
     void Init();
     void Init2();
+    // Shows the black-and-white blend base tip, once per edit of an image,
+    // when these changes would blend the layer over that grey base.
+    void offerBlendTip(const QList<QPair<int, QVariant>>& changes);
     // The General preferences' changes, taking effect while their dialog
     // is open: the stored tool-tip switch, wheel zoom over the preview, the
     // edit history's length (stored too) and the sidecar writer's delay.

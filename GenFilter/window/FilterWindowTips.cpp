@@ -92,9 +92,14 @@ void FilterWindow::showContextTips(const QList<QPair<int, QVariant>>& pairs)
         m_emptyMaskTipShown = true;
         m_tips->showTip(QStringLiteral("EmptyMask"));
     }
-    if (!m_blendBaseTipShown && m_tips->shouldShowTip(QStringLiteral("BlendBaseBlackAndWhite"))
-        && wantsBlendBaseTip(pairs)) {
-        m_blendBaseTipShown = true;
-        m_tips->showTip(QStringLiteral("BlendBaseBlackAndWhite"));
-    }
+    offerBlendTip(pairs);
+}
+
+void FilterWindow::offerBlendTip(const QList<QPair<int, QVariant>>& changes)
+{
+    if (!m_tips || m_blendBaseTipShown || !m_tips->shouldShowTip(QStringLiteral("BlendBaseBlackAndWhite"))
+        || !wantsBlendBaseTip(changes))
+        return;
+    m_blendBaseTipShown = true;
+    m_tips->showTip(QStringLiteral("BlendBaseBlackAndWhite"));
 }

@@ -13,7 +13,6 @@
 #include "DCPPreset.h"
 #include "FolderMonitor.h"
 #include "EditParameterKeys.h"
-#include "FilePathString.h"
 #include "FileTypes.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
@@ -204,11 +203,7 @@ bool LumivaneWindow::folderMonitorHolds(const QPersistentModelIndex& index) cons
         return false;
     if (m_monitorHold)
         return m_monitorHold(index);
-    if (!m_folderMonitor || !m_folderMonitor->isMonitoring())
-        return false;
-    const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
-    return (item && m_folderMonitor->awaitedItems().contains(item->id()))
-        || m_folderMonitor->pendingFiles().contains(toFilePathText(index.data(MediaItemsModel::FilePathRole)));
+    return m_folderMonitor && m_folderMonitor->hasPendingPresets(index);
 }
 
 bool LumivaneWindow::retryWhileMonitorHolds(const QPersistentModelIndex& index, std::function<void()> again)

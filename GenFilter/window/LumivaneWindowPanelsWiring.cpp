@@ -137,6 +137,8 @@ void LumivaneWindow::connectLayersPanel()
     if (TransformMinder* minder = transformMinder())
         connect(minder, &TransformMinder::lockedChanged, panel, lockCropRow);
     lockCropRow();
+    // A layer's opacity lowered over a black-and-white blend base greys it.
+    connect(panel, &LayersPanel::blendChangeOffered, this, &FilterWindow::offerBlendTip);
     // Showing or hiding the crop changes the size the image has.
     connect(panel, &LayersPanel::cropRotateVisibilityChanged, this, [this] {
         if (m_metadataPanel)

@@ -241,6 +241,7 @@ void FolderMonitor::raiseDialog()
 {
     if (dialog_) {
         dialog_->show();
+        dialog_->activateWindow();
         dialog_->raise();
     }
 }
@@ -333,6 +334,15 @@ bool FolderMonitor::rename(const QString& file, const QString& newName)
     return renamer_ && renamer_(file, newName);
 }
 
+bool FolderMonitor::hasPendingPresets(const QPersistentModelIndex& index) const
+{
+    if (!isMonitoring() || !index.isValid())
+        return false;
+    const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+    return (item && (awaited_.contains(item->id()) || metadataQueued_.contains(item->id())))
+        || pending_.contains(toFilePathText(index.data(MediaItemsModel::FilePathRole)));
+}
+
 void FolderMonitor::checkModelFor(const QUuid& id)
 {
     if (!mediaModel_ || !awaited_.contains(id))
@@ -407,13 +417,25 @@ void FolderMonitor::handleRow(const QModelIndex& index)
     awaited_.remove(id);
     const QString path = awaitedPaths_.take(id);
     const QPersistentModelIndex row(index);
+    if (options_.autoSelect && mediaModel_->selectionModel())
+        mediaModel_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
     if (options_.applyMetadata && options_.metadata.alterMetadata) {
+        // Written once the model's notification is over, not from inside it.
+        metadataQueued_.insert(id);
+        QMetaObject::invokeMethod(
+            this, [this, row, id, path] { applyMetadata(row, id, path); }, Qt::QueuedConnection);
+        return;
+    }
+    handled_.insert(id);
+    emit fileHandled(path, id);
+}
+
+void FolderMonitor::applyMetadata(const QPersistentModelIndex& row, const QUuid& id, const QString& path)
+{
+    metadataQueued_.remove(id);
+    const MediaItemPtr item = row.isValid() ? row.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>() : nullptr;
+    if (item && mediaModel_ && options_.applyMetadata && options_.metadata.alterMetadata) {
         const MetaDataBatchModel& metadata = options_.metadata;
-        if (!metadata.keywords.isEmpty()) {
-            KeywordPaths keywords = item->property(MPR_Keywords).value<KeywordPaths>();
-            keywords.unite(metadata.keywords);
-            mediaModel_->setData(row, QVariant::fromValue(keywords), MediaItemsModel::KeywordsRole);
-        }
         // Empty texts leave what the file already says.
         const struct
         {
@@ -428,13 +450,16 @@ void FolderMonitor::handleRow(const QModelIndex& index)
         for (const auto& text : texts)
             if (!text.text.isEmpty() && row.isValid())
                 mediaModel_->setData(row, text.text, text.role);
+        if (!metadata.keywords.isEmpty() && row.isValid()) {
+            KeywordPaths keywords = item->property(MPR_Keywords).value<KeywordPaths>();
+            keywords.unite(metadata.keywords);
+            mediaModel_->setData(row, QVariant::fromValue(keywords), MediaItemsModel::KeywordsRole);
+        }
         if (!metadata.collections.isEmpty() && collections_ && row.isValid())
             collections_->addCollectionsToImage(metadata.collections, row);
         if (!metadata.presets.isEmpty())
             emit presetsRequested(metadata.presets, id);
     }
-    if (options_.autoSelect && row.isValid() && mediaModel_->selectionModel())
-        mediaModel_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
     handled_.insert(id);
     emit fileHandled(path, id);
 }

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPointer>
 
 #include "PresetManager.h"
@@ -128,6 +129,11 @@ public:
     // Files handed to the scanner and not yet answered, by exact path.
     QSet<QString> pendingFiles() const { return pending_; }
     QSet<QUuid> awaitedItems() const { return awaited_; }
+    // Whether the monitor still has this row's metadata and presets to
+    // apply (its file is being scanned or its row awaited); false when
+    // idle. The window holds its own presets for the row back meanwhile,
+    // so that they come after the monitor's.
+    bool hasPendingPresets(const QPersistentModelIndex& index) const;
 
 signals:
     void monitoringChanged(bool monitoring);
@@ -152,6 +158,8 @@ private slots:
 
 private:
     void handleRow(const QModelIndex& index);
+    // Texts, keywords, collections, then the presets, as the options say.
+    void applyMetadata(const QPersistentModelIndex& row, const QUuid& id, const QString& path);
     void checkModelFor(const QUuid& id);
     bool rename(const QString& file, const QString& newName);
     MediaLock* makeLock(FileReconcilerThread* reconciler);
@@ -175,6 +183,8 @@ private:
     QSet<QUuid> awaited_;
     QHash<QUuid, QString> awaitedPaths_;
     QSet<QUuid> handled_;
+    // Rows whose metadata waits for the model's notification to end.
+    QSet<QUuid> metadataQueued_;
     bool starting_ = false;
     MediaLock* lock_ = nullptr;
     std::function<MediaLock*(FileReconcilerThread*, QObject*)> lockMaker_;

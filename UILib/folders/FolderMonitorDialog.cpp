@@ -271,6 +271,7 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     }
     showShortPath();
     pushOptions();
+    stopButton_->setFocus();
 }
 
 void FolderMonitorDialog::showShortPath()
@@ -288,8 +289,16 @@ void FolderMonitorDialog::onMonitoringClicked()
 {
     const bool full = monitoringButton_->isChecked();
     if (!full) {
-        // A template that cannot name files stays in sight to be mended.
-        if (!FolderMonitor::templateProblem(naming_).isEmpty()) {
+        // A template that cannot name files stays in sight to be mended,
+        // and the user is told why: in the template's own words first.
+        if (!naming_.validate(QString(), false, this)) {
+            monitoringButton_->setChecked(true);
+            return;
+        }
+        const QString problem = FolderMonitor::templateProblem(naming_);
+        if (!problem.isEmpty()) {
+            notice_->setText(problem);
+            notice_->show();
             monitoringButton_->setChecked(true);
             return;
         }

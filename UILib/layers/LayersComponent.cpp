@@ -8,6 +8,7 @@
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
 #include "LogToConsole.h"
+#include "EditParameterKeys.h"
 #include "ElidedLabel.h"
 #include "OpacityPopover.h"
 #include "ShortcutManager.h"
@@ -62,16 +63,26 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_divider = new QFrame(this);
-    m_divider->setObjectName(QStringLiteral("rowDivider"));
+    // The style sheet draws the divider line, and the drop mark on it.
+    auto* dividerContainer = new QWidget(this);
+    dividerContainer->setObjectName(QStringLiteral("dividerContainer"));
+    auto* dividerRow = new QHBoxLayout(dividerContainer);
+    dividerRow->setObjectName(QStringLiteral("horizontalLayout_2"));
+    dividerRow->setContentsMargins(0, 0, 0, 0);
+    dividerRow->setSpacing(0);
+    m_divider = new QFrame(dividerContainer);
+    m_divider->setObjectName(QStringLiteral("divider"));
     m_divider->setFrameShape(QFrame::HLine);
-    m_divider->setFixedHeight(2);
-    layout->addWidget(m_divider);
+    m_divider->setFrameShadow(QFrame::Raised);
+    m_divider->setProperty("HorizontalDivider", true);
+    dividerRow->addWidget(m_divider);
+    layout->addWidget(dividerContainer);
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("thumbnailContainer"));
     layout->addWidget(m_body, 1);
     auto* row = new QHBoxLayout(m_body);
-    row->setContentsMargins(4, 0, 4, 0);
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    row->setContentsMargins(4, 0, 0, 0);
     row->setSpacing(4);
     m_visibility = new QToolButton(m_body);
     m_visibility->setObjectName(QStringLiteral("visibilityButton"));
@@ -459,9 +470,22 @@ void LayersComponent::setDropIndicator(int kind)
     repolish(m_body);
 }
 
+namespace {
+
+// Shared by every row: one popover at a time, and none reopened by the
+// click that closed it.
+bool popoverClosing = false;
+
+} // namespace
+
+bool LayersComponent::popoverJustClosed()
+{
+    return popoverClosing;
+}
+
 void LayersComponent::showOpacityPopover()
 {
-    if (!m_model || !m_index.isValid() || m_popover)
+    if (!m_model || !m_index.isValid() || m_popover || popoverClosing)
         return;
     const QVariant intensity = m_index.data(LayersTableModel::IntensityRole);
     auto* popover = new OpacityPopover(m_body->width(), intensity.isValid() ? qRound(intensity.toDouble()) : 100,
@@ -473,19 +497,29 @@ void LayersComponent::showOpacityPopover()
     connect(slider, &IntSliderControl::ValueChanged, this, [this, model, index](int, const QVariant& value) {
         if (!model || !index.isValid())
             return;
+        const QVariant stored = index.data(LayersTableModel::IntensityRole);
+        if (value.toInt() == (stored.isValid() ? qRound(stored.toDouble()) : 100)) {
+            m_opacityChanged = false;
+            return;
+        }
+        emit blendChangeOffered({ qMakePair(EditKey::LayerIntensity, QVariant(value.toInt())) });
         model->setData(index, value.toInt(), LayersTableModel::IntensityRole);
+        m_opacityChanged = true;
         m_opacity->setText(QStringLiteral("%1%").arg(value.toInt()));
     });
     connect(slider, &SliderControl::mouseWentDown, this, [this] { m_deferUpdates = true; });
     connect(slider, &SliderControl::mouseWasReleased, this, &LayersComponent::replayDeferredChanges);
     // One undo step per drag or typed value, not per move.
-    connect(slider, &IntSliderControl::AddUndoStep, this, [model] {
-        if (model)
+    connect(slider, &IntSliderControl::AddUndoStep, this, [this, model] {
+        if (model && m_opacityChanged)
             model->addUndoStep();
     });
     const QPointer<LayersComponent> self(this);
     const QPointer<OpacityPopover> shown(popover);
+    popoverClosing = true;
     popover->exec(QRect(m_body->mapToGlobal(QPoint(0, 0)), m_body->size()));
+    // No context: the flag clears even when the row went meanwhile.
+    QTimer::singleShot(50, [] { popoverClosing = false; });
     // The row may have gone with its layer while the popover ran, and taken
     // the popover with it: nothing of it is touched then.
     if (self && shown && shown == m_popover.data())
@@ -529,8 +563,9 @@ bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (m_pressed && (mouse->buttons() & Qt::LeftButton) &&
-            (mouse->globalPos() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+        // Shift may be held for a drag; any other modifier starts none.
+        if (m_pressed && (mouse->buttons() & Qt::LeftButton) && !(mouse->modifiers() & ~Qt::ShiftModifier)
+            && (mouse->globalPos() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
             m_pressed = false;
             emit startDrag(mouse->modifiers());
             return true;

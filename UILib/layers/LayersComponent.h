@@ -2,9 +2,12 @@
 
 #include "OpacityPopover.h"
 
+#include <QList>
+#include <QPair>
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 class ClickableLabel;
@@ -55,6 +58,9 @@ public:
     QWidget* body() const { return m_body; }
     // The open opacity popover, or null.
     OpacityPopover* opacityPopover() const { return m_popover; }
+    // True while any row's opacity popover is open and for 50 ms after it
+    // closed: the click that closes a popover over its button opens none.
+    static bool popoverJustClosed();
     // Brings the row in line with its layer.
     void refresh();
     // The row's menu: the layer's operations, with its adjustments and mask
@@ -89,6 +95,9 @@ signals:
     void grabDeleteContext();
     // The crop-and-transform row's visibility was toggled.
     void cropRotateVisibilityChanged();
+    // The opacity popover is about to write these changes to the layer:
+    // the window may offer its tip on blending.
+    void blendChangeOffered(const QList<QPair<int, QVariant>>& changes);
 
 public slots:
     void updateLinkButton();
@@ -154,6 +163,9 @@ private:
     // value: the model's changes wait for the release.
     bool m_deferUpdates = false;
     bool m_updatePending = false;
+    // The popover's last value differed from the layer's: its undo step
+    // is due.
+    bool m_opacityChanged = false;
     void replayDeferredChanges();
     QMenu* m_layerMenu = nullptr;
     QMenu* m_adjustmentsMenu = nullptr;

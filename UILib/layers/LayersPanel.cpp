@@ -200,6 +200,7 @@ LayersComponent* LayersPanel::createLayerRow(int row)
     connect(component, &LayersComponent::startDrag, this, &LayersPanel::onStartDrag);
     connect(component, &LayersComponent::grabDeleteContext, m_deleteGrabber, &ContextGrabber::grab);
     connect(component, &LayersComponent::cropRotateVisibilityChanged, this, &LayersPanel::cropRotateVisibilityChanged);
+    connect(component, &LayersComponent::blendChangeOffered, this, &LayersPanel::blendChangeOffered);
     return component;
 }
 

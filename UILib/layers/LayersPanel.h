@@ -5,8 +5,10 @@
 #include "LayerDragData.h"
 
 #include <QList>
+#include <QPair>
 #include <QPixmap>
 #include <QPointer>
+#include <QVariant>
 
 #include <functional>
 
@@ -94,6 +96,8 @@ signals:
     // The crop-and-transform row was shown or hidden: the image's shown
     // size changed.
     void cropRotateVisibilityChanged();
+    // A row's opacity popover is about to write these changes.
+    void blendChangeOffered(const QList<QPair<int, QVariant>>& changes);
 
 public slots:
     void hoveringPreviewChanged(bool hoveringPreview);

@@ -197,6 +197,17 @@ bool PolygonPreviewControl::currentIsMarker() const
         && polygons->data(entry, SegmentationModel::SegmentationType).toInt() == CoordinatePolygon::MarkerType;
 }
 
+int PolygonPreviewControl::ownMarkerSubType() const
+{
+    // A lasso is drawn in lasso mode; a marker stroke over it takes the tool's kind.
+    if (currentIsMarker()) {
+        const int own = polygons->data(currentEntry(), SegmentationModel::SegmentationSubType).toInt();
+        if (own != CoordinatePolygon::Lasso)
+            return own;
+    }
+    return nextMarkerSubType;
+}
+
 int PolygonPreviewControl::openPolygon() const
 {
     const QModelIndex entry = currentEntry();

@@ -71,9 +71,10 @@ public:
     bool removeLassoMarker();
     bool isMarkerTool() const { return markerTool; }
     int markerSubType() const { return nextMarkerSubType; }
-    // The sub-type the next marker stroke gets: while Alt is held over an
-    // include or exclude marker, the other one.
-    int effectiveMarkerSubType() const { return markerSubTypeOverride ? markerSubTypeOverride : nextMarkerSubType; }
+    // The sub-type the next marker stroke gets: the current marker's own
+    // (the tool's before there is one); while Alt is held over an include or
+    // exclude marker, the other one.
+    int effectiveMarkerSubType() const { return markerSubTypeOverride ? markerSubTypeOverride : ownMarkerSubType(); }
     // A drag draws a freehand lasso round what the selection takes; its
     // traced outline follows from the mask.
     void setLassoMode(bool lasso) { lassoMode = lasso; }
@@ -204,6 +205,14 @@ private:
     // Every point of the current entry, selected as asked; false without one.
     bool selectEveryPoint(QItemSelectionModel::SelectionFlags how);
     bool currentIsMarker() const;
+    // The current marker's sub-type, or the tool's while no marker drawn
+    // the marker way is current.
+    int ownMarkerSubType() const;
+    // Alt let go (or the pointer gone): the kind swapped back, and the tool
+    // the user had before Alt asked back from the panel.
+    void endMarkerOverride();
+    // The row of a polygon the lasso traced with a point near p, or -1.
+    int lassoResultAt(int lasso, const QPointF& p) const;
     QPointF local(const QModelIndex& coordinate) const;
     QModelIndex nearestCoordinate(const QModelIndex& entry, const QPointF& p, double& distance) const;
     // The first point of the nearest edge of the current polygon within reach.
@@ -304,8 +313,6 @@ private:
     bool hovering = false;
     int overrideIndex = -1;
     int markerSubTypeOverride = 0;
-    // The tool's kind when Alt was pressed.
-    int subTypeBeforeOverride = 0;
 
 public:
     int highlightedIndex() const { return overrideIndex; }

@@ -23,7 +23,6 @@
 #include <QtMath>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -170,19 +169,26 @@ void PolygonPreviewControl::resetPress()
     dragOrigin = QPointF();
 }
 
+int PolygonPreviewControl::lassoResultAt(int lasso, const QPointF& p) const
+{
+    const CoordinatePolygon* marker = segmentation.polygons().value(lasso);
+    if (!marker)
+        return -1;
+    for (int row = lasso + 1; row < polygons->rowCount(); ++row) {
+        double d = -1;
+        if (segmentation.polygons().at(row)->identifier() == marker->identifier()
+            && nearestCoordinate(polygons->index(row, 0), p, d).isValid() && d < pointHitRadius)
+            return row;
+    }
+    return -1;
+}
+
 bool PolygonPreviewControl::pressKeepsLasso(int lasso, const QPointF& p)
 {
     // A press on a point of what the lasso traced, or on another entry's
     // handle, keeps the trace: the lasso is committed (the panel records it)
     // and a traced polygon caught becomes the one edited.
-    const int identifier = segmentation.polygons().at(lasso)->identifier();
-    int caught = -1;
-    for (int row = lasso + 1; row < polygons->rowCount() && caught < 0; ++row) {
-        double d = -1;
-        if (segmentation.polygons().at(row)->identifier() == identifier
-            && nearestCoordinate(polygons->index(row, 0), p, d).isValid() && d < pointHitRadius)
-            caught = row;
-    }
+    const int caught = lassoResultAt(lasso, p);
     if (caught < 0) {
         makeCurrent(polygons->index(lasso, 0));
         double d = -1;
@@ -464,13 +470,13 @@ void PolygonPreviewControl::pressOnMarker(const QPointF& p, Qt::KeyboardModifier
     // A new stroke: into the current marker while it is still empty, else a new one.
     const int subType = effectiveMarkerSubType();
     QModelIndex marker = entry;
-    if (currentIsMarker() && polygons->rowCount(entry) == 0 && markerSubTypeOverride) {
+    if (currentIsMarker() && polygons->rowCount(entry) == 0) {
         // An empty marker takes the kind Alt asks for.
-        polygons->setData(entry, subType, SegmentationModel::SegmentationSubType);
-        polygons->setData(entry, subType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
-    } else if (!currentIsMarker() || polygons->rowCount(entry) > 0
-               || polygons->data(entry, SegmentationModel::SegmentationSubType).toInt() != subType
-               || polygons->data(entry, SegmentationModel::SegmentationRegionType).toInt() != nextRegionType) {
+        if (polygons->data(entry, SegmentationModel::SegmentationSubType).toInt() != subType) {
+            polygons->setData(entry, subType, SegmentationModel::SegmentationSubType);
+            polygons->setData(entry, subType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
+        }
+    } else {
         marker = polygons->appendPolygon(CoordinatePolygon::MarkerType);
         polygons->setData(marker, nextRegionType, SegmentationModel::SegmentationRegionType);
         polygons->setData(marker, subType, SegmentationModel::SegmentationSubType);
@@ -839,10 +845,7 @@ void PolygonPreviewControl::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
 {
     hovering = false;
     // Alt released elsewhere never arrives here.
-    if (markerSubTypeOverride) {
-        markerSubTypeOverride = 0;
-        emit effectiveMarkerSubTypeChanged(nextMarkerSubType);
-    }
+    endMarkerOverride();
     if (paintsMarkerBrush())
         QGraphicsItem::update();
     CoordinatePreviewControl::hoverLeaveEvent(event);
@@ -864,8 +867,12 @@ void PolygonPreviewControl::updateHoverCursor(const QPointF& p)
 {
     double d = -1;
     Qt::CursorShape shape = Qt::CrossCursor;
-    const QModelIndex hit = nearestCoordinate(currentEntry(), p, d);
-    if (freehandMode && currentEntry().isValid() && !currentIsMarker())
+    // The lasso's own points catch nothing; what it traced does.
+    const QModelIndex hit = lassoMode ? QModelIndex() : nearestCoordinate(currentEntry(), p, d);
+    const int lasso = lassoMode ? segmentation.lassoMarkerIndex() : -1;
+    if (lasso >= 0 && lassoResultAt(lasso, p) >= 0)
+        shape = Qt::OpenHandCursor;
+    else if (freehandMode && currentEntry().isValid() && !currentIsMarker())
         shape = Qt::BlankCursor; // the freehand brush is painted, over a point too
     else if (hit.isValid() && d < pointHitRadius)
         shape = Qt::OpenHandCursor;
@@ -934,13 +941,12 @@ void PolygonPreviewControl::keyPressEvent(QKeyEvent* event)
     }
     if (key == Qt::Key_Alt && !event->isAutoRepeat() && paintsMarkerBrush()) {
         // Alt paints the other kind of marker while it is held.
-        const int own = nextMarkerSubType;
+        const int own = ownMarkerSubType();
         const int other = own == CoordinatePolygon::Include ? CoordinatePolygon::Exclude
             : own == CoordinatePolygon::Exclude             ? CoordinatePolygon::Include
                                                             : 0;
-        if (other && other != markerSubTypeOverride) {
+        if (other && !markerSubTypeOverride) {
             markerSubTypeOverride = other;
-            subTypeBeforeOverride = own;
             emit effectiveMarkerSubTypeChanged(other);
             QGraphicsItem::update();
         }
@@ -984,17 +990,25 @@ void PolygonPreviewControl::keyReleaseEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Alt && !event->isAutoRepeat() && markerSubTypeOverride) {
-        markerSubTypeOverride = 0;
-        const int before = std::exchange(subTypeBeforeOverride, 0);
-        // A stroke made meanwhile became current and its kind became the tool's.
-        if (before && before != nextMarkerSubType)
-            emit requestMarkerSubType(before);
-        emit effectiveMarkerSubTypeChanged(nextMarkerSubType);
-        QGraphicsItem::update();
+        endMarkerOverride();
         event->accept();
         return;
     }
     event->ignore();
+}
+
+void PolygonPreviewControl::endMarkerOverride()
+{
+    if (!markerSubTypeOverride)
+        return;
+    // The kind in force before Alt is the other one of the override.
+    const int before = markerSubTypeOverride == CoordinatePolygon::Include ? CoordinatePolygon::Exclude
+                                                                          : CoordinatePolygon::Include;
+    markerSubTypeOverride = 0;
+    emit effectiveMarkerSubTypeChanged(ownMarkerSubType());
+    // A stroke made meanwhile became current, and the panel's tool followed it.
+    emit requestMarkerSubType(before);
+    QGraphicsItem::update();
 }
 
 void PolygonPreviewControl::abandonPress()

@@ -4,13 +4,24 @@
 #include "BrowseControlFrame.h"
 #include "HiDpiPixmap.h"
 
-BrowseControlMaster::BrowseControlMaster(QGraphicsItem* parking, QObject* parent)
+BrowseControlMaster::BrowseControlMaster(QObject* parent)
     : QObject(parent),
-      parking_(parking),
       rightArrow_(loadHiDpiPixmap(QStringLiteral(":/res/R-Arrow-Side-Passive.png"))),
       downArrow_(loadHiDpiPixmap(QStringLiteral(":/res/D-Arrow-Side-Passive.png"))),
       leftArrow_(loadHiDpiPixmap(QStringLiteral(":/res/L-Arrow-Side-Passive.png")))
 {
+}
+
+void BrowseControlMaster::setParkingItem(QGraphicsItem* parking)
+{
+    if (parkingSet_) {
+        qDeleteAll(controlFrames_);
+        qDeleteAll(categoryFrames_);
+        controlFrames_.clear();
+        categoryFrames_.clear();
+    }
+    parking_ = parking;
+    parkingSet_ = true;
 }
 
 BrowseControlFrame* BrowseControlMaster::takeControlFrame(QGraphicsItem* parent,

@@ -21,10 +21,14 @@ class BrowseControlMaster : public QObject
     Q_OBJECT
 
 public:
-    // parking: the hidden item the parked frames live under. A frame given
-    // back that is not out (given back already, or never handed out) is
-    // left alone.
-    BrowseControlMaster(QGraphicsItem* parking, QObject* parent = nullptr);
+    // A frame given back that is not out (given back already, or never
+    // handed out) is left alone.
+    explicit BrowseControlMaster(QObject* parent = nullptr);
+
+    // The hidden item the parked frames live under. Setting one again, even
+    // the same, deletes the parked frames; frames out are not touched. The
+    // grid sets none while it goes, so the parked frames go before the item.
+    void setParkingItem(QGraphicsItem* parking);
 
     // init runs on a frame only when it is made.
     BrowseControlFrame* takeControlFrame(QGraphicsItem* parent,
@@ -43,7 +47,8 @@ public:
     int createdControlFrames() const { return created_; }
 
 private:
-    QGraphicsItem* parking_;
+    QGraphicsItem* parking_ = nullptr;
+    bool parkingSet_ = false;
     QVector<BrowseControlFrame*> controlFrames_;
     QVector<BrowseCategoryControlFrame*> categoryFrames_;
     QSet<BrowseControlFrame*> controlFramesOut_;

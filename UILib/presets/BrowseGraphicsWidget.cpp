@@ -65,7 +65,8 @@ BrowseGraphicsWidget::BrowseGraphicsWidget(QGraphicsItem* parent)
       parkingItem_(new QGraphicsWidget(this)), failedPixmap_(loadFailedPixmap())
 {
     parkingItem_->hide();
-    controlMaster_ = new BrowseControlMaster(parkingItem_, this);
+    controlMaster_ = new BrowseControlMaster(this);
+    controlMaster_->setParkingItem(parkingItem_);
     editAction_ = new QAction(tr("Edit Name, Category, or Description"), this);
     deleteAction_ = new QAction(tr("Delete"), this);
     hideAction_ = new QAction(tr("Hide"), this);
@@ -88,6 +89,7 @@ BrowseGraphicsWidget::~BrowseGraphicsWidget()
     if (proxyModel_)
         proxyModel_->disconnect(this);
     releaseAllFrames();
+    controlMaster_->setParkingItem(nullptr);
 }
 
 void BrowseGraphicsWidget::initialize(const MediaItemPtr& mediaItem, PresetManager* manager, QWindow* window)

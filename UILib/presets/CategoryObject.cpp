@@ -85,11 +85,17 @@ void CategoryObject::setExpanded(bool expanded)
 void CategoryObject::toggle()
 {
     // A toggle during the animation turns back from where it is.
-    const qreal from = tileScale_;
+    qreal from = tileScale_;
     if (animation_)
         animation_->stop();
     expanded_ = !expanded_;
     direction_ = expanded_ ? 1 : -1;
+    // An opening category shows its tiles from the first frame on.
+    if (expanded_ && from <= kCollapsedScale) {
+        from = 0.01;
+        tileScale_ = from;
+        emit tileScaleChanged(tileScale_);
+    }
     const qreal to = expanded_ ? 1 : kCollapsedScale;
     update();
     emit toggled(expanded_);

@@ -26,6 +26,18 @@ public:
     void setExpanded(bool expanded);
     // A user's click: the tiles' scale animates towards the new state.
     void toggle();
+    // Animated, and only when not open or opening (closed or closing)
+    // already.
+    void ensureExpanded()
+    {
+        if (!expanded_)
+            toggle();
+    }
+    void ensureCollapsed()
+    {
+        if (expanded_)
+            toggle();
+    }
     qreal tileScale() const { return tileScale_; }
     // The title as drawn: the name elided in its middle to the header.
     QString shownTitle(const QFont& font) const;

@@ -143,6 +143,13 @@ void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
     QRectF caption;
     if (namesOnly_) {
         caption = QRectF(40, 0, size_.width() - 40, kNameRowHeight);
+        // A name row has no picture to show the pointer over it: a frame does.
+        if (hovered_) {
+            static const QColor hoverColour = StyleManager::instance()->color(QStringLiteral("COLOR12"));
+            painter->setPen(hoverColour);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(boundingRect().adjusted(1.5, 0.5, -0.5, -1.5));
+        }
     } else {
         const QRectF tile(0, 0, size_.width(), size_.height());
         painter->fillRect(tile, frameColour);

@@ -43,10 +43,11 @@ const char* const kKeysNotPreviewed[] = {"LMvm", "LMcb", "LMcr", "LMcB", "LMdb",
                                          "LCev", "LCpv", "LCec", "LCvc", "LCel", "LCsp", "LCep", "LCpd", "CrRt",
                                          "CrTx", "CRtE"};
 
+// A new category goes before the first one that does not sort before it,
+// case aside: before one of an equal name too.
 bool categoryBefore(const QString& a, const QString& b)
 {
-    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
+    return QString::compare(b, a, Qt::CaseInsensitive) >= 0;
 }
 
 } // namespace
@@ -162,7 +163,14 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
         });
         categories_.insert(at, target);
     }
+    // A category holds one factory and one user preset of a name at most.
+    for (const QString& each : qAsConst(target->keys)) {
+        const SettingThumbnail* other = settings_.value(each);
+        if (other && other->isUser() == user && other->name() == name)
+            return;
+    }
     auto* thumb = new SettingThumbnail(this, key, name, user);
+    thumb->setData(fourCharCode("seID"), key);
     if (!tooltip.isEmpty())
         thumb->setDescription(tooltip);
     addItem(thumb);
@@ -186,6 +194,7 @@ void SettingsScene::setSettingFlags(const QString& key, bool favourite, bool use
         thumb->setData(fourCharCode("SEus"), user);
         thumb->setData(fourCharCode("recs"), recent);
         thumb->setData(fourCharCode("FiMO"), filterMode);
+        thumb->setData(fourCharCode("seID"), key);
     }
 }
 
@@ -730,8 +739,12 @@ void SettingsScene::setFilterText(const QString& text)
         filteredOut_.clear();
         for (Category* each : categories_) {
             const auto saved = savedExpansion_.constFind(each->header->name());
-            if (saved != savedExpansion_.constEnd())
-                each->header->setExpanded(saved.value());
+            if (saved == savedExpansion_.constEnd())
+                continue;
+            if (saved.value())
+                each->header->ensureExpanded();
+            else
+                each->header->ensureCollapsed();
         }
         savedExpansion_.clear();
         relayout();
@@ -767,10 +780,10 @@ void SettingsScene::setFilterText(const QString& text)
         const bool anyOpen = std::any_of(visible.cbegin(), visible.cend(),
                                          [](CategoryObject* header) { return header->isExpanded(); });
         if (!anyOpen && !visible.isEmpty())
-            visible.first()->setExpanded(true);
+            visible.first()->ensureExpanded();
     } else {
         for (CategoryObject* header : qAsConst(visible))
-            header->setExpanded(true);
+            header->ensureExpanded();
     }
     relayout();
 }
@@ -860,6 +873,11 @@ void SettingsScene::showBlackAndWhite()
     setFilterMode(ByLook, fourCharCode("e4bw"));
 }
 
+void SettingsScene::categoryHelperUpdated(const QVariant& helperValue)
+{
+    setFilterMode(ByLook, helperValue.toInt());
+}
+
 void SettingsScene::showFavorite()
 {
     setFilterMode(Favourites, filterValue_);
@@ -923,12 +941,12 @@ void SettingsScene::applyFilter()
         for (Category* each : categories_) {
             if (each->header->isVisible() && !each->header->isExpanded()) {
                 autoExpanded_ << each->header;
-                each->header->setExpanded(true);
+                each->header->ensureExpanded();
             }
         }
     } else {
         for (CategoryObject* header : qAsConst(autoExpanded_))
-            header->setExpanded(false);
+            header->ensureCollapsed();
         autoExpanded_.clear();
     }
     relayout();
@@ -996,7 +1014,7 @@ void SettingsScene::soloModeChanged(bool solo)
         if (!each->header->isExpanded())
             continue;
         if (kept)
-            each->header->setExpanded(false);
+            each->header->ensureCollapsed();
         kept = true;
     }
     relayout();
@@ -1008,24 +1026,31 @@ void SettingsScene::categoryToggled(CategoryObject* header, bool expanded)
     if (expanded && soloModeAction_ && soloModeAction_->isChecked()) {
         for (Category* each : categories_)
             if (each->header != header && each->header->isExpanded())
-                each->header->setExpanded(false);
+                each->header->ensureCollapsed();
     }
     relayout();
     saveExpandedCategories();
     emit categoryExpandedCollapsed(expanded);
 }
 
+bool SettingsScene::isAnyCategoryAnimating() const
+{
+    return std::any_of(categories_.cbegin(), categories_.cend(), [](const Category* each) {
+        return each->header->isVisible() && each->header->direction() != 0;
+    });
+}
+
 void SettingsScene::expandCollapseAll(int state)
 {
     if (state == 1) {
         for (Category* each : categories_)
-            each->header->setExpanded(false);
+            each->header->ensureCollapsed();
     } else if (state == 0) {
         // Opening everything leaves solo mode.
         if (soloModeAction_ && soloModeAction_->isChecked())
             soloModeAction_->activate(QAction::Trigger);
         for (Category* each : categories_)
-            each->header->setExpanded(true);
+            each->header->ensureExpanded();
     } else {
         return;
     }
@@ -1063,10 +1088,10 @@ QSize SettingsScene::thumbnailSize() const
 
 void SettingsScene::setPresetStyle(int style)
 {
-    const int bounded = std::max(0, std::min(3, style));
-    if (bounded == presetStyle_)
+    // A style out of range is ignored.
+    if (style < NamesOnly || style > ThreeColumns || style == presetStyle_)
         return;
-    presetStyle_ = bounded;
+    presetStyle_ = style;
     relayout();
 }
 
@@ -1100,9 +1125,14 @@ void SettingsScene::relayout()
 {
     const bool namesOnly = presetStyle_ == NamesOnly;
     const int columns = namesOnly ? 1 : presetStyle_;
-    const QSize tile = namesOnly ? QSize(viewWidth_ - kLeftMargin, kNameRow) : thumbnailSize();
+    // Name rows span the category from its left edge (a pixel before it,
+    // where the grid sits); their star and name are inset within the row.
+    const int left = namesOnly ? -1 : kLeftMargin;
+    const QSize tile = namesOnly ? QSize(viewWidth_ - 1, kNameRow) : thumbnailSize();
     const int rowStep = namesOnly ? kNameRow : tile.height() + kCaptionSpace;
-    qreal y = 0;
+    // The first header keeps a 3-unit gap from the top edge.
+    qreal y = 3;
+    bool placed = false;
     for (Category* each : categories_) {
         QStringList shown;
         for (const QString& key : each->keys) {
@@ -1115,6 +1145,7 @@ void SettingsScene::relayout()
         each->header->setVisible(!shown.isEmpty());
         if (!each->header->isVisible())
             continue;
+        placed = true;
         each->header->setWidth(viewWidth_);
         each->header->setPos(0, y);
         y += kHeaderHeight + 5;
@@ -1132,14 +1163,14 @@ void SettingsScene::relayout()
             const int column = i % columns;
             const int row = i / columns;
             thumb->setData(fourCharCode("kccl"), open ? column : -1);
-            thumb->setPos(scale * (kLeftMargin + column * (tile.width() + kGap)), y + scale * row * rowStep);
+            thumb->setPos(scale * (left + column * (tile.width() + kGap)), y + scale * row * rowStep);
         }
         if (open && !shown.isEmpty()) {
             const int rows = (int(shown.size()) + columns - 1) / columns;
             y += scale * (rows * rowStep + kGap);
         }
     }
-    setSceneRect(0, 0, viewWidth_, std::max<qreal>(y, 3));
+    setSceneRect(0, 0, placed ? viewWidth_ : 1, y);
     scheduleVisibleUpdate();
     updateSelectionBorder();
     updateAuditionMarkers();

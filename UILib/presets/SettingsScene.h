@@ -181,6 +181,8 @@ public:
     SettingThumbnail* thumbnail(const QString& key) const { return settings_.value(key, nullptr); }
     CategoryObject* category(const QString& name) const;
     QStringList categoryNames() const;
+    // Some shown category is opening or closing.
+    bool isAnyCategoryAnimating() const;
     QList<QGraphicsRectItem*> hoverFrames() const { return {hoverFrameOuter_, hoverFrameInner_}; }
 
     // A picture rendered for a tile; dropped unless the tile still exists
@@ -219,6 +221,9 @@ public slots:
     void showAll();
     void showColor();
     void showBlackAndWhite();
+    // Shows the presets of the look a category helper names (its
+    // four-character code as an int).
+    void categoryHelperUpdated(const QVariant& helperValue);
     void showFavorite();
     void showUser();
     void showRecent();

@@ -6,7 +6,9 @@
 #include "InfoOverlay.h"
 #include "MainScene.h"
 #include "MainView.h"
+#include "MediaItemsCountTracker.h"
 #include "MediaItemsModel.h"
+#include "PreviewHooks.h"
 #include "PreviewThumbnailList.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
@@ -293,6 +295,12 @@ void MainWidget::activate()
             connect(list, &PreviewThumbnailList::sorted, this, &MainWidget::onThumbnailModelListChanged),
             connect(list, &PreviewThumbnailList::batchFinalized, this, &MainWidget::onBatchFinalized),
         };
+        auto* items = qobject_cast<MediaItemsModel*>(m_model);
+        if (MediaItemsCountTracker* tracker = items ? items->countTracker() : nullptr) {
+            m_numSelected = tracker->numSelected();
+            m_listConnections << connect(tracker, &MediaItemsCountTracker::countChanged, this,
+                                         &MainWidget::onCountChanged);
+        }
         onSelectionChanged();
         onCurrentChanged(list->currentIndex());
     }
@@ -319,6 +327,11 @@ void MainWidget::deactivate()
     }
     if (m_showOriginal)
         setShowOriginal(false);
+    m_numSelected = -1;
+    // The crop frame belongs to the preview: an open crop is applied and
+    // its panel folds, whatever page or window takes the preview's place.
+    if (PreviewHooks::cropToolActive())
+        PreviewHooks::finishCropTool();
     m_active = false;
     emit activeChanged(false);
 }
@@ -441,6 +454,15 @@ void MainWidget::onThumbnailModelListChanged()
     m_pageOffset = 0;
     computeShownItems();
     updateViews(false);
+}
+
+void MainWidget::onCountChanged(int numSelected, int, int, bool)
+{
+    if (numSelected == m_numSelected)
+        return;
+    m_numSelected = numSelected;
+    if (numSelected == 0)
+        onThumbnailModelListChanged();
 }
 
 void MainWidget::onBatchFinalized()

@@ -284,6 +284,8 @@ private slots:
     void onCurrentChanged(int current);
     void onSelectionChanged();
     void onThumbnailModelListChanged();
+    // A selection emptied takes the current item from the list again.
+    void onCountChanged(int numSelected, int numFiltered, int numTotal, bool activeFilter);
     void onBatchFinalized();
     void onPinnedChanged(bool pinned);
     void onThumbnailDropped(ThumbnailModel* thumbnail);
@@ -334,6 +336,8 @@ private:
     Layout m_preferredAuditionLayout = Horizontal;
     QStringList m_auditionSettingIds;
     bool m_active = false;
+    // The model's selection count while active, -1 otherwise.
+    int m_numSelected = -1;
     int m_current = -1;
     int m_previousCurrent = -1;
     int m_pageOffset = 0;

@@ -2,6 +2,8 @@
 
 #include "TransformParameters.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
@@ -150,6 +152,53 @@ TEST(Transformer, WarpsIntoTheTransformedSizeOnly)
     BFImageBuffer planar(PixelOrganization(ColorModelPlanar, 3, false), IntRect(0, 0, 4, 4), 4);
     cv::Mat header;
     EXPECT_FALSE(Transformer::bufferAsMat(planar, header));
+}
+
+// Canvas points go back to the source without the crop's centring shift:
+// (290.86, -324.51) is where a 10-degree turn sends (0, 0), and the keystone
+// target (100, 0) comes from the corner (0, 0).
+TEST(Transformer, CanvasPointsMapBackToTheSource)
+{
+    Transformer t;
+    TransformParameters rotated;
+    rotated.setRotation(1, 10);
+    rotated.setAdjustedSize(1, QSize(1000, 1000));
+    TransformParameters keystone;
+    keystone.setVerticalKeystone(1, 0.2);
+    const struct
+    {
+        const char* name;
+        const TransformParameters& params;
+        QSize size;
+        cv::Point2f canvas;
+    } cases[] = {
+        { "rotation, cropped", rotated, kImage, { 290.86f, -324.51f } },
+        { "keystone", keystone, QSize(1000, 800), { 100.0f, 0.0f } },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        QList<cv::Point2f> back { { 7.0f, 7.0f } };
+        t.inverseMapPoints(row.params, 1, row.size.width(), row.size.height(), { row.canvas }, back);
+        ASSERT_EQ(back.size(), 1);
+        EXPECT_NEAR(back.first().x, 0.0, 0.05);
+        EXPECT_NEAR(back.first().y, 0.0, 0.05);
+    }
+}
+
+// A picture's buffer holds its pixels as red, green, blue, alpha bytes and
+// is labelled sRGB (colour space 1000), as a QImage is.
+TEST(Transformer, AnImagesBufferIsRgbaInSrgb)
+{
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(10, 20, 30, 255));
+    image.setPixel(1, 0, qRgba(200, 100, 50, 255));
+    const BFImageBufferPtr buffer = Transformer::bufferFromImage(image);
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->organization.colorModel, ColorModelRGB);
+    EXPECT_EQ(buffer->organization.colorSpace, 1000);
+    EXPECT_TRUE(buffer->organization.hasAlpha);
+    const auto* bytes = static_cast<const uint8_t*>(buffer->data);
+    EXPECT_EQ(std::vector<int>(bytes, bytes + 8), (std::vector<int>{ 10, 20, 30, 255, 200, 100, 50, 255 }));
 }
 
 // Warping only what a picture on a fill-coloured canvas reaches gives the

@@ -73,6 +73,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QFrame>
 #include <QLabel>
 #include <QToolButton>
 
@@ -272,10 +273,14 @@ TEST_F(LayersPanelInTheWindow, OnlyThisPanelsOwnDragOverTheseLayersMovesThem)
         accepted = dropOn(drag->mimeData(), 0);
     });
     EXPECT_FALSE(accepted);
-    // A drag with Ctrl held does not start.
+    // A drag with Ctrl or Alt held does not start, not even in the row;
+    // Shift may be held.
     bool started = false;
+    QSignalSpy rowDrags(panel->rows().at(2), &LayersComponent::startDrag);
     dragRow(2, [&](QDrag*) { started = true; }, Qt::ControlModifier);
+    dragRow(2, [&](QDrag*) { started = true; }, Qt::AltModifier);
     EXPECT_FALSE(started);
+    EXPECT_EQ(rowDrags.size(), 0);
     EXPECT_EQ(names(), before);
 
     // Dragged onto the add strip is a duplicate on top.
@@ -304,6 +309,11 @@ TEST_F(LayersPanelInTheWindow, AHiddenLayerShowsHiddenAfterAnUndoAndDeleteKeepsT
     EXPECT_FALSE(row->visibilityButton()->icon().isNull());
     EXPECT_EQ(row->visibilityButton()->size(), QSize(22, 22));
     EXPECT_EQ(row->opacityButton()->toolTip(), QStringLiteral("Adjust layer opacity"));
+    // The row's top line is the style sheet's divider.
+    auto* divider = row->findChild<QFrame*>(QStringLiteral("divider"));
+    ASSERT_NE(divider, nullptr);
+    EXPECT_EQ(divider->parentWidget()->objectName(), QStringLiteral("dividerContainer"));
+    EXPECT_TRUE(divider->property("HorizontalDivider").toBool());
     // The panel's menu button under the list is the gear picture.
     auto* addContainer = panel->findChild<QWidget*>(QStringLiteral("addLayerContainer"));
     ASSERT_NE(addContainer, nullptr);
@@ -1360,4 +1370,84 @@ TEST_F(LayersPanelInTheWindow, ARowHeldAtItsOpacitySliderShowsChangesOnTheReleas
     EXPECT_EQ(whileHeld, before);
     EXPECT_EQ(buttonWhileHeld, QStringLiteral("%1%").arg(opacity(0)));
     EXPECT_EQ(afterRelease, QStringLiteral("Renamed"));
+}
+
+namespace {
+
+// Types a value into the row's opacity popover, as the user does, and
+// closes it.
+void typeOpacity(LayersComponent* row, const QString& value)
+{
+    QTimer::singleShot(0, [row, value] {
+        OpacityPopover* popover = row->opacityPopover();
+        ASSERT_TRUE(popover);
+        auto* edit = popover->slider()->findChild<QLineEdit*>();
+        ASSERT_TRUE(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, value);
+        QTest::keyClick(edit, Qt::Key_Return);
+        popover->close();
+    });
+    QTest::mouseClick(row->opacityButton(), Qt::LeftButton);
+}
+
+} // namespace
+
+// The click that closes a popover over its button opens no new one; once
+// the guard has lapsed a click opens it again.
+TEST_F(LayersPanelInTheWindow, AClickRightAfterThePopoverClosedOpensNoOther)
+{
+    LayersComponent* row = panel->rows().at(0);
+    int opened = 0;
+    const auto closeAny = [&] {
+        if (OpacityPopover* popover = row->opacityPopover()) {
+            ++opened;
+            popover->close();
+        }
+    };
+    QTimer::singleShot(0, closeAny);
+    QTest::mouseClick(row->opacityButton(), Qt::LeftButton);
+    ASSERT_EQ(opened, 1);
+    // No event was handled since it closed: the guard still holds.
+    QTimer::singleShot(0, closeAny);
+    QTest::mouseClick(row->opacityButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(row->opacityPopover(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LayersComponent::popoverJustClosed(); }, 30000));
+    QTimer::singleShot(0, closeAny);
+    QTest::mouseClick(row->opacityButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, 2);
+}
+
+// Typing the opacity the layer has writes nothing and makes no step;
+// lowering it over a black-and-white blend base shows the window's tip.
+TEST_F(LayersPanelInTheWindow, AnUnchangedOpacityMakesNoStepAndALowerOneOverAGreyBaseShowsTheTip)
+{
+    MediaParams grey = window.currentParameters();
+    grey.setValue(EditKey::FilterMode, int(fourCharCode("e4bw")));
+    grey.setValue(fourCharCode("BnBW"), true);
+    grey.setValue(EditKey::LayerIntensity, 100);
+    model.setData(model.index(0, 0), QVariant::fromValue(grey), MediaItemsModel::ReplaceParamsRole);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentParameters().value(fourCharCode("BnBW")).toBool(); },
+                                30000));
+    TipManager* tips = window.tipManager();
+    ASSERT_TRUE(tips);
+    const QString tip = QStringLiteral("BlendBaseBlackAndWhite");
+    ASSERT_TRUE(tips->shouldShowTip(tip));
+    LayersComponent* row = panel->rows().at(0);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LayersComponent::popoverJustClosed(); }, 30000));
+    const int steps = undoer.undoCount();
+
+    typeOpacity(row, QStringLiteral("100"));
+    EXPECT_EQ(undoer.undoCount(), steps);
+    EXPECT_EQ(opacity(0), 100);
+    EXPECT_FALSE(tips->isTipOpen(tip));
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LayersComponent::popoverJustClosed(); }, 30000));
+    typeOpacity(panel->rows().at(0), QStringLiteral("50"));
+    EXPECT_EQ(opacity(0), 50);
+    EXPECT_EQ(undoer.undoCount(), steps + 1);
+    EXPECT_TRUE(tips->isTipOpen(tip));
+    UiGrab::of(window, "blend-tip");
+    tips->hideTip(tip);
 }

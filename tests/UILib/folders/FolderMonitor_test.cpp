@@ -188,7 +188,12 @@ TEST_F(FolderMonitorTest, EveryFileOfOneInsertIsRenamedTaggedAndSelectedOnce)
     for (int i = 0; i < names.size(); ++i)
         arrived << renamedCopy(scanned.at(i), folder, renamed.at(i));
     model.addMediaItems(arrived);
-    ASSERT_EQ(handled.size(), 3);
+    // The metadata is written once the insert's notification is over; the
+    // window's own presets wait for it meanwhile.
+    EXPECT_EQ(handled.size(), 0);
+    EXPECT_TRUE(monitor.hasPendingPresets(QPersistentModelIndex(model.indexForUuid(arrived.first()->id()))));
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return handled.size() == 3; }, 30000));
+    EXPECT_FALSE(monitor.hasPendingPresets(QPersistentModelIndex(model.indexForUuid(arrived.first()->id()))));
     // Each new image's presets go to the main window once.
     ASSERT_EQ(presets.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -254,8 +259,15 @@ TEST_F(FolderMonitorTest, TwoHundredFilesArrivingTogetherAreEachHandledOnce)
         arrived << copy;
     }
     model.addMediaItems(arrived);
-    EXPECT_EQ(handled.size(), kFiles - stillReading.size());
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return handled.size() == kFiles - stillReading.size(); }, 30000));
     EXPECT_EQ(monitor.awaitedItems().size(), stillReading.size());
+    // The window holds its own presets back for a row still being read,
+    // and only for it.
+    const QPersistentModelIndex reading(model.indexForUuid(arrived.at(stillReading.first())->id()));
+    const QPersistentModelIndex done(model.indexForUuid(arrived.first()->id()));
+    EXPECT_TRUE(monitor.hasPendingPresets(reading));
+    EXPECT_FALSE(monitor.hasPendingPresets(done));
+    EXPECT_FALSE(monitor.hasPendingPresets(QPersistentModelIndex()));
 
     // The rest are read: one change over the whole range.
     for (int i : stillReading)
@@ -264,9 +276,12 @@ TEST_F(FolderMonitorTest, TwoHundredFilesArrivingTogetherAreEachHandledOnce)
     const QModelIndex last = model.indexForUuid(arrived.last()->id());
     emit model.dataChanged(first, last);
     emit model.dataChanged(first, last);
-    ASSERT_EQ(handled.size(), kFiles);
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return handled.size() == kFiles; }, 30000));
+    QApplication::processEvents();
+    EXPECT_EQ(handled.size(), kFiles);
     EXPECT_EQ(presets.size(), kFiles);
     EXPECT_TRUE(monitor.awaitedItems().isEmpty());
+    EXPECT_FALSE(monitor.hasPendingPresets(reading));
     QSet<QString> paths;
     for (const QList<QVariant>& signal : handled)
         paths.insert(signal.at(0).toString());
@@ -571,6 +586,8 @@ TEST_F(FolderMonitorTest, TypedMetadataReachesTheNewImageAndEmptyFieldsKeepTheFi
     ASSERT_TRUE(row.isValid());
     model.setData(row, QStringLiteral("Old Street 1"), MediaItemsModel::ContactAddressRole);
     EXPECT_TRUE(monitor.awaitedItems().isEmpty());
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return !monitor.hasPendingPresets(QPersistentModelIndex(row)); },
+                                             30000));
     EXPECT_EQ(row.data(MediaItemsModel::CopyrightStringRole).toString(), QStringLiteral("(c) Ann"));
     EXPECT_EQ(row.data(MediaItemsModel::ContactNameRole).toString(), QStringLiteral("Ann Author"));
     EXPECT_EQ(row.data(MediaItemsModel::ContactEMailRole).toString(), QStringLiteral("ann@example.org"));
@@ -666,6 +683,21 @@ TEST_F(FolderMonitorTest, TheOptionsScrollInsideTheirInsetArea)
     EXPECT_FALSE(area->isVisible());
 }
 
+// Raised from the folder view's button, the dialog comes to the front
+// active, its stop button ready for the keyboard.
+TEST_F(FolderMonitorTest, ARaisedDialogIsActiveWithItsStopButtonFocused)
+{
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    FolderMonitorDialog dialog(&monitor);
+    monitor.raiseDialog();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_NE(dialog.focusWidget(), nullptr);
+    EXPECT_EQ(dialog.focusWidget()->objectName(), QStringLiteral("stopButton"));
+}
+
 // The compact form: the header row alone, its own stop button working; a
 // template that cannot name files keeps the full form; a dialog closed
 // compact opens full again at its full size.
@@ -701,9 +733,17 @@ TEST_F(FolderMonitorTest, TheCompactFormKeepsAStopButtonAndReopensFull)
         const FileNamingSettings kept = *dialog.namingSettings();
         while (dialog.namingSettings()->numComponents() > 0)
             dialog.namingSettings()->removeComponent(0);
+        static QStringList warnings;
+        warnings.clear();
+        FileNamingSettings::setWarner([](QWidget* parent, const QString& title, const QString&) {
+            warnings << title + (parent && parent->objectName() == QLatin1String("FolderMonitorDialog")
+                                     ? QStringLiteral(" over the dialog") : QString());
+        });
         QTest::mouseClick(dialog.monitoringButton(), Qt::LeftButton);
+        FileNamingSettings::setWarner(nullptr);
         EXPECT_TRUE(dialog.monitoringButton()->isChecked());
         EXPECT_TRUE(dialog.optionsHolder()->isVisible());
+        EXPECT_EQ(warnings, QStringList{"Empty Naming Template over the dialog"});
         dialog.namingSettings()->setJson(kept.toJson());
 
         // Closed compact.

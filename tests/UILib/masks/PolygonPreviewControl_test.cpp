@@ -709,6 +709,9 @@ TEST_F(PolygonPreviewControlTest, AnAltDragFromAnEdgeRunsFromANewPointInThatEdge
 TEST_F(PolygonPreviewControlTest, HoldingAltPaintsTheOtherKindOfMarker)
 {
     control->setMarkerTool(CoordinatePolygon::Include);
+    // The tool asked back is chosen again, as the panel does.
+    QObject::connect(control, &PolygonPreviewControl::requestMarkerSubType, control,
+                     [this](int subType) { control->setMarkerTool(subType); });
     QSignalSpy effective(control, &PolygonPreviewControl::effectiveMarkerSubTypeChanged);
     QTest::keyPress(&view, Qt::Key_Alt, Qt::AltModifier);
     EXPECT_EQ(control->effectiveMarkerSubType(), int(CoordinatePolygon::Exclude));
@@ -762,6 +765,114 @@ TEST_F(PolygonPreviewControlTest, LettingGoOfAltGivesThePanelsMarkerToolBack)
         EXPECT_EQ(control->region().polygons().at(0)->subType(), int(test.chosen));
         EXPECT_EQ(control->region().polygons().at(1)->subType(), int(test.swapped));
         EXPECT_EQ(control->region().polygons().at(2)->subType(), int(test.chosen));
+    }
+}
+
+// A stroke goes into the current marker while it is empty, whatever its
+// kind, and takes the brush shown; Alt swaps the current marker's own kind.
+TEST_F(PolygonPreviewControlTest, AStrokeDrawsIntoTheCurrentEmptyMarkerAndAltSwapsItsOwnKind)
+{
+    const struct
+    {
+        const char* name;
+        int current;
+        bool withPoints;
+        bool alt;
+        int markers;
+        int drawnSubType;
+    } cases[] = {
+        { "an empty border marker", CoordinatePolygon::Border, false, false, 1, CoordinatePolygon::Border },
+        { "an empty exclude marker", CoordinatePolygon::Exclude, false, false, 1, CoordinatePolygon::Exclude },
+        { "an empty exclude marker, Alt", CoordinatePolygon::Exclude, false, true, 1, CoordinatePolygon::Include },
+        { "an exclude marker drawn", CoordinatePolygon::Exclude, true, false, 2, CoordinatePolygon::Exclude },
+        { "an exclude marker drawn, Alt", CoordinatePolygon::Exclude, true, true, 2, CoordinatePolygon::Include },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        // The tool says include; the entry current says otherwise.
+        control->setMarkerTool(CoordinatePolygon::Include);
+        SegmentationRegion region;
+        CoordinatePolygon* current = addPolygon(
+            region, row.withPoints ? QList<QPointF>{ QPointF(300, 250) } : QList<QPointF>{}, false,
+            CoordinatePolygon::MarkerType);
+        current->setSubType(row.current);
+        current->setInclude(row.current != CoordinatePolygon::Exclude);
+        control->setRegion(region, 0);
+        ASSERT_TRUE(control->wheelTurned(20, Qt::NoModifier, QPointF(150, 150)));
+        const double width = control->markerBrushWidth();
+        const Qt::KeyboardModifiers held = row.alt ? Qt::AltModifier : Qt::NoModifier;
+        if (row.alt)
+            QTest::keyPress(&view, Qt::Key_Alt, Qt::AltModifier);
+        run({ { Press, QPointF(100, 100), held }, { Move, QPointF(120, 100), held }, { Release, QPointF(120, 100), held } });
+        if (row.alt)
+            QTest::keyRelease(&view, Qt::Key_Alt, Qt::NoModifier);
+        ASSERT_EQ(control->region().polygons().size(), row.markers);
+        const CoordinatePolygon* drawn = control->region().polygons().last();
+        EXPECT_EQ(drawn->subType(), row.drawnSubType);
+        EXPECT_EQ(drawn->isInclude(), row.drawnSubType != CoordinatePolygon::Exclude);
+        EXPECT_DOUBLE_EQ(drawn->baseWidth(), width);
+        expectPoints(pixels(row.markers - 1).mid(0, 1), { QPointF(100, 100) });
+    }
+}
+
+// Letting go of Alt tells the kind now in force, then asks for the tool of
+// the kind in force before Alt, even when nothing was drawn meanwhile.
+TEST_F(PolygonPreviewControlTest, LettingGoOfAltTellsTheOwnKindThenAsksForTheToolBefore)
+{
+    const struct
+    {
+        int current;
+        QStringList signalsSeen;
+    } cases[] = {
+        { CoordinatePolygon::Include, { "effective 2", "effective 1", "request 1" } },
+        { CoordinatePolygon::Exclude, { "effective 1", "effective 2", "request 2" } },
+        { CoordinatePolygon::Border, {} },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.current);
+        control->setMarkerTool(row.current);
+        SegmentationRegion region;
+        addPolygon(region, { QPointF(300, 250) }, false, CoordinatePolygon::MarkerType)->setSubType(row.current);
+        control->setRegion(region, 0);
+        QStringList seen;
+        const QMetaObject::Connection effective = QObject::connect(
+            control, &PolygonPreviewControl::effectiveMarkerSubTypeChanged,
+            [&seen](int subType) { seen << QStringLiteral("effective %1").arg(subType); });
+        const QMetaObject::Connection request =
+            QObject::connect(control, &PolygonPreviewControl::requestMarkerSubType,
+                             [&seen](int subType) { seen << QStringLiteral("request %1").arg(subType); });
+        QTest::mouseMove(view.viewport(), at(QPointF(150, 150)));
+        QTest::keyPress(&view, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(&view, Qt::Key_Alt, Qt::NoModifier);
+        QObject::disconnect(effective);
+        QObject::disconnect(request);
+        EXPECT_EQ(seen, row.signalsSeen);
+    }
+}
+
+// In lasso mode the open hand shows over what the lasso traced, which a
+// press catches, and not over the lasso's own points, which it redraws.
+TEST_F(PolygonPreviewControlTest, TheLassoShowsTheOpenHandOverWhatItTraced)
+{
+    SegmentationRegion standing;
+    addStandingLasso(standing);
+    control->setRegion(standing, 0);
+    control->setLassoMode(true);
+    const struct
+    {
+        const char* name;
+        QPointF at;
+        Qt::CursorShape shape;
+    } cases[] = {
+        { "a traced point", QPointF(141, 56), Qt::OpenHandCursor },
+        { "the lasso's own point", QPointF(50, 48), Qt::BitmapCursor },
+        { "empty space", QPointF(300, 250), Qt::BitmapCursor },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        QTest::mouseMove(view.viewport(), at(row.at + QPointF(0, 5)));
+        QTest::mouseMove(view.viewport(), at(row.at));
+        EXPECT_EQ(control->QGraphicsItem::cursor().shape(), row.shape);
     }
 }
 

@@ -243,7 +243,8 @@ TEST(BrowseControlMaster, AFrameGivenBackTwiceOrNeverHandedOutIsParkedOnce)
 {
     QGraphicsRectItem parking;
     QGraphicsRectItem grid;
-    BrowseControlMaster master(&parking);
+    BrowseControlMaster master;
+    master.setParkingItem(&parking);
     BrowseControlFrame* first = master.takeControlFrame(&grid);
     master.recycleControlFrame(first);
     master.recycleControlFrame(first);
@@ -272,7 +273,8 @@ TEST(BrowseControlMaster, AReusedFrameKeepsItsConnectionsAndIsNotSetUpAgain)
 {
     QGraphicsRectItem parking;
     QGraphicsRectItem grid;
-    BrowseControlMaster master(&parking);
+    BrowseControlMaster master;
+    master.setParkingItem(&parking);
     int setUps = 0;
     int clicks = 0;
     int toggles = 0;
@@ -296,6 +298,34 @@ TEST(BrowseControlMaster, AReusedFrameKeepsItsConnectionsAndIsNotSetUpAgain)
     emit header->toggled(header);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(toggles, 1);
+}
+
+// A parking item set again, even the same one, takes the parked frames
+// with it; a frame still out survives and parks under the new item.
+TEST(BrowseControlMaster, AParkingItemSetAgainDeletesOnlyTheParkedFrames)
+{
+    QGraphicsRectItem parking;
+    QGraphicsRectItem next;
+    QGraphicsRectItem grid;
+    BrowseControlMaster master;
+    master.setParkingItem(&parking);
+    BrowseControlFrame* parked = master.takeControlFrame(&grid);
+    BrowseControlFrame* out = master.takeControlFrame(&grid);
+    BrowseCategoryControlFrame* header = master.takeCategoryFrame(&grid);
+    master.recycleControlFrame(parked);
+    master.recycleCategoryFrame(header);
+    QSignalSpy parkedGone(parked, &QObject::destroyed);
+    QSignalSpy headerGone(header, &QObject::destroyed);
+    QSignalSpy outGone(out, &QObject::destroyed);
+    master.setParkingItem(&parking);
+    EXPECT_EQ(parkedGone.size(), 1);
+    EXPECT_EQ(headerGone.size(), 1);
+    EXPECT_EQ(master.parkedControlFrames(), 0);
+    master.setParkingItem(&next);
+    EXPECT_EQ(outGone.size(), 0);
+    master.recycleControlFrame(out);
+    EXPECT_EQ(out->parentItem(), &next);
+    EXPECT_EQ(master.takeControlFrame(&grid), out);
 }
 
 TEST_F(BrowseGridTest, ACollapsedCategoryTakesOnlyItsHeader)

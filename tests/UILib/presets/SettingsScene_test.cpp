@@ -226,9 +226,12 @@ TEST_F(SettingsSceneTest, CategoriesSortWithoutCaseAndTilesFollowTheStyle)
     for (const auto& s : sizes)
         EXPECT_EQ(SettingsScene::computeThumbnailSize(s.width, s.columns, s.image), s.expected) << s.width;
 
+    // Names only: rows from the category's edge, 19 apart.
     scene_->setPresetStyle(SettingsScene::NamesOnly);
     const QStringList keys = scene_->settingKeys();
     EXPECT_EQ(scene_->thumbnail(keys.at(1))->pos().y() - scene_->thumbnail(keys.at(0))->pos().y(), 19);
+    EXPECT_EQ(scene_->thumbnail(keys.at(0))->pos().x(), -1);
+    EXPECT_EQ(scene_->thumbnail(keys.at(0))->boundingRect().width(), 349);
 
     // A click on a header collapses its category; the choice is kept.
     scene_->setPresetStyle(SettingsScene::ThreeColumns);
@@ -821,6 +824,38 @@ TEST_F(SettingsSceneTest, NamesOnlyAndImagesTheCacheCannotRenderAskForNoRenders)
     EXPECT_TRUE(scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o")));
 }
 
+// The categories start 3 units below the top; with none the scene is a
+// 1 x 3 strip, not the view's width.
+TEST_F(SettingsSceneTest, TheFirstCategorySitsThreeUnitsDownAndAnEmptyLibraryIsAOneByThreeStrip)
+{
+    start();
+    EXPECT_EQ(scene_->sceneRect(), QRectF(0, 0, 1, 3));
+    panel_.reset();
+    writeLooks({"Warm"});
+    start();
+    CategoryObject* looks = scene_->category(QStringLiteral("Looks"));
+    EXPECT_EQ(looks->pos(), QPointF(0, 3));
+    EXPECT_EQ(scene_->sceneRect().width(), 350);
+    EXPECT_GT(scene_->sceneRect().height(), 3 + looks->boundingRect().height());
+}
+
+// A category arriving later goes before one of the same name in another
+// case; a style out of range changes nothing; every tile carries its id.
+TEST_F(SettingsSceneTest, ALaterCategoryGoesBeforeItsNameInAnotherCaseAndABadStyleIsIgnored)
+{
+    writePreset(factory_ + "/a.r1o", "ALPHA", "One", 1);
+    writePreset(factory_ + "/b.r1o", "Beta", "Two", 2);
+    writePreset(user_ + "/c.r1o", "alpha", "Three", 3);
+    start();
+    EXPECT_EQ(scene_->categoryNames(), (QStringList{"alpha", "ALPHA", "Beta"}));
+    for (const QString& key : scene_->settingKeys())
+        EXPECT_EQ(scene_->thumbnail(key)->data(fourCharCode("seID")).toString(), key);
+    scene_->setPresetStyle(SettingsScene::OneColumn);
+    for (int style : {5, -1})
+        scene_->setPresetStyle(style);
+    EXPECT_EQ(scene_->presetStyle(), int(SettingsScene::OneColumn));
+}
+
 TEST_F(SettingsSceneTest, TabsOfferLooksFavouritesUserAndRecentPresetsAndAreKept)
 {
     const auto film = [this](const QString& path, const char* name, int look) {
@@ -878,6 +913,11 @@ TEST_F(SettingsSceneTest, TabsOfferLooksFavouritesUserAndRecentPresetsAndAreKept
             EXPECT_EQ(button->isChecked(), button == tab(c.tab)) << c.tab << " " << button->text().toStdString();
     }
 
+    // A category helper names its look by code.
+    scene_->categoryHelperUpdated(QVariant(int(fourCharCode("e4bw"))));
+    EXPECT_EQ(scene_->filterMode(), int(SettingsScene::ByLook));
+    EXPECT_EQ(offered(), QStringList{"Tri-X"});
+
     // A favourite shows under Favorite; unmarked, it leaves the tab at once.
     QTest::mouseClick(tab("Favorite"), Qt::LeftButton);
     const QString warm = QStringLiteral(">/Looks__Warm.r1o");
@@ -931,10 +971,17 @@ TEST_F(SettingsSceneTest, InSoloModeOpeningACategoryClosesTheOthers)
     QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {},
                       panel_->view()->mapFromScene(gamma->sceneBoundingRect().center()));
     EXPECT_EQ(open(), QStringList{"Gamma"});
-    // Opening all leaves solo mode.
+    // Opening all leaves solo mode; the closed ones open as a click opens
+    // them, animated.
+    ASSERT_TRUE(UiTestApplication::waitUntil([this] { return !scene_->isAnyCategoryAnimating(); }, 30000));
     scene_->expandCollapseAll(0);
     EXPECT_FALSE(solo.isChecked());
     EXPECT_EQ(open(), (QStringList{"Alpha", "Beta", "Gamma"}));
+    CategoryObject* alpha = scene_->category(QStringLiteral("Alpha"));
+    EXPECT_EQ(alpha->direction(), 1);
+    EXPECT_LT(alpha->tileScale(), 1);
+    ASSERT_TRUE(UiTestApplication::waitUntil([alpha] { return alpha->direction() == 0; }, 30000));
+    EXPECT_EQ(alpha->tileScale(), 1);
     scene_->expandCollapseAll(1);
     EXPECT_TRUE(open().isEmpty());
     scene_->setSoloModeAction(nullptr);
@@ -1217,6 +1264,22 @@ TEST_F(SettingsSceneTest, StandaloneHasNoRecentTabAndTheStoredChoicesFallBack)
         EXPECT_EQ(int(scene_->presetStyle()), c.style) << c.launchMode;
     }
     AppEnvironment::instance().setLaunchModeQuery({});
+}
+
+// Two files giving a category the same name of one kind show once; a user
+// preset may share the name of a factory one.
+TEST_F(SettingsSceneTest, ACategoryShowsANameOnceForEachKind)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 10);
+    writePreset(factory_ + "/Looks__Warm again.r1o", "Looks", "Warm", 20);
+    writePreset(factory_ + "/Looks__warm.r1o", "Looks", "warm", 30);
+    writePreset(user_ + "/Looks__Warm.r1o", "Looks", "Warm", 40);
+    start();
+    QStringList tiles;
+    for (const QString& key : scene_->settingKeys())
+        tiles << (scene_->thumbnail(key)->isUser() ? QStringLiteral("user ") : QString()) + scene_->thumbnail(key)->name();
+    tiles.sort();
+    EXPECT_EQ(tiles, (QStringList{"Warm", "user Warm", "warm"}));
 }
 
 TEST_F(SettingsSceneTest, ACategorysTilesReadByNameWhateverTheirFilesOrder)
@@ -1803,6 +1866,46 @@ TEST_F(SettingsSceneTest, AHoveredHeaderIsFramedAndALongTitleIsCutInItsMiddle)
 
 // A tile sits in a "COLOR1" frame, and what its picture leaves see-through
 // shows the transparency grid.
+// Names only: the row under the pointer is framed, and only while it is
+// there; the picture styles frame no hovered tile.
+TEST_F(SettingsSceneTest, ANameRowUnderThePointerIsFramed)
+{
+    writeLooks({"Warm", "Cool"});
+    start();
+    const QColor frame = StyleManager::instance()->color(QStringLiteral("COLOR12"));
+    QWidget* viewport = panel_->view()->viewport();
+    const struct
+    {
+        int style;
+        bool framed;
+    } cases[] = { { SettingsScene::NamesOnly, true }, { SettingsScene::ThreeColumns, false } };
+    for (const auto& c : cases) {
+        scene_->setPresetStyle(c.style);
+        SettingThumbnail* thumb = scene_->thumbnail(scene_->settingKeys().first());
+        const QRect band = panel_->view()->mapFromScene(thumb->sceneBoundingRect()).boundingRect();
+        const auto framedPixels = [&] {
+            const QImage shot = viewport->grab().toImage();
+            int count = 0;
+            for (int x = band.left(); x <= band.right(); ++x)
+                for (int y = band.top(); y <= band.bottom(); ++y)
+                    count += shot.valid(x, y) && shot.pixelColor(x, y) == frame;
+            return count;
+        };
+        QTest::mouseMove(viewport, QPoint(2, viewport->height() - 2));
+        const int before = framedPixels();
+        QTest::mouseMove(viewport, band.center());
+        if (c.framed) {
+            EXPECT_GT(framedPixels(), before + 2 * band.width() - 20) << c.style;
+            UiGrab::of(*panel_, "hovered-name-row");
+        } else {
+            // The star drawn on hover may share a pixel or two of the colour.
+            EXPECT_LT(framedPixels(), before + band.width() / 2) << c.style;
+        }
+        QTest::mouseMove(viewport, QPoint(2, viewport->height() - 2));
+        EXPECT_EQ(framedPixels(), before) << c.style;
+    }
+}
+
 TEST_F(SettingsSceneTest, ASeeThroughPictureShowsTheTransparencyGridInTheTilesFrame)
 {
     writeLooks({"Glass"});

@@ -4,6 +4,7 @@
 #include "MainView.h"
 #include "MainWidget.h"
 #include "NotificationWindows.h"
+#include "PreviewHooks.h"
 #include "PreviewItem.h"
 #include "RecordingRequestServer.h"
 #include "SharedSettings.h"
@@ -15,6 +16,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGraphicsView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
@@ -440,13 +442,67 @@ TEST_F(MainWidgetTest, ADroppedThumbnailPinsTheViewAndTakesTheZoom)
     EXPECT_EQ(shown(), (QList<int>{4, 2}));
 }
 
+// The selection emptied in the model: the views take the list's current
+// item again from the start of their block.
+TEST_F(MainWidgetTest, SelectingNothingPutsTheCurrentItemBackFirst)
+{
+    SimpleMediaItemsModel items;
+    for (int row = 0; row < 10; ++row) {
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(400, 300));
+        // Only read items can be selected.
+        item->setFilled(true);
+        items.appendMediaItem(item);
+    }
+    const struct
+    {
+        MainWidget::Layout layout;
+        int selectedBefore;
+        QList<int> before, after;
+    } cases[] = {
+        // Stepping back from 8 to 4 put 4 last; with no selection it leads.
+        {MainWidget::Vertical, 1, {3, 4}, {4, 5}},
+        {MainWidget::Quad, 3, {1, 2, 3, 4}, {4, 5, 6, 7}},
+    };
+    for (const auto& c : cases) {
+        start(10, c.layout);
+        widget.reset();
+        widget = std::make_unique<MainWidget>(nullptr, &server);
+        widget->resize(1000, 800);
+        widget->init(&items);
+        widget->setThumbnailList(list.get());
+        widget->setLayout(c.layout);
+        widget->show();
+        QItemSelection chosen;
+        for (int row = 0; row < c.selectedBefore; ++row)
+            chosen.select(items.index(row, 0), items.index(row, 0));
+        items.selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+        widget->activate();
+        list->click(8);
+        list->click(4);
+        EXPECT_EQ(shown(), c.before) << c.selectedBefore;
+        items.selectionModel()->clearSelection();
+        EXPECT_EQ(shown(), c.after) << c.selectedBefore;
+        EXPECT_EQ(widget->pageOffset(), 0);
+    }
+}
+
 TEST_F(MainWidgetTest, DeactivatingEmptiesAndUnpinsEveryView)
 {
     start(5, MainWidget::Vertical);
     list->click(1);
     view(1)->setPinned(true);
     QSignalSpy active(widget.get(), &MainWidget::activeChanged);
+    // An open crop is finished with the preview, whichever way it goes.
+    bool cropping = true;
+    int finished = 0;
+    PreviewHooks::setCropToolActive([&cropping] { return cropping; });
+    PreviewHooks::setFinishCropTool([&] {
+        ++finished;
+        cropping = false;
+    });
     widget->deactivate();
+    PreviewHooks::reset();
+    EXPECT_EQ(finished, 1);
     EXPECT_EQ(shown(), (QList<int>{-1, -1}));
     EXPECT_FALSE(view(1)->isPinned());
     ASSERT_EQ(active.size(), 1);
