@@ -147,8 +147,9 @@ TEST(ColorDifference, SampleSizesAndAlphaMeetOnOneScale)
         auto picture = engine.CIELAB_DeltaE_1976(c.a, c.b, nullptr, nullptr, &mean, 0.1f, 2.0f, 4.0f, 20.0f, &above1,
                                                  &above2, &above3, false);
         ASSERT_EQ(picture != nullptr, c.compared) << c.what;
-        if (picture)
+        if (picture) {
             EXPECT_NEAR(mean, 0.0f, 0.01f) << c.what;
+        }
     }
 }
 
