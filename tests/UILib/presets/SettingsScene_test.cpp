@@ -1759,6 +1759,17 @@ TEST_F(SettingsSceneTest, SteppingForwardOnAnEmptyTabGoesHomeAndTheSearchKeyOpen
     EXPECT_EQ(scroll.at(0).at(1).toInt(), 40);
 }
 
+// How many pixels of band in what viewport shows now have colour.
+int pixelsOfColour(QWidget* viewport, const QRect& band, const QColor& colour)
+{
+    const QImage shot = viewport->grab().toImage();
+    int count = 0;
+    for (int x = band.left(); x <= band.right(); ++x)
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            count += shot.valid(x, y) && shot.pixelColor(x, y) == colour;
+    return count;
+}
+
 } // namespace
 
 // Categories the Recent tab opened are closed again on leaving it, also
@@ -1843,14 +1854,7 @@ TEST_F(SettingsSceneTest, AHoveredHeaderIsFramedAndALongTitleIsCutInItsMiddle)
     const QColor frame = StyleManager::instance()->color(QStringLiteral("COLOR12"));
     QWidget* viewport = panel_->view()->viewport();
     const QRect band = panel_->view()->mapFromScene(header->sceneBoundingRect()).boundingRect();
-    const auto framed = [&] {
-        const QImage shot = viewport->grab().toImage();
-        int count = 0;
-        for (int x = band.left(); x <= band.right(); ++x)
-            for (int y = band.top(); y <= band.bottom(); ++y)
-                count += shot.valid(x, y) && shot.pixelColor(x, y) == frame;
-        return count;
-    };
+    const auto framed = [&] { return pixelsOfColour(viewport, band, frame); };
     QTest::mouseMove(viewport, QPoint(2, viewport->height() - 2));
     const int before = framed();
     QTest::mouseMove(viewport, band.center());
@@ -1864,8 +1868,6 @@ TEST_F(SettingsSceneTest, AHoveredHeaderIsFramedAndALongTitleIsCutInItsMiddle)
     UiGrab::of(*panel_, "collapsed-header");
 }
 
-// A tile sits in a "COLOR1" frame, and what its picture leaves see-through
-// shows the transparency grid.
 // Names only: the row under the pointer is framed, and only while it is
 // there; the picture styles frame no hovered tile.
 TEST_F(SettingsSceneTest, ANameRowUnderThePointerIsFramed)
@@ -1883,14 +1885,7 @@ TEST_F(SettingsSceneTest, ANameRowUnderThePointerIsFramed)
         scene_->setPresetStyle(c.style);
         SettingThumbnail* thumb = scene_->thumbnail(scene_->settingKeys().first());
         const QRect band = panel_->view()->mapFromScene(thumb->sceneBoundingRect()).boundingRect();
-        const auto framedPixels = [&] {
-            const QImage shot = viewport->grab().toImage();
-            int count = 0;
-            for (int x = band.left(); x <= band.right(); ++x)
-                for (int y = band.top(); y <= band.bottom(); ++y)
-                    count += shot.valid(x, y) && shot.pixelColor(x, y) == frame;
-            return count;
-        };
+        const auto framedPixels = [&] { return pixelsOfColour(viewport, band, frame); };
         QTest::mouseMove(viewport, QPoint(2, viewport->height() - 2));
         const int before = framedPixels();
         QTest::mouseMove(viewport, band.center());
@@ -1906,6 +1901,8 @@ TEST_F(SettingsSceneTest, ANameRowUnderThePointerIsFramed)
     }
 }
 
+// A tile sits in a "COLOR1" frame, and what its picture leaves see-through
+// shows the transparency grid.
 TEST_F(SettingsSceneTest, ASeeThroughPictureShowsTheTransparencyGridInTheTilesFrame)
 {
     writeLooks({"Glass"});
