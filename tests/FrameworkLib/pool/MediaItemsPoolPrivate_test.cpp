@@ -1191,8 +1191,9 @@ TEST_F(MediaItemsPoolPrivateTest, ASmartCollectionHearsEachItemEnterOrLeaveOnce)
     WatcherLog log(watcher);
     bool loading = false;
     m_pool->virtualPathItems(smart, false, &loading, false, watcher);
-    if (loading)
+    if (loading) {
         ASSERT_TRUE(waitFor([&] { return log.finished; }));
+    }
 
     QStringList reported;
     for (auto signal : { &AbstractMediaItemsPoolPrivate::mediaItemsFilteredIn,
