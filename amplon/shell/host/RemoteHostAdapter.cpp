@@ -1020,20 +1020,8 @@ int RemoteHostAdapter::readWholeSource(ImageID id, BFImageBuffer& out)
 {
     if (!hasWholeSource(id))
         return -1;
-    Input const input = fetchInput();
-    if (!input.pixels)
-        return -1;
-    IntRect const layer = input.record->layerArea;
-    if (out.area.Size() == layer.Size())
-        return copyInput(out, input);
-    std::shared_ptr<BFImageBuffer> const source = inputAs(out.bytesPerSample, input);
-    if (!source)
-        return -1;
     // As a file's source is limited: the sharpest method keeps the detail.
-    ImageResize::ScaleBuffer(out, *source, source->bytesPerSample, input.record->Organization(), layer,
-                             IntRect(0, 0, out.Width(), out.Height()), QThread::idealThreadCount(),
-                             BFImageUtils::Lanczos);
-    return 0;
+    return scaleInput(out, fetchInput(), Vector2<int>(out.Width(), out.Height()), BFImageUtils::Lanczos);
 }
 
 int RemoteHostAdapter::readInputPixels(BFImageBuffer& out)
@@ -1070,15 +1058,26 @@ BFResult RemoteHostAdapter::readScaledInputPixels(BFImageBuffer& out, Vector2<in
     Input const input = fetchInput();
     if (!input.pixels)
         return BFResult(BFResult::kFailure);
+    if (out.area.IsEmpty() && scaledSize.x == input.record->layerArea.Width()
+        && scaledSize.y == input.record->layerArea.Height())
+        return BFResult(0);
+    return BFResult(scaleInput(out, input, scaledSize, BFImageUtils::Bilinear));
+}
+
+int RemoteHostAdapter::scaleInput(BFImageBuffer& out, Input const& input, Vector2<int> const& scaledSize,
+                                  int interpolation)
+{
+    if (!input.pixels)
+        return -1;
     IntRect const layer = input.record->layerArea;
     if (scaledSize.x == layer.Width() && scaledSize.y == layer.Height())
-        return BFResult(out.area.IsEmpty() ? 0 : copyInput(out, input));
+        return copyInput(out, input);
     std::shared_ptr<BFImageBuffer> const source = inputAs(out.bytesPerSample, input);
     if (!source)
-        return BFResult(BFResult::kFailure);
+        return -1;
     ImageResize::ScaleBuffer(out, *source, source->bytesPerSample, input.record->Organization(), layer,
-                             IntRect(0, 0, scaledSize.x, scaledSize.y), QThread::idealThreadCount());
-    return BFResult(BFResult::kSuccess);
+                             IntRect(0, 0, scaledSize.x, scaledSize.y), QThread::idealThreadCount(), interpolation);
+    return 0;
 }
 
 int RemoteHostAdapter::readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize,

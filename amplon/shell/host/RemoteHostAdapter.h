@@ -192,6 +192,9 @@ private:
     // The input's pixels in bytesPerSample (1 or its own); null otherwise.
     std::shared_ptr<BFImageBuffer> inputAs(int bytesPerSample, Input const& input);
     int copyInput(BFImageBuffer& out, Input const& input);
+    // The input at scaledSize into out (a copy at the layer's own size); 0,
+    // or -1 when there are no pixels in out's sample size.
+    int scaleInput(BFImageBuffer& out, Input const& input, Vector2<int> const& scaledSize, int interpolation);
     // On this object's thread: the pixels of the fetch of the current image
     // on its way, once it ended; false when there is none or it brought none.
     bool takeFetchOfCurrent();
