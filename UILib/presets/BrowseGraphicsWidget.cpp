@@ -441,9 +441,9 @@ void BrowseGraphicsWidget::updateRevealedItems()
         return ya != yb ? ya < yb : qRound(pa.x()) < qRound(pb.x());
     });
     for (const QString& key : qAsConst(arriving)) {
-        BrowseControlFrame* frame = controlMaster_->takeControlFrame(this, [this](BrowseControlFrame* made) {
-            connectControlFrame(made);
-        });
+        BrowseControlFrame* frame = controlMaster_->takeControlFrame(
+            [this](BrowseControlFrame* made) { connectControlFrame(made); });
+        frame->setParentItem(this);
         presetFrames_.insert(key, frame);
         frame->setGeometry(QRectF(presets.value(key).position, cell));
         setupControlFrame(frame, presets.value(key).index);
@@ -460,9 +460,11 @@ void BrowseGraphicsWidget::updateRevealedItems()
     }
     for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
         BrowseCategoryControlFrame*& frame = categoryFrames_[it.key()];
-        if (!frame)
+        if (!frame) {
             frame = controlMaster_->takeCategoryFrame(
-                this, [this](BrowseCategoryControlFrame* made) { connectCategoryFrame(made); });
+                [this](BrowseCategoryControlFrame* made) { connectCategoryFrame(made); });
+            frame->setParentItem(this);
+        }
         frame->setIndex(it.value().index);
         frame->setText(it.key());
         frame->setExpanded(it.value().index.data(BrowsePresetsModel::RevealedRole).toBool());
