@@ -78,10 +78,7 @@ void SettingThumbnail::setDescription(const QString& text)
     description_ = text;
     if (unreadable_)
         return;
-    // Alt-click is often the window manager's on Linux desktops; the tip
-    // names the menu's way too.
-    const QString hint = QObject::tr("Alt-click, or \"New Layer with Preset\" in its menu, adds it as a new layer");
-    presetToolTip_ = (text.isEmpty() ? name_ : QStringLiteral("%1 \n\n%2").arg(name_, text)) + QLatin1Char('\n') + hint;
+    presetToolTip_ = text.isEmpty() ? name_ : QStringLiteral("%1 \n\n%2").arg(name_, text);
     updateToolTip();
 }
 
@@ -170,6 +167,10 @@ void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
     const bool recent = data(fourCharCode("recs")).toBool();
     if (!recent && (isFavourite() || hovered_))
         painter->drawPixmap(starRect().topLeft(), starPicture(isFavourite(), starHovered_));
+    // A category opening or closing shows no names while its tiles are
+    // still specks.
+    if (scale() <= 0.1)
+        return;
     painter->setPen(text);
     QFont font = painter->font();
     // Captions are two pixels smaller than the panel's text.

@@ -3,6 +3,7 @@
 // its tiles on the current image through the media cache, and a click on a
 // preset gives both selected images its values as one undo step. The
 // window's preferences offer the "Camera Presets" page over its managers.
+#include "PresetCategoryClicks.h"
 #include "CameraPreset.h"
 #include "CameraPresetWidget.h"
 #include "CameraPresetsPreferences.h"
@@ -100,6 +101,7 @@ TEST(LumivaneWindowPresets, AClickedPresetReachesBothSelectedImagesAsOneUndoStep
             return tile != nullptr;
         },
         10000));
+    ASSERT_TRUE(openCategoryOf(browser, tile->settingId()));
 
     QItemSelectionModel* selection = model.selectionModel();
     selection->select(QItemSelection(model.index(0, 0), model.index(1, 0)), QItemSelectionModel::ClearAndSelect);
