@@ -190,6 +190,16 @@ bool SettingThumbnail::isFavourite() const
     return data(fourCharCode("favs")).toBool();
 }
 
+void SettingThumbnail::setFavourite(bool favourite)
+{
+    if (data(fourCharCode("favs")).isValid() && favourite == isFavourite())
+        return;
+    setData(fourCharCode("favs"), favourite);
+    // The star and its tip follow.
+    updateToolTip();
+    update();
+}
+
 QRectF SettingThumbnail::starRect() const
 {
     if (namesOnly_)
@@ -278,16 +288,20 @@ void SettingThumbnail::choose(Qt::KeyboardModifiers modifiers)
         emit browser_->startAudition(settingId_);
         return;
     }
+    // Alt adds a layer first; window managers often take Alt-click, so the
+    // menu offers "New Layer with Preset" too.
+    if (modifiers & Qt::AltModifier)
+        emit browser_->appendLayer();
+    apply();
+}
+
+void SettingThumbnail::apply()
+{
+    if (!browser_)
+        return;
     if (Analytics* analytics = Analytics::instance())
         analytics->trackEventText(QStringLiteral("Rendering Presets"), QStringLiteral("Rendering Preset Clicked"),
                                   QStringLiteral("%1 > %2").arg(browser_->categoryNameOf(settingId_), name_));
-    // Alt adds a layer first; window managers often take Alt-click, so the
-    // menu offers "New Layer with Preset" too.
-    if (modifiers & Qt::AltModifier) {
-        emit browser_->appendLayer();
-        browser_->setCurrentSetting(settingId_, false, false, true);
-        return;
-    }
     browser_->setCurrentSetting(settingId_, false, false, true);
 }
 

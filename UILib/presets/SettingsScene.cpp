@@ -196,13 +196,17 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
 
 void SettingsScene::setSettingFlags(const QString& key, bool favourite, bool user, int filterMode, bool recent)
 {
-    if (SettingThumbnail* thumb = settings_.value(key)) {
-        thumb->setData(fourCharCode("favs"), favourite);
-        thumb->setData(fourCharCode("SEus"), user);
-        thumb->setData(fourCharCode("recs"), recent);
-        thumb->setData(fourCharCode("FiMO"), filterMode);
-        thumb->setData(fourCharCode("seID"), key);
-    }
+    SettingThumbnail* thumb = settings_.value(key);
+    if (!thumb)
+        return;
+    thumb->setFavourite(favourite);
+    thumb->setData(fourCharCode("SEus"), user);
+    thumb->setData(fourCharCode("recs"), recent);
+    thumb->setData(fourCharCode("FiMO"), filterMode);
+    thumb->setData(fourCharCode("seID"), key);
+    // Under a tab the flags decide whether the tile shows.
+    if (filterMode_ != AllPresets)
+        relayout();
 }
 
 void SettingsScene::setSettingData(const QString& key, const QString& role, const QVariant& value)
@@ -211,7 +215,11 @@ void SettingsScene::setSettingData(const QString& key, const QString& role, cons
     if (!thumb || role.size() != 4)
         return;
     const QByteArray code = role.toLatin1();
-    thumb->setData(fourCharCode({code[0], code[1], code[2], code[3], 0}), value);
+    const int dataKey = fourCharCode({code[0], code[1], code[2], code[3], 0});
+    if (dataKey == fourCharCode("favs"))
+        thumb->setFavourite(value.toBool());
+    else
+        thumb->setData(dataKey, value);
     // An unmarked favourite leaves the Favorite tab at once.
     if (filterMode_ != AllPresets)
         relayout();
@@ -673,8 +681,10 @@ void SettingsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     QGraphicsScene::mouseReleaseEvent(event);
     if (!between)
         return;
+    // A gap is not a tile: it applies the nearest preset even while the
+    // preview auditions.
     if (SettingThumbnail* nearest = nearestTileAt(event->scenePos()))
-        nearest->choose(Qt::NoModifier);
+        nearest->apply();
 }
 
 SettingThumbnail* SettingsScene::nearestTileAt(const QPointF& scenePos) const

@@ -651,12 +651,20 @@ TEST_F(SettingsSceneTest, AClickBetweenTilesChoosesTheNearestOneOfThatCategory)
         // Right of every tile: outside the category's tiles, nothing.
         {QPointF(scene_->sceneRect().right() - 2, ra.center().y()), QString()},
     };
-    for (const auto& c : cases) {
-        scene_->clearSelection();
-        QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
-        QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, panel_->view()->mapFromScene(c.at));
-        EXPECT_EQ(scene_->selectedKey(), c.chosen) << c.at.x() << "," << c.at.y();
-        EXPECT_EQ(undo.size(), c.chosen.isEmpty() ? 0 : 1);
+    // Also while the preview auditions: a gap applies, it adds nothing there.
+    bool auditioning = false;
+    scene_->setAuditioningQuery([&auditioning] { return auditioning; });
+    for (const bool inAudition : {false, true}) {
+        auditioning = inAudition;
+        for (const auto& c : cases) {
+            scene_->clearSelection();
+            QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
+            QSignalSpy auditions(scene_, &SettingsScene::startAudition);
+            QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, panel_->view()->mapFromScene(c.at));
+            EXPECT_EQ(scene_->selectedKey(), c.chosen) << c.at.x() << "," << c.at.y() << " " << inAudition;
+            EXPECT_EQ(undo.size(), c.chosen.isEmpty() ? 0 : 1);
+            EXPECT_TRUE(auditions.isEmpty());
+        }
     }
 }
 
@@ -948,6 +956,23 @@ TEST_F(SettingsSceneTest, ATileShowsNoNameAtATenthOfItsSize)
     EXPECT_EQ(inkInCaption(0.1), 0);
     EXPECT_EQ(inkInCaption(0.01), 0);
     warm->setScale(1);
+}
+
+// Under the Favorite tab a preset the library flags a favourite shows at
+// once, and one unflagged leaves.
+TEST_F(SettingsSceneTest, UnderTheFavouritesTabTheLibrarysFlagsShowAndHideTilesAtOnce)
+{
+    writeLooks({"Warm"});
+    start();
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    SettingThumbnail* tile = scene_->thumbnail(warm);
+    scene_->showFavorite();
+    EXPECT_FALSE(tile->isVisible());
+    scene_->setSettingFlags(warm, true, false, fourCharCode("e4cf"), false);
+    EXPECT_TRUE(tile->isVisible());
+    EXPECT_TRUE(tile->isFavourite());
+    scene_->setSettingData(warm, QStringLiteral("favs"), false);
+    EXPECT_FALSE(tile->isVisible());
 }
 
 // A category arriving later goes before one of the same name in another
