@@ -16,6 +16,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -234,7 +235,12 @@ void SettingThumbnail::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     auto* drag = new QDrag(source ? static_cast<QObject*>(source) : static_cast<QObject*>(this));
     drag->setMimeData(PresetDragData::mimeData(settingId_));
     drag->setPixmap(dragPixmap());
-    drag->exec(Qt::MoveAction);
+    // Run once this handler has returned, so the scene is done with the
+    // move; the drag goes when it ends.
+    QTimer::singleShot(0, drag, [drag] {
+        drag->exec(Qt::MoveAction);
+        drag->deleteLater();
+    });
 }
 
 QPixmap SettingThumbnail::dragPixmap() const
