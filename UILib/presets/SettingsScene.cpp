@@ -256,15 +256,10 @@ void SettingsScene::removeSetting(const QString& key, bool)
     auditionMarkers_.remove(key);
     if (RequestServer* cache = attachedServer(); cache && thumb->requestId().isValid())
         cache->cancelRequest(this, thumb->requestId());
-    if (Category* category = categoryOf(key)) {
+    // A category left empty stays, hidden by the layout: a preset saved
+    // again into it (removed, then added) finds it open as it was.
+    if (Category* category = categoryOf(key))
         category->keys.removeAll(key);
-        if (category->keys.isEmpty()) {
-            categories_.removeAll(category);
-            autoExpanded_.removeAll(category->header);
-            delete category->header;
-            delete category;
-        }
-    }
     categoryOfKey_.remove(key);
     delete thumb;
     relayout();

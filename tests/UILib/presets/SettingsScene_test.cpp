@@ -975,6 +975,25 @@ TEST_F(SettingsSceneTest, UnderTheFavouritesTabTheLibrarysFlagsShowAndHideTilesA
     EXPECT_FALSE(tile->isVisible());
 }
 
+// A preset saved again into a category of its own finds it open as it was;
+// a category left empty is hidden.
+TEST_F(SettingsSceneTest, ACategoryLeftEmptyIsHiddenAndAPresetSavedAgainFindsItOpen)
+{
+    writePreset(factory_ + "/solo.r1o", "Solo", "One", 1);
+    writeLooks({"Warm"});
+    start();
+    const QString key = scene_->settingKeys().last();
+    ASSERT_EQ(scene_->categoryNameOf(key), QStringLiteral("Solo"));
+    CategoryObject* solo = scene_->category(QStringLiteral("Solo"));
+    ASSERT_TRUE(solo && solo->isExpanded());
+    scene_->addSetting(key, QStringLiteral("Solo"), false, false, QStringLiteral("One"), QString());
+    EXPECT_EQ(scene_->category(QStringLiteral("Solo")), solo);
+    EXPECT_TRUE(solo->isExpanded());
+    EXPECT_TRUE(solo->isVisible());
+    scene_->removeSetting(key, false);
+    EXPECT_FALSE(solo->isVisible());
+}
+
 // A category arriving later goes before one of the same name in another
 // case; a style out of range changes nothing; every tile carries its id.
 TEST_F(SettingsSceneTest, ALaterCategoryGoesBeforeItsNameInAnotherCaseAndABadStyleIsIgnored)
