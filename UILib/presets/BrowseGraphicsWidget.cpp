@@ -3,6 +3,7 @@
 #include "BrowseCategoryControlFrame.h"
 #include "BrowseControlFrame.h"
 #include "BrowseControlMaster.h"
+#include "GraphicsSpacerItem.h"
 #include "BrowsePresetsModel.h"
 #include "BrowsePresetsProxyModel.h"
 #include "BrowseRenderer.h"
@@ -62,7 +63,7 @@ QString idOf(const QModelIndex& index)
 
 BrowseGraphicsWidget::BrowseGraphicsWidget(QGraphicsItem* parent)
     : QGraphicsWidget(parent), selectionModel_(new QItemSelectionModel(nullptr, this)), revealTimer_(new QTimer(this)),
-      parkingItem_(new QGraphicsWidget(this)), failedPixmap_(loadFailedPixmap())
+      parkingItem_(new GraphicsSpacerItem(this)), failedPixmap_(loadFailedPixmap())
 {
     parkingItem_->hide();
     controlMaster_ = new BrowseControlMaster(this);
