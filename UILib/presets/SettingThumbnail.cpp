@@ -161,7 +161,9 @@ void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
             // The placeholder until the preset is rendered on the image.
             painter->fillRect(inside, unreadable_ ? QColor(60, 60, 60) : QColor(90, 90, 90));
         }
-        caption = QRectF(0, size_.height() + 3, size_.width(), kCaptionHeight - 6);
+        // The caption row starts 3 below the picture; its text keeps 3 more
+        // above and below.
+        caption = QRectF(0, size_.height() + 6, size_.width(), kCaptionHeight - 6);
     }
     // A favourite shows its star; any other preset only while hovered, and
     // the recently used copies never.
@@ -205,7 +207,8 @@ QRectF SettingThumbnail::starRect() const
 {
     if (namesOnly_)
         return QRectF(4, -1, kStarSize, kStarSize);
-    return QRectF(size_.width() - kStarSize - 2, 2, kStarSize, kStarSize);
+    // Its top-right corner on the tile's.
+    return QRectF(size_.width() - kStarSize, 0, kStarSize, kStarSize);
 }
 
 void SettingThumbnail::mousePressEvent(QGraphicsSceneMouseEvent* event)
