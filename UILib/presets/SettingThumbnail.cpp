@@ -41,6 +41,14 @@ const QPixmap& starPicture(bool favourite, bool hovered)
     return pictures[(favourite ? 2 : 0) + (hovered ? 1 : 0)];
 }
 
+// The style's colour, or the palette's own value where no style manager
+// runs (a benchmark, a tool).
+QColor styled(const char* name, const char* fallback)
+{
+    const StyleManager* style = StyleManager::instance();
+    return style ? style->color(QLatin1String(name)) : QColor(QLatin1String(fallback));
+}
+
 } // namespace
 
 SettingThumbnail::SettingThumbnail(SettingsScene* scene, const QString& settingId, const QString& name, bool user)
@@ -134,8 +142,8 @@ void SettingThumbnail::setBusyIndicator(QGraphicsPixmapItem* indicator)
 void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     // Looked up once for every tile.
-    static const QColor textColour = StyleManager::instance()->color(QStringLiteral("Text"));
-    static const QColor frameColour = StyleManager::instance()->color(QStringLiteral("COLOR1"));
+    static const QColor textColour = styled("Text", "#d8d8d8");
+    static const QColor frameColour = styled("COLOR1", "#111111");
     static const QBrush transparency(QPixmap(QStringLiteral(":/res/transparencygrid.png")));
     const QColor text = unreadable_ ? QColor(128, 128, 128) : textColour;
     QRectF caption;
@@ -143,7 +151,7 @@ void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
         caption = QRectF(40, 0, size_.width() - 40, kNameRowHeight);
         // A name row has no picture to show the pointer over it: a frame does.
         if (hovered_) {
-            static const QColor hoverColour = StyleManager::instance()->color(QStringLiteral("COLOR12"));
+            static const QColor hoverColour = styled("COLOR12", "#464646");
             painter->setPen(hoverColour);
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(boundingRect().adjusted(1.5, 0.5, -0.5, -1.5));
