@@ -2,6 +2,7 @@
 
 #include "CroppedSize.h"
 #include "EditParameterKeys.h"
+#include "MediaItemCodes.h"
 #include "MediaItemPropertyID.h"
 #include "StatefulDoubleVector2.h"
 #include "StatefulDoubleVector3.h"
@@ -140,13 +141,13 @@ QVariant ImageMediaItem::property(int id) const
 {
     switch (id) {
     case MPR_FileType:
-        return m_fileType;
+        return mediaFileTypeVariant(m_fileType);
     case MPR_OverallValidity:
-        return overallValidity();
+        return overallValidityVariant(overallValidity());
     case MPR_FileValidity:
-        return mediaFileValidity();
+        return mediaFileValidityVariant(mediaFileValidity());
     case MPR_SidecarValidity:
-        return sidecarValidity();
+        return sidecarValidityVariant(sidecarValidity());
     case MPR_Dimensions:
         // The pixel size stands in until the crop was worked out.
         return croppedSize();
