@@ -250,6 +250,11 @@ QVariant MediaItem::setProperty(int id, const QVariant& value)
     }
 }
 
+bool MediaItem::supportsProperty(int) const
+{
+    return false;
+}
+
 QHash<int, QVariant> MediaItem::searchableProperties() const
 {
     QHash<int, QVariant> values;
