@@ -167,17 +167,6 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
         });
         categories_.insert(at, target);
     }
-    // A category holds one factory and one user preset of a name at most.
-    for (const QString& each : qAsConst(target->keys)) {
-        const SettingThumbnail* other = settings_.value(each);
-        if (other && other->isUser() == user && other->name() == name)
-            return;
-    }
-    auto* thumb = new SettingThumbnail(this, key, name, user);
-    thumb->setData(fourCharCode("seID"), key);
-    if (!tooltip.isEmpty())
-        thumb->setDescription(tooltip);
-    addItem(thumb);
     // A category's tiles read by name; the recently used keep their order.
     auto at = target->keys.end();
     if (!recentCategory)
@@ -186,12 +175,37 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
             const SettingThumbnail* other = settings_.value(each);
             return other && other->name().compare(wanted, Qt::CaseInsensitive) < 0;
         });
+    if (holdsName(*target, recentCategory ? target->keys.begin() : at, name, user))
+        return;
+    auto* thumb = new SettingThumbnail(this, key, name, user);
+    thumb->setData(fourCharCode("seID"), key);
+    if (!tooltip.isEmpty())
+        thumb->setDescription(tooltip);
+    addItem(thumb);
     target->keys.insert(at, key);
     settings_.insert(key, thumb);
     categoryOfKey_.insert(key, category);
     // Placed (or hidden in its closed category) at once; the tiles in view
     // render after the layout.
     relayout();
+}
+
+// A category holds one factory and one user preset of a name at most. The
+// named tiles sit in one run from the sorted place of the name (the recently
+// used, unsorted, are looked at whole from their start).
+bool SettingsScene::holdsName(const Category& category, QStringList::const_iterator from, const QString& name,
+                              bool user) const
+{
+    for (auto it = from; it != category.keys.cend(); ++it) {
+        const SettingThumbnail* other = settings_.value(*it);
+        if (!other)
+            continue;
+        if (!category.header->isRecent() && other->name().compare(name, Qt::CaseInsensitive) != 0)
+            break;
+        if (other->isUser() == user && other->name() == name)
+            return true;
+    }
+    return false;
 }
 
 void SettingsScene::setSettingFlags(const QString& key, bool favourite, bool user, int filterMode, bool recent)
@@ -203,7 +217,6 @@ void SettingsScene::setSettingFlags(const QString& key, bool favourite, bool use
     thumb->setData(fourCharCode("SEus"), user);
     thumb->setData(fourCharCode("recs"), recent);
     thumb->setData(fourCharCode("FiMO"), filterMode);
-    thumb->setData(fourCharCode("seID"), key);
     // Under a tab the flags decide whether the tile shows.
     if (filterMode_ != AllPresets)
         relayout();
