@@ -339,7 +339,8 @@ HostActions::Descriptor EnlargementRun::playFilter(const Share& share, bool pixe
     m_actions.putFloat(d.get(), code("Ssct"), m_cropTop);
     m_actions.putFloat(d.get(), code("Sscr"), m_cropRight);
     m_actions.putFloat(d.get(), code("Sscb"), m_cropBottom);
-    return m_actions.playForAnyResult(m_actions.eventOf(FilterEvent), d.get(), 3);
+    // No dialog: the filter renders with the values put above (0).
+    return m_actions.playForAnyResult(m_actions.eventOf(FilterEvent), d.get(), 0);
 }
 
 void EnlargementRun::readCropBox(const LvDescriptor* result)

@@ -51,8 +51,9 @@ public:
     uint32_t layerEnumerated(int32_t index, uint32_t key) const;
     bool layerBoolean(int32_t index, uint32_t key) const;
 
-    // Silent unless told otherwise: the host shows no dialog of its own (3).
-    void play(uint32_t event, const LvDescriptor* descriptor, int32_t dialog = 3) const;
+    // Silent unless told otherwise: the host shows neither a dialog nor a
+    // message of its own (2).
+    void play(uint32_t event, const LvDescriptor* descriptor, int32_t dialog = 2) const;
     Descriptor playForResult(uint32_t event, const LvDescriptor* descriptor, int32_t dialog) const;
     // As playForResult, but a host that answers nothing gives an empty
     // descriptor rather than a failure.

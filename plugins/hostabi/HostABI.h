@@ -307,9 +307,10 @@ typedef struct LvActionProcs
     int32_t (*getBoolean)(void* host, const LvDescriptor* d, uint32_t key, int32_t* value);
     int32_t (*getEnumerated)(void* host, const LvDescriptor* d, uint32_t key, uint32_t* value);
 
-    /* Plays event with the descriptor (may be NULL). dialog: 1 show the
-     * event's dialog, 3 never. *result, when not NULL, receives a descriptor
-     * the caller frees (may be NULL). */
+    /* Plays event with the descriptor (may be NULL). dialog: 0 no dialog
+     * (the event plays with the values given), 1 show the event's dialog,
+     * 2 silent (no dialog and no message of the host's own). *result, when
+     * not NULL, receives a descriptor the caller frees (may be NULL). */
     int32_t (*play)(void* host, uint32_t event, const LvDescriptor* descriptor, int32_t dialog, LvDescriptor** result);
     /* A property of the target document (targetClass 'Dcmn', index 0), of a
      * layer ('Lyr ', index 1 .. count from the bottom, the background 0 when

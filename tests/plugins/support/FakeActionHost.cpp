@@ -222,9 +222,10 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
 {
     if (result)
         *result = nullptr;
-    // The interface knows two ways to play: with the event's dialog (1) or
-    // without any (3).
-    if (dialog != 1 && dialog != 3)
+    // The interface knows three ways to play: without a dialog (0), with
+    // the event's dialog (1) or silently (2). The plug-in plays the filter
+    // with or without its dialog, and every other event silently.
+    if (event == FilterEvent ? dialog != 0 && dialog != 1 : dialog != 2)
     {
         log.push_back(fccText(event) + " with dialog option " + std::to_string(dialog));
         return -50;
