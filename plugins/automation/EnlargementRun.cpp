@@ -416,6 +416,25 @@ EnlargementRun::LayerState EnlargementRun::layerState(int32_t index) const
     return state;
 }
 
+bool EnlargementRun::isGroupMarker(int32_t index) const
+{
+    const uint32_t section = m_actions.layerEnumerated(index, m_actions.idOf("layerSection"));
+    return section == m_actions.idOf("layerSectionStart") || section == m_actions.idOf("layerSectionEnd");
+}
+
+bool EnlargementRun::currentLayerHasPath() const
+{
+    const int32_t paths = m_actions.documentInteger(code("NmbP"));
+    if (paths <= 0)
+        return false;
+    int32_t reached = 0;
+    for (int32_t index = 1; index <= paths && m_actions.answers(code("Path"), index, code("Path")); ++index)
+        ++reached;
+    if (reached < paths && m_actions.answers(code("Path"), 0, code("WrPt")))
+        ++reached;
+    return reached < paths;
+}
+
 bool EnlargementRun::hasSelection() const
 {
     try
@@ -496,7 +515,7 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
     // The user's layer is current again once every layer is done.
     const int32_t current = m_actions.documentInteger(code("ItmI"));
-    const bool background = m_actions.documentBoolean(code("Bckg"));
+    const bool background = hasBackground();
     // The document's channels beyond its mode's colour channels.
     const int32_t extras = std::max(0, m_actions.documentInteger(code("NmbO")) - mode.colourChannels);
     // Each layer and extra channel fills its equal share of the host's
@@ -513,13 +532,12 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
     for (int32_t index = background ? 0 : 1; index <= layers; ++index)
     {
         const Share share = nextShare();
-        const uint32_t kind = m_actions.layerEnumerated(index, code("lyrK"));
         // A layer mask is pixels to enlarge, on a group or a text layer too.
         const bool masked = m_actions.layerBoolean(index, code("UsrM"));
-        if (isGroupMarker(kind) && !masked)
+        if (!masked && isGroupMarker(index))
             continue; // a group's markers hold no pixels
         select(code("Lyr "), index);
-        if (isVector(kind) && !masked)
+        if (!masked && currentIsVector(index))
         {
             // Shown and unlocked for its transform, as for a render, and as
             // the user had it afterwards. A layer the host will not
@@ -593,7 +611,7 @@ void EnlargementRun::cropToRetarget()
     }
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
     const int32_t current = m_actions.documentInteger(code("ItmI"));
-    const bool background = m_actions.documentBoolean(code("Bckg"));
+    const bool background = hasBackground();
     const int64_t keptWidth = m_newWidth, keptHeight = m_newHeight;
     // The box's size in whole pixels, as the filter's edges give it now.
     auto boxSize = [this](int64_t& width, int64_t& height) {
@@ -612,12 +630,11 @@ void EnlargementRun::cropToRetarget()
     }
     for (int32_t index = 1; index <= layers; ++index)
     {
-        const uint32_t kind = m_actions.layerEnumerated(index, code("lyrK"));
         const bool masked = m_actions.layerBoolean(index, code("UsrM"));
-        if (isGroupMarker(kind) && !masked)
+        if (!masked && isGroupMarker(index))
             continue;
         select(code("Lyr "), index);
-        if (isVector(kind) && !masked)
+        if (!masked && currentIsVector(index))
             moveLayer(index, -m_cropLeft, -m_cropTop);
         else
             renderLayer(index, false, Share{0.0, 1.0});
@@ -704,8 +721,7 @@ int32_t EnlargementRun::execute()
         if (layers < 0 || layers > MaxLayers || channels < 0 || channels > MaxChannels)
             return int32_t(code("PARM"));
         for (int32_t index = 0; index <= layers; ++index)
-            if ((index > 0 || m_actions.documentBoolean(code("Bckg"))) &&
-                m_actions.layerEnumerated(index, code("lyrK")) == code("SmOb"))
+            if ((index > 0 || hasBackground()) && isSmartObject(index))
             {
                 m_actions.alert(Title, SmartObjectText);
                 return 0;

@@ -144,6 +144,25 @@ bool HostActions::layerBoolean(int32_t index, uint32_t key) const
     return value != 0;
 }
 
+bool HostActions::layerHas(int32_t index, uint32_t key) const
+{
+    LvDescriptor* d = nullptr;
+    const int32_t result = m_procs.getProperty(m_message.host, code("Lyr "), index, key, &d);
+    const Descriptor held(d, DescriptorFree{this});
+    if (result == lvNoSuchKey)
+        return false;
+    check(result);
+    return d && has(d, key);
+}
+
+bool HostActions::answers(uint32_t targetClass, int32_t index, uint32_t key) const
+{
+    LvDescriptor* d = nullptr;
+    const int32_t result = m_procs.getProperty(m_message.host, targetClass, index, key, &d);
+    const Descriptor held(d, DescriptorFree{this});
+    return result == 0 && d;
+}
+
 void HostActions::play(uint32_t event, const LvDescriptor* descriptor, int32_t dialog) const
 {
     check(m_procs.play(m_message.host, event, descriptor, dialog, nullptr));

@@ -50,6 +50,11 @@ public:
     uint32_t documentEnumerated(uint32_t key) const;
     uint32_t layerEnumerated(int32_t index, uint32_t key) const;
     bool layerBoolean(int32_t index, uint32_t key) const;
+    // Whether a layer has the key at all: false where the host answers that
+    // it has no such key (-1715), a failure otherwise.
+    bool layerHas(int32_t index, uint32_t key) const;
+    // Whether the host answers the property; any failure is a no.
+    bool answers(uint32_t targetClass, int32_t index, uint32_t key) const;
 
     // Silent unless told otherwise: the host shows neither a dialog nor a
     // message of its own (2).
@@ -58,7 +63,9 @@ public:
     // As playForResult, but a host that answers nothing gives an empty
     // descriptor rather than a failure.
     Descriptor playForAnyResult(uint32_t event, const LvDescriptor* descriptor, int32_t dialog) const;
-    uint32_t eventOf(const char* name) const { return m_procs.stringIdToTypeId(m_message.host, name); }
+    uint32_t eventOf(const char* name) const { return idOf(name); }
+    // The host's id of a key, type or event it knows by name.
+    uint32_t idOf(const char* name) const { return m_procs.stringIdToTypeId(m_message.host, name); }
 
     void alert(const std::string& title, const std::string& text) const;
 

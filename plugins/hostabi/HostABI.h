@@ -38,7 +38,8 @@ enum LvHostResult
 {
     lvNoErr = 0,
     lvUserCanceled = -128,
-    lvMemFullErr = -108
+    lvMemFullErr = -108,
+    lvNoSuchKey = -1715 /* an action property the target does not have */
 };
 
 /* Image modes of the host document. */
@@ -318,11 +319,21 @@ typedef struct LvActionProcs
      * channels); the answer holds the key. The caller frees it. The
      * document's 'NmbL' is its count of layers besides the background,
      * 'NmbO' its count of channels (colour and extra), 'ItmI' the index of
-     * its current layer, its boolean 'fsel' whether it has a selection;
+     * its current layer, its boolean 'fsel' whether it has a selection,
+     * its boolean under the id of "hasBackgroundLayer" whether it has a
+     * background, 'NmbP' its count of paths (the saved ones, the work path
+     * and the current layer's own); a path ('Path', index 1 .. count of
+     * the saved paths) answers its 'Path', the work path ('Path', index 0)
+     * its 'WrPt', each only where there is one;
      * 'setd' with 'null' (enumerated 'Chnl' 'fsel') and 'T   ' (enumerated
      * 'Ordn' 'None') deselects. A layer's
      * visibility and locks are booleans: 'Vsbl' visible, 'PrtA' all locked,
-     * 'PrtC' its pixels locked, 'PrsT' its transparency locked. The events
+     * 'PrtC' its pixels locked, 'PrsT' its transparency locked. Under the id
+     * of "layerSection" a layer answers the enumerated id of
+     * "layerSectionStart" or "layerSectionEnd" for a group's two markers,
+     * of "layerSectionContent" otherwise; a text layer has 'Txt ' and a
+     * smart object the id of "smartObject", other layers answer
+     * lvNoSuchKey for them. The events
      * 'Shw ' and 'Hd  ' show and hide the layer that 'null' (enumerated
      * 'Ordn' 'Lyr ') and 'Idnt' (its index) name; 'setd' with the same two
      * keys sets the locks given under their keys; 'move' with the same two
@@ -339,7 +350,8 @@ typedef struct LvActionProcs
      * (enumerated 'Dcmn' 'Frst') duplicates the target document, and the
      * copy becomes the target. */
     int32_t (*getProperty)(void* host, uint32_t targetClass, int32_t index, uint32_t key, LvDescriptor** result);
-    /* The event id of a plug-in filter's name. */
+    /* The id of a name the host knows a key, type or event by: a plug-in
+     * filter's event, "hasBackgroundLayer", "layerSection", ... */
     uint32_t (*stringIdToTypeId)(void* host, const char* name);
     /* Runs callback(data) and gathers every event it plays into one history
      * state named name; answers the callback's result. */

@@ -216,6 +216,39 @@ TEST(AutomationRun, TextAndShapesAreScaledGroupsPassedAndMasksEnlarged)
                                "CnvS 2500x2000"}));
 }
 
+// A layer has a path of its own when the document counts more paths than
+// its saved paths and its work path: such a layer is scaled, any other
+// enlarged, whatever paths the document holds.
+TEST(AutomationRun, ALayerWithAPathOfItsOwnIsScaled)
+{
+    struct Case
+    {
+        uint32_t kind;
+        int32_t savedPaths;
+        bool workPath, scaled;
+    } const cases[] = {
+        {fcc("Shpe"), 2, false, true},
+        {fcc("Shpe"), 0, true, true},
+        {fcc("Pxel"), 2, true, false},
+        {fcc("Pxel"), 0, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(fccText(c.kind) + " " + std::to_string(c.savedPaths) + (c.workPath ? " work" : ""));
+        FakeActionHost host;
+        host.layers = {FakeLayer{}, FakeLayer{c.kind}};
+        host.savedPaths = c.savedPaths;
+        host.workPath = c.workPath;
+        recordSize(host, 2500, 2000);
+        EXPECT_EQ(doIt(host), 0);
+        const bool transformed = std::count(host.log.begin(), host.log.end(), "Trnf Lyr  1 250%x250%") == 1;
+        const bool filtered =
+            std::count(host.log.begin(), host.log.end(), "filter Lyr  1 1000x800>2500x2000 scripted") == 1;
+        EXPECT_EQ(transformed, c.scaled);
+        EXPECT_EQ(filtered, !c.scaled);
+    }
+}
+
 // A layer mask is enlarged wherever it is: a masked text layer and a masked
 // group are rendered, layer and mask, not transformed or passed.
 TEST(AutomationRun, AMaskedTextLayerAndAMaskedGroupAreRendered)

@@ -109,9 +109,13 @@ const LvActionProcs& FakeActionHost::procs()
             return hostOf(h).property(c, i, k, result);
         };
         p.stringIdToTypeId = [](void*, const char* name) {
-            if (std::strcmp(name, "canvasExtensionColorType") == 0)
-                return CanvasExtensionKey;
-            return std::strcmp(name, "Brackenfold Amplon 3") == 0 ? FilterEvent : fcc("????");
+            static const std::map<std::string, uint32_t> ids{
+                {"canvasExtensionColorType", CanvasExtensionKey}, {"Brackenfold Amplon 3", FilterEvent},
+                {"hasBackgroundLayer", BackgroundKey},           {"layerSection", SectionKey},
+                {"layerSectionStart", SectionStart},             {"layerSectionEnd", SectionEnd},
+                {"layerSectionContent", SectionContent},         {"smartObject", SmartObjectKey}};
+            const auto it = ids.find(name);
+            return it == ids.end() ? fcc("????") : it->second;
         };
         p.getCount = [](void*, const LvDescriptor* d, uint32_t* count) {
             *count = d ? uint32_t(d->values.size()) : 0;
@@ -173,8 +177,15 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
             d->values[key] = UnitValue{unit, height};
         else if (key == fcc("NmbL"))
             d->values[key] = int32_t(layers.size()) - 1;
-        else if (key == fcc("Bckg"))
+        else if (key == BackgroundKey)
             d->values[key] = hasBackground;
+        else if (key == fcc("NmbP"))
+        {
+            const int32_t current = currentLayer < 0 ? int32_t(layers.size()) - 1 : currentLayer;
+            const bool shape = current >= 0 && current < int32_t(layers.size()) &&
+                               layers[std::size_t(current)].kind == fcc("Shpe");
+            d->values[key] = savedPaths + (workPath ? 1 : 0) + (shape ? 1 : 0);
+        }
         else if (key == fcc("Md  "))
             d->values[key] = EnumValue{fcc("ClrS"), mode};
         else if (key == fcc("NmbO"))
@@ -186,8 +197,15 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
     }
     else if (targetClass == fcc("Lyr ") && index >= 0 && index < int32_t(layers.size()) && (index > 0 || hasBackground))
     {
-        if (key == fcc("lyrK"))
-            d->values[key] = EnumValue{fcc("lyrK"), layers[std::size_t(index)].kind};
+        const uint32_t kind = layers[std::size_t(index)].kind;
+        if (key == SectionKey)
+            d->values[key] = EnumValue{SectionKey, kind == fcc("GrpS")   ? SectionStart
+                                                   : kind == fcc("GrpE") ? SectionEnd
+                                                                         : SectionContent};
+        else if (key == fcc("Txt ") && kind == fcc("Txt "))
+            d->values[key] = std::string("text");
+        else if (key == SmartObjectKey && kind == fcc("SmOb"))
+            d->values[key] = true;
         else if (key == fcc("UsrM"))
             d->values[key] = layers[std::size_t(index)].mask;
         else if (key == fcc("Vsbl"))
@@ -199,6 +217,9 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
         else if (key == fcc("PrsT"))
             d->values[key] = layers[std::size_t(index)].lockTransparency;
     }
+    else if (targetClass == fcc("Path") &&
+             ((key == fcc("Path") && index >= 1 && index <= savedPaths) || (key == fcc("WrPt") && index == 0 && workPath)))
+        d->values[key] = true;
     if (d->values.empty())
     {
         delete d;

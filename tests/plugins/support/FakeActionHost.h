@@ -64,6 +64,10 @@ public:
     std::vector<FakeLayer> layers{FakeLayer{}};
     int32_t channels = 3;
     bool selection = false;
+    // The document's saved paths and whether it has a work path; a shape
+    // layer adds its own path while it is current.
+    int32_t savedPaths = 0;
+    bool workPath = false;
     // The current layer; -1 the top one, as the user left it.
     int32_t currentLayer = -1;
 
@@ -120,6 +124,13 @@ public:
     static const LvActionProcs& procs();
     static constexpr uint32_t FilterEvent = fcc("BfA3");
     static constexpr uint32_t CanvasExtensionKey = fcc("cnvE");
+    // The ids the host gives the names it knows keys and values by.
+    static constexpr uint32_t BackgroundKey = fcc("hBkL");
+    static constexpr uint32_t SectionKey = fcc("lSec");
+    static constexpr uint32_t SectionStart = fcc("lSSt");
+    static constexpr uint32_t SectionEnd = fcc("lSEn");
+    static constexpr uint32_t SectionContent = fcc("lSCn");
+    static constexpr uint32_t SmartObjectKey = fcc("smOb");
 
 private:
     std::string target;
