@@ -410,8 +410,10 @@ EnlargementRun::LayerState EnlargementRun::layerState(int32_t index) const
     if (m_actions.documentInteger(code("NmbL")) == 0)
         return state;
     state.visible = m_actions.layerBoolean(index, code("Vsbl"));
-    state.lockAll = m_actions.layerBoolean(index, code("PrtA"));
-    state.lockPixels = m_actions.layerBoolean(index, code("PrtC"));
+    const uint32_t locking = m_actions.idOf("layerLocking");
+    const auto locks = m_actions.getObject(m_actions.property(code("Lyr "), index, locking).get(), locking, locking);
+    state.lockAll = m_actions.getBoolean(locks.get(), m_actions.idOf("protectAll"));
+    state.lockPixels = m_actions.getBoolean(locks.get(), m_actions.idOf("protectComposite"));
     state.lockTransparency = m_actions.layerBoolean(index, code("PrsT"));
     return state;
 }
@@ -464,10 +466,15 @@ void EnlargementRun::setLayerState(int32_t index, const LayerState& from, const 
     // two ways gets both back.
     if (from.lockAll != to.lockAll || from.lockPixels != to.lockPixels || from.lockTransparency != to.lockTransparency)
     {
+        const uint32_t locking = m_actions.idOf("layerLocking");
+        auto locks = m_actions.make();
+        m_actions.putBoolean(locks.get(), m_actions.idOf("protectAll"), to.lockAll);
+        m_actions.putBoolean(locks.get(), m_actions.idOf("protectComposite"), to.lockPixels);
+        m_actions.putBoolean(locks.get(), m_actions.idOf("protectTransparency"), to.lockTransparency);
+        auto changed = m_actions.make();
+        m_actions.putObject(changed.get(), locking, locking, locks.get());
         auto d = layer();
-        m_actions.putBoolean(d.get(), code("PrtA"), to.lockAll);
-        m_actions.putBoolean(d.get(), code("PrtC"), to.lockPixels);
-        m_actions.putBoolean(d.get(), code("PrsT"), to.lockTransparency);
+        m_actions.putObject(d.get(), code("T   "), code("Lyr "), changed.get());
         m_actions.play(code("setd"), d.get());
     }
 }

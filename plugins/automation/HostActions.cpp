@@ -144,6 +144,27 @@ bool HostActions::layerBoolean(int32_t index, uint32_t key) const
     return value != 0;
 }
 
+void HostActions::putObject(LvDescriptor* d, uint32_t key, uint32_t objectClass, const LvDescriptor* object) const
+{
+    // A host without objects cannot take the step at all.
+    if (!m_procs.putObject)
+        throw ActionFailure{-1};
+    check(m_procs.putObject(m_message.host, d, key, objectClass, object));
+}
+
+HostActions::Descriptor HostActions::getObject(const LvDescriptor* d, uint32_t key, uint32_t objectClass) const
+{
+    if (!m_procs.getObject)
+        throw ActionFailure{-1};
+    uint32_t given = 0;
+    LvDescriptor* object = nullptr;
+    check(m_procs.getObject(m_message.host, d, key, &given, &object));
+    Descriptor held(object, DescriptorFree{this});
+    if (!object || given != objectClass)
+        throw ActionFailure{-1};
+    return held;
+}
+
 bool HostActions::layerHas(int32_t index, uint32_t key) const
 {
     LvDescriptor* d = nullptr;

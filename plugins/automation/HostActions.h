@@ -32,6 +32,9 @@ public:
     void putResolution(LvDescriptor* d, uint32_t key, double value) const;
     void putBoolean(LvDescriptor* d, uint32_t key, bool value) const;
     void putEnumerated(LvDescriptor* d, uint32_t key, uint32_t type, uint32_t value) const;
+    void putObject(LvDescriptor* d, uint32_t key, uint32_t objectClass, const LvDescriptor* object) const;
+    // The object under key, of the class asked for.
+    Descriptor getObject(const LvDescriptor* d, uint32_t key, uint32_t objectClass) const;
     bool has(const LvDescriptor* d, uint32_t key) const;
     double getFloat(const LvDescriptor* d, uint32_t key) const;
     // A length with its unit; false when the key holds a plain number.

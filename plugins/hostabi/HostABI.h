@@ -327,8 +327,11 @@ typedef struct LvActionProcs
      * its 'WrPt', each only where there is one;
      * 'setd' with 'null' (enumerated 'Chnl' 'fsel') and 'T   ' (enumerated
      * 'Ordn' 'None') deselects. A layer's
-     * visibility and locks are booleans: 'Vsbl' visible, 'PrtA' all locked,
-     * 'PrtC' its pixels locked, 'PrsT' its transparency locked. Under the id
+     * visibility is the boolean 'Vsbl', its transparency lock the boolean
+     * 'PrsT'; its locks are an object of the class "layerLocking" under the
+     * id of "layerLocking", holding the booleans "protectAll" (all locked),
+     * "protectComposite" (its pixels locked) and "protectTransparency"
+     * (names here stand for their ids). Under the id
      * of "layerSection" a layer answers the enumerated id of
      * "layerSectionStart" or "layerSectionEnd" for a group's two markers,
      * of "layerSectionContent" otherwise; a text layer has 'Txt ' and a
@@ -336,7 +339,8 @@ typedef struct LvActionProcs
      * lvNoSuchKey for them. The events
      * 'Shw ' and 'Hd  ' show and hide the layer that 'null' (enumerated
      * 'Ordn' 'Lyr ') and 'Idnt' (its index) name; 'setd' with the same two
-     * keys sets the locks given under their keys; 'move' with the same two
+     * keys and 'T   ' an object of class 'Lyr ' holding a "layerLocking"
+     * object sets the locks that object holds; 'move' with the same two
      * keys moves that layer by 'Hrzn' and 'Vrtc' ('#Pxl'); 'Trnf' with the
      * same two keys scales it by 'Wdth' and 'Hght' ('#Prc') about the point
      * 'Hrzn'/'Vrtc' ('#Pxl', from the canvas's top left) when 'FTcs' is
@@ -366,6 +370,12 @@ typedef struct LvActionProcs
     int32_t (*getKey)(void* host, const LvDescriptor* d, uint32_t index, uint32_t* key);
     int32_t (*getType)(void* host, const LvDescriptor* d, uint32_t key, uint32_t* type);
     int32_t (*getString)(void* host, const LvDescriptor* d, uint32_t key, char* buffer, uint32_t size, uint32_t* length);
+
+    /* Objects (hosts of version 1 may leave these NULL): a descriptor of a
+     * class under a key, type 'Objc'. putObject keeps a copy of object;
+     * getObject answers the object's class and a copy the caller frees. */
+    int32_t (*putObject)(void* host, LvDescriptor* d, uint32_t key, uint32_t objectClass, const LvDescriptor* object);
+    int32_t (*getObject)(void* host, const LvDescriptor* d, uint32_t key, uint32_t* objectClass, LvDescriptor** object);
 } LvActionProcs;
 
 /* The "Do It" message of an automation plug-in. playOption 1: the host asks

@@ -74,13 +74,12 @@ TEST(AutomationRun, ABackgroundIsEnlargedInOneHistoryStep)
 // enlarged, in the dialog's pass too.
 TEST(AutomationRun, ABackgroundAloneNeedsNoLayerStateFromTheHost)
 {
-    char const keys[][5] = {"Vsbl", "PrtA", "PrtC", "PrsT"};
-    for (auto const& key : keys)
+    for (uint32_t const key : {fcc("Vsbl"), FakeActionHost::LockingKey, fcc("PrsT")})
         for (bool const dialog : {false, true})
         {
-            SCOPED_TRACE(std::string(key) + (dialog ? " dialog" : ""));
+            SCOPED_TRACE(fccText(key) + (dialog ? " dialog" : ""));
             FakeActionHost host;
-            host.failingLayerProperty = fcc(key);
+            host.failingLayerProperty = key;
             if (dialog)
                 chooseInDialog(host, 2000, 1600);
             else

@@ -113,7 +113,9 @@ const LvActionProcs& FakeActionHost::procs()
                 {"canvasExtensionColorType", CanvasExtensionKey}, {"Brackenfold Amplon 3", FilterEvent},
                 {"hasBackgroundLayer", BackgroundKey},           {"layerSection", SectionKey},
                 {"layerSectionStart", SectionStart},             {"layerSectionEnd", SectionEnd},
-                {"layerSectionContent", SectionContent},         {"smartObject", SmartObjectKey}};
+                {"layerSectionContent", SectionContent},         {"smartObject", SmartObjectKey},
+                {"layerLocking", LockingKey},                    {"protectAll", ProtectAll},
+                {"protectComposite", ProtectComposite},          {"protectTransparency", ProtectTransparency}};
             const auto it = ids.find(name);
             return it == ids.end() ? fcc("????") : it->second;
         };
@@ -131,7 +133,8 @@ const LvActionProcs& FakeActionHost::procs()
             auto it = d ? d->values.find(key) : decltype(d->values.end()){};
             if (!d || it == d->values.end())
                 return int32_t(-1715);
-            static const uint32_t types[] = {fcc("long"), fcc("doub"), fcc("bool"), fcc("UntF"), fcc("enum"), fcc("TEXT")};
+            static const uint32_t types[] = {fcc("long"), fcc("doub"), fcc("bool"), fcc("UntF"),
+                                             fcc("enum"), fcc("TEXT"), fcc("Objc")};
             *type = types[it->second.index()];
             return int32_t(0);
         };
@@ -146,6 +149,19 @@ const LvActionProcs& FakeActionHost::procs()
                 std::memcpy(buffer, text->data(), n);
                 buffer[n] = '\0';
             }
+            return int32_t(0);
+        };
+        p.putObject = [](void*, LvDescriptor* d, uint32_t key, uint32_t objectClass, const LvDescriptor* object) {
+            if (!object)
+                return int32_t(-50);
+            return put(d, key, ObjectValue{objectClass, std::make_shared<LvDescriptor>(*object)});
+        };
+        p.getObject = [](void*, const LvDescriptor* d, uint32_t key, uint32_t* objectClass, LvDescriptor** object) {
+            const ObjectValue* value = find<ObjectValue>(d, key);
+            if (!value)
+                return int32_t(-1715);
+            *objectClass = value->objectClass;
+            *object = new LvDescriptor(*value->object);
             return int32_t(0);
         };
         p.suspendHistory = [](void* h, const char* name, int32_t (*callback)(void*), void* data) {
@@ -210,10 +226,15 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
             d->values[key] = layers[std::size_t(index)].mask;
         else if (key == fcc("Vsbl"))
             d->values[key] = layers[std::size_t(index)].visible;
-        else if (key == fcc("PrtA"))
-            d->values[key] = layers[std::size_t(index)].lockAll;
-        else if (key == fcc("PrtC"))
-            d->values[key] = layers[std::size_t(index)].lockPixels;
+        else if (key == LockingKey)
+        {
+            const FakeLayer& layer = layers[std::size_t(index)];
+            auto locks = std::make_shared<LvDescriptor>();
+            locks->values[ProtectAll] = layer.lockAll;
+            locks->values[ProtectComposite] = layer.lockPixels;
+            locks->values[ProtectTransparency] = layer.lockTransparency;
+            d->values[key] = ObjectValue{LockingKey, locks};
+        }
         else if (key == fcc("PrsT"))
             d->values[key] = layers[std::size_t(index)].lockTransparency;
     }
@@ -352,9 +373,16 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         get(d, fcc("Idnt"), &index);
         if (event == fcc("setd"))
         {
-            get(d, fcc("PrtA"), &layer->lockAll);
-            get(d, fcc("PrtC"), &layer->lockPixels);
-            get(d, fcc("PrsT"), &layer->lockTransparency);
+            // The locks the layer object's "layerLocking" holds.
+            const ObjectValue* changed = find<ObjectValue>(d, fcc("T   "));
+            const ObjectValue* locking =
+                changed && changed->objectClass == fcc("Lyr ") ? find<ObjectValue>(changed->object.get(), LockingKey) : nullptr;
+            if (!locking || locking->objectClass != LockingKey)
+                return -1715;
+            const LvDescriptor* locks = locking->object.get();
+            get(locks, ProtectAll, &layer->lockAll);
+            get(locks, ProtectComposite, &layer->lockPixels);
+            get(locks, ProtectTransparency, &layer->lockTransparency);
             log.push_back("setd Lyr " + std::to_string(index) + (layer->lockAll ? " all" : "") +
                           (layer->lockPixels ? " pixels" : "") + (layer->lockTransparency ? " transparency" : ""));
         }

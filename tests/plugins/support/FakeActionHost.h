@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -34,7 +35,13 @@ struct EnumValue
     uint32_t type;
     uint32_t value;
 };
-using DescriptorValue = std::variant<int32_t, double, bool, UnitValue, EnumValue, std::string>;
+// A descriptor of a class under a key.
+struct ObjectValue
+{
+    uint32_t objectClass;
+    std::shared_ptr<LvDescriptor> object;
+};
+using DescriptorValue = std::variant<int32_t, double, bool, UnitValue, EnumValue, std::string, ObjectValue>;
 
 struct LvDescriptor
 {
@@ -131,6 +138,10 @@ public:
     static constexpr uint32_t SectionEnd = fcc("lSEn");
     static constexpr uint32_t SectionContent = fcc("lSCn");
     static constexpr uint32_t SmartObjectKey = fcc("smOb");
+    static constexpr uint32_t LockingKey = fcc("lLck");
+    static constexpr uint32_t ProtectAll = fcc("pAll");
+    static constexpr uint32_t ProtectComposite = fcc("pCmp");
+    static constexpr uint32_t ProtectTransparency = fcc("pTrn");
 
 private:
     std::string target;
