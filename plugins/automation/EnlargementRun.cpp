@@ -385,8 +385,10 @@ void EnlargementRun::scaleLayer(int32_t index, const Box& box) const
     m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), code("Lyr "));
     m_actions.putInteger(d.get(), code("Idnt"), index);
     m_actions.putEnumerated(d.get(), code("FTcs"), code("QCSt"), code("Qcsa"));
-    m_actions.putPixels(d.get(), code("Hrzn"), 0.0);
-    m_actions.putPixels(d.get(), code("Vrtc"), 0.0);
+    auto origin = m_actions.make();
+    m_actions.putPixels(origin.get(), code("Hrzn"), 0.0);
+    m_actions.putPixels(origin.get(), code("Vrtc"), 0.0);
+    m_actions.putObject(d.get(), code("Pstn"), code("Pnt "), origin.get());
     m_actions.putPercent(d.get(), code("Wdth"), 100.0 * double(m_newWidth) / double(box.right - box.left));
     m_actions.putPercent(d.get(), code("Hght"), 100.0 * double(m_newHeight) / double(box.bottom - box.top));
     m_actions.play(code("Trnf"), d.get());
@@ -397,8 +399,10 @@ void EnlargementRun::moveLayer(int32_t index, double dx, double dy) const
     auto d = m_actions.make();
     m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), code("Lyr "));
     m_actions.putInteger(d.get(), code("Idnt"), index);
-    m_actions.putPixels(d.get(), code("Hrzn"), dx);
-    m_actions.putPixels(d.get(), code("Vrtc"), dy);
+    auto offset = m_actions.make();
+    m_actions.putPixels(offset.get(), code("Hrzn"), dx);
+    m_actions.putPixels(offset.get(), code("Vrtc"), dy);
+    m_actions.putObject(d.get(), code("T   "), code("Ofst"), offset.get());
     m_actions.play(code("move"), d.get());
 }
 

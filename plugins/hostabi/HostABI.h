@@ -341,10 +341,12 @@ typedef struct LvActionProcs
      * 'Ordn' 'Lyr ') and 'Idnt' (its index) name; 'setd' with the same two
      * keys and 'T   ' an object of class 'Lyr ' holding a "layerLocking"
      * object sets the locks that object holds; 'move' with the same two
-     * keys moves that layer by 'Hrzn' and 'Vrtc' ('#Pxl'); 'Trnf' with the
-     * same two keys scales it by 'Wdth' and 'Hght' ('#Prc') about the point
-     * 'Hrzn'/'Vrtc' ('#Pxl', from the canvas's top left) when 'FTcs' is
-     * enumerated 'QCSt' 'Qcsa', about its own top left otherwise. 'FltI' (no
+     * keys moves that layer by 'T   ', an object of class 'Ofst' holding
+     * 'Hrzn' and 'Vrtc' ('#Pxl'); 'Trnf' with the same two keys scales it
+     * by 'Wdth' and 'Hght' ('#Prc') about the point 'Pstn', an object of
+     * class 'Pnt ' holding 'Hrzn' and 'Vrtc' ('#Pxl', from the canvas's top
+     * left), when 'FTcs' is enumerated 'QCSt' 'Qcsa', about its own top
+     * left otherwise. 'FltI' (no
      * descriptor) flattens the document; 'slct' with 'null' (enumerated
      * 'HstS' 'Prvs') steps back one history state. 'CnvS' takes 'Wdth' and
      * 'Hght' ('#Pxl'), the anchor 'Hrzn'/'Vrtc' and, under the id of

@@ -455,7 +455,9 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
     {
         UnitValue dx{}, dy{};
         int32_t index = -1;
-        if (!layerAt(d) || get(d, fcc("Hrzn"), &dx) != 0 || get(d, fcc("Vrtc"), &dy) != 0 || dx.unit != fcc("#Pxl"))
+        const ObjectValue* offset = find<ObjectValue>(d, fcc("T   "));
+        const LvDescriptor* by = offset && offset->objectClass == fcc("Ofst") ? offset->object.get() : nullptr;
+        if (!layerAt(d) || get(by, fcc("Hrzn"), &dx) != 0 || get(by, fcc("Vrtc"), &dy) != 0 || dx.unit != fcc("#Pxl"))
             return -1715;
         get(d, fcc("Idnt"), &index);
         log.push_back("move Lyr  " + std::to_string(index) + " " + number(dx.value) + "x" + number(dy.value));
@@ -478,8 +480,10 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         get(d, fcc("Wdth"), &w);
         get(d, fcc("Hght"), &h);
         // The anchor a run asks for, the canvas's origin, goes unsaid.
+        const ObjectValue* point = find<ObjectValue>(d, fcc("Pstn"));
+        const LvDescriptor* at = point && point->objectClass == fcc("Pnt ") ? point->object.get() : nullptr;
         const bool aboutOrigin = get(d, fcc("FTcs"), &anchor) == 0 && anchor.value == fcc("Qcsa") &&
-                                 get(d, fcc("Hrzn"), &x) == 0 && get(d, fcc("Vrtc"), &y) == 0 &&
+                                 get(at, fcc("Hrzn"), &x) == 0 && get(at, fcc("Vrtc"), &y) == 0 &&
                                  x.unit == fcc("#Pxl") && y.unit == fcc("#Pxl");
         std::string about;
         if (!aboutOrigin)
