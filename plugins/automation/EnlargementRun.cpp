@@ -169,7 +169,7 @@ void EnlargementRun::dialogPass()
     // The dialog shows the whole picture: the document is flattened for it
     // and has its layers back afterwards.
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
-    const int32_t current = m_actions.documentInteger(code("ItmI"));
+    const int32_t current = currentLayer();
     flattenForDialog();
     setLayerState(0, layerState(0), LayerState(), true);
     // Started with the document's own size and resolution.
@@ -287,7 +287,7 @@ void EnlargementRun::select(uint32_t what, int32_t index) const
     for (int attempt = 0;; ++attempt)
     {
         m_actions.play(code("slct"), d.get());
-        if (what != code("Lyr ") || m_actions.documentInteger(code("ItmI")) == index)
+        if (what != code("Lyr ") || currentLayer() == index)
             return;
         if (attempt == SelectAttempts - 1)
             throw ActionFailure{int32_t(code("CANT"))};
@@ -525,7 +525,7 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
 {
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
     // The user's layer is current again once every layer is done.
-    const int32_t current = m_actions.documentInteger(code("ItmI"));
+    const int32_t current = currentLayer();
     const bool background = hasBackground();
     // The document's channels beyond its mode's colour channels.
     const int32_t extras = std::max(0, m_actions.documentInteger(code("NmbO")) - mode.colourChannels);
@@ -584,7 +584,7 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
 void EnlargementRun::queryCropArea()
 {
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
-    const int32_t current = m_actions.documentInteger(code("ItmI"));
+    const int32_t current = currentLayer();
     m_cropToRetarget = false;
     m_getCropArea = true;
     const bool cropping = m_hasRetarget && m_retarget == int32_t(code("SSrm"));
@@ -621,7 +621,7 @@ void EnlargementRun::cropToRetarget()
         return;
     }
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
-    const int32_t current = m_actions.documentInteger(code("ItmI"));
+    const int32_t current = currentLayer();
     const bool background = hasBackground();
     const int64_t keptWidth = m_newWidth, keptHeight = m_newHeight;
     // The box's size in whole pixels, as the filter's edges give it now.

@@ -116,6 +116,9 @@ private:
     void scaleLayer(int32_t index, const Box& box) const;
     void moveLayer(int32_t index, double dx, double dy) const;
     bool hasBackground() const { return m_actions.documentBoolean(m_actions.idOf("hasBackgroundLayer")); }
+    // The current layer's index: the host counts its items from 1, the
+    // background first.
+    int32_t currentLayer() const { return m_actions.documentInteger(code("ItmI")) - (hasBackground() ? 1 : 0); }
     // The start or the end of a group: no pixels of its own.
     bool isGroupMarker(int32_t index) const;
     bool isSmartObject(int32_t index) const { return m_actions.answers(code("Lyr "), index, m_actions.idOf("smartObject")); }

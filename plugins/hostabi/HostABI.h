@@ -318,8 +318,9 @@ typedef struct LvActionProcs
      * there is one) or of a channel ('Chnl', index 1 .. count of the extra
      * channels); the answer holds the key. The caller frees it. The
      * document's 'NmbL' is its count of layers besides the background,
-     * 'NmbO' its count of channels (colour and extra), 'ItmI' the index of
-     * its current layer, its boolean 'fsel' whether it has a selection,
+     * 'NmbO' its count of channels (colour and extra), 'ItmI' its current
+     * layer's item index (counted from 1, the background first when there
+     * is one), its boolean 'fsel' whether it has a selection,
      * its boolean under the id of "hasBackgroundLayer" whether it has a
      * background, 'NmbP' its count of paths (the saved ones, the work path
      * and the current layer's own); a path ('Path', index 1 .. count of

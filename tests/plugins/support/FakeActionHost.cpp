@@ -209,7 +209,7 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
         else if (key == fcc("fsel"))
             d->values[key] = selection;
         else if (key == fcc("ItmI"))
-            d->values[key] = currentLayer < 0 ? int32_t(layers.size()) - 1 : currentLayer;
+            d->values[key] = (currentLayer < 0 ? int32_t(layers.size()) - 1 : currentLayer) + (hasBackground ? 1 : 0);
     }
     else if (targetClass == fcc("Lyr ") && index >= 0 && index < int32_t(layers.size()) && (index > 0 || hasBackground))
     {
