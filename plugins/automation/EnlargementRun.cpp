@@ -146,7 +146,7 @@ void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current, const c
     try
     {
         auto d = m_actions.make();
-        m_actions.putEnumerated(d.get(), code("null"), code("HstS"), code("Prvs"));
+        m_actions.putReference(d.get(), code("null"), HostActions::ordinal(code("HstS"), code("Prvs")));
         m_actions.play(code("slct"), d.get());
     }
     catch (const ActionFailure& failure)
@@ -278,8 +278,12 @@ void EnlargementRun::resizeCanvasWithRetries(int64_t width, int64_t height) cons
 void EnlargementRun::select(uint32_t what, int32_t index) const
 {
     auto d = m_actions.make();
-    m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), what);
-    m_actions.putInteger(d.get(), code("Idnt"), index);
+    // A layer or an extra channel by its index, the current layer's mask,
+    // or the colour channels together.
+    const LvReference reference = what == code("Lyr ") || what == code("Chnl") ? HostActions::byIndex(what, index)
+                                  : what == code("Msk ") ? HostActions::enumerated(code("Chnl"), code("Chnl"), code("Msk "))
+                                                         : HostActions::enumerated(code("Chnl"), code("Chnl"), what);
+    m_actions.putReference(d.get(), code("null"), reference);
     // Selected for the run's work, never shown by the selection.
     m_actions.putBoolean(d.get(), code("MkVs"), false);
     // A host may leave another layer current; the filter must not run on
@@ -381,9 +385,9 @@ void EnlargementRun::scaleLayer(int32_t index, const Box& box) const
     // canvas's origin, where the box's corner now is (about the layer's own
     // corner, text away from the box's corner would not move with the
     // picture).
+    // The layer is the target: it was selected for this.
     auto d = m_actions.make();
-    m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), code("Lyr "));
-    m_actions.putInteger(d.get(), code("Idnt"), index);
+    m_actions.putReference(d.get(), code("null"), HostActions::ordinal(code("Lyr "), code("Trgt")));
     m_actions.putEnumerated(d.get(), code("FTcs"), code("QCSt"), code("Qcsa"));
     auto origin = m_actions.make();
     m_actions.putPixels(origin.get(), code("Hrzn"), 0.0);
@@ -397,8 +401,7 @@ void EnlargementRun::scaleLayer(int32_t index, const Box& box) const
 void EnlargementRun::moveLayer(int32_t index, double dx, double dy) const
 {
     auto d = m_actions.make();
-    m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), code("Lyr "));
-    m_actions.putInteger(d.get(), code("Idnt"), index);
+    m_actions.putReference(d.get(), code("null"), HostActions::ordinal(code("Lyr "), code("Trgt")));
     auto offset = m_actions.make();
     m_actions.putPixels(offset.get(), code("Hrzn"), dx);
     m_actions.putPixels(offset.get(), code("Vrtc"), dy);
@@ -456,14 +459,14 @@ bool EnlargementRun::hasSelection() const
 
 void EnlargementRun::setLayerState(int32_t index, const LayerState& from, const LayerState& to, bool background) const
 {
-    auto layer = [&] {
-        auto d = m_actions.make();
-        m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), code("Lyr "));
-        m_actions.putInteger(d.get(), code("Idnt"), index);
-        return d;
-    };
+    const LvReference layer = HostActions::byIndex(code("Lyr "), index);
     if (from.visible != to.visible)
-        m_actions.play(to.visible ? code("Shw ") : code("Hd  "), layer().get());
+    {
+        // Shown or hidden as a list of layers, this one alone.
+        auto d = m_actions.make();
+        m_actions.putReferenceList(d.get(), code("null"), &layer, 1);
+        m_actions.play(to.visible ? code("Shw ") : code("Hd  "), d.get());
+    }
     if (background)
         return;
     // Every lock as it is to be, in one step: a layer the user locked in
@@ -477,7 +480,8 @@ void EnlargementRun::setLayerState(int32_t index, const LayerState& from, const 
         m_actions.putBoolean(locks.get(), m_actions.idOf("protectTransparency"), to.lockTransparency);
         auto changed = m_actions.make();
         m_actions.putObject(changed.get(), locking, locking, locks.get());
-        auto d = layer();
+        auto d = m_actions.make();
+        m_actions.putReference(d.get(), code("null"), layer);
         m_actions.putObject(d.get(), code("T   "), code("Lyr "), changed.get());
         m_actions.play(code("setd"), d.get());
     }
@@ -779,7 +783,7 @@ int32_t EnlargementRun::execute()
         if (m_duplicate)
         {
             auto d = m_actions.make();
-            m_actions.putEnumerated(d.get(), code("null"), code("Dcmn"), code("Frst"));
+            m_actions.putReference(d.get(), code("null"), HostActions::ordinal(code("Dcmn"), code("Frst")));
             m_actions.play(code("Dplc"), d.get());
         }
         // The colour channels together are the target of every step that
@@ -790,7 +794,7 @@ int32_t EnlargementRun::execute()
         if (hasSelection())
         {
             auto d = m_actions.make();
-            m_actions.putEnumerated(d.get(), code("null"), code("Chnl"), code("fsel"));
+            m_actions.putReference(d.get(), code("null"), HostActions::property(code("Chnl"), code("fsel")));
             m_actions.putEnumerated(d.get(), code("T   "), code("Ordn"), code("None"));
             m_actions.play(code("setd"), d.get());
         }

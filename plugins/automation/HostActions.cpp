@@ -152,6 +152,20 @@ void HostActions::putObject(LvDescriptor* d, uint32_t key, uint32_t objectClass,
     check(m_procs.putObject(m_message.host, d, key, objectClass, object));
 }
 
+void HostActions::putReference(LvDescriptor* d, uint32_t key, const LvReference& reference) const
+{
+    if (!m_procs.putReference)
+        throw ActionFailure{-1};
+    check(m_procs.putReference(m_message.host, d, key, &reference));
+}
+
+void HostActions::putReferenceList(LvDescriptor* d, uint32_t key, const LvReference* references, uint32_t count) const
+{
+    if (!m_procs.putReferenceList)
+        throw ActionFailure{-1};
+    check(m_procs.putReferenceList(m_message.host, d, key, references, count));
+}
+
 HostActions::Descriptor HostActions::getObject(const LvDescriptor* d, uint32_t key, uint32_t objectClass) const
 {
     if (!m_procs.getObject)

@@ -33,6 +33,17 @@ public:
     void putBoolean(LvDescriptor* d, uint32_t key, bool value) const;
     void putEnumerated(LvDescriptor* d, uint32_t key, uint32_t type, uint32_t value) const;
     void putObject(LvDescriptor* d, uint32_t key, uint32_t objectClass, const LvDescriptor* object) const;
+    void putReference(LvDescriptor* d, uint32_t key, const LvReference& reference) const;
+    void putReferenceList(LvDescriptor* d, uint32_t key, const LvReference* references, uint32_t count) const;
+    // The references an event takes: an item by index, by enumeration, by
+    // ordinal, or a property of a class.
+    static LvReference byIndex(uint32_t desiredClass, int32_t index) { return {desiredClass, code("Idnx"), 0, 0, index}; }
+    static LvReference enumerated(uint32_t desiredClass, uint32_t type, uint32_t value)
+    {
+        return {desiredClass, code("Enmr"), type, value, 0};
+    }
+    static LvReference ordinal(uint32_t desiredClass, uint32_t value) { return {desiredClass, code("Ordn"), 0, value, 0}; }
+    static LvReference property(uint32_t desiredClass, uint32_t key) { return {desiredClass, code("Prpr"), 0, key, 0}; }
     // The object under key, of the class asked for.
     Descriptor getObject(const LvDescriptor* d, uint32_t key, uint32_t objectClass) const;
     bool has(const LvDescriptor* d, uint32_t key) const;

@@ -289,6 +289,23 @@ typedef void (*LvFilterEntryPoint)(int16_t selector, LvFilterRecord* record, int
  * fills and frees its own and reads the host's answers. Every procedure
  * answers 0 or a host error (a negative 16-bit code). */
 
+/* What an event acts on: a class and the way its item is found. form
+ * 'Idnx' by index (a layer's as for getProperty, a channel's from 1);
+ * 'Enmr' enumerated by type and value ('Chnl' 'Msk ' the current layer's
+ * mask, 'Chnl' and 'RGB ', 'CMYK', 'Gry ' or 'Lab ' the colour channels
+ * together); 'Ordn' ordinal by value ('Trgt' the target layer or document,
+ * 'Frst' the first, 'Prvs' and 'Nxt ' the history state before and after
+ * the current one); 'Prpr' a property of the class, value its key ('Chnl'
+ * 'fsel' the selection). */
+typedef struct LvReference
+{
+    uint32_t desiredClass;
+    uint32_t form;
+    uint32_t type;
+    uint32_t value;
+    int32_t index;
+} LvReference;
+
 typedef struct LvActionProcs
 {
     LvDescriptor* (*makeDescriptor)(void* host);
@@ -326,8 +343,8 @@ typedef struct LvActionProcs
      * and the current layer's own); a path ('Path', index 1 .. count of
      * the saved paths) answers its 'Path', the work path ('Path', index 0)
      * its 'WrPt', each only where there is one;
-     * 'setd' with 'null' (enumerated 'Chnl' 'fsel') and 'T   ' (enumerated
-     * 'Ordn' 'None') deselects. A layer's
+     * 'setd' with 'null' (a reference to the property 'fsel' of 'Chnl')
+     * and 'T   ' (enumerated 'Ordn' 'None') deselects. A layer's
      * visibility is the boolean 'Vsbl', its transparency lock the boolean
      * 'PrsT'; its locks are an object of the class "layerLocking" under the
      * id of "layerLocking", holding the booleans "protectAll" (all locked),
@@ -337,24 +354,24 @@ typedef struct LvActionProcs
      * "layerSectionStart" or "layerSectionEnd" for a group's two markers,
      * of "layerSectionContent" otherwise; a text layer has 'Txt ' and a
      * smart object the id of "smartObject", other layers answer
-     * lvNoSuchKey for them. The events
-     * 'Shw ' and 'Hd  ' show and hide the layer that 'null' (enumerated
-     * 'Ordn' 'Lyr ') and 'Idnt' (its index) name; 'setd' with the same two
-     * keys and 'T   ' an object of class 'Lyr ' holding a "layerLocking"
-     * object sets the locks that object holds; 'move' with the same two
-     * keys moves that layer by 'T   ', an object of class 'Ofst' holding
-     * 'Hrzn' and 'Vrtc' ('#Pxl'); 'Trnf' with the same two keys scales it
-     * by 'Wdth' and 'Hght' ('#Prc') about the point 'Pstn', an object of
-     * class 'Pnt ' holding 'Hrzn' and 'Vrtc' ('#Pxl', from the canvas's top
-     * left), when 'FTcs' is enumerated 'QCSt' 'Qcsa', about its own top
-     * left otherwise. 'FltI' (no
-     * descriptor) flattens the document; 'slct' with 'null' (enumerated
-     * 'HstS' 'Prvs') steps back one history state. 'CnvS' takes 'Wdth' and
-     * 'Hght' ('#Pxl'), the anchor 'Hrzn'/'Vrtc' and, under the id of
-     * "canvasExtensionColorType", the fill of the added area ('Wht ');
-     * 'ImgS' takes 'Wdth' and 'Hght' ('#Pxl'), 'Rslt' ('#Rsl') and the
-     * resampling 'Intr' (enumerated 'Intp' 'Bcbc'). 'Dplc' with 'null'
-     * (enumerated 'Dcmn' 'Frst') duplicates the target document, and the
+     * lvNoSuchKey for them. 'null', a reference (LvReference), names what
+     * an event acts on. 'slct' makes it current: a layer by index (with
+     * 'MkVs' false it stays hidden), a channel by index, the current layer's
+     * mask or the colour channels together, or the history state before.
+     * 'Shw ' and 'Hd  ' show and hide the layers of a list of references;
+     * 'setd' with a layer by index and 'T   ' an object of class 'Lyr '
+     * holding a "layerLocking" object sets the locks that object holds;
+     * 'move' with the target layer moves it by 'T   ', an object of class
+     * 'Ofst' holding 'Hrzn' and 'Vrtc' ('#Pxl'); 'Trnf' with the target
+     * layer scales it by 'Wdth' and 'Hght' ('#Prc') about the point 'Pstn',
+     * an object of class 'Pnt ' holding 'Hrzn' and 'Vrtc' ('#Pxl', from the
+     * canvas's top left), when 'FTcs' is enumerated 'QCSt' 'Qcsa', about its
+     * own top left otherwise. 'FltI' (no descriptor) flattens the document.
+     * 'CnvS' takes 'Wdth' and 'Hght' ('#Pxl'), the anchor 'Hrzn'/'Vrtc'
+     * and, under the id of "canvasExtensionColorType", the fill of the
+     * added area ('Wht '); 'ImgS' takes 'Wdth' and 'Hght' ('#Pxl'), 'Rslt'
+     * ('#Rsl') and the resampling 'Intr' (enumerated 'Intp' 'Bcbc'). 'Dplc'
+     * with the first document duplicates the target document, and the
      * copy becomes the target. */
     int32_t (*getProperty)(void* host, uint32_t targetClass, int32_t index, uint32_t key, LvDescriptor** result);
     /* The id of a name the host knows a key, type or event by: a plug-in
@@ -379,6 +396,12 @@ typedef struct LvActionProcs
      * getObject answers the object's class and a copy the caller frees. */
     int32_t (*putObject)(void* host, LvDescriptor* d, uint32_t key, uint32_t objectClass, const LvDescriptor* object);
     int32_t (*getObject)(void* host, const LvDescriptor* d, uint32_t key, uint32_t* objectClass, LvDescriptor** object);
+    /* References (hosts of version 1 may leave these NULL): one under a
+     * key, type 'obj ', or a list of count of them, type 'VlLs'. The host
+     * keeps copies. */
+    int32_t (*putReference)(void* host, LvDescriptor* d, uint32_t key, const LvReference* reference);
+    int32_t (*putReferenceList)(void* host, LvDescriptor* d, uint32_t key, const LvReference* references,
+                                uint32_t count);
 } LvActionProcs;
 
 /* The "Do It" message of an automation plug-in. playOption 1: the host asks

@@ -133,8 +133,8 @@ const LvActionProcs& FakeActionHost::procs()
             auto it = d ? d->values.find(key) : decltype(d->values.end()){};
             if (!d || it == d->values.end())
                 return int32_t(-1715);
-            static const uint32_t types[] = {fcc("long"), fcc("doub"), fcc("bool"), fcc("UntF"),
-                                             fcc("enum"), fcc("TEXT"), fcc("Objc")};
+            static const uint32_t types[] = {fcc("long"), fcc("doub"), fcc("bool"),    fcc("UntF"), fcc("enum"),
+                                             fcc("TEXT"), fcc("Objc"), fcc("obj "), fcc("VlLs")};
             *type = types[it->second.index()];
             return int32_t(0);
         };
@@ -163,6 +163,13 @@ const LvActionProcs& FakeActionHost::procs()
             *objectClass = value->objectClass;
             *object = new LvDescriptor(*value->object);
             return int32_t(0);
+        };
+        p.putReference = [](void*, LvDescriptor* d, uint32_t key, const LvReference* reference) {
+            return reference ? put(d, key, *reference) : int32_t(-50);
+        };
+        p.putReferenceList = [](void*, LvDescriptor* d, uint32_t key, const LvReference* references, uint32_t count) {
+            return references || count == 0 ? put(d, key, std::vector<LvReference>(references, references + count))
+                                            : int32_t(-50);
         };
         p.suspendHistory = [](void* h, const char* name, int32_t (*callback)(void*), void* data) {
             hostOf(h).history.push_back(name);
@@ -250,12 +257,21 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
     return 0;
 }
 
-FakeLayer* FakeActionHost::layerAt(const LvDescriptor* d)
+FakeLayer* FakeActionHost::layerAt(const LvDescriptor* d, int32_t& index)
 {
-    EnumValue what{};
-    int32_t index = -1;
-    if (get(d, fcc("null"), &what) != 0 || what.value != fcc("Lyr ") || get(d, fcc("Idnt"), &index) != 0 ||
-        index < 0 || index >= int32_t(layers.size()) || (index == 0 && !hasBackground))
+    const LvReference* named = find<LvReference>(d, fcc("null"));
+    const auto* list = find<std::vector<LvReference>>(d, fcc("null"));
+    if (!named && list && !list->empty())
+        named = &list->front();
+    if (!named || named->desiredClass != fcc("Lyr "))
+        return nullptr;
+    if (named->form == fcc("Idnx"))
+        index = named->index;
+    else if (named->form == fcc("Ordn") && named->value == fcc("Trgt"))
+        index = currentLayer < 0 ? int32_t(layers.size()) - 1 : currentLayer;
+    else
+        return nullptr;
+    if (index < 0 || index >= int32_t(layers.size()) || (index == 0 && !hasBackground))
         return nullptr;
     return &layers[std::size_t(index)];
 }
@@ -308,9 +324,10 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         currentLayer = -1;
         return 0;
     }
-    if (event == fcc("slct") && find<EnumValue>(d, fcc("null")) && find<EnumValue>(d, fcc("null"))->type == fcc("HstS"))
+    const LvReference* named = find<LvReference>(d, fcc("null"));
+    if (event == fcc("slct") && named && named->desiredClass == fcc("HstS") && named->form == fcc("Ordn"))
     {
-        const uint32_t step = find<EnumValue>(d, fcc("null"))->value;
+        const uint32_t step = named->value;
         log.push_back("slct HstS " + fccText(step));
         if (step == fcc("Prvs") && flattened && !historyKeepsFlatten)
         {
@@ -322,10 +339,19 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
     }
     if (event == fcc("slct"))
     {
-        EnumValue what{};
-        int32_t index = 0;
-        get(d, fcc("null"), &what);
-        get(d, fcc("Idnt"), &index);
+        // A layer or a channel by index, the current layer's mask, or the
+        // colour channels together.
+        if (!named)
+            return -1715;
+        EnumValue what{0, named->desiredClass};
+        int32_t index = named->index;
+        if (named->desiredClass == fcc("Chnl") && named->form == fcc("Enmr") && named->type == fcc("Chnl"))
+        {
+            what.value = named->value;
+            index = what.value == fcc("Msk ") ? (currentLayer < 0 ? int32_t(layers.size()) - 1 : currentLayer) : 0;
+        }
+        else if (named->form != fcc("Idnx") || (named->desiredClass != fcc("Lyr ") && named->desiredClass != fcc("Chnl")))
+            return -1715;
         if (what.value == fcc("Lyr ") && selectSlips > 0)
         {
             --selectSlips;
@@ -348,14 +374,14 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
     }
     if (event == fcc("Dplc"))
     {
-        EnumValue what{};
-        if (get(d, fcc("null"), &what) != 0 || what.type != fcc("Dcmn"))
+        if (!named || named->desiredClass != fcc("Dcmn") || named->form != fcc("Ordn") || named->value != fcc("Frst"))
             return -1715;
         originals.push_back(number(width) + "x" + number(height));
         log.push_back("Dplc");
         return 0;
     }
-    if (event == fcc("setd") && find<EnumValue>(d, fcc("null")) && find<EnumValue>(d, fcc("null"))->value == fcc("fsel"))
+    if (event == fcc("setd") && named && named->desiredClass == fcc("Chnl") && named->form == fcc("Prpr") &&
+        named->value == fcc("fsel"))
     {
         EnumValue to{};
         if (get(d, fcc("T   "), &to) != 0 || to.value != fcc("None"))
@@ -366,11 +392,12 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
     }
     if (event == fcc("Shw ") || event == fcc("Hd  ") || event == fcc("setd"))
     {
-        FakeLayer* layer = layerAt(d);
-        if (!layer)
-            return -1715;
         int32_t index = 0;
-        get(d, fcc("Idnt"), &index);
+        FakeLayer* layer = layerAt(d, index);
+        // Shown and hidden are lists of layers; a lock is set on one.
+        const bool listed = find<std::vector<LvReference>>(d, fcc("null")) != nullptr;
+        if (!layer || listed != (event != fcc("setd")))
+            return -1715;
         if (event == fcc("setd"))
         {
             // The locks the layer object's "layerLocking" holds.
@@ -457,14 +484,17 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         int32_t index = -1;
         const ObjectValue* offset = find<ObjectValue>(d, fcc("T   "));
         const LvDescriptor* by = offset && offset->objectClass == fcc("Ofst") ? offset->object.get() : nullptr;
-        if (!layerAt(d) || get(by, fcc("Hrzn"), &dx) != 0 || get(by, fcc("Vrtc"), &dy) != 0 || dx.unit != fcc("#Pxl"))
+        if (!layerAt(d, index) || get(by, fcc("Hrzn"), &dx) != 0 || get(by, fcc("Vrtc"), &dy) != 0 ||
+            dx.unit != fcc("#Pxl"))
             return -1715;
-        get(d, fcc("Idnt"), &index);
         log.push_back("move Lyr  " + std::to_string(index) + " " + number(dx.value) + "x" + number(dy.value));
         return 0;
     }
     if (event == fcc("Trnf"))
     {
+        int32_t transformed = 0;
+        if (!layerAt(d, transformed))
+            return -1715;
         // As a host: a hidden or locked layer is not transformed.
         if (selectedLayer >= 0 && selectedLayer < int32_t(layers.size()))
         {

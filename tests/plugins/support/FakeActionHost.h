@@ -41,7 +41,8 @@ struct ObjectValue
     uint32_t objectClass;
     std::shared_ptr<LvDescriptor> object;
 };
-using DescriptorValue = std::variant<int32_t, double, bool, UnitValue, EnumValue, std::string, ObjectValue>;
+using DescriptorValue = std::variant<int32_t, double, bool, UnitValue, EnumValue, std::string, ObjectValue, LvReference,
+                                     std::vector<LvReference>>;
 
 struct LvDescriptor
 {
@@ -147,7 +148,9 @@ private:
     std::string target;
     // The layer of the selected layer or layer mask; -1 for a channel.
     int32_t selectedLayer = -1;
-    FakeLayer* layerAt(const LvDescriptor* d);
+    // The layer 'null' names (by index, or the target; the first of a
+    // list) and its index; null for none.
+    FakeLayer* layerAt(const LvDescriptor* d, int32_t& index);
     // The layers before the last flatten.
     std::vector<FakeLayer> unflattened;
     bool unflattenedBackground = false;
