@@ -277,6 +277,10 @@ void EnlargementRun::resizeCanvasWithRetries(int64_t width, int64_t height) cons
 
 void EnlargementRun::select(uint32_t what, int32_t index) const
 {
+    // A document of its background alone has no layer to select: the
+    // background is the target.
+    if (what == code("Lyr ") && m_actions.documentInteger(code("NmbL")) == 0)
+        return;
     auto d = m_actions.make();
     // A layer or an extra channel by its index, the current layer's mask,
     // or the colour channels together.

@@ -61,8 +61,8 @@ TEST(AutomationRun, ABackgroundIsEnlargedInOneHistoryStep)
     FakeActionHost host;
     recordSize(host, 2000, 1600);
     EXPECT_EQ(doIt(host), 0);
-    EXPECT_EQ(host.log, (Lines{"slct RGB ", "CnvS 2000x1600", "slct Lyr  0", "filter Lyr  0 1000x800>2000x1600 scripted",
-                               "slct Lyr  0", "CnvS 2000x1600"}));
+    EXPECT_EQ(host.log, (Lines{"slct RGB ", "CnvS 2000x1600", "filter Lyr  0 1000x800>2000x1600 scripted",
+                               "CnvS 2000x1600"}));
     EXPECT_EQ(host.history, Lines{"Amplon 3 Filter"});
     EXPECT_TRUE(host.alerts.empty());
     // The action keeps what was used.
@@ -550,7 +550,7 @@ TEST(AutomationRun, ShrinkingOneSideGrowsTheCanvasToBothThenCutsItTopLeft)
     EXPECT_EQ(doIt(host), 0);
     EXPECT_EQ(host.log[1], "CnvS 1200x800");
     EXPECT_EQ(host.log.back(), "CnvS 1200x600");
-    EXPECT_EQ(host.log[3], "filter Lyr  0 1000x800>1200x600 scripted");
+    EXPECT_EQ(host.log[2], "filter Lyr  0 1000x800>1200x600 scripted");
 }
 
 // A selection would confine the renders and the final cut: it goes before
@@ -606,13 +606,14 @@ TEST(AutomationRun, TheFinalCanvasStepIsRetriedNineTimesThenItsCodeEndsTheRun)
 TEST(AutomationRun, TheDialogPassChoosesTheSizeAndItsCancelStopsTheRun)
 {
     // The dialog is shown on the flattened picture; one step back in the
-    // history gives the layers back and the current layer is selected again.
+    // history gives the layers back. A document of its background alone has
+    // no layer to select again.
     FakeActionHost host;
     chooseInDialog(host, 1800, 1440);
     EXPECT_EQ(doIt(host), 0);
-    ASSERT_GE(host.log.size(), 5u);
-    EXPECT_EQ(Lines(host.log.begin(), host.log.begin() + 5),
-              (Lines{"FltI", "dialog 1000x800", "slct HstS Prvs", "slct Lyr  0", "slct RGB "}));
+    ASSERT_GE(host.log.size(), 4u);
+    EXPECT_EQ(Lines(host.log.begin(), host.log.begin() + 4),
+              (Lines{"FltI", "dialog 1000x800", "slct HstS Prvs", "slct RGB "}));
     EXPECT_EQ(std::get<double>(host.recorded.values[fcc("SSrw")]), 1800.0);
     // Started unscripted, with the marker the application knows, the final
     // render suppressed, and no parameters from an action.
@@ -625,7 +626,7 @@ TEST(AutomationRun, TheDialogPassChoosesTheSizeAndItsCancelStopsTheRun)
     cancelled.message.playOption = 1;
     EXPECT_EQ(doIt(cancelled), int32_t(fcc("STOP")));
     // The flatten is taken back: the document is as it was.
-    EXPECT_EQ(cancelled.log, (Lines{"FltI", "dialog 1000x800", "slct HstS Prvs", "slct Lyr  0"}));
+    EXPECT_EQ(cancelled.log, (Lines{"FltI", "dialog 1000x800", "slct HstS Prvs"}));
     EXPECT_TRUE(cancelled.recorded.values.empty());
 }
 
@@ -770,7 +771,7 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
     chooseInDialog(percent, 10, 10);
     percent.dialogChoices = {{fcc("SSru"), int32_t(1)}, {fcc("SSpw"), 250.0}, {fcc("SSph"), 250.0}};
     EXPECT_EQ(doIt(percent), 0);
-    EXPECT_EQ(percent.log[5], "CnvS 2500x2000");
+    EXPECT_EQ(percent.log[4], "CnvS 2500x2000");
     EXPECT_EQ(std::get<int32_t>(percent.recorded.values.at(fcc("SSru"))), 1);
     EXPECT_EQ(std::get<double>(percent.recorded.values.at(fcc("SSpw"))), 250.0);
 }
@@ -830,7 +831,7 @@ TEST(AutomationRun, ADuplicateIsEnlargedAndTheOriginalLeftAlone)
     chosen.dialogChoices = {{fcc("SSdi"), true}};
     EXPECT_EQ(doIt(chosen), 0);
     EXPECT_EQ(chosen.originals, Lines{"1000x800"});
-    EXPECT_EQ(chosen.log[4], "Dplc");
+    EXPECT_EQ(chosen.log[3], "Dplc");
     EXPECT_TRUE(std::get<bool>(chosen.recorded.values.at(fcc("SSdi"))));
 
     // Not asked for: no copy, and the action says so.
@@ -893,13 +894,13 @@ TEST(AutomationRun, TheModuleAnswersItsMessagesAndDropsItsObjectOnUnload)
     EXPECT_NE(globals, nullptr);
     recordSize(host, 2000, 1600);
     EXPECT_EQ(entry("PS Vudivoder", "Do It", &message), 0);
-    EXPECT_EQ(host.log.size(), 6u);
+    EXPECT_EQ(host.log.size(), 4u);
     EXPECT_EQ(entry("SP Access", "Unload", &message), 0);
     EXPECT_EQ(globals, nullptr);
     // A "Do It" without start-up makes its object anew.
     host.log.clear();
     EXPECT_EQ(doIt(host, entry), 0);
-    EXPECT_EQ(host.log.size(), 6u);
+    EXPECT_EQ(host.log.size(), 4u);
     dlclose(module);
 }
 
@@ -968,8 +969,8 @@ TEST(AutomationRun, OnceThroughTheAmplonPlugInAndApplication)
         return 0;
     };
     ASSERT_EQ(doIt(host), 0) << lines;
-    EXPECT_EQ(host.log, (Lines{"slct RGB ", "CnvS 600x400", "slct Lyr  0", "filter Lyr  0 300x200>600x400 scripted",
-                               "slct Lyr  0", "CnvS 600x400"}));
+    EXPECT_EQ(host.log, (Lines{"slct RGB ", "CnvS 600x400", "filter Lyr  0 300x200>600x400 scripted",
+                               "CnvS 600x400"}));
     ASSERT_EQ(width, 600);
     ASSERT_EQ(height, 400);
     double worst = 0;
@@ -1026,7 +1027,7 @@ TEST(AutomationRun, ASizeOfOtherProportionsCropsEveryLayerToTheFiltersBoxFirst)
         {"asked of the filter",
          0.5,
          0.5,
-         {"FltI", "slct Lyr  0", "filter Lyr  0 1000x800>1500x1500 asked", "slct HstS Prvs", "slct Lyr  2"},
+         {"FltI", "filter Lyr  0 1000x800>1500x1500 asked", "slct HstS Prvs", "slct Lyr  2"},
          {"CnvS 1500x1500"}},
     };
     for (const Case& c : cases)
@@ -1253,8 +1254,8 @@ TEST(AutomationRun, TheDialogPassThroughTheAmplonPlugInAndApplication)
         return answer;
     };
     EXPECT_EQ(doIt(host), 0) << lines;
-    EXPECT_EQ(host.log, (Lines{"FltI", "dialog 300x200", "slct HstS Prvs", "slct Lyr  0", "slct RGB ", "CnvS 300x200",
-                               "slct Lyr  0", "filter Lyr  0 300x200>300x200", "slct Lyr  0", "CnvS 300x200"}))
+    EXPECT_EQ(host.log, (Lines{"FltI", "dialog 300x200", "slct HstS Prvs", "slct RGB ", "CnvS 300x200",
+                               "filter Lyr  0 300x200>300x200", "CnvS 300x200"}))
         << lines;
     // The filter call ended well, and its dialog's size is the run's.
     EXPECT_NE(lines.find("result 5 0"), std::string::npos) << lines;

@@ -322,6 +322,9 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         layers = {FakeLayer{}};
         hasBackground = true;
         currentLayer = -1;
+        // The flattened picture, its background, is the target.
+        target = "Lyr  0";
+        selectedLayer = 0;
         return 0;
     }
     const LvReference* named = find<LvReference>(d, fcc("null"));
@@ -358,10 +361,13 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
             log.push_back("slct slipped");
             return 0;
         }
-        target = fccText(what.value) + (what.value == fcc("Lyr ") || what.value == fcc("Msk ") || what.value == fcc("Chnl")
-                                            ? " " + std::to_string(index)
-                                            : "");
-        selectedLayer = what.value == fcc("Lyr ") || what.value == fcc("Msk ") ? index : -1;
+        const bool composite = what.value != fcc("Lyr ") && what.value != fcc("Msk ") && what.value != fcc("Chnl");
+        const std::string selected = fccText(what.value) + (composite ? "" : " " + std::to_string(index));
+        // The colour channels together are those of the current layer.
+        if (composite)
+            index = currentLayer < 0 ? int32_t(layers.size()) - 1 : currentLayer;
+        target = composite ? "Lyr  " + std::to_string(index) : selected;
+        selectedLayer = composite || what.value == fcc("Lyr ") || what.value == fcc("Msk ") ? index : -1;
         if (what.value == fcc("Lyr "))
             currentLayer = index;
         // A layer selected is shown too, unless the selection says not to.
@@ -369,7 +375,7 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         get(d, fcc("MkVs"), &makeVisible);
         if (what.value == fcc("Lyr ") && makeVisible && index >= 0 && index < int32_t(layers.size()))
             layers[std::size_t(index)].visible = true;
-        log.push_back("slct " + target);
+        log.push_back("slct " + selected);
         return 0;
     }
     if (event == fcc("Dplc"))
