@@ -463,6 +463,10 @@ bool EnlargementRun::hasSelection() const
 
 void EnlargementRun::setLayerState(int32_t index, const LayerState& from, const LayerState& to, bool background) const
 {
+    // The layer is current for its steps, unless it is the background or a
+    // group's marker.
+    if (!background && !isGroupMarker(index) && currentLayer() != index)
+        select(code("Lyr "), index);
     const LvReference layer = HostActions::byIndex(code("Lyr "), index);
     if (from.visible != to.visible)
     {

@@ -215,6 +215,27 @@ TEST(AutomationRun, TextAndShapesAreScaledGroupsPassedAndMasksEnlarged)
                                "CnvS 2500x2000"}));
 }
 
+// A host that leaves another layer current after a render: the rendered
+// layer is made current again before its visibility goes back.
+TEST(AutomationRun, ALayersStateGoesBackWithTheLayerCurrent)
+{
+    FakeActionHost host;
+    FakeLayer hidden;
+    hidden.visible = false;
+    host.layers = {FakeLayer{}, FakeLayer{}, hidden};
+    recordSize(host, 2000, 1600);
+    host.onFilter = [&](const std::string& target, const LvDescriptor*) -> int32_t {
+        if (target == "Lyr  2")
+            host.currentLayer = 1;
+        return 0;
+    };
+    EXPECT_EQ(doIt(host), 0);
+    const auto filtered = std::find(host.log.begin(), host.log.end(), "filter Lyr  2 1000x800>2000x1600 scripted");
+    ASSERT_NE(filtered, host.log.end());
+    EXPECT_EQ(Lines(filtered + 1, std::min(host.log.end(), filtered + 3)), (Lines{"slct Lyr  2", "Hd   Lyr 2"}));
+    EXPECT_FALSE(host.layers[2].visible);
+}
+
 // A layer has a path of its own when the document counts more paths than
 // its saved paths and its work path: such a layer is scaled, any other
 // enlarged, whatever paths the document holds.
