@@ -761,8 +761,12 @@ bool PreviewTile::startProcessing()
     context.mask = fullMask.get();
     context.parameters = &parameterCopy;
     context.abortTester = abortTester.get();
-    // Layer pixels per rendered pixel, never below one.
-    context.inverseScale = std::max(std::max(1.0, scaleX), std::max(1.0, scaleY));
+    // Output pixels per rendered pixel, never below one. The stages size
+    // their sharpening and warp radii in the output's pixels, so an
+    // enlargement shown below 100 % looks as the saved picture does at that
+    // zoom; layer pixels per rendered pixel would sharpen it twice as wide
+    // at 2x.
+    context.inverseScale = std::max(1.0, double(output.x) / std::max(1, renderRect.Width()));
     context.mode = reduction > 1.0 ? kQuickPreviewMode : kPreviewMode;
     context.randomSeed = adapter.imageProperty(adapter.currentImageID());
     // As the final render has it, so the preview shows what it will make.

@@ -377,14 +377,14 @@ EnlargementRun::Box EnlargementRun::referenceBox() const
     return Box{at(m_cropLeft, m_width), at(m_cropTop, m_height), at(m_cropRight, m_width), at(m_cropBottom, m_height)};
 }
 
-void EnlargementRun::scaleLayer(int32_t index, const Box& box) const
+void EnlargementRun::scaleTargetLayer(const Box& box) const
 {
     if (box.right <= box.left || box.bottom <= box.top)
         throw ActionFailure{int32_t(code("PARM"))};
     // The box's top left goes to the canvas's; a box at the origin needs no
     // step.
     if (box.left != 0 || box.top != 0)
-        moveLayer(index, -double(box.left), -double(box.top));
+        moveTargetLayer(-double(box.left), -double(box.top));
     // Text and shapes stay sharp: transformed, not resampled, about the
     // canvas's origin, where the box's corner now is (about the layer's own
     // corner, text away from the box's corner would not move with the
@@ -402,7 +402,7 @@ void EnlargementRun::scaleLayer(int32_t index, const Box& box) const
     m_actions.play(code("Trnf"), d.get());
 }
 
-void EnlargementRun::moveLayer(int32_t index, double dx, double dy) const
+void EnlargementRun::moveTargetLayer(double dx, double dy) const
 {
     auto d = m_actions.make();
     m_actions.putReference(d.get(), code("null"), HostActions::ordinal(code("Lyr "), code("Trgt")));
@@ -570,7 +570,7 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
             setLayerState(index, saved, forTransform, false);
             try
             {
-                scaleLayer(index, box);
+                scaleTargetLayer(box);
             }
             catch (const ActionFailure&)
             {
@@ -658,7 +658,7 @@ void EnlargementRun::cropToRetarget()
             continue;
         select(code("Lyr "), index);
         if (!masked && currentIsVector(index))
-            moveLayer(index, -m_cropLeft, -m_cropTop);
+            moveTargetLayer(-m_cropLeft, -m_cropTop);
         else
             renderLayer(index, false, Share{0.0, 1.0});
     }

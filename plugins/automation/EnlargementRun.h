@@ -111,10 +111,11 @@ private:
         int64_t left, top, right, bottom;
     };
     Box referenceBox() const;
-    // Moves a text or shape layer by the box's top left and scales it by the
-    // new size over the box; raises 'PARM' for an empty box.
-    void scaleLayer(int32_t index, const Box& box) const;
-    void moveLayer(int32_t index, double dx, double dy) const;
+    // Moves the selected text or shape layer by the box's top left and scales
+    // it by the new size over the box; raises 'PARM' for an empty box.
+    void scaleTargetLayer(const Box& box) const;
+    // Moves the selected (target) layer; the caller selects it first.
+    void moveTargetLayer(double dx, double dy) const;
     bool hasBackground() const { return m_actions.documentBoolean(m_actions.idOf("hasBackgroundLayer")); }
     // The current layer's index: the host counts its items from 1, the
     // background first.

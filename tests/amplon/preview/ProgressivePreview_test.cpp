@@ -647,9 +647,10 @@ TEST(PreviewTile, TheRequestedAreaIsTheSelectionAtTheZoom)
 }
 
 // Each tile hands its stages the selection's mask over the area it asks
-// for, and the layer's pixels per rendered pixel (at least 1) as the scale:
+// for, and the output's pixels per rendered pixel (at least 1) as the scale:
 // the 300 x 200 layer doubled and shown at 0.5 renders 100 x 66 in the
-// coarse pass (3 by 3.03) and 300 x 200 in the full one (1).
+// coarse pass (6) and 300 x 200 in the full one (2), so its sharpening
+// looks as the saved picture's does at that zoom.
 TEST(TileRenderer, EachPassGetsTheMaskOverItsRequestedAreaAndTheLayersScale)
 {
     struct Case
@@ -657,8 +658,8 @@ TEST(TileRenderer, EachPassGetsTheMaskOverItsRequestedAreaAndTheLayersScale)
         double zoom;
         IntRect quickMask;
         double quickScale, fullScale;
-    } const cases[] = {{0.5, IntRect(5, 10, 25, 20), 200.0 / 66, 1.0},
-                       {0.25, IntRect(2, 5, 12, 10), 200.0 / 33, 2.0}};
+    } const cases[] = {{0.5, IntRect(5, 10, 25, 20), 6.0, 2.0},
+                       {0.25, IntRect(2, 5, 12, 10), 600.0 / 50, 4.0}};
     for (Case const& c : cases)
     {
         SCOPED_TRACE(c.zoom);
@@ -719,8 +720,8 @@ TEST(TileRenderer, EachPassRendersTheAreaItAsksFor)
 }
 
 // A 1000 x 800 enlargement of a 500 x 400 layer at zoom 0.5: the coarse
-// pass renders 166 x 133 at 3.01 layer pixels per rendered pixel, the full
-// pass 500 x 400 at 1. Both are told the host's document (where it lies
+// pass renders 166 x 133 at 6.02 output pixels per rendered pixel, the full
+// pass 500 x 400 at 2. Both are told the host's document (where it lies
 // over the layer) and the batch flag set.
 TEST(TileRenderer, EachPassIsToldTheDocumentTheLayersScaleAndTheBatchFlag)
 {
@@ -742,8 +743,8 @@ TEST(TileRenderer, EachPassIsToldTheDocumentTheLayersScaleAndTheBatchFlag)
         ASSERT_TRUE(full.wait(kWaitMs));
         EXPECT_EQ(p.renderer.lowResTile.renderArea(), IntRect(0, 0, 166, 133));
         std::lock_guard<std::mutex> const held(script.seenLock);
-        EXPECT_DOUBLE_EQ(script.seenByMode[1].inverseScale, 500.0 / 166);
-        EXPECT_DOUBLE_EQ(script.seenByMode[2].inverseScale, 1.0);
+        EXPECT_DOUBLE_EQ(script.seenByMode[1].inverseScale, 1000.0 / 166);
+        EXPECT_DOUBLE_EQ(script.seenByMode[2].inverseScale, 2.0);
         for (int mode : {1, 2})
         {
             EXPECT_EQ(script.seenByMode[mode].documentArea, c.told) << mode;
