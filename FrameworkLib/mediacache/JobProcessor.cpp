@@ -27,6 +27,7 @@
 #include "ParallelTeam.h"
 #include "ParameterRegistry.h"
 #include "PipelineRunHelpers.h"
+#include "RasterSpaceExhausted.h"
 #include "RawTempTintSetup.h"
 #include "RenderAllLayersResult.h"
 #include "RunCameraDenoise.h"
@@ -811,6 +812,10 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
                 }
             }
         }
+    } catch (const RasterSpaceExhausted& full) {
+        output.reset();
+        kindResult = QVariant();
+        recordFailure(entry, QString::fromLocal8Bit(full.what()));
     } catch (const std::bad_alloc&) {
         // A failure, never a tiny placeholder that an export would write.
         output.reset();
