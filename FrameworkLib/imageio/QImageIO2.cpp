@@ -22,6 +22,7 @@
 #include "PngRowReader.h"
 #include "ProgressAbortDelegate.h"
 #include "RasterResidencyTrimmer.h"
+#include "RasterSpaceExhausted.h"
 #include "UnreadableFiles.h"
 
 namespace {
@@ -258,6 +259,9 @@ BFImageBufferPtr makeBuffer(const QString& path, bool gray, bool alpha, int w, i
     setImageOrientationCode(org, options.orientation);
     try {
         return std::make_shared<BFImageBuffer>(org, IntRect(0, 0, w, h), 1);
+    } catch (const RasterSpaceExhausted& full) {
+        UnreadableFiles::report(path, QString::fromLocal8Bit(full.what()));
+        result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::NoRoomForImageFile);
     } catch (const std::bad_alloc&) {
         result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::OutOfMemory);
     } catch (const std::exception&) {

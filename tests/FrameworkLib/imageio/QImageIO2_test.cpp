@@ -17,6 +17,13 @@
 #include "ExternalTools.h"
 #include "FileTypes.h"
 #include "ProgressAbortDelegate.h"
+#include "RasterFileMemory.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 namespace {
 
@@ -516,4 +523,31 @@ TEST_F(QImageIO2Test, RowByRowReadsGiveQtsSamples)
             }
         EXPECT_EQ(differing, 0) << c.name;
     }
+}
+
+// A very large image whose temporary file finds no room on its disk fails
+// with that reason, not as a lack of memory. A file size limit stands in for
+// the full disk, in a child of its own.
+TEST_F(QImageIO2Test, NoRoomForTheTemporaryImageFileIsItsOwnFailure)
+{
+    QImage image(64, 64, QImage::Format_RGB888);
+    image.fill(Qt::darkCyan);
+    const QString path = savePng(image, "room.png");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        RasterFileMemory::setPolicy(0, 0);
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        BFImageBufferPtr out;
+        const ReadImageResult result = readPath(path, out);
+        const bool told = !out && result.failInfo == ReadImageFailInfo::NoRoomForImageFile
+            && result.failureText() == QLatin1String("no room for its temporary image file: the disk is full");
+        _exit(told ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
