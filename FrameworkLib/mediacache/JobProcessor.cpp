@@ -559,6 +559,10 @@ BFImageBufferPtr JobProcessor::renderEdit(MediaCacheJobEntry& entry, BFImageBuff
 
     if (!render) {
         const IntRect area = geometry.output.IsEmpty() ? source->area : geometry.output;
+        // Nothing to render: the source itself goes on, not a whole copy of
+        // it; the steps after this one only read it and make images of their own.
+        if (area == source->area)
+            return source;
         auto copy = std::make_shared<BFImageBuffer>(source->organization, area, source->bytesPerSample,
                                                     source->userFlag);
         copy->maxValue = source->maxValue;
