@@ -171,13 +171,16 @@ cv::Mat Transformer::matrix(const TransformParameters& params, int o, int w, int
     return full;
 }
 
-void Transformer::warpWithMatrix(const TransformParameters& params, const cv::Mat& src, cv::Mat& dst,
+void Transformer::warpWithMatrix(const TransformParameters& /*params*/, const cv::Mat& src, cv::Mat& dst,
                                  const cv::Mat& m, const cv::Size& dsize, const cv::Scalar& fill) const
 {
-    if (params.hasPerspective() && m.rows == 3)
+    // A 3 x 3 matrix warps projectively even without a perspective: the
+    // affine warp rounds its sample positions from where the warped region
+    // starts, so two tiles of one picture would not meet at their seam.
+    if (m.rows == 3)
         cv::warpPerspective(src, dst, m, dsize, cv::INTER_CUBIC, cv::BORDER_CONSTANT, fill);
     else
-        cv::warpAffine(src, dst, m.rowRange(0, 2), dsize, cv::INTER_CUBIC, cv::BORDER_CONSTANT, fill);
+        cv::warpAffine(src, dst, m, dsize, cv::INTER_CUBIC, cv::BORDER_CONSTANT, fill);
 }
 
 void Transformer::mapPointsWithMatrix(const TransformParameters& params, const std::vector<cv::Point2f>& in,

@@ -37,10 +37,11 @@ public:
     // quadrilateral that spans no area has none), else the affine matrix
     // as 3x3.
     cv::Mat matrix(const TransformParameters& params, int orientation, int w, int h, int ox = 0, int oy = 0) const;
-    // Every warp and point map of a matrix goes through these two: the
-    // projective operation when the parameters have a perspective, the
-    // affine one (on the matrix's first two rows) otherwise. The warp is
-    // bicubic with a constant border of fill.
+    // Every warp and point map of a matrix goes through these two. Points
+    // map projectively when the parameters have a perspective, affinely (on
+    // the matrix's first two rows) otherwise; a 3 x 3 matrix always warps
+    // projectively, so tiles meet at their seams. The warp is bicubic with a
+    // constant border of fill.
     void warpWithMatrix(const TransformParameters& params, const cv::Mat& src, cv::Mat& dst, const cv::Mat& matrix,
                         const cv::Size& dsize, const cv::Scalar& fill) const;
     void mapPointsWithMatrix(const TransformParameters& params, const std::vector<cv::Point2f>& in,

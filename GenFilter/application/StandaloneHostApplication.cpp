@@ -487,8 +487,13 @@ bool StandaloneHostApplication::startBatch()
     }
     batch_ = new BatchRun(importer, exporter, this);
     // Queued: the code is handed to the event loop, which may not run yet.
-    connect(batch_, &BatchRun::finished, this, [](int code) { QCoreApplication::exit(code); },
-            Qt::QueuedConnection);
+    connect(
+        batch_, &BatchRun::finished, this,
+        [](int code) {
+            BFThreadPool::instance()->releaseGroups();
+            QCoreApplication::exit(code);
+        },
+        Qt::QueuedConnection);
     connect(batch_, &BatchRun::cannotStart, this,
             [this](const QString& reason) { quitWithError(QStringLiteral("Batch: %1").arg(reason), kCannotRunExitCode); });
     QString error;

@@ -240,10 +240,7 @@ TEST(Transformer, AnImagesBufferIsRgbaInSrgb)
 }
 
 // Warping only what a picture on a fill-coloured canvas reaches gives the
-// whole warp's pixels. The picture is smooth and fades into the fill: the
-// affine warp places its samples on a 1/32-pixel grid whose rounding depends
-// on where the warped region starts, which moves a sharp edge by a level or
-// more, while a sample taken a pixel off moves these by a dozen.
+// whole warp's pixels.
 TEST(Transformer, AWarpAroundAPictureMatchesTheWholeWarp)
 {
     Transformer t;
@@ -255,12 +252,7 @@ TEST(Transformer, AWarpAroundAPictureMatchesTheWholeWarp)
     ASSERT_TRUE(Transformer::bufferAsMat(canvas, c));
     c.setTo(cv::Scalar(30, 60, 90, 255));
     cv::Mat middle = c(cv::Rect(cell.width(), cell.height(), cell.width(), cell.height()));
-    for (int y = 0; y < middle.rows; ++y)
-        for (int x = 0; x < middle.cols; ++x) {
-            const double wave = 12.0 + 10.0 * std::cos(2 * M_PI * x / 20.0) * std::cos(2 * M_PI * y / 24.0);
-            middle.at<cv::Vec4b>(y, x) = cv::Vec4b(cv::saturate_cast<uchar>(30 + wave), cv::saturate_cast<uchar>(60 + wave),
-                                                   cv::saturate_cast<uchar>(90 + wave), 255);
-        }
+    cv::randu(middle, cv::Scalar::all(0), cv::Scalar::all(256));
     struct Case
     {
         double rotation, xScale, yScale;

@@ -540,7 +540,6 @@ TEST_F(LayersPanelInTheWindow, RenamingTurnsTheNameToItsEditorPage)
 
 TEST_F(LayersPanelInTheWindow, ARowIsRenamedInPlaceAndItsMenuKeepsTheLastLayer)
 {
-    LayersComponent* row = panel->rows().at(0);
     const QString before = names().at(0);
     // A double click on the name edits it; the name is written as typed,
     // blanks and an empty name included; the same text writes nothing.
