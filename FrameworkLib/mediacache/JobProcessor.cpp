@@ -27,6 +27,7 @@
 #include "ParallelTeam.h"
 #include "ParameterRegistry.h"
 #include "PipelineRunHelpers.h"
+#include "RasterSpaceExhausted.h"
 #include "RawTempTintSetup.h"
 #include "RenderAllLayersResult.h"
 #include "RunCameraDenoise.h"
@@ -557,6 +558,10 @@ BFImageBufferPtr JobProcessor::renderEdit(MediaCacheJobEntry& entry, BFImageBuff
 
     if (!render) {
         const IntRect area = geometry.output.IsEmpty() ? source->area : geometry.output;
+        // Nothing to render: the source itself goes on, not a whole copy of
+        // it; the steps after this one only read it and make images of their own.
+        if (area == source->area)
+            return source;
         auto copy = std::make_shared<BFImageBuffer>(source->organization, area, source->bytesPerSample,
                                                     source->userFlag);
         copy->maxValue = source->maxValue;
@@ -810,6 +815,10 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
                 }
             }
         }
+    } catch (const RasterSpaceExhausted& full) {
+        output.reset();
+        kindResult = QVariant();
+        recordFailure(entry, QString::fromLocal8Bit(full.what()));
     } catch (const std::bad_alloc&) {
         // A failure, never a tiny placeholder that an export would write.
         output.reset();
