@@ -23,6 +23,8 @@ namespace {
 std::atomic<uint64_t> smallestBytes{RasterFileMemory::kSmallestBytes};
 std::atomic<uint64_t> anonymousBudget{RasterFileMemory::kAnonymousBudgetBytes};
 std::atomic<uint64_t> anonymousHeld{0};
+std::atomic<bool> processEnabled{false};
+std::atomic<bool> enabled{false};
 
 thread_local std::string lastFailure;
 
@@ -72,9 +74,15 @@ std::string megabytes(uint64_t size)
 
 }  // namespace
 
+void RasterFileMemory::enable()
+{
+    processEnabled = true;
+    enabled = true;
+}
+
 bool RasterFileMemory::wanted(uint64_t size)
 {
-    if (size < smallestBytes.load())
+    if (!enabled.load() || size < smallestBytes.load())
         return false;
     return anonymousHeld.load() + size > anonymousBudget.load();
 }
@@ -187,9 +195,12 @@ void RasterFileMemory::setPolicy(uint64_t smallest, uint64_t budget)
 {
     smallestBytes = smallest;
     anonymousBudget = budget;
+    enabled = true;
 }
 
 void RasterFileMemory::restorePolicy()
 {
-    setPolicy(kSmallestBytes, kAnonymousBudgetBytes);
+    smallestBytes = kSmallestBytes;
+    anonymousBudget = kAnonymousBudgetBytes;
+    enabled = processEnabled.load();
 }

@@ -17,7 +17,7 @@
 // /var/tmp, else /tmp; the file's blocks are reserved before it is mapped, so
 // a full disk shows at once and never as a fault on a later write.
 //
-// Which blocks go to files: those of kSmallestBytes or more that do not fit
+// Which blocks go to files, once enable() was called: those of kSmallestBytes or more that do not fit
 // the budget of anonymous memory beside the large blocks already held in it.
 // Ordinary images (a 24-megapixel render holds about 500 MB) never reach it.
 class RasterFileMemory
@@ -26,6 +26,11 @@ public:
     static constexpr uint64_t kSmallestBytes = 64ull << 20;
     static constexpr uint64_t kAnonymousBudgetBytes = 768ull << 20;
 
+    // Turns file-mapped rasters on for this process. Only a run whose memory
+    // must stay bounded whatever it reads (the batch) asks for it: in the
+    // window the media cache holds many large images at once by design, and
+    // mapping them from files would slow every render of a large image.
+    static void enable();
     // Whether a block of size bytes should come from a file now.
     static bool wanted(uint64_t size);
     // Accounts a large anonymous block taken or given back (size >= kSmallestBytes).
@@ -51,7 +56,8 @@ public:
     // The folder the files go into (its choice as described above).
     static std::string folder();
     // Tests only: another budget and smallest size (both 0 sends every
-    // block to a file); restore() brings back the defaults.
+    // block to a file), file mapping on; restorePolicy() brings back the
+    // defaults and the process's own choice.
     static void setPolicy(uint64_t smallestBytes, uint64_t anonymousBudgetBytes);
     static void restorePolicy();
 };

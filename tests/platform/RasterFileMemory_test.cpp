@@ -87,8 +87,11 @@ TEST(RasterFileMemory, ReleaseRefusesMemoryItDidNotGive)
     EXPECT_FALSE(RasterFileMemory::release(&local, sizeof local));
 }
 
+// Only a run that turned file mapping on (the batch) maps any block.
 TEST(RasterFileMemory, OnlyLargeBlocksBeyondTheAnonymousBudgetGoToFiles)
 {
+    EXPECT_FALSE(RasterFileMemory::wanted(RasterFileMemory::kAnonymousBudgetBytes + 4096));
+    RasterFileMemory::enable();
     EXPECT_FALSE(RasterFileMemory::wanted(RasterFileMemory::kSmallestBytes - 4096));
     EXPECT_FALSE(RasterFileMemory::wanted(RasterFileMemory::kAnonymousBudgetBytes / 2));
     EXPECT_TRUE(RasterFileMemory::wanted(RasterFileMemory::kAnonymousBudgetBytes + 4096));
