@@ -593,7 +593,7 @@ void LayersComponent::showOpacityPopover()
         emit blendChangeOffered({ qMakePair(EditKey::LayerIntensity, QVariant(value.toInt())) });
         model->setData(index, value.toInt(), LayersTableModel::IntensityRole);
         m_opacityChanged = true;
-        m_opacity->setText(QStringLiteral("%1%").arg(value.toInt()));
+        m_opacity->setButtonText(QStringLiteral("%1%").arg(value.toInt()));
     });
     connect(slider, &SliderControl::mouseWentDown, this, [this] { m_deferUpdates = true; });
     connect(slider, &SliderControl::mouseWasReleased, this, &LayersComponent::replayDeferredChanges);
