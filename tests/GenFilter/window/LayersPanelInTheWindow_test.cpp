@@ -1435,8 +1435,8 @@ TEST_F(LayersPanelInTheWindow, ADraggedRowShowsItsNameCutToTheDragPicture)
 
 // A change of the layer redraws only what it names: a new name leaves the
 // thumbnails as they were composed; a change naming no roles redraws all.
-// A name changed under an open editor (an undo while renaming) shows in
-// the editor, read from its start; the current row's name is drawn in the
+// An undo while renaming shows the name it restores in the open editor,
+// read from its start; the current row's name is drawn in the
 // action colour.
 TEST_F(LayersPanelInTheWindow, ANameChangedWhileRenamingShowsInTheEditor)
 {
@@ -1455,12 +1455,15 @@ TEST_F(LayersPanelInTheWindow, ANameChangedWhileRenamingShowsInTheEditor)
     EXPECT_TRUE(row->nameLabel()->property("IsCurrentLayer").toBool());
     EXPECT_FALSE(other->nameLabel()->property("IsCurrentLayer").toBool());
 
+    const QString restored = names().at(row->modelIndex().row());
+    rename(row->modelIndex().row(), QStringLiteral("Warm evening light"));
+    ASSERT_EQ(names().at(row->modelIndex().row()), QStringLiteral("Warm evening light"));
     QTest::mouseDClick(row->nameLabel(), Qt::LeftButton);
-    QLineEdit* editor = row->nameEditor();
+    const QPointer<QLineEdit> editor = row->nameEditor();
     ASSERT_TRUE(editor);
     QTest::keyClicks(editor, QStringLiteral("Sky"));
-    const QString restored = QStringLiteral("Warm evening light");
-    ASSERT_TRUE(layers()->setData(row->modelIndex(), restored, LayersTableModel::NameRole));
+    ASSERT_TRUE(undoer.undo());
+    ASSERT_TRUE(editor && row->nameEditor() == editor) << "the row stays, its editor open";
     EXPECT_EQ(editor->text(), restored);
     EXPECT_EQ(editor->cursorPosition(), 0);
     EXPECT_EQ(row->nameLabel()->text(), restored);
