@@ -707,6 +707,9 @@ public slots:
     void ZoomFit(bool animate = true);
     void ZoomOneToOne();
     void ZoomCustom(QPointF pos, double scale);
+    // Fitted goes to 1:1, anything else is fitted; from the grid the
+    // preview opens at the zoom this gives.
+    void TogglePreviewZoom();
     // The preview's scale changed: "1:1" stays checked only at scale 1.
     void ZoomStepped(double new_zoom);
     void ZoomGrid();

@@ -279,6 +279,14 @@ void FilterWindow::ZoomOneToOne()
         passOver(QStringLiteral("MainWidget zoomOneToOne"), QStringLiteral("the preview area"));
 }
 
+void FilterWindow::TogglePreviewZoom()
+{
+    if (isFit())
+        ZoomOneToOne();
+    else
+        ZoomFit(true);
+}
+
 void FilterWindow::ZoomCustom(QPointF pos, double scale)
 {
     if (!reachPreview())
