@@ -67,6 +67,8 @@ class PanelMaster;
 class SecondaryWindow;
 class StandardGroupBox;
 class BFRollUpControl;
+class DebugConsole;
+struct RollUpOptions;
 class ToolbarControlPanel;
 class WindowConfiguration;
 class NotificationManager;
@@ -286,6 +288,9 @@ public:
     // A titled section appended to the roll-up (see StandardGroupBox::addTo).
     StandardGroupBox* addGroupBox(const QString& title, BFRollUpControl* rollUp, bool collapsible,
                                   bool dividerAfterGroupBox, bool openByDefault);
+    // A roll-up of the window, registered beside any earlier control of its
+    // keys.
+    BFRollUpControl* addRollUp(const QString& title, const QString& identifier, const RollUpOptions& options);
     // Registers the control (duplicate: beside an earlier control of its
     // keys rather than in its place) and appends it to the roll-up's rows or
     // to the group's content.

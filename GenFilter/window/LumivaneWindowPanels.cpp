@@ -510,9 +510,8 @@ void LumivaneWindow::placePanel(ControlPanel* panel, bool top)
 BFRollUpControl* LumivaneWindow::createRollUp(const QString& title, const QString& identifier,
                                               const RollUpOptions& options)
 {
-    auto* rollUp = new BFRollUpControl(title, identifier, nullptr, options);
+    BFRollUpControl* rollUp = addRollUp(title, identifier, options);
     rollUp->setObjectName(QStringLiteral("RollUpControl") + identifier);
-    registerParameterControl(rollUp, true);
     return rollUp;
 }
 
