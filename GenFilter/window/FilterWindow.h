@@ -1006,7 +1006,8 @@ private:
     // True when a slider took an Up or Down key.
     bool offerToSlider(QKeyEvent* key);
     bool filterKeyPress(QKeyEvent* key);
-    bool closeDebugConsole();
+    // The debug console when it is shown and the active window; else null.
+    static DebugConsole* activeDebugConsole();
     void rowsArrived(const QModelIndexList& rows);
     // Selects the model's first item, alone and current, on the next turn
     // of the event loop, then fits it in the preview; once.
