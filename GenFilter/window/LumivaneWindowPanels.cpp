@@ -762,6 +762,9 @@ ControlPanel* LumivaneWindow::createOverlayPanel()
     auto* panel = new OverlayPanel(this, mediaItemsModel(), panelParent(false));
     TextureBrowser* browser = createTextureBrowser();
     panel->setBrowser(browser, browser);
+    // The slots start from their defaults before the current edit reaches
+    // them (a panel made on an idle turn is given it right after this).
+    panel->resetTextureSelections();
     connect(this, &FilterWindow::itemInvalidated, panel, &OverlayPanel::itemInvalidated);
     // The panel relays the browser's placing in the preview and its picking
     // of the protected point alike: both work on the untransformed picture.
