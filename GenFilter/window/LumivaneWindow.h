@@ -616,9 +616,8 @@ private:
 
     // Resets (LumivaneWindowResets.cpp).
 public:
-    // The Transform panel is open: shown or offered, and expanded. The
-    // current thumbnail draws its alignment grid meanwhile.
-    bool isTransformPanelExpanded() const;
+    // The preview and the current thumbnail draw their alignment grid.
+    bool alignmentGridVisible() const;
     void afterParametersReset();
     void LoadNeutralSettings(bool addUndo = true) override;
 

@@ -427,7 +427,7 @@ ControlPanel* LumivaneWindow::createLegacyTransformPanel()
 void LumivaneWindow::followStraightenGridlines()
 {
     PreviewHooks::setAlignmentGridShown(
-        [panel = QPointer<TransformPanel>(m_legacyTransformPanel)] { return panel && panel->gridlinesShown(); });
+        [window = QPointer<LumivaneWindow>(this)] { return window && window->alignmentGridVisible(); });
     if (MainWidget* area = previewArea())
         for (MainView* view : area->views())
             if (MainScene* scene = view->scene(); scene && scene->previewItem())

@@ -43,6 +43,7 @@
 #include "ToolbarControlPanel.h"
 #include "TransformPreviewControl.h"
 #include "TransformZone.h"
+#include "UiInput.h"
 #include "UiGrab.h"
 #include "Undoer.h"
 #include "../../UILib/geometrytools/support/SceneViewInput.h"
@@ -1029,25 +1030,55 @@ TEST_F(LumivaneWindowGeometry, ApplyingACropShowsTheFramedPartAtOnceUntilTheCrop
     EXPECT_TRUE(near(renderedTop, top)) << renderedTop.name().toStdString() << " " << top.name().toStdString();
 }
 
-// The current thumbnail's alignment grid follows the Transform panel being
-// open, whether or not its gridlines are on.
-TEST_F(LumivaneWindowGeometry, TheThumbnailAlignmentGridShowsWhileTheTransformPanelIsOpen)
+// The current thumbnail, like the preview, shows its alignment grid while
+// the open Transform panel asks for it: its gridlines box on, or a slider
+// dragged with Alt held.
+TEST_F(LumivaneWindowGeometry, TheThumbnailAlignmentGridShowsWhileTheTransformPanelAsksForIt)
 {
     selectTheOlderImageCropped();
     TransformPanel* legacy = window_.legacyTransformPanel();
     ASSERT_TRUE(legacy && legacy->isAvailable());
-    legacy->setExpanded(false, false);
-    EXPECT_FALSE(window_.isTransformPanelExpanded());
-    EXPECT_FALSE(ThumbnailGraphicsWidget::isAlignmentGridShown());
-    legacy->setExpanded(true, false);
-    EXPECT_FALSE(legacy->gridlinesShown());
-    EXPECT_TRUE(window_.isTransformPanelExpanded());
-    EXPECT_TRUE(ThumbnailGraphicsWidget::isAlignmentGridShown());
-    QTest::mouseClick(legacy->gridlinesCheckBox(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(8, legacy->gridlinesCheckBox()->height() / 2));
-    EXPECT_TRUE(ThumbnailGraphicsWidget::isAlignmentGridShown());
-    legacy->setExpanded(false, false);
-    EXPECT_FALSE(ThumbnailGraphicsWidget::isAlignmentGridShown());
+    QCheckBox* box = legacy->gridlinesCheckBox();
+    QWidget* groove = reinterpret_cast<QWidget*>(legacy->sliders().at(2)->slider());
+    const auto shown = [&] {
+        EXPECT_EQ(PreviewHooks::alignmentGridShown(), ThumbnailGraphicsWidget::isAlignmentGridShown());
+        return ThumbnailGraphicsWidget::isAlignmentGridShown();
+    };
+    const struct
+    {
+        const char* name;
+        bool expanded;
+        bool box;
+        bool altDrag;
+        bool grid;
+    } cases[] = {
+        { "open", true, false, false, false },
+        { "open, box on", true, true, false, true },
+        { "open, Alt-drag", true, false, true, true },
+        { "folded, box on", false, true, false, false },
+        { "folded, Alt-drag", false, false, true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        legacy->setExpanded(true, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible() && groove->isVisible(); }, 5000));
+        if (box->isChecked() != c.box)
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+        ASSERT_EQ(box->isChecked(), c.box);
+        legacy->setExpanded(c.expanded, false);
+        if (c.altDrag) {
+            UiInput::mouse(groove, QEvent::MouseButtonPress, groove->rect().center(), Qt::LeftButton, Qt::LeftButton,
+                           Qt::AltModifier);
+            EXPECT_EQ(shown(), c.grid);
+            UiInput::mouse(groove, QEvent::MouseButtonRelease, groove->rect().center(), Qt::LeftButton, Qt::NoButton,
+                           Qt::AltModifier);
+            EXPECT_FALSE(shown());
+        } else {
+            EXPECT_EQ(shown(), c.grid);
+        }
+        if (c.grid && !c.altDrag)
+            UiGrab::of(window_, QStringLiteral("alignment-grid"));
+    }
 }
 
 // A plain reset in crop mode: the tool stays open, its frame starts again
