@@ -461,38 +461,6 @@ void LumivaneWindow::followLegacyCropHandling()
     m_cropAndTransformAction->setVisible(!legacy);
 }
 
-// The brush steps ([ and ], with Shift and Ctrl) size the spot brush while
-// Spot Heal is open; the Brush tool, placed after it, registered them.
-void LumivaneWindow::connectSpotBrushSteps()
-{
-    const struct
-    {
-        const char* identifier;
-        void (SpotFixControl::*step)();
-    } spotSteps[] = {
-        { "decreaseBrushSize", &SpotFixControl::decreaseBrushSize },
-        { "increaseBrushSize", &SpotFixControl::increaseBrushSize },
-        { "decreaseBrushFeathering", &SpotFixControl::decreaseBrushFeathering },
-        { "increaseBrushFeathering", &SpotFixControl::increaseBrushFeathering },
-        { "decreaseBrushPressure", &SpotFixControl::decreaseBrushPressure },
-        { "increaseBrushPressure", &SpotFixControl::increaseBrushPressure },
-    };
-    for (const auto& row : spotSteps) {
-        QAction* action = ShortcutManager::instance()->actionForWindow(QLatin1String(row.identifier), this);
-        if (!action) {
-            LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no %1 shortcut for the spot brush")
-                             .arg(QLatin1String(row.identifier)));
-            continue;
-        }
-        const auto step = row.step;
-        connect(action, &QAction::triggered, &m_geometryToolsGuard, [this, step] {
-            SpotFixControl* tool = m_spotFixControl;
-            if (tool && m_spotHealAction && m_spotHealAction->isChecked())
-                (tool->*step)();
-        });
-    }
-}
-
 void LumivaneWindow::setScrollForBrushSizing(bool on)
 {
     // The tools were made with the stored choice; a change reaches them here.

@@ -657,7 +657,6 @@ ControlPanel* LumivaneWindow::CreateToolbarPanel()
     // The crop tools, the spacer and Spot Heal, then the brush last.
     addGeometryTools(toolbar);
     addBrushTool(toolbar);
-    connectSpotBrushSteps();
     placePanel(toolbar, true);
     logStartupTiming("LumivaneWindow::InitParameterControls After CreateToolbarPanel");
     logStartupTiming("FilterWindow::InitControls After Toolbar");

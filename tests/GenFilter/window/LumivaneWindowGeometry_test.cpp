@@ -4,6 +4,9 @@
 // is open is committed to both selected images in one undo step when it
 // closes, and closing the window joins the spot finder.
 #include "BaseGraphicsApplication.h"
+#include "BrushManager.h"
+#include "InPreviewBrushControl.h"
+#include "ConsoleLines.h"
 #include "BrushStroke.h"
 #include "ContextGrabber.h"
 #include "ContextGrabberTable.h"
@@ -559,28 +562,59 @@ TEST_F(LumivaneWindowGeometry, TheToolBarReadsCropToolsThenSpotHealThenBrush)
     toolbar->setExpanded(false, false);
 }
 
-TEST_F(LumivaneWindowGeometry, TheBracketKeysSizeTheSpotBrushWhileSpotHealIsOpen)
+// The bracket keys step the brush whose panel is open (the tool bar keeps
+// one of the two open at a time); with neither they change nothing and say
+// nothing.
+TEST_F(LumivaneWindowGeometry, TheBracketKeysStepTheBrushWhosePanelIsOpen)
 {
-    window_.spotHealAction()->trigger();
-    ASSERT_TRUE(window_.spotHealAction()->isChecked());
     SpotFixControl* spots = window_.spotFixControl();
-    ASSERT_NE(spots, nullptr);
-    auto* size = spots->findChild<SliderControl*>(QStringLiteral("brushSizeSlider"));
-    auto* feather = spots->findChild<SliderControl*>(QStringLiteral("brushFeatherSlider"));
-    ASSERT_TRUE(size && feather);
-    const double width = size->currentValue();
+    InPreviewBrushControl* brush = window_.brushControl();
+    ASSERT_TRUE(spots && brush);
+    auto* spotSize = spots->findChild<SliderControl*>(QStringLiteral("brushSizeSlider"));
+    auto* spotFeather = spots->findChild<SliderControl*>(QStringLiteral("brushFeatherSlider"));
+    ASSERT_TRUE(spotSize && spotFeather);
+    BrushManager* brushes = brush->brushManager();
     ASSERT_NE(shortcut("increaseBrushSize"), nullptr);
     EXPECT_EQ(shortcut("increaseBrushSize")->shortcut(), QKeySequence(Qt::Key_BracketRight));
-    shortcut("increaseBrushSize")->trigger();
-    shortcut("increaseBrushSize")->trigger();
-    shortcut("decreaseBrushSize")->trigger();
-    EXPECT_DOUBLE_EQ(size->currentValue(), width + 1);
-    shortcut("increaseBrushFeathering")->trigger();
-    EXPECT_DOUBLE_EQ(feather->currentValue(), 1);
-    // Closed, the spot brush keeps its size.
-    window_.spotHealAction()->trigger();
-    shortcut("increaseBrushSize")->trigger();
-    EXPECT_DOUBLE_EQ(size->currentValue(), width + 1);
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QApplication::setActiveWindow(&window_);
+        QTest::keyClick(&window_, key, modifiers);
+    };
+    const struct
+    {
+        const char* name;
+        bool brushOpen;
+        bool spotOpen;
+        bool brushSteps;
+        bool spotSteps;
+    } cases[] = {
+        { "spot heal", false, true, false, true },
+        { "brush", true, false, true, false },
+        { "neither", false, false, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (window_.spotHealAction()->isChecked() != c.spotOpen)
+            window_.spotHealAction()->trigger();
+        if (InPreviewBrushControl::isBrushPanelActive() != c.brushOpen)
+            window_.brushPanelAction()->trigger();
+        ASSERT_EQ(InPreviewBrushControl::isBrushPanelActive(), c.brushOpen);
+        ASSERT_EQ(window_.spotHealAction()->isChecked(), c.spotOpen);
+        brushes->setWidth(50);
+        brushes->setFeathering(50);
+        const double spotWidth = spotSize->currentValue();
+        const double spotFeathering = spotFeather->currentValue();
+        ConsoleLines console;
+        press(Qt::Key_BracketRight);
+        press(Qt::Key_BracketRight);
+        press(Qt::Key_BracketLeft);
+        press(Qt::Key_BracketRight, Qt::ShiftModifier);
+        EXPECT_DOUBLE_EQ(brushes->width(), c.brushSteps ? 51 : 50);
+        EXPECT_EQ(brushes->feathering(), c.brushSteps ? 51 : 50);
+        EXPECT_DOUBLE_EQ(spotSize->currentValue(), spotWidth + (c.spotSteps ? 1 : 0));
+        EXPECT_DOUBLE_EQ(spotFeather->currentValue(), spotFeathering + (c.spotSteps ? 1 : 0));
+        EXPECT_FALSE(console.text().contains(QStringLiteral("Brush"))) << console.text().toStdString();
+    }
 }
 
 TEST_F(LumivaneWindowGeometry, TheWheelPreferenceReachesTheOpenSpotTool)
