@@ -2,6 +2,7 @@
 
 #include "ColorProfileWrapper.h"
 #include "MatrixShaperRows.h"
+#include "VectorExp.h"
 
 #include <QHash>
 #include <QMutex>
@@ -167,33 +168,12 @@ void GamutCompression::compress(float* pixels, int count, int pixelStep) const
 
 namespace {
 
-// exp(x) = 2^n exp(r), n = round(x / ln 2), |r| <= ln 2 / 2 (ln 2 in two
-// parts keeps r exact), exp(r) by Cephes' degree-6 polynomial: within two
-// units in the last place of expf; x is held to -87 .. 88 first.
-__attribute__((target("avx2,fma"))) inline __m256 exponential(__m256 x)
-{
-    x = _mm256_min_ps(_mm256_max_ps(x, _mm256_set1_ps(-87.0f)), _mm256_set1_ps(88.0f));
-    const __m256 n = _mm256_round_ps(_mm256_mul_ps(x, _mm256_set1_ps(1.44269504088896341f)),
-                                     _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    __m256 r = _mm256_fnmadd_ps(n, _mm256_set1_ps(0.693359375f), x);
-    r = _mm256_fnmadd_ps(n, _mm256_set1_ps(-2.12194440e-4f), r);
-    __m256 p = _mm256_set1_ps(1.9875691500e-4f);
-    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(1.3981999507e-3f));
-    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(8.3334519073e-3f));
-    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(4.1665795894e-2f));
-    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(1.6666665459e-1f));
-    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(5.0000001201e-1f));
-    const __m256 e = _mm256_add_ps(_mm256_fmadd_ps(_mm256_mul_ps(p, r), r, r), _mm256_set1_ps(1.0f));
-    const __m256i power = _mm256_slli_epi32(_mm256_add_epi32(_mm256_cvtps_epi32(n), _mm256_set1_epi32(127)), 23);
-    return _mm256_mul_ps(e, _mm256_castsi256_ps(power));
-}
-
 // v up to the knee k, past it k + (1 - k) tanh((v - k) / (1 - k)).
 __attribute__((target("avx2,fma"))) inline __m256 shoulderWide(__m256 v, float k)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 x = _mm256_div_ps(_mm256_sub_ps(v, _mm256_set1_ps(k)), _mm256_set1_ps(1.0f - k));
-    const __m256 e = exponential(_mm256_add_ps(x, x));
+    const __m256 e = vectorExp(_mm256_add_ps(x, x));
     const __m256 tanh = _mm256_sub_ps(one, _mm256_div_ps(_mm256_set1_ps(2.0f), _mm256_add_ps(one, e)));
     const __m256 past = _mm256_add_ps(_mm256_set1_ps(k), _mm256_mul_ps(_mm256_set1_ps(1.0f - k), tanh));
     return _mm256_blendv_ps(v, past, _mm256_cmp_ps(v, _mm256_set1_ps(k), _CMP_GT_OQ));

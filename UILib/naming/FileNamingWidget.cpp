@@ -214,9 +214,7 @@ void FileNamingWidget::onFileNamingMenuAboutToHide()
 
 void FileNamingWidget::onAddComponentTriggered(QAction* action)
 {
-    if (!settings_ || !action)
-        return;
-    settings_->appendComponent(FileNamingSettings::defaultComponent(action->data().toInt()));
+    fileNamingConfigurator_->onAddComponentTriggered(action);
 }
 
 void FileNamingWidget::disablePrompt()
