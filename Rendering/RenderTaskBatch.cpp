@@ -1,6 +1,7 @@
 #include "RenderTaskBatch.h"
 
 #include "JobThreadShare.h"
+#include "RasterResidencyTrimmer.h"
 
 #include <algorithm>
 #include <thread>
@@ -48,6 +49,8 @@ void RenderTaskBatch::RunTasks(int slot)
         }
         finishOrder[finishing.fetch_add(1, std::memory_order_relaxed)] = i;
         finished.fetch_add(1, std::memory_order_release);
+        // Whole rasters of very large images stay out of resident memory.
+        RasterResidencyTrimmer::checkpoint();
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include "HugePageMemory.h"
 #include "RasterBlockPool.h"
+#include "RasterFileMemory.h"
+#include "RasterResidencyTrimmer.h"
+#include "RasterSpaceExhausted.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +16,9 @@
 #include <utility>
 
 namespace {
+
+// Rows converted between two looks at the resident memory of file-mapped rasters.
+constexpr int kConvertBandRows = 32;
 
 constexpr uint64_t kPageSize = 4096;
 // Largest byte count a layout may span, so that every offset fits a signed
@@ -322,16 +328,32 @@ void* BFImageBuffer::Allocate(uint64_t size)
         return nullptr;
     if (kPooled && RasterBlockPool::serves(size))
         return RasterBlockPool::instance().take(size);
+    // Whole rasters of very large images are mapped from files, which the
+    // process need not keep resident.
+    if (RasterFileMemory::wanted(size))
+    {
+        if (void* mapped = RasterFileMemory::allocate(size))
+            return mapped;
+        if (!RasterFileMemory::failure().empty())
+            return nullptr;
+        // No temporary folder to map from: anonymous memory rather than none.
+    }
     // Whole images are asked for in huge pages as far as they are free.
-    return HugePageMemory::allocate(size);
+    void* memory = HugePageMemory::allocate(size);
+    if (memory)
+        RasterFileMemory::noteAnonymous(size, true);
+    return memory;
 }
 
 void BFImageBuffer::Release(void* memory, uint64_t size)
 {
     if (kPooled && RasterBlockPool::serves(size))
         RasterBlockPool::instance().give(memory, size);
-    else
+    else if (!RasterFileMemory::release(memory, size))
+    {
+        RasterFileMemory::noteAnonymous(size, false);
         std::free(memory);
+    }
 }
 
 std::shared_ptr<void> BFImageBuffer::Hold(void* memory, uint64_t size)
@@ -370,7 +392,12 @@ BFImageBuffer::BFImageBuffer(PixelOrganization const& org, IntRect const& a, int
 
     void* memory = Allocate(bufferSize);
     if (!memory)
+    {
+        std::string const why = RasterFileMemory::failure();
+        if (!why.empty())
+            throw RasterSpaceExhausted(why);
         throw std::bad_alloc();
+    }
     // Should the holder itself fail to allocate, it frees the memory.
     memoryHolder = Hold(memory, bufferSize);
     data = memory;
@@ -646,12 +673,17 @@ BFImageBufferPtr BFImageBuffer::toStandarizedImage(BFImageBufferPtr source, RowR
     IntRect const& a = source->area;
     // Rows convert on their own: views of a range of rows convert as the whole would.
     runRows(source->Height(), [&](int top, int bottom) {
-        IntRect const rows(a.left, a.top + top, a.right, a.top + bottom);
-        if (rows.IsEmpty())
-            return;
-        BFImageBuffer const from(*source, rows);
-        BFImageBuffer to(*target, rows);
-        Convert(from, to, gray);
+        // In bands, after each of which file-mapped rasters may leave residency.
+        for (int band = top; band < bottom; band += kConvertBandRows)
+        {
+            IntRect const rows(a.left, a.top + band, a.right, a.top + std::min(bottom, band + kConvertBandRows));
+            if (rows.IsEmpty())
+                return;
+            BFImageBuffer const from(*source, rows);
+            BFImageBuffer to(*target, rows);
+            Convert(from, to, gray);
+            RasterResidencyTrimmer::checkpoint();
+        }
     });
     return target;
 }
@@ -663,6 +695,14 @@ BFImageBufferPtr BFImageBuffer::toByteImage(BFImageBuffer const& source)
     bool const gray = source.organization.colorChannels == 1;
     PixelOrganization org = gray ? PixelOrganization(source.organization, 3, ColorModelRGB) : source.organization;
     auto target = std::make_shared<BFImageBuffer>(org, source.area, 1, source.userFlag);
-    Convert(source, *target, gray);
+    IntRect const& a = source.area;
+    for (int band = a.top; band < a.bottom; band += kConvertBandRows)
+    {
+        IntRect const rows(a.left, band, a.right, std::min(a.bottom, band + kConvertBandRows));
+        BFImageBuffer const from(source, rows);
+        BFImageBuffer to(*target, rows);
+        Convert(from, to, gray);
+        RasterResidencyTrimmer::checkpoint();
+    }
     return target;
 }

@@ -88,10 +88,12 @@ RequestServer* Exporter::server()
 bool Exporter::isUsable(const MediaItemPtr& item)
 {
     auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
-    if (!image || image->isNull())
-        return false;
-    const int validity = image->mediaFileValidity();
-    return (validity == 0 || validity == 8191) && image->pixelWidth() > 0 && image->pixelHeight() > 0;
+    // A refused sidecar (2) passes: such a photograph is read and shown from
+    // its own file. An unknown size is -1 and fails. A video would give its
+    // first frame; the catalog may know it by either code.
+    constexpr int kVideoFileType = 8;
+    return image && image->isRenderable() && image->mediaFile().mediaKind() != MediaFile::kVideo &&
+           image->fileType() != kVideoFileType;
 }
 
 QString Exporter::outputExtension(const QString& sourcePath, int fileType)

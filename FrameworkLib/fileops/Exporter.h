@@ -81,7 +81,8 @@ public:
     // The paths that failed in the run that ended last.
     QStringList lastFailedPaths() const { return lastFailedPaths_; }
 
-    // An item with an identifier, a usable media file and a known pixel size.
+    // A still image with an identifier, a usable media file and sidecar, and
+    // a pixel size that is not negative.
     static bool isUsable(const MediaItemPtr& item);
     // The box an image of size source is rendered into under the options'
     // resize rule.

@@ -5,6 +5,7 @@
 #include "FileTypes.h"
 #include "HEIFImageIO2.h"
 #include "ImageIODNG.h"
+#include "IImageOrientation.h"
 #include "ImageOrientation.h"
 #include "JpegImageIO2.h"
 #include "LogToConsole.h"
@@ -173,7 +174,7 @@ void ImageIO2::finishRead(ReadImageResult& result, BFImageBufferPtr& output, con
     }
     BFImageBufferPtr upright;
     try {
-        upright = orientImageBuffer(output, options.progress);
+        upright = IImageOrientation::installed()->orient(output, options.progress);
     } catch (const std::bad_alloc&) {
         output.reset();
         result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::OutOfMemory);

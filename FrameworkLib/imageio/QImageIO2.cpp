@@ -13,12 +13,16 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "CheckedSaveFile.h"
 #include "ColorManager.h"
 #include "EmbeddedProfile.h"
 #include "ImageOrientation.h"
+#include "PngRowReader.h"
 #include "ProgressAbortDelegate.h"
+#include "RasterResidencyTrimmer.h"
+#include "RasterSpaceExhausted.h"
 #include "UnreadableFiles.h"
 
 namespace {
@@ -63,9 +67,9 @@ bool pngChunksFitFile(const QString& path)
 
 QString pngHeaderProblem(const QString& path);
 
-// Loads path with Qt, refusing images whose header announces too many pixels
-// before any pixel memory is allocated.
-bool loadImage(const QString& path, QImage& image, ReadImageResult& result)
+// The checks of a file before any pixel memory is allocated: a missing
+// file, a damaged PNG structure, a header announcing too many pixels.
+bool passesChecks(const QString& path, ReadImageResult& result)
 {
     if (!path.startsWith(QLatin1String(":/")) && !QFileInfo(path).isFile()) {
         result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::FileNotFound);
@@ -99,6 +103,15 @@ bool loadImage(const QString& path, QImage& image, ReadImageResult& result)
         result.fail(ReadImageFailReason::CorruptData, ReadImageFailInfo::DecoderError);
         return false;
     }
+    return true;
+}
+
+// Loads path with Qt after the checks (checked: they were passed already).
+bool loadImage(const QString& path, QImage& image, ReadImageResult& result, bool checked = false)
+{
+    if (!checked && !passesChecks(path, result))
+        return false;
+    QImageReader reader(path);
     if (!reader.read(&image) || image.isNull()) {
         result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::LoadFailed);
         return false;
@@ -225,6 +238,38 @@ QString pngHeaderProblem(const QString& path)
     return QString();
 }
 
+// The reader's 8-bit buffer for an image of w x h pixels under the file's
+// profile (sRGB without a usable one); null, with the failure in result,
+// when no memory can be had.
+BFImageBufferPtr makeBuffer(const QString& path, bool gray, bool alpha, int w, int h, const ReadImageOptions& options,
+                            ReadImageResult& result)
+{
+    PixelOrganization org(gray ? ColorModelGray : ColorModelRGB, gray ? 1 : 3, alpha);
+    // The samples are handed out as stored; the file's profile says what they mean.
+    const PngProfile profile = pngIccProfile(path);
+    const QByteArray& bytes = profile.bytes;
+    if (!bytes.isEmpty() && EmbeddedProfile::isUsable(bytes.constData(), size_t(bytes.size()), gray)) {
+        const auto* first = reinterpret_cast<const unsigned char*>(bytes.constData());
+        org.SetEmbeddedProfile(std::make_shared<PixelOrganization::ProfileData>(first, first + bytes.size()));
+    } else {
+        org.SetColorSpace(ColorManager::kSRGB);
+        if (!bytes.isEmpty() || profile.rejected)
+            result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FullDecodeWithoutProfile);
+    }
+    setImageOrientationCode(org, options.orientation);
+    try {
+        return std::make_shared<BFImageBuffer>(org, IntRect(0, 0, w, h), 1);
+    } catch (const RasterSpaceExhausted& full) {
+        UnreadableFiles::report(path, QString::fromLocal8Bit(full.what()));
+        result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::NoRoomForImageFile);
+    } catch (const std::bad_alloc&) {
+        result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::OutOfMemory);
+    } catch (const std::exception&) {
+        result.fail(ReadImageFailReason::SizeLimit, ReadImageFailInfo::OutOfMemory);
+    }
+    return {};
+}
+
 }  // namespace
 
 QImageIO2::QImageIO2(const QString& p) : ImageIO2(p) {}
@@ -233,8 +278,15 @@ ReadImageResult QImageIO2::readImage(BFImageBufferPtr& output, const ReadImageOp
 {
     ReadImageResult result;
     output.reset();
+    if (!passesChecks(path, result))
+        return result;
+    {
+        PngRowReader png(path);
+        if (png.takes())
+            return readPngRows(png, output, options);
+    }
     QImage image;
-    if (!loadImage(path, image, result))
+    if (!loadImage(path, image, result, true))
         return result;
     if (image.sizeInBytes() == 0) {
         result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::EmptyImage);
@@ -268,29 +320,10 @@ ReadImageResult QImageIO2::readImage(BFImageBufferPtr& output, const ReadImageOp
 
     const int w = image.width();
     const int h = image.height();
-    PixelOrganization org(gray ? ColorModelGray : ColorModelRGB, gray ? 1 : 3, alpha);
-    // Qt hands the samples out as stored; the file's profile says what they mean.
-    const PngProfile profile = pngIccProfile(path);
-    const QByteArray& bytes = profile.bytes;
-    if (!bytes.isEmpty() && EmbeddedProfile::isUsable(bytes.constData(), size_t(bytes.size()), gray)) {
-        const auto* first = reinterpret_cast<const unsigned char*>(bytes.constData());
-        org.SetEmbeddedProfile(std::make_shared<PixelOrganization::ProfileData>(first, first + bytes.size()));
-    } else {
-        org.SetColorSpace(ColorManager::kSRGB);
-        if (!bytes.isEmpty() || profile.rejected)
-            result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FullDecodeWithoutProfile);
-    }
-    setImageOrientationCode(org, options.orientation);
-    BFImageBufferPtr buffer;
-    try {
-        buffer = std::make_shared<BFImageBuffer>(org, IntRect(0, 0, w, h), 1);
-    } catch (const std::bad_alloc&) {
-        result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::OutOfMemory);
+    const BFImageBufferPtr buffer = makeBuffer(path, gray, alpha, w, h, options, result);
+    if (!buffer)
         return result;
-    } catch (const std::exception&) {
-        result.fail(ReadImageFailReason::SizeLimit, ReadImageFailInfo::OutOfMemory);
-        return result;
-    }
+    const PixelOrganization& org = buffer->organization;
 
     const int n = org.totalChannels;
     const QVector<QRgb> table = image.colorTable();
@@ -341,11 +374,66 @@ ReadImageResult QImageIO2::readImage(BFImageBufferPtr& output, const ReadImageOp
     return result;
 }
 
+ReadImageResult QImageIO2::readPngRows(PngRowReader& png, BFImageBufferPtr& output, const ReadImageOptions& options)
+{
+    ReadImageResult result;
+    result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FullDecode);
+    const int channels = png.channels();
+    const BFImageBufferPtr buffer =
+        makeBuffer(path, channels == 1, channels == 4, png.width(), png.height(), options, result);
+    if (!buffer)
+        return result;
+    auto* const first = static_cast<unsigned char*>(buffer->data);
+    const int64_t stride = buffer->rowStride;
+    // A band of rows written keeps a file-mapped buffer out of resident memory.
+    const auto bandDone = [](int y) {
+        if (y % 64 == 63)
+            RasterResidencyTrimmer::checkpoint();
+    };
+    bool decoded = false;
+    if (png.bitDepth() == 8) {
+        // The file's rows are the buffer's.
+        decoded = png.decode([first, stride](int y) { return first + int64_t(y) * stride; }, bandDone);
+    } else {
+        std::vector<unsigned char> row(size_t(png.rowBytes()));
+        const int64_t samples = int64_t(png.width()) * channels;
+        decoded = png.decode([&row](int) { return row.data(); },
+                             [&row, first, stride, samples, &bandDone](int y) {
+                                 unsigned char* out = first + int64_t(y) * stride;
+                                 for (int64_t i = 0; i < samples; ++i)
+                                     out[i] = to8(unsigned(row[size_t(2 * i)]) << 8 | row[size_t(2 * i + 1)]);
+                                 bandDone(y);
+                             });
+    }
+    if (!decoded) {
+        result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::LoadFailed);
+        return result;
+    }
+    output = buffer;
+    finishRead(result, output, options);
+    return result;
+}
+
 ReadImageResult QImageIO2::readImageSize(QSize& size, bool)
 {
     ReadImageResult result;
+    if (!passesChecks(path, result))
+        return result;
+    PngRowReader png(path);
+    if (png.takes()) {
+        // Every row is decoded, as a read would: a damaged file is found
+        // now, without holding its image.
+        std::vector<unsigned char> row(size_t(png.rowBytes()));
+        if (!png.decode([&row](int) { return row.data(); }, [](int) {})) {
+            result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::LoadFailed);
+            return result;
+        }
+        size = QSize(png.width(), png.height());
+        result.set(GenericResultCode::Succeeded);
+        return result;
+    }
     QImage image;
-    if (!loadImage(path, image, result))
+    if (!loadImage(path, image, result, true))
         return result;
     size = image.size();
     result.set(GenericResultCode::Succeeded);

@@ -2,15 +2,20 @@
 
 #include "ImageIO2.h"
 
+class PngRowReader;
+
 // Reads and writes the formats of Qt's image plug-ins (PNG, Qt resources).
-// Reads give 8-bit sRGB buffers; it keeps no save options.
+// Reads give 8-bit buffers (sRGB or the file's profile); it keeps no save
+// options. PNG files of the common layouts are decoded row by row straight
+// into the buffer (PngRowReader), others through a whole image of Qt's.
 class QImageIO2 : public ImageIO2
 {
 public:
     explicit QImageIO2(const QString& path);
 
     ReadImageResult readImage(BFImageBufferPtr& output, const ReadImageOptions& options) override;
-    // Loads the whole image.
+    // Decodes the whole image (a damaged file fails here), holding no more
+    // than a row of it where PngRowReader takes the file.
     ReadImageResult readImageSize(QSize& size, bool applyOrientation) override;
 
     // Saves through Qt, the format chosen from the destination's extension. An
@@ -30,4 +35,7 @@ public:
                                                 const ThumbnailDataList& thumbnails,
                                                 const QString& destination,
                                                 std::shared_ptr<ProgressAbortDelegate> progress) override;
+
+private:
+    ReadImageResult readPngRows(PngRowReader& png, BFImageBufferPtr& output, const ReadImageOptions& options);
 };

@@ -20,6 +20,8 @@ enum Info : int32_t
     TooManyPixels = 58,
     UnsupportedBitDepth = 59,
     NoCompositeImage = 60,
-    RefusedInHostMode = 61
+    RefusedInHostMode = 61,
+    // The disk that holds very large images' temporary files has no room.
+    NoRoomForImageFile = 62
 };
 }

@@ -10,6 +10,7 @@ int ReadImageResult::validityCode() const
     case ReadImageFailInfo::FileNotFound:
         return 4;
     case ReadImageFailInfo::OutOfMemory:
+    case ReadImageFailInfo::NoRoomForImageFile:
         return 7;
     case ReadImageFailInfo::NoCompositeImage:
         return 11;
@@ -40,6 +41,8 @@ QString ReadImageResult::failureText() const
         return QStringLiteral("it holds no image");
     case ReadImageFailInfo::OutOfMemory:
         return QStringLiteral("not enough memory to read it");
+    case ReadImageFailInfo::NoRoomForImageFile:
+        return QStringLiteral("no room for its temporary image file: the disk is full");
     case ReadImageFailInfo::TooManyPixels:
         return QStringLiteral("too many pixels");
     case ReadImageFailInfo::NoCompositeImage:

@@ -10,7 +10,6 @@
 #include "ApplyTempTintTask.h"
 #include "AutoAnalysis.h"
 #include "CaptureInfo.h"
-#include "IlluminantEstimator.h"
 #include "LogToConsole.h"
 #include "BFImageBufferMetaType.h"
 #include "CameraColorModel.h"
@@ -19,6 +18,7 @@
 #include "FourCharCode.h"
 #include "HistogramData.h"
 #include "HostSelectionMask.h"
+#include "MediaItemPropertyID.h"
 #include "MediaCache.h"
 #include "MediaCacheActiveItems.h"
 #include "MediaCacheMetaTypes.h"
@@ -27,6 +27,7 @@
 #include "ParallelTeam.h"
 #include "ParameterRegistry.h"
 #include "PipelineRunHelpers.h"
+#include "RasterSpaceExhausted.h"
 #include "RawTempTintSetup.h"
 #include "RenderAllLayersResult.h"
 #include "RunCameraDenoise.h"
@@ -347,7 +348,7 @@ BFImageBufferPtr proPhotoForAnalysis(const BFImageBufferPtr& raster, AbortTester
 }  // namespace
 
 QVariant JobProcessor::autoAnalysisResult(MediaCacheJobEntry& entry, const BFImageBufferPtr& rendered,
-                                          const PixelOrganization& source, const MediaParams& edit)
+                                          const MediaParams& edit)
 {
     DummyAbortTester never;
     AbortTester& abort = entry.abortDelegate ? static_cast<AbortTester&>(*entry.abortDelegate) : never;
@@ -368,12 +369,11 @@ QVariant JobProcessor::autoAnalysisResult(MediaCacheJobEntry& entry, const BFIma
     QList<QPair<int, float>> found;
     for (const SliderResult& r : analysis->clampedResults())
         found.append({int(r.key), r.value});
-    const ImageMediaItemMetadata& m = entry.item->metadata();
-    const IlluminantEstimator& illuminant = analysis->illuminantEstimator();
-    const double whiteX = m.hasWhitePoint ? m.whiteX : illuminant.illuminantTable[6][0];
-    const double whiteY = m.hasWhitePoint ? m.whiteY : illuminant.illuminantTable[6][1];
-    const bool rawFile = source.colorSpace == ColorManager::kCameraNative;
-    return QVariant::fromValue(autoAnalysisEdit(found, edit, entry.request.autoSettings, rawFile, whiteX, whiteY));
+    // The analysed image is balanced (a raw at its shot's white), so its
+    // neutral, not the item's own white, is what the estimate is measured from.
+    const bool rawFile = entry.item->supportsProperty(MPR_WhiteXY);
+    return QVariant::fromValue(
+        autoAnalysisEdit(found, edit, entry.request.autoSettings, rawFile, analysis->whiteX, analysis->whiteY));
 }
 
 JobProcessor::Geometry JobProcessor::computeJobGeometry(const ImageMediaItem& item, const MediaCacheRequest& request,
@@ -558,6 +558,10 @@ BFImageBufferPtr JobProcessor::renderEdit(MediaCacheJobEntry& entry, BFImageBuff
 
     if (!render) {
         const IntRect area = geometry.output.IsEmpty() ? source->area : geometry.output;
+        // Nothing to render: the source itself goes on, not a whole copy of
+        // it; the steps after this one only read it and make images of their own.
+        if (area == source->area)
+            return source;
         auto copy = std::make_shared<BFImageBuffer>(source->organization, area, source->bytesPerSample,
                                                     source->userFlag);
         copy->maxValue = source->maxValue;
@@ -794,7 +798,7 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
                 kindResult = renderAllLayers(entry, renderCache, raster, sourceOrganization, sourceMaxValue, edit,
                                              threads);
             } else if (kind == MediaCacheRequest::AutoAnalyze) {
-                kindResult = autoAnalysisResult(entry, raster, sourceOrganization, edit);
+                kindResult = autoAnalysisResult(entry, raster, edit);
             } else {
                 // Watermarks are part of the picture that output sharpening sharpens.
                 raster = applyWatermarks(entry, raster, geometry.frame, edit, threads);
@@ -811,6 +815,10 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
                 }
             }
         }
+    } catch (const RasterSpaceExhausted& full) {
+        output.reset();
+        kindResult = QVariant();
+        recordFailure(entry, QString::fromLocal8Bit(full.what()));
     } catch (const std::bad_alloc&) {
         // A failure, never a tiny placeholder that an export would write.
         output.reset();

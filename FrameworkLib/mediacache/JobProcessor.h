@@ -85,8 +85,7 @@ private:
                                 ActiveItemRenderCacheInterface& renderCache);
     // The automatic analysis of the rendered raster as an edit of its
     // proposals; invalid, with the failure recorded, when it stops.
-    QVariant autoAnalysisResult(MediaCacheJobEntry& entry, const BFImageBufferPtr& raster,
-                                const PixelOrganization& source, const MediaParams& edit);
+    QVariant autoAnalysisResult(MediaCacheJobEntry& entry, const BFImageBufferPtr& raster, const MediaParams& edit);
     QVariant renderAllLayers(const MediaCacheJobEntry& entry, const ActiveItemRenderCacheInterface& renderCache,
                              const BFImageBufferPtr& raster, const PixelOrganization& source, int sourceMaxValue,
                              const MediaParams& edit, int threads);

@@ -2,6 +2,7 @@
 
 #include "FilePathString.h"
 #include "MediaCacheJobEntry.h"
+#include "MediaItemCodes.h"
 #include "MediaParams.h"
 #include "MediaParamsHistory.h"
 
@@ -17,6 +18,7 @@ void registerMediaCacheMetaTypes()
         qRegisterMetaType<MediaParamsHistory>("MediaParamsHistory");
         qRegisterMetaType<FilePathString>("FilePathString");
         qRegisterMetaType<MediaCacheJobEntry>("MediaCacheJobEntry");
+        registerMediaItemCodeTypes();
         return true;
     }();
     Q_UNUSED(registered);

@@ -11,5 +11,6 @@
 // results and item values travel in QVariants and queued signals:
 // "BFImageBufferPtr", "QList<BFImageBufferPtr>" (iterable as a sequence),
 // "HistogramData", "RenderAllLayersResultPtr", "MediaParams",
-// "MediaParamsHistory", "FilePathString" and "MediaCacheJobEntry".
+// "MediaParamsHistory", "FilePathString", "MediaCacheJobEntry" and the item
+// codes of MediaItemCodes.h.
 void registerMediaCacheMetaTypes();

@@ -2,6 +2,8 @@
 
 #include "CroppedSize.h"
 #include "EditParameterKeys.h"
+#include "FileTypes.h"
+#include "MediaItemCodes.h"
 #include "MediaItemPropertyID.h"
 #include "StatefulDoubleVector2.h"
 #include "StatefulDoubleVector3.h"
@@ -136,17 +138,34 @@ QString ImageMediaItem::filePath() const
     return m_folder + QLatin1Char('/') + m_fileName;
 }
 
+bool ImageMediaItem::supportsProperty(int id) const
+{
+    // The media file's name; items made without a file record keep only their own.
+    const QString recorded = mediaFile().path().fileName();
+    return supportsProperty(id, recorded.isEmpty() ? m_fileName : recorded);
+}
+
+bool ImageMediaItem::supportsProperty(int id, const QString& fileName)
+{
+    if (id != MPR_WhiteXY)
+        return true;
+    const int type = fileTypeForPath(fileName);
+    return type == 1 || type == 2 || type == 7;
+}
+
 QVariant ImageMediaItem::property(int id) const
 {
+    if (!supportsProperty(id))
+        return QVariant();
     switch (id) {
     case MPR_FileType:
-        return m_fileType;
+        return mediaFileTypeVariant(m_fileType);
     case MPR_OverallValidity:
-        return overallValidity();
+        return overallValidityVariant(overallValidity());
     case MPR_FileValidity:
-        return mediaFileValidity();
+        return mediaFileValidityVariant(mediaFileValidity());
     case MPR_SidecarValidity:
-        return sidecarValidity();
+        return sidecarValidityVariant(sidecarValidity());
     case MPR_Dimensions:
         // The pixel size stands in until the crop was worked out.
         return croppedSize();
@@ -175,6 +194,8 @@ QVariant ImageMediaItem::property(int id) const
 
 QVariant ImageMediaItem::setProperty(int id, const QVariant& value)
 {
+    if (!supportsProperty(id))
+        return QVariant();
     if (Data::holds(id)) {
         const QVariant previous = m_record.setProperty(id, value);
         switch (id) {

@@ -39,6 +39,11 @@ public:
     // The image values beside the common ones (MediaItem::property).
     QVariant property(int id) const override;
     QVariant setProperty(int id, const QVariant& value) override;
+    // Every id, the white point only for camera raw and DNG files: the
+    // white a raw's temperature and tint are measured against. Unsupported,
+    // it reads and writes nothing by id.
+    bool supportsProperty(int id) const override;
+    static bool supportsProperty(int id, const QString& fileName);
     QHash<int, QVariant> searchableProperties() const override;
     MediaItemPtr clone() const override;
     // Also the edit history and the edit's own texts; the capture values stay.

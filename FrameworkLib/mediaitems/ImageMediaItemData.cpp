@@ -44,10 +44,7 @@ bool MediaItem::PrivateData<ImageMediaItem::Data>::hasValidSize() const
 
 bool MediaItem::PrivateData<ImageMediaItem::Data>::supportsProperty(int id) const
 {
-    if (id != MPR_WhiteXY)
-        return true;
-    int const type = fileTypeForPath(fileName);
-    return type == 1 || type == 2 || type == 7;
+    return ImageMediaItem::supportsProperty(id, fileName);
 }
 
 QVariant MediaItem::PrivateData<ImageMediaItem::Data>::property(int id) const

@@ -1,5 +1,6 @@
 #include "MediaItem.h"
 
+#include "MediaItemCodes.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsQuery.h"
 #include "MediaParamsHistory.h"
@@ -152,16 +153,16 @@ QVariant MediaItem::property(int id) const
         return m_editTime;
     case MPR_OverallValidity: {
         if (isNull())
-            return 0x8000;
+            return overallValidityVariant(0x8000);
         int validity = 0;
         if (m_mediaFile.validity() != MediaFile::kValid && m_mediaFile.validity() != MediaFile::kValidityUnchecked)
             validity |= 1;
         if (!MediaFile::sidecarAllowsUse(m_mediaFile.sidecarValidity()))
             validity |= 2;
-        return validity;
+        return overallValidityVariant(validity);
     }
     case MPR_FileType:
-        return m_mediaFile.fileType();
+        return mediaFileTypeVariant(m_mediaFile.fileType());
     case MPR_FileSize:
         return QVariant(qlonglong(m_mediaFile.fileSize()));
     case MPR_VirtualPaths:
@@ -178,9 +179,9 @@ QVariant MediaItem::property(int id) const
     case MPR_PickFlag:
         return int(m_pickFlag);
     case MPR_FileValidity:
-        return m_mediaFile.validity();
+        return mediaFileValidityVariant(m_mediaFile.validity());
     case MPR_SidecarValidity:
-        return m_mediaFile.sidecarValidity();
+        return sidecarValidityVariant(m_mediaFile.sidecarValidity());
     case MPR_Query: {
         const std::shared_ptr<const MediaItem> self = weak_from_this().lock();
         if (!self)
@@ -247,6 +248,11 @@ QVariant MediaItem::setProperty(int id, const QVariant& value)
         // Read-only ids and ids the item does not answer.
         return QVariant();
     }
+}
+
+bool MediaItem::supportsProperty(int) const
+{
+    return false;
 }
 
 QHash<int, QVariant> MediaItem::searchableProperties() const

@@ -108,6 +108,10 @@ public:
     // its item alive).
     virtual QVariant property(int id) const;
     virtual QVariant setProperty(int id, const QVariant& value);
+    // Whether the item's own data answers the id: none for this base; an
+    // image answers every id but its white point, which only raw and DNG
+    // files carry.
+    virtual bool supportsProperty(int id) const;
     // The values that searches and filters read, by property id.
     virtual QHash<int, QVariant> searchableProperties() const;
 

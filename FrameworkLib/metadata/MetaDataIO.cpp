@@ -8,6 +8,7 @@
 #include "ExifEasyAccess.h"
 #include "FileTypes.h"
 #include "FileUtils.h"
+#include "IImageOrientation.h"
 #include "ImageOrientation.h"
 #include "JpegImageIO2.h"
 #include "LogToConsole.h"
@@ -432,7 +433,7 @@ bool MetaDataIO::readEmbeddedPreview(const QString& path, BFImageBufferPtr& imag
         setImageOrientationCode(decoded->organization, orientation);
         decoded->userFlag = true;
         if (!keepStoredOrientation_) {
-            decoded = orientImageBuffer(decoded, request.progress);
+            decoded = IImageOrientation::installed()->orient(decoded, request.progress);
             if (!decoded)
                 return false;
         }

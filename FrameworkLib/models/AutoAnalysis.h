@@ -91,6 +91,12 @@ public:
     // image is never changed.
     bool analyze(std::shared_ptr<BFImageBuffer> image, CaptureInfo const& capture, AutoSettings const& settings);
     std::vector<SliderResult> const& results() const { return resultList; }
+    // The white (x, y) that a neutral of the analysed image stands for: the
+    // reference against which the white-balance estimate ("CFte", "CFti")
+    // becomes slider positions. The image comes balanced (a raw at its
+    // shot's white), so a correct white estimates this one. Set by analyze.
+    double whiteX = 0.0;
+    double whiteY = 0.0;
     // The results held to their sliders' ranges, as an edit takes them.
     std::vector<SliderResult> clampedResults() const;
 

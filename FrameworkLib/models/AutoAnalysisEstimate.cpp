@@ -37,6 +37,7 @@ bool AutoAnalysis::analyze(std::shared_ptr<BFImageBuffer> image, CaptureInfo con
     settings = settings_;
     resultList.clear();
     tools->capture = capture;
+    illuminant->gmIllToXY(0.0f, 0.0f, whiteX, whiteY);
 
     if (!image || std::min(image->Width(), image->Height()) < tools->minAnalysisSide)
         return false;

@@ -131,10 +131,10 @@ QVariant MediaItemsModel::data(const QModelIndex& index, int role) const
     case HasEditsRole:
         return image ? image->params().hasEdits() : false;
     case SupportsReferencePairRole:
-        return item->property(MPR_WhitePoint).isValid();
+        return item->supportsProperty(MPR_WhitePoint);
     case ReferencePairKindRole:
         // The state of the pair the image reports, derived for newer edits.
-        return image && item->property(MPR_WhitePoint).isValid() && image->hasWhitePoint();
+        return image && item->supportsProperty(MPR_WhitePoint) && image->hasWhitePoint();
     case FlashFiredRole:
         return bool(item->property(MPR_Flash).toInt() & 1);
     case FlashReturnRole:

@@ -63,19 +63,6 @@ std::vector<cv::Point2f> toPoints(const QPolygonF& polygon)
     return points;
 }
 
-QPolygonF throughMatrix(const QPolygonF& polygon, const cv::Mat& m, const QPointF& before, const QPointF& after)
-{
-    if (polygon.isEmpty())
-        return polygon;
-    std::vector<cv::Point2f> points = toPoints(polygon.translated(before));
-    std::vector<cv::Point2f> mapped;
-    cv::perspectiveTransform(points, mapped, m);
-    QPolygonF result;
-    for (const cv::Point2f& p : mapped)
-        result.append(QPointF(double(p.x), double(p.y)) - after);
-    return result;
-}
-
 // The fill colour at the scale of the samples: 0..1 for floats, the
 // buffer's own white for integers.
 cv::Scalar fillValue(const QColor& colour, int depth, double white)
@@ -184,6 +171,43 @@ cv::Mat Transformer::matrix(const TransformParameters& params, int o, int w, int
     return full;
 }
 
+void Transformer::warpWithMatrix(const TransformParameters& /*params*/, const cv::Mat& src, cv::Mat& dst,
+                                 const cv::Mat& m, const cv::Size& dsize, const cv::Scalar& fill) const
+{
+    // A 3 x 3 matrix warps projectively even without a perspective: the
+    // affine warp rounds its sample positions from where the warped region
+    // starts, so two tiles of one picture would not meet at their seam.
+    if (m.rows == 3)
+        cv::warpPerspective(src, dst, m, dsize, cv::INTER_CUBIC, cv::BORDER_CONSTANT, fill);
+    else
+        cv::warpAffine(src, dst, m, dsize, cv::INTER_CUBIC, cv::BORDER_CONSTANT, fill);
+}
+
+void Transformer::mapPointsWithMatrix(const TransformParameters& params, const std::vector<cv::Point2f>& in,
+                                      std::vector<cv::Point2f>& out, const cv::Mat& m) const
+{
+    out.clear();
+    if (in.empty())
+        return;
+    if (params.hasPerspective() && m.rows == 3)
+        cv::perspectiveTransform(in, out, m);
+    else
+        cv::transform(in, out, m.rowRange(0, 2));
+}
+
+QPolygonF Transformer::throughMatrix(const TransformParameters& params, const QPolygonF& polygon, const cv::Mat& m,
+                                     const QPointF& before, const QPointF& after) const
+{
+    if (polygon.isEmpty())
+        return polygon;
+    std::vector<cv::Point2f> mapped;
+    mapPointsWithMatrix(params, toPoints(polygon.translated(before)), mapped, m);
+    QPolygonF result;
+    for (const cv::Point2f& p : mapped)
+        result.append(QPointF(double(p.x), double(p.y)) - after);
+    return result;
+}
+
 QPointF Transformer::centringShift(const TransformParameters& params, int o, const QSize& imageSize) const
 {
     const QSize out = params.transformedSize(o, imageSize, imageSize);
@@ -192,7 +216,7 @@ QPointF Transformer::centringShift(const TransformParameters& params, int o, con
 
 void Transformer::mapPoints(const TransformParameters& params, int o, const QSize& imageSize, QPolygonF& points) const
 {
-    points = throughMatrix(points, matrix(params, o, imageSize.width(), imageSize.height()), QPointF(),
+    points = throughMatrix(params, points, matrix(params, o, imageSize.width(), imageSize.height()), QPointF(),
                            centringShift(params, o, imageSize));
 }
 
@@ -207,7 +231,7 @@ void Transformer::mapPointsBack(const TransformParameters& params, int o, const 
                                 QPolygonF& points) const
 {
     const cv::Mat inverse = matrix(params, o, imageSize.width(), imageSize.height()).inv(cv::DECOMP_LU);
-    points = throughMatrix(points, inverse, centringShift(params, o, imageSize), QPointF());
+    points = throughMatrix(params, points, inverse, centringShift(params, o, imageSize), QPointF());
 }
 
 void Transformer::mapPointBack(const TransformParameters& params, int o, const QSize& imageSize, QPointF& p) const
@@ -225,7 +249,7 @@ void Transformer::inverseMapPoints(const TransformParameters& params, int o, int
         return;
     const std::vector<cv::Point2f> points(in.begin(), in.end());
     std::vector<cv::Point2f> mapped;
-    cv::perspectiveTransform(points, mapped, matrix(params, o, w, h).inv(cv::DECOMP_LU));
+    mapPointsWithMatrix(params, points, mapped, matrix(params, o, w, h).inv(cv::DECOMP_LU));
     for (const cv::Point2f& p : mapped)
         out.append(p);
 }
@@ -233,7 +257,7 @@ void Transformer::inverseMapPoints(const TransformParameters& params, int o, int
 QPolygonF Transformer::mapPolygon(const TransformParameters& params, int o, const QSize& imageSize,
                                   const QPolygonF& polygon) const
 {
-    return throughMatrix(polygon, matrix(params, o, imageSize.width(), imageSize.height()), QPointF(), QPointF());
+    return throughMatrix(params, polygon, matrix(params, o, imageSize.width(), imageSize.height()), QPointF(), QPointF());
 }
 
 QPolygonF Transformer::sourceOutline(const TransformParameters& params, int o, const QSize& imageSize) const
@@ -243,7 +267,7 @@ QPolygonF Transformer::sourceOutline(const TransformParameters& params, int o, c
     const QPolygonF corners(QVector<QPointF>{d, d + QPointF(out.width(), 0), d + QPointF(out.width(), out.height()),
                                              d + QPointF(0, out.height()), d});
     const cv::Mat inverse = matrix(params, o, imageSize.width(), imageSize.height()).inv(cv::DECOMP_LU);
-    return throughMatrix(corners, inverse, QPointF(), QPointF());
+    return throughMatrix(params, corners, inverse, QPointF(), QPointF());
 }
 
 QPolygonF Transformer::transformedOutline(const TransformParameters& params, int o, const QSize& imageSize) const
@@ -262,15 +286,8 @@ void Transformer::constrainParameters(TransformParameters& params, int o, const 
     params.applyConstraint(o, imageSize, transformedOutline(params, o, imageSize));
 }
 
-namespace {
-
-void warpInto(const cv::Mat& src, cv::Mat& dst, const cv::Mat& m, const cv::Size& size, const cv::Scalar& fill)
-{
-    cv::warpPerspective(src, dst, m, size, cv::INTER_CUBIC, cv::BORDER_CONSTANT, fill);
-}
-
-void warpWithFill(const Transformer& t, const TransformParameters& params, int o, const QSize& imageSize,
-                  const cv::Mat& src, cv::Mat& dst, double white)
+void Transformer::warpWithFill(const TransformParameters& params, int o, const QSize& imageSize, const cv::Mat& src,
+                               cv::Mat& dst, double white) const
 {
     const QSize s = params.transformedSize(o, imageSize, QSize(src.cols, src.rows));
     if (dst.cols != s.width() || dst.rows != s.height() || src.empty())
@@ -278,13 +295,13 @@ void warpWithFill(const Transformer& t, const TransformParameters& params, int o
     const cv::Scalar fill = fillValue(params.fillColor(), src.depth(), white);
     if (src.cols == dst.cols && src.rows == dst.rows) {
         cv::Mat result;
-        warpInto(src, result, t.matrix(params, o, src.cols, src.rows), src.size(), fill);
+        warpWithMatrix(params, src, result, matrix(params, o, src.cols, src.rows), src.size(), fill);
         result.copyTo(dst);
         return;
     }
     if (src.cols >= dst.cols && src.rows >= dst.rows) {
         cv::Mat warped;
-        warpInto(src, warped, t.matrix(params, o, src.cols, src.rows), src.size(), fill);
+        warpWithMatrix(params, src, warped, matrix(params, o, src.cols, src.rows), src.size(), fill);
         warped(cv::Rect((src.cols - dst.cols) / 2, (src.rows - dst.rows) / 2, dst.cols, dst.rows)).copyTo(dst);
         return;
     }
@@ -293,17 +310,15 @@ void warpWithFill(const Transformer& t, const TransformParameters& params, int o
     const int tx = (cols - src.cols) / 2, ty = (rows - src.rows) / 2;
     src.copyTo(canvas(cv::Rect(tx, ty, src.cols, src.rows)));
     cv::Mat warped;
-    warpInto(canvas, warped, t.matrix(params, o, src.cols, src.rows, tx, ty), canvas.size(), fill);
+    warpWithMatrix(params, canvas, warped, matrix(params, o, src.cols, src.rows, tx, ty), canvas.size(), fill);
     dst.setTo(fill);
     warped(cv::Rect((cols - dst.cols) / 2, (rows - dst.rows) / 2, dst.cols, dst.rows)).copyTo(dst);
 }
 
-} // namespace
-
 void Transformer::warp(const TransformParameters& params, int o, const QSize& imageSize, const cv::Mat& src,
                        cv::Mat& dst) const
 {
-    warpWithFill(*this, params, o, imageSize, src, dst, whiteOf(src.depth()));
+    warpWithFill(params, o, imageSize, src, dst, whiteOf(src.depth()));
 }
 
 bool Transformer::bufferAsMat(const BFImageBuffer& buffer, cv::Mat& mat)
@@ -338,7 +353,7 @@ void Transformer::transformBuffer(const TransformParameters& params, int o, cons
     cv::Mat in, out;
     if (!bufferAsMat(src, in) || !bufferAsMat(dst, out))
         return;
-    warpWithFill(*this, params, o, imageSize, in, out, dst.bytesPerSample == 4 ? 1.0 : double(dst.maxValue));
+    warpWithFill(params, o, imageSize, in, out, dst.bytesPerSample == 4 ? 1.0 : double(dst.maxValue));
 }
 
 void Transformer::transformBufferAround(const TransformParameters& params, int o, const QSize& imageSize,
@@ -363,7 +378,7 @@ void Transformer::transformBufferAround(const TransformParameters& params, int o
                                                     float(picture.top() + picture.height())),
                                         cv::Point2f(float(picture.left()), float(picture.top() + picture.height()))};
     std::vector<cv::Point2f> mapped;
-    cv::perspectiveTransform(corners, mapped, m);
+    mapPointsWithMatrix(params, corners, mapped, m);
     // The interpolation reaches two pixels beyond the picture's edge.
     const cv::Rect reach = cv::boundingRect(mapped) + cv::Size(4, 4) - cv::Point(2, 2);
     const cv::Rect region = reach & cv::Rect(0, 0, out.cols, out.rows);
@@ -371,7 +386,7 @@ void Transformer::transformBufferAround(const TransformParameters& params, int o
         return;
     const cv::Mat shifted = translation(-region.x, -region.y) * m;
     cv::Mat part = out(region);
-    warpInto(in, part, shifted, region.size(), fill);
+    warpWithMatrix(params, in, part, shifted, region.size(), fill);
 }
 
 BFImageBufferPtr Transformer::bufferFromImage(const QImage& image)
@@ -426,7 +441,7 @@ void Transformer::transformTile(const TransformParameters& params, int o, const 
         for (int j = 0; j < out.cols; ++j)
             positions.emplace_back(float(dst.area.left) + shiftX + float(j), float(dst.area.top) + shiftY + float(i));
     std::vector<cv::Point2f> sources;
-    cv::perspectiveTransform(positions, sources, inverse);
+    mapPointsWithMatrix(params, positions, sources, inverse);
     cv::Mat map(out.rows, out.cols, CV_32FC2);
     for (int i = 0; i < out.rows; ++i)
         for (int j = 0; j < out.cols; ++j) {

@@ -12,6 +12,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <vector>
+
 class TransformParameters;
 
 // Applies a TransformParameters to pixels and coordinates: the stretch,
@@ -35,6 +37,15 @@ public:
     // quadrilateral that spans no area has none), else the affine matrix
     // as 3x3.
     cv::Mat matrix(const TransformParameters& params, int orientation, int w, int h, int ox = 0, int oy = 0) const;
+    // Every warp and point map of a matrix goes through these two. Points
+    // map projectively when the parameters have a perspective, affinely (on
+    // the matrix's first two rows) otherwise; a 3 x 3 matrix always warps
+    // projectively, so tiles meet at their seams. The warp is bicubic with a
+    // constant border of fill.
+    void warpWithMatrix(const TransformParameters& params, const cv::Mat& src, cv::Mat& dst, const cv::Mat& matrix,
+                        const cv::Size& dsize, const cv::Scalar& fill) const;
+    void mapPointsWithMatrix(const TransformParameters& params, const std::vector<cv::Point2f>& in,
+                             std::vector<cv::Point2f>& out, const cv::Mat& matrix) const;
 
     // Source to output (the centred crop), in place, and back.
     void mapPoint(const TransformParameters& params, int orientation, const QSize& imageSize, QPointF& p) const;
@@ -82,5 +93,9 @@ public:
     static bool bufferAsMat(const BFImageBuffer& buffer, cv::Mat& mat);
 
 private:
+    QPolygonF throughMatrix(const TransformParameters& params, const QPolygonF& polygon, const cv::Mat& m,
+                            const QPointF& before, const QPointF& after) const;
+    void warpWithFill(const TransformParameters& params, int orientation, const QSize& imageSize, const cv::Mat& src,
+                      cv::Mat& dst, double white) const;
     QPointF centringShift(const TransformParameters& params, int orientation, const QSize& imageSize) const;
 };

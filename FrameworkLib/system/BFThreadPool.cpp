@@ -194,6 +194,13 @@ void BFThreadPool::requestAbort(const QString& name, bool isGroup)
     }
 }
 
+void BFThreadPool::releaseGroups()
+{
+    QMutexLocker locker(&mutex);
+    for (auto group = groups.begin(); group != groups.end(); ++group)
+        group->clear();
+}
+
 void BFThreadPool::requestAbortAll()
 {
     for (BFThread* worker : registeredWorkers())

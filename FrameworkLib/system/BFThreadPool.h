@@ -54,6 +54,10 @@ public:
     void requestAbort(const QString& name, bool isGroup = false);
     void requestAbortAll();
 
+    // Empties every group, keeping its name: a group abort afterwards
+    // reaches no worker. The end of a batch calls it before quitting.
+    void releaseGroups();
+
     // Requests abort of every worker, asks their threads to quit and waits up
     // to 5000 ms for running workers to finish their runs.
     void stopAll();

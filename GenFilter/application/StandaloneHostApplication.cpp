@@ -10,6 +10,7 @@
 #include "BackgroundComputation.h"
 #include "BackgroundComputationManager.h"
 #include "BatchRun.h"
+#include "RasterFileMemory.h"
 #include "BatchSpecification.h"
 #include "CameraProfileManager.h"
 #include "CreateGeneralFilter.h"
@@ -485,10 +486,18 @@ bool StandaloneHostApplication::startBatch()
                       kCannotRunExitCode);
         return false;
     }
+    // A batch holds one image at a time and must stay within its memory
+    // bound whatever it reads: very large rasters are mapped from files.
+    RasterFileMemory::enable();
     batch_ = new BatchRun(importer, exporter, this);
     // Queued: the code is handed to the event loop, which may not run yet.
-    connect(batch_, &BatchRun::finished, this, [](int code) { QCoreApplication::exit(code); },
-            Qt::QueuedConnection);
+    connect(
+        batch_, &BatchRun::finished, this,
+        [](int code) {
+            BFThreadPool::instance()->releaseGroups();
+            QCoreApplication::exit(code);
+        },
+        Qt::QueuedConnection);
     connect(batch_, &BatchRun::cannotStart, this,
             [this](const QString& reason) { quitWithError(QStringLiteral("Batch: %1").arg(reason), kCannotRunExitCode); });
     QString error;

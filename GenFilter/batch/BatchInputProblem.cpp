@@ -5,6 +5,7 @@
 #include "ImageIO2.h"
 #include "PsdDocument.h"
 #include "PsdReader.h"
+#include "RasterFileMemory.h"
 #include "TiffHandle.h"
 
 #include <QFile>
@@ -114,6 +115,9 @@ QString BatchInputProblem::forReadResult(const ReadImageResult& result, const QS
     case ReadImageFailReason::Unavailable:
         if (result.failInfo == ReadImageFailInfo::OutOfMemory)
             return QStringLiteral("not enough memory to read it");
+        if (result.failInfo == ReadImageFailInfo::NoRoomForImageFile)
+            return QStringLiteral("no room for its temporary image file in %1: the disk is full")
+                .arg(QString::fromStdString(RasterFileMemory::folder()));
         if (result.failInfo == ReadImageFailInfo::FileNotFound)
             return QStringLiteral("missing (removed or renamed while the batch ran)");
         if (type == kPsd && isCmykDocument(path))

@@ -536,7 +536,9 @@ std::vector<std::shared_ptr<RenderStageTask>> BasicPanelStage::DivideIntoClarity
                                                                                       RenderParameters* parameters,
                                                                                       BFImageBuffer* output)
 {
-    std::vector<std::shared_ptr<RenderStageTask>> tasks = MakeTileTasks<ClarityTask>(count, parameters, output, this);
+    // The squares are the filter's windows: they are never cut finer.
+    std::vector<std::shared_ptr<RenderStageTask>> tasks =
+        MakeTileTasks<ClarityTask>(count, parameters, output, this, false);
     for (auto const& task : tasks)
         static_cast<ClarityTask&>(*task).legacyRaw = useRawColor;
     return tasks;

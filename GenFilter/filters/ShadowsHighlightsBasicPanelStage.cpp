@@ -83,7 +83,7 @@ BFResult ShadowsHighlightsBasicPanelStage::Process(RenderParameters& parameters,
 
     auto range = std::make_shared<ProgressRange>(progress, 0.0, 1.0);
     std::vector<std::shared_ptr<RenderStageTask>> tasks =
-        MakeStripTasks<PixelShadowsHighlightsBasicStageTask>(1, &parameters, output.get(), this);
+        MakeStripTasks<PixelShadowsHighlightsBasicStageTask>(1, &parameters, output.get(), this, false);
     BFResult result;
     try
     {

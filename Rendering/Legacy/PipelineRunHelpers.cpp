@@ -10,6 +10,7 @@
 #include "InputRenderPipeline.h"
 #include "MediaParams.h"
 #include "OrientationGeometry.h"
+#include "OrientationRenderPipeline.h"
 #include "GamutCompression.h"
 #include "OutputRenderPipeline.h"
 #include "PipelineRunRequest.h"
@@ -180,6 +181,20 @@ BufferPtr RunCropRotateResizePipeline(const BufferPtr& source, const IntRect& so
     BufferPtr destination = makeDestination(*source, source->organization, targetArea, source->bytesPerSample);
     return runToDestination(std::make_shared<CropRotateResizeRenderPipeline>(), source, destination, params,
                             sourceArea, targetFrame, 0, taskCount, progress);
+}
+
+BufferPtr RunOrientationPipeline(const BufferPtr& source, const IntRect& area, int taskCount,
+                                 const std::shared_ptr<ProgressAbortDelegate>& progress)
+{
+    if (!source)
+        return BufferPtr();
+    IntRect oriented;
+    StoredToOrientedRect(OrientationOf(source->organization), source->area, area, oriented);
+    PixelOrganization organization(source->organization);
+    SetOrientation(organization, 1);
+    BufferPtr destination = makeDestination(*source, organization, oriented, source->bytesPerSample);
+    return runToDestination(std::make_shared<OrientationRenderPipeline>(), source, destination, MediaParams(),
+                            source->area, source->area, 0, taskCount, progress);
 }
 
 BufferPtr RunInputPipeline(const BufferPtr& source, const IntRect& sourceArea, const IntRect& frame,

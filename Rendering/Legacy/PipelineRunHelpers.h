@@ -15,7 +15,7 @@ class PipelineRunRequest;
 class PixelOrganization;
 class ProgressAbortDelegate;
 
-// The common pipeline runs, for the image writers, the media
+// The common pipeline runs, for the image readers and writers, the media
 // cache, file operations and precaching. Each makes its destination, pipeline
 // and request, runs them on the calling thread and returns the new image, or
 // an empty pointer when the run did not succeed. No run touches the active
@@ -58,6 +58,12 @@ std::shared_ptr<BFImageBuffer> RunCropRotateResizePipeline(const std::shared_ptr
                                                            const IntRect& targetArea, const MediaParams& params,
                                                            int taskCount,
                                                            const std::shared_ptr<ProgressAbortDelegate>& progress);
+
+// area (in the source's stored frame) turned upright: the result carries
+// orientation 1 and covers the oriented area. The readers orient through it.
+std::shared_ptr<BFImageBuffer> RunOrientationPipeline(const std::shared_ptr<BFImageBuffer>& source,
+                                                      const IntRect& area, int taskCount,
+                                                      const std::shared_ptr<ProgressAbortDelegate>& progress);
 
 // The source scaled to frame, made upright, in 16 bits and, unless it is
 // already ProPhoto RGB or has no colour space, converted to ProPhoto RGB.

@@ -216,11 +216,9 @@ void ExportSpec::showProfile()
         m_nameLineEdit->setText(current->presetName());
     for (const PartRow& part : kParts) {
         Picklist* picklist = m_picklists.value(int(part.type));
-        QUuid id = current->presetUuid(part.type);
-        // A null id names the part manager's default preset.
-        PresetManager* parts = m_manager->partManager(part.type);
-        if (id.isNull() && parts && parts->defaultPreset())
-            id = parts->defaultPreset()->uuid();
+        // The default preset's id is null, so an unset part finds its
+        // "Defaults" entry here, as it does in quick export and the manager.
+        const QUuid id = current->presetUuid(part.type);
         QAction* found = nullptr;
         for (QAction* action : m_groups.value(int(part.type))->actions())
             if (action->data().toUuid() == id) {

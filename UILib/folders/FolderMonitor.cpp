@@ -25,8 +25,9 @@
 FolderMonitor::FolderMonitor(QObject* parent)
     : QObject(parent)
 {
-    renamer_ = [](const QString& file, const QString& newName) {
-        return FileBatchController::renameFile(QFileInfo(file), newName, false);
+    // The scanner hears of the new name through the reconcile request.
+    renamer_ = [](const MediaItem& item, const QString& newName) {
+        return FileBatchController::renameItemFile(item, newName, false);
     };
 }
 
@@ -83,7 +84,7 @@ void FolderMonitor::setReconciler(FileReconcilerThread* reconciler)
     reconciler_ = reconciler;
 }
 
-void FolderMonitor::setRenamer(std::function<bool(const QString&, const QString&)> renamer)
+void FolderMonitor::setRenamer(std::function<bool(const MediaItem&, const QString&)> renamer)
 {
     renamer_ = std::move(renamer);
 }
@@ -111,22 +112,33 @@ QString FolderMonitor::templateProblem(const FileNamingSettings& naming)
     return QString();
 }
 
-QString FolderMonitor::templateName(const FileNamingSettings& naming, const QString& originalName,
+QString FolderMonitor::templateText(const FileNamingSettings& naming, const QString& originalName,
                                     const std::shared_ptr<ImageMediaItem>& item, bool preview)
 {
     if (!item)
         return QString();
     QString name = naming.createName(originalName, *item, preview);
-    // Metadata text in the template may hold separators or dots that would
-    // lead out of the folder.
+    // Metadata text in the template may hold separators that would lead out
+    // of the folder.
     FileNamingSettings::replaceIllegalCharacters(name);
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    name = name.trimmed();
+    return name.trimmed();
+}
+
+QString FolderMonitor::templateName(const FileNamingSettings& naming, const QString& originalName,
+                                    const std::shared_ptr<ImageMediaItem>& item, bool preview)
+{
+    const QString name = templateText(naming, originalName, item, preview);
+    return isUsableName(name) ? name : QString();
+}
+
+bool FolderMonitor::isUsableName(const QString& name)
+{
     const QString base = QFileInfo(name).completeBaseName();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.startsWith(QLatin1Char('.')) ||
         base.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
-        return QString();
-    return name;
+        return false;
+    return true;
 }
 
 QString FolderMonitor::freeName(const QString& folder, const QString& name)
@@ -147,15 +159,19 @@ QString FolderMonitor::freeName(const QString& folder, const QString& name)
 
 void FolderMonitor::setOptions(const Options& options)
 {
-    const bool checkTemplate = options.renameFiles && (!options_.renameFiles || options.naming.toJson() != options_.naming.toJson());
     options_ = options;
-    if (checkTemplate) {
-        const QString problem = templateProblem(options_.naming);
-        if (!problem.isEmpty()) {
-            options_.renameFiles = false;
-            emit notice(tr("Files will not be renamed: %1").arg(problem));
-        }
-    }
+}
+
+bool FolderMonitor::namingTemplateValid()
+{
+    // Files keep arriving while a box is open; they are not renamed, and no
+    // second box piles up over the first.
+    if (templateWarningOpen_)
+        return false;
+    templateWarningOpen_ = true;
+    const bool valid = options_.naming.validate(QString(), false, dialog_.data());
+    templateWarningOpen_ = false;
+    return valid;
 }
 
 bool FolderMonitor::startMonitoring(const QString& folder)
@@ -278,24 +294,29 @@ void FolderMonitor::onScanFinished(const MediaFile& file, const VirtualMediaItem
     const QString path = file.path().toString();
     if (!pending_.remove(path))
         return;
-    if (!success || !item.isValid()) {
+    // A failed scan carries no item; whatever carries one is reconciled.
+    Q_UNUSED(success);
+    if (file.path().fileName().isEmpty() || !item.isValid() || item.item()->id().isNull()) {
         LogToConsole(QStringLiteral("FolderMonitor: '%1' could not be read").arg(path));
         return;
     }
     QString finalPath = path;
-    if (options_.renameFiles) {
-        const QString name = templateName(options_.naming, file.path().fileName(),
+    if (options_.renameFiles && !namingTemplateValid()) {
+        LogToConsole(QStringLiteral("FolderMonitor: '%1' keeps its name: the naming template is not valid").arg(path));
+    } else if (options_.renameFiles) {
+        const QString name = templateText(options_.naming, file.path().fileName(),
                                           std::dynamic_pointer_cast<ImageMediaItem>(item.item()));
-        if (name.isEmpty()) {
-            emit notice(tr("'%1' was not renamed: the template gives no usable name.").arg(file.path().fileName()));
-        } else if (name != file.path().fileName()) {
+        // The file's own name is no rename: without this it would become
+        // "name~1", since the file itself takes the name.
+        if (name != file.path().fileName()) {
             // A name already taken gets "~1", "~2", ... before its extension.
-            const QString free = freeName(file.path().folder(), name);
-            const QString target = QDir(file.path().folder()).filePath(free);
-            if (free.isEmpty() || !rename(path, free))
-                emit notice(tr("'%1' could not be renamed to '%2'.").arg(file.path().fileName(), name));
+            // One the file operations refuse goes to them as it is, so that
+            // they say why.
+            const QString free = isUsableName(name) ? freeName(file.path().folder(), name) : name;
+            if (!free.isEmpty() && rename(*item.item(), free))
+                finalPath = QDir(file.path().folder()).filePath(free);
             else
-                finalPath = target;
+                LogToConsole(QStringLiteral("FolderMonitor: '%1' was not renamed to '%2'").arg(path, name));
             ownNames_.insert(finalPath);
         }
     }
@@ -329,9 +350,9 @@ MediaLock* FolderMonitor::makeLock(FileReconcilerThread* reconciler)
     return new MediaLock(QVector<MediaLock::Target> { { reconciler, reconciler } }, this);
 }
 
-bool FolderMonitor::rename(const QString& file, const QString& newName)
+bool FolderMonitor::rename(const MediaItem& item, const QString& newName)
 {
-    return renamer_ && renamer_(file, newName);
+    return renamer_ && renamer_(item, newName);
 }
 
 bool FolderMonitor::hasPendingPresets(const QPersistentModelIndex& index) const

@@ -82,14 +82,14 @@ public:
     KeywordManager* keywordManager() const;
     // Null: the installed scanner's reconciler at the time monitoring starts.
     void setReconciler(FileReconcilerThread* reconciler);
-    // Renames a file inside its folder; the file operations by default.
-    void setRenamer(std::function<bool(const QString& file, const QString& newName)> renamer);
+    // Renames an item's file inside its folder; the file operations by
+    // default, which tell the user why a rename failed.
+    void setRenamer(std::function<bool(const MediaItem& item, const QString& newName)> renamer);
     void setDialog(FolderMonitorDialog* dialog);
     FolderMonitorDialog* dialog() const;
 
     Options options() const { return options_; }
-    // Checks the template when renaming is on or the template changed; a
-    // template that cannot name files turns renaming off with one notice.
+    // A bad naming template is told when a file arrives to be renamed.
     void setOptions(const Options& options);
 
     bool isMonitoring() const { return !folder_.isEmpty(); }
@@ -118,8 +118,13 @@ public:
     // Why the template cannot name files; empty when it can.
     static QString templateProblem(const FileNamingSettings& naming);
     // The file name the template gives for the item, with characters a name
-    // cannot hold replaced; empty when it would still leave the folder.
-    // A preview (an example shown) leaves the template's sequences where they are.
+    // cannot hold replaced. A preview (an example shown) leaves the
+    // template's sequences where they are.
+    static QString templateText(const FileNamingSettings& naming, const QString& originalName,
+                                const std::shared_ptr<class ImageMediaItem>& item, bool preview = false);
+    // Whether a name stays inside the folder as a visible file's name.
+    static bool isUsableName(const QString& name);
+    // templateText when it is usable; else empty.
     static QString templateName(const FileNamingSettings& naming, const QString& originalName,
                                 const std::shared_ptr<class ImageMediaItem>& item, bool preview = false);
     // The name itself when free in the folder, else with "~1", "~2", ...
@@ -139,8 +144,6 @@ signals:
     void monitoringChanged(bool monitoring);
     // A new file's item was renamed, tagged and selected as asked.
     void fileHandled(QString path, QUuid id);
-    // One non-modal notice (bad template, failed rename).
-    void notice(QString text);
     // The batch names edit presets for the new image; the main window
     // applies them.
     void presetsRequested(QSet<QString> presetKeys, QUuid id);
@@ -161,7 +164,9 @@ private:
     // Texts, keywords, collections, then the presets, as the options say.
     void applyMetadata(const QPersistentModelIndex& row, const QUuid& id, const QString& path);
     void checkModelFor(const QUuid& id);
-    bool rename(const QString& file, const QString& newName);
+    bool rename(const MediaItem& item, const QString& newName);
+    // The template's own check, its messages over the dialog.
+    bool namingTemplateValid();
     MediaLock* makeLock(FileReconcilerThread* reconciler);
 
     QString folder_;
@@ -176,7 +181,7 @@ private:
     QPointer<FileReconcilerThread> reconciler_;
     QPointer<FileReconcilerThread> connectedReconciler_;
     QPointer<FolderMonitorDialog> dialog_;
-    std::function<bool(const QString&, const QString&)> renamer_;
+    std::function<bool(const MediaItem&, const QString&)> renamer_;
     Options options_;
     QSet<QString> pending_;
     QSet<QString> ownNames_;
@@ -186,6 +191,7 @@ private:
     // Rows whose metadata waits for the model's notification to end.
     QSet<QUuid> metadataQueued_;
     bool starting_ = false;
+    bool templateWarningOpen_ = false;
     MediaLock* lock_ = nullptr;
     std::function<MediaLock*(FileReconcilerThread*, QObject*)> lockMaker_;
     int lockTimeoutMs_ = DefaultLockTimeoutMs;

@@ -258,10 +258,6 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     if (monitor_) {
         connect(stopButton_, &QPushButton::clicked, monitor_, &FolderMonitor::stopMonitoring);
         connect(shortStopButton_, &QPushButton::clicked, monitor_, &FolderMonitor::stopMonitoring);
-        connect(monitor_, &FolderMonitor::notice, this, [this](const QString& text) {
-            notice_->setText(text);
-            notice_->show();
-        });
         connect(monitor_, &FolderMonitor::monitoringChanged, this, [this](bool monitoring) {
             showShortPath();
             if (!monitoring)
@@ -521,7 +517,7 @@ void FolderMonitorDialog::pushOptions()
     // The naming editor shows its own example while it is open.
     example_->setVisible(monitor_->options().renameFiles && !example.isEmpty() && fileNamingHolder_->isHidden());
     // A template that cannot name files leaves the box checked and the editor
-    // open, so it can be mended; the monitor renames nothing meanwhile.
+    // open, so it can be mended; an arriving file tells what is wrong.
     saveSettings();
 }
 

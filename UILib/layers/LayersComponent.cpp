@@ -11,6 +11,7 @@
 #include "EditParameterKeys.h"
 #include "ElidedLabel.h"
 #include "OpacityPopover.h"
+#include "Picklist.h"
 #include "ShortcutManager.h"
 #include "ClickableLabel.h"
 #include "ControlPanel.h"
@@ -38,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -180,10 +182,14 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     m_opacityLabel->setText(tr("Opacity:"));
     m_opacityLabel->hide();
     opacityRow->addWidget(m_opacityLabel);
-    m_opacity = new QToolButton(m_opacityHolder);
+    m_opacity = new Picklist(m_opacityHolder);
     m_opacity->setObjectName(QStringLiteral("opacityButton"));
     m_opacity->setToolTip(tr("Adjust layer opacity"));
-    m_opacity->setAutoRaise(true);
+    m_opacity->setFlat(true);
+    // The menu stays empty: its opening is the click that opens the popover.
+    auto* opacityMenu = new QMenu(m_opacity);
+    m_opacity->setMenu(opacityMenu);
+    connect(opacityMenu, &QMenu::aboutToShow, this, &LayersComponent::onOpacityButtonClicked);
     opacityRow->addWidget(m_opacity);
     opacityRow->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_nameRow->addWidget(m_opacityHolder);
@@ -210,8 +216,6 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     m_menuButton->setAutoRaise(true);
     m_menuButton->setProperty("MenuIndicator", false);
     row->addWidget(m_menuButton);
-    m_body->installEventFilter(this);
-    m_name->installEventFilter(this);
     // A second's hover shows the layer's adjustments, or its mask in the preview.
     m_descriptionTimer = new QTimer(this);
     m_descriptionTimer->setSingleShot(true);
@@ -225,38 +229,20 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     m_mask->installEventFilter(this);
     buildMenus();
 
-    connect(m_visibility, &QToolButton::clicked, this, [this](bool visible) {
-        if (!m_model || !m_index.isValid())
-            return;
-        m_model->setData(m_index, visible, LayersTableModel::VisibleRole);
-        m_model->addUndoStep();
-    });
-    connect(m_visibility, &QToolButton::clicked, this, [this] {
-        if (m_index.isValid() && isCropAndTransform())
-            emit cropRotateVisibilityChanged();
-    });
-    connect(m_opacity, &QToolButton::clicked, this, &LayersComponent::showOpacityPopover);
-    connect(m_opacityLabel, &ClickableLabel::pressed, this, &LayersComponent::showOpacityPopover);
+    connect(m_visibility, &QToolButton::clicked, this, &LayersComponent::onVisibilityClicked);
+    connect(m_opacityLabel, &ClickableLabel::pressed, this, &LayersComponent::onOpacityButtonClicked);
+    connect(this, &LayersComponent::clicked, this, &LayersComponent::onClicked);
+    connect(this, &LayersComponent::doubleClicked, this, &LayersComponent::beginNameEdit);
     connect(m_thumbnail, &QToolButton::clicked, this, &LayersComponent::onThumbnailButtonClicked);
     connect(m_mask, &QToolButton::clicked, this, &LayersComponent::onMaskButtonClicked);
     if (QAction* brush = brushPanelAction())
         connect(brush, &QAction::toggled, this, &LayersComponent::updateSelectState);
     if (model) {
-        connect(model, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                    if (!m_index.isValid())
-                        return;
-                    if (topLeft.row() <= m_index.row() && m_index.row() <= bottomRight.row()) {
-                        if (m_deferUpdates)
-                            m_updatePending = true;
-                        else
-                            refresh();
-                    }
-                    // The linked layer's name is in the tool tip.
-                    else if (topLeft.row() < m_index.row())
-                        updateLinkButton();
-                });
-        connect(model, &LayersTableModel::currentLayerChanged, this, &LayersComponent::refresh);
+        connect(model, &QAbstractItemModel::dataChanged, this, &LayersComponent::onDataChanged);
+        connect(model, &LayersTableModel::currentLayerChanged, this, &LayersComponent::onCurrentLayerChanged);
+        // The row's own row may have moved.
+        connect(model, &QAbstractItemModel::rowsInserted, this, &LayersComponent::onCurrentLayerChanged);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &LayersComponent::onCurrentLayerChanged);
         connect(model, &LayersTableModel::thumbnailSizeChanged, this, &LayersComponent::refresh);
     }
     refresh();
@@ -280,18 +266,111 @@ void LayersComponent::refresh()
 {
     if (!m_model || !m_index.isValid())
         return;
+    showName();
+    showVisibility();
+    showOpacity();
+    placeOpacity(!isCropAndTransform() && m_model->thumbnailSize().height() >= 50);
+    const int height = isCropAndTransform() ? kSmallThumbnail : m_model->thumbnailSize().height();
+    setFixedHeight(height + kRowPadding);
+    const QSize size(height, height);
+    for (QToolButton* button : {m_thumbnail, m_mask}) {
+        button->setIconSize(size);
+        button->setFixedSize(size + QSize(4, 4));
+        showThumbnail(button);
+    }
+    // The crop layer has no picture or mask of its own.
+    m_thumbnail->setVisible(!isCropAndTransform());
+    m_mask->setVisible(!isCropAndTransform());
+    m_menuButton->setVisible(!isCropAndTransform());
+    updateCropButton();
+    updateVisibilityButton();
+    updateLinkButton();
+    onCurrentLayerChanged();
+}
+
+void LayersComponent::refreshRoles(const QSet<int>& roles)
+{
+    if (!m_model || !m_index.isValid())
+        return;
+    // A layer that turns into the crop layer or back changes the whole row.
+    if (roles.contains(LayersTableModel::TransformLayerRole)) {
+        refresh();
+        return;
+    }
+    if (roles.contains(LayersTableModel::NameRole))
+        showName();
+    if (roles.contains(LayersTableModel::IntensityRole))
+        showOpacity();
+    if (roles.contains(LayersTableModel::VisibleRole))
+        showVisibility();
+    if (roles.contains(LayersTableModel::LayerThumbnailRole))
+        showThumbnail(m_thumbnail);
+    if (roles.contains(LayersTableModel::MaskThumbnailRole))
+        showThumbnail(m_mask);
+    if (roles.contains(LayersTableModel::UuidRole) || roles.contains(LayersTableModel::LinkedMaskRole)
+        || roles.contains(LayersTableModel::LinkedMaskInvertedRole))
+        updateLinkButton();
+}
+
+void LayersComponent::showName()
+{
     const QString name = m_index.data(LayersTableModel::NameRole).toString();
     m_name->setText(name);
     m_name->setToolTip(name);
+}
+
+void LayersComponent::showVisibility()
+{
     // Follows the layer both ways: a hidden layer must show as hidden after
-    // an undo or on the next image.
-    // A layer without a stored visibility is shown.
+    // an undo or on the next image. A layer without a stored visibility is
+    // shown.
     const QVariant visible = m_index.data(LayersTableModel::VisibleRole);
     m_visibility->setChecked(!visible.isValid() || visible.toBool());
+}
+
+void LayersComponent::showOpacity()
+{
     const QVariant intensity = m_index.data(LayersTableModel::IntensityRole);
-    m_opacity->setText(QStringLiteral("%1%").arg(intensity.isValid() ? qRound(intensity.toDouble()) : 100));
+    m_opacity->setButtonText(QStringLiteral("%1%").arg(intensity.isValid() ? qRound(intensity.toDouble()) : 100));
     m_opacity->setVisible(!isCropAndTransform());
-    placeOpacity(!isCropAndTransform() && m_model->thumbnailSize().height() >= 50);
+}
+
+void LayersComponent::showThumbnail(QToolButton* button)
+{
+    setThumbnailIcon(button,
+                     m_index.data(button == m_thumbnail ? LayersTableModel::LayerThumbnailRole
+                                                        : LayersTableModel::MaskThumbnailRole)
+                         .value<QPixmap>(),
+                     button->iconSize());
+}
+
+void LayersComponent::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                    const QVector<int>& roles)
+{
+    if (!m_index.isValid())
+        return;
+    if (topLeft.row() <= m_index.row() && m_index.row() <= bottomRight.row()) {
+        if (m_deferUpdates) {
+            // A change without roles among them makes the replay a whole refresh.
+            m_pendingAll = m_pendingAll || roles.isEmpty();
+            for (int role : roles)
+                m_pendingRoles.insert(role);
+            m_updatePending = true;
+        } else if (roles.isEmpty()) {
+            refresh();
+        } else {
+            refreshRoles(QSet<int>(roles.begin(), roles.end()));
+        }
+    } else if (topLeft.row() < m_index.row()) {
+        // The linked layer's name is in the tool tip.
+        updateLinkButton();
+    }
+}
+
+void LayersComponent::onCurrentLayerChanged()
+{
+    if (!m_model || !m_index.isValid())
+        return;
     const bool current = m_model->currentLayer() == m_index.row();
     if (property("IsCurrentLayer").toBool() != current) {
         setProperty("IsCurrentLayer", current);
@@ -302,26 +381,21 @@ void LayersComponent::refresh()
         m_renaming = false;
         m_nameStack->setCurrentIndex(0);
     }
-    const int height = isCropAndTransform() ? kSmallThumbnail : m_model->thumbnailSize().height();
-    setFixedHeight(height + kRowPadding);
-    const QSize size(height, height);
-    for (QToolButton* button : {m_thumbnail, m_mask}) {
-        button->setIconSize(size);
-        button->setFixedSize(size + QSize(4, 4));
-        setThumbnailIcon(button,
-                         m_index.data(button == m_thumbnail ? LayersTableModel::LayerThumbnailRole
-                                                            : LayersTableModel::MaskThumbnailRole)
-                             .value<QPixmap>(),
-                         size);
-    }
-    // The crop layer has no picture or mask of its own.
-    m_thumbnail->setVisible(!isCropAndTransform());
-    m_mask->setVisible(!isCropAndTransform());
-    m_menuButton->setVisible(!isCropAndTransform());
-    updateCropButton();
-    updateVisibilityButton();
-    updateLinkButton();
     updateSelectState();
+}
+
+void LayersComponent::onVisibilityClicked(bool checked)
+{
+    if (!m_model || !m_index.isValid())
+        return;
+    // Written on the row's own index, the crop row included: making it
+    // current for the write and back would add two undo steps of layer
+    // choice around the one toggle, since a change of the current layer is
+    // a step of its own here.
+    m_model->setData(m_index, checked, LayersTableModel::VisibleRole);
+    m_model->addUndoStep();
+    if (isCropAndTransform())
+        emit cropRotateVisibilityChanged();
 }
 
 void LayersComponent::updateVisibilityButton()
@@ -483,6 +557,20 @@ bool LayersComponent::popoverJustClosed()
     return popoverClosing;
 }
 
+void LayersComponent::onOpacityButtonClicked()
+{
+    // The empty menu only carries the click: it goes again at once.
+    QTimer::singleShot(0, this, [this] {
+        if (QMenu* menu = m_opacity->menu())
+            menu->hide();
+    });
+    // The click that closed a popover over the button opens none.
+    if (popoverClosing || !m_model || !m_index.isValid())
+        return;
+    m_model->setCurrentLayer(row());
+    QTimer::singleShot(0, this, &LayersComponent::showOpacityPopover);
+}
+
 void LayersComponent::showOpacityPopover()
 {
     if (!m_model || !m_index.isValid() || m_popover || popoverClosing)
@@ -505,7 +593,7 @@ void LayersComponent::showOpacityPopover()
         emit blendChangeOffered({ qMakePair(EditKey::LayerIntensity, QVariant(value.toInt())) });
         model->setData(index, value.toInt(), LayersTableModel::IntensityRole);
         m_opacityChanged = true;
-        m_opacity->setText(QStringLiteral("%1%").arg(value.toInt()));
+        m_opacity->setButtonText(QStringLiteral("%1%").arg(value.toInt()));
     });
     connect(slider, &SliderControl::mouseWentDown, this, [this] { m_deferUpdates = true; });
     connect(slider, &SliderControl::mouseWasReleased, this, &LayersComponent::replayDeferredChanges);
@@ -532,8 +620,15 @@ void LayersComponent::showOpacityPopover()
 void LayersComponent::replayDeferredChanges()
 {
     m_deferUpdates = false;
+    const QSet<int> roles = m_pendingRoles;
+    const bool all = m_pendingAll || !m_updatePending;
+    m_pendingRoles.clear();
+    m_pendingAll = false;
     m_updatePending = false;
-    refresh();
+    if (all)
+        refresh();
+    else
+        refreshRoles(roles);
 }
 
 bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
@@ -551,59 +646,76 @@ bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
             cancelMasking();
         return QWidget::eventFilter(watched, event);
     }
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            m_pressed = true;
-            m_pressPosition = mouse->globalPos();
-            emit grabDeleteContext();
-        }
-        break;
-    }
-    case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        // Shift may be held for a drag; any other modifier starts none.
-        if (m_pressed && (mouse->buttons() & Qt::LeftButton) && !(mouse->modifiers() & ~Qt::ShiftModifier)
-            && (mouse->globalPos() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
-            m_pressed = false;
-            emit startDrag(mouse->modifiers());
-            return true;
-        }
-        break;
-    }
-    case QEvent::MouseButtonDblClick:
-        // Anywhere on the row; the crop row's is swallowed with its click.
-        if (watched == m_name || watched == m_body) {
-            m_pressed = false;
-            beginNameEdit();
-            return true;
-        }
-        break;
-    case QEvent::KeyPress:
-        if (watched == m_nameEditor && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            endNameEdit(false);
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (m_pressed && m_model && m_index.isValid()) {
-            // A click selects a row; on the current row's name it renames.
-            // The crop-and-transform row opens its tool instead.
-            if (isCropAndTransform()) {
-                if (QAction* tool = transformToolAction())
-                    tool->trigger();
-            } else if (m_model->currentLayer() != row())
-                m_model->setCurrentLayer(row());
-            else if (isOnNameText(static_cast<QMouseEvent*>(event)->globalPos()))
-                beginNameEdit();
-        }
-        m_pressed = false;
-        break;
-    default:
-        break;
+    if (watched == m_nameEditor && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        endNameEdit(false);
+        return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Presses that the row's own buttons do not take come here.
+void LayersComponent::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressPosition = event->localPos();
+        m_dragStarted = false;
+    }
+}
+
+void LayersComponent::mouseMoveEvent(QMouseEvent* event)
+{
+    // Shift may be held for a drag; any other modifier starts none.
+    if (!(event->buttons() & Qt::LeftButton) || (event->modifiers() & ~Qt::ShiftModifier))
+        return;
+    if (m_pressPosition.isNull())
+        m_pressPosition = event->localPos();
+    const QPointF moved = event->localPos() - m_pressPosition;
+    if (std::abs(moved.x()) + std::abs(moved.y()) >= QApplication::startDragDistance() && !m_dragStarted) {
+        m_dragStarted = true;
+        emit startDrag(event->modifiers());
+    }
+}
+
+void LayersComponent::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool doubleClick = m_doubleClickSeen;
+    m_doubleClickSeen = false;
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The drag itself takes the release; one that still comes is no click.
+    const bool dragged = m_dragStarted;
+    m_dragStarted = false;
+    m_pressPosition = QPointF();
+    if (!dragged && !doubleClick && rect().contains(event->localPos().toPoint())) {
+        m_clickPosition = event->globalPos();
+        emit clicked();
+    }
+}
+
+void LayersComponent::mouseDoubleClickEvent(QMouseEvent*)
+{
+    // Renaming clears the flag again, so that the release still clicks; on
+    // the crop row, which is not renamed, the click is swallowed.
+    m_doubleClickSeen = true;
+    emit doubleClicked();
+}
+
+void LayersComponent::onClicked()
+{
+    if (!m_model || !m_index.isValid())
+        return;
+    // The crop-and-transform row opens its tool instead of being chosen.
+    if (isCropAndTransform()) {
+        if (QAction* tool = transformToolAction())
+            tool->trigger();
+        return;
+    }
+    if (m_model->currentLayer() != row())
+        m_model->setCurrentLayer(row());
+    else if (isOnNameText(m_clickPosition))
+        beginNameEdit();
+    emit grabDeleteContext();
 }
 
 void LayersComponent::buildMenus()
@@ -865,6 +977,7 @@ void LayersComponent::beginNameEdit()
     m_nameEditor->end(false);
     m_nameEditor->home(true);
     m_nameEditor->setFocus();
+    m_doubleClickSeen = false;
 }
 
 bool LayersComponent::isEditingName() const
@@ -884,15 +997,14 @@ void LayersComponent::endNameEdit(bool commit)
     // Over first: the editor losing the focus as its page goes ends nothing more.
     m_renaming = false;
     m_nameStack->setCurrentIndex(0);
-    const QString name = m_nameEditor->text().trimmed();
+    // As typed: blanks kept, an empty name included.
+    const QString name = m_nameEditor->text();
     if (!commit) {
         m_nameEditor->setText(m_index.data(LayersTableModel::NameRole).toString());
         m_nameEditor->clearFocus();
         return;
     }
-    // An empty name would leave the layer nameless: the old one stays.
-    if (!name.isEmpty() && m_model && m_index.isValid() &&
-        name != m_index.data(LayersTableModel::NameRole).toString()) {
+    if (m_model && m_index.isValid() && name != m_index.data(LayersTableModel::NameRole).toString()) {
         m_model->setData(m_index, name, LayersTableModel::NameRole);
         m_model->addUndoStep();
     }

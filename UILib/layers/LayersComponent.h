@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QPair>
+#include <QPointF>
+#include <QSet>
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QPointer>
@@ -23,6 +25,7 @@ class CustomLineEdit;
 class QLineEdit;
 class QStackedWidget;
 class QMenu;
+class Picklist;
 class QTimer;
 class QToolButton;
 
@@ -48,7 +51,8 @@ public:
     void setDropIndicator(int kind);
     int dropIndicator() const { return m_dropIndicator; }
     QToolButton* visibilityButton() const { return m_visibility; }
-    QToolButton* opacityButton() const { return m_opacity; }
+    // A flat picklist whose empty menu only serves to open the popover.
+    Picklist* opacityButton() const { return m_opacity; }
     ElidedLabel* nameLabel() const { return m_name; }
     QModelIndex modelIndex() const { return m_index; }
     QToolButton* thumbnailButton() const { return m_thumbnail; }
@@ -61,7 +65,7 @@ public:
     // True while any row's opacity popover is open and for 50 ms after it
     // closed: the click that closes a popover over its button opens none.
     static bool popoverJustClosed();
-    // Brings the row in line with its layer.
+    // Brings the whole row in line with its layer.
     void refresh();
     // The row's menu: the layer's operations, with its adjustments and mask
     // as submenus; entries enabled for the present clipboard and layers.
@@ -83,7 +87,7 @@ public:
     // Whether hovering the mask thumbnail has the preview showing its mask.
     bool isMaskPreviewActive() const { return m_maskPreviewActive; }
     QAction* renameAction() const { return m_renameAction; }
-    // Renaming in place; an empty name keeps the old one.
+    // Renaming in place; the name is written as typed.
     void beginNameEdit();
     // The name's editor while renaming, else null.
     QLineEdit* nameEditor() const;
@@ -91,6 +95,10 @@ public:
     QStackedWidget* nameStack() const { return m_nameStack; }
 
 signals:
+    // The left button went up inside the row, with no double click since
+    // the last release.
+    void clicked();
+    void doubleClicked();
     void startDrag(Qt::KeyboardModifiers modifiers);
     void grabDeleteContext();
     // The crop-and-transform row's visibility was toggled.
@@ -119,14 +127,30 @@ private slots:
     void updateSelectState();
     void onThumbnailButtonClicked(bool checked);
     void onMaskButtonClicked(bool checked);
+    void onClicked();
+    void onVisibilityClicked(bool checked);
+    // The roles a change names; none means all of them.
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
+    void onCurrentLayerChanged();
+    void onOpacityButtonClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void showOpacityPopover();
+    // Only the parts of the row the roles name.
+    void refreshRoles(const QSet<int>& roles);
+    void showName();
+    void showVisibility();
+    void showOpacity();
+    void showThumbnail(QToolButton* button);
     void buildMenus();
     // The mask menu's conversion is the brush control's of the row's window.
     void placeMaskToPolygon();
@@ -157,12 +181,15 @@ private:
     QToolButton* m_cropButton = nullptr;
     QToolButton* m_thumbnail;
     QToolButton* m_mask;
-    QToolButton* m_opacity;
+    Picklist* m_opacity;
     QPointer<OpacityPopover> m_popover;
     // While the opacity slider is held the row is not rebuilt at each
     // value: the model's changes wait for the release.
     bool m_deferUpdates = false;
     bool m_updatePending = false;
+    // The roles collected meanwhile; empty while pending means all.
+    QSet<int> m_pendingRoles;
+    bool m_pendingAll = false;
     // The popover's last value differed from the layer's: its undo step
     // is due.
     bool m_opacityChanged = false;
@@ -190,6 +217,9 @@ private:
     QTimer* m_maskPreviewTimer = nullptr;
     bool m_maskPreviewActive = false;
     int m_dropIndicator = 0;
-    QPoint m_pressPosition;
-    bool m_pressed = false;
+    QPointF m_pressPosition;
+    bool m_dragStarted = false;
+    bool m_doubleClickSeen = false;
+    // Where the last click was released, in screen coordinates.
+    QPoint m_clickPosition;
 };

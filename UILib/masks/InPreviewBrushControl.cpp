@@ -602,17 +602,19 @@ void InPreviewBrushControl::layerMoveCommitted(int layer, QPointF scenePos)
     const QSize size = imagePixelSize();
     if (size.isEmpty())
         return;
-    if (layer != params.currentLayerIndex()) {
-        // Pins show only for the layer being edited.
-        LogToConsole(QStringLiteral("[Warning] - InPreviewBrushControl: a pin of layer %1 moved while layer %2 is "
-                                    "edited; its mask stays")
-                         .arg(layer)
-                         .arg(params.currentLayerIndex()));
-        return;
-    }
+    // The edit as it stands: another layer may have become current while
+    // the pin was held.
+    if (itemModel && itemModel->selectionModel())
+        if (const auto item = std::dynamic_pointer_cast<ImageMediaItem>(
+                itemModel->mediaItem(itemModel->selectionModel()->currentIndex())))
+            params = item->params();
     const int key = pin->property("key").toInt();
     const QPointF p = mapFromScene(scenePos);
     const QPointF t(p.x() / size.width(), p.y() / size.height());
+    if (layer != params.currentLayerIndex()) {
+        moveLayerOfSelection(layer, key, t);
+        return;
+    }
     const int first = strokes.indexOfFirst(Stroke::BrushKind, key);
     if (first == -1)
         return;
@@ -624,6 +626,54 @@ void InPreviewBrushControl::layerMoveCommitted(int layer, QPointF scenePos)
     emitStrokes(true, brushingStep("Moved"));
     rebuildPins();
     updateOverlayVisibility();
+}
+
+void InPreviewBrushControl::moveLayerOfSelection(int layer, int key, const QPointF& t)
+{
+    StrokeList moved = StrokeList::fromVariant(params.value(kStrokes, layer));
+    const int first = moved.indexOfFirst(Stroke::BrushKind, key);
+    if (first == -1 || !qIsFinite(t.x()) || !qIsFinite(t.y()))
+        return;
+    const auto* stroke = static_cast<const BrushStroke*>(moved.strokes().at(first));
+    if (stroke->points().isEmpty())
+        return;
+    moved.translateBrushStrokes(t - stroke->points().first(), key);
+    // The same layer of every selected image moves with it: the layers
+    // whose record carries the moved layer's uuid.
+    const QVariant value = QVariant::fromValue(moved);
+    const QString uuid = params.layer(layer).uuid;
+    const QModelIndex current = itemModel->selectionModel()->currentIndex();
+    QModelIndexList selected = itemModel->selectionModel()->selectedRows();
+    if (!selected.contains(current))
+        selected.prepend(current);
+    for (const QModelIndex& index : qAsConst(selected)) {
+        if (index == current) {
+            params.setValue(layer, kStrokes, value);
+            setDataInModel(index, params, MediaItemsModel::ReplaceParamsRole);
+            continue;
+        }
+        MediaParams edit = index.data(MediaItemsModel::MediaParamsRole).value<MediaParams>();
+        bool any = false;
+        for (int other = 0; other < edit.layers().size(); ++other)
+            if (!uuid.isEmpty() && edit.layer(other).uuid == uuid) {
+                edit.setValue(other, kStrokes, value);
+                any = true;
+            }
+        if (any)
+            setDataInModel(index, edit, MediaItemsModel::ReplaceParamsRole);
+    }
+    itemModel->setRenderParamsAt(selected, brushingStep("Moved"), false);
+    rebuildPins();
+    updateOverlayVisibility();
+}
+
+void InPreviewBrushControl::setDataInModel(const QModelIndex& index, MediaParams& param, int role)
+{
+    if (!itemModel)
+        return;
+    ownChange = true;
+    itemModel->setData(index, QVariant::fromValue(param), role);
+    ownChange = false;
 }
 
 namespace {

@@ -318,6 +318,9 @@ public slots:
     // covering everything: the brush becomes the eraser, to take the look
     // off where it is not wanted.
     void onSettingSelectedInVisualBrowser();
+    // Writes an edit into the item model at index under role; the control
+    // ignores the echo of its own write.
+    void setDataInModel(const QModelIndex& index, MediaParams& param, int role);
     void updateCursorPos();
     // Whether the pointer is over the preview, asked again (a menu closed).
     void updateHover();
@@ -398,6 +401,10 @@ private:
     void fillMaskWith(bool addUndo);
     void prepareConstraintMask();
     void rebuildPins();
+    // A pin of a layer that is not current was dropped at t (fractions of
+    // the image): that layer's strokes of constraint key move, in every
+    // selected image, as one step.
+    void moveLayerOfSelection(int layer, int key, const QPointF& t);
     void refreshConstraintControls();
     void publishConstraintStep(const char* change);
     void setProcessingOption(void (ColorConstraintSet::*setter)(double), double value);

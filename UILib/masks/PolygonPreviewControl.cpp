@@ -97,8 +97,6 @@ void PolygonPreviewControl::setRunning(bool run)
     } else {
         if (strokeActive || dragging || pressPending)
             abandonPress();
-        lassoRow = -1;
-        lassoRedrawPending = false;
         leaveFreehandMode();
         QGraphicsItem::clearFocus();
     }
@@ -148,8 +146,6 @@ void PolygonPreviewControl::setRegion(const SegmentationRegion& region, int curr
     resetPress();
     strokeActive = false;
     dragging = false;
-    lassoRow = -1;
-    lassoRedrawPending = false;
     const int row = currentRow < region.polygons().size() ? currentRow : -1;
     polygons->setSegmentationRegion(region, row);
     updateGrabbers();
@@ -373,8 +369,6 @@ QVariant PolygonPreviewControl::itemChange(GraphicsItemChange change, const QVar
         if (!value.toBool()) {
             if (strokeActive || dragging || pressPending)
                 abandonPress();
-            lassoRow = -1;
-            lassoRedrawPending = false;
         } else {
             // Shown, it takes the keys: Delete, the arrows, the selection keys.
             QGraphicsItem::setFocus(Qt::OtherFocusReason);
@@ -902,7 +896,7 @@ void PolygonPreviewControl::setOverrideIndex(int index)
 int PolygonPreviewControl::finishedLasso() const
 {
     // None while one is still being drawn.
-    return lassoRow >= 0 ? -1 : segmentation.lassoMarkerIndex();
+    return strokeActive && lassoMode ? -1 : segmentation.lassoMarkerIndex();
 }
 
 bool PolygonPreviewControl::hasLasso() const

@@ -229,12 +229,13 @@ private:
     void pressShiftAfter(const QModelIndex& current, const QPointF& p);
     void pressOnMarker(const QPointF& p, Qt::KeyboardModifiers modifiers);
     void toggleCoordinate(const QModelIndex& hit);
-    bool pressKeepsLasso(int lasso, const QPointF& p);
     // Alt and a press: a freehand run of points, from a point caught or a new one.
     void pressFreehand(const QPointF& p);
     void finishPress(const QPointF& p, Qt::KeyboardModifiers modifiers);
     void releaseOnPolygon(const QPointF& p, Qt::KeyboardModifiers modifiers);
     void releaseOnMarker();
+    // What a lasso traced before it was drawn again.
+    void dropLassoResults(const QModelIndex& lasso);
     void resetPress();
     void holdClosedHand();
     void releaseClosedHand();
@@ -280,13 +281,6 @@ private:
     bool freehandMode = false;
     double freehandWidth = 1.0;
     bool lassoMode = false;
-    // The lasso being drawn, or -1.
-    int lassoRow = -1;
-    QPointF lastLassoPoint;
-    // A press on the image with a lasso standing: it is redrawn from here
-    // at the first move.
-    bool lassoRedrawPending = false;
-    QPointF lassoRedrawStart;
     QColor colour;
     double opacity = 0.3;
     bool interior = false;

@@ -183,26 +183,6 @@ int PolygonPreviewControl::lassoResultAt(int lasso, const QPointF& p) const
     return -1;
 }
 
-bool PolygonPreviewControl::pressKeepsLasso(int lasso, const QPointF& p)
-{
-    // A press on a point of what the lasso traced, or on another entry's
-    // handle, keeps the trace: the lasso is committed (the panel records it)
-    // and a traced polygon caught becomes the one edited.
-    const int caught = lassoResultAt(lasso, p);
-    if (caught < 0) {
-        makeCurrent(polygons->index(lasso, 0));
-        double d = -1;
-        const QModelIndex other = nearestOtherHandle(p, d);
-        if (!other.isValid() || !(d < pointHitRadius))
-            return false;
-    }
-    makeCurrent(polygons->index(lasso, 0));
-    emit removeSelectedPolygon();
-    if (caught >= 0 && segmentation.lassoMarkerIndex() < 0)
-        emit selectPolygon(caught - 1);
-    return true;
-}
-
 void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     if ((clickGuard && clickGuard()) || event->button() != Qt::LeftButton) {
@@ -215,36 +195,7 @@ void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
     // Nothing shown: no gesture.
     if (!qIsFinite(c.x()) || !qIsFinite(c.y()))
         return;
-    if (lassoMode) {
-        if (lassoRow >= 0 || qAbs(c.x()) > 1.0 || qAbs(c.y()) > 1.0)
-            return;
-        // One lasso: a drag redraws the one standing, from its first move
-        // (a click leaves it as it is); what it traced stays until the new
-        // trace replaces it.
-        const int standing = segmentation.lassoMarkerIndex();
-        // A lasso readied by its tool has nothing to keep: the press draws it.
-        if (standing >= 0 && segmentation.polygons().at(standing)->coordinateCount() > 0
-            && pressKeepsLasso(standing, at))
-            return;
-        if (standing >= 0) {
-            lassoRow = standing;
-            lassoRedrawStart = c;
-            lassoRedrawPending = true;
-            lastLassoPoint = at;
-            makeCurrent(polygons->index(standing, 0));
-            return;
-        }
-        const QModelIndex made = polygons->appendPolygon(CoordinatePolygon::MarkerType);
-        lassoRow = made.row();
-        polygons->setData(made, CoordinatePolygon::Lasso, SegmentationModel::SegmentationSubType);
-        setLassoLine(made);
-        polygons->setData(made, includeNext, SegmentationModel::SegmentationInclude);
-        polygons->appendCoordinate(made, CoordinateData(c));
-        lastLassoPoint = at;
-        QGraphicsItem::update();
-        return;
-    }
-    if (markerTool || currentIsMarker())
+    if (lassoMode || markerTool || currentIsMarker())
         pressOnMarker(at, event->modifiers());
     else if (event->modifiers() & Qt::AltModifier)
         pressFreehand(at);
@@ -438,7 +389,8 @@ void PolygonPreviewControl::pressOnMarker(const QPointF& p, Qt::KeyboardModifier
     pressPosition = p;
     const QModelIndex entry = currentEntry();
     double d = -1;
-    const QModelIndex hit = currentIsMarker() ? nearestCoordinate(entry, p, d) : QModelIndex();
+    // The lasso's own points catch nothing: every press redraws it.
+    const QModelIndex hit = currentIsMarker() && !lassoMode ? nearestCoordinate(entry, p, d) : QModelIndex();
     // Only a marker's first point catches it: its samples are grouped.
     if (hit.isValid() && d < pointHitRadius) {
         // Other modifiers leave the selection as it is; the marker still moves.
@@ -455,11 +407,30 @@ void PolygonPreviewControl::pressOnMarker(const QPointF& p, Qt::KeyboardModifier
         holdClosedHand();
         return;
     }
+    const int lasso = lassoMode ? segmentation.lassoMarkerIndex() : -1;
+    const int caught = lasso >= 0 ? lassoResultAt(lasso, p) : -1;
+    if (caught >= 0) {
+        // What the lasso traced is kept: the lasso is committed (the panel
+        // records it) and the polygon caught becomes the one edited.
+        holdClosedHand();
+        makeCurrent(polygons->index(lasso, 0));
+        emit removeSelectedPolygon();
+        // The polygon moved up a row when the lasso before it went.
+        const int row = segmentation.lassoMarkerIndex() < 0 ? caught - 1 : caught;
+        dragIndex = polygons->index(row, 0);
+        emit selectPolygon(row);
+        return;
+    }
     const QModelIndex other = nearestOtherHandle(p, d);
     if (other.isValid() && d < pointHitRadius) {
-        emit selectPolygon(other.row());
         dragIndex = other;
         holdClosedHand();
+        if (lasso >= 0) {
+            makeCurrent(polygons->index(lasso, 0));
+            emit removeSelectedPolygon();
+        } else if (!lassoMode) {
+            emit selectPolygon(other.row());
+        }
         return;
     }
     const QPointF c = toSelection(p);
@@ -467,26 +438,40 @@ void PolygonPreviewControl::pressOnMarker(const QPointF& p, Qt::KeyboardModifier
         resetPress();
         return;
     }
-    // A new stroke: into the current marker while it is still empty, else a new one.
-    const int subType = effectiveMarkerSubType();
     QModelIndex marker = entry;
-    if (currentIsMarker() && polygons->rowCount(entry) == 0) {
-        // An empty marker takes the kind Alt asks for.
+    if (lassoMode) {
+        // One lasso: each press empties it and draws it anew; what it traced
+        // stays behind it until the new trace takes its place.
+        if (lasso >= 0) {
+            marker = polygons->index(lasso, 0);
+            makeCurrent(marker);
+            polygons->coordinateSelectionModel()->clear();
+            polygons->removeRows(0, polygons->rowCount(marker), marker);
+        } else {
+            marker = polygons->appendPolygon(CoordinatePolygon::MarkerType);
+            polygons->setData(marker, CoordinatePolygon::Lasso, SegmentationModel::SegmentationSubType);
+            polygons->setData(marker, includeNext, SegmentationModel::SegmentationInclude);
+            makeCurrent(marker);
+        }
+        setLassoLine(marker);
+    } else if (currentIsMarker() && polygons->rowCount(entry) == 0) {
+        // A new stroke goes into the current marker while it is still
+        // empty; an empty marker takes the kind Alt asks for.
+        const int subType = effectiveMarkerSubType();
         if (polygons->data(entry, SegmentationModel::SegmentationSubType).toInt() != subType) {
             polygons->setData(entry, subType, SegmentationModel::SegmentationSubType);
             polygons->setData(entry, subType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
         }
     } else {
+        const int subType = effectiveMarkerSubType();
         marker = polygons->appendPolygon(CoordinatePolygon::MarkerType);
         polygons->setData(marker, nextRegionType, SegmentationModel::SegmentationRegionType);
         polygons->setData(marker, subType, SegmentationModel::SegmentationSubType);
-        polygons->setData(marker, markerWidth, SegmentationModel::SegmentationWidth);
-        polygons->setData(marker, markerPadding, SegmentationModel::SegmentationBorderPaddingWidth);
         polygons->setData(marker, subType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
         makeCurrent(marker);
     }
-    if (marker == entry) {
-        // A marker readied before the brush was sized paints at the brush shown.
+    if (!lassoMode) {
+        // The stroke paints at the brush shown.
         polygons->setData(marker, markerWidth, SegmentationModel::SegmentationWidth);
         polygons->setData(marker, markerPadding, SegmentationModel::SegmentationBorderPaddingWidth);
     }
@@ -521,26 +506,6 @@ void PolygonPreviewControl::moveDraggedCoordinates(const QPointF& p, bool constr
 void PolygonPreviewControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
     const QPointF at = event->pos();
-    if (lassoRow >= 0) {
-        const QPointF c = toSelection(at);
-        // Points a few pixels apart, kept on the image.
-        if (!qIsFinite(c.x()) || !qIsFinite(c.y()) || QLineF(lastLassoPoint, at).length() < 3)
-            return;
-        if (lassoRedrawPending) {
-            const QModelIndex lasso = polygons->index(lassoRow, 0);
-            lassoRedrawPending = false;
-            polygons->coordinateSelectionModel()->clear();
-            polygons->removeRows(0, polygons->rowCount(lasso), lasso);
-            polygons->setData(lasso, false, SegmentationModel::SegmentationComplete);
-            setLassoLine(lasso);
-            polygons->appendCoordinate(lasso, CoordinateData(lassoRedrawStart));
-        }
-        polygons->appendCoordinate(polygons->index(lassoRow, 0),
-                                   CoordinateData(QPointF(qBound(-1.0, c.x(), 1.0), qBound(-1.0, c.y(), 1.0))));
-        lastLassoPoint = at;
-        QGraphicsItem::update();
-        return;
-    }
     if (strokeActive) {
         if (QLineF(pressPosition, at).length() <= kMarkerSampleSpacing)
             return;
@@ -584,34 +549,6 @@ void PolygonPreviewControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     event->accept();
     if (event->button() != Qt::LeftButton)
         return;
-    if (lassoRow >= 0) {
-        const int row = lassoRow;
-        lassoRow = -1;
-        if (lassoRedrawPending) {
-            // A click on the standing lasso: nothing drawn.
-            lassoRedrawPending = false;
-            return;
-        }
-        const CoordinatePolygon* lasso = segmentation.polygons().value(row);
-        // A click without a drag draws no lasso.
-        if (!lasso || lasso->coordinateCount() < 3) {
-            polygons->removePolygons(row, 1);
-            QGraphicsItem::update();
-            return;
-        }
-        // A redrawn lasso lets go of what it traced before: the lasso is the
-        // last mark again, and its new trace follows it.
-        const int identifier = lasso->identifier();
-        for (int later = polygons->rowCount() - 1; later > row; --later)
-            if (polygons->data(polygons->index(later, 0), SegmentationModel::SegmentationIdentifier).toInt()
-                == identifier)
-                polygons->removePolygons(later, 1);
-        polygons->setData(polygons->index(row, 0), true, SegmentationModel::SegmentationComplete);
-        QGraphicsItem::update();
-        emit segmentationChanged(tr("Marker added"), false);
-        emit markerAdded(CoordinatePolygon::Lasso);
-        return;
-    }
     finishPress(event->pos(), event->modifiers());
 }
 
@@ -778,10 +715,11 @@ void PolygonPreviewControl::releaseOnMarker()
     if (doubleClicked) {
         doubleClicked = false;
         if (strokeActive) {
-            // The double click's second press drew a dot: it goes again.
+            // The double click's second press drew a dot: it goes again. The
+            // lasso stays as the first click left it, emptied to one point.
             const QModelIndex entry = dragIndex.parent();
             strokeActive = false;
-            if (entry.isValid() && polygons->rowCount(entry) <= 1)
+            if (entry.isValid() && polygons->rowCount(entry) <= 1 && !lassoMode)
                 emit removeSelectedPolygon();
         }
         resetPress();
@@ -799,6 +737,8 @@ void PolygonPreviewControl::releaseOnMarker()
         while (row > 0 && polygons->data(polygons->index(row, 0, entry), SegmentationModel::SegmentationGrouped).toBool())
             --row;
         selectCoordinate(polygons->index(row, 0, entry));
+        if (lassoMode && polygons->rowCount(entry) >= 2)
+            dropLassoResults(entry);
         strokeActive = false;
         resetPress();
         emit segmentationChanged(tr("Marker added"), false);
@@ -806,6 +746,17 @@ void PolygonPreviewControl::releaseOnMarker()
         return;
     }
     resetPress();
+}
+
+void PolygonPreviewControl::dropLassoResults(const QModelIndex& lasso)
+{
+    // A lasso drawn anew is traced from the region as it stands: what it
+    // traced before would widen the area the trace spreads in, so it goes
+    // now rather than when the new trace replaces it.
+    const int identifier = polygons->data(lasso, SegmentationModel::SegmentationIdentifier).toInt();
+    for (int later = polygons->rowCount() - 1; later > lasso.row(); --later)
+        if (polygons->data(polygons->index(later, 0), SegmentationModel::SegmentationIdentifier).toInt() == identifier)
+            polygons->removePolygons(later, 1);
 }
 
 void PolygonPreviewControl::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)

@@ -1,5 +1,6 @@
 #include "BrowseCategoryControlFrame.h"
 
+#include "BrowseControlMaster.h"
 #include "StyleManager.h"
 
 #include <QGraphicsSceneContextMenuEvent>
@@ -18,7 +19,15 @@ QColor styleColour(const char* name, const char* fallback)
 
 } // namespace
 
-BrowseCategoryControlFrame::BrowseCategoryControlFrame(QGraphicsItem* parent) : QGraphicsWidget(parent) {}
+BrowseCategoryControlFrame::BrowseCategoryControlFrame(BrowseControlMaster* master, QGraphicsItem* parent)
+    : QGraphicsWidget(parent), master_(master)
+{
+    if (master) {
+        downArrow_ = master->downArrowPixmap();
+        leftArrow_ = master->leftArrowPixmap();
+        rightArrow_ = master->rightArrowPixmap();
+    }
+}
 
 void BrowseCategoryControlFrame::setText(const QString& text)
 {
@@ -110,14 +119,6 @@ void BrowseCategoryControlFrame::mouseReleaseEvent(QGraphicsSceneMouseEvent* eve
     if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
         && disclosureRect().contains(event->pos()))
         emit toggled(this);
-}
-
-void BrowseCategoryControlFrame::setArrows(const QPixmap& down, const QPixmap& left, const QPixmap& right)
-{
-    downArrow_ = down;
-    leftArrow_ = left;
-    rightArrow_ = right;
-    update();
 }
 
 QRectF BrowseCategoryControlFrame::disclosureRect() const

@@ -5,12 +5,17 @@
 #include <QPixmap>
 
 // The header of one category of a preset grid; a click opens or closes it.
+class BrowseControlMaster;
+
 class BrowseCategoryControlFrame : public QGraphicsWidget
 {
     Q_OBJECT
 
 public:
-    explicit BrowseCategoryControlFrame(QGraphicsItem* parent = nullptr);
+    // The header draws its pool's arrows: down while open, left while
+    // closed, right between the levels of the category's path.
+    explicit BrowseCategoryControlFrame(BrowseControlMaster* master = nullptr, QGraphicsItem* parent = nullptr);
+    BrowseControlMaster* master() const { return master_; }
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -21,9 +26,6 @@ public:
     void setExpanded(bool expanded);
     // The disclosure arrow, the header's one place that opens or closes it.
     QRectF disclosureRect() const;
-    // The pool's arrow pictures: down while open, left while closed, right
-    // between the levels of the category's path.
-    void setArrows(const QPixmap& down, const QPixmap& left, const QPixmap& right);
 
 signals:
     // A right click: the grid offers the item's menu at that screen point.
@@ -37,6 +39,7 @@ protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
+    BrowseControlMaster* master_;
     QPersistentModelIndex index_;
     QString text_;
     bool expanded_ = true;

@@ -32,7 +32,10 @@ const QColor& colour(Colour which)
 
 } // namespace
 
-BrowseControlFrame::BrowseControlFrame(QGraphicsItem* parent) : QGraphicsWidget(parent) {}
+BrowseControlFrame::BrowseControlFrame(BrowseControlMaster* master, QGraphicsItem* parent)
+    : QGraphicsWidget(parent), master_(master)
+{
+}
 
 void BrowseControlFrame::setText(const QString& text)
 {

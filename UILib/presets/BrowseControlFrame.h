@@ -7,12 +7,16 @@
 // One preset cell of a preset grid: the preset's name above its thumbnail
 // fitted into the cell. Frames are pooled; a parked frame shows nothing and
 // holds no index.
+class BrowseControlMaster;
+
 class BrowseControlFrame : public QGraphicsWidget
 {
     Q_OBJECT
 
 public:
-    explicit BrowseControlFrame(QGraphicsItem* parent = nullptr);
+    // The pool that made the frame, when one did.
+    explicit BrowseControlFrame(BrowseControlMaster* master = nullptr, QGraphicsItem* parent = nullptr);
+    BrowseControlMaster* master() const { return master_; }
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -50,6 +54,7 @@ protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
+    BrowseControlMaster* master_;
     QPersistentModelIndex index_;
     QString text_;
     void fitThumbnail();

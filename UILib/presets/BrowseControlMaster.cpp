@@ -24,20 +24,21 @@ void BrowseControlMaster::setParkingItem(QGraphicsItem* parking)
     parkingSet_ = true;
 }
 
-BrowseControlFrame* BrowseControlMaster::takeControlFrame(QGraphicsItem* parent,
-                                                          const std::function<void(BrowseControlFrame*)>& init)
+void BrowseControlMaster::addControlFrame(const std::function<void(BrowseControlFrame*)>& init)
 {
-    BrowseControlFrame* frame = nullptr;
-    if (!controlFrames_.isEmpty()) {
-        frame = controlFrames_.takeLast();
-    } else {
-        frame = new BrowseControlFrame;
-        ++created_;
-        if (init)
-            init(frame);
-    }
+    auto* frame = new BrowseControlFrame(this, parking_);
+    ++created_;
+    if (init)
+        init(frame);
+    controlFrames_.append(frame);
+}
+
+BrowseControlFrame* BrowseControlMaster::takeControlFrame(const std::function<void(BrowseControlFrame*)>& init)
+{
+    if (controlFrames_.isEmpty())
+        addControlFrame(init);
+    BrowseControlFrame* frame = controlFrames_.takeLast();
     controlFramesOut_.insert(frame);
-    frame->setParentItem(parent);
     return frame;
 }
 
@@ -45,6 +46,7 @@ void BrowseControlMaster::recycleControlFrame(BrowseControlFrame* frame)
 {
     if (!controlFramesOut_.remove(frame))
         return;
+    // A parked frame holds no preset.
     frame->setIndex(QModelIndex());
     frame->setPixmap(QPixmap());
     frame->setCurrent(false);
@@ -52,20 +54,21 @@ void BrowseControlMaster::recycleControlFrame(BrowseControlFrame* frame)
     controlFrames_.append(frame);
 }
 
-BrowseCategoryControlFrame* BrowseControlMaster::takeCategoryFrame(
-    QGraphicsItem* parent, const std::function<void(BrowseCategoryControlFrame*)>& init)
+void BrowseControlMaster::addCategoryFrame(const std::function<void(BrowseCategoryControlFrame*)>& init)
 {
-    BrowseCategoryControlFrame* frame = nullptr;
-    if (categoryFrames_.isEmpty()) {
-        frame = new BrowseCategoryControlFrame;
-        frame->setArrows(downArrow_, leftArrow_, rightArrow_);
-        if (init)
-            init(frame);
-    } else {
-        frame = categoryFrames_.takeLast();
-    }
+    auto* frame = new BrowseCategoryControlFrame(this, parking_);
+    if (init)
+        init(frame);
+    categoryFrames_.append(frame);
+}
+
+BrowseCategoryControlFrame* BrowseControlMaster::takeCategoryFrame(
+    const std::function<void(BrowseCategoryControlFrame*)>& init)
+{
+    if (categoryFrames_.isEmpty())
+        addCategoryFrame(init);
+    BrowseCategoryControlFrame* frame = categoryFrames_.takeLast();
     categoryFramesOut_.insert(frame);
-    frame->setParentItem(parent);
     return frame;
 }
 

@@ -30,18 +30,20 @@ public:
     // grid sets none while it goes, so the parked frames go before the item.
     void setParkingItem(QGraphicsItem* parking);
 
-    // init runs on a frame only when it is made.
-    BrowseControlFrame* takeControlFrame(QGraphicsItem* parent,
-                                         const std::function<void(BrowseControlFrame*)>& init = {});
+    // init runs on a frame only when it is made. The frame is handed out
+    // under the parking item: the caller makes it its own child.
+    BrowseControlFrame* takeControlFrame(const std::function<void(BrowseControlFrame*)>& init = {});
     void recycleControlFrame(BrowseControlFrame* frame);
-    BrowseCategoryControlFrame* takeCategoryFrame(QGraphicsItem* parent,
-                                                  const std::function<void(BrowseCategoryControlFrame*)>& init = {});
+    // Makes a frame, sets it up and parks it, ready for a take.
+    void addControlFrame(const std::function<void(BrowseControlFrame*)>& init = {});
+    BrowseCategoryControlFrame* takeCategoryFrame(const std::function<void(BrowseCategoryControlFrame*)>& init = {});
     void recycleCategoryFrame(BrowseCategoryControlFrame* frame);
+    void addCategoryFrame(const std::function<void(BrowseCategoryControlFrame*)>& init = {});
 
     // The arrows the headers draw: loaded once, shared by every header.
-    QPixmap rightArrowPixmap() const { return rightArrow_; }
-    QPixmap downArrowPixmap() const { return downArrow_; }
-    QPixmap leftArrowPixmap() const { return leftArrow_; }
+    const QPixmap& rightArrowPixmap() const { return rightArrow_; }
+    const QPixmap& downArrowPixmap() const { return downArrow_; }
+    const QPixmap& leftArrowPixmap() const { return leftArrow_; }
 
     int parkedControlFrames() const { return controlFrames_.size(); }
     int createdControlFrames() const { return created_; }

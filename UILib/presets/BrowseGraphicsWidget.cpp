@@ -3,6 +3,7 @@
 #include "BrowseCategoryControlFrame.h"
 #include "BrowseControlFrame.h"
 #include "BrowseControlMaster.h"
+#include "GraphicsSpacerItem.h"
 #include "BrowsePresetsModel.h"
 #include "BrowsePresetsProxyModel.h"
 #include "BrowseRenderer.h"
@@ -62,7 +63,7 @@ QString idOf(const QModelIndex& index)
 
 BrowseGraphicsWidget::BrowseGraphicsWidget(QGraphicsItem* parent)
     : QGraphicsWidget(parent), selectionModel_(new QItemSelectionModel(nullptr, this)), revealTimer_(new QTimer(this)),
-      parkingItem_(new QGraphicsWidget(this)), failedPixmap_(loadFailedPixmap())
+      parkingItem_(new GraphicsSpacerItem(this)), failedPixmap_(loadFailedPixmap())
 {
     parkingItem_->hide();
     controlMaster_ = new BrowseControlMaster(this);
@@ -441,9 +442,9 @@ void BrowseGraphicsWidget::updateRevealedItems()
         return ya != yb ? ya < yb : qRound(pa.x()) < qRound(pb.x());
     });
     for (const QString& key : qAsConst(arriving)) {
-        BrowseControlFrame* frame = controlMaster_->takeControlFrame(this, [this](BrowseControlFrame* made) {
-            connectControlFrame(made);
-        });
+        BrowseControlFrame* frame = controlMaster_->takeControlFrame(
+            [this](BrowseControlFrame* made) { connectControlFrame(made); });
+        frame->setParentItem(this);
         presetFrames_.insert(key, frame);
         frame->setGeometry(QRectF(presets.value(key).position, cell));
         setupControlFrame(frame, presets.value(key).index);
@@ -460,9 +461,11 @@ void BrowseGraphicsWidget::updateRevealedItems()
     }
     for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
         BrowseCategoryControlFrame*& frame = categoryFrames_[it.key()];
-        if (!frame)
+        if (!frame) {
             frame = controlMaster_->takeCategoryFrame(
-                this, [this](BrowseCategoryControlFrame* made) { connectCategoryFrame(made); });
+                [this](BrowseCategoryControlFrame* made) { connectCategoryFrame(made); });
+            frame->setParentItem(this);
+        }
         frame->setIndex(it.value().index);
         frame->setText(it.key());
         frame->setExpanded(it.value().index.data(BrowsePresetsModel::RevealedRole).toBool());

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class GraphicsSpacerItem;
 class BrowseCategoryControlFrame;
 class BrowseControlFrame;
 class BrowseControlMaster;
@@ -175,7 +176,7 @@ private:
     QSize viewportSize_{100, 100};
     QRectF revealedRect_;
     QTimer* revealTimer_;
-    QGraphicsWidget* parkingItem_;
+    GraphicsSpacerItem* parkingItem_;
     BrowseRenderer* renderer_ = nullptr;
     QPixmap failedPixmap_;
     ThumbnailProvider thumbnailProvider_;

@@ -6,13 +6,16 @@
 
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QGraphicsScene>
 #include <QPainter>
 
 namespace {
 
 constexpr int kHeaderHeight = 22;
 constexpr int kTitleX = 20;
+constexpr QPointF kArrowAt(6, 4);
 
 // The disclosure arrow, pointing down; turned a quarter left while closed.
 const QPixmap& branchArrow()
@@ -21,16 +24,24 @@ const QPixmap& branchArrow()
     return arrow;
 }
 
+// The style's colour, or the palette's own value where no style manager
+// runs (a benchmark, a tool).
+QColor styled(const char* name, const char* fallback)
+{
+    const StyleManager* style = StyleManager::instance();
+    return style ? style->color(QLatin1String(name)) : QColor(QLatin1String(fallback));
+}
+
 // The titles' and the hover frame's colours, looked up once.
 const QColor& titleColour()
 {
-    static const QColor colour = StyleManager::instance()->color(QStringLiteral("Text"));
+    static const QColor colour = styled("Text", "#d8d8d8");
     return colour;
 }
 
 const QColor& frameColour()
 {
-    static const QColor colour = StyleManager::instance()->color(QStringLiteral("COLOR12"));
+    static const QColor colour = styled("COLOR12", "#464646");
     return colour;
 }
 
@@ -40,6 +51,8 @@ CategoryObject::CategoryObject(const QString& name, bool recent) : name_(name), 
 {
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
+    // Reached by Tab; a click does not keep the focus (focusInEvent).
+    setFlag(ItemIsFocusable);
     // Files dropped on a header are imported.
     setAcceptDrops(true);
 }
@@ -129,18 +142,17 @@ void CategoryObject::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
 {
     const QPixmap& arrow = branchArrow();
     const QSizeF arrowSize = QSizeF(arrow.size()) / arrow.devicePixelRatio();
-    const QRectF arrowRect(QPointF(6, 4), arrowSize);
+    const QRectF arrowRect(kArrowAt, arrowSize);
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->translate(arrowRect.center());
     painter->rotate(tileScale_ * 90 - 90);
     painter->drawPixmap(QPointF(-arrowSize.width() / 2, -arrowSize.height() / 2), arrow);
     painter->restore();
-    const int titleHeight = painter->fontMetrics().height();
     if (hovered_) {
         painter->setPen(frameColour());
         painter->setBrush(Qt::NoBrush);
-        painter->drawRect(QRectF(arrowRect.x() + 0.5, arrowRect.y() - 0.5, width_ - arrowRect.x() - 1, titleHeight + 2));
+        painter->drawRect(headerFrame());
     }
     painter->setPen(hovered_ ? QColor(Qt::white) : titleColour());
     painter->drawText(QRectF(kTitleX, 0, width_ - kTitleX, kHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
@@ -159,13 +171,32 @@ void CategoryObject::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
     update();
 }
 
+QRectF CategoryObject::headerFrame() const
+{
+    // From the arrow's corner across the title.
+    const int titleHeight = QFontMetrics(scene() ? scene()->font() : QFont()).height();
+    return QRectF(kArrowAt.x() + 0.5, kArrowAt.y() - 0.5, width_ - kArrowAt.x() - 1, titleHeight + 2);
+}
+
+void CategoryObject::focusInEvent(QFocusEvent* event)
+{
+    // Only the keyboard's way round the browser leaves the focus on a
+    // header; a click must not take it from the view's keys.
+    if (event->reason() != Qt::OtherFocusReason && event->reason() != Qt::TabFocusReason && scene())
+        scene()->setFocusItem(nullptr, Qt::OtherFocusReason);
+    QGraphicsObject::focusInEvent(event);
+}
+
 void CategoryObject::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    event->accept();
+    if (headerFrame().contains(event->pos()))
+        event->accept();
+    else
+        QGraphicsObject::mousePressEvent(event);
 }
 
 void CategoryObject::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (boundingRect().contains(event->pos()))
+    if (headerFrame().contains(event->pos()))
         toggle();
 }

@@ -52,6 +52,7 @@ signals:
     void animationEnded();
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
@@ -60,12 +61,16 @@ protected:
     void dropEvent(QGraphicsSceneDragDropEvent* event) override;
 
 private:
+    // The frame drawn round the hovered header; a click toggles only
+    // inside it.
+    QRectF headerFrame() const;
     QString name_;
     bool recent_;
-    bool expanded_ = true;
+    // A category new to the browser arrives closed.
+    bool expanded_ = false;
     // The pointer is over the header: it is framed and its title lit.
     bool hovered_ = false;
-    qreal tileScale_ = 1;
+    qreal tileScale_ = kCollapsedScale;
     int direction_ = 0;
     QPointer<QVariantAnimation> animation_;
     qreal width_ = 300;

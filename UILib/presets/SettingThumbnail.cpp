@@ -16,6 +16,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -38,6 +39,14 @@ const QPixmap& starPicture(bool favourite, bool hovered)
         loadHiDpiPixmap(QStringLiteral(":/res/favorite-yes-hover.png")),
     };
     return pictures[(favourite ? 2 : 0) + (hovered ? 1 : 0)];
+}
+
+// The style's colour, or the palette's own value where no style manager
+// runs (a benchmark, a tool).
+QColor styled(const char* name, const char* fallback)
+{
+    const StyleManager* style = StyleManager::instance();
+    return style ? style->color(QLatin1String(name)) : QColor(QLatin1String(fallback));
 }
 
 } // namespace
@@ -78,10 +87,7 @@ void SettingThumbnail::setDescription(const QString& text)
     description_ = text;
     if (unreadable_)
         return;
-    // Alt-click is often the window manager's on Linux desktops; the tip
-    // names the menu's way too.
-    const QString hint = QObject::tr("Alt-click, or \"New Layer with Preset\" in its menu, adds it as a new layer");
-    presetToolTip_ = (text.isEmpty() ? name_ : QStringLiteral("%1 \n\n%2").arg(name_, text)) + QLatin1Char('\n') + hint;
+    presetToolTip_ = text.isEmpty() ? name_ : QStringLiteral("%1 \n\n%2").arg(name_, text);
     updateToolTip();
 }
 
@@ -136,8 +142,8 @@ void SettingThumbnail::setBusyIndicator(QGraphicsPixmapItem* indicator)
 void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     // Looked up once for every tile.
-    static const QColor textColour = StyleManager::instance()->color(QStringLiteral("Text"));
-    static const QColor frameColour = StyleManager::instance()->color(QStringLiteral("COLOR1"));
+    static const QColor textColour = styled("Text", "#d8d8d8");
+    static const QColor frameColour = styled("COLOR1", "#111111");
     static const QBrush transparency(QPixmap(QStringLiteral(":/res/transparencygrid.png")));
     const QColor text = unreadable_ ? QColor(128, 128, 128) : textColour;
     QRectF caption;
@@ -145,7 +151,7 @@ void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
         caption = QRectF(40, 0, size_.width() - 40, kNameRowHeight);
         // A name row has no picture to show the pointer over it: a frame does.
         if (hovered_) {
-            static const QColor hoverColour = StyleManager::instance()->color(QStringLiteral("COLOR12"));
+            static const QColor hoverColour = styled("COLOR12", "#464646");
             painter->setPen(hoverColour);
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(boundingRect().adjusted(1.5, 0.5, -0.5, -1.5));
@@ -163,13 +169,19 @@ void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
             // The placeholder until the preset is rendered on the image.
             painter->fillRect(inside, unreadable_ ? QColor(60, 60, 60) : QColor(90, 90, 90));
         }
-        caption = QRectF(0, size_.height() + 3, size_.width(), kCaptionHeight - 6);
+        // The caption row starts 3 below the picture; its text keeps 3 more
+        // above and below.
+        caption = QRectF(0, size_.height() + 6, size_.width(), kCaptionHeight - 6);
     }
     // A favourite shows its star; any other preset only while hovered, and
     // the recently used copies never.
     const bool recent = data(fourCharCode("recs")).toBool();
     if (!recent && (isFavourite() || hovered_))
         painter->drawPixmap(starRect().topLeft(), starPicture(isFavourite(), starHovered_));
+    // A category opening or closing shows no names while its tiles are
+    // still specks.
+    if (scale() <= 0.1)
+        return;
     painter->setPen(text);
     QFont font = painter->font();
     // Captions are two pixels smaller than the panel's text.
@@ -189,11 +201,22 @@ bool SettingThumbnail::isFavourite() const
     return data(fourCharCode("favs")).toBool();
 }
 
+void SettingThumbnail::setFavourite(bool favourite)
+{
+    if (data(fourCharCode("favs")).isValid() && favourite == isFavourite())
+        return;
+    setData(fourCharCode("favs"), favourite);
+    // The star and its tip follow.
+    updateToolTip();
+    update();
+}
+
 QRectF SettingThumbnail::starRect() const
 {
     if (namesOnly_)
         return QRectF(4, -1, kStarSize, kStarSize);
-    return QRectF(size_.width() - kStarSize - 2, 2, kStarSize, kStarSize);
+    // Its top-right corner on the tile's.
+    return QRectF(size_.width() - kStarSize, 0, kStarSize, kStarSize);
 }
 
 void SettingThumbnail::mousePressEvent(QGraphicsSceneMouseEvent* event)
@@ -223,7 +246,12 @@ void SettingThumbnail::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     auto* drag = new QDrag(source ? static_cast<QObject*>(source) : static_cast<QObject*>(this));
     drag->setMimeData(PresetDragData::mimeData(settingId_));
     drag->setPixmap(dragPixmap());
-    drag->exec(Qt::MoveAction);
+    // Run once this handler has returned, so the scene is done with the
+    // move; the drag goes when it ends.
+    QTimer::singleShot(0, drag, [drag] {
+        drag->exec(Qt::MoveAction);
+        drag->deleteLater();
+    });
 }
 
 QPixmap SettingThumbnail::dragPixmap() const
@@ -277,16 +305,20 @@ void SettingThumbnail::choose(Qt::KeyboardModifiers modifiers)
         emit browser_->startAudition(settingId_);
         return;
     }
+    // Alt adds a layer first; window managers often take Alt-click, so the
+    // menu offers "New Layer with Preset" too.
+    if (modifiers & Qt::AltModifier)
+        emit browser_->appendLayer();
+    apply();
+}
+
+void SettingThumbnail::apply()
+{
+    if (!browser_)
+        return;
     if (Analytics* analytics = Analytics::instance())
         analytics->trackEventText(QStringLiteral("Rendering Presets"), QStringLiteral("Rendering Preset Clicked"),
                                   QStringLiteral("%1 > %2").arg(browser_->categoryNameOf(settingId_), name_));
-    // Alt adds a layer first; window managers often take Alt-click, so the
-    // menu offers "New Layer with Preset" too.
-    if (modifiers & Qt::AltModifier) {
-        emit browser_->appendLayer();
-        browser_->setCurrentSetting(settingId_, false, false, true);
-        return;
-    }
     browser_->setCurrentSetting(settingId_, false, false, true);
 }
 

@@ -24,6 +24,8 @@ public:
     // A click on this tile: shown in the audition, or applied (with Alt on
     // a new layer).
     void choose(Qt::KeyboardModifiers modifiers);
+    // The preset made current and applied, and the click counted.
+    void apply();
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     QString settingId() const { return settingId_; }
@@ -67,6 +69,7 @@ public:
     void setBusyIndicator(QGraphicsPixmapItem* indicator);
 
     bool isFavourite() const;
+    void setFavourite(bool favourite);
     // Where the favourite star sits, in the tile's coordinates.
     QRectF starRect() const;
     // The preset's menu: what the library can do with it and trying it on

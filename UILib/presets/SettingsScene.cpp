@@ -10,6 +10,7 @@
 #include "LogToConsole.h"
 #include "MediaParams.h"
 #include "NativeSettings.h"
+#include "SharedSettings.h"
 #include "SettingThumbnail.h"
 #include "RequestServer.h"
 #include "SettingsManager.h"
@@ -22,6 +23,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QPen>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -61,6 +63,8 @@ struct SettingsScene::Category
 SettingsScene::SettingsScene(SettingsManager* library, EditWindowServices* window, QObject* parent)
     : QGraphicsScene(parent), library_(library), window_(window), filterValue_(fourCharCode("e4cf"))
 {
+    // Also the group of its stored state.
+    setObjectName(QStringLiteral("SettingsScene"));
     setHoverDelayTimer(new QTimer);
     makeHoverFrames();
     plainImageTimer_ = new QTimer(this);
@@ -163,17 +167,6 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
         });
         categories_.insert(at, target);
     }
-    // A category holds one factory and one user preset of a name at most.
-    for (const QString& each : qAsConst(target->keys)) {
-        const SettingThumbnail* other = settings_.value(each);
-        if (other && other->isUser() == user && other->name() == name)
-            return;
-    }
-    auto* thumb = new SettingThumbnail(this, key, name, user);
-    thumb->setData(fourCharCode("seID"), key);
-    if (!tooltip.isEmpty())
-        thumb->setDescription(tooltip);
-    addItem(thumb);
     // A category's tiles read by name; the recently used keep their order.
     auto at = target->keys.end();
     if (!recentCategory)
@@ -182,20 +175,51 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
             const SettingThumbnail* other = settings_.value(each);
             return other && other->name().compare(wanted, Qt::CaseInsensitive) < 0;
         });
+    if (holdsName(*target, recentCategory ? target->keys.begin() : at, name, user))
+        return;
+    auto* thumb = new SettingThumbnail(this, key, name, user);
+    thumb->setData(fourCharCode("seID"), key);
+    if (!tooltip.isEmpty())
+        thumb->setDescription(tooltip);
+    addItem(thumb);
     target->keys.insert(at, key);
     settings_.insert(key, thumb);
     categoryOfKey_.insert(key, category);
+    // Placed (or hidden in its closed category) at once; the tiles in view
+    // render after the layout.
+    relayout();
+}
+
+// A category holds one factory and one user preset of a name at most. The
+// named tiles sit in one run from the sorted place of the name (the recently
+// used, unsorted, are looked at whole from their start).
+bool SettingsScene::holdsName(const Category& category, QStringList::const_iterator from, const QString& name,
+                              bool user) const
+{
+    for (auto it = from; it != category.keys.cend(); ++it) {
+        const SettingThumbnail* other = settings_.value(*it);
+        if (!other)
+            continue;
+        if (!category.header->isRecent() && other->name().compare(name, Qt::CaseInsensitive) != 0)
+            break;
+        if (other->isUser() == user && other->name() == name)
+            return true;
+    }
+    return false;
 }
 
 void SettingsScene::setSettingFlags(const QString& key, bool favourite, bool user, int filterMode, bool recent)
 {
-    if (SettingThumbnail* thumb = settings_.value(key)) {
-        thumb->setData(fourCharCode("favs"), favourite);
-        thumb->setData(fourCharCode("SEus"), user);
-        thumb->setData(fourCharCode("recs"), recent);
-        thumb->setData(fourCharCode("FiMO"), filterMode);
-        thumb->setData(fourCharCode("seID"), key);
-    }
+    SettingThumbnail* thumb = settings_.value(key);
+    if (!thumb)
+        return;
+    thumb->setFavourite(favourite);
+    thumb->setData(fourCharCode("SEus"), user);
+    thumb->setData(fourCharCode("recs"), recent);
+    thumb->setData(fourCharCode("FiMO"), filterMode);
+    // Under a tab the flags decide whether the tile shows.
+    if (filterMode_ != AllPresets)
+        relayout();
 }
 
 void SettingsScene::setSettingData(const QString& key, const QString& role, const QVariant& value)
@@ -204,7 +228,11 @@ void SettingsScene::setSettingData(const QString& key, const QString& role, cons
     if (!thumb || role.size() != 4)
         return;
     const QByteArray code = role.toLatin1();
-    thumb->setData(fourCharCode({code[0], code[1], code[2], code[3], 0}), value);
+    const int dataKey = fourCharCode({code[0], code[1], code[2], code[3], 0});
+    if (dataKey == fourCharCode("favs"))
+        thumb->setFavourite(value.toBool());
+    else
+        thumb->setData(dataKey, value);
     // An unmarked favourite leaves the Favorite tab at once.
     if (filterMode_ != AllPresets)
         relayout();
@@ -241,15 +269,10 @@ void SettingsScene::removeSetting(const QString& key, bool)
     auditionMarkers_.remove(key);
     if (RequestServer* cache = attachedServer(); cache && thumb->requestId().isValid())
         cache->cancelRequest(this, thumb->requestId());
-    if (Category* category = categoryOf(key)) {
+    // A category left empty stays, hidden by the layout: a preset saved
+    // again into it (removed, then added) finds it open as it was.
+    if (Category* category = categoryOf(key))
         category->keys.removeAll(key);
-        if (category->keys.isEmpty()) {
-            categories_.removeAll(category);
-            autoExpanded_.removeAll(category->header);
-            delete category->header;
-            delete category;
-        }
-    }
     categoryOfKey_.remove(key);
     delete thumb;
     relayout();
@@ -292,12 +315,28 @@ void SettingsScene::checkReadable()
         {});
 }
 
+namespace {
+
+// Under the scene's own group of the shared file.
+const QString kExpandedKey = QStringLiteral("SettingsScene/expandedCategories");
+
+} // namespace
+
 void SettingsScene::restoreExpandedCategories()
 {
-    // Nothing stored yet: every category open.
-    const QVariant stored = NativeSettings().value(QStringLiteral("SettingsScene/expandedCategories"));
-    if (!stored.isValid())
-        return;
+    SharedSettings shared;
+    QVariant stored = shared.value(kExpandedKey);
+    if (!stored.isValid()) {
+        // Earlier versions kept the list in the application's own store:
+        // moved across once, so the user's open categories stay open.
+        NativeSettings native;
+        stored = native.value(kExpandedKey);
+        if (stored.isValid()) {
+            shared.setValue(kExpandedKey, stored);
+            native.remove(kExpandedKey);
+        }
+    }
+    // Nothing stored: every category stays closed.
     const QStringList expanded = stored.toStringList();
     for (Category* each : categories_)
         each->header->setExpanded(expanded.contains(each->header->name()));
@@ -316,7 +355,7 @@ void SettingsScene::saveExpandedCategories() const
     }
     // Unchanged, the file is left alone; inside a quit's batch it is written
     // with the rest.
-    NativeSettings().setValue(QStringLiteral("SettingsScene/expandedCategories"), expanded);
+    SharedSettings().setValue(kExpandedKey, expanded);
 }
 
 void SettingsScene::revealSetting(const QString& key)
@@ -650,8 +689,10 @@ void SettingsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     QGraphicsScene::mouseReleaseEvent(event);
     if (!between)
         return;
+    // A gap is not a tile: it applies the nearest preset even while the
+    // preview auditions.
     if (SettingThumbnail* nearest = nearestTileAt(event->scenePos()))
-        nearest->choose(Qt::NoModifier);
+        nearest->apply();
 }
 
 SettingThumbnail* SettingsScene::nearestTileAt(const QPointF& scenePos) const
@@ -1171,6 +1212,16 @@ void SettingsScene::relayout()
         }
     }
     setSceneRect(0, 0, placed ? viewWidth_ : 1, y);
+    // The first view's bar: its range the height beyond the view, a page
+    // at least the view's height.
+    if (!views().isEmpty()) {
+        QGraphicsView* view = views().first();
+        const int height = view->height();
+        const int maximum = int(y - height);
+        view->verticalScrollBar()->setRange(0, maximum);
+        if (height > 0)
+            view->verticalScrollBar()->setPageStep(std::max(height, int(maximum * 20.0 / height)));
+    }
     scheduleVisibleUpdate();
     updateSelectionBorder();
     updateAuditionMarkers();

@@ -250,6 +250,8 @@ protected:
 private:
     struct Category;
 
+    bool holdsName(const Category& category, QStringList::const_iterator from, const QString& name, bool user) const;
+
     void scrollSelectedIntoView();
     // The same, only when some of the selected preset is out of sight.
     void scrollSelectedIntoViewWhenHidden();

@@ -9,6 +9,7 @@
 #include "PreviewThumbnailList.h"
 #include "TransformMinder.h"
 
+#include <QBrush>
 #include <QPersistentModelIndex>
 #include <QPointF>
 #include <QPointer>
@@ -46,6 +47,8 @@ class MainWidget : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(int displayState READ displayState WRITE setDisplayState NOTIFY displayStateChanged)
+    // The preferences and style sheets set the views' ground by name.
+    Q_PROPERTY(QBrush backgroundBrush READ backgroundBrush WRITE setBackgroundBrush)
 
 public:
     enum Layout { Single = 0, Vertical = 1, Horizontal = 2, Columns = 3, Rows = 4, Quad = 5, Six = 6 };

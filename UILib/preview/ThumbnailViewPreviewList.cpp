@@ -91,6 +91,12 @@ void ThumbnailViewPreviewList::toggleThumbnailSelection(ThumbnailModel* thumbnai
         m_view->selectPosition(position, QItemSelectionModel::Toggle);
 }
 
+void ThumbnailViewPreviewList::startDrag(ThumbnailModel* thumbnail)
+{
+    if (positionOf(thumbnail) >= 0)
+        m_view->startDrag(thumbnail);
+}
+
 void ThumbnailViewPreviewList::extendSelectionTo(ThumbnailModel* thumbnail)
 {
     const int position = positionOf(thumbnail);

@@ -25,7 +25,8 @@ public:
     bool setCurrentThumbnail(ThumbnailModel* thumbnail, bool scrollMode) override;
     void toggleThumbnailSelection(ThumbnailModel* thumbnail) override;
     void extendSelectionTo(ThumbnailModel* thumbnail) override;
-    void startDrag(ThumbnailModel*) override {}
+    // The view's own drag of the item, as from its cell.
+    void startDrag(ThumbnailModel* thumbnail) override;
     void moveCurrent(Qt::Orientation direction, bool forward, bool extendSelection) override;
 
 private:

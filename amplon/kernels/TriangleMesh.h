@@ -122,6 +122,18 @@ public:
         Vector2<int> const p = Point(v);
         return CostVertex{v, p, Luminance(p.x, p.y)};
     }
+    // The same without the luminance, which TakeLuminance adds.
+    [[gnu::always_inline]] CostVertex PlaceOf(int v) const
+    {
+        if (v < 0)
+            return CostVertex{};
+        return CostVertex{v, Point(v), 0.0};
+    }
+    [[gnu::always_inline]] void TakeLuminance(CostVertex& v) const
+    {
+        if (v.id >= 0)
+            v.z = Luminance(v.p.x, v.p.y);
+    }
     // EdgeCost of vertices already looked up.
     [[gnu::always_inline]] inline double EdgeCostOf(CostVertex const& a, CostVertex const& b, CostVertex const& c,
                                                     CostVertex const& d) const;

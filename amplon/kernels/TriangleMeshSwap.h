@@ -181,8 +181,9 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     int const a = v1[size_t(Next(Next(i1)))];
     int const b = v2[size_t(Next(Next(i2)))];
     // Each vertex of the try is looked up once: sa .. sQ here, the far
-    // vertices below.
-    CostVertex const sa = Sample(a), sP = Sample(P), sb = Sample(b), sQ = Sample(Q);
+    // vertices below. Their places first; their luminance only once the
+    // try is seen to weigh a cost (most tries in flat regions do not).
+    CostVertex sa = PlaceOf(a), sP = PlaceOf(P), sb = PlaceOf(b), sQ = PlaceOf(Q);
     // The turns of this quadrilateral and of the look-ahead's, from the
     // cross products C(u, v) of the corners' places relative to a: the turn
     // of (p, q, r) is C(q, r) - C(p, r) + C(p, q), and C(a, .) is 0, so the
@@ -212,18 +213,8 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         int const n = OtherTriangle(sides[size_t(i)], holders[size_t(i)]);
         neighbours[size_t(i)] = n;
         if (n >= 0)
-            sFar[size_t(i)] = Sample(FarVertexAcross(n, sideEnds[size_t(i)][0], sideEnds[size_t(i)][1]));
+            sFar[size_t(i)] = PlaceOf(FarVertexAcross(n, sideEnds[size_t(i)][0], sideEnds[size_t(i)][1]));
     }
-
-    // The five edges' costs now: e between t1 and t2, each side between its
-    // triangle and the neighbour. The gate closed, they count as nothing:
-    // flat regions keep their triangles unless a swap lowers the cost below
-    // zero.
-    double const old5 = SwapGateOpen(a, P, b, Q)
-                            ? CostBetween(sP, sQ, sa, sb) + CostBetween(sa, sP, sQ, sFar[kS]) +
-                                  CostBetween(sb, sP, sQ, sFar[kV]) + CostBetween(sb, sQ, sP, sFar[kW]) +
-                                  CostBetween(sa, sQ, sP, sFar[kU])
-                            : 0.0;
 
     // The candidates whose quadrilateral after the first swap allows a
     // second one (the look-ahead only); with none there is nothing to weigh
@@ -263,6 +254,32 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         anyConvex = convex[kS] | convex[kV] | convex[kU] | convex[kW];
     }
 
+    CostSpan span(sa);
+    span.Take(sP);
+    span.Take(sb);
+    span.Take(sQ);
+    for (CostVertex const& f : sFar)
+        span.Take(f);
+    bool const nonNegative = span.CostsCannotBeNegative();
+    bool const gateOpen = SwapGateOpen(a, P, b, Q);
+    // The gate shut, the old costs count as nothing, and with none of them
+    // below zero no single swap lowers their sum: with no second swap to
+    // weigh either, nothing can pay.
+    if (!gateOpen && !anyConvex && nonNegative)
+        return;
+    for (CostVertex* v : {&sa, &sP, &sb, &sQ, &sFar[0], &sFar[1], &sFar[2], &sFar[3]})
+        TakeLuminance(*v);
+
+    // The five edges' costs now: e between t1 and t2, each side between its
+    // triangle and the neighbour. The gate closed, they count as nothing:
+    // flat regions keep their triangles unless a swap lowers the cost below
+    // zero.
+    double const old5 = gateOpen
+                            ? CostBetween(sP, sQ, sa, sb) + CostBetween(sa, sP, sQ, sFar[kS]) +
+                                  CostBetween(sb, sP, sQ, sFar[kV]) + CostBetween(sb, sQ, sP, sFar[kW]) +
+                                  CostBetween(sa, sQ, sP, sFar[kU])
+                            : 0.0;
+
     // Costs after the single swap, t1' = (a, P, b) and t2' = (a, b, Q),
     // computed from the vertices alone; the mesh changes only on acceptance.
     double cS = 0.0, cU = 0.0, ce = 0.0, cV = 0.0, cW = 0.0;
@@ -272,13 +289,6 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         MarkAfterSingleSwap(sides, neighbours);
         CheckAfterSwap();
     };
-    CostSpan span(sa);
-    span.Take(sP);
-    span.Take(sb);
-    span.Take(sQ);
-    for (CostVertex const& f : sFar)
-        span.Take(f);
-    bool const nonNegative = span.CostsCannotBeNegative();
     if (!anyConvex && nonNegative)
     {
         // Only the single swap is weighed and no cost is below zero, so the

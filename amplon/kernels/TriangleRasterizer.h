@@ -25,6 +25,11 @@ public:
     using Value = std::conditional_t<SampleTraits<T>::kInteger, int32_t, float>;
 
     static int32_t Ceil(int32_t v) { return (v + 4095) >> 12; }
+    // n * 4096 / d rounded toward zero, as the integer division gives it, for
+    // 32-bit n and d (d not 0). Through doubles, which divide in a fraction
+    // of the time: both sides are integers below 2^52, so the rounded
+    // quotient never reaches the integer beyond the exact one.
+    static int64_t ScaledQuotient(int32_t n, int32_t d) { return int64_t(double(int64_t(n) * 4096) / double(d)); }
     static int32_t Up12(int32_t v) { return (v + 4095) & ~int32_t(4095); }
 
     // positions: X0, Y0, X1, Y1, X2, Y2; corners: the three corner pixels'
@@ -48,7 +53,10 @@ public:
             return;
         if (Ceil(Y[top]) == Ceil(Y[bottom]))
             return;
-        SetupGradients(sink.Channels());
+        // The planes are set up at the first pixel: a thin triangle may
+        // cover rows and still no pixel.
+        channels = sink.Channels();
+        gradientsReady = false;
         row = Ceil(Y[top]);
         RasterEdge left;
         left.direction = -1;
@@ -71,6 +79,7 @@ public:
     void SetupGradients(int n)
     {
         channels = n;
+        gradientsReady = true;
         if (n <= 0)
             return;
         if constexpr (SampleTraits<T>::kInteger)
@@ -93,8 +102,8 @@ public:
                 int32_t const nx = int32_t((d1 * dY2) >> 12) - int32_t((d2 * dY1) >> 12);
                 int32_t const ny = int32_t((d2 * dX1) >> 12) - int32_t((d1 * dX2) >> 12);
                 // Scaled by multiplying: a left shift of a negative gradient is undefined.
-                gx[c] = int32_t(int64_t(nx) * 4096 / den);
-                gy[c] = int32_t(int64_t(ny) * 4096 / den);
+                gx[c] = int32_t(ScaledQuotient(nx, den));
+                gy[c] = int32_t(ScaledQuotient(ny, den));
             }
         }
         else
@@ -128,6 +137,8 @@ public:
         int32_t const xr = std::min(Ceil(right.x), int32_t(clip.right));
         if (xr <= xl || channels <= 0)
             return;
+        if (!gradientsReady)
+            SetupGradients(channels);
         Value v[kMaxChannels];
         for (int c = 0; c < channels; ++c)
         {
@@ -164,6 +175,8 @@ public:
     Value base[kMaxChannels] = {};
     IntRect clip;
     int channels = 0;
+    // Whether gx, gy and base are those of the current triangle.
+    bool gradientsReady = false;
 
 private:
     static T FromValue(Value v)
@@ -215,7 +228,7 @@ private:
             int32_t const Xa = pos[2 * a], Xb = pos[2 * b];
             edge.end = b;
             edge.rows = rows;
-            edge.step = int32_t((int64_t(Xb - Xa) * 4096) / (Yb - Ya));
+            edge.step = int32_t(ScaledQuotient(Xb - Xa, Yb - Ya));
             edge.x = Xa + int32_t((int64_t(edge.step) * (Up12(Ya) - Ya)) >> 12);
             return;
         }

@@ -387,6 +387,18 @@ void combineTaskResults(BFResult& total, BFResult const& one)
         total = one;
 }
 
+IntRect requestedOutputArea(IntRect const& selection, Vector2<int> const& view, Vector2<int> const& output,
+                            double reduction)
+{
+    if (int(reduction) == 1)
+        return selection;
+    double const fx = double(view.x) / std::max(1, output.x);
+    double const fy = double(view.y) / std::max(1, output.y);
+    int const d = fx < 2.0 && fy < 2.0 ? 3 : 1;
+    return IntRect(Round(selection.left * fx) / d, Round(selection.top * fy) / d, Round(selection.right * fx) / d,
+                   Round(selection.bottom * fy) / d);
+}
+
 void ensureImageArea(std::shared_ptr<Image<unsigned char>>& image, PixelOrganization const& layout,
                      IntRect const& area)
 {
@@ -710,15 +722,7 @@ bool PreviewTile::startProcessing()
     abortTester->Set(false);
 
     Vector2<int> const output = general.outputSize();
-    // The selection in render pixels, for every tile: a filter that asks
-    // only for the area requested (the enlargement asks for far more)
-    // renders all that is shown.
-    double const rx = double(renderRect.Width()) / std::max(1, layer.Width());
-    double const ry = double(renderRect.Height()) / std::max(1, layer.Height());
-    IntRect const requested =
-        IntRect(Round(selection.left * rx), Round(selection.top * ry), Round(selection.right * rx),
-                Round(selection.bottom * ry))
-            .Intersection(renderRect);
+    IntRect requested = requestedOutputArea(selection, viewRect.Size(), output, reduction).Intersection(sourceRect);
 
     if (adapter.hasMask())
     {
@@ -727,48 +731,48 @@ bool PreviewTile::startProcessing()
             fullMask = std::make_shared<SingleChannelImage<unsigned char>>(selection);
             adapter.readMaskPixels(selection, *fullMask).ThrowIfNotSucceeded();
         }
-        // The scaled mask lies over the selection at the source's scale.
-        double const sx = double(sourceRect.Width()) / std::max(1, layer.Width());
-        double const sy = double(sourceRect.Height()) / std::max(1, layer.Height());
-        IntRect maskArea = IntRect(Round(selection.left * sx), Round(selection.top * sy), Round(selection.right * sx),
-                                   Round(selection.bottom * sy))
-                               .Intersection(sourceRect);
-        if (maskArea.IsEmpty())
+        if (!scaledMask || scaledMask->area != requested)
         {
-            int const left = selection.left / std::max(1, int(std::max(1.0, scaleX)));
-            int const top = selection.top / std::max(1, int(std::max(1.0, scaleY)));
-            maskArea = IntRect(left, top, left + 1, top + 1).Intersection(sourceRect);
-            if (maskArea.IsEmpty())
-                maskArea = sourceRect;
-        }
-        if (!scaledMask || scaledMask->area != maskArea)
-        {
-            scaledMask = std::make_shared<SingleChannelImage<unsigned char>>(maskArea);
+            if (requested.IsEmpty())
+            {
+                // At least the selection's corner pixel, where the source has it.
+                int const left = selection.left / std::max(1, int(std::max(1.0, scaleX)));
+                int const top = selection.top / std::max(1, int(std::max(1.0, scaleY)));
+                requested = IntRect(left, top, left + 1, top + 1).Intersection(sourceRect);
+                if (requested.IsEmpty())
+                    requested = sourceRect;
+            }
+            scaledMask = std::make_shared<SingleChannelImage<unsigned char>>(requested);
             BFResult(adapter.readScaledMaskPixels(*scaledMask, sourceRect.Size())).ThrowIfNotSucceeded();
         }
     }
 
     context = RenderContext<unsigned char>();
-    // The host's areas as the final render is given them: the layer and the
-    // selection unscaled, the selection also where this pass renders it.
     context.sourceArea = layer;
     context.renderArea = selection;
-    context.scaledRenderArea = requested;
-    // The document holds pixels only where the layer is, and the stages
-    // read the whole image at this pass's source scale: the document at
-    // that scale, cut to the layer, is the source read.
-    context.wholeSourceArea = sourceRect;
+    // The source holds the layer's pixels only: a document reaching past
+    // them is not read (as in the final render).
+    IntRect const whole = adapter.documentArea().Intersection(layer);
+    context.wholeSourceArea = whole.IsEmpty() ? layer : whole;
     context.scaledSourceArea = sourceRect;
     context.outputArea = renderRect;
+    context.scaledRenderArea = requested;
     context.scaledMask = scaledMask.get();
     context.mask = fullMask.get();
     context.parameters = &parameterCopy;
     context.abortTester = abortTester.get();
+    // Output pixels per rendered pixel, never below one. The stages size
+    // their sharpening and warp radii in the output's pixels, so an
+    // enlargement shown below 100 % looks as the saved picture does at that
+    // zoom; layer pixels per rendered pixel would sharpen it twice as wide
+    // at 2x.
     context.inverseScale = std::max(1.0, double(output.x) / std::max(1, renderRect.Width()));
     context.mode = reduction > 1.0 ? kQuickPreviewMode : kPreviewMode;
     context.randomSeed = adapter.imageProperty(adapter.currentImageID());
     // As the final render has it, so the preview shows what it will make.
     context.maskFromTransparency = adapter.maskFromLayerTransparency();
+    // A preview pass always renders with the batch flag set.
+    context.batchCapable = true;
     context.blockCount = 1;
     passFullMask = fullMask;
     passScaledMask = scaledMask;

@@ -33,6 +33,11 @@ QSize scaledOutputSize(double zoom);
 // failure (-1) turns success or abort into -1, out of memory (-108) always
 // wins.
 void combineTaskResults(BFResult& total, BFResult const& one);
+// The part of the render a pass asks the filter for: the selection at the
+// view's zoom, divided by 3 while the zoom is below 2 each way; the
+// selection itself for a tile at full resolution.
+IntRect requestedOutputArea(IntRect const& selection, Vector2<int> const& view, Vector2<int> const& output,
+                            double reduction);
 // Makes image cover area: none for an empty area, the same pixels moved to
 // the area's origin when the size is unchanged, else a new image.
 void ensureImageArea(std::shared_ptr<Image<unsigned char>>& image, PixelOrganization const& layout,

@@ -127,7 +127,7 @@ void BM_NewFramesPerStep_Reference(benchmark::State& state)
     for (auto _ : state) {
         std::vector<BrowseControlFrame*> frames;
         for (int i = 0; i < cells; ++i) {
-            auto* frame = new BrowseControlFrame(parent);
+            auto* frame = new BrowseControlFrame(nullptr, parent);
             frame->setText(QStringLiteral("Preset %1").arg(i));
             frame->setGeometry(QRectF((i % 4) * 100, (i / 4) * 100, 100, 100));
             frames.push_back(frame);
@@ -144,6 +144,9 @@ void BM_BrowserRelayout2000(benchmark::State& state)
     for (int i = 0; i < 2000; ++i)
         scene.addSetting(QStringLiteral(">/p%1.r1o").arg(i), QStringLiteral("Category %1").arg(i % 25), false, false,
                          QStringLiteral("Preset %1").arg(i), QString());
+    // Every category open: all 2000 tiles are laid out.
+    for (const QString& name : scene.categoryNames())
+        scene.setCategoryExpanded(name, true);
     int width = 300;
     for (auto _ : state) {
         width = width == 300 ? 301 : 300;
@@ -193,6 +196,9 @@ struct BrowserOnTwoImages
         panel->resize(360, 2600);
         panel->show();
         QCoreApplication::processEvents();
+        // The category open, as a user browsing it has it.
+        for (const QString& name : panel->scene()->categoryNames())
+            panel->scene()->setCategoryExpanded(name, true);
         ready = panel->scene()->settingKeys().size() == 20;
     }
     ~BrowserOnTwoImages()

@@ -146,7 +146,7 @@ void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current, const c
     try
     {
         auto d = m_actions.make();
-        m_actions.putEnumerated(d.get(), code("null"), code("HstS"), code("Prvs"));
+        m_actions.putReference(d.get(), code("null"), HostActions::ordinal(code("HstS"), code("Prvs")));
         m_actions.play(code("slct"), d.get());
     }
     catch (const ActionFailure& failure)
@@ -169,7 +169,7 @@ void EnlargementRun::dialogPass()
     // The dialog shows the whole picture: the document is flattened for it
     // and has its layers back afterwards.
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
-    const int32_t current = m_actions.documentInteger(code("ItmI"));
+    const int32_t current = currentLayer();
     flattenForDialog();
     setLayerState(0, layerState(0), LayerState(), true);
     // Started with the document's own size and resolution.
@@ -277,9 +277,17 @@ void EnlargementRun::resizeCanvasWithRetries(int64_t width, int64_t height) cons
 
 void EnlargementRun::select(uint32_t what, int32_t index) const
 {
+    // A document of its background alone has no layer to select: the
+    // background is the target.
+    if (what == code("Lyr ") && m_actions.documentInteger(code("NmbL")) == 0)
+        return;
     auto d = m_actions.make();
-    m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), what);
-    m_actions.putInteger(d.get(), code("Idnt"), index);
+    // A layer or an extra channel by its index, the current layer's mask,
+    // or the colour channels together.
+    const LvReference reference = what == code("Lyr ") || what == code("Chnl") ? HostActions::byIndex(what, index)
+                                  : what == code("Msk ") ? HostActions::enumerated(code("Chnl"), code("Chnl"), code("Msk "))
+                                                         : HostActions::enumerated(code("Chnl"), code("Chnl"), what);
+    m_actions.putReference(d.get(), code("null"), reference);
     // Selected for the run's work, never shown by the selection.
     m_actions.putBoolean(d.get(), code("MkVs"), false);
     // A host may leave another layer current; the filter must not run on
@@ -287,7 +295,7 @@ void EnlargementRun::select(uint32_t what, int32_t index) const
     for (int attempt = 0;; ++attempt)
     {
         m_actions.play(code("slct"), d.get());
-        if (what != code("Lyr ") || m_actions.documentInteger(code("ItmI")) == index)
+        if (what != code("Lyr ") || currentLayer() == index)
             return;
         if (attempt == SelectAttempts - 1)
             throw ActionFailure{int32_t(code("CANT"))};
@@ -339,7 +347,8 @@ HostActions::Descriptor EnlargementRun::playFilter(const Share& share, bool pixe
     m_actions.putFloat(d.get(), code("Ssct"), m_cropTop);
     m_actions.putFloat(d.get(), code("Sscr"), m_cropRight);
     m_actions.putFloat(d.get(), code("Sscb"), m_cropBottom);
-    return m_actions.playForAnyResult(m_actions.eventOf(FilterEvent), d.get(), 3);
+    // No dialog: the filter renders with the values put above (0).
+    return m_actions.playForAnyResult(m_actions.eventOf(FilterEvent), d.get(), 0);
 }
 
 void EnlargementRun::readCropBox(const LvDescriptor* result)
@@ -368,36 +377,39 @@ EnlargementRun::Box EnlargementRun::referenceBox() const
     return Box{at(m_cropLeft, m_width), at(m_cropTop, m_height), at(m_cropRight, m_width), at(m_cropBottom, m_height)};
 }
 
-void EnlargementRun::scaleLayer(int32_t index, const Box& box) const
+void EnlargementRun::scaleTargetLayer(const Box& box) const
 {
     if (box.right <= box.left || box.bottom <= box.top)
         throw ActionFailure{int32_t(code("PARM"))};
     // The box's top left goes to the canvas's; a box at the origin needs no
     // step.
     if (box.left != 0 || box.top != 0)
-        moveLayer(index, -double(box.left), -double(box.top));
+        moveTargetLayer(-double(box.left), -double(box.top));
     // Text and shapes stay sharp: transformed, not resampled, about the
     // canvas's origin, where the box's corner now is (about the layer's own
     // corner, text away from the box's corner would not move with the
     // picture).
+    // The layer is the target: it was selected for this.
     auto d = m_actions.make();
-    m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), code("Lyr "));
-    m_actions.putInteger(d.get(), code("Idnt"), index);
+    m_actions.putReference(d.get(), code("null"), HostActions::ordinal(code("Lyr "), code("Trgt")));
     m_actions.putEnumerated(d.get(), code("FTcs"), code("QCSt"), code("Qcsa"));
-    m_actions.putPixels(d.get(), code("Hrzn"), 0.0);
-    m_actions.putPixels(d.get(), code("Vrtc"), 0.0);
+    auto origin = m_actions.make();
+    m_actions.putPixels(origin.get(), code("Hrzn"), 0.0);
+    m_actions.putPixels(origin.get(), code("Vrtc"), 0.0);
+    m_actions.putObject(d.get(), code("Pstn"), code("Pnt "), origin.get());
     m_actions.putPercent(d.get(), code("Wdth"), 100.0 * double(m_newWidth) / double(box.right - box.left));
     m_actions.putPercent(d.get(), code("Hght"), 100.0 * double(m_newHeight) / double(box.bottom - box.top));
     m_actions.play(code("Trnf"), d.get());
 }
 
-void EnlargementRun::moveLayer(int32_t index, double dx, double dy) const
+void EnlargementRun::moveTargetLayer(double dx, double dy) const
 {
     auto d = m_actions.make();
-    m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), code("Lyr "));
-    m_actions.putInteger(d.get(), code("Idnt"), index);
-    m_actions.putPixels(d.get(), code("Hrzn"), dx);
-    m_actions.putPixels(d.get(), code("Vrtc"), dy);
+    m_actions.putReference(d.get(), code("null"), HostActions::ordinal(code("Lyr "), code("Trgt")));
+    auto offset = m_actions.make();
+    m_actions.putPixels(offset.get(), code("Hrzn"), dx);
+    m_actions.putPixels(offset.get(), code("Vrtc"), dy);
+    m_actions.putObject(d.get(), code("T   "), code("Ofst"), offset.get());
     m_actions.play(code("move"), d.get());
 }
 
@@ -409,10 +421,31 @@ EnlargementRun::LayerState EnlargementRun::layerState(int32_t index) const
     if (m_actions.documentInteger(code("NmbL")) == 0)
         return state;
     state.visible = m_actions.layerBoolean(index, code("Vsbl"));
-    state.lockAll = m_actions.layerBoolean(index, code("PrtA"));
-    state.lockPixels = m_actions.layerBoolean(index, code("PrtC"));
+    const uint32_t locking = m_actions.idOf("layerLocking");
+    const auto locks = m_actions.getObject(m_actions.property(code("Lyr "), index, locking).get(), locking, locking);
+    state.lockAll = m_actions.getBoolean(locks.get(), m_actions.idOf("protectAll"));
+    state.lockPixels = m_actions.getBoolean(locks.get(), m_actions.idOf("protectComposite"));
     state.lockTransparency = m_actions.layerBoolean(index, code("PrsT"));
     return state;
+}
+
+bool EnlargementRun::isGroupMarker(int32_t index) const
+{
+    const uint32_t section = m_actions.layerEnumerated(index, m_actions.idOf("layerSection"));
+    return section == m_actions.idOf("layerSectionStart") || section == m_actions.idOf("layerSectionEnd");
+}
+
+bool EnlargementRun::currentLayerHasPath() const
+{
+    const int32_t paths = m_actions.documentInteger(code("NmbP"));
+    if (paths <= 0)
+        return false;
+    int32_t reached = 0;
+    for (int32_t index = 1; index <= paths && m_actions.answers(code("Path"), index, code("Path")); ++index)
+        ++reached;
+    if (reached < paths && m_actions.answers(code("Path"), 0, code("WrPt")))
+        ++reached;
+    return reached < paths;
 }
 
 bool EnlargementRun::hasSelection() const
@@ -430,24 +463,34 @@ bool EnlargementRun::hasSelection() const
 
 void EnlargementRun::setLayerState(int32_t index, const LayerState& from, const LayerState& to, bool background) const
 {
-    auto layer = [&] {
-        auto d = m_actions.make();
-        m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), code("Lyr "));
-        m_actions.putInteger(d.get(), code("Idnt"), index);
-        return d;
-    };
+    // The layer is current for its steps, unless it is the background or a
+    // group's marker.
+    if (!background && !isGroupMarker(index) && currentLayer() != index)
+        select(code("Lyr "), index);
+    const LvReference layer = HostActions::byIndex(code("Lyr "), index);
     if (from.visible != to.visible)
-        m_actions.play(to.visible ? code("Shw ") : code("Hd  "), layer().get());
+    {
+        // Shown or hidden as a list of layers, this one alone.
+        auto d = m_actions.make();
+        m_actions.putReferenceList(d.get(), code("null"), &layer, 1);
+        m_actions.play(to.visible ? code("Shw ") : code("Hd  "), d.get());
+    }
     if (background)
         return;
     // Every lock as it is to be, in one step: a layer the user locked in
     // two ways gets both back.
     if (from.lockAll != to.lockAll || from.lockPixels != to.lockPixels || from.lockTransparency != to.lockTransparency)
     {
-        auto d = layer();
-        m_actions.putBoolean(d.get(), code("PrtA"), to.lockAll);
-        m_actions.putBoolean(d.get(), code("PrtC"), to.lockPixels);
-        m_actions.putBoolean(d.get(), code("PrsT"), to.lockTransparency);
+        const uint32_t locking = m_actions.idOf("layerLocking");
+        auto locks = m_actions.make();
+        m_actions.putBoolean(locks.get(), m_actions.idOf("protectAll"), to.lockAll);
+        m_actions.putBoolean(locks.get(), m_actions.idOf("protectComposite"), to.lockPixels);
+        m_actions.putBoolean(locks.get(), m_actions.idOf("protectTransparency"), to.lockTransparency);
+        auto changed = m_actions.make();
+        m_actions.putObject(changed.get(), locking, locking, locks.get());
+        auto d = m_actions.make();
+        m_actions.putReference(d.get(), code("null"), layer);
+        m_actions.putObject(d.get(), code("T   "), code("Lyr "), changed.get());
         m_actions.play(code("setd"), d.get());
     }
 }
@@ -494,8 +537,8 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
 {
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
     // The user's layer is current again once every layer is done.
-    const int32_t current = m_actions.documentInteger(code("ItmI"));
-    const bool background = m_actions.documentBoolean(code("Bckg"));
+    const int32_t current = currentLayer();
+    const bool background = hasBackground();
     // The document's channels beyond its mode's colour channels.
     const int32_t extras = std::max(0, m_actions.documentInteger(code("NmbO")) - mode.colourChannels);
     // Each layer and extra channel fills its equal share of the host's
@@ -512,13 +555,12 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
     for (int32_t index = background ? 0 : 1; index <= layers; ++index)
     {
         const Share share = nextShare();
-        const uint32_t kind = m_actions.layerEnumerated(index, code("lyrK"));
         // A layer mask is pixels to enlarge, on a group or a text layer too.
         const bool masked = m_actions.layerBoolean(index, code("UsrM"));
-        if (isGroupMarker(kind) && !masked)
+        if (!masked && isGroupMarker(index))
             continue; // a group's markers hold no pixels
         select(code("Lyr "), index);
-        if (isVector(kind) && !masked)
+        if (!masked && currentIsVector(index))
         {
             // Shown and unlocked for its transform, as for a render, and as
             // the user had it afterwards. A layer the host will not
@@ -528,7 +570,7 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
             setLayerState(index, saved, forTransform, false);
             try
             {
-                scaleLayer(index, box);
+                scaleTargetLayer(box);
             }
             catch (const ActionFailure&)
             {
@@ -554,7 +596,7 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
 void EnlargementRun::queryCropArea()
 {
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
-    const int32_t current = m_actions.documentInteger(code("ItmI"));
+    const int32_t current = currentLayer();
     m_cropToRetarget = false;
     m_getCropArea = true;
     const bool cropping = m_hasRetarget && m_retarget == int32_t(code("SSrm"));
@@ -591,8 +633,8 @@ void EnlargementRun::cropToRetarget()
         return;
     }
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
-    const int32_t current = m_actions.documentInteger(code("ItmI"));
-    const bool background = m_actions.documentBoolean(code("Bckg"));
+    const int32_t current = currentLayer();
+    const bool background = hasBackground();
     const int64_t keptWidth = m_newWidth, keptHeight = m_newHeight;
     // The box's size in whole pixels, as the filter's edges give it now.
     auto boxSize = [this](int64_t& width, int64_t& height) {
@@ -611,13 +653,12 @@ void EnlargementRun::cropToRetarget()
     }
     for (int32_t index = 1; index <= layers; ++index)
     {
-        const uint32_t kind = m_actions.layerEnumerated(index, code("lyrK"));
         const bool masked = m_actions.layerBoolean(index, code("UsrM"));
-        if (isGroupMarker(kind) && !masked)
+        if (!masked && isGroupMarker(index))
             continue;
         select(code("Lyr "), index);
-        if (isVector(kind) && !masked)
-            moveLayer(index, -m_cropLeft, -m_cropTop);
+        if (!masked && currentIsVector(index))
+            moveTargetLayer(-m_cropLeft, -m_cropTop);
         else
             renderLayer(index, false, Share{0.0, 1.0});
     }
@@ -703,8 +744,7 @@ int32_t EnlargementRun::execute()
         if (layers < 0 || layers > MaxLayers || channels < 0 || channels > MaxChannels)
             return int32_t(code("PARM"));
         for (int32_t index = 0; index <= layers; ++index)
-            if ((index > 0 || m_actions.documentBoolean(code("Bckg"))) &&
-                m_actions.layerEnumerated(index, code("lyrK")) == code("SmOb"))
+            if ((index > 0 || hasBackground()) && isSmartObject(index))
             {
                 m_actions.alert(Title, SmartObjectText);
                 return 0;
@@ -751,7 +791,7 @@ int32_t EnlargementRun::execute()
         if (m_duplicate)
         {
             auto d = m_actions.make();
-            m_actions.putEnumerated(d.get(), code("null"), code("Dcmn"), code("Frst"));
+            m_actions.putReference(d.get(), code("null"), HostActions::ordinal(code("Dcmn"), code("Frst")));
             m_actions.play(code("Dplc"), d.get());
         }
         // The colour channels together are the target of every step that
@@ -762,7 +802,7 @@ int32_t EnlargementRun::execute()
         if (hasSelection())
         {
             auto d = m_actions.make();
-            m_actions.putEnumerated(d.get(), code("null"), code("Chnl"), code("fsel"));
+            m_actions.putReference(d.get(), code("null"), HostActions::property(code("Chnl"), code("fsel")));
             m_actions.putEnumerated(d.get(), code("T   "), code("Ordn"), code("None"));
             m_actions.play(code("setd"), d.get());
         }

@@ -111,12 +111,24 @@ private:
         int64_t left, top, right, bottom;
     };
     Box referenceBox() const;
-    // Moves a text or shape layer by the box's top left and scales it by the
-    // new size over the box; raises 'PARM' for an empty box.
-    void scaleLayer(int32_t index, const Box& box) const;
-    void moveLayer(int32_t index, double dx, double dy) const;
-    bool isGroupMarker(uint32_t kind) const { return kind == code("GrpS") || kind == code("GrpE"); }
-    bool isVector(uint32_t kind) const { return kind == code("Txt ") || kind == code("Shpe"); }
+    // Moves the selected text or shape layer by the box's top left and scales
+    // it by the new size over the box; raises 'PARM' for an empty box.
+    void scaleTargetLayer(const Box& box) const;
+    // Moves the selected (target) layer; the caller selects it first.
+    void moveTargetLayer(double dx, double dy) const;
+    bool hasBackground() const { return m_actions.documentBoolean(m_actions.idOf("hasBackgroundLayer")); }
+    // The current layer's index: the host counts its items from 1, the
+    // background first.
+    int32_t currentLayer() const { return m_actions.documentInteger(code("ItmI")) - (hasBackground() ? 1 : 0); }
+    // The start or the end of a group: no pixels of its own.
+    bool isGroupMarker(int32_t index) const;
+    bool isSmartObject(int32_t index) const { return m_actions.answers(code("Lyr "), index, m_actions.idOf("smartObject")); }
+    // The current layer, a text layer or one with a path of its own, is
+    // scaled rather than enlarged.
+    bool currentIsVector(int32_t index) const { return m_actions.layerHas(index, code("Txt ")) || currentLayerHasPath(); }
+    // A path of the document that is neither a saved path nor the work
+    // path is the current layer's own.
+    bool currentLayerHasPath() const;
     void writeScriptParameters() const;
     void pause(int ms) const;
 

@@ -144,6 +144,60 @@ bool HostActions::layerBoolean(int32_t index, uint32_t key) const
     return value != 0;
 }
 
+void HostActions::putObject(LvDescriptor* d, uint32_t key, uint32_t objectClass, const LvDescriptor* object) const
+{
+    // A host without objects cannot take the step at all.
+    if (!m_procs.putObject)
+        throw ActionFailure{-1};
+    check(m_procs.putObject(m_message.host, d, key, objectClass, object));
+}
+
+void HostActions::putReference(LvDescriptor* d, uint32_t key, const LvReference& reference) const
+{
+    if (!m_procs.putReference)
+        throw ActionFailure{-1};
+    check(m_procs.putReference(m_message.host, d, key, &reference));
+}
+
+void HostActions::putReferenceList(LvDescriptor* d, uint32_t key, const LvReference* references, uint32_t count) const
+{
+    if (!m_procs.putReferenceList)
+        throw ActionFailure{-1};
+    check(m_procs.putReferenceList(m_message.host, d, key, references, count));
+}
+
+HostActions::Descriptor HostActions::getObject(const LvDescriptor* d, uint32_t key, uint32_t objectClass) const
+{
+    if (!m_procs.getObject)
+        throw ActionFailure{-1};
+    uint32_t given = 0;
+    LvDescriptor* object = nullptr;
+    check(m_procs.getObject(m_message.host, d, key, &given, &object));
+    Descriptor held(object, DescriptorFree{this});
+    if (!object || given != objectClass)
+        throw ActionFailure{-1};
+    return held;
+}
+
+bool HostActions::layerHas(int32_t index, uint32_t key) const
+{
+    LvDescriptor* d = nullptr;
+    const int32_t result = m_procs.getProperty(m_message.host, code("Lyr "), index, key, &d);
+    const Descriptor held(d, DescriptorFree{this});
+    if (result == lvNoSuchKey)
+        return false;
+    check(result);
+    return d && has(d, key);
+}
+
+bool HostActions::answers(uint32_t targetClass, int32_t index, uint32_t key) const
+{
+    LvDescriptor* d = nullptr;
+    const int32_t result = m_procs.getProperty(m_message.host, targetClass, index, key, &d);
+    const Descriptor held(d, DescriptorFree{this});
+    return result == 0 && d;
+}
+
 void HostActions::play(uint32_t event, const LvDescriptor* descriptor, int32_t dialog) const
 {
     check(m_procs.play(m_message.host, event, descriptor, dialog, nullptr));

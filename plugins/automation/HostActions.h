@@ -32,6 +32,20 @@ public:
     void putResolution(LvDescriptor* d, uint32_t key, double value) const;
     void putBoolean(LvDescriptor* d, uint32_t key, bool value) const;
     void putEnumerated(LvDescriptor* d, uint32_t key, uint32_t type, uint32_t value) const;
+    void putObject(LvDescriptor* d, uint32_t key, uint32_t objectClass, const LvDescriptor* object) const;
+    void putReference(LvDescriptor* d, uint32_t key, const LvReference& reference) const;
+    void putReferenceList(LvDescriptor* d, uint32_t key, const LvReference* references, uint32_t count) const;
+    // The references an event takes: an item by index, by enumeration, by
+    // ordinal, or a property of a class.
+    static LvReference byIndex(uint32_t desiredClass, int32_t index) { return {desiredClass, code("Idnx"), 0, 0, index}; }
+    static LvReference enumerated(uint32_t desiredClass, uint32_t type, uint32_t value)
+    {
+        return {desiredClass, code("Enmr"), type, value, 0};
+    }
+    static LvReference ordinal(uint32_t desiredClass, uint32_t value) { return {desiredClass, code("Ordn"), 0, value, 0}; }
+    static LvReference property(uint32_t desiredClass, uint32_t key) { return {desiredClass, code("Prpr"), 0, key, 0}; }
+    // The object under key, of the class asked for.
+    Descriptor getObject(const LvDescriptor* d, uint32_t key, uint32_t objectClass) const;
     bool has(const LvDescriptor* d, uint32_t key) const;
     double getFloat(const LvDescriptor* d, uint32_t key) const;
     // A length with its unit; false when the key holds a plain number.
@@ -50,14 +64,22 @@ public:
     uint32_t documentEnumerated(uint32_t key) const;
     uint32_t layerEnumerated(int32_t index, uint32_t key) const;
     bool layerBoolean(int32_t index, uint32_t key) const;
+    // Whether a layer has the key at all: false where the host answers that
+    // it has no such key (-1715), a failure otherwise.
+    bool layerHas(int32_t index, uint32_t key) const;
+    // Whether the host answers the property; any failure is a no.
+    bool answers(uint32_t targetClass, int32_t index, uint32_t key) const;
 
-    // Silent unless told otherwise: the host shows no dialog of its own (3).
-    void play(uint32_t event, const LvDescriptor* descriptor, int32_t dialog = 3) const;
+    // Silent unless told otherwise: the host shows neither a dialog nor a
+    // message of its own (2).
+    void play(uint32_t event, const LvDescriptor* descriptor, int32_t dialog = 2) const;
     Descriptor playForResult(uint32_t event, const LvDescriptor* descriptor, int32_t dialog) const;
     // As playForResult, but a host that answers nothing gives an empty
     // descriptor rather than a failure.
     Descriptor playForAnyResult(uint32_t event, const LvDescriptor* descriptor, int32_t dialog) const;
-    uint32_t eventOf(const char* name) const { return m_procs.stringIdToTypeId(m_message.host, name); }
+    uint32_t eventOf(const char* name) const { return idOf(name); }
+    // The host's id of a key, type or event it knows by name.
+    uint32_t idOf(const char* name) const { return m_procs.stringIdToTypeId(m_message.host, name); }
 
     void alert(const std::string& title, const std::string& text) const;
 

@@ -38,7 +38,8 @@ enum LvHostResult
 {
     lvNoErr = 0,
     lvUserCanceled = -128,
-    lvMemFullErr = -108
+    lvMemFullErr = -108,
+    lvNoSuchKey = -1715 /* an action property the target does not have */
 };
 
 /* Image modes of the host document. */
@@ -288,6 +289,23 @@ typedef void (*LvFilterEntryPoint)(int16_t selector, LvFilterRecord* record, int
  * fills and frees its own and reads the host's answers. Every procedure
  * answers 0 or a host error (a negative 16-bit code). */
 
+/* What an event acts on: a class and the way its item is found. form
+ * 'Idnx' by index (a layer's as for getProperty, a channel's from 1);
+ * 'Enmr' enumerated by type and value ('Chnl' 'Msk ' the current layer's
+ * mask, 'Chnl' and 'RGB ', 'CMYK', 'Gry ' or 'Lab ' the colour channels
+ * together); 'Ordn' ordinal by value ('Trgt' the target layer or document,
+ * 'Frst' the first, 'Prvs' and 'Nxt ' the history state before and after
+ * the current one); 'Prpr' a property of the class, value its key ('Chnl'
+ * 'fsel' the selection). */
+typedef struct LvReference
+{
+    uint32_t desiredClass;
+    uint32_t form;
+    uint32_t type;
+    uint32_t value;
+    int32_t index;
+} LvReference;
+
 typedef struct LvActionProcs
 {
     LvDescriptor* (*makeDescriptor)(void* host);
@@ -307,38 +325,57 @@ typedef struct LvActionProcs
     int32_t (*getBoolean)(void* host, const LvDescriptor* d, uint32_t key, int32_t* value);
     int32_t (*getEnumerated)(void* host, const LvDescriptor* d, uint32_t key, uint32_t* value);
 
-    /* Plays event with the descriptor (may be NULL). dialog: 1 show the
-     * event's dialog, 3 never. *result, when not NULL, receives a descriptor
-     * the caller frees (may be NULL). */
+    /* Plays event with the descriptor (may be NULL). dialog: 0 no dialog
+     * (the event plays with the values given), 1 show the event's dialog,
+     * 2 silent (no dialog and no message of the host's own). *result, when
+     * not NULL, receives a descriptor the caller frees (may be NULL). */
     int32_t (*play)(void* host, uint32_t event, const LvDescriptor* descriptor, int32_t dialog, LvDescriptor** result);
     /* A property of the target document (targetClass 'Dcmn', index 0), of a
      * layer ('Lyr ', index 1 .. count from the bottom, the background 0 when
      * there is one) or of a channel ('Chnl', index 1 .. count of the extra
      * channels); the answer holds the key. The caller frees it. The
      * document's 'NmbL' is its count of layers besides the background,
-     * 'NmbO' its count of channels (colour and extra), 'ItmI' the index of
-     * its current layer, its boolean 'fsel' whether it has a selection;
-     * 'setd' with 'null' (enumerated 'Chnl' 'fsel') and 'T   ' (enumerated
-     * 'Ordn' 'None') deselects. A layer's
-     * visibility and locks are booleans: 'Vsbl' visible, 'PrtA' all locked,
-     * 'PrtC' its pixels locked, 'PrsT' its transparency locked. The events
-     * 'Shw ' and 'Hd  ' show and hide the layer that 'null' (enumerated
-     * 'Ordn' 'Lyr ') and 'Idnt' (its index) name; 'setd' with the same two
-     * keys sets the locks given under their keys; 'move' with the same two
-     * keys moves that layer by 'Hrzn' and 'Vrtc' ('#Pxl'); 'Trnf' with the
-     * same two keys scales it by 'Wdth' and 'Hght' ('#Prc') about the point
-     * 'Hrzn'/'Vrtc' ('#Pxl', from the canvas's top left) when 'FTcs' is
-     * enumerated 'QCSt' 'Qcsa', about its own top left otherwise. 'FltI' (no
-     * descriptor) flattens the document; 'slct' with 'null' (enumerated
-     * 'HstS' 'Prvs') steps back one history state. 'CnvS' takes 'Wdth' and
-     * 'Hght' ('#Pxl'), the anchor 'Hrzn'/'Vrtc' and, under the id of
-     * "canvasExtensionColorType", the fill of the added area ('Wht ');
-     * 'ImgS' takes 'Wdth' and 'Hght' ('#Pxl'), 'Rslt' ('#Rsl') and the
-     * resampling 'Intr' (enumerated 'Intp' 'Bcbc'). 'Dplc' with 'null'
-     * (enumerated 'Dcmn' 'Frst') duplicates the target document, and the
+     * 'NmbO' its count of channels (colour and extra), 'ItmI' its current
+     * layer's item index (counted from 1, the background first when there
+     * is one), its boolean 'fsel' whether it has a selection,
+     * its boolean under the id of "hasBackgroundLayer" whether it has a
+     * background, 'NmbP' its count of paths (the saved ones, the work path
+     * and the current layer's own); a path ('Path', index 1 .. count of
+     * the saved paths) answers its 'Path', the work path ('Path', index 0)
+     * its 'WrPt', each only where there is one;
+     * 'setd' with 'null' (a reference to the property 'fsel' of 'Chnl')
+     * and 'T   ' (enumerated 'Ordn' 'None') deselects. A layer's
+     * visibility is the boolean 'Vsbl', its transparency lock the boolean
+     * 'PrsT'; its locks are an object of the class "layerLocking" under the
+     * id of "layerLocking", holding the booleans "protectAll" (all locked),
+     * "protectComposite" (its pixels locked) and "protectTransparency"
+     * (names here stand for their ids). Under the id
+     * of "layerSection" a layer answers the enumerated id of
+     * "layerSectionStart" or "layerSectionEnd" for a group's two markers,
+     * of "layerSectionContent" otherwise; a text layer has 'Txt ' and a
+     * smart object the id of "smartObject", other layers answer
+     * lvNoSuchKey for them. 'null', a reference (LvReference), names what
+     * an event acts on. 'slct' makes it current: a layer by index (with
+     * 'MkVs' false it stays hidden), a channel by index, the current layer's
+     * mask or the colour channels together, or the history state before.
+     * 'Shw ' and 'Hd  ' show and hide the layers of a list of references;
+     * 'setd' with a layer by index and 'T   ' an object of class 'Lyr '
+     * holding a "layerLocking" object sets the locks that object holds;
+     * 'move' with the target layer moves it by 'T   ', an object of class
+     * 'Ofst' holding 'Hrzn' and 'Vrtc' ('#Pxl'); 'Trnf' with the target
+     * layer scales it by 'Wdth' and 'Hght' ('#Prc') about the point 'Pstn',
+     * an object of class 'Pnt ' holding 'Hrzn' and 'Vrtc' ('#Pxl', from the
+     * canvas's top left), when 'FTcs' is enumerated 'QCSt' 'Qcsa', about its
+     * own top left otherwise. 'FltI' (no descriptor) flattens the document.
+     * 'CnvS' takes 'Wdth' and 'Hght' ('#Pxl'), the anchor 'Hrzn'/'Vrtc'
+     * and, under the id of "canvasExtensionColorType", the fill of the
+     * added area ('Wht '); 'ImgS' takes 'Wdth' and 'Hght' ('#Pxl'), 'Rslt'
+     * ('#Rsl') and the resampling 'Intr' (enumerated 'Intp' 'Bcbc'). 'Dplc'
+     * with the first document duplicates the target document, and the
      * copy becomes the target. */
     int32_t (*getProperty)(void* host, uint32_t targetClass, int32_t index, uint32_t key, LvDescriptor** result);
-    /* The event id of a plug-in filter's name. */
+    /* The id of a name the host knows a key, type or event by: a plug-in
+     * filter's event, "hasBackgroundLayer", "layerSection", ... */
     uint32_t (*stringIdToTypeId)(void* host, const char* name);
     /* Runs callback(data) and gathers every event it plays into one history
      * state named name; answers the callback's result. */
@@ -353,6 +390,18 @@ typedef struct LvActionProcs
     int32_t (*getKey)(void* host, const LvDescriptor* d, uint32_t index, uint32_t* key);
     int32_t (*getType)(void* host, const LvDescriptor* d, uint32_t key, uint32_t* type);
     int32_t (*getString)(void* host, const LvDescriptor* d, uint32_t key, char* buffer, uint32_t size, uint32_t* length);
+
+    /* Objects (hosts of version 1 may leave these NULL): a descriptor of a
+     * class under a key, type 'Objc'. putObject keeps a copy of object;
+     * getObject answers the object's class and a copy the caller frees. */
+    int32_t (*putObject)(void* host, LvDescriptor* d, uint32_t key, uint32_t objectClass, const LvDescriptor* object);
+    int32_t (*getObject)(void* host, const LvDescriptor* d, uint32_t key, uint32_t* objectClass, LvDescriptor** object);
+    /* References (hosts of version 1 may leave these NULL): one under a
+     * key, type 'obj ', or a list of count of them, type 'VlLs'. The host
+     * keeps copies. */
+    int32_t (*putReference)(void* host, LvDescriptor* d, uint32_t key, const LvReference* reference);
+    int32_t (*putReferenceList)(void* host, LvDescriptor* d, uint32_t key, const LvReference* references,
+                                uint32_t count);
 } LvActionProcs;
 
 /* The "Do It" message of an automation plug-in. playOption 1: the host asks

@@ -1508,6 +1508,12 @@ TEST_F(LumivaneWindowProgram, AnExternalEditorsSaveWritesTheEditedPhotographBack
     QDir().mkpath(folder);
     const QString red = QDir(folder).filePath("red.jpg");
     ASSERT_EQ(QProcess::execute("convert", { "-size", "900x600", "xc:#e01010", red }), 0);
+    {
+        // The grey presets in sight: their category was opened on an earlier
+        // day (a first start shows every category closed).
+        QSettings shared(ChildProgram::productDataFolder(root.path()) + "/SharedSettings.ini", QSettings::IniFormat);
+        shared.setValue("SettingsScene/expandedCategories", QStringList{ "Black & White" });
+    }
     main.setProcessEnvironment(env);
     main.start(program, { "-launchmode:external", red });
     ASSERT_TRUE(main.waitForStarted());

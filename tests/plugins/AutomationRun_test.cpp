@@ -61,8 +61,8 @@ TEST(AutomationRun, ABackgroundIsEnlargedInOneHistoryStep)
     FakeActionHost host;
     recordSize(host, 2000, 1600);
     EXPECT_EQ(doIt(host), 0);
-    EXPECT_EQ(host.log, (Lines{"slct RGB ", "CnvS 2000x1600", "slct Lyr  0", "filter Lyr  0 1000x800>2000x1600 scripted",
-                               "slct Lyr  0", "CnvS 2000x1600"}));
+    EXPECT_EQ(host.log, (Lines{"slct RGB ", "CnvS 2000x1600", "filter Lyr  0 1000x800>2000x1600 scripted",
+                               "CnvS 2000x1600"}));
     EXPECT_EQ(host.history, Lines{"Amplon 3 Filter"});
     EXPECT_TRUE(host.alerts.empty());
     // The action keeps what was used.
@@ -74,13 +74,12 @@ TEST(AutomationRun, ABackgroundIsEnlargedInOneHistoryStep)
 // enlarged, in the dialog's pass too.
 TEST(AutomationRun, ABackgroundAloneNeedsNoLayerStateFromTheHost)
 {
-    char const keys[][5] = {"Vsbl", "PrtA", "PrtC", "PrsT"};
-    for (auto const& key : keys)
+    for (uint32_t const key : {fcc("Vsbl"), FakeActionHost::LockingKey, fcc("PrsT")})
         for (bool const dialog : {false, true})
         {
-            SCOPED_TRACE(std::string(key) + (dialog ? " dialog" : ""));
+            SCOPED_TRACE(fccText(key) + (dialog ? " dialog" : ""));
             FakeActionHost host;
-            host.failingLayerProperty = fcc(key);
+            host.failingLayerProperty = key;
             if (dialog)
                 chooseInDialog(host, 2000, 1600);
             else
@@ -214,6 +213,60 @@ TEST(AutomationRun, TextAndShapesAreScaledGroupsPassedAndMasksEnlarged)
                                "Trnf Lyr  3 250%x250%", "slct Lyr  5", "filter Lyr  5 1000x800>2500x2000 scripted",
                                "slct Msk  5", "filter Msk  5 1000x800>2500x2000 scripted", "slct RGB ", "slct Lyr  5",
                                "CnvS 2500x2000"}));
+}
+
+// A host that leaves another layer current after a render: the rendered
+// layer is made current again before its visibility goes back.
+TEST(AutomationRun, ALayersStateGoesBackWithTheLayerCurrent)
+{
+    FakeActionHost host;
+    FakeLayer hidden;
+    hidden.visible = false;
+    host.layers = {FakeLayer{}, FakeLayer{}, hidden};
+    recordSize(host, 2000, 1600);
+    host.onFilter = [&](const std::string& target, const LvDescriptor*) -> int32_t {
+        if (target == "Lyr  2")
+            host.currentLayer = 1;
+        return 0;
+    };
+    EXPECT_EQ(doIt(host), 0);
+    const auto filtered = std::find(host.log.begin(), host.log.end(), "filter Lyr  2 1000x800>2000x1600 scripted");
+    ASSERT_NE(filtered, host.log.end());
+    EXPECT_EQ(Lines(filtered + 1, std::min(host.log.end(), filtered + 3)), (Lines{"slct Lyr  2", "Hd   Lyr 2"}));
+    EXPECT_FALSE(host.layers[2].visible);
+}
+
+// A layer has a path of its own when the document counts more paths than
+// its saved paths and its work path: such a layer is scaled, any other
+// enlarged, whatever paths the document holds.
+TEST(AutomationRun, ALayerWithAPathOfItsOwnIsScaled)
+{
+    struct Case
+    {
+        uint32_t kind;
+        int32_t savedPaths;
+        bool workPath, scaled;
+    } const cases[] = {
+        {fcc("Shpe"), 2, false, true},
+        {fcc("Shpe"), 0, true, true},
+        {fcc("Pxel"), 2, true, false},
+        {fcc("Pxel"), 0, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(fccText(c.kind) + " " + std::to_string(c.savedPaths) + (c.workPath ? " work" : ""));
+        FakeActionHost host;
+        host.layers = {FakeLayer{}, FakeLayer{c.kind}};
+        host.savedPaths = c.savedPaths;
+        host.workPath = c.workPath;
+        recordSize(host, 2500, 2000);
+        EXPECT_EQ(doIt(host), 0);
+        const bool transformed = std::count(host.log.begin(), host.log.end(), "Trnf Lyr  1 250%x250%") == 1;
+        const bool filtered =
+            std::count(host.log.begin(), host.log.end(), "filter Lyr  1 1000x800>2500x2000 scripted") == 1;
+        EXPECT_EQ(transformed, c.scaled);
+        EXPECT_EQ(filtered, !c.scaled);
+    }
 }
 
 // A layer mask is enlarged wherever it is: a masked text layer and a masked
@@ -518,7 +571,7 @@ TEST(AutomationRun, ShrinkingOneSideGrowsTheCanvasToBothThenCutsItTopLeft)
     EXPECT_EQ(doIt(host), 0);
     EXPECT_EQ(host.log[1], "CnvS 1200x800");
     EXPECT_EQ(host.log.back(), "CnvS 1200x600");
-    EXPECT_EQ(host.log[3], "filter Lyr  0 1000x800>1200x600 scripted");
+    EXPECT_EQ(host.log[2], "filter Lyr  0 1000x800>1200x600 scripted");
 }
 
 // A selection would confine the renders and the final cut: it goes before
@@ -574,13 +627,14 @@ TEST(AutomationRun, TheFinalCanvasStepIsRetriedNineTimesThenItsCodeEndsTheRun)
 TEST(AutomationRun, TheDialogPassChoosesTheSizeAndItsCancelStopsTheRun)
 {
     // The dialog is shown on the flattened picture; one step back in the
-    // history gives the layers back and the current layer is selected again.
+    // history gives the layers back. A document of its background alone has
+    // no layer to select again.
     FakeActionHost host;
     chooseInDialog(host, 1800, 1440);
     EXPECT_EQ(doIt(host), 0);
-    ASSERT_GE(host.log.size(), 5u);
-    EXPECT_EQ(Lines(host.log.begin(), host.log.begin() + 5),
-              (Lines{"FltI", "dialog 1000x800", "slct HstS Prvs", "slct Lyr  0", "slct RGB "}));
+    ASSERT_GE(host.log.size(), 4u);
+    EXPECT_EQ(Lines(host.log.begin(), host.log.begin() + 4),
+              (Lines{"FltI", "dialog 1000x800", "slct HstS Prvs", "slct RGB "}));
     EXPECT_EQ(std::get<double>(host.recorded.values[fcc("SSrw")]), 1800.0);
     // Started unscripted, with the marker the application knows, the final
     // render suppressed, and no parameters from an action.
@@ -593,7 +647,7 @@ TEST(AutomationRun, TheDialogPassChoosesTheSizeAndItsCancelStopsTheRun)
     cancelled.message.playOption = 1;
     EXPECT_EQ(doIt(cancelled), int32_t(fcc("STOP")));
     // The flatten is taken back: the document is as it was.
-    EXPECT_EQ(cancelled.log, (Lines{"FltI", "dialog 1000x800", "slct HstS Prvs", "slct Lyr  0"}));
+    EXPECT_EQ(cancelled.log, (Lines{"FltI", "dialog 1000x800", "slct HstS Prvs"}));
     EXPECT_TRUE(cancelled.recorded.values.empty());
 }
 
@@ -738,7 +792,7 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
     chooseInDialog(percent, 10, 10);
     percent.dialogChoices = {{fcc("SSru"), int32_t(1)}, {fcc("SSpw"), 250.0}, {fcc("SSph"), 250.0}};
     EXPECT_EQ(doIt(percent), 0);
-    EXPECT_EQ(percent.log[5], "CnvS 2500x2000");
+    EXPECT_EQ(percent.log[4], "CnvS 2500x2000");
     EXPECT_EQ(std::get<int32_t>(percent.recorded.values.at(fcc("SSru"))), 1);
     EXPECT_EQ(std::get<double>(percent.recorded.values.at(fcc("SSpw"))), 250.0);
 }
@@ -798,7 +852,7 @@ TEST(AutomationRun, ADuplicateIsEnlargedAndTheOriginalLeftAlone)
     chosen.dialogChoices = {{fcc("SSdi"), true}};
     EXPECT_EQ(doIt(chosen), 0);
     EXPECT_EQ(chosen.originals, Lines{"1000x800"});
-    EXPECT_EQ(chosen.log[4], "Dplc");
+    EXPECT_EQ(chosen.log[3], "Dplc");
     EXPECT_TRUE(std::get<bool>(chosen.recorded.values.at(fcc("SSdi"))));
 
     // Not asked for: no copy, and the action says so.
@@ -861,13 +915,13 @@ TEST(AutomationRun, TheModuleAnswersItsMessagesAndDropsItsObjectOnUnload)
     EXPECT_NE(globals, nullptr);
     recordSize(host, 2000, 1600);
     EXPECT_EQ(entry("PS Vudivoder", "Do It", &message), 0);
-    EXPECT_EQ(host.log.size(), 6u);
+    EXPECT_EQ(host.log.size(), 4u);
     EXPECT_EQ(entry("SP Access", "Unload", &message), 0);
     EXPECT_EQ(globals, nullptr);
     // A "Do It" without start-up makes its object anew.
     host.log.clear();
     EXPECT_EQ(doIt(host, entry), 0);
-    EXPECT_EQ(host.log.size(), 6u);
+    EXPECT_EQ(host.log.size(), 4u);
     dlclose(module);
 }
 
@@ -936,8 +990,8 @@ TEST(AutomationRun, OnceThroughTheAmplonPlugInAndApplication)
         return 0;
     };
     ASSERT_EQ(doIt(host), 0) << lines;
-    EXPECT_EQ(host.log, (Lines{"slct RGB ", "CnvS 600x400", "slct Lyr  0", "filter Lyr  0 300x200>600x400 scripted",
-                               "slct Lyr  0", "CnvS 600x400"}));
+    EXPECT_EQ(host.log, (Lines{"slct RGB ", "CnvS 600x400", "filter Lyr  0 300x200>600x400 scripted",
+                               "CnvS 600x400"}));
     ASSERT_EQ(width, 600);
     ASSERT_EQ(height, 400);
     double worst = 0;
@@ -994,7 +1048,7 @@ TEST(AutomationRun, ASizeOfOtherProportionsCropsEveryLayerToTheFiltersBoxFirst)
         {"asked of the filter",
          0.5,
          0.5,
-         {"FltI", "slct Lyr  0", "filter Lyr  0 1000x800>1500x1500 asked", "slct HstS Prvs", "slct Lyr  2"},
+         {"FltI", "filter Lyr  0 1000x800>1500x1500 asked", "slct HstS Prvs", "slct Lyr  2"},
          {"CnvS 1500x1500"}},
     };
     for (const Case& c : cases)
@@ -1221,8 +1275,8 @@ TEST(AutomationRun, TheDialogPassThroughTheAmplonPlugInAndApplication)
         return answer;
     };
     EXPECT_EQ(doIt(host), 0) << lines;
-    EXPECT_EQ(host.log, (Lines{"FltI", "dialog 300x200", "slct HstS Prvs", "slct Lyr  0", "slct RGB ", "CnvS 300x200",
-                               "slct Lyr  0", "filter Lyr  0 300x200>300x200", "slct Lyr  0", "CnvS 300x200"}))
+    EXPECT_EQ(host.log, (Lines{"FltI", "dialog 300x200", "slct HstS Prvs", "slct RGB ", "CnvS 300x200",
+                               "filter Lyr  0 300x200>300x200", "CnvS 300x200"}))
         << lines;
     // The filter call ended well, and its dialog's size is the run's.
     EXPECT_NE(lines.find("result 5 0"), std::string::npos) << lines;

@@ -114,6 +114,7 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
                 // A host that holds the pixels fills the working source once,
                 // at its size; the delegate only described it.
                 bool const hostPixels = adapter.hasWholeSource(id);
+                IntRect const loaded = source->area;
                 source = hostPixels ? SourceLimit::sized(source, delegate.LongestSideLimit())
                                     : SourceLimit::applied(source, delegate.LongestSideLimit());
                 if (hostPixels && adapter.readWholeSource(id, *source) != 0)
@@ -125,7 +126,13 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
                 }
                 job.source = source;
                 job.pixelOrganization = organization;
-                job.sourceArea = job.renderArea = job.wholeSourceArea = source->area;
+                // The delegate's selection and document, where they lie over
+                // the working source.
+                job.sourceArea = source->area;
+                IntRect const selected =
+                    SourceLimit::onWorkingSource(selection, loaded, source->area).Intersection(source->area);
+                job.renderArea = selected.IsEmpty() ? source->area : selected;
+                job.wholeSourceArea = SourceLimit::onWorkingSource(document, loaded, source->area);
                 // A crop is enlarged to the chosen size, not the whole image.
                 IntRect const kept = CroppedSourceArea(parameters, source->area, 0, Vector2<double>(0.5, 0.5));
                 job.parameters = general->sizeChoice.Applied(parameters, source->area.Size(), kept.Size());

@@ -26,6 +26,16 @@ IntRect SourceLimit::limitedArea(BFImageBuffer const& image, int limit)
     return IntRect(0, 0, std::max(1, int(image.Width() * f + 0.5)), std::max(1, int(image.Height() * f + 0.5)));
 }
 
+IntRect SourceLimit::onWorkingSource(IntRect const& area, IntRect const& loaded, IntRect const& working)
+{
+    if (working == loaded)
+        return area;
+    double const s = double(std::max(working.Width(), working.Height())) /
+                     std::max(1, std::max(loaded.Width(), loaded.Height()));
+    Vector2<int> const from(-loaded.left, -loaded.top);
+    return area.OffsetEx(from).ScaledWithRounding(s).OffsetEx(Vector2<int>(working.left, working.top));
+}
+
 std::shared_ptr<BFImageBuffer> SourceLimit::sized(std::shared_ptr<BFImageBuffer> image, int limit)
 {
     IntRect const area = limitedArea(*image, limit);

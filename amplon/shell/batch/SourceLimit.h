@@ -20,6 +20,10 @@ public:
     // The same size for a source whose pixels come later (read from the
     // host at that size): image itself, or a new buffer left unwritten.
     static std::shared_ptr<BFImageBuffer> sized(std::shared_ptr<BFImageBuffer> image, int limit);
+    // An area given over the loaded source (its layer, document or
+    // selection) where it lies over the working source made from it: scaled
+    // by the same factor, each edge rounded.
+    static IntRect onWorkingSource(IntRect const& area, IntRect const& loaded, IntRect const& working);
 
 private:
     // The limited area from the origin; empty when image is kept.

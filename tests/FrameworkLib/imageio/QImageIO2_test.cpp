@@ -17,6 +17,13 @@
 #include "ExternalTools.h"
 #include "FileTypes.h"
 #include "ProgressAbortDelegate.h"
+#include "RasterFileMemory.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 namespace {
 
@@ -459,3 +466,88 @@ TEST_F(QImageIO2Test, PngKeepsTheProfileOfItsIccpChunk)
 }
 
 }  // namespace
+
+// PNG files of the layouts read row by row, straight into the buffer, give
+// the samples Qt's own decode of the same file gives (16-bit samples rounded
+// to 8 bits), interlaced files too.
+TEST_F(QImageIO2Test, RowByRowReadsGiveQtsSamples)
+{
+    if (!ExternalTools::present(QStringLiteral("convert")))
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    struct Case
+    {
+        const char* name;
+        QStringList options;
+        int channels;
+    };
+    const Case cases[] = {
+        {"rgb8", {"-depth", "8", "-type", "TrueColor"}, 3},
+        {"rgba8", {"-depth", "8", "-alpha", "set", "-channel", "A", "-evaluate", "set", "60%", "+channel",
+                   "-type", "TrueColorAlpha"}, 4},
+        {"rgb16", {"-depth", "16", "-type", "TrueColor"}, 3},
+        {"rgba16", {"-depth", "16", "-alpha", "set", "-channel", "A", "-evaluate", "set", "30%", "+channel",
+                    "-type", "TrueColorAlpha"}, 4},
+        {"gray8", {"-colorspace", "Gray", "-depth", "8", "-type", "Grayscale"}, 1},
+        {"rgb8 interlaced", {"-depth", "8", "-type", "TrueColor", "-interlace", "PNG"}, 3},
+        {"rgba8 interlaced", {"-depth", "8", "-alpha", "set", "-type", "TrueColorAlpha", "-interlace", "PNG"}, 4},
+    };
+    for (const Case& c : cases) {
+        const QString path = pathOf(QStringLiteral("%1.png").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        QStringList arguments{"-size", "37x23", "plasma:", "-seed", "5"};
+        arguments << c.options << QStringLiteral("PNG:%1").arg(path);
+        ASSERT_TRUE(ExternalTools::run("convert", arguments)) << c.name;
+        QImage reference(path);
+        ASSERT_FALSE(reference.isNull()) << c.name;
+        const bool deep = reference.depth() == 64;
+        BFImageBufferPtr out;
+        ASSERT_TRUE(readPath(path, out).Succeeded()) << c.name;
+        ASSERT_TRUE(out) << c.name;
+        ASSERT_EQ(out->organization.totalChannels, c.channels) << c.name;
+        ASSERT_EQ(out->Width(), 37);
+        ASSERT_EQ(out->Height(), 23);
+        int differing = 0;
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x) {
+                const QRgba64 p = reference.pixelColor(x, y).rgba64();
+                const QRgb q = reference.pixel(x, y);
+                int expected[4] = {qRed(q), qGreen(q), qBlue(q), qAlpha(q)};
+                if (deep) {
+                    const int wide[4] = {p.red(), p.green(), p.blue(), p.alpha()};
+                    for (int i = 0; i < 4; ++i)
+                        expected[i] = (wide[i] * 2 + 257) / 514;
+                }
+                if (c.channels == 1)
+                    expected[0] = qGray(q) == qRed(q) ? qRed(q) : -1;
+                for (int i = 0; i < c.channels; ++i)
+                    differing += px(*out, x, y)[i] == expected[i] ? 0 : 1;
+            }
+        EXPECT_EQ(differing, 0) << c.name;
+    }
+}
+
+// A very large image whose temporary file finds no room on its disk fails
+// with that reason, not as a lack of memory. A file size limit stands in for
+// the full disk, in a child of its own.
+TEST_F(QImageIO2Test, NoRoomForTheTemporaryImageFileIsItsOwnFailure)
+{
+    QImage image(64, 64, QImage::Format_RGB888);
+    image.fill(Qt::darkCyan);
+    const QString path = savePng(image, "room.png");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        RasterFileMemory::setPolicy(0, 0);
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        BFImageBufferPtr out;
+        const ReadImageResult result = readPath(path, out);
+        const bool told = !out && result.failInfo == ReadImageFailInfo::NoRoomForImageFile
+            && result.failureText() == QLatin1String("no room for its temporary image file: the disk is full");
+        _exit(told ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

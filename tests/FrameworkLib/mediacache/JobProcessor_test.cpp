@@ -586,26 +586,36 @@ TEST_F(JobResultsTest, AutoAnalysisOfARealFileGivesTheExposureSlider)
     // A flat 16-bit sRGB grey two stops under middle grey (linear 0.045,
     // encoded 23.4795 %), read by the real readers. Without edges the
     // exposure is 0.8 x (mean + 0.75 stop) + 0.2 x (maximum - 1.5 stops)
-    // against the level 0.3 stop over the mean: 1.7 stops.
+    // against the level 0.3 stop over the mean: 1.7 stops. The same grey
+    // stored as a one-channel file gives the same: the source preparation
+    // hands the analysis every decoded raster in RGB.
     cache->setReaderFactory([](const QString& path) { return ImageIO2::create(path); });
-    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(240, 160));
-    item->setFolder(folder.path());
-    item->setFileName("grey.tif");
-    ASSERT_TRUE(ExternalTools::run("convert", {"-size", "240x160", "xc:gray(23.4795%)", "-depth", "16",
-                                               "-define", "tiff:alpha=unspecified", item->filePath()}));
-    MediaCacheRequest analysis = request(Kind::AutoAnalyze, QSize(240, 160));
-    analysis.autoSettings.exposure.checked = true;
-    analysis.autoSettings.exposure.strength = 100;
-    ASSERT_TRUE(submit(item, analysis, 1));
-    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }, 30000));
-    const RecordingClient::Result& result = client.results.first();
-    ASSERT_EQ(result.result.userType(), qMetaTypeId<MediaParams>())
-        << result.information.value(MediaCacheJobEntry::ErrorResult).toString().toStdString();
-    const MediaParams found = result.result.value<MediaParams>();
-    EXPECT_NEAR(found.value(fourCharCode("CFex")).toDouble(), 1.7, 0.02);
-    EXPECT_FALSE(holds(found, fourCharCode("Cdhz")));
-    // The item's own edit is not touched by the analysis.
-    EXPECT_FALSE(holds(item->params(), fourCharCode("CFex")));
+    const struct { const char* name; QStringList type; } files[] = {
+        { "grey.tif", {} },
+        { "one-channel.tif", { "-colorspace", "Gray", "-type", "Grayscale" } },
+    };
+    int id = 0;
+    for (const auto& file : files) {
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 4, 1, QSize(240, 160));
+        item->setFolder(folder.path());
+        item->setFileName(file.name);
+        ASSERT_TRUE(ExternalTools::run("convert", QStringList { "-size", "240x160", "xc:gray(23.4795%)", "-depth", "16" }
+                                                      + file.type
+                                                      + QStringList { "-define", "tiff:alpha=unspecified", item->filePath() }));
+        MediaCacheRequest analysis = request(Kind::AutoAnalyze, QSize(240, 160));
+        analysis.autoSettings.exposure.checked = true;
+        analysis.autoSettings.exposure.strength = 100;
+        ASSERT_TRUE(submit(item, analysis, ++id));
+        ASSERT_TRUE(waitFor([&] { return client.results.size() == id; }, 30000));
+        const RecordingClient::Result& result = client.results.last();
+        ASSERT_EQ(result.result.userType(), qMetaTypeId<MediaParams>())
+            << file.name << ": " << result.information.value(MediaCacheJobEntry::ErrorResult).toString().toStdString();
+        const MediaParams found = result.result.value<MediaParams>();
+        EXPECT_NEAR(found.value(fourCharCode("CFex")).toDouble(), 1.7, 0.02) << file.name;
+        EXPECT_FALSE(holds(found, fourCharCode("Cdhz"))) << file.name;
+        // The item's own edit is not touched by the analysis.
+        EXPECT_FALSE(holds(item->params(), fourCharCode("CFex"))) << file.name;
+    }
 }
 
 TEST_F(JobResultsTest, AutoAnalysisOfARawFileWorksOnItsBaseInProPhoto)
@@ -638,6 +648,44 @@ TEST_F(JobResultsTest, AutoAnalysisOfARawFileWorksOnItsBaseInProPhoto)
         << result.information.value(MediaCacheJobEntry::ErrorResult).toString().toStdString();
     const MediaParams found = result.result.value<MediaParams>();
     EXPECT_NEAR(found.value(fourCharCode("CFex")).toDouble(), 1.7, 0.08);
+}
+
+TEST_F(JobResultsTest, AutoWhiteBalanceOfANeutralRawLeavesTheShotsWhite)
+{
+    // A flat mosaic that the as-shot white makes neutral: the shot's own
+    // white is right, so the sliders stay near 0 whatever that white is
+    // (here tungsten, as the scanner records it from the file).
+    cache->setReaderFactory([](const QString& path) { return ImageIO2::create(path); });
+    RawTestFiles::RawFileSpec raw;
+    raw.width = 240;
+    raw.height = 160;
+    raw.whiteLevel = 65535;
+    raw.sample = [&raw](int x, int y, int) {
+        const int colour = raw.cfa[size_t((y % 2) * 2 + x % 2)];
+        return uint16_t(std::lround(0.18 * raw.asShotNeutral[size_t(colour)] * 65535.0));
+    };
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 7, 1, QSize(240, 160));
+    item->setFolder(folder.path());
+    item->setFileName("neutral.dng");
+    ImageMediaItemMetadata metadata = item->metadata();
+    metadata.hasWhitePoint = true;
+    metadata.whiteX = 0.4476;
+    metadata.whiteY = 0.4074;
+    item->setMetadata(metadata);
+    ASSERT_TRUE(RawTestFiles::writeRawFile(item->filePath(), raw));
+    MediaCacheRequest analysis = request(Kind::AutoAnalyze, QSize(240, 160));
+    analysis.autoSettings.whiteBalance.checked = true;
+    analysis.autoSettings.whiteBalance.strength = 100;
+    ASSERT_TRUE(submit(item, analysis, 1));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }, 30000));
+    const RecordingClient::Result& result = client.results.first();
+    ASSERT_EQ(result.result.userType(), qMetaTypeId<MediaParams>())
+        << result.information.value(MediaCacheJobEntry::ErrorResult).toString().toStdString();
+    const MediaParams found = result.result.value<MediaParams>();
+    ASSERT_TRUE(holds(found, fourCharCode("CFte")));
+    EXPECT_NEAR(found.value(fourCharCode("CFte")).toDouble(), 0.0, 1.0);
+    // The estimate's own pull on the tint stays (about 3 of the slider).
+    EXPECT_NEAR(found.value(fourCharCode("CFti")).toDouble(), 0.0, 5.0);
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ TEST(ImageMediaItemProperties, CameraNeutralThatDoesNotConvertIsCleared)
 TEST(ImageMediaItemProperties, AccessorsAndIdsShareTheImageValues)
 {
     ImageMediaItem item(QUuid::createUuid(), 2, 6, QSize(6000, 4000));
+    item.setFileName(QStringLiteral("a.dng"));
     EXPECT_EQ(item.property(MPR_Orientation).toInt(), 6);
     EXPECT_EQ(item.property(MPR_UncroppedSize).toSize(), QSize(6000, 4000));
 
@@ -122,4 +123,34 @@ TEST(ImageMediaItemProperties, ACopyNeverChangesTheOriginal)
     EXPECT_EQ(original.imageSize(), QSize(40, 30));
     EXPECT_EQ(original.orientation(), 1);
     EXPECT_EQ(copy->property(MPR_CameraModel).toString(), QStringLiteral("TC-9"));
+}
+
+// Only camera raw and DNG files carry a white point by id: the white a raw's
+// temperature and tint are measured against. Other ids answer for any file.
+TEST(ImageMediaItemProperties, OnlyRawAndDngFilesCarryTheWhitePoint)
+{
+    struct Case
+    {
+        const char* fileName;
+        bool carries;
+    };
+    for (Case const& c : { Case{"a.jpg", false}, Case{"a.tif", false}, Case{"a.psd", false}, Case{"a.dng", true},
+                           Case{"a.cr2", true}, Case{"a.NEF", true}, Case{"", false} })
+    {
+        ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(40, 30));
+        item.setFileName(QString::fromLatin1(c.fileName));
+        ImageMediaItemMetadata facts;
+        facts.hasWhitePoint = true;
+        facts.whiteX = 0.31;
+        facts.whiteY = 0.33;
+        item.setMetadata(facts);
+        EXPECT_EQ(item.supportsProperty(MPR_WhiteXY), c.carries) << c.fileName;
+        EXPECT_EQ(item.property(MPR_WhiteXY).isValid(), c.carries) << c.fileName;
+        EXPECT_EQ(item.setProperty(MPR_WhiteXY, QVariant::fromValue(StatefulDoubleVector2{ 0.4, 0.38, 1 })).isValid(),
+                  c.carries)
+            << c.fileName;
+        EXPECT_DOUBLE_EQ(item.metadata().whiteX, c.carries ? 0.4 : 0.31) << c.fileName;
+        EXPECT_TRUE(item.supportsProperty(MPR_ISO)) << c.fileName;
+        EXPECT_FALSE(static_cast<MediaItem const&>(MediaItem()).supportsProperty(MPR_ISO));
+    }
 }

@@ -22,11 +22,11 @@ TEST(MediaItemProperties, ValuesAreReadAndWrittenById)
     // The previous value comes back; the new one is read.
     EXPECT_EQ(item->setProperty(MPR_ISO, 400).toInt(), 0);
     EXPECT_EQ(item->property(MPR_ISO).toInt(), 400);
-    EXPECT_EQ(item->setProperty(MPR_FileName, QStringLiteral("test1.jpg")).toString(), QStringLiteral("a.raf"));
-    EXPECT_EQ(item->property(MPR_FileExtension).toString(), QStringLiteral(".jpg"));
-    EXPECT_EQ(item->fileName(), QStringLiteral("test1.jpg"));
+    EXPECT_EQ(item->setProperty(MPR_FileName, QStringLiteral("test1.dng")).toString(), QStringLiteral("a.raf"));
+    EXPECT_EQ(item->property(MPR_FileExtension).toString(), QStringLiteral(".dng"));
+    EXPECT_EQ(item->fileName(), QStringLiteral("test1.dng"));
     item->setProperty(MPR_Path, QStringLiteral("/q"));
-    EXPECT_EQ(item->mediaFile().path().toString(), QStringLiteral("/q/test1.jpg"));
+    EXPECT_EQ(item->mediaFile().path().toString(), QStringLiteral("/q/test1.dng"));
     EXPECT_EQ(item->folder(), QStringLiteral("/q/"));
     // No edited capture time: the capture time answers.
     const QDateTime captured(QDate(2025, 5, 1), QTime(12, 0), Qt::UTC);

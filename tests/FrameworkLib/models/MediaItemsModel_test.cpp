@@ -139,13 +139,16 @@ TEST(MediaItemsModel, TheReferencePairRoleFollowsTheWhitePointTheImageReports)
 {
     // Stored white and edit engine: older edits answer with the stored
     // pair's state, newer ones always have a white from the profile.
-    const struct { const char* what; bool stored; int engine; bool set; } cases[] = {
-        { "no stored white, older edit", false, 3, false },
-        { "a stored white, older edit", true, 3, true },
-        { "no stored white, newer edit", false, 4, true },
+    // Only raw and DNG files carry the pair at all.
+    const struct { const char* what; const char* path; bool stored; int engine; bool set; } cases[] = {
+        { "no stored white, older edit", "/w/a.dng", false, 3, false },
+        { "a stored white, older edit", "/w/a.dng", true, 3, true },
+        { "no stored white, newer edit", "/w/a.cr2", false, 4, true },
+        { "a JPEG with a stored white", "/w/a.jpg", true, 3, false },
+        { "a JPEG of a newer edit", "/w/a.jpg", false, 4, false },
     };
     for (const auto& c : cases) {
-        auto item = browserItem(QStringLiteral("/w/a.jpg"), 0, "", 0);
+        auto item = browserItem(QString::fromLatin1(c.path), 0, "", 0);
         ImageMediaItemMetadata m = item->metadata();
         m.hasWhitePoint = c.stored;
         m.whiteX = 0.4;
@@ -154,6 +157,8 @@ TEST(MediaItemsModel, TheReferencePairRoleFollowsTheWhitePointTheImageReports)
         item->params().setValue(EditKey::ProcessEngineVersion, c.engine);
         Browser browser({ item });
         EXPECT_EQ(browser.at(0).data(Model::ReferencePairKindRole).toBool(), c.set) << c.what;
+        EXPECT_EQ(browser.at(0).data(Model::SupportsReferencePairRole).toBool(), QByteArray(c.path).endsWith("jpg") == false)
+            << c.what;
     }
 }
 

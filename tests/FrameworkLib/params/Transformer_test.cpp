@@ -185,6 +185,44 @@ TEST(Transformer, CanvasPointsMapBackToTheSource)
     }
 }
 
+// A matrix maps points and warps pixels by the parameters' kind: the 2 x 3
+// affine matrix of a turn as it is, the keystone's 3 x 3 projectively.
+TEST(Transformer, MatricesMapPointsAndWarpByTheirKind)
+{
+    Transformer t;
+    TransformParameters rotated;
+    rotated.setRotation(1, 10);
+    TransformParameters keystone;
+    keystone.setVerticalKeystone(1, 0.2);
+    const struct
+    {
+        const char* name;
+        const TransformParameters& params;
+        cv::Mat matrix;
+        QSize size;
+        cv::Point2f corner;
+    } cases[] = {
+        { "a turn", rotated, t.affineMatrix(rotated, 1, 4000, 3000), kImage, { 290.86f, -324.51f } },
+        { "a keystone", keystone, t.perspectiveMatrix(keystone, 1, 1000, 800), QSize(1000, 800), { 100.0f, 0.0f } },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<cv::Point2f> mapped { { 1.0f, 1.0f }, { 2.0f, 2.0f } };
+        t.mapPointsWithMatrix(row.params, { { 0.0f, 0.0f } }, mapped, row.matrix);
+        ASSERT_EQ(mapped.size(), 1u);
+        EXPECT_NEAR(mapped.front().x, row.corner.x, 0.02);
+        EXPECT_NEAR(mapped.front().y, row.corner.y, 0.02);
+        // A white picture warped: the pixel at the corner's target is
+        // picture, the one outside the turned or narrowed top is fill.
+        const cv::Mat white(row.size.height(), row.size.width(), CV_8UC1, cv::Scalar(255));
+        cv::Mat warped;
+        t.warpWithMatrix(row.params, white, warped, row.matrix, white.size(), cv::Scalar(0));
+        ASSERT_EQ(warped.size(), white.size());
+        EXPECT_EQ(warped.at<uchar>(row.size.height() / 2, row.size.width() / 2), 255);
+        EXPECT_EQ(warped.at<uchar>(1, 1), 0);
+    }
+}
+
 // A picture's buffer holds its pixels as red, green, blue, alpha bytes and
 // is labelled sRGB (colour space 1000), as a QImage is.
 TEST(Transformer, AnImagesBufferIsRgbaInSrgb)

@@ -164,6 +164,17 @@ TEST_F(ThreadPoolTest, StartNowGroupsAndAbortRequests)
     EXPECT_TRUE(a->isAbortRequested() && b->isAbortRequested() && loner->isAbortRequested());
 }
 
+TEST_F(ThreadPoolTest, ReleasedGroupsReachNoWorkerWhileNamesStillDo)
+{
+    RecordingWorker* a = worker();
+    pool.addThread("A", a, "G");
+    pool.releaseGroups();
+    pool.requestAbort("G", true);
+    EXPECT_FALSE(a->isAbortRequested());
+    pool.requestAbort("A");
+    EXPECT_TRUE(a->isAbortRequested());
+}
+
 TEST_F(ThreadPoolTest, NameReusedReplacesTheEarlierWorker)
 {
     RecordingWorker* first = worker();

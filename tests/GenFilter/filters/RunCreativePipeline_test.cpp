@@ -8,9 +8,14 @@
 #include "MemoryRenderCache.h"
 #include "ParameterRegistry.h"
 #include "PixelOrganization.h"
+#include "RasterFileMemory.h"
+#include "TaskCountForTarget.h"
 #include "TestOverlayLoader.h"
+#include "TransformParameters.h"
 
 #include <gtest/gtest.h>
+
+#include <QColor>
 
 namespace {
 class RunCreativePipelineTest : public FullEditTest
@@ -48,6 +53,57 @@ TEST_F(RunCreativePipelineTest, RendersTheEditIntoSixteenBitProPhoto)
     EXPECT_EQ(image.organization.colorSpace, 1003);
     EXPECT_EQ(image.area, IntRect(0, 0, 40, 20));
     EXPECT_TRUE(sameSamples(*results[0], *results[1]));
+}
+
+// A very large image renders in bands of a few rows, its whole rasters in
+// file-mapped memory: neighbourhood filters, a resize and a rotation give the
+// pixels of a render that cuts the image only by the number of tasks, with no
+// seam where one band meets the next.
+TEST_F(RunCreativePipelineTest, BandsOfAFewRowsRenderAsTheWholeImageDoes)
+{
+    IntRect const area(0, 0, 96, 72);
+    TransformParameters rotation;
+    rotation.setRotation(1, 7);
+    rotation.setFillColor(QColor(255, 0, 0));
+    struct Case
+    {
+        const char* name;
+        QList<QPair<int, QVariant>> values;
+        bool rotated;
+        IntRect frame;
+    };
+    const Case cases[] = {
+        {"light edit with sharpening", {{fourCharCode("CFex"), 0.3}, {fourCharCode("CFbc"), 15}, {fourCharCode("CFdg"), 40}}, false, area},
+        {"clarity", {{fourCharCode("CFcl"), 30}}, false, area},
+        {"luminance noise reduction", {{fourCharCode("CFds"), 60}}, false, area},
+        {"resized to two thirds", {{fourCharCode("CFdg"), 40}}, false, IntRect(0, 0, 64, 48)},
+        {"rotated", {{fourCharCode("CFex"), 0.3}}, true, area},
+    };
+    for (const Case& c : cases) {
+        MediaParams params;
+        for (const auto& value : c.values)
+            params.setValue(value.first, value.second);
+        if (c.rotated) {
+            params.appendLayer();
+            params.setValue(1, EditKey::Transform, rotation.toJsonString());
+            params.setValue(1, EditKey::LayerVisible, true);
+        }
+        const auto render = [&](int tasks) {
+            MemoryRenderCache cache;
+            return RunCreativePipeline(nullptr, tasks, params, area, c.frame, 3, 1, makeTestImage(area, 1, 1000),
+                                       nullptr, c.frame, &cache, nullptr);
+        };
+        const auto whole = render(4);
+        TaskCountForTarget::forceBandRows(5);
+        RasterFileMemory::setPolicy(0, 0);
+        const auto banded = render(4);
+        RasterFileMemory::restorePolicy();
+        TaskCountForTarget::forceBandRows(0);
+        ASSERT_TRUE(whole && banded) << c.name;
+        EXPECT_EQ(banded->area, whole->area) << c.name;
+        EXPECT_TRUE(sameSamples(*banded, *whole)) << c.name;
+    }
+    EXPECT_EQ(RasterFileMemory::mappedBytes(), 0u);
 }
 
 TEST_F(RunCreativePipelineTest, FailedRunsGiveNoImage)

@@ -38,6 +38,7 @@
 #include "MainView.h"
 #include "MainWidget.h"
 #include "OpacityPopover.h"
+#include "Picklist.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
@@ -72,6 +73,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <QFrame>
 #include <QLabel>
@@ -79,7 +81,29 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
+
+// Acts on the row's opacity popover once it is open, from inside its own
+// loop, as the user does; the popover opens one turn after the click on its
+// button. The hand stops looking when it goes.
+std::unique_ptr<QTimer> whenPopoverOpens(LayersComponent* row, std::function<void(OpacityPopover*)> act)
+{
+    auto poll = std::make_unique<QTimer>();
+    poll->setInterval(5);
+    QTimer* timer = poll.get();
+    const QPointer<LayersComponent> shown(row);
+    QObject::connect(timer, &QTimer::timeout, [timer, shown, act] {
+        if (OpacityPopover* popover = shown ? shown->opacityPopover() : nullptr) {
+            timer->stop();
+            act(popover);
+        }
+    });
+    timer->start();
+    return poll;
+}
 
 class LayersPanelInTheWindow : public ::testing::Test
 {
@@ -200,9 +224,7 @@ TEST_F(LayersPanelInTheWindow, ALayerAddedGivenAnOpacityAndDraggedBelowUndoesSte
     // The opacity typed into the popover of the new layer's row.
     LayersComponent* row = panel->rows().at(1);
     EXPECT_EQ(row->opacityButton()->text(), QStringLiteral("100%"));
-    QTimer::singleShot(0, [&] {
-        OpacityPopover* popover = row->opacityPopover();
-        ASSERT_TRUE(popover);
+    auto hand = whenPopoverOpens(row, [&](OpacityPopover* popover) {
         auto* edit = popover->slider()->findChild<QLineEdit*>();
         ASSERT_TRUE(edit);
         EXPECT_EQ(edit->text(), QStringLiteral("100"));
@@ -518,14 +540,30 @@ TEST_F(LayersPanelInTheWindow, RenamingTurnsTheNameToItsEditorPage)
 
 TEST_F(LayersPanelInTheWindow, ARowIsRenamedInPlaceAndItsMenuKeepsTheLastLayer)
 {
-    LayersComponent* row = panel->rows().at(0);
     const QString before = names().at(0);
-    // A double click on the name edits it; an empty name keeps the old one.
-    QTest::mouseDClick(row->nameLabel(), Qt::LeftButton);
-    ASSERT_TRUE(row->nameEditor());
-    row->nameEditor()->clear();
-    QTest::keyClick(row->nameEditor(), Qt::Key_Return);
-    EXPECT_EQ(names().at(0), before);
+    // A double click on the name edits it; the name is written as typed,
+    // blanks and an empty name included; the same text writes nothing.
+    struct Case
+    {
+        QString typed;
+        int steps;
+    };
+    const QList<Case> cases = {
+        { before, 0 },
+        { QStringLiteral("  Sky  "), 1 },
+        { QString(), 1 },
+        { before, 1 },
+    };
+    for (const Case& c : cases) {
+        const int was = undoer.undoCount();
+        QTest::mouseDClick(panel->rows().at(0)->nameLabel(), Qt::LeftButton);
+        QLineEdit* editor = panel->rows().at(0)->nameEditor();
+        ASSERT_TRUE(editor) << c.typed.toStdString();
+        editor->setText(c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(names().at(0), c.typed);
+        EXPECT_EQ(undoer.undoCount(), was + c.steps) << c.typed.toStdString();
+    }
     const int steps = undoer.undoCount();
     QTest::mouseDClick(panel->rows().at(0)->nameLabel(), Qt::LeftButton);
     ASSERT_TRUE(panel->rows().at(0)->nameEditor());
@@ -1154,11 +1192,61 @@ TEST_F(LayersPanelInTheWindow, ShowingOrHidingTheCropRowTellsTheWindowTheImagesS
 
     QTest::mouseClick(adjustment->visibilityButton(), Qt::LeftButton);
     EXPECT_EQ(told.count(), 0);
+    // The toggle is one step and leaves the current layer alone (a change
+    // of the current layer would be a step of its own).
+    layers()->setCurrentLayer(0);
+    const int steps = undoer.undoCount();
+    QSignalSpy currents(layers(), &LayersTableModel::currentLayerChanged);
     QTest::mouseClick(crop->visibilityButton(), Qt::LeftButton);
     EXPECT_EQ(told.count(), 1);
+    EXPECT_EQ(currents.count(), 0);
+    EXPECT_EQ(layers()->currentLayer(), 0);
+    EXPECT_EQ(undoer.undoCount(), steps + 1);
     EXPECT_FALSE(panel->layersModel()->index(1, 0).data(LayersTableModel::VisibleRole).toBool());
     QTest::mouseClick(panel->rows().at(1)->visibilityButton(), Qt::LeftButton);
     EXPECT_EQ(told.count(), 2);
+}
+
+// A row clicks when the left button goes up inside it: a press that ends
+// outside chooses nothing and takes no delete context; a double click
+// renames, and on the crop row it swallows its click.
+TEST_F(LayersPanelInTheWindow, ARowClicksOnlyWhenTheButtonGoesUpInsideIt)
+{
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 3000));
+    LayersComponent* other = nullptr;
+    for (LayersComponent* row : panel->rows())
+        if (row->modelIndex().row() != layers()->currentLayer())
+            other = row;
+    ASSERT_TRUE(other);
+    QSignalSpy clicks(other, &LayersComponent::clicked);
+    QSignalSpy grabs(other, &LayersComponent::grabDeleteContext);
+    const int current = layers()->currentLayer();
+    const QPoint inside(other->body()->width() - 40, 5);
+    struct Case
+    {
+        QPoint release;
+        bool clicks;
+    };
+    const QList<Case> cases = {
+        { QPoint(inside.x(), other->height() + 20), false },
+        { QPoint(-30, 5), false },
+        { inside, true },
+    };
+    for (const Case& c : cases) {
+        const int before = clicks.count();
+        QTest::mousePress(other->body(), Qt::LeftButton, Qt::NoModifier, inside);
+        EXPECT_EQ(grabs.count(), before);
+        QTest::mouseRelease(other->body(), Qt::LeftButton, Qt::NoModifier, c.release);
+        EXPECT_EQ(clicks.count(), before + (c.clicks ? 1 : 0)) << c.release.x() << "," << c.release.y();
+        EXPECT_EQ(grabs.count(), clicks.count());
+        EXPECT_EQ(layers()->currentLayer() == other->modelIndex().row(), c.clicks);
+    }
+    EXPECT_NE(current, layers()->currentLayer());
+    QSignalSpy doubles(other, &LayersComponent::doubleClicked);
+    QTest::mouseDClick(other->body(), Qt::LeftButton, Qt::NoModifier, inside);
+    EXPECT_EQ(doubles.count(), 1);
+    EXPECT_TRUE(other->isEditingName());
 }
 
 // The crop-and-transform row is not selected by a click: the click opens
@@ -1345,6 +1433,20 @@ TEST_F(LayersPanelInTheWindow, ADraggedRowShowsItsNameCutToTheDragPicture)
     }
 }
 
+// A change of the layer redraws only what it names: a new name leaves the
+// thumbnails as they were composed; a change naming no roles redraws all.
+TEST_F(LayersPanelInTheWindow, AChangeOfTheLayerRedrawsOnlyWhatItNames)
+{
+    LayersComponent* row = panel->rows().at(0);
+    const auto picture = [row] { return row->thumbnailButton()->icon().cacheKey(); };
+    const qint64 composed = picture();
+    layers()->setData(layers()->index(0, 0), QStringLiteral("Evening"), LayersTableModel::NameRole);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->nameLabel()->text() == QStringLiteral("Evening"); }, 30000));
+    EXPECT_EQ(picture(), composed);
+    emit layers()->dataChanged(layers()->index(0, 0), layers()->index(0, 0), {});
+    EXPECT_NE(picture(), composed);
+}
+
 // While the opacity slider is held the row is not rebuilt at each change
 // of the layer: what changed shows once the slider is let go.
 TEST_F(LayersPanelInTheWindow, ARowHeldAtItsOpacitySliderShowsChangesOnTheRelease)
@@ -1352,9 +1454,7 @@ TEST_F(LayersPanelInTheWindow, ARowHeldAtItsOpacitySliderShowsChangesOnTheReleas
     LayersComponent* row = panel->rows().at(0);
     const QString before = row->nameLabel()->text();
     QString whileHeld, afterRelease, buttonWhileHeld;
-    QTimer::singleShot(0, [&] {
-        OpacityPopover* popover = row->opacityPopover();
-        ASSERT_TRUE(popover);
+    auto hand = whenPopoverOpens(row, [&](OpacityPopover* popover) {
         CustomSlider* slider = popover->slider()->slider();
         ASSERT_TRUE(slider);
         const QPoint grip(slider->width() / 4, slider->height() / 2);
@@ -1378,9 +1478,7 @@ namespace {
 // closes it.
 void typeOpacity(LayersComponent* row, const QString& value)
 {
-    QTimer::singleShot(0, [row, value] {
-        OpacityPopover* popover = row->opacityPopover();
-        ASSERT_TRUE(popover);
+    auto hand = whenPopoverOpens(row, [value](OpacityPopover* popover) {
         auto* edit = popover->slider()->findChild<QLineEdit*>();
         ASSERT_TRUE(edit);
         edit->selectAll();
@@ -1399,23 +1497,31 @@ TEST_F(LayersPanelInTheWindow, AClickRightAfterThePopoverClosedOpensNoOther)
 {
     LayersComponent* row = panel->rows().at(0);
     int opened = 0;
-    const auto closeAny = [&] {
-        if (OpacityPopover* popover = row->opacityPopover()) {
-            ++opened;
-            popover->close();
-        }
+    const auto closeAny = [&](OpacityPopover* popover) {
+        ++opened;
+        popover->close();
     };
-    QTimer::singleShot(0, closeAny);
-    QTest::mouseClick(row->opacityButton(), Qt::LeftButton);
+    {
+        auto hand = whenPopoverOpens(row, closeAny);
+        QTest::mouseClick(row->opacityButton(), Qt::LeftButton);
+    }
     ASSERT_EQ(opened, 1);
     // No event was handled since it closed: the guard still holds.
-    QTimer::singleShot(0, closeAny);
-    QTest::mouseClick(row->opacityButton(), Qt::LeftButton);
+    {
+        auto hand = whenPopoverOpens(row, closeAny);
+        QTest::mouseClick(row->opacityButton(), Qt::LeftButton);
+        // Past the turn in which a popover would open.
+        QTest::qWait(20);
+    }
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(row->opacityPopover(), nullptr);
+    // The button's menu went again at once.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !row->opacityButton()->menu()->isVisible(); }, 30000));
     ASSERT_TRUE(QTest::qWaitFor([] { return !LayersComponent::popoverJustClosed(); }, 30000));
-    QTimer::singleShot(0, closeAny);
-    QTest::mouseClick(row->opacityButton(), Qt::LeftButton);
+    {
+        auto hand = whenPopoverOpens(row, closeAny);
+        QTest::mouseClick(row->opacityButton(), Qt::LeftButton);
+    }
     EXPECT_EQ(opened, 2);
 }
 

@@ -250,9 +250,9 @@ TEST_F(LumivaneWindowPresetsPanel, TheWindowsSaveStoresTheBrowsersOpenCategories
     scene->category(QStringLiteral("Dunes"))->setExpanded(true);
     // Whatever was stored before, another window's for one.
     const QString key = QStringLiteral("SettingsScene/expandedCategories");
-    QSettings().setValue(key, QStringList{ QStringLiteral("Coast") });
+    SharedSettings().setValue(key, QStringList{ QStringLiteral("Coast") });
     window.SaveSettings(false);
-    const QStringList stored = QSettings().value(key).toStringList();
+    const QStringList stored = SharedSettings().value(key).toStringList();
     EXPECT_TRUE(stored.contains(QStringLiteral("Dunes")));
     EXPECT_FALSE(stored.contains(QStringLiteral("Coast")));
 }

@@ -3,6 +3,8 @@
 // its tiles on the current image through the media cache, and a click on a
 // preset gives both selected images its values as one undo step. The
 // window's preferences offer the "Camera Presets" page over its managers.
+#include "PresetCategoryClicks.h"
+#include "UiGrab.h"
 #include "CameraPreset.h"
 #include "CameraPresetWidget.h"
 #include "CameraPresetsPreferences.h"
@@ -109,6 +111,9 @@ TEST(LumivaneWindowPresets, AClickedPresetReachesBothSelectedImagesAsOneUndoStep
     // The browser's side panel shown, its tile renders on the current image.
     window.presetBrowserPanel()->show();
     browser->show();
+    // A first start: every category closed until the user opens one.
+    UiGrab::of(*browser, "first-start");
+    ASSERT_TRUE(openCategoryOf(browser, tile->settingId()));
     scene->updateVisibleThumbnails();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tile->needsRender(); }, 30000));
     EXPECT_EQ(tile->image().size(), scene->thumbnailPixelSize());

@@ -28,6 +28,8 @@
 #include "StarRatingGraphicsWidget.h"
 #include "TestParameters.h"
 #include "UiGrab.h"
+#include "UiInput.h"
+#include "ThumbnailDragPayload.h"
 #include "ThumbnailControlFrame.h"
 #include "ThumbnailControlMaster.h"
 #include "ThumbnailControlState.h"
@@ -71,6 +73,7 @@
 #include "WindowConfiguration.h"
 #include "WindowTestItems.h"
 
+#include <QDrag>
 #include <QActionGroup>
 #include <functional>
 #include <QCoreApplication>
@@ -1024,6 +1027,28 @@ TEST_F(LumivaneWindowPreview, ThePreviewFollowsTheFilmstripAndItsMenuOffersFullS
     setQuietly(configuration->fullScreenPreviewAction(), false);
     setQuietly(configuration->dualWindowsAction(), false);
     master->setMenuInspector(nullptr);
+}
+
+// Dragging a view's bar drags that view's image, as from its thumbnail in
+// the strip.
+TEST_F(LumivaneWindowPreview, DraggingAViewsBarDragsItsImage)
+{
+    QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(2));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    MainWidget* area = window_.previewArea();
+    ASSERT_TRUE(waitFor([&] { return area->isActive() && area->mainView()->thumbnailModel(); }, 5000));
+    area->setLayout(MainWidget::Vertical);
+    MainView* second = area->views().at(1);
+    ASSERT_TRUE(second->thumbnailModel());
+    ThumbnailGroupView* strip = window_.filmstripDock()->filmstrip();
+    QList<QList<QUuid>> dragged;
+    strip->setDragRunner([&](QDrag* drag) { dragged << ThumbnailDragPayload::readFrom(*drag->mimeData(), strip).ids; });
+    QWidget* bar = second->controls();
+    ASSERT_TRUE(bar->isVisible());
+    UiInput::drag(bar, QPoint(10, bar->height() / 2), QPoint(60, bar->height() / 2));
+    strip->setDragRunner(nullptr);
+    ASSERT_EQ(dragged.size(), 1);
+    EXPECT_TRUE(dragged.first().contains(second->thumbnailModel()->id()));
 }
 
 // The zoom bar's Grid, Fit and 1:1 are one exclusive choice: over the grid

@@ -3,6 +3,7 @@
 // files made by ImageMagick, exiftool and our DNG writer, and real input
 // events. Each step is a test of its own process: it walks the day's
 // earlier steps first, so a failed step fails the ones after it.
+#include "PresetCategoryClicks.h"
 #include "TestGraphicsApplication.h"
 
 #include "BaseGraphicsApplication.h"
@@ -552,6 +553,7 @@ void WorkingDay::step5()
         },
         10000))
         << "no tile for the preset";
+    ASSERT_TRUE(openCategoryOf(browser, tile->settingId()));
     QGraphicsView* tiles = browser->view();
     tiles->ensureVisible(tile);
     const int beforePreset = undo->undoCount();

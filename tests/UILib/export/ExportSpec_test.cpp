@@ -106,11 +106,15 @@ TEST_F(ExportSpecTest, APickedPartIsStoredAndAGonePartShowsMissing)
     ExportSpec spec(&profiles, 0);
     spec.show();
     auto* picklist = child<Picklist>(spec, "destinationPicklist");
+    // An unset part is the "Defaults" preset, here and in quick export.
+    auto* profile = qobject_cast<ExportPreset*>(profiles.findPreset(profiles.presetOrder().first()));
+    ASSERT_TRUE(profile->presetUuid(ExportPresetType::Destination).isNull());
+    EXPECT_EQ(picklist->text(), "Defaults");
     EXPECT_FALSE(picklist->property("Information").toBool());
+    EXPECT_TRUE(profiles.isPresetValid(profiles.indexOf(profile)));
     QAction* webAction = picklist->actionWithData(QVariant::fromValue(web->uuid()));
     ASSERT_TRUE(webAction);
     webAction->trigger();
-    auto* profile = qobject_cast<ExportPreset*>(profiles.findPreset(profiles.presetOrder().first()));
     EXPECT_EQ(profile->presetUuid(ExportPresetType::Destination), web->uuid());
     EXPECT_EQ(picklist->text(), "Web");
 

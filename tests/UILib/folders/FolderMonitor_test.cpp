@@ -2,6 +2,7 @@
 // reconciler that is not started (its on-demand answers are given by hand),
 // real files renamed on disk and a live item model.
 #include "FakeLockTarget.h"
+#include "FileBatchController.h"
 #include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
 #include "FolderMonitor.h"
@@ -47,6 +48,8 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -295,31 +298,92 @@ TEST_F(FolderMonitorTest, TwoHundredFilesArrivingTogetherAreEachHandledOnce)
     EXPECT_EQ(model.selectionModel()->currentIndex(), model.indexForUuid(arrived.at(stillReading.last())->id()));
 }
 
-TEST_F(FolderMonitorTest, ABadTemplateGivesOneNoticeAndFilesKeepTheirNames)
+// A bad template is told in its own words over the dialog when a file
+// arrives to be renamed; files that arrive while that box is open raise no
+// second one. Every file keeps its name and still goes to the catalog.
+TEST_F(FolderMonitorTest, ABadTemplateIsToldOverTheDialogOneBoxAtATime)
 {
-    QSignalSpy notices(&monitor, &FolderMonitor::notice);
+    FolderMonitorDialog dialog(&monitor);
     FolderMonitor::Options options = monitor.options();
-    options.naming = FileNamingSettings();
+    options.renameFiles = true;
     while (options.naming.numComponents() > 0)
         options.naming.removeComponent(0);
     monitor.setOptions(options);
-    EXPECT_EQ(notices.size(), 1);
-    EXPECT_FALSE(monitor.options().renameFiles);
-
-    for (const char* name : { "a.jpg", "b.jpg" })
+    ASSERT_TRUE(monitor.options().renameFiles);
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg", "d.jpg" })
         ASSERT_TRUE(arrive(QLatin1String(name)));
+
+    static QStringList warnings;
+    static std::function<void()> whileOpen;
+    warnings.clear();
+    // b and c are answered while the box for a is open.
+    whileOpen = [this] {
+        whileOpen = nullptr;
+        answer(QStringLiteral("b.jpg"));
+        answer(QStringLiteral("c.jpg"));
+    };
+    FileNamingSettings::setWarner([](QWidget* parent, const QString& title, const QString&) {
+        warnings << title + (parent && parent->objectName() == QLatin1String("FolderMonitorDialog")
+                                 ? QStringLiteral(" over the dialog") : QString());
+        if (whileOpen)
+            whileOpen();
+    });
     answer(QStringLiteral("a.jpg"));
-    answer(QStringLiteral("b.jpg"));
-    // No notice per file, no renaming.
-    EXPECT_EQ(notices.size(), 1);
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("a.jpg")));
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("b.jpg")));
+    EXPECT_EQ(warnings, QStringList{"Empty Naming Template over the dialog"});
+    // Closed: the next file tells it again.
+    answer(QStringLiteral("d.jpg"));
+    FileNamingSettings::setWarner(nullptr);
+    EXPECT_EQ(warnings, QStringList({"Empty Naming Template over the dialog", "Empty Naming Template over the dialog"}));
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg", "d.jpg" })
+        EXPECT_TRUE(QFileInfo::exists(folder + QLatin1String(name))) << name;
+    EXPECT_EQ(monitor.awaitedItems().size(), 4);
 
     // A failed scan leaves the file alone and nothing awaited.
-    ASSERT_TRUE(arrive(QStringLiteral("c.jpg")));
-    answer(QStringLiteral("c.jpg"), false);
+    ASSERT_TRUE(arrive(QStringLiteral("e.jpg")));
+    answer(QStringLiteral("e.jpg"), false);
     EXPECT_TRUE(monitor.pendingFiles().isEmpty());
-    EXPECT_EQ(monitor.awaitedItems().size(), 2);
+    EXPECT_EQ(monitor.awaitedItems().size(), 4);
+}
+
+// A rename the file operations refuse (here a dead link holds the name) is
+// told in their own words, and the file goes to the catalog under its own
+// name; a template that gives the file's own name renames nothing (no "~1").
+TEST_F(FolderMonitorTest, ARefusedRenameIsToldByTheFileOperationsAndTheOwnNameIsKept)
+{
+    struct Case
+    {
+        QString text;
+        const char* arriving;
+        QStringList messages;
+        const char* after;
+    };
+    const QList<Case> cases = {
+        { QStringLiteral("Trip-"), "a.jpg", { "Rename Failed: A file by that name already exists" }, "a.jpg" },
+        { QString(), "b.jpg", {}, "b.jpg" },
+        { QStringLiteral("Shoot-"), "c.jpg", {}, "Shoot-c.jpg" },
+    };
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("gone.jpg"), folder + QStringLiteral("Trip-a.jpg")));
+    QStringList messages;
+    FileBatchController::setMessageHandler(
+        [&messages](const QString& title, const QString& text) { messages << title + ": " + text; });
+    for (const Case& c : cases) {
+        FolderMonitor::Options options = monitor.options();
+        options.naming = FileNamingSettings();
+        while (options.naming.numComponents() > 0)
+            options.naming.removeComponent(0);
+        if (!c.text.isEmpty())
+            options.naming.appendComponent(FileNamingSettings::customTextComponent(c.text));
+        options.naming.appendComponent(FileNamingSettings::originalNameComponent());
+        monitor.setOptions(options);
+        messages.clear();
+        ASSERT_TRUE(arrive(QLatin1String(c.arriving)));
+        answer(QLatin1String(c.arriving));
+        EXPECT_EQ(messages, c.messages) << c.arriving;
+        EXPECT_TRUE(QFileInfo::exists(folder + QLatin1String(c.after))) << c.after;
+    }
+    FileBatchController::setMessageHandler(nullptr);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(monitor.awaitedItems().size(), 3);
 }
 
 TEST_F(FolderMonitorTest, TemplateNamesNeverLeaveTheFolder)
@@ -455,9 +519,10 @@ TEST(FolderMonitorLock, TheLockWaitIsBoundedAndAStartDuringItIsRefused)
 
 // The dialog edits the template in place: a first run names files
 // "Photo_" and a four-digit sequence; emptying the template in the editor
-// gives one notice in the dialog, no box, and leaves the box checked and
-// the editor open to mend it; the template is kept for the next run.
-TEST_F(FolderMonitorTest, TheDialogsNamingEditorChangesTheTemplateAndABadOneIsSaidOnceInTheDialog)
+// opens no box while editing and leaves the box checked and the editor
+// open to mend it; the next arriving file tells it in the template's own
+// words. The template is kept for the next run.
+TEST_F(FolderMonitorTest, TheDialogsNamingEditorChangesTheTemplateAndABadOneIsSaidWhenAFileArrives)
 {
     auto dialog = std::make_unique<FolderMonitorDialog>(&monitor);
     FileNamingSettings* naming = dialog->namingSettings();
@@ -486,25 +551,30 @@ TEST_F(FolderMonitorTest, TheDialogsNamingEditorChangesTheTemplateAndABadOneIsSa
     // Every component removed in the editor's list with the Delete key.
     auto* components = dialog->fileNamingWidget()->findChild<QListView*>(QStringLiteral("listView"));
     ASSERT_NE(components, nullptr);
-    QSignalSpy notices(&monitor, &FolderMonitor::notice);
     components->setFocus();
     for (int left = naming->numComponents(); left > 0 && naming->numComponents() > 0; --left) {
         components->setCurrentIndex(components->model()->index(0, 0));
         QTest::keyClick(components, Qt::Key_Delete);
     }
     EXPECT_EQ(naming->numComponents(), 0);
-    EXPECT_EQ(notices.size(), 1);
-    EXPECT_TRUE(dialog->noticeLabel()->isVisible());
-    EXPECT_FALSE(monitor.options().renameFiles);
+    // Nothing is said while editing; the next file to rename says it.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(dialog->renameFilesBox()->isChecked());
     EXPECT_TRUE(dialog->fileNamingHolder()->isVisible());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    static QStringList warnings;
+    warnings.clear();
+    FileNamingSettings::setWarner(
+        [](QWidget*, const QString& title, const QString&) { warnings << title; });
+    ASSERT_TRUE(arrive(QStringLiteral("IMG_3.JPG")));
+    answer(QStringLiteral("IMG_3.JPG"));
+    FileNamingSettings::setWarner(nullptr);
+    EXPECT_EQ(warnings, QStringList{"Empty Naming Template"});
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("IMG_3.JPG")));
 
-    // Mended: renaming is on again, and the template is kept.
+    // Mended: the template is kept.
     naming->appendComponent(FileNamingSettings::customTextComponent(QStringLiteral("Shoot-")));
     naming->appendComponent(FileNamingSettings::originalNameComponent());
     EXPECT_TRUE(monitor.options().renameFiles);
-    EXPECT_EQ(notices.size(), 1);
     dialog.reset();
     EXPECT_TRUE(QSettings().value("FolderMonitorDialog/renameFiles").toBool());
     FolderMonitorDialog again(&monitor);

@@ -644,6 +644,56 @@ TEST_F(InPreviewBrushControlTest, PinsStandForEachLayersConstraintsAndADragMoves
     EXPECT_EQ(moved.strokes().size(), 1);
 }
 
+// A pin let go after another layer became current moves the strokes of its
+// own layer: written into the item model as one step, not reported as the
+// current layer's mask.
+TEST_F(InPreviewBrushControlTest, APinDroppedAfterAnotherLayerBecameCurrentMovesItsOwnLayer)
+{
+    MediaParams edit = item->params();
+    StrokeList painted(false);
+    BrushStroke stroke(false, 50, 50, QPointF(0.25, 0.5), 1, 0.05);
+    stroke.addPoint(QPointF(0.3, 0.5));
+    painted.addStroke(stroke);
+    edit.setValue(0, kStrokes, QVariant::fromValue(StrokeList(true)));
+    edit.setValue(1, kStrokes, QVariant::fromValue(painted));
+    item->setParams(edit);
+    // Read in whole, as the catalog's images are: the model writes its edit.
+    item->setFilled(true);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+    control->setShowPinsPolicy(1);
+    ASSERT_EQ(control->pins().size(), 2);
+    BrushPin* pin = control->pins().at(1).value(1);
+    ASSERT_NE(pin, nullptr);
+    ASSERT_EQ(pin->pos(), QPointF(100, 150));
+    const int steps = item->history().stepCount();
+
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(100, 150));
+    for (int x = 105; x <= 140; x += 5) {
+        QMouseEvent move(QEvent::MouseMove, at(x, 150), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &move);
+    }
+    // Layer 0 made current while the pin is held.
+    MediaParams switched = item->params();
+    switched.setCurrentLayer(0);
+    item->setParams(switched);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(140, 150));
+
+    EXPECT_TRUE(values.isEmpty());
+    EXPECT_TRUE(undo.isEmpty());
+    const MediaParams after = item->params();
+    EXPECT_EQ(after.currentLayerIndex(), 0);
+    const StrokeList moved = StrokeList::fromVariant(after.value(kStrokes, 1));
+    ASSERT_EQ(moved.strokes().size(), 1);
+    const auto* points = static_cast<const BrushStroke*>(moved.strokes().at(0));
+    EXPECT_NEAR(points->points().at(0).x(), 0.35, 1e-6);
+    EXPECT_NEAR(points->points().at(1).x(), 0.4, 1e-6);
+    EXPECT_TRUE(StrokeList::fromVariant(after.value(kStrokes, 0)).isEmpty());
+    EXPECT_EQ(item->history().stepCount(), steps + 1);
+}
+
 TEST_F(InPreviewBrushControlTest, TheFirstStrokeOfAConstraintPlacesItsPin)
 {
     control->setShowPinsPolicy(1);

@@ -876,6 +876,125 @@ TEST_F(PolygonPreviewControlTest, TheLassoShowsTheOpenHandOverWhatItTraced)
     }
 }
 
+// With the lasso current, each press empties the one lasso and draws it
+// anew as a marker stroke: grouped samples more than 4 units apart, the
+// first point chosen at the release, "Marker added" for a click too. What it
+// traced stays behind a click (nothing is traced from one point) and goes
+// when a drawn lasso is let go, to be traced anew.
+TEST_F(PolygonPreviewControlTest, EachPressRedrawsTheLassoAsOneMarkerStroke)
+{
+    const struct
+    {
+        const char* name;
+        QList<Step> steps;
+        QStringList texts;
+        // The lasso's points afterwards, in image pixels; its grouped flags.
+        QList<QPointF> points;
+        QList<bool> grouped;
+        int entries;
+    } cases[] = {
+        { "a click", { { Click, QPointF(200, 200) } }, { "Marker added" }, { QPointF(200, 200) }, { false }, 2 },
+        { "a drag",
+          { { Press, QPointF(200, 200) },
+            { Move, QPointF(203, 200) },
+            { Move, QPointF(210, 200) },
+            { Move, QPointF(212, 200) },
+            { Move, QPointF(220, 200) },
+            { Move, QPointF(220, 210) },
+            { Release, QPointF(220, 210) } },
+          { "Marker added" },
+          { QPointF(200, 200), QPointF(210, 200), QPointF(220, 200), QPointF(220, 210) },
+          { false, true, true, true },
+          1 },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        SegmentationRegion standing;
+        addStandingLasso(standing)->setBaseWidth(3.0);
+        control->setRegion(standing, 0);
+        control->setLassoMode(true);
+        QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+        QSignalSpy added(control, &PolygonPreviewControl::markerAdded);
+        run({ row.steps.first() });
+        if (row.steps.first().action == Press) {
+            // Emptied at the press, and thin.
+            ASSERT_EQ(pixels(0).size(), 1);
+            EXPECT_DOUBLE_EQ(control->region().polygons().first()->baseWidth(), 0.1);
+            EXPECT_DOUBLE_EQ(control->region().polygons().first()->borderPaddingWidth(), 0.0);
+        }
+        run(row.steps.mid(1));
+        EXPECT_EQ(texts(changes), row.texts);
+        EXPECT_EQ(added.count(), row.texts.size());
+        if (!added.isEmpty()) {
+            EXPECT_EQ(added.first().at(0).toInt(), int(CoordinatePolygon::Lasso));
+        }
+        ASSERT_EQ(control->region().polygons().size(), row.entries);
+        const CoordinatePolygon* lasso = control->region().polygons().first();
+        EXPECT_EQ(lasso->subType(), int(CoordinatePolygon::Lasso));
+        expectPoints(pixels(0), row.points);
+        QList<bool> grouped;
+        for (const CoordinateData& c : lasso->coordinateData()) {
+            grouped << c._isGrouped;
+            EXPECT_DOUBLE_EQ(c._width, 1.0);
+        }
+        EXPECT_EQ(grouped, row.grouped);
+        if (!row.texts.isEmpty()) {
+            EXPECT_DOUBLE_EQ(lasso->baseWidth(), 0.1);
+            EXPECT_EQ(selectedRows(), QList<int>{ 0 });
+            EXPECT_EQ(currentPoint(), 0);
+        }
+        control->setLassoMode(false);
+    }
+}
+
+// With the lasso current, a press on a point of what it traced, or on
+// another entry's handle, holds it in the closed hand and asks for the
+// lasso's commit; what it traced is then chosen, in its row after the lasso
+// went.
+TEST_F(PolygonPreviewControlTest, APressOnWhatTheLassoTracedAsksForTheCommitThenChoosesIt)
+{
+    SegmentationRegion standing;
+    addPolygon(standing, { QPointF(250, 200), QPointF(300, 200), QPointF(280, 260) }, true);
+    addStandingLasso(standing);
+    const struct
+    {
+        const char* name;
+        QPointF at;
+        bool lassoTaken;
+        QStringList signalsSeen;
+    } cases[] = {
+        { "a traced point, the lasso kept", QPointF(141, 56), false, { "remove", "select 2" } },
+        { "a traced point, the lasso taken", QPointF(141, 56), true, { "remove", "select 1" } },
+        { "another polygon's handle", QPointF(281, 259), true, { "remove" } },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        control->setRegion(standing, 1);
+        control->setLassoMode(true);
+        QStringList seen;
+        const auto remove = QObject::connect(control, &PolygonPreviewControl::removeSelectedPolygon, [&] {
+            seen << QStringLiteral("remove");
+            if (row.lassoTaken)
+                control->removeLassoMarker();
+        });
+        const auto select = QObject::connect(control, &PolygonPreviewControl::selectPolygon,
+                                    [&](int r) { seen << QStringLiteral("select %1").arg(r); });
+        QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+        run({ { Press, row.at } });
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
+        run({ { Release, row.at } });
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(seen, row.signalsSeen);
+        // Nothing drawn.
+        EXPECT_TRUE(changes.isEmpty());
+        EXPECT_EQ(pixels(row.lassoTaken ? 1 : 2).size(), 3);
+        QObject::disconnect(remove);
+        QObject::disconnect(select);
+        control->setLassoMode(false);
+    }
+}
+
 TEST_F(PolygonPreviewControlTest, DeletingPointsTakesWholeFreehandRunsAndAnEmptiedPolygonGoes)
 {
     // 0 and 4 bound a freehand run 1..3; 5 and 6 stand alone.
@@ -1779,7 +1898,7 @@ TEST_F(PolygonPreviewControlTest, APressOnWhatTheLassoTracedKeepsItAndEditsIt)
     } cases[] = {
         { "a traced point", QPointF(141, 56), { "Lasso;;Commit" }, 2, 1 },
         { "another polygon's handle", QPointF(281, 259), { "Lasso;;Commit" }, 2, -1 },
-        { "empty space", QPointF(200, 20), {}, 3, 1 },
+        { "empty space: the lasso is drawn anew", QPointF(200, 20), { "Marker added" }, 3, 1 },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

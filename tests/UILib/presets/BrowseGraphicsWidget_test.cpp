@@ -237,6 +237,49 @@ TEST_F(BrowseGridTest, OnlyRevealedCellsOwnFramesAndThePoolIsReused)
     EXPECT_EQ(grid.columns(), 7);
 }
 
+// The grid makes a frame it takes its own child.
+template <class Frame>
+Frame* take(Frame* frame, QGraphicsItem* parent)
+{
+    frame->setParentItem(parent);
+    return frame;
+}
+
+// A frame is made under the parking item, knowing its pool, and a take
+// leaves it there for the caller to adopt; frames made ahead are set up
+// once and handed out last in, first out.
+TEST(BrowseControlMaster, FramesAreMadeParkedAndHandedOutLastInFirstOut)
+{
+    QGraphicsRectItem parking;
+    QGraphicsRectItem grid;
+    BrowseControlMaster master;
+    master.setParkingItem(&parking);
+    int setUps = 0;
+    BrowseControlFrame* cell = master.takeControlFrame([&](BrowseControlFrame*) { ++setUps; });
+    BrowseCategoryControlFrame* header = master.takeCategoryFrame([&](BrowseCategoryControlFrame*) { ++setUps; });
+    EXPECT_EQ(cell->parentItem(), &parking);
+    EXPECT_EQ(header->parentItem(), &parking);
+    EXPECT_EQ(cell->master(), &master);
+    EXPECT_EQ(header->master(), &master);
+
+    master.addControlFrame([&](BrowseControlFrame*) { ++setUps; });
+    master.addCategoryFrame([&](BrowseCategoryControlFrame*) { ++setUps; });
+    EXPECT_EQ(setUps, 4);
+    EXPECT_EQ(master.parkedControlFrames(), 1);
+    BrowseControlFrame* made = take(master.takeControlFrame(), &grid);
+    EXPECT_EQ(master.parkedControlFrames(), 0);
+    EXPECT_EQ(made->parentItem(), &grid);
+    EXPECT_NE(master.takeCategoryFrame(), header);
+    EXPECT_EQ(setUps, 4);
+
+    take(cell, &grid);
+    master.recycleControlFrame(cell);
+    master.recycleControlFrame(made);
+    EXPECT_EQ(master.takeControlFrame(), made);
+    EXPECT_EQ(master.takeControlFrame(), cell);
+    EXPECT_EQ(setUps, 4);
+}
+
 // A frame given back twice, or one the pool never handed out, is parked
 // once at most: it is never handed out to two cells.
 TEST(BrowseControlMaster, AFrameGivenBackTwiceOrNeverHandedOutIsParkedOnce)
@@ -245,13 +288,13 @@ TEST(BrowseControlMaster, AFrameGivenBackTwiceOrNeverHandedOutIsParkedOnce)
     QGraphicsRectItem grid;
     BrowseControlMaster master;
     master.setParkingItem(&parking);
-    BrowseControlFrame* first = master.takeControlFrame(&grid);
+    BrowseControlFrame* first = take(master.takeControlFrame(), &grid);
     master.recycleControlFrame(first);
     master.recycleControlFrame(first);
     EXPECT_EQ(master.parkedControlFrames(), 1);
-    BrowseControlFrame* again = master.takeControlFrame(&grid);
+    BrowseControlFrame* again = take(master.takeControlFrame(), &grid);
     EXPECT_EQ(again, first);
-    EXPECT_NE(master.takeControlFrame(&grid), first);
+    EXPECT_NE(take(master.takeControlFrame(), &grid), first);
     auto* stranger = new BrowseControlFrame;
     stranger->setParentItem(&grid);
     master.recycleControlFrame(stranger);
@@ -259,12 +302,12 @@ TEST(BrowseControlMaster, AFrameGivenBackTwiceOrNeverHandedOutIsParkedOnce)
     EXPECT_EQ(master.parkedControlFrames(), 0);
     EXPECT_EQ(stranger->parentItem(), &grid);
 
-    BrowseCategoryControlFrame* header = master.takeCategoryFrame(&grid);
+    BrowseCategoryControlFrame* header = take(master.takeCategoryFrame(), &grid);
     master.recycleCategoryFrame(header);
     master.recycleCategoryFrame(header);
-    BrowseCategoryControlFrame* next = master.takeCategoryFrame(&grid);
+    BrowseCategoryControlFrame* next = take(master.takeCategoryFrame(), &grid);
     EXPECT_EQ(next, header);
-    EXPECT_NE(master.takeCategoryFrame(&grid), header);
+    EXPECT_NE(take(master.takeCategoryFrame(), &grid), header);
 }
 
 // A frame is set up once, when it is made: a reused one keeps its
@@ -286,13 +329,13 @@ TEST(BrowseControlMaster, AReusedFrameKeepsItsConnectionsAndIsNotSetUpAgain)
         ++setUps;
         QObject::connect(made, &BrowseCategoryControlFrame::toggled, [&] { ++toggles; });
     };
-    BrowseControlFrame* cell = master.takeControlFrame(&grid, setUpCell);
-    BrowseCategoryControlFrame* header = master.takeCategoryFrame(&grid, setUpHeader);
+    BrowseControlFrame* cell = take(master.takeControlFrame(setUpCell), &grid);
+    BrowseCategoryControlFrame* header = take(master.takeCategoryFrame(setUpHeader), &grid);
     EXPECT_EQ(setUps, 2);
     master.recycleControlFrame(cell);
     master.recycleCategoryFrame(header);
-    ASSERT_EQ(master.takeControlFrame(&grid, setUpCell), cell);
-    ASSERT_EQ(master.takeCategoryFrame(&grid, setUpHeader), header);
+    ASSERT_EQ(take(master.takeControlFrame(setUpCell), &grid), cell);
+    ASSERT_EQ(take(master.takeCategoryFrame(setUpHeader), &grid), header);
     EXPECT_EQ(setUps, 2);
     emit cell->clicked(cell);
     emit header->toggled(header);
@@ -309,9 +352,9 @@ TEST(BrowseControlMaster, AParkingItemSetAgainDeletesOnlyTheParkedFrames)
     QGraphicsRectItem grid;
     BrowseControlMaster master;
     master.setParkingItem(&parking);
-    BrowseControlFrame* parked = master.takeControlFrame(&grid);
-    BrowseControlFrame* out = master.takeControlFrame(&grid);
-    BrowseCategoryControlFrame* header = master.takeCategoryFrame(&grid);
+    BrowseControlFrame* parked = take(master.takeControlFrame(), &grid);
+    BrowseControlFrame* out = take(master.takeControlFrame(), &grid);
+    BrowseCategoryControlFrame* header = take(master.takeCategoryFrame(), &grid);
     master.recycleControlFrame(parked);
     master.recycleCategoryFrame(header);
     QSignalSpy parkedGone(parked, &QObject::destroyed);
@@ -325,7 +368,7 @@ TEST(BrowseControlMaster, AParkingItemSetAgainDeletesOnlyTheParkedFrames)
     EXPECT_EQ(outGone.size(), 0);
     master.recycleControlFrame(out);
     EXPECT_EQ(out->parentItem(), &next);
-    EXPECT_EQ(master.takeControlFrame(&grid), out);
+    EXPECT_EQ(take(master.takeControlFrame(), &grid), out);
 }
 
 TEST_F(BrowseGridTest, ACollapsedCategoryTakesOnlyItsHeader)

@@ -44,6 +44,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -117,6 +119,7 @@ protected:
         QDir().mkpath(factory_);
         QDir().mkpath(user_);
         QSettings().remove(QStringLiteral("SettingsScene"));
+        SharedSettings().remove(QStringLiteral("SettingsScene"));
         // The panel keeps its tab and search text between runs.
         QSettings().remove(QStringLiteral("FilterDialog"));
         // The tests lay the tiles out in three columns.
@@ -126,6 +129,7 @@ protected:
     {
         panel_.reset();
         QSettings().remove(QStringLiteral("SettingsScene"));
+        SharedSettings().remove(QStringLiteral("SettingsScene"));
         QSettings().remove(QStringLiteral("FilterDialog"));
     }
 
@@ -145,7 +149,9 @@ protected:
             writePreset(factory_ + "/Looks__" + name + ".r1o", "Looks", name, 30);
     }
 
-    void start()
+    // Categories start closed; most tests look at their tiles, so they
+    // open them all.
+    void start(bool openCategories = true)
     {
         library_ = std::make_unique<SettingsManager>(factory_, user_);
         ASSERT_TRUE(UiTestApplication::waitUntil([this] { return !library_->isVerifying(); }, 10000));
@@ -159,6 +165,14 @@ protected:
         // Presets are chosen and previewed on the image the window shows.
         scene_->setRequestServer(&cache_);
         scene_->setCurrentItem(anImage());
+        if (openCategories)
+            openEveryCategory(scene_);
+    }
+
+    static void openEveryCategory(SettingsScene* scene)
+    {
+        for (const QString& name : scene->categoryNames())
+            scene->setCategoryExpanded(name, true);
     }
 
     // Twelve factory presets P00 .. P11 in a panel inside a scroll area that
@@ -173,6 +187,7 @@ protected:
         panel = new SettingsWidget(library_.get(), &window_);
         panel->scene()->setRequestServer(&cache_);
         panel->scene()->setCurrentItem(anImage());
+        openEveryCategory(panel->scene());
         area.setWidget(panel);
         area.setWidgetResizable(true);
         area.resize(380, 200);
@@ -248,10 +263,10 @@ TEST_F(SettingsSceneTest, CategoriesSortWithoutCaseAndTilesFollowTheStyle)
     EXPECT_LT(scene_->category(QStringLiteral("alpha"))->pos().y(), 40);
     QImage shot = panel_->grab().toImage();
     shot.save(QDir::temp().filePath(QStringLiteral("settings-browser-collapsed.png")));
-    EXPECT_EQ(QSettings().value(QStringLiteral("SettingsScene/expandedCategories")).toStringList(),
+    EXPECT_EQ(SharedSettings().value(QStringLiteral("SettingsScene/expandedCategories")).toStringList(),
               (QStringList{"alpha", "Beta"}));
     scene_->setCategoryExpanded(QStringLiteral("ALPHA"), true);
-    QSettings().setValue(QStringLiteral("SettingsScene/expandedCategories"), QStringList{"Beta"});
+    SharedSettings().setValue(QStringLiteral("SettingsScene/expandedCategories"), QStringList{"Beta"});
     scene_->restoreExpandedCategories();
     EXPECT_EQ(scene_->category(QStringLiteral("ALPHA"))->isExpanded(), false);
     EXPECT_EQ(scene_->category(QStringLiteral("Beta"))->isExpanded(), true);
@@ -636,12 +651,20 @@ TEST_F(SettingsSceneTest, AClickBetweenTilesChoosesTheNearestOneOfThatCategory)
         // Right of every tile: outside the category's tiles, nothing.
         {QPointF(scene_->sceneRect().right() - 2, ra.center().y()), QString()},
     };
-    for (const auto& c : cases) {
-        scene_->clearSelection();
-        QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
-        QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, panel_->view()->mapFromScene(c.at));
-        EXPECT_EQ(scene_->selectedKey(), c.chosen) << c.at.x() << "," << c.at.y();
-        EXPECT_EQ(undo.size(), c.chosen.isEmpty() ? 0 : 1);
+    // Also while the preview auditions: a gap applies, it adds nothing there.
+    bool auditioning = false;
+    scene_->setAuditioningQuery([&auditioning] { return auditioning; });
+    for (const bool inAudition : {false, true}) {
+        auditioning = inAudition;
+        for (const auto& c : cases) {
+            scene_->clearSelection();
+            QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
+            QSignalSpy auditions(scene_, &SettingsScene::startAudition);
+            QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, panel_->view()->mapFromScene(c.at));
+            EXPECT_EQ(scene_->selectedKey(), c.chosen) << c.at.x() << "," << c.at.y() << " " << inAudition;
+            EXPECT_EQ(undo.size(), c.chosen.isEmpty() ? 0 : 1);
+            EXPECT_TRUE(auditions.isEmpty());
+        }
     }
 }
 
@@ -837,6 +860,138 @@ TEST_F(SettingsSceneTest, TheFirstCategorySitsThreeUnitsDownAndAnEmptyLibraryIsA
     EXPECT_EQ(looks->pos(), QPointF(0, 3));
     EXPECT_EQ(scene_->sceneRect().width(), 350);
     EXPECT_GT(scene_->sceneRect().height(), 3 + looks->boundingRect().height());
+}
+
+// With nothing stored every category starts closed, and so does one new to
+// the library; the open categories an earlier version kept in the
+// application's own store are taken over once.
+TEST_F(SettingsSceneTest, AFirstStartShowsEveryCategoryClosedAndEarlierOpenOnesAreTakenOver)
+{
+    writePreset(factory_ + "/a.r1o", "Looks", "Warm", 1);
+    writePreset(factory_ + "/b.r1o", "Mono", "Grey", 2);
+    start(false);
+    const auto closed = [this](const QString& name) {
+        CategoryObject* header = scene_->category(name);
+        return header && !header->isExpanded() && header->tileScale() == CategoryObject::kCollapsedScale;
+    };
+    EXPECT_TRUE(closed(QStringLiteral("Looks")));
+    EXPECT_TRUE(closed(QStringLiteral("Mono")));
+    for (const QString& key : scene_->settingKeys())
+        EXPECT_FALSE(scene_->thumbnail(key)->isVisible()) << key.toStdString();
+    UiGrab::of(*panel_, "presets-first-start");
+    scene_->addSetting(QStringLiteral("fresh"), QStringLiteral("Fresh"), false, true, QStringLiteral("New"), QString());
+    EXPECT_TRUE(closed(QStringLiteral("Fresh")));
+    UiGrab::of(*panel_, "presets-new-category");
+
+    panel_.reset();
+    SharedSettings().remove(QStringLiteral("SettingsScene"));
+    QSettings().setValue(QStringLiteral("SettingsScene/expandedCategories"), QStringList{"Mono"});
+    start(false);
+    EXPECT_TRUE(closed(QStringLiteral("Looks")));
+    EXPECT_TRUE(scene_->category(QStringLiteral("Mono"))->isExpanded());
+    EXPECT_EQ(SharedSettings().value(QStringLiteral("SettingsScene/expandedCategories")).toStringList(),
+              QStringList{"Mono"});
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("SettingsScene/expandedCategories")));
+}
+
+// A header toggles on a click inside its frame only; it keeps the focus
+// only when the keyboard brought it there. A tile's tip is its name, and
+// its description under it.
+TEST_F(SettingsSceneTest, AHeaderTogglesInsideItsFrameOnlyAndATilesTipIsNameAndDescription)
+{
+    writePreset(factory_ + "/a.r1o", "Looks", "Warm", 1);
+    start();
+    CategoryObject* looks = scene_->category(QStringLiteral("Looks"));
+    QWidget* viewport = panel_->view()->viewport();
+    const QPointF top = looks->scenePos();
+    const struct
+    {
+        QPointF at;
+        bool toggles;
+    } clicks[] = {{{3, 11}, false}, {{100, 1}, false}, {{100, 11}, true}};
+    for (const auto& click : clicks) {
+        const bool before = looks->isExpanded();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, panel_->view()->mapFromScene(top + click.at));
+        EXPECT_EQ(looks->isExpanded() != before, click.toggles) << click.at.x() << "," << click.at.y();
+        ASSERT_TRUE(UiTestApplication::waitUntil([looks] { return looks->direction() == 0; }, 5000));
+    }
+    EXPECT_EQ(scene_->focusItem(), nullptr);
+    scene_->setFocusItem(looks, Qt::MouseFocusReason);
+    EXPECT_EQ(scene_->focusItem(), nullptr);
+    scene_->setFocusItem(looks, Qt::TabFocusReason);
+    EXPECT_EQ(scene_->focusItem(), looks);
+
+    scene_->addSetting(QStringLiteral("d"), QStringLiteral("Looks"), false, true, QStringLiteral("n"),
+                       QStringLiteral("d"));
+    scene_->addSetting(QStringLiteral("e"), QStringLiteral("Looks"), false, true, QStringLiteral("m"), QString());
+    EXPECT_EQ(scene_->thumbnail(QStringLiteral("d"))->toolTip(), QStringLiteral("n \n\nd"));
+    EXPECT_EQ(scene_->thumbnail(QStringLiteral("e"))->toolTip(), QStringLiteral("m"));
+}
+
+// While its category opens or closes, a tile at a tenth of its size or less
+// shows no name.
+TEST_F(SettingsSceneTest, ATileShowsNoNameAtATenthOfItsSize)
+{
+    writePreset(factory_ + "/a.r1o", "Looks", "Warm", 1);
+    start();
+    SettingThumbnail* warm = scene_->thumbnail(scene_->settingKeys().first());
+    const QRect caption(0, warm->tileSize().height() + 3, warm->tileSize().width(), 14);
+    const auto inkInCaption = [&](qreal scale) {
+        warm->setScale(scale);
+        QImage image(warm->boundingRect().size().toSize() + QSize(2, 2), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setFont(panel_->view()->font());
+        QStyleOptionGraphicsItem option;
+        warm->paint(&painter, &option, nullptr);
+        painter.end();
+        int ink = 0;
+        for (int y = caption.top(); y < std::min(caption.bottom(), image.height()); ++y)
+            for (int x = caption.left(); x < std::min(caption.right(), image.width()); ++x)
+                ink += qAlpha(image.pixel(x, y)) > 0;
+        return ink;
+    };
+    EXPECT_GT(inkInCaption(1), 10);
+    EXPECT_GT(inkInCaption(0.2), 10);
+    EXPECT_EQ(inkInCaption(0.1), 0);
+    EXPECT_EQ(inkInCaption(0.01), 0);
+    warm->setScale(1);
+}
+
+// Under the Favorite tab a preset the library flags a favourite shows at
+// once, and one unflagged leaves.
+TEST_F(SettingsSceneTest, UnderTheFavouritesTabTheLibrarysFlagsShowAndHideTilesAtOnce)
+{
+    writeLooks({"Warm"});
+    start();
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    SettingThumbnail* tile = scene_->thumbnail(warm);
+    scene_->showFavorite();
+    EXPECT_FALSE(tile->isVisible());
+    scene_->setSettingFlags(warm, true, false, fourCharCode("e4cf"), false);
+    EXPECT_TRUE(tile->isVisible());
+    EXPECT_TRUE(tile->isFavourite());
+    scene_->setSettingData(warm, QStringLiteral("favs"), false);
+    EXPECT_FALSE(tile->isVisible());
+}
+
+// A preset saved again into a category of its own finds it open as it was;
+// a category left empty is hidden.
+TEST_F(SettingsSceneTest, ACategoryLeftEmptyIsHiddenAndAPresetSavedAgainFindsItOpen)
+{
+    writePreset(factory_ + "/solo.r1o", "Solo", "One", 1);
+    writeLooks({"Warm"});
+    start();
+    const QString key = scene_->settingKeys().last();
+    ASSERT_EQ(scene_->categoryNameOf(key), QStringLiteral("Solo"));
+    CategoryObject* solo = scene_->category(QStringLiteral("Solo"));
+    ASSERT_TRUE(solo && solo->isExpanded());
+    scene_->addSetting(key, QStringLiteral("Solo"), false, false, QStringLiteral("One"), QString());
+    EXPECT_EQ(scene_->category(QStringLiteral("Solo")), solo);
+    EXPECT_TRUE(solo->isExpanded());
+    EXPECT_TRUE(solo->isVisible());
+    scene_->removeSetting(key, false);
+    EXPECT_FALSE(solo->isVisible());
 }
 
 // A category arriving later goes before one of the same name in another

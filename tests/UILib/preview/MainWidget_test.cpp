@@ -425,6 +425,18 @@ TEST_F(MainWidgetTest, TheBarRepeatsTheGridsGesturesForItsItem)
     EXPECT_EQ(view(0)->highlightState(), 1);
 }
 
+// The ground of the views is a property by name, as preferences and style
+// sheets set it.
+TEST_F(MainWidgetTest, TheBackgroundBrushIsAPropertyThatReachesEveryView)
+{
+    start(2, MainWidget::Vertical);
+    const QBrush red(QColor(0x80, 0, 0));
+    ASSERT_TRUE(widget->setProperty("backgroundBrush", red));
+    EXPECT_EQ(widget->property("backgroundBrush").value<QBrush>(), red);
+    for (int i = 0; i < MainWidget::kViewCount; ++i)
+        EXPECT_EQ(view(i)->scene()->backgroundBrush(), red) << i;
+}
+
 TEST_F(MainWidgetTest, ADroppedThumbnailPinsTheViewAndTakesTheZoom)
 {
     start(8, MainWidget::Vertical);

@@ -9,6 +9,7 @@
 #include "Analytics.h"
 #include "ImageMediaItem.h"
 #include "LvMessageBox.h"
+#include "MediaFile.h"
 #include "Preferences.h"
 #include "PreferencesManager.h"
 #include "PreferencesPane.h"
@@ -31,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -273,6 +276,68 @@ public:
     QStringList failures;
 };
 } // namespace
+
+// Only still images with an identifier, a usable file and sidecar and a
+// size that is not negative go on; the others are counted in one warning.
+TEST_F(QuickExportTest, ItemsThatCannotBeExportedAreDroppedAndCounted)
+{
+    struct Case
+    {
+        const char* what;
+        bool kept;
+        std::function<void(ImageMediaItem&)> change;
+        int fileType = 3;
+    };
+    const QList<Case> cases = {
+        {"usable", true, [](ImageMediaItem&) {}},
+        {"not yet checked", true, [](ImageMediaItem& i) { i.setMediaFileValidity(MediaFile::kValidityUnchecked); }},
+        {"refused sidecar, read from its own file", true,
+         [](ImageMediaItem& i) { i.setSidecarValidity(MediaFile::kSidecarRefused); }},
+        {"zero size", true, [](ImageMediaItem& i) { i.setImageSize(QSize(0, 0)); }},
+        {"unreadable file", false, [](ImageMediaItem& i) { i.setMediaFileValidity(5); }},
+        {"unusable sidecar", false, [](ImageMediaItem& i) { i.setSidecarValidity(1); }},
+        {"video", false, [](ImageMediaItem& i) { i.mediaFile().setMediaKind(MediaFile::kVideo); }},
+        {"video by its file type", false, [](ImageMediaItem&) {}, 8},
+        {"unknown size", false, [](ImageMediaItem& i) { i.setImageSize(QSize(-1, -1)); }},
+    };
+    QStandardItemModel model;
+    QModelIndexList selection;
+    int kept = 0;
+    for (const Case& c : cases) {
+        auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), c.fileType, 1, QSize(40, 30));
+        c.change(*image);
+        EXPECT_EQ(Exporter::isUsable(image), c.kept) << c.what;
+        kept += c.kept ? 1 : 0;
+        auto* row = new QStandardItem;
+        row->setData(QVariant::fromValue(MediaItemPtr(image)), QuickExport::kMediaItemRole);
+        model.appendRow(row);
+        selection << model.index(model.rowCount() - 1, 0);
+    }
+    auto* nullId = new QStandardItem;
+    nullId->setData(QVariant::fromValue(MediaItemPtr(std::make_shared<ImageMediaItem>(QUuid(), 3, 1, QSize(4, 3)))),
+                    QuickExport::kMediaItemRole);
+    model.appendRow(nullId);
+    selection << model.index(model.rowCount() - 1, 0);
+
+    QString warning;
+    LvMessageBox::setAnswerer([&warning](LvMessageBox& box) {
+        warning = box.windowTitle() + ": " + box.text();
+        box.done(QMessageBox::Ok);
+    });
+    QString count;
+    UiTestApplication::answerNextModal<QuickExport>([&count](QuickExport* dialog) {
+        count = dialog->findChild<QLabel*>("countLabel")->text();
+        dialog->reject();
+    });
+    Exporter exporter;
+    QuickExport::runQuickExport(&model, selection, &exporter, &profiles, nullptr, nullptr, -1);
+    const int dropped = selection.size() - kept;
+    EXPECT_EQ(warning, QString("Invalid Files: %1 of the selected images are invalid and cannot be exported; they "
+                               "have been removed from the list.")
+                           .arg(dropped));
+    EXPECT_EQ(count, QString("%1 Selected Images").arg(kept));
+    EXPECT_FALSE(exporter.isExporting());
+}
 
 // A selection of which nothing can be exported opens no dialog; the window
 // shows the failed notice.

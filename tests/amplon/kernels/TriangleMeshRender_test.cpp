@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "CountingSpanSink.h"
 #include "SyntheticImages.h"
@@ -176,6 +177,41 @@ TEST(TriangleSpans, PlaneSetupAndSpanOnKnownCorners)
     EXPECT_EQ(SampleTraits<unsigned char>::FromWorking(-50), 0);
     EXPECT_EQ(SampleTraits<unsigned char>::FromWorking(5000), 255);
     EXPECT_EQ(SampleTraits<unsigned short>::FromWorking(5000), 32768);
+}
+
+TEST(TriangleSpans, ScaledQuotientRoundsTowardZeroAsTheIntegerDivision)
+{
+    // n * 4096 / d, truncated: exact multiples, quotients just either side
+    // of an integer, both signs, and the ends of the 32-bit range.
+    int32_t const big = std::numeric_limits<int32_t>::max(), small = std::numeric_limits<int32_t>::min();
+    struct Case
+    {
+        int32_t n, d;
+    };
+    Case const cases[] = {{1, 1},         {-1, 1},       {1, -1},        {3, 4096},     {-3, 4096},    {4095, 4096},
+                          {-4095, 4096},  {7, 3},        {-7, 3},        {7, -3},       {big, 1},      {small, 1},
+                          {big, big},     {small, big},  {big, small},   {small, small}, {big, 3},     {small, 7},
+                          {big - 1, big}, {1, big},      {-1, small},    {12345, 97},   {-12345, 97}, {big, 4097},
+                          {small + 1, -4095}};
+    for (Case const& c : cases)
+        EXPECT_EQ(TriangleRasterizer<unsigned char>::ScaledQuotient(c.n, c.d), int64_t(c.n) * 4096 / c.d)
+            << c.n << " / " << c.d;
+    // Numerators one below and above multiples of large divisors, whose
+    // quotients come closest to an integer.
+    for (int32_t d : {big, big - 2, 1 << 30, 999999937, -999999937})
+        for (int32_t q : {-524287, -3, -1, 1, 2, 524287})
+        {
+            int64_t const exact = int64_t(q) * d;
+            for (int64_t n4096 : {exact - 1, exact + 1})
+            {
+                // Only numerators that are whole multiples of 4096 arise.
+                int64_t const n = n4096 / 4096;
+                if (n < small || n > big)
+                    continue;
+                EXPECT_EQ(TriangleRasterizer<unsigned char>::ScaledQuotient(int32_t(n), d), n * 4096 / d)
+                    << n << " / " << d;
+            }
+        }
 }
 
 TEST(TriangleSpans, SpansLeftOfTheirStartOrOutsideTheClipWriteNothing)

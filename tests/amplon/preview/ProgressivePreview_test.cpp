@@ -623,17 +623,43 @@ TEST(TileRenderer, EachImageRendersWithItsOwnMask)
     EXPECT_EQ(script.lastScaledMaskSample, 200);
 }
 
-// Each tile hands its stages the selection's mask where the tile's source
-// has it (a third of the layer for the coarse pass), and the scale of its
-// rendered pixels against the enlargement's, so that a sharpening radius
-// looks the same in both passes as in the final picture.
-TEST(TileRenderer, EachPassGetsTheMaskAtItsSourcesScaleAndItsOwnScale)
+// The part of the render a pass asks the filter for: the selection at the
+// view's zoom, divided by three while the zoom is below 2 both ways, or the
+// selection itself at full resolution.
+TEST(PreviewTile, TheRequestedAreaIsTheSelectionAtTheZoom)
+{
+    struct Case
+    {
+        Vector2<int> view, output;
+        double reduction;
+        IntRect requested;
+    } const cases[] = {
+        {{300, 200}, {600, 400}, 3.0, IntRect(5, 10, 25, 20)},     // zoom 0.5
+        {{150, 100}, {600, 400}, 3.0, IntRect(2, 5, 12, 10)},      // zoom 0.25, 7.5 rounds up
+        {{300, 200}, {600, 400}, 3.5, IntRect(5, 10, 25, 20)},     // the factor truncated
+        {{1200, 800}, {600, 400}, 3.0, IntRect(60, 120, 300, 240)}, // zoom 2: no division
+        {{1200, 600}, {600, 400}, 3.0, IntRect(60, 90, 300, 180)},  // 2 one way is enough
+        {{300, 200}, {600, 400}, 1.0, IntRect(30, 60, 150, 120)},   // full resolution
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(requestedOutputArea(IntRect(30, 60, 150, 120), c.view, c.output, c.reduction), c.requested)
+            << c.view.x << "x" << c.view.y << " / " << c.reduction;
+}
+
+// Each tile hands its stages the selection's mask over the area it asks
+// for, and the output's pixels per rendered pixel (at least 1) as the scale:
+// the 300 x 200 layer doubled and shown at 0.5 renders 100 x 66 in the
+// coarse pass (6) and 300 x 200 in the full one (2), so its sharpening
+// looks as the saved picture's does at that zoom.
+TEST(TileRenderer, EachPassGetsTheMaskOverItsRequestedAreaAndTheLayersScale)
 {
     struct Case
     {
         double zoom;
+        IntRect quickMask;
         double quickScale, fullScale;
-    } const cases[] = {{0.5, 6.0, 2.0}, {0.25, 12.0, 4.0}};
+    } const cases[] = {{0.5, IntRect(5, 10, 25, 20), 6.0, 2.0},
+                       {0.25, IntRect(2, 5, 12, 10), 600.0 / 50, 4.0}};
     for (Case const& c : cases)
     {
         SCOPED_TRACE(c.zoom);
@@ -648,35 +674,32 @@ TEST(TileRenderer, EachPassGetsTheMaskAtItsSourcesScaleAndItsOwnScale)
         std::lock_guard<std::mutex> const held(script.seenLock);
         ASSERT_EQ(script.seenByMode.count(1), 1u);
         ASSERT_EQ(script.seenByMode.count(2), 1u);
-        // The 300 x 200 layer is read 100 x 66 for the coarse pass.
-        EXPECT_EQ(script.seenByMode[1].scaledMaskArea, IntRect(10, 20, 50, 40));
+        EXPECT_EQ(script.seenByMode[1].scaledMaskArea, c.quickMask);
         EXPECT_EQ(script.seenByMode[2].scaledMaskArea, IntRect(30, 60, 150, 120));
         EXPECT_DOUBLE_EQ(script.seenByMode[1].inverseScale, c.quickScale);
         EXPECT_DOUBLE_EQ(script.seenByMode[2].inverseScale, c.fullScale);
     }
 }
 
-// Each pass renders the selection where its render area has it: the
-// selection's bounds scaled by render size over layer size. For a filter
-// that keeps the image's size this is the selection at the zoom and, for
-// the coarse pass, divided by three: (30, 60, 150, 120) at 0.5 gives
-// (5, 10, 25, 20). The full pass at 0.5 has it at half the bounds, not at
-// the bounds, which would lie outside the selection in its 150 x 100 render
-// area; an enlarging filter has it at the enlargement's scale as well.
-// Every stage is told that area and, unscaled, the layer and the selection.
-TEST(TileRenderer, EachPassRendersTheSelectionWhereItsRenderAreaHasIt)
+// Each pass asks for the selection at the view's zoom (a third of it in the
+// coarse pass) and a filter that asks for no more renders that part of it
+// that its render area holds: the full pass asks for the selection's bounds
+// themselves. Every stage is told that area and, unscaled, the layer and the
+// selection.
+TEST(TileRenderer, EachPassRendersTheAreaItAsksFor)
 {
     struct Case
     {
         int enlargement;
-        IntRect quick, full;
-    } const cases[] = {{1, IntRect(5, 10, 25, 20), IntRect(15, 30, 75, 60)},
-                       {2, IntRect(10, 20, 50, 40), IntRect(30, 60, 150, 120)}};
+        IntRect quick, full, fullRequested;
+    } const cases[] = {{1, IntRect(5, 10, 25, 20), IntRect(30, 60, 150, 100), IntRect(30, 60, 150, 120)},
+                       {2, IntRect(5, 10, 25, 20), IntRect(30, 60, 150, 120), IntRect(30, 60, 150, 120)}};
     for (Case const& c : cases)
     {
         SCOPED_TRACE(c.enlargement);
         Preview p;
         p.filter->scaleX = p.filter->scaleY = c.enlargement;
+        p.filter->asksForWholeOutput = false;
         auto& script = p.filter->script();
         QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
         p.host.selection = IntRect(30, 60, 150, 120);
@@ -687,11 +710,45 @@ TEST(TileRenderer, EachPassRendersTheSelectionWhereItsRenderAreaHasIt)
         EXPECT_EQ(script.seenByMode[1].outputArea, c.quick);
         EXPECT_EQ(script.seenByMode[2].outputArea, c.full);
         EXPECT_EQ(script.seenByMode[1].requestedArea, c.quick);
-        EXPECT_EQ(script.seenByMode[2].requestedArea, c.full);
+        EXPECT_EQ(script.seenByMode[2].requestedArea, c.fullRequested);
         for (int mode : {1, 2})
         {
             EXPECT_EQ(script.seenByMode[mode].layerArea, IntRect(0, 0, 300, 200)) << mode;
             EXPECT_EQ(script.seenByMode[mode].selectionBounds, IntRect(30, 60, 150, 120)) << mode;
+        }
+    }
+}
+
+// A 1000 x 800 enlargement of a 500 x 400 layer at zoom 0.5: the coarse
+// pass renders 166 x 133 at 6.02 output pixels per rendered pixel, the full
+// pass 500 x 400 at 2. Both are told the host's document (where it lies
+// over the layer) and the batch flag set.
+TEST(TileRenderer, EachPassIsToldTheDocumentTheLayersScaleAndTheBatchFlag)
+{
+    struct Case
+    {
+        IntRect document, told;
+    } const cases[] = {{IntRect(0, 0, 500, 400), IntRect(0, 0, 500, 400)},
+                       {IntRect(100, 50, 400, 300), IntRect(100, 50, 400, 300)},
+                       {IntRect(-20, -10, 600, 450), IntRect(0, 0, 500, 400)}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.document.left);
+        Preview p(500, 400);
+        p.host.document = c.document;
+        auto& script = p.filter->script();
+        QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+        p.show(0.5);
+        p.renderer.Step1();
+        ASSERT_TRUE(full.wait(kWaitMs));
+        EXPECT_EQ(p.renderer.lowResTile.renderArea(), IntRect(0, 0, 166, 133));
+        std::lock_guard<std::mutex> const held(script.seenLock);
+        EXPECT_DOUBLE_EQ(script.seenByMode[1].inverseScale, 1000.0 / 166);
+        EXPECT_DOUBLE_EQ(script.seenByMode[2].inverseScale, 2.0);
+        for (int mode : {1, 2})
+        {
+            EXPECT_EQ(script.seenByMode[mode].documentArea, c.told) << mode;
+            EXPECT_TRUE(script.seenByMode[mode].batchFlag) << mode;
         }
     }
 }

@@ -109,9 +109,15 @@ const LvActionProcs& FakeActionHost::procs()
             return hostOf(h).property(c, i, k, result);
         };
         p.stringIdToTypeId = [](void*, const char* name) {
-            if (std::strcmp(name, "canvasExtensionColorType") == 0)
-                return CanvasExtensionKey;
-            return std::strcmp(name, "Brackenfold Amplon 3") == 0 ? FilterEvent : fcc("????");
+            static const std::map<std::string, uint32_t> ids{
+                {"canvasExtensionColorType", CanvasExtensionKey}, {"Brackenfold Amplon 3", FilterEvent},
+                {"hasBackgroundLayer", BackgroundKey},           {"layerSection", SectionKey},
+                {"layerSectionStart", SectionStart},             {"layerSectionEnd", SectionEnd},
+                {"layerSectionContent", SectionContent},         {"smartObject", SmartObjectKey},
+                {"layerLocking", LockingKey},                    {"protectAll", ProtectAll},
+                {"protectComposite", ProtectComposite},          {"protectTransparency", ProtectTransparency}};
+            const auto it = ids.find(name);
+            return it == ids.end() ? fcc("????") : it->second;
         };
         p.getCount = [](void*, const LvDescriptor* d, uint32_t* count) {
             *count = d ? uint32_t(d->values.size()) : 0;
@@ -127,7 +133,8 @@ const LvActionProcs& FakeActionHost::procs()
             auto it = d ? d->values.find(key) : decltype(d->values.end()){};
             if (!d || it == d->values.end())
                 return int32_t(-1715);
-            static const uint32_t types[] = {fcc("long"), fcc("doub"), fcc("bool"), fcc("UntF"), fcc("enum"), fcc("TEXT")};
+            static const uint32_t types[] = {fcc("long"), fcc("doub"), fcc("bool"),    fcc("UntF"), fcc("enum"),
+                                             fcc("TEXT"), fcc("Objc"), fcc("obj "), fcc("VlLs")};
             *type = types[it->second.index()];
             return int32_t(0);
         };
@@ -143,6 +150,26 @@ const LvActionProcs& FakeActionHost::procs()
                 buffer[n] = '\0';
             }
             return int32_t(0);
+        };
+        p.putObject = [](void*, LvDescriptor* d, uint32_t key, uint32_t objectClass, const LvDescriptor* object) {
+            if (!object)
+                return int32_t(-50);
+            return put(d, key, ObjectValue{objectClass, std::make_shared<LvDescriptor>(*object)});
+        };
+        p.getObject = [](void*, const LvDescriptor* d, uint32_t key, uint32_t* objectClass, LvDescriptor** object) {
+            const ObjectValue* value = find<ObjectValue>(d, key);
+            if (!value)
+                return int32_t(-1715);
+            *objectClass = value->objectClass;
+            *object = new LvDescriptor(*value->object);
+            return int32_t(0);
+        };
+        p.putReference = [](void*, LvDescriptor* d, uint32_t key, const LvReference* reference) {
+            return reference ? put(d, key, *reference) : int32_t(-50);
+        };
+        p.putReferenceList = [](void*, LvDescriptor* d, uint32_t key, const LvReference* references, uint32_t count) {
+            return references || count == 0 ? put(d, key, std::vector<LvReference>(references, references + count))
+                                            : int32_t(-50);
         };
         p.suspendHistory = [](void* h, const char* name, int32_t (*callback)(void*), void* data) {
             hostOf(h).history.push_back(name);
@@ -173,8 +200,15 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
             d->values[key] = UnitValue{unit, height};
         else if (key == fcc("NmbL"))
             d->values[key] = int32_t(layers.size()) - 1;
-        else if (key == fcc("Bckg"))
+        else if (key == BackgroundKey)
             d->values[key] = hasBackground;
+        else if (key == fcc("NmbP"))
+        {
+            const int32_t current = currentLayer < 0 ? int32_t(layers.size()) - 1 : currentLayer;
+            const bool shape = current >= 0 && current < int32_t(layers.size()) &&
+                               layers[std::size_t(current)].kind == fcc("Shpe");
+            d->values[key] = savedPaths + (workPath ? 1 : 0) + (shape ? 1 : 0);
+        }
         else if (key == fcc("Md  "))
             d->values[key] = EnumValue{fcc("ClrS"), mode};
         else if (key == fcc("NmbO"))
@@ -182,23 +216,38 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
         else if (key == fcc("fsel"))
             d->values[key] = selection;
         else if (key == fcc("ItmI"))
-            d->values[key] = currentLayer < 0 ? int32_t(layers.size()) - 1 : currentLayer;
+            d->values[key] = (currentLayer < 0 ? int32_t(layers.size()) - 1 : currentLayer) + (hasBackground ? 1 : 0);
     }
     else if (targetClass == fcc("Lyr ") && index >= 0 && index < int32_t(layers.size()) && (index > 0 || hasBackground))
     {
-        if (key == fcc("lyrK"))
-            d->values[key] = EnumValue{fcc("lyrK"), layers[std::size_t(index)].kind};
+        const uint32_t kind = layers[std::size_t(index)].kind;
+        if (key == SectionKey)
+            d->values[key] = EnumValue{SectionKey, kind == fcc("GrpS")   ? SectionStart
+                                                   : kind == fcc("GrpE") ? SectionEnd
+                                                                         : SectionContent};
+        else if (key == fcc("Txt ") && kind == fcc("Txt "))
+            d->values[key] = std::string("text");
+        else if (key == SmartObjectKey && kind == fcc("SmOb"))
+            d->values[key] = true;
         else if (key == fcc("UsrM"))
             d->values[key] = layers[std::size_t(index)].mask;
         else if (key == fcc("Vsbl"))
             d->values[key] = layers[std::size_t(index)].visible;
-        else if (key == fcc("PrtA"))
-            d->values[key] = layers[std::size_t(index)].lockAll;
-        else if (key == fcc("PrtC"))
-            d->values[key] = layers[std::size_t(index)].lockPixels;
+        else if (key == LockingKey)
+        {
+            const FakeLayer& layer = layers[std::size_t(index)];
+            auto locks = std::make_shared<LvDescriptor>();
+            locks->values[ProtectAll] = layer.lockAll;
+            locks->values[ProtectComposite] = layer.lockPixels;
+            locks->values[ProtectTransparency] = layer.lockTransparency;
+            d->values[key] = ObjectValue{LockingKey, locks};
+        }
         else if (key == fcc("PrsT"))
             d->values[key] = layers[std::size_t(index)].lockTransparency;
     }
+    else if (targetClass == fcc("Path") &&
+             ((key == fcc("Path") && index >= 1 && index <= savedPaths) || (key == fcc("WrPt") && index == 0 && workPath)))
+        d->values[key] = true;
     if (d->values.empty())
     {
         delete d;
@@ -208,12 +257,21 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
     return 0;
 }
 
-FakeLayer* FakeActionHost::layerAt(const LvDescriptor* d)
+FakeLayer* FakeActionHost::layerAt(const LvDescriptor* d, int32_t& index)
 {
-    EnumValue what{};
-    int32_t index = -1;
-    if (get(d, fcc("null"), &what) != 0 || what.value != fcc("Lyr ") || get(d, fcc("Idnt"), &index) != 0 ||
-        index < 0 || index >= int32_t(layers.size()) || (index == 0 && !hasBackground))
+    const LvReference* named = find<LvReference>(d, fcc("null"));
+    const auto* list = find<std::vector<LvReference>>(d, fcc("null"));
+    if (!named && list && !list->empty())
+        named = &list->front();
+    if (!named || named->desiredClass != fcc("Lyr "))
+        return nullptr;
+    if (named->form == fcc("Idnx"))
+        index = named->index;
+    else if (named->form == fcc("Ordn") && named->value == fcc("Trgt"))
+        index = currentLayer < 0 ? int32_t(layers.size()) - 1 : currentLayer;
+    else
+        return nullptr;
+    if (index < 0 || index >= int32_t(layers.size()) || (index == 0 && !hasBackground))
         return nullptr;
     return &layers[std::size_t(index)];
 }
@@ -222,9 +280,10 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
 {
     if (result)
         *result = nullptr;
-    // The interface knows two ways to play: with the event's dialog (1) or
-    // without any (3).
-    if (dialog != 1 && dialog != 3)
+    // The interface knows three ways to play: without a dialog (0), with
+    // the event's dialog (1) or silently (2). The plug-in plays the filter
+    // with or without its dialog, and every other event silently.
+    if (event == FilterEvent ? dialog != 0 && dialog != 1 : dialog != 2)
     {
         log.push_back(fccText(event) + " with dialog option " + std::to_string(dialog));
         return -50;
@@ -263,11 +322,15 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         layers = {FakeLayer{}};
         hasBackground = true;
         currentLayer = -1;
+        // The flattened picture, its background, is the target.
+        target = "Lyr  0";
+        selectedLayer = 0;
         return 0;
     }
-    if (event == fcc("slct") && find<EnumValue>(d, fcc("null")) && find<EnumValue>(d, fcc("null"))->type == fcc("HstS"))
+    const LvReference* named = find<LvReference>(d, fcc("null"));
+    if (event == fcc("slct") && named && named->desiredClass == fcc("HstS") && named->form == fcc("Ordn"))
     {
-        const uint32_t step = find<EnumValue>(d, fcc("null"))->value;
+        const uint32_t step = named->value;
         log.push_back("slct HstS " + fccText(step));
         if (step == fcc("Prvs") && flattened && !historyKeepsFlatten)
         {
@@ -279,20 +342,32 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
     }
     if (event == fcc("slct"))
     {
-        EnumValue what{};
-        int32_t index = 0;
-        get(d, fcc("null"), &what);
-        get(d, fcc("Idnt"), &index);
+        // A layer or a channel by index, the current layer's mask, or the
+        // colour channels together.
+        if (!named)
+            return -1715;
+        EnumValue what{0, named->desiredClass};
+        int32_t index = named->index;
+        if (named->desiredClass == fcc("Chnl") && named->form == fcc("Enmr") && named->type == fcc("Chnl"))
+        {
+            what.value = named->value;
+            index = what.value == fcc("Msk ") ? (currentLayer < 0 ? int32_t(layers.size()) - 1 : currentLayer) : 0;
+        }
+        else if (named->form != fcc("Idnx") || (named->desiredClass != fcc("Lyr ") && named->desiredClass != fcc("Chnl")))
+            return -1715;
         if (what.value == fcc("Lyr ") && selectSlips > 0)
         {
             --selectSlips;
             log.push_back("slct slipped");
             return 0;
         }
-        target = fccText(what.value) + (what.value == fcc("Lyr ") || what.value == fcc("Msk ") || what.value == fcc("Chnl")
-                                            ? " " + std::to_string(index)
-                                            : "");
-        selectedLayer = what.value == fcc("Lyr ") || what.value == fcc("Msk ") ? index : -1;
+        const bool composite = what.value != fcc("Lyr ") && what.value != fcc("Msk ") && what.value != fcc("Chnl");
+        const std::string selected = fccText(what.value) + (composite ? "" : " " + std::to_string(index));
+        // The colour channels together are those of the current layer.
+        if (composite)
+            index = currentLayer < 0 ? int32_t(layers.size()) - 1 : currentLayer;
+        target = composite ? "Lyr  " + std::to_string(index) : selected;
+        selectedLayer = composite || what.value == fcc("Lyr ") || what.value == fcc("Msk ") ? index : -1;
         if (what.value == fcc("Lyr "))
             currentLayer = index;
         // A layer selected is shown too, unless the selection says not to.
@@ -300,19 +375,19 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         get(d, fcc("MkVs"), &makeVisible);
         if (what.value == fcc("Lyr ") && makeVisible && index >= 0 && index < int32_t(layers.size()))
             layers[std::size_t(index)].visible = true;
-        log.push_back("slct " + target);
+        log.push_back("slct " + selected);
         return 0;
     }
     if (event == fcc("Dplc"))
     {
-        EnumValue what{};
-        if (get(d, fcc("null"), &what) != 0 || what.type != fcc("Dcmn"))
+        if (!named || named->desiredClass != fcc("Dcmn") || named->form != fcc("Ordn") || named->value != fcc("Frst"))
             return -1715;
         originals.push_back(number(width) + "x" + number(height));
         log.push_back("Dplc");
         return 0;
     }
-    if (event == fcc("setd") && find<EnumValue>(d, fcc("null")) && find<EnumValue>(d, fcc("null"))->value == fcc("fsel"))
+    if (event == fcc("setd") && named && named->desiredClass == fcc("Chnl") && named->form == fcc("Prpr") &&
+        named->value == fcc("fsel"))
     {
         EnumValue to{};
         if (get(d, fcc("T   "), &to) != 0 || to.value != fcc("None"))
@@ -323,16 +398,24 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
     }
     if (event == fcc("Shw ") || event == fcc("Hd  ") || event == fcc("setd"))
     {
-        FakeLayer* layer = layerAt(d);
-        if (!layer)
-            return -1715;
         int32_t index = 0;
-        get(d, fcc("Idnt"), &index);
+        FakeLayer* layer = layerAt(d, index);
+        // Shown and hidden are lists of layers; a lock is set on one.
+        const bool listed = find<std::vector<LvReference>>(d, fcc("null")) != nullptr;
+        if (!layer || listed != (event != fcc("setd")))
+            return -1715;
         if (event == fcc("setd"))
         {
-            get(d, fcc("PrtA"), &layer->lockAll);
-            get(d, fcc("PrtC"), &layer->lockPixels);
-            get(d, fcc("PrsT"), &layer->lockTransparency);
+            // The locks the layer object's "layerLocking" holds.
+            const ObjectValue* changed = find<ObjectValue>(d, fcc("T   "));
+            const ObjectValue* locking =
+                changed && changed->objectClass == fcc("Lyr ") ? find<ObjectValue>(changed->object.get(), LockingKey) : nullptr;
+            if (!locking || locking->objectClass != LockingKey)
+                return -1715;
+            const LvDescriptor* locks = locking->object.get();
+            get(locks, ProtectAll, &layer->lockAll);
+            get(locks, ProtectComposite, &layer->lockPixels);
+            get(locks, ProtectTransparency, &layer->lockTransparency);
             log.push_back("setd Lyr " + std::to_string(index) + (layer->lockAll ? " all" : "") +
                           (layer->lockPixels ? " pixels" : "") + (layer->lockTransparency ? " transparency" : ""));
         }
@@ -405,14 +488,19 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
     {
         UnitValue dx{}, dy{};
         int32_t index = -1;
-        if (!layerAt(d) || get(d, fcc("Hrzn"), &dx) != 0 || get(d, fcc("Vrtc"), &dy) != 0 || dx.unit != fcc("#Pxl"))
+        const ObjectValue* offset = find<ObjectValue>(d, fcc("T   "));
+        const LvDescriptor* by = offset && offset->objectClass == fcc("Ofst") ? offset->object.get() : nullptr;
+        if (!layerAt(d, index) || get(by, fcc("Hrzn"), &dx) != 0 || get(by, fcc("Vrtc"), &dy) != 0 ||
+            dx.unit != fcc("#Pxl"))
             return -1715;
-        get(d, fcc("Idnt"), &index);
         log.push_back("move Lyr  " + std::to_string(index) + " " + number(dx.value) + "x" + number(dy.value));
         return 0;
     }
     if (event == fcc("Trnf"))
     {
+        int32_t transformed = 0;
+        if (!layerAt(d, transformed))
+            return -1715;
         // As a host: a hidden or locked layer is not transformed.
         if (selectedLayer >= 0 && selectedLayer < int32_t(layers.size()))
         {
@@ -428,8 +516,10 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         get(d, fcc("Wdth"), &w);
         get(d, fcc("Hght"), &h);
         // The anchor a run asks for, the canvas's origin, goes unsaid.
+        const ObjectValue* point = find<ObjectValue>(d, fcc("Pstn"));
+        const LvDescriptor* at = point && point->objectClass == fcc("Pnt ") ? point->object.get() : nullptr;
         const bool aboutOrigin = get(d, fcc("FTcs"), &anchor) == 0 && anchor.value == fcc("Qcsa") &&
-                                 get(d, fcc("Hrzn"), &x) == 0 && get(d, fcc("Vrtc"), &y) == 0 &&
+                                 get(at, fcc("Hrzn"), &x) == 0 && get(at, fcc("Vrtc"), &y) == 0 &&
                                  x.unit == fcc("#Pxl") && y.unit == fcc("#Pxl");
         std::string about;
         if (!aboutOrigin)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -34,7 +35,14 @@ struct EnumValue
     uint32_t type;
     uint32_t value;
 };
-using DescriptorValue = std::variant<int32_t, double, bool, UnitValue, EnumValue, std::string>;
+// A descriptor of a class under a key.
+struct ObjectValue
+{
+    uint32_t objectClass;
+    std::shared_ptr<LvDescriptor> object;
+};
+using DescriptorValue = std::variant<int32_t, double, bool, UnitValue, EnumValue, std::string, ObjectValue, LvReference,
+                                     std::vector<LvReference>>;
 
 struct LvDescriptor
 {
@@ -64,6 +72,10 @@ public:
     std::vector<FakeLayer> layers{FakeLayer{}};
     int32_t channels = 3;
     bool selection = false;
+    // The document's saved paths and whether it has a work path; a shape
+    // layer adds its own path while it is current.
+    int32_t savedPaths = 0;
+    bool workPath = false;
     // The current layer; -1 the top one, as the user left it.
     int32_t currentLayer = -1;
 
@@ -120,12 +132,25 @@ public:
     static const LvActionProcs& procs();
     static constexpr uint32_t FilterEvent = fcc("BfA3");
     static constexpr uint32_t CanvasExtensionKey = fcc("cnvE");
+    // The ids the host gives the names it knows keys and values by.
+    static constexpr uint32_t BackgroundKey = fcc("hBkL");
+    static constexpr uint32_t SectionKey = fcc("lSec");
+    static constexpr uint32_t SectionStart = fcc("lSSt");
+    static constexpr uint32_t SectionEnd = fcc("lSEn");
+    static constexpr uint32_t SectionContent = fcc("lSCn");
+    static constexpr uint32_t SmartObjectKey = fcc("smOb");
+    static constexpr uint32_t LockingKey = fcc("lLck");
+    static constexpr uint32_t ProtectAll = fcc("pAll");
+    static constexpr uint32_t ProtectComposite = fcc("pCmp");
+    static constexpr uint32_t ProtectTransparency = fcc("pTrn");
 
 private:
     std::string target;
     // The layer of the selected layer or layer mask; -1 for a channel.
     int32_t selectedLayer = -1;
-    FakeLayer* layerAt(const LvDescriptor* d);
+    // The layer 'null' names (by index, or the target; the first of a
+    // list) and its index; null for none.
+    FakeLayer* layerAt(const LvDescriptor* d, int32_t& index);
     // The layers before the last flatten.
     std::vector<FakeLayer> unflattened;
     bool unflattenedBackground = false;

@@ -1,6 +1,7 @@
 // The main window over the real catalog, item model and undo: two JPEG files
 // made here, each in a folder of its own, read into the catalog of a
 // temporary home. A program of its own, since a process makes its pool once.
+#include "PresetCategoryClicks.h"
 #include "CatalogFolderFile.h"
 #include "DBManager.h"
 #include "EditParameterKeys.h"
@@ -322,6 +323,7 @@ TEST_F(FilterWindowOverTheCatalog, AClickedPresetTileGivesTheSelectedImagesThePr
 
     SettingThumbnail* tile = panel.scene()->thumbnail(QStringLiteral(">/Looks__Bright.r1o"));
     ASSERT_TRUE(tile);
+    ASSERT_TRUE(openCategoryOf(&panel, tile->settingId()));
     QTest::mouseClick(panel.view()->viewport(), Qt::LeftButton, {},
                       panel.view()->mapFromScene(tile->sceneBoundingRect().center()));
     for (const MediaItemPtr& item : items_.mid(0, 2)) {

@@ -5,6 +5,8 @@
 // dragged with the real pointer (XTest) reaches another window through
 // QDrag::exec and XDND carrying only the preset's id. A program of its own:
 // the X server must exist before the application does.
+#include "SharedSettings.h"
+#include "PresetCategoryClicks.h"
 #include "ColorManager.h"
 #include "ColorProfileWrapper.h"
 #include "DisplayIccProfile.h"
@@ -82,6 +84,7 @@ protected:
         ASSERT_TRUE(onTwoScreens);
         ASSERT_EQ(QGuiApplication::screens().size(), 2);
         QSettings().remove(QStringLiteral("SettingsScene"));
+        SharedSettings().remove(QStringLiteral("SettingsScene"));
         QSettings().remove(QStringLiteral("FilterDialog"));
         const QString factory = root_.path() + QStringLiteral("/factory/Lumivane");
         QDir().mkpath(factory);
@@ -100,6 +103,7 @@ protected:
         panel_->setGeometry(100, 100, 360, 500);
         panel_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+        ASSERT_TRUE(openCategoryOf(panel_.get(), QStringLiteral(">/Looks__Amber.r1o")));
     }
     void TearDown() override { panel_.reset(); }
 

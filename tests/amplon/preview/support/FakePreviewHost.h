@@ -65,7 +65,9 @@ public:
         Image<unsigned char>(buffer).Fill(maskValue, area.Intersection(buffer.area));
         return BFResult(BFResult::kSuccess);
     }
-    IntRect documentArea() override { return image->area; }
+    // The document's area (empty: the layer's).
+    IntRect document;
+    IntRect documentArea() override { return document.IsEmpty() ? image->area : document; }
     QString name = QStringLiteral("pattern");
     QString currentImageName() override { return name; }
     IntRect layerArea() override { return image->area; }

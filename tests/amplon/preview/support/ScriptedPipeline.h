@@ -47,6 +47,8 @@ struct StageScript
         double inverseScale = 0;
         IntRect outputArea;
         IntRect layerArea, selectionBounds, requestedArea;
+        IntRect documentArea;
+        bool batchFlag = false;
     };
     std::mutex seenLock;
     std::map<int, Seen> seenByMode;
@@ -75,7 +77,8 @@ public:
             std::lock_guard<std::mutex> const held(script.seenLock);
             script.seenByMode[context->mode] = {context->scaledMask ? context->scaledMask->area : IntRect(),
                                                 context->inverseScale, context->output->area, context->sourceArea,
-                                                context->renderArea, context->scaledRenderArea};
+                                                context->renderArea, context->scaledRenderArea,
+                                                context->wholeSourceArea, context->batchCapable};
         }
         if (context->mask)
             script.lastMaskSample = *static_cast<unsigned char*>(context->mask->data);
@@ -150,6 +153,12 @@ public:
     {
         out = Vector2<int>(sourceSize.x * scaleX, sourceSize.y * scaleY);
     }
+    // As the enlargement does, it asks for all it renders unless told to
+    // ask only for the area requested.
+    void requiredInputArea(IntRect const& area, FilterParameters const&, IntRect& out) const override
+    {
+        out = asksForWholeOutput ? area.Expanded(1000000) : area;
+    }
     QString fullProductName() const override { return QStringLiteral("Scripted"); }
     void registerParameters() override {}
     QString filterName() const override { return QStringLiteral("Amplon"); }
@@ -160,6 +169,7 @@ public:
     StageScript& script(int i = 0) { return *scripts[size_t(i)]; }
 
     int scaleX = 2, scaleY = 2;
+    bool asksForWholeOutput = true;
 
     RenderPipeline<unsigned char> scripted;
     RenderPipeline<unsigned short> scripted16;

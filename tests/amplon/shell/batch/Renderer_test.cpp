@@ -48,6 +48,10 @@ public:
             return nullptr;
         organization = PixelOrganization(ColorModelRGB, 3, false);
         layer = document = selection = IntRect(0, 0, 40, 30);
+        if (!selected.IsEmpty())
+            selection = selected;
+        if (!documented.IsEmpty())
+            document = documented;
         if (floats)
         {
             auto image = std::make_shared<Image<float>>(organization, layer);
@@ -74,6 +78,8 @@ public:
     void UpdateProgress(double) override {}
 
     QList<int> failing, throwing;
+    // The selection and the document it describes (empty: the layer).
+    IntRect selected, documented;
     bool floats = false;
     QStringList calls;
     QList<QSize> sizes;
@@ -314,6 +320,44 @@ TEST_F(RendererTest, AHostsWholeSourceIsReadOnceAtTheWorkingSize)
             ASSERT_EQ(delegate.firstSamples.size(), 1);
             EXPECT_NEAR(delegate.firstSamples[0], 200, 3);
         }
+    }
+}
+
+// The selection and the document the delegate describes reach every stage
+// where they lie over the working source: scaled with it by the delegate's
+// limit (20 for the 40 x 30 source: a half), the document cut to the layer.
+TEST_F(RendererTest, TheDelegatesSelectionAndDocumentReachTheStagesAtTheWorkingScale)
+{
+    struct Case
+    {
+        int limit;
+        IntRect selection, document, renderArea, wholeSource;
+    } const cases[] = {
+        {0, IntRect(4, 6, 24, 20), IntRect(), IntRect(4, 6, 24, 20), IntRect(0, 0, 40, 30)},
+        {20, IntRect(4, 6, 24, 20), IntRect(10, 10, 30, 20), IntRect(2, 3, 12, 10), IntRect(5, 5, 15, 10)},
+        {20, IntRect(), IntRect(-10, -10, 60, 40), IntRect(0, 0, 20, 15), IntRect(0, 0, 20, 15)},
+        {0, IntRect(50, 40, 60, 50), IntRect(), IntRect(0, 0, 40, 30), IntRect(0, 0, 40, 30)},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.limit);
+        auto stage = std::make_shared<test::RecordingStage>();
+        Renderer renderer;
+        renderer.makeFilter = [&](QString const& name) {
+            auto filter = CreateFilter(name);
+            filter->pipeline()->stages.insert(filter->pipeline()->stages.begin(), stage);
+            return filter;
+        };
+        RecordingDelegate delegate;
+        delegate.limit = c.limit;
+        delegate.selected = c.selection;
+        delegate.documented = c.document;
+        EXPECT_EQ(renderer.renderToDisk(delegate, {ids.first()}), 0);
+        ASSERT_GT(stage->calls, 0);
+        IntRect const working = c.limit ? IntRect(0, 0, 20, 15) : IntRect(0, 0, 40, 30);
+        EXPECT_EQ(stage->seen.sourceArea, working);
+        EXPECT_EQ(stage->seen.renderArea, c.renderArea);
+        EXPECT_EQ(stage->seen.wholeSourceArea, c.wholeSource);
     }
 }
 

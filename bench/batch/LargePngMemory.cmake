@@ -1,0 +1,5 @@
+target_link_libraries(bench_${name} PRIVATE Qt5::Core PNG::PNG)
+if(TARGET lumivane)
+  add_dependencies(bench_${name} lumivane)
+  target_compile_definitions(bench_${name} PRIVATE LV_LUMIVANE_PROGRAM="$<TARGET_FILE:lumivane>")
+endif()
