@@ -91,7 +91,6 @@ bool Exporter::isUsable(const MediaItemPtr& item)
     // A refused sidecar (2) passes: such a photograph is read and shown from
     // its own file. An unknown size is -1 and fails. A video would give its
     // first frame; the catalog may know it by either code.
-    constexpr int kVideoFileType = 8;
     return image && image->isRenderable() && image->mediaFile().mediaKind() != MediaFile::kVideo &&
            image->fileType() != kVideoFileType;
 }

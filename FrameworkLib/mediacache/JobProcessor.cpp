@@ -558,9 +558,10 @@ BFImageBufferPtr JobProcessor::renderEdit(MediaCacheJobEntry& entry, BFImageBuff
 
     if (!render) {
         const IntRect area = geometry.output.IsEmpty() ? source->area : geometry.output;
-        // Nothing to render: the source itself goes on, not a whole copy of
-        // it; the steps after this one only read it and make images of their own.
-        if (area == source->area)
+        // Nothing to render: a source no cache holds goes on itself, not a
+        // whole copy of it. One a cache holds is copied, so that nothing
+        // done to the result later can reach the cached pixels.
+        if (area == source->area && source.use_count() == 1)
             return source;
         auto copy = std::make_shared<BFImageBuffer>(source->organization, area, source->bytesPerSample,
                                                     source->userFlag);

@@ -140,6 +140,9 @@ QString ImageMediaItem::filePath() const
 
 bool ImageMediaItem::supportsProperty(int id) const
 {
+    // Asked for every property read: only the white point needs the name.
+    if (id != MPR_WhiteXY)
+        return true;
     // The media file's name; items made without a file record keep only their own.
     const QString recorded = mediaFile().path().fileName();
     return supportsProperty(id, recorded.isEmpty() ? m_fileName : recorded);

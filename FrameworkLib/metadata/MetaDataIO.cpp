@@ -95,7 +95,7 @@ MetaDataIO::ImagePtr readOpened(MetaDataIO::ImagePtr image, const QString& name)
 // switched that off; videos never are.
 bool useBlockFile(const QString& path)
 {
-    if (!canUseBlockIO() || fileTypeForPath(path) == 8)
+    if (!canUseBlockIO() || fileTypeForPath(path) == kVideoFileType)
         return false;
     // The files of one folder are on one volume: a folder's scan asks the
     // system (a statfs and a stat) once a second per reading thread rather

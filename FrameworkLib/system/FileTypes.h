@@ -9,6 +9,8 @@
 // Codes: 0 not supported, 1 camera raw, 3 JPEG, 4 TIFF, 5 PNG, 6 the image
 // handed over by the host plug-in, 7 DNG, 8 video, 9 PSD, 10 HEIF.
 
+constexpr int kVideoFileType = 8;
+
 // The code of a path's extension (the text after the last '.' of its file
 // name), compared ignoring case; 6 for the host's pseudo path; 0 otherwise.
 int fileTypeForPath(const QString& path);

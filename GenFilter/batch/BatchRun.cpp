@@ -30,7 +30,6 @@ namespace {
 // writer before it ends anyway.
 constexpr qint64 kIdleWaitLimitMs = 60000;
 constexpr int kIdlePollMs = 20;
-constexpr int kVideoFileType = 8;
 
 void printLine(const QString& text, bool logged = true)
 {
