@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -354,6 +355,73 @@ TEST(CropAndRotateControl, TheFrameShadesTheRest)
     EXPECT_EQ(shot.pixel(corner), bare.pixel(corner));
     tool.control.resize(300, tool.control.sizeHint().height() + 60);
     tool.control.grab().save(QDir::temp().filePath(QStringLiteral("crop-and-rotate-panel.png")));
+    tool.control.onCancel();
+}
+
+// Dragging the angle slider turns the picture under the upright frame about
+// the crop's centre, which stays on the preview's centre; dragging back within
+// the same drag gives the starting box back.
+TEST(CropAndRotateControl, TheAngleSliderTurnsThePictureUnderTheFrame)
+{
+    CropTool tool;
+    tool.control.resize(300, tool.control.sizeHint().height());
+    tool.control.QWidget::show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool.control));
+    ASSERT_TRUE(tool.control.onStart());
+    QCoreApplication::processEvents();
+    const CropRotateValue start = tool.control.value();
+    const QRectF whole = tool.control.frameRect();
+    const QPoint corner = tool.view.mapFromScene(whole.topLeft() + QPointF(3, 3));
+    const QPoint away = tool.view.mapFromScene(QPointF(5, 5));
+    const QImage upright = tool.view.grab().toImage();
+    ASSERT_NE(upright.pixel(corner), upright.pixel(away));
+    // A point of the picture's white line at row 80 of 200, column 165 of 300.
+    const QPointF line =
+        QPointF(whole.left() + whole.width() * 0.55, whole.top() + whole.height() * 0.4) - whole.center();
+    ASSERT_GT(qGray(upright.pixel(tool.view.mapFromScene(whole.center() + line))), 200);
+
+    QSlider* handle = tool.control.findChild<SliderControl*>(QStringLiteral("rotation"))->findChild<QSlider*>();
+    ASSERT_NE(handle, nullptr);
+    const QPoint middle = handle->rect().center();
+    const auto moveTo = [&](const QPoint& at) {
+        QMouseEvent move(QEvent::MouseMove, at, handle->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(handle, &move);
+        QCoreApplication::processEvents();
+    };
+    QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+    const struct
+    {
+        int dx;
+    } turns[] = {{40}, {-40}};
+    for (const auto& t : turns) {
+        moveTo(middle + QPoint(t.dx, 0));
+        const CropRotateValue turned = tool.control.value();
+        EXPECT_GT(std::fabs(turned.angle), 5) << t.dx;
+        const QRectF frame = tool.control.frameRect();
+        EXPECT_EQ(frame.center(), whole.center()) << t.dx;
+        EXPECT_LT(frame.width(), whole.width()) << t.dx;
+        const QImage shot = tool.view.grab().toImage();
+        if (t.dx > 0)
+            UiGrab::ofImage(shot, QStringLiteral("turned"));
+        // The picture's corner has turned away from where the upright one
+        // was: the preview's background shows there, unshaded.
+        EXPECT_EQ(shot.pixel(corner), shot.pixel(away)) << t.dx;
+        // The picture turned about the crop's centre: its white line shows
+        // where the upright one was turned by the angle.
+        const double r = qDegreesToRadians(double(turned.angle));
+        const QPointF onLine(line.x() * std::cos(r) - line.y() * std::sin(r),
+                             line.x() * std::sin(r) + line.y() * std::cos(r));
+        EXPECT_GT(qGray(shot.pixel(tool.view.mapFromScene(whole.center() + onLine))), 200) << t.dx;
+    }
+    moveTo(middle);
+    const CropRotateValue back = tool.control.value();
+    EXPECT_DOUBLE_EQ(back.angle, 0);
+    EXPECT_NEAR(back.left, start.left, 1e-6);
+    EXPECT_NEAR(back.top, start.top, 1e-6);
+    EXPECT_NEAR(back.right, start.right, 1e-6);
+    EXPECT_NEAR(back.bottom, start.bottom, 1e-6);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(tool.view.grab().toImage().pixel(corner), upright.pixel(corner));
     tool.control.onCancel();
 }
 
