@@ -307,13 +307,7 @@ QList<Row> buildRows()
         { "toggleBottomDock", QT_TRANSLATE_NOOP("FilterWindow", "Toggle Bottom Dock"),
           { key(ctrl | shift | Qt::Key_Down) }, docks, L::StandaloneOnly, toggleDock(DockSide::DockBottom) },
         { "toggleFit11", QT_TRANSLATE_NOOP("FilterWindow", "Toggle Fit/1:1"), { key(Qt::Key_QuoteLeft) }, navigating,
-          L::EveryLaunch,
-          [](Context& c) {
-              if (c.window->isFit())
-                  c.window->ZoomOneToOne();
-              else
-                  c.window->ZoomFit();
-          } },
+          L::EveryLaunch, onWindow(&LumivaneWindow::TogglePreviewZoom) },
         { "toggleGridFit", QT_TRANSLATE_NOOP("FilterWindow", "Toggle Grid/Fit"), { key(shift | Qt::Key_QuoteLeft) },
           navigating, L::NotPlugin, onWindow(&LumivaneWindow::toggleGridFit) },
         { "toggleShowOriginal", QT_TRANSLATE_NOOP("FilterWindow", "Toggle Show Original"),

@@ -67,6 +67,8 @@ class PanelMaster;
 class SecondaryWindow;
 class StandardGroupBox;
 class BFRollUpControl;
+class DebugConsole;
+struct RollUpOptions;
 class ToolbarControlPanel;
 class WindowConfiguration;
 class NotificationManager;
@@ -286,6 +288,9 @@ public:
     // A titled section appended to the roll-up (see StandardGroupBox::addTo).
     StandardGroupBox* addGroupBox(const QString& title, BFRollUpControl* rollUp, bool collapsible,
                                   bool dividerAfterGroupBox, bool openByDefault);
+    // A roll-up of the window, registered beside any earlier control of its
+    // keys.
+    BFRollUpControl* addRollUp(const QString& title, const QString& identifier, const RollUpOptions& options);
     // Registers the control (duplicate: beside an earlier control of its
     // keys rather than in its place) and appends it to the roll-up's rows or
     // to the group's content.
@@ -707,6 +712,9 @@ public slots:
     void ZoomFit(bool animate = true);
     void ZoomOneToOne();
     void ZoomCustom(QPointF pos, double scale);
+    // Fitted goes to 1:1, anything else is fitted; from the grid the
+    // preview opens at the zoom this gives.
+    void TogglePreviewZoom();
     // The preview's scale changed: "1:1" stays checked only at scale 1.
     void ZoomStepped(double new_zoom);
     void ZoomGrid();
@@ -998,7 +1006,8 @@ private:
     // True when a slider took an Up or Down key.
     bool offerToSlider(QKeyEvent* key);
     bool filterKeyPress(QKeyEvent* key);
-    bool closeDebugConsole();
+    // The debug console when it is shown and the active window; else null.
+    static DebugConsole* activeDebugConsole();
     void rowsArrived(const QModelIndexList& rows);
     // Selects the model's first item, alone and current, on the next turn
     // of the event loop, then fits it in the preview; once.

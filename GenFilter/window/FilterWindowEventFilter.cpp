@@ -263,8 +263,12 @@ bool FilterWindow::offerToSlider(QKeyEvent* key)
 
 bool FilterWindow::filterKeyPress(QKeyEvent* key)
 {
-    if (key->key() == Qt::Key_Escape && closeDebugConsole())
+    // The window's Escape shortcut does not reach the console, and the
+    // dialog's own Escape would close it whatever its "Break" says.
+    if (key->key() == Qt::Key_Escape && activeDebugConsole()) {
+        backOut();
         return true;
+    }
     QWidget* focus = QApplication::focusWidget();
     if (qobject_cast<QLineEdit*>(focus))
         m_typingTimer->start();
@@ -318,16 +322,10 @@ bool FilterWindow::filterKeyPress(QKeyEvent* key)
     return false;
 }
 
-// Escape closes the active console, except while it is set to stop on an
-// assertion: a developer reading one must not lose it to a stray key.
-bool FilterWindow::closeDebugConsole()
+DebugConsole* FilterWindow::activeDebugConsole()
 {
     DebugConsole* console = DebugConsole::instance();
-    if (!console || !console->isVisible() || QApplication::activeWindow() != console)
-        return false;
-    if (!console->isBreakOnAssertChecked())
-        console->close();
-    return true;
+    return console && console->isVisible() && QApplication::activeWindow() == console ? console : nullptr;
 }
 
 bool FilterWindow::filterKeyRelease(QKeyEvent* key)

@@ -5,6 +5,7 @@
 #include "FilterWindow.h"
 
 #include "CropAndRotateControl.h"
+#include "DebugConsole.h"
 #include "IHostAdapter.h"
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
@@ -279,6 +280,14 @@ void FilterWindow::ZoomOneToOne()
         passOver(QStringLiteral("MainWidget zoomOneToOne"), QStringLiteral("the preview area"));
 }
 
+void FilterWindow::TogglePreviewZoom()
+{
+    if (isFit())
+        ZoomOneToOne();
+    else
+        ZoomFit(true);
+}
+
 void FilterWindow::ZoomCustom(QPointF pos, double scale)
 {
     if (!reachPreview())
@@ -313,8 +322,17 @@ void FilterWindow::backOut()
             return;
     }
     QWidget* popup = QApplication::activePopupWidget();
-    if (popup && (qobject_cast<QMenu*>(popup) || qobject_cast<Popover*>(popup)
-                  || qstrcmp(popup->metaObject()->className(), "TextureSwitchPopup") == 0)) {
+    if (popup && (qobject_cast<QMenu*>(popup) || qobject_cast<Popover*>(popup))) {
+        popup->close();
+        return;
+    }
+    // The active console closes, except while it is set to stop on an
+    // assertion: a developer reading one keeps it.
+    if (DebugConsole* console = activeDebugConsole(); console && !console->isBreakOnAssertChecked()) {
+        console->close();
+        return;
+    }
+    if (popup && qstrcmp(popup->metaObject()->className(), "TextureSwitchPopup") == 0) {
         popup->close();
         return;
     }

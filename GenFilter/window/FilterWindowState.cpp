@@ -281,6 +281,14 @@ StandardGroupBox* FilterWindow::addGroupBox(const QString& title, BFRollUpContro
                   : nullptr;
 }
 
+BFRollUpControl* FilterWindow::addRollUp(const QString& title, const QString& identifier,
+                                         const RollUpOptions& options)
+{
+    auto* rollUp = new BFRollUpControl(title, identifier, this, options);
+    registerParameterControl(rollUp, false);
+    return rollUp;
+}
+
 ParameterControl* FilterWindow::addParameterControl(ParameterControl* control, BFRollUpControl* rollUp,
                                                     bool duplicate)
 {

@@ -603,7 +603,6 @@ private:
     ControlPanel* m_presetBrowserPanel = nullptr;
     // Geometry tools.
     void addGeometryTools(ToolbarControlPanel* toolbar);
-    void connectSpotBrushSteps();
     void showGeometryTool(QGraphicsItem* overlay);
     // A compare layout showing only other items has nowhere for an opening
     // in-preview tool: one of its views takes the current item.
@@ -616,9 +615,8 @@ private:
 
     // Resets (LumivaneWindowResets.cpp).
 public:
-    // The Transform panel is open: shown or offered, and expanded. The
-    // current thumbnail draws its alignment grid meanwhile.
-    bool isTransformPanelExpanded() const;
+    // The preview and the current thumbnail draw their alignment grid.
+    bool alignmentGridVisible() const;
     void afterParametersReset();
     void LoadNeutralSettings(bool addUndo = true) override;
 
@@ -648,9 +646,19 @@ public:
                                            const QList<QKeySequence>& keys, const QStringList& categories,
                                            bool toolTip);
 
+    // The brush steps ([ and ], with Shift and Ctrl): they change the brush
+    // whose panel is open, the Brush's first, else Spot Heal's; else nothing.
+    void decreaseBrushSize();
+    void increaseBrushSize();
+    void decreaseBrushFeathering();
+    void increaseBrushFeathering();
+    void decreaseBrushPressure();
+    void increaseBrushPressure();
+
 private:
     void addBrushTool(ToolbarControlPanel* toolbar);
     void onBrushPanelToggled(bool open);
+    void stepBrush(void (InPreviewBrushControl::*brushStep)(), void (SpotFixControl::*spotStep)());
     void connectColorPanelToBrush(ColorPanel* panel);
     // Shows the layer mask the items model asks for on the preview.
     void followMaskDisplay();

@@ -366,11 +366,5 @@ void LumivaneWindow::OnEnterKey()
         OnOk();
         return;
     }
-    // Between the grid, the fitted preview and one to one.
-    if (isGrid())
-        ensurePreview();
-    else if (isFit())
-        ZoomOneToOne();
-    else
-        ZoomFit(true);
+    TogglePreviewZoom();
 }

@@ -427,7 +427,7 @@ ControlPanel* LumivaneWindow::createLegacyTransformPanel()
 void LumivaneWindow::followStraightenGridlines()
 {
     PreviewHooks::setAlignmentGridShown(
-        [panel = QPointer<TransformPanel>(m_legacyTransformPanel)] { return panel && panel->gridlinesShown(); });
+        [window = QPointer<LumivaneWindow>(this)] { return window && window->alignmentGridVisible(); });
     if (MainWidget* area = previewArea())
         for (MainView* view : area->views())
             if (MainScene* scene = view->scene(); scene && scene->previewItem())
@@ -459,38 +459,6 @@ void LumivaneWindow::followLegacyCropHandling()
         leaving->trigger();
     m_cropAndRotateAction->setVisible(legacy && standalone);
     m_cropAndTransformAction->setVisible(!legacy);
-}
-
-// The brush steps ([ and ], with Shift and Ctrl) size the spot brush while
-// Spot Heal is open; the Brush tool, placed after it, registered them.
-void LumivaneWindow::connectSpotBrushSteps()
-{
-    const struct
-    {
-        const char* identifier;
-        void (SpotFixControl::*step)();
-    } spotSteps[] = {
-        { "decreaseBrushSize", &SpotFixControl::decreaseBrushSize },
-        { "increaseBrushSize", &SpotFixControl::increaseBrushSize },
-        { "decreaseBrushFeathering", &SpotFixControl::decreaseBrushFeathering },
-        { "increaseBrushFeathering", &SpotFixControl::increaseBrushFeathering },
-        { "decreaseBrushPressure", &SpotFixControl::decreaseBrushPressure },
-        { "increaseBrushPressure", &SpotFixControl::increaseBrushPressure },
-    };
-    for (const auto& row : spotSteps) {
-        QAction* action = ShortcutManager::instance()->actionForWindow(QLatin1String(row.identifier), this);
-        if (!action) {
-            LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no %1 shortcut for the spot brush")
-                             .arg(QLatin1String(row.identifier)));
-            continue;
-        }
-        const auto step = row.step;
-        connect(action, &QAction::triggered, &m_geometryToolsGuard, [this, step] {
-            SpotFixControl* tool = m_spotFixControl;
-            if (tool && m_spotHealAction && m_spotHealAction->isChecked())
-                (tool->*step)();
-        });
-    }
 }
 
 void LumivaneWindow::setScrollForBrushSizing(bool on)

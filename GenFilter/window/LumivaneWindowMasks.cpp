@@ -30,6 +30,7 @@
 #include "DoubleSliderControl.h"
 #include "SegmentationPanel.h"
 #include "ShortcutManager.h"
+#include "SpotFixControl.h"
 #include "TipManager.h"
 #include "ToolbarControlPanel.h"
 #include "WindowPresets.h"
@@ -153,50 +154,78 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
         connect(app, &BaseGraphicsApplication::ShowOriginalActivatedChanged, control,
                 &InPreviewBrushControl::onShowOriginalActivatedChanged);
 
-    // The brush steps act on the brush while its panel is open.
+    // The brush steps act on the brush whose panel is open.
     const QStringList tools { tr("Tools") };
     const struct
     {
         const char* identifier;
         const char* title;
         QList<QKeySequence> keys;
-        void (InPreviewBrushControl::*step)();
+        void (LumivaneWindow::*step)();
     } steps[] = {
         { "decreaseBrushSize", QT_TR_NOOP("Decrease Brush Size"),
           { QKeySequence(Qt::Key_BracketLeft), QKeySequence(Qt::ALT + Qt::Key_BracketLeft) },
-          &InPreviewBrushControl::decreaseBrushSize },
+          &LumivaneWindow::decreaseBrushSize },
         { "increaseBrushSize", QT_TR_NOOP("Increase Brush Size"),
           { QKeySequence(Qt::Key_BracketRight), QKeySequence(Qt::ALT + Qt::Key_BracketRight) },
-          &InPreviewBrushControl::increaseBrushSize },
+          &LumivaneWindow::increaseBrushSize },
         { "decreaseBrushFeathering", QT_TR_NOOP("Decrease Brush Feathering"),
           { QKeySequence(Qt::SHIFT + Qt::Key_BracketLeft), QKeySequence(Qt::SHIFT + Qt::ALT + Qt::Key_BracketLeft) },
-          &InPreviewBrushControl::decreaseBrushFeathering },
+          &LumivaneWindow::decreaseBrushFeathering },
         { "increaseBrushFeathering", QT_TR_NOOP("Increase Brush Feathering"),
           { QKeySequence(Qt::SHIFT + Qt::Key_BracketRight),
             QKeySequence(Qt::SHIFT + Qt::ALT + Qt::Key_BracketRight) },
-          &InPreviewBrushControl::increaseBrushFeathering },
+          &LumivaneWindow::increaseBrushFeathering },
         { "decreaseBrushPressure", QT_TR_NOOP("Decrease Brush Flow"),
           { QKeySequence(Qt::CTRL + Qt::Key_BracketLeft), QKeySequence(Qt::CTRL + Qt::ALT + Qt::Key_BracketLeft) },
-          &InPreviewBrushControl::decreaseBrushPressure },
+          &LumivaneWindow::decreaseBrushPressure },
         { "increaseBrushPressure", QT_TR_NOOP("Increase Brush Flow"),
           { QKeySequence(Qt::CTRL + Qt::Key_BracketRight),
             QKeySequence(Qt::CTRL + Qt::ALT + Qt::Key_BracketRight) },
-          &InPreviewBrushControl::increaseBrushPressure },
+          &LumivaneWindow::increaseBrushPressure },
     };
-    for (const auto& row : steps) {
-        QAction* action =
-            registerWindowShortcut(this, QLatin1String(row.identifier), tr(row.title), row.keys, tools, false);
-        if (!action)
-            continue;
-        const auto step = row.step;
-        connect(action, &QAction::triggered, this, [this, step, identifier = QLatin1String(row.identifier)] {
-            if (m_brushControl && InPreviewBrushControl::isBrushPanelActive())
-                (m_brushControl->*step)();
-            else
-                // The spot-fix brush has a fixed size.
-                LogToConsole(QStringLiteral("LumivaneWindow: %1 needs the Brush panel open").arg(identifier));
-        });
-    }
+    for (const auto& row : steps)
+        if (QAction* action =
+                registerWindowShortcut(this, QLatin1String(row.identifier), tr(row.title), row.keys, tools, false))
+            connect(action, &QAction::triggered, this, row.step);
+}
+
+void LumivaneWindow::stepBrush(void (InPreviewBrushControl::*brushStep)(), void (SpotFixControl::*spotStep)())
+{
+    if (m_brushControl && InPreviewBrushControl::isBrushPanelActive())
+        (m_brushControl->*brushStep)();
+    else if (m_spotFixControl && m_spotHealAction && m_spotHealAction->isChecked())
+        (m_spotFixControl->*spotStep)();
+}
+
+void LumivaneWindow::decreaseBrushSize()
+{
+    stepBrush(&InPreviewBrushControl::decreaseBrushSize, &SpotFixControl::decreaseBrushSize);
+}
+
+void LumivaneWindow::increaseBrushSize()
+{
+    stepBrush(&InPreviewBrushControl::increaseBrushSize, &SpotFixControl::increaseBrushSize);
+}
+
+void LumivaneWindow::decreaseBrushFeathering()
+{
+    stepBrush(&InPreviewBrushControl::decreaseBrushFeathering, &SpotFixControl::decreaseBrushFeathering);
+}
+
+void LumivaneWindow::increaseBrushFeathering()
+{
+    stepBrush(&InPreviewBrushControl::increaseBrushFeathering, &SpotFixControl::increaseBrushFeathering);
+}
+
+void LumivaneWindow::decreaseBrushPressure()
+{
+    stepBrush(&InPreviewBrushControl::decreaseBrushPressure, &SpotFixControl::decreaseBrushPressure);
+}
+
+void LumivaneWindow::increaseBrushPressure()
+{
+    stepBrush(&InPreviewBrushControl::increaseBrushPressure, &SpotFixControl::increaseBrushPressure);
 }
 
 void LumivaneWindow::onBrushPanelToggled(bool open)

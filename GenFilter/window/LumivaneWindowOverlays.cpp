@@ -35,8 +35,6 @@ TextureBrowser* LumivaneWindow::createTextureBrowser()
     if (BaseGraphicsApplication* app = BaseGraphicsApplication::app())
         connect(app, &BaseGraphicsApplication::ShowOriginalActivatedChanged,
                 m_textureBrowser->protectLocation()->pickButton(), &CenterPickButton::setPickingPaused);
-    // The texture folders are read in the background once the window runs.
-    QTimer::singleShot(0, m_textureBrowser, [browser = m_textureBrowser] { browser->initialize(); });
     return m_textureBrowser;
 }
 

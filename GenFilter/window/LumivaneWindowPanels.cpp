@@ -510,9 +510,8 @@ void LumivaneWindow::placePanel(ControlPanel* panel, bool top)
 BFRollUpControl* LumivaneWindow::createRollUp(const QString& title, const QString& identifier,
                                               const RollUpOptions& options)
 {
-    auto* rollUp = new BFRollUpControl(title, identifier, nullptr, options);
+    BFRollUpControl* rollUp = addRollUp(title, identifier, options);
     rollUp->setObjectName(QStringLiteral("RollUpControl") + identifier);
-    registerParameterControl(rollUp, true);
     return rollUp;
 }
 
@@ -658,7 +657,6 @@ ControlPanel* LumivaneWindow::CreateToolbarPanel()
     // The crop tools, the spacer and Spot Heal, then the brush last.
     addGeometryTools(toolbar);
     addBrushTool(toolbar);
-    connectSpotBrushSteps();
     placePanel(toolbar, true);
     logStartupTiming("LumivaneWindow::InitParameterControls After CreateToolbarPanel");
     logStartupTiming("FilterWindow::InitControls After Toolbar");
@@ -763,6 +761,9 @@ ControlPanel* LumivaneWindow::createOverlayPanel()
     auto* panel = new OverlayPanel(this, mediaItemsModel(), panelParent(false));
     TextureBrowser* browser = createTextureBrowser();
     panel->setBrowser(browser, browser);
+    // The slots start from their defaults before the current edit reaches
+    // them (a panel made on an idle turn is given it right after this).
+    panel->resetTextureSelections();
     connect(this, &FilterWindow::itemInvalidated, panel, &OverlayPanel::itemInvalidated);
     // The panel relays the browser's placing in the preview and its picking
     // of the protected point alike: both work on the untransformed picture.

@@ -9,30 +9,31 @@
 #include "MetadataPanel.h"
 #include "PreCacheSpeculator.h"
 #include "ThumbnailGraphicsWidget.h"
+#include "ThumbnailGroupView.h"
 #include "TransformPanel.h"
 
-bool LumivaneWindow::isTransformPanelExpanded() const
+bool LumivaneWindow::alignmentGridVisible() const
 {
-    const TransformPanel* panel = m_legacyTransformPanel;
-    return panel && (panel->isShown() || panel->isAvailable()) && panel->isExpanded();
+    // Expanded, and the gridlines box on or a slider Alt-dragged.
+    return m_legacyTransformPanel && m_legacyTransformPanel->gridlinesShown();
 }
 
 void LumivaneWindow::followAlignmentGrid()
 {
-    // The preview asks for the panel's gridlines as it paints
-    // (followStraightenGridlines); the current thumbnail shows its grid
-    // whenever the panel is open.
+    // The preview asks as it paints (followStraightenGridlines); the current
+    // thumbnail reads a flag, set here whenever the answer may change.
     if (!m_legacyTransformPanel)
         return;
     auto follow = [this] {
-        ThumbnailGraphicsWidget::setAlignmentGridShown(isTransformPanelExpanded());
-        if (MainWidget* area = previewArea())
-            area->refreshViews();
+        ThumbnailGraphicsWidget::setAlignmentGridShown(alignmentGridVisible());
+        for (ThumbnailGroupView* view : { gridView(), filmstripView() })
+            if (view)
+                view->viewport()->update();
     };
-    connect(m_legacyTransformPanel, &ControlPanel::expandedChanged, &m_geometryToolsGuard, follow);
+    connect(m_legacyTransformPanel, &TransformPanel::gridlinesChanged, &m_geometryToolsGuard, follow);
     connect(m_legacyTransformPanel, &ControlPanel::shownChanged, &m_geometryToolsGuard, follow);
     connect(m_legacyTransformPanel, &ControlPanel::availableChanged, &m_geometryToolsGuard, follow);
-    ThumbnailGraphicsWidget::setAlignmentGridShown(isTransformPanelExpanded());
+    ThumbnailGraphicsWidget::setAlignmentGridShown(alignmentGridVisible());
     // The thumbnails' flag is shared by every window.
     connect(m_legacyTransformPanel, &QObject::destroyed, [] { ThumbnailGraphicsWidget::setAlignmentGridShown(false); });
 }

@@ -6,6 +6,7 @@
 #include "FileBatchController.h"
 #include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
+#include "FilterSortSettings.h"
 #include "FolderItemsModel.h"
 #include "FolderMonitorDialog.h"
 #include "PresetEditor.h"
@@ -17,6 +18,7 @@
 #include "MediaItemPropertyID.h"
 #include "MediaItemsModel.h"
 #include "Scanner.h"
+#include "VirtualPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,6 +61,7 @@ void FolderMonitor::setMediaModel(MediaItemsModel* model)
         return;
     connect(model, &QAbstractItemModel::rowsInserted, this, &FolderMonitor::onRowsInserted);
     connect(model, &QAbstractItemModel::dataChanged, this, &FolderMonitor::onDataChanged);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &FolderMonitor::onModelAboutToBeReset);
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         for (const QUuid& id : awaited_)
             checkModelFor(id);
@@ -67,6 +70,19 @@ void FolderMonitor::setMediaModel(MediaItemsModel* model)
         for (const QUuid& id : awaited_)
             checkModelFor(id);
     });
+}
+
+void FolderMonitor::onModelAboutToBeReset()
+{
+    if (!isMonitoring() || !mediaModel_)
+        return;
+    // The browser reloading the monitored folder itself (its listing after
+    // "Monitor Folder" chose it, or the first arrival's re-sort) goes on;
+    // any other reset means the browser left the folder.
+    const VirtualPath shown = mediaModel_->filterSortSettings()->selectedPath();
+    if (shown.schemeType() == VirtualPath::FolderScheme && toFolderPath(shown.toFolder()) == folder_)
+        return;
+    stopMonitoring();
 }
 
 void FolderMonitor::setCollectionManager(CollectionManager* collections)

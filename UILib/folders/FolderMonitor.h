@@ -156,6 +156,7 @@ private slots:
     void onMonitorFileAdded(const FilePathString& filePath, bool& processed);
     void onMonitorFileChanged(const FilePathString& filePath, bool& processed);
     void onScanFinished(const MediaFile& file, const VirtualMediaItem& item, bool success);
+    void onModelAboutToBeReset();
     void onRowsInserted(const QModelIndex& parent, int first, int last);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
 

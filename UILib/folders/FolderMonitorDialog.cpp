@@ -322,12 +322,6 @@ void FolderMonitorDialog::fillPresetsMenu()
     if (!manager)
         return;
     manager->addActionsTo(*presetsMenu_);
-    // Presets are saved from here; renaming, deleting and managing them
-    // belong to the metadata panel. A new preset needs someone to name it.
-    for (QAction* edit : { manager->editAction(), manager->deleteAction(), manager->hideAction(),
-                           manager->manageAction(), monitor_->presetEditor() ? nullptr : manager->saveNewAction() })
-        if (edit)
-            presetsMenu_->removeAction(edit);
 }
 
 void FolderMonitorDialog::saveExistingMetadataPreset()
@@ -500,12 +494,9 @@ void FolderMonitorDialog::pushOptions()
     options.applyMetadata = applyMetadata_->isChecked();
     options.renameFiles = renameFiles_->isChecked();
     options.naming = naming_;
-    // The editor keeps the batch up to date; the monitor gets it trimmed.
+    // The editor keeps the batch up to date; its texts go as typed.
     metadata_.alterMetadata = options.applyMetadata;
     options.metadata = metadata_;
-    for (QString* text : { &options.metadata.copyright, &options.metadata.name, &options.metadata.email,
-                           &options.metadata.address, &options.metadata.title, &options.metadata.description })
-        *text = text->trimmed();
     notice_->hide();
     monitor_->setOptions(options);
     fileNamingHolder_->setVisible(renameFiles_->isChecked());

@@ -221,6 +221,12 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     m_descriptionTimer->setSingleShot(true);
     m_descriptionTimer->setInterval(1000);
     connect(m_descriptionTimer, &QTimer::timeout, this, &LayersComponent::showRenderParametersDescription);
+    // The label takes its current-layer colour once the burst of changes
+    // that made it current is over.
+    m_repolishTimer = new QTimer(this);
+    m_repolishTimer->setSingleShot(true);
+    m_repolishTimer->setInterval(50);
+    connect(m_repolishTimer, &QTimer::timeout, this, &LayersComponent::repolishNameLabel);
     m_maskPreviewTimer = new QTimer(this);
     m_maskPreviewTimer->setSingleShot(true);
     m_maskPreviewTimer->setInterval(1000);
@@ -243,7 +249,7 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
         // The row's own row may have moved.
         connect(model, &QAbstractItemModel::rowsInserted, this, &LayersComponent::onCurrentLayerChanged);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &LayersComponent::onCurrentLayerChanged);
-        connect(model, &LayersTableModel::thumbnailSizeChanged, this, &LayersComponent::refresh);
+        connect(model, &LayersTableModel::thumbnailSizeChanged, this, &LayersComponent::onThumbnailSizeChanged);
     }
     refresh();
 }
@@ -269,15 +275,9 @@ void LayersComponent::refresh()
     showName();
     showVisibility();
     showOpacity();
-    placeOpacity(!isCropAndTransform() && m_model->thumbnailSize().height() >= 50);
-    const int height = isCropAndTransform() ? kSmallThumbnail : m_model->thumbnailSize().height();
-    setFixedHeight(height + kRowPadding);
-    const QSize size(height, height);
-    for (QToolButton* button : {m_thumbnail, m_mask}) {
-        button->setIconSize(size);
-        button->setFixedSize(size + QSize(4, 4));
-        showThumbnail(button);
-    }
+    onThumbnailSizeChanged(m_model->thumbnailSize());
+    showThumbnail(m_thumbnail);
+    showThumbnail(m_mask);
     // The crop layer has no picture or mask of its own.
     m_thumbnail->setVisible(!isCropAndTransform());
     m_mask->setVisible(!isCropAndTransform());
@@ -286,6 +286,21 @@ void LayersComponent::refresh()
     updateVisibilityButton();
     updateLinkButton();
     onCurrentLayerChanged();
+}
+
+void LayersComponent::onThumbnailSizeChanged(const QSize& thumbnailSize)
+{
+    if (!m_model || !m_index.isValid())
+        return;
+    placeOpacity(!isCropAndTransform() && thumbnailSize.height() >= 50);
+    const int height = isCropAndTransform() ? kSmallThumbnail : thumbnailSize.height();
+    // The panel sizes its list by this height.
+    setFixedHeight(height + kRowPadding);
+    const QSize size(height, height);
+    for (QToolButton* button : {m_thumbnail, m_mask}) {
+        button->setIconSize(size);
+        button->setFixedSize(size + QSize(4, 4));
+    }
 }
 
 void LayersComponent::refreshRoles(const QSet<int>& roles)
@@ -315,6 +330,11 @@ void LayersComponent::refreshRoles(const QSet<int>& roles)
 void LayersComponent::showName()
 {
     const QString name = m_index.data(LayersTableModel::NameRole).toString();
+    // An undo while renaming shows in the open editor.
+    if (m_nameEditor->text() != name) {
+        m_nameEditor->setText(name);
+        m_nameEditor->setCursorPosition(0);
+    }
     m_name->setText(name);
     m_name->setToolTip(name);
 }
@@ -372,9 +392,10 @@ void LayersComponent::onCurrentLayerChanged()
     if (!m_model || !m_index.isValid())
         return;
     const bool current = m_model->currentLayer() == m_index.row();
-    if (property("IsCurrentLayer").toBool() != current) {
-        setProperty("IsCurrentLayer", current);
-        repolish(m_name);
+    if (m_name->property("IsCurrentLayer").toBool() != current) {
+        m_name->setProperty("IsCurrentLayer", current);
+        if (!m_repolishTimer->isActive())
+            m_repolishTimer->start();
     }
     // Another layer became current: an open editor simply goes.
     if (!current && isEditingName()) {
@@ -382,6 +403,11 @@ void LayersComponent::onCurrentLayerChanged()
         m_nameStack->setCurrentIndex(0);
     }
     updateSelectState();
+}
+
+void LayersComponent::repolishNameLabel()
+{
+    repolish(m_name);
 }
 
 void LayersComponent::onVisibilityClicked(bool checked)

@@ -133,6 +133,8 @@ private slots:
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
     void onCurrentLayerChanged();
     void onOpacityButtonClicked();
+    // Only the sizes and the opacity's place; the next thumbnails follow.
+    void onThumbnailSizeChanged(const QSize& thumbnailSize);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -148,6 +150,7 @@ private:
     // Only the parts of the row the roles name.
     void refreshRoles(const QSet<int>& roles);
     void showName();
+    void repolishNameLabel();
     void showVisibility();
     void showOpacity();
     void showThumbnail(QToolButton* button);
@@ -215,6 +218,7 @@ private:
     bool m_renaming = false;
     QTimer* m_descriptionTimer = nullptr;
     QTimer* m_maskPreviewTimer = nullptr;
+    QTimer* m_repolishTimer = nullptr;
     bool m_maskPreviewActive = false;
     int m_dropIndicator = 0;
     QPointF m_pressPosition;

@@ -58,7 +58,7 @@ void OverlayPanel::setBrowser(ParameterControl* control, OverlayBrowser* browser
     browser_->setHasCurrentItem(selection && selection->currentIndex().isValid());
 }
 
-void OverlayPanel::initTextures()
+void OverlayPanel::resetTextureSelections()
 {
     if (browser_ && control_)
         browser_->initTextures();

@@ -31,7 +31,9 @@ public:
 
     BFRollUpControl* rollUp() const { return rollUp_; }
 
-    void initTextures();
+    // The three texture slots take their registered defaults, with no undo
+    // step, and the texture libraries start loading.
+    void resetTextureSelections();
     bool isPickingRandomTexture() const;
     void randomTextureValue(int& key, QString& value) const;
     void cancelInPreview();

@@ -745,6 +745,8 @@ TEST_F(FilterWindowEvents, EscapeClosesTheMenuThenGoesBackToTheGridButNotFromAFi
     EXPECT_TRUE(window_.gridAction()->isChecked());
 }
 
+// Escape on the active console closes it; while it breaks on assertions it
+// stays, and the key goes on to the window's later rules (the grid).
 TEST_F(FilterWindowEvents, EscapeClosesTheActiveConsoleUnlessItBreaksOnAssertions)
 {
     if (!DebugConsole::instance())
@@ -756,12 +758,16 @@ TEST_F(FilterWindowEvents, EscapeClosesTheActiveConsoleUnlessItBreaksOnAssertion
     const bool wasBreaking = breakBox->isChecked();
 
     for (const bool breaking : { true, false }) {
+        SCOPED_TRACE(breaking ? "breaking" : "not breaking");
+        window_.ZoomFit(false);
+        ASSERT_EQ(window_.centralPage(), int(FilterWindow::PreviewPage));
         breakBox->setChecked(breaking);
         DebugConsole::showConsole(true, false);
         console->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(console));
         QTest::keyClick(console, Qt::Key_Escape);
-        EXPECT_EQ(console->isVisible(), breaking) << "break on assertions " << breaking;
+        EXPECT_EQ(console->isVisible(), breaking);
+        EXPECT_EQ(window_.centralPage(), int(breaking ? FilterWindow::GridPage : FilterWindow::PreviewPage));
     }
     // The window's own Escape is untouched while the console is not active.
     window_.activateWindow();

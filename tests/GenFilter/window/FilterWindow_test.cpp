@@ -1,5 +1,6 @@
 #include "FilterWindow.h"
 
+#include "BFRollUpControl.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
@@ -166,6 +167,24 @@ TEST_F(FilterWindowControls, SharedControlsFollowEachOtherQuietly)
     window_.registerParameterControl(&primary, true);
     EXPECT_EQ(window_.lookupControlsForKey(Exposure), QList<ParameterControl*>({ &primary }));
     EXPECT_EQ(window_.controlsForKey(Exposure).size(), 3);
+}
+
+// Two roll-ups switched by one key both stay registered under it, the
+// second beside the first.
+TEST_F(FilterWindowControls, ARollUpIsRegisteredBesideTheControlsOfItsKey)
+{
+    RollUpOptions options;
+    options.hasToggle = true;
+    options.toggleKey = fourCharCode("TCen");
+    BFRollUpControl* first = window_.addRollUp(QStringLiteral("Tone Curve"), QStringLiteral("Tone Curve"), options);
+    BFRollUpControl* second = window_.addRollUp(QStringLiteral("Tone Curve"), QStringLiteral("Tone Curve"), options);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->parentWidget(), &window_);
+    const QList<ParameterControl*> registered = window_.lookupControlsForKey(options.toggleKey);
+    EXPECT_EQ(registered.size(), 2);
+    EXPECT_TRUE(registered.contains(first) && registered.contains(second));
+    delete first;
+    delete second;
 }
 
 TEST_F(FilterWindowControls, CopyAndPasteCarryTheCurrentEditToTheSelection)

@@ -509,7 +509,7 @@ TEST_F(LayersPanelInTheWindow, RenamingTurnsTheNameToItsEditorPage)
     ASSERT_TRUE(QTest::qWaitFor([&] { return row->nameLabel()->isVisible(); }, 2000));
     EXPECT_EQ(page(row), QStringLiteral("labelPage"));
     layers()->setCurrentLayer(row->modelIndex().row());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row->property("IsCurrentLayer").toBool(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->nameLabel()->property("IsCurrentLayer").toBool(); }, 2000));
     QTest::mouseDClick(row->nameLabel(), Qt::LeftButton);
     ASSERT_EQ(page(row), QStringLiteral("lineEditPage"));
     QLineEdit* editor = row->nameEditor();
@@ -1435,6 +1435,43 @@ TEST_F(LayersPanelInTheWindow, ADraggedRowShowsItsNameCutToTheDragPicture)
 
 // A change of the layer redraws only what it names: a new name leaves the
 // thumbnails as they were composed; a change naming no roles redraws all.
+// An undo while renaming shows the name it restores in the open editor,
+// read from its start; the current row's name is drawn in the
+// action colour.
+TEST_F(LayersPanelInTheWindow, ANameChangedWhileRenamingShowsInTheEditor)
+{
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 30000));
+    LayersComponent* row = nullptr;
+    LayersComponent* other = nullptr;
+    for (LayersComponent* r : panel->rows())
+        (r->modelIndex().row() == layers()->currentLayer() ? row : other) = r;
+    ASSERT_TRUE(row && other);
+    panel->setStyleSheet(StyleManager::instance()->styleSheet());
+    const QColor action = StyleManager::instance()->color(QStringLiteral("Action"));
+    const auto ink = [](LayersComponent* r) { return r->nameLabel()->palette().color(QPalette::WindowText); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ink(row) == action; }, 30000));
+    EXPECT_NE(ink(other), action);
+    EXPECT_TRUE(row->nameLabel()->property("IsCurrentLayer").toBool());
+    EXPECT_FALSE(other->nameLabel()->property("IsCurrentLayer").toBool());
+
+    const QString restored = names().at(row->modelIndex().row());
+    rename(row->modelIndex().row(), QStringLiteral("Warm evening light"));
+    ASSERT_EQ(names().at(row->modelIndex().row()), QStringLiteral("Warm evening light"));
+    QTest::mouseDClick(row->nameLabel(), Qt::LeftButton);
+    const QPointer<QLineEdit> editor = row->nameEditor();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QStringLiteral("Sky"));
+    ASSERT_TRUE(undoer.undo());
+    ASSERT_TRUE(editor && row->nameEditor() == editor) << "the row stays, its editor open";
+    EXPECT_EQ(editor->text(), restored);
+    EXPECT_EQ(editor->cursorPosition(), 0);
+    EXPECT_EQ(row->nameLabel()->text(), restored);
+    UiGrab::of(*panel, "renaming-restored");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(names().at(row->modelIndex().row()), restored);
+}
+
 TEST_F(LayersPanelInTheWindow, AChangeOfTheLayerRedrawsOnlyWhatItNames)
 {
     LayersComponent* row = panel->rows().at(0);
@@ -1445,6 +1482,13 @@ TEST_F(LayersPanelInTheWindow, AChangeOfTheLayerRedrawsOnlyWhatItNames)
     EXPECT_EQ(picture(), composed);
     emit layers()->dataChanged(layers()->index(0, 0), layers()->index(0, 0), {});
     EXPECT_NE(picture(), composed);
+    // A new thumbnail size resizes the buttons; the pictures wait for the
+    // thumbnails rendered at that size.
+    const qint64 refreshed = picture();
+    const QSize size = layers()->thumbnailSize() == QSize(60, 60) ? QSize(96, 96) : QSize(60, 60);
+    layers()->setThumbnailSize(size);
+    EXPECT_EQ(row->thumbnailButton()->iconSize(), size);
+    EXPECT_EQ(picture(), refreshed);
 }
 
 // While the opacity slider is held the row is not rebuilt at each change

@@ -143,7 +143,8 @@ protected:
         clickCell(grid, 1, Qt::ControlModifier);
         // Inside the selection a plain click makes the second one current.
         clickCell(grid, 1);
-        QTest::keyClick(&window_, Qt::Key_Return);
+        // Fitted, as it was left, the selection kept (Return would open it at 1:1).
+        window_.ensurePreview();
         ASSERT_TRUE(waitFor([&] {
             PreviewItem* preview = window_.previewArea()->mainView()->scene()->previewItem();
             return preview && !preview->backgroundFittedPixmap().isNull();

@@ -31,6 +31,7 @@
 #include "PreviewItem.h"
 #include "RadialRegion.h"
 #include "SimpleMediaItemsModel.h"
+#include "ParameterRegistry.h"
 #include "SingleLayer.h"
 #include "StrokeList.h"
 #include "TextureBrowser.h"
@@ -946,4 +947,48 @@ TEST_F(LumivaneWindowEffectPanels, InvertingTheSelectionIsOfferedOnlyForTheHosts
     s_.window.currentImageChanged(unreadable);
     EXPECT_FALSE(invert->isEnabled());
     VudivoderPluginImageIO2::setHostSourceAccessor(nullptr);
+}
+
+// The Overlays panel, made on an idle turn after the image opened, starts
+// its texture slots from their registered defaults and then shows the
+// image's own texture over them.
+TEST(LumivaneWindowOverlaysPanel, ItsSlotsStartFromTheirDefaultsAndShowTheOpenedImagesTexture)
+{
+    prepareForWindows();
+    ASSERT_TRUE(addUserTexture(QStringLiteral("DustB"), QStringLiteral("Dust B"), QStringLiteral("Grunge"),
+                               kTextureLayer, QStringLiteral("DustScratch")));
+    {
+        OneImageWindow s;
+        ASSERT_TRUE(s.folder.isValid());
+        s.path = s.folder.filePath(QStringLiteral("dusty.jpg"));
+        ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "gradient:#203040-#e0c080", s.path }), 0);
+        s.item = scannedJpegItem(s.folder.path(), QStringLiteral("dusty.jpg"), QSize(600, 400));
+        s.item->setFilePath(FilePathString(s.path));
+        s.item->mediaFile().setHash(QUuid::createUuid());
+        SingleLayer dust;
+        dust.fromString(ParameterRegistry::instance().defaultValue(kTextureLayer).toString());
+        dust.filePath = QStringLiteral("DustB.png");
+        dust.enabled = true;
+        MediaParams edit = s.item->params();
+        edit.setValue(kTextureLayer, dust.toString());
+        s.item->setParams(edit);
+        s.model.appendMediaItem(s.item);
+        attachWindow(s.window, s.model, s.undoer);
+        s.window.Init();
+        ASSERT_TRUE(openFirstCellInPreview(s.window));
+        s.window.buildPendingPanels();
+        TextureBrowser* browser = s.window.textureBrowser();
+        ASSERT_NE(browser, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return browser->chooser(kTextureLayer)->isLoaded(); }, 10000));
+        QTest::qWait(50);
+        EXPECT_EQ(browser->layer(kTextureLayer).filePath.toStdString(), "DustB.png");
+        EXPECT_TRUE(browser->groupBox(kTextureLayer)->isChecked());
+        for (const int slot : { fourCharCode("TBLy"), fourCharCode("TLLy") }) {
+            SingleLayer registered;
+            registered.fromString(ParameterRegistry::instance().defaultValue(slot).toString());
+            EXPECT_EQ(browser->layer(slot).filePath.toStdString(), registered.filePath.toStdString()) << slot;
+        }
+        waitForThumbnailRenders(s.window.gridView(), 1);
+    }
+    clearUserTextures();
 }

@@ -4,6 +4,9 @@
 // is open is committed to both selected images in one undo step when it
 // closes, and closing the window joins the spot finder.
 #include "BaseGraphicsApplication.h"
+#include "BrushManager.h"
+#include "InPreviewBrushControl.h"
+#include "ConsoleLines.h"
 #include "BrushStroke.h"
 #include "ContextGrabber.h"
 #include "ContextGrabberTable.h"
@@ -43,6 +46,7 @@
 #include "ToolbarControlPanel.h"
 #include "TransformPreviewControl.h"
 #include "TransformZone.h"
+#include "UiInput.h"
 #include "UiGrab.h"
 #include "Undoer.h"
 #include "../../UILib/geometrytools/support/SceneViewInput.h"
@@ -558,28 +562,59 @@ TEST_F(LumivaneWindowGeometry, TheToolBarReadsCropToolsThenSpotHealThenBrush)
     toolbar->setExpanded(false, false);
 }
 
-TEST_F(LumivaneWindowGeometry, TheBracketKeysSizeTheSpotBrushWhileSpotHealIsOpen)
+// The bracket keys step the brush whose panel is open (the tool bar keeps
+// one of the two open at a time); with neither they change nothing and say
+// nothing.
+TEST_F(LumivaneWindowGeometry, TheBracketKeysStepTheBrushWhosePanelIsOpen)
 {
-    window_.spotHealAction()->trigger();
-    ASSERT_TRUE(window_.spotHealAction()->isChecked());
     SpotFixControl* spots = window_.spotFixControl();
-    ASSERT_NE(spots, nullptr);
-    auto* size = spots->findChild<SliderControl*>(QStringLiteral("brushSizeSlider"));
-    auto* feather = spots->findChild<SliderControl*>(QStringLiteral("brushFeatherSlider"));
-    ASSERT_TRUE(size && feather);
-    const double width = size->currentValue();
+    InPreviewBrushControl* brush = window_.brushControl();
+    ASSERT_TRUE(spots && brush);
+    auto* spotSize = spots->findChild<SliderControl*>(QStringLiteral("brushSizeSlider"));
+    auto* spotFeather = spots->findChild<SliderControl*>(QStringLiteral("brushFeatherSlider"));
+    ASSERT_TRUE(spotSize && spotFeather);
+    BrushManager* brushes = brush->brushManager();
     ASSERT_NE(shortcut("increaseBrushSize"), nullptr);
     EXPECT_EQ(shortcut("increaseBrushSize")->shortcut(), QKeySequence(Qt::Key_BracketRight));
-    shortcut("increaseBrushSize")->trigger();
-    shortcut("increaseBrushSize")->trigger();
-    shortcut("decreaseBrushSize")->trigger();
-    EXPECT_DOUBLE_EQ(size->currentValue(), width + 1);
-    shortcut("increaseBrushFeathering")->trigger();
-    EXPECT_DOUBLE_EQ(feather->currentValue(), 1);
-    // Closed, the spot brush keeps its size.
-    window_.spotHealAction()->trigger();
-    shortcut("increaseBrushSize")->trigger();
-    EXPECT_DOUBLE_EQ(size->currentValue(), width + 1);
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QApplication::setActiveWindow(&window_);
+        QTest::keyClick(&window_, key, modifiers);
+    };
+    const struct
+    {
+        const char* name;
+        bool brushOpen;
+        bool spotOpen;
+        bool brushSteps;
+        bool spotSteps;
+    } cases[] = {
+        { "spot heal", false, true, false, true },
+        { "brush", true, false, true, false },
+        { "neither", false, false, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (window_.spotHealAction()->isChecked() != c.spotOpen)
+            window_.spotHealAction()->trigger();
+        if (InPreviewBrushControl::isBrushPanelActive() != c.brushOpen)
+            window_.brushPanelAction()->trigger();
+        ASSERT_EQ(InPreviewBrushControl::isBrushPanelActive(), c.brushOpen);
+        ASSERT_EQ(window_.spotHealAction()->isChecked(), c.spotOpen);
+        brushes->setWidth(50);
+        brushes->setFeathering(50);
+        const double spotWidth = spotSize->currentValue();
+        const double spotFeathering = spotFeather->currentValue();
+        ConsoleLines console;
+        press(Qt::Key_BracketRight);
+        press(Qt::Key_BracketRight);
+        press(Qt::Key_BracketLeft);
+        press(Qt::Key_BracketRight, Qt::ShiftModifier);
+        EXPECT_DOUBLE_EQ(brushes->width(), c.brushSteps ? 51 : 50);
+        EXPECT_EQ(brushes->feathering(), c.brushSteps ? 51 : 50);
+        EXPECT_DOUBLE_EQ(spotSize->currentValue(), spotWidth + (c.spotSteps ? 1 : 0));
+        EXPECT_DOUBLE_EQ(spotFeather->currentValue(), spotFeathering + (c.spotSteps ? 1 : 0));
+        EXPECT_FALSE(console.text().contains(QStringLiteral("Brush"))) << console.text().toStdString();
+    }
 }
 
 TEST_F(LumivaneWindowGeometry, TheWheelPreferenceReachesTheOpenSpotTool)
@@ -1029,25 +1064,55 @@ TEST_F(LumivaneWindowGeometry, ApplyingACropShowsTheFramedPartAtOnceUntilTheCrop
     EXPECT_TRUE(near(renderedTop, top)) << renderedTop.name().toStdString() << " " << top.name().toStdString();
 }
 
-// The current thumbnail's alignment grid follows the Transform panel being
-// open, whether or not its gridlines are on.
-TEST_F(LumivaneWindowGeometry, TheThumbnailAlignmentGridShowsWhileTheTransformPanelIsOpen)
+// The current thumbnail, like the preview, shows its alignment grid while
+// the open Transform panel asks for it: its gridlines box on, or a slider
+// dragged with Alt held.
+TEST_F(LumivaneWindowGeometry, TheThumbnailAlignmentGridShowsWhileTheTransformPanelAsksForIt)
 {
     selectTheOlderImageCropped();
     TransformPanel* legacy = window_.legacyTransformPanel();
     ASSERT_TRUE(legacy && legacy->isAvailable());
-    legacy->setExpanded(false, false);
-    EXPECT_FALSE(window_.isTransformPanelExpanded());
-    EXPECT_FALSE(ThumbnailGraphicsWidget::isAlignmentGridShown());
-    legacy->setExpanded(true, false);
-    EXPECT_FALSE(legacy->gridlinesShown());
-    EXPECT_TRUE(window_.isTransformPanelExpanded());
-    EXPECT_TRUE(ThumbnailGraphicsWidget::isAlignmentGridShown());
-    QTest::mouseClick(legacy->gridlinesCheckBox(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(8, legacy->gridlinesCheckBox()->height() / 2));
-    EXPECT_TRUE(ThumbnailGraphicsWidget::isAlignmentGridShown());
-    legacy->setExpanded(false, false);
-    EXPECT_FALSE(ThumbnailGraphicsWidget::isAlignmentGridShown());
+    QCheckBox* box = legacy->gridlinesCheckBox();
+    QWidget* groove = reinterpret_cast<QWidget*>(legacy->sliders().at(2)->slider());
+    const auto shown = [&] {
+        EXPECT_EQ(PreviewHooks::alignmentGridShown(), ThumbnailGraphicsWidget::isAlignmentGridShown());
+        return ThumbnailGraphicsWidget::isAlignmentGridShown();
+    };
+    const struct
+    {
+        const char* name;
+        bool expanded;
+        bool box;
+        bool altDrag;
+        bool grid;
+    } cases[] = {
+        { "open", true, false, false, false },
+        { "open, box on", true, true, false, true },
+        { "open, Alt-drag", true, false, true, true },
+        { "folded, box on", false, true, false, false },
+        { "folded, Alt-drag", false, false, true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        legacy->setExpanded(true, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible() && groove->isVisible(); }, 5000));
+        if (box->isChecked() != c.box)
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+        ASSERT_EQ(box->isChecked(), c.box);
+        legacy->setExpanded(c.expanded, false);
+        if (c.altDrag) {
+            UiInput::mouse(groove, QEvent::MouseButtonPress, groove->rect().center(), Qt::LeftButton, Qt::LeftButton,
+                           Qt::AltModifier);
+            EXPECT_EQ(shown(), c.grid);
+            UiInput::mouse(groove, QEvent::MouseButtonRelease, groove->rect().center(), Qt::LeftButton, Qt::NoButton,
+                           Qt::AltModifier);
+            EXPECT_FALSE(shown());
+        } else {
+            EXPECT_EQ(shown(), c.grid);
+        }
+        if (c.grid && !c.altDrag)
+            UiGrab::of(window_, QStringLiteral("alignment-grid"));
+    }
 }
 
 // A plain reset in crop mode: the tool stays open, its frame starts again

@@ -131,7 +131,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return grid->cellAt(0) != nullptr; }, 20000));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
                           grid->mapFromScene(grid->cellAt(0)->sceneBoundingRect().center()));
-        QTest::keyClick(&window_, Qt::Key_Return);
+        // Fitted, as it was left (Return would open it at 1:1).
+        window_.ensurePreview();
         ASSERT_TRUE(QTest::qWaitFor([&] { return image() && !image()->backgroundFittedPixmap().isNull(); }, 20000));
     }
 

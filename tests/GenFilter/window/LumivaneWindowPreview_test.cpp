@@ -938,7 +938,8 @@ TEST_F(LumivaneWindowPreview, TheNavigatorRecentresThePreview)
     ThumbnailWidget* navigator = window_.navigator();
     ASSERT_TRUE(navigator);
     QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(2));
-    QTest::keyClick(&window_, Qt::Key_Return);
+    // Fitted, as it was left (Return would open it at 1:1).
+    window_.ensurePreview();
     MainWidget* area = window_.previewArea();
     MainScene* scene = area->mainView()->scene();
     ASSERT_TRUE(waitFor([&] { return scene->previewItem() && scene->mediaItem() == items_[2]; }));

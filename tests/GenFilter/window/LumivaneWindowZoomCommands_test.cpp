@@ -227,3 +227,38 @@ TEST_F(LumivaneWindowZoomCommands, EnterTogglesThePreviewZoomUnlessASearchOrTypi
     delete plain;
     delete search;
 }
+
+// Enter toggles the preview's zoom: fitted goes to 1:1 and 1:1 is fitted;
+// on the grid, with "Fit" checked, the preview opens at 1:1.
+TEST_F(LumivaneWindowZoomCommands, EnterOnTheGridOpensThePreviewAtTheZoomTheToggleGives)
+{
+    const struct
+    {
+        const char* name;
+        bool fromGrid;
+        bool fromFit;
+        bool endsFit;
+    } cases[] = {
+        { "grid, fitted", true, true, false },
+        { "preview, fitted", false, true, false },
+        { "preview, 1:1", false, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fromFit)
+            window_.ZoomFit(false);
+        else
+            window_.ZoomOneToOne();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window_.isFit() == c.fromFit; }, 5000));
+        if (c.fromGrid) {
+            ASSERT_TRUE(window_.switchToGrid());
+            ASSERT_TRUE(window_.isFit());
+        }
+        window_.setFocus(Qt::OtherFocusReason);
+        press(Qt::Key_Return);
+        EXPECT_EQ(window_.centralPage(), int(FilterWindow::PreviewPage));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return window_.isFit() == c.endsFit && window_.oneToOneAction()->isChecked() == !c.endsFit; },
+            5000));
+    }
+}

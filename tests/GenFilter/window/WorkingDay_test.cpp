@@ -373,21 +373,24 @@ void WorkingDay::step1()
     keepPicture("step1");
 }
 
-// Step 2: a clicked thumbnail opens fitted; a click shows 1:1 with the
+// Step 2: a double-clicked thumbnail opens fitted; a click shows 1:1 with the
 // image point under the pointer kept; a drag pans; the arrow key steps on.
 void WorkingDay::step2()
 {
     ThumbnailGroupView* grid = window_->gridView();
     ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) != nullptr; }, 30000));
     ThumbnailGraphicsWidget* cell = grid->cellAt(0);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      grid->mapFromScene(cell->sceneBoundingRect().center()));
+    const QPoint centre = grid->mapFromScene(cell->sceneBoundingRect().center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     const QString first = currentName();
     ASSERT_FALSE(first.isEmpty());
-    QTest::keyClick(window_, Qt::Key_Return);
+    // Return would open it at 1:1; a double click opens it fitted. QTest
+    // leaves out the release that ends a double click.
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     ASSERT_EQ(window_->centralPage(), int(FilterWindow::PreviewPage));
     ASSERT_TRUE(waitFor([this] { return !shownPreview().isNull(); }, 30000));
-    EXPECT_TRUE(scene()->isInZoomFitMode());
+    EXPECT_TRUE(waitFor([this] { return scene()->isInZoomFitMode() && scene()->zoomAnimation() >= 1.0; }, 5000));
 
     QWidget* viewport = previewViewport();
     const QPoint at(viewport->width() / 2 + 60, viewport->height() / 2 + 30);

@@ -5,6 +5,7 @@
 #include "FileBatchController.h"
 #include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
+#include "FilterSortSettings.h"
 #include "FolderMonitor.h"
 #include "UiGrab.h"
 #include "FileNamingWidget.h"
@@ -624,7 +625,8 @@ TEST_F(FolderMonitorTest, TypedMetadataReachesTheNewImageAndEmptyFieldsKeepTheFi
     QTest::mouseClick(dialog.applyMetadataBox(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(6, dialog.applyMetadataBox()->height() / 2));
     ASSERT_TRUE(dialog.applyMetadataBox()->isChecked());
-    const QStringList typed { "Studio, Portrait", "", "(c) Ann", "Ann Author", "ann@example.org", "", "Session", "" };
+    // Texts go as typed, their spaces included.
+    const QStringList typed { "Studio, Portrait", "", "(c) Ann", "Ann Author", "ann@example.org", "", " Session  ", "" };
     const QList<QLineEdit*> edits = dialog.metadataEdits();
     ASSERT_EQ(edits.size(), typed.size());
     for (int i = 0; i < edits.size(); ++i) {
@@ -661,7 +663,7 @@ TEST_F(FolderMonitorTest, TypedMetadataReachesTheNewImageAndEmptyFieldsKeepTheFi
     EXPECT_EQ(row.data(MediaItemsModel::CopyrightStringRole).toString(), QStringLiteral("(c) Ann"));
     EXPECT_EQ(row.data(MediaItemsModel::ContactNameRole).toString(), QStringLiteral("Ann Author"));
     EXPECT_EQ(row.data(MediaItemsModel::ContactEMailRole).toString(), QStringLiteral("ann@example.org"));
-    EXPECT_EQ(row.data(MediaItemsModel::TitleRole).toString(), QStringLiteral("Session"));
+    EXPECT_EQ(row.data(MediaItemsModel::TitleRole).toString(), QStringLiteral(" Session  "));
     EXPECT_EQ(row.data(MediaItemsModel::ContactAddressRole).toString(), QStringLiteral("Old Street 1"));
     EXPECT_TRUE(keywordsOf(row).contains(VirtualPath(VirtualPath::KeywordScheme, QStringList { "Portrait" })));
     // The copy was neither tagged nor selected.
@@ -678,8 +680,28 @@ TEST_F(FolderMonitorTest, TypedMetadataReachesTheNewImageAndEmptyFieldsKeepTheFi
                                   VirtualPath(VirtualPath::KeywordScheme, QStringList { "Studio" }) }));
 }
 
-// A metadata preset chosen from the dialog's gear menu fills the batch, and
-// the menu offers the presets only.
+// A reset of the browser's model ends monitoring once the browser shows
+// another folder; the browser reloading the monitored folder keeps it.
+TEST_F(FolderMonitorTest, MonitoringEndsWhenTheBrowserIsResetToAnotherFolder)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    QSignalSpy changed(&monitor, &FolderMonitor::monitoringChanged);
+    const struct {
+        QString shown;
+        bool monitoring;
+    } cases[] = { { folder, true }, { QDir::cleanPath(elsewhere.path()) + QLatin1Char('/'), false } };
+    for (const auto& c : cases) {
+        model.filterSortSettings()->setPathsFilter({ VirtualPath::parseFolder(c.shown) });
+        model.resetModel();
+        EXPECT_EQ(monitor.isMonitoring(), c.monitoring) << c.shown.toStdString();
+    }
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_FALSE(changed.at(0).at(0).toBool());
+}
+
+// A metadata preset chosen from the dialog's gear menu fills the batch; the
+// menu holds the presets and the manager's entries.
 TEST_F(FolderMonitorTest, AMetadataPresetFromTheGearMenuFillsTheBatch)
 {
     MetadataPresetManager presets;
@@ -697,13 +719,14 @@ TEST_F(FolderMonitorTest, AMetadataPresetFromTheGearMenuFillsTheBatch)
     QMenu* menu = dialog.metadataPresetsMenu();
     QMetaObject::invokeMethod(menu, "aboutToShow");
     QAction* chosen = nullptr;
-    for (QAction* action : menu->actions()) {
-        EXPECT_NE(action, presets.saveNewAction());
-        EXPECT_NE(action, presets.deleteAction());
+    for (QAction* action : menu->actions())
         if (action->data().value<Preset*>() == studio)
             chosen = action;
-    }
     ASSERT_TRUE(chosen);
+    // The manager's own entries come with its presets.
+    for (QAction* entry : { presets.saveNewAction(), presets.saveExistingAction(), presets.editAction(),
+                            presets.deleteAction(), presets.hideAction(), presets.manageAction() })
+        EXPECT_TRUE(menu->actions().contains(entry)) << entry->text().toStdString();
     chosen->trigger();
     EXPECT_EQ(dialog.copyrightEdit()->text(), QStringLiteral("(c) Studio"));
     EXPECT_EQ(dialog.metadataEdits().at(3)->text(), QStringLiteral("Sam"));
@@ -848,7 +871,6 @@ TEST_F(FolderMonitorTest, TheBatchIsSavedAsANewOrTheChosenMetadataPreset)
     QMenu* menu = dialog.metadataPresetsMenu();
     QMetaObject::invokeMethod(menu, "aboutToShow");
     EXPECT_TRUE(menu->actions().contains(presets.saveNewAction()));
-    EXPECT_FALSE(menu->actions().contains(presets.deleteAction()));
 
     QLineEdit* copyright = dialog.copyrightEdit();
     copyright->setFocus();
@@ -875,11 +897,6 @@ TEST_F(FolderMonitorTest, TheBatchIsSavedAsANewOrTheChosenMetadataPreset)
     emit presets.saveExistingRequested();
     EXPECT_EQ(shoot->copyright(), QStringLiteral("(c) Later"));
     EXPECT_EQ(presets.presets().size(), before + 1);
-
-    // Without an editor nobody names a new preset: the menu does not offer it.
-    monitor.setPresetEditor(nullptr);
-    QMetaObject::invokeMethod(menu, "aboutToShow");
-    EXPECT_FALSE(menu->actions().contains(presets.saveNewAction()));
 }
 
 // Dragging anywhere on the dialog moves it by as much as the pointer went;

@@ -152,7 +152,7 @@ TEST_F(OverlayPanelTest, InPreviewEditingEndsWhenThePanelOrTheImageIsLeft)
         { "hidden", [&] { panel_->setShown(false); }, { "cancel" }, true },
         { "an item redrawn", [&] { panel_->itemInvalidated(QUuid::createUuid()); }, { "handle" }, false },
         { "overlays imported", [&] { panel_->presetsImported(); }, { "reload" }, false },
-        { "textures started", [&] { panel_->initTextures(); }, { "init" }, false },
+        { "textures started", [&] { panel_->resetTextureSelections(); }, { "init" }, false },
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -204,7 +204,7 @@ TEST(OverlayPanelAlone, WithoutOrAfterItsBrowserThePanelStaysQuiet)
         OverlayPanel panel(&window, &model);
         EXPECT_FALSE(panel.hasBrowser());
         panel.cancelInPreview();
-        panel.initTextures();
+        panel.resetTextureSelections();
         int key = 5;
         QString value;
         panel.randomTextureValue(key, value);

@@ -65,8 +65,9 @@ inline bool waitForThumbnailRenders(ThumbnailGroupView* grid, int count)
     });
 }
 
-// The window shown, its first grid cell clicked and opened with Return, as a
-// user opens an image: false unless the preview then shows the picture.
+// The window shown, its first grid cell clicked and the preview shown on it
+// as it was left, fitted (Return would open it at 1:1): false unless the
+// preview then shows the picture.
 inline bool openFirstCellInPreview(FilterWindow& window)
 {
     window.resize(1400, 900);
@@ -78,7 +79,7 @@ inline bool openFirstCellInPreview(FilterWindow& window)
         return false;
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
                       grid->mapFromScene(grid->cellAt(0)->sceneBoundingRect().center()));
-    QTest::keyClick(&window, Qt::Key_Return);
+    window.ensurePreview();
     return waitForCondition([&] {
         MainWidget* area = window.previewArea();
         PreviewItem* image = area && area->mainView() ? area->mainView()->scene()->previewItem() : nullptr;
