@@ -3,6 +3,7 @@
 // Its own program, since a type once registered stays for the process.
 #include "MediaCacheMetaTypes.h"
 #include "MediaItem.h"
+#include "MediaItemCodes.h"
 #include "MediaItemPropertyID.h"
 #include "VirtualPath.h"
 
@@ -33,4 +34,12 @@ TEST(ItemValueNamesInAFreshProcess, PathSetsAreKnownByTheirNames)
         EXPECT_EQ(held.value<QSet<VirtualPath>>(), paths) << name;
     }
     EXPECT_EQ(item.property(MPR_Keywords).value<KeywordPaths>(), KeywordPaths(sea));
+}
+
+TEST(ItemValueNamesInAFreshProcess, OverallValidityIsAPlainMovableValue)
+{
+    registerMediaCacheMetaTypes();
+    const QMetaType::TypeFlags flags = QMetaType::typeFlags(QMetaType::type("MediaItemOverallValidity"));
+    EXPECT_TRUE(flags & QMetaType::MovableType);
+    EXPECT_FALSE(flags & (QMetaType::NeedsConstruction | QMetaType::NeedsDestruction));
 }
