@@ -5,6 +5,7 @@
 #include "MediaItemCodes.h"
 #include "MediaParams.h"
 #include "MediaParamsHistory.h"
+#include "VirtualPaths.h"
 
 void registerMediaCacheMetaTypes()
 {
@@ -19,6 +20,7 @@ void registerMediaCacheMetaTypes()
         qRegisterMetaType<FilePathString>("FilePathString");
         qRegisterMetaType<MediaCacheJobEntry>("MediaCacheJobEntry");
         registerMediaItemCodeTypes();
+        VirtualPaths::registerMetaTypes();
         return true;
     }();
     Q_UNUSED(registered);

@@ -11,6 +11,6 @@
 // results and item values travel in QVariants and queued signals:
 // "BFImageBufferPtr", "QList<BFImageBufferPtr>" (iterable as a sequence),
 // "HistogramData", "RenderAllLayersResultPtr", "MediaParams",
-// "MediaParamsHistory", "FilePathString", "MediaCacheJobEntry" and the item
-// codes of MediaItemCodes.h.
+// "MediaParamsHistory", "FilePathString", "MediaCacheJobEntry", the item
+// codes of MediaItemCodes.h and the path sets of VirtualPaths.h.
 void registerMediaCacheMetaTypes();

@@ -167,9 +167,12 @@ QVariant MediaItem::property(int id) const
         return QVariant(qlonglong(m_mediaFile.fileSize()));
     case MPR_VirtualPaths:
         return QVariant::fromValue(m_virtualPaths);
+    // The named sets convert to plain sets once registered.
     case MPR_Keywords:
+        VirtualPaths::registerMetaTypes();
         return QVariant::fromValue(m_virtualPaths.keywords());
     case MPR_Collections:
+        VirtualPaths::registerMetaTypes();
         return QVariant::fromValue(m_virtualPaths.collections());
     // Integers, as the catalog's attribute types have them.
     case MPR_StarRating:
@@ -224,9 +227,11 @@ QVariant MediaItem::setProperty(int id, const QVariant& value)
         m_virtualPaths = value.value<VirtualPaths>();
         return previous;
     case MPR_Keywords:
+        VirtualPaths::registerMetaTypes();
         m_virtualPaths.setKeywords(value.value<KeywordPaths>());
         return previous;
     case MPR_Collections:
+        VirtualPaths::registerMetaTypes();
         m_virtualPaths.setCollections(value.value<CollectionPaths>());
         return previous;
     case MPR_StarRating:

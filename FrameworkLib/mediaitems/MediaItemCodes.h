@@ -17,7 +17,8 @@ struct MediaItemOverallValidity
 {
     int code = 0;
 };
-Q_DECLARE_TYPEINFO(MediaItemOverallValidity, Q_MOVABLE_TYPE);
+// One int, zero when made: copied and made as raw memory.
+Q_DECLARE_TYPEINFO(MediaItemOverallValidity, Q_PRIMITIVE_TYPE);
 
 inline bool operator==(MediaItemOverallValidity a, MediaItemOverallValidity b)
 {

@@ -117,8 +117,6 @@ inline uint qHash(const VirtualPath& path, uint seed = 0)
 QDebug operator<<(QDebug debug, const VirtualPath& path);
 
 using VirtualPathSet = QSet<VirtualPath>;
-using KeywordPaths = QSet<VirtualPath>;
-using CollectionPaths = QSet<VirtualPath>;
 using VirtualPathList = QList<VirtualPath>;
 
 // Whether the list holds the path, comparing encoded texts without regard to case.
@@ -129,3 +127,7 @@ int removeAllIgnoringCase(VirtualPathList& paths, const VirtualPath& path);
 Q_DECLARE_METATYPE(VirtualPath)
 Q_DECLARE_METATYPE(VirtualPath::SchemeType)
 Q_DECLARE_METATYPE(VirtualPathList)
+
+// The two named sets of paths, declared after the path itself.
+#include "CollectionPaths.h"
+#include "KeywordPaths.h"

@@ -120,12 +120,33 @@ QDebug operator<<(QDebug debug, const VirtualPaths& paths)
     return debug;
 }
 
+namespace {
+
+// The named sets read as plain sets and back, so that readers asking for
+// either form get the paths.
+template <typename Named>
+void registerNamedSet(const char* name)
+{
+    qRegisterMetaType<Named>(name);
+    QMetaType::registerEqualsComparator<Named>();
+    QMetaType::registerConverter<Named, QSet<VirtualPath>>([](const Named& paths) { return QSet<VirtualPath>(paths); });
+    QMetaType::registerConverter<QSet<VirtualPath>, Named>([](const QSet<VirtualPath>& paths) { return Named(paths); });
+}
+
+} // namespace
+
 void VirtualPaths::registerMetaTypes()
 {
-    qRegisterMetaType<VirtualPath::SchemeType>("VirtualPath::SchemeType");
-    qRegisterMetaType<VirtualPath>("VirtualPath");
-    qRegisterMetaType<VirtualPaths>("VirtualPaths");
-    qRegisterMetaType<QSet<VirtualPath>>("KeywordPaths");
-    qRegisterMetaType<QSet<VirtualPath>>("CollectionPaths");
-    qRegisterMetaType<VirtualPathList>("VirtualPathList");
+    // A function-local static: concurrent first calls wait for one registration.
+    static const bool registered = [] {
+        qRegisterMetaType<VirtualPath::SchemeType>("VirtualPath::SchemeType");
+        qRegisterMetaType<VirtualPath>("VirtualPath");
+        qRegisterMetaType<VirtualPaths>("VirtualPaths");
+        qRegisterMetaType<QSet<VirtualPath>>();
+        registerNamedSet<KeywordPaths>("KeywordPaths");
+        registerNamedSet<CollectionPaths>("CollectionPaths");
+        qRegisterMetaType<VirtualPathList>("VirtualPathList");
+        return true;
+    }();
+    Q_UNUSED(registered);
 }

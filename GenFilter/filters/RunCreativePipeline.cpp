@@ -23,6 +23,9 @@ bool isSharpeningDisplay(int code)
     return code == fourCharCode("PVsa") || code == fourCharCode("PVsm") || code == fourCharCode("PVsr");
 }
 
+// "None" is the registered default: what a layer without a transform reads
+// as. Such a layer moves no pixels, and kept it would add its other
+// adjustments to a preview of the shown layer's detail.
 bool hasTransformText(const MediaParams& params, int layer)
 {
     QString const text = params.value(EditKey::Transform, layer).toString();

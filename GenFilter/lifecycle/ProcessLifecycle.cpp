@@ -19,7 +19,7 @@
 #include "StrokeList.h"
 #include "SystemTrace.h"
 #include "TransformParameters.h"
-#include "VirtualPath.h"
+#include "VirtualPaths.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -199,7 +199,7 @@ void registerMetaTypes()
     qRegisterMetaType<FolderString>("FolderString");
     QMetaType::registerComparators<FolderString>();
     QMetaType::registerConverter<FolderString, QString>(&folderToString);
-    qRegisterMetaType<VirtualPath>("VirtualPath");
+    VirtualPaths::registerMetaTypes();
     QMetaType::registerConverter<VirtualPath, QString>(&virtualPathToString);
     qRegisterMetaType<SpotFixInfoList>("SpotFixInfoList");
     qRegisterMetaType<StrokeList>("StrokeList");

@@ -144,9 +144,13 @@ TEST_F(RunCreativePipelineTest, SharpeningDisplayKeepsOnlyTheShownLayersDetail)
     EXPECT_FALSE(adjusted.layer(1).values.contains(exposure));
     EXPECT_FALSE(adjusted.layer(1).values.contains(EditKey::OverallIntensity));
 
-    // A layer above the shown one that carries a transform stays.
-    params.setValue(2, EditKey::Transform, QStringLiteral("0 0 1 1"));
-    EXPECT_EQ(CreativeRenderParameters(params, 1).layerCount(), 3);
+    // A layer above the shown one stays only when it carries a transform.
+    // "None", the text a layer without one reads as, transforms nothing: such
+    // a layer would add only its own adjustments to the preview.
+    for (auto [text, layers] : {std::pair<const char*, int>{"", 2}, {"None", 2}, {"0 0 1 1", 3}}) {
+        params.setValue(2, EditKey::Transform, QString::fromLatin1(text));
+        EXPECT_EQ(CreativeRenderParameters(params, 1).layerCount(), layers) << text;
+    }
 }
 
 TEST_F(RunCreativePipelineTest, FilmLooksRenderThroughTheFullEdit)
