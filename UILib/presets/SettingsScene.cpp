@@ -185,21 +185,9 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
     target->keys.insert(at, key);
     settings_.insert(key, thumb);
     categoryOfKey_.insert(key, category);
-    // Hidden until the layout places it (or keeps it hidden in its closed
-    // category): one layout after a library's presets arrive, not one each.
-    thumb->setVisible(false);
-    scheduleRelayout();
-}
-
-void SettingsScene::scheduleRelayout()
-{
-    if (relayoutScheduled_)
-        return;
-    relayoutScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (relayoutScheduled_)
-            relayout();
-    });
+    // Placed (or hidden in its closed category) at once; the tiles in view
+    // render after the layout.
+    relayout();
 }
 
 // A category holds one factory and one user preset of a name at most. The
@@ -1176,7 +1164,6 @@ void SettingsScene::setImageSize(const QSize& size)
 
 void SettingsScene::relayout()
 {
-    relayoutScheduled_ = false;
     const bool namesOnly = presetStyle_ == NamesOnly;
     const int columns = namesOnly ? 1 : presetStyle_;
     // Name rows span the category from its left edge (a pixel before it,

@@ -264,8 +264,6 @@ private:
     EditWindowServices* window() const;
     void makeHoverFrames();
     void relayout();
-    // One relayout on the next turn of the event loop, however often asked.
-    void scheduleRelayout();
     void checkReadable();
     Category* categoryOf(const QString& key) const;
     void selectNeighbour(int step);
@@ -305,7 +303,6 @@ private:
     QGraphicsRectItem* hoverFrameOuter_ = nullptr;
     QGraphicsRectItem* hoverFrameInner_ = nullptr;
     bool applyingSelection_ = false;
-    bool relayoutScheduled_ = false;
     bool pressBetweenTiles_ = false;
     bool hoverPreviewActive_ = false;
     QString hoveredSettingId_;
