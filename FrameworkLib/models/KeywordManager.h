@@ -105,6 +105,7 @@ public:
 
     // Recents and completion.
     QList<VirtualPath> recents() const { return m_recents; }
+    MediaItemsModel* mediaItemsModel() const { return m_mediaItemsModel; }
     void updateRecents(const VirtualPathSet& keywords);
     void rebaseRecents(const VirtualPath& from, const VirtualPath& to);
     void restoreRecents();

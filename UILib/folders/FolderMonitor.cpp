@@ -488,9 +488,15 @@ void FolderMonitor::applyMetadata(const QPersistentModelIndex& row, const QUuid&
             if (!text.text.isEmpty() && row.isValid())
                 mediaModel_->setData(row, text.text, text.role);
         if (!metadata.keywords.isEmpty() && row.isValid()) {
-            KeywordPaths keywords = item->property(MPR_Keywords).value<KeywordPaths>();
-            keywords.unite(metadata.keywords);
-            mediaModel_->setData(row, QVariant::fromValue(keywords), MediaItemsModel::KeywordsRole);
+            // Through the keyword manager of this model, which keeps the
+            // recent keywords as a keyword typed in the panel would.
+            if (keywords_ && keywords_->mediaItemsModel() == mediaModel_) {
+                keywords_->addKeywordsToImage(metadata.keywords, row);
+            } else {
+                KeywordPaths keywords = item->property(MPR_Keywords).value<KeywordPaths>();
+                keywords.unite(metadata.keywords);
+                mediaModel_->setData(row, QVariant::fromValue(keywords), MediaItemsModel::KeywordsRole);
+            }
         }
         if (!metadata.collections.isEmpty() && collections_ && row.isValid())
             collections_->addCollectionsToImage(metadata.collections, row);

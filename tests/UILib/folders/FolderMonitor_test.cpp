@@ -13,6 +13,7 @@
 #include "SequenceGenerator.h"
 #include "FileNamingPresetManager.h"
 #include "KeywordFlowWidget.h"
+#include "KeywordManager.h"
 #include "ImageMediaItem.h"
 #include "LiteMediaItemsModel.h"
 #include "MediaLock.h"
@@ -134,6 +135,10 @@ protected:
 
 TEST_F(FolderMonitorTest, EveryFileOfOneInsertIsRenamedTaggedAndSelectedOnce)
 {
+    // The keywords go through the browser's keyword manager, which keeps
+    // them among the recent ones.
+    KeywordManager keywords(QDir(dir.path()).filePath(QStringLiteral("keywords")), &model);
+    monitor.setKeywordManager(&keywords);
     QSignalSpy handled(&monitor, &FolderMonitor::fileHandled);
     QSignalSpy presets(&monitor, &FolderMonitor::presetsRequested);
     // An older image of the folder, already shown.
@@ -211,6 +216,7 @@ TEST_F(FolderMonitorTest, EveryFileOfOneInsertIsRenamedTaggedAndSelectedOnce)
         EXPECT_TRUE(keywordsOf(row).contains(studio));
         EXPECT_EQ(row.data(MediaItemsModel::CopyrightStringRole).toString(), QStringLiteral("(c) Test"));
     }
+    EXPECT_TRUE(keywords.recents().contains(studio));
     // The last one handled is the current, selected image.
     const QModelIndex current = model.selectionModel()->currentIndex();
     EXPECT_EQ(current, model.indexForUuid(arrived.last()->id()));
