@@ -616,9 +616,18 @@ TEST_F(LumivaneWindowFolders, AddOnACollectionsMenuPutsTheCopiedImagesIntoThatCo
     };
     // The right button on a row, through the window, as a user presses it.
     const auto menuOn = [&](const QModelIndex& row) -> QMenu* {
-        // The tree lays its rows out late: the row is pressed where it shows.
+        // The tree lays its rows out late: the row is pressed where it shows,
+        // once nothing of the window (a panel's header) lies over it there.
         view_->scrollTo(row);
-        waitFor([&] { return view_->indexAt(view_->visualRect(row).center()) == row; });
+        const bool shown = waitFor([&] {
+            const QPoint at = view_->viewport()->mapToGlobal(view_->visualRect(row).center());
+            return view_->indexAt(view_->visualRect(row).center()) == row
+                && window_.childAt(window_.mapFromGlobal(at)) == view_->viewport();
+        });
+        if (!shown) {
+            ADD_FAILURE() << "the row is not shown where it would be pressed";
+            return nullptr;
+        }
         const QPoint global = view_->viewport()->mapToGlobal(view_->visualRect(row).center());
         const QPointF local = window_.windowHandle()->mapFromGlobal(global);
         QMouseEvent press(QEvent::MouseButtonPress, local, local, QPointF(global), Qt::RightButton, Qt::RightButton,
