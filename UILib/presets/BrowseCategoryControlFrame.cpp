@@ -9,16 +9,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-namespace {
-
-QColor styleColour(const char* name, const char* fallback)
-{
-    const QColor styled = StyleManager::instance() ? StyleManager::instance()->color(QLatin1String(name)) : QColor();
-    return styled.isValid() ? styled : QColor(QLatin1String(fallback));
-}
-
-} // namespace
-
 BrowseCategoryControlFrame::BrowseCategoryControlFrame(BrowseControlMaster* master, QGraphicsItem* parent)
     : QGraphicsWidget(parent), master_(master)
 {
@@ -47,8 +37,8 @@ void BrowseCategoryControlFrame::setExpanded(bool expanded)
 
 void BrowseCategoryControlFrame::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    static const QColor ground = styleColour("COLOR12", "#464646");
-    static const QColor ink = styleColour("Text", "#d8d8d8");
+    static const QColor ground = StyleManager::colorOr(QStringLiteral("COLOR12"), QColor(QLatin1String("#464646")));
+    static const QColor ink = StyleManager::colorOr(QStringLiteral("Text"), QColor(QLatin1String("#d8d8d8")));
     const QRectF area = rect();
     painter->fillRect(area, ground);
     painter->setRenderHint(QPainter::Antialiasing);

@@ -13,20 +13,14 @@ const QSize kMinimumPixmapSize(5, 5);
 constexpr qreal kMargin = 4;
 constexpr qreal kLabelHeight = 20;
 
-QColor styleColour(const char* name, const char* fallback)
-{
-    const QColor styled = StyleManager::instance() ? StyleManager::instance()->color(QLatin1String(name)) : QColor();
-    return styled.isValid() ? styled : QColor(QLatin1String(fallback));
-}
-
 enum class Colour { Text, CurrentText, Ground, CurrentGround };
 
 // Looked up once: the grid repaints cells far more often than styles change.
 const QColor& colour(Colour which)
 {
-    static const QColor colours[] = {styleColour("Text", "#d8d8d8"), styleColour("ActionOnReverse", "#555555"),
-                                     styleColour("BackgroundUnselected", "#1d1d1d"),
-                                     styleColour("BackgroundSelectedCurrent", "#d8d8d8")};
+    static const QColor colours[] = {StyleManager::colorOr(QStringLiteral("Text"), QColor(QLatin1String("#d8d8d8"))), StyleManager::colorOr(QStringLiteral("ActionOnReverse"), QColor(QLatin1String("#555555"))),
+                                     StyleManager::colorOr(QStringLiteral("BackgroundUnselected"), QColor(QLatin1String("#1d1d1d"))),
+                                     StyleManager::colorOr(QStringLiteral("BackgroundSelectedCurrent"), QColor(QLatin1String("#d8d8d8")))};
     return colours[int(which)];
 }
 

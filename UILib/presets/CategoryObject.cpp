@@ -24,24 +24,16 @@ const QPixmap& branchArrow()
     return arrow;
 }
 
-// The style's colour, or the palette's own value where no style manager
-// runs (a benchmark, a tool).
-QColor styled(const char* name, const char* fallback)
-{
-    const StyleManager* style = StyleManager::instance();
-    return style ? style->color(QLatin1String(name)) : QColor(QLatin1String(fallback));
-}
-
 // The titles' and the hover frame's colours, looked up once.
 const QColor& titleColour()
 {
-    static const QColor colour = styled("Text", "#d8d8d8");
+    static const QColor colour = StyleManager::colorOr(QStringLiteral("Text"), QColor(QLatin1String("#d8d8d8")));
     return colour;
 }
 
 const QColor& frameColour()
 {
-    static const QColor colour = styled("COLOR12", "#464646");
+    static const QColor colour = StyleManager::colorOr(QStringLiteral("COLOR12"), QColor(QLatin1String("#464646")));
     return colour;
 }
 

@@ -41,14 +41,6 @@ const QPixmap& starPicture(bool favourite, bool hovered)
     return pictures[(favourite ? 2 : 0) + (hovered ? 1 : 0)];
 }
 
-// The style's colour, or the palette's own value where no style manager
-// runs (a benchmark, a tool).
-QColor styled(const char* name, const char* fallback)
-{
-    const StyleManager* style = StyleManager::instance();
-    return style ? style->color(QLatin1String(name)) : QColor(QLatin1String(fallback));
-}
-
 } // namespace
 
 SettingThumbnail::SettingThumbnail(SettingsScene* scene, const QString& settingId, const QString& name, bool user)
@@ -142,8 +134,8 @@ void SettingThumbnail::setBusyIndicator(QGraphicsPixmapItem* indicator)
 void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     // Looked up once for every tile.
-    static const QColor textColour = styled("Text", "#d8d8d8");
-    static const QColor frameColour = styled("COLOR1", "#111111");
+    static const QColor textColour = StyleManager::colorOr(QStringLiteral("Text"), QColor(QLatin1String("#d8d8d8")));
+    static const QColor frameColour = StyleManager::colorOr(QStringLiteral("COLOR1"), QColor(QLatin1String("#111111")));
     static const QBrush transparency(QPixmap(QStringLiteral(":/res/transparencygrid.png")));
     const QColor text = unreadable_ ? QColor(128, 128, 128) : textColour;
     QRectF caption;
@@ -151,7 +143,7 @@ void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
         caption = QRectF(40, 0, size_.width() - 40, kNameRowHeight);
         // A name row has no picture to show the pointer over it: a frame does.
         if (hovered_) {
-            static const QColor hoverColour = styled("COLOR12", "#464646");
+            static const QColor hoverColour = StyleManager::colorOr(QStringLiteral("COLOR12"), QColor(QLatin1String("#464646")));
             painter->setPen(hoverColour);
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(boundingRect().adjusted(1.5, 0.5, -0.5, -1.5));
@@ -256,10 +248,8 @@ void SettingThumbnail::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 QPixmap SettingThumbnail::dragPixmap() const
 {
-    static const QColor back = StyleManager::instance() ? StyleManager::instance()->color(QStringLiteral("COLOR12"))
-                                                        : QColor(0x46, 0x46, 0x46);
-    static const QColor text = StyleManager::instance() ? StyleManager::instance()->color(QStringLiteral("Action"))
-                                                        : QColor(0x3d, 0x8e, 0xe8);
+    static const QColor back = StyleManager::colorOr(QStringLiteral("COLOR12"), QColor(0x46, 0x46, 0x46));
+    static const QColor text = StyleManager::colorOr(QStringLiteral("Action"), QColor(0x3d, 0x8e, 0xe8));
     // A strip with the picture at its left and the name beside it.
     QPixmap strip(100, 24);
     strip.fill(back);

@@ -70,6 +70,13 @@ void StyleManager::initSearchPaths()
     QDir::setSearchPaths(QStringLiteral("res"), paths);
 }
 
+QColor StyleManager::colorOr(const QString& name, const QColor& fallback)
+{
+    const StyleManager* style = instance();
+    const QColor styled = style ? style->color(name) : QColor();
+    return styled.isValid() ? styled : fallback;
+}
+
 QColor StyleManager::color(const QString& name) const
 {
     const auto entry = colors_.constFind(name);

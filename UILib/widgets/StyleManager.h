@@ -30,6 +30,9 @@ public:
     QString styleSheet() const { return styleSheet_; }
     // Invalid when the palette has no such name.
     QColor color(const QString& name) const;
+    // The running style's colour of that name, or fallback where no style
+    // manager runs (a benchmark, a tool) or the palette lacks the name.
+    static QColor colorOr(const QString& name, const QColor& fallback);
     // Empty when there is no such style.
     QString textStyle(const QString& name) const;
     // The application palette in the style's colours: what a widget no rule
