@@ -1,10 +1,11 @@
 #include "ImageOrientation.h"
 
+#include "ExifOrientationCases.h"
+#include "ProgressAbortDelegate.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "ProgressAbortDelegate.h"
 
 namespace {
 
@@ -36,20 +37,7 @@ std::vector<int> samples(const BFImageBuffer& b, int channel)
 
 TEST(ImageOrientationTest, CodesTurnAndMirror)
 {
-    const struct {
-        int code;
-        int width;
-        std::vector<int> expected;
-    } cases[] = {
-        {1, 3, {0, 1, 2, 10, 11, 12}},
-        {2, 3, {2, 1, 0, 12, 11, 10}},
-        {3, 3, {12, 11, 10, 2, 1, 0}},
-        {4, 3, {10, 11, 12, 0, 1, 2}},
-        {5, 2, {0, 10, 1, 11, 2, 12}},   // transposed: stored rows become columns
-        {6, 2, {10, 0, 11, 1, 12, 2}},   // a quarter turn clockwise
-        {7, 2, {12, 2, 11, 1, 10, 0}},   // transversed
-        {8, 2, {2, 12, 1, 11, 0, 10}},   // a quarter turn counter-clockwise
-    };
+    const std::vector<ExifOrientationCase>& cases = exifOrientationCases();
     for (bool planar : {false, true})
         for (const auto& c : cases) {
             BFImageBufferPtr out = orientImageBuffer(source(c.code, planar), nullptr);

@@ -1,3 +1,4 @@
+#include "ExifOrientationCases.h"
 #include "IImageOrientation.h"
 #include "ImageOrientation.h"
 #include "PipelineRunHelpers.h"
@@ -47,20 +48,7 @@ std::vector<int> samples(const BFImageBuffer& b, int channel)
 // orientation run; it turns and mirrors as the Exif codes say.
 TEST(ImageOrientationRun, TheReadersTurnImagesUprightThroughTheRun)
 {
-    const struct {
-        int code;
-        int width;
-        std::vector<int> expected;
-    } cases[] = {
-        {1, 3, {0, 1, 2, 10, 11, 12}},
-        {2, 3, {2, 1, 0, 12, 11, 10}},
-        {3, 3, {12, 11, 10, 2, 1, 0}},
-        {4, 3, {10, 11, 12, 0, 1, 2}},
-        {5, 2, {0, 10, 1, 11, 2, 12}},  // transposed: stored rows become columns
-        {6, 2, {10, 0, 11, 1, 12, 2}},  // a quarter turn clockwise
-        {7, 2, {12, 2, 11, 1, 10, 0}},  // transversed
-        {8, 2, {2, 12, 1, 11, 0, 10}},  // a quarter turn counter-clockwise
-    };
+    const std::vector<ExifOrientationCase>& cases = exifOrientationCases();
     const std::shared_ptr<const IImageOrientation> readers = IImageOrientation::installed();
     for (int bytes : {1, 2})
         for (bool planar : {false, true})
