@@ -33,6 +33,19 @@ CropFrame CropBoxGeometry::frameOf(const CropRotateValue& v, const QSizeF& image
     return f;
 }
 
+CropFrame CropBoxGeometry::dragFrameOf(const CropRotateValue& v, const QSizeF& image)
+{
+    const double W = image.width(), H = image.height();
+    const double a = radians(v.angle);
+    CropFrame f;
+    f.centre = QPointF((v.left + v.right) / 2 * W, (v.top + v.bottom) / 2 * H);
+    const QPointF d((v.right - v.left) * W, (v.bottom - v.top) * H);
+    f.height = std::fabs(d.x() * std::sin(a) + d.y() * std::cos(a));
+    f.width = std::fabs(d.x() * std::cos(a) - d.y() * std::sin(a));
+    f.start = v;
+    return f;
+}
+
 bool CropBoxGeometry::turn(CropRotateValue& current, double value, bool dragging, const CropFrame* saved,
                            const QSizeF& image)
 {
@@ -42,6 +55,12 @@ bool CropBoxGeometry::turn(CropRotateValue& current, double value, bool dragging
     double a = std::clamp(value, -45.0, 45.0);
     if (!dragging && std::fabs(a - current.angle) >= 80)
         a = current.angle;
+    // Back at the angle the drag began with: the box it began with, to the
+    // last digit, so that a turn and back changes nothing.
+    if (dragging && saved && saved->start.isSet && float(a) == float(saved->start.angle)) {
+        current = saved->start;
+        return true;
+    }
     current = CropRotateValue::fromBox(f.centre.x(), f.centre.y(), f.width, f.height, a, image.width(),
                                        image.height());
     fitInsideImage(current, image);

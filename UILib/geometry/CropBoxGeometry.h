@@ -13,6 +13,9 @@ struct CropFrame
     QPointF centre;
     double width = 0;
     double height = 0;
+    // For a frame taken when a rotation drag begins: the value it was taken
+    // from, given back as it was when the drag turns back to its angle.
+    CropRotateValue start;
 };
 
 // The crop box of the crop-and-rotate tool: what the five numbers of a crop
@@ -23,10 +26,14 @@ public:
     // The box a value describes, from its corners truncated to whole pixels
     // (the way the box is read back between turns).
     static CropFrame frameOf(const CropRotateValue& value, const QSizeF& image);
+    // The box a value describes, from its exact corners, with the value
+    // kept: the frame a rotation drag turns.
+    static CropFrame dragFrameOf(const CropRotateValue& value, const QSizeF& image);
     // Turns current to value degrees, limited to -45..45. saved, during a
-    // rotation drag, is the box taken at its start, so that turning back
-    // restores its size. Outside a drag a jump of 80 degrees or more (-44 to
-    // 45, say) is not a turn: the angle stays and the box is only refitted.
+    // rotation drag, is the box taken at its start (dragFrameOf), so that
+    // turning back restores it: at the start angle the value comes back
+    // exactly. Outside a drag a jump of 80 degrees or more (-44 to 45, say)
+    // is not a turn: the angle stays and the box is only refitted.
     // False when value is the current angle.
     static bool turn(CropRotateValue& current, double value, bool dragging, const CropFrame* saved,
                      const QSizeF& image);

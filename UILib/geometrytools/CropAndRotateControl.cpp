@@ -753,7 +753,7 @@ void CropAndRotateControl::onRotationChanged(double value, bool fromSlider)
     if (!cropping)
         return;
     if (fromSlider && !sliderRotating) {
-        sliderFrame = CropBoxGeometry::frameOf(current, imageSize());
+        sliderFrame = CropBoxGeometry::dragFrameOf(current, imageSize());
         sliderRotating = true;
     }
     CropBoxGeometry::turn(current, value, sliderRotating, &sliderFrame, imageSize());
@@ -1211,7 +1211,7 @@ void CropAndRotateControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
     dragRatio = dragLocked ? ratio : 0;
     limits = CropDragLimits::compute(dragZone, edges, float(current.angle), W, H, float(scale), dragLocked ? ratio : 0);
     if (dragZone == CropDragZone::Rotate)
-        sliderFrame = f;
+        sliderFrame = CropBoxGeometry::dragFrameOf(current, image);
     event->accept();
 }
 

@@ -115,6 +115,35 @@ TEST(CropBoxGeometry, ASliderDragTurnsBackToItsStartingBox)
     EXPECT_LT(v.right - v.left, 0.99);
 }
 
+// The frame a drag keeps holds the box's exact corners: turning back to
+// the start angle, even after the box shrank on the way or turned to the
+// limit, gives the value back to the last digit.
+TEST(CropBoxGeometry, ADragTurnedBackGivesTheValueBackExactly)
+{
+    const struct {
+        CropRotateValue start;
+        QVector<double> turns;
+    } cases[] = {
+        {value(0, 0.0123457, 0.0187654, 0.976543, 0.981235), {10, 0}},
+        {value(3.5, 0.123457, 0.0987654, 0.876543, 0.901235), {-20, 45, 60, 3.5}},
+    };
+    for (const auto& c : cases) {
+        const CropFrame saved = CropBoxGeometry::dragFrameOf(c.start, kImage);
+        // Its width and height are those of the box, not of corners cut to whole pixels.
+        const CropFrame cut = CropBoxGeometry::frameOf(c.start, kImage);
+        EXPECT_NE(saved.width, cut.width);
+        CropRotateValue v = c.start;
+        for (double a : c.turns)
+            CropBoxGeometry::turn(v, a, true, &saved, kImage);
+        EXPECT_EQ(v.toString(), c.start.toString());
+        EXPECT_EQ(v.left, c.start.left);
+        EXPECT_EQ(v.top, c.start.top);
+        EXPECT_EQ(v.right, c.start.right);
+        EXPECT_EQ(v.bottom, c.start.bottom);
+        EXPECT_EQ(v.angle, c.start.angle);
+    }
+}
+
 TEST(CropBoxGeometry, CentringMovesTheBoxAndKeepsItInTheImage)
 {
     // Angle, left, top, right, bottom as the stored text has them.
