@@ -996,15 +996,24 @@ void CropAndRotateControl::previewZoomChanged()
 
 void CropAndRotateControl::placePreview()
 {
+    auto* main = qobject_cast<MainScene*>(QGraphicsItem::scene());
+    if (!main)
+        return; // crop mode only runs in the preview scene
+    // The crop's centre sits on the preview's centre, where the scene centres
+    // the preview's backdrop too.
+    const QRect area = main->PreviewRect();
+    previewCentre = QPointF((area.left() + area.right()) / 2, (area.top() + area.bottom()) / 2);
+    // The whole image at the preview's own scale: fitted as the preview fits
+    // it, so a small image is not blown up past one image pixel to a device
+    // pixel; a zoom of the preview zooms the framed picture with it, about
+    // the crop's centre.
     const QSizeF image = imageSize();
-    const QRectF area = QGraphicsItem::scene() ? QGraphicsItem::scene()->sceneRect() : QRectF(0, 0, 800, 600);
-    previewCentre = area.center();
-    if (!image.isEmpty())
-        scale = std::min((area.width() - 80) / image.width(), (area.height() - 80) / image.height());
-    // A zoom of the preview zooms the framed picture with it, about the
-    // crop's centre.
-    if (auto* main = qobject_cast<MainScene*>(QGraphicsItem::scene()))
-        scale *= main->zoomOverFit();
+    if (!image.isEmpty()) {
+        double fit = 0;
+        QPointF at;
+        main->calculateFitCurrentPreviewOnScreen(fit, at, image.toSize());
+        scale = fit * main->zoomOverFit();
+    }
     if (!(scale > 0))
         scale = 1;
     QGraphicsItem::prepareGeometryChange();

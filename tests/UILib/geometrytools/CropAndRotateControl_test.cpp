@@ -39,9 +39,9 @@
 
 namespace {
 
-std::shared_ptr<ImageMediaItem> image(const QString& name, const QString& crop)
+std::shared_ptr<ImageMediaItem> image(const QString& name, const QString& crop, const QSize& pixels = QSize(3000, 2000))
 {
-    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(3000, 2000));
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, pixels);
     item->setMediaFile(MediaFile(FilePathString(QStringLiteral("/crop/"), name)));
     item->setFilled(true);
     MediaParams edit;
@@ -73,11 +73,13 @@ struct CropTool
     QList<std::shared_ptr<ImageMediaItem>> items;
     const QString turned = QStringLiteral("{5,0.2,0.2,0.8,0.8}");
 
-    CropTool()
+    // Three images of the given size, the first with firstCrop, the second
+    // turned, the third uncropped.
+    explicit CropTool(const QSize& pixels = QSize(3000, 2000), const QString& firstCrop = QString())
     {
         registerEditParameters();
-        items = {image(QStringLiteral("a.jpg"), QString()), image(QStringLiteral("b.jpg"), turned),
-                 image(QStringLiteral("c.jpg"), QString())};
+        items = {image(QStringLiteral("a.jpg"), firstCrop, pixels), image(QStringLiteral("b.jpg"), turned, pixels),
+                 image(QStringLiteral("c.jpg"), QString(), pixels)};
         selectImages(model, undoer, items);
 
         scene.setSceneRect(0, 0, 800, 600);
@@ -119,14 +121,17 @@ TEST(CropAndRotateControl, ApplyWritesEveryEditedImageInOneUndoStep)
     // Crop mode keeps the stored crop: only the display shows the whole image.
     EXPECT_EQ(storedCrop(*tool.items[1]), tool.turned);
 
-    // The whole 3000 x 2000 image at 0.24 fills (40, 60, 720, 480). Its
-    // right edge 60 scene pixels in: the edge follows the pointer while the
-    // frame stays centred, so 2 x 60 / 0.24 = 500 image pixels.
+    // The whole 3000 x 2000 image fitted as the preview fits it, 50 pixels
+    // short of the 800 x 600 area: at 0.25 it fills (24, 49, 750, 500)
+    // about the area's centre (399, 299). Its right edge 60 scene pixels in:
+    // the edge follows the pointer while the frame stays centred, so
+    // 2 x 60 / 0.25 = 480 image pixels.
     const QRectF frame = tool.control.frameRect();
-    EXPECT_NEAR(frame.left(), 40, 1e-6);
-    EXPECT_NEAR(frame.width(), 720, 1e-6);
+    EXPECT_NEAR(frame.left(), 24, 1e-6);
+    EXPECT_NEAR(frame.top(), 49, 1e-6);
+    EXPECT_NEAR(frame.width(), 750, 1e-6);
     tool.drag(QPointF(frame.right(), frame.center().y()), QPointF(frame.right() - 60, frame.center().y()));
-    EXPECT_NEAR(tool.control.value().right, 2500.0 / 3000, 1e-4);
+    EXPECT_NEAR(tool.control.value().right, 2520.0 / 3000, 1e-4);
     // The 16x9 ratio refits the two other selected images as well.
     QComboBox* box = tool.control.ratioPicklist();
     box->setCurrentIndex(box->findData(QStringLiteral("16x9")));
@@ -160,8 +165,8 @@ TEST(CropAndRotateControl, EscapeCancelsWithoutWritingAnything)
     tool.drag(frame.center(), frame.center() + QPointF(30, 0));
     // A rotation drag around the frame.
     const QPointF c = frame.center();
-    tool.drag(c + QPointF(380, 0), c + QPointF(380 * std::cos(qDegreesToRadians(10.0)),
-                                               -380 * std::sin(qDegreesToRadians(10.0))));
+    tool.drag(c + QPointF(392, 0), c + QPointF(392 * std::cos(qDegreesToRadians(10.0)),
+                                               -392 * std::sin(qDegreesToRadians(10.0))));
     EXPECT_NEAR(std::fabs(tool.control.value().angle), 10, 0.05);
     QTest::keyClick(tool.view.viewport(), Qt::Key_Escape);
     EXPECT_FALSE(tool.control.isCropping());
@@ -233,17 +238,19 @@ TEST(CropAndRotateControl, ReturnInATextFieldOrAnotherDialogDoesNotApply)
 }
 
 // The frame follows the preview's area while crop mode is on: a larger
-// area (the window resized) centres and scales it again.
+// area (the window resized) centres and scales it again. Its centre is the
+// preview rectangle's, each coordinate its two edges halved as integers.
 TEST(CropAndRotateControl, TheFrameIsPlacedAgainWhenThePreviewAreaChanges)
 {
     CropTool tool;
     ASSERT_TRUE(tool.control.onStart());
     const QRectF before = tool.control.frameRect();
-    EXPECT_EQ(before.center(), QPointF(400, 300));
+    EXPECT_EQ(before.center(), QPointF(399, 299));
     tool.scene.setSceneRect(0, 0, 1600, 1200);
     const QRectF after = tool.control.frameRect();
-    EXPECT_EQ(after.center(), QPointF(800, 600));
-    EXPECT_GT(after.width(), before.width());
+    EXPECT_EQ(after.center(), QPointF(799, 599));
+    // (1600 - 50) / 3000 of the image's width.
+    EXPECT_NEAR(after.width(), 1550, 1e-6);
     tool.control.onCancel();
 }
 
@@ -425,6 +432,89 @@ TEST(CropAndRotateControl, TheAngleSliderTurnsThePictureUnderTheFrame)
     tool.control.onCancel();
 }
 
+// A turn and back within one drag, by the angle slider or by the pointer
+// outside the frame, gives back the box with its fractional corners, though
+// the box shrank on the way: closing the tool then writes nothing and adds
+// no undo step.
+TEST(CropAndRotateControl, ATurnAndBackWithinOneDragLeavesTheCropAsItWas)
+{
+    const QString fractional = QStringLiteral("{0,0.0123457,0.0187654,0.976543,0.981235}");
+    for (const bool bySlider : {true, false}) {
+        CropTool tool(QSize(3000, 2000), fractional);
+        tool.control.resize(300, tool.control.sizeHint().height());
+        tool.control.QWidget::show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool.control));
+        const int steps = tool.undoer.undoCount();
+        ASSERT_TRUE(tool.control.onStart());
+        const CropRotateValue start = tool.control.value();
+        ASSERT_EQ(start.toString(), fractional);
+        const auto expectTurnedAndShrunk = [&] {
+            EXPECT_GT(std::fabs(tool.control.value().angle), 5) << bySlider;
+            EXPECT_LT(tool.control.value().right - tool.control.value().left, start.right - start.left) << bySlider;
+        };
+        if (bySlider) {
+            QSlider* handle =
+                tool.control.findChild<SliderControl*>(QStringLiteral("rotation"))->findChild<QSlider*>();
+            ASSERT_NE(handle, nullptr);
+            const QPoint middle = handle->rect().center();
+            const auto moveTo = [&](const QPoint& at) {
+                QMouseEvent move(QEvent::MouseMove, at, handle->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+                QApplication::sendEvent(handle, &move);
+            };
+            QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+            moveTo(middle + QPoint(40, 0));
+            expectTurnedAndShrunk();
+            moveTo(middle);
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, middle);
+        } else {
+            const QPointF c = tool.control.frameRect().center();
+            const QPointF from = c + QPointF(395, 0);
+            QTest::mousePress(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(from));
+            dragMove(tool.view, c + QPointF(395 * std::cos(qDegreesToRadians(10.0)),
+                                            -395 * std::sin(qDegreesToRadians(10.0))));
+            expectTurnedAndShrunk();
+            dragMove(tool.view, from);
+            QTest::mouseRelease(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(from));
+        }
+        const CropRotateValue back = tool.control.value();
+        EXPECT_EQ(back.angle, start.angle) << bySlider;
+        EXPECT_EQ(back.left, start.left) << bySlider;
+        EXPECT_EQ(back.top, start.top) << bySlider;
+        EXPECT_EQ(back.right, start.right) << bySlider;
+        EXPECT_EQ(back.bottom, start.bottom) << bySlider;
+        tool.control.collapseParentPanel();
+        EXPECT_FALSE(tool.control.isCropping());
+        EXPECT_EQ(storedCrop(*tool.items[0]), fractional) << bySlider;
+        EXPECT_EQ(tool.undoer.undoCount(), steps) << bySlider;
+    }
+}
+
+// Crop mode shows the whole image at the scale the preview fits it with:
+// 50 pixels short of the 800 x 600 area, and never past one image pixel to
+// a device pixel, so a small image is not blown up to fill the area.
+TEST(CropAndRotateControl, CropModeFitsTheImageAsThePreviewDoes)
+{
+    const struct
+    {
+        QSize pixels;
+        double scale;
+    } cases[] = {
+        {QSize(300, 200), 1.0},
+        {QSize(3000, 2000), 750.0 / 3000},
+        {QSize(1000, 2000), 550.0 / 2000},
+    };
+    for (const auto& c : cases) {
+        CropTool tool(c.pixels);
+        ASSERT_TRUE(tool.control.onStart());
+        EXPECT_DOUBLE_EQ(tool.control.previewScale(), c.scale) << c.pixels.width();
+        const QRectF frame = tool.control.frameRect();
+        EXPECT_NEAR(frame.width(), c.pixels.width() * c.scale, 1e-6) << c.pixels.width();
+        EXPECT_NEAR(frame.height(), c.pixels.height() * c.scale, 1e-6) << c.pixels.width();
+        EXPECT_EQ(frame.center(), QPointF(399, 299)) << c.pixels.width();
+        tool.control.onCancel();
+    }
+}
+
 TEST(CropAndRotateControl, TheSixAngleShortcutsTurnTheCropOnlyInCropMode)
 {
     CropTool tool;
@@ -458,13 +548,13 @@ TEST(CropAndRotateControl, APanCentresTheOtherSelectedCropsOnTheFrame)
     CropTool tool;
     ASSERT_TRUE(tool.control.onStart());
     // A narrower frame on the first image (see the apply test), then moved
-    // 30 scene pixels left: 125 image pixels.
+    // 30 scene pixels left: 120 image pixels.
     QRectF frame = tool.control.frameRect();
     tool.drag(QPointF(frame.right(), frame.center().y()), QPointF(frame.right() - 60, frame.center().y()));
     frame = tool.control.frameRect();
     tool.drag(frame.center(), frame.center() - QPointF(30, 0));
     const CropRotateValue a = tool.control.value();
-    EXPECT_NEAR((a.left + a.right) / 2, 0.5 - 125.0 / 3000, 2e-3);
+    EXPECT_NEAR((a.left + a.right) / 2, 0.5 - 120.0 / 3000, 2e-3);
     tool.control.onApply();
 
     // The turned second image follows, to the hundredth, and keeps its turn;
@@ -792,7 +882,7 @@ TEST(CropAndRotateControl, TheRotateCursorFollowsThePointerDuringATurn)
         QApplication::sendEvent(tool.view.viewport(), &move);
         return tool.control.QGraphicsItem::cursor().pixmap().toImage();
     };
-    const QPointF above(f.center().x(), f.top() - 30), right(f.right() + 30, f.center().y());
+    const QPointF above(f.center().x(), f.top() - 30), right(f.right() + 20, f.center().y());
     const QImage atRight = hoverCursor(right);
     const QImage atTop = hoverCursor(above);
     ASSERT_NE(atRight, atTop);
@@ -944,12 +1034,12 @@ TEST(CropAndRotateControl, GoingToAnotherImageAppliesTheOneLeftAndCropModeGoesOn
     ASSERT_TRUE(tool.control.onStart());
     const QRectF frame = tool.control.frameRect();
     tool.drag(QPointF(frame.right(), frame.center().y()), QPointF(frame.right() - 60, frame.center().y()));
-    ASSERT_NEAR(tool.control.value().right, 2500.0 / 3000, 1e-4);
+    ASSERT_NEAR(tool.control.value().right, 2520.0 / 3000, 1e-4);
     tool.makeCurrent(1);
     // The image left is written with a step of its own; the next one is
     // framed with its own stored crop.
     EXPECT_TRUE(tool.control.isCropping());
-    EXPECT_NEAR(CropRotateValue(storedCrop(*tool.items[0]), true).right, 2500.0 / 3000, 1e-4);
+    EXPECT_NEAR(CropRotateValue(storedCrop(*tool.items[0]), true).right, 2520.0 / 3000, 1e-4);
     EXPECT_EQ(tool.undoer.undoCount(), steps + 1);
     EXPECT_DOUBLE_EQ(tool.control.value().angle, 5);
     auto* slider = tool.control.findChild<SliderControl*>(QStringLiteral("rotation"));
@@ -960,13 +1050,13 @@ TEST(CropAndRotateControl, GoingToAnotherImageAppliesTheOneLeftAndCropModeGoesOn
     EXPECT_FALSE(tool.control.value().isModified());
     tool.makeCurrent(0);
     EXPECT_EQ(tool.undoer.undoCount(), steps + 2);
-    EXPECT_NEAR(tool.control.value().right, 2500.0 / 3000, 1e-4);
+    EXPECT_NEAR(tool.control.value().right, 2520.0 / 3000, 1e-4);
     // Escape gives back only what was framed since the last image was left.
     slider->setValueQuietly(-4);
     QTest::keyClick(tool.view.viewport(), Qt::Key_Escape);
     EXPECT_FALSE(tool.control.isCropping());
     const CropRotateValue a(storedCrop(*tool.items[0]), true);
-    EXPECT_NEAR(a.right, 2500.0 / 3000, 1e-4);
+    EXPECT_NEAR(a.right, 2520.0 / 3000, 1e-4);
     EXPECT_DOUBLE_EQ(a.angle, 0);
     EXPECT_NEAR(CropRotateValue(storedCrop(*tool.items[1]), true).angle, 8, 1e-9);
     EXPECT_EQ(tool.undoer.undoCount(), steps + 2);
