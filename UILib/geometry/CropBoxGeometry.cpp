@@ -49,7 +49,9 @@ CropFrame CropBoxGeometry::dragFrameOf(const CropRotateValue& v, const QSizeF& i
 bool CropBoxGeometry::turn(CropRotateValue& current, double value, bool dragging, const CropFrame* saved,
                            const QSizeF& image)
 {
-    if (float(value) == float(current.angle) || !std::isfinite(value))
+    // Without a pixel size there is no box to turn; the value stays as it
+    // was rather than filling with numbers that are none.
+    if (float(value) == float(current.angle) || !std::isfinite(value) || image.isEmpty())
         return false;
     const CropFrame f = dragging && saved ? *saved : frameOf(current, image);
     double a = std::clamp(value, -45.0, 45.0);

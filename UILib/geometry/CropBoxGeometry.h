@@ -34,7 +34,8 @@ public:
     // turning back restores it: at the start angle the value comes back
     // exactly. Outside a drag a jump of 80 degrees or more (-44 to 45, say)
     // is not a turn: the angle stays and the box is only refitted.
-    // False when value is the current angle.
+    // False, with current kept, when value is the current angle or the
+    // image has no size.
     static bool turn(CropRotateValue& current, double value, bool dragging, const CropFrame* saved,
                      const QSizeF& image);
     // The box of value moved so that its centre is centre (image

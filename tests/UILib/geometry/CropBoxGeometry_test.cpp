@@ -77,6 +77,16 @@ TEST(CropBoxGeometry, TurnsClampAndRefuseJumps)
     }
     CropRotateValue v = value(0, 0, 0, 1, 1);
     EXPECT_FALSE(CropBoxGeometry::turn(v, 0, false, nullptr, kImage));
+
+    // An image of no known size turns nothing: the crop keeps its numbers.
+    const CropRotateValue cropped = value(5, 0.2, 0.2, 0.8, 0.8);
+    for (const QSizeF& none : {QSizeF(), QSizeF(0, 2000), QSizeF(3000, 0)}) {
+        v = cropped;
+        const CropFrame saved = CropBoxGeometry::dragFrameOf(cropped, none);
+        EXPECT_FALSE(CropBoxGeometry::turn(v, 10, false, nullptr, none));
+        EXPECT_FALSE(CropBoxGeometry::turn(v, 10, true, &saved, none));
+        EXPECT_EQ(v.toString(), cropped.toString());
+    }
 }
 
 TEST(CropBoxGeometry, TheWholeImageTurnedShrinksAboutItsCentre)
