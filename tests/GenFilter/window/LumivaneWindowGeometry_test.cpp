@@ -919,7 +919,8 @@ TEST_F(LumivaneWindowGeometry, ZoomingWhileCroppingZoomsTheFramedPicture)
     ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isInZoomFitMode() && scene->previewScale() > 0; }, 20000));
     const double fitScale = scene->previewScale();
     // Closer with the zoom key: the frame grows by the zoom, and its centre
-    // stays on the preview's.
+    // stays on the preview's (the preview rectangle's edges halved as
+    // integers).
     window_.activateWindow();
     QTest::keyClick(&window_, Qt::Key_Equal, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return scene->previewScale() > fitScale * 1.2; }, 20000))
@@ -928,8 +929,8 @@ TEST_F(LumivaneWindowGeometry, ZoomingWhileCroppingZoomsTheFramedPicture)
     window_.previewArea()->grab().save(UiGrab::keptPath(QStringLiteral("geometry-window-crop-zoomed")));
     const double zoom = scene->zoomOverFit();
     const QRectF zoomed = tool->frameRect();
-    EXPECT_NEAR(zoomed.center().x(), scene->sceneRect().center().x(), 1e-6);
-    EXPECT_NEAR(zoomed.center().y(), scene->sceneRect().center().y(), 1e-6);
+    const QRect area = scene->PreviewRect();
+    EXPECT_EQ(zoomed.center(), QPointF((area.left() + area.right()) / 2, (area.top() + area.bottom()) / 2));
     // Back to the fit, the frame is the zoom's times smaller.
     scene->zoomFit();
     ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isInZoomFitMode(); }, 20000));
