@@ -253,6 +253,10 @@ private:
     bool holdsName(const Category& category, QStringList::const_iterator from, const QString& name, bool user) const;
 
     void scrollSelectedIntoView();
+    // The selected preset's category opened and the preset scrolled into
+    // view, once any opening or closing category has come to rest.
+    void revealSelected();
+    void categoryAnimationFinished(CategoryObject* header);
     // The same, only when some of the selected preset is out of sight.
     void scrollSelectedIntoViewWhenHidden();
     // The part of the scene the first view shows through its parents (the
@@ -303,6 +307,7 @@ private:
     QGraphicsRectItem* hoverFrameOuter_ = nullptr;
     QGraphicsRectItem* hoverFrameInner_ = nullptr;
     bool applyingSelection_ = false;
+    bool pendingRevealSelected_ = false;
     bool pressBetweenTiles_ = false;
     bool hoverPreviewActive_ = false;
     QString hoveredSettingId_;

@@ -220,16 +220,23 @@ TEST_F(SettingsSceneTest, CategoriesSortWithoutCaseAndTilesFollowTheStyle)
     start();
     EXPECT_EQ(scene_->categoryNames(), (QStringList{"ALPHA", "alpha", "Beta"}));
 
-    // Three columns of 100 x 75 at a width of 350: x = 20, 130, 240, rows 105 apart.
+    // Three columns of 100 x 75 at a width of 350: x = 20, 130, 240, rows 105
+    // apart from y = 10, in the grid that sits at (-1, 21) under its header.
     EXPECT_EQ(scene_->thumbnailSize(), QSize(100, 75));
+    const QPointF grid = scene_->category(QStringLiteral("ALPHA"))->pos() + QPointF(-1, 21);
     QList<QPointF> at;
     for (const QString& key : scene_->settingKeys().mid(0, 4))
-        at << scene_->thumbnail(key)->pos();
-    EXPECT_EQ(at.at(0).x(), 20);
-    EXPECT_EQ(at.at(1).x(), 130);
-    EXPECT_EQ(at.at(2).x(), 240);
-    EXPECT_EQ(at.at(3).x(), 20);
-    EXPECT_EQ(at.at(3).y() - at.at(0).y(), 105);
+        at << scene_->thumbnail(key)->pos() - grid;
+    EXPECT_EQ(at.at(0), QPointF(20, 10));
+    EXPECT_EQ(at.at(1), QPointF(130, 10));
+    EXPECT_EQ(at.at(2), QPointF(240, 10));
+    EXPECT_EQ(at.at(3), QPointF(20, 115));
+    // Four tiles make a grid of two rows, 2 x 105 + 10 = 220 high; the next
+    // category follows 5 below the open grid.
+    CategoryObject* lower = scene_->category(QStringLiteral("alpha"));
+    EXPECT_EQ(lower->pos().y(),
+              scene_->category(QStringLiteral("ALPHA"))->pos().y()
+                  + scene_->category(QStringLiteral("ALPHA"))->headerHeight() + 220 + 5);
     const struct
     {
         int width, columns;
@@ -634,8 +641,9 @@ TEST_F(SettingsSceneTest, AClickBetweenTilesChoosesTheNearestOneOfThatCategory)
     start();
     SettingThumbnail* a = scene_->thumbnail(QStringLiteral(">/Looks__A.r1o"));
     SettingThumbnail* b = scene_->thumbnail(QStringLiteral(">/Looks__B.r1o"));
+    SettingThumbnail* c = scene_->thumbnail(QStringLiteral(">/Looks__C.r1o"));
     SettingThumbnail* d = scene_->thumbnail(QStringLiteral(">/Looks__D.r1o"));
-    ASSERT_TRUE(a && b && d);
+    ASSERT_TRUE(a && b && c && d);
     const QRectF ra = a->sceneBoundingRect(), rb = b->sceneBoundingRect(), rd = d->sceneBoundingRect();
     ASSERT_GT(rb.left(), ra.right() + 2);
     ASSERT_GT(rd.top(), ra.bottom() + 2);
@@ -648,8 +656,13 @@ TEST_F(SettingsSceneTest, AClickBetweenTilesChoosesTheNearestOneOfThatCategory)
         {QPointF((ra.right() + rb.left()) / 2 + 2, ra.center().y()), b->settingId()},
         // In the gap below A, nearer to D's row start: D is below A.
         {QPointF(ra.center().x(), (ra.bottom() + rd.top()) / 2 + 2), d->settingId()},
-        // Right of every tile: outside the category's tiles, nothing.
-        {QPointF(scene_->sceneRect().right() - 2, ra.center().y()), QString()},
+        // In the grid's margins: right of every tile, C ends the row; left of
+        // the first column and above the first row, A.
+        {QPointF(scene_->sceneRect().right() - 4, ra.center().y()), c->settingId()},
+        {QPointF(ra.left() - 8, ra.center().y()), a->settingId()},
+        {QPointF(ra.center().x(), ra.top() - 4), a->settingId()},
+        // Below the grid, in the gap before the next header: nothing.
+        {QPointF(ra.center().x(), scene_->sceneRect().bottom() - 2), QString()},
     };
     // Also while the preview auditions: a gap applies, it adds nothing there.
     bool auditioning = false;
@@ -1846,9 +1859,10 @@ TEST_F(SettingsSceneTest, TheFourStylesGrabbedShowTheRendersWhereTheLayoutPutsTh
         }
         if (style.columns == 3) {
             SettingThumbnail* first = scene_->thumbnail(keys.at(0));
-            EXPECT_EQ(first->pos().x(), 20);
-            EXPECT_EQ(scene_->thumbnail(keys.at(1))->pos().x(), 130);
-            EXPECT_EQ(scene_->thumbnail(keys.at(2))->pos().x(), 240);
+            // The grid starts a unit left of its header.
+            EXPECT_EQ(first->pos().x(), -1 + 20);
+            EXPECT_EQ(scene_->thumbnail(keys.at(1))->pos().x(), -1 + 130);
+            EXPECT_EQ(scene_->thumbnail(keys.at(2))->pos().x(), -1 + 240);
             // Between the first two columns, at the middle of the row.
             EXPECT_NE(colourAt(QPointF(125, first->pos().y() + 37)), QColor(Qt::red));
         }
@@ -2108,4 +2122,53 @@ TEST_F(SettingsSceneTest, AStoredStyleOutOfRangeIsWrittenBackAsTwoColumns)
     panel_.reset();
     EXPECT_EQ(QSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns")).toInt(), 2);
     QSettings().remove(QStringLiteral("FilterDialog/PresetNumberColumns"));
+}
+
+// The open categories of the last session come back as they were left, at
+// once: no animation runs, nothing is told, and solo mode does not close
+// all but one of them again.
+TEST_F(SettingsSceneTest, TheStoredOpenCategoriesComeBackWithoutAnAnimationOrASignal)
+{
+    writePreset(factory_ + "/Alpha__A.r1o", "Alpha", "A", 1);
+    writePreset(factory_ + "/Beta__B.r1o", "Beta", "B", 2);
+    writePreset(factory_ + "/Gamma__C.r1o", "Gamma", "C", 3);
+    start(false);
+    QAction solo(QStringLiteral("Solo"), nullptr);
+    solo.setCheckable(true);
+    solo.setChecked(true);
+    scene_->setSoloModeAction(&solo);
+    SharedSettings().setValue(QStringLiteral("SettingsScene/expandedCategories"), QStringList{"Alpha", "Gamma"});
+    QSignalSpy told(scene_, &SettingsScene::categoryExpandedCollapsed);
+    scene_->restoreExpandedCategories();
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_FALSE(scene_->isAnyCategoryAnimating());
+    for (const auto& [name, open] : {std::pair{"Alpha", true}, {"Beta", false}, {"Gamma", true}}) {
+        CategoryObject* header = scene_->category(QString::fromLatin1(name));
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->isExpanded(), open) << name;
+        EXPECT_EQ(header->direction(), 0) << name;
+        EXPECT_EQ(header->tileScale(), open ? 1.0 : CategoryObject::kCollapsedScale) << name;
+    }
+    EXPECT_EQ(SharedSettings().value(QStringLiteral("SettingsScene/expandedCategories")).toStringList(),
+              (QStringList{"Alpha", "Gamma"}));
+    scene_->setSoloModeAction(nullptr);
+}
+
+// A new style moves every tile: the selected preset is scrolled back into
+// the side panel's sight, with the usual margin of 50.
+TEST_F(SettingsSceneTest, AStyleChangeScrollsTheSelectedPresetBackIntoView)
+{
+    writeLooks({"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"});
+    start();
+    const QString key = QStringLiteral(">/Looks__L.r1o");
+    scene_->setCurrentSetting(key, true, false, false);
+    QTest::qWait(10);
+    for (const int style : {int(SettingsScene::OneColumn), int(SettingsScene::NamesOnly)}) {
+        QSignalSpy scrolls(scene_, &SettingsScene::requestScrollIntoView);
+        scene_->setPresetStyle(style);
+        ASSERT_TRUE(QTest::qWaitFor([&scrolls] { return !scrolls.isEmpty(); }, 2000)) << style;
+        SettingThumbnail* thumb = scene_->thumbnail(key);
+        EXPECT_EQ(scrolls.last().at(0).toRectF(), thumb->mapToScene(thumb->boundingRect()).boundingRect()) << style;
+        EXPECT_EQ(scrolls.last().at(1).toInt(), 50);
+    }
 }
