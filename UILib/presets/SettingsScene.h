@@ -130,6 +130,9 @@ public:
     void requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& information) override;
 
     // ---- Layout.
+    // Stacks the categories and places their tiles; sets the scene's
+    // rectangle and the view's scroll range.
+    void relayout();
     void setPresetStyle(int style);
     int presetStyle() const { return presetStyle_; }
     void setViewWidth(int width);
@@ -267,7 +270,6 @@ private:
 
     EditWindowServices* window() const;
     void makeHoverFrames();
-    void relayout();
     void checkReadable();
     Category* categoryOf(const QString& key) const;
     void selectNeighbour(int step);

@@ -1107,7 +1107,12 @@ TEST_F(SettingsSceneTest, TabsOfferLooksFavouritesUserAndRecentPresetsAndAreKept
     scene_ = panel_->scene();
     EXPECT_EQ(scene_->filterMode(), int(SettingsScene::ByLook));
     EXPECT_EQ(scene_->filterValue(), fourCharCode("e4bw"));
+    // The search comes back once the panel is made, not inside its making.
+    EXPECT_TRUE(panel_->searchField()->text().isEmpty());
+    QSignalSpy typed(panel_->searchField(), &QLineEdit::textChanged);
+    QCoreApplication::processEvents();
     EXPECT_EQ(panel_->searchField()->text(), QStringLiteral("tri"));
+    EXPECT_EQ(typed.size(), 1);
     EXPECT_TRUE(tab("B&&W")->isChecked());
     EXPECT_EQ(offered(), QStringList{"Tri-X"});
     panel_.reset();
@@ -2171,4 +2176,28 @@ TEST_F(SettingsSceneTest, AStyleChangeScrollsTheSelectedPresetBackIntoView)
         EXPECT_EQ(scrolls.last().at(0).toRectF(), thumb->mapToScene(thumb->boundingRect()).boundingRect()) << style;
         EXPECT_EQ(scrolls.last().at(1).toInt(), 50);
     }
+}
+
+// Under the tabs, 2 units apart: the search field across the whole panel
+// width, then the view, also the whole width; the tabs 2 units from the top.
+TEST_F(SettingsSceneTest, TheSearchSpansThePanelBetweenTheTabsAndTheView)
+{
+    writeLooks({"Warm"});
+    start();
+    QWidget* container = panel_->view()->parentWidget();
+    ASSERT_TRUE(container);
+    const QRect field = panel_->searchField()->geometry();
+    const QRect view = panel_->view()->geometry();
+    int tabsBottom = 0;
+    for (QToolButton* tab : panel_->tabButtons()) {
+        EXPECT_EQ(tab->geometry().top(), 2) << tab->text().toStdString();
+        tabsBottom = std::max(tabsBottom, tab->geometry().bottom());
+    }
+    EXPECT_EQ(field.width(), container->width());
+    EXPECT_EQ(field.left(), 0);
+    EXPECT_EQ(view.width(), container->width());
+    EXPECT_EQ(field.top(), tabsBottom + 1 + 2);
+    EXPECT_EQ(view.top(), field.bottom() + 1 + 2);
+    // The scene lays its tiles out in the view's whole width.
+    EXPECT_EQ(scene_->sceneRect().width(), view.width());
 }
