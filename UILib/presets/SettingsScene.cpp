@@ -992,9 +992,8 @@ void SettingsScene::applyFilter()
     relayout();
     applyingFilter_ = wasApplying;
     setFocusItem(nullptr, Qt::OtherFocusReason);
-    if (SettingThumbnail* selected = settings_.value(selectedSettingId_))
-        if (isShownByFilter(selectedSettingId_))
-            revealSetting(selected->settingId());
+    // The selected preset, when the tab shows it, is opened and scrolled to.
+    revealSelected();
 }
 
 // ---------------------------------------------------------------- scrolling

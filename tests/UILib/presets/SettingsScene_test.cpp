@@ -2201,3 +2201,25 @@ TEST_F(SettingsSceneTest, TheSearchSpansThePanelBetweenTheTabsAndTheView)
     // The scene lays its tiles out in the view's whole width.
     EXPECT_EQ(scene_->sceneRect().width(), view.width());
 }
+
+// A tab that shows the selected preset opens its closed category with the
+// animation and, once it is open, scrolls the preset into view.
+TEST_F(SettingsSceneTest, ATabShowingTheSelectedPresetOpensItsCategoryAndScrollsToIt)
+{
+    writeLooks({"A", "B", "C", "D", "E", "F"});
+    start();
+    const QString key = QStringLiteral(">/Looks__F.r1o");
+    scene_->setCurrentSetting(key, true, false, false);
+    QTest::qWait(10);
+    CategoryObject* looks = scene_->category(QStringLiteral("Looks"));
+    scene_->setCategoryExpanded(QStringLiteral("Looks"), false);
+    QSignalSpy scrolls(scene_, &SettingsScene::requestScrollIntoView);
+    scene_->showColor();
+    EXPECT_EQ(looks->direction(), 1);
+    EXPECT_TRUE(scrolls.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&scrolls] { return !scrolls.isEmpty(); }, 2000));
+    EXPECT_EQ(looks->direction(), 0);
+    SettingThumbnail* thumb = scene_->thumbnail(key);
+    EXPECT_EQ(scrolls.last().at(0).toRectF(), thumb->mapToScene(thumb->boundingRect()).boundingRect());
+    EXPECT_EQ(scrolls.last().at(1).toInt(), 50);
+}
