@@ -38,6 +38,8 @@ constexpr int kNameRow = 19;
 constexpr int kHoverDelayMs = 700;
 constexpr int kPlainImageDelayMs = 500;
 constexpr int kVisibleUpdateDelayMs = 50;
+// A burst of resizes or scrolls has ended once none came for this long.
+constexpr int kSettleMs = 50;
 
 // A hover preview never moves the crop or the lens correction.
 const char* const kKeysNotPreviewed[] = {"LMvm", "LMcb", "LMcr", "LMcB", "LMdb", "LMdp", "LMda", "LMvc", "LMcR",
@@ -77,6 +79,12 @@ SettingsScene::SettingsScene(SettingsManager* library, EditWindowServices* windo
     visibleUpdateTimer_->setSingleShot(true);
     visibleUpdateTimer_->setInterval(kVisibleUpdateDelayMs);
     connect(visibleUpdateTimer_, &QTimer::timeout, this, &SettingsScene::updateVisibleThumbnails);
+    iconSizeTimer_ = new QTimer(this);
+    iconSizeTimer_->setInterval(kSettleMs);
+    connect(iconSizeTimer_, &QTimer::timeout, this, &SettingsScene::triggerNewIconSize);
+    rectChangeTimer_ = new QTimer(this);
+    rectChangeTimer_->setInterval(kSettleMs);
+    connect(rectChangeTimer_, &QTimer::timeout, this, &SettingsScene::triggerRectChangeAction);
     setPlaceholderPlainImage(QSize(80, 60));
 }
 
@@ -1175,6 +1183,10 @@ void SettingsScene::setViewWidth(int width)
     if (width == viewWidth_ && !first)
         return;
     viewWidth_ = width;
+    // The tiles in view render once the resizing has rested.
+    resizeClock_.restart();
+    if (!iconSizeTimer_->isActive())
+        iconSizeTimer_->start();
     relayout();
     if (first && currentItem_) {
         // The image came before the width: it is taken up now.
@@ -1182,6 +1194,29 @@ void SettingsScene::setViewWidth(int width)
         currentItem_.reset();
         setCurrentItem(kept);
     }
+}
+
+void SettingsScene::triggerNewIconSize()
+{
+    if (resizeClock_.isValid() && resizeClock_.elapsed() < kSettleMs)
+        return;
+    iconSizeTimer_->stop();
+    scheduleVisibleUpdate();
+}
+
+void SettingsScene::viewScrolled()
+{
+    scrollClock_.restart();
+    if (!rectChangeTimer_->isActive())
+        rectChangeTimer_->start();
+}
+
+void SettingsScene::triggerRectChangeAction()
+{
+    if (scrollClock_.isValid() && scrollClock_.elapsed() < kSettleMs)
+        return;
+    rectChangeTimer_->stop();
+    scheduleVisibleUpdate();
 }
 
 void SettingsScene::setImageSize(const QSize& size)
@@ -1251,6 +1286,8 @@ void SettingsScene::relayout()
             y += 5;
     }
     setSceneRect(0, 0, placed ? viewWidth_ : 1, y);
+    // While the width is still changing the renders wait for it to rest.
+    const bool resizing = iconSizeTimer_->isActive();
     // The first view's bar: its range the height beyond the view, a page
     // at least the view's height.
     if (!views().isEmpty()) {
@@ -1261,7 +1298,8 @@ void SettingsScene::relayout()
         if (height > 0)
             view->verticalScrollBar()->setPageStep(std::max(height, int(maximum * 20.0 / height)));
     }
-    scheduleVisibleUpdate();
+    if (!resizing)
+        scheduleVisibleUpdate();
     updateSelectionBorder();
     updateAuditionMarkers();
 }

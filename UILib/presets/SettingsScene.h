@@ -6,6 +6,7 @@
 #include "RequestClient.h"
 #include "SettingsSceneInterface.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QHash>
 #include <QPixmap>
@@ -125,8 +126,10 @@ public:
     QTimer* visibleUpdateTimer() const { return visibleUpdateTimer_; }
     // A thumbnail's render size in device pixels.
     QSize thumbnailPixelSize() const;
-    // Renders the tiles in view 50 ms after the last scroll or resize.
+    // Renders the tiles in view in 50 ms, unless already on its way.
     void scheduleVisibleUpdate();
+    QTimer* iconSizeTimer() const { return iconSizeTimer_; }
+    QTimer* rectChangeTimer() const { return rectChangeTimer_; }
     void requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& information) override;
 
     // ---- Layout.
@@ -243,6 +246,12 @@ public slots:
     void AuditionPreviousSetting(const QString& settingId);
     // Renders the tiles in or just above the first view, top to bottom.
     void updateVisibleThumbnails();
+    // The view or the panel around it scrolled: the tiles in view render
+    // once the scrolling has rested for 50 ms, not on every step.
+    void viewScrolled();
+    // The settle checks of resizing and scrolling, every 50 ms while they run.
+    void triggerNewIconSize();
+    void triggerRectChangeAction();
 
 protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
@@ -338,6 +347,10 @@ private:
     MediaCacheRequest plainImageRequest_;
     QTimer* plainImageTimer_ = nullptr;
     QTimer* visibleUpdateTimer_ = nullptr;
+    QElapsedTimer resizeClock_;
+    QTimer* iconSizeTimer_ = nullptr;
+    QElapsedTimer scrollClock_;
+    QTimer* rectChangeTimer_ = nullptr;
     ColorManager::ColorProfilePtr thumbnailProfile_;
     std::function<ColorManager::ColorProfilePtr()> previewProfile_;
     ColorManager::ColorProfilePtr renderProfile() const;

@@ -65,7 +65,7 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     view_->setBackgroundBrush(QColor(40, 40, 40));
     view_->viewport()->installEventFilter(this);
     connect(view_, &SettingsView::requestScrollIntoView, this, &SettingsWidget::requestScrollIntoView);
-    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, scene_, &SettingsScene::scheduleVisibleUpdate);
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, scene_, &SettingsScene::viewScrolled);
     search_ = new SearchLineEdit(this);
     search_->setObjectName(QStringLiteral("searchLineEdit"));
     search_->setPlaceholderText(tr("Search Presets"));
@@ -300,8 +300,8 @@ void SettingsWidget::showEvent(QShowEvent* event)
     // The scroll areas around the panel decide which tiles are in view.
     for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(above))
-            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, scene_,
-                    &SettingsScene::scheduleVisibleUpdate, Qt::UniqueConnection);
+            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, scene_, &SettingsScene::viewScrolled,
+                    Qt::UniqueConnection);
     }
     QWindow* shown = window() ? window()->windowHandle() : nullptr;
     if (shown == window_)

@@ -2223,3 +2223,35 @@ TEST_F(SettingsSceneTest, ATabShowingTheSelectedPresetOpensItsCategoryAndScrolls
     EXPECT_EQ(scrolls.last().at(0).toRectF(), thumb->mapToScene(thumb->boundingRect()).boundingRect());
     EXPECT_EQ(scrolls.last().at(1).toInt(), 50);
 }
+
+// Scrolling and resizing render the tiles in view once they have rested,
+// not on every step of the burst.
+TEST_F(SettingsSceneTest, ABurstOfScrollsOrResizesRendersTheTilesInViewOnceItHasRested)
+{
+    writeLooks({"A", "B", "C"});
+    start();
+    QTimer* renders = scene_->visibleUpdateTimer();
+    ASSERT_TRUE(QTest::qWaitFor([renders] { return !renders->isActive(); }, 2000));
+    const struct
+    {
+        const char* what;
+        std::function<void(int)> step;
+        QTimer* settle;
+    } bursts[] = {
+        {"scroll", [this](int) { scene_->viewScrolled(); }, scene_->rectChangeTimer()},
+        {"resize", [this](int i) { scene_->setViewWidth(300 + i); }, scene_->iconSizeTimer()},
+    };
+    for (const auto& burst : bursts) {
+        QSignalSpy rendered(renders, &QTimer::timeout);
+        for (int i = 0; i < 5; ++i) {
+            burst.step(i);
+            EXPECT_FALSE(renders->isActive()) << burst.what << " " << i;
+            EXPECT_TRUE(burst.settle->isActive()) << burst.what;
+        }
+        // Rested: the settle check stops and the renders go out, once.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !burst.settle->isActive(); }, 2000)) << burst.what;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rendered.isEmpty(); }, 2000)) << burst.what;
+        QTest::qWait(120);
+        EXPECT_EQ(rendered.size(), 1) << burst.what;
+    }
+}
