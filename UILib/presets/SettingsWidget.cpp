@@ -270,6 +270,7 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     updateTabButtons();
     updateExpandCollapseButton();
     connect(scene_, &SettingsScene::categoryExpandedCollapsed, this, &SettingsWidget::updateExpandCollapseButton);
+    readHoverPreviewSetting();
 }
 
 void SettingsWidget::selectSetting(const QString& category, const QString& name, bool userSetting)

@@ -1498,6 +1498,13 @@ TEST_F(SettingsSceneTest, WithShowSettingOnPreviewOffRestingOnATilePreviewsNothi
         SharedSettings shared;
         shared.setValue(QStringLiteral("FilterDialog/hoverWholePreviewEnabled"), false);
     }
+    // Read as the panel is made, before it is first shown.
+    library_ = std::make_unique<SettingsManager>(factory_, user_);
+    ASSERT_TRUE(UiTestApplication::waitUntil([this] { return !library_->isVerifying(); }, 10000));
+    {
+        SettingsWidget unshown(library_.get(), &window_);
+        EXPECT_FALSE(unshown.scene()->isHoverPreviewAllowed());
+    }
     start();
     EXPECT_FALSE(scene_->isHoverPreviewAllowed());
     scene_->enableDelayedHovering();
