@@ -16,8 +16,8 @@ void LumivaneWindow::connectPresetsPanel()
     if (!panel || !browser)
         return;
     SettingsScene* scene = browser->scene();
-    connect(panel, &ControlPanel::scrollValueChanged, scene, &SettingsScene::scheduleVisibleUpdate);
-    connect(panel, &ControlPanel::moved, scene, &SettingsScene::scheduleVisibleUpdate);
+    connect(panel, &ControlPanel::scrollValueChanged, scene, &SettingsScene::viewScrolled);
+    connect(panel, &ControlPanel::moved, scene, &SettingsScene::viewScrolled);
     connect(browser, &SettingsWidget::requestScrollIntoView, panel, &ControlPanel::requestScrollIntoView);
     auto follow = [scene](PanelGroup* group) { scene->setGroupAction(group ? group->groupAction() : nullptr); };
     connect(panel, &ControlPanel::addedToGroup, scene, follow);

@@ -17,6 +17,18 @@ BrowseCategoryControlFrame::BrowseCategoryControlFrame(BrowseControlMaster* mast
         leftArrow_ = master->leftArrowPixmap();
         rightArrow_ = master->rightArrowPixmap();
     }
+    setFrameSize(QSizeF(100, 30));
+}
+
+void BrowseCategoryControlFrame::setFrameSize(const QSizeF& size)
+{
+    if (size == frameSize_)
+        return;
+    frameSize_ = size;
+    setMinimumSize(size);
+    setMaximumSize(size);
+    resize(size);
+    update();
 }
 
 void BrowseCategoryControlFrame::setText(const QString& text)
@@ -27,11 +39,11 @@ void BrowseCategoryControlFrame::setText(const QString& text)
     update();
 }
 
-void BrowseCategoryControlFrame::setExpanded(bool expanded)
+void BrowseCategoryControlFrame::setRevealed(bool revealed)
 {
-    if (expanded == expanded_)
+    if (revealed == revealed_)
         return;
-    expanded_ = expanded;
+    revealed_ = revealed;
     update();
 }
 
@@ -47,12 +59,12 @@ void BrowseCategoryControlFrame::paint(QPainter* painter, const QStyleOptionGrap
     // The disclosure arrow at the right end: down while open, left while closed.
     const QRectF arrow = disclosureRect();
     const QPointF c = arrow.center();
-    const QPixmap& disclosure = expanded_ ? downArrow_ : leftArrow_;
+    const QPixmap& disclosure = revealed_ ? downArrow_ : leftArrow_;
     if (!disclosure.isNull()) {
         const QSizeF shown = disclosure.size() / disclosure.devicePixelRatio();
         painter->drawPixmap(QPointF(c.x() - shown.width() / 2, c.y() - shown.height() / 2), disclosure);
     } else {
-        painter->drawPolygon(expanded_ ? QPolygonF({c + QPointF(-4, -2), c + QPointF(4, -2), c + QPointF(0, 3)})
+        painter->drawPolygon(revealed_ ? QPolygonF({c + QPointF(-4, -2), c + QPointF(4, -2), c + QPointF(0, 3)})
                                        : QPolygonF({c + QPointF(2, -4), c + QPointF(2, 4), c + QPointF(-3, 0)}));
     }
     // The category's path, its levels parted by small right arrows.
@@ -108,7 +120,7 @@ void BrowseCategoryControlFrame::mouseReleaseEvent(QGraphicsSceneMouseEvent* eve
     // right click is for the menu, the title is for reading.
     if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
         && disclosureRect().contains(event->pos()))
-        emit toggled(this);
+        emit revealedClicked();
 }
 
 QRectF BrowseCategoryControlFrame::disclosureRect() const
@@ -120,6 +132,7 @@ QRectF BrowseCategoryControlFrame::disclosureRect() const
 
 void BrowseCategoryControlFrame::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
+    // Left accepted: the scene's own menu does not open behind the header's.
     event->accept();
-    emit contextMenuRequested(this, event->screenPos());
+    emit contextMenuRequested(index_, event);
 }

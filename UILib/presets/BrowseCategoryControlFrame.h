@@ -4,6 +4,8 @@
 #include <QPersistentModelIndex>
 #include <QPixmap>
 
+class QGraphicsSceneContextMenuEvent;
+
 // The header of one category of a preset grid; a click opens or closes it.
 class BrowseControlMaster;
 
@@ -19,18 +21,26 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
-    void setIndex(const QModelIndex& index) { index_ = index; }
-    QModelIndex index() const { return index_; }
+    void setModelIndex(const QPersistentModelIndex& index) { index_ = index; }
+    QPersistentModelIndex modelIndex() const { return index_; }
+    // The header's fixed size; 100 x 30 until the grid sets it.
+    void setFrameSize(const QSizeF& size);
+    QSizeF frameSize() const { return frameSize_; }
+    // The category's path, its levels parted by "/".
     void setText(const QString& text);
     QString text() const { return text_; }
-    void setExpanded(bool expanded);
+    // The category is open: the arrow points down, else left. The header
+    // does not change it on a click; the grid answers the click with it.
+    void setRevealed(bool revealed);
+    bool isRevealed() const { return revealed_; }
     // The disclosure arrow, the header's one place that opens or closes it.
     QRectF disclosureRect() const;
 
 signals:
-    // A right click: the grid offers the item's menu at that screen point.
-    void contextMenuRequested(BrowseCategoryControlFrame* frame, QPoint screenPos);
-    void toggled(BrowseCategoryControlFrame* frame);
+    // A plain click let go on the disclosure arrow.
+    void revealedClicked();
+    // A right click: the receiver runs the category's menu while the event lives.
+    void contextMenuRequested(QModelIndex modelIndex, QGraphicsSceneContextMenuEvent* event);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -41,8 +51,9 @@ protected:
 private:
     BrowseControlMaster* master_;
     QPersistentModelIndex index_;
+    QSizeF frameSize_{-1, -1};
     QString text_;
-    bool expanded_ = true;
+    bool revealed_ = true;
     // The press under way is a double click's second.
     bool doublePress_ = false;
     QPixmap downArrow_;

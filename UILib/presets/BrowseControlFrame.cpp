@@ -29,6 +29,19 @@ const QColor& colour(Colour which)
 BrowseControlFrame::BrowseControlFrame(BrowseControlMaster* master, QGraphicsItem* parent)
     : QGraphicsWidget(parent), master_(master)
 {
+    setFrameSize(QSizeF(50, 50));
+}
+
+void BrowseControlFrame::setFrameSize(const QSizeF& size)
+{
+    if (size == frameSize_)
+        return;
+    frameSize_ = size;
+    fitThumbnail();
+    setMinimumSize(size);
+    setMaximumSize(size);
+    resize(size);
+    update();
 }
 
 void BrowseControlFrame::setText(const QString& text)
@@ -51,8 +64,8 @@ void BrowseControlFrame::setPixmap(const QPixmap& pixmap, const QSize& renderedS
 QSize BrowseControlFrame::pixmapSize() const
 {
     // The margins, the name's row and a one-pixel border around the picture.
-    const int width = qRound(size().width()) - 10;
-    const int height = qRound(size().height()) - 30;
+    const int width = qRound(frameSize_.width()) - 10;
+    const int height = qRound(frameSize_.height()) - 30;
     return width < kMinimumPixmapSize.width() || height < kMinimumPixmapSize.height() ? kMinimumPixmapSize
                                                                                       : QSize(width, height);
 }
@@ -63,12 +76,6 @@ void BrowseControlFrame::setCurrent(bool current)
         return;
     current_ = current;
     update();
-}
-
-void BrowseControlFrame::resizeEvent(QGraphicsSceneResizeEvent* event)
-{
-    QGraphicsWidget::resizeEvent(event);
-    fitThumbnail();
 }
 
 void BrowseControlFrame::fitThumbnail()
@@ -143,17 +150,18 @@ void BrowseControlFrame::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     if (event->button() != Qt::LeftButton || !rect().contains(event->pos()))
         return;
     if (activate)
-        emit activated(this);
+        emit pixmapActivated();
     else if (event->modifiers() & Qt::ControlModifier)
-        emit toggleClicked(this);
-    // Shift would extend a selection, which a grid of one current preset
-    // does not have: it changes nothing.
-    else if (!(event->modifiers() & Qt::ShiftModifier))
-        emit clicked(this);
+        emit pixmapToggleClicked();
+    else if (event->modifiers() & Qt::ShiftModifier)
+        emit pixmapExtendClicked();
+    else
+        emit pixmapClicked();
 }
 
 void BrowseControlFrame::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
+    // Left accepted: the scene's own menu does not open behind the cell's.
     event->accept();
-    emit contextMenuRequested(this, event->screenPos());
+    emit contextMenuRequested(index_, event);
 }

@@ -4,6 +4,8 @@
 #include <QPersistentModelIndex>
 #include <QPixmap>
 
+class QGraphicsSceneContextMenuEvent;
+
 // One preset cell of a preset grid: the preset's name above its thumbnail
 // fitted into the cell. Frames are pooled; a parked frame shows nothing and
 // holds no index.
@@ -20,8 +22,12 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
-    void setIndex(const QModelIndex& index) { index_ = index; }
-    QModelIndex index() const { return index_; }
+    void setModelIndex(const QPersistentModelIndex& index) { index_ = index; }
+    QPersistentModelIndex modelIndex() const { return index_; }
+    // The cell's fixed size; 50 x 50 until the grid sets it. An unchanged
+    // size (fuzzily) neither refits nor relayouts.
+    void setFrameSize(const QSizeF& size);
+    QSizeF frameSize() const { return frameSize_; }
     void setText(const QString& text);
     QString text() const { return text_; }
     // renderedSize is the thumbnail area a render was made for; an invalid
@@ -38,24 +44,27 @@ public:
     bool isCurrent() const { return current_; }
 
 signals:
-    // A right click: the grid offers the item's menu at that screen point.
-    void contextMenuRequested(BrowseControlFrame* frame, QPoint screenPos);
-    void clicked(BrowseControlFrame* frame);
+    // A plain click let go on the cell.
+    void pixmapClicked();
     // A click with Ctrl: the cell is taken out of the selection or added.
-    void toggleClicked(BrowseControlFrame* frame);
+    void pixmapToggleClicked();
+    // A click with Shift.
+    void pixmapExtendClicked();
     // A double click: the preset is to be used at once.
-    void activated(BrowseControlFrame* frame);
+    void pixmapActivated();
+    // A right click: the receiver runs the cell's menu while the event lives.
+    void contextMenuRequested(QModelIndex modelIndex, QGraphicsSceneContextMenuEvent* event);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
-    void resizeEvent(QGraphicsSceneResizeEvent* event) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
     BrowseControlMaster* master_;
     QPersistentModelIndex index_;
+    QSizeF frameSize_{-1, -1};
     QString text_;
     void fitThumbnail();
 

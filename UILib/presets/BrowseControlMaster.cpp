@@ -47,7 +47,7 @@ void BrowseControlMaster::recycleControlFrame(BrowseControlFrame* frame)
     if (!controlFramesOut_.remove(frame))
         return;
     // A parked frame holds no preset.
-    frame->setIndex(QModelIndex());
+    frame->setModelIndex(QPersistentModelIndex());
     frame->setPixmap(QPixmap());
     frame->setCurrent(false);
     frame->setParentItem(parking_);
@@ -76,7 +76,7 @@ void BrowseControlMaster::recycleCategoryFrame(BrowseCategoryControlFrame* frame
 {
     if (!categoryFramesOut_.remove(frame))
         return;
-    frame->setIndex(QModelIndex());
+    frame->setModelIndex(QPersistentModelIndex());
     frame->setParentItem(parking_);
     categoryFrames_.append(frame);
 }

@@ -2,6 +2,8 @@
 
 #include "BrowseCategoryControlFrame.h"
 #include "BrowseControlFrame.h"
+
+#include <QGraphicsSceneContextMenuEvent>
 #include "BrowseControlMaster.h"
 #include "GraphicsSpacerItem.h"
 #include "BrowsePresetsModel.h"
@@ -141,7 +143,7 @@ void BrowseGraphicsWidget::initialize(const MediaItemPtr& mediaItem, PresetManag
             });
     connect(selectionModel_, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         for (BrowseControlFrame* frame : qAsConst(presetFrames_))
-            frame->setCurrent(frame->index() == current);
+            frame->setCurrent(frame->modelIndex() == current);
         emit currentPresetIdChanged(QUuid(current.data(BrowsePresetsModel::IdRole).toString()));
     });
     rebuildCounts();
@@ -174,7 +176,7 @@ void BrowseGraphicsWidget::releaseAllFrames()
 void BrowseGraphicsWidget::releaseControlFrame(BrowseControlFrame* frame)
 {
     cancelRender(frame);
-    frame->setIndex(QModelIndex());
+    frame->setModelIndex(QPersistentModelIndex());
 }
 
 void BrowseGraphicsWidget::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
@@ -196,7 +198,7 @@ void BrowseGraphicsWidget::onDataChanged(const QModelIndex& topLeft, const QMode
 void BrowseGraphicsWidget::setupControlFrame(BrowseControlFrame* frame, const QModelIndex& index)
 {
     frame->setParentItem(this);
-    frame->setIndex(index);
+    frame->setModelIndex(index);
     frame->setText(index.data(Qt::DisplayRole).toString());
     frame->setCurrent(index == selectionModel_->currentIndex());
     frame->setToolTip(index.data(BrowsePresetsModel::DescriptionRole).toString());
@@ -246,7 +248,7 @@ void BrowseGraphicsWidget::requestRender(const QModelIndex& index, const QSize& 
 
 void BrowseGraphicsWidget::cancelRender(BrowseControlFrame* frame)
 {
-    const QString id = idOf(frame->index());
+    const QString id = idOf(frame->modelIndex());
     for (auto it = pendingRenders_.begin(); it != pendingRenders_.end(); ++it) {
         if (it.value() != id)
             continue;
@@ -267,8 +269,8 @@ void BrowseGraphicsWidget::storeRender(int renderId, const QPixmap& pixmap, cons
         return;
     pendingRenders_.remove(renderId);
     // The size goes first: a frame takes both when it hears of the pixmap.
-    proxyModel_->setData(frame->index(), size, BrowsePresetsModel::PixmapSizeRole);
-    proxyModel_->setData(frame->index(), pixmap, BrowsePresetsModel::PixmapRole);
+    proxyModel_->setData(frame->modelIndex(), size, BrowsePresetsModel::PixmapSizeRole);
+    proxyModel_->setData(frame->modelIndex(), pixmap, BrowsePresetsModel::PixmapRole);
 }
 
 void BrowseGraphicsWidget::onRenderSucceeded(int renderId, const QPixmap& pixmap, const QSize& requestedSize)
@@ -294,7 +296,7 @@ void BrowseGraphicsWidget::refreshRevealedThumbnails()
 {
     for (BrowseControlFrame* frame : qAsConst(presetFrames_)) {
         cancelRender(frame);
-        requestRender(frame->index(), frame->pixmapSize());
+        requestRender(frame->modelIndex(), frame->pixmapSize());
     }
 }
 
@@ -446,16 +448,18 @@ void BrowseGraphicsWidget::updateRevealedItems()
             [this](BrowseControlFrame* made) { connectControlFrame(made); });
         frame->setParentItem(this);
         presetFrames_.insert(key, frame);
-        frame->setGeometry(QRectF(presets.value(key).position, cell));
+        frame->setFrameSize(cell);
+        frame->setPos(presets.value(key).position);
         setupControlFrame(frame, presets.value(key).index);
         frame->show();
     }
     for (auto it = presets.cbegin(); it != presets.cend(); ++it) {
         BrowseControlFrame* frame = presetFrames_.value(it.key());
-        if (!fuzzyEqual(frame->size().width(), cell.width()) || !fuzzyEqual(frame->size().height(), cell.height())) {
-            frame->setGeometry(QRectF(it.value().position, cell));
+        if (!fuzzyEqual(frame->frameSize().width(), cell.width())
+            || !fuzzyEqual(frame->frameSize().height(), cell.height())) {
+            frame->setFrameSize(cell);
             cancelRender(frame);
-            requestRender(frame->index(), frame->pixmapSize());
+            requestRender(frame->modelIndex(), frame->pixmapSize());
         }
         frame->setPos(it.value().position);
     }
@@ -466,10 +470,11 @@ void BrowseGraphicsWidget::updateRevealedItems()
                 [this](BrowseCategoryControlFrame* made) { connectCategoryFrame(made); });
             frame->setParentItem(this);
         }
-        frame->setIndex(it.value().index);
+        frame->setModelIndex(it.value().index);
         frame->setText(it.key());
-        frame->setExpanded(it.value().index.data(BrowsePresetsModel::RevealedRole).toBool());
-        frame->setGeometry(QRectF(it.value().position, QSizeF(viewportSize_.width(), kHeaderHeight)));
+        frame->setRevealed(it.value().index.data(BrowsePresetsModel::RevealedRole).toBool());
+        frame->setFrameSize(QSizeF(viewportSize_.width(), kHeaderHeight));
+        frame->setPos(it.value().position);
         frame->show();
     }
     emit revealedItemsUpdated();
@@ -477,36 +482,39 @@ void BrowseGraphicsWidget::updateRevealedItems()
 
 void BrowseGraphicsWidget::connectControlFrame(BrowseControlFrame* made)
 {
-    connect(made, &BrowseControlFrame::clicked, this, [this](BrowseControlFrame* clicked) {
+    connect(made, &BrowseControlFrame::pixmapClicked, this, [this, made] {
         // A half-hidden cell comes fully into sight.
-        const QModelIndex index = clicked->index();
+        const QModelIndex index = made->modelIndex();
         if (index.flags() & Qt::ItemIsSelectable) {
             selectionModel_->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
             makeVisible(index);
         }
         setFocus(Qt::MouseFocusReason);
     });
-    connect(made, &BrowseControlFrame::toggleClicked, this, [this](BrowseControlFrame* clicked) {
-        toggle(clicked->index());
+    connect(made, &BrowseControlFrame::pixmapToggleClicked, this, [this, made] {
+        toggle(made->modelIndex());
         setFocus(Qt::MouseFocusReason);
     });
-    connect(made, &BrowseControlFrame::activated, this, [this](BrowseControlFrame* cell) {
-        emit thumbnailActivated(QUuid(idOf(cell->index())));
-    });
+    // An extending click changes neither the selection nor the current
+    // preset: a grid has one current preset, nothing to extend.
+    connect(made, &BrowseControlFrame::pixmapActivated, this,
+            [this, made] { emit thumbnailActivated(QUuid(idOf(made->modelIndex()))); });
     connect(made, &BrowseControlFrame::contextMenuRequested, this,
-            [this](BrowseControlFrame* cell, const QPoint& at) { showPresetMenu(cell->index(), dialogParent(), at); });
+            [this](const QModelIndex& index, QGraphicsSceneContextMenuEvent* event) {
+                showPresetMenu(index, dialogParent(), event->screenPos());
+            });
 }
 
 void BrowseGraphicsWidget::connectCategoryFrame(BrowseCategoryControlFrame* made)
 {
-    connect(made, &BrowseCategoryControlFrame::toggled, this, [this](BrowseCategoryControlFrame* header) {
-        const QModelIndex index = header->index();
+    connect(made, &BrowseCategoryControlFrame::revealedClicked, this, [this, made] {
+        const QModelIndex index = made->modelIndex();
         proxyModel_->setData(index, !index.data(BrowsePresetsModel::RevealedRole).toBool(),
                              BrowsePresetsModel::RevealedRole);
     });
     connect(made, &BrowseCategoryControlFrame::contextMenuRequested, this,
-            [this](BrowseCategoryControlFrame* header, const QPoint& at) {
-                showCategoryMenu(header->index(), dialogParent(), at);
+            [this](const QModelIndex& index, QGraphicsSceneContextMenuEvent* event) {
+                showCategoryMenu(index, dialogParent(), event->screenPos());
             });
 }
 

@@ -8,6 +8,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QPainter>
 
@@ -85,6 +86,23 @@ void CategoryObject::setExpanded(bool expanded)
     expanded_ = expanded;
     update();
     emit toggled(expanded_);
+}
+
+void CategoryObject::restoreExpanded(bool expanded)
+{
+    if (animation_)
+        animation_->stop();
+    direction_ = 0;
+    expanded_ = expanded;
+    tileScale_ = expanded ? 1 : kCollapsedScale;
+    update();
+}
+
+qreal CategoryObject::headerHeight() const
+{
+    const QPixmap& arrow = branchArrow();
+    const qreal arrowHeight = arrow.height() / arrow.devicePixelRatio();
+    return arrowHeight + QFontMetricsF(scene() ? scene()->font() : QFont()).height();
 }
 
 void CategoryObject::toggle()

@@ -24,6 +24,13 @@ public:
     static constexpr qreal kCollapsedScale = 1e-05;
     // At once, without the animation (restored state, search, tabs).
     void setExpanded(bool expanded);
+    // The state stored at the last quit, put back silently: no animation
+    // and no signal, so nothing reacts as if the user had opened it.
+    void restoreExpanded(bool expanded);
+    // The height the header takes in the browser's stack: the arrow's and
+    // the title's; the tiles' grid starts kGridOrigin below the header's top.
+    qreal headerHeight() const;
+    static constexpr QPointF kGridOrigin{-1, 21};
     // A user's click: the tiles' scale animates towards the new state.
     void toggle();
     // Animated, and only when not open or opening (closed or closing)

@@ -33,12 +33,13 @@ namespace {
 
 constexpr int kLeftMargin = 20;
 constexpr int kGap = 10;
-constexpr int kCaptionSpace = 30;
+constexpr int kCaptionHeight = 20;
 constexpr int kNameRow = 19;
-constexpr int kHeaderHeight = 22;
 constexpr int kHoverDelayMs = 700;
 constexpr int kPlainImageDelayMs = 500;
 constexpr int kVisibleUpdateDelayMs = 50;
+// A burst of resizes or scrolls has ended once none came for this long.
+constexpr int kSettleMs = 50;
 
 // A hover preview never moves the crop or the lens correction.
 const char* const kKeysNotPreviewed[] = {"LMvm", "LMcb", "LMcr", "LMcB", "LMdb", "LMdp", "LMda", "LMvc", "LMcR",
@@ -58,6 +59,9 @@ struct SettingsScene::Category
 {
     CategoryObject* header = nullptr;
     QStringList keys;
+    // The grid's area in the scene while the category is open, margins
+    // included; empty while it is closed or hidden.
+    QRectF gridRect;
 };
 
 SettingsScene::SettingsScene(SettingsManager* library, EditWindowServices* window, QObject* parent)
@@ -75,6 +79,12 @@ SettingsScene::SettingsScene(SettingsManager* library, EditWindowServices* windo
     visibleUpdateTimer_->setSingleShot(true);
     visibleUpdateTimer_->setInterval(kVisibleUpdateDelayMs);
     connect(visibleUpdateTimer_, &QTimer::timeout, this, &SettingsScene::updateVisibleThumbnails);
+    iconSizeTimer_ = new QTimer(this);
+    iconSizeTimer_->setInterval(kSettleMs);
+    connect(iconSizeTimer_, &QTimer::timeout, this, &SettingsScene::triggerNewIconSize);
+    rectChangeTimer_ = new QTimer(this);
+    rectChangeTimer_->setInterval(kSettleMs);
+    connect(rectChangeTimer_, &QTimer::timeout, this, &SettingsScene::triggerRectChangeAction);
     setPlaceholderPlainImage(QSize(80, 60));
 }
 
@@ -158,10 +168,7 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
             categoryToggled(header, expanded);
         });
         connect(header, &CategoryObject::tileScaleChanged, this, [this] { relayout(); });
-        connect(header, &CategoryObject::animationEnded, this, [this, header] {
-            if (header->isExpanded() && soloModeAction_ && soloModeAction_->isChecked())
-                QTimer::singleShot(0, header, [this, header] { scrollItemIntoView(header); });
-        });
+        connect(header, &CategoryObject::animationEnded, this, [this, header] { categoryAnimationFinished(header); });
         const auto at = std::find_if(categories_.begin(), categories_.end(), [&](Category* c) {
             return categoryBefore(category, c->header->name());
         });
@@ -336,10 +343,12 @@ void SettingsScene::restoreExpandedCategories()
             native.remove(kExpandedKey);
         }
     }
-    // Nothing stored: every category stays closed.
+    // Nothing stored: every category stays closed. Put back as it was left,
+    // without an animation and without telling anyone (solo mode would
+    // close the others again).
     const QStringList expanded = stored.toStringList();
     for (Category* each : categories_)
-        each->header->setExpanded(expanded.contains(each->header->name()));
+        each->header->restoreExpanded(expanded.contains(each->header->name()));
     relayout();
 }
 
@@ -698,24 +707,22 @@ void SettingsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 SettingThumbnail* SettingsScene::nearestTileAt(const QPointF& scenePos) const
 {
     for (Category* each : categories_) {
-        QList<SettingThumbnail*> shown;
-        QRectF area;
+        // Anywhere in the open grid, its margins too.
+        if (!each->gridRect.contains(scenePos))
+            continue;
+        // The best distance is kept whole; ties keep the earlier tile.
+        SettingThumbnail* best = nullptr;
+        qint64 bestDistance = 10000000;
         for (const QString& key : each->keys) {
             SettingThumbnail* thumb = settings_.value(key);
             if (!thumb || !thumb->isVisible())
                 continue;
-            shown << thumb;
-            area = area.united(thumb->sceneBoundingRect());
-        }
-        if (shown.isEmpty() || !area.contains(scenePos))
-            continue;
-        // Ties keep the earlier tile.
-        SettingThumbnail* best = nullptr;
-        qreal bestDistance = 0;
-        for (SettingThumbnail* thumb : qAsConst(shown)) {
-            const QPointF d = thumb->sceneBoundingRect().center() - scenePos;
-            const qreal distance = d.x() * d.x() + d.y() * d.y();
-            if (!best || distance < bestDistance) {
+            // A tile's picture, without its caption; a name row whole.
+            const QRectF picture = thumb->isNamesOnly() ? thumb->boundingRect()
+                                                        : QRectF(QPointF(0, 0), QSizeF(thumb->tileSize()));
+            const QPointF d = thumb->mapToScene(picture.center()) - scenePos;
+            const qint64 distance = qint64(d.x() * d.x() + d.y() * d.y());
+            if (distance < bestDistance) {
                 best = thumb;
                 bestDistance = distance;
             }
@@ -993,9 +1000,8 @@ void SettingsScene::applyFilter()
     relayout();
     applyingFilter_ = wasApplying;
     setFocusItem(nullptr, Qt::OtherFocusReason);
-    if (SettingThumbnail* selected = settings_.value(selectedSettingId_))
-        if (isShownByFilter(selectedSettingId_))
-            revealSetting(selected->settingId());
+    // The selected preset, when the tab shows it, is opened and scrolled to.
+    revealSelected();
 }
 
 // ---------------------------------------------------------------- scrolling
@@ -1134,6 +1140,38 @@ void SettingsScene::setPresetStyle(int style)
         return;
     presetStyle_ = style;
     relayout();
+    // The selected preset moved with the new layout: it is brought back
+    // into sight.
+    revealSelected();
+}
+
+void SettingsScene::revealSelected()
+{
+    SettingThumbnail* thumb = settings_.value(selectedSettingId_);
+    Category* category = categoryOf(selectedSettingId_);
+    if (!thumb || !category || !isShownByFilter(selectedSettingId_))
+        return;
+    category->header->ensureExpanded();
+    // An opening category scrolls once it is open, at its final size.
+    if (isAnyCategoryAnimating())
+        pendingRevealSelected_ = true;
+    else
+        QTimer::singleShot(0, this, &SettingsScene::scrollSelectedIntoView);
+}
+
+void SettingsScene::categoryAnimationFinished(CategoryObject* header)
+{
+    // In solo mode the category just opened shows its title at the top.
+    const bool revealHeader = header->isExpanded() && soloModeAction_ && soloModeAction_->isChecked();
+    if (pendingRevealSelected_) {
+        pendingRevealSelected_ = false;
+        if (!selectedSettingId_.isEmpty() && !isAnyCategoryAnimating())
+            QTimer::singleShot(0, this, &SettingsScene::scrollSelectedIntoView);
+    } else if (revealHeader) {
+        QPointer<CategoryObject> shown = header;
+        QTimer::singleShot(0, this, [this, shown] { scrollItemIntoView(shown); });
+    }
+    scheduleVisibleUpdate();
 }
 
 void SettingsScene::setViewWidth(int width)
@@ -1145,6 +1183,10 @@ void SettingsScene::setViewWidth(int width)
     if (width == viewWidth_ && !first)
         return;
     viewWidth_ = width;
+    // The tiles in view render once the resizing has rested.
+    resizeClock_.restart();
+    if (!iconSizeTimer_->isActive())
+        iconSizeTimer_->start();
     relayout();
     if (first && currentItem_) {
         // The image came before the width: it is taken up now.
@@ -1152,6 +1194,29 @@ void SettingsScene::setViewWidth(int width)
         currentItem_.reset();
         setCurrentItem(kept);
     }
+}
+
+void SettingsScene::triggerNewIconSize()
+{
+    if (resizeClock_.isValid() && resizeClock_.elapsed() < kSettleMs)
+        return;
+    iconSizeTimer_->stop();
+    scheduleVisibleUpdate();
+}
+
+void SettingsScene::viewScrolled()
+{
+    scrollClock_.restart();
+    if (!rectChangeTimer_->isActive())
+        rectChangeTimer_->start();
+}
+
+void SettingsScene::triggerRectChangeAction()
+{
+    if (scrollClock_.isValid() && scrollClock_.elapsed() < kSettleMs)
+        return;
+    rectChangeTimer_->stop();
+    scheduleVisibleUpdate();
 }
 
 void SettingsScene::setImageSize(const QSize& size)
@@ -1166,15 +1231,17 @@ void SettingsScene::relayout()
 {
     const bool namesOnly = presetStyle_ == NamesOnly;
     const int columns = namesOnly ? 1 : presetStyle_;
-    // Name rows span the category from its left edge (a pixel before it,
-    // where the grid sits); their star and name are inset within the row.
-    const int left = namesOnly ? -1 : kLeftMargin;
+    // Name rows span the category's grid, which starts a unit left of the
+    // header; their star and name are inset within the row.
     const QSize tile = namesOnly ? QSize(viewWidth_ - 1, kNameRow) : thumbnailSize();
-    const int rowStep = namesOnly ? kNameRow : tile.height() + kCaptionSpace;
+    // Columns: a 20-unit left margin, gaps of 10 and a 20-unit caption under
+    // each picture; name rows overlap their neighbours by one unit.
+    const int rowStep = namesOnly ? kNameRow : tile.height() + kGap + kCaptionHeight;
     // The first header keeps a 3-unit gap from the top edge.
     qreal y = 3;
     bool placed = false;
     for (Category* each : categories_) {
+        each->gridRect = QRectF();
         QStringList shown;
         for (const QString& key : each->keys) {
             if (isShownByFilter(key))
@@ -1189,11 +1256,11 @@ void SettingsScene::relayout()
         placed = true;
         each->header->setWidth(viewWidth_);
         each->header->setPos(0, y);
-        y += kHeaderHeight + 5;
-        // While the header animates, the tiles grow from or shrink into its
-        // left end; collapsed they are hidden.
+        // While the header animates, the grid grows from or shrinks into its
+        // origin under the header; collapsed its tiles are hidden.
         const qreal scale = each->header->tileScale();
         const bool open = scale > CategoryObject::kCollapsedScale;
+        const QPointF origin = QPointF(0, y) + CategoryObject::kGridOrigin;
         for (int i = 0; i < shown.size(); ++i) {
             SettingThumbnail* thumb = settings_.value(shown.at(i));
             if (!thumb)
@@ -1204,14 +1271,23 @@ void SettingsScene::relayout()
             const int column = i % columns;
             const int row = i / columns;
             thumb->setData(fourCharCode("kccl"), open ? column : -1);
-            thumb->setPos(scale * (left + column * (tile.width() + kGap)), y + scale * row * rowStep);
+            const QPointF inGrid = namesOnly ? QPointF(0, row * rowStep)
+                                             : QPointF(column * tile.width() + (column + 1) * kGap + kGap,
+                                                       row * rowStep + kGap);
+            thumb->setPos(origin + scale * inGrid);
         }
-        if (open && !shown.isEmpty()) {
-            const int rows = (int(shown.size()) + columns - 1) / columns;
-            y += scale * (rows * rowStep + kGap);
-        }
+        const int rows = (int(shown.size()) + columns - 1) / columns;
+        const int gridHeight = namesOnly ? rows * rowStep + 1 : rows * rowStep + kGap;
+        if (open)
+            each->gridRect = QRectF(origin, QSizeF(viewWidth_, gridHeight) * scale);
+        // The header, then the grid at its scale, and 5 more below an open one.
+        y += each->header->headerHeight() + scale * gridHeight;
+        if (open)
+            y += 5;
     }
     setSceneRect(0, 0, placed ? viewWidth_ : 1, y);
+    // While the width is still changing the renders wait for it to rest.
+    const bool resizing = iconSizeTimer_->isActive();
     // The first view's bar: its range the height beyond the view, a page
     // at least the view's height.
     if (!views().isEmpty()) {
@@ -1222,7 +1298,8 @@ void SettingsScene::relayout()
         if (height > 0)
             view->verticalScrollBar()->setPageStep(std::max(height, int(maximum * 20.0 / height)));
     }
-    scheduleVisibleUpdate();
+    if (!resizing)
+        scheduleVisibleUpdate();
     updateSelectionBorder();
     updateAuditionMarkers();
 }

@@ -6,6 +6,7 @@
 #include "RequestClient.h"
 #include "SettingsSceneInterface.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QHash>
 #include <QPixmap>
@@ -125,11 +126,16 @@ public:
     QTimer* visibleUpdateTimer() const { return visibleUpdateTimer_; }
     // A thumbnail's render size in device pixels.
     QSize thumbnailPixelSize() const;
-    // Renders the tiles in view 50 ms after the last scroll or resize.
+    // Renders the tiles in view in 50 ms, unless already on its way.
     void scheduleVisibleUpdate();
+    QTimer* iconSizeTimer() const { return iconSizeTimer_; }
+    QTimer* rectChangeTimer() const { return rectChangeTimer_; }
     void requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& information) override;
 
     // ---- Layout.
+    // Stacks the categories and places their tiles; sets the scene's
+    // rectangle and the view's scroll range.
+    void relayout();
     void setPresetStyle(int style);
     int presetStyle() const { return presetStyle_; }
     void setViewWidth(int width);
@@ -240,6 +246,12 @@ public slots:
     void AuditionPreviousSetting(const QString& settingId);
     // Renders the tiles in or just above the first view, top to bottom.
     void updateVisibleThumbnails();
+    // The view or the panel around it scrolled: the tiles in view render
+    // once the scrolling has rested for 50 ms, not on every step.
+    void viewScrolled();
+    // The settle checks of resizing and scrolling, every 50 ms while they run.
+    void triggerNewIconSize();
+    void triggerRectChangeAction();
 
 protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
@@ -253,6 +265,10 @@ private:
     bool holdsName(const Category& category, QStringList::const_iterator from, const QString& name, bool user) const;
 
     void scrollSelectedIntoView();
+    // The selected preset's category opened and the preset scrolled into
+    // view, once any opening or closing category has come to rest.
+    void revealSelected();
+    void categoryAnimationFinished(CategoryObject* header);
     // The same, only when some of the selected preset is out of sight.
     void scrollSelectedIntoViewWhenHidden();
     // The part of the scene the first view shows through its parents (the
@@ -263,7 +279,6 @@ private:
 
     EditWindowServices* window() const;
     void makeHoverFrames();
-    void relayout();
     void checkReadable();
     Category* categoryOf(const QString& key) const;
     void selectNeighbour(int step);
@@ -303,6 +318,7 @@ private:
     QGraphicsRectItem* hoverFrameOuter_ = nullptr;
     QGraphicsRectItem* hoverFrameInner_ = nullptr;
     bool applyingSelection_ = false;
+    bool pendingRevealSelected_ = false;
     bool pressBetweenTiles_ = false;
     bool hoverPreviewActive_ = false;
     QString hoveredSettingId_;
@@ -331,6 +347,10 @@ private:
     MediaCacheRequest plainImageRequest_;
     QTimer* plainImageTimer_ = nullptr;
     QTimer* visibleUpdateTimer_ = nullptr;
+    QElapsedTimer resizeClock_;
+    QTimer* iconSizeTimer_ = nullptr;
+    QElapsedTimer scrollClock_;
+    QTimer* rectChangeTimer_ = nullptr;
     ColorManager::ColorProfilePtr thumbnailProfile_;
     std::function<ColorManager::ColorProfilePtr()> previewProfile_;
     ColorManager::ColorProfilePtr renderProfile() const;

@@ -30,6 +30,7 @@
 #include <QFrame>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -64,7 +65,7 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     view_->setBackgroundBrush(QColor(40, 40, 40));
     view_->viewport()->installEventFilter(this);
     connect(view_, &SettingsView::requestScrollIntoView, this, &SettingsWidget::requestScrollIntoView);
-    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, scene_, &SettingsScene::scheduleVisibleUpdate);
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, scene_, &SettingsScene::viewScrolled);
     search_ = new SearchLineEdit(this);
     search_->setObjectName(QStringLiteral("searchLineEdit"));
     search_->setPlaceholderText(tr("Search Presets"));
@@ -100,7 +101,7 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
         {QT_TR_NOOP("Recent"), QT_TR_NOOP("Show recently used presets"), &SettingsScene::showRecent},
     };
     auto* tabRow = new QHBoxLayout;
-    tabRow->setContentsMargins(4, 2, 4, 0);
+    tabRow->setContentsMargins(0, 0, 0, 0);
     tabRow->setSpacing(2);
     tabRow->addStretch();
     // The recently used presets are a host's tab; standalone, the catalog
@@ -217,10 +218,11 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
         // A little room above the field, so the tabs come into sight too.
         emit requestScrollIntoView(search_->geometry().translated(0, -20), 40);
     });
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(4, 4, 4, 0);
-    bar->setSpacing(4);
-    bar->addWidget(search_, 1);
+    // The search field spans its row: centred at its minimum width it would
+    // fix the panel, and with it the tiles, at that narrow width.
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(0, 0, 0, 0);
+    searchRow->addWidget(search_, 1);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -229,12 +231,22 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     outer->addWidget(container_);
     auto* layout = new QVBoxLayout(container_);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addLayout(tabRow);
-    layout->addLayout(bar);
-    layout->addWidget(view_);
+    layout->setSpacing(6);
+    auto* inner = new QVBoxLayout;
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(2);
+    inner->addSpacing(2);
+    inner->addLayout(tabRow);
+    inner->addLayout(searchRow);
+    inner->addWidget(view_);
     // The view is only as tall as its tiles: the room left stays below it.
-    layout->addStretch(1);
+    inner->addStretch();
+    layout->addLayout(inner, 2);
+    layout->addSpacing(5);
+    layout->addSpacing(5);
+    auto* foot = new QHBoxLayout;
+    foot->addSpacing(5);
+    layout->addLayout(foot);
     connect(scene_, &SettingsScene::AddUndoStep, this, &SettingsWidget::AddUndoStep);
     connect(scene_, &SettingsScene::pressHome, this, &SettingsWidget::LoadNeutralSetting);
     if (library_) {
@@ -248,10 +260,17 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
         mode = 0;
     const int look = settings.value(QStringLiteral("SettingsFilterModeFilter"), fourCharCode("e4cf")).toInt();
     scene_->setFilterMode(mode, look);
-    search_->setText(settings.value(QStringLiteral("SettingsLastFilterText")).toString());
+    // Once the panel is made and connected: the search then narrows a
+    // filled scene, and whoever listens to the field hears it.
+    const QString lastSearch = settings.value(QStringLiteral("SettingsLastFilterText")).toString();
+    if (!lastSearch.isEmpty())
+        QTimer::singleShot(0, search_, [this, lastSearch] { search_->setText(lastSearch); });
+    // The first layout once the side panel has given the panel its width.
+    QTimer::singleShot(100, scene_, &SettingsScene::relayout);
     updateTabButtons();
     updateExpandCollapseButton();
     connect(scene_, &SettingsScene::categoryExpandedCollapsed, this, &SettingsWidget::updateExpandCollapseButton);
+    readHoverPreviewSetting();
 }
 
 void SettingsWidget::selectSetting(const QString& category, const QString& name, bool userSetting)
@@ -282,8 +301,8 @@ void SettingsWidget::showEvent(QShowEvent* event)
     // The scroll areas around the panel decide which tiles are in view.
     for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(above))
-            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, scene_,
-                    &SettingsScene::scheduleVisibleUpdate, Qt::UniqueConnection);
+            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, scene_, &SettingsScene::viewScrolled,
+                    Qt::UniqueConnection);
     }
     QWindow* shown = window() ? window()->windowHandle() : nullptr;
     if (shown == window_)

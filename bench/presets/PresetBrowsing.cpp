@@ -129,7 +129,8 @@ void BM_NewFramesPerStep_Reference(benchmark::State& state)
         for (int i = 0; i < cells; ++i) {
             auto* frame = new BrowseControlFrame(nullptr, parent);
             frame->setText(QStringLiteral("Preset %1").arg(i));
-            frame->setGeometry(QRectF((i % 4) * 100, (i / 4) * 100, 100, 100));
+            frame->setFrameSize(QSizeF(100, 100));
+            frame->setPos((i % 4) * 100, (i / 4) * 100);
             frames.push_back(frame);
         }
         for (BrowseControlFrame* frame : frames)

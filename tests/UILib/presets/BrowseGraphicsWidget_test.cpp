@@ -42,6 +42,8 @@
 #include <QScrollBar>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -323,11 +325,11 @@ TEST(BrowseControlMaster, AReusedFrameKeepsItsConnectionsAndIsNotSetUpAgain)
     int toggles = 0;
     const auto setUpCell = [&](BrowseControlFrame* made) {
         ++setUps;
-        QObject::connect(made, &BrowseControlFrame::clicked, [&] { ++clicks; });
+        QObject::connect(made, &BrowseControlFrame::pixmapClicked, [&] { ++clicks; });
     };
     const auto setUpHeader = [&](BrowseCategoryControlFrame* made) {
         ++setUps;
-        QObject::connect(made, &BrowseCategoryControlFrame::toggled, [&] { ++toggles; });
+        QObject::connect(made, &BrowseCategoryControlFrame::revealedClicked, [&] { ++toggles; });
     };
     BrowseControlFrame* cell = take(master.takeControlFrame(setUpCell), &grid);
     BrowseCategoryControlFrame* header = take(master.takeCategoryFrame(setUpHeader), &grid);
@@ -337,8 +339,8 @@ TEST(BrowseControlMaster, AReusedFrameKeepsItsConnectionsAndIsNotSetUpAgain)
     ASSERT_EQ(take(master.takeControlFrame(setUpCell), &grid), cell);
     ASSERT_EQ(take(master.takeCategoryFrame(setUpHeader), &grid), header);
     EXPECT_EQ(setUps, 2);
-    emit cell->clicked(cell);
-    emit header->toggled(header);
+    emit cell->pixmapClicked();
+    emit header->revealedClicked();
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(toggles, 1);
 }
@@ -454,7 +456,7 @@ TEST_F(BrowseGridTest, DeleteActsWhereverTheFocusIsInTheBrowserButNotInATextFiel
     grid->setRevealedRect(QRectF(0, 200, 300, 300), false);
     BrowseControlFrame* shipped = frameOf(*grid, QStringLiteral("Shipped"));
     ASSERT_TRUE(shipped);
-    grid->selectionModel()->setCurrentIndex(shipped->index(), QItemSelectionModel::ClearAndSelect);
+    grid->selectionModel()->setCurrentIndex(shipped->modelIndex(), QItemSelectionModel::ClearAndSelect);
     asked.clear();
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Backspace);
@@ -694,7 +696,7 @@ TEST_F(BrowseGridTest, FailuresProvidedPicturesAndUnrenderableImagesNeedNoLaterR
         grid.initialize(anImage(), &manager, &host);
         grid.setViewportSize(QSize(300, 300));
         grid.setRevealedRect(QRectF(0, 0, 300, 30 + 75), false);
-        const QModelIndex a0 = frameOf(grid, QStringLiteral("A0"))->index();
+        const QModelIndex a0 = frameOf(grid, QStringLiteral("A0"))->modelIndex();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !a0.data(BrowsePresetsModel::PixmapRole).value<QPixmap>().isNull(); }));
         EXPECT_EQ(a0.data(BrowsePresetsModel::PixmapSizeRole).toSize(), QSize(-1, -1));
         const int asked = server.calls.count(QStringLiteral("submitRequest"));
@@ -946,6 +948,109 @@ QImage solidPixmapImage(const QSize& size)
 
 } // namespace
 
+// A new cell is 50 x 50 with a thumbnail area of 40 x 20, a new header
+// 100 x 30 and open; a size set again is no change at all.
+TEST(BrowseControlFrame, NewFramesHaveTheirSizesAndAnUnchangedSizeDoesNothing)
+{
+    BrowseControlFrame cell;
+    EXPECT_EQ(cell.frameSize(), QSizeF(50, 50));
+    EXPECT_EQ(cell.size(), QSizeF(50, 50));
+    EXPECT_EQ(cell.pixmapSize(), QSize(40, 20));
+    BrowseCategoryControlFrame header;
+    EXPECT_EQ(header.frameSize(), QSizeF(100, 30));
+    EXPECT_EQ(header.size(), QSizeF(100, 30));
+    EXPECT_TRUE(header.isRevealed());
+    // The grid places the frames; their size stays what it set.
+    cell.setFrameSize(QSizeF(100, 80));
+    cell.resize(300, 300);
+    EXPECT_EQ(cell.size(), QSizeF(100, 80));
+    QSignalSpy moved(&cell, &QGraphicsWidget::geometryChanged);
+    cell.setFrameSize(QSizeF(100, 80.00000000000001));
+    EXPECT_TRUE(moved.isEmpty());
+    EXPECT_EQ(cell.frameSize(), QSizeF(100, 80));
+}
+
+// Each click on a cell is one of its four signals, by the modifier; a right
+// click on a cell or a header hands out the frame's index with the event,
+// which stays accepted, and the index of a row removed meanwhile is invalid.
+TEST(BrowseControlFrame, AClickIsOneOfFourSignalsAndARightClickHandsOutTheIndex)
+{
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(QStringLiteral("Cell")));
+    model.appendRow(new QStandardItem(QStringLiteral("Header")));
+    QGraphicsScene scene;
+    auto* cell = new BrowseControlFrame;
+    auto* header = new BrowseCategoryControlFrame;
+    scene.addItem(cell);
+    scene.addItem(header);
+    cell->setFrameSize(QSizeF(100, 80));
+    header->setFrameSize(QSizeF(200, 30));
+    header->setPos(0, 100);
+    cell->setModelIndex(model.index(0, 0));
+    header->setModelIndex(model.index(1, 0));
+    QGraphicsView view(&scene);
+    view.setSceneRect(0, 0, 200, 130);
+    view.resize(240, 170);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QPoint onCell = view.mapFromScene(cell->sceneBoundingRect().center());
+    QSignalSpy clicked(cell, &BrowseControlFrame::pixmapClicked);
+    QSignalSpy toggled(cell, &BrowseControlFrame::pixmapToggleClicked);
+    QSignalSpy extended(cell, &BrowseControlFrame::pixmapExtendClicked);
+    QSignalSpy activated(cell, &BrowseControlFrame::pixmapActivated);
+    const struct
+    {
+        Qt::KeyboardModifiers modifiers;
+        QSignalSpy* expected;
+    } clicks[] = {{Qt::NoModifier, &clicked}, {Qt::ControlModifier, &toggled}, {Qt::ShiftModifier, &extended}};
+    for (const auto& each : clicks) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, each.modifiers, onCell);
+        for (QSignalSpy* spy : {&clicked, &toggled, &extended, &activated})
+            EXPECT_EQ(spy->size(), spy == each.expected ? 1 : 0) << int(each.modifiers);
+        each.expected->clear();
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    }
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, onCell);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, onCell);
+    EXPECT_EQ(activated.size(), 1);
+
+    // The header answers a plain click on its arrow only, and leaves its
+    // arrow to the grid.
+    QSignalSpy revealed(header, &BrowseCategoryControlFrame::revealedClicked);
+    const QPoint arrow = view.mapFromScene(header->mapToScene(header->disclosureRect().center()));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, arrow);
+    EXPECT_TRUE(revealed.isEmpty());
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, arrow);
+    EXPECT_EQ(revealed.size(), 1);
+    EXPECT_TRUE(header->isRevealed());
+
+    const auto rightClick = [&view](const QPoint& at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &event);
+        return event.isAccepted();
+    };
+    QList<QModelIndex> asked;
+    bool accepted = false;
+    const auto record = [&](const QModelIndex& index, QGraphicsSceneContextMenuEvent* event) {
+        asked << index;
+        accepted = event && event->isAccepted();
+    };
+    QObject::connect(cell, &BrowseControlFrame::contextMenuRequested, record);
+    QObject::connect(header, &BrowseCategoryControlFrame::contextMenuRequested, record);
+    EXPECT_TRUE(rightClick(onCell));
+    EXPECT_TRUE(rightClick(view.mapFromScene(header->sceneBoundingRect().center())));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.at(0), model.index(0, 0));
+    EXPECT_EQ(asked.at(1), model.index(1, 0));
+    EXPECT_TRUE(accepted);
+    model.removeRow(0);
+    EXPECT_TRUE(rightClick(onCell));
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_FALSE(asked.at(2).isValid());
+}
+
 TEST(BrowseControlFrame, ThumbnailsAreFittedIntoTheAreaBelowTheNameAndOnlyRendersGetABorder)
 {
     // The canvas is the thumbnail area (cell less 10 x 30) plus one pixel all
@@ -970,7 +1075,7 @@ TEST(BrowseControlFrame, ThumbnailsAreFittedIntoTheAreaBelowTheNameAndOnlyRender
     };
     for (const auto& each : cases) {
         BrowseControlFrame frame;
-        frame.resize(each.cell);
+        frame.setFrameSize(each.cell);
         frame.setPixmap(QPixmap::fromImage(solidPixmapImage(each.picture)), each.renderedSize);
         const QImage fitted = frame.fittedThumbnail().toImage();
         SCOPED_TRACE(testing::Message() << each.cell.width() << "x" << each.cell.height() << " "
@@ -998,7 +1103,7 @@ TEST(BrowseControlFrame, ThumbnailsAreFittedIntoTheAreaBelowTheNameAndOnlyRender
     }
     // Device pixels: a placeholder of twice the density keeps its density.
     BrowseControlFrame dense;
-    dense.resize(100, 80);
+    dense.setFrameSize(QSizeF(100, 80));
     QPixmap twice = QPixmap::fromImage(solidPixmapImage({400, 300}));
     twice.setDevicePixelRatio(2);
     dense.setPixmap(twice);
@@ -1030,7 +1135,7 @@ TEST(BrowseControlFrame, CellsAndHeadersPaintTheirStyleColoursWithTheNameAboveTh
     } cases[] = {{false, QColor("#1d1d1d"), QColor("#d8d8d8")}, {true, QColor("#d8d8d8"), QColor("#555555")}};
     for (const auto& each : cases) {
         BrowseControlFrame cell;
-        cell.resize(120, 100);
+        cell.setFrameSize(QSizeF(120, 100));
         cell.setText(QStringLiteral("IIIIIIII"));
         cell.setCurrent(each.current);
         const QImage painted = paintOf(cell);
@@ -1040,7 +1145,7 @@ TEST(BrowseControlFrame, CellsAndHeadersPaintTheirStyleColoursWithTheNameAboveTh
         EXPECT_FALSE(holds(painted, QRect(4, 24, 112, 72), each.name)) << each.current;
     }
     BrowseCategoryControlFrame header;
-    header.resize(200, 30);
+    header.setFrameSize(QSizeF(200, 30));
     header.setText(QStringLiteral("IIII/IIII"));
     const QImage painted = paintOf(header);
     EXPECT_EQ(painted.pixelColor(1, 1), QColor("#464646"));
@@ -1081,7 +1186,7 @@ TEST_F(BrowseGridTest, ACellOrHeaderActsWhenTheButtonIsLetGoOnItNotWhenPressed)
     EXPECT_LT(grid->contentSize().height(), height);
     // A double click on the arrow (press, release, the second press and its
     // release) opens it once, on its first click.
-    QSignalSpy toggled(header, &BrowseCategoryControlFrame::toggled);
+    QSignalSpy toggled(header, &BrowseCategoryControlFrame::revealedClicked);
     QTest::mousePress(view.viewport(), Qt::LeftButton, {}, arrow);
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, arrow);
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, arrow);

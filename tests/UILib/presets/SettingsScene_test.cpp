@@ -220,16 +220,23 @@ TEST_F(SettingsSceneTest, CategoriesSortWithoutCaseAndTilesFollowTheStyle)
     start();
     EXPECT_EQ(scene_->categoryNames(), (QStringList{"ALPHA", "alpha", "Beta"}));
 
-    // Three columns of 100 x 75 at a width of 350: x = 20, 130, 240, rows 105 apart.
+    // Three columns of 100 x 75 at a width of 350: x = 20, 130, 240, rows 105
+    // apart from y = 10, in the grid that sits at (-1, 21) under its header.
     EXPECT_EQ(scene_->thumbnailSize(), QSize(100, 75));
+    const QPointF grid = scene_->category(QStringLiteral("ALPHA"))->pos() + QPointF(-1, 21);
     QList<QPointF> at;
     for (const QString& key : scene_->settingKeys().mid(0, 4))
-        at << scene_->thumbnail(key)->pos();
-    EXPECT_EQ(at.at(0).x(), 20);
-    EXPECT_EQ(at.at(1).x(), 130);
-    EXPECT_EQ(at.at(2).x(), 240);
-    EXPECT_EQ(at.at(3).x(), 20);
-    EXPECT_EQ(at.at(3).y() - at.at(0).y(), 105);
+        at << scene_->thumbnail(key)->pos() - grid;
+    EXPECT_EQ(at.at(0), QPointF(20, 10));
+    EXPECT_EQ(at.at(1), QPointF(130, 10));
+    EXPECT_EQ(at.at(2), QPointF(240, 10));
+    EXPECT_EQ(at.at(3), QPointF(20, 115));
+    // Four tiles make a grid of two rows, 2 x 105 + 10 = 220 high; the next
+    // category follows 5 below the open grid.
+    CategoryObject* lower = scene_->category(QStringLiteral("alpha"));
+    EXPECT_EQ(lower->pos().y(),
+              scene_->category(QStringLiteral("ALPHA"))->pos().y()
+                  + scene_->category(QStringLiteral("ALPHA"))->headerHeight() + 220 + 5);
     const struct
     {
         int width, columns;
@@ -634,8 +641,9 @@ TEST_F(SettingsSceneTest, AClickBetweenTilesChoosesTheNearestOneOfThatCategory)
     start();
     SettingThumbnail* a = scene_->thumbnail(QStringLiteral(">/Looks__A.r1o"));
     SettingThumbnail* b = scene_->thumbnail(QStringLiteral(">/Looks__B.r1o"));
+    SettingThumbnail* c = scene_->thumbnail(QStringLiteral(">/Looks__C.r1o"));
     SettingThumbnail* d = scene_->thumbnail(QStringLiteral(">/Looks__D.r1o"));
-    ASSERT_TRUE(a && b && d);
+    ASSERT_TRUE(a && b && c && d);
     const QRectF ra = a->sceneBoundingRect(), rb = b->sceneBoundingRect(), rd = d->sceneBoundingRect();
     ASSERT_GT(rb.left(), ra.right() + 2);
     ASSERT_GT(rd.top(), ra.bottom() + 2);
@@ -648,8 +656,13 @@ TEST_F(SettingsSceneTest, AClickBetweenTilesChoosesTheNearestOneOfThatCategory)
         {QPointF((ra.right() + rb.left()) / 2 + 2, ra.center().y()), b->settingId()},
         // In the gap below A, nearer to D's row start: D is below A.
         {QPointF(ra.center().x(), (ra.bottom() + rd.top()) / 2 + 2), d->settingId()},
-        // Right of every tile: outside the category's tiles, nothing.
-        {QPointF(scene_->sceneRect().right() - 2, ra.center().y()), QString()},
+        // In the grid's margins: right of every tile, C ends the row; left of
+        // the first column and above the first row, A.
+        {QPointF(scene_->sceneRect().right() - 4, ra.center().y()), c->settingId()},
+        {QPointF(ra.left() - 8, ra.center().y()), a->settingId()},
+        {QPointF(ra.center().x(), ra.top() - 4), a->settingId()},
+        // Below the grid, in the gap before the next header: nothing.
+        {QPointF(ra.center().x(), scene_->sceneRect().bottom() - 2), QString()},
     };
     // Also while the preview auditions: a gap applies, it adds nothing there.
     bool auditioning = false;
@@ -1094,7 +1107,12 @@ TEST_F(SettingsSceneTest, TabsOfferLooksFavouritesUserAndRecentPresetsAndAreKept
     scene_ = panel_->scene();
     EXPECT_EQ(scene_->filterMode(), int(SettingsScene::ByLook));
     EXPECT_EQ(scene_->filterValue(), fourCharCode("e4bw"));
+    // The search comes back once the panel is made, not inside its making.
+    EXPECT_TRUE(panel_->searchField()->text().isEmpty());
+    QSignalSpy typed(panel_->searchField(), &QLineEdit::textChanged);
+    QCoreApplication::processEvents();
     EXPECT_EQ(panel_->searchField()->text(), QStringLiteral("tri"));
+    EXPECT_EQ(typed.size(), 1);
     EXPECT_TRUE(tab("B&&W")->isChecked());
     EXPECT_EQ(offered(), QStringList{"Tri-X"});
     panel_.reset();
@@ -1480,6 +1498,13 @@ TEST_F(SettingsSceneTest, WithShowSettingOnPreviewOffRestingOnATilePreviewsNothi
         SharedSettings shared;
         shared.setValue(QStringLiteral("FilterDialog/hoverWholePreviewEnabled"), false);
     }
+    // Read as the panel is made, before it is first shown.
+    library_ = std::make_unique<SettingsManager>(factory_, user_);
+    ASSERT_TRUE(UiTestApplication::waitUntil([this] { return !library_->isVerifying(); }, 10000));
+    {
+        SettingsWidget unshown(library_.get(), &window_);
+        EXPECT_FALSE(unshown.scene()->isHoverPreviewAllowed());
+    }
     start();
     EXPECT_FALSE(scene_->isHoverPreviewAllowed());
     scene_->enableDelayedHovering();
@@ -1846,9 +1871,10 @@ TEST_F(SettingsSceneTest, TheFourStylesGrabbedShowTheRendersWhereTheLayoutPutsTh
         }
         if (style.columns == 3) {
             SettingThumbnail* first = scene_->thumbnail(keys.at(0));
-            EXPECT_EQ(first->pos().x(), 20);
-            EXPECT_EQ(scene_->thumbnail(keys.at(1))->pos().x(), 130);
-            EXPECT_EQ(scene_->thumbnail(keys.at(2))->pos().x(), 240);
+            // The grid starts a unit left of its header.
+            EXPECT_EQ(first->pos().x(), -1 + 20);
+            EXPECT_EQ(scene_->thumbnail(keys.at(1))->pos().x(), -1 + 130);
+            EXPECT_EQ(scene_->thumbnail(keys.at(2))->pos().x(), -1 + 240);
             // Between the first two columns, at the middle of the row.
             EXPECT_NE(colourAt(QPointF(125, first->pos().y() + 37)), QColor(Qt::red));
         }
@@ -2108,4 +2134,131 @@ TEST_F(SettingsSceneTest, AStoredStyleOutOfRangeIsWrittenBackAsTwoColumns)
     panel_.reset();
     EXPECT_EQ(QSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns")).toInt(), 2);
     QSettings().remove(QStringLiteral("FilterDialog/PresetNumberColumns"));
+}
+
+// The open categories of the last session come back as they were left, at
+// once: no animation runs, nothing is told, and solo mode does not close
+// all but one of them again.
+TEST_F(SettingsSceneTest, TheStoredOpenCategoriesComeBackWithoutAnAnimationOrASignal)
+{
+    writePreset(factory_ + "/Alpha__A.r1o", "Alpha", "A", 1);
+    writePreset(factory_ + "/Beta__B.r1o", "Beta", "B", 2);
+    writePreset(factory_ + "/Gamma__C.r1o", "Gamma", "C", 3);
+    start(false);
+    QAction solo(QStringLiteral("Solo"), nullptr);
+    solo.setCheckable(true);
+    solo.setChecked(true);
+    scene_->setSoloModeAction(&solo);
+    SharedSettings().setValue(QStringLiteral("SettingsScene/expandedCategories"), QStringList{"Alpha", "Gamma"});
+    QSignalSpy told(scene_, &SettingsScene::categoryExpandedCollapsed);
+    scene_->restoreExpandedCategories();
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_FALSE(scene_->isAnyCategoryAnimating());
+    for (const auto& [name, open] : {std::pair{"Alpha", true}, {"Beta", false}, {"Gamma", true}}) {
+        CategoryObject* header = scene_->category(QString::fromLatin1(name));
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->isExpanded(), open) << name;
+        EXPECT_EQ(header->direction(), 0) << name;
+        EXPECT_EQ(header->tileScale(), open ? 1.0 : CategoryObject::kCollapsedScale) << name;
+    }
+    EXPECT_EQ(SharedSettings().value(QStringLiteral("SettingsScene/expandedCategories")).toStringList(),
+              (QStringList{"Alpha", "Gamma"}));
+    scene_->setSoloModeAction(nullptr);
+}
+
+// A new style moves every tile: the selected preset is scrolled back into
+// the side panel's sight, with the usual margin of 50.
+TEST_F(SettingsSceneTest, AStyleChangeScrollsTheSelectedPresetBackIntoView)
+{
+    writeLooks({"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"});
+    start();
+    const QString key = QStringLiteral(">/Looks__L.r1o");
+    scene_->setCurrentSetting(key, true, false, false);
+    QTest::qWait(10);
+    for (const int style : {int(SettingsScene::OneColumn), int(SettingsScene::NamesOnly)}) {
+        QSignalSpy scrolls(scene_, &SettingsScene::requestScrollIntoView);
+        scene_->setPresetStyle(style);
+        ASSERT_TRUE(QTest::qWaitFor([&scrolls] { return !scrolls.isEmpty(); }, 2000)) << style;
+        SettingThumbnail* thumb = scene_->thumbnail(key);
+        EXPECT_EQ(scrolls.last().at(0).toRectF(), thumb->mapToScene(thumb->boundingRect()).boundingRect()) << style;
+        EXPECT_EQ(scrolls.last().at(1).toInt(), 50);
+    }
+}
+
+// Under the tabs, 2 units apart: the search field across the whole panel
+// width, then the view, also the whole width; the tabs 2 units from the top.
+TEST_F(SettingsSceneTest, TheSearchSpansThePanelBetweenTheTabsAndTheView)
+{
+    writeLooks({"Warm"});
+    start();
+    QWidget* container = panel_->view()->parentWidget();
+    ASSERT_TRUE(container);
+    const QRect field = panel_->searchField()->geometry();
+    const QRect view = panel_->view()->geometry();
+    int tabsBottom = 0;
+    for (QToolButton* tab : panel_->tabButtons()) {
+        EXPECT_EQ(tab->geometry().top(), 2) << tab->text().toStdString();
+        tabsBottom = std::max(tabsBottom, tab->geometry().bottom());
+    }
+    EXPECT_EQ(field.width(), container->width());
+    EXPECT_EQ(field.left(), 0);
+    EXPECT_EQ(view.width(), container->width());
+    EXPECT_EQ(field.top(), tabsBottom + 1 + 2);
+    EXPECT_EQ(view.top(), field.bottom() + 1 + 2);
+    // The scene lays its tiles out in the view's whole width.
+    EXPECT_EQ(scene_->sceneRect().width(), view.width());
+}
+
+// A tab that shows the selected preset opens its closed category with the
+// animation and, once it is open, scrolls the preset into view.
+TEST_F(SettingsSceneTest, ATabShowingTheSelectedPresetOpensItsCategoryAndScrollsToIt)
+{
+    writeLooks({"A", "B", "C", "D", "E", "F"});
+    start();
+    const QString key = QStringLiteral(">/Looks__F.r1o");
+    scene_->setCurrentSetting(key, true, false, false);
+    QTest::qWait(10);
+    CategoryObject* looks = scene_->category(QStringLiteral("Looks"));
+    scene_->setCategoryExpanded(QStringLiteral("Looks"), false);
+    QSignalSpy scrolls(scene_, &SettingsScene::requestScrollIntoView);
+    scene_->showColor();
+    EXPECT_EQ(looks->direction(), 1);
+    EXPECT_TRUE(scrolls.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&scrolls] { return !scrolls.isEmpty(); }, 2000));
+    EXPECT_EQ(looks->direction(), 0);
+    SettingThumbnail* thumb = scene_->thumbnail(key);
+    EXPECT_EQ(scrolls.last().at(0).toRectF(), thumb->mapToScene(thumb->boundingRect()).boundingRect());
+    EXPECT_EQ(scrolls.last().at(1).toInt(), 50);
+}
+
+// Scrolling and resizing render the tiles in view once they have rested,
+// not on every step of the burst.
+TEST_F(SettingsSceneTest, ABurstOfScrollsOrResizesRendersTheTilesInViewOnceItHasRested)
+{
+    writeLooks({"A", "B", "C"});
+    start();
+    QTimer* renders = scene_->visibleUpdateTimer();
+    ASSERT_TRUE(QTest::qWaitFor([renders] { return !renders->isActive(); }, 2000));
+    const struct
+    {
+        const char* what;
+        std::function<void(int)> step;
+        QTimer* settle;
+    } bursts[] = {
+        {"scroll", [this](int) { scene_->viewScrolled(); }, scene_->rectChangeTimer()},
+        {"resize", [this](int i) { scene_->setViewWidth(300 + i); }, scene_->iconSizeTimer()},
+    };
+    for (const auto& burst : bursts) {
+        QSignalSpy rendered(renders, &QTimer::timeout);
+        for (int i = 0; i < 5; ++i) {
+            burst.step(i);
+            EXPECT_FALSE(renders->isActive()) << burst.what << " " << i;
+            EXPECT_TRUE(burst.settle->isActive()) << burst.what;
+        }
+        // Rested: the settle check stops and the renders go out, once.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !burst.settle->isActive(); }, 2000)) << burst.what;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rendered.isEmpty(); }, 2000)) << burst.what;
+        QTest::qWait(120);
+        EXPECT_EQ(rendered.size(), 1) << burst.what;
+    }
 }
