@@ -181,24 +181,44 @@ CorrectForScreen OnTheGuiThread(IHostAdapter& host, QPoint const& position)
     return [&host, at](Image<unsigned char>& display, void* out32) { host.colorCorrect(display, at, out32); };
 }
 
+// The display pixels' own alpha into a 4-byte picture: a screen
+// correction writes the colours only.
+void TakeAlpha(Image<unsigned char> const& display, QImage& out)
+{
+    IntRect const D = display.area;
+    int const alpha = display.organization.AlphaIndex();
+    int64_t const step = display.pixelStep;
+    OverBands(Bands(D), [&](IntRect const& band) {
+        for (int y = band.top; y < band.bottom; ++y)
+        {
+            unsigned char const* in = display.PixelAt(D.left, y) + alpha * display.channelStep;
+            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y - D.top));
+            for (int x = 0; x < D.Width(); ++x, in += step)
+                line[x] = (line[x] & 0x00ffffffu) | (QRgb(*in) << 24);
+        }
+    });
+}
+
 // Scaled display pixels corrected for the screen, in the layout a pixmap
 // takes over without another pass: RGB32, or premultiplied ARGB32 for an
-// image with alpha. CMYK has no in-place correction: the host writes it
-// into a 4-byte buffer as well.
+// image with alpha, RGB and CMYK alike. CMYK has no in-place correction:
+// the host writes it into a 4-byte buffer as well.
 QImage DisplayLayout(Image<unsigned char>& display, bool alpha, CorrectForScreen const& correct)
 {
     IntRect const D = display.area;
+    if (alpha)
+    {
+        QImage out(D.Width(), D.Height(), QImage::Format_ARGB32);
+        correct(display, out.bits());
+        if (display.organization.hasAlpha)
+            TakeAlpha(display, out);
+        return std::move(out).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
     if (display.organization.colorModel == ColorModelCMYK)
     {
         QImage out(D.Width(), D.Height(), QImage::Format_RGB32);
         correct(display, out.bits());
         return out;
-    }
-    if (alpha)
-    {
-        QImage out(D.Width(), D.Height(), QImage::Format_ARGB32);
-        correct(display, out.bits());
-        return std::move(out).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     correct(display, nullptr);
     QImage out(D.Width(), D.Height(), QImage::Format_RGB32);

@@ -138,23 +138,33 @@ void EnlargementRun::flattenForDialog() const
     }
 }
 
-void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current, const char* purpose) const
+void EnlargementRun::selectHistoryState(const LvReference& state, const char* operation) const
 {
-    // One step back in the history takes the flatten back; the document must
-    // then hold its layers again, or the renders would enlarge the
-    // flattened picture alone.
     try
     {
         auto d = m_actions.make();
-        m_actions.putReference(d.get(), code("null"), HostActions::ordinal(code("HstS"), code("Prvs")));
+        m_actions.putReference(d.get(), code("null"), state);
         m_actions.play(code("slct"), d.get());
     }
     catch (const ActionFailure& failure)
     {
-        m_actions.alert(Title, "sPSActionControl->Play(eventSelect) failed in PlayHistoryStepBackwards(). error = " +
-                                   std::to_string(failure.code));
+        m_actions.alert(Title, std::string("sPSActionControl->Play(eventSelect) failed in ") + operation +
+                                   "(). error = " + std::to_string(failure.code));
         throw;
     }
+}
+
+void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current, const char* purpose) const
+{
+    // The current history state is selected, which on some hosts takes the
+    // flatten back. Unless the layers are plainly back then (the flattened
+    // picture had another count), one step back in the history takes it
+    // back. The document must then hold its layers again, or the renders
+    // would enlarge the flattened picture alone.
+    const int32_t flat = m_actions.documentInteger(code("NmbL"));
+    selectHistoryState(HostActions::property(code("HstS"), code("CrnH")), "PlayDeleteCurrentHistoryState");
+    if (flat == layers || m_actions.documentInteger(code("NmbL")) != layers)
+        selectHistoryState(HostActions::ordinal(code("HstS"), code("Prvs")), "PlayHistoryStepBackwards");
     if (m_actions.documentInteger(code("NmbL")) != layers)
     {
         m_actions.alert(Title, std::string("The document's layers could not be restored after ") + purpose + ".");

@@ -53,6 +53,9 @@ private:
     // undoing: the document has its layers again afterwards, or the run
     // ends. purpose names the pass in the alert of lost layers.
     void flattenForDialog() const;
+    // Plays the select event on a history state; a failure is alerted,
+    // naming the operation, and raised.
+    void selectHistoryState(const LvReference& state, const char* operation) const;
     void restoreAfterDialog(int32_t layers, int32_t current, const char* purpose) const;
     // attempt above 0 pauses 125 ms times attempt before each host call.
     // The host's answer to the first of its calls that fails, 0 when none

@@ -626,15 +626,15 @@ TEST(AutomationRun, TheFinalCanvasStepIsRetriedNineTimesThenItsCodeEndsTheRun)
 
 TEST(AutomationRun, TheDialogPassChoosesTheSizeAndItsCancelStopsTheRun)
 {
-    // The dialog is shown on the flattened picture; one step back in the
-    // history gives the layers back. A document of its background alone has
-    // no layer to select again.
+    // The dialog is shown on the flattened picture; the current history
+    // state is selected, then one step back in the history gives the layers
+    // back. A document of its background alone has no layer to select again.
     FakeActionHost host;
     chooseInDialog(host, 1800, 1440);
     EXPECT_EQ(doIt(host), 0);
-    ASSERT_GE(host.log.size(), 4u);
-    EXPECT_EQ(Lines(host.log.begin(), host.log.begin() + 4),
-              (Lines{"FltI", "dialog 1000x800", "slct HstS Prvs", "slct RGB "}));
+    ASSERT_GE(host.log.size(), 5u);
+    EXPECT_EQ(Lines(host.log.begin(), host.log.begin() + 5),
+              (Lines{"FltI", "dialog 1000x800", "slct HstS CrnH", "slct HstS Prvs", "slct RGB "}));
     EXPECT_EQ(std::get<double>(host.recorded.values[fcc("SSrw")]), 1800.0);
     // Started unscripted, with the marker the application knows, the final
     // render suppressed, and no parameters from an action.
@@ -647,7 +647,7 @@ TEST(AutomationRun, TheDialogPassChoosesTheSizeAndItsCancelStopsTheRun)
     cancelled.message.playOption = 1;
     EXPECT_EQ(doIt(cancelled), int32_t(fcc("STOP")));
     // The flatten is taken back: the document is as it was.
-    EXPECT_EQ(cancelled.log, (Lines{"FltI", "dialog 1000x800", "slct HstS Prvs"}));
+    EXPECT_EQ(cancelled.log, (Lines{"FltI", "dialog 1000x800", "slct HstS CrnH", "slct HstS Prvs"}));
     EXPECT_TRUE(cancelled.recorded.values.empty());
 }
 
@@ -658,18 +658,30 @@ TEST(AutomationRun, TheDialogPassGivesTheLayersBackOrEndsTheRunBeforeAnyRender)
         const char* what;
         int32_t flattenResult;
         bool historyKeepsFlatten;
+        int32_t currentStateResult;
+        bool currentStateTakesFlattenBack;
         int32_t result;
         size_t renders;
+        const char* alert;
+        // The history events played after the dialog.
+        Lines history;
     };
     const Case cases[] = {
         // A background and two layers, the top one current: all three
         // enlarged after the dialog.
-        {"restored", 0, false, 0, 3},
+        {"restored", 0, false, 0, false, 0, 3, nullptr, {"slct HstS CrnH", "slct HstS Prvs"}},
+        // A host whose current state is the one before the flatten: no
+        // step back besides.
+        {"restored by the current state", 0, false, 0, true, 0, 3, nullptr, {"slct HstS CrnH"}},
         // The host's error by its meaning (a parameter fault).
-        {"flatten fails", -25, false, int32_t(fcc("PARM")), 0},
+        {"flatten fails", -25, false, 0, false, int32_t(fcc("PARM")), 0,
+         "Amplon 3|sPSActionControl->Play(eventFlattenImage) failed in PlayFlattenDocument(). error = -25", {}},
+        {"selecting the current state fails", 0, false, -25, false, int32_t(fcc("PARM")), 0,
+         "Amplon 3|sPSActionControl->Play(eventSelect) failed in PlayDeleteCurrentHistoryState(). error = -25",
+         {"slct HstS CrnH failed"}},
         // A host whose step back leaves the picture flat: the renders would
         // enlarge the flattened picture alone.
-        {"layers lost", 0, true, int32_t(fcc("CANT")), 0},
+        {"layers lost", 0, true, 0, false, int32_t(fcc("CANT")), 0, nullptr, {"slct HstS CrnH", "slct HstS Prvs"}},
     };
     for (const Case& c : cases)
     {
@@ -678,6 +690,8 @@ TEST(AutomationRun, TheDialogPassGivesTheLayersBackOrEndsTheRunBeforeAnyRender)
         host.layers = {FakeLayer{}, FakeLayer{}, FakeLayer{}};
         host.flattenResult = c.flattenResult;
         host.historyKeepsFlatten = c.historyKeepsFlatten;
+        host.currentStateResult = c.currentStateResult;
+        host.currentStateTakesFlattenBack = c.currentStateTakesFlattenBack;
         chooseInDialog(host, 1800, 1440);
         size_t renders = 0;
         host.onFilter = [&](const std::string&, const LvDescriptor*) -> int32_t {
@@ -688,15 +702,21 @@ TEST(AutomationRun, TheDialogPassGivesTheLayersBackOrEndsTheRunBeforeAnyRender)
         EXPECT_EQ(doIt(host), c.result);
         EXPECT_EQ(renders, c.renders);
         EXPECT_EQ(host.alerts.size(), c.result == 0 ? 0u : 1u);
-        if (c.flattenResult != 0) {
-            EXPECT_EQ(host.alerts,
-                      Lines{"Amplon 3|sPSActionControl->Play(eventFlattenImage) failed in PlayFlattenDocument(). error = -25"});
+        if (c.alert)
+        {
+            EXPECT_EQ(host.alerts, Lines{c.alert});
         }
+        Lines history;
+        for (const std::string& line : host.log)
+            if (line.rfind("slct HstS", 0) == 0)
+                history.push_back(line);
+        EXPECT_EQ(history, c.history);
         if (c.result == 0)
         {
             // The action gave a key; the top layer (index 2) was current.
             EXPECT_TRUE(std::get<bool>(host.dialogAsked.values.at(fcc("SSpv"))));
-            EXPECT_EQ(host.log[3], "slct Lyr  2");
+            ASSERT_GT(host.log.size(), 2 + c.history.size());
+            EXPECT_EQ(host.log[2 + c.history.size()], "slct Lyr  2");
         }
     }
 }
@@ -792,7 +812,7 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
     chooseInDialog(percent, 10, 10);
     percent.dialogChoices = {{fcc("SSru"), int32_t(1)}, {fcc("SSpw"), 250.0}, {fcc("SSph"), 250.0}};
     EXPECT_EQ(doIt(percent), 0);
-    EXPECT_EQ(percent.log[4], "CnvS 2500x2000");
+    EXPECT_EQ(percent.log[5], "CnvS 2500x2000");
     EXPECT_EQ(std::get<int32_t>(percent.recorded.values.at(fcc("SSru"))), 1);
     EXPECT_EQ(std::get<double>(percent.recorded.values.at(fcc("SSpw"))), 250.0);
 }
@@ -852,7 +872,7 @@ TEST(AutomationRun, ADuplicateIsEnlargedAndTheOriginalLeftAlone)
     chosen.dialogChoices = {{fcc("SSdi"), true}};
     EXPECT_EQ(doIt(chosen), 0);
     EXPECT_EQ(chosen.originals, Lines{"1000x800"});
-    EXPECT_EQ(chosen.log[3], "Dplc");
+    EXPECT_EQ(chosen.log[4], "Dplc");
     EXPECT_TRUE(std::get<bool>(chosen.recorded.values.at(fcc("SSdi"))));
 
     // Not asked for: no copy, and the action says so.
@@ -1048,7 +1068,7 @@ TEST(AutomationRun, ASizeOfOtherProportionsCropsEveryLayerToTheFiltersBoxFirst)
         {"asked of the filter",
          0.5,
          0.5,
-         {"FltI", "filter Lyr  0 1000x800>1500x1500 asked", "slct HstS Prvs", "slct Lyr  2"},
+         {"FltI", "filter Lyr  0 1000x800>1500x1500 asked", "slct HstS CrnH", "slct HstS Prvs", "slct Lyr  2"},
          {"CnvS 1500x1500"}},
     };
     for (const Case& c : cases)
@@ -1275,7 +1295,7 @@ TEST(AutomationRun, TheDialogPassThroughTheAmplonPlugInAndApplication)
         return answer;
     };
     EXPECT_EQ(doIt(host), 0) << lines;
-    EXPECT_EQ(host.log, (Lines{"FltI", "dialog 300x200", "slct HstS Prvs", "slct RGB ", "CnvS 300x200",
+    EXPECT_EQ(host.log, (Lines{"FltI", "dialog 300x200", "slct HstS CrnH", "slct HstS Prvs", "slct RGB ", "CnvS 300x200",
                                "filter Lyr  0 300x200>300x200", "CnvS 300x200"}))
         << lines;
     // The filter call ended well, and its dialog's size is the run's.

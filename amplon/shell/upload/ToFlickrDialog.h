@@ -33,9 +33,10 @@ class TokenStore;
 // product's group. Without the service's key and secret in the environment
 // the dialog says so and Upload stays off.
 //
-// The sign-in token is kept in the desktop's secure credential store
-// (TokenStore), never in the settings; a token written in clear by an
-// earlier version moves from the settings into the store.
+// The sign-in token is kept in the desktop's secure credential store, or
+// without one in a file only the user may read (TokenStore), never in the
+// settings; a token written in clear by an earlier version moves from the
+// settings into the store.
 class ToFlickrDialog : public QDialog, public RenderAndSaveToDiskDelegate
 {
     Q_OBJECT

@@ -5,12 +5,15 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QFutureWatcher>
 #include <QTimer>
+#include <QtConcurrent>
 #include <QVariantMap>
 
 #include <memory>
 
 #include "SecretServiceSecret.h"
+#include "TokenFile.h"
 
 namespace amplon {
 
@@ -36,7 +39,7 @@ QDBusMessage ServiceCall(QString const& method)
 
 } // namespace
 
-TokenStore::TokenStore(QObject* parent) : QObject(parent)
+TokenStore::TokenStore(QObject* parent) : QObject(parent), filePath(TokenFile::defaultPath())
 {
     SecretServiceSecret::registerTypes();
 }
@@ -46,7 +49,7 @@ void TokenStore::call(QDBusMessage const& message, std::function<void(QDBusMessa
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
     {
-        QMessageLogger().warning("No session bus: the photo-sharing sign-in is not kept between starts.");
+        QMessageLogger().warning("No session bus: no secure credential store for the photo-sharing sign-in.");
         QTimer::singleShot(0, this, [answer] { answer(QDBusMessage::createError(QDBusError::Disconnected, {})); });
         return;
     }
@@ -89,11 +92,12 @@ void TokenStore::withItems(std::function<void(QList<QDBusObjectPath> const&)> ne
 void TokenStore::read()
 {
     withItems([this](QList<QDBusObjectPath> const& items) {
+        // Nothing in the store: perhaps kept in the file, without one.
         if (items.isEmpty())
-            return emit found(QString());
+            return readFile();
         withSession([this, items](QDBusObjectPath const& session) {
             if (session.path() == NoPrompt)
-                return emit found(QString());
+                return readFile();
             QDBusMessage get = ServiceCall(QStringLiteral("GetSecrets"));
             get << QVariant::fromValue(items) << QVariant::fromValue(session);
             call(get, [this](QDBusMessage const& reply) {
@@ -105,6 +109,8 @@ void TokenStore::read()
                     if (!secrets.isEmpty())
                         token = QString::fromUtf8(secrets.first().value);
                 }
+                if (token.isEmpty())
+                    return readFile();
                 emit found(token);
             });
         });
@@ -116,6 +122,7 @@ void TokenStore::write(QString const& token)
     // The store may answer after whoever asked has gone (a dialog closed
     // right after signing in): the write runs on an object of its own.
     auto* writer = new TokenStore;
+    writer->setFilePath(filePath);
     writer->keep(token, [writer] { writer->deleteLater(); });
 }
 
@@ -123,7 +130,7 @@ void TokenStore::keep(QString const& token, std::function<void()> done)
 {
     withSession([this, token, done](QDBusObjectPath const& session) {
         if (session.path() == NoPrompt)
-            return done();
+            return keepInFile(token, done);
         QVariantMap properties;
         properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Label"),
                           QStringLiteral("Amplon 3 photo-sharing sign-in"));
@@ -132,15 +139,16 @@ void TokenStore::keep(QString const& token, std::function<void()> done)
         QDBusMessage create = QDBusMessage::createMethodCall(
             Service, DefaultCollection, QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("CreateItem"));
         create << properties << QVariant::fromValue(secret) << true;
-        call(create, [done](QDBusMessage const& reply) {
+        call(create, [this, token, done](QDBusMessage const& reply) {
             QList<QVariant> const values = reply.arguments();
             // A prompt (a locked collection) is not answered: nothing kept.
             bool const kept = reply.type() == QDBusMessage::ReplyMessage && values.size() == 2 &&
                               values.at(0).value<QDBusObjectPath>().path() != NoPrompt &&
                               values.at(1).value<QDBusObjectPath>().path() == NoPrompt;
             if (!kept)
-                QMessageLogger().warning("The photo-sharing sign-in could not be kept in the secure credential store.");
-            done();
+                return keepInFile(token, done);
+            // The store holds it now: no copy in a file besides.
+            removeFile(done);
         });
     });
 }
@@ -148,23 +156,62 @@ void TokenStore::keep(QString const& token, std::function<void()> done)
 void TokenStore::forget()
 {
     auto* forgetter = new TokenStore;
+    forgetter->setFilePath(filePath);
     forgetter->discard([forgetter] { forgetter->deleteLater(); });
 }
 
 void TokenStore::discard(std::function<void()> done)
 {
-    withItems([this, done](QList<QDBusObjectPath> const& items) {
-        if (items.isEmpty())
-            return done();
-        auto left = std::make_shared<int>(items.size());
-        for (QDBusObjectPath const& item : items)
-            call(QDBusMessage::createMethodCall(Service, item.path(), QStringLiteral("org.freedesktop.Secret.Item"),
-                                                QStringLiteral("Delete")),
-                 [left, done](QDBusMessage const&) {
-                     if (--*left == 0)
-                         done();
-                 });
+    removeFile([this, done] {
+        withItems([this, done](QList<QDBusObjectPath> const& items) {
+            if (items.isEmpty())
+                return done();
+            auto left = std::make_shared<int>(items.size());
+            for (QDBusObjectPath const& item : items)
+                call(QDBusMessage::createMethodCall(Service, item.path(), QStringLiteral("org.freedesktop.Secret.Item"),
+                                                    QStringLiteral("Delete")),
+                     [left, done](QDBusMessage const&) {
+                         if (--*left == 0)
+                             done();
+                     });
+        });
     });
+}
+
+void TokenStore::readFile()
+{
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        emit found(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([path = filePath] { return TokenFile::read(path); }));
+}
+
+void TokenStore::keepInFile(QString const& token, std::function<void()> done)
+{
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, done] {
+        watcher->deleteLater();
+        if (watcher->result())
+            QMessageLogger().info("No secure credential store: the photo-sharing sign-in is kept in %s, which only "
+                                  "this user may read.", qPrintable(filePath));
+        else
+            QMessageLogger().warning("The photo-sharing sign-in could not be kept in %s: the next start asks again.",
+                                     qPrintable(filePath));
+        done();
+    });
+    watcher->setFuture(QtConcurrent::run([path = filePath, token] { return TokenFile::write(path, token); }));
+}
+
+void TokenStore::removeFile(std::function<void()> done)
+{
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [watcher, done] {
+        watcher->deleteLater();
+        done();
+    });
+    watcher->setFuture(QtConcurrent::run([path = filePath] { TokenFile::remove(path); }));
 }
 
 } // namespace amplon

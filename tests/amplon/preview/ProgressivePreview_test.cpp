@@ -961,6 +961,39 @@ TEST(TileRenderer, ACmykTiffShowsThroughTheHostsDisplayConversion)
     EXPECT_GE(p.host.guiCorrections, 1);
 }
 
+// A host image with transparency shows it, CMYK as RGB: its left half is
+// clear, its right half opaque, whatever the screen's correction writes
+// into the alpha byte.
+TEST(TileRenderer, TheHostImagesTransparencyIsShown)
+{
+    struct Case
+    {
+        char const* name;
+        ColorModel model;
+        int colours;
+    } const cases[] = {{"CMYK", ColorModelCMYK, 4}, {"RGB", ColorModelRGB, 3}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Preview p;
+        p.host.correctsColour = true;
+        p.host.image =
+            std::make_shared<Image<unsigned char>>(PixelOrganization(c.model, c.colours, true), IntRect(0, 0, 300, 200));
+        Image<unsigned char>& image = *p.host.image;
+        image.Fill(static_cast<unsigned char>(255), image.area);
+        int const alpha = image.organization.AlphaIndex();
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 150; ++x)
+                image.PixelAt(x, y)[alpha] = 0;
+        p.show(0.5);
+        QPixmap* source = p.fullSource();
+        ASSERT_TRUE(source && !source->isNull());
+        QImage const shown = source->toImage();
+        EXPECT_EQ(shown.pixelColor(40, 100).alpha(), 0);
+        EXPECT_EQ(shown.pixelColor(260, 100).alpha(), 255);
+    }
+}
+
 // A finished pass over a CMYK image is shown through the same conversion,
 // on a worker or by the host on the GUI thread: the stage's 60 in cyan,
 // magenta and yellow (full scale less the ink: 195 of ink) without black

@@ -328,6 +328,20 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         return 0;
     }
     const LvReference* named = find<LvReference>(d, fcc("null"));
+    if (event == fcc("slct") && named && named->desiredClass == fcc("HstS") && named->form == fcc("Prpr") &&
+        named->value == fcc("CrnH"))
+    {
+        log.push_back(currentStateResult ? "slct HstS CrnH failed" : "slct HstS CrnH");
+        if (currentStateResult)
+            return currentStateResult;
+        if (flattened && currentStateTakesFlattenBack)
+        {
+            layers = unflattened;
+            hasBackground = unflattenedBackground;
+            flattened = false;
+        }
+        return 0;
+    }
     if (event == fcc("slct") && named && named->desiredClass == fcc("HstS") && named->form == fcc("Ordn"))
     {
         const uint32_t step = named->value;

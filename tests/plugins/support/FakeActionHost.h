@@ -112,6 +112,11 @@ public:
     // back in the history, 'slct' 'HstS' 'Prvs', unless historyKeepsFlatten).
     int32_t flattenResult = 0;
     bool historyKeepsFlatten = false;
+    // Selecting the current history state ('slct' of 'HstS' property
+    // 'CrnH') answers this; with currentStateTakesFlattenBack it gives the
+    // layers back as the step back does.
+    int32_t currentStateResult = 0;
+    bool currentStateTakesFlattenBack = false;
 
     // What a played filter event does besides its log line (the target, as
     // logged, and the event's descriptor); its answer is the event's.

@@ -1,11 +1,13 @@
 // The photo-sharing sign-in outlives the program: a private session bus with
 // a Secret Service of the test's own, and two starts of the dialog, each a
 // process with a home of its own. The first signs in through the service's
-// page; the second finds the sign-in in the store and asks nothing.
+// page; the second finds the sign-in in the store and asks nothing. Without
+// any store the two starts share one home, whose private file keeps it.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -22,6 +24,7 @@
 #include "LocalHttpServer.h"
 #include "SecretServiceSecret.h"
 #include "ShellMessages.h"
+#include "TemporaryHome.h"
 #include "ToFlickrDialog.h"
 #include "TokenStore.h"
 #include "UiWait.h"
@@ -123,6 +126,9 @@ QString tokenOf(LocalHttpServer::Request const& r)
 // The first start signs in (and may ask), a later one must ask nothing.
 void OneStart(bool first)
 {
+    QString const home = qEnvironmentVariable("LV_SIGN_IN_HOME");
+    if (!home.isEmpty())
+        TemporaryHome::enter(home);
     qputenv("AMPLON_SHARING_KEY", "0123456789abcdef0123456789abcdef");
     qputenv("AMPLON_SHARING_SECRET", "fedcba9876543210");
     qputenv("AMPLON_SHARING_GROUP", "12345678@N01");
@@ -164,13 +170,25 @@ void OneStart(bool first)
         QString seen;
         QObject::connect(&check, &TokenStore::found, [&](QString const& token) {
             seen = token;
+            // Not there yet: asked again a little later, not in a busy loop.
             if (token.isEmpty())
-                check.read();
+                QTimer::singleShot(50, &check, [&check] { check.read(); });
         });
         check.read();
         EXPECT_TRUE(UiWait([&] { return seen == QLatin1String("t0k"); }, 90000));
     }
     ShellMessages::setHandler(nullptr);
+}
+
+// The service's sign-in page is "opened" by a browser that does nothing:
+// an xdg-open in tools, first on the path.
+void QuietBrowserIn(QTemporaryDir const& tools)
+{
+    QFile opener(tools.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nexit 0\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace
@@ -183,6 +201,46 @@ TEST(SignInKept, OneStart)
     OneStart(phase == "first");
 }
 
+// No session bus at all: the sign-in of the first start is kept in a file
+// of the home's that only the user may read, and the second start, on the
+// same home, finds it and asks nothing.
+TEST(SignInKept, WithoutAStoreASecondStartAsksNothing)
+{
+    if (!qEnvironmentVariableIsEmpty("LV_SIGN_IN_START"))
+        GTEST_SKIP();
+    QTemporaryDir tools;
+    ASSERT_TRUE(tools.isValid());
+    QuietBrowserIn(tools);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    for (char const* phase : {"first", "second"})
+    {
+        QProcess start;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + tools.filePath("no-bus"));
+        env.insert(QStringLiteral("LV_SIGN_IN_START"), QString::fromLatin1(phase));
+        env.insert(QStringLiteral("LV_SIGN_IN_HOME"), home.path());
+        env.insert(QStringLiteral("PATH"), tools.path() + ':' + env.value(QStringLiteral("PATH")));
+        start.setProcessEnvironment(env);
+        start.setProcessChannelMode(QProcess::MergedChannels);
+        start.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SignInKept.OneStart")});
+        ASSERT_TRUE(start.waitForStarted(5000));
+        ASSERT_TRUE(UiWait([&] { return start.state() == QProcess::NotRunning; }, 240000)) << phase;
+        EXPECT_EQ(start.exitCode(), 0) << phase << "\n" << start.readAll().toStdString();
+    }
+    QStringList kept;
+    for (QDirIterator it(home.path(), {QStringLiteral("photo-sharing-sign-in")}, QDir::Files | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        kept << it.next();
+    ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+    EXPECT_TRUE(kept.first().contains(QStringLiteral("/share/"))) << kept.first().toStdString();
+    EXPECT_EQ(QFile::permissions(kept.first()), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QFile file(kept.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("t0k"));
+}
+
 TEST(SignInKept, ASecondStartAsksNothing)
 {
     if (!qEnvironmentVariableIsEmpty("LV_SIGN_IN_START"))
@@ -192,14 +250,7 @@ TEST(SignInKept, ASecondStartAsksNothing)
     SecretServiceSecret::registerTypes();
     QTemporaryDir tools;
     ASSERT_TRUE(tools.isValid());
-    {
-        // The service's sign-in page is "opened" by a browser that does nothing.
-        QFile opener(tools.filePath(QStringLiteral("xdg-open")));
-        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-        opener.write("#!/bin/sh\nexit 0\n");
-        opener.close();
-        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    QuietBrowserIn(tools);
     QProcess daemon;
     daemon.start(QStringLiteral("dbus-daemon"),
                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
