@@ -380,6 +380,8 @@ TEST_F(ExportRun, NothingExportableShowsTheFailedNoticeOnEveryRoad)
     const std::function<bool()> roads[] = {
         [&] { return exporter.exportItems({invalid}, false); },
         [&] { return exporter.exportItemsToPaths({invalid}, {out + "/a.tif"}, toOut(4)); },
+        [&] { return exporter.exportItemToPath(invalid, out + "/a.tif"); },
+        [&] { return exporter.exportWithOptionsList({invalid}, {toOut(4), toOut(3)}); },
     };
     for (const auto& road : roads) {
         progress->failures.clear();
