@@ -324,8 +324,8 @@ void QuickExport::updateCount()
 
 void QuickExport::runQuickExport(QAbstractItemModel* model, const QModelIndexList& indexes, Exporter* exporter,
                                  ExportPresetManager* presets, PreferencesManager* preferences, QWidget* parent,
-                                 int profile,
-                                 const std::function<void()>& beforeRun)
+                                 int profile, const std::function<void()>& pause,
+                                 const std::function<void()>& resume)
 {
     if (!model || !exporter || !presets || indexes.isEmpty())
         return;
@@ -348,13 +348,29 @@ void QuickExport::runQuickExport(QAbstractItemModel* model, const QModelIndexLis
                                  "removed from the list.")
                                   .arg(dropped),
                               QMessageBox::Ok);
+    if (pause)
+        pause();
+    const QList<ImageSaveOptions> optionsList = chooseOptions(items.size(), presets, preferences, parent, profile);
+    if (optionsList.isEmpty()) {
+        // Nothing runs: what was paused for the export goes on.
+        if (resume)
+            resume();
+        return;
+    }
+    Analytics::track(QStringLiteral("Export"), QStringLiteral("Quick Export"));
+    exporter->exportWithOptionsList(items, optionsList);
+}
+
+QList<ImageSaveOptions> QuickExport::chooseOptions(int imageCount, ExportPresetManager* presets,
+                                                   PreferencesManager* preferences, QWidget* parent, int profile)
+{
     QList<int> chosen;
     if (profile >= 0 && profile < presets->presets().size()) {
         chosen = {profile};
     } else {
-        QuickExport dialog(items.size(), presets, preferences, parent);
+        QuickExport dialog(imageCount, presets, preferences, parent);
         if (dialog.exec() != QDialog::Accepted)
-            return;
+            return {};
         chosen = dialog.selectedPresetIndexes();
     }
     QList<ImageSaveOptions> optionsList;
@@ -369,18 +385,15 @@ void QuickExport::runQuickExport(QAbstractItemModel* model, const QModelIndexLis
                                      "Preferences > Export.")
                                       .arg(name),
                                   QMessageBox::Ok);
-            return;
+            return {};
         }
         ImageSaveOptions options;
         presets->fillExportFileSettings(index, options);
         if (!options.validate(name + QStringLiteral(": "), parent))
-            return;
+            return {};
         optionsList.append(options);
     }
-    Analytics::track(QStringLiteral("Export"), QStringLiteral("Quick Export"));
-    if (beforeRun)
-        beforeRun();
-    exporter->exportWithOptionsList(items, optionsList);
+    return optionsList;
 }
 
 void QuickExport::fillProfileMenu(QMenu* menu, ExportPresetManager* presets, bool enabled,

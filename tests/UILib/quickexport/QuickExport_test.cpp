@@ -250,22 +250,43 @@ TEST_F(QuickExportTest, TheLinkOpensTheExportPageAndListsTheProfilesAnew)
     UiGrab::of(dialog, QStringLiteral("quick-export-after-preferences"));
 }
 
-// The window stops its folder monitor in beforeRun: only a run that starts
-// may stop it, never a cancelled dialog or a refused profile.
-TEST_F(QuickExportTest, OnlyAnExportThatStartsRunsWhatComesBeforeIt)
+// The window stops its folder monitor in pause, before the dialog opens,
+// and starts it again in resume when nothing is exported: a cancelled
+// dialog or a refused profile. A run that starts leaves it stopped.
+TEST_F(QuickExportTest, TheMonitorPausesBeforeTheDialogAndGoesOnWhenNothingIsExported)
 {
     QStandardItemModel model;
     addImageRow(model);
     Exporter exporter;
-    int runs = 0;
-    const auto beforeRun = [&runs] { ++runs; };
+    QStringList steps;
+    const auto pause = [&steps] { steps << "pause"; };
+    const auto resume = [&steps] { steps << "resume"; };
 
-    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr, nullptr,
-                                profiles.indexOf(broken()), beforeRun);
-    UiTestApplication::answerNextModal<QuickExport>([](QuickExport* dialog) { dialog->reject(); });
-    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr, nullptr, -1, beforeRun);
-    EXPECT_EQ(runs, 0);
-    EXPECT_FALSE(exporter.isExporting());
+    struct Case
+    {
+        const char* what;
+        int profile;
+        bool cancel;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"cancelled dialog", -1, true, {"pause", "dialog", "resume"}},
+        {"refused profile", profiles.indexOf(broken()), false, {"pause", "resume"}},
+        {"profile that runs", profiles.indexOf(byName("A")), false, {"pause"}},
+    };
+    for (const Case& c : cases) {
+        steps.clear();
+        if (c.cancel)
+            UiTestApplication::answerNextModal<QuickExport>([&steps](QuickExport* dialog) {
+                steps << "dialog";
+                dialog->reject();
+            });
+        QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr, nullptr, c.profile,
+                                    pause, resume);
+        EXPECT_EQ(steps, c.expected) << c.what;
+        exporter.requestAbort();
+        waitFor([&] { return !exporter.isExporting(); });
+    }
 }
 
 namespace {
