@@ -44,6 +44,7 @@ QuickExport::QuickExport(int imageCount, ExportPresetManager* presets, Preferenc
     resize(650, 300);
     setMinimumSize(650, 300);
     auto* outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout"));
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* holder = new QWidget(this);
@@ -51,6 +52,7 @@ QuickExport::QuickExport(int imageCount, ExportPresetManager* presets, Preferenc
     holder->setProperty("QuickExport", true);
     outer->addWidget(holder);
     auto* layout = new QVBoxLayout(holder);
+    layout->setObjectName(QStringLiteral("verticalLayout_2"));
     layout->setSpacing(4);
     auto* hint = new QLabel(
         tr("To run an export, click the Export Profile name or press the corresponding 1-9 key on the keyboard."),
@@ -66,6 +68,7 @@ QuickExport::QuickExport(int imageCount, ExportPresetManager* presets, Preferenc
     auto* specHolder = new QWidget(scrollArea);
     specHolder->setObjectName(QStringLiteral("exportSpecHolder"));
     auto* specLayout = new QVBoxLayout(specHolder);
+    specLayout->setObjectName(QStringLiteral("verticalLayout_3"));
     specLayout->setSpacing(8);
     const QMargins margins = specLayout->contentsMargins();
     specLayout->setContentsMargins(20, margins.top(), 40, 12);
@@ -83,6 +86,7 @@ QuickExport::QuickExport(int imageCount, ExportPresetManager* presets, Preferenc
     auto* link = new QWidget(holder);
     link->setObjectName(QStringLiteral("widget"));
     auto* linkLayout = new QHBoxLayout(link);
+    linkLayout->setObjectName(QStringLiteral("horizontalLayout"));
     linkLayout->setSpacing(0);
     linkLayout->setContentsMargins(0, 0, 0, 0);
     linkLayout->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));

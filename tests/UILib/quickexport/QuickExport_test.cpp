@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QSignalSpy>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -198,6 +199,22 @@ TEST_F(QuickExportTest, TheDialogTellsHowToRunAndStartsAtItsOwnSize)
               "To run an export, click the Export Profile name or press the corresponding 1-9 key on the keyboard.");
     // No preferences to open: no link to them.
     EXPECT_TRUE(dialog.findChild<QWidget*>("widget")->isHidden());
+    // The profile table's frame: the layouts by name, with their spacing.
+    struct Layout
+    {
+        const char* name;
+        int spacing;
+    };
+    for (const Layout& l : {Layout{"verticalLayout", 0}, Layout{"verticalLayout_2", 4}, Layout{"verticalLayout_3", 8},
+                            Layout{"horizontalLayout", 0}, Layout{"horizontalLayout_12", 8}, Layout{"exportSpecGrid", 4}}) {
+        auto* layout = dialog.findChild<QLayout*>(l.name);
+        ASSERT_TRUE(layout) << l.name;
+        EXPECT_EQ(layout->spacing(), l.spacing) << l.name;
+    }
+    const QMargins table = dialog.findChild<QLayout*>("verticalLayout_3")->contentsMargins();
+    EXPECT_EQ(table.left(), 20);
+    EXPECT_EQ(table.right(), 40);
+    EXPECT_EQ(table.bottom(), 12);
 }
 
 TEST_F(QuickExportTest, TheLinkOpensTheExportPageAndListsTheProfilesAnew)
