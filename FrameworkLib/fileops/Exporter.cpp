@@ -665,8 +665,11 @@ void Exporter::submitRenders(const ExportBatch& batch, bool last)
             request.maxChannelValue = 65535;
         }
         // An 8-bit source gives an 8-bit file unless 16 bits were asked for.
-        if ((mode == Standalone || mode == ExternalEditor) && sourceType == 3 && options_.bytesPerChannel != 2)
-            request.maxChannelValue = 255;
+        if ((mode == Standalone || mode == ExternalEditor) && sourceType == 3) {
+            request.jpegSource = true;
+            if (options_.bytesPerChannel != 2)
+                request.maxChannelValue = 255;
+        }
         if (mode == PluginServer)
             request.maxChannelValue = hostMaximum;
         const QSize box = targetSize(options_, image->croppedSize());
