@@ -65,6 +65,9 @@ struct MediaCacheRequest
     bool applyCurrentEdit = false;             // the cache copies the item's current edit in and may reuse renders
     bool wholeImage = true;                    // the whole image is fitted into the target size
     int maxChannelValue = -1;                  // 255: an 8-bit result; -1: what the render produces
+    // An export from a JPEG file; it is told with its 8-bit range. No render
+    // step of the cache tells such a source apart yet.
+    bool jpegSource = false;
     // The source may come from the file's embedded thumbnail. Pre-caching
     // counts the running jobs that may not, and holds back while one runs.
     bool countsAsPrecache = true;

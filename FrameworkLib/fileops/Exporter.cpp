@@ -308,6 +308,11 @@ bool Exporter::runBatch(const ExportBatch& planned)
             copies.copyJobs.append(planned.copyJobs.at(i));
     }
     if (planned.renderJobs.isEmpty()) {
+        if (planned.copyJobs.isEmpty()) {
+            // No file of the selection could be given a job.
+            reportNothingToExport();
+            return false;
+        }
         if (copies.copyJobs.isEmpty()) {
             endEmptyRun(QStringLiteral("No files were exported."));
             return false;
@@ -391,7 +396,7 @@ bool Exporter::exportItemToPath(const MediaItemPtr& item, const QString& path)
 {
     storedBatch_.clear();
     if (!isUsable(item)) {
-        endEmptyRun(QStringLiteral("the item cannot be exported"));
+        reportNothingToExport();
         return false;
     }
     const int type = fileTypeForPath(item->filePath().toString());
@@ -429,10 +434,13 @@ bool Exporter::exportWithOptionsList(const QList<MediaItemPtr>& items, QList<Ima
         }
     }
     if (total == 0) {
-        if (!copies.copyJobs.isEmpty())
-            copyOriginals(copies);
-        endEmptyRun(QStringLiteral("No files were exported."));
-        return false;
+        if (copies.copyJobs.isEmpty()) {
+            reportNothingToExport();
+            return false;
+        }
+        copyOriginals(copies);
+        endEmptyRun(QStringLiteral("the originals are copied; nothing is rendered"));
+        return true;
     }
     if (!startRun(int(total))) {
         endEmptyRun(QStringLiteral("no export run could be started"));
@@ -657,8 +665,11 @@ void Exporter::submitRenders(const ExportBatch& batch, bool last)
             request.maxChannelValue = 65535;
         }
         // An 8-bit source gives an 8-bit file unless 16 bits were asked for.
-        if ((mode == Standalone || mode == ExternalEditor) && sourceType == 3 && options_.bytesPerChannel != 2)
-            request.maxChannelValue = 255;
+        if ((mode == Standalone || mode == ExternalEditor) && sourceType == 3) {
+            request.jpegSource = true;
+            if (options_.bytesPerChannel != 2)
+                request.maxChannelValue = 255;
+        }
         if (mode == PluginServer)
             request.maxChannelValue = hostMaximum;
         const QSize box = targetSize(options_, image->croppedSize());
@@ -836,13 +847,14 @@ void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaI
 void Exporter::takeNextWaiting()
 {
     if (!waiting_.isEmpty()) {
-        if (writersInFlight_.load() < kMaxWriters) {
-            const QPair<QVariant, QVariant> next = waiting_.takeFirst();
-            noteWaiting();
-            if (delegate_)
-                handleRender(next.first, next.second);
-        }
-        return;
+        if (writersInFlight_.load() >= kMaxWriters)
+            return;
+        const QPair<QVariant, QVariant> next = waiting_.takeFirst();
+        noteWaiting();
+        if (delegate_)
+            handleRender(next.first, next.second);
+        if (!waiting_.isEmpty())
+            return;
     }
     // Nothing waits for a writer: the media cache goes on with its queue now
     // rather than at its next turn.

@@ -863,6 +863,9 @@ protected:
     // Every close attempt ends folder monitoring first, a refused one too:
     // a shot arriving while the window winds down is not taken over.
     virtual void stopFolderMonitoring() {}
+    // Monitoring stopped by the last stopFolderMonitoring starts again (an
+    // export that stopped it did not run).
+    virtual void resumeFolderMonitoring() {}
     // The panels store their order and states, and the secondary display
     // leaves full screen and hides, before the window stores its own.
     virtual void closePanels() {}

@@ -249,7 +249,7 @@ void FilterWindow::quickExport(int profile)
     // Only the window's own command offers the link to the export page.
     QuickExport::runQuickExport(m_model, indexes, app->exporter().get(), profiles,
                                 profile < 0 ? preferencesManager() : nullptr, this, profile,
-                                [this] { prepareForExport(); });
+                                [this] { prepareForExport(); }, [this] { resumeFolderMonitoring(); });
 }
 
 void FilterWindow::prepareForExport()

@@ -315,6 +315,7 @@ public:
     // monitored folder are renamed or exported, and as a close starts); a
     // cancelled export leaves it running.
     void stopFolderMonitoring() override;
+    void resumeFolderMonitoring() override;
     // The Export page of the preferences, in the launches that have it.
     PreferencesPane* exportPreferencesPane();
     // The crop, transform and spot-fix tools of the tool bar; null until the
@@ -569,6 +570,8 @@ private:
 
     FoldersPanel* m_foldersPanel = nullptr;
     FolderMonitor* m_folderMonitor = nullptr;
+    // The folders the last stopFolderMonitoring ended, by monitor.
+    QList<QPair<QPointer<FolderMonitor>, QString>> m_stoppedMonitoring;
     FolderOpener* m_folderOpener = nullptr;
     std::function<bool()> m_smartCollectionTrashAsker;
     std::function<bool(const QStringList&, const QSet<VirtualPath>&)> m_migrationConfirmer;

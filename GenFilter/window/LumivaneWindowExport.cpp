@@ -1,5 +1,6 @@
 // The window's export services: the export profiles and preferences the
-// quick export offers, the folder monitor stopped only as an export starts,
+// quick export offers, the folder monitor stopped for an export and started
+// again when the export did not run,
 // and the watermark editor for the print dialog.
 #include "LumivaneWindow.h"
 
@@ -41,11 +42,26 @@ PreferencesManager* LumivaneWindow::preferencesManager() const
 
 void LumivaneWindow::stopFolderMonitoring()
 {
+    m_stoppedMonitoring.clear();
     for (FolderMonitor* monitor : findChildren<FolderMonitor*>())
         if (monitor->isMonitoring()) {
             LogToConsole(QStringLiteral("FilterWindow: folder monitoring stops"));
+            m_stoppedMonitoring.append(qMakePair(QPointer<FolderMonitor>(monitor), monitor->monitoredFolder()));
             monitor->stopMonitoring();
         }
+}
+
+void LumivaneWindow::resumeFolderMonitoring()
+{
+    const auto stopped = m_stoppedMonitoring;
+    m_stoppedMonitoring.clear();
+    for (const auto& entry : stopped) {
+        if (!entry.first || entry.first->isMonitoring())
+            continue;
+        LogToConsole(QStringLiteral("FilterWindow: folder monitoring of %1 goes on").arg(entry.second));
+        if (!entry.first->startMonitoring(entry.second))
+            showUIActionNotification(entry.first->lastProblem(), 4000);
+    }
 }
 
 PreferencesPane* LumivaneWindow::exportPreferencesPane()

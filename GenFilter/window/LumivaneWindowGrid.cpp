@@ -118,6 +118,10 @@ ThumbnailPageServices LumivaneWindow::thumbnailPageServices(MediaItemsModel* mod
         if (window)
             window->prepareForExport();
     };
+    services.exportNotRun = [window] {
+        if (window)
+            window->resumeFolderMonitoring();
+    };
     return services;
 }
 

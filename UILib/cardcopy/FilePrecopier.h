@@ -45,7 +45,7 @@ public:
     using SameVolumeTest = std::function<bool(const QString& a, const QString& b)>;
 
     static constexpr qint64 kCeilingBytes = 34359738367LL;
-    static constexpr qint64 kBlockBytes = 1 << 20;
+    static constexpr qint64 kBlockBytes = 4096;
     static constexpr qint64 kMinimumFreeBytes = 1LL << 30;
     static constexpr double kMinimumFreeFraction = 0.05;
     static constexpr int kPauseMs = 500;

@@ -44,6 +44,7 @@ QuickExport::QuickExport(int imageCount, ExportPresetManager* presets, Preferenc
     resize(650, 300);
     setMinimumSize(650, 300);
     auto* outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout"));
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* holder = new QWidget(this);
@@ -51,6 +52,7 @@ QuickExport::QuickExport(int imageCount, ExportPresetManager* presets, Preferenc
     holder->setProperty("QuickExport", true);
     outer->addWidget(holder);
     auto* layout = new QVBoxLayout(holder);
+    layout->setObjectName(QStringLiteral("verticalLayout_2"));
     layout->setSpacing(4);
     auto* hint = new QLabel(
         tr("To run an export, click the Export Profile name or press the corresponding 1-9 key on the keyboard."),
@@ -66,6 +68,7 @@ QuickExport::QuickExport(int imageCount, ExportPresetManager* presets, Preferenc
     auto* specHolder = new QWidget(scrollArea);
     specHolder->setObjectName(QStringLiteral("exportSpecHolder"));
     auto* specLayout = new QVBoxLayout(specHolder);
+    specLayout->setObjectName(QStringLiteral("verticalLayout_3"));
     specLayout->setSpacing(8);
     const QMargins margins = specLayout->contentsMargins();
     specLayout->setContentsMargins(20, margins.top(), 40, 12);
@@ -83,6 +86,7 @@ QuickExport::QuickExport(int imageCount, ExportPresetManager* presets, Preferenc
     auto* link = new QWidget(holder);
     link->setObjectName(QStringLiteral("widget"));
     auto* linkLayout = new QHBoxLayout(link);
+    linkLayout->setObjectName(QStringLiteral("horizontalLayout"));
     linkLayout->setSpacing(0);
     linkLayout->setContentsMargins(0, 0, 0, 0);
     linkLayout->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -324,8 +328,8 @@ void QuickExport::updateCount()
 
 void QuickExport::runQuickExport(QAbstractItemModel* model, const QModelIndexList& indexes, Exporter* exporter,
                                  ExportPresetManager* presets, PreferencesManager* preferences, QWidget* parent,
-                                 int profile,
-                                 const std::function<void()>& beforeRun)
+                                 int profile, const std::function<void()>& pause,
+                                 const std::function<void()>& resume)
 {
     if (!model || !exporter || !presets || indexes.isEmpty())
         return;
@@ -348,13 +352,29 @@ void QuickExport::runQuickExport(QAbstractItemModel* model, const QModelIndexLis
                                  "removed from the list.")
                                   .arg(dropped),
                               QMessageBox::Ok);
+    if (pause)
+        pause();
+    const QList<ImageSaveOptions> optionsList = chooseOptions(items.size(), presets, preferences, parent, profile);
+    if (optionsList.isEmpty()) {
+        // Nothing runs: what was paused for the export goes on.
+        if (resume)
+            resume();
+        return;
+    }
+    Analytics::track(QStringLiteral("Export"), QStringLiteral("Quick Export"));
+    exporter->exportWithOptionsList(items, optionsList);
+}
+
+QList<ImageSaveOptions> QuickExport::chooseOptions(int imageCount, ExportPresetManager* presets,
+                                                   PreferencesManager* preferences, QWidget* parent, int profile)
+{
     QList<int> chosen;
     if (profile >= 0 && profile < presets->presets().size()) {
         chosen = {profile};
     } else {
-        QuickExport dialog(items.size(), presets, preferences, parent);
+        QuickExport dialog(imageCount, presets, preferences, parent);
         if (dialog.exec() != QDialog::Accepted)
-            return;
+            return {};
         chosen = dialog.selectedPresetIndexes();
     }
     QList<ImageSaveOptions> optionsList;
@@ -369,18 +389,15 @@ void QuickExport::runQuickExport(QAbstractItemModel* model, const QModelIndexLis
                                      "Preferences > Export.")
                                       .arg(name),
                                   QMessageBox::Ok);
-            return;
+            return {};
         }
         ImageSaveOptions options;
         presets->fillExportFileSettings(index, options);
         if (!options.validate(name + QStringLiteral(": "), parent))
-            return;
+            return {};
         optionsList.append(options);
     }
-    Analytics::track(QStringLiteral("Export"), QStringLiteral("Quick Export"));
-    if (beforeRun)
-        beforeRun();
-    exporter->exportWithOptionsList(items, optionsList);
+    return optionsList;
 }
 
 void QuickExport::fillProfileMenu(QMenu* menu, ExportPresetManager* presets, bool enabled,

@@ -8,6 +8,7 @@
 #include <functional>
 
 class ExportPresetManager;
+struct ImageSaveOptions;
 class Exporter;
 class PreferencesManager;
 class QAbstractItemModel;
@@ -38,12 +39,14 @@ public:
     // Exports the exportable items of the selection with profile `profile`
     // (an index into the manager's presets), or with those the dialog gives
     // for -1. A profile that names a missing part preset is refused with a
-    // message, never run with default fields. beforeRun runs only when an
-    // export starts.
+    // message, never run with default fields. pause runs once the selection
+    // holds something to export, before the profiles are chosen (the window
+    // stops its folder monitor there); resume runs after it when nothing is
+    // exported in the end (cancelled, or a profile refused).
     static void runQuickExport(QAbstractItemModel* model, const QModelIndexList& indexes, Exporter* exporter,
                                ExportPresetManager* presets, PreferencesManager* preferences, QWidget* parent,
-                               int profile,
-                               const std::function<void()>& beforeRun = {});
+                               int profile, const std::function<void()>& pause = {},
+                               const std::function<void()>& resume = {});
 
     // Fills a "Quick Export" submenu: one entry per profile in the user's
     // order, its data the profile's index, handed to connectEntry; an
@@ -66,6 +69,10 @@ public slots:
     void updateCount();
 
 private:
+    // The options of the profiles to run, in order; none when the dialog
+    // was cancelled or a profile is refused.
+    static QList<ImageSaveOptions> chooseOptions(int imageCount, ExportPresetManager* presets,
+                                                 PreferencesManager* preferences, QWidget* parent, int profile);
     void buildRows();
     void clearRows();
     void checkRemembered();

@@ -64,8 +64,13 @@ public:
     // The exporter "Edit Copy in" and the "Quick Export" menus run, and the
     // profiles those menus list.
     void setExporter(Exporter* exporter, ExportPresetManager* presets = nullptr);
-    // Run just before a quick export from the menu starts.
-    void setBeforeQuickExport(std::function<void()> beforeRun) { beforeQuickExport_ = std::move(beforeRun); }
+    // Run as a quick export from the menu gets under way, before its profile
+    // is checked; the second runs after it when nothing is exported then.
+    void setBeforeQuickExport(std::function<void()> beforeRun, std::function<void()> notRun = {})
+    {
+        beforeQuickExport_ = std::move(beforeRun);
+        quickExportNotRun_ = std::move(notRun);
+    }
     // What "Add to Collection", "Remove from Collection", "Remove Keyword"
     // and the quick collection act through.
     void setLibraryManagers(CollectionManager* collections, KeywordManager* keywords, FolderItemsModel* folders);
@@ -268,6 +273,7 @@ private:
     std::function<void(const QString&)> openPreferences_;
     std::function<bool()> deleteKeyTaken_;
     std::function<void()> beforeQuickExport_;
+    std::function<void()> quickExportNotRun_;
     std::function<bool()> auditioning_;
     std::function<void(QMenu*, const QPoint&)> menuInspector_;
     bool standalone_ = true;

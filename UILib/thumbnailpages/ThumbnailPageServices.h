@@ -33,9 +33,11 @@ struct ThumbnailPageServices
     VideoPlayer* videoPlayer = nullptr;
     bool standalone = false;
     ExternalEditorModel* externalEditors = nullptr;
-    // What the window does just before a quick export from the menu runs
-    // (stopping its folder monitor).
+    // What the window does as a quick export from the menu gets under way
+    // (stopping its folder monitor), and after it when nothing was exported
+    // (the monitor goes on).
     std::function<void()> beforeExport;
+    std::function<void()> exportNotRun;
 
     // The page's control master gets the services it uses: the library
     // ones only when both managers are there, the copy-paster only when

@@ -64,6 +64,25 @@ TEST_F(IngestProgressTest, AFatalErrorWithoutANotificationShowsNothing)
     EXPECT_TRUE(manager.shownNotifications().isEmpty());
 }
 
+// Status lines from the worker reach the notification shown; a fatal error
+// then marks it failed: its bar goes, its message stays and it keeps open.
+TEST_F(IngestProgressTest, StatusAndAFatalErrorReachTheNotificationShown)
+{
+    report(0.3);
+    ProgressNotification* shown = progress.notification();
+    ASSERT_NE(shown, nullptr);
+    auto* status = shown->findChild<QLabel*>("statusMessage");
+    progress.abortDelegate()->statusChangedRequested("Copying IMG_0001.CR2");
+    waitFor([] { return false; }, 20);
+    EXPECT_EQ(status->text(), "Copying IMG_0001.CR2");
+    progress.abortDelegate()->fatalErrorRequested("Cannot create folder for copying photos from card.");
+    waitFor([] { return false; }, 20);
+    EXPECT_EQ(status->text(), "Cannot create folder for copying photos from card.");
+    EXPECT_FALSE(shown->findChild<QProgressBar*>("progressBar")->isVisible());
+    EXPECT_FALSE(shown->isRunning());
+    EXPECT_EQ(progress.notification(), shown);
+}
+
 TEST_F(IngestProgressTest, CancellingReachesTheWorkersAndTheEndSaysCancelled)
 {
     bool workerCancelled = false;

@@ -370,6 +370,33 @@ TEST_F(ExportRun, ANameTakenAfterPlanningIsLeftToWhoeverTookItAndAPlannedReplace
     EXPECT_TRUE(scanner->files().contains(out + "/new (1).jpg"));
 }
 
+// The render of a JPEG source is asked as one, in the launches with a
+// window road; other sources and the plug-in's write-back are not.
+TEST_F(ExportRun, AJpegSourcesRenderIsAskedAsOne)
+{
+    struct Case
+    {
+        int mode;
+        const char* name;
+        bool jpeg;
+        int maximum;
+    };
+    const Case cases[] = {
+        {Exporter::Standalone, "a.jpg", true, 255},
+        {Exporter::Standalone, "b.png", false, 255},
+        {Exporter::ExternalEditor, "c.JPG", true, 255},
+    };
+    for (const Case& c : cases) {
+        setLaunch(c.mode, true);
+        server.submitted.clear();
+        ASSERT_TRUE(exporter.exportItemsToPaths({item(c.name)}, {out + "/x.tif"}, toOut(4))) << c.name;
+        ASSERT_EQ(server.submitted.size(), 1) << c.name;
+        EXPECT_EQ(server.submitted[0].request.jpegSource, c.jpeg) << c.name;
+        EXPECT_EQ(server.submitted[0].request.maxChannelValue, c.maximum) << c.name;
+        exporter.OnCancelExport();
+    }
+}
+
 // A selection with nothing that can be exported shows the failed notice in
 // the window, whichever road it came by.
 TEST_F(ExportRun, NothingExportableShowsTheFailedNoticeOnEveryRoad)
@@ -380,6 +407,8 @@ TEST_F(ExportRun, NothingExportableShowsTheFailedNoticeOnEveryRoad)
     const std::function<bool()> roads[] = {
         [&] { return exporter.exportItems({invalid}, false); },
         [&] { return exporter.exportItemsToPaths({invalid}, {out + "/a.tif"}, toOut(4)); },
+        [&] { return exporter.exportItemToPath(invalid, out + "/a.tif"); },
+        [&] { return exporter.exportWithOptionsList({invalid}, {toOut(4), toOut(3)}); },
     };
     for (const auto& road : roads) {
         progress->failures.clear();

@@ -193,6 +193,36 @@ TEST_F(FOExportTest, TheSummarySaysHowManyFailed)
     }
 }
 
+// Only raw, DNG, layered and HEIF sources are copied as originals, and an
+// entry the plan skipped is never looked at: a batch of JPEG, TIFF, PNG and
+// video sources and a skipped raw exports nothing, and that is no failure.
+TEST_F(FOExportTest, RenderedTypesAndSkippedEntriesMakeNoJobs)
+{
+    ExportBatch batch;
+    for (const char* name : {"a.jpg", "b.tif", "c.png", "d.mov"}) {
+        const QString path = source + QLatin1String(name);
+        writeFile(path, "not raw");
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(16, 12));
+        item->setFilePath(FilePathString(path));
+        batch.copyJobs << OriginalCopyJob{item, out + QLatin1String(name)};
+    }
+    batch.copyJobs << OriginalCopyJob{rawItem("IMG_9.dng"), out + "IMG_9.dng"};
+    batch.skippedCopyJobs.insert(batch.copyJobs.size() - 1);
+    const Outcome outcome = runToEnd(exportOf(batch));
+    EXPECT_EQ(outcome.statuses, (QStringList{"Preparing...", "No files were exported."}));
+    EXPECT_EQ(outcome.lastProgress, 1.0);
+    EXPECT_EQ(outcome.failed, 0);
+    EXPECT_FALSE(QDir(out).exists() && !QDir(out).isEmpty());
+
+    // One raw left in: its copy is the run's one job.
+    batch.skippedCopyJobs.clear();
+    const Outcome one = runToEnd(exportOf(batch));
+    EXPECT_EQ(one.statuses,
+              (QStringList{"Preparing...", "Exporting 1 raw files as originals.", "Finished exporting 1 raw files"}));
+    EXPECT_TRUE(QFileInfo::exists(out + "IMG_9.dng"));
+    EXPECT_FALSE(QFileInfo::exists(out + "a.jpg"));
+}
+
 TEST_F(FOExportTest, ADestinationBelowAFileExportsNothing)
 {
     writeFile(out + "not-a-folder");

@@ -118,6 +118,22 @@ TEST_F(WindowExport, QuickExportIsTheWindowsOwnCommand)
     EXPECT_FALSE(monitor->isMonitoring());
 }
 
+// A quick export stops the monitor before its dialog; when nothing is
+// exported the window starts it again on the same folder, once.
+TEST_F(WindowExport, MonitoringStoppedForAnExportThatDidNotRunGoesOn)
+{
+    const QString folder = monitor->monitoredFolder();
+    window->prepareForExport();
+    EXPECT_FALSE(monitor->isMonitoring());
+    window->resumeFolderMonitoring();
+    EXPECT_TRUE(monitor->isMonitoring());
+    EXPECT_EQ(monitor->monitoredFolder(), folder);
+    // Monitoring the user ended later is not started by a stale resume.
+    monitor->stopMonitoring();
+    window->resumeFolderMonitoring();
+    EXPECT_FALSE(monitor->isMonitoring());
+}
+
 // A bulk rename of the window's files stops its folder monitoring before its
 // dialog shows, so the renamed files are not taken for new shots.
 TEST_F(WindowExport, ABulkRenameStopsTheFolderMonitorBeforeItsDialog)

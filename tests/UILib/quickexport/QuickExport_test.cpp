@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QSignalSpy>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -198,6 +199,22 @@ TEST_F(QuickExportTest, TheDialogTellsHowToRunAndStartsAtItsOwnSize)
               "To run an export, click the Export Profile name or press the corresponding 1-9 key on the keyboard.");
     // No preferences to open: no link to them.
     EXPECT_TRUE(dialog.findChild<QWidget*>("widget")->isHidden());
+    // The profile table's frame: the layouts by name, with their spacing.
+    struct Layout
+    {
+        const char* name;
+        int spacing;
+    };
+    for (const Layout& l : {Layout{"verticalLayout", 0}, Layout{"verticalLayout_2", 4}, Layout{"verticalLayout_3", 8},
+                            Layout{"horizontalLayout", 0}, Layout{"horizontalLayout_12", 8}, Layout{"exportSpecGrid", 4}}) {
+        auto* layout = dialog.findChild<QLayout*>(l.name);
+        ASSERT_TRUE(layout) << l.name;
+        EXPECT_EQ(layout->spacing(), l.spacing) << l.name;
+    }
+    const QMargins table = dialog.findChild<QLayout*>("verticalLayout_3")->contentsMargins();
+    EXPECT_EQ(table.left(), 20);
+    EXPECT_EQ(table.right(), 40);
+    EXPECT_EQ(table.bottom(), 12);
 }
 
 TEST_F(QuickExportTest, TheLinkOpensTheExportPageAndListsTheProfilesAnew)
@@ -250,22 +267,43 @@ TEST_F(QuickExportTest, TheLinkOpensTheExportPageAndListsTheProfilesAnew)
     UiGrab::of(dialog, QStringLiteral("quick-export-after-preferences"));
 }
 
-// The window stops its folder monitor in beforeRun: only a run that starts
-// may stop it, never a cancelled dialog or a refused profile.
-TEST_F(QuickExportTest, OnlyAnExportThatStartsRunsWhatComesBeforeIt)
+// The window stops its folder monitor in pause, before the dialog opens,
+// and starts it again in resume when nothing is exported: a cancelled
+// dialog or a refused profile. A run that starts leaves it stopped.
+TEST_F(QuickExportTest, TheMonitorPausesBeforeTheDialogAndGoesOnWhenNothingIsExported)
 {
     QStandardItemModel model;
     addImageRow(model);
     Exporter exporter;
-    int runs = 0;
-    const auto beforeRun = [&runs] { ++runs; };
+    QStringList steps;
+    const auto pause = [&steps] { steps << "pause"; };
+    const auto resume = [&steps] { steps << "resume"; };
 
-    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr, nullptr,
-                                profiles.indexOf(broken()), beforeRun);
-    UiTestApplication::answerNextModal<QuickExport>([](QuickExport* dialog) { dialog->reject(); });
-    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr, nullptr, -1, beforeRun);
-    EXPECT_EQ(runs, 0);
-    EXPECT_FALSE(exporter.isExporting());
+    struct Case
+    {
+        const char* what;
+        int profile;
+        bool cancel;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"cancelled dialog", -1, true, {"pause", "dialog", "resume"}},
+        {"refused profile", profiles.indexOf(broken()), false, {"pause", "resume"}},
+        {"profile that runs", profiles.indexOf(byName("A")), false, {"pause"}},
+    };
+    for (const Case& c : cases) {
+        steps.clear();
+        if (c.cancel)
+            UiTestApplication::answerNextModal<QuickExport>([&steps](QuickExport* dialog) {
+                steps << "dialog";
+                dialog->reject();
+            });
+        QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr, nullptr, c.profile,
+                                    pause, resume);
+        EXPECT_EQ(steps, c.expected) << c.what;
+        exporter.requestAbort();
+        waitFor([&] { return !exporter.isExporting(); });
+    }
 }
 
 namespace {

@@ -788,6 +788,46 @@ TEST_F(ThumbnailMasterTest, AQuickExportFromTheMenuRunsTheWindowsStepBeforeExpor
     EXPECT_TRUE(QTest::qWaitFor([&] { return !exporter.isExporting(); }, 30000));
 }
 
+// A quick export from the menu whose profile lost a part preset since the
+// menu was shown exports nothing: the window's step before it is undone.
+TEST_F(ThumbnailMasterTest, AQuickExportThatDoesNotRunUndoesTheWindowsStepBeforeIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    holdFiles(dir, {QStringLiteral("IMG_0012.JPG")}, {QStringLiteral("IMG_0012.JPG")});
+    selection()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    ExportProfileManagers managers;
+    managers.load(dir.path());
+    auto* profile = qobject_cast<ExportPreset*>(managers.profiles.createPreset(true));
+    ASSERT_TRUE(profile);
+    profile->setPresetName(QStringLiteral("Web"));
+    auto* part = managers.destinations.createPreset(true);
+    profile->setPresetUuid(ExportPresetType::Destination, part->uuid());
+    Exporter exporter;
+    master.setExporter(&exporter, &managers.profiles);
+    QStringList steps;
+    master.setBeforeQuickExport([&steps] { steps << "before"; }, [&steps] { steps << "not run"; });
+    QStringList warnings;
+    LvMessageBox::setAnswerer([&warnings](LvMessageBox& box) {
+        warnings << box.windowTitle();
+        box.done(QMessageBox::Ok);
+    });
+    master.setMenuInspector([&managers, part](QMenu* menu) {
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->text() == QStringLiteral("Quick Export")) {
+                emit a->menu()->aboutToShow();
+                managers.destinations.deletePreset(part);
+                a->menu()->actions().first()->trigger();
+            }
+    });
+    master.showContextMenu(nullptr, QPoint(10, 10), model.index(0, 0), nullptr, nullptr, nullptr, QString());
+    master.setMenuInspector(nullptr);
+    LvMessageBox::setAnswerer({});
+    EXPECT_EQ(steps, (QStringList{"before", "not run"}));
+    EXPECT_EQ(warnings, QStringList{"Incomplete Export Profile"});
+    EXPECT_FALSE(exporter.isExporting());
+}
+
 // The rename dialog opens above the pointer on the screen with the base
 // name selected; a name typed in place is committed when the current item
 // moves away from it.
