@@ -288,6 +288,20 @@ private slots:
     void onDragHoverTimeout();
     void onDeleteContextTriggered();
     void onVirtualPathFoldersLoaded(const VirtualPath& path);
+    // The "Collections" node's commands: a collection, a smart collection,
+    // or a smart collection from a list of file names, made at its top.
+    void newCollection();
+    void newSmartCollection();
+    void newSmartCollectionFromFileList();
+    void selectQuickCollection();
+    // Selects the quick collection and edits its name in the tree.
+    void renameQuickCollection();
+    void deleteQuickCollection();
+    // Debugging checks of the pool for the context menu's folder: findings
+    // go to the debug output, nothing changes.
+    void contextDebugCheckPoolConsistency();
+    void contextDebugCheckPoolVsFS();
+    void contextDebugCheckPoolVsFSVsDB();
 
 private:
     using ProbeAnswer = std::function<void(const VolumeManager::RootFolderProbe& probe)>;
@@ -301,6 +315,7 @@ private:
     void addRootPath(const QString& path, BookmarkAnswer then, bool findInside);
     QModelIndex addProbedRootPath(const VolumeManager::RootFolderProbe& probe, bool findInside, SelectionReason reason);
     void buildActions();
+    void debugCheckPool(const QModelIndex& node, bool (MediaItemsPool::*check)(const QString&));
     void updatePathSelection(const QModelIndex& index);
     void updateRemoveAction();
     void watchPath(const VirtualPath& path);

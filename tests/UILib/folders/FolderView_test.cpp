@@ -1555,3 +1555,34 @@ TEST_F(FolderViewTest, MonitoringAFolderShowsTheIndicatorUntilAnotherFolderIsCho
     EXPECT_FALSE(view->folderMonitorButton()->isVisibleTo(view->headerBar()));
     EXPECT_TRUE(view->folderMonitorButton()->toolTip().isEmpty());
 }
+
+// The pool checks of the context menu's folder are slots reached by name.
+// Without a catalog the process's pool has no records to check: they run,
+// report nothing and change nothing in the tree or on disk.
+TEST_F(FolderViewTest, ThePoolChecksOfTheContextFolderChangeNothing)
+{
+    const QModelIndex trip = view->proxyModel()->mapFromSource(bookmarkFolder(*view, path("trip")));
+    ASSERT_TRUE(trip.isValid());
+    std::unique_ptr<QMenu> menu(view->contextMenuFor(trip));
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(view->contextIndex(), QPersistentModelIndex(trip));
+    const int rows = view->proxyModel()->rowCount(trip);
+    QSignalSpy filters(view.get(), &FolderView::pathSelectionChanged);
+    for (const char* check : { "contextDebugCheckPoolConsistency", "contextDebugCheckPoolVsFS",
+                               "contextDebugCheckPoolVsFSVsDB" })
+        EXPECT_TRUE(QMetaObject::invokeMethod(view.get(), check)) << check;
+    EXPECT_EQ(view->proxyModel()->rowCount(trip), rows);
+    EXPECT_TRUE(filters.isEmpty());
+    EXPECT_TRUE(QFileInfo(path("trip/day1")).isDir());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// The "Collections" commands and the quick-collection commands are the
+// view's own slots, which the shortcut actions reach.
+TEST_F(FolderViewTest, TheCollectionCommandsAreSlotsOfTheView)
+{
+    const QMetaObject* meta = view->metaObject();
+    for (const char* slot : { "newCollection()", "newSmartCollection()", "newSmartCollectionFromFileList()",
+                              "selectQuickCollection()", "renameQuickCollection()", "deleteQuickCollection()" })
+        EXPECT_GE(meta->indexOfSlot(slot), 0) << slot;
+}
