@@ -81,6 +81,9 @@ struct FolderViewServices
     // The folder model's questions; message boxes when unset.
     FolderPrompts prompts;
     std::function<void(const QStringList& paths)> showInShell;
+    // Whether a folder's entries can be listed; the file system's answer
+    // when unset.
+    std::function<bool(const QString& folder)> canListFolder;
     std::function<bool()> confirmRemoveBookmark;
     // Starts the copy or move of dropped files into a folder.
     std::function<bool(const QStringList& files, const QString& folder, bool move)> copyFilesToFolder;
@@ -325,6 +328,7 @@ private:
     void rememberMediaSelection(const QString& path);
     void restoreMediaSelection(const QString& path);
     QRect scrollRect(const QModelIndex& index) const;
+    bool canList(const QString& folder) const;
     void warn(const QString& title, const QString& text) const;
     MediaList selectedMediaItems() const;
     // Whether the folder lies in (or is) a bookmarked folder.
