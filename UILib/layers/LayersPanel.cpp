@@ -437,7 +437,7 @@ QPixmap LayersPanel::dragPixmap(const QModelIndex& index)
     QPainter painter(&canvas);
     int textStart = 54;
     if (index.data(LayersTableModel::TransformLayerRole).toBool()) {
-        const QPixmap crop(QStringLiteral(":/res/crop-normal.png"));
+        const QPixmap crop(QStringLiteral("res:crop-normal.png"));
         painter.drawPixmap(crop.width() / 2 - (crop.width() - 1) / 2 + 2, 14 - (crop.height() - 1) / 2, crop);
         textStart = crop.width() + 4;
     } else {
