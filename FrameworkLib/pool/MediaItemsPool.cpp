@@ -328,6 +328,39 @@ MediaItemsPool* MediaItemsPool::instance()
     return &facade;
 }
 
+bool MediaItemsPool::checkPoolConsistency(const QString& folder)
+{
+    AbstractMediaItemsPoolPrivate::Ptr held = pool();
+    if (!held) {
+        LogToConsole(QStringLiteral("MediaItemsPool::checkPoolConsistency: no pool to check %1").arg(folder));
+        return false;
+    }
+    held->checkPoolConsistency(folder);
+    return true;
+}
+
+bool MediaItemsPool::checkPoolVsFS(const QString& folder)
+{
+    AbstractMediaItemsPoolPrivate::Ptr held = pool();
+    if (!held) {
+        LogToConsole(QStringLiteral("MediaItemsPool::checkPoolVsFS: no pool to check %1").arg(folder));
+        return false;
+    }
+    held->checkPoolVsFS(folder);
+    return true;
+}
+
+bool MediaItemsPool::checkPoolVsFSVsDB(const QString& folder)
+{
+    AbstractMediaItemsPoolPrivate::Ptr held = pool();
+    if (!held) {
+        LogToConsole(QStringLiteral("MediaItemsPool::checkPoolVsFSVsDB: no pool to check %1").arg(folder));
+        return false;
+    }
+    held->checkPoolVsFSVsDB(folder);
+    return true;
+}
+
 MediaItemPtr MediaItemsPool::firstItem()
 {
     AbstractMediaItemsPoolPrivate::Ptr held = pool();

@@ -94,6 +94,14 @@ public:
     VirtualMediaItem itemAtFilePath(const MediaItemPtr& item, bool* notLoaded);
     PoolRequest* requestItemAtFilePath(const MediaItemPtr& item) { return submitRequest(item); }
 
+    // Debugging checks of what the pool holds at and below a folder: its
+    // own records, against the folder on disk, and against the disk and the
+    // catalog. They write their findings to the debug output only and
+    // change nothing; false when there is no pool to ask.
+    bool checkPoolConsistency(const QString& folder);
+    bool checkPoolVsFS(const QString& folder);
+    bool checkPoolVsFSVsDB(const QString& folder);
+
     // A facade of the process's own, made on first use.
     static MediaItemsPool* instance();
 

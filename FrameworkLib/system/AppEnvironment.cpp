@@ -1,5 +1,6 @@
 #include "AppEnvironment.h"
 
+#include "LogToConsole.h"
 #include "ProductFolders.h"
 #include "WholeLocalPath.h"
 
@@ -67,12 +68,22 @@ QString AppEnvironment::userApplicationSupportPath() const
 {
     QMutexLocker lock(&m_userPathMutex);
     if (m_userApplicationSupportPath.isEmpty()) {
-        QString path = userApplicationSupportFolder();
+        QString path = m_userSupportFolderQuery ? m_userSupportFolderQuery() : userApplicationSupportFolder();
         while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
             path.chop(1);
+        // The system's folder exists once asked for, as every caller expects.
+        if (!path.isEmpty() && !QFileInfo(path).isDir() && !QDir().mkpath(path))
+            LogToConsole(QStringLiteral("AppEnvironment: the user's support folder %1 could not be made").arg(path));
         m_userApplicationSupportPath = path;
     }
     return m_userApplicationSupportPath;
+}
+
+void AppEnvironment::setUserSupportFolderQuery(SupportFolderQuery query)
+{
+    QMutexLocker lock(&m_userPathMutex);
+    m_userSupportFolderQuery = std::move(query);
+    m_userApplicationSupportPath.clear();
 }
 
 QString AppEnvironment::defaultUserFolder() const

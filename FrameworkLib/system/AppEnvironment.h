@@ -33,8 +33,13 @@ public:
     static QString dataFolderForProgramIn(const QString &programFolder);
 
     // The user's application-support folder, asked of the system once and
-    // then cached; empty (and asked again next time) when the system gives none.
+    // then cached, and made when it is missing; empty (and asked again next
+    // time) when the system gives none.
     QString userApplicationSupportPath() const;
+    // Where the system's answer comes from (the XDG data home by default);
+    // setting it forgets the cached path.
+    using SupportFolderQuery = std::function<QString()>;
+    void setUserSupportFolderQuery(SupportFolderQuery query);
     // The default root of user content (the "User Folder" setting's default).
     QString defaultUserFolder() const;
 
@@ -82,4 +87,5 @@ private:
     mutable QMutex m_launchModeMutex;
     LaunchModeQuery m_launchModeQuery;
     mutable QString m_userApplicationSupportPath;
+    SupportFolderQuery m_userSupportFolderQuery;
 };

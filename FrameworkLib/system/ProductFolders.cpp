@@ -1,5 +1,7 @@
 #include "ProductFolders.h"
 
+#include "AppEnvironment.h"
+
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -62,7 +64,7 @@ QString userApplicationSupportFolder()
 
 QString userFolder()
 {
-    return QSettings().value(QStringLiteral("User Folder"), userApplicationSupportFolder()).toString();
+    return QSettings().value(QStringLiteral("User Folder"), AppEnvironment::instance().defaultUserFolder()).toString();
 }
 
 QString userProductFolder()

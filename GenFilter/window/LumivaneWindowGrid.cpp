@@ -64,7 +64,7 @@ void LumivaneWindow::createGridCommands()
         // Dragging the navigator's box recentres the preview on that point.
         connect(
             m_navigator, &ThumbnailWidget::viewRecentered, preview,
-            [preview](double x, double y) { preview->recenterView(QPointF(x, y)); }, Qt::QueuedConnection);
+            [preview](double x, double y) { preview->recenterViews(x, y); }, Qt::QueuedConnection);
         // While a view hosts the in-preview tool, its box is what that view shows.
         m_navigator->setFootprintRequester([preview] {
             if (!preview->hasToolView())

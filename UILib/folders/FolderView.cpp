@@ -372,7 +372,8 @@ void FolderView::updatePathSelection(const QModelIndex& index)
         if (!settings_)
             settings_ = std::make_unique<QSettings>();
         settings_->setValue(QStringLiteral("FolderView/FolderTreeSelection"), path);
-        currentNameLabel_->setText(index.data(Qt::DisplayRole).toString());
+        // The short name: a bookmark's folder name, not its whole path.
+        currentNameLabel_->setText(index.data(Qt::EditRole).toString());
         if (kind == 2 || kind == 3)
             currentNameLabel_->setToolTip(nfc(QDir::toNativeSeparators(folderDisplayPath(path, false))));
         else if (kind == 4 || kind == 5)
@@ -385,8 +386,7 @@ void FolderView::updatePathSelection(const QModelIndex& index)
         emit requestScrollIntoView(scrollRect(index), 20);
         // The listing check is one directory open; the folder's entries are
         // read by the scanner, never here.
-        const bool nowReadable = (kind == 2 || kind == 3) ? QFileInfo(path).isReadable() && QFileInfo(path).isExecutable()
-                                                            : true;
+        const bool nowReadable = (kind == 2 || kind == 3) ? canList(path) : true;
         if (nowReadable != readable_) {
             readable_ = nowReadable;
             emit readabilityChanged(readable_);
@@ -548,8 +548,25 @@ void FolderView::onDataChanged(const QModelIndex& topLeft, const QModelIndex&, c
     const QModelIndex view = proxyIndex(topLeft);
     if (!view.isValid() || view != currentIndex())
         return;
+    // A folder that can no longer be listed once the model took its change
+    // is let go: no filter points at what cannot be read.
+    const int kind = kindOf(view);
+    if ((kind == 2 || kind == 3) && !canList(pathOf(view))) {
+        selectionModel()->clearSelection();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+        return;
+    }
     if (roles.contains(FolderItemsModel::FolderPathRole))
         updatePathSelection(view);
+}
+
+bool FolderView::canList(const QString& folder) const
+{
+    if (services_.canListFolder)
+        return services_.canListFolder(folder);
+    // One directory open at most; the entries are the scanner's to read.
+    const QFileInfo info(folder);
+    return info.isReadable() && info.isExecutable();
 }
 
 void FolderView::rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)

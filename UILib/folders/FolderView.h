@@ -81,6 +81,9 @@ struct FolderViewServices
     // The folder model's questions; message boxes when unset.
     FolderPrompts prompts;
     std::function<void(const QStringList& paths)> showInShell;
+    // Whether a folder's entries can be listed; the file system's answer
+    // when unset.
+    std::function<bool(const QString& folder)> canListFolder;
     std::function<bool()> confirmRemoveBookmark;
     // Starts the copy or move of dropped files into a folder.
     std::function<bool(const QStringList& files, const QString& folder, bool move)> copyFilesToFolder;
@@ -288,6 +291,20 @@ private slots:
     void onDragHoverTimeout();
     void onDeleteContextTriggered();
     void onVirtualPathFoldersLoaded(const VirtualPath& path);
+    // The "Collections" node's commands: a collection, a smart collection,
+    // or a smart collection from a list of file names, made at its top.
+    void newCollection();
+    void newSmartCollection();
+    void newSmartCollectionFromFileList();
+    void selectQuickCollection();
+    // Selects the quick collection and edits its name in the tree.
+    void renameQuickCollection();
+    void deleteQuickCollection();
+    // Debugging checks of the pool for the context menu's folder: findings
+    // go to the debug output, nothing changes.
+    void contextDebugCheckPoolConsistency();
+    void contextDebugCheckPoolVsFS();
+    void contextDebugCheckPoolVsFSVsDB();
 
 private:
     using ProbeAnswer = std::function<void(const VolumeManager::RootFolderProbe& probe)>;
@@ -301,6 +318,7 @@ private:
     void addRootPath(const QString& path, BookmarkAnswer then, bool findInside);
     QModelIndex addProbedRootPath(const VolumeManager::RootFolderProbe& probe, bool findInside, SelectionReason reason);
     void buildActions();
+    void debugCheckPool(const QModelIndex& node, bool (MediaItemsPool::*check)(const QString&));
     void updatePathSelection(const QModelIndex& index);
     void updateRemoveAction();
     void watchPath(const VirtualPath& path);
@@ -310,6 +328,7 @@ private:
     void rememberMediaSelection(const QString& path);
     void restoreMediaSelection(const QString& path);
     QRect scrollRect(const QModelIndex& index) const;
+    bool canList(const QString& folder) const;
     void warn(const QString& title, const QString& text) const;
     MediaList selectedMediaItems() const;
     // Whether the folder lies in (or is) a bookmarked folder.

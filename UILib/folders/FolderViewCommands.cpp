@@ -21,6 +21,7 @@
 #include "LvMessageBox.h"
 #include "MediaItem.h"
 #include "MediaItemsModel.h"
+#include "MediaItemsPool.h"
 #include "Scanner.h"
 #include "ShowInShell.h"
 #include "VolumeManager.h"
@@ -86,61 +87,23 @@ void FolderView::buildActions()
 
     newCollectionAction_ = new QAction(tr("New Collection..."), this);
     newCollectionAction_->setObjectName(QStringLiteral("newCollection"));
-    // The tree takes the keyboard after a collection made at the top.
-    connect(newCollectionAction_, &QAction::triggered, this, [this] {
-        if (createCollectionIn(folderModel_->collectionsRootIndex()))
-            setFocus(Qt::OtherFocusReason);
-    });
+    connect(newCollectionAction_, &QAction::triggered, this, &FolderView::newCollection);
 
     newSmartCollectionAction_ = new QAction(tr("New Smart Collection..."), this);
     newSmartCollectionAction_->setObjectName(QStringLiteral("newSmartCollection"));
-    connect(newSmartCollectionAction_, &QAction::triggered, this, [this] {
-        if (createSmartCollectionIn(proxyIndex(folderModel_->collectionsRootIndex())))
-            setFocus(Qt::OtherFocusReason);
-    });
+    connect(newSmartCollectionAction_, &QAction::triggered, this, &FolderView::newSmartCollection);
 
     newSmartCollectionFromFileListAction_ = new QAction(tr("New Smart Collection From File List..."), this);
     newSmartCollectionFromFileListAction_->setObjectName(QStringLiteral("newSmartCollectionFromFileList"));
-    connect(newSmartCollectionFromFileListAction_, &QAction::triggered, this, [this] {
-        const QModelIndex collections = folderModel_->collectionsRootIndex();
-        if (!proxyIndex(collections).isValid())
-            return;
-        QSet<QString> names;
-        for (int row = 0; row < folderModel_->rowCount(collections); ++row)
-            names.insert(folderModel_->index(row, 0, collections).data(Qt::DisplayRole).toString());
-        QString name;
-        MediaItemsQuery query;
-        if (!FileListSmartCollectionDialog::getFileListCollection(names, name, query, this)
-            || !folderModel_->createSmartCollection(collections, query))
-            return;
-        expand(proxyIndex(collections));
-        for (int row = 0; row < folderModel_->rowCount(collections); ++row) {
-            const QModelIndex child = folderModel_->index(row, 0, collections);
-            if (child.data(Qt::DisplayRole).toString() == name) {
-                selectFolder(proxyIndex(child));
-                break;
-            }
-        }
-    });
+    connect(newSmartCollectionFromFileListAction_, &QAction::triggered, this,
+            &FolderView::newSmartCollectionFromFileList);
 
     renameQuickCollectionAction_ = new QAction(tr("Rename Quick Collection"), this);
     renameQuickCollectionAction_->setObjectName(QStringLiteral("renameQuickCollection"));
-    connect(renameQuickCollectionAction_, &QAction::triggered, this, [this] {
-        const QModelIndex quick = folderModel_->indexForCollection(folderModel_->quickCollection());
-        if (!quick.isValid() || !proxyIndex(quick).isValid())
-            return;
-        selectIndex(quick);
-        Analytics::track(QStringLiteral("Collections"), QStringLiteral("Quick Collection Rename"));
-        // The name is edited where it stands in the tree.
-        edit(proxyIndex(quick));
-    });
+    connect(renameQuickCollectionAction_, &QAction::triggered, this, &FolderView::renameQuickCollection);
     deleteQuickCollectionAction_ = new QAction(tr("Delete Quick Collection"), this);
     deleteQuickCollectionAction_->setObjectName(QStringLiteral("deleteQuickCollection"));
-    connect(deleteQuickCollectionAction_, &QAction::triggered, this, [this] {
-        const QModelIndex quick = folderModel_->indexForCollection(folderModel_->quickCollection());
-        if (quick.isValid())
-            folderModel_->deleteItem(quick);
-    });
+    connect(deleteQuickCollectionAction_, &QAction::triggered, this, &FolderView::deleteQuickCollection);
 
     removeBookmarkAction_ = new QAction(tr("Remove Selected Bookmark or Collection"), this);
     removeBookmarkAction_->setObjectName(QStringLiteral("removeBookmark"));
@@ -151,8 +114,7 @@ void FolderView::buildActions()
     selectQuickCollectionAction_ = new QAction(tr("Select Quick Collection"), this);
     selectQuickCollectionAction_->setObjectName(QStringLiteral("selectQuickCollection"));
     selectQuickCollectionAction_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_L));
-    connect(selectQuickCollectionAction_, &QAction::triggered, this,
-            [this] { selectIndex(folderModel_->indexForCollection(folderModel_->quickCollection())); });
+    connect(selectQuickCollectionAction_, &QAction::triggered, this, &FolderView::selectQuickCollection);
 
     for (QAction* action : shortcutActions()) {
         action->setShortcutContext(Qt::WindowShortcut);
@@ -251,6 +213,96 @@ void FolderView::onExpandedChanged(bool expanded)
 void FolderView::setFileOperationInProgress(bool inProgress)
 {
     fileOperationInProgress_ = inProgress;
+}
+
+// ---- collections ----
+
+void FolderView::newCollection()
+{
+    // The tree takes the keyboard after a collection made at the top.
+    if (createCollectionIn(folderModel_->collectionsRootIndex()))
+        setFocus(Qt::OtherFocusReason);
+}
+
+void FolderView::newSmartCollection()
+{
+    if (createSmartCollectionIn(proxyIndex(folderModel_->collectionsRootIndex())))
+        setFocus(Qt::OtherFocusReason);
+}
+
+void FolderView::newSmartCollectionFromFileList()
+{
+    const QModelIndex collections = folderModel_->collectionsRootIndex();
+    if (!proxyIndex(collections).isValid())
+        return;
+    QSet<QString> names;
+    for (int row = 0; row < folderModel_->rowCount(collections); ++row)
+        names.insert(folderModel_->index(row, 0, collections).data(Qt::DisplayRole).toString());
+    QString name;
+    MediaItemsQuery query;
+    if (!FileListSmartCollectionDialog::getFileListCollection(names, name, query, this)
+        || !folderModel_->createSmartCollection(collections, query))
+        return;
+    expand(proxyIndex(collections));
+    for (int row = 0; row < folderModel_->rowCount(collections); ++row) {
+        const QModelIndex child = folderModel_->index(row, 0, collections);
+        if (child.data(Qt::DisplayRole).toString() == name) {
+            selectFolder(proxyIndex(child));
+            break;
+        }
+    }
+}
+
+void FolderView::selectQuickCollection()
+{
+    selectIndex(folderModel_->indexForCollection(folderModel_->quickCollection()));
+}
+
+void FolderView::renameQuickCollection()
+{
+    const QModelIndex quick = folderModel_->indexForCollection(folderModel_->quickCollection());
+    if (!quick.isValid() || !proxyIndex(quick).isValid())
+        return;
+    selectIndex(quick);
+    Analytics::track(QStringLiteral("Collections"), QStringLiteral("Quick Collection Rename"));
+    // The name is edited where it stands in the tree.
+    edit(proxyIndex(quick));
+}
+
+void FolderView::deleteQuickCollection()
+{
+    const QModelIndex quick = folderModel_->indexForCollection(folderModel_->quickCollection());
+    if (quick.isValid())
+        folderModel_->deleteItem(quick);
+}
+
+// ---- debugging checks of the pool ----
+
+void FolderView::contextDebugCheckPoolConsistency()
+{
+    debugCheckPool(contextIndex_, &MediaItemsPool::checkPoolConsistency);
+}
+
+void FolderView::contextDebugCheckPoolVsFS()
+{
+    debugCheckPool(contextIndex_, &MediaItemsPool::checkPoolVsFS);
+}
+
+void FolderView::contextDebugCheckPoolVsFSVsDB()
+{
+    debugCheckPool(contextIndex_, &MediaItemsPool::checkPoolVsFSVsDB);
+}
+
+void FolderView::debugCheckPool(const QModelIndex& node, bool (MediaItemsPool::*check)(const QString&))
+{
+    const int kind = kindOf(node);
+    if (kind != 2 && kind != 3) {
+        LogToConsole(QStringLiteral("FolderView: a pool check needs a folder node"));
+        return;
+    }
+    // A client of its own: the view's client keeps its listings untouched.
+    MediaItemsPool pool(QStringLiteral("contextDebugCheckPoolConsistency_Pool"));
+    (pool.*check)(pathOf(node));
 }
 
 // ---- bookmarks ----
@@ -847,6 +899,16 @@ QMenu* FolderView::contextMenuFor(const QModelIndex& index)
         }
         for (QAction* action : fileActions)
             action->setEnabled(!fileOperationInProgress_);
+        // Developers' checks, offered only while the debug log is written.
+        if (LogsDebugMessages()) {
+            QMenu* debug = menu->addMenu(tr("Debug"));
+            debug->addAction(tr("Check Pool Consistency"), this,
+                             [this, node] { debugCheckPool(node, &MediaItemsPool::checkPoolConsistency); });
+            debug->addAction(tr("Check Pool Against Disk"), this,
+                             [this, node] { debugCheckPool(node, &MediaItemsPool::checkPoolVsFS); });
+            debug->addAction(tr("Check Pool Against Disk and Catalog"), this,
+                             [this, node] { debugCheckPool(node, &MediaItemsPool::checkPoolVsFSVsDB); });
+        }
     }
     if (collection) {
         const VirtualPath path(pathOf(node));

@@ -67,10 +67,7 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
     m_menu->addSeparator();
     m_newFromClipboard = m_menu->addAction(tr("New Layer from Clipboard"));
     connect(m_newFromClipboard, &QAction::triggered, m_model, [this] { m_model->appendLayerFromClipboard(); });
-    connect(m_menu, &QMenu::aboutToShow, this, [this] {
-        LayerClipboard* clipboard = m_model->clipboard();
-        m_newFromClipboard->setEnabled(clipboard && (clipboard->hasMask() || clipboard->hasSettings()));
-    });
+    connect(m_menu, &QMenu::aboutToShow, this, &LayersPanel::onMenuAboutToShow);
 
     auto* bar = new QWidget;
     auto* barLayout = new QHBoxLayout(bar);
@@ -83,14 +80,7 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
     barLayout->setSizeConstraint(QLayout::SetMaximumSize);
     barLayout->addWidget(m_nameLabel);
     setControlBarWidget(bar);
-    // Collapsed, the bar takes the header's room for the name; open, it
-    // leaves it to the header's own controls.
-    const auto stretchBar = [bar](bool expanded) {
-        QSizePolicy policy = bar->sizePolicy();
-        policy.setHorizontalStretch(expanded ? 0 : 1);
-        bar->setSizePolicy(policy);
-    };
-    stretchBar(isExpanded());
+    m_controlBar = bar;
     connect(m_model, &LayersTableModel::currentLayerChanged, this, &LayersPanel::onCurrentLayerChanged);
     connect(m_model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex&, const QModelIndex&, const QVector<int>& roles) {
@@ -99,11 +89,8 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
                 if (roles.isEmpty() || roles.contains(LayersTableModel::TransformLayerRole))
                     updateListHeight();
             });
-    connect(this, &ControlPanel::expandedChanged, this, [this, stretchBar](bool expanded) {
-        stretchBar(expanded);
-        if (!expanded)
-            m_deleteGrabber->release();
-    });
+    onExpandedChanged(isExpanded());
+    connect(this, &ControlPanel::expandedChanged, this, &LayersPanel::onExpandedChanged);
 
     m_content->setProperty("LayersPanel", true);
     auto* contentLayout = new QVBoxLayout(m_content);
@@ -112,8 +99,7 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
     m_addContainer = new QWidget(m_content);
     m_addContainer->setObjectName(QStringLiteral("addLayerContainer"));
     m_addContainer->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_addContainer, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& position) { m_menu->exec(m_addContainer->mapToGlobal(position)); });
+    connect(m_addContainer, &QWidget::customContextMenuRequested, this, &LayersPanel::onAddLayerContextMenuRequested);
     auto* addLayout = new QHBoxLayout(m_addContainer);
     addLayout->setSpacing(0);
     addLayout->setContentsMargins(4, 0, 0, 0);
@@ -175,7 +161,7 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &LayersPanel::onModelAboutToBeReset);
     connect(m_model, &QAbstractItemModel::modelReset, this, &LayersPanel::onModelReset);
     connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &LayersPanel::onRowsAboutToBeRemoved);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &LayersPanel::updateListHeight);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &LayersPanel::onRowsRemoved);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &LayersPanel::onRowsInserted);
     connect(m_model, &QAbstractItemModel::rowsMoved, this, &LayersPanel::onRowsMoved);
     connect(m_deleteGrabber, &ContextGrabber::actionRequested, this, &LayersPanel::deleteActiveLayer);
@@ -248,6 +234,7 @@ void LayersPanel::onModelAboutToBeReset()
     m_content->setUpdatesEnabled(false);
     clearRows();
     updateListHeight();
+    onCurrentLayerChanged();
     m_deleteGrabber->release();
     QPointer<LayersPanel> self(this);
     QTimer::singleShot(50, this, [self] {
@@ -296,6 +283,11 @@ void LayersPanel::onRowsAboutToBeRemoved(const QModelIndex&, int first, int last
     }
 }
 
+void LayersPanel::onRowsRemoved()
+{
+    updateListHeight();
+}
+
 void LayersPanel::onRowsMoved()
 {
     // Dropped by a drag this panel runs: the row that started it is still
@@ -334,6 +326,29 @@ void LayersPanel::onCurrentLayerChanged()
     m_menuButton->setEnabled(any);
     m_presetControl->setEnabled(any);
     m_divider->setVisible(any);
+}
+
+void LayersPanel::onMenuAboutToShow()
+{
+    LayerClipboard* clipboard = m_model->clipboard();
+    m_newFromClipboard->setEnabled(clipboard && (clipboard->hasMask() || clipboard->hasSettings()));
+}
+
+void LayersPanel::onExpandedChanged(bool expanded)
+{
+    // Collapsed, the bar takes the header's room for the name; open, it
+    // leaves it to the header's own controls.
+    QSizePolicy policy = m_controlBar->sizePolicy();
+    policy.setHorizontalStretch(expanded ? 0 : 1);
+    m_controlBar->setSizePolicy(policy);
+    if (!expanded)
+        m_deleteGrabber->release();
+}
+
+void LayersPanel::onAddLayerContextMenuRequested(const QPoint& pos)
+{
+    if (auto* from = qobject_cast<QWidget*>(sender()))
+        m_menu->exec(from->mapToGlobal(pos));
 }
 
 void LayersPanel::rescanPresets()
@@ -422,7 +437,7 @@ QPixmap LayersPanel::dragPixmap(const QModelIndex& index)
     QPainter painter(&canvas);
     int textStart = 54;
     if (index.data(LayersTableModel::TransformLayerRole).toBool()) {
-        const QPixmap crop(QStringLiteral(":/res/crop-normal.png"));
+        const QPixmap crop(QStringLiteral("res:crop-normal.png"));
         painter.drawPixmap(crop.width() / 2 - (crop.width() - 1) / 2 + 2, 14 - (crop.height() - 1) / 2, crop);
         textStart = crop.width() + 4;
     } else {

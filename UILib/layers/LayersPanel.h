@@ -117,8 +117,15 @@ private slots:
     void onModelAboutToBeReset();
     void onModelReset();
     void onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
+    void onRowsRemoved();
     void onRowsInserted(const QModelIndex& parent, int first, int last);
     void onRowsMoved();
+    // The strip above the list opens the panel menu where it was clicked.
+    void onAddLayerContextMenuRequested(const QPoint& pos);
+    // "New Layer from Clipboard" is offered while the clipboard holds a
+    // mask or adjustments.
+    void onMenuAboutToShow();
+    void onExpandedChanged(bool expanded);
     void onStartDrag(Qt::KeyboardModifiers modifiers);
     void onCurrentLayerChanged();
 
@@ -152,6 +159,7 @@ private:
     bool m_cropRowLocked = false;
     QPointer<QAction> m_transformTool;
     QAction* m_newFromClipboard;
+    QWidget* m_controlBar = nullptr;
     QScrollArea* m_listArea;
     QWidget* m_layersWidget;
     QVBoxLayout* m_rowsLayout;

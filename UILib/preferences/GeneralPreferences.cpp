@@ -1,4 +1,6 @@
 #include "GeneralPreferences.h"
+
+#include "AppEnvironment.h"
 #include "PlatformHelpers.h"
 
 #include "ClickableWidget.h"
@@ -514,7 +516,7 @@ void GeneralPreferences::OnChangeUserFolder()
 
 void GeneralPreferences::OnResetUserFolder()
 {
-    const QString folder = userApplicationSupportFolder();
+    const QString folder = AppEnvironment::instance().defaultUserFolder();
     if (folder == userFolderEdit_->text())
         return;
     userFolderEdit_->setText(folder);

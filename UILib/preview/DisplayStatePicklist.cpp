@@ -34,12 +34,12 @@ void DisplayStatePicklist::setMainWidget(MainWidget* widget)
     }
     connect(m_group, &QActionGroup::triggered, widget, [widget](QAction* action) {
         if (action->isChecked())
-            widget->setDisplayState(action->data().toInt());
+            widget->setDisplayState(InfoOverlay::DisplayState(action->data().toInt()));
     });
     connect(widget, &MainWidget::displayStateChanged, this, &DisplayStatePicklist::onDisplayStateChanged);
 }
 
-void DisplayStatePicklist::onDisplayStateChanged(int displayState)
+void DisplayStatePicklist::onDisplayStateChanged(InfoOverlay::DisplayState displayState)
 {
     for (QAction* action : m_group->actions()) {
         if (action->data().toInt() != displayState)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InfoOverlay.h"
 #include "Picklist.h"
 
 #include <QPointer>
@@ -21,7 +22,7 @@ public:
     QActionGroup* actionGroup() const { return m_group; }
 
 public slots:
-    void onDisplayStateChanged(int displayState);
+    void onDisplayStateChanged(InfoOverlay::DisplayState displayState);
 
 private:
     QActionGroup* m_group = nullptr;

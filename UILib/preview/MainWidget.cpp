@@ -70,7 +70,7 @@ MainWidget::MainWidget(QWidget* parent, RequestServer* server, bool hasInfoOverl
         if (i > 0)
             view->setControlsVisible(true);
         if (InfoOverlay* overlay = view->infoOverlay()) {
-            overlay->setDisplayState(InfoOverlay::DisplayState(m_displayState));
+            overlay->setDisplayState(m_displayState);
             overlay->setFields(m_shownSummaryFields);
             overlay->setDevicePixelRatio(m_devicePixelRatio);
             connect(this, &MainWidget::devicePixelRatioChanged, overlay, &InfoOverlay::setDevicePixelRatio);
@@ -134,15 +134,31 @@ void MainWidget::connectView(MainView* view)
     connect(view, &MainView::pinnedEdited, this, &MainWidget::onPinnedEdited);
     connect(view, &MainView::presetDropped, this, &MainWidget::onPresetDropped);
     connect(view, &MainView::auditioningSettingIdChanged, this, &MainWidget::onAuditioningSettingIdChanged);
-    connect(view, &MainView::controlsClicked, this, [this] {
-        forwardGesture(nullptr);
-    });
-    connect(view, &MainView::controlsToggleClicked, this,
-            [this] { forwardGesture(&PreviewThumbnailList::toggleThumbnailSelection); });
-    connect(view, &MainView::controlsExtendClicked, this,
-            [this] { forwardGesture(&PreviewThumbnailList::extendSelectionTo); });
-    connect(view, &MainView::controlsDragStarted, this,
-            [this] { forwardGesture(&PreviewThumbnailList::startDrag); });
+    connect(view, &MainView::controlsClicked, this, &MainWidget::onControlsClicked);
+    connect(view, &MainView::controlsToggleClicked, this, &MainWidget::onControlsToggleClicked);
+    connect(view, &MainView::controlsExtendClicked, this, &MainWidget::onControlsExtendClicked);
+    connect(view, &MainView::controlsDragStarted, this, &MainWidget::onControlsDragStarted);
+}
+
+void MainWidget::onControlsClicked()
+{
+    forwardGesture(nullptr);
+}
+
+void MainWidget::onControlsToggleClicked()
+{
+    forwardGesture(&PreviewThumbnailList::toggleThumbnailSelection);
+}
+
+void MainWidget::onControlsExtendClicked()
+{
+    forwardGesture(&PreviewThumbnailList::extendSelectionTo);
+}
+
+// The grid's drag takes its modifiers from the drag itself.
+void MainWidget::onControlsDragStarted(Qt::KeyboardModifiers)
+{
+    forwardGesture(&PreviewThumbnailList::startDrag);
 }
 
 // A click on a view's bar is the grid's own gesture on the view's item; a
@@ -239,7 +255,7 @@ void MainWidget::readSettings()
     };
     m_sampleSize = below(QStringLiteral("sampleSize"), 1, 2);
     m_layout = Layout(below(QStringLiteral("layout"), Single, 7));
-    m_displayState = below(QStringLiteral("displayState"), 0, 3);
+    m_displayState = InfoOverlay::DisplayState(below(QStringLiteral("displayState"), 0, 3));
     m_viewsLinked = settings.value(QStringLiteral("viewsLinked"), true).toBool();
     // Item-data roles only; numbers outside them are damaged settings.
     for (const QString& stored : settings.value(QStringLiteral("shownSummaryFields")).toStringList()) {
@@ -264,7 +280,7 @@ void MainWidget::writeSettings() const
     settings.setValue(QStringLiteral("backgroundBrush"), m_backgroundBrush);
     settings.setValue(QStringLiteral("sampleSize"), m_sampleSize);
     settings.setValue(QStringLiteral("layout"), int(m_layout));
-    settings.setValue(QStringLiteral("displayState"), m_displayState);
+    settings.setValue(QStringLiteral("displayState"), int(m_displayState));
     settings.setValue(QStringLiteral("viewsLinked"), m_viewsLinked);
     QStringList fields;
     for (int role : m_shownSummaryFields)
@@ -293,6 +309,7 @@ void MainWidget::activate()
             connect(list, &PreviewThumbnailList::moved, this, &MainWidget::onThumbnailModelListChanged),
             connect(list, &PreviewThumbnailList::cleared, this, &MainWidget::onThumbnailModelListChanged),
             connect(list, &PreviewThumbnailList::sorted, this, &MainWidget::onThumbnailModelListChanged),
+            connect(list, &PreviewThumbnailList::batchBegun, this, &MainWidget::onBatchBegun),
             connect(list, &PreviewThumbnailList::batchFinalized, this, &MainWidget::onBatchFinalized),
         };
         auto* items = qobject_cast<MediaItemsModel*>(m_model);

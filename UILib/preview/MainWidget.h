@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColorManager.h"
+#include "InfoOverlay.h"
 #include "MainScene.h"
 #include "MainView.h"
 #include "Notification.h"
@@ -46,7 +47,7 @@ class WindowConfiguration;
 class MainWidget : public QWidget
 {
     Q_OBJECT
-    Q_PROPERTY(int displayState READ displayState WRITE setDisplayState NOTIFY displayStateChanged)
+    Q_PROPERTY(InfoOverlay::DisplayState displayState READ displayState WRITE setDisplayState NOTIFY displayStateChanged)
     // The preferences and style sheets set the views' ground by name.
     Q_PROPERTY(QBrush backgroundBrush READ backgroundBrush WRITE setBackgroundBrush)
 
@@ -134,6 +135,9 @@ public:
     virtual QPointF currentViewCenter() const;
     // Centres the target views on an image point.
     virtual void recenterView(const QPointF& imagePoint);
+    // The same with the point's two coordinates (the lens and transform
+    // controls' form); userPannedOrZoomed follows.
+    void recenterViews(double x, double y);
 
     // Zoom commands: on every view with an item when linked in a multi-view
     // layout, else on the current item's view.
@@ -151,6 +155,9 @@ public:
     // Where a screen point falls in the image of the view under it, 0..1
     // across; (-1, -1) when no image lies there.
     QPointF normalizedImagePosAt(const QPoint& global) const;
+    // Where a screen point falls in the tool view's image, 0..1 across,
+    // clipped to the image when asked; (0.5, 0.5) without a tool view.
+    QPointF mapGlobalToImage(bool clip, double x, double y) const;
     // The tool view's preview position and scale; (0.5, 0.5) and 1 without one.
     QPointF currentPreviewPos() const;
     double currentPreviewScale() const;
@@ -174,8 +181,8 @@ public:
     QList<int> shownSummaryFields() const { return m_shownSummaryFields; }
     void setShownSummaryFields(const QList<int>& fields);
     static QList<int> defaultSummaryFields();
-    // The info overlay's display state (0 to 2).
-    int displayState() const { return m_displayState; }
+    // The info overlay's display state.
+    InfoOverlay::DisplayState displayState() const { return m_displayState; }
     // The display state as the view menu names it.
     QString displayStateName() const;
     MainScene::SPLITMODE splitMode() const { return m_splitMode; }
@@ -238,7 +245,7 @@ public slots:
     void setScrollToZoom(bool scrollToZoom) { m_scrollToZoom = scrollToZoom; }
     void setShowOriginal(bool showOriginal);
     void toggleShowOriginal();
-    void setDisplayState(int state);
+    void setDisplayState(InfoOverlay::DisplayState state);
     void rotateDisplayState();
     void updateWindow();
     void onScreenChanged();
@@ -253,7 +260,7 @@ signals:
     void colorHoverLeft();
     void layoutChanged(MainWidget::Layout layout);
     void splitModeChanged(MainScene::SPLITMODE splitMode);
-    void displayStateChanged(int state);
+    void displayStateChanged(InfoOverlay::DisplayState displayState);
     void showOriginalChanged(bool showOriginal);
     void drawingToolChanged(int currentDrawingTool, int previousDrawingTool);
     void currentRectangleChanged(QRectF currentRectangle);
@@ -284,11 +291,35 @@ protected:
 private slots:
     // Back to the grid, the original no longer shown.
     void onSceneDoubleClicked();
+    // A scene's own zoom, pan and paging requests.
+    void onSceneZoomFitRequested();
+    void onSceneZoomOneToOneRequested(QPointF pos);
+    void onSceneZoomAtRequested(QPointF scenePos, double percent);
+    void onSceneMoveRequested(QPointF pos);
+    void onScenePrevRequested();
+    void onSceneNextRequested();
+    // What the current item's scene says is said again by the area.
+    void onSceneCurrentRectangleChanged(QRectF currentRectangle);
+    void onSceneGeometryWillChange();
+    void onSceneGeometryUpdated();
+    void onSceneScaleChanged(double scale);
+    void onSceneStepZoom(double newZoom);
+    void onSceneZoomWasFit(double newZoom);
+    void onSceneZoomWasSetToOneToOne();
+    void onSceneAnimationIsDone();
+    void onSceneAnimationStepHappened();
+    // A view's bar: the grid's own gesture on the view's item.
+    void onControlsClicked();
+    void onControlsToggleClicked();
+    void onControlsExtendClicked();
+    void onControlsDragStarted(Qt::KeyboardModifiers modifiers);
     void onCurrentChanged(int current);
     void onSelectionChanged();
     void onThumbnailModelListChanged();
     // A selection emptied takes the current item from the list again.
     void onCountChanged(int numSelected, int numFiltered, int numTotal, bool activeFilter);
+    // A batch of list changes began: the views wait for its end.
+    void onBatchBegun() {}
     void onBatchFinalized();
     void onPinnedChanged(bool pinned);
     void onThumbnailDropped(ThumbnailModel* thumbnail);
@@ -354,7 +385,7 @@ private:
     bool m_scrollToZoom = true;
     bool m_showOriginal = false;
     bool m_viewsLinked = true;
-    int m_displayState = 0;
+    InfoOverlay::DisplayState m_displayState = InfoOverlay::InfoOverlayShownBriefly;
     bool m_hasInfoOverlay = false;
     QList<int> m_shownSummaryFields;
     // No stored field was usable: the items model's defaults apply.

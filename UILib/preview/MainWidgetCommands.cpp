@@ -15,79 +15,127 @@
 void MainWidget::connectScene(MainScene* scene)
 {
     scene->setBackgroundBrush(m_backgroundBrush);
-    connect(scene, &MainScene::zoomFitRequested, this, [this, scene] {
-        for (MainView* view : targets(scene))
-            view->scene()->zoomFitFromRect(QRect(0, 0, -1, -1), QPixmap());
-        emit userPannedOrZoomed();
-    });
-    connect(scene, &MainScene::zoomOneToOneRequested, this, [this, scene](QPointF pos) {
-        for (MainView* view : targets(scene))
-            view->scene()->zoomOneToOneAt(pos);
-        emit userPannedOrZoomed();
-    });
-    connect(scene, &MainScene::zoomAtRequested, this, [this, scene](QPointF at, double percent) {
-        for (MainView* view : targets(scene))
-            view->scene()->zoomAt(at, percent);
-        emit userPannedOrZoomed();
-    });
-    connect(scene, &MainScene::moveRequested, this, [this, scene](QPointF pos) {
-        for (MainView* view : targets(scene))
-            view->scene()->movePreviewTo(pos);
-        emit userPannedOrZoomed();
-    });
-    connect(scene, &MainScene::prevRequested, this, [this] {
-        if (m_list)
-            m_list->moveCurrent(Qt::Horizontal, false, false);
-    });
-    connect(scene, &MainScene::nextRequested, this, [this] {
-        if (m_list)
-            m_list->moveCurrent(Qt::Horizontal, true, false);
-    });
-    connect(scene, &MainScene::doubleClicked, this, &MainWidget::onSceneDoubleClicked);
+    connect(scene, &MainScene::zoomFitRequested, this, &MainWidget::onSceneZoomFitRequested);
+    connect(scene, &MainScene::zoomOneToOneRequested, this, &MainWidget::onSceneZoomOneToOneRequested);
+    connect(scene, &MainScene::zoomAtRequested, this, &MainWidget::onSceneZoomAtRequested);
+    connect(scene, &MainScene::prevRequested, this, &MainWidget::onScenePrevRequested);
+    connect(scene, &MainScene::nextRequested, this, &MainWidget::onSceneNextRequested);
+    connect(scene, &MainScene::CurrentRectangleChanged, this, &MainWidget::onSceneCurrentRectangleChanged);
+    connect(scene, &MainScene::geometryWillChange, this, &MainWidget::onSceneGeometryWillChange);
+    connect(scene, &MainScene::scaleChanged, this, &MainWidget::onSceneScaleChanged);
+    connect(scene, &MainScene::geometryUpdated, this, &MainWidget::onSceneGeometryUpdated);
+    connect(scene, &MainScene::moveRequested, this, &MainWidget::onSceneMoveRequested);
     connect(scene, &MainScene::hoverMoved, this, &MainWidget::onHoverMoved);
     connect(scene, &MainScene::hoverLeft, this, &MainWidget::onHoverLeft);
-    // Only the current item's scene speaks for the area.
-    connect(scene, &MainScene::CurrentRectangleChanged, this, [this](QRectF rect) {
-        if (fromCurrentScene())
-            emit currentRectangleChanged(rect);
-    });
-    connect(scene, &MainScene::geometryWillChange, this, [this] {
-        if (fromCurrentScene())
-            emit currentGeometryWillChange();
-    });
-    connect(scene, &MainScene::geometryUpdated, this, [this] {
-        if (fromCurrentScene())
-            emit currentGeometryUpdated();
-    });
-    connect(scene, &MainScene::scaleChanged, this, [this](double scale) {
-        if (!fromCurrentScene())
-            return;
-        m_currentScale = scale;
-        emit currentScaleChanged(scale);
-    });
-    connect(scene, &MainScene::StepZoom, this, [this](double zoom) {
-        if (fromCurrentScene())
-            emit currentStepZoom(zoom);
-    });
-    connect(scene, &MainScene::ZoomWasFit, this, [this](double zoom) {
-        if (fromCurrentScene())
-            emit currentZoomWasFit(zoom);
-    });
-    connect(scene, &MainScene::ZoomWasSetToOneToOne, this, [this] {
-        if (fromCurrentScene())
-            emit currentZoomWasSetToOneToOne();
-    });
-    connect(scene, &MainScene::animationIsDone, this, [this] {
-        if (fromCurrentScene())
-            emit animationIsDone();
-    });
-    connect(scene, &MainScene::animationStepHappened, this, [this] {
-        if (fromCurrentScene())
-            emit currentAnimationStepHappened();
-    });
+    connect(scene, &MainScene::StepZoom, this, &MainWidget::onSceneStepZoom);
+    connect(scene, &MainScene::ZoomWasFit, this, &MainWidget::onSceneZoomWasFit);
+    connect(scene, &MainScene::ZoomWasSetToOneToOne, this, &MainWidget::onSceneZoomWasSetToOneToOne);
+    connect(scene, &MainScene::doubleClicked, this, &MainWidget::onSceneDoubleClicked);
+    connect(scene, &MainScene::animationIsDone, this, &MainWidget::onSceneAnimationIsDone);
+    connect(scene, &MainScene::animationStepHappened, this, &MainWidget::onSceneAnimationStepHappened);
     connect(scene, &MainScene::presentRenderingNotification, this, &MainWidget::presentRenderingNotification);
     connect(scene, &MainScene::closeRenderingNotification, this, &MainWidget::closeRenderingNotification);
     connect(scene, &MainScene::mainPixmapChanged, this, &MainWidget::mainPixmapChanged);
+}
+
+// ---- Requests of a scene: on the targets seen from the sending scene
+
+void MainWidget::onSceneZoomFitRequested()
+{
+    for (MainView* view : targets(senderScene()))
+        view->scene()->zoomFitFromRect(QRect(0, 0, -1, -1), QPixmap());
+    emit userPannedOrZoomed();
+}
+
+void MainWidget::onSceneZoomOneToOneRequested(QPointF pos)
+{
+    for (MainView* view : targets(senderScene()))
+        view->scene()->zoomOneToOneAt(pos);
+    emit userPannedOrZoomed();
+}
+
+void MainWidget::onSceneZoomAtRequested(QPointF scenePos, double percent)
+{
+    for (MainView* view : targets(senderScene()))
+        view->scene()->zoomAt(scenePos, percent);
+    emit userPannedOrZoomed();
+}
+
+void MainWidget::onSceneMoveRequested(QPointF pos)
+{
+    for (MainView* view : targets(senderScene()))
+        view->scene()->movePreviewTo(pos);
+    emit userPannedOrZoomed();
+}
+
+void MainWidget::onScenePrevRequested()
+{
+    if (m_list)
+        m_list->moveCurrent(Qt::Horizontal, false, false);
+}
+
+void MainWidget::onSceneNextRequested()
+{
+    if (m_list)
+        m_list->moveCurrent(Qt::Horizontal, true, false);
+}
+
+// ---- Relays: only the current item's scene speaks for the area
+
+void MainWidget::onSceneCurrentRectangleChanged(QRectF currentRectangle)
+{
+    if (fromCurrentScene())
+        emit currentRectangleChanged(currentRectangle);
+}
+
+void MainWidget::onSceneGeometryWillChange()
+{
+    if (fromCurrentScene())
+        emit currentGeometryWillChange();
+}
+
+void MainWidget::onSceneGeometryUpdated()
+{
+    if (fromCurrentScene())
+        emit currentGeometryUpdated();
+}
+
+void MainWidget::onSceneScaleChanged(double scale)
+{
+    if (!fromCurrentScene())
+        return;
+    m_currentScale = scale;
+    emit currentScaleChanged(scale);
+}
+
+void MainWidget::onSceneStepZoom(double newZoom)
+{
+    if (fromCurrentScene())
+        emit currentStepZoom(newZoom);
+}
+
+void MainWidget::onSceneZoomWasFit(double newZoom)
+{
+    if (fromCurrentScene())
+        emit currentZoomWasFit(newZoom);
+}
+
+void MainWidget::onSceneZoomWasSetToOneToOne()
+{
+    if (fromCurrentScene())
+        emit currentZoomWasSetToOneToOne();
+}
+
+void MainWidget::onSceneAnimationIsDone()
+{
+    if (fromCurrentScene())
+        emit animationIsDone();
+}
+
+void MainWidget::onSceneAnimationStepHappened()
+{
+    if (fromCurrentScene())
+        emit currentAnimationStepHappened();
 }
 
 MainScene* MainWidget::senderScene() const
@@ -209,6 +257,11 @@ void MainWidget::recenterView(const QPointF& imagePoint)
     emit userPannedOrZoomed();
 }
 
+void MainWidget::recenterViews(double x, double y)
+{
+    recenterView(QPointF(x, y));
+}
+
 void MainWidget::bringIntoView(const QPointF& scenePoint)
 {
     if (!m_toolView)
@@ -232,6 +285,11 @@ QPointF MainWidget::normalizedImagePosAt(const QPoint& global) const
         return view->scene()->mapGlobalToImage(true, global.x(), global.y());
     }
     return QPointF(-1, -1);
+}
+
+QPointF MainWidget::mapGlobalToImage(bool clip, double x, double y) const
+{
+    return m_toolView ? m_toolView->scene()->mapGlobalToImage(clip, x, y) : QPointF(0.5, 0.5);
 }
 
 QPointF MainWidget::currentPreviewPos() const
@@ -344,21 +402,32 @@ void MainWidget::setSplitMode(MainScene::SPLITMODE splitMode)
     emit splitModeChanged(splitMode);
 }
 
-void MainWidget::setDisplayState(int state)
+void MainWidget::setDisplayState(InfoOverlay::DisplayState state)
 {
-    if (state < 0 || state > 2 || state == m_displayState)
+    if (state < InfoOverlay::InfoOverlayShownBriefly || state > InfoOverlay::InfoOverlayHidden
+        || state == m_displayState)
         return;
     m_displayState = state;
     for (MainView* view : m_views) {
         if (InfoOverlay* overlay = view->infoOverlay())
-            overlay->setDisplayState(InfoOverlay::DisplayState(state));
+            overlay->setDisplayState(state);
     }
     emit displayStateChanged(state);
 }
 
 void MainWidget::rotateDisplayState()
 {
-    setDisplayState(m_displayState >= 0 && m_displayState < 2 ? m_displayState + 1 : 0);
+    switch (m_displayState) {
+    case InfoOverlay::InfoOverlayShownBriefly:
+        setDisplayState(InfoOverlay::InfoOverlayShown);
+        break;
+    case InfoOverlay::InfoOverlayShown:
+        setDisplayState(InfoOverlay::InfoOverlayHidden);
+        break;
+    default:
+        setDisplayState(InfoOverlay::InfoOverlayShownBriefly);
+        break;
+    }
 }
 
 QString MainWidget::displayStateName() const

@@ -27,6 +27,7 @@ class ThumbnailControlState;
 class ThumbnailFramePool;
 class ThumbnailGraphicsWidget;
 class ThumbnailGroup;
+class ImageMediaItem;
 class ThumbnailModel;
 class ThumbnailModelList;
 class ThumbnailRenderer;
@@ -97,6 +98,9 @@ public:
     // Revealing: the thumbnails in view, and those one page ahead.
     QSet<ThumbnailModel*> revealedThumbnails() const;
     QSet<ThumbnailModel*> nearThumbnails() const { return m_near; }
+    // An item the renderer can take: an id, nothing wrong with its files, a
+    // known size.
+    static bool isRenderableItem(const ImageMediaItem& item);
     void selectedThumbnailModels(QList<ThumbnailModel*>& out) const;
     void sortThumbnailModels(QList<ThumbnailModel*>& list) const;
     // The count thumbnails after start in circular list order, start excluded.

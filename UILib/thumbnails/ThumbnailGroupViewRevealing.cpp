@@ -409,7 +409,7 @@ void ThumbnailGroupView::prefetchWhenIdle()
             return false;
         // An item whose file has not been read yet renders once its scan fills it.
         const ImageMediaItemPtr item = thumbnail->currentImageItem();
-        if (!item || item->id().isNull() || !item->isFilled() || !item->isRenderable())
+        if (!item || !item->isFilled() || !isRenderableItem(*item))
             return false;
         bool fromData = false;
         const bool cached = m_renderer->isCached(thumbnail->id(), fromData);
@@ -441,6 +441,11 @@ void ThumbnailGroupView::prefetchWhenIdle()
     const int secondLimit = firstLimit > 1 ? firstLimit / 2 : 1;
     if (made < secondLimit)
         pass(qMin(count / 2, 499), secondLimit, true);
+}
+
+bool ThumbnailGroupView::isRenderableItem(const ImageMediaItem& item)
+{
+    return !item.id().isNull() && item.isRenderable();
 }
 
 void ThumbnailGroupView::selectedThumbnailModels(QList<ThumbnailModel*>& out) const

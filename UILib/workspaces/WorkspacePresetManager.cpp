@@ -325,7 +325,7 @@ void WorkspacePresetManager::restoreState()
 
     MainWidget* preview = m_windowConfiguration->mainWidget();
     if (preview && preview->hasInfoOverlay())
-        preview->setDisplayState(state->displayState);
+        preview->setDisplayState(InfoOverlay::DisplayState(state->displayState));
     if (secondaryDocks)
         m_windowConfiguration->secondaryWindow()->restoreGeometry(state->secondaryWindowGeometry);
 }

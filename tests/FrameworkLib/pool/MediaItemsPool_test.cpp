@@ -59,6 +59,11 @@ TEST(MediaItemsPool, WithoutACatalogOneListAnswersEveryFolder)
     EXPECT_TRUE(facade.searchMediaItems(SearchTextParser(QStringLiteral("beach")),
                                         VirtualPath::parseFolder(QStringLiteral("/a/")), true, &more).isEmpty());
     EXPECT_FALSE(more);
+    // The debugging checks reach the pool, which has no records to check.
+    EXPECT_TRUE(facade.checkPoolConsistency(QStringLiteral("/a/")));
+    EXPECT_TRUE(facade.checkPoolVsFS(QStringLiteral("/a/")));
+    EXPECT_TRUE(facade.checkPoolVsFSVsDB(QStringLiteral("/a/")));
+    EXPECT_EQ(facade.folderMediaItems(QStringLiteral("/a/"), false, &more), (MediaList { first, second }));
     // Every facade shares the one pool of the process.
     EXPECT_EQ(MediaItemsPool::instance()->pool(), facade.pool());
 }

@@ -1,8 +1,10 @@
 #include "AppEnvironment.h"
+#include "ProductFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
@@ -42,6 +44,63 @@ TEST(AppEnvironment, SupportFoldersHaveNoTrailingSeparator)
     EXPECT_FALSE(user.endsWith('/'));
     EXPECT_EQ(environment.userApplicationSupportPath(), user);
     EXPECT_EQ(environment.defaultUserFolder(), user);
+}
+
+// Puts the system's answer back after a test gave its own.
+class SupportFolderQueryGuard
+{
+public:
+    ~SupportFolderQueryGuard() { AppEnvironment::instance().setUserSupportFolderQuery(nullptr); }
+};
+
+// The system is asked once for the user's folder, which then exists; an
+// empty answer is not kept, so the next call asks again.
+TEST(AppEnvironment, TheUserSupportFolderIsAskedForOnceAndMadeWhenMissing)
+{
+    SupportFolderQueryGuard guard;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString folder = home.path() + "/.local/share";
+    ASSERT_FALSE(QFileInfo::exists(folder));
+    AppEnvironment& environment = AppEnvironment::instance();
+    int asked = 0;
+    environment.setUserSupportFolderQuery([&] {
+        ++asked;
+        return folder + '/';
+    });
+    EXPECT_EQ(environment.userApplicationSupportPath(), folder);
+    EXPECT_EQ(environment.userApplicationSupportPath(), folder);
+    EXPECT_EQ(environment.defaultUserFolder(), folder);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+
+    asked = 0;
+    environment.setUserSupportFolderQuery([&] {
+        ++asked;
+        return QString();
+    });
+    EXPECT_TRUE(environment.userApplicationSupportPath().isEmpty());
+    EXPECT_TRUE(environment.userApplicationSupportPath().isEmpty());
+    EXPECT_EQ(asked, 2);
+}
+
+// The "User Folder" setting falls back to the environment's default.
+TEST(AppEnvironment, TheUserFolderSettingDefaultsToTheDefaultUserFolder)
+{
+    SupportFolderQueryGuard guard;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    AppEnvironment::instance().setUserSupportFolderQuery([&] { return home.path(); });
+    QSettings settings;
+    const QVariant stored = settings.value(QStringLiteral("User Folder"));
+    settings.remove(QStringLiteral("User Folder"));
+    EXPECT_EQ(userFolder(), home.path());
+    settings.setValue(QStringLiteral("User Folder"), home.path() + "/chosen");
+    EXPECT_EQ(userFolder(), home.path() + "/chosen");
+    if (stored.isValid())
+        settings.setValue(QStringLiteral("User Folder"), stored);
+    else
+        settings.remove(QStringLiteral("User Folder"));
 }
 
 // An installed program finds its prefix's share folder; the program of the

@@ -402,6 +402,34 @@ TEST_F(LayersPanelInTheWindow, TheHeaderNamesTheCurrentLayerAndStretchesOnlyWhil
     panel->setExpanded(wasExpanded, false);
 }
 
+// While the layers are replaced the header names no layer and the add and
+// menu buttons rest: the old rows are gone before the new ones come.
+TEST_F(LayersPanelInTheWindow, BetweenTheOldLayersAndTheNewTheHeaderIsEmptyAndTheButtonsRest)
+{
+    ASSERT_FALSE(panel->nameLabel()->text().isEmpty());
+    ASSERT_TRUE(panel->addLayerButton()->isEnabled());
+    QStringList namesDuringReset;
+    QList<bool> addEnabledDuringReset;
+    // Heard after the panel's own handler.
+    QObject::connect(layers(), &QAbstractItemModel::modelAboutToBeReset, panel, [&] {
+        namesDuringReset << panel->nameLabel()->text();
+        addEnabledDuringReset << panel->addLayerButton()->isEnabled();
+    });
+    // Another image made current brings its own layers.
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "300x200", "xc:#806070", folder.filePath("sea.jpg")}), 0);
+    auto sea = makeItem(folder.path() + QLatin1Char('/'), QStringLiteral("sea.jpg"));
+    sea->setFilled(true);
+    model.appendMediaItem(sea);
+    QItemSelectionModel* selection = model.selectionModel();
+    selection->select(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(model.index(1, 0), QItemSelectionModel::NoUpdate);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !namesDuringReset.isEmpty() && panel->rows().size() == 1; }, 5000));
+    EXPECT_EQ(namesDuringReset.first(), QString());
+    EXPECT_FALSE(addEnabledDuringReset.first());
+    EXPECT_FALSE(panel->nameLabel()->text().isEmpty());
+    EXPECT_TRUE(panel->addLayerButton()->isEnabled());
+}
+
 TEST_F(LayersPanelInTheWindow, TheListIsAsHighAsItsRowsAtTheChosenThumbnailSize)
 {
     layers()->appendLayer();

@@ -12,6 +12,7 @@
 #include "FolderItemsModel.h"
 #include "FolderMonitor.h"
 #include "FolderItemsProxyModel.h"
+#include "ElidedLabel.h"
 #include "FolderView.h"
 #include "LvInputDialog.h"
 #include "ContextGrabberTable.h"
@@ -1554,4 +1555,83 @@ TEST_F(FolderViewTest, MonitoringAFolderShowsTheIndicatorUntilAnotherFolderIsCho
     EXPECT_FALSE(monitor.isMonitoring());
     EXPECT_FALSE(view->folderMonitorButton()->isVisibleTo(view->headerBar()));
     EXPECT_TRUE(view->folderMonitorButton()->toolTip().isEmpty());
+}
+
+// The pool checks of the context menu's folder are slots reached by name.
+// Without a catalog the process's pool has no records to check: they run,
+// report nothing and change nothing in the tree or on disk.
+TEST_F(FolderViewTest, ThePoolChecksOfTheContextFolderChangeNothing)
+{
+    const QModelIndex trip = view->proxyModel()->mapFromSource(bookmarkFolder(*view, path("trip")));
+    ASSERT_TRUE(trip.isValid());
+    std::unique_ptr<QMenu> menu(view->contextMenuFor(trip));
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(view->contextIndex(), QPersistentModelIndex(trip));
+    const int rows = view->proxyModel()->rowCount(trip);
+    QSignalSpy filters(view.get(), &FolderView::pathSelectionChanged);
+    for (const char* check : { "contextDebugCheckPoolConsistency", "contextDebugCheckPoolVsFS",
+                               "contextDebugCheckPoolVsFSVsDB" })
+        EXPECT_TRUE(QMetaObject::invokeMethod(view.get(), check)) << check;
+    EXPECT_EQ(view->proxyModel()->rowCount(trip), rows);
+    EXPECT_TRUE(filters.isEmpty());
+    EXPECT_TRUE(QFileInfo(path("trip/day1")).isDir());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// The "Collections" commands and the quick-collection commands are the
+// view's own slots, which the shortcut actions reach.
+TEST_F(FolderViewTest, TheCollectionCommandsAreSlotsOfTheView)
+{
+    const QMetaObject* meta = view->metaObject();
+    for (const char* slot : { "newCollection()", "newSmartCollection()", "newSmartCollectionFromFileList()",
+                              "selectQuickCollection()", "renameQuickCollection()", "deleteQuickCollection()" })
+        EXPECT_GE(meta->indexOfSlot(slot), 0) << slot;
+}
+
+// The label the collapsed panel shows names a bookmark by its folder's name;
+// its tip says where the folder lies.
+TEST_F(FolderViewTest, TheCurrentNameOfABookmarkIsItsFolderName)
+{
+    const QModelIndex trip = view->proxyModel()->mapFromSource(bookmarkFolder(*view, path("trip")));
+    ASSERT_TRUE(trip.isValid());
+    click(*view, trip);
+    ASSERT_EQ(view->currentIndex(), trip);
+    EXPECT_EQ(view->currentNameLabel()->text(), QStringLiteral("trip"));
+    // The tip shows where the folder lies, as the tree's tips do.
+    EXPECT_TRUE(view->currentNameLabel()->toolTip().endsWith(QStringLiteral("/trip")))
+        << view->currentNameLabel()->toolTip().toStdString();
+    EXPECT_GT(view->currentNameLabel()->toolTip().size(), QStringLiteral("/trip").size());
+}
+
+// A folder that can no longer be listed when the model reports a change on
+// it is let go, and the paths filter empties; one that can be listed stays.
+TEST_F(FolderViewTest, ACurrentFolderThatCanNoLongerBeListedIsLetGo)
+{
+    QSet<QString> unlisted;
+    FolderView::Services services;
+    services.volumeSource = source.get();
+    services.warn = [this](const QString& title, const QString& text) { warnings << title + QLatin1String(": ") + text; };
+    services.prompts.warn = services.warn;
+    services.canListFolder = [&unlisted](const QString& folder) { return !unlisted.contains(folder); };
+    view = std::make_unique<FolderView>(nullptr, nullptr, nullptr, nullptr, services);
+    view->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    view->resize(300, 600);
+    view->show();
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    click(*view, day1);
+    ASSERT_EQ(view->currentIndex(), QModelIndex(day1));
+    QSignalSpy filters(view.get(), &FolderView::pathSelectionChanged);
+    const QModelIndex source = view->proxyModel()->mapToSource(day1);
+
+    emit view->folderModel()->dataChanged(source, source, { Qt::DecorationRole });
+    EXPECT_EQ(view->currentIndex(), QModelIndex(day1));
+    EXPECT_TRUE(filters.isEmpty());
+
+    unlisted.insert(path("trip/day1"));
+    emit view->folderModel()->dataChanged(source, source, { Qt::DecorationRole });
+    EXPECT_FALSE(view->currentIndex().isValid());
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters.last().at(0).value<VirtualPathSet>().isEmpty());
 }

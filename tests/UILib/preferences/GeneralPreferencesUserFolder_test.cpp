@@ -2,6 +2,7 @@
 // first question's three answers, conflicts answered on the way, a stop that
 // keeps what was copied, and a copy that fails switching only when the user
 // agrees.
+#include "AppEnvironment.h"
 #include "GeneralPreferences.h"
 #include "LvMessageBox.h"
 #include "ProductFolders.h"
@@ -226,3 +227,19 @@ TEST_F(UserFolderMove, LearnMoreOpensTheHelpPageAndSaysSoWhenItCannot)
 }
 
 } // namespace
+
+// "Default" goes back to the environment's default user folder, which the
+// setting also falls back to once it is the default again.
+TEST_F(UserFolderMove, TheDefaultButtonGoesBackToTheDefaultUserFolder)
+{
+    const QString local = root.filePath("local");
+    AppEnvironment::instance().setUserSupportFolderQuery([local] { return local; });
+    GeneralPreferences page(launch);
+    page.show();
+    answer({"Don't Copy"});
+    QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("defaultButton")), Qt::LeftButton);
+    EXPECT_EQ(page.userFolderEdit()->text(), local);
+    EXPECT_EQ(userFolder(), local);
+    EXPECT_TRUE(QFileInfo(local).isDir());
+    AppEnvironment::instance().setUserSupportFolderQuery(nullptr);
+}

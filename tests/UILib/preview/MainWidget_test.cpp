@@ -409,6 +409,78 @@ TEST_F(MainWidgetTest, OnlyTheCurrentItemsSceneSpeaksForTheArea)
     EXPECT_DOUBLE_EQ(widget->currentScale(), 0.3);
 }
 
+// The navigator's re-centring reaches the views showing an item and says
+// the user panned; the tool view maps a screen point into its image.
+TEST_F(MainWidgetTest, RecenteringTheViewsCountsAsAPanAndTheToolViewMapsScreenPoints)
+{
+    start(3, MainWidget::Horizontal);
+    list->click(0);
+    widget->zoomToScale(false, 2.0);
+    // A point of the image, in its own pixels.
+    const QRectF image = view(0)->scene()->previewItem()->boundingRect();
+    const QPointF point(image.left() + 0.4 * image.width(), image.top() + 0.6 * image.height());
+    QSignalSpy panned(widget.get(), &MainWidget::userPannedOrZoomed);
+    widget->recenterViews(point.x(), point.y());
+    EXPECT_EQ(panned.size(), 1);
+    for (int i = 0; i < 2; ++i) {
+        const QPointF centre = view(i)->scene()->viewCenter();
+        EXPECT_NEAR(centre.x(), point.x(), 1.0) << i;
+        EXPECT_NEAR(centre.y(), point.y(), 1.0) << i;
+    }
+    // The centre of the tool view on screen is that point, 0..1 across.
+    MainView* tool = widget->toolView();
+    ASSERT_TRUE(tool);
+    const QPoint middle = tool->mapToGlobal(tool->rect().center());
+    const QPointF mapped = widget->mapGlobalToImage(true, middle.x(), middle.y());
+    EXPECT_EQ(mapped, tool->scene()->mapGlobalToImage(true, middle.x(), middle.y()));
+    EXPECT_NEAR(mapped.x(), 0.4, 0.02);
+    EXPECT_NEAR(mapped.y(), 0.6, 0.02);
+    for (MainView* each : widget->views())
+        widget->clearToolView(each);
+    EXPECT_EQ(widget->mapGlobalToImage(true, middle.x(), middle.y()), QPointF(0.5, 0.5));
+}
+
+// A scene's requests go to the area's own slots by name; a fit asked by a
+// scene of a linked layout fits every view with an item.
+TEST_F(MainWidgetTest, ASceneRequestReachesTheAreasSlotAndItsTargets)
+{
+    start(3, MainWidget::Horizontal);
+    list->click(0);
+    widget->zoomToScale(false, 2.0);
+    ASSERT_FALSE(view(0)->scene()->isInZoomFitMode());
+    QSignalSpy panned(widget.get(), &MainWidget::userPannedOrZoomed);
+    emit view(1)->scene()->zoomFitRequested();
+    EXPECT_EQ(panned.size(), 1);
+    EXPECT_TRUE(view(0)->scene()->isInZoomFitMode());
+    EXPECT_TRUE(view(1)->scene()->isInZoomFitMode());
+    const QMetaObject* meta = widget->metaObject();
+    for (const char* slot : { "onSceneZoomFitRequested()", "onSceneZoomOneToOneRequested(QPointF)",
+                              "onSceneZoomAtRequested(QPointF,double)", "onSceneMoveRequested(QPointF)",
+                              "onScenePrevRequested()", "onSceneNextRequested()",
+                              "onSceneCurrentRectangleChanged(QRectF)", "onSceneGeometryWillChange()",
+                              "onSceneGeometryUpdated()", "onSceneScaleChanged(double)", "onSceneStepZoom(double)",
+                              "onSceneZoomWasFit(double)", "onSceneZoomWasSetToOneToOne()",
+                              "onSceneAnimationIsDone()", "onSceneAnimationStepHappened()", "onControlsClicked()",
+                              "onControlsToggleClicked()", "onControlsExtendClicked()",
+                              "onControlsDragStarted(Qt::KeyboardModifiers)", "onBatchBegun()" })
+        EXPECT_GE(meta->indexOfSlot(slot), 0) << slot;
+}
+
+// The display state travels as the overlay's own type.
+TEST_F(MainWidgetTest, TheDisplayStateSignalCarriesTheOverlaysState)
+{
+    start(1);
+    widget->setDisplayState(InfoOverlay::InfoOverlayShownBriefly);
+    QSignalSpy states(widget.get(), &MainWidget::displayStateChanged);
+    widget->rotateDisplayState();
+    ASSERT_EQ(states.size(), 1);
+    EXPECT_EQ(states.first().at(0).value<InfoOverlay::DisplayState>(), InfoOverlay::InfoOverlayShown);
+    EXPECT_EQ(widget->property("displayState").value<InfoOverlay::DisplayState>(), InfoOverlay::InfoOverlayShown);
+    EXPECT_TRUE(widget->setProperty("displayState", QVariant::fromValue(InfoOverlay::InfoOverlayHidden)));
+    EXPECT_EQ(widget->displayState(), InfoOverlay::InfoOverlayHidden);
+    EXPECT_EQ(states.size(), 2);
+}
+
 TEST_F(MainWidgetTest, TheBarRepeatsTheGridsGesturesForItsItem)
 {
     start(6, MainWidget::Vertical);
@@ -527,7 +599,7 @@ TEST_F(MainWidgetTest, DeactivatingEmptiesAndUnpinsEveryView)
 TEST_F(MainWidgetTest, TheDisplayStateCyclesThroughItsThreeValues)
 {
     start(1);
-    widget->setDisplayState(1);
+    widget->setDisplayState(InfoOverlay::InfoOverlayShown);
     QList<int> states;
     for (int i = 0; i < 3; ++i) {
         widget->rotateDisplayState();

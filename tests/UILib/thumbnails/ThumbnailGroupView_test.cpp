@@ -971,3 +971,28 @@ TEST_F(ThumbnailGroupViewTest, APointIsFoundOnlyOnASelectedThumbnailAndWithCurre
         }
     }
 }
+
+// The renderer takes an item with an id, nothing wrong with its files and a
+// known size.
+TEST(ThumbnailGroupViewRenderable, AnItemIsRenderableWithAnIdAGoodFileAndAKnownSize)
+{
+    struct Case
+    {
+        const char* what;
+        QUuid id;
+        QSize size;
+        int fileValidity;
+        bool renderable;
+    };
+    const Case cases[] = {
+        { "a good item", QUuid::createUuid(), QSize(30, 20), 0, true },
+        { "no id", QUuid(), QSize(30, 20), 0, false },
+        { "a file found wrong", QUuid::createUuid(), QSize(30, 20), 1, false },
+        { "no size yet", QUuid::createUuid(), QSize(-1, -1), 0, false },
+    };
+    for (const Case& c : cases) {
+        ImageMediaItem item(c.id, 1, 1, c.size);
+        item.setMediaFileValidity(c.fileValidity);
+        EXPECT_EQ(ThumbnailGroupView::isRenderableItem(item), c.renderable) << c.what;
+    }
+}
