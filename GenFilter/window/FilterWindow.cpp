@@ -95,6 +95,7 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
         m_pendingBatchImportFiles.clear();
         importFiles(files);
     });
+    connect(this, &FilterWindow::importSettled, this, &FilterWindow::tellImportRefused);
     m_tooltipsEnabled = SharedSettings().value(QStringLiteral("FilterDialog/TooltipsEnabled"), true).toBool();
     m_keyThrottle = new QTimer(this);
     m_keyThrottle->setSingleShot(true);

@@ -684,6 +684,10 @@ public slots:
     // for is carried out here once looked at, list after list in the order
     // they came, and importSettled tells whether anything was taken.
     bool importFiles(const QStringList& files);
+    // Whether the names alone leave something to take: a command file, a
+    // supported picture, or a name no file type claims (perhaps a folder).
+    // Reads nothing from the disk.
+    static bool namesSomethingToImport(const QStringList& files);
     // The preset browser that shows which preset the current image took.
     void setPresetBrowserForApplied(SettingsWidget* browser);
     // A folder the user named (File > Open Folder...): as importFiles, but a
@@ -967,6 +971,9 @@ private slots:
     // come back where they were.
     void showHiddenDialogs();
     void onHiddenDialogDestroyed(QObject* object);
+    // Hears importSettled: a list accepted at once but found to hold
+    // nothing to take is reported to the user.
+    void tellImportRefused(bool taken);
 
 private:
     // A minimised window comes back when files are handed to it.
@@ -974,6 +981,7 @@ private:
     // Plans the next waiting list on the pool unless one is on its way.
     void planNextImport();
     bool carryOutImportPlan(const ImportPlan& plan);
+    static QString nothingImportedText(int handedOver);
     void runLumivaneCommand(const QString& file, const CommandFile& command, const MigrationCommand* migration);
 
     struct PreviewSavedItem
@@ -1163,6 +1171,8 @@ private:
     QList<std::function<ImportPlan()>> m_waitingImports;
     QFutureWatcher<ImportPlan>* m_importPlanning = nullptr;
     bool m_importUnderWay = false;
+    // Why the list just carried out took nothing, for tellImportRefused.
+    QString m_importRefusal;
     // The files of the drag over the window, looked at on the pool as it
     // entered: once known to hold nothing to take, the drag is refused.
     QStringList m_dragFiles;

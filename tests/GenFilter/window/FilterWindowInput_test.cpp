@@ -184,6 +184,74 @@ TEST(FilterWindowImport, NothingToOpenIsRefusedInTheOpen)
     }
 }
 
+// The answer of importFiles rests on the names alone: a list that can hold
+// nothing to take is refused at once, without the disk; any other goes to
+// the pool to be looked at.
+TEST(FilterWindowImport, NamesAloneDecideWhetherAListIsTaken)
+{
+    const struct
+    {
+        const char* what;
+        QStringList files;
+        bool taken;
+    } cases[] = {
+        { "text files only", { "/p/notes.txt", "/p/list.TXT" }, false },
+        { "a document and a text file", { "/p/report.pdf", "/p/notes.txt" }, false },
+        { "a picture among text files", { "/p/notes.txt", "/p/IMG_2.CR2" }, true },
+        { "a picture's suffix in capitals", { "/p/IMG_3.JPG" }, true },
+        { "a command file, the suffix in any case", { "/p/run.LUMIVANECOMMAND" }, true },
+        { "a name no file type claims, perhaps a folder", { "/p/notes.txt", "/p/Holiday" }, true },
+        { "a folder written with its slash", { "/p/notes.txt", "/p/photos.2024/" }, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FilterWindow::namesSomethingToImport(c.files), c.taken) << c.what;
+}
+
+// Text files handed over while every pool thread is held: refused before
+// anything is looked at, and the user is told at once.
+TEST(FilterWindowImport, AListOfTextFilesIsRefusedAtOnce)
+{
+    FilterWindow window(nullptr, nullptr);
+    NotificationManager notices(nullptr);
+    window.setNotificationManager(&notices);
+    QSignalSpy settled(&window, &FilterWindow::importSettled);
+    {
+        HeldThreadPool held;
+        EXPECT_FALSE(window.importFiles({ "/nowhere/notes.txt", "/nowhere/list.txt" }));
+        EXPECT_EQ(shownNoticeTexts(notices),
+                  QStringList(QStringLiteral(
+                      "Nothing was imported: none of the 2 item(s) is a folder or a picture this application opens")));
+    }
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(settled.isEmpty());
+    notices.closeAll();
+}
+
+// A list taken at once but found on the pool to hold nothing reaches the
+// user through the window's own hearing of importSettled, not before.
+TEST(FilterWindowImport, ALaterRefusalIsToldWhenTheListSettles)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("other")));
+    touch(root.filePath(QStringLiteral("notes.txt")));
+    touch(root.filePath(QStringLiteral("other/1.jpg")));
+    FilterWindow window(nullptr, nullptr);
+    NotificationManager notices(nullptr);
+    window.setNotificationManager(&notices);
+    QSignalSpy settled(&window, &FilterWindow::importSettled);
+    {
+        HeldThreadPool held;
+        EXPECT_TRUE(window.importFiles({ root.filePath("notes.txt"), root.filePath("other/1.jpg") }));
+        EXPECT_TRUE(shownNoticeTexts(notices).isEmpty());
+    }
+    EXPECT_FALSE(waitForImportSettled(settled));
+    EXPECT_EQ(shownNoticeTexts(notices),
+              QStringList(QStringLiteral(
+                  "Nothing was imported: none of the 2 item(s) is a folder or a picture this application opens")));
+    notices.closeAll();
+}
+
 // Real pictures and a folder handed over while every pool thread is held:
 // the window answers at once and keeps serving events, looks at nothing
 // yet, and carries the lists out in the order they came once the pool runs.
