@@ -957,6 +957,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Native events go to the volume watcher first, which answers whether
+    // it handled one.
+    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
     void updateApplicationPixelRatio();
     // For each selected image, the values a new crop in `parameters` moves.
     QList<QPair<MediaItemPtr, MediaParams>> movedForNewCrop(const QList<QPair<int, QVariant>>& parameters) const;
