@@ -8,6 +8,7 @@
 #include "EditParameterTable.h"
 #include "FileGraphicsView.h"
 #include "FileSingleGraphicsView.h"
+#include "FolderView.h"
 #include "FourCharCode.h"
 #include "HeldThreadPool.h"
 #include "HueSlider.h"
@@ -39,6 +40,7 @@
 #include <QStackedWidget>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QTimer>
@@ -457,6 +459,51 @@ TEST_F(FilterWindowEvents, ArrowsStepThroughTheImagesOncePerThrottleWhileHeld)
     QTest::keyClick(&field, Qt::Key_Left);
     EXPECT_EQ(currentRow(), 1);
     EXPECT_EQ(field.cursorPosition(), 2);
+}
+
+// Counts the key presses that reach the object.
+class KeyPressCounter : public QObject
+{
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            ++presses;
+        return false;
+    }
+};
+
+// A key held in the folder tree (typing to find a folder) reaches the tree
+// with every repeat; elsewhere the repeats within 150 ms are held back.
+TEST_F(FilterWindowEvents, KeysHeldInTheFolderTreeAreNotThrottled)
+{
+    FolderView tree(nullptr, nullptr, nullptr, &window_);
+    tree.show();
+    tree.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.hasFocus(); }));
+    KeyPressCounter counter;
+    tree.installEventFilter(&counter);
+    QTest::qWait(200);
+    press(&tree, Qt::Key_A);
+    press(&tree, Qt::Key_A, true);
+    press(&tree, Qt::Key_A, true);
+    EXPECT_EQ(counter.presses, 3);
+
+    // The same keys held over a plain button: one press and no repeats.
+    QPushButton button(QStringLiteral("plain"), &window_);
+    button.show();
+    button.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.hasFocus(); }));
+    KeyPressCounter buttonCounter;
+    button.installEventFilter(&buttonCounter);
+    QTest::qWait(200);
+    press(&button, Qt::Key_A);
+    press(&button, Qt::Key_A, true);
+    press(&button, Qt::Key_A, true);
+    EXPECT_EQ(buttonCounter.presses, 1);
 }
 
 TEST_F(FilterWindowEvents, TabTogglesTheLatchesButNotInAField)
