@@ -678,11 +678,13 @@ public slots:
     void batchImportFile(const QString& file);
     void batchImportFiles(const QStringList& files);
     // Takes the files to look at on the pool and returns at once: false in
-    // a launch that does not import, for an empty list, or for the files of
-    // a drop that were looked at as it entered the window and hold nothing
-    // to take. What they ask
-    // for is carried out here once looked at, list after list in the order
-    // they came, and importSettled tells whether anything was taken.
+    // a launch that does not import, for an empty list, for names that can
+    // hold nothing to take (text files only, say; the user is told), or for
+    // the files of a drop that were looked at as it entered the window and
+    // hold nothing to take. What they ask for is carried out here once
+    // looked at, list after list in the order they came, and importSettled
+    // tells whether anything was taken; a list that took nothing is then
+    // reported to the user.
     bool importFiles(const QStringList& files);
     // Whether the names alone leave something to take: a command file, a
     // supported picture, or a name no file type claims (perhaps a folder).
