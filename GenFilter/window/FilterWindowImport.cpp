@@ -114,7 +114,9 @@ bool FilterWindow::namesSomethingToImport(const QStringList& files)
         const QString suffix = dot > 0 ? name.mid(dot + 1).toLower() : QString();
         if (!suffix.isEmpty() && extensions.contains(suffix))
             return true;
-        // A name no file type claims may be a folder; the pool looks.
+        // A name no file type claims may be a folder; the pool looks. The
+        // type table is matched by name only (the application loads it off
+        // this thread at start).
         if (types.mimeTypesForFileName(name).isEmpty())
             return true;
     }
