@@ -876,6 +876,10 @@ protected:
     // The speculative pre-renders are planned again after a change that hits
     // several images; a window without them has nothing to plan.
     virtual void replanPreCache() {}
+    // A new crop gives the current image a new size, which the model does
+    // not announce as a change of its dimensions; a window that shows them
+    // shows them again.
+    virtual void cropChanged() {}
     virtual MetadataEditBar* previewEditBar() const { return nullptr; }
     virtual void updateZoomLabel() {}
     // The edit bar's controls for the page shown: 1 over the preview, on

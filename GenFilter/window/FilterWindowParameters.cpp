@@ -279,6 +279,11 @@ void FilterWindow::OnUIParametersChanged(QList<QPair<int, QVariant>> parameters)
         // changes of a drag to end. One image in the preview keeps its plan.
         if (m_gridAction && (m_gridAction->isChecked() || selectedIndexes().size() >= 2))
             replanPreCache();
+        for (const auto& pair : qAsConst(parameters))
+            if (pair.first == EditKey::CropAndRotation) {
+                cropChanged();
+                break;
+            }
     } else {
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: a control change without the item model"));
     }

@@ -5,6 +5,8 @@
 // commands, an ingest's end drops the precopied files).
 #include "LumivaneWindow.h"
 
+#include "MetadataPanel.h"
+
 #include "BaseGraphicsApplication.h"
 #include "CachePurger.h"
 #include "CollectionManager.h"
@@ -252,6 +254,12 @@ void LumivaneWindow::replanPreCache()
 {
     if (m_preCacheSpeculator)
         m_preCacheSpeculator->batchAdjustQueue();
+}
+
+void LumivaneWindow::cropChanged()
+{
+    if (m_metadataPanel)
+        m_metadataPanel->updateDimensions();
 }
 
 void LumivaneWindow::refreshViewsOfCurrentItem()
