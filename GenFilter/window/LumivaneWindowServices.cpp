@@ -5,8 +5,6 @@
 // commands, an ingest's end drops the precopied files).
 #include "LumivaneWindow.h"
 
-#include "MetadataPanel.h"
-
 #include "BaseGraphicsApplication.h"
 #include "CachePurger.h"
 #include "CollectionManager.h"
@@ -27,6 +25,7 @@
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionModel.h"
+#include "MetadataPanel.h"
 #include "NotificationManager.h"
 #include "PixelPickHandler.h"
 #include "PreCacheSpeculator.h"
