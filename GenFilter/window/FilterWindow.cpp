@@ -88,6 +88,7 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
     logStartupTiming("FilterWindow::FilterWindow Begin ");
     setObjectName(QStringLiteral("FilterWindow"));
     m_batchImportTimer = new QTimer(this);
+    m_batchImportTimer->setObjectName(QStringLiteral("batchImportTimer"));
     m_batchImportTimer->setSingleShot(true);
     m_batchImportTimer->setInterval(200);
     connect(m_batchImportTimer, &QTimer::timeout, this, [this] {
@@ -95,6 +96,7 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
         m_pendingBatchImportFiles.clear();
         importFiles(files);
     });
+    connect(this, &FilterWindow::importSettled, this, &FilterWindow::tellImportRefused);
     m_tooltipsEnabled = SharedSettings().value(QStringLiteral("FilterDialog/TooltipsEnabled"), true).toBool();
     m_keyThrottle = new QTimer(this);
     m_keyThrottle->setSingleShot(true);
@@ -475,6 +477,9 @@ void FilterWindow::batchImportFile(const QString& file)
 
 void FilterWindow::batchImportFiles(const QStringList& files)
 {
+    // Only the catalog program takes files handed over from outside.
+    if (launchMode() != IHostAdapter::Standalone)
+        return;
     m_pendingBatchImportFiles += files;
     if (!m_batchImportTimer->isActive())
         m_batchImportTimer->start();

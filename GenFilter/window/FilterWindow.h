@@ -678,12 +678,18 @@ public slots:
     void batchImportFile(const QString& file);
     void batchImportFiles(const QStringList& files);
     // Takes the files to look at on the pool and returns at once: false in
-    // a launch that does not import, for an empty list, or for the files of
-    // a drop that were looked at as it entered the window and hold nothing
-    // to take. What they ask
-    // for is carried out here once looked at, list after list in the order
-    // they came, and importSettled tells whether anything was taken.
+    // a launch that does not import, for an empty list, for names that can
+    // hold nothing to take (text files only, say; the user is told), or for
+    // the files of a drop that were looked at as it entered the window and
+    // hold nothing to take. What they ask for is carried out here once
+    // looked at, list after list in the order they came, and importSettled
+    // tells whether anything was taken; a list that took nothing is then
+    // reported to the user.
     bool importFiles(const QStringList& files);
+    // Whether the names alone leave something to take: a command file, a
+    // supported picture, or a name no file type claims (perhaps a folder).
+    // Reads nothing from the disk.
+    static bool namesSomethingToImport(const QStringList& files);
     // The preset browser that shows which preset the current image took.
     void setPresetBrowserForApplied(SettingsWidget* browser);
     // A folder the user named (File > Open Folder...): as importFiles, but a
@@ -873,6 +879,10 @@ protected:
     // The speculative pre-renders are planned again after a change that hits
     // several images; a window without them has nothing to plan.
     virtual void replanPreCache() {}
+    // A new crop gives the current image a new size, which the model does
+    // not announce as a change of its dimensions; a window that shows them
+    // shows them again.
+    virtual void cropChanged() {}
     virtual MetadataEditBar* previewEditBar() const { return nullptr; }
     virtual void updateZoomLabel() {}
     // The edit bar's controls for the page shown: 1 over the preview, on
@@ -956,6 +966,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Native events go to the volume watcher first, which answers whether
+    // it handled one.
+    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
     void updateApplicationPixelRatio();
     // For each selected image, the values a new crop in `parameters` moves.
     QList<QPair<MediaItemPtr, MediaParams>> movedForNewCrop(const QList<QPair<int, QVariant>>& parameters) const;
@@ -970,6 +983,9 @@ private slots:
     // come back where they were.
     void showHiddenDialogs();
     void onHiddenDialogDestroyed(QObject* object);
+    // Hears importSettled: a list accepted at once but found to hold
+    // nothing to take is reported to the user.
+    void tellImportRefused(bool taken);
 
 private:
     // A minimised window comes back when files are handed to it.
@@ -977,6 +993,7 @@ private:
     // Plans the next waiting list on the pool unless one is on its way.
     void planNextImport();
     bool carryOutImportPlan(const ImportPlan& plan);
+    static QString nothingImportedText(int handedOver);
     void runLumivaneCommand(const QString& file, const CommandFile& command, const MigrationCommand* migration);
 
     struct PreviewSavedItem
@@ -1166,6 +1183,8 @@ private:
     QList<std::function<ImportPlan()>> m_waitingImports;
     QFutureWatcher<ImportPlan>* m_importPlanning = nullptr;
     bool m_importUnderWay = false;
+    // Why the list just carried out took nothing, for tellImportRefused.
+    QString m_importRefusal;
     // The files of the drag over the window, looked at on the pool as it
     // entered: once known to hold nothing to take, the drag is refused.
     QStringList m_dragFiles;

@@ -20,6 +20,7 @@
 #include "NotificationManager.h"
 #include "SharedSettings.h"
 #include "SpotFinder.h"
+#include "ThumbnailWidget.h"
 #include "ToolbarControlPanel.h"
 #include "UnreadableFiles.h"
 
@@ -104,6 +105,9 @@ void FilterWindow::resumeProcessing()
     if (!m_cancelled)
         return;
     m_cancelled = false;
+    // The navigator draws again, whatever held it when the close began.
+    if (ThumbnailWidget* navigator = navigatorThumbnail())
+        navigator->setPaused(false);
     m_standaloneLaunch = launchedStandalone();
     for (const BackgroundWork& work : qAsConst(m_work))
         if (work.resume)

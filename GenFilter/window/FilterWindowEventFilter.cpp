@@ -19,6 +19,7 @@
 #include "DebugConsole.h"
 #include "FileGraphicsView.h"
 #include "FileSingleGraphicsView.h"
+#include "FolderView.h"
 #include "KeySequencePopover.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
@@ -272,7 +273,9 @@ bool FilterWindow::filterKeyPress(QKeyEvent* key)
     QWidget* focus = QApplication::focusWidget();
     if (qobject_cast<QLineEdit*>(focus))
         m_typingTimer->start();
-    const bool textFocus = isTextInput(focus) || focusItemTakesText(focus) || qobject_cast<QMenu*>(focus);
+    // The folder tree types to find a folder: its held keys are its own.
+    const bool textFocus = isTextInput(focus) || focusItemTakesText(focus) || qobject_cast<QMenu*>(focus)
+                           || qobject_cast<FolderView*>(focus);
     const bool dialogUp = QApplication::activeModalWidget() || QApplication::activePopupWidget();
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     if (focusTakesArrow(focus, key->key()))

@@ -4,6 +4,7 @@
 #include "FilterWindow.h"
 
 #include "BaseGraphicsApplication.h"
+#include "DiskArrivalHelper.h"
 #include "DisplayColourService.h"
 #include "LogToConsole.h"
 #include "MainWidget.h"
@@ -53,4 +54,11 @@ void FilterWindow::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     updateApplicationPixelRatio();
     m_displayColour->updateIfScreenChanged(this);
+}
+
+bool FilterWindow::nativeEvent(const QByteArray& eventType, void* message, long* result)
+{
+    if (m_diskArrival && m_diskArrival->handleNativeEvent(eventType, message, result))
+        return true;
+    return QMainWindow::nativeEvent(eventType, message, result);
 }

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QMimeDatabase>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QFileInfo>
@@ -97,14 +98,47 @@ bool launchImports()
 
 } // namespace
 
+bool FilterWindow::namesSomethingToImport(const QStringList& files)
+{
+    QStringList extensions;
+    for (const QString& extension : supportedFileExtensions())
+        extensions << extension.toLower();
+    const QMimeDatabase types;
+    for (const QString& entry : files) {
+        if (entry.endsWith(QLatin1String(".lumivaneCommand"), Qt::CaseInsensitive))
+            return true;
+        if (entry.endsWith(QLatin1Char('/')))
+            return true;
+        const QString name = entry.section(QLatin1Char('/'), -1);
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        const QString suffix = dot > 0 ? name.mid(dot + 1).toLower() : QString();
+        if (!suffix.isEmpty() && extensions.contains(suffix))
+            return true;
+        // A name no file type claims may be a folder; the pool looks. The
+        // type table is matched by name only (the application loads it off
+        // this thread at start).
+        if (types.mimeTypesForFileName(name).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 bool FilterWindow::importFiles(const QStringList& files)
 {
     if (!launchImports() || files.isEmpty())
         return false;
+    // The drag showed already that it would be refused: nothing more to say.
     if (dragKnownToTakeNothing(files)) {
         LogToConsole(QStringLiteral("FilterWindow: a drop of %1 entries with no folder, command file or supported "
                                     "picture was refused")
                          .arg(files.size()));
+        return false;
+    }
+    if (!namesSomethingToImport(files)) {
+        LogToConsole(QStringLiteral("FilterWindow: %1 handed-over entries refused: none is a folder, command file or "
+                                    "supported picture")
+                         .arg(files.size()));
+        showUIActionNotification(nothingImportedText(files.size()), 6000);
         return false;
     }
     m_waitingImports.append([files, take = takesMigrations()] { return importPlan(files, take); });
@@ -150,8 +184,25 @@ void FilterWindow::planNextImport()
     m_importPlanning->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), m_waitingImports.takeFirst()));
 }
 
+QString FilterWindow::nothingImportedText(int handedOver)
+{
+    return tr("Nothing was imported: none of the %n item(s) is a folder or a picture this application opens", nullptr,
+              handedOver);
+}
+
+void FilterWindow::tellImportRefused(bool taken)
+{
+    // The list was accepted when it was handed over; only now is it known
+    // that nothing of it could be taken, and the user hears it here.
+    const QString refusal = m_importRefusal;
+    m_importRefusal.clear();
+    if (!taken && !refusal.isEmpty())
+        showUIActionNotification(refusal, 6000);
+}
+
 bool FilterWindow::carryOutImportPlan(const ImportPlan& plan)
 {
+    m_importRefusal.clear();
     for (int i = 0; i < plan.commands.size(); ++i) {
         const auto migration = plan.migrations.constFind(i);
         runLumivaneCommand(plan.commands.at(i), plan.commandFiles.value(i),
@@ -167,10 +218,7 @@ bool FilterWindow::carryOutImportPlan(const ImportPlan& plan)
         LogToConsole(QStringLiteral("FilterWindow: nothing imported from %1 handed-over entries: no folder, "
                                     "command file or supported picture")
                          .arg(plan.handedOver));
-        showUIActionNotification(tr("Nothing was imported: none of the %n item(s) is a folder or a picture this "
-                                    "application opens",
-                                    nullptr, plan.handedOver),
-                                 6000);
+        m_importRefusal = nothingImportedText(plan.handedOver);
         return false;
     }
     FolderView* folders = importFolderView();
@@ -179,11 +227,10 @@ bool FilterWindow::carryOutImportPlan(const ImportPlan& plan)
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: %1 not imported: this window has no folder view")
                          .arg(plan.isFolder ? QStringLiteral("the folder %1").arg(plan.folder)
                                             : QStringLiteral("%1 files of %2").arg(plan.files.size()).arg(plan.folder)));
-        showUIActionNotification(plan.isFolder ? tr("The folder %1 was not imported: this version has no folder view")
-                                                     .arg(QDir::toNativeSeparators(plan.folder))
-                                               : tr("%n file(s) not imported: this version has no folder view", nullptr,
-                                                    plan.files.size()),
-                                 6000);
+        m_importRefusal = plan.isFolder ? tr("The folder %1 was not imported: this version has no folder view")
+                                              .arg(QDir::toNativeSeparators(plan.folder))
+                                        : tr("%n file(s) not imported: this version has no folder view", nullptr,
+                                             plan.files.size());
         return false;
     }
     if (plan.isFolder)

@@ -274,9 +274,16 @@ void FilterWindow::OnUIParametersChanged(QList<QPair<int, QVariant>> parameters)
                 takeMovedValues(entry.second);
         }
         m_applying = false;
-        // The changed images' pre-renders are planned again (the plan waits
-        // for the changes of a drag to end).
-        replanPreCache();
+        // A change that hits several images (or the grid, which shows them
+        // all) has their pre-renders planned again; the plan waits for the
+        // changes of a drag to end. One image in the preview keeps its plan.
+        if (m_gridAction && (m_gridAction->isChecked() || selectedIndexes().size() >= 2))
+            replanPreCache();
+        for (const auto& pair : qAsConst(parameters))
+            if (pair.first == EditKey::CropAndRotation) {
+                cropChanged();
+                break;
+            }
     } else {
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: a control change without the item model"));
     }

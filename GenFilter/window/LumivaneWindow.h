@@ -905,6 +905,7 @@ protected:
     SecondaryWindow* makeSecondaryWindow() override;
     ToolbarControlPanel* toolbarControlPanel() const override;
     void replanPreCache() override;
+    void cropChanged() override;
     void refreshViewsOfCurrentItem() override;
     MetadataEditBar* previewEditBar() const override;
     void updateZoomLabel() override;

@@ -230,8 +230,13 @@ void LumivaneWindow::runMigrateCommand(const QString& file, const MigrationComma
         return;
     }
     const MigrationCommand& command = *taken;
-    if (command.folders.isEmpty())
+    if (command.folders.isEmpty()) {
+        // Kept for when its folders are back; the user hears why nothing came.
+        LogToConsole(QStringLiteral("FilterWindow: the migrate command %1 names no existing folder").arg(file));
+        showUIActionNotification(
+            tr("%1 was not run: none of its folders exists").arg(QFileInfo(file).fileName()), 6000);
         return;
+    }
     // Handed over again while its bookmarks still wait for the disk, the
     // file is still there: it is asked and imported once.
     const QString inFlight = QFileInfo(file).absoluteFilePath();

@@ -25,6 +25,7 @@
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionModel.h"
+#include "MetadataPanel.h"
 #include "NotificationManager.h"
 #include "PixelPickHandler.h"
 #include "PreCacheSpeculator.h"
@@ -252,6 +253,12 @@ void LumivaneWindow::replanPreCache()
 {
     if (m_preCacheSpeculator)
         m_preCacheSpeculator->batchAdjustQueue();
+}
+
+void LumivaneWindow::cropChanged()
+{
+    if (m_metadataPanel)
+        m_metadataPanel->updateDimensions();
 }
 
 void LumivaneWindow::refreshViewsOfCurrentItem()

@@ -9,6 +9,7 @@
 #include "LvMessageBox.h"
 #include "LensProfileManager.h"
 #include "LumivaneWindow.h"
+#include "NoticeTexts.h"
 #include "SettledImport.h"
 #include "TestCameraProfiles.h"
 #include "TestGraphicsApplication.h"
@@ -150,6 +151,9 @@ TEST_F(WindowCommands, AMigrationWhoseFoldersAreAllMissingTakesNothingAndKeepsIt
     EXPECT_TRUE(importAndSettle(window, { path }));
     EXPECT_FALSE(window.passedOverSteps().contains("migrate"));
     EXPECT_EQ(reports, 0);
+    ASSERT_NE(window.notificationManager(), nullptr);
+    EXPECT_EQ(shownNoticeTexts(*window.notificationManager()),
+              QStringList{ "Old Catalog.lumivaneCommand was not run: none of its folders exists" });
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_TRUE(QFileInfo::exists(keywords));
     ASSERT_NE(window.collectionManager(), nullptr);

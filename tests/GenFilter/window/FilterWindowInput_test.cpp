@@ -8,6 +8,7 @@
 #include "EditParameterTable.h"
 #include "FileGraphicsView.h"
 #include "FileSingleGraphicsView.h"
+#include "FolderView.h"
 #include "FourCharCode.h"
 #include "HeldThreadPool.h"
 #include "HueSlider.h"
@@ -39,6 +40,7 @@
 #include <QStackedWidget>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QTimer>
@@ -182,6 +184,74 @@ TEST(FilterWindowImport, NothingToOpenIsRefusedInTheOpen)
         EXPECT_EQ(shownNoticeTexts(notices), QStringList(c.notice)) << c.what;
         notices.closeAll();
     }
+}
+
+// The answer of importFiles rests on the names alone: a list that can hold
+// nothing to take is refused at once, without the disk; any other goes to
+// the pool to be looked at.
+TEST(FilterWindowImport, NamesAloneDecideWhetherAListIsTaken)
+{
+    const struct
+    {
+        const char* what;
+        QStringList files;
+        bool taken;
+    } cases[] = {
+        { "text files only", { "/p/notes.txt", "/p/list.TXT" }, false },
+        { "a document and a text file", { "/p/report.pdf", "/p/notes.txt" }, false },
+        { "a picture among text files", { "/p/notes.txt", "/p/IMG_2.CR2" }, true },
+        { "a picture's suffix in capitals", { "/p/IMG_3.JPG" }, true },
+        { "a command file, the suffix in any case", { "/p/run.LUMIVANECOMMAND" }, true },
+        { "a name no file type claims, perhaps a folder", { "/p/notes.txt", "/p/Holiday" }, true },
+        { "a folder written with its slash", { "/p/notes.txt", "/p/photos.2024/" }, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FilterWindow::namesSomethingToImport(c.files), c.taken) << c.what;
+}
+
+// Text files handed over while every pool thread is held: refused before
+// anything is looked at, and the user is told at once.
+TEST(FilterWindowImport, AListOfTextFilesIsRefusedAtOnce)
+{
+    FilterWindow window(nullptr, nullptr);
+    NotificationManager notices(nullptr);
+    window.setNotificationManager(&notices);
+    QSignalSpy settled(&window, &FilterWindow::importSettled);
+    {
+        HeldThreadPool held;
+        EXPECT_FALSE(window.importFiles({ "/nowhere/notes.txt", "/nowhere/list.txt" }));
+        EXPECT_EQ(shownNoticeTexts(notices),
+                  QStringList(QStringLiteral(
+                      "Nothing was imported: none of the 2 item(s) is a folder or a picture this application opens")));
+    }
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(settled.isEmpty());
+    notices.closeAll();
+}
+
+// A list taken at once but found on the pool to hold nothing reaches the
+// user through the window's own hearing of importSettled, not before.
+TEST(FilterWindowImport, ALaterRefusalIsToldWhenTheListSettles)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("other")));
+    touch(root.filePath(QStringLiteral("notes.txt")));
+    touch(root.filePath(QStringLiteral("other/1.jpg")));
+    FilterWindow window(nullptr, nullptr);
+    NotificationManager notices(nullptr);
+    window.setNotificationManager(&notices);
+    QSignalSpy settled(&window, &FilterWindow::importSettled);
+    {
+        HeldThreadPool held;
+        EXPECT_TRUE(window.importFiles({ root.filePath("notes.txt"), root.filePath("other/1.jpg") }));
+        EXPECT_TRUE(shownNoticeTexts(notices).isEmpty());
+    }
+    EXPECT_FALSE(waitForImportSettled(settled));
+    EXPECT_EQ(shownNoticeTexts(notices),
+              QStringList(QStringLiteral(
+                  "Nothing was imported: none of the 2 item(s) is a folder or a picture this application opens")));
+    notices.closeAll();
 }
 
 // Real pictures and a folder handed over while every pool thread is held:
@@ -389,6 +459,51 @@ TEST_F(FilterWindowEvents, ArrowsStepThroughTheImagesOncePerThrottleWhileHeld)
     QTest::keyClick(&field, Qt::Key_Left);
     EXPECT_EQ(currentRow(), 1);
     EXPECT_EQ(field.cursorPosition(), 2);
+}
+
+// Counts the key presses that reach the object.
+class KeyPressCounter : public QObject
+{
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            ++presses;
+        return false;
+    }
+};
+
+// A key held in the folder tree (typing to find a folder) reaches the tree
+// with every repeat; elsewhere the repeats within 150 ms are held back.
+TEST_F(FilterWindowEvents, KeysHeldInTheFolderTreeAreNotThrottled)
+{
+    FolderView tree(nullptr, nullptr, nullptr, &window_);
+    tree.show();
+    tree.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.hasFocus(); }));
+    KeyPressCounter counter;
+    tree.installEventFilter(&counter);
+    QTest::qWait(200);
+    press(&tree, Qt::Key_A);
+    press(&tree, Qt::Key_A, true);
+    press(&tree, Qt::Key_A, true);
+    EXPECT_EQ(counter.presses, 3);
+
+    // The same keys held over a plain button: one press and no repeats.
+    QPushButton button(QStringLiteral("plain"), &window_);
+    button.show();
+    button.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.hasFocus(); }));
+    KeyPressCounter buttonCounter;
+    button.installEventFilter(&buttonCounter);
+    QTest::qWait(200);
+    press(&button, Qt::Key_A);
+    press(&button, Qt::Key_A, true);
+    press(&button, Qt::Key_A, true);
+    EXPECT_EQ(buttonCounter.presses, 1);
 }
 
 TEST_F(FilterWindowEvents, TabTogglesTheLatchesButNotInAField)

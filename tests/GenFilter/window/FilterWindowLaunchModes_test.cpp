@@ -55,6 +55,32 @@ TEST(FilterWindowLaunchModes, APluginLaunchHasNoCatalogServicesImportsOrCards)
     EXPECT_EQ(offers, 0);
 }
 
+// Files handed over from outside (the command line, the system) wait for
+// their batch only in the catalog program; other launches pass them by.
+TEST(FilterWindowLaunchModes, HandedOverFilesWaitForABatchOnlyInTheCatalogProgram)
+{
+    const struct
+    {
+        int mode;
+        bool batched;
+    } cases[] = {
+        { IHostAdapter::Standalone, true },
+        { IHostAdapter::ExternalEditor, false },
+        { IHostAdapter::PluginServer, false },
+    };
+    for (const auto& c : cases) {
+        LaunchModeHost host(c.mode);
+        FilterWindow window(nullptr, nullptr);
+        auto* timer = window.findChild<QTimer*>(QStringLiteral("batchImportTimer"));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->interval(), 200);
+        window.batchImportFiles({ QStringLiteral("/nowhere/1.jpg"), QStringLiteral("/nowhere/2.jpg") });
+        window.batchImportFile(QStringLiteral("/nowhere/3.jpg"));
+        EXPECT_EQ(timer->isActive(), c.batched) << c.mode;
+        timer->stop();
+    }
+}
+
 // A close that waits on background work arms the slow-exit notice for ten
 // seconds, except in a plug-in run; resumed work disarms it, and its end
 // tells the application.

@@ -8,6 +8,7 @@
 #include "NoticeTexts.h"
 #include "Notification.h"
 #include "NotificationManager.h"
+#include "ThumbnailWidget.h"
 #include "TipManager.h"
 #include "TransformParameters.h"
 #include "IHostAdapter.h"
@@ -144,6 +145,46 @@ TEST_F(FilterWindowControls, AChangeIsWrittenIntoTheEditBeforeTheSelectionAndMar
     // Not selected, not touched.
     EXPECT_EQ(editOf(items_.at(2)).value(Exposure).toDouble(), 0.0);
     EXPECT_FALSE(editOf(items_.at(2)).value(EditKey::SettingModified).toBool());
+}
+
+// Counts the window's requests to plan the pre-renders again.
+class ReplanCountingWindow : public FilterWindow
+{
+public:
+    ReplanCountingWindow() : FilterWindow(nullptr, nullptr) {}
+    int replans = 0;
+
+protected:
+    void replanPreCache() override { ++replans; }
+};
+
+// An edit plans the pre-renders again only when it hits several images or
+// the grid is shown: one image edited in the preview keeps the plan.
+TEST_F(FilterWindowControls, AnEditReplansThePreRendersOnlyForSeveralImagesOrTheGrid)
+{
+    const struct
+    {
+        const char* what;
+        int selected;
+        bool grid;
+        int replans;
+    } cases[] = {
+        { "one image, preview", 1, false, 0 },
+        { "two images, preview", 2, false, 1 },
+        { "one image, grid", 1, true, 1 },
+    };
+    for (const auto& c : cases) {
+        ReplanCountingWindow window;
+        window.setMediaItemsModel(&model_);
+        RecordingParameterControl slider({ Exposure });
+        window.registerParameterControl(&slider, true);
+        model_.selectionModel()->select(QItemSelection(model_.index(0, 0), model_.index(c.selected - 1, 0)),
+                                        QItemSelectionModel::ClearAndSelect);
+        window.gridAction()->setCheckable(true);
+        window.gridAction()->setChecked(c.grid);
+        slider.change(Exposure, 0.5 + c.selected);
+        EXPECT_EQ(window.replans, c.replans) << c.what;
+    }
 }
 
 TEST_F(FilterWindowControls, SharedControlsFollowEachOtherQuietly)
@@ -513,6 +554,29 @@ TEST(FilterWindowClose, CancelsOncePollsAndClosesAfterTheBound)
     EXPECT_EQ(resumes, 0);
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(window.wasRejected());
+}
+
+// A window with a navigator, to see what a withdrawn close does to it.
+class NavigatorWindow : public FilterWindow
+{
+public:
+    NavigatorWindow() : FilterWindow(nullptr, nullptr) {}
+    ThumbnailWidget navigator { nullptr, 240, nullptr };
+
+protected:
+    ThumbnailWidget* navigatorThumbnail() const override { return const_cast<ThumbnailWidget*>(&navigator); }
+};
+
+// "Continue Working" lets the navigator draw again, whatever held it.
+TEST(FilterWindowClose, ContinueWorkingLetsTheNavigatorDrawAgain)
+{
+    NavigatorWindow window;
+    window.setBackgroundWork({});
+    window.navigator.setPaused(true);
+    window.cancelAllProcessingNoWait();
+    EXPECT_TRUE(window.navigator.isPaused());
+    window.resumeProcessing();
+    EXPECT_FALSE(window.navigator.isPaused());
 }
 
 TEST(FilterWindowClose, ContinueWorkingRestartsWhatTheCloseStopped)

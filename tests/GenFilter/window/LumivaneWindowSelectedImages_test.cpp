@@ -14,6 +14,7 @@
 #include "MainView.h"
 #include "MainWidget.h"
 #include "MetadataEditBar.h"
+#include "EditParameterKeys.h"
 #include "MetadataPanel.h"
 #include "PreferencesPane.h"
 #include "OverlayTextureFiles.h"
@@ -350,4 +351,29 @@ TEST_F(LumivaneWindowSelectedImages, TheMetadataPanelsCropButtonOpensTheCropTool
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(rotated.count(), 0);
     EXPECT_EQ(transformed.count(), 2);
+}
+
+// A crop changed through the controls gives the image a new size: the
+// metadata panel shows it at once, though the model announces only the edit.
+TEST_F(LumivaneWindowSelectedImages, ANewCropShowsTheNewSizeInTheMetadataPanel)
+{
+    show();
+    clickAllAndOpen();
+    MetadataPanel* metadata = window_.metadataPanel();
+    ASSERT_TRUE(metadata);
+    metadata->setExpanded(true, false);
+    QWidget* dimensions = metadata->editorFor(MediaItemsModel::DimensionsRole);
+    ASSERT_TRUE(dimensions);
+    const QModelIndex current = model_.selectionModel()->currentIndex();
+    const auto sizeText = [&] {
+        const QSize size = model_.data(current, MediaItemsModel::DimensionsRole).toSize();
+        return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+    };
+    const QString before = sizeText();
+    ASSERT_TRUE(waitForCondition([&] { return dimensions->property("text").toString() == before; }))
+        << dimensions->property("text").toString().toStdString();
+    window_.OnUIParameterChanged(EditKey::CropAndRotation, QStringLiteral("0.1,0.1,0.5,0.5,0"));
+    const QString after = sizeText();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(dimensions->property("text").toString(), after);
 }
