@@ -73,6 +73,7 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
 {
     setObjectName(QStringLiteral("ColorEditorWidget"));
     setMinimumSize(650, 450);
+    resize(708, 450);
     defaultEdits_.append(defaultEdit_);
     edits_ = defaultEdits_;
 
@@ -315,6 +316,7 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     for (const auto& heading : { std::make_pair(QT_TR_NOOP("Convert From Color..."), 0),
                                  std::make_pair(QT_TR_NOOP("To Color..."), 2) }) {
         auto* label = new QLabel(tr(heading.first));
+        label->setObjectName(heading.second == 0 ? QStringLiteral("label_7") : QStringLiteral("label_8"));
         label->setProperty("Section", true);
         grid->addWidget(label, 0, heading.second);
     }
