@@ -352,7 +352,9 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
                                                                    : QStringLiteral("ToRange")));
             control->setProperty("which", from ? QStringLiteral("from") : QStringLiteral("to"));
             connect(control, &QuadParameterControl::updateValues, this,
-                    [this, axis, from](const QuadValues& values) { onRangeValues(axis, from, values); });
+                    axis == Luminance    ? &ColorEditorWidget::onLuminanceUpdateValues
+                    : axis == Saturation ? &ColorEditorWidget::onSaturationUpdateValues
+                                         : &ColorEditorWidget::onHueUpdateValues);
             // The range's own undo points pass through.
             connect(control, &QuadParameterControl::AddUndoStep, this, &ColorEditorWidget::AddUndoStep);
             (from ? from_ : to_)[axis] = control;
@@ -372,7 +374,9 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
                 reverse_[axis] = iconButton(QStringLiteral("to%1DirectionButton").arg(capitalised), directionIcon,
                                             tr(spec.directionToolTip));
                 connect(reverse_[axis], &QToolButton::clicked, this,
-                        [this, axis](bool checked) { onDirectionClicked(axis, checked); });
+                        axis == Luminance    ? &ColorEditorWidget::onLuminanceDirectionClicked
+                        : axis == Saturation ? &ColorEditorWidget::onSaturationDirectionClicked
+                                             : &ColorEditorWidget::onHueDirectionClicked);
                 auto* holder = new QWidget;
                 auto* column = new QVBoxLayout(holder);
                 column->setContentsMargins(0, 0, 0, 0);
@@ -387,7 +391,10 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
         link_[axis] = iconButton(QLatin1String(spec.name) + QStringLiteral("LinkButton"), linkIcon,
                                  tr("Keep settings in sync"));
         grid->addWidget(link_[axis], row, 1, Qt::AlignCenter);
-        connect(link_[axis], &QToolButton::clicked, this, [this, axis](bool checked) { onLinkClicked(axis, checked); });
+        connect(link_[axis], &QToolButton::clicked, this,
+                axis == Luminance    ? &ColorEditorWidget::onLuminanceLinkClicked
+                : axis == Saturation ? &ColorEditorWidget::onSaturationLinkClicked
+                                     : &ColorEditorWidget::onHueLinkClicked);
     }
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
@@ -707,6 +714,59 @@ void ColorEditorWidget::onDirectionClicked(int axis, bool checked)
     static const char* const changes[3] = { QT_TR_NOOP("Luminance Direction"), QT_TR_NOOP("Saturation Direction"),
                                             QT_TR_NOOP("Hue Direction") };
     undo(tr(changes[axis]));
+}
+
+void ColorEditorWidget::onSenderValues(int axis, const QuadValues& values)
+{
+    const QObject* control = sender();
+    if (!control)
+        return;
+    onRangeValues(axis, control->property("which").toString() == QLatin1String("from"), values);
+}
+
+void ColorEditorWidget::onLuminanceUpdateValues(const QuadValues& values)
+{
+    onSenderValues(Luminance, values);
+}
+
+void ColorEditorWidget::onSaturationUpdateValues(const QuadValues& values)
+{
+    onSenderValues(Saturation, values);
+}
+
+void ColorEditorWidget::onHueUpdateValues(const QuadValues& values)
+{
+    onSenderValues(Hue, values);
+}
+
+void ColorEditorWidget::onLuminanceLinkClicked(bool checked)
+{
+    onLinkClicked(Luminance, checked);
+}
+
+void ColorEditorWidget::onSaturationLinkClicked(bool checked)
+{
+    onLinkClicked(Saturation, checked);
+}
+
+void ColorEditorWidget::onHueLinkClicked(bool checked)
+{
+    onLinkClicked(Hue, checked);
+}
+
+void ColorEditorWidget::onLuminanceDirectionClicked(bool checked)
+{
+    onDirectionClicked(Luminance, checked);
+}
+
+void ColorEditorWidget::onSaturationDirectionClicked(bool checked)
+{
+    onDirectionClicked(Saturation, checked);
+}
+
+void ColorEditorWidget::onHueDirectionClicked(bool checked)
+{
+    onDirectionClicked(Hue, checked);
 }
 
 QuadRangeParameterControl* ColorEditorWidget::rangeControl(int axis, bool from) const

@@ -590,6 +590,15 @@ TEST_F(ColorEditorTest, TheHueFieldsShowAFrameOnlyWithTheFocusOrThePointer)
     EXPECT_GE(fresh.height(), 450);
     EXPECT_EQ(fresh.findChild<QLabel*>(QStringLiteral("label_7"))->text(), QStringLiteral("Convert From Color..."));
     EXPECT_EQ(fresh.findChild<QLabel*>(QStringLiteral("label_8"))->text(), QStringLiteral("To Color..."));
+    // The buttons and ranges report to the slots named after their axis.
+    for (const char* slot : { "onLuminanceLinkClicked(bool)", "onSaturationLinkClicked(bool)", "onHueLinkClicked(bool)",
+                              "onLuminanceDirectionClicked(bool)", "onSaturationDirectionClicked(bool)",
+                              "onHueDirectionClicked(bool)", "onLuminanceUpdateValues(QuadValues)",
+                              "onSaturationUpdateValues(QuadValues)", "onHueUpdateValues(QuadValues)" })
+        EXPECT_GE(fresh.metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot)), 0) << slot;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&fresh, "onSaturationLinkClicked", Q_ARG(bool, false)));
+    EXPECT_FALSE(fresh.isLinked(ColorEditorWidget::Saturation));
+    EXPECT_TRUE(fresh.isLinked(ColorEditorWidget::Hue));
     QLineEdit* field = editor_.hueField(true, 2);
     QLineEdit* other = editor_.hueField(false, 3);
     ASSERT_NE(field, nullptr);
