@@ -77,12 +77,16 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     defaultEdits_.append(defaultEdit_);
     edits_ = defaultEdits_;
 
+    // The rows of the form: the edits and their menu, a rule, the two sides,
+    // a rule and the overlay row, 4 pixels apart; the dialog gives the margins.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(6);
-    auto* top = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* topHolder = new QWidget;
+    topHolder->setObjectName(QStringLiteral("topHolder"));
+    auto* top = new QHBoxLayout(topHolder);
     top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(2);
+    top->setSpacing(4);
     cellRow_ = new QHBoxLayout;
     cellRow_->setContentsMargins(0, 0, 0, 0);
     cellRow_->setSpacing(2);
@@ -108,7 +112,9 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     top->addWidget(mode_);
     // Under the ranges: the overlay, its display options, the brush and the
     // reset of the whole list.
-    auto* bottom = new QHBoxLayout;
+    auto* bottomHolder = new QWidget;
+    bottomHolder->setObjectName(QStringLiteral("bottomHolder"));
+    auto* bottom = new QHBoxLayout(bottomHolder);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(4);
     showOverlay_ = new QCheckBox(tr("Show Overlay"));
@@ -169,8 +175,10 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     connect(copy_, &QAction::triggered, this, &ColorEditorWidget::onCopyToColorConstraint);
     connect(presetMenu_, &QMenu::aboutToShow, this, &ColorEditorWidget::colorEditActionMenuAboutToShow);
     connect(presetMenu_, &QMenu::aboutToHide, this, &ColorEditorWidget::colorEditActionMenuAboutToHide);
-    layout->addLayout(top);
+    layout->addWidget(topHolder);
+    layout->addSpacing(4);
     layout->addWidget(createHorizontalLine(QStringLiteral("line")));
+    layout->addSpacing(4);
     connect(add_, &QToolButton::clicked, this, &ColorEditorWidget::onAddConstraint);
     connect(remove_, &QToolButton::clicked, this, [this] { onRemoveConstraint(activeIndex_); });
     connect(up_, &QToolButton::clicked, this, [this] { onMoveConstraintUp(activeIndex_); });
@@ -309,7 +317,9 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     }
     // The from side, the lock buttons between, the to side; the axes from
     // the top: hue, saturation, luminance.
-    auto* grid = new QGridLayout;
+    auto* fromToHolder = new QWidget;
+    fromToHolder->setObjectName(QStringLiteral("fromToHolder"));
+    auto* grid = new QGridLayout(fromToHolder);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(20);
     grid->setVerticalSpacing(16);
@@ -398,10 +408,13 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     }
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
-    layout->addLayout(grid);
-    layout->addStretch();
+    // Room to spare goes to the hue wheels.
+    grid->setRowStretch(3 - Hue, 1);
+    layout->addWidget(fromToHolder, 1);
+    layout->addSpacing(4);
     layout->addWidget(createHorizontalLine(QStringLiteral("line_2")));
-    layout->addLayout(bottom);
+    layout->addSpacing(4);
+    layout->addWidget(bottomHolder);
     refreshControls();
 }
 

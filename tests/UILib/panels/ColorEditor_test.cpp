@@ -590,6 +590,16 @@ TEST_F(ColorEditorTest, TheHueFieldsShowAFrameOnlyWithTheFocusOrThePointer)
     EXPECT_GE(fresh.height(), 450);
     EXPECT_EQ(fresh.findChild<QLabel*>(QStringLiteral("label_7"))->text(), QStringLiteral("Convert From Color..."));
     EXPECT_EQ(fresh.findChild<QLabel*>(QStringLiteral("label_8"))->text(), QStringLiteral("To Color..."));
+    // Its rows, top to bottom, as the form stacks them.
+    int lastBottom = -1;
+    for (const char* row : { "topHolder", "line", "fromToHolder", "line_2", "bottomHolder" }) {
+        auto* widget = fresh.findChild<QWidget*>(QLatin1String(row));
+        ASSERT_NE(widget, nullptr) << row;
+        EXPECT_EQ(widget->parentWidget(), &fresh) << row;
+        fresh.layout()->activate();
+        EXPECT_GT(widget->geometry().top(), lastBottom) << row;
+        lastBottom = widget->geometry().bottom();
+    }
     // The buttons and ranges report to the slots named after their axis.
     for (const char* slot : { "onLuminanceLinkClicked(bool)", "onSaturationLinkClicked(bool)", "onHueLinkClicked(bool)",
                               "onLuminanceDirectionClicked(bool)", "onSaturationDirectionClicked(bool)",
