@@ -115,6 +115,7 @@ LensDefringe::LensDefringe()
     radius = std::clamp(1.0f, sizeMin, sizeMax);
     radialWeight = std::clamp(0.1f, radialWeightMin, radialWeightMax);
     SetSensitivity(0.3f);
+    engineCount = std::max(1000, int(engineLimit));
     for (const char* name : {"Purple", "Green", "Red", "Cyan", "Orange", "Yellow"})
         standardColorNames.append(QObject::tr(name));
 }

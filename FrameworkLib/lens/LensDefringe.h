@@ -24,10 +24,14 @@ public:
     // Ranges and defaults of the settings.
     float sensitivityMin = 0, sensitivityMax = 1, sensitivityDefault = 0.2f;
     float thresholdMin = 0.1f, thresholdMax = 1.0f;
+    // Tuning constants every block carries beside the ranges; this engine
+    // derives its edge mask and weights without them.
+    float engineScale = 0.1f;
     float minimumRadius = 0.5f;
     float sizeMin = 1, sizeMax = 10, sizeDefault = 3;
     float saturationMin = 0, saturationMax = 1, saturationDefault = 0.2f;
     float radialWeightMin = 0, radialWeightMax = 1, radialWeightDefault = 0;
+    float engineLimit = 11;
 
     static constexpr int kStandardColors = 6;
     QStringList standardColorNames;
@@ -35,6 +39,12 @@ public:
     float standardChroma[kStandardColors] = {0.8f, 0.8f, 0.8f, 0.5f, 0.7f, 0.97f};
     float standardHue[kStandardColors] = {315, 132, 26, 214, 55, 98};
     float standardHueRange[kStandardColors] = {60, 60, 60, 60, 60, 60};
+
+    // The larger of 1000 and engineLimit, truncated; and the engine's step.
+    int engineCount = 1000;
+    int engineStep = 1;
+    // Zones of a render's working split; none until a render asks for them.
+    int zoneCount = 0;
 
     // The squared Sobel magnitude an edge must exceed.
     float threshold = 0;

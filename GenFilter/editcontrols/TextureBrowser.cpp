@@ -90,16 +90,14 @@ TextureBrowser::TextureBrowser(EditWindowServices* window, QWidget* parent)
                                     0, 100, labelWidth);
     protect_->setObjectName(QStringLiteral("protect"));
     protect_->setFallbackDefault(ParameterRegistry::instance().defaultValue(kProtect).toInt());
-    connect(protect_, &ParameterControl::ValueChanged, this,
-            [this](int, const QVariant& value) { emit ValueChanged(kProtect, value); });
+    connect(protect_, &ParameterControl::ValueChanged, this, &TextureBrowser::protectValueChanged);
     connect(protect_, &SliderControl::AddUndoStep, this, &TextureBrowser::onUndoStep);
     layout->addWidget(protect_);
     protectLocation_ = new VignetteCenterControl(
         kProtectPoint, window_, tr("Protect Location:"),
         tr("Protect an area by clicking this button and then selecting a point in the preview area"), 0);
     connect(protectLocation_, SIGNAL(pickingCenterChanged(bool)), this, SIGNAL(pickingCenterChanged(bool)));
-    connect(protectLocation_, &ParameterControl::ValueChanged, this,
-            [this](int, const QVariant& value) { emit ValueChanged(kProtectPoint, value); });
+    connect(protectLocation_, &ParameterControl::ValueChanged, this, &TextureBrowser::placeCenterSet);
     connect(protectLocation_, SIGNAL(AddUndoStep(QVariant)), this, SLOT(onUndoStep(QVariant)));
     layout->addWidget(protectLocation_);
     for (Kind& kind : kinds_)
@@ -133,14 +131,10 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
     kind.group->setObjectName(QLatin1String(t.object));
     kind.group->setCheckable(true);
     const int key = kind.key;
-    connect(kind.group, &QGroupBox::clicked, this, [this, key](bool checked) {
-        if (checked)
-            requestLayerIfNeeded();
-        Kind& k = *kindOf(key);
-        setKindEnabled(k, checked);
-        const QString name = undoName(k);
-        commitLayer(k, !applyingPreview_, name + (checked ? QStringLiteral(";;Enabled") : QStringLiteral(";;Disabled")));
-    });
+    connect(kind.group, &QGroupBox::clicked, this,
+            key == kBorder        ? &TextureBrowser::onBorderEnableChecked
+            : key == kLightEffect ? &TextureBrowser::onLLEnableChecked
+                                  : &TextureBrowser::onDSEnableChecked);
     auto* grid = new QGridLayout(kind.group);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setSpacing(2);
@@ -148,7 +142,7 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     const auto addButton = [&](const QString& object, const QIcon& icon, const QString& toolTip,
-                               std::function<void()> action) {
+                               void (TextureBrowser::*action)()) {
         auto* button = new QToolButton(kind.group);
         button->setObjectName(object);
         button->setIcon(icon);
@@ -157,7 +151,7 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
         button->setFixedSize(32, 32);
         button->setPopupMode(QToolButton::InstantPopup);
         button->setAutoRaise(true);
-        connect(button, &QToolButton::clicked, this, std::move(action));
+        connect(button, &QToolButton::clicked, this, action);
         column->addWidget(button);
         return button;
     };
@@ -166,23 +160,21 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
     kind.buttons.insert(QStringLiteral("random"),
                         addButton(prefix == QLatin1String("leak") ? QStringLiteral("llRandomButton")
                                                                   : prefix + QStringLiteral("RandomButton"),
-                                  buttonIcon(RandomIcon), tr(t.random), [this, key] { randomize(*kindOf(key)); }));
+                                  buttonIcon(RandomIcon), tr(t.random),
+                                  border                ? &TextureBrowser::borderRandomClicked
+                                  : key == kLightEffect ? &TextureBrowser::llRandomClicked
+                                                        : &TextureBrowser::dsRandomClicked));
     kind.buttons.insert(QStringLiteral("flipH"),
                         addButton(prefix + QStringLiteral("HF"), buttonIcon(FlipHorizontalIcon),
                                   tr("Flip horizontally"),
-                                  [this, key, border] {
-                                      // The history texts as they always were, blank and spelling included.
-                                      toggle(*kindOf(key), &SingleLayer::flipHorizontal,
-                                             border         ? QStringLiteral(";; Horizontal Flip")
-                                             : key == kTexture ? QStringLiteral(";;Horzontal Flip")
-                                                               : QStringLiteral(";;Horizontal Flip"));
-                                  }));
+                                  border                ? &TextureBrowser::borderHOrientationClicked
+                                  : key == kLightEffect ? &TextureBrowser::leakHOrientationClicked
+                                                        : &TextureBrowser::dsHOrientationClicked));
     kind.buttons.insert(QStringLiteral("flipV"),
                         addButton(prefix + QStringLiteral("VF"), buttonIcon(FlipVerticalIcon), tr("Flip vertically"),
-                                  [this, key] {
-                                      toggle(*kindOf(key), &SingleLayer::flipVertical,
-                                             QStringLiteral(";;Vertical Flip"));
-                                  }));
+                                  border                ? &TextureBrowser::borderVOrientationClicked
+                                  : key == kLightEffect ? &TextureBrowser::leakVOrientationClicked
+                                                        : &TextureBrowser::dsVOrientationClicked));
     if (key == kLightEffect) {
         // Keeps the light effect's column as tall as the others': flat,
         // without icon or action, it shows nothing.
@@ -197,9 +189,8 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
         kind.buttons.insert(QStringLiteral("invert"),
                             addButton(prefix + QStringLiteral("Invert"), buttonIcon(InvertIcon),
                                       tr("Invert brightness"),
-                                      [this, key] {
-                                          toggle(*kindOf(key), &SingleLayer::invert, QStringLiteral(";;Invert"));
-                                      }));
+                                      border ? &TextureBrowser::borderInvertClicked
+                                             : &TextureBrowser::dsInvertClicked));
     kind.chooser = new TextureSwitchControl(key, tr(t.chooser), QLatin1String(t.kindName), window_);
     connect(kind.chooser, &TextureSwitchControl::TextureSelected, this, &TextureBrowser::onTextureSelected);
     connect(kind.chooser, &TextureSwitchControl::saveCurrentState, this, &TextureBrowser::onSaveCurrentState);
@@ -221,13 +212,10 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
     kind.zoom->setFallbackDefault(kind.layer.zoom);
     kind.zoom->showValue(kind.layer.zoom);
     grid->addWidget(kind.zoom, 1, 0, 1, 4);
-    connect(kind.zoom, &ParameterControl::ValueChanged, this, [this, key](int, const QVariant& value) {
-        if (value.type() != QVariant::Double)
-            return;
-        Kind& k = *kindOf(key);
-        k.layer.setZoom(float(value.toDouble()));
-        commitLayer(k, false, QVariant());
-    });
+    connect(kind.zoom, &ParameterControl::ValueChanged, this,
+            border                ? &TextureBrowser::borderZoomChanged
+            : key == kLightEffect ? &TextureBrowser::zoomLLChanged
+                                  : &TextureBrowser::zoomDSChanged);
     connect(kind.zoom, &SliderControl::AddUndoStep, this, &TextureBrowser::onUndoStep);
 
     kind.opacity = new IntSliderControl(zoomKey + 1, tr("Opacity"), tr("Make the texture more or less visible"), 5,
@@ -237,13 +225,10 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
     kind.opacity->setFallbackDefault(100.0 * kind.layer.opacity);
     kind.opacity->showValue(100);
     grid->addWidget(kind.opacity, 2, 0, 1, 4);
-    connect(kind.opacity, &ParameterControl::ValueChanged, this, [this, key](int, const QVariant& value) {
-        if (value.type() != QVariant::Int)
-            return;
-        Kind& k = *kindOf(key);
-        k.layer.opacity = float(value.toInt() / 100.0);
-        commitLayer(k, false, QVariant());
-    });
+    connect(kind.opacity, &ParameterControl::ValueChanged, this,
+            border                ? &TextureBrowser::opacBorderChanged
+            : key == kLightEffect ? &TextureBrowser::opacLLChanged
+                                  : &TextureBrowser::opacDSChanged);
     connect(kind.opacity, &SliderControl::AddUndoStep, this, &TextureBrowser::onUndoStep);
 
     auto* blendRow = new QHBoxLayout;
@@ -427,10 +412,10 @@ void TextureBrowser::setKindEnabled(Kind& kind, bool enabled)
     // The border's opacity stays at hand.
     if (kind.key != kBorder)
         kind.opacity->setEnabled(enabled);
-    checkProtectEnable();
+    CheckProtectEnable();
 }
 
-void TextureBrowser::checkProtectEnable()
+void TextureBrowser::CheckProtectEnable()
 {
     if (!protect_)
         return;
@@ -567,6 +552,191 @@ void TextureBrowser::toggle(Kind& kind, bool SingleLayer::*field, const QString&
 {
     kind.layer.*field = !(kind.layer.*field);
     commitLayer(kind, true, undoName(kind) + description);
+}
+
+void TextureBrowser::enableChecked(int key, bool checked)
+{
+    if (checked)
+        requestLayerIfNeeded();
+    Kind& kind = *kindOf(key);
+    setKindEnabled(kind, checked);
+    commitLayer(kind, !applyingPreview_,
+                undoName(kind) + (checked ? QStringLiteral(";;Enabled") : QStringLiteral(";;Disabled")));
+}
+
+void TextureBrowser::onBorderEnableChecked(bool checked)
+{
+    enableChecked(kBorder, checked);
+}
+
+void TextureBrowser::onLLEnableChecked(bool checked)
+{
+    enableChecked(kLightEffect, checked);
+}
+
+void TextureBrowser::onDSEnableChecked(bool checked)
+{
+    enableChecked(kTexture, checked);
+}
+
+void TextureBrowser::setBorderEnabled(bool enabled)
+{
+    setKindEnabled(*kindOf(kBorder), enabled);
+}
+
+void TextureBrowser::setLightEffectEnabled(bool enabled)
+{
+    setKindEnabled(*kindOf(kLightEffect), enabled);
+}
+
+void TextureBrowser::setTextureEnabled(bool enabled)
+{
+    setKindEnabled(*kindOf(kTexture), enabled);
+}
+
+// The history texts as they always were, blank and spelling included.
+void TextureBrowser::borderHOrientationClicked()
+{
+    toggle(*kindOf(kBorder), &SingleLayer::flipHorizontal, QStringLiteral(";; Horizontal Flip"));
+}
+
+void TextureBrowser::borderVOrientationClicked()
+{
+    toggle(*kindOf(kBorder), &SingleLayer::flipVertical, QStringLiteral(";;Vertical Flip"));
+}
+
+void TextureBrowser::borderInvertClicked()
+{
+    toggle(*kindOf(kBorder), &SingleLayer::invert, QStringLiteral(";;Invert"));
+}
+
+void TextureBrowser::leakHOrientationClicked()
+{
+    toggle(*kindOf(kLightEffect), &SingleLayer::flipHorizontal, QStringLiteral(";;Horizontal Flip"));
+}
+
+void TextureBrowser::leakVOrientationClicked()
+{
+    toggle(*kindOf(kLightEffect), &SingleLayer::flipVertical, QStringLiteral(";;Vertical Flip"));
+}
+
+void TextureBrowser::leakInvertClicked()
+{
+    toggle(*kindOf(kLightEffect), &SingleLayer::invert, QStringLiteral(";;Invert"));
+}
+
+void TextureBrowser::dsHOrientationClicked()
+{
+    toggle(*kindOf(kTexture), &SingleLayer::flipHorizontal, QStringLiteral(";;Horzontal Flip"));
+}
+
+void TextureBrowser::dsVOrientationClicked()
+{
+    toggle(*kindOf(kTexture), &SingleLayer::flipVertical, QStringLiteral(";;Vertical Flip"));
+}
+
+void TextureBrowser::dsInvertClicked()
+{
+    toggle(*kindOf(kTexture), &SingleLayer::invert, QStringLiteral(";;Invert"));
+}
+
+// The layer goes off; its group box and widgets stay as they are until the
+// value comes back.
+void TextureBrowser::clearKind(int key)
+{
+    Kind& kind = *kindOf(key);
+    kind.layer.enabled = false;
+    commitLayer(kind, true, QVariant());
+}
+
+void TextureBrowser::borderClearClicked()
+{
+    clearKind(kBorder);
+}
+
+void TextureBrowser::leakClearClicked()
+{
+    clearKind(kLightEffect);
+}
+
+void TextureBrowser::dsClearClicked()
+{
+    clearKind(kTexture);
+}
+
+void TextureBrowser::borderRandomClicked()
+{
+    randomize(*kindOf(kBorder));
+}
+
+void TextureBrowser::llRandomClicked()
+{
+    randomize(*kindOf(kLightEffect));
+}
+
+void TextureBrowser::dsRandomClicked()
+{
+    randomize(*kindOf(kTexture));
+}
+
+// Only a decimal value is a zoom.
+void TextureBrowser::zoomChanged(int key, const QVariant& value)
+{
+    if (value.type() != QVariant::Double)
+        return;
+    Kind& kind = *kindOf(key);
+    kind.layer.setZoom(float(value.toDouble()));
+    commitLayer(kind, false, QVariant());
+}
+
+// Only a whole number is an opacity, in percent.
+void TextureBrowser::opacityChanged(int key, const QVariant& value)
+{
+    if (value.type() != QVariant::Int)
+        return;
+    Kind& kind = *kindOf(key);
+    kind.layer.opacity = float(value.toInt() / 100.0);
+    commitLayer(kind, false, QVariant());
+}
+
+void TextureBrowser::borderZoomChanged(int, QVariant val)
+{
+    zoomChanged(kBorder, val);
+}
+
+void TextureBrowser::zoomLLChanged(int, QVariant val)
+{
+    zoomChanged(kLightEffect, val);
+}
+
+void TextureBrowser::zoomDSChanged(int, QVariant val)
+{
+    zoomChanged(kTexture, val);
+}
+
+void TextureBrowser::opacBorderChanged(int, QVariant val)
+{
+    opacityChanged(kBorder, val);
+}
+
+void TextureBrowser::opacLLChanged(int, QVariant val)
+{
+    opacityChanged(kLightEffect, val);
+}
+
+void TextureBrowser::opacDSChanged(int, QVariant val)
+{
+    opacityChanged(kTexture, val);
+}
+
+void TextureBrowser::protectValueChanged(int, QVariant val)
+{
+    emit ValueChanged(kProtect, val);
+}
+
+void TextureBrowser::placeCenterSet(int, QVariant val)
+{
+    emit ValueChanged(kProtectPoint, val);
 }
 
 void TextureBrowser::onSaveCurrentState(int key)

@@ -42,6 +42,10 @@ public:
     void initialize();
     void applyValue(int key, const QVariant& value);
     void setLayerActive(bool active);
+    // A kind's layer on or off, with the widgets that edit it.
+    void setBorderEnabled(bool enabled);
+    void setLightEffectEnabled(bool enabled);
+    void setTextureEnabled(bool enabled);
     bool randomPending() const { return randomPending_; }
 
     // What the Overlays panel asks of its browser.
@@ -117,6 +121,38 @@ protected slots:
     // The developer rows (Debug/ShowOverlayOptions).
     void allowMoveFreelyClicked(bool checked);
     void updatePresetButtonClicked();
+    // The group boxes' on/off switches.
+    void onBorderEnableChecked(bool checked);
+    void onLLEnableChecked(bool checked);
+    void onDSEnableChecked(bool checked);
+    // The flip and invert buttons; the light effect shows no invert button.
+    void borderHOrientationClicked();
+    void borderVOrientationClicked();
+    void borderInvertClicked();
+    void leakHOrientationClicked();
+    void leakVOrientationClicked();
+    void leakInvertClicked();
+    void dsHOrientationClicked();
+    void dsVOrientationClicked();
+    void dsInvertClicked();
+    // Switch the kind's layer off with an undo step; no button offers them.
+    void borderClearClicked();
+    void leakClearClicked();
+    void dsClearClicked();
+    void borderRandomClicked();
+    void llRandomClicked();
+    void dsRandomClicked();
+    // The inner sliders, under their own keys; the value alone is used.
+    void borderZoomChanged(int key, QVariant val);
+    void zoomLLChanged(int key, QVariant val);
+    void zoomDSChanged(int key, QVariant val);
+    void opacBorderChanged(int key, QVariant val);
+    void opacLLChanged(int key, QVariant val);
+    void opacDSChanged(int key, QVariant val);
+    void protectValueChanged(int key, QVariant val);
+    void placeCenterSet(int key, QVariant val);
+    // The protection controls are on while a light effect or texture is.
+    void CheckProtectEnable();
 
 private:
     struct Kind
@@ -147,7 +183,10 @@ private:
     const Kind* kindOf(int key) const;
     void buildKind(Kind& kind, int zoomKey, double maximumZoom, double zoomPivot, int labelWidth);
     void setKindEnabled(Kind& kind, bool enabled);
-    void checkProtectEnable();
+    void enableChecked(int key, bool checked);
+    void clearKind(int key);
+    void zoomChanged(int key, const QVariant& value);
+    void opacityChanged(int key, const QVariant& value);
     void commitLayer(Kind& kind, bool withUndo, const QVariant& description);
     void noteCommitted(Kind& kind, const QString& text);
     void toggle(Kind& kind, bool SingleLayer::*field, const QString& description);

@@ -635,8 +635,8 @@ ControlPanel* LumivaneWindow::createOverallIntensityPanel()
             &LumivaneWindow::onProcessEngineVersionSignalled);
 
     panel->setContentWidget(content);
-    // Always open: no expander.
-    panel->setExpanderVisible(false);
+    // Always open: no expander, and Collapse All leaves it open too.
+    panel->setCollapsible(false);
     placePanel(panel, true);
     return panel;
 }

@@ -257,6 +257,14 @@ void ControlPanel::setExpanderVisible(bool visible)
     }
 }
 
+void ControlPanel::setCollapsible(bool collapsible)
+{
+    if (!collapsible && !expanded_)
+        setExpanded(true, false);
+    collapsible_ = collapsible;
+    setExpanderVisible(collapsible);
+}
+
 void ControlPanel::setControlBarVisible(bool visible)
 {
     if (!visible && !expanded_)

@@ -51,6 +51,9 @@ public:
     void setHideable(bool hideable);
     bool isShown() const { return shown_; }
     bool isCollapsible() const { return collapsible_; }
+    // A panel that cannot collapse is expanded first and shows no expander;
+    // Collapse All and solo mode pass it by.
+    void setCollapsible(bool collapsible);
     bool expandsWithAll() const { return expandsWithAll_; }
     void setExpandsWithAll(bool expandsWithAll);
     bool soloEnabled() const { return soloEnabled_; }

@@ -72,6 +72,7 @@ InPreviewRegionsControl::InPreviewRegionsControl(int key, const QColor& color, Q
     , normalDisplayValue(normalDisplayValue)
     , maskDisplayValue(maskDisplayValue)
     , colour(color)
+    , overlayStyle(RegionOverlayStyle::build(color))
 {
     commitTimer = new QTimer(this);
     commitTimer->setSingleShot(true);
@@ -504,9 +505,7 @@ double InPreviewRegionsControl::collapseAmount(double screenRadius)
 void InPreviewRegionsControl::drawRegion(QPainter* painter, const SingleRegion& region, bool active,
                                          bool brushMode, float scale, float sizeFactor) const
 {
-    const QColor base80(int(colour.red() * 0.8), int(colour.green() * 0.8), int(colour.blue() * 0.8));
-    const QColor base40(base80.red() / 2, base80.green() / 2, base80.blue() / 2);
-    const QColor base50(colour.red() / 2, colour.green() / 2, colour.blue() / 2);
+    const RegionOverlayStyle& style = overlayStyle;
     const int code = region.hoverHandle;
     QPainterPath inner;
     QPainterPath outer;
@@ -514,16 +513,6 @@ void InPreviewRegionsControl::drawRegion(QPainter* painter, const SingleRegion& 
     QPointF centre;
     region.buildPaths(inner, outer, handles, centre, imageRect(), sizeFactor);
     const bool planar = region.regionType() != Stroke::RadialKind;
-    QPen handlePen(Qt::black, 1);
-    handlePen.setCosmetic(true);
-    handlePen.setCapStyle(Qt::RoundCap);
-    QLinearGradient gradient(0, 0, 0, 1);
-    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-    QLinearGradient hot = gradient;
-    gradient.setColorAt(0, base80);
-    gradient.setColorAt(1, base40);
-    hot.setColorAt(0, colour);
-    hot.setColorAt(1, base50);
     // A radial region's handles fade to a fifth as it shrinks below 40
     // screen pixels of mean inner radius, down to 30, so a small region's
     // handles do not hide it.
@@ -533,20 +522,15 @@ void InPreviewRegionsControl::drawRegion(QPainter* painter, const SingleRegion& 
         const double radius = (box.width() + box.height()) / 4.0 * scale;
         alpha = 1.0 - 0.8 * collapseAmount(radius);
     }
-    const auto faded = [alpha](QLinearGradient g) {
-        QGradientStops stops = g.stops();
-        for (QGradientStop& stop : stops)
-            stop.second.setAlphaF(stop.second.alphaF() * alpha);
-        g.setStops(stops);
-        return g;
-    };
+    QPen handlePen = style.handlePen;
+    QColor penColour = handlePen.color();
+    penColour.setAlphaF(alpha);
+    handlePen.setColor(penColour);
+    const QBrush brush = RegionOverlayStyle::gradientWithAlpha(style.handleBrush, alpha);
+    const QBrush hotBrush = RegionOverlayStyle::gradientWithAlpha(style.handleBrushHot, alpha);
     const auto mark = [&](const QPointF& p, double d, bool isHot) {
-        QPen pen = handlePen;
-        QColor penColour = pen.color();
-        penColour.setAlphaF(alpha);
-        pen.setColor(penColour);
-        painter->setPen(pen);
-        painter->setBrush(isHot ? QBrush(faded(hot)) : QBrush(faded(gradient)));
+        painter->setPen(handlePen);
+        painter->setBrush(isHot ? hotBrush : brush);
         const QRectF box(p - QPointF(d, d), p + QPointF(d, d));
         if (planar)
             painter->drawRoundedRect(box, 50, 50, Qt::RelativeSize);
@@ -557,25 +541,20 @@ void InPreviewRegionsControl::drawRegion(QPainter* painter, const SingleRegion& 
         mark(centre, 7.0 / scale, code == 1);
         return;
     }
-    const auto cosmetic = [](const QColor& c, bool dashed) {
-        QPen pen(c, 0);
-        pen.setCosmetic(true);
-        if (dashed)
-            pen.setDashPattern({ 10, 10 });
-        return pen;
-    };
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(cosmetic(code == 3 ? base50 : base40, false));
+    painter->setPen(code == 3 ? style.outlineUnderPenHot : style.outlineUnderPen);
     painter->drawPath(inner);
-    painter->setPen(cosmetic(code == 3 ? colour : base80, false));
+    painter->setPen(code == 3 ? style.outlinePenHot : style.outlinePen);
     painter->drawPath(inner);
-    // The feather line twice, half a pixel apart, so it shows on any image.
+    // The feather line twice, half a pixel apart, so it shows on any image;
+    // its dashes keep their length in image pixels.
     const auto* radial = dynamic_cast<const RadialRegion*>(&region);
     const double angle = radial ? double(radial->angle) : 0.0;
     const QPointF v(-std::sin(angle) * 0.5 / scale, std::cos(angle) * 0.5 / scale);
-    painter->setPen(cosmetic(code == 4 ? base50 : base40, true));
+    painter->setPen(RegionOverlayStyle::dashScaledPen(code == 4 ? style.featherUnderPenHot : style.featherUnderPen,
+                                                      scale));
     painter->drawPath(outer.translated(v));
-    painter->setPen(cosmetic(code == 4 ? colour : base80, true));
+    painter->setPen(RegionOverlayStyle::dashScaledPen(code == 4 ? style.featherPenHot : style.featherPen, scale));
     painter->drawPath(outer.translated(-v));
     const double h = 5.5 / scale;
     // A radial region's centre (the fifth point) is a handle of the brush's
@@ -608,10 +587,13 @@ void InPreviewRegionsControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 
 namespace {
 
+enum class DrawnCursor { Resize, Rotate, Expand };
+
 // A cursor pixmap of the resources, or one drawn here when the resources
-// lack it: a double-headed arrow (resize) or a curved one (rotate), 16 x 16
-// device-independent pixels, black on a white edge.
-QPixmap cursorPixmap(const QString& file, bool rotation)
+// lack it: a double-headed arrow (resize), a curved one (rotate) or four
+// heads pointing outwards (expand), 16 x 16 device-independent pixels,
+// black on a white edge.
+QPixmap cursorPixmap(const QString& file, DrawnCursor kind)
 {
     QPixmap pixmap(file);
     if (!pixmap.isNull())
@@ -621,21 +603,30 @@ QPixmap cursorPixmap(const QString& file, bool rotation)
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    if (rotation) {
+    QPainterPath heads;
+    switch (kind) {
+    case DrawnCursor::Rotate:
         path.arcMoveTo(QRectF(3, 3, 10, 10), 200);
         path.arcTo(QRectF(3, 3, 10, 10), 200, 230);
-    } else {
-        path.moveTo(2, 8);
-        path.lineTo(14, 8);
-    }
-    // The heads.
-    QPainterPath heads;
-    if (rotation) {
         heads.addPolygon(QPolygonF({ QPointF(1, 8), QPointF(6, 8), QPointF(3.5, 12) }));
         heads.addPolygon(QPolygonF({ QPointF(10, 2), QPointF(13.5, 5.5), QPointF(9, 6.5) }));
-    } else {
+        break;
+    case DrawnCursor::Resize:
+        path.moveTo(2, 8);
+        path.lineTo(14, 8);
         heads.addPolygon(QPolygonF({ QPointF(1, 8), QPointF(5, 4.5), QPointF(5, 11.5) }));
         heads.addPolygon(QPolygonF({ QPointF(15, 8), QPointF(11, 4.5), QPointF(11, 11.5) }));
+        break;
+    case DrawnCursor::Expand:
+        path.moveTo(3, 3);
+        path.lineTo(13, 13);
+        path.moveTo(13, 3);
+        path.lineTo(3, 13);
+        heads.addPolygon(QPolygonF({ QPointF(1, 1), QPointF(6, 1.5), QPointF(1.5, 6) }));
+        heads.addPolygon(QPolygonF({ QPointF(15, 1), QPointF(14.5, 6), QPointF(10, 1.5) }));
+        heads.addPolygon(QPolygonF({ QPointF(1, 15), QPointF(1.5, 10), QPointF(6, 14.5) }));
+        heads.addPolygon(QPolygonF({ QPointF(15, 15), QPointF(10, 14.5), QPointF(14.5, 10) }));
+        break;
     }
     for (const auto& pen : { QPen(Qt::white, 3.5), QPen(Qt::black, 1.5) }) {
         painter.setPen(pen);
@@ -661,16 +652,17 @@ QCursor rotatedCursor(const QPixmap& pixmap, double angle)
 QCursor InPreviewRegionsControl::cursorFor(const SingleRegion* region, int code, const QPointF& position) const
 {
     // Made once, on first use.
-    static const QPixmap expand(QStringLiteral("res:expand_16_cursor.png"));
+    static const QCursor expand(cursorPixmap(QStringLiteral("res:expand_16_cursor.png"), DrawnCursor::Expand));
     static const QCursor pan(QPixmap(QStringLiteral("res:pan_16_cursor.png")));
     static const QCursor arrowHead(QPixmap(QStringLiteral("res:arrow_head_16_cursor.png")), 0, 0);
-    static const QPixmap resize = cursorPixmap(QStringLiteral("res:directional_resize_16_cursor.png"), false);
-    static const QPixmap rotate = cursorPixmap(QStringLiteral("res:rotation_16_cursor.png"), true);
+    static const QCursor arrow(QPixmap(QStringLiteral("res:arrow_16_cursor.png")), 0, 0);
+    static const QPixmap resize = cursorPixmap(QStringLiteral("res:directional_resize_16_cursor.png"), DrawnCursor::Resize);
+    static const QPixmap rotate = cursorPixmap(QStringLiteral("res:rotation_16_cursor.png"), DrawnCursor::Rotate);
     const auto* radial = dynamic_cast<const RadialRegion*>(region);
     const bool planar = dynamic_cast<const PlanarRegion*>(region) != nullptr;
     switch (code) {
     case 1:
-        return expand.isNull() ? QCursor(Qt::PointingHandCursor) : QCursor(expand);
+        return expand;
     case 2:
         return pan.pixmap().isNull() ? QCursor(Qt::SizeAllCursor) : pan;
     case 3:
@@ -690,7 +682,7 @@ QCursor InPreviewRegionsControl::cursorFor(const SingleRegion* region, int code,
     default:
         break;
     }
-    return QCursor(Qt::ArrowCursor);
+    return arrow.pixmap().isNull() ? QCursor(Qt::ArrowCursor) : arrow;
 }
 
 QString InPreviewRegionsControl::toolTipFor(const SingleRegion* region, int code)

@@ -6,6 +6,7 @@
 #include "IntRect.h"
 #include "MinimalStandardRandom.h"
 #include "MultipleRegions.h"
+#include "RegionOverlayStyle.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -162,6 +163,7 @@ private:
     int maskDisplayValue;
     MultipleRegions regions;
     QColor colour;
+    RegionOverlayStyle overlayStyle;
     bool dimWhenUnfocused = true;
     QToolButton* addRadialButton = nullptr;
     QToolButton* addPlanarButton = nullptr;

@@ -73,15 +73,20 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
 {
     setObjectName(QStringLiteral("ColorEditorWidget"));
     setMinimumSize(650, 450);
+    resize(708, 450);
     defaultEdits_.append(defaultEdit_);
     edits_ = defaultEdits_;
 
+    // The rows of the form: the edits and their menu, a rule, the two sides,
+    // a rule and the overlay row, 4 pixels apart; the dialog gives the margins.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(6);
-    auto* top = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* topHolder = new QWidget;
+    topHolder->setObjectName(QStringLiteral("topHolder"));
+    auto* top = new QHBoxLayout(topHolder);
     top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(2);
+    top->setSpacing(4);
     cellRow_ = new QHBoxLayout;
     cellRow_->setContentsMargins(0, 0, 0, 0);
     cellRow_->setSpacing(2);
@@ -107,7 +112,9 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     top->addWidget(mode_);
     // Under the ranges: the overlay, its display options, the brush and the
     // reset of the whole list.
-    auto* bottom = new QHBoxLayout;
+    auto* bottomHolder = new QWidget;
+    bottomHolder->setObjectName(QStringLiteral("bottomHolder"));
+    auto* bottom = new QHBoxLayout(bottomHolder);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(4);
     showOverlay_ = new QCheckBox(tr("Show Overlay"));
@@ -168,8 +175,10 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     connect(copy_, &QAction::triggered, this, &ColorEditorWidget::onCopyToColorConstraint);
     connect(presetMenu_, &QMenu::aboutToShow, this, &ColorEditorWidget::colorEditActionMenuAboutToShow);
     connect(presetMenu_, &QMenu::aboutToHide, this, &ColorEditorWidget::colorEditActionMenuAboutToHide);
-    layout->addLayout(top);
+    layout->addWidget(topHolder);
+    layout->addSpacing(4);
     layout->addWidget(createHorizontalLine(QStringLiteral("line")));
+    layout->addSpacing(4);
     connect(add_, &QToolButton::clicked, this, &ColorEditorWidget::onAddConstraint);
     connect(remove_, &QToolButton::clicked, this, [this] { onRemoveConstraint(activeIndex_); });
     connect(up_, &QToolButton::clicked, this, [this] { onMoveConstraintUp(activeIndex_); });
@@ -308,13 +317,16 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     }
     // The from side, the lock buttons between, the to side; the axes from
     // the top: hue, saturation, luminance.
-    auto* grid = new QGridLayout;
+    auto* fromToHolder = new QWidget;
+    fromToHolder->setObjectName(QStringLiteral("fromToHolder"));
+    auto* grid = new QGridLayout(fromToHolder);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(20);
     grid->setVerticalSpacing(16);
     for (const auto& heading : { std::make_pair(QT_TR_NOOP("Convert From Color..."), 0),
                                  std::make_pair(QT_TR_NOOP("To Color..."), 2) }) {
         auto* label = new QLabel(tr(heading.first));
+        label->setObjectName(heading.second == 0 ? QStringLiteral("label_7") : QStringLiteral("label_8"));
         label->setProperty("Section", true);
         grid->addWidget(label, 0, heading.second);
     }
@@ -350,7 +362,9 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
                                                                    : QStringLiteral("ToRange")));
             control->setProperty("which", from ? QStringLiteral("from") : QStringLiteral("to"));
             connect(control, &QuadParameterControl::updateValues, this,
-                    [this, axis, from](const QuadValues& values) { onRangeValues(axis, from, values); });
+                    axis == Luminance    ? &ColorEditorWidget::onLuminanceUpdateValues
+                    : axis == Saturation ? &ColorEditorWidget::onSaturationUpdateValues
+                                         : &ColorEditorWidget::onHueUpdateValues);
             // The range's own undo points pass through.
             connect(control, &QuadParameterControl::AddUndoStep, this, &ColorEditorWidget::AddUndoStep);
             (from ? from_ : to_)[axis] = control;
@@ -370,7 +384,9 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
                 reverse_[axis] = iconButton(QStringLiteral("to%1DirectionButton").arg(capitalised), directionIcon,
                                             tr(spec.directionToolTip));
                 connect(reverse_[axis], &QToolButton::clicked, this,
-                        [this, axis](bool checked) { onDirectionClicked(axis, checked); });
+                        axis == Luminance    ? &ColorEditorWidget::onLuminanceDirectionClicked
+                        : axis == Saturation ? &ColorEditorWidget::onSaturationDirectionClicked
+                                             : &ColorEditorWidget::onHueDirectionClicked);
                 auto* holder = new QWidget;
                 auto* column = new QVBoxLayout(holder);
                 column->setContentsMargins(0, 0, 0, 0);
@@ -385,14 +401,20 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
         link_[axis] = iconButton(QLatin1String(spec.name) + QStringLiteral("LinkButton"), linkIcon,
                                  tr("Keep settings in sync"));
         grid->addWidget(link_[axis], row, 1, Qt::AlignCenter);
-        connect(link_[axis], &QToolButton::clicked, this, [this, axis](bool checked) { onLinkClicked(axis, checked); });
+        connect(link_[axis], &QToolButton::clicked, this,
+                axis == Luminance    ? &ColorEditorWidget::onLuminanceLinkClicked
+                : axis == Saturation ? &ColorEditorWidget::onSaturationLinkClicked
+                                     : &ColorEditorWidget::onHueLinkClicked);
     }
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
-    layout->addLayout(grid);
-    layout->addStretch();
+    // Room to spare goes to the hue wheels.
+    grid->setRowStretch(3 - Hue, 1);
+    layout->addWidget(fromToHolder, 1);
+    layout->addSpacing(4);
     layout->addWidget(createHorizontalLine(QStringLiteral("line_2")));
-    layout->addLayout(bottom);
+    layout->addSpacing(4);
+    layout->addWidget(bottomHolder);
     refreshControls();
 }
 
@@ -705,6 +727,59 @@ void ColorEditorWidget::onDirectionClicked(int axis, bool checked)
     static const char* const changes[3] = { QT_TR_NOOP("Luminance Direction"), QT_TR_NOOP("Saturation Direction"),
                                             QT_TR_NOOP("Hue Direction") };
     undo(tr(changes[axis]));
+}
+
+void ColorEditorWidget::onSenderValues(int axis, const QuadValues& values)
+{
+    const QObject* control = sender();
+    if (!control)
+        return;
+    onRangeValues(axis, control->property("which").toString() == QLatin1String("from"), values);
+}
+
+void ColorEditorWidget::onLuminanceUpdateValues(const QuadValues& values)
+{
+    onSenderValues(Luminance, values);
+}
+
+void ColorEditorWidget::onSaturationUpdateValues(const QuadValues& values)
+{
+    onSenderValues(Saturation, values);
+}
+
+void ColorEditorWidget::onHueUpdateValues(const QuadValues& values)
+{
+    onSenderValues(Hue, values);
+}
+
+void ColorEditorWidget::onLuminanceLinkClicked(bool checked)
+{
+    onLinkClicked(Luminance, checked);
+}
+
+void ColorEditorWidget::onSaturationLinkClicked(bool checked)
+{
+    onLinkClicked(Saturation, checked);
+}
+
+void ColorEditorWidget::onHueLinkClicked(bool checked)
+{
+    onLinkClicked(Hue, checked);
+}
+
+void ColorEditorWidget::onLuminanceDirectionClicked(bool checked)
+{
+    onDirectionClicked(Luminance, checked);
+}
+
+void ColorEditorWidget::onSaturationDirectionClicked(bool checked)
+{
+    onDirectionClicked(Saturation, checked);
+}
+
+void ColorEditorWidget::onHueDirectionClicked(bool checked)
+{
+    onDirectionClicked(Hue, checked);
 }
 
 QuadRangeParameterControl* ColorEditorWidget::rangeControl(int axis, bool from) const

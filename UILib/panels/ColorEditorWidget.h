@@ -115,6 +115,18 @@ public slots:
     void onCopyToColorConstraint();
     void onConvertToColorConstraint();
 
+    // The range controls' changes; the sender's "which" ("from" or "to")
+    // says which side moved.
+    void onLuminanceUpdateValues(const QuadValues& values);
+    void onSaturationUpdateValues(const QuadValues& values);
+    void onHueUpdateValues(const QuadValues& values);
+    void onLuminanceLinkClicked(bool checked);
+    void onSaturationLinkClicked(bool checked);
+    void onHueLinkClicked(bool checked);
+    void onLuminanceDirectionClicked(bool checked);
+    void onSaturationDirectionClicked(bool checked);
+    void onHueDirectionClicked(bool checked);
+
 private slots:
     void colorEditActionMenuAboutToShow();
     void colorEditActionMenuAboutToHide();
@@ -135,6 +147,7 @@ private:
     void refreshLinkStates();
     void refreshControls();
     void onRangeValues(int axis, bool from, const QuadValues& values);
+    void onSenderValues(int axis, const QuadValues& values);
     void onLinkClicked(int axis, bool checked);
     void onDirectionClicked(int axis, bool checked);
 

@@ -272,3 +272,32 @@ TEST(LensDefringe, TwoByteBuffersAreProcessedOverTheirOwnMaximum)
 }
 
 } // namespace
+
+// The whole state of a fresh block: ranges, defaults, the standard colours
+// and the working values derived from them, not from the defaults.
+TEST(LensDefringe, AFreshBlockHoldsItsTableOfConstantsAndDerivedValues)
+{
+    const LensDefringe d;
+    const std::pair<float, float> fields[] = {
+        {d.sensitivityMin, 0},  {d.sensitivityMax, 1}, {d.sensitivityDefault, 0.2f}, {d.threshold, 0.73f},
+        {d.thresholdMin, 0.1f}, {d.thresholdMax, 1},   {d.engineScale, 0.1f},        {d.minimumRadius, 0.5f},
+        {d.sizeMin, 1},         {d.sizeMax, 10},       {d.sizeDefault, 3},           {d.saturationMin, 0},
+        {d.saturationMax, 1},   {d.saturationDefault, 0.2f}, {d.radialWeightMin, 0}, {d.radialWeightMax, 1},
+        {d.radialWeightDefault, 0}, {d.engineLimit, 11}, {d.saturation, 0},          {d.radialExtent, 0.75f},
+        {d.radialWeight, 0.1f}, {d.radius, 1},
+    };
+    for (size_t i = 0; i < sizeof(fields) / sizeof(fields[0]); ++i)
+        EXPECT_NEAR(fields[i].first, fields[i].second, 1e-6) << "field " << i;
+    EXPECT_EQ(d.engineCount, 1000);
+    EXPECT_EQ(d.engineStep, 1);
+    EXPECT_EQ(d.edgeChannel, 1);
+    EXPECT_EQ(d.zoneCount, 0);
+    EXPECT_EQ(d.colorCount(), 0);
+    EXPECT_EQ(d.standardColorNames.size(), LensDefringe::kStandardColors);
+    EXPECT_EQ(d.standardColorNames.at(2), QStringLiteral("Red"));
+    EXPECT_EQ(d.standardHue[2], 26.0f);
+    EXPECT_EQ(d.standardLightness[2], 0.6f);
+    EXPECT_EQ(d.standardChroma[2], 0.8f);
+    for (float range : d.standardHueRange)
+        EXPECT_EQ(range, 60.0f);
+}

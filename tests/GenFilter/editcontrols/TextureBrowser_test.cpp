@@ -446,3 +446,45 @@ TEST_F(OverlayPanel, TheButtonsShowTheirIconsAndTheConstructionIsTimed)
     EXPECT_EQ(label->alignment(), Qt::AlignRight | Qt::AlignVCenter);
     UiGrab::of(browser, QStringLiteral("overlay-panel-icons"));
 }
+
+// The light effect's invert and the three clear actions have no button: they
+// are slots, reached by name, and report like the buttons do.
+TEST_F(OverlayPanel, TheSlotsWithoutButtonsInvertTheLightEffectAndSwitchAKindOff)
+{
+    const int border = fourCharCode("TBLy");
+    load();
+    enable(kLightEffect);
+    EXPECT_EQ(browser_->button(kLightEffect, "invert"), nullptr);
+    QSignalSpy values(browser_.get(), &ParameterControl::ValueChanged);
+    QSignalSpy undo(browser_.get(), &TextureBrowser::AddUndoStep);
+    const bool invertBefore = browser_->layer(kLightEffect).invert;
+    ASSERT_TRUE(QMetaObject::invokeMethod(browser_.get(), "leakInvertClicked"));
+    EXPECT_NE(browser_->layer(kLightEffect).invert, invertBefore);
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Overlay Light Effect;;Invert"));
+    ASSERT_EQ(values.count(), 1);
+    EXPECT_EQ(values.at(0).at(0).toInt(), kLightEffect);
+    EXPECT_EQ(values.at(0).at(1).toString(), browser_->layer(kLightEffect).toString());
+
+    // Clearing switches the layer off with an undo step that has no text;
+    // the group box stays as it was until the value comes back.
+    enable(border);
+    values.clear();
+    undo.clear();
+    ASSERT_TRUE(QMetaObject::invokeMethod(browser_.get(), "borderClearClicked"));
+    EXPECT_FALSE(browser_->layer(border).enabled);
+    EXPECT_TRUE(browser_->groupBox(border)->isChecked());
+    ASSERT_EQ(values.count(), 1);
+    EXPECT_EQ(values.at(0).at(0).toInt(), border);
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_FALSE(undo.at(0).at(0).isValid());
+
+    // The flip buttons and the group boxes reach the named slots.
+    for (const char* slot : { "borderHOrientationClicked", "dsVOrientationClicked", "onLLEnableChecked(bool)",
+                              "borderZoomChanged(int,QVariant)", "protectValueChanged(int,QVariant)",
+                              "placeCenterSet(int,QVariant)", "CheckProtectEnable()" })
+        EXPECT_GE(browser_->metaObject()->indexOfSlot(
+                      QMetaObject::normalizedSignature(strchr(slot, '(') ? slot : (std::string(slot) + "()").c_str())),
+                  0)
+            << slot;
+}

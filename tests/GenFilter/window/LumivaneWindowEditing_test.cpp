@@ -12,6 +12,7 @@
 #include "BasicPanel.h"
 #include "CenterPickButton.h"
 #include "ControlPanel.h"
+#include "PanelGroup.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
 #include "FourCharCode.h"
@@ -833,6 +834,14 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
         EXPECT_NE(window_.findChild<QWidget*>(QStringLiteral("RollUpControl") + identifier), nullptr) << identifier;
     // No Strips panel without the developer switch.
     EXPECT_EQ(window_.panel("Strips"), nullptr);
+    // The Overall Intensity panel stays open: it has no expander, and
+    // Collapse All of its group passes it by.
+    ControlPanel* intensity = window_.panel(QStringLiteral("Overall Intensity"));
+    ASSERT_NE(intensity, nullptr);
+    EXPECT_FALSE(intensity->isCollapsible());
+    ASSERT_NE(intensity->panelGroup(), nullptr);
+    intensity->panelGroup()->collapseAll();
+    EXPECT_TRUE(intensity->expanded());
     // An image never edited takes the latest version.
     ASSERT_NE(window_.processVersionPicklist(), nullptr);
     ASSERT_TRUE(model_.selectionModel()->currentIndex().isValid());

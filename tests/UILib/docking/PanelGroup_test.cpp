@@ -414,3 +414,26 @@ TEST(PanelGroupInView, ComingIntoViewIsToldOnShowAndOnRoomGivenBack)
     }
     SharedSettings().clear();
 }
+
+// A panel that cannot collapse opens when made so, even from a stored
+// collapsed state, and stays open through Collapse All and solo mode, which
+// have no expander to undo them with.
+TEST_F(PanelGroupTest, APanelThatCannotCollapseStaysOpenThroughCollapseAllAndSoloMode)
+{
+    ControlPanel* fixed = add(QStringLiteral("Fixed"), false);
+    ControlPanel* other = add(QStringLiteral("Other"));
+    fixed->setCollapsible(false);
+    EXPECT_TRUE(fixed->expanded());
+    EXPECT_FALSE(fixed->expanderVisible());
+    EXPECT_FALSE(fixed->isCollapsible());
+
+    group->collapseAllAction()->trigger();
+    EXPECT_TRUE(fixed->expanded());
+    EXPECT_FALSE(other->expanded());
+
+    group->soloModeAction()->trigger();
+    other->setExpanded(true, false);
+    EXPECT_TRUE(fixed->expanded());
+    fixed->setExpanded(false, false);
+    EXPECT_TRUE(fixed->expanded());
+}

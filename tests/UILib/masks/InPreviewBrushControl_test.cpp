@@ -1738,8 +1738,8 @@ TEST_F(InPreviewBrushControlTest, ARegionsHandlesSayWhatADragDoesByCursorAndTool
         bool drawnCursor;
     };
     const Case cases[] = {
-        { &radial, 0, "", false },
-        { &radial, 1, "Click to expand this collapsed region", false },
+        { &radial, 0, "", true },
+        { &radial, 1, "Click to expand this collapsed region", true },
         { &radial, 2, "Click to drag this region", true },
         { &radial, 3, "Drag to stretch or shrink the region", true },
         { &planar, 3, "Drag to rotate this region", true },
@@ -1755,6 +1755,15 @@ TEST_F(InPreviewBrushControlTest, ARegionsHandlesSayWhatADragDoesByCursorAndTool
         const QCursor cursor = regions->cursorFor(test.region, test.code, QPointF(250, 120));
         EXPECT_EQ(cursor.shape() == Qt::BitmapCursor, test.drawnCursor) << test.code;
     }
+    // Away from every handle the pointer is the program's arrow, pointing from
+    // its top left corner; over a collapsed region's marker the expand cursor
+    // is centred on it.
+    const QCursor away = regions->cursorFor(nullptr, 0, QPointF(250, 120));
+    EXPECT_EQ(away.hotSpot(), QPoint(0, 0));
+    EXPECT_EQ(away.pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+              QPixmap(QStringLiteral("res:arrow_16_cursor.png")).toImage().convertToFormat(QImage::Format_ARGB32));
+    const QCursor expand = regions->cursorFor(&radial, 1, QPointF(250, 120));
+    EXPECT_EQ(expand.hotSpot(), QPoint(expand.pixmap().width() / 2, expand.pixmap().height() / 2));
     // A small radial region's handles fade: fully from 40 screen pixels of
     // radius, to a fifth at 30.
     for (const auto& row : { std::pair<double, double>{ 50, 0 }, { 40, 0 }, { 35, 0.5 }, { 30, 1 }, { 5, 1 } })

@@ -580,3 +580,55 @@ TEST(ColorEditorLocale, InACommaLocaleTheShownHueIsValidInput)
     EXPECT_EQ(low->validator()->validate(shown, position), QValidator::Acceptable);
     QLocale::setDefault(before);
 }
+
+// The typed hue values sit flat on the editor until the pointer or the focus
+// comes to them; the editor opens at its form's size.
+TEST_F(ColorEditorTest, TheHueFieldsShowAFrameOnlyWithTheFocusOrThePointer)
+{
+    ColorEditorWidget fresh(&window_);
+    EXPECT_GE(fresh.width(), 708);
+    EXPECT_GE(fresh.height(), 450);
+    EXPECT_EQ(fresh.findChild<QLabel*>(QStringLiteral("label_7"))->text(), QStringLiteral("Convert From Color..."));
+    EXPECT_EQ(fresh.findChild<QLabel*>(QStringLiteral("label_8"))->text(), QStringLiteral("To Color..."));
+    // Its rows, top to bottom, as the form stacks them.
+    int lastBottom = -1;
+    for (const char* row : { "topHolder", "line", "fromToHolder", "line_2", "bottomHolder" }) {
+        auto* widget = fresh.findChild<QWidget*>(QLatin1String(row));
+        ASSERT_NE(widget, nullptr) << row;
+        EXPECT_EQ(widget->parentWidget(), &fresh) << row;
+        fresh.layout()->activate();
+        EXPECT_GT(widget->geometry().top(), lastBottom) << row;
+        lastBottom = widget->geometry().bottom();
+    }
+    // The buttons and ranges report to the slots named after their axis.
+    for (const char* slot : { "onLuminanceLinkClicked(bool)", "onSaturationLinkClicked(bool)", "onHueLinkClicked(bool)",
+                              "onLuminanceDirectionClicked(bool)", "onSaturationDirectionClicked(bool)",
+                              "onHueDirectionClicked(bool)", "onLuminanceUpdateValues(QuadValues)",
+                              "onSaturationUpdateValues(QuadValues)", "onHueUpdateValues(QuadValues)" })
+        EXPECT_GE(fresh.metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot)), 0) << slot;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&fresh, "onSaturationLinkClicked", Q_ARG(bool, false)));
+    EXPECT_FALSE(fresh.isLinked(ColorEditorWidget::Saturation));
+    EXPECT_TRUE(fresh.isLinked(ColorEditorWidget::Hue));
+    QLineEdit* field = editor_.hueField(true, 2);
+    QLineEdit* other = editor_.hueField(false, 3);
+    ASSERT_NE(field, nullptr);
+    editor_.resize(708, 450);
+    QTest::mouseMove(&editor_, QPoint(1, 1));
+    const auto borderAndBeside = [&] {
+        const QImage image = editor_.grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const QPoint at = field->mapTo(&editor_, QPoint(0, field->height() / 2));
+        const auto pixel = [&](QPoint p) { return image.pixelColor(int(p.x() * ratio), int(p.y() * ratio)); };
+        return std::make_pair(pixel(at), pixel(at - QPoint(3, 0)));
+    };
+    editor_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor_));
+    other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([other] { return other->hasFocus(); }));
+    const auto flat = borderAndBeside();
+    EXPECT_EQ(flat.first, flat.second);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }));
+    const auto framed = borderAndBeside();
+    EXPECT_NE(framed.first, framed.second);
+}
