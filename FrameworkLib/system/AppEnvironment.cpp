@@ -1,6 +1,5 @@
 #include "AppEnvironment.h"
 
-#include "LogToConsole.h"
 #include "ProductFolders.h"
 #include "WholeLocalPath.h"
 
@@ -72,8 +71,10 @@ QString AppEnvironment::userApplicationSupportPath() const
         while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
             path.chop(1);
         // The system's folder exists once asked for, as every caller expects.
+        // A plain warning: the launcher answers --help through this file and
+        // must not load the program's log (which brings in the widgets).
         if (!path.isEmpty() && !QFileInfo(path).isDir() && !QDir().mkpath(path))
-            LogToConsole(QStringLiteral("AppEnvironment: the user's support folder %1 could not be made").arg(path));
+            qWarning("AppEnvironment: the user's support folder %s could not be made", qPrintable(path));
         m_userApplicationSupportPath = path;
     }
     return m_userApplicationSupportPath;
