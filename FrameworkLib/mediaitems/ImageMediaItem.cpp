@@ -30,7 +30,7 @@ ImageMediaItem::ImageMediaItem(const QUuid &id, int fileType, int orientation, c
     , m_history(emptyHistory())
 {
     m_record.orientation = orientation;
-    m_record.uncroppedSize = imageSize;
+    setImageSize(imageSize);
 }
 
 ImageMediaItemMetadata ImageMediaItem::metadata() const
@@ -170,8 +170,8 @@ QVariant ImageMediaItem::property(int id) const
     case MPR_SidecarValidity:
         return sidecarValidityVariant(sidecarValidity());
     case MPR_Dimensions:
-        // The pixel size stands in until the crop was worked out.
-        return croppedSize();
+        // The stored size: unknown (-1 x -1) while the crop is not worked out.
+        return m_record.croppedSize;
     case MPR_EditHistory:
         return QVariant::fromValue(m_history);
     case MPR_Name:
@@ -203,8 +203,7 @@ QVariant ImageMediaItem::setProperty(int id, const QVariant& value)
         const QVariant previous = m_record.setProperty(id, value);
         switch (id) {
         case MPR_UncroppedSize:
-            if (m_record.uncroppedSize != previous.toSize())
-                updateCropCache(0);
+            followUncroppedSize(previous.toSize());
             break;
         case MPR_Brightness:
             m_hasBrightness = value.isValid();
@@ -277,6 +276,21 @@ QHash<int, QVariant> ImageMediaItem::searchableProperties() const
         values.insert(id, property(id));
     values.insert(MPR_HasEdits, m_params.hasEdits());
     return values;
+}
+
+void ImageMediaItem::setImageSize(const QSize &size)
+{
+    const QSize previous = m_record.uncroppedSize;
+    m_record.uncroppedSize = size;
+    followUncroppedSize(previous);
+}
+
+void ImageMediaItem::followUncroppedSize(const QSize &previous)
+{
+    if (m_record.uncroppedSize == previous)
+        return;
+    const bool valid = m_record.uncroppedSize.width() >= 0 && m_record.uncroppedSize.height() >= 0;
+    m_record.croppedSize = valid ? croppedSizeOfEdit() : QSize(-1, -1);
 }
 
 QSize ImageMediaItem::croppedSizeOfEdit() const

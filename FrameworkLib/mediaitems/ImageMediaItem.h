@@ -54,7 +54,9 @@ public:
     int fileType() const { return m_fileType; }
     int orientation() const { return m_record.orientation; }
     void setOrientation(int orientation) { m_record.orientation = orientation; }
-    void setImageSize(const QSize &size) { m_record.uncroppedSize = size; }
+    // A new pixel size works the cropped size out again from the current
+    // edit; an unknown one (a side below 0) makes it unknown too.
+    void setImageSize(const QSize &size);
     QSize imageSize() const { return m_record.uncroppedSize; }
 
     // Pixel size; negative until known.
@@ -176,6 +178,8 @@ public:
     }
 
 private:
+    // The cropped size after the pixel size changed from previous.
+    void followUncroppedSize(const QSize &previous);
     // Writes the key into params() and into the history's current edit.
     void writeCurrentEdit(int key, const QVariant &value);
 

@@ -214,10 +214,13 @@ void Filter::registerBaseParameters()
     const QString custom = QCoreApplication::translate("QObject", "Custom");
     const MediaParams defaults;
 
-    if (NewLayerOption(0, defaults) != 0)
+    // The output intensity is a setting of the new layer: without new
+    // layers there is none.
+    if (NewLayerOption(0, defaults) != 0) {
         add("NLnl", QMetaType::Int, QVariant(1), "Create New Layer", none);
-    if (OutputIntensityOption() != 0)
-        add("Intn", QMetaType::Int, QVariant(100), "Output Intensity", EditKey::AllFilterModes);
+        if (OutputIntensityOption() != 0)
+            add("Intn", QMetaType::Int, QVariant(100), "Output Intensity", EditKey::AllFilterModes);
+    }
     add("BFsf", QMetaType::Bool, QVariant(false), "Suppress final rendering", none);
     add("SEna", QMetaType::QString, QVariant(newPreset), "Setting Name", none);
     add("SEca", QMetaType::QString, QVariant(custom), "Setting Category", none);

@@ -69,7 +69,8 @@ public:
     virtual int ConstantQueryK() const { return 3; }
     // Non-zero: the base registration adds "NLnl" (Create New Layer).
     virtual int NewLayerOption(int value, const MediaParams &params) const;
-    // Non-zero: the base registration adds "Intn" (Output Intensity).
+    // Non-zero with a non-zero NewLayerOption: the base registration adds
+    // "Intn" (Output Intensity).
     virtual int OutputIntensityOption() const { return 0; }
     virtual int ConstantQueryL() const { return 0; }
 

@@ -438,6 +438,11 @@ BFResult BasicPanelStage::ProcessPath(RenderParameters& p, std::shared_ptr<Progr
         FillToneParameters(*this, *p.params, render, statistics, tone, useRawColor);
     else
         FillSplitToneParameters(*this, *p.params, render, statistics, tone, useRawColor);
+    // The kernels, the clarity squares and the device all leave linear
+    // light. Labelled ProPhoto as it is, the film stage and the packing would
+    // read it as gamma-coded and darken every picture: it is encoded first,
+    // after clarity, so that the device (which renders clarity with the
+    // pixels) and the processor give the same picture.
     if (RunOnGpu(*this, p))
     {
         BFResult const encoded = EncodeProPhotoGamma(p, rangeB, cache);

@@ -1,6 +1,7 @@
 #include "PackStage.h"
 
 #include "BFImageBuffer.h"
+#include "LogToConsole.h"
 #include "PackStageTask.h"
 #include "PixelOrganization.h"
 #include "RenderParameters.h"
@@ -45,9 +46,19 @@ BFResult PackStage::Process(RenderParameters& parameters, std::shared_ptr<Progre
     if (!output || output->area.IsEmpty())
         return BFResult::kSuccess;
     BFImageBuffer const* input = parameters.currentInput.get();
-    if (!input || input->bytesPerSample != 4 || !output->area.EnclosedBy(input->area) ||
-        (output->bytesPerSample != 1 && output->bytesPerSample != 2))
+    // Leaving the output as it was would hand the caller pixels nobody
+    // wrote as a finished render.
+    if (!input || input->bytesPerSample != 4 || !output->area.EnclosedBy(input->area))
+    {
+        LogToConsole(QStringLiteral("Pack: the output needs a float image that covers it; the render fails"));
         return BFResult::kFailure;
+    }
+    if (output->bytesPerSample != 1 && output->bytesPerSample != 2)
+    {
+        LogToConsole(QStringLiteral("Pack: an output of %1 bytes per sample cannot be written; the render fails")
+                         .arg(output->bytesPerSample));
+        return BFResult::kFailure;
+    }
     transform.reset();
     releaseInput = parameters.currentInputWritable;
     if (!gammaOnly(input->organization.colorSpace, output->organization.colorSpace))

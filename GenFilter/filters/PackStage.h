@@ -18,8 +18,9 @@ public:
     std::vector<std::shared_ptr<RenderStageTask>> DivideIntoTasks(int taskCount,
                                                                   RenderParameters* parameters) override;
     double RelativeCost(const RenderParameters& parameters) override;
-    // Fails (-1) when the input is not a float image covering the output:
-    // the output would keep pixels nobody wrote.
+    // Fails (-1), with a log line, when the input is not a float image
+    // covering the output or the output is neither 8-bit nor 16-bit: the
+    // output would keep pixels nobody wrote.
     BFResult Process(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
                      ActiveItemRenderCacheInterface& cache) override;
 

@@ -1,5 +1,6 @@
 #include "DoubleVector2.h"
 #include "DoubleVector3.h"
+#include "EditParameterKeys.h"
 #include "ImageMediaItem.h"
 #include "MediaItemPropertyID.h"
 #include "StatefulDoubleVector2.h"
@@ -153,4 +154,42 @@ TEST(ImageMediaItemProperties, OnlyRawAndDngFilesCarryTheWhitePoint)
         EXPECT_TRUE(item.supportsProperty(MPR_ISO)) << c.fileName;
         EXPECT_FALSE(static_cast<MediaItem const&>(MediaItem()).supportsProperty(MPR_ISO));
     }
+}
+
+// The cropped size ('exip') is the stored one, unknown (-1 x -1) until it is
+// worked out; a new pixel size ('exio') works it out from the edit's crop,
+// the same size again leaves it, an unknown size makes it unknown.
+TEST(ImageMediaItemProperties, CroppedSizeFollowsTheUncroppedSize)
+{
+    ImageMediaItem unknown(QUuid::createUuid(), 3, 1, QSize(-1, -1));
+    EXPECT_EQ(unknown.property(MPR_Dimensions).toSize(), QSize(-1, -1));
+    EXPECT_FALSE(unknown.setProperty(MPR_Dimensions, QSize(5, 5)).isValid());
+    EXPECT_EQ(unknown.property(MPR_Dimensions).toSize(), QSize(-1, -1));
+    // The same unknown size again: still unknown, not the pixel size.
+    unknown.setProperty(MPR_UncroppedSize, QSize(-1, -1));
+    EXPECT_EQ(unknown.property(MPR_Dimensions).toSize(), QSize(-1, -1));
+
+    // A known pixel size with the crop off: the whole picture.
+    ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(-1, -1));
+    item.params().setValue(EditKey::CropAndRotation, QStringLiteral("{0,0,0,0.5,0.5}"));
+    item.params().setValue(EditKey::CropEnable, false);
+    item.setProperty(MPR_UncroppedSize, QSize(6000, 4000));
+    EXPECT_EQ(item.property(MPR_Dimensions).toSize(), QSize(6000, 4000));
+    // A stored size is kept while the pixel size stays.
+    item.setCroppedSize(QSize(-1, -1));
+    item.setProperty(MPR_UncroppedSize, QSize(6000, 4000));
+    EXPECT_EQ(item.property(MPR_Dimensions).toSize(), QSize(-1, -1));
+    // The crop on: half of each side.
+    item.params().setValue(EditKey::CropEnable, true);
+    item.setProperty(MPR_UncroppedSize, QSize(4000, 2000));
+    EXPECT_EQ(item.property(MPR_Dimensions).toSize(), QSize(2000, 1000));
+    item.setProperty(MPR_UncroppedSize, QSize(-1, 7));
+    EXPECT_EQ(item.property(MPR_Dimensions).toSize(), QSize(-1, -1));
+    // The pixel size given directly follows the same rule.
+    item.setImageSize(QSize(600, 400));
+    EXPECT_EQ(item.property(MPR_Dimensions).toSize(), QSize(300, 200));
+
+    // A new item's edit holds no crop: its cropped size is its pixel size.
+    ImageMediaItem fresh(QUuid::createUuid(), 3, 1, QSize(640, 480));
+    EXPECT_EQ(fresh.property(MPR_Dimensions).toSize(), QSize(640, 480));
 }

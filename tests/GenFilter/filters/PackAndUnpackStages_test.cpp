@@ -120,9 +120,25 @@ TEST_F(PackAndUnpackTest, PackStageFailsOverAnInputItCannotPack)
     p.abortTester = &abort;
     p.taskCount = 2;
     ActiveItemRenderCacheInterface cache;
-    p.currentInput = integerImage(area, 1003, 2);
-    p.currentOutput = integerImage(area, 1003, 1);
-    EXPECT_EQ(stage.Process(p, nullptr, cache).code, BFResult::kFailure);
+    // An integer input, a float output, or an input that leaves part of the
+    // output uncovered: the output would keep pixels nobody wrote.
+    struct Case
+    {
+        BufferPtr input;
+        BufferPtr output;
+    } const cases[] = {
+        {integerImage(area, 1003, 2), integerImage(area, 1003, 1)},
+        {integerImage(area, 1003, 1), integerImage(area, 1003, 1)},
+        {floatImage(area, 1003, 0.5f), floatImage(area, 1003, 0.0f)},
+        {floatImage(IntRect(0, 0, 4, 2), 1003, 0.5f), integerImage(area, 1003, 1)},
+    };
+    for (Case const& c : cases)
+    {
+        p.currentInput = c.input;
+        p.currentOutput = c.output;
+        EXPECT_EQ(stage.Process(p, nullptr, cache).code, BFResult::kFailure)
+            << c.input->bytesPerSample << " to " << c.output->bytesPerSample;
+    }
     // An empty output has nothing to write.
     p.currentOutput = integerImage(IntRect(), 1003, 1);
     EXPECT_EQ(stage.Process(p, nullptr, cache).code, BFResult::kSuccess);
