@@ -1,9 +1,10 @@
 // The pill-box sigma filter: each work item iterates the mean of the
 // samples of its window (the positions of a window x window membership table
 // that are not 0: a square or a disc) that lie closer to the current
-// estimate than the channel's admission distance, reading the input with coordinates
-// mirrored about its first and last row and column (not repeated), then
-// clamped into it.
+// estimate than the channel's admission distance. Where the window reaches
+// past the input it is the whole square, as on the processor, read with
+// coordinates mirrored about the first and last row and column (not
+// repeated), then clamped into the input.
 
 #ifndef LV_NOISE_FILTERS_CL
 #define LV_NOISE_FILTERS_CL
@@ -42,6 +43,9 @@ void dev_SigmaPillBox(NF_Sigma_PillBoxStruct rec, __global const float* input, i
     int const py = ty + outDesc.top;
     int const w2 = rec.window / 2;
     int const channels = min(outDesc.channels, 3);
+    int const inRight = inDesc.left + inDesc.width - 1;
+    int const inBottom = inDesc.top + inDesc.height - 1;
+    bool const border = px - w2 < inDesc.left || px + w2 > inRight || py - w2 < inDesc.top || py + w2 > inBottom;
     for (int c = 0; c < channels; ++c)
     {
         float const delta = c == 0 ? rec.Rdelta : (c == 1 ? rec.Gdelta : rec.Bdelta);
@@ -52,11 +56,11 @@ void dev_SigmaPillBox(NF_Sigma_PillBoxStruct rec, __global const float* input, i
             float valueSum = 0.0f;
             for (int r = -w2; r <= w2; ++r)
             {
-                int const y = nfMirror(py + r, inDesc.top, inDesc.top + inDesc.height - 1);
+                int const y = nfMirror(py + r, inDesc.top, inBottom);
                 for (int q = -w2; q <= w2; ++q)
                 {
-                    if (members[(r + w2) * rec.window + q + w2] == 0.0f) continue;
-                    int const x = nfMirror(px + q, inDesc.left, inDesc.left + inDesc.width - 1);
+                    if (!border && members[(r + w2) * rec.window + q + w2] == 0.0f) continue;
+                    int const x = nfMirror(px + q, inDesc.left, inRight);
                     float const s = input[memIndexPixel(x, y, inDesc) + c];
                     float const w = fabs(s - m) < delta ? 1.0f : 0.0f;
                     weightSum += w;

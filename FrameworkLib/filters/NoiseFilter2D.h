@@ -124,9 +124,9 @@ public:
     // pyramid level (the variant above is noiseModel).
     ElectronicNoiseModel cameraNoiseModel;
     int iterations = 1;
-    // The signal-independent model unless a caller with variance tables asks
-    // for another: nothing fills the tables by default.
-    int noiseModel = 0;
+    // The noise-variance model: a caller without variance tables picks 0
+    // (signal-independent) or its own variant.
+    int noiseModel = 1;
     int channelMode = 0;
     bool isCircular = false;
     float thresholds[3] = {0.0f, 0.0f, 0.0f};

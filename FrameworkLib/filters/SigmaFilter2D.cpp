@@ -61,9 +61,11 @@ bool SigmaFilter2D::settingsAreUsable(int& first, int& end, float& strength) con
         return false;
     if (end > 3 || end > in.organization.colorChannels || end > out.organization.colorChannels)
         return false;
+    // The variance model weighs by the noise tables alone: its thresholds
+    // are not read, so a zero one is fine there.
     bool const varianceModel = noiseModel == 1 || noiseModel == 2;
     for (int c = first; c < end; ++c)
-        if (!(thresholds[c] > 0.0f) || (varianceModel && !varianceTableOf(c)))
+        if (varianceModel ? !varianceTableOf(c) : !(thresholds[c] > 0.0f))
             return false;
     return true;
 }
@@ -166,7 +168,7 @@ bool SigmaFilter2D::filterSamples()
         prepareNoiseModel();
 
     float coefficient[3] = {};
-    for (int c = first; c < end; ++c)
+    for (int c = first; c < end && !varianceModel; ++c)
         coefficient[c] = pillBox ? 2.0f * thresholds[c] : -1.0f / (2.0f * thresholds[c] * thresholds[c]);
     int const n = int(rangeTable.size());
     float const indexScale = varianceModel ? float(n - 1) / rangeLimit : 0.0f;
@@ -175,21 +177,25 @@ bool SigmaFilter2D::filterSamples()
     float const* const table = rangeTable.data();
     float const* const tables[3] = {varianceTableOf(0), varianceTableOf(1), varianceTableOf(2)};
     int const count = iterations;
-    // Positions of the window: the kernel's non-zero entries.
+    // The border band's window: every position of the kernel rectangle,
+    // zero entries included (a disc becomes its square there); the pill-box
+    // takes the columns' reach in both directions.
+    int const reachX = kernelColumns / 2;
+    int const reachY = pillBox ? reachX : kernelRows / 2;
     std::vector<int> rows, columns;
-    for (int r = 0; r < kernelRows; ++r)
-        for (int q = 0; q < kernelColumns; ++q)
-            if (kernelValues[size_t(r * kernelColumns + q)] != 0.0f)
-            {
-                rows.push_back(r - kernelRows / 2);
-                columns.push_back(q - kernelColumns / 2);
-            }
+    for (int r = -reachY; r <= reachY; ++r)
+        for (int q = -reachX; q <= reachX; ++q)
+        {
+            rows.push_back(r);
+            columns.push_back(q);
+        }
     int const taps = tapCount;
+    int const borderTaps = int(rows.size());
     IntRect const inner = innerArea;
     IntRect const bounds = in.area;
 
     // One pixel and channel from its window's samples.
-    auto result = [&](float const* samples, float v, int c) {
+    auto result = [&](float const* samples, int windowSize, float v, int c) {
         float u = v;
         float V = 0.0f;
         if (varianceModel)
@@ -202,7 +208,7 @@ bool SigmaFilter2D::filterSamples()
         for (int i = 0; i < count; ++i)
         {
             float weightSum = 0.0f, valueSum = 0.0f;
-            for (int t = 0; t < taps; ++t)
+            for (int t = 0; t < windowSize; ++t)
             {
                 float const s = samples[t];
                 float const d = s - m;
@@ -228,10 +234,11 @@ bool SigmaFilter2D::filterSamples()
         float const blended = u * (1.0f - S) + m * S;
         return varianceModel ? ratio * blended : blended;
     };
-    // Integer averages are rounded to nearest (they lie within the samples' range).
+    // Integer averages are truncated toward zero; they lie within the
+    // samples' range, the limit only guards the conversion.
     auto store = [](BFImageBuffer& image, int x, int y, int c, float v) {
         if (std::is_integral<Out>::value)
-            v = std::min(v + 0.5f, float(std::numeric_limits<Out>::max()));
+            v = std::min(v, float(std::numeric_limits<Out>::max()));
         *TypedSample<Out>(image, x, y, c) = Out(v);
     };
 
@@ -241,7 +248,7 @@ bool SigmaFilter2D::filterSamples()
 #pragma omp parallel num_threads(team.size())
         {
             std::vector<float> samples(static_cast<size_t>(std::max(taps, 1)));
-#pragma omp for schedule(dynamic, 4)
+#pragma omp for schedule(static)
             for (int y = inner.top; y < inner.bottom; ++y)
                 for (int x = inner.left; x < inner.right; ++x)
                     for (int c = first; c < end; ++c)
@@ -249,23 +256,23 @@ bool SigmaFilter2D::filterSamples()
                         In const* p = TypedSample<In>(in, x, y, c);
                         for (int t = 0; t < taps; ++t)
                             samples[size_t(t)] = float(p[tapOffsets[size_t(t)]]);
-                        store(out, x, y, c, result(samples.data(), float(*p), c));
+                        store(out, x, y, c, result(samples.data(), taps, float(*p), c));
                     }
         }
     }
     if (!needsBorderPass)
         return true;
     FilterSamples::forEachBorderPixel(processingArea, inner, team.size(), [&](int x, int y) {
-        std::vector<float> samples(static_cast<size_t>(std::max(taps, 1)));
+        std::vector<float> samples(static_cast<size_t>(borderTaps));
         for (int c = first; c < end; ++c)
         {
-            for (int t = 0; t < taps; ++t)
+            for (int t = 0; t < borderTaps; ++t)
             {
                 int const u = mirrorCoordinate(x + columns[size_t(t)], bounds.left, bounds.right - 1);
                 int const v = mirrorCoordinate(y + rows[size_t(t)], bounds.top, bounds.bottom - 1);
                 samples[size_t(t)] = float(*TypedSample<In>(in, u, v, c));
             }
-            store(out, x, y, c, result(samples.data(), float(*TypedSample<In>(in, x, y, c)), c));
+            store(out, x, y, c, result(samples.data(), borderTaps, float(*TypedSample<In>(in, x, y, c)), c));
         }
     });
     return true;

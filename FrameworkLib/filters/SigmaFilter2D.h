@@ -11,9 +11,12 @@
 // twice the channel's threshold, else 0. The weighted forms read 16-bit or
 // float input into a float output, blended by the channel mode's strength;
 // the pill-box keeps the input's sample type and filters every colour
-// channel. The window is the kernel's non-zero positions everywhere,
-// mirrored at the input's edges. Thresholds must be positive, the
-// noise-variance forms need the variance tables, at most three channels.
+// channel; integer outputs are truncated. The window is the kernel's
+// non-zero positions inside; in the border band, where it reaches past the
+// input, it is the whole kernel rectangle (a disc becomes a square) with
+// coordinates mirrored at the input's edges. Thresholds of modes 0 and 8
+// must be positive, the noise-variance forms need the variance tables (and
+// read no thresholds), at most three channels.
 class SigmaFilter2D : public NoiseFilter2D
 {
 public:

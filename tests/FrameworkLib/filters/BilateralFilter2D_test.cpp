@@ -225,6 +225,7 @@ TEST(BilateralFilter2D, OneFloatChannelGivesTheGeneralPassesPictureToTheBit)
             f.computeMode = 0;
             ASSERT_TRUE(f.setBlurSigma(false, 1.2f));
             f.setThresholds(900.0f, 900.0f, 900.0f);
+            f.setNoiseModel(0);
             f.setStrength(0.8f);
             f.setSecondaryStrength(0.8f);
             f.iterations = iterations;
@@ -253,6 +254,7 @@ TEST(BilateralFilter2D, SettingsEdgeCases)
         f.computeMode = 0;
         f.setBlurSigma(false, 1.0f);
         f.setThresholds(0.1f, 0.1f, 0.1f);
+        f.setNoiseModel(0);
         return f.setImages(in, out, IntRect());
     };
     {
@@ -273,10 +275,10 @@ TEST(BilateralFilter2D, SettingsEdgeCases)
         EXPECT_FALSE(std::isnan(*TypedSample<float>(*out, 10, 10, 0)));
     }
     {
-        // The noise-variance model needs its tables.
+        // The noise-variance model, the default, needs its tables.
         BilateralFilter2D f;
+        EXPECT_EQ(f.noiseModel, 1);
         ASSERT_TRUE(setUp(f));
-        EXPECT_EQ(f.noiseModel, 0);
         f.setNoiseModel(1);
         EXPECT_FALSE(f.filter());
         f.setNoiseModel(3);
@@ -323,6 +325,7 @@ TEST(BilateralFilter2D, DevicePassAgreesWithTheProcessorPass)
         BilateralFilter2D d;
         d.setBlurSigma(circular, 1.2f);  // 7 x 7
         d.setThresholds(0.08f, 0.08f, 0.08f);
+        d.setNoiseModel(0);
         d.iterations = 2;
         d.device = held;
         ASSERT_TRUE(d.setImages(in, onDevice, IntRect()));
@@ -334,6 +337,7 @@ TEST(BilateralFilter2D, DevicePassAgreesWithTheProcessorPass)
         c.computeMode = 0;
         c.setBlurSigma(circular, 1.2f);
         c.setThresholds(0.08f, 0.08f, 0.08f);
+        c.setNoiseModel(0);
         c.iterations = 2;
         ASSERT_TRUE(c.setImages(in, onProcessor, IntRect()));
         ASSERT_TRUE(c.filter());
@@ -358,6 +362,7 @@ TEST(BilateralFilter2D, DevicePassAgreesWithTheProcessorPass)
         BilateralFilter2D f;
         f.setBlurSigma(false, c.sigma);
         f.setThresholds(0.08f, 0.08f, 0.08f);
+        f.setNoiseModel(0);
         f.setStrength(c.strength);
         ASSERT_TRUE(f.setImages(randomImage(area, c.channels, 4, 1.0f, 9), image(area, c.channels, 4), IntRect()));
         ASSERT_TRUE(f.filter());
@@ -405,6 +410,7 @@ TEST(BilateralFilter2D, DeviceWorkGroupsFitTheDevicesLimits)
         BilateralFilter2D f;
         f.setBlurSigma(false, 1.0f);
         f.setThresholds(0.08f, 0.08f, 0.08f);
+        f.setNoiseModel(0);
         EnabledDevice enabled(fake);
         ASSERT_TRUE(f.setImages(randomImage(area, 1, 4, 1.0f, 4), image(area, 1, 4), IntRect()));
         ASSERT_TRUE(f.filter());

@@ -13,19 +13,22 @@ using namespace filtertest;
 namespace
 {
 
-// The estimate after `iterations` averages of the window around (x, y).
+// The estimate after `iterations` averages of the window around (x, y): the
+// kernel's non-zero positions where the window lies inside the input, its
+// whole square where it reaches past an edge.
 float bruteForce(SigmaFilter2D const& f, BFImageBuffer const& in, int x, int y, int c, float start,
                  std::function<float(float, float)> const& weight)
 {
     float m = start;
     int const h = f.kernelRows / 2;
+    bool const border = x - h < in.area.left || x + h >= in.area.right || y - h < in.area.top || y + h >= in.area.bottom;
     for (int i = 0; i < f.iterations; ++i)
     {
         float ws = 0.0f, vs = 0.0f;
         for (int r = -h; r <= h; ++r)
             for (int q = -h; q <= h; ++q)
             {
-                if (f.kernelValues[size_t((r + h) * f.kernelColumns + q + h)] == 0.0f)
+                if (!border && f.kernelValues[size_t((r + h) * f.kernelColumns + q + h)] == 0.0f)
                     continue;
                 int const u = SpatialFilter2D::mirrorCoordinate(x + q, in.area.left, in.area.right - 1);
                 int const v = SpatialFilter2D::mirrorCoordinate(y + r, in.area.top, in.area.bottom - 1);
@@ -75,7 +78,8 @@ TEST(SigmaFilter2D, MatchesTheRule)
                 }
         EXPECT_LE(worst, 1e-5) << circular;
 
-        // Pill-box on 16-bit samples: admitted within twice the threshold.
+        // Pill-box on 16-bit samples: admitted within twice the threshold,
+        // the average truncated.
         auto shorts = randomImage(area, 1, 2, 501);
         auto shortOut = makeImage(area, 1, 2);
         SigmaFilter2D p;
@@ -88,9 +92,9 @@ TEST(SigmaFilter2D, MatchesTheRule)
                 float const v = sampleAt(*shorts, x, y, 0);
                 float const r = bruteForce(p, *shorts, x, y, 0, v,
                                            [](float s, float m) { return std::fabs(s - m) < 8000.0f ? 1.0f : 0.0f; });
-                worst = std::max(worst, double(std::abs(std::floor(r + 0.5f) - sampleAt(*shortOut, x, y, 0))));
+                worst = std::max(worst, double(std::abs(std::trunc(r) - sampleAt(*shortOut, x, y, 0))));
             }
-        EXPECT_LE(worst, 1.0) << circular;
+        EXPECT_EQ(worst, 0.0) << circular;
     }
 }
 
@@ -141,6 +145,77 @@ TEST(SigmaFilter2D, NoiseVarianceModel)
     EXPECT_TRUE(sameSamples(*fromCamera, *two, area));
     for (auto& t : camera.cameraNoiseModel.noiseData)
         t = nullptr;
+}
+
+// A filter set up with the variance tables and nothing else runs the
+// noise-variance model: the default mode, no thresholds needed.
+TEST(SigmaFilter2D, DefaultsRunTheNoiseVarianceModel)
+{
+    IntRect const area(0, 0, 9, 7);
+    std::vector<float> variance(65536, 400.0f);
+    SigmaFilter2D f;
+    EXPECT_EQ(f.noiseModel, 1);
+    EXPECT_EQ(f.thresholds[0], 0.0f);
+    f.setWindowSize(3, false);
+    for (auto& t : f.varianceTables)
+        t = variance.data();
+    auto flat = constantImage(area, 3, 2, 8192.0f);
+    auto out = makeImage(area, 3, 4);
+    ASSERT_TRUE(f.apply(*flat, *out, IntRect()));
+    EXPECT_FLOAT_EQ(sampleAt(*out, 4, 3, 2), 0.25f);
+    EXPECT_FLOAT_EQ(sampleAt(*out, 0, 0, 0), 0.25f);
+}
+
+// Integer pill-box averages are truncated toward zero: 906 / 9 = 100.67
+// gives 100 (and 1000.67 gives 1000), not the nearest integer.
+TEST(SigmaFilter2D, PillBoxTruncatesIntegerAverages)
+{
+    IntRect const area(0, 0, 7, 7);
+    for (int bytes : {1, 2})
+    {
+        float const base = bytes == 1 ? 100.0f : 1000.0f;
+        auto in = constantImage(area, 1, bytes, base);
+        for (int x = 2; x <= 4; ++x)
+        {
+            setSample(*in, x, 2, 0, base + 1.0f);
+            setSample(*in, x, 4, 0, base + 1.0f);
+        }
+        auto out = makeImage(area, 1, bytes);
+        SigmaFilter2D p;
+        configure(p, SigmaFilter2D::kPillBox, 3, false, 20.0f, 1);
+        ASSERT_TRUE(p.apply(*in, *out, IntRect()));
+        EXPECT_EQ(sampleAt(*out, 3, 3, 0), base) << bytes;
+    }
+}
+
+// In the border band, where the window reaches past the input, a circular
+// window is its whole square, mirrored; inside it stays the disc (radius 1:
+// the five-tap cross).
+TEST(SigmaFilter2D, CircularWindowIsSquareInTheBorderBand)
+{
+    IntRect const area(0, 0, 7, 7);
+    struct Case
+    {
+        bool circular;
+        int bytes;
+        float corner, inside;
+    };
+    // Zeros but for a 9 at (1, 1): the corner's mirrored square holds it four
+    // times (36 / 9); the interior pixel (2, 2) sees it only through a square.
+    for (Case c : {Case{true, 4, 4.0f, 0.0f}, Case{false, 4, 4.0f, 1.0f}, Case{true, 1, 4.0f, 0.0f},
+                   Case{true, 2, 4.0f, 0.0f}})
+    {
+        auto in = constantImage(area, 1, c.bytes, 0.0f);
+        setSample(*in, 1, 1, 0, 9.0f);
+        auto out = makeImage(area, 1, c.bytes);
+        SigmaFilter2D p;
+        configure(p, SigmaFilter2D::kPillBox, 3, c.circular, 10.0f, 1);
+        p.computeMode = 0;
+        ASSERT_TRUE(p.apply(*in, *out, IntRect()));
+        EXPECT_EQ(p.tapCount, c.circular ? 5 : 9);
+        EXPECT_EQ(sampleAt(*out, 0, 0, 0), c.corner) << c.circular << " " << c.bytes;
+        EXPECT_EQ(sampleAt(*out, 2, 2, 0), c.inside) << c.circular << " " << c.bytes;
+    }
 }
 
 TEST(SigmaFilter2D, EdgeCasesAndRefusals)
