@@ -786,9 +786,13 @@ TEST_F(DebugTools, APackagedLensProfileIsShownInTheFileManager)
     // gone: the choice is made in the test's own folder.
     QSettings().remove(QStringLiteral("PackagingTest"));
     LensProfileManager manager(QStringLiteral("PackagingTest"));
+    // The whole path typed as the name: a selection made in the list may be
+    // dropped again while a busy machine is still reading the folder.
     whenModal<QFileDialog>([&](QFileDialog* dialog) {
         dialog->setDirectory(opener.folder());
-        dialog->selectFile(profile);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(profile);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     manager.packageLensProfile(&window);
