@@ -2229,7 +2229,12 @@ void AmplonDialog::addZoomControls(QToolBar* bar)
     oneToOneAction = new QAction(tr("1:1"), this);
     oneToOneAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+0")));
     oneToOneAction->setToolTip(tr("Zoom to the actual pixels"));
-    connect(oneToOneAction, &QAction::triggered, this, [this] { zoomShownTo(1.0); });
+    connect(oneToOneAction, &QAction::triggered, this, [this] {
+        if (previewShown())
+            previewPane->zoomOneToOne();
+        else
+            cropPreview->setZoomLevel(1.0);
+    });
     zoomBox = new ComboNoWheel(bar);
     zoomBox->setObjectName(QStringLiteral("zoomBox"));
     zoomField = new ZoomLineEdit(zoomBox);

@@ -111,6 +111,11 @@ void AmplonPreviewPane::zoomFit()
     view->ZoomFit();
 }
 
+void AmplonPreviewPane::zoomOneToOne()
+{
+    view->ZoomOneToOne();
+}
+
 void AmplonPreviewPane::chooseTool(Tool tool)
 {
     if (tool == HandTool)

@@ -36,6 +36,7 @@ public:
     double zoom() const override;
     void setZoom(double zoom) override;
     void zoomFit() override;
+    void zoomOneToOne() override;
     void chooseTool(Tool tool) override;
     void lendHand(bool held) override;
     void zoomIn() override;

@@ -4,7 +4,6 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QMetaMethod>
 #include <QMimeData>
 #include <QMenu>
 #include <QMouseEvent>
@@ -417,17 +416,11 @@ void PreviewView::contextMenuEvent(QContextMenuEvent* event)
         contextMenu->exec(event->globalPos());
 }
 
-bool PreviewView::takesDrag(QDropEvent* event) const
-{
-    // A drag is offered only what someone acts on: with no receiver for
-    // the files the pointer says so rather than promise a drop.
-    static QMetaMethod const dropped = QMetaMethod::fromSignal(&PreviewView::droppedData);
-    return event->mimeData()->hasUrls() && isSignalConnected(dropped);
-}
-
+// Files and links are taken whether or not anyone acts on them here: a
+// plain text or picture drag is refused.
 void PreviewView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (takesDrag(event))
+    if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -435,7 +428,7 @@ void PreviewView::dragEnterEvent(QDragEnterEvent* event)
 
 void PreviewView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (takesDrag(event))
+    if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -443,7 +436,7 @@ void PreviewView::dragMoveEvent(QDragMoveEvent* event)
 
 void PreviewView::dropEvent(QDropEvent* event)
 {
-    if (!takesDrag(event))
+    if (!event->mimeData()->hasUrls())
     {
         event->ignore();
         return;

@@ -53,8 +53,7 @@ public:
 signals:
     void geometryChanged(int reason);
     // The files of a drop, and the pointer coming and going; the window
-    // leaves these to whoever wants them. Files are taken only while
-    // droppedData has a receiver.
+    // leaves these to whoever wants them.
     void droppedData(QList<QUrl> urls);
     void previewEntered(QEvent* event);
     void previewLeft(QEvent* event);
@@ -98,8 +97,6 @@ private:
     void refreshCursor();
     QRect zoomRectangle() const;
     void zoomOutAround(QPoint const& at);
-    // Dragged files while someone receives droppedData.
-    bool takesDrag(QDropEvent* event) const;
 
     IHostAdapter* host;
     Preview* preview;

@@ -1,5 +1,7 @@
 #include "EnlargementRun.h"
 
+#include "LocalizedStrings.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -9,11 +11,6 @@
 namespace automation {
 
 namespace {
-
-const char* const Title = "Amplon 3";
-const char* const SmartObjectText = "Smart objects cannot be enlarged. Please rasterize them first.";
-const char* const ModeText = "Documents of this colour mode cannot be enlarged.";
-const char* const CanvasText = "The canvas could not be enlarged.";
 
 // The host's own limits of a document.
 constexpr int64_t MaxSide = 300000;
@@ -32,6 +29,11 @@ bool usableResolution(double ppi)
 }
 
 } // namespace
+
+void EnlargementRun::alert(const std::string& details) const
+{
+    m_actions.alert(LocalizedStrings::text(LocalizedStrings::AlertMessage), details);
+}
 
 void EnlargementRun::pause(int ms) const
 {
@@ -132,8 +134,8 @@ void EnlargementRun::flattenForDialog() const
     }
     catch (const ActionFailure& failure)
     {
-        m_actions.alert(Title, "sPSActionControl->Play(eventFlattenImage) failed in PlayFlattenDocument(). error = " +
-                                   std::to_string(failure.code));
+        alert("sPSActionControl->Play(eventFlattenImage) failed in PlayFlattenDocument(). error = " +
+              std::to_string(failure.code));
         throw;
     }
 }
@@ -148,8 +150,8 @@ void EnlargementRun::selectHistoryState(const LvReference& state, const char* op
     }
     catch (const ActionFailure& failure)
     {
-        m_actions.alert(Title, std::string("sPSActionControl->Play(eventSelect) failed in ") + operation +
-                                   "(). error = " + std::to_string(failure.code));
+        alert(std::string("sPSActionControl->Play(eventSelect) failed in ") + operation + "(). error = " +
+              std::to_string(failure.code));
         throw;
     }
 }
@@ -167,7 +169,7 @@ void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current, const c
         selectHistoryState(HostActions::ordinal(code("HstS"), code("Prvs")), "PlayHistoryStepBackwards");
     if (m_actions.documentInteger(code("NmbL")) != layers)
     {
-        m_actions.alert(Title, std::string("The document's layers could not be restored after ") + purpose + ".");
+        alert(std::string("The document's layers could not be restored after ") + purpose + ".");
         throw ActionFailure{int32_t(code("CANT"))};
     }
     if (current >= 0)
@@ -736,8 +738,8 @@ int32_t EnlargementRun::execute()
             }
             catch (const ActionFailure& failure)
             {
-                m_actions.alert(Title, std::string("PIUGetInfo(") + name + ") failed in GetCanvasSize(). error = " +
-                                           std::to_string(failure.code));
+                alert(std::string("PIUGetInfo(") + name + ") failed in GetCanvasSize(). error = " +
+                      std::to_string(failure.code));
                 throw;
             }
         };
@@ -756,7 +758,7 @@ int32_t EnlargementRun::execute()
         for (int32_t index = 0; index <= layers; ++index)
             if ((index > 0 || hasBackground()) && isSmartObject(index))
             {
-                m_actions.alert(Title, SmartObjectText);
+                alert(LocalizedStrings::text(LocalizedStrings::SmartObjects));
                 return 0;
             }
         uint32_t modeCode = 0;
@@ -766,14 +768,14 @@ int32_t EnlargementRun::execute()
         }
         catch (const ActionFailure& failure)
         {
-            m_actions.alert(Title, std::string("The document's colour mode could not be read. error = ") +
-                                       std::to_string(failure.code));
+            alert(std::string("The document's colour mode could not be read. error = ") +
+                  std::to_string(failure.code));
             throw;
         }
         const DocumentMode* mode = DocumentModes::find(modeCode);
         if (!mode)
         {
-            m_actions.alert(Title, ModeText);
+            alert(LocalizedStrings::text(LocalizedStrings::UnsupportedMode));
             return int32_t(code("!BUM"));
         }
         m_composite = mode->composite;
@@ -834,7 +836,7 @@ int32_t EnlargementRun::execute()
         if (m_actions.documentPixels(code("Wdth"), m_resolution) != wide ||
             m_actions.documentPixels(code("Hght"), m_resolution) != high)
         {
-            m_actions.alert(Title, CanvasText);
+            alert(LocalizedStrings::text(LocalizedStrings::CanvasNotEnlarged));
             return int32_t(code("!IMP"));
         }
         renderEverything(*mode);

@@ -49,6 +49,9 @@ private:
     // The recorded length under key in pixels.
     double scriptLength(const LvDescriptor* d, uint32_t key, int64_t original) const;
     void dialogPass();
+    // Tells the user why the run stops: the plug-in's alert message, with
+    // details saying what failed.
+    void alert(const std::string& details) const;
     // The flatten the dialog pass (or the crop box query) works on, and its
     // undoing: the document has its layers again afterwards, or the run
     // ends. purpose names the pass in the alert of lost layers.

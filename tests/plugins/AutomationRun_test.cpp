@@ -311,9 +311,9 @@ TEST(AutomationRun, ASizeTheHostCannotTellEndsTheRunWithAnAlertBeforeAnyStep)
 {
     // The colour mode likewise: the user hears why nothing was enlarged.
     const std::pair<uint32_t, const char*> cases[] = {
-        {fcc("Wdth"), "Amplon 3|PIUGetInfo(keyWidth) failed in GetCanvasSize(). error = -1715"},
-        {fcc("Hght"), "Amplon 3|PIUGetInfo(keyHeight) failed in GetCanvasSize(). error = -1715"},
-        {fcc("Md  "), "Amplon 3|The document's colour mode could not be read. error = -1715"},
+        {fcc("Wdth"), "Amplon 3 could not enlarge this document.|PIUGetInfo(keyWidth) failed in GetCanvasSize(). error = -1715"},
+        {fcc("Hght"), "Amplon 3 could not enlarge this document.|PIUGetInfo(keyHeight) failed in GetCanvasSize(). error = -1715"},
+        {fcc("Md  "), "Amplon 3 could not enlarge this document.|The document's colour mode could not be read. error = -1715"},
     };
     for (const auto& [side, alert] : cases)
     {
@@ -421,7 +421,8 @@ TEST(AutomationRun, SmartObjectsAndModesWithoutColourChannelsAreRefusedUntouched
     recordSize(smart, 2000, 1600);
     EXPECT_EQ(doIt(smart), 0);
     EXPECT_TRUE(smart.log.empty());
-    EXPECT_EQ(smart.alerts.size(), 1u);
+    EXPECT_EQ(smart.alerts, Lines{"Amplon 3 could not enlarge this document.|"
+                                  "Smart objects cannot be enlarged. Please rasterize them first."});
     for (const char* mode : {"BtmM", "IndC", "MltC"})
     {
         SCOPED_TRACE(mode);
@@ -430,7 +431,8 @@ TEST(AutomationRun, SmartObjectsAndModesWithoutColourChannelsAreRefusedUntouched
         recordSize(host, 2000, 1600);
         EXPECT_EQ(doIt(host), int32_t(fcc("!BUM")));
         EXPECT_TRUE(host.log.empty());
-        EXPECT_EQ(host.alerts.size(), 1u);
+        EXPECT_EQ(host.alerts, Lines{"Amplon 3 could not enlarge this document.|"
+                                     "Documents of this colour mode cannot be enlarged."});
     }
 }
 
@@ -675,9 +677,9 @@ TEST(AutomationRun, TheDialogPassGivesTheLayersBackOrEndsTheRunBeforeAnyRender)
         {"restored by the current state", 0, false, 0, true, 0, 3, nullptr, {"slct HstS CrnH"}},
         // The host's error by its meaning (a parameter fault).
         {"flatten fails", -25, false, 0, false, int32_t(fcc("PARM")), 0,
-         "Amplon 3|sPSActionControl->Play(eventFlattenImage) failed in PlayFlattenDocument(). error = -25", {}},
+         "Amplon 3 could not enlarge this document.|sPSActionControl->Play(eventFlattenImage) failed in PlayFlattenDocument(). error = -25", {}},
         {"selecting the current state fails", 0, false, -25, false, int32_t(fcc("PARM")), 0,
-         "Amplon 3|sPSActionControl->Play(eventSelect) failed in PlayDeleteCurrentHistoryState(). error = -25",
+         "Amplon 3 could not enlarge this document.|sPSActionControl->Play(eventSelect) failed in PlayDeleteCurrentHistoryState(). error = -25",
          {"slct HstS CrnH failed"}},
         // A host whose step back leaves the picture flat: the renders would
         // enlarge the flattened picture alone.
@@ -1136,7 +1138,7 @@ TEST(AutomationRun, ASizeOfOtherProportionsCropsEveryLayerToTheFiltersBoxFirst)
     // history keeps the flattened picture.
     flat.onCanvas = [&](int, int) { flat.historyKeepsFlatten = true; };
     EXPECT_EQ(flatRun.execute(), int32_t(fcc("CANT")));
-    EXPECT_EQ(flat.alerts, (Lines{"Amplon 3|The document's layers could not be restored after the crop box."}));
+    EXPECT_EQ(flat.alerts, (Lines{"Amplon 3 could not enlarge this document.|The document's layers could not be restored after the crop box."}));
     EXPECT_EQ(std::count_if(flat.log.begin(), flat.log.end(),
                             [](const std::string& line) { return line.rfind("filter", 0) == 0; }),
               1);

@@ -292,7 +292,7 @@ void ToFlickrDialog::writeOptions() const
     settings.setValue(QStringLiteral("Family"), familyBox->isChecked());
     settings.setValue(QStringLiteral("AddToOurGroup"), groupBox->isChecked());
     settings.setValue(QStringLiteral("resizeIndex"), sizeBox->currentIndex());
-    // The tags typed are for this run's photographs only: they are not kept.
+    settings.setValue(QStringLiteral("tags"), tagsEdit->text());
     settings.setValue(QStringLiteral("AddOurTag"), autoTagBox->isChecked());
 }
 
@@ -473,7 +473,9 @@ void ToFlickrDialog::launchGroupPage(QString const& link)
 
 void ToFlickrDialog::linkClicked(QString const& link)
 {
+    // The run is over once the user goes to look at the pictures.
     QDesktopServices::openUrl(QUrl(link));
+    accept();
 }
 
 // ---- The run

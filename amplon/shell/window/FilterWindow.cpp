@@ -132,7 +132,7 @@ void FilterWindow::buildToolBar()
     connect(zoomButton, &QToolButton::clicked, this, &FilterWindow::setZoomTool);
     connect(zoomButton, &CustomButton::doubleClicked, this, [this] {
         if (attachedPane)
-            attachedPane->setZoom(1.0);
+            attachedPane->zoomOneToOne();
     });
     if (GeneralFilter const* general = GeneralFilter::instance();
         general && general->filter && general->filter->hasInPreviewTool())

@@ -35,6 +35,9 @@ public:
     virtual double zoom() const = 0;
     virtual void setZoom(double zoom) = 0;
     virtual void zoomFit() = 0;
+    // Actual pixels, where the image already is: unlike setZoom(1) the
+    // view keeps its offset and tells the window even when already at 1.
+    virtual void zoomOneToOne() { setZoom(1.0); }
     // The scene's rectangle, in pixels of the enlargement (empty where the
     // pane has no scene); a new one, or the same, has the scene retake its
     // geometry at its next paint.

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QAbstractButton>
 #include <QAction>
@@ -23,6 +24,7 @@
 #include "AmplonModeSwitchView.h"
 #include "ComboBox.h"
 #include "ComboNoWheel.h"
+#include "CustomButton.h"
 #include "InPreviewCropRectangle.h"
 #include "AmplonSizeView.h"
 #include "SizeLineEdit.h"
@@ -427,7 +429,9 @@ TEST(AmplonWindowPreview, AZoomRendersThroughTheWindowsSteps)
 }
 
 // The tool bar's split selector and zoom steps reach the real preview: its
-// split mode and its view's zoom levels.
+// split mode and its view's zoom levels. 1:1 and a double click on the zoom
+// tool keep the view's offset and redraw even when already at 1, where a
+// typed zoom of 100% gives the plain scale.
 TEST(AmplonWindowPreview, TheToolBarsSplitAndZoomStepsReachThePreview)
 {
     PreviewWindow window(QSize(400, 300), Qt::darkGreen);
@@ -445,6 +449,29 @@ TEST(AmplonWindowPreview, TheToolBarsSplitAndZoomStepsReachThePreview)
     EXPECT_GT(in, 0.5);
     dialog->zoomOutAction->trigger();
     EXPECT_LT(pane->view->zoom(), in);
+
+    QSignalSpy geometry(pane->view, &PreviewView::geometryChanged);
+    pane->view->setTransform(QTransform::fromTranslate(30, 20).scale(0.5, 0.5));
+    QAction* oneToOne = nullptr;
+    for (QAction* action : dialog->toolBar->actions())
+        if (action->text() == QStringLiteral("1:1"))
+            oneToOne = action;
+    ASSERT_TRUE(oneToOne);
+    oneToOne->trigger();
+    EXPECT_DOUBLE_EQ(pane->view->zoom(), 1.0);
+    EXPECT_DOUBLE_EQ(pane->view->transform().dx(), 30.0);
+    EXPECT_DOUBLE_EQ(pane->view->transform().dy(), 20.0);
+    int const once = geometry.size();
+    EXPECT_GE(once, 1);
+    QTest::mouseDClick(dialog->zoomButton, Qt::LeftButton);
+    EXPECT_GT(geometry.size(), once) << "already at 1, and still redrawn";
+    EXPECT_DOUBLE_EQ(pane->view->transform().dx(), 30.0);
+    pane->view->setTransform(QTransform::fromTranslate(30, 20));
+    dialog->zoomField->selectAll();
+    QTest::keyClicks(dialog->zoomField, QStringLiteral("100"));
+    QTest::keyClick(dialog->zoomField, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(pane->view->zoom(), 1.0);
+    EXPECT_DOUBLE_EQ(pane->view->transform().dx(), 0.0);
 }
 
 // The crop is drawn over the enlargement as well: its bottom-right corner

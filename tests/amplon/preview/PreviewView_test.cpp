@@ -354,10 +354,9 @@ TEST(PreviewView, TheZoomRectanglesDashesMarch)
     QTest::mouseRelease(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
 }
 
-// Dragged files are taken and handed on when dropped, but only while
-// something receives them (the window connects nothing): otherwise, and for
-// other data, the drag is refused. The pointer's coming and going is
-// announced with its event.
+// Dragged files are taken and handed on when dropped, whether or not
+// anything receives them (the window connects nothing); other data is
+// refused. The pointer's coming and going is announced with its event.
 TEST(PreviewView, DropsOfFilesAndThePointerComingAndGoing)
 {
     Window w(300, 200);
@@ -387,7 +386,8 @@ TEST(PreviewView, DropsOfFilesAndThePointerComingAndGoing)
     };
     {
         SCOPED_TRACE("no receiver");
-        drag(&withFiles, false);
+        drag(&withFiles, true);
+        drag(&withText, false);
     }
     auto const receiver =
         QObject::connect(w.view.get(), &PreviewView::droppedData, [&](QList<QUrl> const& urls) { dropped.append(urls); });
@@ -400,7 +400,7 @@ TEST(PreviewView, DropsOfFilesAndThePointerComingAndGoing)
     QObject::disconnect(receiver);
     {
         SCOPED_TRACE("the receiver gone");
-        drag(&withFiles, false);
+        drag(&withFiles, true);
     }
     EXPECT_EQ(dropped.size(), 1);
 

@@ -228,6 +228,7 @@ public:
     double zoom() const override { return 1.0; }
     void setZoom(double zoom) override { zooms.append(zoom); }
     void zoomFit() override {}
+    void zoomOneToOne() override { ++oneToOnes; }
     void chooseTool(Tool tool) override { tools.append(tool); }
     void lendHand(bool held) override { hands.append(held); }
     void zoomIn() override { ++zoomIns; }
@@ -254,6 +255,7 @@ public:
     int aborts = 0;
     int retakes = 0;
     int navigatorRefreshes = 0;
+    int oneToOnes = 0;
     QList<double> zooms;
     QList<Tool> tools;
     QList<bool> hands, originals;
@@ -810,8 +812,8 @@ TEST(FilterWindowToolBar, TheToolButtonsChooseTheToolsAndFollowTheLetters)
     EXPECT_EQ(selected.count(), 2);
     // A double click on the zoom tool shows the actual pixels.
     QTest::mouseDClick(d.zoomButton, Qt::LeftButton);
-    ASSERT_FALSE(bar.pane->zooms.isEmpty());
-    EXPECT_EQ(bar.pane->zooms.last(), 1.0);
+    EXPECT_EQ(bar.pane->oneToOnes, 1);
+    EXPECT_TRUE(bar.pane->zooms.isEmpty()) << "1:1 keeps the view's offset, a set zoom does not";
 }
 
 // The split selector's five modes reach the preview as their index; held
@@ -996,6 +998,12 @@ TEST(FilterWindowToolBar, ZoomStepsActOnTheViewInSight)
     bar.pane->menu->actions().at(2)->trigger();
     EXPECT_EQ(bar.pane->zoomIns, 3);
     bar.pane->zoomIns = 2;
+    // 1:1, from its keys and from the menu, asks the preview for its actual
+    // pixels rather than setting a zoom of 1.
+    QTest::keyClick(d.imageList, Qt::Key_0, Qt::ControlModifier | Qt::AltModifier);
+    bar.pane->menu->actions().at(1)->trigger();
+    EXPECT_EQ(bar.pane->oneToOnes, 2);
+    EXPECT_TRUE(bar.pane->zooms.isEmpty());
 
     QTabBar* tabs = d.previewTabs->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
@@ -1011,6 +1019,10 @@ TEST(FilterWindowToolBar, ZoomStepsActOnTheViewInSight)
     EXPECT_NEAR(d.cropPreview->zoom(), 0.25, 1e-9);
     EXPECT_EQ(bar.pane->zoomIns, 2);
     EXPECT_EQ(bar.pane->zoomOuts, 1);
+    // With the crop in sight 1:1 is the crop's.
+    QTest::keyClick(d.imageList, Qt::Key_0, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_NEAR(d.cropPreview->zoom(), 1.0, 1e-9);
+    EXPECT_EQ(bar.pane->oneToOnes, 2);
     QByteArray const where = qgetenv("AMPLON_WINDOW_GRAB");
     if (!where.isEmpty())
         d.toolBar->grab().save(QString::fromLocal8Bit(where) + QStringLiteral("-toolbar.png"));

@@ -252,7 +252,7 @@ TEST_F(ToFlickrDialogTest, TwoPhotographsAreRenderedUploadedAndPutInANewPhotoset
     EXPECT_TRUE(dialog->errors().isEmpty()) << dialog->errors().toStdString();
     EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->text(), QStringLiteral("Close"));
     {
-        // The pictures link opens the browser and leaves the dialog open.
+        // The pictures link opens the browser and closes the dialog as accepted.
         Browser browser;
         for (char const* scheme : {"http", "https"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), &browser, "open");
@@ -264,8 +264,8 @@ TEST_F(ToFlickrDialogTest, TwoPhotographsAreRenderedUploadedAndPutInANewPhotoset
         for (char const* scheme : {"http", "https"})
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
         EXPECT_EQ(browser.opened.size(), 1);
-        EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(dialog->result(), 0);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
     }
 
     QList<LocalHttpServer::Request> uploads, creates, adds, pools;
@@ -305,7 +305,9 @@ TEST_F(ToFlickrDialogTest, TwoPhotographsAreRenderedUploadedAndPutInANewPhotoset
     EXPECT_EQ(settings.value(QStringLiteral("Flickr/Photoset")).toString(), QStringLiteral("Holiday"));
     EXPECT_EQ(settings.value(QStringLiteral("Flickr/resizeIndex")).toInt(), 3);
     EXPECT_FALSE(settings.contains(QStringLiteral("Flickr/token")));
-    EXPECT_FALSE(settings.contains(QStringLiteral("Flickr/tags"))) << "the run's tags are not kept";
+    EXPECT_EQ(settings.value(QStringLiteral("Flickr/tags")).toString(), QStringLiteral("lake")) << "the user's tags are remembered";
+    ToFlickrDialog next(nullptr, adapter.imageIDs());
+    EXPECT_EQ(next.findChild<QLineEdit*>(QStringLiteral("tags"))->text(), QStringLiteral("lake"));
 }
 
 // A failed upload does not stop the run: the other photograph still goes,
