@@ -86,9 +86,9 @@ int SHtonescale::prepare_for_area(IntRect const& area, bool skip, float scale_)
     if (!usePedestal)
         return 0;
     decide_tsc_mode();
-    // A scale below 1 (0 is the render parameters' default) or not finite
-    // counts as 1.
-    scale = std::isfinite(scale_) && scale_ >= 1.0f ? scale_ : 1.0f;
+    // A scale below 1 (a zoomed-in render) asks for more levels; 0, the
+    // render parameters' default, and values that are not usable count as 1.
+    scale = std::isfinite(scale_) && scale_ > 0.0f ? scale_ : 1.0f;
     numberOfLevels = levels_for_side(float(std::min(area.Width(), area.Height())) / scale, coarsestSize);
     return (1 << numberOfLevels) + 2;
 }

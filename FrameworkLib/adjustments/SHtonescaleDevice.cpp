@@ -79,6 +79,8 @@ bool SHtonescale::precompileKernels()
 
 bool SHtonescale::prepare_device_images()
 {
+    // Device images carry no marker: they count as unmarked input.
+    decide_pedestal(false);
     deviceLuminance.reset();
     devicePedestal.reset();
     if (!device || !threeFloatChannels(gpuInImg))
@@ -86,9 +88,12 @@ bool SHtonescale::prepare_device_images()
         qWarning() << "Tone scaling: the device run needs a three-channel float working image";
         return false;
     }
+    // The working image holds RLSE code values while the stages run; the
+    // luminance and pedestal images take its format.
+    gpuInImg->setMaxChannelValue(float(ColorSpaceConversion::RLSE_code_max));
     IntRect const area = gpuInImg->area();
     imgDesc const single = imgDesc::fillDesc(area.top, area.left, area.Width(), area.Height(), gpFloat,
-                                             gpJustChanels, 1, float(ColorSpaceConversion::RLSE_code_max));
+                                             gpJustChanels, 1, gpuInImg->descriptor().maxChannelValue);
     deviceLuminance = createGPUImage(single);
     if (!deviceLuminance)
         return false;
@@ -107,8 +112,6 @@ bool SHtonescale::prepare_device_images()
 
 bool SHtonescale::prepare_device_run()
 {
-    // Device images carry no marker: they count as unmarked input.
-    decide_pedestal(false);
     if (!(scale >= 1.0f))
         scale = 1.0f;
     if (!prepare_device_images())

@@ -23,6 +23,13 @@ public:
     // One more file is finished.
     virtual void advance() {}
     virtual void finish() {}
+    // Runs the handler once the user has closed the failure notice on
+    // screen; false, and the handler never runs, when none is shown.
+    virtual bool callWhenNoticeClosed(std::function<void()> handler)
+    {
+        Q_UNUSED(handler);
+        return false;
+    }
 
     // What runs when the user cancels the run; the run sets it.
     void setCancelHandler(std::function<void()> handler) { cancelHandler_ = std::move(handler); }

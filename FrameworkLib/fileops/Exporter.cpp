@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -233,7 +234,7 @@ bool Exporter::exportItems(const QList<MediaItemPtr>& items, bool quiet)
         valid.append(item);
     }
     if (valid.isEmpty()) {
-        reportNothingToExport();
+        reportNothingToExport(quiet && mode == ExternalEditor);
         return false;
     }
     if (invalid > 0 && (mode == Standalone || mode == ExternalEditor)) {
@@ -895,25 +896,45 @@ void Exporter::finishRun()
     }
 }
 
-void Exporter::reportNothingToExport()
+void Exporter::reportNothingToExport(bool holdUntilClosed)
 {
     const int mode = launchMode();
     if (mode == Standalone || mode == ExternalEditor)
-        failRun(tr("Can't export any of those files"));
+        failRun(tr("Can't export any of those files"), holdUntilClosed);
     else
         endEmptyRun(QStringLiteral("Can't export any of those files"));
 }
 
-void Exporter::failRun(const QString& text)
+void Exporter::failRun(const QString& text, bool holdUntilClosed)
 {
     LogToConsole(QStringLiteral("Export: %1").arg(text));
     if (hasMainWindow() && progressProvider_) {
         if (const std::shared_ptr<ExportRunProgress> progress = progressProvider_()) {
             progress->showFailure(text);
             progress->finish();
+            const QPointer<Exporter> self(this);
+            if (holdUntilClosed && progress->callWhenNoticeClosed([self] {
+                    if (self)
+                        self->heldNoticeClosed();
+                })) {
+                LogToConsole(QStringLiteral("Export: the run ends when the notice is closed"));
+                finishRun();
+                lastFailedPaths_ = failedPaths_;
+                return;
+            }
         }
     }
     endEmptyRun(text);
+}
+
+void Exporter::heldNoticeClosed()
+{
+    // A later run ends by itself; cancelling would take it along.
+    if (delegate_) {
+        LogToConsole(QStringLiteral("Export: the notice was closed while another run is under way"));
+        return;
+    }
+    OnCancelExport();
 }
 
 QList<WatermarkItemSettings> Exporter::watermarkItems(const ImageSaveOptions& options) const

@@ -60,8 +60,10 @@ public:
     // The same items once for every options entry (several presets at once).
     bool exportWithOptionsList(const QList<MediaItemPtr>& items, QList<ImageSaveOptions> optionsList);
     // Nothing of a selection can be exported: the window hears so ("Can't
-    // export any of those files").
-    void reportNothingToExport();
+    // export any of those files"). With holdUntilClosed, a host's write-back
+    // ends only once the user has closed that notice (its end quits the
+    // program, which would take the notice along unread).
+    void reportNothingToExport(bool holdUntilClosed = false);
 
     // Names every output of every entry and settles clashes with existing
     // files; each batch's items are set before. False when the user stopped
@@ -185,8 +187,11 @@ private:
     // Sidecars for raw and DNG items that have none, written while a run is
     // planned, so the edit exported is kept beside the original.
     void createRawSidecars(const QList<MediaItemPtr>& items);
-    // Shows a run's failure in the window's export progress and ends the run.
-    void failRun(const QString& text);
+    // Shows a run's failure in the window's export progress and ends the run,
+    // with holdUntilClosed once the user has closed the notice.
+    void failRun(const QString& text, bool holdUntilClosed = false);
+    // The held notice of a run that wrote nothing was closed.
+    void heldNoticeClosed();
     void lockFolder(const ExportBatch& batch);
     void unlockFolder();
     // Starts a run for the batch's render jobs and submits them.

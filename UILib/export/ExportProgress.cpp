@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QSettings>
 
+#include <memory>
+
 namespace {
 
 const char* const kDebugGroup = "Debug";
@@ -156,6 +158,23 @@ void ExportProgress::finish()
     }
     active_ = false;
     emit exportFinished();
+}
+
+bool ExportProgress::callWhenNoticeClosed(std::function<void()> handler)
+{
+    if (!notification_ || !handler)
+        return false;
+    // Closing emits close and then deletes the notice: the handler runs once.
+    auto pending = std::make_shared<std::function<void()>>(std::move(handler));
+    auto once = [pending] {
+        const std::function<void()> run = *pending;
+        *pending = nullptr;
+        if (run)
+            run();
+    };
+    connect(notification_, &ProgressNotification::close, this, once);
+    connect(notification_, &QObject::destroyed, this, once);
+    return true;
 }
 
 void ExportProgress::nullProgress()

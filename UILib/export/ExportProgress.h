@@ -33,6 +33,7 @@ public:
     void showFailure(const QString& text) override;
     void advance() override;
     void finish() override;
+    bool callWhenNoticeClosed(std::function<void()> handler) override;
     // The rendering progress of the current file; any thread.
     void UpdateProgress(double fraction) override;
 

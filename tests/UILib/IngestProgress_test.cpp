@@ -94,9 +94,29 @@ TEST_F(IngestProgressTest, CancellingReachesTheWorkersAndTheEndSaysCancelled)
     shown->cancelClicked();
     EXPECT_TRUE(workerCancelled);
     EXPECT_TRUE(progress.abortDelegate()->AbortRequested());
+    QSignalSpy ended(&progress, &IngestProgress::ingestEnded);
     report(1.0);
     EXPECT_EQ(shown->findChild<QLabel*>("statusMessage")->text(), "Cancelled");
     EXPECT_FALSE(progress.abortDelegate()->AbortRequested());
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(progress.notification(), nullptr);
+}
+
+// A notification the user closed is forgotten without an end of the copy;
+// the copy's next report brings a new one.
+TEST_F(IngestProgressTest, ANotificationClosedByTheUserIsForgotten)
+{
+    QSignalSpy began(&progress, &IngestProgress::ingestBegan);
+    QSignalSpy ended(&progress, &IngestProgress::ingestEnded);
+    report(0.3);
+    ASSERT_NE(progress.notification(), nullptr);
+    delete progress.notification();
+    EXPECT_EQ(progress.notification(), nullptr);
+    report(0.6);
+    ASSERT_NE(progress.notification(), nullptr);
+    EXPECT_EQ(progress.notification()->findChild<QProgressBar*>("progressBar")->value(), 60);
+    EXPECT_EQ(began.count(), 2);
+    EXPECT_EQ(ended.count(), 0);
 }
 
 } // namespace

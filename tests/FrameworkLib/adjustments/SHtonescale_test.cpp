@@ -261,6 +261,11 @@ TEST(SHtonescale, LevelsAndMarginForAScale)
         {6000, 4000, 1.0f, 130},  // 7 levels, coarsest 62
         {6000, 4000, 4.0f, 34},
         {96, 300, 1.0f, 4},
+        // A zoomed-in render halves its doubled side once more per halving
+        // of the scale.
+        {6000, 4000, 0.5f, 258},   // 8 levels
+        {6000, 4000, 0.25f, 514},  // 9 levels
+        {96, 300, 0.5f, 6},
         // Scales that are not usable count as 1 and never hang.
         {6000, 4000, 0.0f, 130},
         {6000, 4000, -3.0f, 130},
@@ -275,6 +280,10 @@ TEST(SHtonescale, LevelsAndMarginForAScale)
     SHtonescale t;
     t.prepare_for_area(IntRect(0, 0, 6000, 4000), false, 1.0f);
     EXPECT_EQ(t.numberOfLevels, 7);
+    EXPECT_EQ(t.coarsestSize, 62);
+    t.prepare_for_area(IntRect(0, 0, 6000, 4000), false, 0.5f);
+    EXPECT_EQ(t.scale, 0.5f);
+    EXPECT_EQ(t.numberOfLevels, 8);
     EXPECT_EQ(t.coarsestSize, 62);
     EXPECT_EQ(t.prepare_for_area(IntRect(0, 0, 6000, 4000), true, 1.0f), 0);
     t.turnOffPedestal = true;

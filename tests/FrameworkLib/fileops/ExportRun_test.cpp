@@ -70,7 +70,24 @@ class ShownProgress : public ExportRunProgress
 {
 public:
     void showFailure(const QString& text) override { failures << text; }
+    // A notice stays on screen when showsNotice is set, until closeNotice.
+    bool callWhenNoticeClosed(std::function<void()> handler) override
+    {
+        if (!showsNotice)
+            return false;
+        onClosed = std::move(handler);
+        return true;
+    }
+    void closeNotice()
+    {
+        const std::function<void()> run = onClosed;
+        onClosed = nullptr;
+        if (run)
+            run();
+    }
     QStringList failures;
+    bool showsNotice = false;
+    std::function<void()> onClosed;
 };
 
 class StopAnswer : public FileConflictDispositionCallback
@@ -418,6 +435,73 @@ TEST_F(ExportRun, NothingExportableShowsTheFailedNoticeOnEveryRoad)
         EXPECT_EQ(finished.count(), 1);
     }
     EXPECT_TRUE(server.submitted.isEmpty());
+}
+
+// A host's write-back with nothing to write (all PSD here, which is passed
+// over) ends, and so quits the program, only once the user has closed the
+// failed notice; every other road ends at once.
+TEST_F(ExportRun, AWriteBackWithNothingToWriteEndsWhenItsNoticeIsClosed)
+{
+    auto progress = std::make_shared<ShownProgress>();
+    exporter.setProgressProvider([progress] { return progress; });
+    auto psd = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(16, 12));
+    psd->setFolder(source);
+    psd->setFileName("layers.psd");
+    psd->setFilePath(FilePathString(source + "layers.psd"));
+    const auto invalid = std::make_shared<ImageMediaItem>(QUuid(), 3, 1, QSize(16, 12));
+    struct Case
+    {
+        int mode;
+        bool quiet;
+        bool notice;
+        bool held;
+    };
+    const Case cases[] = {
+        {Exporter::ExternalEditor, true, true, true},
+        {Exporter::ExternalEditor, false, true, false},
+        {Exporter::Standalone, true, true, false},
+        // Without a notice on screen nothing waits.
+        {Exporter::ExternalEditor, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode * 10 + c.quiet * 2 + c.notice);
+        setLaunch(c.mode, true);
+        progress->failures.clear();
+        progress->showsNotice = c.notice;
+        progress->onClosed = nullptr;
+        QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+        // Only a host's write-back passes a layered document over.
+        const QList<MediaItemPtr> items = c.mode == Exporter::ExternalEditor ? QList<MediaItemPtr>{psd, invalid}
+                                                                            : QList<MediaItemPtr>{invalid};
+        EXPECT_FALSE(exporter.exportItems(items, c.quiet));
+        EXPECT_EQ(progress->failures, QStringList{"Can't export any of those files"});
+        EXPECT_EQ(finished.count(), c.held ? 0 : 1);
+        EXPECT_EQ(bool(progress->onClosed), c.held);
+        progress->closeNotice();
+        EXPECT_EQ(finished.count(), 1);
+    }
+    EXPECT_TRUE(server.submitted.isEmpty());
+}
+
+// A notice closed while a later run is under way leaves that run alone.
+TEST_F(ExportRun, AHeldNoticeClosedDuringALaterRunDoesNotCancelIt)
+{
+    auto progress = std::make_shared<ShownProgress>();
+    progress->showsNotice = true;
+    exporter.setProgressProvider([progress] { return progress; });
+    setLaunch(Exporter::ExternalEditor, true);
+    const auto invalid = std::make_shared<ImageMediaItem>(QUuid(), 3, 1, QSize(16, 12));
+    EXPECT_FALSE(exporter.exportItems({invalid}, true));
+    ASSERT_TRUE(progress->onClosed);
+    const auto shot = item("shot.tif");
+    ASSERT_TRUE(exporter.exportItems({shot}, true));
+    ASSERT_EQ(server.submitted.size(), 1);
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    progress->closeNotice();
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(exporter.isExporting());
+    exporter.OnCancelExport();
+    EXPECT_EQ(finished.count(), 1);
 }
 
 // One item to one path: a raw original is copied as it is, at once; a JPEG

@@ -368,3 +368,25 @@ TEST(SHtonescaleDevice, AnUploadFollowsOnlyARunWithThePedestal)
     EXPECT_LT(worst, 0.05);
     EXPECT_EQ(second->organization.colorSpace, 1103);
 }
+
+// The working image is taken as RLSE code values up to 32767 while the
+// stages run, and the luminance and pedestal images take that format.
+TEST(SHtonescaleDevice, DeviceImagesCarryTheLargestCodeValue)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    EnabledDevice enabled(device);
+    IntRect const area(0, 0, 64, 48);
+    GPImagePtr const image = upload(device, *scene(area));
+    ASSERT_EQ(image->descriptor().maxChannelValue, 1.0f);
+    SHtonescale tone;
+    ASSERT_TRUE(tone.setGPUImages(device, image, image, nullptr));
+    ASSERT_TRUE(tone.prepare_device_images());
+    EXPECT_EQ(image->descriptor().maxChannelValue, 32767.0f);
+    ASSERT_TRUE(tone.deviceLuminance);
+    EXPECT_EQ(tone.deviceLuminance->descriptor().maxChannelValue, 32767.0f);
+    EXPECT_EQ(tone.deviceLuminance->descriptor().channels, 1);
+    ASSERT_TRUE(tone.usePedestal);
+    ASSERT_TRUE(tone.devicePedestal);
+    EXPECT_EQ(tone.devicePedestal->descriptor().maxChannelValue, 32767.0f);
+}

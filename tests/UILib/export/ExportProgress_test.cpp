@@ -1,5 +1,8 @@
 // The main window's view of an export run.
 #include "ExportProgress.h"
+#include "Exporter.h"
+#include "FilePathString.h"
+#include "ImageMediaItem.h"
 #include "Notification.h"
 #include "NotificationManager.h"
 #include "ProgressNotification.h"
@@ -11,6 +14,8 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +132,40 @@ TEST(ExportProgressSettings, TheTimingChoiceOutlivesTheWindow)
     ExportProgress second(nullptr);
     EXPECT_TRUE(second.timeExportsAction()->isChecked());
     second.timeExportsAction()->setChecked(false);
+}
+
+// A host's write-back of nothing but layered documents: the failed notice
+// stays until the user closes it, and only then does the run end (which
+// quits the program).
+TEST_F(ExportProgressTest, AWriteBackWithNothingToWriteWaitsForItsNoticeToBeClosed)
+{
+    Exporter exporter;
+    exporter.setLaunchModeQuery([] { return int(Exporter::ExternalEditor); });
+    exporter.setMainWindowQuery([] { return true; });
+    exporter.setProgressProvider(
+        [this] { return std::shared_ptr<ExportRunProgress>(&progress, [](ExportRunProgress*) {}); });
+    auto psd = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(16, 12));
+    psd->setFolder(QStringLiteral("/photos/"));
+    psd->setFileName(QStringLiteral("layers.psd"));
+    psd->setFilePath(FilePathString(QStringLiteral("/photos/layers.psd")));
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    EXPECT_FALSE(exporter.exportItems({psd}, true));
+    ProgressNotification* shown = progress.notification();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(status(), "Can't export any of those files");
+    EXPECT_FALSE(shown->isRunning());
+    settle();
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(finished.count(), 0);
+
+    auto* close = shown->findChild<QToolButton*>("cancelButton");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), "Close");
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(finished.count(), 1);
+    settle();
+    EXPECT_EQ(progress.notification(), nullptr);
+    EXPECT_EQ(finished.count(), 1);
 }
 
 } // namespace
