@@ -200,7 +200,9 @@ bool SigmaFilter2D::filterSamples()
         float V = 0.0f;
         if (varianceModel)
         {
-            u = float(int(std::min(std::max(v, 0.0f), 65535.0f)));
+            // Written so that a NaN sample takes level 0: it must not index
+            // the variance table.
+            u = float(int(v >= 0.0f ? std::min(v, 65535.0f) : 0.0f));
             V = tables[c][int(u)] * varianceScale;
         }
         float m = u;

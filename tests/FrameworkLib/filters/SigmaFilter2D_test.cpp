@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace filtertest;
 
 namespace
@@ -120,15 +122,20 @@ TEST(SigmaFilter2D, NoiseVarianceModel)
     f.setNoiseModel(2);
     ASSERT_TRUE(f.apply(*noisy, *two, IntRect()));
     EXPECT_TRUE(sameSamples(*one, *two, area));
-    // Float samples count by their 16-bit level: 1234.7 is 1234, -3.5 is 0.
+    // Float samples count by their 16-bit level: 1234.7 is 1234, -3.5 is 0;
+    // a sample past the range or not a number reads the table's ends.
     auto levels = constantImage(area, 1, 4, 1234.7f);
     setSample(*levels, 0, 0, 0, -3.5f);
+    setSample(*levels, 9, 0, 0, std::numeric_limits<float>::quiet_NaN());
+    setSample(*levels, 0, 9, 0, std::numeric_limits<float>::infinity());
     auto levelOut = makeImage(area, 1, 4);
     levelOut->maxValue = 1;
     f.iterations = 0;
     ASSERT_TRUE(f.apply(*levels, *levelOut, IntRect()));
     EXPECT_EQ(sampleAt(*levelOut, 5, 5, 0), 1234.0f);
     EXPECT_EQ(sampleAt(*levelOut, 0, 0, 0), 0.0f);
+    EXPECT_EQ(sampleAt(*levelOut, 9, 0, 0), 0.0f);
+    EXPECT_EQ(sampleAt(*levelOut, 0, 9, 0), 65535.0f);
     // Without variance tables the model is refused.
     SigmaFilter2D bare;
     configure(bare, 1, 3, false, 1.0f, 1);
