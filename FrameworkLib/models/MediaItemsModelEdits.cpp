@@ -248,7 +248,14 @@ MediaList MediaItemsModel::setItemsParamValues(const MediaList& items, const QVe
         MediaParams edit = image->params();
         bool differs = false;
         for (int i = 0; i < keys.size(); ++i) {
-            if (edit.value(keys.at(i)) != values.at(i)) {
+            // An invalid value clears the key (a crop set back to none), in
+            // whichever layer holds it; it is never stored.
+            if (!values.at(i).isValid()) {
+                if (edit.findLayerWithKey(keys.at(i)) >= 0) {
+                    edit.removeValueFromAllLayers(keys.at(i));
+                    differs = true;
+                }
+            } else if (edit.value(keys.at(i)) != values.at(i)) {
                 edit.setValue(keys.at(i), values.at(i));
                 differs = true;
             }
