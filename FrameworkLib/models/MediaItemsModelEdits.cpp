@@ -229,7 +229,23 @@ MediaList MediaItemsModel::writeItemsParams(const MediaList& items, const MediaP
 
 MediaList MediaItemsModel::writeItemsParamValue(const MediaList& items, int key, const QVariant& value)
 {
-    return setItemsParamValues(items, { key }, { value });
+    if (value.isValid())
+        return setItemsParamValues(items, { key }, { value });
+    // An invalid crop value clears the key (a crop set back to none) in
+    // whichever layer holds it; it is never stored.
+    QHash<const MediaItem*, MediaParams> edits;
+    const MediaList changed = changedItems(items, [&](const MediaItemPtr& item) {
+        const auto image = imageOf(item);
+        if (!image || image->params().findLayerWithKey(key) < 0)
+            return false;
+        MediaParams edit = image->params();
+        edit.removeValueFromAllLayers(key);
+        edits.insert(item.get(), edit);
+        return true;
+    });
+    if (!changed.isEmpty())
+        storeEdits(changed, edits);
+    return changed;
 }
 
 MediaList MediaItemsModel::setItemsParamValues(const MediaList& items, const QVector<int>& keys,
@@ -248,14 +264,7 @@ MediaList MediaItemsModel::setItemsParamValues(const MediaList& items, const QVe
         MediaParams edit = image->params();
         bool differs = false;
         for (int i = 0; i < keys.size(); ++i) {
-            // An invalid value clears the key (a crop set back to none), in
-            // whichever layer holds it; it is never stored.
-            if (!values.at(i).isValid()) {
-                if (edit.findLayerWithKey(keys.at(i)) >= 0) {
-                    edit.removeValueFromAllLayers(keys.at(i));
-                    differs = true;
-                }
-            } else if (edit.value(keys.at(i)) != values.at(i)) {
+            if (edit.value(keys.at(i)) != values.at(i)) {
                 edit.setValue(keys.at(i), values.at(i));
                 differs = true;
             }
