@@ -229,7 +229,23 @@ MediaList MediaItemsModel::writeItemsParams(const MediaList& items, const MediaP
 
 MediaList MediaItemsModel::writeItemsParamValue(const MediaList& items, int key, const QVariant& value)
 {
-    return setItemsParamValues(items, { key }, { value });
+    if (value.isValid())
+        return setItemsParamValues(items, { key }, { value });
+    // An invalid crop value clears the key (a crop set back to none) in
+    // whichever layer holds it; it is never stored.
+    QHash<const MediaItem*, MediaParams> edits;
+    const MediaList changed = changedItems(items, [&](const MediaItemPtr& item) {
+        const auto image = imageOf(item);
+        if (!image || image->params().findLayerWithKey(key) < 0)
+            return false;
+        MediaParams edit = image->params();
+        edit.removeValueFromAllLayers(key);
+        edits.insert(item.get(), edit);
+        return true;
+    });
+    if (!changed.isEmpty())
+        storeEdits(changed, edits);
+    return changed;
 }
 
 MediaList MediaItemsModel::setItemsParamValues(const MediaList& items, const QVector<int>& keys,

@@ -808,6 +808,18 @@ public slots:
     void onSelectFolderMonitorSetting(const QModelIndex& index, const QSet<QString>& settingIds);
 
 protected slots:
+    // The crop and rotate tool's writes, item by item (an item the model
+    // does not hold is left alone): the new crop text is merged into the
+    // item's whole edit by the whole-edit filter, so that what is drawn on
+    // the picture follows it, and written once; the current image's
+    // controls follow. The item is then shown with the display mode.
+    void onCropAndRotateChanged(QUuid id, QString value, int displayMode);
+    void onCropAndRotateChanged(QUuid id, QString value);
+    void onCropAndRotateAspectChanged(QUuid id, QString value);
+    // The crop back to none, merged the same way.
+    void onCropAndRotateSetToDefault(QUuid id);
+    void onTransformChanged();
+    void onClearPrevievDisplayParamFlag(QUuid id);
     void CopyCurrentParametersToControls(bool force = true);
     // The current edit back to one default base layer, pushed into every
     // control.
@@ -973,6 +985,9 @@ protected:
     // For each selected image, the values a new crop in `parameters` moves.
     QList<QPair<MediaItemPtr, MediaParams>> movedForNewCrop(const QList<QPair<int, QVariant>>& parameters) const;
     void takeMovedValues(const MediaParams& moved);
+    // Writes the crop (an invalid value: none) into the item at the index
+    // with what it moves, as one edit.
+    void writeMergedCrop(const QModelIndex& index, const QVariant& crop);
 
 private slots:
     void onMonitoredMenuAboutToHide();

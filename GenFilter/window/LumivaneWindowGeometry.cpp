@@ -86,9 +86,21 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     crop->setItemModel(model);
     registerParameterControl(crop, false);
     connect(crop, &CropAndRotateControl::displayModeRequested, &m_geometryToolsGuard, [this](const QUuid& id, int mode) {
-        if (MediaItemsModel* items = mediaItemsModel())
+        if (mode == 0)
+            onClearPrevievDisplayParamFlag(id);
+        else if (MediaItemsModel* items = mediaItemsModel())
             items->setDisplayParam(items->indexForUuid(id), mode, MediaItemsModel::DisplayModeRole);
     });
+    // Its crops reach the items through the window, merged into their
+    // whole edits like a crop from the controls.
+    crop->setRoutedWrites(true);
+    connect(crop, &CropAndRotateControl::cropAndRotateChanged, this,
+            QOverload<QUuid, QString, int>::of(&LumivaneWindow::onCropAndRotateChanged));
+    connect(crop, &CropAndRotateControl::cropAndRotateAspectChanged, this,
+            &LumivaneWindow::onCropAndRotateAspectChanged);
+    connect(crop, &CropAndRotateControl::cropAndRotateSetToDefault, this,
+            &LumivaneWindow::onCropAndRotateSetToDefault);
+    connect(crop, &CropAndRotateControl::transformChanged, this, &LumivaneWindow::onTransformChanged);
     m_cropAndRotateAction =
         new QAction(ToolbarControlPanel::toolIcon(QStringLiteral("crop")), tr("Crop and Rotate"), this);
     toolbar->addTool(m_cropAndRotateAction, crop, standalone);

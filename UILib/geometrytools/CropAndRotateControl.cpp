@@ -435,10 +435,20 @@ void CropAndRotateControl::finishItems(const QList<QUuid>& ids, bool write)
             // The chosen ratio is kept even when the box did not change.
             const bool crop = normalized(pendingCrop.value(id)) != normalized(originalCrop.value(id));
             const bool ratio = pendingAspect.value(id) != originalAspect.value(id);
-            if (crop)
-                model->setData(index, pendingCrop.value(id), MediaItemsModel::CropRotationRole);
-            if (ratio)
-                model->setData(index, pendingAspect.value(id), MediaItemsModel::CropAspectRole);
+            if (routedWrites) {
+                if (ratio)
+                    emit cropAndRotateAspectChanged(id, pendingAspect.value(id));
+                // A reset crop is no crop at all, not an empty text.
+                if (crop && normalized(pendingCrop.value(id)) == normalized(QString()))
+                    emit cropAndRotateSetToDefault(id);
+                else if (crop)
+                    emit cropAndRotateChanged(id, pendingCrop.value(id), 0);
+            } else {
+                if (crop)
+                    model->setData(index, pendingCrop.value(id), MediaItemsModel::CropRotationRole);
+                if (ratio)
+                    model->setData(index, pendingAspect.value(id), MediaItemsModel::CropAspectRole);
+            }
             if (crop || ratio)
                 changed.append(index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>());
         }
@@ -452,7 +462,11 @@ void CropAndRotateControl::finishItems(const QList<QUuid>& ids, bool write)
     if (!changed.isEmpty()) {
         Analytics::track(QStringLiteral("Toolbar"), QStringLiteral("Crop Applied"));
         const QString text = QStringLiteral("%1;;%2").arg(tr("Crop and Rotate"), tr("Changed"));
-        model->setItemsRenderParams(changed, text, false);
+        // Routed, the window records the step when asked, once.
+        if (routedWrites)
+            emit transformChanged();
+        else
+            model->setItemsRenderParams(changed, text, false);
         emit AddUndoStep(text);
     }
 }
@@ -662,14 +676,20 @@ void CropAndRotateControl::resetSelectedCrops()
         const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
         if (!item || normalized(storedText(index, EditKey::CropAndRotation)) == normalized(QString()))
             continue;
-        model->setData(index, QString(), MediaItemsModel::CropRotationRole);
+        if (routedWrites)
+            emit cropAndRotateSetToDefault(item->id());
+        else
+            model->setData(index, QString(), MediaItemsModel::CropRotationRole);
         changed.append(item);
     }
     model->setUndoableChangeSuppressed(suppressed);
     if (changed.isEmpty())
         return;
     const QString text = QStringLiteral("%1;;%2").arg(tr("Crop and Rotate"), tr("Reset"));
-    model->setItemsRenderParams(changed, text, false);
+    if (routedWrites)
+        emit transformChanged();
+    else
+        model->setItemsRenderParams(changed, text, false);
     emit AddUndoStep(text);
 }
 

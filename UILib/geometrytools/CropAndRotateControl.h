@@ -43,6 +43,12 @@ public:
     static CropAndRotateControl* instance();
 
     void setItemModel(MediaItemsModel* model);
+    // Routed, the tool writes nothing into the items itself: each crop,
+    // ratio and reset goes out through the signals below to the window,
+    // which merges it into the whole edit (what is drawn on the picture
+    // follows the crop). Unrouted, the tool writes the two values alone.
+    void setRoutedWrites(bool routed) { routedWrites = routed; }
+    bool hasRoutedWrites() const { return routedWrites; }
     // The preview picture of the current image, without its crop.
     void setImage(const QImage& image);
 
@@ -81,6 +87,13 @@ signals:
     void AddUndoStep(QVariant description);
     // The preview shows the image whole in crop mode, and as edited after.
     void displayModeRequested(QUuid id, int mode);
+    // Routed writes: the new crop text of an item (shown afterwards with the
+    // display mode), its new ratio name, its crop back to none; then once
+    // that the crops changed, before AddUndoStep asks for the one step.
+    void cropAndRotateChanged(QUuid id, QString value, int displayMode);
+    void cropAndRotateAspectChanged(QUuid id, QString value);
+    void cropAndRotateSetToDefault(QUuid id);
+    void transformChanged();
 
 public slots:
     void SetValueWithKey(int key, QVariant value) override;
@@ -179,6 +192,7 @@ private:
     void registerAngleShortcuts();
 
     QPointer<MediaItemsModel> model;
+    bool routedWrites = false;
     QPersistentModelIndex currentIndex;
     QPointer<PreviewItem> croppedPreview;
     QImage picture;

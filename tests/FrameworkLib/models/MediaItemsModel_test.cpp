@@ -381,3 +381,28 @@ TEST(MediaItemsModel, APartialPresetIsWrittenIntoEveryItemAsOneNamedStep)
 }
 
 } // namespace
+
+// An invalid crop or ratio clears the key wherever it is stored, and an item
+// without one is left as it is.
+TEST(MediaItemsModel, AnInvalidCropOrRatioClearsTheKey)
+{
+    auto cropped = browserItem("/a/1.jpg");
+    MediaParams edit = editWithLayers(2);
+    edit.setValue(0, kCrRt, QStringLiteral("{5,0.2,0.2,0.8,0.8}"));
+    edit.setValue(0, kCrAr, QStringLiteral("1x1"));
+    cropped->setParams(edit);
+    auto plain = browserItem("/a/2.jpg");
+    plain->setParams(editWithLayers(1));
+    Browser browser({ cropped, plain });
+    for (int key : { kCrRt, kCrAr }) {
+        SCOPED_TRACE(key);
+        const int role = key == kCrRt ? Model::CropRotationRole : Model::CropAspectRole;
+        ASSERT_TRUE(browser.model.setData(browser.at(0), QVariant(), role));
+        EXPECT_LT(cropped->params().findLayerWithKey(key), 0);
+        const MediaParams before = plain->params();
+        QSignalSpy changed(&browser.model, &QAbstractItemModel::dataChanged);
+        browser.model.setData(browser.at(1), QVariant(), role);
+        EXPECT_EQ(plain->params(), before);
+        EXPECT_EQ(changed.count(), 0);
+    }
+}

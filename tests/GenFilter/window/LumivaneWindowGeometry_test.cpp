@@ -12,10 +12,13 @@
 #include "ContextGrabberTable.h"
 #include "ControlPanel.h"
 #include "CropAndRotateControl.h"
+#include "CreateGeneralFilter.h"
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
+#include "Filter.h"
+#include "IGeneralFilter.h"
 #include "FourCharCode.h"
 #include "IHostAdapter.h"
 #include "ImageMediaItem.h"
@@ -65,8 +68,11 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QtMath>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -1211,4 +1217,154 @@ TEST_F(LumivaneWindowGeometry, EscapeInCropModeCancelsTheCropAndStaysInThePrevie
     EXPECT_FALSE(window_.isGrid());
     EXPECT_FALSE(bar->isExpanded());
     window_.grab().save(UiGrab::keptPath(QStringLiteral("geometry-window-crop-escaped")));
+}
+
+namespace {
+
+// The edit of the item as a stand-alone copy, for the filter to remap from.
+ImageMediaItem snapshot(const ImageMediaItem& item)
+{
+    ImageMediaItem copy(item.id(), 3, 1, item.imageSize());
+    copy.params() = item.params();
+    return copy;
+}
+
+QPointF firstStrokePoint(const MediaParams& edit, int layer)
+{
+    const StrokeList strokes = StrokeList::fromVariant(edit.value(EditKey::BrushStrokes, layer));
+    if (strokes.count() != 1)
+        return QPointF(-1, -1);
+    return static_cast<const BrushStroke&>(*strokes.strokes().first()).points().first();
+}
+
+} // namespace
+
+// A crop made with the Crop and Rotate tool goes through the window and the
+// whole-edit filter like a crop from the controls: the brushed mask and the
+// texture centre of the image move with it, as the filter remaps them for
+// the crop text stored; a smaller crop, a turned crop and a reset each make
+// one undo step, and the window's edit follows. Opening and closing the tool
+// without a change writes nothing.
+TEST_F(LumivaneWindowGeometry, CropsMadeWithTheCropAndRotateToolMoveWhatIsDrawnOnThePicture)
+{
+    const std::unique_ptr<IGeneralFilter> general = CreateGeneralFilter(0);
+    ASSERT_TRUE(general && general->filter());
+    const int centreKey = fourCharCode("TLcp");
+    {
+        MediaParams edit = items_[2]->params();
+        BrushStroke brush(QPolygonF({ QPointF(0.25, 0.5) }));
+        StrokeList strokes(false);
+        strokes.addStroke(brush);
+        edit.setValue(0, EditKey::BrushStrokes, QVariant::fromValue(strokes));
+        edit.setValue(0, centreKey, QStringLiteral("0.25 0.5"));
+        items_[2]->params() = edit;
+        model_.setItemsRenderParams({ items_[2] }, QStringLiteral("Brush"), false);
+    }
+    QItemSelectionModel* selection = model_.selectionModel();
+    selection->select(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::NoUpdate);
+    ASSERT_TRUE(window_.cropAndRotateAction()->isVisible());
+    CropAndRotateControl* tool = window_.cropAndRotateControl();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(tool->hasRoutedWrites());
+
+    const auto viewOfTool = [&]() -> QGraphicsView* {
+        for (QGraphicsView* candidate : window_.previewArea()->findChildren<QGraphicsView*>())
+            if (candidate->scene() == tool->QGraphicsItem::scene() && candidate->isVisible())
+                return candidate;
+        return nullptr;
+    };
+    const auto open = [&] {
+        shortcut("cropTool")->trigger();
+        return QTest::qWaitFor([&] { return tool->isCropping() && viewOfTool(); }, 5000);
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<void(QGraphicsView*)> input;
+    } cases[] = {
+        { "smaller crop",
+          [&](QGraphicsView* view) {
+              const QRectF frame = tool->frameRect();
+              dragInView(*view, QPointF(frame.right() - 2, frame.center().y()),
+                         QPointF(frame.center().x() + 20, frame.center().y()));
+          } },
+        { "turned crop",
+          [&](QGraphicsView* view) {
+              // Outside the frame the drag turns it about the frame's centre.
+              const QRectF frame = tool->frameRect();
+              const QPointF c = frame.center();
+              const double r = frame.width() / 2 + 40;
+              dragInView(*view, c + QPointF(r, 0),
+                         c + QPointF(r * std::cos(qDegreesToRadians(8.0)), -r * std::sin(qDegreesToRadians(8.0))));
+          } },
+        { "reset",
+          [&](QGraphicsView*) {
+              auto* reset = tool->findChild<QToolButton*>(QStringLiteral("resetButton"));
+              ASSERT_NE(reset, nullptr);
+              QTest::mouseClick(reset, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+          } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(open());
+        const ImageMediaItem before = snapshot(*items_[2]);
+        int steps = undoer_.undoCount();
+        c.input(viewOfTool());
+        shortcut("cropTool")->trigger();
+        ASSERT_FALSE(tool->isCropping());
+
+        const MediaParams& stored = items_[2]->params();
+        const int cropLayer = stored.findLayerWithKey(EditKey::CropAndRotation);
+        const QString text = cropLayer >= 0 ? stored.value(EditKey::CropAndRotation, cropLayer).toString() : QString();
+        if (QLatin1String(c.what) == QLatin1String("reset"))
+            EXPECT_EQ(cropLayer, -1) << "a reset crop is no crop";
+        else
+            EXPECT_TRUE(CropRotateValue(text, true).isModified()) << text.toStdString();
+        MediaParams changes;
+        changes.setValue(EditKey::CropAndRotation, text);
+        const MediaParams expected = general->filter()->RemapForCrop(before, changes);
+        ASSERT_TRUE(expected.layer(0).values.contains(EditKey::BrushStrokes)) << "the crop moved nothing";
+        const QPointF point = firstStrokePoint(stored, 0);
+        const QPointF wanted = firstStrokePoint(expected, 0);
+        EXPECT_NEAR(point.x(), wanted.x(), 1e-6);
+        EXPECT_NEAR(point.y(), wanted.y(), 1e-6);
+        EXPECT_NE(point, firstStrokePoint(before.params(), 0));
+        EXPECT_EQ(stored.value(centreKey, 0), expected.value(centreKey, 0));
+        EXPECT_EQ(undoer_.undoCount(), steps + 1);
+        // The window's edit of the current image follows.
+        EXPECT_EQ(firstStrokePoint(window_.currentParams(), 0), point);
+        EXPECT_EQ(window_.currentParams().value(centreKey, 0), stored.value(centreKey, 0));
+
+        // Opened and closed again without a change, a cropped image gets
+        // nothing written (an uncropped one takes the ratio the user last
+        // preferred, which an earlier test may have left).
+        if (cropLayer < 0)
+            continue;
+        ASSERT_TRUE(open());
+        const MediaParams untouched = items_[2]->params();
+        steps = undoer_.undoCount();
+        shortcut("cropTool")->trigger();
+        ASSERT_FALSE(tool->isCropping());
+        EXPECT_EQ(items_[2]->params(), untouched);
+        EXPECT_EQ(undoer_.undoCount(), steps);
+    }
+}
+
+// The window's crop slots leave an item the model does not hold alone.
+TEST_F(LumivaneWindowGeometry, TheCropSlotsLeaveAnUnknownItemAlone)
+{
+    QList<MediaParams> before;
+    for (const auto& item : items_)
+        before << item->params();
+    const QUuid unknown = QUuid::createUuid();
+    ASSERT_TRUE(QMetaObject::invokeMethod(&window_, "onCropAndRotateSetToDefault", Q_ARG(QUuid, unknown)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(&window_, "onCropAndRotateChanged", Q_ARG(QUuid, unknown),
+                                          Q_ARG(QString, QStringLiteral("{0,0,0,0.5,1}"))));
+    ASSERT_TRUE(QMetaObject::invokeMethod(&window_, "onCropAndRotateAspectChanged", Q_ARG(QUuid, unknown),
+                                          Q_ARG(QString, QStringLiteral("1x1"))));
+    ASSERT_TRUE(QMetaObject::invokeMethod(&window_, "onClearPrevievDisplayParamFlag", Q_ARG(QUuid, unknown)));
+    for (int i = 0; i < items_.size(); ++i)
+        EXPECT_EQ(items_[i]->params(), before.at(i)) << i;
 }

@@ -1090,3 +1090,46 @@ TEST(CropAndRotateControl, ThePreviewGoingOnBeforeTheSelectionAppliesTheImageLef
     tool.control.onCancel();
     settings.remove(QStringLiteral("FilterDialog/preferredRatio"));
 }
+
+// Routed through the window, the tool writes nothing into the items itself:
+// each changed crop goes out with its text, a crop reset with the identifier
+// alone, and the undo step is asked for once, not recorded here.
+TEST(CropAndRotateControl, RoutedTheToolAsksForEveryWriteAndStoresNothingItself)
+{
+    CropTool tool;
+    tool.control.setRoutedWrites(true);
+    QSignalSpy changed(&tool.control, &CropAndRotateControl::cropAndRotateChanged);
+    QSignalSpy aspects(&tool.control, &CropAndRotateControl::cropAndRotateAspectChanged);
+    QSignalSpy defaults(&tool.control, &CropAndRotateControl::cropAndRotateSetToDefault);
+    QSignalSpy transforms(&tool.control, &CropAndRotateControl::transformChanged);
+    QSignalSpy undo(&tool.control, &CropAndRotateControl::AddUndoStep);
+    const int steps = tool.undoer.undoCount();
+
+    ASSERT_TRUE(tool.control.onStart());
+    const QRectF frame = tool.control.frameRect();
+    tool.drag(QPointF(frame.right(), frame.center().y()), QPointF(frame.right() - 60, frame.center().y()));
+    tool.view.setFocus();
+    QTest::keyClick(tool.view.viewport(), Qt::Key_Return);
+    ASSERT_FALSE(tool.control.isCropping());
+    // Only the current image's box changed: 2 x 60 / 0.25 pixels off its width.
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toUuid(), tool.items[0]->id());
+    EXPECT_NEAR(CropRotateValue(changed.at(0).at(1).toString(), true).right, 2520.0 / 3000, 1e-4);
+    EXPECT_EQ(changed.at(0).at(2).toInt(), 0);
+    EXPECT_EQ(defaults.count(), 0);
+    EXPECT_EQ(transforms.count(), 1);
+    EXPECT_EQ(undo.count(), 1);
+    EXPECT_TRUE(storedCrop(*tool.items[0]).isEmpty());
+    EXPECT_EQ(tool.undoer.undoCount(), steps);
+
+    // Outside crop mode Reset asks for the cropped image's crop to go.
+    tool.control.onReset();
+    ASSERT_EQ(defaults.count(), 1);
+    EXPECT_EQ(defaults.at(0).at(0).toUuid(), tool.items[1]->id());
+    EXPECT_EQ(storedCrop(*tool.items[1]), tool.turned);
+    EXPECT_EQ(undo.count(), 2);
+    EXPECT_EQ(tool.undoer.undoCount(), steps);
+    // A ratio asked for (the user's remembered one) is not stored here either.
+    EXPECT_LT(tool.items[0]->params().findLayerWithKey(fourCharCode("CrAr")), 0);
+    SharedSettings().remove(QStringLiteral("FilterDialog/preferredRatio"));
+}
