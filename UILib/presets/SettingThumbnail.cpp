@@ -165,10 +165,7 @@ void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
         // above and below.
         caption = QRectF(0, size_.height() + 6, size_.width(), kCaptionHeight - 6);
     }
-    // A favourite shows its star; any other preset only while hovered, and
-    // the recently used copies never.
-    const bool recent = data(fourCharCode("recs")).toBool();
-    if (!recent && (isFavourite() || hovered_))
+    if (isStarShown())
         painter->drawPixmap(starRect().topLeft(), starPicture(isFavourite(), starHovered_));
     // A category opening or closing shows no names while its tiles are
     // still specks.
@@ -203,6 +200,25 @@ void SettingThumbnail::setFavourite(bool favourite)
     update();
 }
 
+bool SettingThumbnail::isStarShown() const
+{
+    // A favourite shows its star; any other preset only while hovered, and
+    // the recently used copies never. While its category opens or closes
+    // the star is left out rather than shrunk with the tile.
+    if (data(fourCharCode("recs")).toBool() || !qFuzzyCompare(scale(), 1.0))
+        return false;
+    return isFavourite() || hovered_;
+}
+
+QRectF SettingThumbnail::clickArea() const
+{
+    // The picture; a name row whole. The caption under a picture is not
+    // part of it.
+    if (namesOnly_)
+        return boundingRect();
+    return QRectF(0, 0, size_.width(), size_.height());
+}
+
 QRectF SettingThumbnail::starRect() const
 {
     if (namesOnly_)
@@ -218,6 +234,11 @@ void SettingThumbnail::mousePressEvent(QGraphicsSceneMouseEvent* event)
                      && starRect().contains(event->pos());
     if (pressedOnStar_) {
         event->accept();
+        return;
+    }
+    // A press on the caption is the scene's, as one between the tiles.
+    if (!clickArea().contains(event->pos())) {
+        event->ignore();
         return;
     }
     pressed_ = true;
@@ -281,7 +302,7 @@ void SettingThumbnail::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     if (!pressed_)
         return;
     pressed_ = false;
-    if (boundingRect().contains(event->pos()))
+    if (clickArea().contains(event->pos()))
         choose(event->modifiers());
 }
 

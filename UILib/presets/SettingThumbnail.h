@@ -72,6 +72,10 @@ public:
     void setFavourite(bool favourite);
     // Where the favourite star sits, in the tile's coordinates.
     QRectF starRect() const;
+    // The star is drawn now.
+    bool isStarShown() const;
+    // Where a click chooses the preset, in the tile's coordinates.
+    QRectF clickArea() const;
     // The preset's menu: what the library can do with it and trying it on
     // the image. The chosen action is carried out by runMenuAction.
     void fillContextMenu(QMenu& menu);

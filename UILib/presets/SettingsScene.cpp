@@ -70,7 +70,7 @@ SettingsScene::SettingsScene(SettingsManager* library, EditWindowServices* windo
     // Also the group of its stored state.
     setObjectName(QStringLiteral("SettingsScene"));
     setHoverDelayTimer(new QTimer);
-    makeHoverFrames();
+    makeSelectionBorder();
     plainImageTimer_ = new QTimer(this);
     plainImageTimer_->setSingleShot(true);
     plainImageTimer_->setInterval(kPlainImageDelayMs);
@@ -110,16 +110,10 @@ void SettingsScene::setHoverDelayTimer(QTimer* timer)
     connect(hoverDelayTimer_, &QTimer::timeout, this, &SettingsScene::enableDelayedHovering);
 }
 
-void SettingsScene::makeHoverFrames()
+void SettingsScene::makeSelectionBorder()
 {
-    // The scene's own pair: clear() deletes every item, these included, so
-    // they are made again after each clear.
-    hoverFrameOuter_ = addRect(QRectF(), QPen(QColor(255, 255, 255, 160), 1), Qt::NoBrush);
-    hoverFrameInner_ = addRect(QRectF(), QPen(QColor(0, 0, 0, 160), 1), Qt::NoBrush);
-    hoverFrameOuter_->setZValue(10);
-    hoverFrameInner_->setZValue(10);
-    hoverFrameOuter_->hide();
-    hoverFrameInner_->hide();
+    // The scene's own border: clear() deletes every item, this one
+    // included, so it is made again after each clear.
     selectionBorder_ = addRect(QRectF());
     selectionBorder_->setFlag(QGraphicsItem::ItemStacksBehindParent);
     selectionBorder_->hide();
@@ -145,7 +139,7 @@ void SettingsScene::clearSettings()
     // The markers go with their tiles.
     auditionMarkers_.clear();
     clear();
-    makeHoverFrames();
+    makeSelectionBorder();
     relayout();
 }
 
@@ -192,9 +186,11 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
     target->keys.insert(at, key);
     settings_.insert(key, thumb);
     categoryOfKey_.insert(key, category);
-    // Placed (or hidden in its closed category) at once; the tiles in view
-    // render after the layout.
+    // Placed (or hidden in its closed category) and, once the tiles have a
+    // size, rendered at once.
     relayout();
+    if (widthKnown_)
+        updateThumbnail(thumb);
 }
 
 // A category holds one factory and one user preset of a name at most. The
@@ -262,11 +258,9 @@ void SettingsScene::removeSetting(const QString& key, bool)
         return;
     if (hoveredSettingId_ == key)
         endHoverPreview();
-    for (QGraphicsRectItem* frame : {hoverFrameOuter_, hoverFrameInner_, selectionBorder_}) {
-        if (frame->parentItem() == thumb) {
-            frame->setParentItem(nullptr);
-            frame->hide();
-        }
+    if (selectionBorder_->parentItem() == thumb) {
+        selectionBorder_->setParentItem(nullptr);
+        selectionBorder_->hide();
     }
     if (selectedSettingId_ == key) {
         selectedSettingId_.clear();
@@ -639,12 +633,6 @@ void SettingsScene::startHoverPreview(const QString& settingId)
     }
     library_->sendParameters(preview);
     hoveredSettingId_ = settingId;
-    for (QGraphicsRectItem* frame : {hoverFrameOuter_, hoverFrameInner_}) {
-        frame->setParentItem(thumb);
-        const int grow = frame == hoverFrameOuter_ ? 2 : 1;
-        frame->setRect(QRectF(QPointF(0, 0), QSizeF(thumb->tileSize())).adjusted(-grow, -grow, grow, grow));
-        frame->show();
-    }
 }
 
 void SettingsScene::endHoverPreview()
@@ -662,12 +650,6 @@ void SettingsScene::endHoverPreview()
     hoverEnabled_ = false;
     hoverDelayTimer_->stop();
     pendingHoverId_.clear();
-    for (QGraphicsRectItem* frame : {hoverFrameOuter_, hoverFrameInner_}) {
-        if (!frame)
-            continue;
-        frame->setParentItem(nullptr);
-        frame->hide();
-    }
 }
 
 void SettingsScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
@@ -783,6 +765,10 @@ void SettingsScene::setFilterText(const QString& text)
 {
     filterText_ = text.trimmed();
     const QStringList terms = searchTerms(filterText_);
+    // A text of quotes or full stops alone names nothing: the earlier
+    // result stays.
+    if (!filterText_.isEmpty() && terms.isEmpty())
+        return;
     if (terms.isEmpty()) {
         filteredOut_.clear();
         for (Category* each : categories_) {

@@ -189,7 +189,6 @@ public:
     QStringList categoryNames() const;
     // Some shown category is opening or closing.
     bool isAnyCategoryAnimating() const;
-    QList<QGraphicsRectItem*> hoverFrames() const { return {hoverFrameOuter_, hoverFrameInner_}; }
 
     // A picture rendered for a tile; dropped unless the tile still exists
     // and still waits for that generation.
@@ -278,7 +277,7 @@ private:
     void scrollItemIntoView(const QGraphicsItem* item);
 
     EditWindowServices* window() const;
-    void makeHoverFrames();
+    void makeSelectionBorder();
     void checkReadable();
     Category* categoryOf(const QString& key) const;
     void selectNeighbour(int step);
@@ -315,8 +314,6 @@ private:
     std::function<bool()> auditioningQuery_;
     QHash<QString, QGraphicsRectItem*> auditionMarkers_;
     QGraphicsRectItem* selectionBorder_ = nullptr;
-    QGraphicsRectItem* hoverFrameOuter_ = nullptr;
-    QGraphicsRectItem* hoverFrameInner_ = nullptr;
     bool applyingSelection_ = false;
     bool pendingRevealSelected_ = false;
     bool pressBetweenTiles_ = false;
@@ -328,7 +325,7 @@ private:
     QString pendingHoverId_;
     int presetStyle_ = ThreeColumns;
     int viewWidth_ = 300;
-    QSize imageSize_{4, 3};
+    QSize imageSize_{80, 60};
     int readCheckId_ = -1;
     QString filterText_;
     QSet<QString> filteredOut_;

@@ -137,6 +137,11 @@ void SettingsScene::setCurrentItem(const MediaItemPtr& item)
     if (image && currentItem_ && image == currentItem_)
         return;
     currentItem_ = image;
+    // Tiles take the shape of an image that can be rendered, else the
+    // placeholder's 80 x 60.
+    const auto shown = std::dynamic_pointer_cast<ImageMediaItem>(currentItem_);
+    const QSize cropped = shown && canRender() ? shown->croppedSize() : QSize();
+    setImageSize(cropped.isEmpty() ? QSize(80, 60) : cropped);
     if (!widthKnown_)
         return;
     // The selection border goes with the old image's renders.
@@ -150,11 +155,6 @@ void SettingsScene::setCurrentItem(const MediaItemPtr& item)
         thumb->nextGeneration();
     }
     plainImageTimer_->stop();
-    if (const auto shown = std::dynamic_pointer_cast<ImageMediaItem>(currentItem_)) {
-        const QSize cropped = shown->croppedSize();
-        if (!cropped.isEmpty())
-            setImageSize(cropped);
-    }
     const QSize display = thumbnailSize();
     const qreal ratio = devicePixelRatio();
     const int whole = std::max(1, int(ratio));

@@ -44,14 +44,21 @@ void SettingsView::onRequestScrollIntoView(const QRectF& rect, int margin)
 void SettingsView::setDeleteEnabled(bool on)
 {
     deleteEnabled_ = on;
+    updateDeleteContext();
+}
+
+void SettingsView::updateDeleteContext()
+{
+    if (hasFocus() && deleteEnabled_)
+        deleteGrabber_->grab();
+    else if (deleteGrabber_->isGrabbing())
+        deleteGrabber_->release();
 }
 
 void SettingsView::focusInEvent(QFocusEvent* event)
 {
-    // Also with a shipped preset selected: Delete then does nothing here,
-    // rather than reach the images.
-    deleteGrabber_->grab();
     QGraphicsView::focusInEvent(event);
+    updateDeleteContext();
 }
 
 void SettingsView::focusOutEvent(QFocusEvent* event)

@@ -11,9 +11,9 @@ class SettingsScene;
 // scrolling itself (the side panel around it scrolls, so the wheel goes
 // on to it). Entering it opens the hover gate, leaving it ends a hover
 // preview, and Delete or Backspace delete the selected user preset only
-// while the view has the focus. While focused it holds the window's Delete
-// context, so the window's own Delete (the browser's images to the Trash)
-// never acts meanwhile.
+// while the view has the focus. While focused with a user preset selected
+// it holds the window's Delete context; otherwise the window's own Delete
+// (the browser's images to the Trash) acts as ever.
 class SettingsView : public QGraphicsView
 {
     Q_OBJECT
@@ -46,6 +46,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Holds the window's Delete exactly while focused with a preset to delete.
+    void updateDeleteContext();
+
     SettingsScene* browser_;
     QPointer<SettingsManager> library_;
     QSize sizeHint_{0, 0};

@@ -31,7 +31,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -53,12 +52,32 @@ QIcon stateIcon(const QString& name, bool withDisabled)
     return icon;
 }
 
+// The browser's choices, kept in the group FilterDialog of the shared file.
+const char* const kStoredChoices[] = {"PresetNumberColumns", "SettingsLastTabUsed", "SettingsFilterModeFilter",
+                                      "SettingsLastFilterText"};
+
+// Earlier versions kept the choices in the native store: a value found there
+// is moved to the shared file once, so the user keeps it.
+void moveChoicesToSharedFile()
+{
+    NativeSettings native;
+    SharedSettings shared;
+    for (const char* key : kStoredChoices) {
+        const QString path = QLatin1String(SettingsKey::FilterDialog) + QLatin1Char('/') + QLatin1String(key);
+        if (!native.contains(path))
+            continue;
+        shared.setValue(path, native.value(path));
+        native.remove(path);
+    }
+}
+
 } // namespace
 
 SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* window, QWidget* parent)
     : QWidget(parent), library_(library)
 {
     setObjectName(QStringLiteral("SettingsWidget"));
+    moveChoicesToSharedFile();
     // Parented to the panel, so it goes before the library and the cache do.
     scene_ = new SettingsScene(library, window, this);
     view_ = new SettingsView(scene_, library, this);
@@ -75,14 +94,14 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     toolbar_->hide();
     rotator_ = new PresetStyleRotator(toolbar_);
     rotator_->setToolTip(tr("Show preset thumbnails in columns, or by name only"));
-    int stored = QSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns"), 2).toInt();
+    int stored = SharedSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns"), 2).toInt();
     if (stored < 0 || stored > 3)
         stored = 2;
     rotator_->setPresetStyle(PresetStyleRotator::PresetStyle(stored));
     scene_->setPresetStyle(rotator_->presetStyle());
     connect(rotator_, &PresetStyleRotator::presetStyleChanged, this, [this](PresetStyleRotator::PresetStyle style) {
         scene_->setPresetStyle(style);
-        QSettings().setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), int(style));
+        SharedSettings().setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), int(style));
     });
     // The tabs; the scene's mode decides which one is checked.
     const struct
@@ -253,8 +272,8 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
         library_->setBrowser(scene_);
         scene_->restoreExpandedCategories();
     }
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("FilterDialog"));
+    SharedSettings settings;
+    settings.beginGroup(QLatin1String(SettingsKey::FilterDialog));
     int mode = settings.value(QStringLiteral("SettingsLastTabUsed"), 0).toInt();
     if (mode < 0 || mode > 4 || (mode == 4 && standalone))
         mode = 0;
@@ -394,8 +413,8 @@ void SettingsWidget::updateTabButtons()
 
 SettingsWidget::~SettingsWidget()
 {
-    NativeSettings settings;
-    settings.beginGroup(QStringLiteral("FilterDialog"));
+    SharedSettings settings;
+    settings.beginGroup(QLatin1String(SettingsKey::FilterDialog));
     // Also a stored style the panel could not take goes back as the one shown.
     settings.setValue(QStringLiteral("PresetNumberColumns"), int(scene_->presetStyle()));
     settings.setValue(QStringLiteral("SettingsLastTabUsed"), scene_->filterMode());

@@ -122,8 +122,16 @@ protected:
         SharedSettings().remove(QStringLiteral("SettingsScene"));
         // The panel keeps its tab and search text between runs.
         QSettings().remove(QStringLiteral("FilterDialog"));
+        removeStoredChoices();
         // The tests lay the tiles out in three columns.
-        QSettings().setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), 3);
+        SharedSettings().setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), 3);
+    }
+    static void removeStoredChoices()
+    {
+        SharedSettings shared;
+        for (const char* key : {"PresetNumberColumns", "SettingsLastTabUsed", "SettingsFilterModeFilter",
+                                "SettingsLastFilterText"})
+            shared.remove(QStringLiteral("FilterDialog/") + QLatin1String(key));
     }
     void TearDown() override
     {
@@ -131,6 +139,7 @@ protected:
         QSettings().remove(QStringLiteral("SettingsScene"));
         SharedSettings().remove(QStringLiteral("SettingsScene"));
         QSettings().remove(QStringLiteral("FilterDialog"));
+        removeStoredChoices();
     }
 
     void writePreset(const QString& path, const QString& category, const QString& name, int amount)
@@ -681,7 +690,17 @@ TEST_F(SettingsSceneTest, AClickBetweenTilesChoosesTheNearestOneOfThatCategory)
     }
 }
 
-TEST_F(SettingsSceneTest, HoverWaitsForTheGateAndTheFramesSurviveAClear)
+// The frames shown on a tile: its selection border or audition marker.
+QList<QGraphicsRectItem*> framesOn(const SettingThumbnail* thumb)
+{
+    QList<QGraphicsRectItem*> frames;
+    for (QGraphicsItem* child : thumb->childItems())
+        if (auto* frame = dynamic_cast<QGraphicsRectItem*>(child); frame && frame->isVisible())
+            frames << frame;
+    return frames;
+}
+
+TEST_F(SettingsSceneTest, HoverWaitsForTheGateAndAPreviewedTileHasNoFrame)
 {
     writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
     writePreset(factory_ + "/Looks__Cool.r1o", "Looks", "Cool", -30);
@@ -704,7 +723,8 @@ TEST_F(SettingsSceneTest, HoverWaitsForTheGateAndTheFramesSurviveAClear)
     EXPECT_EQ(window_.calls, QStringList{"begin"});
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.at(0).at(0).value<MediaParamsPtr>()->value(kAmount).toInt(), -30);
-    EXPECT_TRUE(scene_->hoverFrames().at(0)->isVisible());
+    // A previewed tile gets no frame of its own.
+    EXPECT_TRUE(framesOn(scene_->thumbnail(cool)).isEmpty());
     // Moving to the next preset starts it from the image's own parameters.
     scene_->startHoverPreview(warm);
     EXPECT_EQ(window_.calls, (QStringList{"begin", "end", "begin"}));
@@ -713,14 +733,10 @@ TEST_F(SettingsSceneTest, HoverWaitsForTheGateAndTheFramesSurviveAClear)
     library_->setBrowser(scene_);
     EXPECT_FALSE(scene_->isHoverPreviewing());
     EXPECT_EQ(window_.calls.last(), QStringLiteral("end"));
-    for (QGraphicsRectItem* frame : scene_->hoverFrames()) {
-        ASSERT_TRUE(frame);
-        EXPECT_EQ(frame->scene(), scene_);
-    }
     scene_->enableDelayedHovering();
     scene_->startHoverPreview(cool);
     EXPECT_TRUE(scene_->isHoverPreviewing());
-    EXPECT_EQ(scene_->hoverFrames().at(0)->parentItem(), scene_->thumbnail(cool));
+    EXPECT_TRUE(framesOn(scene_->thumbnail(cool)).isEmpty());
     // Clicking applies and ends the preview first.
     window_.calls.clear();
     QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
@@ -858,6 +874,54 @@ TEST_F(SettingsSceneTest, NamesOnlyAndImagesTheCacheCannotRenderAskForNoRenders)
     }
     library_->setBrowser(scene_);
     EXPECT_TRUE(scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o")));
+}
+
+// Without an image the tiles can be rendered on, they take the 80 x 60
+// placeholder's shape, never the last image's nor a damaged one's.
+TEST_F(SettingsSceneTest, WithoutAnImageToRenderOnTheTilesTakeThePlaceholdersShape)
+{
+    writeLooks({"Warm"});
+    start();
+    const QSize placeholder = SettingsScene::computeThumbnailSize(350, 3, QSize(80, 60));
+    const QSize tall = SettingsScene::computeThumbnailSize(350, 3, QSize(300, 400));
+    ASSERT_NE(placeholder, tall);
+    SettingThumbnail* tile = scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"));
+    const auto tallImage = [] {
+        auto image = anImage();
+        image->setCroppedSize(QSize(300, 400));
+        return image;
+    };
+    auto damaged = tallImage();
+    damaged->setMediaFileValidity(1);
+    const struct
+    {
+        const char* what;
+        MediaItemPtr image;
+    } cases[] = {{"cleared", nullptr}, {"damaged", damaged}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_->setCurrentItem(tallImage());
+        EXPECT_EQ(scene_->thumbnailSize(), tall);
+        EXPECT_EQ(tile->tileSize(), tall);
+        scene_->setCurrentItem(c.image);
+        EXPECT_EQ(scene_->thumbnailSize(), placeholder);
+        EXPECT_EQ(tile->tileSize(), placeholder);
+    }
+}
+
+// A preset the library adds to an open category is rendered at once, not
+// only when the tiles in view are next brought up to date.
+TEST_F(SettingsSceneTest, APresetAddedToAnOpenCategoryIsRenderedAtOnce)
+{
+    writeLooks({"Warm"});
+    start();
+    FakeRequestServer server;
+    scene_->setRequestServer(&server);
+    scene_->setCurrentItem(anImage());
+    const QString added = QStringLiteral(">/Looks__Amber.r1o");
+    scene_->addSetting(added, QStringLiteral("Looks"), false, false, QStringLiteral("Amber"), QString());
+    EXPECT_EQ(tileRequests(server), QStringList{added});
+    EXPECT_TRUE(scene_->thumbnail(added)->busyIndicator());
 }
 
 // The categories start 3 units below the top; with none the scene is a
@@ -1039,7 +1103,7 @@ TEST_F(SettingsSceneTest, TabsOfferLooksFavouritesUserAndRecentPresetsAndAreKept
     writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
     writePreset(user_ + "/Mine__Own.r1o", "Mine", "Own", 10);
     writePreset(user_ + "/Recently Used/Mine__Last.r1o", "Mine", "Last", 20);
-    QSettings().remove(QStringLiteral("FilterDialog"));
+    removeStoredChoices();
     start();
     const auto offered = [this] {
         QStringList names;
@@ -1116,7 +1180,7 @@ TEST_F(SettingsSceneTest, TabsOfferLooksFavouritesUserAndRecentPresetsAndAreKept
     EXPECT_TRUE(tab("B&&W")->isChecked());
     EXPECT_EQ(offered(), QStringList{"Tri-X"});
     panel_.reset();
-    QSettings().remove(QStringLiteral("FilterDialog"));
+    removeStoredChoices();
 }
 
 TEST_F(SettingsSceneTest, InSoloModeOpeningACategoryClosesTheOthers)
@@ -1177,6 +1241,70 @@ TEST_F(SettingsSceneTest, TheStarTogglesTheFavouriteWithoutApplyingThePreset)
     // A click beside the star applies.
     QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, viewPoint(thumb));
     EXPECT_EQ(undo.size(), 1);
+}
+
+// Only a tile's picture chooses its preset: a press there released over
+// the caption applies nothing.
+TEST_F(SettingsSceneTest, APressOnThePictureReleasedOverTheCaptionAppliesNothing)
+{
+    writeLooks({"Warm"});
+    start();
+    SettingThumbnail* thumb = scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"));
+    const QSize tile = thumb->tileSize();
+    const QPoint caption =
+        panel_->view()->mapFromScene(thumb->mapToScene(QPointF(tile.width() / 2.0, tile.height() + 10)));
+    QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
+    QTest::mousePress(panel_->view()->viewport(), Qt::LeftButton, {}, viewPoint(thumb));
+    QTest::mouseRelease(panel_->view()->viewport(), Qt::LeftButton, {}, caption);
+    EXPECT_TRUE(undo.isEmpty());
+    EXPECT_TRUE(scene_->selectedKey().isEmpty());
+}
+
+// A favourite's star keeps its size: while the category opens or closes,
+// and the tiles are scaled, it is left out.
+TEST_F(SettingsSceneTest, TheStarIsLeftOutWhileItsCategoryOpensOrCloses)
+{
+    writeLooks({"Warm"});
+    start();
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    scene_->setSettingFlags(warm, true, false, 0, false);
+    SettingThumbnail* thumb = scene_->thumbnail(warm);
+    ASSERT_TRUE(thumb->isStarShown());
+    CategoryObject* looks = scene_->category(QStringLiteral("Looks"));
+    looks->toggle();
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return thumb->scale() < 0.9 && thumb->scale() > 0.1; }));
+    EXPECT_FALSE(thumb->isStarShown());
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return looks->direction() == 0; }));
+    looks->toggle();
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return thumb->scale() < 0.9 && thumb->scale() > 0.1; }));
+    EXPECT_FALSE(thumb->isStarShown());
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return looks->direction() == 0; }));
+    EXPECT_TRUE(thumb->isStarShown());
+}
+
+// Choices an earlier version kept in the native store are moved to the
+// shared file once and taken up.
+TEST_F(SettingsSceneTest, ChoicesKeptInTheNativeStoreMoveToTheSharedFile)
+{
+    writeLooks({"Warm", "Cool"});
+    removeStoredChoices();
+    {
+        QSettings native;
+        native.setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), 1);
+        native.setValue(QStringLiteral("FilterDialog/SettingsLastFilterText"), QStringLiteral("Warm"));
+    }
+    start();
+    EXPECT_EQ(int(scene_->presetStyle()), 1);
+    ASSERT_TRUE(UiTestApplication::waitUntil([this] { return panel_->searchField()->text() == "Warm"; }));
+    QSettings native;
+    EXPECT_FALSE(native.contains(QStringLiteral("FilterDialog/PresetNumberColumns")));
+    EXPECT_FALSE(native.contains(QStringLiteral("FilterDialog/SettingsLastFilterText")));
+    EXPECT_EQ(SharedSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns")).toInt(), 1);
+    panel_->searchField()->setText(QStringLiteral("Cool"));
+    panel_.reset();
+    EXPECT_FALSE(native.contains(QStringLiteral("FilterDialog/SettingsLastFilterText")));
+    EXPECT_EQ(SharedSettings().value(QStringLiteral("FilterDialog/SettingsLastFilterText")).toString(),
+              QStringLiteral("Cool"));
 }
 
 TEST_F(SettingsSceneTest, APresetsMenuFollowsItsKindAndNewLayerAddsALayerBeforeApplying)
@@ -1372,7 +1500,7 @@ TEST_F(SettingsSceneTest, DeleteTakesTheSelectedUserPresetOnlyWhileTheBrowserHas
     panel_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel_.get()));
 
-    // A shipped preset: the key does nothing at all.
+    // A shipped preset cannot be deleted: the key is the window's own.
     QString shipped;
     for (const QString& key : scene_->settingKeys())
         shipped = scene_->thumbnail(key)->name() == QLatin1String("Warm") ? key : shipped;
@@ -1380,7 +1508,7 @@ TEST_F(SettingsSceneTest, DeleteTakesTheSelectedUserPresetOnlyWhileTheBrowserHas
     scene_->setCurrentSetting(shipped, true, false, false);
     panel_->view()->setFocus();
     QTest::keyClick(panel_->view(), Qt::Key_Backspace);
-    EXPECT_EQ(trashed, 0);
+    EXPECT_EQ(trashed, 1);
     EXPECT_TRUE(prompter.asked.isEmpty());
     EXPECT_TRUE(QFile::exists(factory_ + "/Looks__Warm.r1o"));
     scene_->setCurrentSetting(own, true, false, false);
@@ -1396,7 +1524,7 @@ TEST_F(SettingsSceneTest, DeleteTakesTheSelectedUserPresetOnlyWhileTheBrowserHas
     // To the trash, never deleted outright; the tile goes.
     EXPECT_FALSE(QFile::exists(user_ + "/Mine__Own.r1o"));
     EXPECT_FALSE(scene_->thumbnail(own));
-    EXPECT_EQ(trashed, 0);
+    EXPECT_EQ(trashed, 1);
     library_->setPrompter(nullptr);
 }
 
@@ -1421,8 +1549,8 @@ TEST_F(SettingsSceneTest, StandaloneHasNoRecentTabAndTheStoredChoicesFallBack)
         AppEnvironment::instance().setLaunchModeQuery([mode = c.launchMode] { return mode; });
         // The last panel stores its choices as it goes.
         panel_.reset();
-        QSettings settings;
-        settings.remove(QStringLiteral("FilterDialog"));
+        removeStoredChoices();
+        SharedSettings settings;
         if (c.tab.isValid())
             settings.setValue(QStringLiteral("FilterDialog/SettingsLastTabUsed"), c.tab);
         if (c.columns.isValid())
@@ -1476,8 +1604,8 @@ TEST_F(SettingsSceneTest, TheStoredLooksTabIsCheckedAndALookOfNoTabChecksNone)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.look);
         panel_.reset();
-        QSettings settings;
-        settings.remove(QStringLiteral("FilterDialog"));
+        removeStoredChoices();
+        SharedSettings settings;
         settings.setValue(QStringLiteral("FilterDialog/SettingsLastTabUsed"), 1);
         settings.setValue(QStringLiteral("FilterDialog/SettingsFilterModeFilter"),
                           fourCharCode({c.look[0], c.look[1], c.look[2], c.look[3], 0}));
@@ -1664,10 +1792,29 @@ TEST_F(SettingsSceneTest, ASearchHidesOtherPresetsAndClearingItRestoresTheCatego
 
 namespace {
 
+// A text naming no term (a quote, a full stop) keeps what the last search
+// showed; only an empty field shows everything again.
+TEST_F(SettingsSceneTest, ASearchTextWithoutTermsKeepsTheEarlierResult)
+{
+    writeLooks({"Warm", "Cool"});
+    start();
+    SettingThumbnail* cool = scene_->thumbnail(QStringLiteral(">/Looks__Cool.r1o"));
+    scene_->setFilterText(QStringLiteral("warm"));
+    ASSERT_FALSE(cool->isVisible());
+    for (const char* text : {"\"", ".", " . ", "\"\""}) {
+        SCOPED_TRACE(text);
+        scene_->setFilterText(QString::fromUtf8(text));
+        EXPECT_FALSE(cool->isVisible());
+        EXPECT_TRUE(scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"))->isVisible());
+    }
+    scene_->setFilterText(QString());
+    EXPECT_TRUE(cool->isVisible());
+}
+
 TEST_F(SettingsSceneTest, EachClickOnTheStyleButtonStepsOnceAndTheStyleIsKept)
 {
     writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
-    QSettings().setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), 2);
+    SharedSettings().setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), 2);
     start();
     PresetStyleRotator* rotator = panel_->styleRotator();
     EXPECT_EQ(scene_->presetStyle(), 2);
@@ -1678,8 +1825,8 @@ TEST_F(SettingsSceneTest, EachClickOnTheStyleButtonStepsOnceAndTheStyleIsKept)
         EXPECT_EQ(scene_->presetStyle(), style);
     }
     EXPECT_EQ(changes.size(), 3);
-    EXPECT_EQ(QSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns")).toInt(), 1);
-    QSettings().remove(QStringLiteral("FilterDialog/PresetNumberColumns"));
+    EXPECT_EQ(SharedSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns")).toInt(), 1);
+    SharedSettings().remove(QStringLiteral("FilterDialog/PresetNumberColumns"));
 }
 
 } // namespace
@@ -2128,12 +2275,12 @@ TEST_F(SettingsSceneTest, AHiddenPanelLeavesThumbnailsToThePreviewsProfile)
 TEST_F(SettingsSceneTest, AStoredStyleOutOfRangeIsWrittenBackAsTwoColumns)
 {
     writeLooks({"Warm"});
-    QSettings().setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), 7);
+    SharedSettings().setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), 7);
     start();
     EXPECT_EQ(int(scene_->presetStyle()), 2);
     panel_.reset();
-    EXPECT_EQ(QSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns")).toInt(), 2);
-    QSettings().remove(QStringLiteral("FilterDialog/PresetNumberColumns"));
+    EXPECT_EQ(SharedSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns")).toInt(), 2);
+    SharedSettings().remove(QStringLiteral("FilterDialog/PresetNumberColumns"));
 }
 
 // The open categories of the last session come back as they were left, at
