@@ -1,5 +1,6 @@
 #include "ColorEditorWidget.h"
 
+#include "ContentSizedScrollArea.h"
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
 #include "HorizontalDivider.h"
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -455,7 +455,8 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     // Below the form's minimum the sides scroll; no control is cut.
     auto* sidesLayout = new QHBoxLayout(fromToHolder);
     sidesLayout->setContentsMargins(0, 0, 0, 0);
-    auto* sides = new QScrollArea;
+    // A window sized to its hint still opens with the sides whole.
+    auto* sides = new ContentSizedScrollArea;
     sides->setObjectName(QStringLiteral("fromToScrollArea"));
     sides->setFrameShape(QFrame::NoFrame);
     sides->setWidgetResizable(true);

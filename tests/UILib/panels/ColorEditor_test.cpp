@@ -393,6 +393,9 @@ TEST(ColorEditorForm, AtItsMinimumWithTheMaskToolsTheSidesScrollAndKeepTheFormsG
     ASSERT_TRUE(fromTo);
     EXPECT_GE(fromTo->width(), fromTo->minimumSizeHint().width());
     EXPECT_GE(fromTo->height(), fromTo->minimumSizeHint().height());
+    // A window opened at the form's size hint shows the sides whole.
+    EXPECT_GE(sides->sizeHint().width(), fromTo->sizeHint().width());
+    EXPECT_GE(sides->sizeHint().height(), fromTo->sizeHint().height());
     for (int axis : { ColorEditorWidget::Luminance, ColorEditorWidget::Saturation }) {
         for (bool from : { true, false }) {
             QuadParameterControl* control = editor->rangeControl(axis, from);
