@@ -303,6 +303,10 @@ public:
     // window made after its edit reached the controls.
     void beginCollectingControls();
     QList<ParameterControl*> endCollectingControls();
+    // A control that is handed every parameter change, whatever its key
+    // (an in-preview tool that follows values it does not own).
+    void addBroadcastControl(ParameterControl* control);
+    bool isBroadcastControl(const ParameterControl* control) const;
     // Gives controls made late what the others show: the current edit's
     // values (defaults for keys it lacks) and the states that follow them.
     // Nothing when no edit has reached the controls yet.
@@ -1143,7 +1147,7 @@ private:
     QMap<int, QList<ParameterControl*>> m_controlListsByKey;
     QMultiMap<int, ParameterControl*> m_controlsByKey;
     QHash<int, QVariant> m_pushedValues;
-    QList<ParameterControl*> m_inPreviewControls;
+    QList<QPointer<ParameterControl>> m_inPreviewControls;
     QList<QPointer<ParameterControl>> m_collectedControls;
     bool m_collectingControls = false;
     bool m_editPushed = false;

@@ -106,6 +106,20 @@ void FilterWindow::registerParameterControl(ParameterControl* control, bool prim
         m_collectedControls.append(control);
 }
 
+void FilterWindow::addBroadcastControl(ParameterControl* control)
+{
+    if (control && !isBroadcastControl(control))
+        m_inPreviewControls.append(control);
+}
+
+bool FilterWindow::isBroadcastControl(const ParameterControl* control) const
+{
+    for (const QPointer<ParameterControl>& held : m_inPreviewControls)
+        if (held.data() == control)
+            return true;
+    return false;
+}
+
 void FilterWindow::beginCollectingControls()
 {
     m_collectedControls.clear();
@@ -288,9 +302,11 @@ void FilterWindow::OnUIParametersChanged(QList<QPair<int, QVariant>> parameters)
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: a control change without the item model"));
     }
     for (const auto& pair : qAsConst(parameters)) {
-        const QList<ParameterControl*> inPreview = m_inPreviewControls;
-        for (ParameterControl* control : inPreview)
-            control->SetValueWithKey(pair.first, pair.second);
+        // A control deleted meanwhile is passed over.
+        const QList<QPointer<ParameterControl>> inPreview = m_inPreviewControls;
+        for (const QPointer<ParameterControl>& control : inPreview)
+            if (control)
+                control->SetValueWithKey(pair.first, pair.second);
     }
 }
 
@@ -401,9 +417,10 @@ void FilterWindow::onPreviewParameterChanged(int key, QVariant value)
             m_model->setDisplayParam(current, value, MediaItemsModel::DisplayModeRole);
         }
     }
-    const QList<ParameterControl*> inPreview = m_inPreviewControls;
-    for (ParameterControl* control : inPreview)
-        control->SetValueWithKey(key, value);
+    const QList<QPointer<ParameterControl>> inPreview = m_inPreviewControls;
+    for (const QPointer<ParameterControl>& control : inPreview)
+        if (control)
+            control->SetValueWithKey(key, value);
 }
 
 void FilterWindow::AddStepToUndoStack(QVariant description, bool force)

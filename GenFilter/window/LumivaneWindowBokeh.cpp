@@ -48,9 +48,6 @@ ControlPanel* LumivaneWindow::createBokehPanel()
     if (current)
         followHostSelection(currentMediaItem());
     connect(panel, &ControlPanel::expandedChanged, this, &LumivaneWindow::OnBokehRollUpToggled);
-    // The toolbar's tools and the focus regions take turns over the preview.
-    if (m_toolbarPanel)
-        connect(m_toolbarPanel, &ControlPanel::expandedChanged, this, &LumivaneWindow::OnToolbarToggled);
     connect(panel, &ControlPanel::shownChanged, panel, [panel](bool shown, bool) {
         if (!shown && panel->isExpanded())
             panel->setExpanded(false, false);

@@ -274,7 +274,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     spots->setPanelAction(m_spotHealAction);
     spots->setClickGuard([this] { return isClickGuardActive(); });
     connect(this, &FilterWindow::isGridChanged, spots, &SpotFixControl::onIsGridChanged);
-    connect(this, &FilterWindow::enteringPushParameters, spots, &SpotFixControl::onEnteringPushedParameters);
+    connect(this, &FilterWindow::enteringPushParameters, spots, &SpotFixControl::clearHoverSpot);
     if (MainWidget* area = previewArea())
         connect(area, &MainWidget::currentGeometryWillChange, spots, &SpotFixControl::onGeometryWillChange);
     connect(m_spotHealAction, &QAction::toggled, &m_geometryToolsGuard, [this](bool on) {

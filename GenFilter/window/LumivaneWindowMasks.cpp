@@ -115,6 +115,9 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
         LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no colour-constraint presets: the constraint "
                                     "menu lists none"));
     registerParameterControl(control, false);
+    // The brush follows the linked mask and the lasso's sensitivity, keys
+    // other controls own.
+    addBroadcastControl(control);
     // The lasso's sensitivity is the layer's own value, edited in place.
     if (SegmentationPanel* selection = control->selectionPanel())
         registerParameterControl(selection->sensitivitySlider(), false);

@@ -649,6 +649,9 @@ ControlPanel* LumivaneWindow::CreateToolbarPanel()
     toolbar->setExpandsWithAll(false);
     toolbar->setSoloEnabled(false);
     m_toolbarPanel = toolbar;
+    // The toolbar's tools and the other in-preview pickers take turns over
+    // the preview, whichever of those panels are made yet.
+    connect(toolbar, &ControlPanel::expandedChanged, this, &LumivaneWindow::OnToolbarToggled);
     // A hidden tool bar keeps no tool open.
     connect(toolbar, &ControlPanel::shownChanged, toolbar, [toolbar](bool shown, bool) {
         if (!shown && toolbar->isExpanded())

@@ -946,6 +946,12 @@ void SpotFixControl::onEnteringPushedParameters()
     QGraphicsItem::update();
 }
 
+void SpotFixControl::clearHoverSpot()
+{
+    regionHovered = false;
+    onEnteringPushedParameters();
+}
+
 void SpotFixControl::setImageRect(const QRectF& sceneRect)
 {
     QGraphicsItem::prepareGeometryChange();

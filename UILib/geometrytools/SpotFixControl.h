@@ -145,6 +145,9 @@ public slots:
     // The window is about to push other values (a preset hovered, say): an
     // armed source and the waiting strokes go; a stroke being drawn stays.
     void onEnteringPushedParameters();
+    // The same, and no spot stays hovered: the pushed spots may not be
+    // where the pointer is.
+    void clearHoverSpot();
     // The preview is about to move under a still pointer: the brush may
     // now be outside it.
     void onGeometryWillChange() { updateCursorVisibility(); }

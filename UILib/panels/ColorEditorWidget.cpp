@@ -1,5 +1,6 @@
 #include "ColorEditorWidget.h"
 
+#include "ContentSizedScrollArea.h"
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
 #include "HorizontalDivider.h"
@@ -32,6 +33,10 @@
 #include <algorithm>
 
 namespace {
+
+// The saturation and luminance locks stand this far over the foot of their
+// rows, beside the sliders.
+constexpr int kLinkFromRowFoot = 32;
 
 const int Key = fourCharCode("CHel");
 
@@ -214,8 +219,8 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
         chooser_ = tools->createChooser(this, hooks);
     }
     if (chooser_) {
-        // Room for the strips above the range controls, and for whole values.
-        setMinimumSize(740, 530);
+        // The strips above the range controls take room: the sides scroll
+        // below the form's minimum rather than cut a control.
         top->insertWidget(0, chooser_, 1);
         for (QWidget* plain : std::initializer_list<QWidget*>{ add_, remove_, up_, down_, reset_, mode_ })
             plain->hide();
@@ -262,15 +267,17 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     auto* hueValidator = new QDoubleValidator(0, 360, 2, this);
     hueValidator->setNotation(QDoubleValidator::StandardNotation);
     const auto hueColumn = [this, hueValidator](QuadWheelParameterControl* wheel, bool from, int indent) {
+        const QString side = from ? QStringLiteral("from") : QStringLiteral("to");
         auto* column = new QWidget;
+        column->setObjectName(side + QStringLiteral("HueHolder"));
         auto* layout = new QVBoxLayout(column);
+        layout->setObjectName(side + QStringLiteral("HueLayout"));
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         layout->addWidget(wheel, 1);
         auto* fields = new QuadValueFields(column, hueValidator, hueValidator,
                                            [this, from](QuadValues::Handle handle) { return shownHue(from, handle); },
                                            false);
-        const char* const side = from ? "from" : "to";
         const struct
         {
             QuadValues::Handle handle;
@@ -280,19 +287,29 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
                        { QuadValues::RightFeather, "FeatherToLineEdit" } };
         for (const auto& name : names) {
             QLineEdit* field = fields->field(name.handle);
-            field->setObjectName(QLatin1String(side) + QLatin1String(name.name));
+            field->setObjectName(side + QLatin1String(name.name));
             field->setProperty("isFrom", from);
             // As wide as the other ranges' fields, so "360.00" shows whole.
             const int width = field->fontMetrics().horizontalAdvance(QStringLiteral("-100.00")) + 14;
             field->setMinimumWidth(width);
             field->setMaximumWidth(width);
         }
-        auto* rows = new QVBoxLayout;
+        // The range and feather rows, under the wheel.
+        auto* controls = new QWidget(column);
+        controls->setObjectName(side + QStringLiteral("ControlHolder"));
+        auto* rows = new QVBoxLayout(controls);
+        rows->setObjectName(side + QStringLiteral("ControlLayout"));
         rows->setSpacing(0);
         rows->setContentsMargins(from ? indent : 0, 0, from ? 0 : indent, 0);
-        rows->addLayout(fields->rangeRow(column));
-        rows->addLayout(fields->featherRow(column));
-        layout->addLayout(rows);
+        const QString capitalised = from ? QStringLiteral("From") : QStringLiteral("To");
+        for (bool range : { true, false }) {
+            auto* row = new QWidget(controls);
+            row->setObjectName((range ? QStringLiteral("top") : QStringLiteral("bottom")) + capitalised
+                               + QStringLiteral("ControlHolder"));
+            row->setLayout(range ? fields->rangeRow(row) : fields->featherRow(row));
+            rows->addWidget(row);
+        }
+        layout->addWidget(controls);
         connect(fields, &QuadValueFields::requested, wheel, [wheel](QuadValues::Handle handle, double value) {
             wheel->applyValueChange(handle, value, Qt::NoModifier);
         });
@@ -319,10 +336,12 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     // the top: hue, saturation, luminance.
     auto* fromToHolder = new QWidget;
     fromToHolder->setObjectName(QStringLiteral("fromToHolder"));
-    auto* grid = new QGridLayout(fromToHolder);
+    auto* sidesContent = new QWidget;
+    sidesContent->setObjectName(QStringLiteral("fromToContent"));
+    auto* grid = new QGridLayout(sidesContent);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(20);
-    grid->setVerticalSpacing(16);
+    grid->setVerticalSpacing(0);
     for (const auto& heading : { std::make_pair(QT_TR_NOOP("Convert From Color..."), 0),
                                  std::make_pair(QT_TR_NOOP("To Color..."), 2) }) {
         auto* label = new QLabel(tr(heading.first));
@@ -330,10 +349,13 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
         label->setProperty("Section", true);
         grid->addWidget(label, 0, heading.second);
     }
-    grid->setRowMinimumHeight(0, 0);
+    // From the heading: 6 pixels to the hue, 16 between the axes.
+    grid->setRowMinimumHeight(1, 6);
+    grid->setRowMinimumHeight(3, 16);
+    grid->setRowMinimumHeight(5, 16);
     for (int axis = 0; axis < 3; ++axis) {
         const auto& spec = axes[axis];
-        const int row = 3 - axis;
+        const int row = 2 + 2 * (Hue - axis);
         for (bool from : { true, false }) {
             QuadParameterControl* control = nullptr;
             QWidget* cell = nullptr;
@@ -356,7 +378,15 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
                         field->setMaximumWidth(width);
                     }
                 control = range;
-                cell = range;
+                cell = new QWidget;
+                const QString holder = (from ? QStringLiteral("from") : QStringLiteral("to"))
+                                       + (axis == Luminance ? QStringLiteral("Luminance") : QStringLiteral("Saturation"));
+                cell->setObjectName(holder + QStringLiteral("Holder"));
+                auto* cellLayout = new QVBoxLayout(cell);
+                cellLayout->setObjectName(holder + QStringLiteral("Layout"));
+                cellLayout->setContentsMargins(0, 0, 0, 0);
+                cellLayout->setSpacing(0);
+                cellLayout->addWidget(range);
             }
             control->setObjectName(QLatin1String(spec.name) + (from ? QStringLiteral("FromRange")
                                                                    : QStringLiteral("ToRange")));
@@ -400,7 +430,19 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
         }
         link_[axis] = iconButton(QLatin1String(spec.name) + QStringLiteral("LinkButton"), linkIcon,
                                  tr("Keep settings in sync"));
-        grid->addWidget(link_[axis], row, 1, Qt::AlignCenter);
+        if (axis == Hue) {
+            // Midway beside the wheels.
+            grid->addWidget(link_[axis], row, 1, Qt::AlignCenter);
+        } else {
+            // 32 pixels over the foot of its row, beside the slider.
+            auto* place = new QWidget;
+            auto* placeLayout = new QVBoxLayout(place);
+            placeLayout->setContentsMargins(0, 0, 0, kLinkFromRowFoot);
+            placeLayout->setSpacing(0);
+            placeLayout->addStretch(1);
+            placeLayout->addWidget(link_[axis]);
+            grid->addWidget(place, row, 1);
+        }
         connect(link_[axis], &QToolButton::clicked, this,
                 axis == Luminance    ? &ColorEditorWidget::onLuminanceLinkClicked
                 : axis == Saturation ? &ColorEditorWidget::onSaturationLinkClicked
@@ -409,7 +451,20 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
     // Room to spare goes to the hue wheels.
-    grid->setRowStretch(3 - Hue, 1);
+    grid->setRowStretch(2, 1);
+    // Below the form's minimum the sides scroll; no control is cut.
+    auto* sidesLayout = new QHBoxLayout(fromToHolder);
+    sidesLayout->setContentsMargins(0, 0, 0, 0);
+    // A window sized to its hint still opens with the sides whole.
+    auto* sides = new ContentSizedScrollArea;
+    sides->setObjectName(QStringLiteral("fromToScrollArea"));
+    sides->setFrameShape(QFrame::NoFrame);
+    sides->setWidgetResizable(true);
+    sides->setWidget(sidesContent);
+    // The dialog's own background shows through.
+    sides->viewport()->setAutoFillBackground(false);
+    sidesContent->setAutoFillBackground(false);
+    sidesLayout->addWidget(sides);
     layout->addWidget(fromToHolder, 1);
     layout->addSpacing(4);
     layout->addWidget(createHorizontalLine(QStringLiteral("line_2")));

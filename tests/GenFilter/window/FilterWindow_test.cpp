@@ -210,6 +210,30 @@ TEST_F(FilterWindowControls, SharedControlsFollowEachOtherQuietly)
     EXPECT_EQ(window_.controlsForKey(Exposure).size(), 3);
 }
 
+// A broadcast control hears every change taken from the controls and every
+// display change, whatever its keys; deleted, it hears nothing more.
+TEST_F(FilterWindowControls, ABroadcastControlHearsEveryChangeWhateverItsKey)
+{
+    RecordingParameterControl slider({ Exposure });
+    window_.registerParameterControl(&slider, true);
+    auto* listener = new RecordingParameterControl({ Contrast });
+    window_.registerParameterControl(listener, false);
+    window_.addBroadcastControl(listener);
+    window_.addBroadcastControl(listener);
+    EXPECT_TRUE(window_.isBroadcastControl(listener));
+    EXPECT_FALSE(window_.isBroadcastControl(&slider));
+    listener->pushes.clear();
+    slider.change(Exposure, 0.5);
+    // Once, though added twice.
+    EXPECT_EQ(listener->pushes.count(qMakePair(Exposure, QVariant(0.5))), 1);
+    window_.OnUIParameterChanged(EditKey::DisplayMode, QVariant(4));
+    EXPECT_EQ(listener->pushes.count(qMakePair(EditKey::DisplayMode, QVariant(4))), 1);
+    delete listener;
+    EXPECT_FALSE(window_.isBroadcastControl(listener));
+    slider.change(Exposure, 0.25);
+    EXPECT_DOUBLE_EQ(editOf(items_.first()).value(Exposure).toDouble(), 0.25);
+}
+
 // Two roll-ups switched by one key both stay registered under it, the
 // second beside the first.
 TEST_F(FilterWindowControls, ARollUpIsRegisteredBesideTheControlsOfItsKey)

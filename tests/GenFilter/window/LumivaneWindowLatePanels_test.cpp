@@ -3,10 +3,12 @@
 // without. A panel made then shows the current image's values and the
 // states that follow them; a step key of a panel not made yet makes it and
 // edits the image, undone with Ctrl+Z; copy, paste, undo and redo reach an
-// image whose panels never came. Input to another window makes none; the
+// image whose panels never came; opening the tool bar ends the vignette's
+// centre pick before the Bokeh panel is made. Input to another window makes none; the
 // queue they come from passes over a part until it is due.
 #include "ActionCatalogue.h"
 #include "BFRollUpControl.h"
+#include "CenterPickButton.h"
 #include "ControlPanel.h"
 #include "EditWindowOverModel.h"
 #include "FourCharCode.h"
@@ -19,6 +21,8 @@
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "Undoer.h"
+#include "VignetteCenterControl.h"
+#include "VignettePanel.h"
 #include "WindowTestItems.h"
 
 #include <QAction>
@@ -237,6 +241,28 @@ TEST_F(LumivaneWindowLatePanels, AStepKeyOfAPanelStillToComeMakesItAndCtrlZTakes
     EXPECT_DOUBLE_EQ(shown("Basic", Exposure), 0.75);
     // The rest of the edit stays.
     EXPECT_DOUBLE_EQ(valueOf(0, GrainStrength), 40.0);
+}
+
+// The tool bar and the vignette's centre pick take turns over the preview
+// from the moment both panels exist, before the later Bokeh panel comes.
+TEST_F(LumivaneWindowLatePanels, OpeningTheToolbarEndsTheVignetteCentrePickBeforeTheBokehPanelIsMade)
+{
+    window_.resize(1400, 900);
+    window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    // One idle turn at a time, up to the Vignette panel.
+    while (!window_.builtPanel(QStringLiteral("Vignette")) && window_.hasPendingPanels())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    auto* vignette = qobject_cast<VignettePanel*>(window_.builtPanel(QStringLiteral("Vignette")));
+    ASSERT_NE(vignette, nullptr);
+    ASSERT_EQ(window_.builtPanel(QStringLiteral("Bokeh")), nullptr);
+    CenterPickButton* pick = vignette->centerControl()->pickButton();
+    pick->setPicking(true);
+    ASSERT_TRUE(pick->isPicking());
+    ControlPanel* toolbar = window_.builtPanel(QStringLiteral("Toolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->setExpanded(true, false);
+    EXPECT_FALSE(pick->isPicking());
 }
 
 TEST_F(LumivaneWindowLatePanels, CopyPasteUndoAndRedoReachAnImageWhosePanelsNeverCame)

@@ -474,6 +474,29 @@ TEST_F(LumivaneWindowMasks, ALassoIsTracedIntoAPolygonThroughARealRender)
     grabAndClose(UiGrab::keptPath(QStringLiteral("masks-window-lasso")));
 }
 
+// The brush hears every change the window takes from its controls: a new
+// Sensitivity on the lasso's slider, a key the brush shares with it, traces
+// the standing lasso again.
+TEST_F(LumivaneWindowMasks, TheBrushHearsEveryChangeAndANewLassoSensitivityTracesTheLassoAgain)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    EXPECT_TRUE(window_.isBroadcastControl(brush));
+    brush->onToolClicked(DrawingTool::LassoTool);
+    dragLasso(0.3, 0.3, 0.7, 0.7);
+    const auto marks = [&] {
+        const StrokeList mask = brush->strokeList();
+        const int at = mask.indexOfFirst(Stroke::SegmentationKind);
+        return at < 0 ? 0 : static_cast<const SegmentationRegion*>(mask.strokes().at(at))->polygons().size();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marks() == 2 && brush->pendingConversion() < 0; }, 20000));
+    DoubleSliderControl* sensitivity = brush->selectionPanel()->sensitivitySlider();
+    emit sensitivity->ValueChanged(fourCharCode("BRls"), 80.0);
+    EXPECT_GE(brush->pendingConversion(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return brush->pendingConversion() < 0; }, 20000));
+    window_.brushPanelAction()->trigger();
+}
+
 namespace {
 
 // The layer's selection region in an edit, or null.

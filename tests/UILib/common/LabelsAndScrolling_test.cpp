@@ -1,5 +1,6 @@
 // Elided and engraved labels, the scroll buttons of an overflowing strip and
-// the scroll area the wheel passes through.
+// the scroll area the wheel passes through, and the one sized to its content.
+#include "ContentSizedScrollArea.h"
 #include "ElidedLabel.h"
 #include "EngravedLabel.h"
 #include "ScrollButtons.h"
@@ -175,3 +176,33 @@ TEST(WheellessScrollArea, TheWheelIsLeftForTheAreaAroundIt)
 }
 
 } // namespace
+
+// The hint is the content's whole, beyond the plain area's bound; made
+// smaller the area scrolls and the content keeps its minimum.
+TEST(ContentSizedScrollArea, HintsAtItsWholeContentAndScrollsWhenSmaller)
+{
+    ContentSizedScrollArea area;
+    area.setFrameShape(QFrame::NoFrame);
+    area.setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* big = new QWidget;
+    big->setMinimumSize(1200, 900);
+    column->addWidget(big);
+    area.setWidget(content);
+    EXPECT_EQ(area.sizeHint(), content->sizeHint());
+    EXPECT_GE(area.sizeHint().width(), 1200);
+    EXPECT_GE(area.sizeHint().height(), 900);
+    QScrollArea plain;
+    plain.setWidget(new QWidget);
+    plain.widget()->setMinimumSize(1200, 900);
+    plain.widget()->resize(1200, 900);
+    EXPECT_LT(plain.sizeHint().width(), 1200);
+    area.resize(300, 200);
+    area.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(content->height(), 900);
+    EXPECT_GT(area.verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(area.horizontalScrollBar()->maximum(), 0);
+}

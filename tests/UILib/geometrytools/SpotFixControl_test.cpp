@@ -297,6 +297,29 @@ TEST_F(SpotFixOnPreview, OverASpotRegionTheBrushGivesWay)
     }
 }
 
+// Values pushed by the window (a preset hovered) may take the spot under
+// the pointer away: the brush shows again at once.
+TEST_F(SpotFixOnPreview, PushedValuesLeaveNoSpotHovered)
+{
+    BrushStroke stroke(QPolygonF({QPointF(0.5, 0.5)}));
+    stroke.setWidth(0.1);
+    stroke.setFeathering(0);
+    stroke.setPressure(100);
+    SpotFixInfo spot;
+    spot.setStroke(stroke, QPointF(0.2, 0.2), QSize(640, 480));
+    control->SetValueWithKey(EditKey::SpotHeal, QVariant::fromValue(SpotFixInfoList({spot})));
+    SpotPinManager* pins = control->pinManager();
+    pins->setShowRegionsPolicy(SpotPinManager::Always);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pins->targetAt(0) && !pins->targetAt(0)->path().isEmpty(); }));
+    pointer(true);
+    QTest::mouseMove(view->viewport(), at(QPointF(250, 450)));
+    QTest::mouseMove(view->viewport(), at(QPointF(400, 300)));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(control->isBrushCursorShown());
+    control->clearHoverSpot();
+    EXPECT_TRUE(control->isBrushCursorShown());
+}
+
 TEST_F(SpotFixOnPreview, AStrokeRecordsItsPointsASpacingApartAndDrawsItsBand)
 {
     // A brush just under 100 units across on the 640 x 480 image (diagonal

@@ -36,6 +36,8 @@
 #include <cmath>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -357,6 +359,105 @@ TEST(ColorEditorForm, EachRangeCarriesItsLabelAndToolsTheLocksStandBetweenTheSid
     EXPECT_GE(inEditor(editor->hueField(true, 1)).left(), inEditor(fromHue).left() + fromHueLabel->width());
     EXPECT_LE(inEditor(editor->hueField(false, 4)).right(),
               inEditor(toHue).right() - fromHueLabel->width());
+    editor.reset();
+    ColorEditorTools::install(nullptr);
+}
+
+// With the mask tools the form keeps its minimum of 650 x 450: below what
+// its sides need they scroll, and no control is squeezed under its own
+// minimum. The headings stand 6 pixels over the hue wheels, 16 pixels part
+// the axes, and the saturation and luminance locks stand 32 pixels over the
+// foot of their rows; the holders carry the form's names.
+TEST(ColorEditorForm, AtItsMinimumWithTheMaskToolsTheSidesScrollAndKeepTheFormsGaps)
+{
+    registerEditParameters();
+    StripTools tools;
+    ColorEditorTools::install(&tools);
+    EchoingWindowServices window;
+    auto editor = std::make_unique<ColorEditorWidget>(&window);
+    EXPECT_EQ(editor->minimumSize(), QSize(650, 450));
+    EXPECT_EQ(editor->size(), QSize(708, 450));
+    editor->resize(650, 450);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    QCoreApplication::processEvents();
+    // The layout asks for no more than the form's minimum.
+    const QSize needed = editor->layout()->minimumSize();
+    EXPECT_LE(needed.width(), 650);
+    EXPECT_LE(needed.height(), 450);
+    EXPECT_EQ(editor->size(), QSize(650, 450));
+    auto* sides = editor->findChild<QScrollArea*>(QStringLiteral("fromToScrollArea"));
+    ASSERT_TRUE(sides);
+    EXPECT_TRUE(editor->findChild<QWidget*>(QStringLiteral("fromToHolder"))->isAncestorOf(sides));
+    QWidget* fromTo = sides->widget();
+    ASSERT_TRUE(fromTo);
+    EXPECT_GE(fromTo->width(), fromTo->minimumSizeHint().width());
+    EXPECT_GE(fromTo->height(), fromTo->minimumSizeHint().height());
+    // A window opened at the form's size hint shows the sides whole.
+    EXPECT_GE(sides->sizeHint().width(), fromTo->sizeHint().width());
+    EXPECT_GE(sides->sizeHint().height(), fromTo->sizeHint().height());
+    for (int axis : { ColorEditorWidget::Luminance, ColorEditorWidget::Saturation }) {
+        for (bool from : { true, false }) {
+            QuadParameterControl* control = editor->rangeControl(axis, from);
+            EXPECT_GE(control->height(), control->minimumSizeHint().height()) << axis << from;
+            EXPECT_GE(control->width(), control->minimumSizeHint().width()) << axis << from;
+        }
+    }
+    // Scrolled to the foot, the luminance rows show whole.
+    sides->verticalScrollBar()->setValue(sides->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const QRect port(sides->viewport()->mapToGlobal(QPoint(0, 0)), sides->viewport()->size());
+    for (bool from : { true, false }) {
+        QWidget* row = editor->rangeControl(ColorEditorWidget::Luminance, from);
+        const QRect shown(row->mapToGlobal(QPoint(0, 0)), row->size());
+        EXPECT_LE(shown.bottom(), port.bottom()) << from;
+    }
+    UiGrab::of(*editor, QStringLiteral("minimum"));
+
+    // The gaps, at the initial size.
+    editor->resize(708, 450);
+    editor->resize(760, 620);
+    QCoreApplication::processEvents();
+    const auto inSides = [&](QWidget* widget) { return QRect(widget->mapTo(fromTo, QPoint(0, 0)), widget->size()); };
+    const char* const sideNames[2] = { "from", "to" };
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(sideNames[side]);
+        const QString name = QLatin1String(sideNames[side]);
+        QLabel* heading = editor->findChild<QLabel*>(side == 0 ? QStringLiteral("label_7") : QStringLiteral("label_8"));
+        ASSERT_TRUE(heading);
+        EXPECT_EQ(heading->text(), side == 0 ? QStringLiteral("Convert From Color...") : QStringLiteral("To Color..."));
+        QWidget* hue = editor->findChild<QWidget*>(name + QStringLiteral("HueHolder"));
+        QWidget* saturation = editor->findChild<QWidget*>(name + QStringLiteral("SaturationHolder"));
+        QWidget* luminance = editor->findChild<QWidget*>(name + QStringLiteral("LuminanceHolder"));
+        ASSERT_TRUE(hue && saturation && luminance);
+        EXPECT_TRUE(hue->isAncestorOf(editor->hueWheel(side == 0)));
+        EXPECT_TRUE(saturation->isAncestorOf(editor->rangeControl(ColorEditorWidget::Saturation, side == 0)));
+        EXPECT_TRUE(luminance->isAncestorOf(editor->rangeControl(ColorEditorWidget::Luminance, side == 0)));
+        EXPECT_EQ(inSides(hue).top() - (inSides(heading).bottom() + 1), 6);
+        EXPECT_EQ(inSides(saturation).top() - (inSides(hue).bottom() + 1), 16);
+        EXPECT_EQ(inSides(luminance).top() - (inSides(saturation).bottom() + 1), 16);
+        const QString capitalised = side == 0 ? QStringLiteral("From") : QStringLiteral("To");
+        QWidget* controls = editor->findChild<QWidget*>(name + QStringLiteral("ControlHolder"));
+        ASSERT_TRUE(controls);
+        EXPECT_TRUE(hue->isAncestorOf(controls));
+        for (const QString& row : { QStringLiteral("top"), QStringLiteral("bottom") }) {
+            QWidget* holder = editor->findChild<QWidget*>(row + capitalised + QStringLiteral("ControlHolder"));
+            ASSERT_TRUE(holder) << row.toStdString();
+            EXPECT_TRUE(controls->isAncestorOf(holder));
+        }
+        EXPECT_TRUE(editor->findChild<QWidget*>(QStringLiteral("top") + capitalised + QStringLiteral("ControlHolder"))
+                        ->isAncestorOf(editor->hueField(side == 0, 2)));
+        if (side == 0) {
+            for (int axis : { ColorEditorWidget::Saturation, ColorEditorWidget::Luminance }) {
+                QWidget* cell = axis == ColorEditorWidget::Saturation ? saturation : luminance;
+                EXPECT_EQ(inSides(cell).bottom() - inSides(editor->linkBox(axis)).bottom(), 32) << axis;
+            }
+            // The hue's lock midway beside the wheels.
+            EXPECT_LE(std::abs(inSides(editor->linkBox(ColorEditorWidget::Hue)).center().y() - inSides(hue).center().y()),
+                      1);
+        }
+    }
+    UiGrab::of(*editor, QStringLiteral("gaps"));
     editor.reset();
     ColorEditorTools::install(nullptr);
 }
