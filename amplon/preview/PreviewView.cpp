@@ -26,6 +26,13 @@ namespace {
 int const kGeometry = 2;
 int const kFitOnShow = 3;
 
+// A zoom-tool gesture within 5 px of its press in both directions is a
+// click; one more pixel either way makes it a rectangle.
+bool isDrag(QPoint const& from, QPoint const& to)
+{
+    return std::abs(to.x() - from.x()) > 5 || std::abs(to.y() - from.y()) > 5;
+}
+
 } // namespace
 
 PreviewView::PreviewView(IHostAdapter* hostAdapter, Preview* scene, QWidget* parent)
@@ -291,8 +298,7 @@ void PreviewView::mouseMoveEvent(QMouseEvent* event)
     {
         event->accept();
         corner = event->pos();
-        if (rectangleActive &&
-            (std::abs(corner.x() - pressPoint.x()) > 5 || std::abs(corner.y() - pressPoint.y()) > 5))
+        if (rectangleActive && isDrag(pressPoint, corner))
             viewport()->update();
         return;
     }
@@ -326,7 +332,7 @@ void PreviewView::mouseReleaseEvent(QMouseEvent* event)
         antsTimer.stop();
         corner = event->pos();
         QRect const r = zoomRectangle();
-        if (r.width() > 5 || r.height() > 5)
+        if (isDrag(r.topLeft(), r.bottomRight()))
             ZoomInArea(r.topLeft(), r.bottomRight());
         else
         {

@@ -576,8 +576,10 @@ void ToFlickrDialog::FinishImage(std::shared_ptr<BFImageBuffer> rendered, int re
     RenderAndSaveToDiskDelegate::FinishImage(std::move(rendered), result, errors);
     QString const saved = result == 0 ? outputPath : QString();
     outputPath = saved.isEmpty() ? before : saved;
-    QMetaObject::invokeMethod(this, [this, saved] { imageSaved(saved, !saved.isEmpty() && QFile::exists(saved)); },
-                              Qt::QueuedConnection);
+    QString const input = inputPath;
+    QMetaObject::invokeMethod(
+        this, [this, input, saved] { imageSaved(input, saved, !saved.isEmpty() && QFile::exists(saved)); },
+        Qt::QueuedConnection);
 }
 
 bool ToFlickrDialog::AbortRequested()
@@ -619,8 +621,10 @@ QString ToFlickrDialog::OutputPath(QString const& inputPath)
     }
 }
 
-void ToFlickrDialog::imageSaved(QString const& path, bool saved)
+void ToFlickrDialog::imageSaved(QString const& input, QString const& path, bool saved)
 {
+    if (cancelled)
+        return;
     ++renderedCount;
     if (saved)
     {
@@ -636,8 +640,10 @@ void ToFlickrDialog::imageSaved(QString const& path, bool saved)
         showProgress(0);
         return;
     }
-    // A render that failed has nothing to send: its upload counts as done.
-    uploadDone(QtfError{0, QString()}, QtfResponse());
+    // A render that failed has nothing to send: it counts as one upload
+    // done, and the upload of an earlier image keeps running.
+    uploadErrors += tr("%1 was not uploaded: it could not be rendered.\n").arg(QFileInfo(input).fileName());
+    countUpload();
 }
 
 void ToFlickrDialog::uploadNext()
@@ -668,12 +674,17 @@ void ToFlickrDialog::uploadDone(QtfError const& err, QtfResponse const& data)
             organizePhoto(photoId);
         }
     }
-    ++uploadedCount;
-    showProgress(0);
     if (!currentUploadPath.isEmpty())
         QFile::remove(currentUploadPath);
     uploadRequest = 0;
     currentUploadPath.clear();
+    countUpload();
+}
+
+void ToFlickrDialog::countUpload()
+{
+    ++uploadedCount;
+    showProgress(0);
     uploadNext();
     if (renderedCount < imageTotal || uploadedCount < imageTotal)
         return;

@@ -93,8 +93,11 @@ private:
     void photosetCreated(QtfError const& err, QtfResponse const& data);
     void addedToPhotoset();
     void addedToGroup();
-    void imageSaved(QString const& path, bool saved);
+    void imageSaved(QString const& input, QString const& path, bool saved);
     void uploadNext();
+    // One image's upload is over, sent or not: the next one goes, and after
+    // the last one the photos are organized.
+    void countUpload();
     void organizePhoto(QString const& photoId);
     void finishUpload();
     void finishWhenOrganized();

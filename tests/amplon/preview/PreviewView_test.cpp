@@ -297,6 +297,34 @@ TEST(PreviewView, ZoomToolClicksAndRectangle)
     EXPECT_NEAR(w.view->zoom(), std::min(1.0, expected), 1e-9);
 }
 
+// With the zoom tool, a gesture of at most 5 px in both directions is a
+// click (one level in: 0.125 gives 0.167); 6 px either way is a rectangle,
+// here so narrow that it zooms to 1.
+TEST(PreviewView, AZoomToolDragOfSixPixelsIsARectangleAndFiveIsAClick)
+{
+    struct Case
+    {
+        int dx, dy;
+        double zoom;
+    } const cases[] = {{4, 0, 0.167},  {0, 4, 0.167}, {4, 4, 0.167}, {5, 0, 0.167}, {0, 5, 0.167},
+                       {5, 5, 0.167},  {-5, -5, 0.167}, {6, 0, 1.0},  {0, 6, 1.0},   {6, 6, 1.0},
+                       {-6, 0, 1.0},   {5, 6, 1.0}};
+    Window w(3000, 2000);
+    w.view->useZoomTool();
+    for (Case const& c : cases)
+    {
+        w.view->setZoomLevel(0.125);
+        QApplication::processEvents();
+        // Inside the 750 x 500 image centred in the viewport.
+        QPoint const press(300, 300), release = press + QPoint(c.dx, c.dy);
+        QTest::mousePress(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, press);
+        QMouseEvent move(QEvent::MouseMove, QPointF(release), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.view->viewport(), &move);
+        QTest::mouseRelease(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, release);
+        EXPECT_DOUBLE_EQ(w.view->zoom(), c.zoom) << c.dx << " x " << c.dy;
+    }
+}
+
 // A left press shows the original; the release takes it away unless Space
 // is still held, whichever tool is chosen.
 TEST(PreviewView, ReleasingTheMouseWhileSpaceIsHeldKeepsTheOriginal)

@@ -2,12 +2,14 @@
 
 // A web server on the loopback address for the photo-sharing tests: it keeps
 // every request it is sent and answers each with the next of its scripted
-// bodies (the last one again when they run out).
+// bodies (the last one again when they run out). Answers it is told to
+// hold back wait until release().
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -45,8 +47,35 @@ public:
     // When set, answers each request in place of the list.
     std::function<QByteArray(Request const&)> respond;
     QList<Request> requests;
+    // When set and true for a request, its answer waits for release().
+    std::function<bool(Request const&)> holdBack;
+
+    int heldCount() const { return m_held.size(); }
+
+    // Sends the held answers, oldest first.
+    void release()
+    {
+        QList<Held> const held = std::move(m_held);
+        m_held.clear();
+        for (Held const& h : held)
+            if (h.socket)
+                send(h.socket, h.answer);
+    }
 
 private:
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        QByteArray answer;
+    };
+
+    static void send(QTcpSocket* socket, QByteArray const& answer)
+    {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
+                      QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
+        socket->disconnectFromHost();
+    }
+
     void serve(QTcpSocket* socket)
     {
         QByteArray& buffer = m_buffers[socket];
@@ -72,12 +101,16 @@ private:
         m_buffers.remove(socket);
         requests.append(request);
         QByteArray const answer = respond ? respond(request) : answers.size() > 1 ? answers.takeFirst() : answers.value(0);
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
-                      QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
-        socket->disconnectFromHost();
+        if (holdBack && holdBack(request))
+        {
+            m_held.append(Held{socket, answer});
+            return;
+        }
+        send(socket, answer);
     }
 
     QMap<QTcpSocket*, QByteArray> m_buffers;
+    QList<Held> m_held;
 };
 
 } // namespace amplon::test

@@ -1,12 +1,14 @@
 // The photo-sharing dialog against a service of the test's own on the
 // loopback address: signing in, the lists it fills, and a whole run of two
-// photographs through rendering, upload, photoset and group pool.
+// photographs through rendering, upload, photoset and group pool, and one
+// whose second of three renders fails while the first upload waits.
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -374,6 +376,103 @@ TEST_F(ToFlickrDialogTest, AFailedUploadIsReportedOnceTheDialogIsLeftAndTheRunSt
     EXPECT_EQ(seen[0].title, QStringLiteral("Amplon: Upload Errors"));
     EXPECT_EQ(seen[0].text, errors);
     EXPECT_EQ(seen[0].text.count(QStringLiteral("Failed to upload photo ")), 1);
+}
+
+// Three photographs, the second one unreadable, while the service holds back
+// its answer to the first upload: the failed render counts as that image's
+// upload without touching the one still running. The first photo still
+// reaches the photoset and the group pool, the third is sent only once the
+// first is answered, the run ends at "Done", and the failure is told both in
+// the render report and among the upload errors.
+TEST_F(ToFlickrDialogTest, AFailedRenderWhileAnUploadRunsLeavesThatUploadAlone)
+{
+    QTemporaryDir photosFolder;
+    QString const first = photosFolder.filePath(QStringLiteral("lake.jpg"));
+    QString const second = photosFolder.filePath(QStringLiteral("hill.jpg"));
+    QString const third = photosFolder.filePath(QStringLiteral("tree.jpg"));
+    RunTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("60x40"), QStringLiteral("gradient:red-blue"), first});
+    {
+        QFile broken(second);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture at all");
+    }
+    RunTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("50x70"), QStringLiteral("plasma:"), third});
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
+    adapter.addFiles({first, second, third});
+    ASSERT_EQ(adapter.imageIDs().size(), 3);
+    QSettings().setValue(QStringLiteral("Flickr/token"), QStringLiteral("t0k"));
+    QStringList reports;
+    ShellMessages::setHandler([&](ShellMessages::Kind kind, QString const& text) {
+        if (kind == ShellMessages::Report)
+            reports << text;
+        return true;
+    });
+    // The first upload's answer waits; an upload that comes while it waits
+    // is a second one in flight.
+    int uploadsSeen = 0;
+    bool overlapping = false;
+    server.holdBack = [&](LocalHttpServer::Request const& r) {
+        if (methodOf(r) != QLatin1String("upload"))
+            return false;
+        overlapping = overlapping || server.heldCount() > 0;
+        return ++uploadsSeen == 1;
+    };
+    auto dialog = std::make_unique<ToFlickrDialog>(nullptr, adapter.imageIDs());
+    dialog->show();
+    auto* upload = dialog->findChild<QPushButton*>(QStringLiteral("upload"));
+    auto* group = dialog->findChild<QCheckBox*>(QStringLiteral("group"));
+    auto* photoset = dialog->findChild<QComboBox*>(QStringLiteral("photoset"));
+    ASSERT_TRUE(UiWait([&] { return upload->isEnabled() && photoset->count() == 2 && group->isVisible(); }, 20000));
+    photoset->setEditText(QStringLiteral("Holiday"));
+    QTest::mouseClick(upload, Qt::LeftButton);
+
+    // The render report comes after every image is finished: the broken one
+    // is named, and the first upload is still unanswered.
+    ASSERT_TRUE(UiWait([&] { return !reports.isEmpty(); }, 60000)) << methods().join(' ').toStdString();
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("hill.jpg"))) << reports[0].toStdString();
+    ASSERT_EQ(server.heldCount(), 1);
+    auto* progress = dialog->findChild<QProgressBar*>(QStringLiteral("progress"));
+    EXPECT_EQ(progress->format(), QStringLiteral("Uploading : %p%"));
+    int const answeredAt = server.requests.size();
+    server.release();
+    ASSERT_TRUE(UiWait([&] { return progress->format() == QStringLiteral("Done"); }, 60000))
+        << methods().join(' ').toStdString() << " " << dialog->errors().toStdString();
+    EXPECT_FALSE(overlapping) << "two uploads were in flight at once";
+
+    QList<LocalHttpServer::Request> uploads, creates, adds, pools;
+    int thirdSentAt = -1;
+    for (int i = 0; i < server.requests.size(); ++i)
+    {
+        auto const& r = server.requests[i];
+        QString const m = methodOf(r);
+        if (m == QLatin1String("upload"))
+        {
+            uploads << r;
+            if (uploads.size() == 2)
+                thirdSentAt = i;
+        }
+        else if (m == QLatin1String("flickr.photosets.create"))
+            creates << r;
+        else if (m == QLatin1String("flickr.photosets.addPhoto"))
+            adds << r;
+        else if (m == QLatin1String("flickr.groups.pools.add"))
+            pools << r;
+    }
+    ASSERT_EQ(uploads.size(), 2);
+    EXPECT_TRUE(uploads[0].body.contains("filename=\"lake.jpg\""));
+    EXPECT_TRUE(uploads[1].body.contains("filename=\"tree.jpg\""));
+    EXPECT_GE(thirdSentAt, answeredAt) << "the third photo went before the first was answered";
+    // The first photo (1001) is the new photoset's first member, the third is added.
+    ASSERT_EQ(creates.size(), 1);
+    EXPECT_EQ(argumentsOf(creates[0]).value(QStringLiteral("primary_photo_id")), QStringLiteral("1001"));
+    ASSERT_EQ(adds.size(), 1);
+    EXPECT_EQ(argumentsOf(adds[0]).value(QStringLiteral("photo_id")), QStringLiteral("1002"));
+    QStringList pooled;
+    for (auto const& p : pools)
+        pooled << argumentsOf(p).value(QStringLiteral("photo_id"));
+    EXPECT_EQ(pooled, (QStringList{QStringLiteral("1001"), QStringLiteral("1002")}));
+    EXPECT_EQ(dialog->errors(), QStringLiteral("hill.jpg was not uploaded: it could not be rendered.\n"));
 }
 
 // Rendered photos of one base name take the next free name in the run's folder.
