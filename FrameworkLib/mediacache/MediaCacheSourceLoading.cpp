@@ -72,7 +72,8 @@ void MediaCache::loadSourceImage(ImageMediaItem& item, const MediaParams& params
             if (!needsThumb && !needsPreview && !needsOneToOne)
                 needsOneToOne = true;
             // Marks the media file when the file itself is at fault (never
-            // for running out of memory).
+            // for running out of memory), and only while the item passes
+            // the usability test of the cache's reads.
             readStandardImageFromDisk(item, kind, allowThumbnail, raster, needsThumb, needsPreview, needsOneToOne,
                                       abort, edit, kind != MediaCacheRequest::FinalRendering);
             if (raster) {

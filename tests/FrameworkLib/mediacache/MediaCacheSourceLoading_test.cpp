@@ -178,4 +178,40 @@ TEST_F(MediaCacheSourceLoadingTest, LoweringTheBudgetPrunesRaisingItDoesNot)
     QSettings().remove(SettingsKey::RamCacheSize);
 }
 
+// A file the item could otherwise be shown from is marked when it cannot be
+// read; an item without known size, or whose sidecar is unusable, keeps its
+// validity. A refused sidecar leaves the item shown from its file: marked.
+TEST_F(MediaCacheSourceLoadingTest, OnlyAnItemShownFromItsFileIsMarkedUnreadable)
+{
+    struct Case {
+        const char* name;
+        bool exists;
+        QSize size;
+        int sidecar;
+        int validity;
+        int expected;
+    };
+    const Case cases[] = {
+        {"missing", false, QSize(10, 10), 0, 8191, 4},
+        {"missing checked", false, QSize(10, 10), 0, 0, 4},
+        {"missing, sidecar broken", false, QSize(10, 10), 1, 8191, 8191},
+        {"missing, size unknown", false, QSize(-1, -1), 0, 8191, 8191},
+        {"missing, sidecar refused", false, QSize(10, 10), 2, 8191, 4},
+        {"broken, sidecar broken", true, QSize(10, 10), 1, 0, 0},
+        {"broken, size unknown", true, QSize(-1, 10), 0, 8191, 8191},
+    };
+    for (const Case& c : cases) {
+        FileSpec spec;
+        spec.behaviour = MemoryImageIO2::ThrowError;
+        auto item = makeItem(QStringLiteral("%1.jpg").arg(QLatin1String(c.name)), spec);
+        if (!c.exists)
+            QFile::remove(item->filePath());
+        item->setImageSize(c.size);
+        item->setSidecarValidity(c.sidecar);
+        item->setMediaFileValidity(c.validity);
+        EXPECT_FALSE(load(*item, MediaCacheRequest::BatchThumbnail, IntRect(0, 0, 300, 200))) << c.name;
+        EXPECT_EQ(item->mediaFileValidity(), c.expected) << c.name;
+    }
+}
+
 }  // namespace
