@@ -251,6 +251,9 @@ public:
     // the raster found or read under the item's lock. Nothing is delivered
     // on abort; with store and a kind other than 0 the resized raster joins
     // the source lane under the exact key of target.
+    // The edit a source read gets: params with the automatic lens-correction
+    // modes resolved for the item's file.
+    static MediaParams sourceReadEdit(const ImageMediaItem& item, const MediaParams& params);
     void loadSourceImage(ImageMediaItem& item, const MediaParams& params, const IntRect& area, const IntRect& target,
                          int kind, BFImageBufferPtr& image, const std::shared_ptr<ProgressAbortDelegate>& abort,
                          bool allowThumbnail, PixelOrganization& organization, int& maxValue, bool store);

@@ -2,6 +2,7 @@
 
 #include "CameraProfileRebinding.h"
 #include "FileTypes.h"
+#include "LensCorrectionPipeline.h"
 #include "MediaParams.h"
 #include "PipelineRunHelpers.h"
 #include "ResourceLocker.h"
@@ -29,13 +30,21 @@ bool MediaCache::thumbnailFromScaledDecode(const ImageMediaItem& item, int kind,
            fileTypeForPath(item.filePath()) == 3;
 }
 
+MediaParams MediaCache::sourceReadEdit(const ImageMediaItem& item, const MediaParams& params)
+{
+    MediaParams edit(params);
+    ResolveLensCorrectionModes(item.filePath(), edit);
+    return edit;
+}
+
 void MediaCache::loadSourceImage(ImageMediaItem& item, const MediaParams& params, const IntRect& area,
                                  const IntRect& target, int kind, BFImageBufferPtr& image,
                                  const std::shared_ptr<ProgressAbortDelegate>& abort, bool allowThumbnail,
                                  PixelOrganization& organization, int& maxValue, bool store)
 {
-    // The reader gets a private copy of the edit.
-    const MediaParams edit(params);
+    // The reader gets a private copy of the edit, its lens modes those of
+    // this file.
+    const MediaParams edit = sourceReadEdit(item, params);
     const int threads = kind == MediaCacheRequest::FullResPreview ? renderThreadCount() : 1;
 
     BFImageBufferPtr raster;
@@ -72,7 +81,8 @@ void MediaCache::loadSourceImage(ImageMediaItem& item, const MediaParams& params
             if (!needsThumb && !needsPreview && !needsOneToOne)
                 needsOneToOne = true;
             // Marks the media file when the file itself is at fault (never
-            // for running out of memory).
+            // for running out of memory), and only while the item passes
+            // the usability test of the cache's reads.
             readStandardImageFromDisk(item, kind, allowThumbnail, raster, needsThumb, needsPreview, needsOneToOne,
                                       abort, edit, kind != MediaCacheRequest::FinalRendering);
             if (raster) {

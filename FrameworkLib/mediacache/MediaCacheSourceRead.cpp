@@ -84,13 +84,21 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                                            const MediaParams& edit, bool storeInSourceLane)
 {
     const QString path = item.filePath();
+    // Only a file the item can otherwise be shown from is marked: an item
+    // without identifier or known size, or whose file or sidecar is marked
+    // already, keeps its validity. A refused sidecar counts as usable: the
+    // item is shown from its own file, so a file that fails must show it.
+    auto markUnreadable = [&item](int validity) {
+        if (item.isRenderable())
+            item.setMediaFileValidity(validity);
+    };
     if (!isPseudoPath(path) && !QFile::exists(path)) {
-        item.setMediaFileValidity(4);
+        markUnreadable(4);
         return;
     }
     const std::shared_ptr<ImageIO2> reader = createReader(path);
     if (!reader) {
-        item.setMediaFileValidity(2);
+        markUnreadable(2);
         return;
     }
     int threadCount = kind == MediaCacheRequest::DiskCaching ? 1 : renderThreadCount(false);
@@ -143,12 +151,12 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
         if (outcome.Succeeded()) {
             // A reader that reports success without pixels cannot read the
             // file: it is unreadable, not valid.
-            if (item.isRenderable())
-                item.setMediaFileValidity(3);
+            markUnreadable(3);
             LogToConsole(QStringLiteral("readStandardImageFromDisk: no pixels read from [%1]").arg(path));
             return false;
         }
-        setValidityFromReadResult(item, outcome);
+        if (item.isRenderable())
+            setValidityFromReadResult(item, outcome);
         return false;
     };
     // Decoded rasters are offered to the read cache (it keeps only the
@@ -323,14 +331,12 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
         emit sourceReadOutOfMemory();
     } catch (const std::exception& error) {
         result.reset();
-        if (item.isRenderable())
-            item.setMediaFileValidity(3);
+        markUnreadable(3);
         LogToConsole(QStringLiteral("readStandardImageFromDisk: exception reading [%1]: %2")
                          .arg(path, QString::fromUtf8(error.what())));
     } catch (...) {
         result.reset();
-        if (item.isRenderable())
-            item.setMediaFileValidity(3);
+        markUnreadable(3);
         LogToConsole(QStringLiteral("readStandardImageFromDisk: Unknown error reading [%1]").arg(path));
     }
     if (aborted(abort))

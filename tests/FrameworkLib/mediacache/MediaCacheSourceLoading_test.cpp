@@ -1,6 +1,7 @@
 #include "MediaCacheFixture.h"
 
 #include "DiskCache.h"
+#include "FourCharCode.h"
 #include "MediaParams.h"
 #include "ProgressAbortDelegate.h"
 #include "PsdDocument.h"
@@ -176,6 +177,77 @@ TEST_F(MediaCacheSourceLoadingTest, LoweringTheBudgetPrunesRaisingItDoesNot)
     EXPECT_TRUE(waitFor([&] { return !cache->isPruning(); }));
     EXPECT_LT(cache->sourceLane().totalSize(), before);
     QSettings().remove(SettingsKey::RamCacheSize);
+}
+
+// A file the item could otherwise be shown from is marked when it cannot be
+// read; an item without known size, or whose sidecar is unusable, keeps its
+// validity. A refused sidecar leaves the item shown from its file: marked.
+TEST_F(MediaCacheSourceLoadingTest, OnlyAnItemShownFromItsFileIsMarkedUnreadable)
+{
+    struct Case {
+        const char* name;
+        bool exists;
+        QSize size;
+        int sidecar;
+        int validity;
+        int expected;
+    };
+    const Case cases[] = {
+        {"missing", false, QSize(10, 10), 0, 8191, 4},
+        {"missing checked", false, QSize(10, 10), 0, 0, 4},
+        {"missing, sidecar broken", false, QSize(10, 10), 1, 8191, 8191},
+        {"missing, size unknown", false, QSize(-1, -1), 0, 8191, 8191},
+        {"missing, sidecar refused", false, QSize(10, 10), 2, 8191, 4},
+        {"broken, sidecar broken", true, QSize(10, 10), 1, 0, 0},
+        {"broken, size unknown", true, QSize(-1, 10), 0, 8191, 8191},
+    };
+    for (const Case& c : cases) {
+        FileSpec spec;
+        spec.behaviour = MemoryImageIO2::ThrowError;
+        auto item = makeItem(QStringLiteral("%1.jpg").arg(QLatin1String(c.name)), spec);
+        if (!c.exists)
+            QFile::remove(item->filePath());
+        item->setImageSize(c.size);
+        item->setSidecarValidity(c.sidecar);
+        item->setMediaFileValidity(c.validity);
+        EXPECT_FALSE(load(*item, MediaCacheRequest::BatchThumbnail, IntRect(0, 0, 300, 200))) << c.name;
+        EXPECT_EQ(item->mediaFileValidity(), c.expected) << c.name;
+    }
+}
+
+// The read gets the edit with the automatic lens modes of the file: a raw's
+// distortion and vignetting become "Profile", other files' "Off", and an
+// automatic chromatic aberration "Off"; modes set by the user stay.
+TEST_F(MediaCacheSourceLoadingTest, TheReadEditHasTheLensModesOfTheFile)
+{
+    struct Case {
+        const char* name;
+        int set;  // 0: automatic
+        int distortion;
+        int vignette;
+        int chromatic;
+    };
+    const Case cases[] = {
+        {"a.NEF", 0, 1, 1, 2},
+        {"a.dng", 0, 1, 1, 2},
+        {"a.jpg", 0, 2, 2, 2},
+        {"a.jpg", 3, 3, 3, 3},
+    };
+    const int keys[] = {fourCharCode("LCep"), fourCharCode("LCev"), fourCharCode("LCec")};
+    for (const Case& c : cases) {
+        ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(10, 10));
+        item.setFolder(folder.path());
+        item.setFileName(QLatin1String(c.name));
+        MediaParams params;
+        for (const int key : keys)
+            params.setValue(key, c.set);
+        const MediaParams edit = MediaCache::sourceReadEdit(item, params);
+        EXPECT_EQ(edit.value(keys[0]).toInt(), c.distortion) << c.name;
+        EXPECT_EQ(edit.value(keys[1]).toInt(), c.vignette) << c.name;
+        EXPECT_EQ(edit.value(keys[2]).toInt(), c.chromatic) << c.name;
+        // The caller's edit is left as it was.
+        EXPECT_EQ(params.value(keys[0]).toInt(), c.set) << c.name;
+    }
 }
 
 }  // namespace
