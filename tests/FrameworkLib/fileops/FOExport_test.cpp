@@ -124,7 +124,23 @@ protected:
         return item;
     }
 
-    FOExport* exportOf(const ExportBatch& batch) { return new FOExport(ImageSaveOptions(), batch, nullptr); }
+    FOExport* exportOf(const ExportBatch& batch, const ImageSaveOptions& options = ImageSaveOptions())
+    {
+        return new FOExport(options, batch, nullptr);
+    }
+
+    // Options whose after-export action opens the files with a program that
+    // writes their paths into `record`.
+    ImageSaveOptions recordingOpenedFiles(const QString& record)
+    {
+        const QString program = dir.path() + QStringLiteral("/record-opened");
+        writeFile(program, QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(record).toUtf8());
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ImageSaveOptions options;
+        options.destination.setCompletionAction(DestinationSettings::DestinationOpenWithAction);
+        options.destination.setCompletionApp(program);
+        return options;
+    }
 
     QTemporaryDir dir;
     QString source;
@@ -285,7 +301,7 @@ TEST_F(FOExportTest, ADestinationBelowAFileExportsNothing)
 // A cancel while a job waits for its file or for its source folder ends
 // the wait, and the job counts as cancelled, not failed: the run ends with
 // "Cancelled exporting", no problem, no temporary, and the jobs before it
-// stay exported.
+// stay exported and go to the after-export action.
 TEST_F(FOExportTest, ACancelWhileAJobWaitsForALockEndsTheRunAsCancelled)
 {
     // The file: the second of three destinations is in use elsewhere.
@@ -296,7 +312,8 @@ TEST_F(FOExportTest, ACancelWhileAJobWaitsForALockEndsTheRunAsCancelled)
         const qint64 size = QFileInfo(source + "IMG_2.dng").size();
         PathLock inUse(out + "IMG_2.dng");
         ASSERT_TRUE(inUse.tryLock(0));
-        const Outcome outcome = runToEnd(exportOf(batch), [&](FOExport* op) {
+        const QString opened = dir.path() + "/opened.txt";
+        const Outcome outcome = runToEnd(exportOf(batch, recordingOpenedFiles(opened)), [&](FOExport* op) {
             EXPECT_TRUE(waitFor([&] { return !completeTemporaryOf(out + "IMG_2.dng", size).isEmpty(); }));
             op->cancel();
         });
@@ -309,6 +326,8 @@ TEST_F(FOExportTest, ACancelWhileAJobWaitsForALockEndsTheRunAsCancelled)
         EXPECT_FALSE(QFileInfo::exists(out + "IMG_2.dng"));
         EXPECT_FALSE(QFileInfo::exists(out + "IMG_3.dng"));
         EXPECT_FALSE(hasTemporaries(out));
+        EXPECT_TRUE(waitFor([&] { return !readFile(opened).isEmpty(); }));
+        EXPECT_EQ(readFile(opened).trimmed(), QFileInfo(out + "IMG_1.dng").absoluteFilePath().toUtf8());
     }
     // The folder: the file reconciler does not answer the folder lock.
     {
