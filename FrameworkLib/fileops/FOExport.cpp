@@ -58,15 +58,22 @@ void FOExport::execute()
             if (isCanceled())
                 break;
             const RawExportJob& job = jobs.at(i);
-            QFileDevice::FileError error = QFileDevice::NoError;
+            JobError error;
             const RawExportResult result = exportOne(job, error);
+            if (result == CanceledWaiting)
+                break;
             if (result == Exported) {
                 written << job.destination.absoluteFilePath();
             } else {
                 BatchCopyErrorInfo info;
                 info.source = QFileInfo(job.item->filePath().toString());
                 info.destination = job.destination;
-                info.error = error;
+                info.error = error.code;
+                info.errorText = error.text;
+                LogToConsole(QStringLiteral("Export: %1 could not be exported to %2 (%3%4)")
+                                 .arg(info.source.absoluteFilePath(), job.destination.absoluteFilePath())
+                                 .arg(int(result))
+                                 .arg(error.text.isEmpty() ? QString() : QStringLiteral(": ") + error.text));
                 failures << info;
                 emit problem(info);
             }
@@ -110,19 +117,19 @@ bool FOExport::collectJobs(QList<RawExportJob>& jobs)
     return true;
 }
 
-FOExport::RawExportResult FOExport::exportOne(const RawExportJob& job, QFileDevice::FileError& error)
+FOExport::RawExportResult FOExport::exportOne(const RawExportJob& job, JobError& error)
 {
     const QFileInfo source(job.item->filePath().toString());
     if (!lockFolders(*mediaLock_, toFolderPath(source.absolutePath()), false, true, QString(), false, false)) {
         mediaLock_->tryUnlock();
-        return LockFailed;
+        return isCanceled() ? CanceledWaiting : LockFailed;
     }
     RawExportResult result = FolderUnavailable;
     if (makeParentFolder(job.destination)) {
         const bool existed = Util::pathExists(job.destination.absoluteFilePath());
         result = copyToDestination(source, job.destination, error);
         if (result == Exported) {
-            result = writeSidecar(job);
+            result = writeSidecar(job, error);
             // The scanner hears of the copy whatever became of its sidecar.
             const FilePathString path(job.destination.absoluteFilePath());
             Scanner scanner;
@@ -137,25 +144,26 @@ FOExport::RawExportResult FOExport::exportOne(const RawExportJob& job, QFileDevi
 }
 
 FOExport::RawExportResult FOExport::copyToDestination(const QFileInfo& source, const QFileInfo& destination,
-                                                      QFileDevice::FileError& error)
+                                                      JobError& error)
 {
     const QString target = destination.absoluteFilePath();
     suspendWatching(target);
     RawExportResult result = Exported;
     const std::unique_ptr<OutputFileClaim> temporary = FileTransfer::newTemporary(target);
-    if (!FileTransfer::copyInto(*temporary, source.absoluteFilePath(), error)) {
+    if (!FileTransfer::copyInto(*temporary, source.absoluteFilePath(), error.code)) {
         result = CopyFailed;
     } else {
         PathLock lock(target);
         // A file the export replaces stays recoverable from the trash where
         // the volume has one.
         if (!lockPath(lock)) {
-            result = LockFailed;
-        } else if (Util::pathExists(target) && !moveToTrashOrRemove(destination)) {
-            error = QFileDevice::RemoveError;
+            result = isCanceled() ? CanceledWaiting : LockFailed;
+        } else if (Util::pathExists(target) && !moveToTrashOrRemove(destination, &error.text)) {
+            error.code = QFileDevice::RemoveError;
             result = ReplaceFailed;
         } else if (temporary->commit().isEmpty()) {
-            error = QFileDevice::RenameError;
+            error.code = QFileDevice::RenameError;
+            error.text = qt_error_string(temporary->error());
             result = RenameFailed;
         }
     }
@@ -163,11 +171,13 @@ FOExport::RawExportResult FOExport::copyToDestination(const QFileInfo& source, c
     return result;
 }
 
-FOExport::RawExportResult FOExport::writeSidecar(const RawExportJob& job)
+FOExport::RawExportResult FOExport::writeSidecar(const RawExportJob& job, JobError& error)
 {
     const QString sidecar = sidecarPathFor(job.destination);
-    if (Util::pathExists(sidecar) && !moveToTrashOrRemove(QFileInfo(sidecar)))
+    if (Util::pathExists(sidecar) && !moveToTrashOrRemove(QFileInfo(sidecar), &error.text)) {
+        error.code = QFileDevice::RemoveError;
         return SidecarReplaceFailed;
+    }
     // A private copy of the item, so the write reads values no other thread
     // changes meanwhile; the copy's virtual copies stay with the catalog.
     const VirtualMediaItem item(MediaList{MediaItem::detachedCopy(job.item)});

@@ -26,7 +26,10 @@ public:
         ReplaceFailed = 4,
         RenameFailed = 5,
         SidecarReplaceFailed = 6,
-        SidecarWriteFailed = 7
+        SidecarWriteFailed = 7,
+        // The export was cancelled while the job waited for its folder or
+        // its file: nothing was changed, and that is no failure.
+        CanceledWaiting = 8
     };
 
     FOExport(const ImageSaveOptions& options, const ExportBatch& batch, WatcherPtr watcher);
@@ -48,12 +51,18 @@ private:
         QFileInfo destination;
     };
 
+    // The failing file's error of a job, as the problem report carries it.
+    struct JobError
+    {
+        QFileDevice::FileError code = QFileDevice::NoError;
+        QString text;
+    };
+
     // False when a destination folder is not writable: nothing is exported.
     bool collectJobs(QList<RawExportJob>& jobs);
-    RawExportResult exportOne(const RawExportJob& job, QFileDevice::FileError& error);
-    RawExportResult copyToDestination(const QFileInfo& source, const QFileInfo& destination,
-                                      QFileDevice::FileError& error);
-    RawExportResult writeSidecar(const RawExportJob& job);
+    RawExportResult exportOne(const RawExportJob& job, JobError& error);
+    RawExportResult copyToDestination(const QFileInfo& source, const QFileInfo& destination, JobError& error);
+    RawExportResult writeSidecar(const RawExportJob& job, JobError& error);
     void reportSummary(int jobCount, const QList<BatchCopyErrorInfo>& failures);
 
     ImageSaveOptions options_;

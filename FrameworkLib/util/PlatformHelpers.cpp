@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 
 #include <dirent.h>
@@ -157,14 +158,27 @@ bool moveToTrash(const QFileInfo& info)
     return !present();
 }
 
-bool moveToTrashOrRemove(const QFileInfo& info)
+bool moveToTrashOrRemove(const QFileInfo& info, QString* reason)
 {
     if (moveToTrash(info))
         return true;
     const QFileInfo now(info.absoluteFilePath());
-    if (now.isDir() && !now.isSymLink())
+    if (now.isDir() && !now.isSymLink()) {
+        if (reason)
+            *reason = qt_error_string(EISDIR);
         return false;
-    return (now.exists() || now.isSymLink()) && QFile::remove(info.absoluteFilePath());
+    }
+    if (!now.exists() && !now.isSymLink()) {
+        if (reason)
+            *reason = qt_error_string(ENOENT);
+        return false;
+    }
+    QFile file(info.absoluteFilePath());
+    if (file.remove())
+        return true;
+    if (reason)
+        *reason = file.errorString();
+    return false;
 }
 
 bool isNaturalScrollDirection()

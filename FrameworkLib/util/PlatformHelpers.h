@@ -33,8 +33,9 @@ bool folderHasMatchingFileNative(const QString& folder, const FileExtensionFilte
 // exist or could not be moved.
 bool moveToTrash(const QFileInfo& info);
 // Moves a file to the trash, or removes it where the trash refuses it (a
-// volume without a usable trash). True when it is gone from its place.
-bool moveToTrashOrRemove(const QFileInfo& info);
+// volume without a usable trash). True when it is gone from its place; else
+// `reason`, when given, holds why it could not be removed.
+bool moveToTrashOrRemove(const QFileInfo& info, QString* reason = nullptr);
 
 // The desktop reports no scroll direction preference here; wheel handlers
 // read QWheelEvent::inverted() instead. Always false.

@@ -1,8 +1,11 @@
 // Exporting raw originals as they are, each with a sidecar carrying its edit.
 #include "BFXmpPathInfo.h"
 #include "FOExport.h"
+#include "FakeLockTarget.h"
 #include "FileManager.h"
 #include "ImageMediaItem.h"
+#include "MediaLock.h"
+#include "PathLock.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
 #include "XMPLibInitContainer.h"
@@ -18,28 +21,70 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <functional>
+
 namespace {
 
 struct Outcome
 {
     QStringList statuses;
     int failed = 0;
+    int canceled = 0;
     int problems = 0;
+    QList<BatchCopyErrorInfo> reported;
     double lastProgress = -1;
 };
 
-Outcome runToEnd(FOExport* op)
+// Runs the export to its end; `whileRunning` is called once it has started.
+Outcome runToEnd(FOExport* op, const std::function<void(FOExport*)>& whileRunning = {})
 {
     Outcome outcome;
-    bool finished = false;
+    std::atomic<bool> finished{false};
     QObject::connect(op, &FileOp::statusChanged, [&outcome](const QString& s) { outcome.statuses << s; });
     QObject::connect(op, &FileOp::failed, [&outcome] { ++outcome.failed; });
-    QObject::connect(op, &FileOp::problem, [&outcome] { ++outcome.problems; });
+    QObject::connect(op, &FileOp::canceled, [&outcome] { ++outcome.canceled; });
+    QObject::connect(op, &FileOp::problem, [&outcome](const BatchCopyErrorInfo& info) {
+        ++outcome.problems;
+        outcome.reported << info;
+    });
     QObject::connect(op, &FileOp::progress, [&outcome](double p) { outcome.lastProgress = p; });
     QObject::connect(op, &FileOp::finished, [&finished] { finished = true; });
     FileManager::startDetached(op);
-    EXPECT_TRUE(waitFor([&finished] { return finished; }));
+    if (whileRunning)
+        whileRunning(op);
+    EXPECT_TRUE(waitFor([&finished] { return finished.load(); }));
     return outcome;
+}
+
+// The hidden temporary a copy to `destination` is made under, once its
+// bytes are all there; empty before.
+QString completeTemporaryOf(const QString& destination, qint64 size)
+{
+    const QFileInfo target(destination);
+    const QDir folder(target.absolutePath());
+    const QString prefix = QLatin1Char('.') + target.fileName() + QLatin1Char('.');
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (entry.fileName().startsWith(prefix) && entry.size() == size)
+            return entry.absoluteFilePath();
+    }
+    return QString();
+}
+
+bool hasTemporaries(const QString& folder)
+{
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        if (name.startsWith(QLatin1Char('.')))
+            return true;
+    }
+    return false;
+}
+
+// Makes a file immutable (ext4 as root); false where that cannot be done.
+bool setImmutable(const QString& path, bool on)
+{
+    return QProcess::execute("chattr", {on ? "+i" : "-i", path}) == 0;
 }
 
 bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
@@ -79,7 +124,23 @@ protected:
         return item;
     }
 
-    FOExport* exportOf(const ExportBatch& batch) { return new FOExport(ImageSaveOptions(), batch, nullptr); }
+    FOExport* exportOf(const ExportBatch& batch, const ImageSaveOptions& options = ImageSaveOptions())
+    {
+        return new FOExport(options, batch, nullptr);
+    }
+
+    // Options whose after-export action opens the files with a program that
+    // writes their paths into `record`.
+    ImageSaveOptions recordingOpenedFiles(const QString& record)
+    {
+        const QString program = dir.path() + QStringLiteral("/record-opened");
+        writeFile(program, QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(record).toUtf8());
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ImageSaveOptions options;
+        options.destination.setCompletionAction(DestinationSettings::DestinationOpenWithAction);
+        options.destination.setCompletionApp(program);
+        return options;
+    }
 
     QTemporaryDir dir;
     QString source;
@@ -235,6 +296,122 @@ TEST_F(FOExportTest, ADestinationBelowAFileExportsNothing)
     ASSERT_GE(outcome.statuses.size(), 2);
     EXPECT_TRUE(outcome.statuses.at(outcome.statuses.size() - 2).startsWith("Export process aborted."));
     EXPECT_EQ(outcome.statuses.last(), "No files were exported.");
+}
+
+// A cancel while a job waits for its file or for its source folder ends
+// the wait, and the job counts as cancelled, not failed: the run ends with
+// "Cancelled exporting", no problem, no temporary, and the jobs before it
+// stay exported and go to the after-export action.
+TEST_F(FOExportTest, ACancelWhileAJobWaitsForALockEndsTheRunAsCancelled)
+{
+    // The file: the second of three destinations is in use elsewhere.
+    {
+        ExportBatch batch;
+        for (const char* name : {"IMG_1.dng", "IMG_2.dng", "IMG_3.dng"})
+            batch.copyJobs << OriginalCopyJob{rawItem(name), out + QLatin1String(name)};
+        const qint64 size = QFileInfo(source + "IMG_2.dng").size();
+        PathLock inUse(out + "IMG_2.dng");
+        ASSERT_TRUE(inUse.tryLock(0));
+        const QString opened = dir.path() + "/opened.txt";
+        const Outcome outcome = runToEnd(exportOf(batch, recordingOpenedFiles(opened)), [&](FOExport* op) {
+            EXPECT_TRUE(waitFor([&] { return !completeTemporaryOf(out + "IMG_2.dng", size).isEmpty(); }));
+            op->cancel();
+        });
+        EXPECT_EQ(outcome.statuses.last(), "Cancelled exporting");
+        EXPECT_EQ(outcome.canceled, 1);
+        EXPECT_EQ(outcome.failed, 0);
+        EXPECT_EQ(outcome.problems, 0);
+        EXPECT_DOUBLE_EQ(outcome.lastProgress, 1.0);
+        EXPECT_EQ(readFile(out + "IMG_1.dng"), readFile(source + "IMG_1.dng"));
+        EXPECT_FALSE(QFileInfo::exists(out + "IMG_2.dng"));
+        EXPECT_FALSE(QFileInfo::exists(out + "IMG_3.dng"));
+        EXPECT_FALSE(hasTemporaries(out));
+        EXPECT_TRUE(waitFor([&] { return !readFile(opened).isEmpty(); }));
+        EXPECT_EQ(readFile(opened).trimmed(), QFileInfo(out + "IMG_1.dng").absoluteFilePath().toUtf8());
+    }
+    // The folder: the file reconciler does not answer the folder lock.
+    {
+        FakeTargetThread reconciler(true, FakeLockTarget::HoldLocks);
+        MediaLock::setTargetProvider(MediaLock::FileReconcilerTarget,
+                                     [&reconciler] { return reconciler.target()->target(); });
+        ExportBatch batch;
+        batch.copyJobs << OriginalCopyJob{rawItem("IMG_4.dng"), out + "IMG_4.dng"};
+        const Outcome outcome = runToEnd(exportOf(batch), [&](FOExport* op) {
+            EXPECT_TRUE(waitFor([&] { return reconciler.target()->lockCalls.load() > 0; }));
+            op->cancel();
+        });
+        MediaLock::setTargetProvider(MediaLock::FileReconcilerTarget, {});
+        EXPECT_EQ(outcome.statuses.last(), "Cancelled exporting");
+        EXPECT_EQ(outcome.canceled, 1);
+        EXPECT_EQ(outcome.failed, 0);
+        EXPECT_EQ(outcome.problems, 0);
+        EXPECT_FALSE(QFileInfo::exists(out + "IMG_4.dng"));
+    }
+}
+
+// A file that cannot be removed to make room for the copy reports the
+// file's own error: the old destination for a replaced copy, the old
+// sidecar for a replaced sidecar. The old destination stays as it was.
+TEST_F(FOExportTest, AFileThatCannotBeReplacedReportsItsOwnError)
+{
+    struct Case
+    {
+        bool sidecarStuck;
+    };
+    const Case cases[] = {{false}, {true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("IMG_%1.dng").arg(n);
+        writeFile(out + name, "the earlier export");
+        const QString sidecar = FOExport::sidecarPathFor(QFileInfo(out + name));
+        writeFile(sidecar, "its sidecar");
+        const QString stuck = c.sidecarStuck ? sidecar : out + name;
+        if (!setImmutable(stuck, true))
+            GTEST_SKIP() << "files cannot be made immutable here";
+        ExportBatch batch;
+        batch.copyJobs << OriginalCopyJob{rawItem(name), out + name};
+        const Outcome outcome = runToEnd(exportOf(batch));
+        setImmutable(stuck, false);
+
+        ASSERT_EQ(outcome.reported.size(), 1) << n;
+        EXPECT_EQ(outcome.reported.first().error, QFileDevice::RemoveError) << n;
+        EXPECT_EQ(outcome.reported.first().errorText, qt_error_string(EPERM)) << n;
+        EXPECT_EQ(outcome.failed, 1) << n;
+        EXPECT_EQ(outcome.statuses.last(),
+                  QStringLiteral("Couldn't export that file to %1.").arg(QDir(out).absolutePath()))
+            << n;
+        EXPECT_EQ(readFile(sidecar), QByteArray("its sidecar")) << n;
+        // A stuck sidecar fails the job, but the copy is in place.
+        EXPECT_EQ(readFile(out + name), c.sidecarStuck ? readFile(source + name) : QByteArray("the earlier export"))
+            << n;
+        EXPECT_FALSE(hasTemporaries(out)) << n;
+        ++n;
+    }
+}
+
+// A temporary that is no longer the copy's own by the time it would be
+// renamed into place is never renamed: the job fails with the temporary's
+// own error and leaves the other file alone.
+TEST_F(FOExportTest, ARenameThatFailsReportsTheTemporarysOwnError)
+{
+    ExportBatch batch;
+    batch.copyJobs << OriginalCopyJob{rawItem("IMG_7.dng"), out + "IMG_7.dng"};
+    const qint64 size = QFileInfo(source + "IMG_7.dng").size();
+    PathLock inUse(out + "IMG_7.dng");
+    ASSERT_TRUE(inUse.tryLock(0));
+    QString temporary;
+    const Outcome outcome = runToEnd(exportOf(batch), [&](FOExport*) {
+        EXPECT_TRUE(waitFor([&] { return !(temporary = completeTemporaryOf(out + "IMG_7.dng", size)).isEmpty(); }));
+        QFile::remove(temporary);
+        writeFile(temporary, "someone else's file");
+        inUse.unlock();
+    });
+    ASSERT_EQ(outcome.reported.size(), 1);
+    EXPECT_EQ(outcome.reported.first().error, QFileDevice::RenameError);
+    EXPECT_EQ(outcome.reported.first().errorText, qt_error_string(ESTALE));
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_FALSE(QFileInfo::exists(out + "IMG_7.dng"));
+    EXPECT_EQ(readFile(temporary), QByteArray("someone else's file"));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -282,16 +283,23 @@ TEST_F(SandboxedHome, WithoutATrashAFileIsRemovedAndAFolderKept)
     const QString folder = home.path() + "/photos/album";
     writeFile(file);
     writeFile(folder + "/inside.jpg");
-    const bool fileGone = moveToTrashOrRemove(QFileInfo(file));
-    const bool folderGone = moveToTrashOrRemove(QFileInfo(folder));
-    const bool missingGone = moveToTrashOrRemove(QFileInfo(home.path() + "/photos/missing.jpg"));
+    QString fileReason;
+    QString folderReason;
+    QString missingReason;
+    const bool fileGone = moveToTrashOrRemove(QFileInfo(file), &fileReason);
+    const bool folderGone = moveToTrashOrRemove(QFileInfo(folder), &folderReason);
+    const bool missingGone = moveToTrashOrRemove(QFileInfo(home.path() + "/photos/missing.jpg"), &missingReason);
     QDir::setCurrent(previous);
 
     EXPECT_TRUE(fileGone);
     EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(fileReason.isEmpty());
     EXPECT_FALSE(folderGone);
     EXPECT_TRUE(QFileInfo::exists(folder + "/inside.jpg"));
+    // What stayed says why, in the system's words.
+    EXPECT_EQ(folderReason, qt_error_string(EISDIR));
     EXPECT_FALSE(missingGone);
+    EXPECT_EQ(missingReason, qt_error_string(ENOENT));
     EXPECT_TRUE(QDir(work.path()).isEmpty());
 }
 
