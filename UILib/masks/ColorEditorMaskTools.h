@@ -28,6 +28,8 @@ public:
                               std::function<void(const QString&)> notice) override;
     QWidget* createOverlayOptions(QWidget* editor) override;
     void closeTools(QWidget* editor) override;
+    // Where the range strips save and find their ranges.
+    RangePresetManager* rangePresets() const { return ranges; }
     // The eyedropper of an editor's side, made on first use.
     LCHPickerCoordinator* picker(QWidget* editor, bool from);
 

@@ -12,6 +12,7 @@
 #include "ContextGrabber.h"
 #include "ContextGrabberTable.h"
 #include "ColorConstraintPresetManager.h"
+#include "ColorEditorMaskTools.h"
 #include "CoordinatePolygon.h"
 #include "CustomSlider.h"
 #include "DrawingTool.h"
@@ -37,6 +38,7 @@
 #include "PicklistWidget.h"
 #include "PolygonPreviewControl.h"
 #include "PreviewItem.h"
+#include "RangePresetManager.h"
 #include "SegmentationModel.h"
 #include "SegmentationPanel.h"
 #include "SegmentationRegion.h"
@@ -50,6 +52,7 @@
 #include "UiInput.h"
 #include "Undoer.h"
 #include "VirtualMediaItem.h"
+#include "WindowPresets.h"
 #include "XMPLibInitContainer.h"
 
 #include <QAction>
@@ -495,6 +498,18 @@ TEST_F(LumivaneWindowMasks, TheBrushHearsEveryChangeAndANewLassoSensitivityTrace
     EXPECT_GE(brush->pendingConversion(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return brush->pendingConversion() < 0; }, 20000));
     window_.brushPanelAction()->trigger();
+}
+
+// A colour range saved in the colour editor goes where the brush's ranges are
+// kept, the window's loaded store with its folders.
+TEST_F(LumivaneWindowMasks, TheColourEditorSavesItsRangesInTheBrushsStore)
+{
+    auto* tools = dynamic_cast<ColorEditorMaskTools*>(ColorEditorTools::installed());
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(window_.presets(), nullptr);
+    RangePresetManager* windowRanges = window_.presets()->managerOf<RangePresetManager>();
+    ASSERT_NE(windowRanges, nullptr);
+    EXPECT_EQ(tools->rangePresets(), windowRanges);
 }
 
 namespace {
