@@ -116,7 +116,7 @@ void AbstractMediaItemHandler::stopHandling()
 }
 
 template <typename Call>
-void AbstractMediaItemHandler::forEachOther(int origin, const Call& call)
+void AbstractMediaItemHandler::forEachHandler(const Call& call)
 {
     Registry& all = registry();
     QList<AbstractMediaItemHandler*> snapshot;
@@ -127,7 +127,7 @@ void AbstractMediaItemHandler::forEachOther(int origin, const Call& call)
     for (AbstractMediaItemHandler* handler : qAsConst(snapshot)) {
         {
             QMutexLocker locker(&all.mutex);
-            if (!handler->m_registered || handler->m_originId == origin)
+            if (!handler->m_registered)
                 continue;
             ++handler->m_busy;
         }
@@ -143,7 +143,7 @@ void AbstractMediaItemHandler::notifyBatch(int origin, const MediaList& items, i
 {
     if (items.isEmpty())
         return;
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemsBatch(origin, items, batchKind); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemsBatch(origin, items, batchKind); });
 }
 
 void AbstractMediaItemHandler::notifyItemsUpdated(int origin, const MediaList& items)
@@ -151,7 +151,7 @@ void AbstractMediaItemHandler::notifyItemsUpdated(int origin, const MediaList& i
     flushPendingInvalidations();
     if (items.isEmpty())
         return;
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemsUpdated(origin, items); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemsUpdated(origin, items); });
 }
 
 void AbstractMediaItemHandler::notifyPropertyChanged(int origin, const MediaItemPtr& item, int property,
@@ -161,7 +161,7 @@ void AbstractMediaItemHandler::notifyPropertyChanged(int origin, const MediaItem
         return;
     if (affectsRendering(item, property, value))
         queueInvalidation(item);
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemPropertyChanged(origin, item, property, value); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemPropertyChanged(origin, item, property, value); });
 }
 
 void AbstractMediaItemHandler::notifyPropertiesChanged(int origin, const MediaItemPtr& item,
@@ -175,7 +175,7 @@ void AbstractMediaItemHandler::notifyPropertiesChanged(int origin, const MediaIt
             break;
         }
     }
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemPropertiesChanged(origin, item, properties, values); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemPropertiesChanged(origin, item, properties, values); });
 }
 
 int AbstractMediaItemHandler::handlerCount()
@@ -269,7 +269,7 @@ void AbstractMediaItemHandler::notifyMediaItemAboutToBeFilled(int origin, const 
 {
     if (!item)
         return;
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemAboutToBeFilled(origin, item, source); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemAboutToBeFilled(origin, item, source); });
 }
 
 void AbstractMediaItemHandler::notifyEditValueChanged(int origin, const MediaItemPtr& item, int number,
@@ -277,7 +277,7 @@ void AbstractMediaItemHandler::notifyEditValueChanged(int origin, const MediaIte
 {
     if (!item)
         return;
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemEditValueChanged(origin, item, number, value); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemEditValueChanged(origin, item, number, value); });
 }
 
 void AbstractMediaItemHandler::notifyRenderParamsChanged(int origin, const MediaItemPtr& item, const MediaParams& params,
@@ -287,7 +287,7 @@ void AbstractMediaItemHandler::notifyRenderParamsChanged(int origin, const Media
         return;
     if (renderParamsChangeRendering(item, params, mode))
         queueInvalidation(item);
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemRenderParamsChanged(origin, item, params); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemRenderParamsChanged(origin, item, params); });
 }
 
 void AbstractMediaItemHandler::notifyRenderParamChanged(int origin, const MediaItemPtr& item, int key,
@@ -297,7 +297,7 @@ void AbstractMediaItemHandler::notifyRenderParamChanged(int origin, const MediaI
         return;
     if (renderParamChangesRendering(item, key, value))
         queueInvalidation(item);
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemRenderParamChanged(origin, item, key, value); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemRenderParamChanged(origin, item, key, value); });
 }
 
 void AbstractMediaItemHandler::notifyMediaFileChanged(int origin, const MediaItemPtr& item, const MediaFile& file,
@@ -307,7 +307,7 @@ void AbstractMediaItemHandler::notifyMediaFileChanged(int origin, const MediaIte
         return;
     if (changedProperties.contains(MPR_FileHash))
         queueInvalidation(item);
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemFileChanged(origin, item, file, changedProperties); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemFileChanged(origin, item, file, changedProperties); });
 }
 
 void AbstractMediaItemHandler::notifyItemUpdated(int origin, const MediaItemPtr& item)
@@ -315,7 +315,7 @@ void AbstractMediaItemHandler::notifyItemUpdated(int origin, const MediaItemPtr&
     flushPendingInvalidations();
     if (!item)
         return;
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemUpdated(origin, item); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemUpdated(origin, item); });
 }
 
 void AbstractMediaItemHandler::notifyRenderParamsUpdated(int origin, const MediaItemPtr& item)
@@ -323,7 +323,7 @@ void AbstractMediaItemHandler::notifyRenderParamsUpdated(int origin, const Media
     flushPendingInvalidations();
     if (!item)
         return;
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemRenderParamsUpdated(origin, item); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemRenderParamsUpdated(origin, item); });
 }
 
 void AbstractMediaItemHandler::notifyItemsPropertyChanged(int origin, const MediaList& items, int property,
@@ -335,7 +335,7 @@ void AbstractMediaItemHandler::notifyItemsPropertyChanged(int origin, const Medi
         for (const MediaItemPtr& item : items)
             queueInvalidation(item);
     }
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemsPropertyChanged(origin, items, property, value); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemsPropertyChanged(origin, items, property, value); });
 }
 
 void AbstractMediaItemHandler::notifyItemsEditValueChanged(int origin, const MediaList& items, int number,
@@ -343,7 +343,7 @@ void AbstractMediaItemHandler::notifyItemsEditValueChanged(int origin, const Med
 {
     if (items.isEmpty())
         return;
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemsEditValueChanged(origin, items, number, value); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemsEditValueChanged(origin, items, number, value); });
 }
 
 void AbstractMediaItemHandler::notifyItemsPropertyValuesChanged(int origin, const MediaList& items, int property,
@@ -355,8 +355,7 @@ void AbstractMediaItemHandler::notifyItemsPropertyValuesChanged(int origin, cons
         for (const MediaItemPtr& item : items)
             queueInvalidation(item);
     }
-    forEachOther(origin,
-                 [&](AbstractMediaItemHandler* h) { h->mediaItemsPropertyValuesChanged(origin, items, property, values); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemsPropertyValuesChanged(origin, items, property, values); });
 }
 
 void AbstractMediaItemHandler::notifyItemsRenderParamsChanged(int origin, const MediaList& items,
@@ -368,7 +367,7 @@ void AbstractMediaItemHandler::notifyItemsRenderParamsChanged(int origin, const 
         if (renderParamsChangeRendering(item, params, mode))
             queueInvalidation(item);
     }
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemsRenderParamsChanged(origin, items, params); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemsRenderParamsChanged(origin, items, params); });
 }
 
 void AbstractMediaItemHandler::notifyItemsRenderParamChanged(int origin, const MediaList& items, int key,
@@ -380,7 +379,7 @@ void AbstractMediaItemHandler::notifyItemsRenderParamChanged(int origin, const M
         if (renderParamChangesRendering(item, key, value))
             queueInvalidation(item);
     }
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemsRenderParamChanged(origin, items, key, value); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemsRenderParamChanged(origin, items, key, value); });
 }
 
 void AbstractMediaItemHandler::notifyItemsRenderParamValuesChanged(int origin, const MediaList& items,
@@ -399,8 +398,7 @@ void AbstractMediaItemHandler::notifyItemsRenderParamValuesChanged(int origin, c
         }
         break;
     }
-    forEachOther(origin,
-                 [&](AbstractMediaItemHandler* h) { h->mediaItemsRenderParamValuesChanged(origin, items, keys, values); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemsRenderParamValuesChanged(origin, items, keys, values); });
 }
 
 void AbstractMediaItemHandler::notifyItemsRenderParamsUpdated(int origin, const MediaList& items)
@@ -408,7 +406,7 @@ void AbstractMediaItemHandler::notifyItemsRenderParamsUpdated(int origin, const 
     flushPendingInvalidations();
     if (items.isEmpty())
         return;
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemsRenderParamsUpdated(origin, items); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemsRenderParamsUpdated(origin, items); });
 }
 
 void AbstractMediaItemHandler::notifyItemsChanged(int origin, const MediaList& items, int flags)
@@ -416,15 +414,20 @@ void AbstractMediaItemHandler::notifyItemsChanged(int origin, const MediaList& i
     flushPendingInvalidations();
     if (items.isEmpty())
         return;
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemsChanged(origin, items, flags); });
+    forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemsChanged(origin, items, flags); });
 }
 
 void AbstractMediaItemHandler::notifyOwnBatch(const MediaList& items, int batchKind)
 {
     if (items.isEmpty())
         return;
-    notifyBatch(m_originId, items, batchKind);
-    ownMediaItemsBatch(items, batchKind);
+    const int origin = m_originId;
+    forEachHandler([&](AbstractMediaItemHandler* h) {
+        if (h == this)
+            h->ownMediaItemsBatch(items, batchKind);
+        else
+            h->mediaItemsBatch(origin, items, batchKind);
+    });
 }
 
 void AbstractMediaItemHandler::mediaItemAboutToBeFilled(int, const MediaItemPtr&, const MediaItemPtr&) {}

@@ -12,8 +12,10 @@
 #include <functional>
 
 // The mix-in through which an object follows changes of media items. Every
-// live handler is in one process-wide list; a notice sent by one handler
-// (its origin id) reaches every other one, on the sending thread. The list
+// live handler is in one process-wide list; a notice sent under an origin id
+// reaches every handler in list order, the sender and the other handlers of
+// its class included, on the sending thread. A handler that must not react
+// to its own changes tests the origin. The list
 // is locked, and a handler that goes away waits until notices running on
 // other threads have left it, so handlers may come and go on any thread.
 // A derived class whose notices use its own members calls stopHandling()
@@ -30,7 +32,8 @@ public:
     int originId() const { return m_originId; }
     void stopHandling();
 
-    // Senders: every registered handler but the sender (origin) is told.
+    // Senders: every registered handler is told, with origin as the sender.
+    // A batch without a sending handler: every handler hears mediaItemsBatch.
     static void notifyBatch(int origin, const MediaList& items, int batchKind);
     static void notifyItemsUpdated(int origin, const MediaList& items);
     // Sent while the item still holds its old value; value is the new one.
@@ -61,8 +64,9 @@ public:
                                                     const QVector<QVariant>& values);
     static void notifyItemsRenderParamsUpdated(int origin, const MediaList& items);
     static void notifyItemsChanged(int origin, const MediaList& items, int flags);
-    // The batch goes to every other handler as mediaItemsBatch and back to
-    // this handler alone as ownMediaItemsBatch.
+    // The batch goes to every other handler as mediaItemsBatch (other
+    // handlers of this class included) and to this handler alone as
+    // ownMediaItemsBatch.
     void notifyOwnBatch(const MediaList& items, int batchKind);
 
     // Whether setting the property to the value makes the item's cached
@@ -113,7 +117,7 @@ protected:
 
 private:
     template <typename Call>
-    static void forEachOther(int origin, const Call& call);
+    static void forEachHandler(const Call& call);
 
     const int m_originId;
     std::atomic<int> m_busy { 0 };

@@ -195,12 +195,17 @@ QVariant MediaItemsModel::changeItemProperty(const MediaItemPtr& item, int prope
     const QVariant before = item->property(property);
     if (before == value)
         return before;
-    mediaItemPropertyChanged(originId(), item, property, value);
-    if (property == MPR_EditHistory)
-        mediaItemPropertyChanged(originId(), item, MPR_RenderParams,
-                                 QVariant::fromValue(value.value<MediaParamsHistory>().params()));
+    // An edit the caller already wrote into the item is no change to the
+    // updater, which then tells only of the new history; the rows of this
+    // model still show the edit. Every other notice reaches this model
+    // through the handler list.
+    if (property == MPR_EditHistory) {
+        const auto image = imageOf(item);
+        const MediaParams edit = value.value<MediaParamsHistory>().params();
+        if (image && image->params() == edit)
+            mediaItemPropertyChanged(originId(), item, MPR_RenderParams, QVariant::fromValue(edit));
+    }
     const QVariant previous = MediaItemsUpdaterPrivate::updateMediaItemProperty(this, item, property, value);
-    mediaItemsUpdated(originId(), { item });
     return previous.isValid() ? previous : before;
 }
 
@@ -209,9 +214,7 @@ void MediaItemsModel::changeItemProperties(const MediaItemPtr& item, const QVect
 {
     if (!item || properties.isEmpty() || properties.size() != values.size())
         return;
-    mediaItemPropertiesChanged(originId(), item, properties, values);
     MediaItemsUpdaterPrivate::updateMediaItemProperties(this, item, properties, values);
-    mediaItemsUpdated(originId(), { item });
 }
 
 bool MediaItemsModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -612,10 +615,22 @@ void MediaItemsModel::mediaItemsBatch(int origin, const MediaList& items, int ba
                                   Qt::QueuedConnection);
         return;
     }
+    // Another model's copies are shown here as they are in the model that
+    // made them.
     if (origin == originId())
         onOwnItemsChanged(items, batchKind);
     else
         onOtherHandlerItemsChanged(origin, items, batchKind);
+}
+
+void MediaItemsModel::ownMediaItemsBatch(const MediaList& items, int batchKind)
+{
+    if (!onModelThread()) {
+        QMetaObject::invokeMethod(this, [this, items, batchKind] { onOwnItemsChanged(items, batchKind); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    onOwnItemsChanged(items, batchKind);
 }
 
 void MediaItemsModel::onOtherHandlerItemsChanged(int, const MediaList& items, int change)

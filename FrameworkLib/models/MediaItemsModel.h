@@ -377,9 +377,8 @@ public slots:
     void onUndoableStateChanged();
 
 protected:
-    // Writes one item value as this model: the model's own notices run first
-    // (the handler list does not tell a handler its own changes), then the
-    // updater tells every other handler and stores the value. Returns the
+    // Writes one item value as this model through the updater, which tells
+    // every handler, this model included, and stores the value. Returns the
     // previous value.
     QVariant changeItemProperty(const MediaItemPtr& item, int property, const QVariant& value);
     void changeItemProperties(const MediaItemPtr& item, const QVector<int>& properties,
@@ -394,6 +393,7 @@ protected:
 
     // AbstractMediaItemHandler
     void mediaItemsBatch(int origin, const MediaList& items, int batchKind) override;
+    void ownMediaItemsBatch(const MediaList& items, int batchKind) override;
 
 private slots:
     void onMediaItemAdded(MediaItemPtr mi);

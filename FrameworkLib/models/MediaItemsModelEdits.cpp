@@ -174,10 +174,8 @@ MediaList MediaItemsModel::writeItemsProperty(const MediaList& items, int proper
         = changedItems(items, [&](const MediaItemPtr& item) { return item->property(property) != value; });
     if (changed.isEmpty())
         return changed;
-    for (const MediaItemPtr& item : changed) {
-        mediaItemPropertyChanged(originId(), item, property, value);
+    for (const MediaItemPtr& item : changed)
         AbstractMediaItemHandler::notifyPropertyChanged(originId(), item, property, value);
-    }
     for (const MediaItemPtr& item : changed) {
         const QVariant before = MediaItemsUpdaterPrivate::setMediaItemProperty(item, property, value);
         if (property == MPR_Orientation) {
@@ -190,7 +188,6 @@ MediaList MediaItemsModel::writeItemsProperty(const MediaList& items, int proper
         }
     }
     AbstractMediaItemHandler::notifyItemsUpdated(originId(), changed);
-    mediaItemsUpdated(originId(), changed);
     return changed;
 }
 
@@ -198,14 +195,12 @@ void MediaItemsModel::storeEdits(const MediaList& changed, const QHash<const Med
 {
     for (const MediaItemPtr& item : changed) {
         const QVariant edit = QVariant::fromValue(edits.value(item.get()));
-        mediaItemPropertyChanged(originId(), item, MPR_RenderParams, edit);
         AbstractMediaItemHandler::notifyPropertyChanged(originId(), item, MPR_RenderParams, edit);
     }
     for (const MediaItemPtr& item : changed)
         MediaItemsUpdaterPrivate::setMediaItemProperty(item, MPR_RenderParams,
                                                        QVariant::fromValue(edits.value(item.get())));
     AbstractMediaItemHandler::notifyItemsUpdated(originId(), changed);
-    mediaItemsUpdated(originId(), changed);
 }
 
 MediaList MediaItemsModel::writeItemsParams(const MediaList& items, const MediaParams& params, int mode)
@@ -359,14 +354,12 @@ bool MediaItemsModel::setItemsProperty(const QModelIndexList& indexes, const QLi
         const MediaItemPtr item = mediaItem(indexes.at(i));
         if (!item || item->isNull() || item->property(property) == values.at(i))
             continue;
-        mediaItemPropertyChanged(originId(), item, property, values.at(i));
         AbstractMediaItemHandler::notifyPropertyChanged(originId(), item, property, values.at(i));
         MediaItemsUpdaterPrivate::setMediaItemProperty(item, property, values.at(i));
         changed.append(item);
     }
     if (!changed.isEmpty()) {
         AbstractMediaItemHandler::notifyItemsUpdated(originId(), changed);
-        mediaItemsUpdated(originId(), changed);
         if (roleStampsEditTime(role))
             stampEditTime(changed);
     }

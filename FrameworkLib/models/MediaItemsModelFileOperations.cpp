@@ -377,8 +377,9 @@ QModelIndex MediaItemsModel::addVirtualCopyToPool(const MediaItemPtr& copy)
         shared->addVirtualCopy(this, copy);
     QModelIndex shown = indexOfMediaItem(copy);
     if (!shown.isValid()) {
-        // The pool's notice may come later (or not to this model, which made
-        // the copy): the model takes its own copy now.
+        // A pool without a catalog announces no batch, and the model's own
+        // notice is queued when it came on another thread: the model takes
+        // its copy now.
         onOwnItemsChanged({ copy }, CopiesAdded);
         shown = indexOfMediaItem(copy);
     }
@@ -444,8 +445,14 @@ MediaList MediaItemsModel::removeVirtualCopiesFromPool(const MediaList& copies)
     if (removed.isEmpty() || !shared)
         return {};
     const MediaList gone = shared->removeVirtualCopies(this, removed);
-    if (!gone.isEmpty())
-        onOwnItemsChanged(gone, CopiesRemoved);
+    // The catalog pool's own batch has taken the rows out already; a pool
+    // without a catalog announces nothing.
+    MediaList stillShown;
+    for (const MediaItemPtr& item : gone)
+        if (indexOfMediaItem(item).isValid())
+            stillShown << item;
+    if (!stillShown.isEmpty())
+        onOwnItemsChanged(stillShown, CopiesRemoved);
     return gone;
 }
 

@@ -180,17 +180,25 @@ TEST_F(InvalidationTest, OnlyKeysThatShapeRendersAreTested)
 
 TEST(AbstractMediaItemHandler, ABatchGoesBackToItsSenderAsItsOwn)
 {
-    Recorder sender(7), listener(5);
+    Recorder sender(7), sameClass(7), listener(5);
     const MediaList items { std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(4, 4)) };
     sender.notifyOwnBatch(items, AbstractMediaItemHandler::CopiesAdded);
     sender.notifyOwnBatch({}, AbstractMediaItemHandler::CopiesAdded);
     EXPECT_EQ(sender.log, QStringList { "own batch 2 of 1" });
+    EXPECT_EQ(sameClass.log, QStringList { "batch 2 from 7 of 1" }) << "another handler of the sender's class";
     EXPECT_EQ(listener.log, QStringList { "batch 2 from 7 of 1" });
+}
 
+TEST(AbstractMediaItemHandler, EveryHandlerHearsEveryNoticeTheSenderIncluded)
+{
+    Recorder sender(7), sameClass(7), listener(5), all(-1);
+    const MediaList items { std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(4, 4)) };
     AbstractMediaItemHandler::notifyItemsRenderParamChanged(7, items, kExposure, 1.0);
     AbstractMediaItemHandler::notifyItemUpdated(7, items.first());
-    EXPECT_EQ(listener.log.mid(1), (QStringList { "param exposure from 7 of 1", "updated from 7" }));
-    EXPECT_EQ(sender.log.size(), 1) << "a sender is not told its own notices";
+    AbstractMediaItemHandler::notifyItemUpdated(-1, items.first());
+    const QStringList heard { "param exposure from 7 of 1", "updated from 7", "updated from -1" };
+    for (const Recorder* handler : { &sender, &sameClass, &listener, &all })
+        EXPECT_EQ(handler->log, heard) << "handler " << handler->originId();
 }
 
 } // namespace

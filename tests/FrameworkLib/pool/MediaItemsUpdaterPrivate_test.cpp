@@ -46,9 +46,9 @@ TEST(MediaItemsUpdaterPrivate, ChangesAreToldBeforeAndAnnouncedAfterTheWrite)
     recorder.heard.clear();
     MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, item, MPR_StarRating, 4u);
     EXPECT_TRUE(recorder.heard.isEmpty());
-    // The recorder's own changes do not come back to it.
+    // The recorder's own changes come back to it as to every handler.
     MediaItemsUpdaterPrivate::updateMediaItemProperty(&recorder, item, MPR_StarRating, 2);
-    EXPECT_TRUE(recorder.heard.isEmpty());
+    EXPECT_EQ(recorder.heard, (QStringList { "changed 28 while 4", "updated 2" }));
     EXPECT_EQ(item->property(MPR_StarRating).toUInt(), 2u);
 }
 
