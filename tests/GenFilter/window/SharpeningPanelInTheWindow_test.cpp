@@ -242,6 +242,31 @@ TEST_F(SharpeningPanelInTheWindow, AltHoldingASliderPutsItsDisplayIntoThePreview
     }
 }
 
+// Every display a control asks for by its code is kept as its flag, and a
+// render reads the same code back; a flag sent as it is stays that flag.
+TEST_F(SharpeningPanelInTheWindow, EveryDisplayCodeReachesThePreviewParametersAsItsFlag)
+{
+    const struct
+    {
+        int sent;
+        int flag;
+        int rendered;
+    } cases[] = { { fourCharCode("PVsb"), 512, fourCharCode("PVsb") },
+                  { fourCharCode("PVsw"), 1024, fourCharCode("PVsw") },
+                  { fourCharCode("PVsm"), 2048, fourCharCode("PVsm") },
+                  { fourCharCode("PVce"), 0x8000, fourCharCode("PVce") },
+                  { 0x8000, 0x8000, fourCharCode("PVce") },
+                  { fourCharCode("zzzz"), 0, fourCharCode("BKpp") },
+                  { fourCharCode("BKpp"), 0, fourCharCode("BKpp") } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        window_.onPreviewParameterChanged(DisplayMode, c.sent);
+        EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), c.flag);
+        EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>().value(DisplayMode),
+                  c.rendered);
+    }
+}
+
 TEST_F(SharpeningPanelInTheWindow, APresetAppliesItsGroupToTheSelectionAsOneUndoStep)
 {
     ASSERT_TRUE(panel_->presetMenu()->setModels(&model_, &editor_, &manager_));
