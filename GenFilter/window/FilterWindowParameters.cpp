@@ -52,13 +52,24 @@ bool isClipOverlayFlag(int mode)
     return mode == 128 || mode == 256 || mode == 384;
 }
 
+// The model keeps display-mode flags; the controls speak the four-character
+// codes. A value that is no known flag (an old code) passes as it is.
 int displayModeCode(int mode)
 {
-    if (!isClipOverlayFlag(mode))
-        return mode;
     PreviewDisplayParams preview;
     preview.displayMode = mode;
-    return preview.displayModeParameter();
+    const int code = preview.displayModeParameter();
+    return mode != 0 && code != fourCharCode("BKpp") ? code : mode;
+}
+
+// A control's code becomes the flag the renders read; a value that already
+// is a flag stays one.
+int displayModeFlag(int value)
+{
+    const int mode = PreviewDisplayParams::displayModeFromParameter(value);
+    if (mode != 0 || value == 0)
+        return mode;
+    return displayModeCode(value) != value ? value : 0;
 }
 
 } // namespace
@@ -410,11 +421,11 @@ void FilterWindow::onPreviewParameterChanged(int key, QVariant value)
         else if (key == EditKey::DisplayMode) {
             // The sharpening displays show the layer being worked on, not
             // the base layer's sharpening.
-            const int mode = PreviewDisplayParams::displayModeFromParameter(value.toInt());
+            const int mode = displayModeFlag(value.toInt());
             if (mode == 2048 || mode == 4096 || mode == 8192)
                 if (LayersTableModel* layers = layersModel())
                     m_model->setDisplayParam(current, layers->currentLayer(), MediaItemsModel::LayerToShowRole);
-            m_model->setDisplayParam(current, value, MediaItemsModel::DisplayModeRole);
+            m_model->setDisplayParam(current, mode, MediaItemsModel::DisplayModeRole);
         }
     }
     const QList<QPointer<ParameterControl>> inPreview = m_inPreviewControls;

@@ -20,8 +20,8 @@ namespace {
 const int DisplayModeKey = fourCharCode("BKpm");
 const int ColorEditDisplay = fourCharCode("PVce");
 
-// The window keeps the display mode as the code it was sent ("PVce"); the
-// mode's bit form 0x8000 counts too.
+// The window keeps the display mode as its flag (0x8000); a value stored as
+// the code "PVce" counts too.
 bool showsColorEdit(const MediaItemsModel& model)
 {
     const int mode = model.displayParamValue(MediaItemsModel::DisplayModeRole).toInt();

@@ -13,6 +13,7 @@
 #include "CenterPickButton.h"
 #include "ControlPanel.h"
 #include "PanelGroup.h"
+#include "DisplayParams.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
 #include "FourCharCode.h"
@@ -1178,9 +1179,15 @@ TEST_F(LumivaneWindowOverAFolder, TheColourEditorsOverlayTurnsThePreviewsColourE
     ASSERT_TRUE(model_.selectionModel()->currentIndex().isValid());
     const int steps = undoer_.undoCount();
     editor->showOverlayBox()->click();
-    EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), fourCharCode("PVce"));
+    EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), 0x8000);
+    // What the render reads is the colour-edit display.
+    EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayParamsRole)
+                  .value<DisplayParams>()
+                  .value(fourCharCode("BKpm"))
+                  .toInt(),
+              fourCharCode("PVce"));
     editor->showOverlayBox()->click();
-    EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), fourCharCode("BKpp"));
+    EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), 0);
     // Display only: nothing for the undo stack.
     EXPECT_EQ(undoer_.undoCount(), steps);
 }
@@ -1246,7 +1253,7 @@ TEST_F(LumivaneWindowOverAFolder, TheColourEditorHasTheRangeStripsAndDrawsItsOve
     options->settings().setHue(0.5f);
     MaskDisplaySettings(false).setHue(0.25f);
     editor->showOverlayBox()->click();
-    ASSERT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), fourCharCode("PVce"));
+    ASSERT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), 0x8000);
     MainScene* scene = window_.previewArea() ? window_.previewArea()->mainView()->scene() : nullptr;
     ASSERT_NE(scene, nullptr);
     EXPECT_FLOAT_EQ(scene->displayParams().colorRangeOverlay().hue, 0.5f);
@@ -1282,7 +1289,7 @@ TEST_F(LumivaneWindowOverAFolder, TheWindowsOverlayColourSettersRepaintTheColour
     window_.setOverlayHueOpacity(1.0f);
     window_.setOverlayHue(0.0f);
     editor->showOverlayBox()->click();
-    ASSERT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), fourCharCode("PVce"));
+    ASSERT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), 0x8000);
     MainScene* scene = window_.previewArea()->mainView()->scene();
     EXPECT_FLOAT_EQ(scene->displayParams().colorRangeOverlay().hue, 0.0f);
     EXPECT_FLOAT_EQ(scene->displayParams().colorRangeOverlay().colorOpacity, 1.0f);

@@ -5,6 +5,7 @@
 #include "BFRollUpControl.h"
 #include "BFRollUpMonitor.h"
 #include "CheckboxControl.h"
+#include "DisplayParams.h"
 #include "DoubleSliderControl.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
@@ -208,6 +209,62 @@ TEST_F(SharpeningPanelInTheWindow, AltDraggingShowsWhatThreeOfTheSlidersWorkOn)
     }
     // Nothing of it is stored.
     EXPECT_FALSE(stored(items_.at(0)->params(), DisplayMode));
+}
+
+// While Alt is held on a slider the preview's display parameters (what a
+// render reads) carry the sharpening display, and go back on release.
+TEST_F(SharpeningPanelInTheWindow, AltHoldingASliderPutsItsDisplayIntoThePreviewParameters)
+{
+    panel_->setExpanded(true);
+    panel_->resize(300, 200);
+    panel_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_));
+    const struct
+    {
+        SliderControl* slider;
+        int flag;
+        int code;
+    } cases[] = { { panel_->amountSlider(), 8192, fourCharCode("PVsa") },
+                  { panel_->radiusSlider(), 4096, fourCharCode("PVsr") },
+                  { panel_->maskingSlider(), 2048, fourCharCode("PVsm") } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        QWidget* groove = reinterpret_cast<QWidget*>(c.slider->slider());
+        const QPoint middle = groove->rect().center();
+        UiInput::mouse(groove, QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton, Qt::AltModifier);
+        const DisplayParams shown = model_.displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>();
+        EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), c.flag);
+        EXPECT_EQ(shown.value(DisplayMode).toInt(), c.code);
+        UiInput::mouse(groove, QEvent::MouseButtonRelease, middle, Qt::LeftButton, Qt::NoButton, Qt::AltModifier);
+        const DisplayParams after = model_.displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>();
+        EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), 0);
+        EXPECT_EQ(after.value(DisplayMode).toInt(), fourCharCode("BKpp"));
+    }
+}
+
+// Every display a control asks for by its code is kept as its flag, and a
+// render reads the same code back; a flag sent as it is stays that flag.
+TEST_F(SharpeningPanelInTheWindow, EveryDisplayCodeReachesThePreviewParametersAsItsFlag)
+{
+    const struct
+    {
+        int sent;
+        int flag;
+        int rendered;
+    } cases[] = { { fourCharCode("PVsb"), 512, fourCharCode("PVsb") },
+                  { fourCharCode("PVsw"), 1024, fourCharCode("PVsw") },
+                  { fourCharCode("PVsm"), 2048, fourCharCode("PVsm") },
+                  { fourCharCode("PVce"), 0x8000, fourCharCode("PVce") },
+                  { 0x8000, 0x8000, fourCharCode("PVce") },
+                  { fourCharCode("zzzz"), 0, fourCharCode("BKpp") },
+                  { fourCharCode("BKpp"), 0, fourCharCode("BKpp") } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        window_.onPreviewParameterChanged(DisplayMode, c.sent);
+        EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), c.flag);
+        EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>().value(DisplayMode),
+                  c.rendered);
+    }
 }
 
 TEST_F(SharpeningPanelInTheWindow, APresetAppliesItsGroupToTheSelectionAsOneUndoStep)
