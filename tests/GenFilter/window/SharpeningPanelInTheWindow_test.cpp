@@ -184,20 +184,31 @@ TEST_F(SharpeningPanelInTheWindow, AltDraggingShowsWhatThreeOfTheSlidersWorkOn)
     panel_->resize(300, 200);
     panel_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_));
+    // While Alt is held the preview's display parameters (what a render
+    // reads) carry the display as its flag, and go back on release.
     const struct
     {
         SliderControl* slider;
         int shown;
-    } cases[] = { { panel_->amountSlider(), fourCharCode("PVsa") },
-                  { panel_->radiusSlider(), fourCharCode("PVsr") },
-                  { panel_->maskingSlider(), fourCharCode("PVsm") },
-                  { panel_->detailSlider(), 0 } };
+        int flag;
+    } cases[] = { { panel_->amountSlider(), fourCharCode("PVsa"), 8192 },
+                  { panel_->radiusSlider(), fourCharCode("PVsr"), 4096 },
+                  { panel_->maskingSlider(), fourCharCode("PVsm"), 2048 },
+                  { panel_->detailSlider(), 0, 0 } };
+    const auto displayed = [&] {
+        return model_.displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>().value(DisplayMode);
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
         QSignalSpy changed(c.slider, &ParameterControl::ValueChanged);
         QWidget* groove = reinterpret_cast<QWidget*>(c.slider->slider());
         const QPoint middle = groove->rect().center();
         UiInput::mouse(groove, QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton, Qt::AltModifier);
+        EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), c.flag);
+        EXPECT_EQ(displayed().toInt(), c.shown ? c.shown : fourCharCode("BKpp"));
         UiInput::mouse(groove, QEvent::MouseButtonRelease, middle, Qt::LeftButton, Qt::NoButton, Qt::AltModifier);
+        EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), 0);
+        EXPECT_EQ(displayed().toInt(), fourCharCode("BKpp"));
         QList<int> modes;
         for (const QList<QVariant>& signal : changed)
             if (signal.at(0).toInt() == DisplayMode)
@@ -209,37 +220,6 @@ TEST_F(SharpeningPanelInTheWindow, AltDraggingShowsWhatThreeOfTheSlidersWorkOn)
     }
     // Nothing of it is stored.
     EXPECT_FALSE(stored(items_.at(0)->params(), DisplayMode));
-}
-
-// While Alt is held on a slider the preview's display parameters (what a
-// render reads) carry the sharpening display, and go back on release.
-TEST_F(SharpeningPanelInTheWindow, AltHoldingASliderPutsItsDisplayIntoThePreviewParameters)
-{
-    panel_->setExpanded(true);
-    panel_->resize(300, 200);
-    panel_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_));
-    const struct
-    {
-        SliderControl* slider;
-        int flag;
-        int code;
-    } cases[] = { { panel_->amountSlider(), 8192, fourCharCode("PVsa") },
-                  { panel_->radiusSlider(), 4096, fourCharCode("PVsr") },
-                  { panel_->maskingSlider(), 2048, fourCharCode("PVsm") } };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.flag);
-        QWidget* groove = reinterpret_cast<QWidget*>(c.slider->slider());
-        const QPoint middle = groove->rect().center();
-        UiInput::mouse(groove, QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton, Qt::AltModifier);
-        const DisplayParams shown = model_.displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>();
-        EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), c.flag);
-        EXPECT_EQ(shown.value(DisplayMode).toInt(), c.code);
-        UiInput::mouse(groove, QEvent::MouseButtonRelease, middle, Qt::LeftButton, Qt::NoButton, Qt::AltModifier);
-        const DisplayParams after = model_.displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>();
-        EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), 0);
-        EXPECT_EQ(after.value(DisplayMode).toInt(), fourCharCode("BKpp"));
-    }
 }
 
 // Every display a control asks for by its code is kept as its flag, and a
