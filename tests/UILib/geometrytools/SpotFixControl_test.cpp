@@ -83,6 +83,21 @@ protected:
         QCursor::setPos(inside ? view->viewport()->mapToGlobal(at(QPointF(400, 300))) : QPoint(3000, 3000));
     }
 
+    // One spot at the picture's centre, its region shown and drawn.
+    void showOneSpot() const
+    {
+        BrushStroke stroke(QPolygonF({QPointF(0.5, 0.5)}));
+        stroke.setWidth(0.1);
+        stroke.setFeathering(0);
+        stroke.setPressure(100);
+        SpotFixInfo spot;
+        spot.setStroke(stroke, QPointF(0.2, 0.2), QSize(640, 480));
+        control->SetValueWithKey(EditKey::SpotHeal, QVariant::fromValue(SpotFixInfoList({spot})));
+        SpotPinManager* pins = control->pinManager();
+        pins->setShowRegionsPolicy(SpotPinManager::Always);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pins->targetAt(0) && !pins->targetAt(0)->path().isEmpty(); }));
+    }
+
     SimpleMediaItemsModel model;
     MainScene scene{QStringLiteral("spot-watch")};
     std::unique_ptr<SpotFixControl> control;
@@ -277,16 +292,8 @@ TEST_F(SpotFixOnPreview, ADraggedBrushSliderShowsTheBrushAtTheViewsCentre)
 
 TEST_F(SpotFixOnPreview, OverASpotRegionTheBrushGivesWay)
 {
-    BrushStroke stroke(QPolygonF({QPointF(0.5, 0.5)}));
-    stroke.setWidth(0.1);
-    stroke.setFeathering(0);
-    stroke.setPressure(100);
-    SpotFixInfo spot;
-    spot.setStroke(stroke, QPointF(0.2, 0.2), QSize(640, 480));
-    control->SetValueWithKey(EditKey::SpotHeal, QVariant::fromValue(SpotFixInfoList({spot})));
-    SpotPinManager* pins = control->pinManager();
-    pins->setShowRegionsPolicy(SpotPinManager::Always);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pins->targetAt(0) && !pins->targetAt(0)->path().isEmpty(); }));
+    showOneSpot();
+    ASSERT_FALSE(HasFatalFailure());
     pointer(true);
     // The pointer over the image, off the spot, then onto it and off again.
     const QPointF off(250, 450), on(400, 300);
@@ -301,16 +308,8 @@ TEST_F(SpotFixOnPreview, OverASpotRegionTheBrushGivesWay)
 // the pointer away: the brush shows again at once.
 TEST_F(SpotFixOnPreview, PushedValuesLeaveNoSpotHovered)
 {
-    BrushStroke stroke(QPolygonF({QPointF(0.5, 0.5)}));
-    stroke.setWidth(0.1);
-    stroke.setFeathering(0);
-    stroke.setPressure(100);
-    SpotFixInfo spot;
-    spot.setStroke(stroke, QPointF(0.2, 0.2), QSize(640, 480));
-    control->SetValueWithKey(EditKey::SpotHeal, QVariant::fromValue(SpotFixInfoList({spot})));
-    SpotPinManager* pins = control->pinManager();
-    pins->setShowRegionsPolicy(SpotPinManager::Always);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pins->targetAt(0) && !pins->targetAt(0)->path().isEmpty(); }));
+    showOneSpot();
+    ASSERT_FALSE(HasFatalFailure());
     pointer(true);
     QTest::mouseMove(view->viewport(), at(QPointF(250, 450)));
     QTest::mouseMove(view->viewport(), at(QPointF(400, 300)));

@@ -57,6 +57,33 @@ QString methodOf(LocalHttpServer::Request const& r)
     return QUrlQuery(QString::fromLatin1(query)).queryItemValue(QStringLiteral("method"), QUrl::FullyDecoded);
 }
 
+// The service's calls by kind, each with its place in the order they came.
+struct SortedRequests
+{
+    QList<LocalHttpServer::Request> uploads, creates, adds, pools;
+    QList<int> uploadPlaces;
+
+    explicit SortedRequests(QList<LocalHttpServer::Request> const& requests)
+    {
+        for (int i = 0; i < requests.size(); ++i)
+        {
+            auto const& r = requests[i];
+            QString const m = methodOf(r);
+            if (m == QLatin1String("upload"))
+            {
+                uploads << r;
+                uploadPlaces << i;
+            }
+            else if (m == QLatin1String("flickr.photosets.create"))
+                creates << r;
+            else if (m == QLatin1String("flickr.photosets.addPhoto"))
+                adds << r;
+            else if (m == QLatin1String("flickr.groups.pools.add"))
+                pools << r;
+        }
+    }
+};
+
 QMap<QString, QString> argumentsOf(LocalHttpServer::Request const& r)
 {
     QMap<QString, QString> arguments;
@@ -270,19 +297,11 @@ TEST_F(ToFlickrDialogTest, TwoPhotographsAreRenderedUploadedAndPutInANewPhotoset
         EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
     }
 
-    QList<LocalHttpServer::Request> uploads, creates, adds, pools;
-    for (auto const& r : server.requests)
-    {
-        QString const m = methodOf(r);
-        if (m == QLatin1String("upload"))
-            uploads << r;
-        else if (m == QLatin1String("flickr.photosets.create"))
-            creates << r;
-        else if (m == QLatin1String("flickr.photosets.addPhoto"))
-            adds << r;
-        else if (m == QLatin1String("flickr.groups.pools.add"))
-            pools << r;
-    }
+    SortedRequests const sorted(server.requests);
+    auto const& uploads = sorted.uploads;
+    auto const& creates = sorted.creates;
+    auto const& adds = sorted.adds;
+    auto const& pools = sorted.pools;
     ASSERT_EQ(uploads.size(), 2);
     for (auto const& u : uploads)
     {
@@ -440,25 +459,12 @@ TEST_F(ToFlickrDialogTest, AFailedRenderWhileAnUploadRunsLeavesThatUploadAlone)
         << methods().join(' ').toStdString() << " " << dialog->errors().toStdString();
     EXPECT_FALSE(overlapping) << "two uploads were in flight at once";
 
-    QList<LocalHttpServer::Request> uploads, creates, adds, pools;
-    int thirdSentAt = -1;
-    for (int i = 0; i < server.requests.size(); ++i)
-    {
-        auto const& r = server.requests[i];
-        QString const m = methodOf(r);
-        if (m == QLatin1String("upload"))
-        {
-            uploads << r;
-            if (uploads.size() == 2)
-                thirdSentAt = i;
-        }
-        else if (m == QLatin1String("flickr.photosets.create"))
-            creates << r;
-        else if (m == QLatin1String("flickr.photosets.addPhoto"))
-            adds << r;
-        else if (m == QLatin1String("flickr.groups.pools.add"))
-            pools << r;
-    }
+    SortedRequests const sorted(server.requests);
+    auto const& uploads = sorted.uploads;
+    auto const& creates = sorted.creates;
+    auto const& adds = sorted.adds;
+    auto const& pools = sorted.pools;
+    int const thirdSentAt = sorted.uploadPlaces.value(1, -1);
     ASSERT_EQ(uploads.size(), 2);
     EXPECT_TRUE(uploads[0].body.contains("filename=\"lake.jpg\""));
     EXPECT_TRUE(uploads[1].body.contains("filename=\"tree.jpg\""));
