@@ -1,6 +1,5 @@
 #include "FOExport.h"
 
-#include "BFXmpPathInfo.h"
 #include "FilePathString.h"
 #include "FileTransfer.h"
 #include "FileTypes.h"
@@ -15,8 +14,11 @@
 #include "VirtualMediaItem.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QThread>
+
+#include <algorithm>
 
 FOExport::FOExport(const ImageSaveOptions& options, const ExportBatch& batch, WatcherPtr watcher)
     : FileOp(QStringLiteral("FOExport"), new QThread, std::move(watcher))
@@ -30,11 +32,43 @@ bool FOExport::isCopiedAsOriginal(int fileType)
     return fileType == 1 || fileType == 2 || fileType == 7 || fileType == 9 || fileType == 10;
 }
 
-QString FOExport::sidecarPathFor(const QFileInfo& destination)
+namespace {
+
+// Removes a file for good: the user chose to replace it, so it does not go
+// to the trash.
+bool removeForGood(const QString& path, QFileDevice::FileError& code, QString& text)
 {
-    return BFXmpPathInfo::xmpPathForVersion(FilePathString(destination.absoluteFilePath()),
-                                            BFXmpPathInfo::XmpCurrentVersion)
-        .toString();
+    QFile file(path);
+    if (file.remove())
+        return true;
+    code = QFileDevice::RemoveError;
+    text = file.errorString();
+    return false;
+}
+
+} // namespace
+
+QString FOExport::sidecarPathFor(const QFileInfo& destination, const QStringList& runDestinations)
+{
+    const QString folder = destination.absolutePath();
+    const QString name = destination.fileName();
+    const QString base = destination.baseName();
+    // Another image of this base name; a sidecar of it is the earlier
+    // export's own and is replaced.
+    const auto sharesTheBaseName = [&](const QFileInfo& other) {
+        return other.fileName() != name && other.baseName().compare(base, Qt::CaseInsensitive) == 0 &&
+               other.suffix().compare(QLatin1String("xmp"), Qt::CaseInsensitive) != 0;
+    };
+    const QDir dir(folder);
+    bool ownName = base.isEmpty();
+    for (const QString& path : runDestinations)
+        ownName = ownName || (QFileInfo(path).absolutePath() == folder && sharesTheBaseName(QFileInfo(path)));
+    if (!ownName) {
+        const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        ownName = std::any_of(entries.cbegin(), entries.cend(),
+                              [&](const QString& entry) { return sharesTheBaseName(QFileInfo(entry)); });
+    }
+    return dir.filePath((ownName ? name : base) + QStringLiteral(".xmp"));
 }
 
 void FOExport::execute()
@@ -54,12 +88,15 @@ void FOExport::execute()
         const int count = jobs.size();
         reportStatus(QStringLiteral("Exporting %1 raw files as originals.").arg(count));
         QList<BatchCopyErrorInfo> failures;
+        QStringList destinations;
+        for (const RawExportJob& job : qAsConst(jobs))
+            destinations << job.destination.absoluteFilePath();
         for (int i = 0; i < count; ++i) {
             if (isCanceled())
                 break;
             const RawExportJob& job = jobs.at(i);
             JobError error;
-            const RawExportResult result = exportOne(job, error);
+            const RawExportResult result = exportOne(job, destinations, error);
             if (result == CanceledWaiting)
                 break;
             if (result == Exported) {
@@ -117,19 +154,21 @@ bool FOExport::collectJobs(QList<RawExportJob>& jobs)
     return true;
 }
 
-FOExport::RawExportResult FOExport::exportOne(const RawExportJob& job, JobError& error)
+FOExport::RawExportResult FOExport::exportOne(const RawExportJob& job, const QStringList& runDestinations,
+                                              JobError& error)
 {
     const QFileInfo source(job.item->filePath().toString());
     if (!lockFolders(*mediaLock_, toFolderPath(source.absolutePath()), false, true, QString(), false, false)) {
         mediaLock_->tryUnlock();
         return isCanceled() ? CanceledWaiting : LockFailed;
     }
+    const QString sidecar = sidecarPathFor(job.destination, runDestinations);
     RawExportResult result = FolderUnavailable;
     if (makeParentFolder(job.destination)) {
         const bool existed = Util::pathExists(job.destination.absoluteFilePath());
         result = copyToDestination(source, job.destination, error);
         if (result == Exported) {
-            result = writeSidecar(job, error);
+            result = writeSidecar(job, sidecar, error);
             // The scanner hears of the copy whatever became of its sidecar.
             const FilePathString path(job.destination.absoluteFilePath());
             Scanner scanner;
@@ -154,12 +193,9 @@ FOExport::RawExportResult FOExport::copyToDestination(const QFileInfo& source, c
         result = CopyFailed;
     } else {
         PathLock lock(target);
-        // A file the export replaces stays recoverable from the trash where
-        // the volume has one.
         if (!lockPath(lock)) {
             result = isCanceled() ? CanceledWaiting : LockFailed;
-        } else if (Util::pathExists(target) && !moveToTrashOrRemove(destination, &error.text)) {
-            error.code = QFileDevice::RemoveError;
+        } else if (Util::pathExists(target) && !removeForGood(target, error.code, error.text)) {
             result = ReplaceFailed;
         } else if (temporary->commit().isEmpty()) {
             error.code = QFileDevice::RenameError;
@@ -171,13 +207,10 @@ FOExport::RawExportResult FOExport::copyToDestination(const QFileInfo& source, c
     return result;
 }
 
-FOExport::RawExportResult FOExport::writeSidecar(const RawExportJob& job, JobError& error)
+FOExport::RawExportResult FOExport::writeSidecar(const RawExportJob& job, const QString& sidecar, JobError& error)
 {
-    const QString sidecar = sidecarPathFor(job.destination);
-    if (Util::pathExists(sidecar) && !moveToTrashOrRemove(QFileInfo(sidecar), &error.text)) {
-        error.code = QFileDevice::RemoveError;
+    if (Util::pathExists(sidecar) && !removeForGood(sidecar, error.code, error.text))
         return SidecarReplaceFailed;
-    }
     // A private copy of the item, so the write reads values no other thread
     // changes meanwhile; the copy's virtual copies stay with the catalog.
     const VirtualMediaItem item(MediaList{MediaItem::detachedCopy(job.item)});

@@ -5,6 +5,7 @@
 #include "ImageSaveOptions.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 class MediaLock;
 
@@ -36,10 +37,14 @@ public:
 
     // Whether an original of this file type is copied as it is.
     static bool isCopiedAsOriginal(int fileType);
-    // The sidecar written beside an exported original: the product's own
-    // sidecar of that file, which the metadata reader looks for first and
-    // which no other file shares (IMG.CR2 and IMG.NEF would share IMG.xmp).
-    static QString sidecarPathFor(const QFileInfo& destination);
+    // The sidecar written beside an exported original: its name up to the
+    // first dot followed by ".xmp" (photo.final.cr2 gets photo.xmp), as raw
+    // tools name it. When another file of the run (runDestinations) or
+    // another file already in the folder has that base name, whatever the
+    // case, the sidecar takes the copy's whole name instead (IMG.NEF.xmp):
+    // IMG.CR2 and IMG.NEF would share IMG.xmp, and the second copy would
+    // replace the first one's edit.
+    static QString sidecarPathFor(const QFileInfo& destination, const QStringList& runDestinations = {});
 
 protected:
     void execute() override;
@@ -60,9 +65,9 @@ private:
 
     // False when a destination folder is not writable: nothing is exported.
     bool collectJobs(QList<RawExportJob>& jobs);
-    RawExportResult exportOne(const RawExportJob& job, JobError& error);
+    RawExportResult exportOne(const RawExportJob& job, const QStringList& runDestinations, JobError& error);
     RawExportResult copyToDestination(const QFileInfo& source, const QFileInfo& destination, JobError& error);
-    RawExportResult writeSidecar(const RawExportJob& job, JobError& error);
+    RawExportResult writeSidecar(const RawExportJob& job, const QString& sidecar, JobError& error);
     void reportSummary(int jobCount, const QList<BatchCopyErrorInfo>& failures);
 
     ImageSaveOptions options_;

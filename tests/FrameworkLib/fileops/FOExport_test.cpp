@@ -3,6 +3,7 @@
 #include "FOExport.h"
 #include "FakeLockTarget.h"
 #include "FileManager.h"
+#include "FilePathString.h"
 #include "ImageMediaItem.h"
 #include "MediaLock.h"
 #include "PathLock.h"
@@ -13,9 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPair>
 #include <QProcess>
-#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -167,57 +166,78 @@ TEST_F(FOExportTest, CopiesRawOriginalsUnchangedWithASidecarOfTheirEdit)
     EXPECT_DOUBLE_EQ(outcome.lastProgress, 1.0);
 
     QByteArray json;
-    ASSERT_TRUE(run("exiftool", {"-j", "-n", "-XMP-xmp:Rating", FOExport::sidecarPathFor(QFileInfo(out + "deep/IMG_1.dng"))},
-                    &json));
+    ASSERT_TRUE(run("exiftool", {"-j", "-n", "-XMP-xmp:Rating", out + "deep/IMG_1.xmp"}, &json));
     EXPECT_EQ(QJsonDocument::fromJson(json).array().first().toObject().value("Rating").toInt(), 4);
 }
 
-TEST_F(FOExportTest, EachCopyHasASidecarOfItsOwnThatTheReaderFinds)
+// The sidecar takes the copy's name up to its first dot, unless another
+// image of the run or of the folder has that base name (in any case): then
+// it takes the copy's whole name, and the other image's sidecar is left
+// alone. A base-name sidecar of no other image is the earlier export's and
+// is replaced.
+TEST_F(FOExportTest, EachCopysSidecarTakesItsBaseNameUnlessAnotherImageHasIt)
 {
-    // photo.final.cr2 keeps its whole name; IMG.CR2 and IMG.NEF in one folder
-    // would share IMG.xmp, and an IMG.xmp already there holds the edit of
-    // another raw file of that name, which the export leaves alone.
-    writeFile(out + "IMG.xmp", "the edit of IMG.ORF");
+    writeFile(out + "IMG_7.ORF", "another raw file");
+    writeFile(out + "IMG_7.xmp", "the edit of IMG_7.ORF");
+    writeFile(out + "IMG_5.xmp", "an earlier export's sidecar");
+    struct Case
+    {
+        const char* name;
+        int stars;
+        const char* sidecar;
+        bool readerFindsIt;
+    };
+    const Case cases[] = {
+        {"photo.final.cr2", 2, "photo.xmp", false},
+        {"IMG.CR2", 1, "IMG.CR2.xmp", true},
+        {"img.NEF", 5, "img.NEF.xmp", true},
+        {"IMG_5.CR2", 3, "IMG_5.xmp", true},
+        {"IMG_7.CR2", 4, "IMG_7.CR2.xmp", true},
+    };
     ExportBatch batch;
-    batch.copyJobs << OriginalCopyJob{rawItem("photo.final.cr2", 2), out + "photo.final.cr2"};
-    batch.copyJobs << OriginalCopyJob{rawItem("IMG.CR2", 1), out + "IMG.CR2"};
-    batch.copyJobs << OriginalCopyJob{rawItem("IMG.NEF", 5), out + "IMG.NEF"};
+    for (const Case& c : cases)
+        batch.copyJobs << OriginalCopyJob{rawItem(c.name, c.stars), out + QLatin1String(c.name)};
     EXPECT_EQ(runToEnd(exportOf(batch)).failed, 0);
-    EXPECT_EQ(readFile(out + "IMG.xmp"), QByteArray("the edit of IMG.ORF"));
-    const QPair<QString, int> expected[] = {{"photo.final.cr2", 2}, {"IMG.CR2", 1}, {"IMG.NEF", 5}};
-    QSet<QString> sidecars;
-    for (const auto& copy : expected) {
-        const BFXmpPathInfo found(FilePathString(out + copy.first));
-        ASSERT_NE(found.version(), BFXmpPathInfo::XmpNone) << copy.first.toStdString();
-        const QString sidecar = found.xmpPath().toString();
-        EXPECT_EQ(sidecar, FOExport::sidecarPathFor(QFileInfo(out + copy.first)));
-        EXPECT_EQ(BFXmpPathInfo::mediaPathForSidecar(sidecar), out + copy.first);
-        sidecars.insert(sidecar);
+
+    EXPECT_EQ(readFile(out + "IMG_7.xmp"), QByteArray("the edit of IMG_7.ORF"));
+    EXPECT_FALSE(QFileInfo::exists(out + "IMG.xmp"));
+    EXPECT_FALSE(QFileInfo::exists(out + "img.xmp"));
+    for (const Case& c : cases) {
+        const QString sidecar = out + QLatin1String(c.sidecar);
         QByteArray json;
-        ASSERT_TRUE(run("exiftool", {"-j", "-n", "-XMP-xmp:Rating", sidecar}, &json));
-        EXPECT_EQ(QJsonDocument::fromJson(json).array().first().toObject().value("Rating").toInt(), copy.second)
-            << copy.first.toStdString();
+        ASSERT_TRUE(run("exiftool", {"-j", "-n", "-XMP-xmp:Rating", sidecar}, &json)) << c.name;
+        EXPECT_EQ(QJsonDocument::fromJson(json).array().first().toObject().value("Rating").toInt(), c.stars)
+            << c.name;
+        // The program's own look-up, as when it later browses the folder.
+        if (c.readerFindsIt) {
+            EXPECT_EQ(BFXmpPathInfo(FilePathString(out + QLatin1String(c.name))).xmpPath().toString(), sidecar)
+                << c.name;
+        }
     }
-    EXPECT_EQ(sidecars.size(), 3);
 }
 
-TEST_F(FOExportTest, AReplacedFileAndItsSidecarGoToTheTrash)
+// A replaced copy and a replaced sidecar are removed for good: the user
+// chose to replace them, and neither goes to the trash.
+TEST_F(FOExportTest, AReplacedFileAndItsSidecarAreRemovedNotTrashed)
 {
+    const QDir trash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files");
+    const auto trashed = [&trash] {
+        QStringList contents;
+        for (const QString& name : trash.entryList(QDir::Files))
+            contents << readFile(trash.filePath(name));
+        return contents;
+    };
     writeFile(out + "IMG_5.dng", "the earlier export");
-    const QString oldSidecar = FOExport::sidecarPathFor(QFileInfo(out + "IMG_5.dng"));
-    writeFile(oldSidecar, "its sidecar");
+    writeFile(out + "IMG_5.xmp", "its sidecar");
     ExportBatch batch;
     batch.copyJobs << OriginalCopyJob{rawItem("IMG_5.dng"), out + "IMG_5.dng"};
     const Outcome outcome = runToEnd(exportOf(batch));
     EXPECT_EQ(outcome.failed, 0);
     EXPECT_EQ(readFile(out + "IMG_5.dng"), readFile(source + "IMG_5.dng"));
-    EXPECT_NE(readFile(oldSidecar), QByteArray("its sidecar"));
-    const QDir trash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files");
-    QStringList trashed;
-    for (const QString& name : trash.entryList(QDir::Files))
-        trashed << readFile(trash.filePath(name));
-    EXPECT_TRUE(trashed.contains("the earlier export"));
-    EXPECT_TRUE(trashed.contains("its sidecar"));
+    EXPECT_NE(readFile(out + "IMG_5.xmp"), QByteArray("its sidecar"));
+    EXPECT_FALSE(trashed().contains("the earlier export"));
+    EXPECT_FALSE(trashed().contains("its sidecar"));
+    EXPECT_FALSE(hasTemporaries(out));
 }
 
 TEST_F(FOExportTest, TheSummarySaysHowManyFailed)
@@ -363,7 +383,7 @@ TEST_F(FOExportTest, AFileThatCannotBeReplacedReportsItsOwnError)
     for (const Case& c : cases) {
         const QString name = QStringLiteral("IMG_%1.dng").arg(n);
         writeFile(out + name, "the earlier export");
-        const QString sidecar = FOExport::sidecarPathFor(QFileInfo(out + name));
+        const QString sidecar = out + QStringLiteral("IMG_%1.xmp").arg(n);
         writeFile(sidecar, "its sidecar");
         const QString stuck = c.sidecarStuck ? sidecar : out + name;
         if (!setImmutable(stuck, true))
