@@ -454,6 +454,10 @@ bool Exporter::exportWithOptionsList(const QList<MediaItemPtr>& items, QList<Ima
         options_ = optionsList.at(i);
         if (!batches.at(i).renderJobs.isEmpty())
             submitRenders(batches.at(i), i == batches.size() - 1);
+        // The next entry may write to another folder: each takes the lock
+        // for its own submission.
+        if (hasMainWindow())
+            unlockFolder();
     }
     if (delegate_ && pending_ == 0)
         endEmptyRun(QStringLiteral("No files were exported."));
@@ -665,11 +669,11 @@ void Exporter::submitRenders(const ExportBatch& batch, bool last)
             request.colorSpace = 1003;
             request.maxChannelValue = 65535;
         }
-        // An 8-bit source gives an 8-bit file unless 16 bits were asked for.
+        // A JPEG holds 8 bits: its render has no more to give, whatever
+        // depth the file asks.
         if ((mode == Standalone || mode == ExternalEditor) && sourceType == 3) {
             request.jpegSource = true;
-            if (options_.bytesPerChannel != 2)
-                request.maxChannelValue = 255;
+            request.maxChannelValue = 255;
         }
         if (mode == PluginServer)
             request.maxChannelValue = hostMaximum;
@@ -959,33 +963,30 @@ DisplayParams Exporter::overlayRecord(const ImageSaveOptions& options, const QLi
 
 void Exporter::lockFolder(const ExportBatch& batch)
 {
+    if (folderLocked_)
+        return;
     QString folder = options_.destination.destinationPath();
     if (folder.isEmpty() && !batch.renderJobs.isEmpty())
         folder = QFileInfo(batch.renderJobs.first().writePath).absolutePath();
     if (folder.isEmpty())
         return;
+    if (!folderLock_)
+        folderLock_ = new MediaLock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget, this);
     DualFolderLockData data;
     data.sourceFolder = toFolderPath(folder);
-    if (folderLocks_.contains(data.sourceFolder))
-        return;
-    auto* lock = new MediaLock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget, this);
-    if (!lock->tryLock(data, kFolderLockWaitMs)) {
-        delete lock;
-        LogToConsole(QStringLiteral("Export: %1 could not be locked; exporting without the lock").arg(folder));
-        return;
-    }
-    if (folderLocks_.isEmpty())
+    folderLocked_ = folderLock_->tryLock(data, kFolderLockWaitMs);
+    if (folderLocked_)
         lockedFolder_ = data.sourceFolder;
-    folderLocks_.insert(data.sourceFolder, lock);
+    else
+        LogToConsole(QStringLiteral("Export: %1 could not be locked; exporting without the lock").arg(folder));
 }
 
 void Exporter::unlockFolder()
 {
-    for (MediaLock* lock : qAsConst(folderLocks_)) {
-        lock->tryUnlock(-1);
-        delete lock;
-    }
-    folderLocks_.clear();
+    if (!folderLocked_)
+        return;
+    folderLock_->tryUnlock(-1);
+    folderLocked_ = false;
     lockedFolder_.clear();
 }
 

@@ -7,7 +7,6 @@
 #include "RequestClient.h"
 #include "WatermarkItemSettings.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -107,7 +106,8 @@ public:
     void setRenderServer(RequestServer* server) { server_ = server; }
     // The wait before FinishedRendering after a run that wrote files; by
     // default 2000 ms with a main window (the user sees the result land) and
-    // none without one.
+    // none without one: nobody watches there, and batch mode starts the next
+    // preset of a file only on FinishedRendering, so each would cost 2 s.
     void setFinishDelayMs(int ms) { finishDelayMs_ = ms; }
 
     // The side of a plug-in host in a run: its progress and abort flag (not
@@ -139,7 +139,7 @@ public:
     void setWatermarkLookup(WatermarkLookup lookup) { watermarkLookup_ = std::move(lookup); }
 
     // Whether the run holds the lock of its destination folder, and which.
-    bool folderLocked() const { return !folderLocks_.isEmpty(); }
+    bool folderLocked() const { return folderLocked_; }
     QString lockedFolder() const { return lockedFolder_; }
     // What the render of each item of a run is drawn with beside its edit:
     // the output sharpening of the options and the watermark items.
@@ -242,8 +242,12 @@ private:
     Prompter prompter_;
     Warner warner_;
     WatermarkLookup watermarkLookup_;
-    // The run's destination folders, each locked until the run ends; the
-    // first one locked is lockedFolder_.
-    QHash<QString, MediaLock*> folderLocks_;
+    // The destination folder's lock, made on first use and kept for the
+    // exporter's life: one folder at a time, released when the run ends or,
+    // with several options entries, once each entry's renders are submitted
+    // (writes land through hidden temporaries and a rename, so the scanner
+    // never meets a half-written file).
+    MediaLock* folderLock_ = nullptr;
+    bool folderLocked_ = false;
     QString lockedFolder_;
 };

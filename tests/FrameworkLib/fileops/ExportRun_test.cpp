@@ -388,30 +388,77 @@ TEST_F(ExportRun, ANameTakenAfterPlanningIsLeftToWhoeverTookItAndAPlannedReplace
 }
 
 // The render of a JPEG source is asked as one, in the launches with a
-// window road; other sources and the plug-in's write-back are not.
+// window road, and as 8 bits even for a 16-bit file: a JPEG holds no more.
+// Other sources get the depth the file asks.
 TEST_F(ExportRun, AJpegSourcesRenderIsAskedAsOne)
 {
     struct Case
     {
         int mode;
         const char* name;
+        int bytesPerChannel;
         bool jpeg;
         int maximum;
     };
     const Case cases[] = {
-        {Exporter::Standalone, "a.jpg", true, 255},
-        {Exporter::Standalone, "b.png", false, 255},
-        {Exporter::ExternalEditor, "c.JPG", true, 255},
+        {Exporter::Standalone, "a.jpg", 1, true, 255},
+        {Exporter::Standalone, "b.png", 1, false, 255},
+        {Exporter::ExternalEditor, "c.JPG", 1, true, 255},
+        {Exporter::Standalone, "d.jpg", 2, true, 255},
+        {Exporter::ExternalEditor, "e.jpeg", 2, true, 255},
+        {Exporter::Standalone, "f.png", 2, false, 65535},
     };
     for (const Case& c : cases) {
         setLaunch(c.mode, true);
         server.submitted.clear();
-        ASSERT_TRUE(exporter.exportItemsToPaths({item(c.name)}, {out + "/x.tif"}, toOut(4))) << c.name;
+        ImageSaveOptions options = toOut(4);
+        options.bytesPerChannel = c.bytesPerChannel;
+        ASSERT_TRUE(exporter.exportItemsToPaths({item(c.name)}, {out + "/x.tif"}, options)) << c.name;
         ASSERT_EQ(server.submitted.size(), 1) << c.name;
         EXPECT_EQ(server.submitted[0].request.jpegSource, c.jpeg) << c.name;
         EXPECT_EQ(server.submitted[0].request.maxChannelValue, c.maximum) << c.name;
         exporter.OnCancelExport();
     }
+}
+
+// With several options entries each entry's folder is locked while its
+// renders are submitted and released before the next entry's; the run
+// holds no lock while its files are written.
+TEST_F(ExportRun, EachOptionsEntryHoldsItsFolderLockOnlyWhileItsRendersAreSubmitted)
+{
+    struct LockWatchingServer : RecordingRenderServer
+    {
+        bool submitRequest(const std::shared_ptr<ImageMediaItem>& item, const DisplayParams& overlays,
+                           MediaCacheRequest& request, RequestClient* client, const QVariant& identifier,
+                           std::shared_ptr<ProgressAbortDelegate> abort) override
+        {
+            lockedWhileSubmitted << (exporter->folderLocked() ? exporter->lockedFolder() : QString());
+            return RecordingRenderServer::submitRequest(item, overlays, request, client, identifier, abort);
+        }
+        Exporter* exporter = nullptr;
+        QStringList lockedWhileSubmitted;
+    } watching;
+    watching.exporter = &exporter;
+    exporter.setRenderServer(&watching);
+    QList<ImageSaveOptions> entries;
+    for (const char* folder : {"/first", "/second"}) {
+        ImageSaveOptions options = toOut(3);
+        options.destination.setDestinationPath(out + QLatin1String(folder));
+        QDir().mkpath(out + QLatin1String(folder));
+        entries << options;
+    }
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    ASSERT_TRUE(exporter.exportWithOptionsList({item("shot.png")}, entries));
+    EXPECT_EQ(watching.lockedWhileSubmitted, (QStringList{out + "/first/", out + "/second/"}));
+    EXPECT_FALSE(exporter.folderLocked());
+
+    watching.deliver(0, RecordingRenderServer::greyImage(16, 12));
+    watching.deliver(1, RecordingRenderServer::greyImage(16, 12));
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+    EXPECT_TRUE(QFileInfo::exists(out + "/first/shot.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(out + "/second/shot.jpg"));
+    EXPECT_FALSE(exporter.folderLocked());
+    EXPECT_EQ(finished.count(), 1);
 }
 
 // A selection with nothing that can be exported shows the failed notice in

@@ -113,7 +113,7 @@ TEST_F(ExporterTest, RendersAreWrittenAndAFailedRenderIsAFailedFile)
     QList<MediaItemPtr> items;
     QStringList targets;
     for (int i = 0; i < 5; ++i) {
-        items.append(item(QStringLiteral("s%1.jpg").arg(i)));
+        items.append(item(QStringLiteral("s%1.png").arg(i)));
         targets.append(out(QStringLiteral("t%1.tif").arg(i)));
     }
     ASSERT_TRUE(exporter.exportItemsToPaths(items, targets, options));
@@ -121,7 +121,7 @@ TEST_F(ExporterTest, RendersAreWrittenAndAFailedRenderIsAFailedFile)
     const MediaCacheRequest& request = server.submitted[0].request;
     EXPECT_EQ(request.kind, int(MediaCacheRequest::FinalRendering));
     EXPECT_TRUE(request.applyCurrentEdit);
-    // A 16-bit file asks for the 16-bit range, also from a JPEG source.
+    // A 16-bit file asks for the 16-bit range (from a source deeper than a JPEG).
     EXPECT_EQ(request.maxChannelValue, 65535);
     EXPECT_EQ(request.targetSize, QSize(40, 30));
     // The cache renders a copy, never the caller's item.
@@ -159,13 +159,13 @@ TEST_F(ExporterTest, AFileAddedToTheRunUnderWayKeepsItsOptionsAndTheRunEndsOnceA
     deep.bytesPerChannel = 2;
     ImageSaveOptions plain = deep;
     plain.bytesPerChannel = 1;
-    ASSERT_TRUE(exporter.exportItemsToPaths({item("a.jpg")}, {out("a.tif")}, deep));
+    ASSERT_TRUE(exporter.exportItemsToPaths({item("a.png")}, {out("a.tif")}, deep));
     server.deliver(0, RecordingRenderServer::greyImage(40, 30));
     ASSERT_EQ(delivered.count(), 1);
     EXPECT_EQ(delivered[0][0].toString(), out("a.tif"));
     EXPECT_TRUE(delivered[0][1].toBool());
     // Added while the first file is being written.
-    ASSERT_TRUE(exporter.addToRun(item("b.jpg"), out("b.tif"), plain));
+    ASSERT_TRUE(exporter.addToRun(item("b.png"), out("b.tif"), plain));
     ASSERT_EQ(server.submitted.size(), 2);
     EXPECT_EQ(server.submitted[0].request.maxChannelValue, 65535);
     EXPECT_EQ(server.submitted[1].request.maxChannelValue, 255);
@@ -216,7 +216,7 @@ TEST_F(ExporterTest, ARenderWaitsForAFreeWriterAndTheCacheGoesOnOnceNoneWaits)
     QList<MediaItemPtr> items;
     QStringList targets;
     for (int i = 0; i < 4; ++i) {
-        items.append(item(QStringLiteral("s%1.jpg").arg(i)));
+        items.append(item(QStringLiteral("s%1.png").arg(i)));
         targets.append(out(QStringLiteral("t%1.tif").arg(i)));
     }
     ASSERT_TRUE(exporter.exportItemsToPaths(items, targets, ImageSaveOptions()));
