@@ -151,7 +151,6 @@ ExportSpec::ExportSpec(ExportPresetManager* manager, int row, QWidget* parent)
     setTabOrder(m_moveDownButton, removeButton);
 
     connect(m_nameLineEdit, &QLineEdit::textEdited, this, &ExportSpec::onNameTextEdited);
-    connect(m_nameLineEdit, &QLineEdit::editingFinished, this, &ExportSpec::onNameEditingFinished);
     connect(m_moveUpButton, &QToolButton::clicked, this, &ExportSpec::onUpClicked);
     connect(m_moveDownButton, &QToolButton::clicked, this, &ExportSpec::onDownClicked);
     connect(removeButton, &QToolButton::clicked, this, &ExportSpec::onRemoveClicked);
@@ -212,7 +211,8 @@ void ExportSpec::showProfile()
     ExportPreset* current = profile();
     if (!current)
         return;
-    if (!m_nameLineEdit->hasFocus() || !m_nameEdited)
+    // Only a name that differs: the line being typed in keeps its cursor.
+    if (m_nameLineEdit->text() != current->presetName())
         m_nameLineEdit->setText(current->presetName());
     for (const PartRow& part : kParts) {
         Picklist* picklist = m_picklists.value(int(part.type));
@@ -243,25 +243,10 @@ void ExportSpec::showNumberAndButtons()
     m_moveDownButton->setEnabled(m_row < count - 1);
 }
 
-void ExportSpec::onNameTextEdited(const QString&)
+void ExportSpec::onNameTextEdited(const QString& text)
 {
-    // Stored when the editing ends: one save, and never a blank name.
-    m_nameEdited = true;
-}
-
-void ExportSpec::onNameEditingFinished()
-{
-    if (!m_nameEdited)
-        return;
-    m_nameEdited = false;
-    ExportPreset* current = profile();
-    if (!current)
-        return;
-    const QString text = m_nameLineEdit->text();
-    if (text.trimmed().isEmpty() || text == current->presetName()) {
-        m_nameLineEdit->setText(current->presetName());
-        return;
-    }
+    // Stored as typed, blanks included: the page's check refuses a blank
+    // name and keeps the preferences open.
     if (ExportPreset* editable = editableProfile())
         editable->setPresetName(text);
 }

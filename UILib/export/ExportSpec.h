@@ -18,8 +18,9 @@ enum class ExportPresetType;
 // manager's order, with its name, a picklist of part presets per part type
 // ("missing" for a part preset that is gone), its quick-export number and
 // move and remove. The row follows the order; it keeps no profile of its own.
-// A name is stored when its editing ends, never blank and never one save per
-// keystroke; the first edit of a factory profile makes its user copy.
+// Every edit of the name is stored as typed, so that other views show it at
+// once; a blank name is the page's to refuse when it closes. The first edit
+// of a factory profile makes its user copy.
 class ExportSpec : public QWidget
 {
     Q_OBJECT
@@ -35,7 +36,6 @@ public:
 
 public slots:
     void onNameTextEdited(const QString& text);
-    void onNameEditingFinished();
     void onActionGroupTriggered(QAction* action);
     void onUpClicked();
     void onDownClicked();
@@ -54,7 +54,6 @@ private:
 
     ExportPresetManager* m_manager;
     int m_row;
-    bool m_nameEdited = false;
     QLineEdit* m_nameLineEdit = nullptr;
     QToolButton* m_shortcutButton = nullptr;
     QToolButton* m_moveUpButton = nullptr;

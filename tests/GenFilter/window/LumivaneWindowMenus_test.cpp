@@ -22,6 +22,10 @@
 #include "DngCameraProfile.h"
 #include "EditWindowOverModel.h"
 #include "ExportPreferences.h"
+#include "ExportSpec.h"
+#include "LvMessageBox.h"
+#include "PreferencesManager.h"
+#include "WindowPreferences.h"
 #include "ExportPreset.h"
 #include "ExportPresetManager.h"
 #include "Exporter.h"
@@ -539,6 +543,70 @@ TEST_F(LumivaneWindowMenus, QuickExportLinksToTheExportPreferences)
     command("quickExport")->trigger();
     EXPECT_TRUE(linkShown);
     EXPECT_TRUE(pageShown);
+}
+
+// A profile's name typed in the export preferences is the profile's at once:
+// the quick export menu and dialog list it while the preferences are still
+// open. A blank name keeps the preferences open with the page's warning.
+TEST_F(LumivaneWindowMenus, AProfileNameTypedInThePreferencesReachesQuickExportAtOnce)
+{
+    auto* profiles = window.presets()->managerOf<ExportPresetManager>();
+    ASSERT_TRUE(profiles);
+    profiles->createPreset(true)->setPresetName(QStringLiteral("Web"));
+    QStringList warnings;
+    const auto answerer = LvMessageBox::setAnswerer([&warnings](LvMessageBox& box) {
+        warnings << box.windowTitle() + QLatin1Char('|') + box.text();
+        box.done(QMessageBox::Ok);
+    });
+    const auto quickExportNames = [&] {
+        QStringList names;
+        auto* menu = window.findChild<QMenu*>("quickExportSubmenu");
+        if (menu) {
+            emit menu->aboutToShow();
+            for (QAction* entry : menu->actions())
+                names << QStringLiteral("menu:") + entry->text();
+        }
+        QuickExport dialog(1, profiles);
+        for (QToolButton* row : dialog.findChildren<QToolButton*>())
+            if (row->property("Link").toBool())
+                names << QStringLiteral("row:") + row->text();
+        return names;
+    };
+    QStringList whileTyping;
+    bool openAfterBlank = false;
+    whenModal<Preferences>([&](Preferences* preferences) {
+        QLineEdit* name = nullptr;
+        for (ExportSpec* row : preferences->findChildren<ExportSpec*>())
+            if (row->name() == "Web")
+                name = row->findChild<QLineEdit*>("nameLineEdit");
+        if (!name) {
+            preferences->reject();
+            return;
+        }
+        QApplication::setActiveWindow(preferences);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, "Print");
+        whileTyping = quickExportNames();
+
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Delete);
+        QTest::keyClick(name, Qt::Key_Escape);
+        openAfterBlank = preferences->isVisible();
+        QTest::keyClicks(name, "Print Large");
+        QTest::keyClick(name, Qt::Key_Escape);
+    });
+    // Opened as "Customize Export..." opens it; the menu is refilled meanwhile.
+    ASSERT_TRUE(window.preferences() && window.preferences()->manager());
+    window.preferences()->manager()->showPreferences(QStringLiteral("Export"));
+    EXPECT_TRUE(whileTyping.contains("menu:Print")) << whileTyping.join(", ").toStdString();
+    EXPECT_TRUE(whileTyping.contains("row:Print")) << whileTyping.join(", ").toStdString();
+    EXPECT_FALSE(whileTyping.contains("menu:Web"));
+    EXPECT_TRUE(openAfterBlank);
+    EXPECT_EQ(warnings, QStringList{ "Blank Name|Name cannot be blank" });
+    EXPECT_TRUE(quickExportNames().contains("menu:Print Large"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    LvMessageBox::setAnswerer(answerer);
 }
 
 // Quick Export on its key, and the window's own slot, ask for the profiles in

@@ -1,6 +1,6 @@
 // One export profile row: the profile at its position of the order, its
 // part picklists with "missing" for a part preset that is gone, its number
-// and buttons, and names stored whole when their editing ends.
+// and buttons, and names stored as they are typed.
 #include "ExportPreset.h"
 #include "ExportProfileManagers.h"
 #include "ExportPresetManager.h"
@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -130,27 +129,32 @@ TEST_F(ExportSpecTest, APickedPartIsStoredAndAGonePartShowsMissing)
     UiGrab::of(spec, "missing");
 }
 
-TEST_F(ExportSpecTest, ANameIsStoredWhenItsEditingEndsAndNeverBlank)
+// Each keystroke reaches the profile at once, blanks included: the page's
+// check refuses a blank name when the preferences close.
+TEST_F(ExportSpecTest, EveryEditOfTheNameIsStoredAsTyped)
 {
     addProfiles({"Web"});
     ExportSpec spec(&profiles, 0);
     spec.show();
     QApplication::setActiveWindow(&spec);
     auto* name = child<QLineEdit>(spec, "nameLineEdit");
-    QSignalSpy saves(&profiles, &PresetManager::saved);
     spec.focusName();
     name->selectAll();
-    QTest::keyClicks(name, "Print");
-    EXPECT_EQ(nameAt(0), "Web");
-    QTest::keyClick(name, Qt::Key_Return);
-    EXPECT_EQ(nameAt(0), "Print");
-    EXPECT_LE(saves.count(), 1);
-
-    name->selectAll();
-    QTest::keyClicks(name, "   ");
-    QTest::keyClick(name, Qt::Key_Return);
+    QTest::keyClicks(name, "Pr");
+    EXPECT_EQ(nameAt(0), "Pr");
+    QTest::keyClicks(name, "int");
     EXPECT_EQ(nameAt(0), "Print");
     EXPECT_EQ(name->text(), "Print");
+
+    name->selectAll();
+    QTest::keyClicks(name, "  ");
+    EXPECT_EQ(nameAt(0), "  ");
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClick(name, Qt::Key_Backspace);
+    EXPECT_EQ(nameAt(0), "");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(name->text(), "");
+    EXPECT_EQ(nameAt(0), "");
 }
 
 TEST_F(ExportSpecTest, EditingAFactoryProfileMakesItsUserCopyInItsPlace)
@@ -163,14 +167,19 @@ TEST_F(ExportSpecTest, EditingAFactoryProfileMakesItsUserCopyInItsPlace)
     QApplication::setActiveWindow(&spec);
     auto* name = child<QLineEdit>(spec, "nameLineEdit");
     name->setFocus();
-    name->selectAll();
-    QTest::keyClicks(name, "Shipped Copy");
-    QTest::keyClick(name, Qt::Key_Return);
+    QTest::keyClick(name, Qt::Key_End);
+    // The first keystroke makes the copy; the rest go to it.
+    QTest::keyClick(name, Qt::Key_Space);
     ASSERT_EQ(profiles.presetOrder().size(), 2);
     Preset* copy = profiles.findPreset(profiles.presetOrder().at(1));
     EXPECT_NE(copy, shipped);
+    EXPECT_EQ(copy->presetName(), "Shipped ");
+    QTest::keyClicks(name, "Copy");
+    ASSERT_EQ(profiles.presetOrder().size(), 2);
+    EXPECT_EQ(profiles.findPreset(profiles.presetOrder().at(1)), copy);
     EXPECT_FALSE(copy->isFactory());
     EXPECT_EQ(copy->presetName(), "Shipped Copy");
+    EXPECT_EQ(name->text(), "Shipped Copy");
     EXPECT_EQ(shipped->presetName(), "Shipped");
     EXPECT_FALSE(profiles.presetOrder().contains(shipped->uuid()));
 }
