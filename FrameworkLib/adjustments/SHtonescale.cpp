@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int kMinimumParallelPixels = 25000;
+// The device choice of the tone scale's uploads.
+constexpr int kToneScaleAlgorithm = 7;
 
 }  // namespace
 
@@ -151,14 +153,22 @@ bool SHtonescale::prepare_run()
     if (!(scale >= 1.0f))
         scale = 1.0f;
     numberOfLevels = levels_for_side(float(std::min(area.Width(), area.Height())) / scale, coarsestSize);
+    limit_levels_to_pyramid(area);
     return true;
+}
+
+void SHtonescale::limit_levels_to_pyramid(IntRect const& area)
+{
+    pedestalPyramid->setMinimumDimension(minimumLevelSize);
+    numberOfLevels =
+        std::min(numberOfLevels, pedestalPyramid->levelsForDimension(std::min(area.Width(), area.Height())));
 }
 
 bool SHtonescale::restore_input(BFImageBuffer& input)
 {
     if (input.organization.colorSpace != ColorManager::kRLSE)
         return false;
-    return colorConversion->RLSEToCamera(input, input, false);
+    return colorConversion->RLSEToCamera(input, input, true);
 }
 
 namespace {
@@ -178,6 +188,17 @@ bool SHtonescale::run_CPU()
 {
     if (!prepare_run())
         return false;
+    // A flat curve has no stage to map a pedestal through; the run is
+    // refused before the tile is touched.
+    if (usePedestal && (tscMode < 0 || tscMode > 2))
+    {
+        qWarning() << "Tone scaling: no curve stage for mode" << tscMode << "with the pedestal; the tile is left as it is";
+        return false;
+    }
+    // Device images left by an earlier device run hold that run's luminance,
+    // not this tile's: the pedestal's device attempt uploads its own.
+    deviceLuminance.reset();
+    devicePedestal.reset();
     BFImageBuffer& input = *inImg;
     if (!lccImage || !luminanceImage || !(lccImage->area == input.area) || (usePedestal && !pedestalImage))
         return false;
@@ -208,13 +229,11 @@ bool SHtonescale::run_CPU()
     }
     else
     {
-        if (!calc_pedestal(false))
+        if (!compute_pedestal())
             return fail();
         if (containsNaN(pedestalImage))
             return fail();
         apply_Desaturation();
-        // A flat curve (mode 3) has nothing to compress: it runs like the
-        // expansive stage, as the device does.
         if (tscMode == 0)
             apply_compressive_TSC_with_pedestal();
         else
@@ -251,7 +270,7 @@ bool SHtonescale::run_CPU_in_two_passes(bool wasLinear)
         input.maxValue = ColorSpaceConversion::RLSE_code_max;
         input.organization.SetColorSpace(ColorManager::kRLSE);
     }
-    if (usePedestal && (!calc_pedestal(false) || containsNaN(pedestalImage)))
+    if (usePedestal && (!compute_pedestal() || containsNaN(pedestalImage)))
     {
         if (wasLinear)
             restore_input(input);
@@ -271,8 +290,6 @@ bool SHtonescale::run_CPU_in_two_passes(bool wasLinear)
             scale_chroma_row(desaturationTable, *desaturationSource, y);
         if (tone)
         {
-            // A flat curve (mode 3) has nothing to compress: it runs like the
-            // expansive stage, as the device does.
             if (usePedestal)
                 tsc_with_pedestal_row(y, tscMode != 0);
             else
@@ -296,10 +313,15 @@ bool SHtonescale::run_CPU_in_two_passes(bool wasLinear)
     return true;
 }
 
+bool SHtonescale::compute_pedestal()
+{
+    if (calc_pedestal(true))
+        return true;
+    return calc_pedestal(false);
+}
+
 bool SHtonescale::calc_pedestal(bool useDevice)
 {
-    if (useDevice ? !deviceLuminance || !devicePedestal : !luminanceImage || !pedestalImage)
-        return false;
     LaplacianPedestalFilter& pyramid = *pedestalPyramid;
     PedestalFilter& f = pyramid.pedestalFilter;
     f.setSobelWindow(std::min(std::max(f.sobelWindowMin, 5), f.sobelWindowMax));
@@ -320,16 +342,39 @@ bool SHtonescale::calc_pedestal(bool useDevice)
     pyramid.setThreadLimit(12);
     pyramid.printDiagnostics = false;
     pyramid.scaleFactor = scale;
-    pyramid.setMinimumDimension(minimumLevelSize);
-    if (useDevice ? !pyramid.setGPUImages(device, deviceLuminance, devicePedestal, nullptr)
-                  : !pyramid.setImages(luminanceImage, pedestalImage, IntRect()))
+    pyramid.setLevelCount(numberOfLevels);
+
+    // Device images of a device run; otherwise the processor's luminance,
+    // uploaded to a device when one is asked for.
+    bool const deviceImages = device && deviceLuminance;
+    bool const onDevice = deviceImages ? devicePedestal || useDevice : useDevice;
+    bool const upload = onDevice && !(deviceImages && devicePedestal);
+    if ((upload || !onDevice) && (!luminanceImage || !pedestalImage))
         return false;
-    IntRect const area = useDevice ? deviceLuminance->area() : luminanceImage->area;
-    numberOfLevels = std::min(numberOfLevels, pyramid.levelsForDimension(std::min(area.Width(), area.Height())));
-    if (!pyramid.setLevelCount(numberOfLevels) || !pyramid.initialize())
+    if (upload)
+    {
+        // No device taking the tone scale is the ordinary case: the processor
+        // computes the pedestal without a word.
+        if (!pyramid.uploadInputImage(luminanceImage, pedestalImage, kToneScaleAlgorithm))
+            return false;
+    }
+    else if (onDevice ? !pyramid.setGPUImages(device, deviceLuminance, devicePedestal, nullptr)
+                      : !pyramid.setImages(luminanceImage, pedestalImage, IntRect()))
+        return false;
+
+    // The count given before the images was held to the last run's area.
+    IntRect const area = onDevice && !upload ? deviceLuminance->area() : luminanceImage->area;
+    int const limit = pyramid.levelsForDimension(std::min(area.Width(), area.Height()));
+    if (!pyramid.setLevelCount(std::min(numberOfLevels, limit)))
         return false;
     pyramid.setChannelModesAllowed(false, true, false, false);
-    return pyramid.selectChannels(0, 0) && pyramid.decompose() && pyramid.reconstruct();
+    bool const built = pyramid.initialize() && pyramid.selectChannels(0, 0) && pyramid.decompose() &&
+                       pyramid.reconstruct();
+    // An uploaded pedestal comes back into the processor's pedestal image.
+    bool const done = built && (!upload || pyramid.downloadResult(pedestalImage));
+    if (!done && onDevice)
+        qWarning() << "Tone scaling: the pedestal could not be computed on the device";
+    return done;
 }
 
 void SHtonescale::for_rows(int requestedThreads, std::function<void(int)> const& body)

@@ -84,7 +84,12 @@ public:
     bool apply_tone_scale();
     bool prepare_run();
     bool run_CPU();
+    // The pedestal of the luminance image: on the device images of a device
+    // run, or, with useDevice, the processor's luminance uploaded to a
+    // device and the result read back; else on the processor.
     bool calc_pedestal(bool useDevice);
+    // The processor run's pedestal: on a device when one takes it, else here.
+    bool compute_pedestal();
 
     // ---- Compute device (the image handed over with setGPUImages)
     // Builds the tone kernels once on every device of the engine.
@@ -212,6 +217,9 @@ private:
     // body(y) for every row of the work images' area, in parallel.
     void for_rows(int requestedThreads, std::function<void(int)> const& body);
     bool restore_input(BFImageBuffer& input);
+    // The pedestal pyramid's smallest level size, and numberOfLevels held to
+    // the levels the pyramid allows for the area.
+    void limit_levels_to_pyramid(IntRect const& area);
     bool prepare_device_run();
     // One tone kernel over device images and tables, in the argument order.
     template <typename Operation>

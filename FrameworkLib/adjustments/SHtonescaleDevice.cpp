@@ -118,6 +118,7 @@ bool SHtonescale::prepare_device_run()
         return false;
     IntRect const area = gpuInImg->area();
     numberOfLevels = levels_for_side(float(std::min(area.Width(), area.Height())) / scale, coarsestSize);
+    limit_levels_to_pyramid(area);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "Util.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSettings>
 #include <QThread>
 
@@ -161,7 +162,7 @@ void IngestCopyThreadWorker::execute()
         backupLock.tryUnlock();
     if (destinationLocked)
         destinationLock.tryUnlock();
-    deleteOriginals(loopCompleted && !anyFailed);
+    deleteOriginals(loopCompleted);
     if (batch_->ejectDevice && !batch_->devicePaths.isEmpty() && !isCanceled())
         emit ejectPossibleDevices(batch_->devicePaths);
     batch_->writeMarkers();
@@ -264,28 +265,63 @@ void IngestCopyThreadWorker::announcePendingFiles()
     }
 }
 
-void IngestCopyThreadWorker::deleteOriginals(bool allCopied)
+bool IngestCopyThreadWorker::hasMatchingCopy(const QFileInfo& source, const QString& copyPath) const
+{
+    if (verifiedSources_.contains(source.absoluteFilePath()))
+        return true;
+    // A copy from an earlier run, or one that did not match when it was
+    // made, is compared again now.
+    return !copyPath.isEmpty() && Util::sameFileContent(source.absoluteFilePath(), copyPath);
+}
+
+void IngestCopyThreadWorker::deleteOriginals(bool loopCompleted)
 {
     if (!batch_->deleteOriginals || isCanceled())
         return;
-    // A stopped or partly failed run leaves the card as it is.
-    if (!allCopied)
+    // A run that stopped early leaves the card as it is.
+    if (!loopCompleted)
         return;
+    QHash<QString, QString> copyOf;
+    for (const FileCopyEntry& job : qAsConst(jobs_))
+        copyOf.insert(job.source.absoluteFilePath(), job.targetPath);
+    QSet<QString> failed;
+    for (const auto& entry : qAsConst(failedCopies_))
+        failed.insert(entry.first.absoluteFilePath());
+    // Files that stay because no copy of theirs with the same bytes is known;
+    // those whose copy failed were reported already.
+    int kept = 0;
     if (batch_->deleteOption == 1) {
+        // Emptying the folders removes a file only when its copy matches it:
+        // a file whose copy failed stays, and so does every supported file
+        // this run did not copy (left out of the batch, or copied in an
+        // earlier run to a place this run does not know).
         for (const QFileInfo& file : batch_->allSourceFiles()) {
-            if (!verifiedSources_.contains(file.absoluteFilePath()))
+            const QString path = file.absoluteFilePath();
+            if (failed.contains(path))
                 continue;
+            if (!hasMatchingCopy(file, copyOf.value(path))) {
+                ++kept;
+                continue;
+            }
             batch_->removeMarker(file.absoluteDir());
-            QFile::remove(file.absoluteFilePath());
+            QFile::remove(path);
             QDir folder = file.absoluteDir();
             if (folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
                 folder.removeRecursively();
         }
     } else if (batch_->deleteOption == 2) {
         int failedRemovals = 0;
+        // A job is recorded as copied when its copy was made now or in an
+        // earlier run; either copy is looked for at the job's destination.
         for (const FileCopyEntry& job : qAsConst(jobs_)) {
-            if (!verifiedSources_.contains(job.source.absoluteFilePath()))
+            if (!batch_->alreadyCopied(job.source))
                 continue;
+            if (!hasMatchingCopy(job.source, job.targetPath)) {
+                LogToConsole(QStringLiteral("Copy from card: %1 stays, its copy %2 is missing or differs")
+                                 .arg(job.source.absoluteFilePath(), job.targetPath));
+                ++kept;
+                continue;
+            }
             if (!QFile::remove(job.source.absoluteFilePath()))
                 ++failedRemovals;
         }
@@ -293,5 +329,10 @@ void IngestCopyThreadWorker::deleteOriginals(bool allCopied)
             emit fatalError(tr("Lumivane could not delete %1 photos from your card. Please make sure your card is not "
                                "read-only.")
                                 .arg(failedRemovals));
+    }
+    if (kept > 0) {
+        LogToConsole(QStringLiteral("Copy from card: %1 files stay on the card without a matching copy").arg(kept));
+        emit fatalError(tr("%1 photos were left on your card because no copy with the same content was found.")
+                            .arg(kept));
     }
 }

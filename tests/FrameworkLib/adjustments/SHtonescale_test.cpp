@@ -2,9 +2,11 @@
 
 #include "BFImageBuffer.h"
 #include "ColorSpaceConversion.h"
+#include "LaplacianPedestalFilter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -537,6 +539,65 @@ TEST(SHtonescale, ATileInRLSEComesBackInLinearLight)
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(at(*rlse, x, 1)[k], at(*linear, x, 1)[k], 1e-4f * at(*linear, x, 1)[k] + 1e-7f)
                     << pedestal << " " << x << " " << k;
+    }
+}
+
+}  // namespace
+namespace {
+
+// An unsmoothed neutral curve is flat on both sides of grey (mode 3): with
+// the pedestal there is no curve stage to run it, so the run is refused and
+// the tile keeps its samples; without the pedestal it runs.
+TEST(SHtonescale, AFlatCurveRunsOnlyWithoutThePedestal)
+{
+    for (bool pedestal : {true, false})
+    {
+        SCOPED_TRACE(pedestal);
+        Tone tone;
+        tone.t.tscSmoothing = 0.0f;
+        tone.t.turnOffPedestal = !pedestal;
+        ASSERT_TRUE(tone.t.update_tables());
+        IntRect const area(0, 0, 120, 100);
+        auto image = rampImage(area);
+        auto const original = copyOf(*image);
+        ASSERT_TRUE(tone.t.set_image(image));
+        tone.t.set_scale(1.0f);
+        ASSERT_EQ(tone.t.tscMode, 3);
+        EXPECT_EQ(tone.t.apply_tone_scale(), !pedestal);
+        EXPECT_EQ(image->organization.colorSpace, 1103);
+        if (!pedestal)
+            continue;
+        for (int x = 0; x < area.right; x += 7)
+        {
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(at(*image, x, 1)[k], at(*original, x, 1)[k]) << x;
+        }
+    }
+}
+
+// Preparing a run gives the pedestal pyramid its smallest level size and
+// holds the level count to what the pyramid allows for the area's smaller
+// side (its own smallest level is never below 32).
+TEST(SHtonescale, PreparedLevelsAreHeldToThePyramid)
+{
+    struct Case
+    {
+        int minimumLevelSize, side;
+        float scale;
+        int levels;
+    };
+    for (Case const& c : {Case{20, 200, 1.0f, 3}, Case{20, 120, 1.0f, 2}, Case{48, 200, 1.0f, 3},
+                          Case{48, 400, 2.0f, 3}, Case{48, 96, 1.0f, 1}})
+    {
+        SCOPED_TRACE(c.side);
+        Tone tone(1, 1.5f, 1, 1);
+        ASSERT_TRUE(tone.t.update_tables());
+        tone.t.minimumLevelSize = c.minimumLevelSize;
+        ASSERT_TRUE(tone.t.set_image(rampImage(IntRect(0, 0, c.side + 10, c.side))));
+        tone.t.set_scale(c.scale);
+        ASSERT_TRUE(tone.t.prepare_run());
+        EXPECT_EQ(tone.t.numberOfLevels, c.levels);
+        EXPECT_EQ(tone.t.pedestalPyramid->minimumDimension, std::max(c.minimumLevelSize, 32));
     }
 }
 

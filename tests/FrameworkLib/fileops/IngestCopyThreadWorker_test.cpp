@@ -1,6 +1,7 @@
 // Copying from a card: main and backup copies, DNG candidates, and deleting
 // from the card only what was copied.
 #include "FileBatch.h"
+#include "IngestFileRecord.h"
 #include "FileManager.h"
 #include "IngestCopyThreadWorker.h"
 #include "PrecopiedFiles.h"
@@ -91,7 +92,8 @@ TEST_F(CardCopyTest, TheCardLosesOnlyWhatWasCopied)
     EXPECT_FALSE(QFileInfo::exists(path("card/DCIM/IMG_2.JPG")));
     EXPECT_EQ(readFile(path("photos/Trip_1.CR2")), "raw one");
 
-    // One copy fails: the card keeps everything.
+    // One copy fails: the file that was copied still goes, and so does the
+    // folder it leaves empty.
     writeFile(path("card/DCIM/IMG_3.JPG"), "three");
     const FileCopyList failing{{QFileInfo(path("card/DCIM/IMG_3.JPG")), path("photos/Trip_3.JPG")},
                                {QFileInfo(path("card/DCIM/gone.JPG")), path("photos/Trip_4.JPG")}};
@@ -99,8 +101,29 @@ TEST_F(CardCopyTest, TheCardLosesOnlyWhatWasCopied)
     CardCopy partly;
     partly.run(new IngestCopyThreadWorker(failing, QString(), batch, nullptr));
     EXPECT_EQ(partly.fatal, QStringList{"Lumivane could not copy some of your photos. 1 photos Could not be copied"});
-    EXPECT_TRUE(QFileInfo::exists(path("card/DCIM/IMG_3.JPG")));
+    EXPECT_FALSE(QFileInfo::exists(path("card/DCIM/IMG_3.JPG")));
+    EXPECT_FALSE(QFileInfo::exists(path("card/DCIM")));
     EXPECT_EQ(readFile(path("photos/Trip_3.JPG")), "three");
+}
+
+TEST_F(CardCopyTest, AStoppedRunLeavesTheCardAsItIs)
+{
+    // The destination's folder cannot be made (a file stands in its place):
+    // the loop stops before the second file, and nothing is removed.
+    writeFile(path("blocked"), "a file");
+    const FileCopyList list{{QFileInfo(path("card/DCIM/IMG_1.CR2")), path("photos/Trip_1.CR2")},
+                            {QFileInfo(path("card/DCIM/IMG_2.JPG")), path("blocked/Trip_2.JPG")}};
+    for (int option : {1, 2}) {
+        batch->deleteOriginals = true;
+        batch->deleteOption = option;
+        CardCopy copy;
+        copy.run(new IngestCopyThreadWorker(list, QString(), batch, nullptr));
+        EXPECT_TRUE(copy.fatal.contains("Cannot create folder for copying photos from card.")) << option;
+        EXPECT_EQ(readFile(path("photos/Trip_1.CR2")), "raw one");
+        EXPECT_TRUE(QFileInfo::exists(path("card/DCIM/IMG_1.CR2"))) << option;
+        EXPECT_TRUE(QFileInfo::exists(path("card/DCIM/IMG_2.JPG"))) << option;
+        QFile::remove(path("photos/Trip_1.CR2"));
+    }
 }
 
 TEST_F(CardCopyTest, ABackupFolderThatExistsStopsTheCopy)
@@ -162,43 +185,64 @@ TEST_F(CardCopyTest, CopiesMadeAheadAreAdoptedOnlyWhenTheyMatchTheCard)
     EXPECT_FALSE(QFileInfo::exists(path("card/DCIM/IMG_2.JPG")));
 }
 
+// Root reads and writes everything, so under root a test that needs a file
+// it cannot read runs itself again in a child without the capabilities that
+// pass over file permissions.
+const char* const kChildWithoutOverride = "LV_CARD_TEST_WITHOUT_OVERRIDE";
+
+bool mustRunInChild()
+{
+    return ::geteuid() == 0 && !qEnvironmentVariableIsSet(kChildWithoutOverride);
+}
+
+QString setprivProgram()
+{
+    return QStandardPaths::findExecutable("setpriv");
+}
+
+void runInChild(const char* testName)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kChildWithoutOverride, "1");
+    child.setProcessEnvironment(environment);
+    child.start(setprivProgram(),
+                {"--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search",
+                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=CardCopyTest.%1").arg(testName)});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
 } // namespace
 
 // A card whose folder and file became unreadable after they were listed (a
-// card pulled or failing mid-copy): their copies fail, nothing half-copied is
-// left, and the card keeps every file. Root reads everything, so under root
-// the test runs itself again without the capabilities that pass over file
-// permissions.
-TEST_F(CardCopyTest, FilesThatCannotBeReadFailAndTheCardKeepsEverything)
+// card pulled or failing mid-copy): their copies fail and nothing
+// half-copied is left. Emptying the card's folders then removes every file
+// whose copy matches it and the folders left empty, while the files whose
+// copy failed stay, as does a file the run did not copy at all.
+TEST_F(CardCopyTest, FilesThatCannotBeReadStayOnTheCardAndTheRestGoes)
 {
-    const char* const kChild = "LV_CARD_TEST_WITHOUT_OVERRIDE";
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet(kChild)) {
-        const QString setpriv = QStandardPaths::findExecutable("setpriv");
-        if (setpriv.isEmpty())
+    if (mustRunInChild()) {
+        if (setprivProgram().isEmpty())
             GTEST_SKIP() << "root passes over permissions and setpriv is not here to drop that";
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kChild, "1");
-        child.setProcessEnvironment(environment);
-        child.start(setpriv, {"--inh-caps=-dac_override,-dac_read_search",
-                              "--bounding-set=-dac_override,-dac_read_search", QCoreApplication::applicationFilePath(),
-                              "--gtest_filter=CardCopyTest.FilesThatCannotBeReadFailAndTheCardKeepsEverything"});
-        ASSERT_TRUE(child.waitForFinished(120000));
-        const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-        return;
+        return runInChild("FilesThatCannotBeReadStayOnTheCardAndTheRestGoes");
     }
     writeFile(path("card/DCIM/101/IMG_5.JPG"), "five");
     writeFile(path("card/DCIM/IMG_6.JPG"), "six");
+    writeFile(path("card/DCIM/102/IMG_7.JPG"), "seven");
+    writeFile(path("card/DCIM/IMG_8.JPG"), "eight, not chosen");
     FileCopyList list = jobs();
     list.append({QFileInfo(path("card/DCIM/101/IMG_5.JPG")), path("photos/Trip_5.JPG")});
     list.append({QFileInfo(path("card/DCIM/IMG_6.JPG")), path("photos/Trip_6.JPG")});
+    list.append({QFileInfo(path("card/DCIM/102/IMG_7.JPG")), path("photos/Trip_7.JPG")});
     ASSERT_TRUE(QFile::setPermissions(path("card/DCIM/101"), QFileDevice::Permissions()));
     ASSERT_TRUE(QFile::setPermissions(path("card/DCIM/IMG_6.JPG"), QFileDevice::Permissions()));
     QFile probe(path("card/DCIM/IMG_6.JPG"));
     ASSERT_FALSE(probe.open(QIODevice::ReadOnly)) << "the file can still be read";
 
+    batch->sources = {QFileInfo(path("card/DCIM")), QFileInfo(path("card/DCIM/102"))};
     batch->deleteOriginals = true;
     batch->deleteOption = 1;
     CardCopy copy;
@@ -207,12 +251,60 @@ TEST_F(CardCopyTest, FilesThatCannotBeReadFailAndTheCardKeepsEverything)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile::setPermissions(path("card/DCIM/IMG_6.JPG"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    EXPECT_EQ(copy.fatal, QStringList{"Lumivane could not copy some of your photos. 2 photos Could not be copied"});
+    EXPECT_EQ(copy.fatal, (QStringList{"Lumivane could not copy some of your photos. 2 photos Could not be copied",
+                                       "1 photos were left on your card because no copy with the same content was "
+                                       "found."}));
     EXPECT_EQ(readFile(path("photos/Trip_1.CR2")), "raw one");
     EXPECT_EQ(readFile(path("photos/Trip_2.JPG")), "jpeg two");
+    EXPECT_EQ(readFile(path("photos/Trip_7.JPG")), "seven");
     QStringList written = QDir(path("photos")).entryList(QDir::Files | QDir::Hidden);
     written.sort();
-    EXPECT_EQ(written, (QStringList{"Trip_1.CR2", "Trip_2.JPG"}));
-    for (const char* name : {"IMG_1.CR2", "IMG_2.JPG", "101/IMG_5.JPG", "IMG_6.JPG"})
+    EXPECT_EQ(written, (QStringList{"Trip_1.CR2", "Trip_2.JPG", "Trip_7.JPG"}));
+    for (const char* name : {"IMG_1.CR2", "IMG_2.JPG", "102/IMG_7.JPG", "102"})
+        EXPECT_FALSE(QFileInfo::exists(path("card/DCIM/") + name)) << name;
+    for (const char* name : {"101/IMG_5.JPG", "IMG_6.JPG", "IMG_8.JPG"})
         EXPECT_TRUE(QFileInfo::exists(path("card/DCIM/") + name)) << name;
+}
+
+// Deleting what the card's records show as copied: a file whose copy fails
+// now but which an earlier run copied to the same place goes only when that
+// copy still holds its bytes; one whose earlier copy differs or is gone stays
+// and is reported.
+TEST_F(CardCopyTest, FilesCopiedInAnEarlierRunGoOnlyWhenTheirCopyMatches)
+{
+    if (mustRunInChild()) {
+        if (setprivProgram().isEmpty())
+            GTEST_SKIP() << "root passes over permissions and setpriv is not here to drop that";
+        return runInChild("FilesCopiedInAnEarlierRunGoOnlyWhenTheirCopyMatches");
+    }
+    writeFile(path("card/DCIM/IMG_3.JPG"), "three");
+    writeFile(path("card/DCIM/IMG_4.JPG"), "four");
+    // The earlier run's copies, in a folder this run cannot write into.
+    writeFile(path("photos/old/Trip_1.CR2"), "raw one");
+    writeFile(path("photos/old/Trip_2.JPG"), "jpeg tw0");
+    QFile marker(path("card/DCIM/") + ingestMarkerFileName());
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly | QIODevice::Text));
+    for (const char* name : {"IMG_1.CR2", "IMG_2.JPG", "IMG_4.JPG"})
+        marker.write(IngestFileRecord(QFileInfo(path("card/DCIM/") + name)).toLine().toUtf8() + "\n");
+    marker.close();
+    ASSERT_TRUE(QFile::setPermissions(path("photos/old"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    const FileCopyList list{{QFileInfo(path("card/DCIM/IMG_3.JPG")), path("photos/Trip_3.JPG")},
+                            {QFileInfo(path("card/DCIM/IMG_1.CR2")), path("photos/old/Trip_1.CR2")},
+                            {QFileInfo(path("card/DCIM/IMG_2.JPG")), path("photos/old/Trip_2.JPG")},
+                            {QFileInfo(path("card/DCIM/IMG_4.JPG")), path("photos/old/Trip_4.JPG")}};
+    batch->deleteOriginals = true;
+    batch->deleteOption = 2;
+    CardCopy copy;
+    copy.run(new IngestCopyThreadWorker(list, QString(), batch, nullptr));
+    QFile::setPermissions(path("photos/old"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    EXPECT_EQ(copy.fatal, (QStringList{"Lumivane could not copy some of your photos. 3 photos Could not be copied",
+                                       "2 photos were left on your card because no copy with the same content was "
+                                       "found."}));
+    EXPECT_EQ(readFile(path("photos/Trip_3.JPG")), "three");
+    EXPECT_FALSE(QFileInfo::exists(path("card/DCIM/IMG_3.JPG")));
+    EXPECT_FALSE(QFileInfo::exists(path("card/DCIM/IMG_1.CR2")));
+    EXPECT_EQ(readFile(path("card/DCIM/IMG_2.JPG")), "jpeg two");
+    EXPECT_EQ(readFile(path("card/DCIM/IMG_4.JPG")), "four");
 }

@@ -127,6 +127,31 @@ TEST(AutoAnalysis, RenderWithoutPedestalBrightensTheShadows)
         EXPECT_GT(*TypedSample<float>(*image, x, 1, 1), 0.01f * float(x + 3) * 1.1f) << x;
 }
 
+// A curve so slight that it is flat on both sides of grey (possible only
+// without the curve's smoothing) has no stage to run with the pedestal: the
+// tone step fails and the tile keeps its samples.
+TEST(AutoAnalysis, AToneStepTheProcessorRefusesLeavesTheTile)
+{
+    auto a = loaded({{"20sh", 3.0}});
+    a->toneScale().tscSmoothing = 0.0f;
+    PixelOrganization org(ColorModelRGB, 3, false);
+    org.SetColorSpace(1103);
+    IntRect const area(0, 0, 40, 30);
+    auto image = std::make_shared<BFImageBuffer>(org, area, 4);
+    image->maxValue = 1;
+    auto sample = [](int x, int c) { return 0.01f * float(x + 1) * float(c + 1); };
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<float>(*image, x, y, c) = sample(x, c);
+    EXPECT_FALSE(a->render_ToneStep(image, area, nullptr, nullptr, true, 1.0f));
+    EXPECT_TRUE(a->toneScale().usePedestal);
+    EXPECT_EQ(a->toneScale().tscMode, 3);
+    EXPECT_EQ(image->organization.colorSpace, 1103);
+    for (int x = 0; x < 40; ++x)
+        EXPECT_EQ(*TypedSample<float>(*image, x, 7, 2), sample(x, 2)) << x;
+}
+
 }  // namespace
 
 namespace {

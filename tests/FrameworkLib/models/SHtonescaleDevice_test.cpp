@@ -6,6 +6,7 @@
 #include "ColorTable.h"
 #include "ColorTableMetaType.h"
 #include "FunctionTable.h"
+#include "LaplacianPedestalFilter.h"
 #include "MediaParams.h"
 #include "OpenCLTestDevice.h"
 #include "SHWB_apply_TSC_with_pedestal.h"
@@ -389,4 +390,52 @@ TEST(SHtonescaleDevice, DeviceImagesCarryTheLargestCodeValue)
     ASSERT_TRUE(tone.usePedestal);
     ASSERT_TRUE(tone.devicePedestal);
     EXPECT_EQ(tone.devicePedestal->descriptor().maxChannelValue, 32767.0f);
+}
+
+namespace
+{
+// The largest difference of two one-channel images relative to the sample
+// (at least 1).
+double worstRelative(BFImageBuffer const& a, BFImageBuffer const& b)
+{
+    double worst = 0;
+    for (int y = b.area.top; y < b.area.bottom; ++y)
+        for (int x = b.area.left; x < b.area.right; ++x)
+        {
+            double const e = *px(b, x, y);
+            worst = std::max(worst, std::fabs(*px(a, x, y) - e) / std::max(1.0, std::fabs(e)));
+        }
+    return worst;
+}
+} // namespace
+
+// On the processor the tone scale computes its pedestal on a device when one
+// takes the tone scale (the luminance uploaded, the pedestal read back), and
+// here when none does; both pedestals agree, and so do the pictures.
+TEST(SHtonescaleDevice, TheProcessorsPedestalIsComputedOnADeviceWhenOneIsThere)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    IntRect const area(0, 0, 160, 96);
+    auto here = allFiveMoved();
+    auto const hereImage = scene(area);
+    ASSERT_EQ(GPEngine::instance()->nextDevice(7), nullptr) << "a device is enabled outside the test";
+    ASSERT_TRUE(here->render_ToneStep(hereImage, area, nullptr, nullptr, false, 1.0f));
+    ASSERT_TRUE(here->toneScale().usePedestal);
+    EXPECT_FALSE(here->toneScale().pedestalPyramid->deviceMode);
+
+    EnabledDevice enabled(device);
+    auto there = allFiveMoved();
+    auto const thereImage = scene(area);
+    ASSERT_TRUE(there->render_ToneStep(thereImage, area, nullptr, nullptr, false, 1.0f));
+    SHtonescale& t = there->toneScale();
+    EXPECT_FALSE(t.deviceMode);
+    EXPECT_TRUE(t.pedestalPyramid->runsOnDevice());
+    EXPECT_EQ(t.pedestalPyramid->deviceFallback, 0);
+    EXPECT_EQ(t.pedestalPyramid->levelCount, here->toneScale().pedestalPyramid->levelCount);
+    double const worst = worstRelative(*t.pedestalImage, *here->toneScale().pedestalImage);
+    EXPECT_GT(worst, 0.0); // the device's arithmetic
+    EXPECT_LE(worst, 1e-5);
+    EXPECT_LT(worstStops(*thereImage, *hereImage), 0.002);
+    EXPECT_EQ(thereImage->organization.colorSpace, 1103);
 }

@@ -542,9 +542,10 @@ TEST_F(FileCopyDialogTest, NamesThatWouldLeaveTheDestinationStayInsideIt)
 }
 
 // A destination that fills up: what fits is copied, what does not leaves no
-// file under its name, and the card keeps every photo because the run was
-// not whole. The file size limit stands in for a full disk.
-TEST_F(FileCopyDialogTest, AFullDestinationKeepsEveryPhotoOnTheCard)
+// file under its name, and the card keeps the photo that did not fit while
+// losing those whose copies match them. The file size limit stands in for a
+// full disk.
+TEST_F(FileCopyDialogTest, AFullDestinationKeepsThePhotoThatDidNotFitOnTheCard)
 {
     writeFile(path("card/DCIM/100CANON/IMG_2.JPG"), QByteArray(256 * 1024, 'b'));
     FilePrecopier precopier;
@@ -581,7 +582,7 @@ TEST_F(FileCopyDialogTest, AFullDestinationKeepsEveryPhotoOnTheCard)
     EXPECT_EQ(readFile(path("photos/IMG_3.JPG")), "IMG_3.JPG");
     EXPECT_FALSE(QFileInfo::exists(path("photos/IMG_2.JPG"))) << "no cut-off copy under the photo's name";
     EXPECT_TRUE(hiddenFiles(path("photos")).filter(".filePrecopier.").isEmpty());
-    EXPECT_EQ(QDir(path("card/DCIM/100CANON")).entryList({"*.JPG"}, QDir::Files).size(), 3);
+    EXPECT_EQ(QDir(path("card/DCIM/100CANON")).entryList({"*.JPG"}, QDir::Files), QStringList{"IMG_2.JPG"});
     EXPECT_EQ(QFile(path("card/DCIM/100CANON/IMG_2.JPG")).size(), 256 * 1024);
 }
 
