@@ -46,6 +46,18 @@ bool removeForGood(const QString& path, QFileDevice::FileError& code, QString& t
     return false;
 }
 
+// An earlier copy is replaced by the rename itself; only a name held by
+// something that is not a file (a folder, say) cannot be replaced.
+bool replaceable(const QString& path, QFileDevice::FileError& code, QString& text)
+{
+    const QFileInfo existing(path);
+    if (!existing.exists() || existing.isFile() || existing.isSymLink())
+        return true;
+    code = QFileDevice::RemoveError;
+    text = QStringLiteral("%1 is not a file").arg(path);
+    return false;
+}
+
 } // namespace
 
 QString FOExport::sidecarPathFor(const QFileInfo& destination, const QStringList& runDestinations)
@@ -195,12 +207,17 @@ FOExport::RawExportResult FOExport::copyToDestination(const QFileInfo& source, c
         PathLock lock(target);
         if (!lockPath(lock)) {
             result = isCanceled() ? CanceledWaiting : LockFailed;
-        } else if (Util::pathExists(target) && !removeForGood(target, error.code, error.text)) {
+        } else if (!replaceable(target, error.code, error.text)) {
             result = ReplaceFailed;
-        } else if (temporary->commit().isEmpty()) {
-            error.code = QFileDevice::RenameError;
-            error.text = qt_error_string(temporary->error());
-            result = RenameFailed;
+        } else {
+            // The rename replaces an earlier copy in one step, so a copy that
+            // cannot be put in place leaves the earlier one where it was.
+            const bool replacing = Util::pathExists(target);
+            if (temporary->commit().isEmpty()) {
+                error.code = replacing ? QFileDevice::RemoveError : QFileDevice::RenameError;
+                error.text = qt_error_string(temporary->error());
+                result = replacing ? ReplaceFailed : RenameFailed;
+            }
         }
     }
     resumeWatching(target);

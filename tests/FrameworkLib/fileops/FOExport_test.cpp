@@ -240,6 +240,18 @@ TEST_F(FOExportTest, AReplacedFileAndItsSidecarAreRemovedNotTrashed)
     EXPECT_FALSE(hasTemporaries(out));
 }
 
+TEST_F(FOExportTest, ANameHeldByAFolderIsNotReplacedAndTheFolderIsKept)
+{
+    ASSERT_TRUE(QDir().mkpath(out + "IMG_6.dng"));
+    writeFile(out + "IMG_6.dng/inside", "kept");
+    ExportBatch batch;
+    batch.copyJobs << OriginalCopyJob{rawItem("IMG_6.dng"), out + "IMG_6.dng"};
+    const Outcome outcome = runToEnd(exportOf(batch));
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_EQ(readFile(out + "IMG_6.dng/inside"), QByteArray("kept"));
+    EXPECT_FALSE(hasTemporaries(out));
+}
+
 TEST_F(FOExportTest, TheSummarySaysHowManyFailed)
 {
     struct Case
