@@ -28,6 +28,9 @@ protected:
     {
         windows.setPrimaryWindow(&window);
         window.show();
+        // The choice is stored when a progress object goes; an earlier test's
+        // timed run must not time this one.
+        progress.timeExportsAction()->setChecked(false);
     }
     void settle() { waitFor([] { return false; }, 20); }
     int bar() const
