@@ -196,10 +196,13 @@ TEST_F(ThumbnailModelTest, EachTurnIsRecordedAsATransformEvent)
 // While the crop and rotate tool has the image, no thumbnail turns.
 TEST_F(ThumbnailModelTest, TurnsAreRefusedWhileTheCropToolIsOpen)
 {
-    thumbnail->setRevealed(true);
-    answer(QSize(290, 193), false);
     bool cropping = true;
     ThumbnailModel::setTurnsRefused([&cropping] { return cropping; });
+    // Also before the thumbnail has come.
+    thumbnail->onRotateLeft();
+    EXPECT_EQ(items.index(0, 0).data(273).toInt(), 1);
+    thumbnail->setRevealed(true);
+    answer(QSize(290, 193), false);
     thumbnail->onRotateLeft();
     thumbnail->onRotateRight();
     thumbnail->onFlipHorizontally();
