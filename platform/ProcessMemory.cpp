@@ -48,3 +48,11 @@ uint64_t ProcessMemory::residentBytes()
         return 0;
     return pages.resident * uint64_t(::sysconf(_SC_PAGESIZE));
 }
+
+uint64_t ProcessMemory::fileResidentBytes()
+{
+    StatmPages pages;
+    if (!readStatm(pages))
+        return 0;
+    return pages.shared * uint64_t(::sysconf(_SC_PAGESIZE));
+}

@@ -13,4 +13,8 @@ public:
     // libraries' and the fonts' pages): what a user sees it hold. 0 when the
     // system does not say.
     static uint64_t residentBytes();
+    // The resident pages of files and shared memory: the whole less the
+    // anonymous part, from one look at the system's count. 0 when the
+    // system does not say.
+    static uint64_t fileResidentBytes();
 };

@@ -6,17 +6,6 @@
 #include <chrono>
 #include <thread>
 
-namespace {
-
-uint64_t residentFileBytes()
-{
-    const uint64_t resident = ProcessMemory::residentBytes();
-    const uint64_t anonymous = ProcessMemory::anonymousResidentBytes();
-    return resident > anonymous ? resident - anonymous : 0;
-}
-
-}  // namespace
-
 RasterResidencyTrimmer& RasterResidencyTrimmer::instance()
 {
     static auto* trimmer = new RasterResidencyTrimmer();
@@ -28,7 +17,7 @@ void RasterResidencyTrimmer::watch()
     std::lock_guard<std::mutex> lock(mutex_);
     if (!watching_) {
         // The program's own files (its code, libraries, fonts) stay as they are.
-        baseline_ = residentFileBytes();
+        baseline_ = ProcessMemory::fileResidentBytes();
         watching_ = true;
     }
     if (!started_) {
@@ -48,13 +37,13 @@ void RasterResidencyTrimmer::checkpoint()
     if (RasterFileMemory::mappedBytes() == 0)
         return;
     RasterResidencyTrimmer& trimmer = instance();
-    if (residentFileBytes() <= trimmer.baseline_.load() + kResidentFileBytes)
+    if (ProcessMemory::fileResidentBytes() <= trimmer.baseline_.load() + kResidentFileBytes)
         return;
     // One thread drops, and the others wait for it here rather than fault
     // in more pages meanwhile: a drop competing with them takes many times
     // as long, while the pages pile up further.
     std::lock_guard<std::mutex> dropping(trimmer.dropMutex_);
-    if (residentFileBytes() <= trimmer.baseline_.load() + kResidentFileBytes)
+    if (ProcessMemory::fileResidentBytes() <= trimmer.baseline_.load() + kResidentFileBytes)
         return;
     RasterFileMemory::dropResidency();
     ++trimmer.trims_;

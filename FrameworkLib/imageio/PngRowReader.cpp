@@ -4,12 +4,14 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 struct PngRowReader::Decoder
 {
     png_structp png = nullptr;
     png_infop info = nullptr;
     QFile* file = nullptr;
+    bool profileRejected = false;
     char message[200] = {};
 };
 
@@ -23,7 +25,14 @@ namespace {
     png_longjmp(png, 1);
 }
 
-void onWarning(png_structp, png_const_charp) {}
+// libpng drops a profile it finds unfit (one that does not match the image's
+// colour type, say) with a warning named after the chunk.
+void onWarning(png_structp png, png_const_charp message)
+{
+    auto* decoder = static_cast<PngRowReader::Decoder*>(png_get_error_ptr(png));
+    if (decoder && message && std::strncmp(message, "iCCP", 4) == 0)
+        decoder->profileRejected = true;
+}
 
 void onRead(png_structp png, png_bytep data, png_size_t length)
 {
@@ -58,6 +67,14 @@ PngRowReader::PngRowReader(const QString& path) : file_(path)
     // The reader's own pixel limit is checked by its caller.
     png_set_user_limits(decoder_->png, 0x7fffffff, 0x7fffffff);
     png_read_info(decoder_->png, decoder_->info);
+    profileRejected_ = decoder_->profileRejected;
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileLength = 0;
+    if (png_get_iCCP(decoder_->png, decoder_->info, &name, &compression, &profile, &profileLength) != 0 && profile &&
+        profileLength > 0 && profileLength <= 0x7FFFFFFF)
+        iccProfile_ = QByteArray(reinterpret_cast<const char*>(profile), int(profileLength));
     png_uint_32 w = 0;
     png_uint_32 h = 0;
     int depth = 0;

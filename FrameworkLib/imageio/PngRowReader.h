@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -29,6 +30,11 @@ public:
     // 8 or 16.
     int bitDepth() const { return bitDepth_; }
     bool interlaced() const { return interlaced_; }
+    // The ICC profile of the iCCP chunk as libpng hands it out after its
+    // own checks (empty without one), and whether libpng refused the
+    // chunk's profile, as the header read found them.
+    QByteArray iccProfile() const { return iccProfile_; }
+    bool profileRejected() const { return profileRejected_; }
     // Bytes of one row as libpng writes it (16-bit samples big-endian).
     qint64 rowBytes() const { return qint64(width_) * channels_ * (bitDepth_ / 8); }
 
@@ -52,5 +58,7 @@ private:
     int channels_ = 0;
     int bitDepth_ = 0;
     bool interlaced_ = false;
+    QByteArray iccProfile_;
+    bool profileRejected_ = false;
     QString error_;
 };

@@ -241,12 +241,11 @@ QString pngHeaderProblem(const QString& path)
 // The reader's 8-bit buffer for an image of w x h pixels under the file's
 // profile (sRGB without a usable one); null, with the failure in result,
 // when no memory can be had.
-BFImageBufferPtr makeBuffer(const QString& path, bool gray, bool alpha, int w, int h, const ReadImageOptions& options,
-                            ReadImageResult& result)
+BFImageBufferPtr makeBuffer(const QString& path, const PngProfile& profile, bool gray, bool alpha, int w, int h,
+                            const ReadImageOptions& options, ReadImageResult& result)
 {
     PixelOrganization org(gray ? ColorModelGray : ColorModelRGB, gray ? 1 : 3, alpha);
     // The samples are handed out as stored; the file's profile says what they mean.
-    const PngProfile profile = pngIccProfile(path);
     const QByteArray& bytes = profile.bytes;
     if (!bytes.isEmpty() && EmbeddedProfile::isUsable(bytes.constData(), size_t(bytes.size()), gray)) {
         const auto* first = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -320,7 +319,7 @@ ReadImageResult QImageIO2::readImage(BFImageBufferPtr& output, const ReadImageOp
 
     const int w = image.width();
     const int h = image.height();
-    const BFImageBufferPtr buffer = makeBuffer(path, gray, alpha, w, h, options, result);
+    const BFImageBufferPtr buffer = makeBuffer(path, pngIccProfile(path), gray, alpha, w, h, options, result);
     if (!buffer)
         return result;
     const PixelOrganization& org = buffer->organization;
@@ -379,8 +378,10 @@ ReadImageResult QImageIO2::readPngRows(PngRowReader& png, BFImageBufferPtr& outp
     ReadImageResult result;
     result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FullDecode);
     const int channels = png.channels();
+    // The header read found the profile already.
+    const PngProfile profile{png.iccProfile(), png.profileRejected()};
     const BFImageBufferPtr buffer =
-        makeBuffer(path, channels == 1, channels == 4, png.width(), png.height(), options, result);
+        makeBuffer(path, profile, channels == 1, channels == 4, png.width(), png.height(), options, result);
     if (!buffer)
         return result;
     auto* const first = static_cast<unsigned char*>(buffer->data);

@@ -22,6 +22,7 @@
 #include "MediaItem.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsPool.h"
+#include "PoolCheck.h"
 #include "Scanner.h"
 #include "ShowInShell.h"
 #include "VolumeManager.h"
@@ -300,9 +301,15 @@ void FolderView::debugCheckPool(const QModelIndex& node, bool (MediaItemsPool::*
         LogToConsole(QStringLiteral("FolderView: a pool check needs a folder node"));
         return;
     }
-    // A client of its own: the view's client keeps its listings untouched.
-    MediaItemsPool pool(QStringLiteral("contextDebugCheckPoolConsistency_Pool"));
-    (pool.*check)(pathOf(node));
+    // A client of its own, off the GUI thread: the view's client keeps its
+    // listings untouched, and the window never waits on the disk or the
+    // catalog.
+    const QString folder = pathOf(node);
+    LogToConsole(QStringLiteral("FolderView: the pool check of %1 starts").arg(folder));
+    PoolCheck::start(this, folder, check, [folder](bool checked) {
+        LogToConsole(checked ? QStringLiteral("FolderView: the pool check of %1 has ended").arg(folder)
+                             : QStringLiteral("FolderView: no pool to check %1").arg(folder));
+    });
 }
 
 // ---- bookmarks ----

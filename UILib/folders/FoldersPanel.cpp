@@ -116,7 +116,7 @@ void FoldersPanel::initialize(MediaItemsModel* mediaModel, CollectionManager* co
     setControlBarWidget(folderView_->headerBar());
     setContentWidget(contents);
     setAutoScrollDetector(folderView_->autoScrollDetector());
-    connect(folderView_, &FolderView::requestScrollIntoView, this, &ControlPanel::scrollIntoView);
+    connect(folderView_, &FolderView::requestScrollIntoView, this, &ControlPanel::requestScrollIntoView);
     folderView_->onExpandedChanged(isExpanded());
     connect(this, &ControlPanel::expandedChanged, folderView_, &FolderView::onExpandedChanged);
     if (watcher)

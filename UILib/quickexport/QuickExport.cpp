@@ -362,7 +362,9 @@ void QuickExport::runQuickExport(QAbstractItemModel* model, const QModelIndexLis
         return;
     }
     Analytics::track(QStringLiteral("Export"), QStringLiteral("Quick Export"));
-    exporter->exportWithOptionsList(items, optionsList);
+    // An export that plans or starts nothing leaves nothing to wait for.
+    if (!exporter->exportWithOptionsList(items, optionsList) && resume)
+        resume();
 }
 
 QList<ImageSaveOptions> QuickExport::chooseOptions(int imageCount, ExportPresetManager* presets,

@@ -42,7 +42,8 @@ public:
     // message, never run with default fields. pause runs once the selection
     // holds something to export, before the profiles are chosen (the window
     // stops its folder monitor there); resume runs after it when nothing is
-    // exported in the end (cancelled, or a profile refused).
+    // exported in the end (cancelled, a profile refused, or an export the
+    // exporter neither planned nor started).
     static void runQuickExport(QAbstractItemModel* model, const QModelIndexList& indexes, Exporter* exporter,
                                ExportPresetManager* presets, PreferencesManager* preferences, QWidget* parent,
                                int profile, const std::function<void()>& pause = {},

@@ -338,9 +338,12 @@ void ThumbnailModel::requestRender(bool allowThumbnailData)
         if (size.width() > cap || size.height() > cap)
             size = QSize(cap, cap);
     }
+    m_displayModeAtRequest = displayModeOf(item);
     m_renderId = m_renderer->requestThumbnail(*item, size, m_displayProfile, allowThumbnailData, !m_revealed,
                                               m_devicePixelRatio);
-    if (m_renderId != -1)
+    if (m_renderId == -1)
+        m_displayModeAtRequest = 0;
+    else
         connect(m_renderer, &ThumbnailRenderer::thumbnailRendered, this, &ThumbnailModel::onThumbnailRendered,
                 Qt::UniqueConnection);
 }
@@ -360,6 +363,7 @@ void ThumbnailModel::cancelRender()
         disconnect(m_renderer, &ThumbnailRenderer::thumbnailRendered, this, &ThumbnailModel::onThumbnailRendered);
         m_renderer->cancelThumbnail(m_renderId);
     }
+    m_displayModeAtRequest = 0;
     m_renderId = -1;
 }
 
@@ -368,6 +372,7 @@ void ThumbnailModel::onThumbnailRendered(int renderId, bool fromThumbnailData, Q
     if (renderId != m_renderId)
         return;
     disconnect(m_renderer, &ThumbnailRenderer::thumbnailRendered, this, &ThumbnailModel::onThumbnailRendered);
+    m_displayModeAtRequest = 0;
     m_renderId = -1;
     // The render, or the picture of its failure, replaces any preview.
     dropEmbeddedPreview();
@@ -528,6 +533,16 @@ int ThumbnailModel::mediaType() const
 int ThumbnailModel::orientation() const
 {
     return m_index.data(OrientationRole).toInt();
+}
+
+// Only the browser's model knows display parameters; any other shows none.
+int ThumbnailModel::displayModeOf(const ImageMediaItemPtr& item) const
+{
+    const auto* items = qobject_cast<const MediaItemsModel*>(m_itemsModel.data());
+    if (!items)
+        return 0;
+    return MediaItemsModel::displayParamValue(items->displayParamsFor(item), MediaItemsModel::DisplayModeRole)
+        .toInt();
 }
 
 // Turns and flips act on the picture as shown, so each follows the EXIF

@@ -56,6 +56,9 @@ public:
     bool isRenderPending() const { return m_renderId != -1; }
     int renderId() const { return m_renderId; }
     void cancelRender();
+    // The display mode (role 326) that applied to the item when the
+    // outstanding request was made; 0 with none outstanding.
+    int displayModeAtRequest() const { return m_displayModeAtRequest; }
     bool hasRenderedImage() const { return !m_rendered.isNull(); }
     QPixmap renderedPixmap() const { return m_rendered; }
     QPixmap displayPixmap() const { return m_display; }
@@ -129,6 +132,7 @@ private:
     void dropEmbeddedPreview();
     bool turnRendered(int newOrientation, const QTransform& transform);
     int orientation() const;
+    int displayModeOf(const ImageMediaItemPtr& item) const;
 
     QPointer<QAbstractItemModel> m_itemsModel;
     CopyPaster* m_copyPaster = nullptr;
@@ -140,6 +144,7 @@ private:
     ThumbnailControlState* m_controlState = nullptr;
     int m_renderId = -1;
     bool m_rerenderPending = false;
+    int m_displayModeAtRequest = 0;
     bool m_waitingForDetail = false;
     QPixmap m_rendered;
     bool m_fromThumbnailData = false;

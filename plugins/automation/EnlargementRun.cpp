@@ -159,13 +159,27 @@ void EnlargementRun::selectHistoryState(const LvReference& state, const char* op
 void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current, const char* purpose) const
 {
     // The current history state is selected, which on some hosts takes the
-    // flatten back. Unless the layers are plainly back then (the flattened
-    // picture had another count), one step back in the history takes it
-    // back. The document must then hold its layers again, or the renders
-    // would enlarge the flattened picture alone.
+    // flatten back. One step back in the history follows only when that
+    // select left the history where it was: a second step would undo the
+    // user's own last edit. The document must then hold its layers again,
+    // or the renders would enlarge the flattened picture alone.
     const int32_t flat = m_actions.documentInteger(code("NmbL"));
+    int32_t before = 0, after = 0;
+    const bool placed = m_actions.historyIndex(before);
     selectHistoryState(HostActions::property(code("HstS"), code("CrnH")), "PlayDeleteCurrentHistoryState");
-    if (flat == layers || m_actions.documentInteger(code("NmbL")) != layers)
+    bool stepBack = false;
+    if (placed && m_actions.historyIndex(after))
+    {
+        stepBack = after == before;
+    }
+    else
+    {
+        // Unless the layers are plainly back (the flattened picture had
+        // another count), the step back is taken.
+        HostActions::log("the host does not tell the history state; the layer count decides the step back");
+        stepBack = flat == layers || m_actions.documentInteger(code("NmbL")) != layers;
+    }
+    if (stepBack)
         selectHistoryState(HostActions::ordinal(code("HstS"), code("Prvs")), "PlayHistoryStepBackwards");
     if (m_actions.documentInteger(code("NmbL")) != layers)
     {

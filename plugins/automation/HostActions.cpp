@@ -198,6 +198,18 @@ bool HostActions::answers(uint32_t targetClass, int32_t index, uint32_t key) con
     return result == 0 && d;
 }
 
+bool HostActions::historyIndex(int32_t& index) const
+{
+    LvDescriptor* d = nullptr;
+    const int32_t result = m_procs.getProperty(m_message.host, code("HstS"), 0, code("ItmI"), &d);
+    const Descriptor held(d, DescriptorFree{this});
+    int32_t value = 0;
+    if (result != 0 || !d || m_procs.getInteger(m_message.host, d, code("ItmI"), &value) != 0)
+        return false;
+    index = value;
+    return true;
+}
+
 void HostActions::play(uint32_t event, const LvDescriptor* descriptor, int32_t dialog) const
 {
     check(m_procs.play(m_message.host, event, descriptor, dialog, nullptr));
@@ -228,6 +240,11 @@ void HostActions::alert(const std::string& title, const std::string& text) const
         m_message.alertProc(m_message.host, title.c_str(), text.c_str());
     else
         std::fprintf(stderr, "Amplon3Automation: %s: %s\n", title.c_str(), text.c_str());
+}
+
+void HostActions::log(const std::string& text)
+{
+    std::fprintf(stderr, "Amplon3Automation: %s\n", text.c_str());
 }
 
 } // namespace automation

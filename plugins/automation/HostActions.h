@@ -69,6 +69,9 @@ public:
     bool layerHas(int32_t index, uint32_t key) const;
     // Whether the host answers the property; any failure is a no.
     bool answers(uint32_t targetClass, int32_t index, uint32_t key) const;
+    // The current history state's place in the history (from 1); false,
+    // index untouched, where the host does not tell it.
+    bool historyIndex(int32_t& index) const;
 
     // Silent unless told otherwise: the host shows neither a dialog nor a
     // message of its own (2).
@@ -82,6 +85,8 @@ public:
     uint32_t idOf(const char* name) const { return m_procs.stringIdToTypeId(m_message.host, name); }
 
     void alert(const std::string& title, const std::string& text) const;
+    // A line for the log (standard error); the user sees nothing.
+    static void log(const std::string& text);
 
 private:
     static void check(int32_t result)

@@ -342,7 +342,10 @@ typedef struct LvActionProcs
      * background, 'NmbP' its count of paths (the saved ones, the work path
      * and the current layer's own); a path ('Path', index 1 .. count of
      * the saved paths) answers its 'Path', the work path ('Path', index 0)
-     * its 'WrPt', each only where there is one;
+     * its 'WrPt', each only where there is one; the current history
+     * state ('HstS', index 0) answers its 'ItmI', its place in the
+     * document's history (counted from 1, the oldest state first), where
+     * the host tells it;
      * 'setd' with 'null' (a reference to the property 'fsel' of 'Chnl')
      * and 'T   ' (enumerated 'Ordn' 'None') deselects. A layer's
      * visibility is the boolean 'Vsbl', its transparency lock the boolean

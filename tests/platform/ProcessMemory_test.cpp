@@ -30,6 +30,11 @@ uint64_t rssAnonBytes()
     return statusBytes("RssAnon:");
 }
 
+uint64_t fileAndSharedBytes()
+{
+    return statusBytes("RssFile:") + statusBytes("RssShmem:");
+}
+
 TEST(ProcessMemory, FollowsTheKernelsAnonymousResidentMemory)
 {
     constexpr uint64_t MB = 1048576;
@@ -52,8 +57,10 @@ TEST(ProcessMemory, CountsAFilesPagesInTheWholeResidentMemoryOnly)
     constexpr uint64_t MB = 1048576;
     const uint64_t before = ProcessMemory::residentBytes();
     const uint64_t anonymousBefore = ProcessMemory::anonymousResidentBytes();
+    const uint64_t fileBefore = ProcessMemory::fileResidentBytes();
     ASSERT_GT(before, anonymousBefore);
     EXPECT_NEAR(double(before), double(statusBytes("VmRSS:")), double(8 * MB));
+    EXPECT_NEAR(double(fileBefore), double(fileAndSharedBytes()), double(8 * MB));
 
     std::string path = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp"))
         + "/ProcessMemoryXXXXXX";
@@ -75,6 +82,9 @@ TEST(ProcessMemory, CountsAFilesPagesInTheWholeResidentMemoryOnly)
     EXPECT_GE(ProcessMemory::residentBytes(), before + 60 * MB);
     EXPECT_LT(ProcessMemory::anonymousResidentBytes(), anonymousBefore + 8 * MB);
     EXPECT_NEAR(double(ProcessMemory::residentBytes()), double(statusBytes("VmRSS:")), double(8 * MB));
+    // The file's pages are in the file part.
+    EXPECT_GE(ProcessMemory::fileResidentBytes(), fileBefore + 60 * MB);
+    EXPECT_NEAR(double(ProcessMemory::fileResidentBytes()), double(fileAndSharedBytes()), double(8 * MB));
     ::munmap(mapped, 64 * MB);
 }
 

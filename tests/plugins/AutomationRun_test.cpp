@@ -723,6 +723,53 @@ TEST(AutomationRun, TheDialogPassGivesTheLayersBackOrEndsTheRunBeforeAnyRender)
     }
 }
 
+// A document of its background alone looks the same flat and layered; where
+// the host tells the history state, the step back after the dialog follows
+// only a select that left the history where it was, and the user's own
+// last edit is never undone. A host that does not tell it keeps the layer
+// count's rule, with a log line.
+TEST(AutomationRun, TheStepBackAfterTheDialogNeverUndoesTheUsersLastEdit)
+{
+    struct Case
+    {
+        const char* what;
+        bool currentStateTakesFlattenBack;
+        bool tellsHistoryState;
+        bool cancel;
+        Lines history;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"the select keeps the flatten", false, true, false, {"slct HstS CrnH", "slct HstS Prvs"}, false},
+        {"the select takes the flatten back", true, true, false, {"slct HstS CrnH"}, false},
+        {"cancelled, the select takes the flatten back", true, true, true, {"slct HstS CrnH"}, false},
+        {"a host that does not tell the state", false, false, false, {"slct HstS CrnH", "slct HstS Prvs"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeActionHost host;
+        ASSERT_EQ(host.layers.size(), 1u);
+        host.currentStateTakesFlattenBack = c.currentStateTakesFlattenBack;
+        host.tellsHistoryState = c.tellsHistoryState;
+        if (c.cancel)
+            host.message.playOption = 1;
+        else
+            chooseInDialog(host, 1800, 1440);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(doIt(host), c.cancel ? int32_t(fcc("STOP")) : 0);
+        const std::string logged = testing::internal::GetCapturedStderr();
+        Lines history;
+        for (const std::string& line : host.log)
+            if (line.rfind("slct HstS", 0) == 0)
+                history.push_back(line);
+        EXPECT_EQ(history, c.history);
+        EXPECT_TRUE(host.undoneStates.empty());
+        EXPECT_EQ(host.states.at(host.currentState), "Brush Tool");
+        EXPECT_EQ(logged.find("the host does not tell the history state") != std::string::npos, c.logged) << logged;
+    }
+}
+
 // The user's choices in the dialog beyond the size reach every render and
 // the action, in place of what the action held.
 TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)

@@ -18,6 +18,19 @@ namespace {
 // A sign-in is a short text; anything longer is not one of ours.
 constexpr qint64 MaxBytes = 4096;
 
+// The rename is on disk only once its folder is: without this a crash soon
+// after could leave the sign-in of before, or none. The file itself is
+// written already, so a folder that cannot be synced is only logged.
+void syncFolder(QString const& folder)
+{
+    int const fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        QMessageLogger().warning("The folder %s of the photo-sharing sign-in could not be synced to disk.",
+                                 qPrintable(folder));
+    if (fd >= 0)
+        ::close(fd);
+}
+
 } // namespace
 
 QString TokenFile::defaultPath()
@@ -63,6 +76,7 @@ bool TokenFile::write(QString const& path, QString const& token)
     if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         return false;
     file.setAutoRemove(false);
+    syncFolder(info.absolutePath());
     return true;
 }
 

@@ -1572,6 +1572,9 @@ TEST_F(FolderViewTest, ThePoolChecksOfTheContextFolderChangeNothing)
     for (const char* check : { "contextDebugCheckPoolConsistency", "contextDebugCheckPoolVsFS",
                                "contextDebugCheckPoolVsFSVsDB" })
         EXPECT_TRUE(QMetaObject::invokeMethod(view.get(), check)) << check;
+    // They run off the GUI thread; the tree is looked at once they ended.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
     EXPECT_EQ(view->proxyModel()->rowCount(trip), rows);
     EXPECT_TRUE(filters.isEmpty());
     EXPECT_TRUE(QFileInfo(path("trip/day1")).isDir());

@@ -1,6 +1,9 @@
 // The Folders panel and its row painter: rows painted into images, the
 // filter field driving the tree, and the notices.
 #include "BookmarkFolder.h"
+#include "Dock.h"
+#include "DockMaster.h"
+#include "DockTypes.h"
 #include "ElidedLabel.h"
 #include "FolderItemDelegate.h"
 #include "VolumeInfo.h"
@@ -12,6 +15,9 @@
 #include "FoldersPanel.h"
 #include "SearchLineEdit.h"
 #include "OneVolume.h"
+#include "PanelDock.h"
+#include "PanelGroup.h"
+#include "PanelGroupSplitter.h"
 #include "UiTestApplication.h"
 #include "WaitFor.h"
 
@@ -20,10 +26,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QPainter>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +63,10 @@ protected:
         services.warn = [](const QString&, const QString&) {};
         services.prompts.warn = services.warn;
         services.prompts.confirmDelete = [](const FolderPrompts::DeleteQuestion&) { return FolderPrompts::Cancel; };
+        services.chooseFolder = [this](QWidget*, const QString&) {
+            ++folderChoices;
+            return QString();
+        };
         panel = std::make_unique<FoldersPanel>();
         panel->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, services);
         panel->resize(260, 420);
@@ -110,6 +123,7 @@ protected:
     std::unique_ptr<OneVolume> source;
     std::unique_ptr<FoldersPanel> panel;
     FolderView* view = nullptr;
+    int folderChoices = 0;
 };
 
 } // namespace
@@ -401,4 +415,99 @@ TEST_F(FoldersPanelTest, TheHeaderButtonsShowTheProgramsPicturesInEachMode)
             button->icon().pixmap(expected.size(), c.mode, c.state).toImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(shown, expected);
     }
+}
+
+// The button under the filter says what it does in the panel's words and
+// bookmarks a folder when clicked: it asks which one.
+TEST_F(FoldersPanelTest, TheAddButtonAsksForAFolderToBookmark)
+{
+    QToolButton* button = panel->addButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->objectName(), QStringLiteral("addButton"));
+    EXPECT_EQ(button->text(), QStringLiteral("Add a Folder/Drive"));
+    EXPECT_EQ(button->defaultAction(), view->addBookmarkAction());
+    EXPECT_EQ(button->toolTip(), view->addBookmarkAction()->toolTip());
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(folderChoices, 1);
+}
+
+namespace {
+
+// The panel in the window's left dock, the dock shorter than the tree.
+class FoldersPanelInADockTest : public FoldersPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        FoldersPanelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (int roll = 1; roll <= 14; ++roll) {
+            ASSERT_TRUE(QDir().mkpath(rollPath(roll)));
+            ASSERT_TRUE(bookmarkFolder(*view, rollPath(roll)).isValid());
+        }
+        window = std::make_unique<QMainWindow>();
+        auto* docks = new DockMaster(QStringLiteral("MainWindow"), QStringLiteral("Main Window"), window.get());
+        docks->setCenterWidget(new QLabel(QStringLiteral("grid")));
+        auto* dock =
+            new PanelDock(QStringLiteral("MainWindowLeft"), QStringLiteral("Left"), docks->dock(DockSide::DockLeft));
+        group = dock->splitter()->topGroup();
+        panel->setParent(group->contentsWidget());
+        ASSERT_TRUE(group->addPanel(panel.get()));
+        docks->setDockWidget(DockSide::DockLeft, dock);
+        docks->setDockVisible(DockSide::DockLeft, true);
+        window->resize(900, 360);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        group->fitPendingContents();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        // The panel goes first: the window would delete it as its child.
+        panel.reset();
+        window.reset();
+        FoldersPanelTest::TearDown();
+    }
+
+    QString rollPath(int roll) const { return root + QStringLiteral("/Roll %1").arg(roll, 2, 10, QLatin1Char('0')); }
+
+    // The row of a node in the dock's scroll area.
+    QRect rowInDock(const QModelIndex& index) const
+    {
+        const QRect row = view->visualRect(index);
+        return QRect(view->viewport()->mapTo(group->scrollArea()->viewport(), row.topLeft()), row.size());
+    }
+
+    std::unique_ptr<QMainWindow> window;
+    PanelGroup* group = nullptr;
+};
+
+} // namespace
+
+// A folder selected below the part of the tree in view is scrolled fully
+// into view, with the panel's header above the tree counted: not a few
+// pixels short of it.
+TEST_F(FoldersPanelInADockTest, AFolderSelectedNearTheBottomIsScrolledFullyIntoView)
+{
+    const QModelIndex last = nodeFor(QStringLiteral("Roll 14"));
+    ASSERT_TRUE(last.isValid());
+    QWidget* viewport = group->scrollArea()->viewport();
+    ASSERT_LT(viewport->height(), view->height());
+    ASSERT_GT(rowInDock(last).top(), viewport->height());
+
+    view->selectPath(rollPath(14));
+    QApplication::processEvents();
+    EXPECT_EQ(view->currentIndex(), last);
+    const QRect row = rowInDock(last);
+    EXPECT_TRUE(viewport->rect().contains(row))
+        << "row " << row.top() << ".." << row.bottom() << " in a viewport of " << viewport->height();
+
+    // And back up to the first bookmark, from the bottom of the dock.
+    const QModelIndex first = nodeFor(QStringLiteral("Pictures 2026"));
+    view->selectPath(root + QStringLiteral("/Pictures 2026"));
+    QApplication::processEvents();
+    EXPECT_TRUE(viewport->rect().contains(rowInDock(first)));
 }

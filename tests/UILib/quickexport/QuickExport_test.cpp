@@ -269,7 +269,8 @@ TEST_F(QuickExportTest, TheLinkOpensTheExportPageAndListsTheProfilesAnew)
 
 // The window stops its folder monitor in pause, before the dialog opens,
 // and starts it again in resume when nothing is exported: a cancelled
-// dialog or a refused profile. A run that starts leaves it stopped.
+// dialog, a refused profile or a run the exporter cannot start. A run that
+// starts leaves it stopped.
 TEST_F(QuickExportTest, TheMonitorPausesBeforeTheDialogAndGoesOnWhenNothingIsExported)
 {
     QStandardItemModel model;
@@ -284,15 +285,20 @@ TEST_F(QuickExportTest, TheMonitorPausesBeforeTheDialogAndGoesOnWhenNothingIsExp
         const char* what;
         int profile;
         bool cancel;
+        int launchMode;
         QStringList expected;
     };
+    const int a = profiles.indexOf(byName("A"));
     const QList<Case> cases = {
-        {"cancelled dialog", -1, true, {"pause", "dialog", "resume"}},
-        {"refused profile", profiles.indexOf(broken()), false, {"pause", "resume"}},
-        {"profile that runs", profiles.indexOf(byName("A")), false, {"pause"}},
+        {"cancelled dialog", -1, true, Exporter::Standalone, {"pause", "dialog", "resume"}},
+        {"refused profile", profiles.indexOf(broken()), false, Exporter::Standalone, {"pause", "resume"}},
+        {"profile that runs", a, false, Exporter::Standalone, {"pause"}},
+        // Planned, but no run can start without a launch mode.
+        {"run that cannot start", a, false, Exporter::NoLaunch, {"pause", "resume"}},
     };
     for (const Case& c : cases) {
         steps.clear();
+        exporter.setLaunchModeQuery([mode = c.launchMode] { return mode; });
         if (c.cancel)
             UiTestApplication::answerNextModal<QuickExport>([&steps](QuickExport* dialog) {
                 steps << "dialog";

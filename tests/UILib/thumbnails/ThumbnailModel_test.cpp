@@ -1,10 +1,14 @@
 // One thumbnail's renders: the small speculative request while hidden, the
 // cached pixmap on reveal, the detailed render after an embedded one, hiding
-// cancels, and rotations that write the orientation and turn the pixmap.
+// cancels, the display mode each request was made under, and rotations that
+// write the orientation and turn the pixmap as the geometry says.
 #include "Analytics.h"
+#include "ExifOrientationCases.h"
 #include "FakeRequestServer.h"
 #include "MediaItem.h"
+#include "MediaItemsModel.h"
 #include "RenderManager.h"
+#include "SimpleMediaItemsModel.h"
 #include "ThumbnailControlState.h"
 #include "ThumbnailModel.h"
 #include "ThumbnailRenderCache.h"
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -46,6 +51,11 @@ protected:
         image.fill(Qt::blue);
         if (fromThumbnailData)
             image.setText(QStringLiteral("fromThumbnailData"), QStringLiteral("true"));
+        ASSERT_TRUE(server.finish(manager.get(), server.submitted.last().identifier, image));
+    }
+
+    void answer(const QImage& image)
+    {
         ASSERT_TRUE(server.finish(manager.get(), server.submitted.last().identifier, image));
     }
 
@@ -186,10 +196,13 @@ TEST_F(ThumbnailModelTest, EachTurnIsRecordedAsATransformEvent)
 // While the crop and rotate tool has the image, no thumbnail turns.
 TEST_F(ThumbnailModelTest, TurnsAreRefusedWhileTheCropToolIsOpen)
 {
-    thumbnail->setRevealed(true);
-    answer(QSize(290, 193), false);
     bool cropping = true;
     ThumbnailModel::setTurnsRefused([&cropping] { return cropping; });
+    // Also before the thumbnail has come.
+    thumbnail->onRotateLeft();
+    EXPECT_EQ(items.index(0, 0).data(273).toInt(), 1);
+    thumbnail->setRevealed(true);
+    answer(QSize(290, 193), false);
     thumbnail->onRotateLeft();
     thumbnail->onRotateRight();
     thumbnail->onFlipHorizontally();
@@ -236,6 +249,206 @@ TEST(ThumbnailModelOrientation, TablesTurnAndFlipEveryOrientation)
     EXPECT_TRUE(v);
     ThumbnailModel::flipRelation(0, 2, h, v);
     EXPECT_FALSE(h || v);
+}
+
+// --- Turns and flips against the geometry: the shown picture of every
+// orientation is turned as the user asks, and the orientation the table
+// gives must show exactly that picture, which the cell shows at once.
+
+// A picture as samples, row by row.
+struct Grid
+{
+    int width;
+    std::vector<int> samples;
+    int height() const { return int(samples.size()) / width; }
+    int at(int row, int column) const { return samples.at(std::size_t(row * width + column)); }
+    bool operator==(const Grid& other) const { return width == other.width && samples == other.samples; }
+};
+
+Grid uprightFor(int orientation)
+{
+    for (const ExifOrientationCase& shown : exifOrientationCases())
+        if (shown.code == (orientation == 0 ? 1 : orientation))
+            return {shown.width, shown.expected};
+    return {0, {}};
+}
+
+enum class Turn { Left, Right, Horizontal, Vertical };
+
+Grid turned(const Grid& from, Turn turn)
+{
+    const int w = from.width;
+    const int h = from.height();
+    const bool quarter = turn == Turn::Left || turn == Turn::Right;
+    Grid to{quarter ? h : w, {}};
+    const int rows = quarter ? w : h;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < to.width; ++c) {
+            switch (turn) {
+            case Turn::Left: to.samples.push_back(from.at(c, w - 1 - r)); break;
+            case Turn::Right: to.samples.push_back(from.at(h - 1 - c, r)); break;
+            case Turn::Horizontal: to.samples.push_back(from.at(r, w - 1 - c)); break;
+            case Turn::Vertical: to.samples.push_back(from.at(h - 1 - r, c)); break;
+            }
+        }
+    }
+    return to;
+}
+
+// The orientation code whose upright picture is this one; 0 for none.
+int codeShowing(const Grid& picture)
+{
+    for (int code = 1; code <= 8; ++code)
+        if (uprightFor(code) == picture)
+            return code;
+    return 0;
+}
+
+constexpr int Block = 10;
+
+QRgb colourOf(int sample)
+{
+    return qRgb(sample * 20, 250 - sample * 20, 128);
+}
+
+QImage imageOf(const Grid& picture)
+{
+    QImage image(picture.width * Block, picture.height() * Block, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, colourOf(picture.at(y / Block, x / Block)));
+    return image;
+}
+
+// The samples read back at the middle of each block.
+Grid gridOf(const QImage& image)
+{
+    Grid picture{image.width() / Block, {}};
+    for (int r = 0; r < image.height() / Block; ++r) {
+        for (int c = 0; c < picture.width; ++c) {
+            const QRgb pixel = image.pixel(c * Block + Block / 2, r * Block + Block / 2);
+            picture.samples.push_back(qRed(pixel) / 20);
+        }
+    }
+    return picture;
+}
+
+struct TurnCase
+{
+    Turn turn;
+    void (ThumbnailModel::*slot)();
+    int (*table)(int);
+};
+
+const TurnCase turnCases[] = {
+    {Turn::Left, &ThumbnailModel::onRotateLeft, &ThumbnailModel::rotatedLeft},
+    {Turn::Right, &ThumbnailModel::onRotateRight, &ThumbnailModel::rotatedRight},
+    {Turn::Horizontal, &ThumbnailModel::onFlipHorizontally, &ThumbnailModel::flippedHorizontally},
+    {Turn::Vertical, &ThumbnailModel::onFlipVertically, &ThumbnailModel::flippedVertically},
+};
+
+class ThumbnailTurnGeometry : public ThumbnailModelTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ThumbnailTurnGeometry, TheNewOrientationShowsThePictureAsTurned)
+{
+    const int from = GetParam();
+    for (const TurnCase& turn : turnCases) {
+        const int name = int(turn.turn);
+        items.setData(items.index(0, 0), from, 273);
+        thumbnail->refresh();
+        ASSERT_TRUE(thumbnail->isRenderPending()) << name;
+        answer(imageOf(uprightFor(from)));
+        ASSERT_FALSE(thumbnail->isRenderPending()) << name;
+        const int expected = codeShowing(turned(uprightFor(from), turn.turn));
+        ASSERT_NE(expected, 0) << name;
+        EXPECT_EQ(turn.table(from), expected) << "from " << from << ", turn " << name;
+        (thumbnail.get()->*turn.slot)();
+        EXPECT_EQ(items.index(0, 0).data(273).toInt(), expected) << "from " << from << ", turn " << name;
+        // Shown at once as the next render of the new orientation will be.
+        EXPECT_TRUE(gridOf(thumbnail->renderedPixmap().toImage()) == uprightFor(expected))
+            << "from " << from << ", turn " << name;
+    }
+    // A flip is what flipRelation reports between the two orientations.
+    if (from >= 1) {
+        bool horizontal = false;
+        bool vertical = false;
+        ThumbnailModel::flipRelation(from, codeShowing(turned(uprightFor(from), Turn::Horizontal)), horizontal,
+                                     vertical);
+        EXPECT_TRUE(horizontal && !vertical) << from;
+        ThumbnailModel::flipRelation(from, codeShowing(turned(uprightFor(from), Turn::Vertical)), horizontal,
+                                     vertical);
+        EXPECT_TRUE(vertical && !horizontal) << from;
+    }
+}
+
+// 0 (never set) turns as 1 does.
+INSTANTIATE_TEST_SUITE_P(EveryOrientation, ThumbnailTurnGeometry, ::testing::Range(0, 9));
+
+// --- The display mode a render was asked under: the browser's display
+// parameters of the current item at the time of the request.
+class ThumbnailDisplayModeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MediaItem::registerMetaType();
+        while (items.rowCount() > 0)
+            items.removeMediaItemAt(items.index(0, 0));
+        shown->setFilled(true);
+        other->setFilled(true);
+        items.appendMediaItem(shown);
+        items.appendMediaItem(other);
+        manager = std::make_unique<RenderManager>(&items, &server);
+        renderer = std::make_unique<ThumbnailRenderer>(manager.get());
+        for (int row = 0; row < 2; ++row) {
+            thumbnails[row] = std::make_unique<ThumbnailModel>(&items, QPersistentModelIndex(items.index(row, 0)),
+                                                               renderer.get(), &controls);
+            thumbnails[row]->setSize(QSizeF(300, 300));
+        }
+        items.selectionModel()->setCurrentIndex(items.index(0, 0), QItemSelectionModel::ClearAndSelect);
+        ASSERT_TRUE(items.setData(items.index(0, 0), MediaItemsModel::LayerMaskDisplayMode,
+                                  MediaItemsModel::DisplayModeRole));
+    }
+
+    ImageMediaItemPtr shown = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(600, 400));
+    ImageMediaItemPtr other = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(600, 400));
+    SimpleMediaItemsModel items;
+    FakeRequestServer server;
+    ThumbnailControlState controls{QStringLiteral("DisplayModeTest"), true};
+    std::unique_ptr<RenderManager> manager;
+    std::unique_ptr<ThumbnailRenderer> renderer;
+    std::unique_ptr<ThumbnailModel> thumbnails[2];
+};
+
+TEST_F(ThumbnailDisplayModeTest, ARequestRecordsTheModeUntilItIsAnsweredOrCancelled)
+{
+    ThumbnailModel& current = *thumbnails[0];
+    EXPECT_EQ(current.displayModeAtRequest(), 0);
+    current.setRevealed(true);
+    ASSERT_TRUE(current.isRenderPending());
+    EXPECT_EQ(current.displayModeAtRequest(), MediaItemsModel::LayerMaskDisplayMode);
+    // The record is of the request: a later change of the mode leaves it.
+    items.setData(items.index(0, 0), 0, MediaItemsModel::DisplayModeRole);
+    EXPECT_EQ(current.displayModeAtRequest(), MediaItemsModel::LayerMaskDisplayMode);
+    QImage image(290, 193, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(server.finish(manager.get(), server.submitted.last().identifier, image));
+    EXPECT_FALSE(current.isRenderPending());
+    EXPECT_EQ(current.displayModeAtRequest(), 0);
+
+    items.setData(items.index(0, 0), MediaItemsModel::LayerMaskDisplayMode, MediaItemsModel::DisplayModeRole);
+    current.refresh();
+    ASSERT_TRUE(current.isRenderPending());
+    EXPECT_EQ(current.displayModeAtRequest(), MediaItemsModel::LayerMaskDisplayMode);
+    current.cancelRender();
+    EXPECT_EQ(current.displayModeAtRequest(), 0);
+}
+
+TEST_F(ThumbnailDisplayModeTest, AnItemThatIsNotCurrentIsAskedForInNoMode)
+{
+    thumbnails[1]->setRevealed(true);
+    ASSERT_TRUE(thumbnails[1]->isRenderPending());
+    EXPECT_EQ(thumbnails[1]->displayModeAtRequest(), 0);
 }
 
 }  // namespace

@@ -190,7 +190,9 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
     }
     auto* d = new LvDescriptor();
     *result = d;
-    if (targetClass == fcc("Dcmn"))
+    if (targetClass == fcc("HstS") && index == 0 && key == fcc("ItmI") && tellsHistoryState)
+        d->values[key] = int32_t(currentState) + 1;
+    else if (targetClass == fcc("Dcmn"))
     {
         if (key == fcc("Rslt"))
             d->values[key] = resolution;
@@ -319,6 +321,9 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         unflattened = layers;
         unflattenedBackground = hasBackground;
         flattened = true;
+        states.resize(currentState + 1);
+        states.push_back(FlattenState);
+        ++currentState;
         layers = {FakeLayer{}};
         hasBackground = true;
         currentLayer = -1;
@@ -339,6 +344,9 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
             layers = unflattened;
             hasBackground = unflattenedBackground;
             flattened = false;
+            // The state before the flatten is current again.
+            if (currentState > 0 && states[currentState] == FlattenState)
+                --currentState;
         }
         return 0;
     }
@@ -346,7 +354,15 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
     {
         const uint32_t step = named->value;
         log.push_back("slct HstS " + fccText(step));
-        if (step == fcc("Prvs") && flattened && !historyKeepsFlatten)
+        if (step != fcc("Prvs"))
+            return 0;
+        if (currentState > 0)
+        {
+            if (states[currentState] != FlattenState)
+                undoneStates.push_back(states[currentState]);
+            --currentState;
+        }
+        if (flattened && !historyKeepsFlatten)
         {
             layers = unflattened;
             hasBackground = unflattenedBackground;

@@ -117,6 +117,15 @@ public:
     // layers back as the step back does.
     int32_t currentStateResult = 0;
     bool currentStateTakesFlattenBack = false;
+    // The document's history, oldest first, and the current state's place
+    // in it (from 0): each flatten adds a state after the current one and
+    // drops those after it. The host tells the current state's place
+    // ('HstS' 'ItmI') unless told not to.
+    std::vector<std::string> states{"Open", "Brush Tool"};
+    std::size_t currentState = 1;
+    bool tellsHistoryState = true;
+    // The user's own states a step back in the history undid.
+    std::vector<std::string> undoneStates;
 
     // What a played filter event does besides its log line (the target, as
     // logged, and the event's descriptor); its answer is the event's.
@@ -135,6 +144,8 @@ public:
     int32_t property(uint32_t targetClass, int32_t index, uint32_t key, LvDescriptor** result);
 
     static const LvActionProcs& procs();
+    // The history state a flatten adds.
+    static constexpr const char* FlattenState = "Flatten Image";
     static constexpr uint32_t FilterEvent = fcc("BfA3");
     static constexpr uint32_t CanvasExtensionKey = fcc("cnvE");
     // The ids the host gives the names it knows keys and values by.
