@@ -11,6 +11,8 @@
 #include <atomic>
 #include <functional>
 
+class QObject;
+
 // The mix-in through which an object follows changes of media items. Every
 // live handler is in one process-wide list; a notice sent under an origin id
 // reaches every handler in list order, the sender and the other handlers of
@@ -31,6 +33,12 @@ public:
 
     int originId() const { return m_originId; }
     void stopHandling();
+    // Whether this is one of the program's handler classes (made from
+    // MediaItemHandler), the only kind the pool takes as a change's sender.
+    virtual bool isMediaItemHandler() const { return false; }
+    // The handler of an object named as a change's sender; null when it is
+    // none, or not a MediaItemHandler.
+    static AbstractMediaItemHandler* senderHandler(QObject* object);
 
     // Senders: every registered handler is told, with origin as the sender.
     // A batch without a sending handler: every handler hears mediaItemsBatch.
@@ -88,8 +96,8 @@ protected:
     virtual void mediaItemsBatch(int origin, const MediaList& items, int batchKind);
     virtual void mediaItemsUpdated(int origin, const MediaList& items);
     virtual void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value);
-    // Several properties of one item in one notice; the default tells them
-    // one by one.
+    // Several properties of one item in one notice; a handler that follows
+    // single properties and these too overrides both.
     virtual void mediaItemPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,
                                             const QVector<QVariant>& values);
     virtual void mediaItemAboutToBeFilled(int origin, const MediaItemPtr& item, const MediaItemPtr& source);
@@ -133,4 +141,6 @@ public:
         : AbstractMediaItemHandler(N)
     {
     }
+
+    bool isMediaItemHandler() const final { return true; }
 };
