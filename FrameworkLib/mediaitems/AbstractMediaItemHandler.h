@@ -41,6 +41,8 @@ public:
     static AbstractMediaItemHandler* senderHandler(QObject* object);
 
     // Senders: every registered handler is told, with origin as the sender.
+    // A notice without its item, or with lists out of step, is logged and
+    // not sent.
     // A batch without a sending handler: every handler hears mediaItemsBatch.
     static void notifyBatch(int origin, const MediaList& items, int batchKind);
     static void notifyItemsUpdated(int origin, const MediaList& items);
