@@ -85,7 +85,7 @@ QStringList Importer::nameFilters()
 void Importer::addItem(MediaItemPtr mi)
 {
     if (auto pool = mediaItemsPool()->pool())
-        pool->addVirtualCopy(nullptr, mi);
+        pool->addVirtualCopy(this, mi);
     else
         LogToConsole(QStringLiteral("Importer: no media items pool; %1 not added").arg(mi ? mi->id().toString() : QString()));
     emit FilesAdded();
@@ -346,7 +346,7 @@ void Importer::addHostImage(const IntRect& imageBounds, const IntRect* maskBound
         removeCropAndRotation(edit);
         image->setHistory(MediaParamsHistory(edit, QString()));
         if (auto pool = mediaItemsPool()->pool())
-            pool->removeVirtualCopies(nullptr, MediaList{hostImage_});
+            pool->removeVirtualCopies(this, MediaList{hostImage_});
     }
     hostImage_ = image;
     addItem(image);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AbstractMediaItemHandler.h"
 #include "ImportReport.h"
 #include "IntRect.h"
 #include "MediaItem.h"
@@ -26,8 +27,9 @@ class QThreadPool;
 // "Default": files and folders of the command line and file-open events, and
 // the host plug-in's single image. The object lives on one thread (the
 // main thread in the program), where its items reach the pool; importPaths
-// reads the files on a worker so that thread never waits on them.
-class Importer : public QObject, public MediaItemsPoolClient
+// reads the files on a worker so that thread never waits on them. It is the
+// sender of the items it puts into the pool and takes out again.
+class Importer : public QObject, public MediaItemsPoolClient, public MediaItemHandler<-1>
 {
     Q_OBJECT
 

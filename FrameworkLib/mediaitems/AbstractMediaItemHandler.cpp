@@ -7,6 +7,7 @@
 #include "RenderParamsDiffer.h"
 
 #include <QMutex>
+#include <QObject>
 #include <QThread>
 
 #include <algorithm>
@@ -55,6 +56,21 @@ void queueInvalidation(const MediaItemPtr& item)
     Invalidations& queue = invalidations();
     QMutexLocker locker(&queue.mutex);
     queue.pending.append(item);
+}
+
+// Handlers read the item and index the lists in step: a notice that cannot
+// hold is a sender's fault, logged and not sent.
+bool unsendable(const char* notice, bool fault, const char* why)
+{
+    if (fault)
+        LogToConsole(QStringLiteral("AbstractMediaItemHandler: %1 not sent: %2.").arg(QLatin1String(notice),
+                                                                                      QLatin1String(why)));
+    return fault;
+}
+
+bool withoutItem(const char* notice, const MediaItemPtr& item)
+{
+    return unsendable(notice, !item, "no item");
 }
 
 const ImageMediaItem* imageOf(const MediaItemPtr& item)
@@ -149,6 +165,9 @@ void AbstractMediaItemHandler::notifyBatch(int origin, const MediaList& items, i
 void AbstractMediaItemHandler::notifyItemsUpdated(int origin, const MediaList& items)
 {
     flushPendingInvalidations();
+    // An update of no items is not sent (here and in the other "updated"
+    // notices): the undo models close their open step on any update, and
+    // the pool's updater would queue a catalog write of nothing.
     if (items.isEmpty())
         return;
     forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemsUpdated(origin, items); });
@@ -157,7 +176,7 @@ void AbstractMediaItemHandler::notifyItemsUpdated(int origin, const MediaList& i
 void AbstractMediaItemHandler::notifyPropertyChanged(int origin, const MediaItemPtr& item, int property,
                                                      const QVariant& value)
 {
-    if (!item)
+    if (withoutItem("mediaItemPropertyChanged", item))
         return;
     if (affectsRendering(item, property, value))
         queueInvalidation(item);
@@ -167,7 +186,8 @@ void AbstractMediaItemHandler::notifyPropertyChanged(int origin, const MediaItem
 void AbstractMediaItemHandler::notifyPropertiesChanged(int origin, const MediaItemPtr& item,
                                                        const QVector<int>& properties, const QVector<QVariant>& values)
 {
-    if (!item || properties.isEmpty() || properties.size() != values.size())
+    if (withoutItem("mediaItemPropertiesChanged", item)
+        || unsendable("mediaItemPropertiesChanged", properties.size() != values.size(), "lists of unequal length"))
         return;
     for (int i = 0; i < properties.size(); ++i) {
         if (affectsRendering(item, properties.at(i), values.at(i))) {
@@ -176,6 +196,12 @@ void AbstractMediaItemHandler::notifyPropertiesChanged(int origin, const MediaIt
         }
     }
     forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemPropertiesChanged(origin, item, properties, values); });
+}
+
+AbstractMediaItemHandler* AbstractMediaItemHandler::senderHandler(QObject* object)
+{
+    auto* handler = dynamic_cast<AbstractMediaItemHandler*>(object);
+    return handler && handler->isMediaItemHandler() ? handler : nullptr;
 }
 
 int AbstractMediaItemHandler::handlerCount()
@@ -188,13 +214,8 @@ int AbstractMediaItemHandler::handlerCount()
 void AbstractMediaItemHandler::mediaItemsBatch(int, const MediaList&, int) {}
 void AbstractMediaItemHandler::mediaItemsUpdated(int, const MediaList&) {}
 void AbstractMediaItemHandler::mediaItemPropertyChanged(int, const MediaItemPtr&, int, const QVariant&) {}
-
-void AbstractMediaItemHandler::mediaItemPropertiesChanged(int origin, const MediaItemPtr& item,
-                                                          const QVector<int>& properties, const QVector<QVariant>& values)
-{
-    for (int i = 0; i < properties.size(); ++i)
-        mediaItemPropertyChanged(origin, item, properties.at(i), values.at(i));
-}
+void AbstractMediaItemHandler::mediaItemPropertiesChanged(int, const MediaItemPtr&, const QVector<int>&,
+                                                          const QVector<QVariant>&) {}
 
 bool AbstractMediaItemHandler::affectsRendering(const MediaItemPtr& item, int property, const QVariant& value)
 {
@@ -267,7 +288,7 @@ void AbstractMediaItemHandler::setItemRefresher(const std::function<void(const Q
 void AbstractMediaItemHandler::notifyMediaItemAboutToBeFilled(int origin, const MediaItemPtr& item,
                                                               const MediaItemPtr& source)
 {
-    if (!item)
+    if (withoutItem("mediaItemAboutToBeFilled", item))
         return;
     forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemAboutToBeFilled(origin, item, source); });
 }
@@ -275,7 +296,7 @@ void AbstractMediaItemHandler::notifyMediaItemAboutToBeFilled(int origin, const 
 void AbstractMediaItemHandler::notifyEditValueChanged(int origin, const MediaItemPtr& item, int number,
                                                       const QVariant& value)
 {
-    if (!item)
+    if (withoutItem("mediaItemEditValueChanged", item))
         return;
     forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemEditValueChanged(origin, item, number, value); });
 }
@@ -283,7 +304,7 @@ void AbstractMediaItemHandler::notifyEditValueChanged(int origin, const MediaIte
 void AbstractMediaItemHandler::notifyRenderParamsChanged(int origin, const MediaItemPtr& item, const MediaParams& params,
                                                          int mode)
 {
-    if (!item)
+    if (withoutItem("mediaItemRenderParamsChanged", item))
         return;
     if (renderParamsChangeRendering(item, params, mode))
         queueInvalidation(item);
@@ -293,7 +314,7 @@ void AbstractMediaItemHandler::notifyRenderParamsChanged(int origin, const Media
 void AbstractMediaItemHandler::notifyRenderParamChanged(int origin, const MediaItemPtr& item, int key,
                                                         const QVariant& value)
 {
-    if (!item)
+    if (withoutItem("mediaItemRenderParamChanged", item))
         return;
     if (renderParamChangesRendering(item, key, value))
         queueInvalidation(item);
@@ -303,7 +324,7 @@ void AbstractMediaItemHandler::notifyRenderParamChanged(int origin, const MediaI
 void AbstractMediaItemHandler::notifyMediaFileChanged(int origin, const MediaItemPtr& item, const MediaFile& file,
                                                       const QVector<int>& changedProperties)
 {
-    if (!item)
+    if (withoutItem("mediaItemFileChanged", item))
         return;
     if (changedProperties.contains(MPR_FileHash))
         queueInvalidation(item);
@@ -313,7 +334,7 @@ void AbstractMediaItemHandler::notifyMediaFileChanged(int origin, const MediaIte
 void AbstractMediaItemHandler::notifyItemUpdated(int origin, const MediaItemPtr& item)
 {
     flushPendingInvalidations();
-    if (!item)
+    if (withoutItem("mediaItemUpdated", item))
         return;
     forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemUpdated(origin, item); });
 }
@@ -321,7 +342,7 @@ void AbstractMediaItemHandler::notifyItemUpdated(int origin, const MediaItemPtr&
 void AbstractMediaItemHandler::notifyRenderParamsUpdated(int origin, const MediaItemPtr& item)
 {
     flushPendingInvalidations();
-    if (!item)
+    if (withoutItem("mediaItemRenderParamsUpdated", item))
         return;
     forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemRenderParamsUpdated(origin, item); });
 }
@@ -329,8 +350,6 @@ void AbstractMediaItemHandler::notifyRenderParamsUpdated(int origin, const Media
 void AbstractMediaItemHandler::notifyItemsPropertyChanged(int origin, const MediaList& items, int property,
                                                           const QVariant& value)
 {
-    if (items.isEmpty())
-        return;
     if (property == MPR_OriginalOrientation) {
         for (const MediaItemPtr& item : items)
             queueInvalidation(item);
@@ -341,15 +360,13 @@ void AbstractMediaItemHandler::notifyItemsPropertyChanged(int origin, const Medi
 void AbstractMediaItemHandler::notifyItemsEditValueChanged(int origin, const MediaList& items, int number,
                                                            const QVariant& value)
 {
-    if (items.isEmpty())
-        return;
     forEachHandler([&](AbstractMediaItemHandler* h) { h->mediaItemsEditValueChanged(origin, items, number, value); });
 }
 
 void AbstractMediaItemHandler::notifyItemsPropertyValuesChanged(int origin, const MediaList& items, int property,
                                                                 const QVector<QVariant>& values)
 {
-    if (items.isEmpty() || items.size() != values.size())
+    if (unsendable("mediaItemsPropertyValuesChanged", items.size() != values.size(), "lists of unequal length"))
         return;
     if (property == MPR_OriginalOrientation) {
         for (const MediaItemPtr& item : items)
@@ -361,8 +378,6 @@ void AbstractMediaItemHandler::notifyItemsPropertyValuesChanged(int origin, cons
 void AbstractMediaItemHandler::notifyItemsRenderParamsChanged(int origin, const MediaList& items,
                                                               const MediaParams& params, int mode)
 {
-    if (items.isEmpty())
-        return;
     for (const MediaItemPtr& item : items) {
         if (renderParamsChangeRendering(item, params, mode))
             queueInvalidation(item);
@@ -373,8 +388,6 @@ void AbstractMediaItemHandler::notifyItemsRenderParamsChanged(int origin, const 
 void AbstractMediaItemHandler::notifyItemsRenderParamChanged(int origin, const MediaList& items, int key,
                                                              const QVariant& value)
 {
-    if (items.isEmpty())
-        return;
     for (const MediaItemPtr& item : items) {
         if (renderParamChangesRendering(item, key, value))
             queueInvalidation(item);
@@ -386,7 +399,7 @@ void AbstractMediaItemHandler::notifyItemsRenderParamValuesChanged(int origin, c
                                                                    const QVector<int>& keys,
                                                                    const QVector<QVariant>& values)
 {
-    if (items.isEmpty() || keys.size() != values.size())
+    if (unsendable("mediaItemsRenderParamValuesChanged", keys.size() != values.size(), "lists of unequal length"))
         return;
     // The first key that can change renders stands for them all.
     for (int i = 0; i < keys.size(); ++i) {

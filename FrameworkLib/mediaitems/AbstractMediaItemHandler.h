@@ -11,6 +11,8 @@
 #include <atomic>
 #include <functional>
 
+class QObject;
+
 // The mix-in through which an object follows changes of media items. Every
 // live handler is in one process-wide list; a notice sent under an origin id
 // reaches every handler in list order, the sender and the other handlers of
@@ -31,8 +33,16 @@ public:
 
     int originId() const { return m_originId; }
     void stopHandling();
+    // Whether this is one of the program's handler classes (made from
+    // MediaItemHandler), the only kind the pool takes as a change's sender.
+    virtual bool isMediaItemHandler() const { return false; }
+    // The handler of an object named as a change's sender; null when it is
+    // none, or not a MediaItemHandler.
+    static AbstractMediaItemHandler* senderHandler(QObject* object);
 
     // Senders: every registered handler is told, with origin as the sender.
+    // A notice without its item, or with lists out of step, is logged and
+    // not sent.
     // A batch without a sending handler: every handler hears mediaItemsBatch.
     static void notifyBatch(int origin, const MediaList& items, int batchKind);
     static void notifyItemsUpdated(int origin, const MediaList& items);
@@ -88,8 +98,8 @@ protected:
     virtual void mediaItemsBatch(int origin, const MediaList& items, int batchKind);
     virtual void mediaItemsUpdated(int origin, const MediaList& items);
     virtual void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value);
-    // Several properties of one item in one notice; the default tells them
-    // one by one.
+    // Several properties of one item in one notice; a handler that follows
+    // single properties and these too overrides both.
     virtual void mediaItemPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,
                                             const QVector<QVariant>& values);
     virtual void mediaItemAboutToBeFilled(int origin, const MediaItemPtr& item, const MediaItemPtr& source);
@@ -133,4 +143,6 @@ public:
         : AbstractMediaItemHandler(N)
     {
     }
+
+    bool isMediaItemHandler() const final { return true; }
 };

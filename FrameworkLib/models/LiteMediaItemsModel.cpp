@@ -214,6 +214,15 @@ void LiteMediaItemsModel::mediaItemPropertyChanged(int, const MediaItemPtr& item
         queueItemChange(item, roles);
 }
 
+// An edit and its history, or several fields, changing together: each
+// counts as it would alone.
+void LiteMediaItemsModel::mediaItemPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,
+                                                     const QVector<QVariant>& values)
+{
+    for (int i = 0; i < properties.size() && i < values.size(); ++i)
+        mediaItemPropertyChanged(origin, item, properties.at(i), values.at(i));
+}
+
 void LiteMediaItemsModel::mediaItemsUpdated(int, const MediaList& items)
 {
     if (!onModelThread()) {

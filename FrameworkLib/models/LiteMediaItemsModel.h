@@ -48,6 +48,8 @@ public:
 
 protected:
     void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value) override;
+    void mediaItemPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,
+                                    const QVector<QVariant>& values) override;
     void mediaItemsUpdated(int origin, const MediaList& items) override;
     // A rename or move reaches several items in one notice.
     void mediaItemsPropertyChanged(int origin, const MediaList& items, int property, const QVariant& value) override;

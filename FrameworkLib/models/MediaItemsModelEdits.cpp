@@ -385,6 +385,8 @@ void MediaItemsModel::setItemsRenderParams(const MediaList& items, const QVarian
         changeItemProperty(item, MPR_EditHistory, QVariant::fromValue(history));
         changed.append(item);
     }
+    // One notice for the whole batch, so that views and writers wake once.
+    AbstractMediaItemHandler::notifyItemsChanged(originId(), changed, 0);
     stampEditTime(changed);
     emitEditStep();
 }

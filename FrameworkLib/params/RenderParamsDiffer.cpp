@@ -42,13 +42,7 @@ bool anyValueDiffers(const MediaParams& a, const MediaParams& b, const QList<int
 // A crop rectangle that cuts something away or turns the image.
 bool isRealCrop(const QString& text)
 {
-    if (text.isEmpty())
-        return false;
-    const CropRotateValue crop(text, true);
-    const CropRotateValue full;
-    return crop.isSet
-        && (crop.angle != full.angle || crop.left != full.left || crop.top != full.top || crop.right != full.right
-            || crop.bottom != full.bottom);
+    return CropRotateValue::isModifiedText(text);
 }
 
 struct Sizing

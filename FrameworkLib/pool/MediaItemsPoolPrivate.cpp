@@ -2025,21 +2025,27 @@ bool MediaItemsPoolPrivate::isDBThreadRunning()
 
 // Virtual copies -----------------------------------------------------------
 
+// Each change here is announced as its sender's own batch: a sender that is
+// no handler of the program could not hear it back, so the change is refused.
+AbstractMediaItemHandler* MediaItemsPoolPrivate::copiesSender(QObject* handler, const char* operation)
+{
+    AbstractMediaItemHandler* sender = AbstractMediaItemHandler::senderHandler(handler);
+    if (!sender)
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate::%1: refused, the sender is no media item handler")
+                         .arg(QLatin1String(operation)));
+    return sender;
+}
+
 void MediaItemsPoolPrivate::addVirtualCopy(QObject* handler, const MediaItemPtr& copy)
 {
     addVirtualCopies(handler, { copy });
 }
 
-void MediaItemsPoolPrivate::announceCopies(QObject* handler, const MediaList& copies, int batchKind)
-{
-    if (auto* own = dynamic_cast<AbstractMediaItemHandler*>(handler))
-        own->notifyOwnBatch(copies, batchKind);
-    else
-        AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, copies, batchKind);
-}
-
 void MediaItemsPoolPrivate::addVirtualCopies(QObject* handler, const MediaList& copies)
 {
+    AbstractMediaItemHandler* sender = copiesSender(handler, "addVirtualCopies");
+    if (!sender)
+        return;
     MediaList added;
     {
         QWriteLocker locker(&m_foldersLock);
@@ -2054,15 +2060,16 @@ void MediaItemsPoolPrivate::addVirtualCopies(QObject* handler, const MediaList& 
         }
         m_folderPool.takeError();
     }
-    announceCopies(handler, added, AbstractMediaItemHandler::CopiesAdded);
+    sender->notifyOwnBatch(added, AbstractMediaItemHandler::CopiesAdded);
     registerCopies(added);
-    for (const MediaItemPtr& item : qAsConst(added))
-        emit mediaItemAdded(item);
     addChange(DBOpAdd, added);
 }
 
 void MediaItemsPoolPrivate::restoreVirtualCopies(QObject* handler, const MediaList& copies)
 {
+    AbstractMediaItemHandler* sender = copiesSender(handler, "restoreVirtualCopies");
+    if (!sender)
+        return;
     MediaList restored;
     {
         QWriteLocker locker(&m_foldersLock);
@@ -2076,7 +2083,7 @@ void MediaItemsPoolPrivate::restoreVirtualCopies(QObject* handler, const MediaLi
         m_folderPool.takeError();
     }
     addChange(DBOpAdd, restored);
-    announceCopies(handler, restored, AbstractMediaItemHandler::CopiesAdded);
+    sender->notifyOwnBatch(restored, AbstractMediaItemHandler::CopiesAdded);
     registerCopies(restored);
 }
 
@@ -2093,6 +2100,9 @@ void MediaItemsPoolPrivate::registerCopies(const MediaList& copies)
 
 MediaList MediaItemsPoolPrivate::removeVirtualCopies(QObject* handler, const MediaList& copies)
 {
+    AbstractMediaItemHandler* sender = copiesSender(handler, "removeVirtualCopies");
+    if (!sender)
+        return {};
     MediaList removed;
     {
         QWriteLocker locker(&m_foldersLock);
@@ -2106,7 +2116,7 @@ MediaList MediaItemsPoolPrivate::removeVirtualCopies(QObject* handler, const Med
         // A refusal here must not be taken for a later load's error.
         m_folderPool.takeError();
     }
-    announceCopies(handler, removed, AbstractMediaItemHandler::CopiesRemoved);
+    sender->notifyOwnBatch(removed, AbstractMediaItemHandler::CopiesRemoved);
     for (const MediaItemPtr& item : qAsConst(removed))
         item->setDeleted(true);
     addChange(DBOpDeleteEdit, removed);

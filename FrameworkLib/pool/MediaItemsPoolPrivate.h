@@ -260,10 +260,10 @@ private slots:
 private:
     void startUp();
     bool isOwnerThread() const;
-    // Announces copies added or taken out: the caller's handler tells every
-    // other handler and hears its own batch back; without one the pool
-    // announces them as its own.
-    static void announceCopies(QObject* handler, const MediaList& copies, int batchKind);
+    // The handler that announces copies added or taken out (it tells every
+    // other handler and hears its own batch back); null, and logged, when
+    // the caller gave none.
+    static AbstractMediaItemHandler* copiesSender(QObject* handler, const char* operation);
     MediaList handOut(const MediaList& items) const;
     void queueLoad(const QString& folder, bool recursive, bool urgent);
     // A load of the files of a content hash has ended.

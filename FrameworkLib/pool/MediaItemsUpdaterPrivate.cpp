@@ -301,7 +301,7 @@ void MediaItemsUpdaterPrivate::deleteMediaItemsFile(const FilePathString& filePa
         return;
     emit doFileAboutToBeDeleted(filePath);
     emit doFileDeleted(filePath);
-    AbstractMediaItemHandler::notifyBatch(originId(), items, ItemsRemoved);
+    notifyOwnBatch(items, ItemsRemoved);
 }
 
 void MediaItemsUpdaterPrivate::deleteMediaItemsFolder(const FolderString& folder, const FolderStringList& excluded,
@@ -314,8 +314,7 @@ void MediaItemsUpdaterPrivate::deleteMediaItemsFolder(const FolderString& folder
     MediaList items;
     emit doFolderAboutToBeDeleted(folder, excluded, hard, items);
     emit doFolderDeleted(folder, hard);
-    if (!items.isEmpty())
-        AbstractMediaItemHandler::notifyBatch(originId(), items, ItemsRemoved);
+    notifyOwnBatch(items, ItemsRemoved);
 }
 
 void MediaItemsUpdaterPrivate::mediaItemsUpdated(int origin, const MediaList& items)

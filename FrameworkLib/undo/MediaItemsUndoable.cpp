@@ -140,6 +140,15 @@ void MediaItemsUndoable::mediaItemPropertyChanged(int origin, const MediaItemPtr
     m_pendingLayer = -1;
 }
 
+// An edit and its history, or several fields, changing together: each
+// counts as it would alone.
+void MediaItemsUndoable::mediaItemPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,
+                                                    const QVector<QVariant>& values)
+{
+    for (int i = 0; i < properties.size() && i < values.size(); ++i)
+        mediaItemPropertyChanged(origin, item, properties.at(i), values.at(i));
+}
+
 void MediaItemsUndoable::mediaItemsUpdated(int origin, const MediaList& items)
 {
     if (!fromTheModels(origin))

@@ -67,6 +67,8 @@ protected:
     void mediaItemsBatch(int origin, const MediaList& items, int batchKind) override;
     void mediaItemsUpdated(int origin, const MediaList& items) override;
     void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value) override;
+    void mediaItemPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,
+                                    const QVector<QVariant>& values) override;
 
 private:
     // Copies into one of the fragments, made unshared first.

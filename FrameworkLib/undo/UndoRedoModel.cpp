@@ -134,6 +134,15 @@ void UndoRedoModel::mediaItemPropertyChanged(int origin, const MediaItemPtr& ite
         startHistories(m_pendingItems);
 }
 
+// An edit and its history, or several fields, changing together: each
+// counts as it would alone.
+void UndoRedoModel::mediaItemPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,
+                                               const QVector<QVariant>& values)
+{
+    for (int i = 0; i < properties.size() && i < values.size(); ++i)
+        mediaItemPropertyChanged(origin, item, properties.at(i), values.at(i));
+}
+
 void UndoRedoModel::mediaItemRenderParamsChanged(int origin, const MediaItemPtr& item, const MediaParams& params)
 {
     mediaItemPropertyChanged(origin, item, MPR_RenderParams, QVariant::fromValue(params));

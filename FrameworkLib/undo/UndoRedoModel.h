@@ -67,6 +67,8 @@ protected:
     void mediaItemsUpdated(int origin, const MediaList& items) override;
     void mediaItemUpdated(int origin, const MediaItemPtr& item) override;
     void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value) override;
+    void mediaItemPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,
+                                    const QVector<QVariant>& values) override;
     void mediaItemRenderParamsChanged(int origin, const MediaItemPtr& item, const MediaParams& params) override;
     void mediaItemEditValueChanged(int origin, const MediaItemPtr& item, int number, const QVariant& value) override;
     void mediaItemRenderParamChanged(int origin, const MediaItemPtr& item, int key, const QVariant& value) override;

@@ -306,6 +306,14 @@ TEST_F(ImportOnAWorkerTest, DamagedFilesAreMarkedInvalidAndTheWalkGoesOn)
     EXPECT_EQ(last->imageSize(), QSize(8, 8));
 }
 
+// The pool takes copy changes only from a handler of the program's, which
+// hears them back as its own.
+TEST(Importer, ItIsTheSenderOfTheItemsItPutsIntoThePool)
+{
+    Importer importer;
+    EXPECT_EQ(AbstractMediaItemHandler::senderHandler(&importer), &importer);
+}
+
 TEST_F(ImporterTest, AnItemKnowsItsFileOrientationAndMetadata)
 {
     ASSERT_TRUE(QDir(dir.path()).mkpath("sub"));

@@ -59,6 +59,11 @@ TEST(RenderParamsDiffer, OnlyGeometryLensAndNoiseCount)
         { "a crop while the crop is off", croppedTo(full, false), croppedTo(half, false), false },
         { "the crop switched on", croppedTo(half, false), croppedTo(half, true), true },
         { "the full frame switched on", croppedTo(full, false), croppedTo(full, true), false },
+        { "a turned full frame switched on", croppedTo(QStringLiteral("{5, 0, 0, 1, 1}"), false),
+          croppedTo(QStringLiteral("{5, 0, 0, 1, 1}"), true), true },
+        { "an unreadable crop switched on", croppedTo(QStringLiteral("{a, b}"), false),
+          croppedTo(QStringLiteral("{a, b}"), true), false },
+        { "an empty crop text beside a crop", croppedTo(QString(), true), croppedTo(half, true), true },
         { "crop on one side only", croppedTo(half, true), croppedTo(full, false), true },
         { "a transform crop", withTransformLayer({ 3000, 2000 }, true), withTransformLayer({ 1500, 1000 }, true), true },
         { "the same transform crop", withTransformLayer({ 3000, 2000 }, true), withTransformLayer({ 3000, 2000 }, true), false },
@@ -199,6 +204,64 @@ TEST(AbstractMediaItemHandler, EveryHandlerHearsEveryNoticeTheSenderIncluded)
     const QStringList heard { "param exposure from 7 of 1", "updated from 7", "updated from -1" };
     for (const Recorder* handler : { &sender, &sameClass, &listener, &all })
         EXPECT_EQ(handler->log, heard) << "handler " << handler->originId();
+}
+
+// Follows single-property notices only.
+class SinglePropertyHandler : public AbstractMediaItemHandler
+{
+public:
+    SinglePropertyHandler() : AbstractMediaItemHandler(5) {}
+    ~SinglePropertyHandler() override { stopHandling(); }
+
+    QList<int> heard;
+
+protected:
+    void mediaItemPropertyChanged(int, const MediaItemPtr&, int property, const QVariant&) override { heard << property; }
+};
+
+class PropertiesHandler : public AbstractMediaItemHandler
+{
+public:
+    PropertiesHandler() : AbstractMediaItemHandler(6) {}
+    ~PropertiesHandler() override { stopHandling(); }
+
+    QList<QVector<int>> heard;
+
+protected:
+    void mediaItemPropertiesChanged(int, const MediaItemPtr&, const QVector<int>& properties,
+                                    const QVector<QVariant>&) override
+    {
+        heard << properties;
+    }
+    void mediaItemsPropertyValuesChanged(int, const MediaList& items, int property, const QVector<QVariant>&) override
+    {
+        heard << QVector<int> { property, int(items.size()) };
+    }
+};
+
+TEST(AbstractMediaItemHandler, ANoticeOfSeveralPropertiesReachesOnlyThoseWhoFollowIt)
+{
+    SinglePropertyHandler single;
+    PropertiesHandler several;
+    const auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(4, 4));
+    AbstractMediaItemHandler::notifyPropertiesChanged(2, item, { MPR_StarRating, MPR_Title }, { 3u, QStringLiteral("t") });
+    AbstractMediaItemHandler::notifyPropertyChanged(2, item, MPR_StarRating, 4u);
+    EXPECT_EQ(single.heard, QList<int> { MPR_StarRating }) << "only the single notice";
+    EXPECT_EQ(several.heard, (QList<QVector<int>> { { MPR_StarRating, MPR_Title } }));
+}
+
+TEST(AbstractMediaItemHandler, NoticesThatCannotHoldAreNotSentAndEmptyOnesAre)
+{
+    PropertiesHandler handler;
+    const auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(4, 4));
+    AbstractMediaItemHandler::notifyPropertiesChanged(2, nullptr, { MPR_StarRating }, { 3u });
+    AbstractMediaItemHandler::notifyPropertiesChanged(2, item, { MPR_StarRating, MPR_Title }, { 3u });
+    AbstractMediaItemHandler::notifyItemsPropertyValuesChanged(2, { item }, MPR_StarRating, { 1u, 2u });
+    EXPECT_TRUE(handler.heard.isEmpty()) << "no item, or lists out of step";
+
+    AbstractMediaItemHandler::notifyPropertiesChanged(2, item, {}, {});
+    AbstractMediaItemHandler::notifyItemsPropertyValuesChanged(2, {}, MPR_StarRating, {});
+    EXPECT_EQ(handler.heard, (QList<QVector<int>> { {}, { MPR_StarRating, 0 } }));
 }
 
 } // namespace

@@ -78,6 +78,24 @@ TEST(LiteMediaItemsModel, ChangesOfShownItemsAreAnnouncedOnceTheValuesAreStored)
     }
 }
 
+TEST(LiteMediaItemsModel, SeveralFieldsOfOneItemChangedTogetherRefreshItsRowWithTheirRoles)
+{
+    SimpleMediaItemsModel model;
+    while (model.rowCount() > 0)
+        model.removeMediaItemAt(model.index(0, 0));
+    Tester tester(&model, Tester::FailureReportingMode::Fatal);
+    const MediaItemPtr item = browserItem("/s/several.jpg");
+    model.appendMediaItem(item);
+    QVector<QVector<int>> seen;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex&, const QModelIndex&, const QVector<int>& roles) { seen.append(roles); });
+    MediaItemsUpdaterPrivate::updateMediaItemProperties(nullptr, item, { MPR_StarRating, MPR_Title },
+                                                        { 3, QStringLiteral("Harbour") });
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen.first().contains(MediaItemsModel::StarRatingRole));
+    EXPECT_TRUE(seen.first().contains(MediaItemsModel::TitleRole));
+}
+
 TEST(LiteMediaItemsModel, ARenameOrMoveOfSeveralItemsRefreshesTheirRows)
 {
     // A file renamed or a folder moved is told for a list of items at once.

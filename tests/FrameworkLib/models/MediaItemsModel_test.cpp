@@ -304,6 +304,33 @@ TEST(MediaItemsModel, HistoryStepsAreAddedOnlyForChangedEditsUnlessForced)
     EXPECT_EQ(item->history().entries().list.last().description, "Step 4");
 }
 
+// Hears the notice of items that got history steps.
+struct EditedItemsListener : MediaItemHandler<12>
+{
+    ~EditedItemsListener() override { stopHandling(); }
+    void mediaItemsChanged(int origin, const MediaList& items, int flags) override
+    {
+        QStringList names;
+        for (const MediaItemPtr& item : items)
+            names << item->filePath().fileName();
+        heard << QStringLiteral("%1 from %2 with %3").arg(names.join(',')).arg(origin).arg(flags);
+    }
+    QStringList heard;
+};
+
+TEST(MediaItemsModel, TheItemsThatGotHistoryStepsAreAnnouncedOnceAsEdited)
+{
+    auto stepped = browserItem("/a/1.jpg");
+    auto same = browserItem("/a/2.jpg");
+    Browser browser({ stepped, same });
+    browser.model.setItemsRenderParams({ same }, "Start", true);
+    EditedItemsListener listener;
+    stepped->params().setValue(EditKey::CropEnable, !stepped->params().value(EditKey::CropEnable).toBool());
+    browser.model.setItemsRenderParams({ stepped, same }, "Crop", false);
+    browser.model.setItemsRenderParams({ same }, "Nothing new", false);
+    EXPECT_EQ(listener.heard, (QStringList { "1.jpg from 2 with 0" })) << "an edit at its step is no change";
+}
+
 TEST(MediaItemsModel, DisplayParametersBelongToTheCurrentItem)
 {
     auto first = browserItem("/a/1.jpg");

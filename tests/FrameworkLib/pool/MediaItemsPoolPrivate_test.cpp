@@ -142,6 +142,11 @@ bool endsDone(PoolRequest* request)
     return done;
 }
 
+// Sends copy changes, as a model or the undo does.
+struct CopySender : QObject, MediaItemHandler<46>
+{
+};
+
 class MediaItemsPoolPrivateTest : public ::testing::Test
 {
 protected:
@@ -220,6 +225,7 @@ protected:
     }
 
     std::unique_ptr<MediaItemsPoolPrivate> m_pool;
+    CopySender m_sender;
 };
 
 TEST_F(MediaItemsPoolPrivateTest, LoadsFillThePoolAndReachTheWatcher)
@@ -535,16 +541,16 @@ TEST_F(MediaItemsPoolPrivateTest, VirtualCopiesAreAddedAndRemoved)
     copy->setMasterId(held->id());
     VirtualFileId parent = held->virtualFileId();
     copy->setVirtualFileId(parent.makeChild());
-    m_pool->addVirtualCopies(nullptr, { copy });
+    m_pool->addVirtualCopies(&m_sender, { copy });
     // A master is no copy, and a copy whose master is not in memory is refused.
     auto orphan = std::make_shared<ImageMediaItem>(*copy);
     orphan->setId(QUuid::createUuid());
     orphan->setMasterId(QUuid::createUuid());
-    m_pool->addVirtualCopies(nullptr, { held, orphan });
+    m_pool->addVirtualCopies(&m_sender, { held, orphan });
     Catalog catalog;
     ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/v/").size() == 2; }));
     EXPECT_EQ(m_pool->folderMediaItems("/v/", false, false, nullptr).first.size(), 2);
-    EXPECT_TRUE(m_pool->removeVirtualCopies(nullptr, { held }).isEmpty());
+    EXPECT_TRUE(m_pool->removeVirtualCopies(&m_sender, { held }).isEmpty());
     // A recording handler hears the removal, with the copy still unmarked.
     struct Recorder : MediaItemHandler<42>
     {
@@ -555,7 +561,7 @@ TEST_F(MediaItemsPoolPrivateTest, VirtualCopiesAreAddedAndRemoved)
         }
         QList<QPair<int, bool>> heard;
     } recorder;
-    const MediaList removed = m_pool->removeVirtualCopies(nullptr, { copy });
+    const MediaList removed = m_pool->removeVirtualCopies(&m_sender, { copy });
     ASSERT_EQ(removed.size(), 1);
     EXPECT_TRUE(removed.first()->isDeleted());
     ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/v/") == idsOf({ held }); }));
@@ -563,7 +569,7 @@ TEST_F(MediaItemsPoolPrivateTest, VirtualCopiesAreAddedAndRemoved)
     auto elsewhere = std::make_shared<ImageMediaItem>(*copy);
     elsewhere->setId(QUuid::createUuid());
     elsewhere->setMediaFile(MediaFile(FilePathString(QStringLiteral("/not-loaded/"), QStringLiteral("x.jpg"))));
-    m_pool->restoreVirtualCopies(nullptr, { elsewhere, copy });
+    m_pool->restoreVirtualCopies(&m_sender, { elsewhere, copy });
     EXPECT_FALSE(copy->isDeleted());
     ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/v/").size() == 2; }));
     EXPECT_EQ(recorder.heard, (QList<QPair<int, bool>> { { AbstractMediaItemHandler::CopiesRemoved, false },
@@ -604,6 +610,58 @@ TEST_F(MediaItemsPoolPrivateTest, TheCallersHandlerHearsItsOwnCopiesBatches)
                                                       { AbstractMediaItemHandler::CopiesAdded, 43 } }));
 }
 
+// A handler of no handler class of the program.
+struct BareHandler : QObject, AbstractMediaItemHandler
+{
+    BareHandler() : AbstractMediaItemHandler(47) {}
+    ~BareHandler() override { stopHandling(); }
+};
+
+TEST_F(MediaItemsPoolPrivateTest, CopyChangesWithoutAHandlerOfTheProgramChangeNothing)
+{
+    const auto master = cameraItem("/n/", "1.jpg");
+    seed({ master });
+    startPool();
+    const MediaItemPtr held = load("/n/", false).value(0);
+    ASSERT_TRUE(held);
+    const MediaItemPtr kept = held->createVirtualCopy();
+    m_pool->addVirtualCopies(&m_sender, { kept });
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/n/").size() == 2; }));
+    struct Listener : MediaItemHandler<48>
+    {
+        ~Listener() override { stopHandling(); }
+        void mediaItemsBatch(int, const MediaList&, int) override { ++heard; }
+        int heard = 0;
+    } listener;
+
+    QObject plain;
+    BareHandler bare;
+    const struct
+    {
+        const char* what;
+        QObject* handler;
+    } senders[] = { { "no handler", nullptr }, { "an object that handles nothing", &plain },
+                    { "a handler of no handler class", &bare } };
+    for (const auto& sender : senders) {
+        const MediaItemPtr added = held->createVirtualCopy();
+        m_pool->addVirtualCopy(sender.handler, added);
+        m_pool->addVirtualCopies(sender.handler, { held->createVirtualCopy() });
+        EXPECT_TRUE(m_pool->removeVirtualCopies(sender.handler, { kept }).isEmpty()) << sender.what;
+        EXPECT_FALSE(kept->isDeleted()) << sender.what;
+        EXPECT_EQ(m_pool->folderMediaItems("/n/", false, false, nullptr).first.size(), 2) << sender.what;
+    }
+    ASSERT_EQ(m_pool->removeVirtualCopies(&m_sender, { kept }).size(), 1);
+    for (const auto& sender : senders) {
+        m_pool->restoreVirtualCopies(sender.handler, { kept });
+        EXPECT_TRUE(kept->isDeleted()) << sender.what;
+        EXPECT_EQ(m_pool->folderMediaItems("/n/", false, false, nullptr).first.size(), 1) << sender.what;
+    }
+    EXPECT_EQ(listener.heard, 1) << "only the real sender's removal is announced";
+    EXPECT_TRUE(m_pool->waitForFlush(5000));
+    EXPECT_TRUE(waitFor([&] { return catalog.editsIn("/n/") == idsOf({ master }); }));
+}
+
 // The star ratings of the items the pool holds for a folder, sorted.
 QList<int> heldRatings(MediaItemsPoolPrivate& pool, const QString& folder)
 {
@@ -622,7 +680,7 @@ TEST_F(MediaItemsPoolPrivateTest, AnUpdatedFileTakesTheSourcesItemsAndCopies)
     const MediaItemPtr held = load("/u/", false).value(0);
     ASSERT_TRUE(held);
     const MediaItemPtr heldCopy = held->createVirtualCopy();
-    m_pool->addVirtualCopies(nullptr, { heldCopy });
+    m_pool->addVirtualCopies(&m_sender, { heldCopy });
     Catalog catalog;
     ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/u/").size() == 2; }));
 
@@ -745,7 +803,7 @@ TEST_F(MediaItemsPoolPrivateTest, AnUpdateIsWrittenWholeThoughItsNoticesTakeLong
     startPool();
     const MediaItemPtr held = load("/w/", false).value(0);
     ASSERT_TRUE(held);
-    m_pool->addVirtualCopies(nullptr, { held->createVirtualCopy() });
+    m_pool->addVirtualCopies(&m_sender, { held->createVirtualCopy() });
     Catalog catalog;
     ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/w/").size() == 2; }));
 
@@ -1039,7 +1097,7 @@ TEST_F(MediaItemsPoolPrivateTest, ARequestAnswersTheItemsOfAFileLoadingItsFolder
     // With a copy in memory the answer holds it, as private copies.
     const MediaItemPtr held = m_pool->folderMediaItems("/q/", false, false, nullptr).first.value(0);
     ASSERT_TRUE(held);
-    m_pool->addVirtualCopies(nullptr, { held->createVirtualCopy() });
+    m_pool->addVirtualCopies(&m_sender, { held->createVirtualCopy() });
     ASSERT_TRUE(waitFor([&] { return m_pool->folderMediaItems("/q/", false, false, nullptr).first.size() == 2; }));
     RequestOutcome withCopy(m_pool->submitRequest(held));
     ASSERT_TRUE(waitFor([&] { return withCopy.ended; }));
@@ -2000,14 +2058,14 @@ TEST_F(MediaItemsPoolPrivateTest, ThePathsItemsCarryFollowTheirChangesAndTheirCo
     copy->setMasterId(heldTagged->id());
     VirtualFileId parent = heldTagged->virtualFileId();
     copy->setVirtualFileId(parent.makeChild());
-    m_pool->addVirtualCopies(nullptr, { copy });
+    m_pool->addVirtualCopies(&m_sender, { copy });
     ASSERT_TRUE(m_pool->virtualPathEntry(known, &entry));
     EXPECT_EQ(idsOfSet(entry.items), idsOf({ heldPlain, copy }));
-    ASSERT_EQ(m_pool->removeVirtualCopies(nullptr, { copy }).size(), 1);
+    ASSERT_EQ(m_pool->removeVirtualCopies(&m_sender, { copy }).size(), 1);
     ASSERT_TRUE(m_pool->virtualPathEntry(known, &entry));
     EXPECT_EQ(idsOfSet(entry.items), idsOf({ heldPlain }));
     EXPECT_EQ(idsOfSet(entry.trash), idsOf({ copy }));
-    m_pool->restoreVirtualCopies(nullptr, { copy });
+    m_pool->restoreVirtualCopies(&m_sender, { copy });
     ASSERT_TRUE(m_pool->virtualPathEntry(known, &entry));
     EXPECT_EQ(idsOfSet(entry.items), idsOf({ heldPlain, copy }));
     EXPECT_TRUE(entry.trash.empty());

@@ -165,6 +165,44 @@ TEST(MediaItemsUpdaterPrivate, DeletesAndMovesRunTheirPhasesInOrderAndNothingWit
                                            "prepare folder", "folder going", "folder gone" }));
 }
 
+// The updater and another handler, each writing down the batches it hears.
+struct BatchHearingUpdater : MediaItemsUpdaterPrivate
+{
+    ~BatchHearingUpdater() override { stopHandling(); }
+    void mediaItemsBatch(int origin, const MediaList& items, int kind) override
+    {
+        heard << QStringLiteral("batch %1 from %2 of %3").arg(kind).arg(origin).arg(items.size());
+    }
+    void ownMediaItemsBatch(const MediaList& items, int kind) override
+    {
+        heard << QStringLiteral("own batch %1 of %2").arg(kind).arg(items.size());
+    }
+    QStringList heard;
+};
+
+struct BatchListener : MediaItemHandler<75>
+{
+    ~BatchListener() override { stopHandling(); }
+    void mediaItemsBatch(int origin, const MediaList& items, int kind) override
+    {
+        heard << QStringLiteral("batch %1 from %2 of %3").arg(kind).arg(origin).arg(items.size());
+    }
+    QStringList heard;
+};
+
+TEST(MediaItemsUpdaterPrivate, ItsDeletionsComeBackToItAsItsOwnBatch)
+{
+    BatchHearingUpdater updater;
+    BatchListener listener;
+    auto item = image();
+    item->setMediaFile(MediaFile(FilePathString("/c/", "2.jpg")));
+    PhaseLog phases(updater, { item });
+    updater.deleteMediaItemsFile(FilePathString("/c/", "2.jpg"));
+    updater.deleteMediaItemsFolder(FolderString("/c/"), {}, true);
+    EXPECT_EQ(updater.heard, (QStringList { "own batch 1 of 1", "own batch 1 of 1" }));
+    EXPECT_EQ(listener.heard, (QStringList { "batch 1 from 1 of 1", "batch 1 from 1 of 1" }));
+}
+
 TEST(MediaItemsUpdaterPrivate, AnItemGivenAnotherFileHearsWhichOfItsFieldsChanged)
 {
     MediaItemsUpdaterPrivate updater;
