@@ -39,6 +39,7 @@
 #include "MediaItemsModel.h"
 #include "NotificationManager.h"
 #include "PanelDock.h"
+#include "PanelGroup.h"
 #include "PixelPickHandler.h"
 #include "PanelMaster.h"
 #include "ParameterRegistry.h"
@@ -529,13 +530,13 @@ void LumivaneWindow::createMainButtons()
     m_mainButtons->followResetAction(m_actions->action(QStringLiteral("reset")));
     m_mainButtons->followPreviousAction(m_actions->action(QStringLiteral("pasteSettingsFromPrevious")));
 
-    // At the foot of the right dock, under both of its panel groups.
-    PanelDock* dock = m_panelMaster ? m_panelMaster->panelDock(int(DockSide::DockRight)) : nullptr;
-    if (dock) {
-        dock->addBottomWidget(m_mainButtons);
+    // Under the right dock's upper panels, in its panel group's footer.
+    PanelGroup* group = m_panelMaster ? m_panelMaster->group(DockTopRight) : nullptr;
+    if (group) {
+        group->addFooterWidget(m_mainButtons);
         m_dockMaster->setDockVisible(DockSide::DockRight, true);
     } else {
-        passOver(QStringLiteral("main buttons"), QStringLiteral("the right panel dock"));
+        passOver(QStringLiteral("main buttons"), QStringLiteral("the right dock's panel group"));
     }
 }
 

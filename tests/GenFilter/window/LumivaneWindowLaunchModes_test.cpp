@@ -21,7 +21,7 @@
 #include "LaunchModeHost.h"
 #include "LumivaneWindow.h"
 #include "MetadataPanel.h"
-#include "PanelDock.h"
+#include "PanelGroup.h"
 #include "PanelMaster.h"
 #include "LiteMediaItemsModel.h"
 #include "MainButtonBar.h"
@@ -300,10 +300,10 @@ TEST(LumivaneWindowLaunchModes, EachLaunchHasItsMenusCommandsAndMainButtons)
         MainButtonBar* buttons = window.mainButtons();
         ASSERT_NE(buttons, nullptr);
         EXPECT_EQ(buttons->objectName(), "bottomRightWidget");
-        // At the foot of the right dock, under its splitter.
-        PanelDock* right = window.panelMaster()->panelDock(int(DockSide::DockRight));
-        ASSERT_NE(right, nullptr);
-        EXPECT_EQ(buttons->parentWidget(), static_cast<QWidget*>(right));
+        // In the footer of the right dock's upper panel group.
+        PanelGroup* rightTop = window.panelMaster()->group(DockTopRight);
+        ASSERT_NE(rightTop, nullptr);
+        EXPECT_EQ(buttons->parentWidget(), rightTop->footer());
         EXPECT_EQ(laidOutButtons(buttons), c.buttons);
         EXPECT_EQ(buttons->okButton()->text(), c.okText);
         EXPECT_EQ(buttons->okButton()->toolTip(), c.okToolTip);

@@ -238,9 +238,8 @@ PanelGroupSplitter* rightSplit(LumivaneWindow& window)
 
 // A window made and closed without ever being shown (a start that ends
 // early) keeps the split the user left in the window before it: the next
-// window opens with the upper panels as high, not collapsed or shrunk to the
-// little height an unshown dock has, and with the main buttons at the foot
-// of the dock.
+// window opens with the upper panels and their main buttons as high, not
+// collapsed or shrunk to the little height an unshown dock has.
 TEST_F(LumivaneWindowLayout, AWindowClosedUnshownLeavesTheNextOneTheUpperPanelsAndTheirMainButtons)
 {
     int chosen = 0;
@@ -273,7 +272,7 @@ TEST_F(LumivaneWindowLayout, AWindowClosedUnshownLeavesTheNextOneTheUpperPanelsA
     MainButtonBar* buttons = second.window.mainButtons();
     ASSERT_TRUE(split && buttons);
     ASSERT_TRUE(QTest::qWaitFor([buttons] { return buttons->isVisible(); }, 3000));
-    EXPECT_EQ(buttons->parentWidget(), split->parentWidget());
+    EXPECT_TRUE(split->topGroup()->isAncestorOf(buttons));
     EXPECT_TRUE(QTest::qWaitFor([&] { return split->topGroup()->height() == chosen; }, 3000))
         << "upper panels " << split->topGroup()->height() << " px high, left at " << chosen;
     EXPECT_GT(buttons->height(), 0);

@@ -47,9 +47,7 @@
 #include "Preferences.h"
 #include "QuickExport.h"
 #include "MainButtonBar.h"
-#include "DockTypes.h"
-#include "PanelDock.h"
-#include "PanelGroupSplitter.h"
+#include "PanelGroup.h"
 #include "PanelMaster.h"
 #include "MainScene.h"
 #include "MainView.h"
@@ -1264,26 +1262,26 @@ TEST_F(LumivaneWindowMenus, WatermarksOpensTheEditorWithASaveButton)
     EXPECT_EQ(accepting, "Save");
 }
 
-// The main buttons sit at the foot of the right dock, under both of its
-// panel groups and across the dock's width.
-TEST_F(LumivaneWindowMenus, TheMainButtonsSitAtTheFootOfTheRightDock)
+// The main buttons close the right dock's upper panels, inside the dock,
+// not a column of their own beside or below it.
+TEST_F(LumivaneWindowMenus, TheMainButtonsSitInTheFooterOfTheRightDocksUpperPanels)
 {
     MainButtonBar* buttons = window.mainButtons();
-    PanelDock* dock = window.panelMaster()->panelDock(int(DockSide::DockRight));
-    ASSERT_TRUE(buttons && dock);
+    PanelGroup* group = window.panelMaster()->group(DockTopRight);
+    ASSERT_TRUE(buttons && group);
     ASSERT_TRUE(QTest::qWaitFor([buttons] { return buttons->isVisible(); }, 3000));
-    EXPECT_EQ(buttons->parentWidget(), static_cast<QWidget*>(dock));
-    EXPECT_FALSE(dock->splitter()->isAncestorOf(buttons));
-    // Below the splitter's lower group, down to the dock's foot.
-    const QRect split(dock->splitter()->mapTo(&window, QPoint()), dock->splitter()->size());
+    EXPECT_EQ(buttons->parentWidget(), group->footer());
+    EXPECT_TRUE(group->isAncestorOf(buttons));
+    // Under the group's panels, across the group's width.
+    const QRect panels(group->scrollArea()->mapTo(&window, QPoint()), group->scrollArea()->size());
     const QRect bar(buttons->mapTo(&window, QPoint()), buttons->size());
-    EXPECT_GT(bar.top(), split.bottom());
-    EXPECT_EQ(bar.bottom(), dock->mapTo(&window, QPoint(0, dock->height() - 1)).y());
-    EXPECT_GE(bar.width(), dock->width() - 2);
+    EXPECT_GE(bar.top(), panels.bottom());
+    EXPECT_LE(bar.bottom(), group->mapTo(&window, QPoint(0, group->height())).y());
+    EXPECT_GE(bar.width(), group->width() - 2);
     EXPECT_TRUE(buttons->previousButton()->isVisible());
     EXPECT_TRUE(buttons->resetButton()->isVisible());
-    UiGrab::of(window, "foot");
-    UiGrab::of(*dock, "right-dock");
+    UiGrab::of(window, "footer");
+    UiGrab::of(*group, "right-group");
 }
 
 // Help > About names the product's one version, the build's project
