@@ -64,8 +64,8 @@ int CameraPreset::problem() const
 
 bool CameraPreset::matches(const QString &camera, const QString &serial, const QString &lens, int iso) const
 {
-    if (!isValid())
-        return false;
+    // A stored rule is taken as it stands, whether or not the editor would
+    // have saved it: an empty model name is in every camera's name.
     if (m_matchType == CameraModel ? !camera.contains(presetName(), Qt::CaseInsensitive) : presetName() != serial)
         return false;
     if (m_lensComparison == LensMatches && !lens.contains(m_lens, Qt::CaseInsensitive))

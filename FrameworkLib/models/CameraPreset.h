@@ -74,8 +74,8 @@ public:
     };
     int problem() const;
     bool isValid() const { return problem() == NoProblem; }
-    // Whether the image's camera model, serial, lens and ISO meet the rule;
-    // an incomplete rule (an empty name would take every camera) meets none.
+    // Whether the image's camera model, serial, lens and ISO meet the rule,
+    // as it is stored (problem() is the editor's check, not the matcher's).
     bool matches(const QString &camera, const QString &serial, const QString &lens, int iso) const;
     // The same conditions (what is applied is not compared).
     bool sameConditions(const CameraPreset &other) const;

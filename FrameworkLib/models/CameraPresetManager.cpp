@@ -84,9 +84,10 @@ CameraPreset *CameraPresetManager::findMatchingPreset(const QString &camera, con
                                                       const QString &lens, int iso) const
 {
     const QList<CameraPreset *> sorted = sortedPresets();
+    // A hidden factory rule still applies: hiding only keeps it out of the
+    // menus.
     for (CameraPreset *preset : sorted) {
-        // A rule the user hid does not apply.
-        if (!isPresetHidden(preset) && preset->matches(camera, serial, lens, iso))
+        if (preset->matches(camera, serial, lens, iso))
             return preset;
     }
     return nullptr;

@@ -19,19 +19,6 @@ const QList<QKeySequence> &ShortcutsPreset::shortcuts(const QString &identifier)
     return it == m_shortcuts.cend() ? none : it.value();
 }
 
-namespace {
-
-// One stored key sequence; false for anything but text that names keys.
-bool readSequence(const QJsonValue &value, QKeySequence *sequence)
-{
-    if (!value.isString())
-        return false;
-    *sequence = ShortcutsPreset::fromPortableText(value.toString());
-    return !sequence->isEmpty();
-}
-
-} // namespace
-
 QKeySequence ShortcutsPreset::fromPortableText(const QString &text)
 {
     const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
@@ -48,25 +35,22 @@ void ShortcutsPreset::readData(const QJsonObject &data)
         return;
     const QJsonObject shortcuts = data.value(QStringLiteral("shortcuts")).toObject();
     for (auto it = shortcuts.begin(); it != shortcuts.end(); ++it) {
-        // A damaged entry counts as absent: the action keeps its defaults
-        // rather than losing every key.
-        bool readable = it.value().isArray();
+        // Anything but an array holds no keys: the action gets none. An
+        // element that names no key stays as an empty sequence in its
+        // place, so the keys beside it keep theirs.
+        bool damaged = !it.value().isArray();
         QList<QKeySequence> sequences;
         const QJsonArray texts = it.value().toArray();
         for (const QJsonValue &text : texts) {
-            QKeySequence sequence;
-            if (!readSequence(text, &sequence)) {
-                readable = false;
-                break;
-            }
+            const QKeySequence sequence = text.isString() ? fromPortableText(text.toString()) : QKeySequence();
+            // An empty text is how an empty sequence is written.
+            damaged = damaged || !text.isString() || (sequence.isEmpty() && !text.toString().isEmpty());
             sequences.append(sequence);
         }
-        if (!readable) {
-            LogToConsole(QStringLiteral("[Warning] - ShortcutsPreset: the shortcuts of '%1' are unreadable; "
-                                        "its defaults stay")
+        if (damaged)
+            LogToConsole(QStringLiteral("[Warning] - ShortcutsPreset: the shortcuts of '%1' are partly unreadable; "
+                                        "what cannot be read is no key")
                              .arg(it.key()));
-            continue;
-        }
         m_shortcuts.insert(it.key(), sequences);
     }
 }

@@ -12,6 +12,7 @@
 #include "CameraProfileManager.h"
 #include "DCPPreset.h"
 #include "FolderMonitor.h"
+#include "LogToConsole.h"
 #include "EditParameterKeys.h"
 #include "FileTypes.h"
 #include "FourCharCode.h"
@@ -158,15 +159,28 @@ bool LumivaneWindow::queueCameraPresets(const QList<QPair<QPersistentModelIndex,
             continue;
         }
         found = true;
+        // A stored rule may name no preset to apply: it still takes the
+        // image, and the image's edit is left as it is.
+        const auto nothingToApply = [this, &image, preset] {
+            LogToConsole(QStringLiteral("[Warning] - Camera presets: the rule \"%1\" names nothing to apply")
+                             .arg(preset->presetName()));
+            m_cameraPresetsQueued.remove(image->id());
+        };
         switch (preset->applyType()) {
         case CameraPreset::ApplyDcpProfile:
             emit queuedSelectCameraDCP(item, preset->dcpPresetId());
             break;
         case CameraPreset::ApplyRenderingPreset:
-            emit queuedSelectCameraPreset(item, preset->renderingPresetId());
+            if (preset->renderingPresetId().isEmpty())
+                nothingToApply();
+            else
+                emit queuedSelectCameraPreset(item, preset->renderingPresetId());
             break;
         case CameraPreset::ApplyPartialPreset:
-            emit queuedSelectPartialPreset(item, preset->partialPresetType(), preset->partialPresetId());
+            if (preset->partialPresetId().isEmpty())
+                nothingToApply();
+            else
+                emit queuedSelectPartialPreset(item, preset->partialPresetType(), preset->partialPresetId());
             break;
         case CameraPreset::ApplyLut:
             emit queuedSelectLUT(item, preset->lutPresetId());

@@ -22,7 +22,6 @@
 #include "MigrationCommand.h"
 #include "MigrationReport.h"
 #include "MetadataPresetManager.h"
-#include "PanelGroupSplitter.h"
 #include "PanelMaster.h"
 #include "ProgressNotification.h"
 #include "Scanner.h"
@@ -40,10 +39,6 @@
 namespace {
 
 constexpr int FoldersDockWidth = 260;
-// The left dock's upper group holds the navigator, the histogram and the
-// tree: a quarter of the dock's height shows them only scrolled, the
-// navigator's header cut off and the tree's rows under the presets.
-constexpr double FoldersGroupShare = 0.5;
 
 } // namespace
 
@@ -96,10 +91,6 @@ void LumivaneWindow::createFoldersPanel()
     view->setAuditionChecks([this] { return isAuditioningInPreview(); }, [this] { return confirmEndAuditioning(); });
     m_panelMaster->addPanel(m_foldersPanel, DockTopLeft);
     m_dockMaster->setDockVisible(DockSide::DockLeft, true);
-    // As much of the dock as they need, up to half; a height the user chose
-    // with the handle stays.
-    if (PanelGroupSplitter* splitter = m_panelMaster->groupSplitter(int(DockSide::DockLeft)))
-        splitter->setTopShare(FoldersGroupShare);
     // The dock opens wide enough for the header's buttons and a few levels
     // of names, once the window is assembled; a wider dock the user chose
     // stays.

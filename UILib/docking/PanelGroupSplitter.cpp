@@ -77,9 +77,17 @@ void PanelGroupSplitter::storeState()
     NativeSettings settings;
     settings.beginGroup(objectName());
     const QList<int> current = sizes();
-    // The store's own move is not the user's choice of position.
-    if (preferredPosition_ != 0 && !current.isEmpty() && current.first() == 0)
-        moveHandle(preferredPosition_ == -1 ? height() / 2 : preferredPosition_);
+    // A collapsed top group is stored open, unless the user dragged it shut.
+    // Without a chosen position it opens at half the height, and that move
+    // becomes the chosen position, so the next window's top group is not
+    // held to its share. A chosen position stays as the user left it, even
+    // where this dock is too small to hold it.
+    if (preferredPosition_ != 0 && !current.isEmpty() && current.first() == 0) {
+        if (preferredPosition_ == -1)
+            moveSplitter(height() / 2, 1);
+        else
+            moveHandle(preferredPosition_);
+    }
     settings.setValue(kSaveStateKey, QSplitter::saveState());
     settings.setValue(kPreferredPositionKey, preferredPosition_);
 }

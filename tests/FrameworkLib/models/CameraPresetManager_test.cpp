@@ -8,8 +8,11 @@
 #include "SharpeningPresetManager.h"
 
 #include <QActionGroup>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -85,10 +88,11 @@ TEST_F(CameraPresetTest, CaseAndEmptyRangesAndHiddenRules)
     manager.presets().at(0)->setPresetName("zzz");
     add("Canon", CameraPreset::CameraModel, CameraPreset::IsoInRange, 800, 400);
     EXPECT_EQ(found("Canon", "x", 600), "none");
+    // Hidden from the menus, a factory rule still applies.
     CameraPreset *factoryRule = add("Canon");
     factoryRule->setFactory(true);
     manager.setPresetHidden(factoryRule, true);
-    EXPECT_EQ(found("Canon", "x", 600), "none");
+    EXPECT_EQ(found("Canon", "x", 600), "Canon/0/-1");
 }
 
 TEST_F(CameraPresetTest, EqualRulesKeepStoreOrderAndDuplicatesAreNamedOnce)
@@ -161,7 +165,9 @@ TEST_F(CameraPresetTest, PartialPresetsThroughTheRegistry)
 
 namespace {
 
-TEST_F(CameraPresetTest, AnIncompleteRuleMatchesNothing)
+// A rule the editor would not save (it names its first problem) still
+// matches as it stands, when a store holds it.
+TEST_F(CameraPresetTest, ARuleTheEditorWouldRefuseMatchesAsItStands)
 {
     const struct
     {
@@ -170,16 +176,19 @@ TEST_F(CameraPresetTest, AnIncompleteRuleMatchesNothing)
         int lensComparison;
         const char *lens;
         int problem;
+        bool matches; // "Canon EOS R5", serial "1", lens "EF 50mm", ISO 100
     } cases[] = {
-        {"", CameraPreset::AnyIso, -1, -1, CameraPreset::AnyLens, "", CameraPreset::EmptyName},
-        {"  ", CameraPreset::AnyIso, -1, -1, CameraPreset::AnyLens, "", CameraPreset::EmptyName},
-        {"Canon", CameraPreset::AnyIso, -1, -1, CameraPreset::LensMatches, "", CameraPreset::EmptyLens},
-        {"Canon", CameraPreset::IsoAtLeast, -1, -1, CameraPreset::AnyLens, "", CameraPreset::EmptyIso},
-        {"Canon", CameraPreset::IsoAtLeast, 0, -1, CameraPreset::AnyLens, "", CameraPreset::NoProblem},
-        {"Canon", CameraPreset::IsoInRange, 100, -1, CameraPreset::AnyLens, "", CameraPreset::EmptyToIso},
-        {"Canon", CameraPreset::IsoInRange, 100, 100, CameraPreset::AnyLens, "", CameraPreset::IsoRangeOrder},
-        {"Canon", CameraPreset::IsoInRange, 100, 101, CameraPreset::AnyLens, "", CameraPreset::NoProblem},
-        {"Canon", CameraPreset::AnyIso, -1, -1, CameraPreset::LensMatches, "EF", CameraPreset::NoProblem},
+        {"", CameraPreset::AnyIso, -1, -1, CameraPreset::AnyLens, "", CameraPreset::EmptyName, true},
+        {"  ", CameraPreset::AnyIso, -1, -1, CameraPreset::AnyLens, "", CameraPreset::EmptyName, false},
+        {"Canon", CameraPreset::AnyIso, -1, -1, CameraPreset::LensMatches, "", CameraPreset::EmptyLens, true},
+        {"Canon", CameraPreset::IsoAtLeast, -1, -1, CameraPreset::AnyLens, "", CameraPreset::EmptyIso, true},
+        {"Canon", CameraPreset::IsoAtMost, -1, -1, CameraPreset::AnyLens, "", CameraPreset::EmptyIso, false},
+        {"Canon", CameraPreset::IsoAtLeast, 0, -1, CameraPreset::AnyLens, "", CameraPreset::NoProblem, true},
+        {"Canon", CameraPreset::IsoInRange, 100, -1, CameraPreset::AnyLens, "", CameraPreset::EmptyToIso, false},
+        {"Canon", CameraPreset::IsoInRange, 100, 100, CameraPreset::AnyLens, "", CameraPreset::IsoRangeOrder, true},
+        {"Canon", CameraPreset::IsoInRange, 100, 101, CameraPreset::AnyLens, "", CameraPreset::NoProblem, true},
+        {"Canon", CameraPreset::AnyIso, -1, -1, CameraPreset::LensMatches, "EF", CameraPreset::NoProblem, true},
+        {"Canon", CameraPreset::AnyIso, -1, -1, CameraPreset::LensMatches, "RF", CameraPreset::NoProblem, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.name) + "/" + std::to_string(c.iso) + "/" + std::to_string(c.to));
@@ -187,18 +196,82 @@ TEST_F(CameraPresetTest, AnIncompleteRuleMatchesNothing)
         rule->setLensComparison(c.lensComparison);
         rule->setLens(QString::fromUtf8(c.lens));
         EXPECT_EQ(rule->problem(), c.problem);
-        // Any camera, lens EF, ISO 100: a valid rule here takes it, an incomplete one never does.
-        EXPECT_EQ(rule->matches("Canon EOS R5", "1", "EF 50mm", 100), c.problem == CameraPreset::NoProblem);
+        EXPECT_EQ(rule->matches("Canon EOS R5", "1", "EF 50mm", 100), c.matches);
         manager.deletePreset(rule);
     }
     CameraPreset *noPreset = add("Canon");
     noPreset->setRenderingPresetId(QString());
     EXPECT_EQ(noPreset->problem(), int(CameraPreset::EmptyRenderingPreset));
-    EXPECT_EQ(found("Canon", "1", 100), "none");
+    EXPECT_EQ(found("Canon", "1", 100), "Canon/0/-1");
     noPreset->setApplyType(CameraPreset::ApplyPartialPreset);
     EXPECT_EQ(noPreset->problem(), int(CameraPreset::EmptyPartialPreset));
-    noPreset->setApplyType(CameraPreset::ApplyDcpProfile);
     EXPECT_EQ(found("Canon", "1", 100), "Canon/0/-1");
+}
+
+// Rules read from real store files, each beside a plain rule for the same
+// camera ("ILCE" with no ISO or lens condition, which comes later in the
+// matching order): the stored rule applies as it stands, whether the
+// editor would have saved it or a user hid it from the menus.
+TEST_F(CameraPresetTest, StoredRulesFromAPresetFileMatchAsTheyStand)
+{
+    const struct
+    {
+        const char *name;
+        const char *rule;  // the "_data" members besides the apply type and target
+        const char *extra; // further members of the rule's preset object
+        bool factory;      // in the factory store, hidden by the user store
+        const char *target;
+        int iso;
+        const char *expected; // the target of the rule found
+    } cases[] = {
+        {"a range of one ISO", R"("isoComparison": 4, "iso": 400, "toIso": 400)", "", false, "{range}", 400,
+         "{range}"},
+        {"the range's other ISO", R"("isoComparison": 4, "iso": 400, "toIso": 400)", "", false, "{range}", 401,
+         "{plain}"},
+        {"at least an unset ISO", R"("isoComparison": 2, "iso": -1)", "", false, "{least}", 100, "{least}"},
+        {"equal to an unset ISO", R"("isoComparison": 1, "iso": -1)", "", false, "{equal}", 100, "{plain}"},
+        {"an empty model name", R"("matchType": 0)", R"("name": "",)", false, "{empty}", 100, "{empty}"},
+        {"a blank lens", R"("lensComparison": 1, "lens": "")", "", false, "{lens}", 100, "{lens}"},
+        {"an empty rendering target", R"("isoComparison": 1, "iso": 100)", "", false, "", 100, ""},
+        {"a hidden factory rule", R"("isoComparison": 1, "iso": 100)", "", true, "{hidden}", 100, "{hidden}"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir user, factory;
+        ASSERT_TRUE(user.isValid() && factory.isValid());
+        const QString name = QString::fromUtf8(c.extra).isEmpty() ? QStringLiteral(R"("name": "ILCE",)") : QString();
+        const QString rule = QStringLiteral(R"({%1 %2 "category": "Mine", "_data": {"applyType": 1,
+                                              "renderingPresetId": "%3", %4}})")
+                                 .arg(name, QString::fromUtf8(c.extra), QString::fromUtf8(c.target),
+                                      QString::fromUtf8(c.rule));
+        const QString plain = QStringLiteral(R"({"name": "ILCE", "_data": {"applyType": 1,
+                                               "renderingPresetId": "{plain}"}})");
+        const auto write = [](const QString &folder, const QString &body) {
+            QFile file(QDir(folder).filePath("CameraPreset.presets"));
+            return file.open(QIODevice::WriteOnly) && file.write(body.toUtf8()) > 0;
+        };
+        const QString store = QStringLiteral(R"({"identifier": "CameraPreset", "schemaVersion": 1, %1})");
+        if (c.factory) {
+            ASSERT_TRUE(write(factory.path(), store.arg(QStringLiteral(R"("presets": [%1])").arg(rule))));
+            ASSERT_TRUE(write(user.path(),
+                              store.arg(QStringLiteral(R"("presets": [%1], "hiddenFactoryPresets":
+                                                          [{"name": "ILCE", "category": "Mine"}])")
+                                            .arg(plain))));
+        } else {
+            ASSERT_TRUE(write(user.path(), store.arg(QStringLiteral(R"("presets": [%1, %2])").arg(plain, rule))));
+        }
+        CameraPresetManager stored;
+        stored.load(false, user.path(), factory.path());
+        ASSERT_TRUE(stored.loadProblems().isEmpty()) << stored.loadProblems().join("; ").toStdString();
+        ASSERT_EQ(stored.presets().size(), 2);
+        if (c.factory) {
+            ASSERT_TRUE(stored.presets().first()->isFactory());
+            ASSERT_TRUE(stored.isPresetHidden(stored.presets().first()));
+        }
+        const CameraPreset *preset = stored.findMatchingPreset("ILCE-6000", "123123", "FE 35mm", c.iso);
+        ASSERT_NE(preset, nullptr);
+        EXPECT_EQ(preset->renderingPresetId(), QString::fromUtf8(c.expected));
+    }
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 #include "ShortcutsPresetManager.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +87,70 @@ TEST(ShortcutsPresetManager, AppliesAndStoresThroughTheShortcutManager)
     EXPECT_EQ(second->shortcuts(), QList<QKeySequence>());
     EXPECT_EQ(third->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F9)});
     EXPECT_TRUE(shortcuts->userSet()->identifiers().isEmpty());
+}
+
+// A hand-edited preset file: a value that is no array gives its action no
+// key; an element that is no text or names no key stays as an empty key in
+// its place, beside the keys that read.
+TEST(ShortcutsPresetManager, DamagedEntriesOfAPresetFileGiveNoKeyWhereTheyCannotBeRead)
+{
+    TemporaryHome home;
+    SharedSettings::updateFilePath();
+    QTemporaryDir factory;
+    ASSERT_TRUE(factory.isValid());
+    const QKeySequence ctrlL(Qt::CTRL | Qt::Key_L);
+    const QKeySequence defaultKey(Qt::Key_F6);
+    const struct
+    {
+        const char *identifier;
+        const char *stored;
+        QList<QKeySequence> expected;
+    } cases[] = {
+        {"damagedNumber", "5", {}},
+        {"damagedText", "\"Ctrl+L\"", {}},
+        {"damagedObject", "{\"a\": \"Ctrl+L\"}", {}},
+        {"damagedEmpty", "[]", {}},
+        {"damagedNumberBeside", "[\"Ctrl+L\", 5]", {ctrlL, QKeySequence()}},
+        {"damagedUnknownBeside", "[\"Ctrl+L\", \"NoSuchKey+Q\"]", {ctrlL, QKeySequence()}},
+        {"damagedUnknownFirst", "[\"NoSuchKey+Q\", \"Ctrl+L\"]", {QKeySequence(), ctrlL}},
+        {"damagedNone", "[\"Ctrl+L\"]", {ctrlL}},
+    };
+    QStringList entries;
+    for (const auto &c : cases)
+        entries << QStringLiteral("\"%1\": %2").arg(QLatin1String(c.identifier), QLatin1String(c.stored));
+    QFile store(QDir(factory.path()).filePath("ShortcutsPreset.presets"));
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+    store.write(QStringLiteral(R"({"identifier": "ShortcutsPreset", "schemaVersion": 1, "presets": [
+                                  {"name": "Hand-edited", "_data": {"shortcuts": {%1}}}]})")
+                    .arg(entries.join(QStringLiteral(", ")))
+                    .toUtf8());
+    store.close();
+
+    ShortcutManager *shortcuts = ShortcutManager::instance();
+    QObject owner;
+    for (const auto &c : cases)
+        ASSERT_TRUE(shortcuts->addAction(c.identifier, c.identifier, {defaultKey}, new QAction(&owner)));
+    ShortcutsPresetManager manager(shortcuts);
+    manager.load(true, home.path(), factory.path());
+    ASSERT_TRUE(manager.loadProblems().isEmpty()) << manager.loadProblems().join("; ").toStdString();
+    ShortcutsPreset *preset = nullptr;
+    for (Preset *each : manager.presets())
+        if (each->presetName() == "Hand-edited")
+            preset = qobject_cast<ShortcutsPreset *>(each);
+    ASSERT_TRUE(preset);
+    preset->action()->trigger();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.identifier);
+        EXPECT_TRUE(preset->contains(c.identifier));
+        EXPECT_EQ(preset->shortcuts(c.identifier), c.expected);
+        // The action has the keys that read, in their places, and never
+        // its default in place of a damaged entry.
+        const QList<QKeySequence> keys = shortcuts->shortcuts(c.identifier);
+        EXPECT_FALSE(keys.contains(defaultKey));
+        EXPECT_EQ(keys.contains(ctrlL), c.expected.contains(ctrlL));
+        EXPECT_EQ(shortcuts->userSet()->shortcuts(c.identifier), c.expected);
+    }
+    manager.defaultPreset()->action()->trigger();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "CameraPreset.h"
 #include "CameraPresetManager.h"
 #include "CameraProfileManager.h"
+#include "ConsoleLines.h"
 #include "DCPPreset.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
@@ -305,6 +306,31 @@ TEST_F(CameraPresetsInTheWindow, AnEditThatAsksForThePresetAgainGetsItOnce)
     QCoreApplication::processEvents();
     EXPECT_EQ(lutOf(), "warm.cube");
     EXPECT_EQ(window_.undoer()->undoCount(), steps + 1);
+}
+
+// A stored rule that names no setting (the editor would not save it) takes
+// its camera's image, and the image's own edit is left as it was: no room
+// is made for a setting that is not there, and no undo step is added.
+TEST_F(CameraPresetsInTheWindow, ARuleNamingNoSettingLeavesTheEditAsItWas)
+{
+    cameras_->beginUpdate();
+    addRule("Z 8", CameraPreset::ApplyRenderingPreset, QString());
+    cameras_->endUpdate();
+    auto dng = image("again.dng", "Z 8");
+    dng->params().setValue(fourCharCode("CFex"), 0.25);
+    dng->params().setValue(EditKey::ResetMarker, 2);
+    const MediaParams before = dng->params();
+    const int steps = window_.undoer()->undoCount();
+    ConsoleLines log;
+    model_.appendMediaItem(dng);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.count("\"Z 8\" names nothing to apply") == 1; }, 10000))
+        << log.text().toStdString();
+    QTest::qWait(100);
+    const MediaParams edit =
+        model_.data(model_.indexOfMediaItem(dng), MediaItemsModel::MediaParamsRole).value<MediaParams>();
+    EXPECT_EQ(edit.layerCount(), before.layerCount());
+    EXPECT_EQ(edit.layer(0).values.value(fourCharCode("CFex")).toDouble(), 0.25);
+    EXPECT_EQ(window_.undoer()->undoCount(), steps);
 }
 
 // A library of one setting that moves the white balance from the white it

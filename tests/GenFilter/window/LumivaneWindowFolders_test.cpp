@@ -46,6 +46,7 @@
 #include "WindowPresets.h"
 #include "PanelMaster.h"
 #include "PanelGroup.h"
+#include "PanelGroupSplitter.h"
 #include "PanelMaster.h"
 #include "ProgressNotification.h"
 #include "ShortcutManager.h"
@@ -81,9 +82,11 @@
 #include <QMutex>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QSplitterHandle>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -232,24 +235,38 @@ protected:
 
 } // namespace
 
-// In a window of 1280 x 800 the left dock's upper group shows the
-// navigator's header and the tree's first rows whole, neither scrolled away
-// nor under the presets below.
-TEST_F(LumivaneWindowFolders, AtTwelveEightyByEightHundredTheLeftDocksHeadersAndTreeRowsShowWhole)
+// In a window of 1280 x 800 the left dock's upper group (navigator,
+// histogram, tree) takes a quarter of the dock while the presets and the
+// history lie below, and scrolls; once the user drags the handle down to
+// half the dock, the navigator's header and the tree's first rows show
+// whole, neither scrolled away nor under the presets.
+TEST_F(LumivaneWindowFolders, AtTwelveEightyByEightHundredTheLeftDocksUpperPanelsTakeAQuarterUntilTheHandleIsDragged)
 {
     window_.resize(1280, 800);
     ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
     const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
     ASSERT_TRUE(day1.isValid());
     PanelGroup* upper = window_.panelMaster()->group(DockTopLeft);
+    PanelGroupSplitter* split = window_.panelMaster()->groupSplitter(int(DockSide::DockLeft));
     ControlPanel* navigator = window_.panelMaster()->panel(QStringLiteral("Navigator"));
-    ASSERT_TRUE(upper && navigator);
+    ASSERT_TRUE(upper && split && navigator);
+    EXPECT_EQ(split->topShare(), 0.25);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return upper->height() == int(split->height() * 0.25); }, 5000))
+        << "upper panels " << upper->height() << " px high in a split of " << split->height();
+    EXPECT_GT(upper->fitHeight(), upper->height());
+    UiGrab::of(window_, "left-dock-quarter");
+
+    QSplitterHandle* handle = split->handle(1);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    UiInput::drag(handle, grip, grip + QPoint(0, split->height() / 2 - handle->y()), 3);
+    // As far as the panels need, at most.
+    EXPECT_EQ(split->preferredPosition(), std::min(split->height() / 2, upper->fitHeight()));
+    EXPECT_GT(upper->height(), int(split->height() * 0.25));
     QWidget* shown = upper->scrollArea()->viewport();
     const auto inside = [shown](QWidget* widget, const QRect& rect) {
         const QRect there(widget->mapTo(shown, rect.topLeft()), rect.size());
         return shown->rect().contains(there);
     };
-    // Once the tree has its rows and the splitter has settled.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return inside(navigator->fixedControlBar(), navigator->fixedControlBar()->rect())
@@ -258,7 +275,7 @@ TEST_F(LumivaneWindowFolders, AtTwelveEightyByEightHundredTheLeftDocksHeadersAnd
                    && view_->viewport()->rect().contains(view_->visualRect(day1));
         },
         5000));
-    UiGrab::of(window_, "left-dock-1280x800");
+    UiGrab::of(window_, "left-dock-half");
 }
 
 // "-no-folder-scanner" on the command line: the window's tree runs no
@@ -618,8 +635,14 @@ TEST_F(LumivaneWindowFolders, AddOnACollectionsMenuPutsTheCopiedImagesIntoThatCo
     const auto menuOn = [&](const QModelIndex& row) -> QMenu* {
         // The tree lays its rows out late: the row is pressed where it shows,
         // once nothing of the window (a panel's header) lies over it there.
+        // The left dock's upper panels scroll when the tree is taller than
+        // their share of the dock: they are scrolled to the row as well.
         view_->scrollTo(row);
+        QScrollArea* panels = window_.panelMaster()->group(DockTopLeft)->scrollArea();
         const bool shown = waitFor([&] {
+            const QRect rect = view_->visualRect(row);
+            const QPoint inPanels = view_->viewport()->mapTo(panels->widget(), rect.center());
+            panels->ensureVisible(inPanels.x(), inPanels.y(), 0, rect.height());
             const QPoint at = view_->viewport()->mapToGlobal(view_->visualRect(row).center());
             return view_->indexAt(view_->visualRect(row).center()) == row
                 && window_.childAt(window_.mapFromGlobal(at)) == view_->viewport();

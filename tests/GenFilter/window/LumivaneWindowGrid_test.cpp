@@ -8,6 +8,7 @@
 #include "CopyPaster.h"
 #include "Dock.h"
 #include "DockMaster.h"
+#include "DockTypes.h"
 #include "FileOperationMinder.h"
 #include "FilmstripDock.h"
 #include "MainScene.h"
@@ -21,6 +22,8 @@
 #include "FileManager.h"
 #include "FilterSortBar.h"
 #include "FilterSortDock.h"
+#include "PanelGroupSplitter.h"
+#include "PanelMaster.h"
 #include "ImageMediaItem.h"
 #include "InPreviewBrushControl.h"
 #include "LumivaneWindow.h"
@@ -629,6 +632,13 @@ void endARunInTheSplitPreview(const QString& folder)
     bottom->trigger();
     ASSERT_EQ(window.previewArea()->splitMode(), MainScene::OriginalBottom);
     EXPECT_TRUE(rendersSettle(grid));
+    // The right dock's upper panels collapsed by the window, with no
+    // position the user chose: they are stored open, at half the dock.
+    PanelGroupSplitter* split = window.panelMaster()->groupSplitter(int(DockSide::DockRight));
+    ASSERT_NE(split, nullptr);
+    ASSERT_EQ(split->preferredPosition(), -1);
+    split->collapseTopGroup();
+    ASSERT_EQ(split->sizes().value(0), 0);
     QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
     window.close();
     ASSERT_TRUE(closed.count() == 1 || closed.wait(20000));
@@ -652,6 +662,13 @@ void startTheNextRun(const QString& folder)
     ASSERT_TRUE(waitUntil([&] { return model.selectionModel()->currentIndex() == model.index(1, 0); }, 5000));
     EXPECT_TRUE(waitUntil([&] { return window.centralPage() == FilterWindow::PreviewPage; }, 5000));
     EXPECT_TRUE(rendersSettle(window.gridView()));
+    // The upper panels open where the last run stored them, and that is now
+    // the position they are held to.
+    PanelGroupSplitter* split = window.panelMaster()->groupSplitter(int(DockSide::DockRight));
+    ASSERT_NE(split, nullptr);
+    EXPECT_GT(split->preferredPosition(), 0);
+    EXPECT_LE(split->preferredPosition(), split->height() / 2 + 1);
+    EXPECT_GT(split->sizes().value(0), 0);
 }
 
 // Two runs of the window in two processes on one home: what the first

@@ -12,6 +12,7 @@
 
 #include <QPropertyAnimation>
 
+#include <QFile>
 #include <QHelpEvent>
 #include <QSettings>
 #include <QSplitterHandle>
@@ -225,6 +226,43 @@ TEST_F(PanelGroupSplitterTest, TheStoredPositionOfACollapsedDockIsTheUsersNotThe
         dock.reset();
     }
     EXPECT_EQ(QSettings().value(QStringLiteral("PanelGroupSplitter-Test/preferredPosition")).toInt(), 500);
+}
+
+// A window closed with its top group collapsed and no position chosen keeps
+// half the dock as the chosen position: read back from the settings file,
+// the next dock opens its top group there and holds it there, rather than
+// at the quarter share it would have without a chosen position.
+TEST_F(PanelGroupSplitterTest, ACollapsedTopWithNoChosenPositionIsStoredAtHalfTheHeight)
+{
+    {
+        PanelGroupSplitter* splitter = make(800);
+        fillTop(splitter, {500});
+        splitter->collapseTopGroup();
+        ASSERT_EQ(topSize(splitter), 0);
+        ASSERT_EQ(splitter->preferredPosition(), -1);
+        ASSERT_EQ(splitter->height(), 800);
+        dock.reset();
+    }
+    QFile file(QSettings().fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QString stored = QString::fromUtf8(file.readAll());
+    const int group = stored.indexOf(QStringLiteral("[PanelGroupSplitter-Test]"));
+    ASSERT_GE(group, 0) << stored.toStdString();
+    const int nextGroup = stored.indexOf(QLatin1Char('['), group + 1);
+    EXPECT_TRUE(stored.mid(group, nextGroup < 0 ? -1 : nextGroup - group)
+                    .contains(QStringLiteral("\npreferredPosition=400\n")))
+        << stored.toStdString();
+
+    PanelGroupSplitter* splitter = make(800);
+    EXPECT_EQ(splitter->preferredPosition(), 400);
+    EXPECT_EQ(topSize(splitter), 400);
+    splitter->setTopShare(0.25);
+    splitter->bottomGroup()->addPanel(
+        makeStubPanel(QStringLiteral("Below"), 100, true, splitter->bottomGroup()->contentsWidget()));
+    fillTop(splitter, {500});
+    ASSERT_GT(splitter->topGroup()->fitHeight(), 400);
+    QMetaObject::invokeMethod(splitter, "topFitHeightChanged", Q_ARG(int, splitter->topGroup()->fitHeight()));
+    EXPECT_EQ(topSize(splitter), 400);
 }
 
 TEST_F(PanelGroupSplitterTest, OnlyANewMinimumWidthIsReported)

@@ -161,23 +161,27 @@ struct DamagedCase
     QByteArray bytes;
     bool readable;
     QList<QKeySequence> expected; // "damaged"'s keys after loading (default Ctrl+D)
+    bool logged;
 };
 
-TEST_F(ShortcutManagerStore, DamagedEntriesCountAsAbsentAndAreLogged)
+// A stored entry that is no list of key texts gives its command no key; an
+// element that names no key is an empty key in its place, beside the keys
+// that read. A store that is no shortcut set leaves every default.
+TEST_F(ShortcutManagerStore, DamagedEntriesGiveNoKeyWhereTheyCannotBeReadAndAreLogged)
 {
     const QList<QKeySequence> defaults{ctrl(Qt::Key_D)};
     const DamagedCase cases[] = {
-        {"not an array", R"({"_data": {"shortcuts": {"damaged": "Ctrl+E", "fine": ["F5"]}}})", true, defaults},
-        {"no key text", R"({"_data": {"shortcuts": {"damaged": ["Ctrl+Frobnicate"], "fine": ["F5"]}}})", true,
-         defaults},
+        {"not an array", R"({"_data": {"shortcuts": {"damaged": "Ctrl+E", "fine": ["F5"]}}})", true, {}, true},
+        {"no key text", R"({"_data": {"shortcuts": {"damaged": ["Ctrl+Frobnicate"], "fine": ["F5"]}}})", true, {},
+         true},
         {"a number in the list", R"({"_data": {"shortcuts": {"damaged": ["Ctrl+E", 7], "fine": ["F5"]}}})", true,
-         defaults},
-        {"an empty text", R"({"_data": {"shortcuts": {"damaged": [""], "fine": ["F5"]}}})", true, defaults},
-        {"shortcuts not an object", R"({"_data": {"shortcuts": ["Ctrl+E"]}})", true, defaults},
-        {"not JSON", "{\"_data\": ", false, defaults},
-        {"not an object", "[1, 2]", false, defaults},
+         {ctrl(Qt::Key_E), QKeySequence()}, true},
+        {"an empty text", R"({"_data": {"shortcuts": {"damaged": [""], "fine": ["F5"]}}})", true, {}, false},
+        {"shortcuts not an object", R"({"_data": {"shortcuts": ["Ctrl+E"]}})", true, defaults, false},
+        {"not JSON", "{\"_data\": ", false, defaults, true},
+        {"not an object", "[1, 2]", false, defaults, true},
         {"a sound entry", R"({"_data": {"shortcuts": {"damaged": ["Ctrl+E"], "fine": ["F5"]}}})", true,
-         {ctrl(Qt::Key_E)}},
+         {ctrl(Qt::Key_E)}, false},
     };
     for (const DamagedCase& c : cases) {
         ShortcutManager::shutdown();
@@ -192,9 +196,10 @@ TEST_F(ShortcutManagerStore, DamagedEntriesCountAsAbsentAndAreLogged)
         if (c.bytes.contains("\"fine\": [\"F5\"]")) {
             EXPECT_EQ(fine->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F5)}) << c.name;
         }
-        const bool sound = c.expected != defaults;
-        if (!sound && QByteArray(c.name) != "shortcuts not an object") {
+        if (c.logged) {
             EXPECT_GE(log.count("damaged") + log.count("not a shortcut set"), 1) << c.name << log.text().toStdString();
+        } else {
+            EXPECT_EQ(log.count("damaged") + log.count("not a shortcut set"), 0) << c.name << log.text().toStdString();
         }
     }
 }
