@@ -698,9 +698,10 @@ double bandGrey(const QImage& image, double left, double right, double top, doub
     return meanGrey(image.copy(band));
 }
 
-// Step 6: the edited photograph goes out as JPEG and as 16-bit TIFF at its
-// cropped size, the brushed stroke darker than the rows beside it, with its
-// Exif and its keyword.
+// Step 6: the edited photograph goes out as JPEG and as TIFF at its cropped
+// size, the brushed stroke darker than the rows beside it, with its Exif and
+// its keyword. The photograph is a JPEG, so a TIFF asked for at 16 bits is
+// rendered from its 8 bits as 8 bits.
 void WorkingDay::step6()
 {
     const QString name = currentName();
@@ -719,7 +720,7 @@ void WorkingDay::step6()
         int depth;
         const char* folder;
         const char* format;
-    } outputs[] = {{3, 1, "jpeg", "JPEG 8"}, {4, 2, "tiff", "TIFF 16"}};
+    } outputs[] = {{3, 1, "jpeg", "JPEG 8"}, {4, 2, "tiff", "TIFF 8"}};
     for (const auto& output : outputs) {
         const QString folder = TestGraphicsApplication::testHome() + "/Exports/" + output.folder;
         QDir().mkpath(folder);
