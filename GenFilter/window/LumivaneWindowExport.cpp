@@ -45,6 +45,7 @@ PreferencesManager* LumivaneWindow::preferencesManager() const
 void LumivaneWindow::stopFolderMonitoring()
 {
     m_stoppedMonitoring.clear();
+    ++m_monitoringStops;
     for (FolderMonitor* monitor : findChildren<FolderMonitor*>())
         if (monitor->isMonitoring()) {
             LogToConsole(QStringLiteral("FilterWindow: folder monitoring stops"));
