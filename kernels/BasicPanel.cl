@@ -32,8 +32,8 @@ typedef struct __gpu_packed__ BasicPanelPass_Struct_
     int outAlpha;           // output alpha channel, or -1
     int steps;              // bits: 1 soft clip and gain curves (with alpha), 8 ramp and dehaze, 4 saturation,
                             // 2 from the tone tables on
-    int dehazeActive;       // the veil is lifted or laid
-    float dehazeStrength;   // positive lifts a veil, negative lays one
+    int dehazeActive;       // the hue-preserving offset runs
+    float dehazeStrength;   // the offset in units of dehazeMax: negative takes a veil away
     float dehazeMax;        // the input's full scale
 } BasicPanelPass_Struct;
 
@@ -275,6 +275,137 @@ float bpGain(float v, __global const float* low, __global const float* high, flo
     return v * bpReadTable(table, bpClamp(position, 0.0f, last));
 }
 
+// Dehaze: the processor's hue-preserving offset (its CIELAB over linear
+// ProPhoto, L in 0..1, and LCh) in the same steps. The processor reads its
+// curves from tables of 65536 entries, interpolated; the entries are
+// computed here as it computes them, so both give the same values.
+#define BP_LAB_ENTRIES 65536
+
+float bpOffsetLabCurve(float v)
+{
+    return v > 0.0088564f ? pow(v, 0.333333f) : 7.787037f * v + 0.13793f;
+}
+
+float bpOffsetLabInverseCurve(float v)
+{
+    return v > 0.206896f ? v * v * v : (v - 0.137931f) * 0.1284185f;
+}
+
+// A curve's table over 0..1 read at x, as the processor reads it.
+float bpOffsetLookup(float x, int inverse)
+{
+    if (!(x > 0.0f))
+        x = 0.0f;
+    float const step = 1.0f / (float)(BP_LAB_ENTRIES - 1);
+    float const p = min(x, 1.0f) * (float)(BP_LAB_ENTRIES - 1);
+    int const i = min((int)p, BP_LAB_ENTRIES - 2);
+    float const t = p - (float)i;
+    float const x0 = (float)i * step;
+    float const x1 = (float)(i + 1) * step;
+    float const y0 = inverse ? bpOffsetLabInverseCurve(x0) : bpOffsetLabCurve(x0);
+    float const y1 = inverse ? bpOffsetLabInverseCurve(x1) : bpOffsetLabCurve(x1);
+    return x >= 1.0f ? y1 : (1.0f - t) * y0 + t * y1;
+}
+
+// The chroma from a^2 + b^2: exact near 0, otherwise the processor's
+// quadratic steps over 0..16.
+float bpOffsetChroma(float squares)
+{
+    if (!(squares > 0.0f))
+        return 0.0f;
+    if (squares <= 0.000488f)
+        return sqrt(squares);
+    if (squares >= 16.0f)
+        return 4.0f;
+    float const step = 16.0f / (float)(BP_LAB_ENTRIES - 1);
+    float const p = squares / step;
+    int const i = min((int)p, BP_LAB_ENTRIES - 2);
+    float const u = p - (float)i;
+    float const w = sqrt((float)i * step);
+    float const F = sqrt((float)(i + 1) * step);
+    float const m = sqrt(((float)i + 0.5f) * step);
+    float const G = (F - w) - 2.0f * (m - w);
+    return w + u * ((F - w) - 2.0f * G) + u * u * (2.0f * G);
+}
+
+void bpOffsetToLch(float R, float G, float B, float* lch)
+{
+    float const X = 0.7976749f * R + 0.1351917f * G + 0.0313534f * B;
+    float const Y = 0.2880402f * R + 0.7118741f * G + 0.0000857f * B;
+    float const Z = 0.82521f * B;
+    float const fx = bpOffsetLookup(X / 0.966797f, 0);
+    float const fy = bpOffsetLookup(Y, 0);
+    float const fz = bpOffsetLookup(Z / 0.82518f, 0);
+    float const a = 5.0f * (fx - fy);
+    float const b = 2.0f * (fy - fz);
+    float h = 0.0f;
+    if (a != 0.0f || isnan(a))
+    {
+        h = atan(b / a);
+        if (a < 0.0f)
+            h += 3.14159f;
+        else if (b < 0.0f)
+            h += 6.28318f;
+    }
+    else if (b != 0.0f)
+    {
+        h = b < 0.0f ? 4.712385f : 1.570795f;
+    }
+    lch[0] = min(1.0f, max(0.0f, 1.16f * fy - 0.16f));
+    lch[1] = bpOffsetChroma(a * a + b * b);
+    lch[2] = h;
+}
+
+void bpOffsetFromLch(float L, float C, float h, float* rgb)
+{
+    float const step = 6.2831855f / (float)(BP_LAB_ENTRIES - 1);
+    float cosine = 1.0f;
+    float sine = 0.0f;
+    if (h >= 6.2831855f)
+    {
+        cosine = cos((float)(BP_LAB_ENTRIES - 1) * step);
+        sine = sin((float)(BP_LAB_ENTRIES - 1) * step);
+    }
+    else if (h >= 0.0f)
+    {
+        float const p = h * (1.0f / step);
+        int const i = min((int)p, BP_LAB_ENTRIES - 2);
+        float const u = p - (float)i;
+        cosine = (1.0f - u) * cos((float)i * step) + u * cos((float)(i + 1) * step);
+        sine = (1.0f - u) * sin((float)i * step) + u * sin((float)(i + 1) * step);
+    }
+    float const a = C * cosine;
+    float const b = C * sine;
+    float const fy = (L + 0.16f) / 1.16f;
+    float const fx = a / 5.0f + fy;
+    float const fz = fy - b * 0.5f;
+    float const X = bpOffsetLookup(fx, 1) * 0.966797f;
+    float const Y = bpOffsetLookup(fy, 1);
+    float const Z = bpOffsetLookup(fz, 1) * 0.82518f;
+    rgb[0] = 1.3459433f * X - 0.2556075f * Y - 0.0511118f * Z;
+    rgb[1] = -0.5445989f * X + 1.5081673f * Y + 0.0205351f * Z;
+    rgb[2] = 1.2118129f * Z;
+}
+
+// offset added to the pixel, each channel held to 0..maximum; the result
+// takes the shifted lightness and chroma (at most maxChromaRatio times the
+// pixel's own) at the pixel's own hue.
+void bpHuePreservingOffset(float* v, float maximum, float offset, float maxChromaRatio)
+{
+    float before[3];
+    float after[3];
+    float out[3];
+    bpOffsetToLch(v[0], v[1], v[2], before);
+    bpOffsetToLch(bpClamp(v[0] + offset, 0.0f, maximum), bpClamp(v[1] + offset, 0.0f, maximum),
+                  bpClamp(v[2] + offset, 0.0f, maximum), after);
+    float const ratio = before[1] > 0.0f ? after[1] / before[1] : 1.0f;
+    if (ratio > maxChromaRatio)
+        after[1] = before[1] * maxChromaRatio;
+    bpOffsetFromLch(after[0], after[1], before[2], out);
+    for (int c = 0; c < 3; ++c)
+        v[c] = bpClamp(out[c], 0.0f, maximum);
+}
+
 __kernel void BasicPanelColor_Pass(BasicPanelPass_Struct s, __global const float* input, imgDesc inDesc,
                                    __global const float* softClipCurve, uint softClipBytes,
                                    __global const float* gainLow, uint gainLowBytes, __global const float* gainHigh,
@@ -333,15 +464,7 @@ __kernel void BasicPanelColor_Pass(BasicPanelPass_Struct s, __global const float
                 v[c] = bpDngTable(ramp, v[c]);
 
         if (s.dehazeActive)
-        {
-            float const veil = min(fabs(s.dehazeStrength * 1.5f), 0.9f);
-            for (int c = 0; c < 3; ++c)
-            {
-                float const u = v[c] / s.dehazeMax;
-                float const hazed = s.dehazeStrength > 0.0f ? (u - veil) / (1.0f - veil) : u * (1.0f - veil) + veil;
-                v[c] = bpClamp(hazed, 0.0f, 1.0f) * s.dehazeMax;
-            }
-        }
+            bpHuePreservingOffset(v, s.dehazeMax, s.dehazeStrength * s.dehazeMax, 1.5f);
     }
 
     if ((s.steps & 4) && s.saturationActive)

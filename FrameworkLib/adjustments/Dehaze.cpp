@@ -3,7 +3,7 @@
 #include "SliderResponse.h"
 
 #include <algorithm>
-#include <cmath>
+#include <climits>
 
 namespace Dehaze {
 
@@ -16,17 +16,12 @@ void dehazeRows(float* red, float* green, float* blue, int64_t n, float maxValue
 {
     if (strength == 0.0f || !(maxValue > 0.0f))
         return;
-    // The veil as a fraction of full scale, kept below 1 so the stretch stays finite.
-    float const veil = std::min(std::fabs(strength * factor), 0.9f);
-    float* const planes[3] = {red, green, blue};
-    for (float* plane : planes)
+    float const offset = strength * maxValue;
+    for (int64_t done = 0; done < n;)
     {
-        for (int64_t i = 0; i < n; ++i)
-        {
-            float const v = plane[i] / maxValue;
-            float const out = strength > 0.0f ? (v - veil) / (1.0f - veil) : v * (1.0f - veil) + veil;
-            plane[i] = std::clamp(out, 0.0f, 1.0f) * maxValue;
-        }
+        int const count = int(std::min<int64_t>(n - done, INT_MAX));
+        applyHuePreservingOffset(red + done, green + done, blue + done, count, maxValue, offset, factor);
+        done += count;
     }
 }
 

@@ -158,6 +158,17 @@ bool Exporter::isExporting() const
     return delegate_ != nullptr || writesUnderWay_.load() > 0;
 }
 
+void Exporter::callAtNextFinish(QObject* context, std::function<void()> call)
+{
+    if (!context || !call)
+        return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &Exporter::FinishedRendering, context, [connection, call = std::move(call)] {
+        QObject::disconnect(*connection);
+        call();
+    });
+}
+
 void Exporter::requestAbort()
 {
     if (delegate_)

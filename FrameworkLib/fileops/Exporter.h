@@ -75,6 +75,10 @@ public:
     void setConflictCallback(FileConflictDispositionCallback* callback) { conflictCallback_ = callback; }
 
     bool isExporting() const;
+    // Runs call once, at the next FinishedRendering: the end of the run under
+    // way or about to start (what an export paused goes on there). Dropped
+    // when context is gone first.
+    void callAtNextFinish(QObject* context, std::function<void()> call);
     void requestAbort();
     void clearAbort();
 

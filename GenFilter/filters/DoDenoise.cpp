@@ -294,10 +294,18 @@ void denoise(std::shared_ptr<BFImageBuffer> held, BFImageBuffer& to, DenoisePara
     abort.ThrowIfAbortRequested();
     int const L = std::clamp(p.levels, 1, 11);
 
-    // The chroma step works at half size; a tile narrower than two pixels
-    // has no half and keeps its chroma.
-    if (p.chromaAmount > 0.0f && w >= 2 && h >= 2)
+    // The chroma step works at half size. A tile narrower or lower than two
+    // pixels has no half: the call ends there, the tile as it came in.
+    if (p.chromaAmount > 0.0f)
+    {
+        if (w < 2 || h < 2)
+        {
+            if (!inPlace)
+                DetailWorkingImage::WriteWorkingImage(image, to, IntRect(), false);
+            return;
+        }
         chromaStep(image, pixels, p, levels, L, planes, progress, abort);
+    }
     abort.ThrowIfAbortRequested();
 
     bool const luma = p.lumaAmount > 0.0f;

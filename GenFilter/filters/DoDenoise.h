@@ -19,9 +19,11 @@ class ProgressUpdateSink;
 // recursive smoothing steered by local gradients. levels are the 28 image
 // statistics percentiles (may be null: the noise medians read as 0).
 //
-// Reports progress 0, 0.1 (after the chroma edges), 0.6 and 1. An abort
-// raises RenderAbortException and running out of memory std::bad_alloc, the
-// image then partly processed; it never returns with a step half done.
+// Reports progress 0, 0.1 (after the chroma edges), 0.6 and 1. With the
+// chroma step on, an image narrower or lower than 2 pixels is left as it is
+// and only progress 0 is reported. An abort raises RenderAbortException and
+// running out of memory std::bad_alloc, the image then partly processed; it
+// never returns with a step half done.
 void DoDenoise(BFImageBuffer& image, DenoiseParameters const& parameters, std::vector<float> const* levels,
                ProgressUpdateSink& progress, AbortTester& abort);
 

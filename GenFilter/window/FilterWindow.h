@@ -886,7 +886,8 @@ protected:
     // a shot arriving while the window winds down is not taken over.
     virtual void stopFolderMonitoring() {}
     // Monitoring stopped by the last stopFolderMonitoring starts again (an
-    // export that stopped it did not run).
+    // export that stopped it did not run, or its run ended); a second call
+    // does nothing.
     virtual void resumeFolderMonitoring() {}
     // The panels store their order and states, and the secondary display
     // leaves full screen and hides, before the window stores its own.

@@ -257,6 +257,7 @@ void LumivaneWindow::createNotifications()
     m_tipManager = new TipManager(m_notificationManager);
     setTipManager(m_tipManager);
     m_ingestProgress = new IngestProgress(m_notificationManager, this);
+    connect(m_ingestProgress, &IngestProgress::ingestEnded, this, &LumivaneWindow::resumeAfterCardCopy);
     // Installed with the other services; its export progress is handed to
     // the thumbnail pages before that.
     m_exportServices = new WindowExportServices(this, m_presets, m_notificationManager, fileManager());

@@ -416,6 +416,9 @@ private:
     void connectLayerPresets();
     void createCardCopy();
     void createDngConversion();
+    // A card copy has ended: the monitoring its start stopped goes on,
+    // unless a later stop took the monitoring over since.
+    void resumeAfterCardCopy();
     // The grid's remembered columns, its copy and paste of files (LumivaneWindowGrid.cpp).
     void createGridCommands();
 
@@ -572,6 +575,9 @@ private:
     FolderMonitor* m_folderMonitor = nullptr;
     // The folders the last stopFolderMonitoring ended, by monitor.
     QList<QPair<QPointer<FolderMonitor>, QString>> m_stoppedMonitoring;
+    // Counts the stops; the card copy under way notes the one it made.
+    int m_monitoringStops = 0;
+    int m_cardCopyStop = -1;
     FolderOpener* m_folderOpener = nullptr;
     std::function<bool()> m_smartCollectionTrashAsker;
     std::function<bool(const QStringList&, const QSet<VirtualPath>&)> m_migrationConfirmer;

@@ -1,6 +1,7 @@
 // The window's part in copying photos from a card: the precopier and the
 // DNG conversion it owns for its lifetime, the disk service's arrival
-// signals, and the command that opens the copy dialog.
+// signals, the command that opens the copy dialog, and the folder monitoring
+// stopped for the copy and started again as it ends.
 #include "LumivaneWindow.h"
 
 #include "DNGConversionManager.h"
@@ -74,8 +75,10 @@ void LumivaneWindow::createCardCopy()
 void LumivaneWindow::copyPhotosFromCard(const QStringList& folders)
 {
     // A card's copy and a folder's monitoring never run together: a card
-    // that arrives while a folder is monitored ends the monitoring.
+    // that arrives while a folder is monitored ends the monitoring, until
+    // the copy has ended.
     stopFolderMonitoring();
+    m_cardCopyStop = m_monitoringStops;
     if (!m_presets) {
         FilterWindow::copyPhotosFromCard(folders);
         return;
@@ -99,4 +102,12 @@ void LumivaneWindow::copyPhotosFromCard(const QStringList& folders)
     services.diskArrival = diskArrivalHelper();
     services.precopier = m_precopier;
     FileCopyDialog::copyFromCard(folders, services, this);
+}
+
+void LumivaneWindow::resumeAfterCardCopy()
+{
+    const bool ours = m_cardCopyStop == m_monitoringStops;
+    m_cardCopyStop = -1;
+    if (ours)
+        resumeFolderMonitoring();
 }

@@ -1,6 +1,6 @@
 // The window's export services: the export profiles and preferences the
 // quick export offers, the folder monitor stopped for an export and started
-// again when the export did not run,
+// again when the export did not run or its run ended,
 // and the watermark editor for the print dialog.
 #include "LumivaneWindow.h"
 
@@ -26,8 +26,10 @@
 
 void LumivaneWindow::createExportCommands()
 {
-    if (m_exportServices)
+    if (m_exportServices) {
         m_exportServices->setBeforeRun([this] { prepareForExport(); });
+        m_exportServices->setAfterRun([this] { resumeFolderMonitoring(); });
+    }
 }
 
 ExportPresetManager* LumivaneWindow::exportPresetManager() const
@@ -43,6 +45,7 @@ PreferencesManager* LumivaneWindow::preferencesManager() const
 void LumivaneWindow::stopFolderMonitoring()
 {
     m_stoppedMonitoring.clear();
+    ++m_monitoringStops;
     for (FolderMonitor* monitor : findChildren<FolderMonitor*>())
         if (monitor->isMonitoring()) {
             LogToConsole(QStringLiteral("FilterWindow: folder monitoring stops"));

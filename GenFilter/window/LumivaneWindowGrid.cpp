@@ -118,7 +118,7 @@ ThumbnailPageServices LumivaneWindow::thumbnailPageServices(MediaItemsModel* mod
         if (window)
             window->prepareForExport();
     };
-    services.exportNotRun = [window] {
+    services.afterExport = [window] {
         if (window)
             window->resumeFolderMonitoring();
     };

@@ -67,6 +67,11 @@ bool WindowExportServices::install()
         options = dialog.saveOptions();
         if (m_beforeRun)
             m_beforeRun();
+        // The run starts as this returns; its end, also an empty one, is
+        // the next FinishedRendering.
+        if (m_afterRun)
+            if (const std::shared_ptr<Exporter> exporter = applicationExporter())
+                exporter->callAtNextFinish(this, m_afterRun);
         return true;
     });
     exporter->setPrompter([window](const MediaItemPtr& sample, ImageSaveOptions& options) {

@@ -33,6 +33,9 @@ public:
     // (the window stops its folder monitor there).
     void setBeforeRun(std::function<void()> beforeRun) { m_beforeRun = std::move(beforeRun); }
     const std::function<void()>& beforeRun() const { return m_beforeRun; }
+    // Runs once as that export's run ends (the window starts again the
+    // folder monitor it stopped).
+    void setAfterRun(std::function<void()> afterRun) { m_afterRun = std::move(afterRun); }
     // Made the first time an export needs it; kept for the window's life.
     std::shared_ptr<ExportProgress> exportProgress();
 
@@ -45,4 +48,5 @@ private:
     std::shared_ptr<ExportProgress> m_progress;
     std::unique_ptr<FileConflictDispositionCallback> m_conflicts;
     std::function<void()> m_beforeRun;
+    std::function<void()> m_afterRun;
 };

@@ -626,8 +626,10 @@ void FolderView::onDragHoverTimeout()
 void FolderView::populateAndSelectFolder(const QString& path, bool expandFolder)
 {
     if (path.isEmpty()) {
-        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        const QModelIndex source = folderModel_->indexForPath(pictures, 0);
+        // The user's Pictures folder, when there is one on the disk.
+        const QString pictures = QDir::cleanPath(
+            QStandardPaths::locate(QStandardPaths::PicturesLocation, QString(), QStandardPaths::LocateDirectory));
+        const QModelIndex source = pictures.isEmpty() ? QModelIndex() : folderModel_->indexForPath(pictures, 0);
         if (source.isValid() && pathOf(source) == pictures)
             selectFolder(source, expandFolder);
         else

@@ -317,6 +317,12 @@ private:
     // answered with its node rather than made a bookmark of its own.
     void addRootPath(const QString& path, BookmarkAnswer then, bool findInside);
     QModelIndex addProbedRootPath(const VolumeManager::RootFolderProbe& probe, bool findInside, SelectionReason reason);
+    // Selects a folder already under a bookmark, once the tree has loaded
+    // the way down to it.
+    void selectFolderUnderBookmark(const QString& folder, SelectionReason reason);
+    // Selects a bookmark's node; a panel filter that hides it is emptied
+    // first, and the user told so.
+    void selectBookmark(const QModelIndex& source, SelectionReason reason);
     void buildActions();
     void debugCheckPool(const QModelIndex& node, bool (MediaItemsPool::*check)(const QString&));
     void updatePathSelection(const QModelIndex& index);

@@ -413,15 +413,17 @@ QModelIndex FolderView::addProbedRootPath(const VolumeManager::RootFolderProbe& 
     if (volumeManager_->isOvertaken(probe))
         return QModelIndex();
     // A bookmark above it answered first (a migration asks for all at once).
-    if (findInside && isInsideRootFolders(folder))
+    if (findInside && isInsideRootFolders(folder)) {
+        selectFolderUnderBookmark(folder, reason);
         return folderModel_->indexForPath(folder, 0);
+    }
     if (!probe.isFolder) {
         warn(tr("Error Adding Folder"), tr("'%1' is not a folder.").arg(QDir::toNativeSeparators(folder)));
         return QModelIndex();
     }
     const QModelIndex source = volumeManager_->addRootFolder(probe);
     if (!source.isValid()) {
-        warn(tr("Error Adding Folder"), tr("That folder could not be added, possibly because its volume is not mounted or not ready"));
+        warn(tr("Error Adding Folder"), tr("That folder could not be added, possibly because it is on a read-only volume"));
         return QModelIndex();
     }
     Scanner().addPath(toFolderPath(folder));
@@ -432,6 +434,23 @@ QModelIndex FolderView::addProbedRootPath(const VolumeManager::RootFolderProbe& 
                           8000);
         LogToConsole(QStringLiteral("FolderView: %1 is read-only; its edits are kept in the catalog only").arg(folder));
     }
+    selectBookmark(source, reason);
+    return source;
+}
+
+void FolderView::selectFolderUnderBookmark(const QString& folder, SelectionReason reason)
+{
+    const QModelIndex source = folderModel_->indexForPath(folder, 0);
+    if (source.isValid() && pathOf(source) == folder) {
+        selectBookmark(source, reason);
+        return;
+    }
+    selectionReason_ = reason;
+    populateAndSelectFolder(folder, false);
+}
+
+void FolderView::selectBookmark(const QModelIndex& source, SelectionReason reason)
+{
     QModelIndex view = proxyIndex(source);
     if (!view.isValid() && !filterText().isEmpty()) {
         setFilterText(QString());
@@ -442,7 +461,6 @@ QModelIndex FolderView::addProbedRootPath(const VolumeManager::RootFolderProbe& 
         selectionReason_ = reason;
         selectIndex(source);
     }
-    return source;
 }
 
 void FolderView::findOrCreateRootFolder(const QString& path)
@@ -456,8 +474,12 @@ void FolderView::findOrCreateRootFolder(const QString& path, BookmarkAnswer then
         addRootPath(path, std::move(then), true);
         return;
     }
+    QString folder = path;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    selectFolderUnderBookmark(folder, selectionReason_ == None ? User : selectionReason_);
     if (then)
-        then(folderModel_->indexForPath(path, 0));
+        then(folderModel_->indexForPath(folder, 0));
 }
 
 void FolderView::preparePathForImport(const QString& path)
@@ -501,7 +523,7 @@ void FolderView::onIngestDestinationSet(const QFileInfo& destination)
         if (volumeManager_->isOvertaken(probe))
             return;
         if (!isInsideRootFolders(path) && !volumeManager_->addRootFolder(probe).isValid()) {
-            warn(tr("Error Adding Folder"), tr("That folder could not be added, possibly because its volume is not mounted or not ready"));
+            warn(tr("Error Adding Folder"), tr("That folder could not be added, possibly because it is on a read-only volume"));
             return;
         }
         select();

@@ -10,7 +10,9 @@
 #include <QPainter>
 
 BrowseCategoryControlFrame::BrowseCategoryControlFrame(BrowseControlMaster* master, QGraphicsItem* parent)
-    : QGraphicsWidget(parent), master_(master)
+    : QGraphicsWidget(parent)
+    , master_(master)
+    , pathColour_(StyleManager::colorOr(QStringLiteral("Text"), QColor(QLatin1String("#d8d8d8"))))
 {
     if (master) {
         downArrow_ = master->downArrowPixmap();
@@ -50,7 +52,7 @@ void BrowseCategoryControlFrame::setRevealed(bool revealed)
 void BrowseCategoryControlFrame::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     static const QColor ground = StyleManager::colorOr(QStringLiteral("COLOR12"), QColor(QLatin1String("#464646")));
-    static const QColor ink = StyleManager::colorOr(QStringLiteral("Text"), QColor(QLatin1String("#d8d8d8")));
+    const QColor& ink = pathColour_;
     const QRectF area = rect();
     painter->fillRect(area, ground);
     painter->setRenderHint(QPainter::Antialiasing);

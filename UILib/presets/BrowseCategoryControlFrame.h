@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QGraphicsWidget>
 #include <QPersistentModelIndex>
 #include <QPixmap>
@@ -54,6 +55,8 @@ private:
     QSizeF frameSize_{-1, -1};
     QString text_;
     bool revealed_ = true;
+    // The style's text colour as it stood when the header was made.
+    QColor pathColour_;
     // The press under way is a double click's second.
     bool doublePress_ = false;
     QPixmap downArrow_;

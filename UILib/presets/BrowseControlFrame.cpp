@@ -15,10 +15,15 @@ constexpr qreal kLabelHeight = 20;
 
 enum class Colour { Text, CurrentText, Ground, CurrentGround };
 
+QColor textColour()
+{
+    return StyleManager::colorOr(QStringLiteral("Text"), QColor(QLatin1String("#d8d8d8")));
+}
+
 // Looked up once: the grid repaints cells far more often than styles change.
 const QColor& colour(Colour which)
 {
-    static const QColor colours[] = {StyleManager::colorOr(QStringLiteral("Text"), QColor(QLatin1String("#d8d8d8"))), StyleManager::colorOr(QStringLiteral("ActionOnReverse"), QColor(QLatin1String("#555555"))),
+    static const QColor colours[] = {textColour(), StyleManager::colorOr(QStringLiteral("ActionOnReverse"), QColor(QLatin1String("#555555"))),
                                      StyleManager::colorOr(QStringLiteral("BackgroundUnselected"), QColor(QLatin1String("#1d1d1d"))),
                                      StyleManager::colorOr(QStringLiteral("BackgroundSelectedCurrent"), QColor(QLatin1String("#d8d8d8")))};
     return colours[int(which)];
@@ -27,7 +32,7 @@ const QColor& colour(Colour which)
 } // namespace
 
 BrowseControlFrame::BrowseControlFrame(BrowseControlMaster* master, QGraphicsItem* parent)
-    : QGraphicsWidget(parent), master_(master)
+    : QGraphicsWidget(parent), master_(master), nameColour_(textColour())
 {
     setFrameSize(QSizeF(50, 50));
 }
@@ -75,6 +80,7 @@ void BrowseControlFrame::setCurrent(bool current)
     if (current == current_)
         return;
     current_ = current;
+    nameColour_ = colour(current ? Colour::CurrentText : Colour::Text);
     update();
 }
 
@@ -115,7 +121,7 @@ void BrowseControlFrame::paint(QPainter* painter, const QStyleOptionGraphicsItem
 {
     painter->fillRect(rect(), current_ ? colour(Colour::CurrentGround) : colour(Colour::Ground));
     const QRectF label(kMargin, kMargin, std::max<qreal>(0, size().width() - 3 * kMargin), kLabelHeight);
-    painter->setPen(current_ ? colour(Colour::CurrentText) : colour(Colour::Text));
+    painter->setPen(nameColour_);
     painter->setFont(font());
     painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(font()).elidedText(text_, Qt::ElideRight, int(label.width())));
@@ -149,14 +155,15 @@ void BrowseControlFrame::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     // A press dragged off the cell before it is let go chooses nothing.
     if (event->button() != Qt::LeftButton || !rect().contains(event->pos()))
         return;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (activate)
         emit pixmapActivated();
-    else if (event->modifiers() & Qt::ControlModifier)
-        emit pixmapToggleClicked();
-    else if (event->modifiers() & Qt::ShiftModifier)
-        emit pixmapExtendClicked();
-    else
+    else if (modifiers == Qt::NoModifier)
         emit pixmapClicked();
+    else if (modifiers & Qt::ControlModifier)
+        emit pixmapToggleClicked();
+    else if (modifiers & Qt::ShiftModifier)
+        emit pixmapExtendClicked();
 }
 
 void BrowseControlFrame::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QGraphicsWidget>
 #include <QPersistentModelIndex>
 #include <QPixmap>
@@ -48,7 +49,8 @@ signals:
     void pixmapClicked();
     // A click with Ctrl: the cell is taken out of the selection or added.
     void pixmapToggleClicked();
-    // A click with Shift.
+    // A click with Shift (and not Ctrl). A click with another modifier
+    // alone (Alt, say) emits nothing.
     void pixmapExtendClicked();
     // A double click: the preset is to be used at once.
     void pixmapActivated();
@@ -72,6 +74,9 @@ private:
     QSize renderedSize_{-1, -1};
     QPixmap fitted_;
     bool current_ = false;
+    // The name's colour: the style's text colour as it stood when the cell
+    // was made, until the cell is made current or not.
+    QColor nameColour_;
     // The press was the second of a double click: its release activates.
     bool doublePress_ = false;
 };

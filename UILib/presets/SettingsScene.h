@@ -159,6 +159,8 @@ public:
     int filterMode() const { return filterMode_; }
     // The look code ("e4cf" colour film, "e4bw" black and white) of ByLook.
     int filterValue() const { return filterValue_; }
+    // Stored only: it filters once the mode is ByLook.
+    void setFilterValue(int value) { filterValue_ = value; }
     void setFilterMode(int mode, int value);
     bool passesFilter(const QString& key) const;
     // Launched on its own, the program keeps no recently used presets to

@@ -55,16 +55,16 @@ void SettingsView::updateDeleteContext()
         deleteGrabber_->release();
 }
 
-void SettingsView::focusInEvent(QFocusEvent* event)
+// Neither handler passes the event on: the browser's tiles take their focus
+// from their own clicks and keys, not from the view's.
+void SettingsView::focusInEvent(QFocusEvent*)
 {
-    QGraphicsView::focusInEvent(event);
     updateDeleteContext();
 }
 
-void SettingsView::focusOutEvent(QFocusEvent* event)
+void SettingsView::focusOutEvent(QFocusEvent*)
 {
     deleteGrabber_->release();
-    QGraphicsView::focusOutEvent(event);
 }
 
 void SettingsView::onDeleteContextTriggered()

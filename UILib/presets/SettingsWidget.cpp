@@ -19,6 +19,7 @@
 #include "ShortcutManager.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -50,6 +51,12 @@ QIcon stateIcon(const QString& name, bool withDisabled)
     if (withDisabled)
         icon.addFile(QStringLiteral(":/res/%1_disabled.png").arg(name), QSize(), QIcon::Disabled);
     return icon;
+}
+
+// The panel's texts are translated with the other plain widgets' ones.
+QString panelText(const char* source)
+{
+    return QCoreApplication::translate("QWidget", source);
 }
 
 // The browser's choices, kept in the group FilterDialog of the shared file.
@@ -87,13 +94,13 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, scene_, &SettingsScene::viewScrolled);
     search_ = new SearchLineEdit(this);
     search_->setObjectName(QStringLiteral("searchLineEdit"));
-    search_->setPlaceholderText(tr("Search Presets"));
+    search_->setPlaceholderText(panelText("Search Presets"));
     connect(search_, &QLineEdit::textChanged, scene_, &SettingsScene::setFilterText);
     // The header buttons of the side panel that holds the browser.
     toolbar_ = new QWidget(this);
     toolbar_->hide();
     rotator_ = new PresetStyleRotator(toolbar_);
-    rotator_->setToolTip(tr("Show preset thumbnails in columns, or by name only"));
+    rotator_->setToolTip(panelText("Show preset thumbnails in columns, or by name only"));
     int stored = SharedSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns"), 2).toInt();
     if (stored < 0 || stored > 3)
         stored = 2;
@@ -110,14 +117,14 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
         const char* tip;
         void (SettingsScene::*show)();
     } tabs[] = {
-        {QT_TR_NOOP("All"), QT_TR_NOOP("Show all presets, including user presets"), &SettingsScene::showAll},
-        {QT_TR_NOOP("Color"), QT_TR_NOOP("Show presets that emulate Color film"), &SettingsScene::showColor},
-        {QT_TR_NOOP("B&&&W"), QT_TR_NOOP("Show presets that emulate Black & White film"),
+        {QT_TRANSLATE_NOOP("QWidget", "All"), QT_TRANSLATE_NOOP("QWidget", "Show all presets, including user presets"), &SettingsScene::showAll},
+        {QT_TRANSLATE_NOOP("QWidget", "Color"), QT_TRANSLATE_NOOP("QWidget", "Show presets that emulate Color film"), &SettingsScene::showColor},
+        {QT_TRANSLATE_NOOP("QWidget", "B&&&W"), QT_TRANSLATE_NOOP("QWidget", "Show presets that emulate Black & White film"),
          &SettingsScene::showBlackAndWhite},
-        {QT_TR_NOOP("Favorite"), QT_TR_NOOP("Show presets that have been marked as favorites"),
+        {QT_TRANSLATE_NOOP("QWidget", "Favorite"), QT_TRANSLATE_NOOP("QWidget", "Show presets that have been marked as favorites"),
          &SettingsScene::showFavorite},
-        {QT_TR_NOOP("User"), QT_TR_NOOP("Show user presets"), &SettingsScene::showUser},
-        {QT_TR_NOOP("Recent"), QT_TR_NOOP("Show recently used presets"), &SettingsScene::showRecent},
+        {QT_TRANSLATE_NOOP("QWidget", "User"), QT_TRANSLATE_NOOP("QWidget", "Show user presets"), &SettingsScene::showUser},
+        {QT_TRANSLATE_NOOP("QWidget", "Recent"), QT_TRANSLATE_NOOP("QWidget", "Show recently used presets"), &SettingsScene::showRecent},
     };
     auto* tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(0, 0, 0, 0);
@@ -131,9 +138,9 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
             continue;
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("NavigatorZoomButton"));
-        auto* action = new QAction(tr(tab.label), button);
+        auto* action = new QAction(panelText(tab.label), button);
         action->setCheckable(true);
-        action->setToolTip(tr(tab.tip));
+        action->setToolTip(panelText(tab.tip));
         button->setDefaultAction(action);
         connect(action, &QAction::triggered, scene_, tab.show);
         tabRow->addWidget(button);
@@ -159,7 +166,7 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     remove->setObjectName(QStringLiteral("deleteButton"));
     remove->setIcon(stateIcon(QStringLiteral("minus"), true));
     remove->setIconSize(QSize(18, 18));
-    remove->setToolTip(tr("Delete the selected preset"));
+    remove->setToolTip(panelText("Delete the selected preset"));
     remove->setAutoRaise(true);
     remove->setFixedSize(22, 22);
     connect(remove, &QToolButton::clicked, this, [this] {
@@ -180,9 +187,9 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     // Without the command there is nothing to create a preset with, and no tip.
     const auto tipForSave = [add, save] {
         const QString tip = !save->shortcut().isEmpty()
-                                ? tr("Create a new preset") + QStringLiteral(" (%1)").arg(save->shortcut().toString(
+                                ? panelText("Create a new preset") + QStringLiteral(" (%1)").arg(save->shortcut().toString(
                                                                   QKeySequence::NativeText))
-                                : tr("Create a new preset");
+                                : panelText("Create a new preset");
         if (add->toolTip() != tip)
             add->setToolTip(tip);
     };
@@ -222,12 +229,12 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
 
     // Shift+Ctrl+S goes to the search field; a clash with another command
     // is the shortcut manager's to report.
-    searchAction_ = new QAction(tr("Search Presets"), this);
+    searchAction_ = new QAction(panelText("Search Presets"), this);
     searchAction_->setShortcutContext(Qt::WindowShortcut);
     if (ShortcutManager* shortcuts = ShortcutManager::instance()) {
-        if (shortcuts->addWindowAction(QStringLiteral("searchPresets"), tr("Search Presets"),
+        if (shortcuts->addWindowAction(QStringLiteral("searchPresets"), panelText("Search Presets"),
                                        { QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S) }, searchAction_))
-            shortcuts->setDefaultCategory(QStringLiteral("searchPresets"), {tr("Navigating"), tr("Presets")});
+            shortcuts->setDefaultCategory(QStringLiteral("searchPresets"), {panelText("Navigating"), panelText("Presets")});
     }
     addAction(searchAction_);
     connect(searchAction_, &QAction::triggered, this, [this] {
@@ -237,11 +244,12 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
         // A little room above the field, so the tabs come into sight too.
         emit requestScrollIntoView(search_->geometry().translated(0, -20), 40);
     });
-    // The search field spans its row: centred at its minimum width it would
-    // fix the panel, and with it the tiles, at that narrow width.
+    // The field stands centred under the tabs; its width is fixed below.
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(0, 0, 0, 0);
-    searchRow->addWidget(search_, 1);
+    searchRow->addStretch();
+    searchRow->addWidget(search_);
+    searchRow->addStretch();
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -278,6 +286,8 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     if (mode < 0 || mode > 4 || (mode == 4 && standalone))
         mode = 0;
     const int look = settings.value(QStringLiteral("SettingsFilterModeFilter"), fourCharCode("e4cf")).toInt();
+    // Kept whatever the tab, so that it goes back as it came.
+    scene_->setFilterValue(look);
     scene_->setFilterMode(mode, look);
     // Once the panel is made and connected: the search then narrows a
     // filled scene, and whoever listens to the field hears it.
@@ -289,7 +299,40 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     updateTabButtons();
     updateExpandCollapseButton();
     connect(scene_, &SettingsScene::categoryExpandedCollapsed, this, &SettingsWidget::updateExpandCollapseButton);
+    // The panel is never narrower than its tabs and the search field, and
+    // the field keeps that width however wide the side panel grows.
+    const int narrowest = layout->minimumSize().width();
+    // Reading it filled the nested rows' caches, which Qt renews only when
+    // the layout is first activated: the view's later growth would be missed.
+    inner->invalidate();
+    layout->invalidate();
+    setMinimumWidth(narrowest);
+    search_->setMinimumWidth(narrowest);
+    search_->setMaximumWidth(narrowest);
     readHoverPreviewSetting();
+}
+
+void SettingsWidget::SelectASettingChar(const char* catName, const char* settingName, bool userSetting)
+{
+    selectSetting(QString::fromLocal8Bit(catName), QString::fromLocal8Bit(settingName), userSetting);
+}
+
+void SettingsWidget::SelectASettingWCharT(const wchar_t* catName, const wchar_t* settingName, bool userSetting)
+{
+    const auto fromWide = [](const wchar_t* text) { return text ? QString::fromWCharArray(text) : QString(); };
+    selectSetting(fromWide(catName), fromWide(settingName), userSetting);
+}
+
+void SettingsWidget::SelectASettingCinemaJaws()
+{
+    SelectASettingWCharT(L"Cinema", L"Jaws", false);
+}
+
+void SettingsWidget::showAllPresets()
+{
+    scene_->showAll();
+    scene_->update();
+    updateTabButtons();
 }
 
 void SettingsWidget::selectSetting(const QString& category, const QString& name, bool userSetting)
@@ -370,7 +413,7 @@ void SettingsWidget::updateExpandCollapseButton()
     icon.addFile(QStringLiteral(":/res/%1-all-active.png").arg(kind), QSize(), QIcon::Active, QIcon::Off);
     expandCollapse_->setIcon(icon);
     expandCollapse_->setIconSize(QSize(20, 20));
-    expandCollapse_->setToolTip(anyOpen ? tr("Collapse all preset categories") : tr("Expand all preset categories"));
+    expandCollapse_->setToolTip(anyOpen ? panelText("Collapse all preset categories") : panelText("Expand all preset categories"));
 }
 
 void SettingsWidget::setStandalone(bool standalone)

@@ -62,6 +62,17 @@ public:
     void endHoverPreview();
     void setMediaItem(const MediaItemPtr& item);
     void refreshThumbnails();
+    // Back to the All tab, whatever the tab before.
+    void showAllPresets();
+
+public slots:
+    // For callers outside the program's own code (scripts, hosts): the same
+    // lookup as selectSetting, from their 8-bit (local encoding) or wide
+    // texts. A null pointer is an empty text.
+    void SelectASettingChar(const char* catName, const char* settingName, bool userSetting);
+    void SelectASettingWCharT(const wchar_t* catName, const wchar_t* settingName, bool userSetting);
+    // The factory preset Jaws of the category Cinema.
+    void SelectASettingCinemaJaws();
 
 signals:
     void AddUndoStep(QVariant description, bool force);

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 const char kGroup[] = "QuickExport";
@@ -362,9 +364,19 @@ void QuickExport::runQuickExport(QAbstractItemModel* model, const QModelIndexLis
         return;
     }
     Analytics::track(QStringLiteral("Export"), QStringLiteral("Quick Export"));
+    // The run's end, whatever it wrote, lets what was paused go on, once;
+    // the watch is set first, as a run with nothing to render ends at once.
+    const auto resumed = std::make_shared<bool>(false);
+    const auto resumeOnce = [resume, resumed] {
+        if (resume && !*resumed) {
+            *resumed = true;
+            resume();
+        }
+    };
+    exporter->callAtNextFinish(parent ? static_cast<QObject*>(parent) : exporter, resumeOnce);
     // An export that plans or starts nothing leaves nothing to wait for.
-    if (!exporter->exportWithOptionsList(items, optionsList) && resume)
-        resume();
+    if (!exporter->exportWithOptionsList(items, optionsList))
+        resumeOnce();
 }
 
 QList<ImageSaveOptions> QuickExport::chooseOptions(int imageCount, ExportPresetManager* presets,

@@ -43,7 +43,8 @@ public:
     // holds something to export, before the profiles are chosen (the window
     // stops its folder monitor there); resume runs after it when nothing is
     // exported in the end (cancelled, a profile refused, or an export the
-    // exporter neither planned nor started).
+    // exporter neither planned nor started), and else as the run ends (the
+    // exporter's FinishedRendering); once in every case.
     static void runQuickExport(QAbstractItemModel* model, const QModelIndexList& indexes, Exporter* exporter,
                                ExportPresetManager* presets, PreferencesManager* preferences, QWidget* parent,
                                int profile, const std::function<void()>& pause = {},

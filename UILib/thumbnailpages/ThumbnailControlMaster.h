@@ -65,11 +65,12 @@ public:
     // profiles those menus list.
     void setExporter(Exporter* exporter, ExportPresetManager* presets = nullptr);
     // Run as a quick export from the menu gets under way, before its profile
-    // is checked; the second runs after it when nothing is exported then.
-    void setBeforeQuickExport(std::function<void()> beforeRun, std::function<void()> notRun = {})
+    // is checked; the second runs after it when nothing is exported then, or
+    // as its run ends.
+    void setBeforeQuickExport(std::function<void()> beforeRun, std::function<void()> afterRun = {})
     {
         beforeQuickExport_ = std::move(beforeRun);
-        quickExportNotRun_ = std::move(notRun);
+        afterQuickExport_ = std::move(afterRun);
     }
     // What "Add to Collection", "Remove from Collection", "Remove Keyword"
     // and the quick collection act through.
@@ -273,7 +274,7 @@ private:
     std::function<void(const QString&)> openPreferences_;
     std::function<bool()> deleteKeyTaken_;
     std::function<void()> beforeQuickExport_;
-    std::function<void()> quickExportNotRun_;
+    std::function<void()> afterQuickExport_;
     std::function<bool()> auditioning_;
     std::function<void(QMenu*, const QPoint&)> menuInspector_;
     bool standalone_ = true;

@@ -110,7 +110,7 @@ void ThumbnailControlMaster::onQuickExportActionTriggered()
     const QModelIndexList indexes = contextSelected() ? model_->selectionModel()->selectedIndexes()
                                                       : QModelIndexList{QModelIndex(contextIndex_)};
     QuickExport::runQuickExport(model_, indexes, exporter_, exportPresets_, nullptr, menuParent_,
-                                entry->data().toInt(), beforeQuickExport_, quickExportNotRun_);
+                                entry->data().toInt(), beforeQuickExport_, afterQuickExport_);
 }
 
 void ThumbnailControlMaster::onAddToCollectionMenuAboutToShow()

@@ -15,7 +15,7 @@ void ThumbnailPageServices::handTo(ThumbnailControlMaster& master) const
     master.setModel(model);
     master.setExporter(exporter.get(), exportPresets);
     master.setExternalEditorModel(externalEditors);
-    master.setBeforeQuickExport(beforeExport, exportNotRun);
+    master.setBeforeQuickExport(beforeExport, afterExport);
     if (copyPaster)
         master.setCopyPaster(copyPaster);
     if (collections && keywords)

@@ -34,10 +34,10 @@ struct ThumbnailPageServices
     bool standalone = false;
     ExternalEditorModel* externalEditors = nullptr;
     // What the window does as a quick export from the menu gets under way
-    // (stopping its folder monitor), and after it when nothing was exported
-    // (the monitor goes on).
+    // (stopping its folder monitor), and after it, when nothing was exported
+    // or as its run ends (the monitor goes on).
     std::function<void()> beforeExport;
-    std::function<void()> exportNotRun;
+    std::function<void()> afterExport;
 
     // The page's control master gets the services it uses: the library
     // ones only when both managers are there, the copy-paster only when

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -101,6 +103,25 @@ TEST_F(ExporterTest, ARunWithNothingToExportStillEndsOnce)
     EXPECT_EQ(finished.count(), 3);
     EXPECT_TRUE(server.submitted.isEmpty());
     EXPECT_FALSE(exporter.isExporting());
+}
+
+// What waits for a run's end runs once, at the end of that run only, and
+// not at all once its context is gone.
+TEST_F(ExporterTest, WhatWaitsForTheRunsEndRunsOnceAsItEnds)
+{
+    int calls = 0;
+    auto context = std::make_unique<QObject>();
+    exporter.callAtNextFinish(context.get(), [&calls] { ++calls; });
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(exporter.exportItemsToPaths({}, {}, ImageSaveOptions()));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(exporter.exportItemsToPaths({}, {}, ImageSaveOptions()));
+    EXPECT_EQ(calls, 1);
+
+    exporter.callAtNextFinish(context.get(), [&calls] { ++calls; });
+    context.reset();
+    EXPECT_FALSE(exporter.exportItemsToPaths({}, {}, ImageSaveOptions()));
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(ExporterTest, RendersAreWrittenAndAFailedRenderIsAFailedFile)

@@ -3,7 +3,10 @@
 #include "RawTempTintSetup.h"
 
 #include "ActiveItemRenderCacheInterface.h"
+#include "AutoAnalysis.h"
+#include "AutoSettings.h"
 #include "BFImageBuffer.h"
+#include "CaptureInfo.h"
 #include "DngCameraProfile.h"
 #include "DngColorRender.h"
 #include "DngNegative.h"
@@ -20,6 +23,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -320,6 +324,64 @@ TEST_F(BasicPanelStageTest, DehazeIsResetOnEveryRun)
     set("Cdhz", 0.0);
     EXPECT_EQ(run(input, 1, nullptr, &stage).code, 0);
     EXPECT_FALSE(stage.dng.dehazeEnabled);
+}
+
+// The haze level is an offset in linear light, as the automatic analysis
+// applies it: the analysis of a veiled picture asks for a negative level,
+// and the stage rendering that level takes the veil away (the picture's
+// darks go down and the picture as a whole darkens); the opposite level lays
+// a veil on.
+TEST_F(BasicPanelStageTest, TheHazeEstimateTakesTheVeilAway)
+{
+    area = IntRect(0, 0, 200, 120);
+    auto input = MakeInput(area);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                float& v = *TypedSample<float>(*input, x, y, c);
+                v = 0.6f * v + 0.08f;
+            }
+    AutoSettings settings = AutoSettings::unchecked();
+    settings.hazeLevel.checked = true;
+    settings.hazeLevel.strength = 100;
+    AutoAnalysis analysis;
+    ASSERT_TRUE(analysis.analyze(input, CaptureInfo(), settings));
+    ASSERT_EQ(analysis.results().size(), 1u);
+    ASSERT_EQ(analysis.results()[0].key, fourCharCode("Cdhz"));
+    double const estimate = analysis.results()[0].value;
+    ASSERT_LT(estimate, -1.0);
+
+    struct Levels
+    {
+        double darkest = 1e9;
+        double mean = 0.0;
+    };
+    auto render = [&](double hazeLevel) {
+        set("Cdhz", hazeLevel);
+        BFImageBufferPtr out;
+        EXPECT_EQ(run(input, 2, &out).code, 0);
+        Levels levels;
+        if (!out)
+            return levels;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                {
+                    float const v = *TypedSample<float>(*out, x, y, c);
+                    levels.darkest = std::min(levels.darkest, double(v));
+                    levels.mean += v;
+                }
+        levels.mean /= 3.0 * area.Width() * area.Height();
+        return levels;
+    };
+    Levels const untouched = render(0.0);
+    Levels const dehazed = render(estimate);
+    Levels const hazed = render(-estimate);
+    EXPECT_LT(dehazed.darkest, untouched.darkest - 1e-3);
+    EXPECT_LT(dehazed.mean, untouched.mean - 1e-3);
+    EXPECT_GT(hazed.darkest, untouched.darkest + 1e-3);
+    EXPECT_GT(hazed.mean, untouched.mean + 1e-3);
 }
 
 TEST_F(BasicPanelStageTest, ToneSlidersRenderUnderEngineThree)

@@ -456,6 +456,56 @@ TEST(DoDenoise, ProgressAndSwitches)
     }
 }
 
+// With the chroma step on, an image with no half size ends the call at
+// once: no luma step either, only progress 0, the pixels as they came, in
+// place or into a tile. Without the chroma step the luma step still runs.
+TEST(DoDenoise, AnImageWithNoHalfEndsTheCallWhenTheChromaStepIsOn)
+{
+    DummyAbortTester never;
+    struct Case
+    {
+        IntRect area;
+        float chroma;
+        std::vector<double> progress;
+        bool unchanged;
+    };
+    Case const cases[] = {
+        {IntRect(0, 0, 1, 60), 60, {0.0}, true},
+        {IntRect(3, 5, 80, 6), 60, {0.0}, true},
+        {IntRect(0, 0, 1, 1), 100, {0.0}, true},
+        {IntRect(0, 0, 1, 60), 0, {0.0, 0.6, 1.0}, false},
+    };
+    for (Case const& c : cases)
+        for (bool into : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.area.Width() << "x" << c.area.Height() << " chroma " << c.chroma
+                                            << (into ? " into a tile" : " in place"));
+            DenoiseParameters p;
+            p.lumaAmount = 70;
+            p.chromaAmount = c.chroma;
+            auto const entry = noisyImage(c.area, 12);
+            auto image = noisyImage(c.area, 12);
+            auto result = image;
+            RecordedProgress progress;
+            if (into)
+            {
+                result = yuvImage(c.area);
+                DoDenoiseInto(image, *result, p, nullptr, progress, never);
+            }
+            else
+            {
+                DoDenoise(*image, p, nullptr, progress, never);
+            }
+            EXPECT_EQ(progress.steps, c.progress);
+            bool same = true;
+            for (int y = c.area.top; y < c.area.bottom; ++y)
+                for (int x = c.area.left; x < c.area.right; ++x)
+                    for (int k = 0; k < 3; ++k)
+                        same = same && at(result, x, y)[k] == at(entry, x, y)[k];
+            EXPECT_EQ(same, c.unchanged);
+        }
+}
+
 TEST(DoDenoise, ChromaMixAndLevels)
 {
     DummyAbortTester never;
@@ -518,6 +568,10 @@ TEST(DoDenoise, FlatFieldsStayFlatAndNoiseGoesDown)
             }
         EXPECT_LT(hi - lo, 1e-4f) << c;
     }
+    // A flat field keeps its level, luma too: the recombination takes out
+    // the gain of its mix and of the wavelet lift.
+    EXPECT_NEAR(at(flat, 10, 10)[0], 0.5f, 1e-5f);
+    EXPECT_NEAR(at(flat, 0, 0)[0], 0.5f, 1e-5f);
     EXPECT_NEAR(at(flat, 10, 10)[1], 0.02f, 1e-5f);
 
     // The noise of the flat halves of a noisy edge image goes down: fine

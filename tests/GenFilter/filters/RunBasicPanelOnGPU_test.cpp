@@ -13,6 +13,8 @@
 #include "BasicPanelKernels.h"
 #include "BasicToneParameters.h"
 #include "ColorManager.h"
+#include "ColorSpaceConversion.h"
+#include "Dehaze.h"
 #include "DummyAbortTester.h"
 #include "FakeComputeDevice.h"
 #include "FourCharCode.h"
@@ -22,6 +24,7 @@
 #include "OpenCLTestDevice.h"
 #include "OwnOpenCLDevice.h"
 #include "RenderParameters.h"
+#include "SliderResponse.h"
 #include "TemporaryHome.h"
 #include "ToneCurveStep.h"
 
@@ -178,13 +181,13 @@ TEST(RunBasicPanelOnGPU, TheDeviceGivesTheProcessorPasses)
          1e-5f},
         {"raw base layer, split path", true, true, true, false, true, 0.0f, 0.0f, 1e-5f},
         {"raw base layer, split path, output not linear", true, false, true, false, false, 0.0f, 0.0f, 1e-5f},
-        {"raw base layer, veil lifted", true, false, false, false, false, 0.05f, 0.0f, 1e-5f},
-        {"rendered layer, veil laid, split path", false, true, true, false, true, -0.04f, 0.0f, 1e-5f},
+        {"raw base layer, veil laid", true, false, false, false, false, 0.05f, 0.0f, 1e-5f},
+        {"rendered layer, veil taken away, split path", false, true, true, false, true, -0.04f, 0.0f, 1e-5f},
         {"raw base layer, vibrance raised", true, false, false, false, false, 0.0f, 0.6f, 1e-4f},
-        {"rendered layer with transparency, vibrance lowered, veil lifted, split path", false, true, true, false, true,
+        {"rendered layer with transparency, vibrance lowered, veil laid, split path", false, true, true, false, true,
          0.03f, -0.5f, 1e-4f},
         {"raw base layer, profile maps", true, false, false, false, false, 0.0f, 0.0f, 1e-5f, Case::Linear},
-        {"raw base layer, sRGB-encoded profile maps, veil lifted", true, true, false, false, false, 0.04f, 0.0f, 1e-5f,
+        {"raw base layer, sRGB-encoded profile maps, veil laid", true, true, false, false, false, 0.04f, 0.0f, 1e-5f,
          Case::Srgb},
         {"raw base layer, profile maps, split path", true, true, true, false, true, 0.0f, 0.0f, 1e-5f, Case::Linear},
         {"raw base layer, sRGB-encoded profile maps, vibrance raised, split path", true, false, true, false, true, 0.0f,
@@ -271,6 +274,64 @@ bool renderWithToneStep(Fixture const& f, MediaParams* edit, BFImageBufferPtr co
 }
 
 }  // namespace
+
+// The device's dehaze is the processor's hue-preserving offset of the haze
+// level's strength: on a small image of hazy colours, with every other step
+// neutral, the pass with dehaze is the pass without it through
+// applyHuePreservingOffset; the hue stays and the chroma grows to 1.5 times
+// at most.
+TEST(RunBasicPanelOnGPU, TheDehazeIsTheHuePreservingOffset)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    float const colours[][3] = {{0.3f, 0.3f, 0.3f},   {0.5f, 0.3f, 0.03f}, {0.25f, 0.35f, 0.45f}, {0.26f, 0.22f, 0.2f},
+                                {0.08f, 0.1f, 0.06f}, {0.9f, 0.85f, 0.8f}, {0.7f, 0.2f, 0.25f},   {0.02f, 0.03f, 0.05f}};
+    int const n = int(sizeof(colours) / sizeof(colours[0]));
+    IntRect const area(0, 0, n, 3);
+    BFImageBufferPtr const input = floatImage(area, false, 1);
+    for (int y = 0; y < area.bottom; ++y)
+        for (int x = 0; x < n; ++x)
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<float>(*input, x, y, c) = colours[x][c] * (1.0f - 0.2f * float(y));
+    ColorSpaceConversion const& csc = ColorSpaceConversion::instance();
+    for (double const hazeLevel : {-60.0, -100.0, 45.0})
+    {
+        SCOPED_TRACE(testing::Message() << "haze level " << hazeLevel);
+        Fixture f;
+        std::fill(f.tone.firstGainTable.begin(), f.tone.firstGainTable.end(), 1.0f);
+        std::fill(f.tone.secondGainTable.begin(), f.tone.secondGainTable.end(), 1.0f);
+        f.tone.whiteLevel = 1.0f;
+        SetVibranceAndSaturation(f.tone, 0.0f, 1.0f);
+        f.dng.toneTable = Dng1dTable();
+        std::unique_ptr<MediaParams> const edit = editOfEngine(2);
+        BFImageBufferPtr const plain = linearImage(area);
+        ASSERT_EQ(runOnDevice(device, f, edit.get(), input, plain, false), 0);
+        f.dng.dehazeEnabled = Dehaze::setupDehaze(f.dng.dehazeStrength, hazeLevel);
+        BFImageBufferPtr const hazed = linearImage(area);
+        ASSERT_EQ(runOnDevice(device, f, edit.get(), input, hazed, false), 0);
+        for (int y = 0; y < area.bottom; ++y)
+            for (int x = 0; x < n; ++x)
+            {
+                float* const p = TypedSample<float>(*plain, x, y, 0);
+                float* const q = TypedSample<float>(*hazed, x, y, 0);
+                float expected[3] = {p[0], p[1], p[2]};
+                applyHuePreservingOffset(&expected[0], &expected[1], &expected[2], 1, 1.0f, f.dng.dehazeStrength,
+                                         1.5f);
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(q[c], expected[c], 1e-5f) << x << "," << y << " channel " << c;
+                float was[3], now[3];
+                csc.linearRGBToLCH(p, was, 1, 3, 3);
+                csc.linearRGBToLCH(q, now, 1, 3, 3);
+                EXPECT_LE(now[1], 1.5f * was[1] * 1.001f + 1e-5f) << x << "," << y;
+                bool const whole = q[0] > 0.0f && q[1] > 0.0f && q[2] > 0.0f && q[0] < 1.0f && q[1] < 1.0f &&
+                                   q[2] < 1.0f;
+                if (whole && was[1] > 0.01f && now[1] > 0.01f)
+                {
+                    EXPECT_NEAR(std::remainder(now[2] - was[2], 6.2831855f), 0.0f, 2e-3f) << x << "," << y;
+                }
+            }
+    }
+}
 
 TEST(RunBasicPanelOnGPU, TheToneSlidersRenderOnTheDeviceAsOnTheProcessor)
 {

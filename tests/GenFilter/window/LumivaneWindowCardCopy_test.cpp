@@ -8,6 +8,9 @@
 #include "FileCopyDialog.h"
 #include "FileManager.h"
 #include "FilePrecopier.h"
+#include "FileReconcilerThread.h"
+#include "FileSystemWatcher.h"
+#include "FolderMonitor.h"
 #include "LumivaneWindow.h"
 #include "MediaLock.h"
 #include "Preferences.h"
@@ -15,6 +18,7 @@
 #include "WaitFor.h"
 #include "WhenModal.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -111,6 +115,54 @@ TEST_F(CardCopyWindow, ACardsRawFilesAreCopiedAheadAndConvertedByTheWindowsConve
     EXPECT_FALSE(QFileInfo::exists(path("photos/DSC_0002.DNG"))) << "only raw files are converted";
     EXPECT_TRUE(waitFor([&scanned] { return !scanned.isEmpty(); }));
     EXPECT_TRUE(QDir(path("photos")).entryList({".filePrecopier.*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A card copy into the folder the window monitors stops the monitor for the
+// copy (its files are no new shots); once the copy has ended the monitor
+// watches that folder again, and the copies keep their names.
+TEST_F(CardCopyWindow, MonitoringStoppedForACardCopyGoesOnAsTheCopyEnds)
+{
+    ASSERT_TRUE(window);
+    window->precopier()->setSpaceProbe(
+        [](const QString&) { return FilePrecopier::Space{100LL << 30, 200LL << 30}; });
+    write("card/DCIM/100TESTS/DSC_0002.JPG", "jpeg two");
+    QDir().mkpath(path("photos"));
+    DestinationSettings destination;
+    destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+    destination.setDestinationPath(path("photos"));
+    QJsonObject json;
+    destination.toJson(json);
+    QSettings().setValue("FileCopySettings/DestinationSettings", QJsonDocument(json).toJson());
+
+    FileReconcilerThread reconciler{QStringLiteral("test")};
+    QPointer<FolderMonitor> monitor = new FolderMonitor(window);
+    monitor->setFileSystemWatcher(std::make_shared<Brackenfold::FileSystemWatcher>());
+    monitor->setReconciler(&reconciler);
+    FolderMonitor::Options options;
+    options.renameFiles = true;
+    options.naming.appendComponent(FileNamingSettings::customTextComponent(QStringLiteral("Trip-")));
+    options.naming.appendComponent(FileNamingSettings::originalNameComponent());
+    monitor->setOptions(options);
+    ASSERT_TRUE(monitor->startMonitoring(path("photos")));
+    const QString watched = monitor->monitoredFolder();
+
+    bool monitoringWhileAsked = true;
+    whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
+        monitoringWhileAsked = monitor->isMonitoring();
+        auto* ok = dialog->findChild<QPushButton*>("okButton");
+        EXPECT_TRUE(waitFor([ok] { return ok->isEnabled(); }));
+        ok->click();
+    });
+    window->copyPhotosFromCard({path("card/DCIM/100TESTS")});
+    EXPECT_FALSE(monitoringWhileAsked);
+    ASSERT_TRUE(waitFor([this] { return QFileInfo::exists(path("photos/DSC_0002.JPG")); }, 20000));
+    ASSERT_TRUE(waitFor([&monitor] { return monitor && monitor->isMonitoring(); }, 20000));
+    EXPECT_EQ(monitor->monitoredFolder(), watched);
+    EXPECT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 20000));
+    QApplication::processEvents();
+    EXPECT_EQ(QDir(path("photos")).entryList(QDir::Files), QStringList{"DSC_0002.JPG"});
+    monitor->stopMonitoring();
+    delete monitor;
 }
 
 // "Configure DNG Converter" in the copy dialog closes it and opens the

@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -116,6 +117,38 @@ TEST_F(WindowExport, QuickExportIsTheWindowsOwnCommand)
     EXPECT_TRUE(monitor->isMonitoring());
     window->prepareForExport();
     EXPECT_FALSE(monitor->isMonitoring());
+}
+
+// An export from the dialog that writes a file stops the monitor for its
+// run; as the run ends the monitor watches the same folder again, and the
+// exported file stays under the name the export gave it.
+TEST_F(WindowExport, MonitoringStoppedForAnExportGoesOnAsItsRunEnds)
+{
+    auto* app = BaseGraphicsApplication::app();
+    ASSERT_TRUE(app && app->exporter());
+    app->exporter()->setLaunchModeQuery([] { return int(Exporter::Standalone); });
+    const QString folder = monitor->monitoredFolder();
+    const auto image = jpeg("shot.jpg");
+    QSignalSpy finished(app->exporter().get(), &Exporter::FinishedRendering);
+    QSignalSpy written(app->exporter().get(), &Exporter::finishedRenderingPaths);
+    whenModal<SaveDialog>([](SaveDialog* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>("exportButton"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(app->exporter()->exportItems({image}, true));
+    EXPECT_FALSE(monitor->isMonitoring());
+    ASSERT_TRUE(waitFor([&finished] { return finished.count() > 0; }, 20000));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(monitor->isMonitoring());
+    EXPECT_EQ(monitor->monitoredFolder(), folder);
+    ASSERT_EQ(written.count(), 1);
+    const QStringList paths = written.first().first().toStringList();
+    ASSERT_EQ(paths.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(paths.first()));
+    // A later run's end does not start again monitoring the user ended.
+    monitor->stopMonitoring();
+    app->exporter()->reportNothingToExport();
+    EXPECT_FALSE(monitor->isMonitoring());
+    app->exporter()->setLaunchModeQuery({});
 }
 
 // A quick export stops the monitor before its dialog; when nothing is

@@ -33,6 +33,9 @@
 #include "LumivaneWindow.h"
 #include "CopySettingsDialog.h"
 #include "EditWatermarks.h"
+#include "FileReconcilerThread.h"
+#include "FileSystemWatcher.h"
+#include "FolderMonitor.h"
 #include "FourCharCode.h"
 #include "MediaCache.h"
 #include "MediaParams.h"
@@ -520,6 +523,57 @@ TEST_F(LumivaneWindowMenus, AQuickExportEntryWritesTheSelectedImageWithItsProfil
     EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()), "TIFF 64x48");
     // The source stays as it was.
     EXPECT_EQ(QFileInfo(folder.filePath("shot2.jpg")).size(), items[2]->mediaFile().fileSize());
+}
+
+// A profile's quick export into a folder the window monitors stops the
+// monitor for its run (which would take the exported file for a new shot and
+// rename it); once the run has ended the monitor watches that folder again,
+// and the exported file keeps its name.
+TEST_F(LumivaneWindowMenus, AQuickExportIntoAMonitoredFolderStartsTheMonitorAgainAsItsRunEnds)
+{
+    auto* app = BaseGraphicsApplication::app();
+    ASSERT_TRUE(app && app->exporter());
+    auto* profiles = window.presets()->managerOf<ExportPresetManager>();
+    auto* destinations = window.presets()->managerOf<DestinationPresetManager>();
+    ASSERT_TRUE(profiles && destinations);
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    auto* destination = qobject_cast<DestinationPreset*>(destinations->createPreset(true));
+    ASSERT_NE(destination, nullptr);
+    destination->settings().setBaseLocation(DestinationSettings::DestinationOtherLocation);
+    destination->settings().setDestinationPath(out.path());
+    auto* profile = qobject_cast<ExportPreset*>(profiles->createPreset(true));
+    ASSERT_NE(profile, nullptr);
+    profile->setPresetName(QStringLiteral("Into the Shoot"));
+    profile->setPresetUuid(ExportPresetType::Destination, destination->uuid());
+
+    FileReconcilerThread reconciler{ QStringLiteral("test") };
+    auto* monitor = new FolderMonitor(&window);
+    monitor->setFileSystemWatcher(std::make_shared<Brackenfold::FileSystemWatcher>());
+    monitor->setReconciler(&reconciler);
+    FolderMonitor::Options options;
+    options.renameFiles = true;
+    options.naming.appendComponent(FileNamingSettings::customTextComponent(QStringLiteral("Trip-")));
+    options.naming.appendComponent(FileNamingSettings::originalNameComponent());
+    monitor->setOptions(options);
+    ASSERT_TRUE(monitor->startMonitoring(out.path()));
+    const QString watched = monitor->monitoredFolder();
+
+    app->exporter()->setLaunchModeQuery([] { return int(Exporter::Standalone); });
+    QSignalSpy finished(app->exporter().get(), &Exporter::FinishedRendering);
+    selection()->setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    QAction* exporting = command("export");
+    ASSERT_TRUE(QTest::qWaitFor([exporting] { return exporting->isEnabled(); }, 3000));
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "File", "Quick Export", "Into the Shoot" }));
+    EXPECT_FALSE(monitor->isMonitoring());
+    ASSERT_TRUE(waitForCondition([&finished] { return finished.count() > 0; }));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(monitor->isMonitoring());
+    EXPECT_EQ(monitor->monitoredFolder(), watched);
+    QApplication::processEvents();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{ "shot2.tif" });
+    monitor->stopMonitoring();
+    delete monitor;
 }
 
 // The window's own "Quick Export..." links to the export page of its

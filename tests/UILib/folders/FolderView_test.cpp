@@ -41,6 +41,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -237,6 +238,27 @@ TEST_F(FolderViewTest, BookmarksThatCannotBeAddedAreRefusedWithAWarning)
     EXPECT_FALSE(bookmarkFolder(*view, QString()).isValid());
     EXPECT_TRUE(warnings.isEmpty());
     EXPECT_FALSE(view->hasRootFolders());
+}
+
+// A folder on no volume the volume manager knows cannot be added: the
+// warning names the likely cause, and nothing is bookmarked.
+TEST_F(FolderViewTest, AFolderTheVolumeManagerCannotAddIsRefusedAsPossiblyReadOnly)
+{
+    struct NoVolume : OneVolume
+    {
+        using OneVolume::OneVolume;
+        QList<StorageVolume> mountedVolumes() const override { return {}; }
+    };
+    view.reset();
+    source = std::make_unique<NoVolume>(root);
+    view = makeView();
+    ASSERT_TRUE(waitFor([&] { return !view->volumeManager()->isProbing(); }));
+    warnings.clear();
+    EXPECT_FALSE(bookmarkFolder(*view, path("trip")).isValid());
+    EXPECT_EQ(warnings, QStringList { QStringLiteral("Error Adding Folder: That folder could not be added, possibly "
+                                                     "because it is on a read-only volume") });
+    EXPECT_FALSE(view->hasRootFolders());
+    EXPECT_TRUE(view->volumeManager()->rootFolders().isEmpty());
 }
 
 TEST_F(FolderViewTest, ABookmarkWaitsForTheDiskWithoutHoldingTheWindow)
@@ -500,6 +522,74 @@ TEST_F(FolderViewTest, AFolderInsideOneAskedJustBeforeIsFoundUnderItsBookmark)
     EXPECT_EQ(view->volumeManager()->rootFolders(), QStringList { path("trip") });
     EXPECT_EQ(view->folderModel()->rowCount(answers.at(0).parent()), 1);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// Asked for a folder that is already bookmarked, or inside a bookmark, the
+// view selects it, loading the tree down to it when needed; a panel filter
+// that hides it is emptied first, with the notice.
+TEST_F(FolderViewTest, AFolderFoundUnderABookmarkIsSelected)
+{
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("other")).isValid());
+    const struct
+    {
+        QString asked;
+        QString selected;
+        const char* what;
+    } cases[] = {
+        { path("trip/day1"), path("trip/day1"), "a subfolder the tree has not loaded" },
+        { path("trip"), path("trip"), "the bookmark itself" },
+        { path("trip/day2/"), path("trip/day2"), "a subfolder written with a trailing slash" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(waitFor([&] {
+            view->selectFolder(view->proxyModel()->mapFromSource(view->folderModel()->indexForPath(path("other"), 0)));
+            return view->pathOf(view->currentIndex()) == path("other");
+        }));
+        QList<QPersistentModelIndex> answers;
+        view->findOrCreateRootFolder(c.asked, [&](const QModelIndex& source) { answers << source; });
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_TRUE(answers.first().isValid());
+        EXPECT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == c.selected; }));
+    }
+    EXPECT_EQ(view->volumeManager()->rootFolders(), (QStringList { path("trip"), path("other") }));
+
+    view->setFilterText(QStringLiteral("oth"));
+    QSignalSpy notices(view.get(), &FolderView::notification);
+    view->findOrCreateRootFolder(path("trip"));
+    EXPECT_TRUE(view->filterText().isEmpty());
+    EXPECT_EQ(view->pathOf(view->currentIndex()), path("trip"));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first().at(0).toString(), QStringLiteral("Folders panel filter was cleared to show the new bookmark"));
+    EXPECT_EQ(notices.first().at(1).toInt(), 6000);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// An empty path stands for the user's Pictures folder: selected when it
+// exists and is in the tree, else the selection is cleared.
+TEST_F(FolderViewTest, AnEmptyPathSelectsThePicturesFolderThatExists)
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(pictures.startsWith(UiTestApplication::testHome())) << pictures.toStdString();
+    ASSERT_FALSE(QFileInfo::exists(pictures));
+    ASSERT_TRUE(bookmarkFolder(*view, path("other")).isValid());
+    ASSERT_EQ(view->pathOf(view->currentIndex()), path("other"));
+    view->populateAndSelectFolder(QString());
+    EXPECT_TRUE(view->selectionModel()->selectedIndexes().isEmpty());
+
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    const QModelIndex added = bookmarkFolder(*view, pictures);
+    QDir kept(pictures);
+    ASSERT_TRUE(added.isValid());
+    ASSERT_TRUE(waitFor([&] {
+        view->selectFolder(view->proxyModel()->mapFromSource(view->folderModel()->indexForPath(path("other"), 0)));
+        return view->pathOf(view->currentIndex()) == path("other");
+    }));
+    view->populateAndSelectFolder(QString());
+    EXPECT_EQ(view->pathOf(view->currentIndex()), pictures);
+    view.reset();
+    kept.removeRecursively();
 }
 
 TEST_F(FolderViewTest, NodesGiveTheirFilterOrNone)

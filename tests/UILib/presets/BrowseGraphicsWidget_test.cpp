@@ -17,6 +17,7 @@
 #include "LvInputDialog.h"
 #include "LvMessageBox.h"
 #include "Preset.h"
+#include "StyleManager.h"
 #include "UiGrab.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@
 #include <QGraphicsRectItem>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -37,6 +40,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QDir>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -998,16 +1002,23 @@ TEST(BrowseControlFrame, AClickIsOneOfFourSignalsAndARightClickHandsOutTheIndex)
     QSignalSpy toggled(cell, &BrowseControlFrame::pixmapToggleClicked);
     QSignalSpy extended(cell, &BrowseControlFrame::pixmapExtendClicked);
     QSignalSpy activated(cell, &BrowseControlFrame::pixmapActivated);
+    // Alt alone (or with another modifier but Ctrl or Shift) is no click.
     const struct
     {
         Qt::KeyboardModifiers modifiers;
         QSignalSpy* expected;
-    } clicks[] = {{Qt::NoModifier, &clicked}, {Qt::ControlModifier, &toggled}, {Qt::ShiftModifier, &extended}};
+    } clicks[] = {{Qt::NoModifier, &clicked},
+                  {Qt::ControlModifier, &toggled},
+                  {Qt::ShiftModifier, &extended},
+                  {Qt::ControlModifier | Qt::AltModifier, &toggled},
+                  {Qt::AltModifier, nullptr},
+                  {Qt::MetaModifier, nullptr}};
     for (const auto& each : clicks) {
         QTest::mouseClick(view.viewport(), Qt::LeftButton, each.modifiers, onCell);
         for (QSignalSpy* spy : {&clicked, &toggled, &extended, &activated})
             EXPECT_EQ(spy->size(), spy == each.expected ? 1 : 0) << int(each.modifiers);
-        each.expected->clear();
+        for (QSignalSpy* spy : {&clicked, &toggled, &extended})
+            spy->clear();
         QTest::qWait(QApplication::doubleClickInterval() + 50);
     }
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, onCell);
@@ -1150,6 +1161,61 @@ TEST(BrowseControlFrame, CellsAndHeadersPaintTheirStyleColoursWithTheNameAboveTh
     const QImage painted = paintOf(header);
     EXPECT_EQ(painted.pixelColor(1, 1), QColor("#464646"));
     EXPECT_TRUE(holds(painted, QRect(4, 4, 100, 22), QColor("#d8d8d8")));
+}
+
+// The name of a cell and the path of a header take the style's text colour
+// as it stands when they are made: frames made after the style was reloaded
+// with another one show it, frames made before keep theirs.
+TEST(BrowseControlFrame, FramesMadeAfterAStyleReloadTakeItsTextColour)
+{
+    StyleManager* style = StyleManager::instance();
+    ASSERT_TRUE(style);
+    QFile builtIn(QStringLiteral(":/res/palette.txt"));
+    ASSERT_TRUE(builtIn.open(QIODevice::ReadOnly | QIODevice::Text));
+    QString palette = QString::fromUtf8(builtIn.readAll());
+    ASSERT_TRUE(palette.contains(QStringLiteral("Text:#d8d8d8\n")));
+    palette.replace(QStringLiteral("Text:#d8d8d8\n"), QStringLiteral("Text:#12ab34\n"));
+    const QString override = style->resourceDir() + QStringLiteral("/palette.txt");
+    ASSERT_TRUE(QDir().mkpath(style->resourceDir()));
+    const auto paintOf = [](QGraphicsWidget& item) {
+        QImage image(item.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        item.paint(&painter, nullptr, nullptr);
+        return image;
+    };
+    const auto holds = [](const QImage& image, const QColor& colour) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    const auto made = [] {
+        auto cell = std::make_unique<BrowseControlFrame>();
+        cell->setFrameSize(QSizeF(120, 100));
+        cell->setText(QStringLiteral("IIIIIIII"));
+        auto header = std::make_unique<BrowseCategoryControlFrame>();
+        header->setFrameSize(QSizeF(200, 30));
+        header->setText(QStringLiteral("IIII/IIII"));
+        return std::make_pair(std::move(cell), std::move(header));
+    };
+    auto before = made();
+    {
+        QFile file(override);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(palette.toUtf8());
+    }
+    style->reloadStyle();
+    auto after = made();
+    QFile::remove(override);
+    style->reloadStyle();
+    const QColor reloaded("#12ab34");
+    EXPECT_TRUE(holds(paintOf(*after.first), reloaded));
+    EXPECT_TRUE(holds(paintOf(*after.second), reloaded));
+    EXPECT_FALSE(holds(paintOf(*before.first), reloaded));
+    EXPECT_FALSE(holds(paintOf(*before.second), reloaded));
+    EXPECT_TRUE(holds(paintOf(*before.first), QColor("#d8d8d8")));
 }
 
 TEST_F(BrowseGridTest, ACellOrHeaderActsWhenTheButtonIsLetGoOnItNotWhenPressed)

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -47,6 +49,7 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QMimeData>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -55,6 +58,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QToolButton>
 
 namespace {
@@ -1528,6 +1532,21 @@ TEST_F(SettingsSceneTest, DeleteTakesTheSelectedUserPresetOnlyWhileTheBrowserHas
     library_->setPrompter(nullptr);
 }
 
+// The view keeps its focus to itself: tabbing into it focuses no header of
+// the scene, and the scene takes no focus of its own.
+TEST_F(SettingsSceneTest, TabbingIntoTheViewLeavesTheScenesItemsUnfocused)
+{
+    writeLooks({"Warm"});
+    start();
+    panel_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel_.get()));
+    panel_->searchField()->setFocus();
+    panel_->view()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(panel_->view()->hasFocus());
+    EXPECT_FALSE(scene_->hasFocus());
+    EXPECT_EQ(scene_->focusItem(), nullptr);
+}
+
 TEST_F(SettingsSceneTest, StandaloneHasNoRecentTabAndTheStoredChoicesFallBack)
 {
     const struct
@@ -1661,6 +1680,112 @@ TEST_F(SettingsSceneTest, APresetChosenByCategoryAndNameIsAppliedAndAnUnknownOne
     panel_->selectSetting(QStringLiteral("Looks"), QStringLiteral("Cold"), false);
     EXPECT_TRUE(scene_->selectedKey().isEmpty());
     EXPECT_EQ(undo.size(), 1);
+}
+
+// The selection slots for callers outside: 8-bit and wide texts find the
+// same preset, a null pointer is an empty text (no preset: the selection is
+// cleared), and the Jaws slot picks the factory preset Jaws of Cinema.
+TEST_F(SettingsSceneTest, PresetsChosenFromNarrowOrWideTextsAndTheJawsSlotAreApplied)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    writePreset(factory_ + "/Looks__Blau.r1o", "Looks", "Bl\u00e4u", 40);
+    writePreset(factory_ + "/Cinema__Jaws.r1o", "Cinema", "Jaws", 50);
+    start();
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    const struct
+    {
+        const char* what;
+        std::function<void()> select;
+        QString selected;
+    } cases[] = {
+        {"8-bit", [this] { panel_->SelectASettingChar("Looks", "Warm", false); }, warm},
+        {"8-bit, null name", [this] { panel_->SelectASettingChar("Looks", nullptr, false); }, QString()},
+        {"wide", [this] { panel_->SelectASettingWCharT(L"Looks", L"Bl\u00e4u", false); },
+         QStringLiteral(">/Looks__Blau.r1o")},
+        {"wide, null category", [this] { panel_->SelectASettingWCharT(nullptr, L"Warm", false); }, QString()},
+        {"wide, as a user preset", [this] { panel_->SelectASettingWCharT(L"Looks", L"Warm", true); }, QString()},
+        {"Jaws", [this] { panel_->SelectASettingCinemaJaws(); }, QStringLiteral(">/Cinema__Jaws.r1o")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        panel_->selectSetting(warm, true, false, false);
+        ASSERT_EQ(scene_->selectedKey(), warm);
+        c.select();
+        EXPECT_EQ(scene_->selectedKey(), c.selected);
+    }
+    // Reached through the meta-object too, as a script or a host calls them.
+    panel_->clearSelection();
+    EXPECT_TRUE(QMetaObject::invokeMethod(panel_.get(), "SelectASettingCinemaJaws"));
+    EXPECT_EQ(scene_->selectedKey(), QStringLiteral(">/Cinema__Jaws.r1o"));
+}
+
+// From any tab, showing all presets checks All and lists every preset.
+TEST_F(SettingsSceneTest, ShowingAllPresetsGoesBackToTheAllTab)
+{
+    writeLooks({"Amber", "Blue"});
+    start();
+    scene_->showFavorite();
+    ASSERT_TRUE(panel_->tabButtons().at(3)->defaultAction()->isChecked());
+    ASSERT_FALSE(scene_->isShownByFilter(QStringLiteral(">/Looks__Amber.r1o")));
+    panel_->showAllPresets();
+    EXPECT_EQ(scene_->filterMode(), int(SettingsScene::AllPresets));
+    for (int i = 0; i < panel_->tabButtons().size(); ++i)
+        EXPECT_EQ(panel_->tabButtons().at(i)->defaultAction()->isChecked(), i == 0) << i;
+    EXPECT_TRUE(scene_->isShownByFilter(QStringLiteral(">/Looks__Amber.r1o")));
+    EXPECT_TRUE(scene_->isShownByFilter(QStringLiteral(">/Looks__Blue.r1o")));
+}
+
+// The stored look is the scene's whatever the tab: opened on Favorite with
+// black and white stored, the panel writes black and white back.
+TEST_F(SettingsSceneTest, TheStoredLookIsKeptAndWrittenBackOnAnotherTab)
+{
+    writeLooks({"Warm"});
+    {
+        SharedSettings settings;
+        settings.setValue(QStringLiteral("FilterDialog/SettingsLastTabUsed"), 2);
+        settings.setValue(QStringLiteral("FilterDialog/SettingsFilterModeFilter"), fourCharCode("e4bw"));
+    }
+    start();
+    EXPECT_EQ(scene_->filterMode(), int(SettingsScene::Favourites));
+    EXPECT_EQ(scene_->filterValue(), fourCharCode("e4bw"));
+    panel_.reset();
+    SharedSettings settings;
+    EXPECT_EQ(settings.value(QStringLiteral("FilterDialog/SettingsLastTabUsed")).toInt(), 2);
+    EXPECT_EQ(settings.value(QStringLiteral("FilterDialog/SettingsFilterModeFilter")).toInt(), fourCharCode("e4bw"));
+}
+
+namespace {
+
+// Marks the texts of the plain widgets' context, and only those.
+class MarkedWidgetTexts : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        return qstrcmp(context, "QWidget") == 0 ? QStringLiteral("<") + QString::fromUtf8(source) + QStringLiteral(">")
+                                                : QString();
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsSceneTest, ThePanelsTextsAreTranslatedAsPlainWidgetTexts)
+{
+    writeLooks({"Warm"});
+    MarkedWidgetTexts marked;
+    QCoreApplication::installTranslator(&marked);
+    start();
+    QCoreApplication::removeTranslator(&marked);
+    const QList<QToolButton*> tabs = panel_->tabButtons();
+    ASSERT_GE(tabs.size(), 5);
+    EXPECT_EQ(tabs.at(0)->text(), QStringLiteral("<All>"));
+    EXPECT_EQ(tabs.at(0)->toolTip(), QStringLiteral("<Show all presets, including user presets>"));
+    EXPECT_EQ(tabs.at(2)->defaultAction()->text(), QStringLiteral("<B&&&W>"));
+    auto* remove = panel_->toolbarWidget()->findChild<QToolButton*>(QStringLiteral("deleteButton"));
+    ASSERT_TRUE(remove);
+    EXPECT_EQ(remove->toolTip(), QStringLiteral("<Delete the selected preset>"));
+    EXPECT_EQ(panel_->styleRotator()->toolTip(), QStringLiteral("<Show preset thumbnails in columns, or by name only>"));
 }
 
 TEST_F(SettingsSceneTest, OnlyTilesTheSidePanelShowsAreRenderedAndScrollingItRendersTheNext)
@@ -2332,28 +2457,41 @@ TEST_F(SettingsSceneTest, AStyleChangeScrollsTheSelectedPresetBackIntoView)
     }
 }
 
-// Under the tabs, 2 units apart: the search field across the whole panel
-// width, then the view, also the whole width; the tabs 2 units from the top.
-TEST_F(SettingsSceneTest, TheSearchSpansThePanelBetweenTheTabsAndTheView)
+// Under the tabs, 2 units apart: the search field, centred at the narrowest
+// width of the panel's layout, which is also the panel's minimum width;
+// then the view across the whole width. The field keeps its width when the
+// side panel is made wider.
+TEST_F(SettingsSceneTest, TheSearchFieldStandsCentredAtThePanelsNarrowestWidthAboveTheView)
 {
     writeLooks({"Warm"});
     start();
     QWidget* container = panel_->view()->parentWidget();
-    ASSERT_TRUE(container);
-    const QRect field = panel_->searchField()->geometry();
-    const QRect view = panel_->view()->geometry();
-    int tabsBottom = 0;
-    for (QToolButton* tab : panel_->tabButtons()) {
-        EXPECT_EQ(tab->geometry().top(), 2) << tab->text().toStdString();
-        tabsBottom = std::max(tabsBottom, tab->geometry().bottom());
+    ASSERT_TRUE(container && container->layout());
+    const int narrowest = container->layout()->minimumSize().width();
+    EXPECT_GT(narrowest, 0);
+    EXPECT_EQ(panel_->minimumWidth(), narrowest);
+    EXPECT_EQ(panel_->searchField()->minimumWidth(), narrowest);
+    EXPECT_EQ(panel_->searchField()->maximumWidth(), narrowest);
+    for (const int width : {panel_->width(), 640}) {
+        SCOPED_TRACE(width);
+        panel_->resize(width, 500);
+        QApplication::processEvents();
+        UiGrab::of(*panel_, QStringLiteral("search-row-%1").arg(width));
+        const QRect field = panel_->searchField()->geometry();
+        const QRect view = panel_->view()->geometry();
+        int tabsBottom = 0;
+        for (QToolButton* tab : panel_->tabButtons()) {
+            EXPECT_EQ(tab->geometry().top(), 2) << tab->text().toStdString();
+            tabsBottom = std::max(tabsBottom, tab->geometry().bottom());
+        }
+        EXPECT_EQ(field.width(), narrowest);
+        EXPECT_LE(std::abs(field.left() - (container->width() - 1 - field.right())), 1);
+        EXPECT_EQ(view.width(), container->width());
+        EXPECT_EQ(field.top(), tabsBottom + 1 + 2);
+        EXPECT_EQ(view.top(), field.bottom() + 1 + 2);
+        // The scene lays its tiles out in the view's whole width.
+        EXPECT_EQ(scene_->sceneRect().width(), view.width());
     }
-    EXPECT_EQ(field.width(), container->width());
-    EXPECT_EQ(field.left(), 0);
-    EXPECT_EQ(view.width(), container->width());
-    EXPECT_EQ(field.top(), tabsBottom + 1 + 2);
-    EXPECT_EQ(view.top(), field.bottom() + 1 + 2);
-    // The scene lays its tiles out in the view's whole width.
-    EXPECT_EQ(scene_->sceneRect().width(), view.width());
 }
 
 // A tab that shows the selected preset opens its closed category with the

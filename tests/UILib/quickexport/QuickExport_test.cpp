@@ -267,15 +267,23 @@ TEST_F(QuickExportTest, TheLinkOpensTheExportPageAndListsTheProfilesAnew)
     UiGrab::of(dialog, QStringLiteral("quick-export-after-preferences"));
 }
 
+namespace {
+// The progress of a window, whose cancel button ends a run.
+class CancellableProgress : public ExportRunProgress
+{
+public:
+    using ExportRunProgress::notifyCancelled;
+};
+} // namespace
+
 // The window stops its folder monitor in pause, before the dialog opens,
 // and starts it again in resume when nothing is exported: a cancelled
 // dialog, a refused profile or a run the exporter cannot start. A run that
-// starts leaves it stopped.
+// starts leaves it stopped until the run ends. Resume runs once in each case.
 TEST_F(QuickExportTest, TheMonitorPausesBeforeTheDialogAndGoesOnWhenNothingIsExported)
 {
     QStandardItemModel model;
     addImageRow(model);
-    Exporter exporter;
     QStringList steps;
     const auto pause = [&steps] { steps << "pause"; };
     const auto resume = [&steps] { steps << "resume"; };
@@ -287,18 +295,25 @@ TEST_F(QuickExportTest, TheMonitorPausesBeforeTheDialogAndGoesOnWhenNothingIsExp
         bool cancel;
         int launchMode;
         QStringList expected;
+        QStringList afterEnd;
     };
     const int a = profiles.indexOf(byName("A"));
     const QList<Case> cases = {
-        {"cancelled dialog", -1, true, Exporter::Standalone, {"pause", "dialog", "resume"}},
-        {"refused profile", profiles.indexOf(broken()), false, Exporter::Standalone, {"pause", "resume"}},
-        {"profile that runs", a, false, Exporter::Standalone, {"pause"}},
+        {"cancelled dialog", -1, true, Exporter::Standalone, {"pause", "dialog", "resume"},
+         {"pause", "dialog", "resume"}},
+        {"refused profile", profiles.indexOf(broken()), false, Exporter::Standalone, {"pause", "resume"},
+         {"pause", "resume"}},
+        {"profile that runs", a, false, Exporter::Standalone, {"pause"}, {"pause", "resume"}},
         // Planned, but no run can start without a launch mode.
-        {"run that cannot start", a, false, Exporter::NoLaunch, {"pause", "resume"}},
+        {"run that cannot start", a, false, Exporter::NoLaunch, {"pause", "resume"}, {"pause", "resume"}},
     };
     for (const Case& c : cases) {
         steps.clear();
+        Exporter exporter;
         exporter.setLaunchModeQuery([mode = c.launchMode] { return mode; });
+        exporter.setMainWindowQuery([] { return true; });
+        auto progress = std::make_shared<CancellableProgress>();
+        exporter.setProgressProvider([progress] { return progress; });
         if (c.cancel)
             UiTestApplication::answerNextModal<QuickExport>([&steps](QuickExport* dialog) {
                 steps << "dialog";
@@ -307,8 +322,10 @@ TEST_F(QuickExportTest, TheMonitorPausesBeforeTheDialogAndGoesOnWhenNothingIsExp
         QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr, nullptr, c.profile,
                                     pause, resume);
         EXPECT_EQ(steps, c.expected) << c.what;
-        exporter.requestAbort();
-        waitFor([&] { return !exporter.isExporting(); });
+        // The user cancels the run from its progress: the run ends.
+        progress->notifyCancelled();
+        EXPECT_FALSE(exporter.isExporting()) << c.what;
+        EXPECT_EQ(steps, c.afterEnd) << c.what;
     }
 }
 
