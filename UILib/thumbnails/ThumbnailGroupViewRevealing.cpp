@@ -287,7 +287,8 @@ void ThumbnailGroupView::onDataChanged(const QModelIndex& topLeft, const QModelI
     const bool image = all || MediaItemsModel::rolesAffectImage(roles)
                        || roles.contains(MediaItemsModel::OverallValidityRole);
     const bool path = all || roles.contains(MediaItemsModel::FilePathRole);
-    // An item revealed before its file was read could not be rendered then.
+    // An item revealed before its file was read renders now: its held
+    // request went on with the read, or it is asked for again.
     const bool filled = roles.contains(MediaItemsModel::ItemFilledRole);
     if (!tagging && !image && !path)
         return;

@@ -301,17 +301,30 @@ void ThumbnailModel::requestRender(bool allowThumbnailData)
     // A preview of the unread file, or one made before a turn or an edit,
     // no longer shows the item; not even while a render is on its way.
     const ImageMediaItemPtr item = currentImageItem();
-    if (!awaitsFill(item) && !previewFits(item, m_previewOrientation))
+    const bool unread = awaitsFill(item);
+    if (!unread && !previewFits(item, m_previewOrientation))
         dropEmbeddedPreview();
     const QRect area = imageArea();
     const bool hasArea = area.width() >= 1 && area.height() >= 1;
-    // The file's preview of a large image comes much sooner than its first
-    // render can, also when that render was asked for before the cell came
-    // into view; a small image renders about as soon, and a render that
-    // failed keeps its picture.
-    if (hasArea && isRenderable(item) && isLarge(*item) && m_rendered.isNull() && !m_showingPlaceholder
-        && !item->params().hasEdits())
+    // The file's preview comes much sooner than a render: an unread file's
+    // render waits for its read, and a large image's first render is slow,
+    // also when it was asked for before the cell came into view. A small
+    // image renders about as soon, and a render that failed keeps its picture.
+    if (hasArea && unread)
+        requestEmbeddedPreview(area, 0);
+    else if (hasArea && isRenderable(item) && isLarge(*item) && m_rendered.isNull() && !m_showingPlaceholder
+             && !item->params().hasEdits())
         requestEmbeddedPreview(area, uprightBy(*item));
+    if (m_renderId != -1 && m_requestAwaitedRead && !unread) {
+        m_requestAwaitedRead = false;
+        // Still held for the read the items model never reported: asked
+        // again with the item as read. Sent on the report, it renders the
+        // read item already.
+        if (m_renderer->isWaitingForItem(m_renderId))
+            cancelRender();
+        else if (area.size() == m_requestedArea)
+            return;
+    }
     if (m_renderId != -1) {
         // A paused request is sent again on resume; otherwise fold this one
         // into a render after the answer.
@@ -321,11 +334,9 @@ void ThumbnailModel::requestRender(bool allowThumbnailData)
     }
     if (!hasArea)
         return;
-    if (awaitsFill(item)) {
-        requestEmbeddedPreview(area, 0);
-        return;
-    }
-    if (!isRenderable(item)) {
+    // An unread item may still turn out unusable; the renderer holds its
+    // request until it is read.
+    if (!unread && !isRenderable(item)) {
         m_rendered = QPixmap();
         m_fromThumbnailData = false;
         updateDisplayPixmap();
@@ -341,11 +352,14 @@ void ThumbnailModel::requestRender(bool allowThumbnailData)
     m_displayModeAtRequest = displayModeOf(item);
     m_renderId = m_renderer->requestThumbnail(*item, size, m_displayProfile, allowThumbnailData, !m_revealed,
                                               m_devicePixelRatio);
-    if (m_renderId == -1)
+    if (m_renderId == -1) {
         m_displayModeAtRequest = 0;
-    else
-        connect(m_renderer, &ThumbnailRenderer::thumbnailRendered, this, &ThumbnailModel::onThumbnailRendered,
-                Qt::UniqueConnection);
+        return;
+    }
+    m_requestAwaitedRead = unread;
+    m_requestedArea = area.size();
+    connect(m_renderer, &ThumbnailRenderer::thumbnailRendered, this, &ThumbnailModel::onThumbnailRendered,
+            Qt::UniqueConnection);
 }
 
 void ThumbnailModel::refresh()
@@ -365,6 +379,7 @@ void ThumbnailModel::cancelRender()
     }
     m_displayModeAtRequest = 0;
     m_renderId = -1;
+    m_requestAwaitedRead = false;
 }
 
 void ThumbnailModel::onThumbnailRendered(int renderId, bool fromThumbnailData, QPixmap thumbnail, bool)
@@ -374,6 +389,7 @@ void ThumbnailModel::onThumbnailRendered(int renderId, bool fromThumbnailData, Q
     disconnect(m_renderer, &ThumbnailRenderer::thumbnailRendered, this, &ThumbnailModel::onThumbnailRendered);
     m_displayModeAtRequest = 0;
     m_renderId = -1;
+    m_requestAwaitedRead = false;
     // The render, or the picture of its failure, replaces any preview.
     dropEmbeddedPreview();
     m_rendered = thumbnail;

@@ -145,6 +145,10 @@ private:
     int m_renderId = -1;
     bool m_rerenderPending = false;
     int m_displayModeAtRequest = 0;
+    // The outstanding request was made before the item was read, for an
+    // image area of this size.
+    bool m_requestAwaitedRead = false;
+    QSize m_requestedArea;
     bool m_waitingForDetail = false;
     QPixmap m_rendered;
     bool m_fromThumbnailData = false;

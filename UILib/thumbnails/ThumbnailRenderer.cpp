@@ -58,6 +58,13 @@ int ThumbnailRenderer::requestThumbnail(const ImageMediaItem& item, const QSize&
     // item to load is matched to that handle when the model says it loaded.
     auto shared = std::static_pointer_cast<ImageMediaItem>(
         std::const_pointer_cast<MediaItem>(item.weak_from_this().lock()));
+    // A file not read yet would render without its size and its edit: the
+    // render waits on a copy marked not loaded until the items model reports
+    // the item read, and then goes on with the model's item.
+    if (isUnread(item)) {
+        shared = std::make_shared<ImageMediaItem>(item);
+        shared->setLoaded(false);
+    }
     if (!shared)
         shared = std::make_shared<ImageMediaItem>(item);
     const int renderId = m_renderManager->requestRender(shared, request, m_renderManager->displayParams(shared), -1);
@@ -83,6 +90,17 @@ int ThumbnailRenderer::requestEmbeddedPreview(const ImageMediaItem& item, const 
 void ThumbnailRenderer::cancelEmbeddedPreview(int readId)
 {
     m_previews->cancel(readId);
+}
+
+bool ThumbnailRenderer::isUnread(const ImageMediaItem& item)
+{
+    return !item.isFilled() && (item.pixelWidth() < 0 || item.pixelHeight() < 0);
+}
+
+bool ThumbnailRenderer::isWaitingForItem(int renderId) const
+{
+    const RenderManager::PendingRender* entry = m_renderManager ? m_renderManager->pendingRender(renderId) : nullptr;
+    return entry && entry->waitingForItem;
 }
 
 bool ThumbnailRenderer::isCached(const QUuid& id, bool& fromThumbnailData)

@@ -31,8 +31,12 @@ public:
 
     ThumbnailRenderer(RenderManager* renderManager, QObject* parent = nullptr);
 
+    // An item whose file is not read yet (not filled, size unknown) is taken
+    // too: its render is sent once the items model reports the item read.
     int requestThumbnail(const ImageMediaItem& item, const QSize& size, ColorManager::ColorProfilePtr displayProfile,
                          bool allowThumbnailData, bool speculative, double devicePixelRatio);
+    // The render still waits for its item to be read; false once sent.
+    bool isWaitingForItem(int renderId) const;
     void cancelThumbnail(int renderId);
     // The file's own embedded preview, read off this thread, turned by
     // orientation (0: the file's own); answered by embeddedPreviewRead (a
@@ -76,6 +80,7 @@ public slots:
 
 private:
     static bool inCacheRange(qint64 pixels);
+    static bool isUnread(const ImageMediaItem& item);
     void trackRender(int renderId, bool speculative);
     void untrackRender(int renderId);
     bool managerEnabled() const;

@@ -43,6 +43,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <cmath>
 #include <random>
 
 namespace {
@@ -308,6 +309,108 @@ TEST_F(ThumbnailGroupViewTest, CellsOutOfViewRenderOnlyOnceThePrefetchHoldEnds)
     ASSERT_TRUE(waitFor([&] { answerAll(); return farOff() >= 12; }, 30000));
     for (const FakeRequestServer::Submitted& sent : qAsConst(server.submitted))
         EXPECT_FALSE(unread.contains(sent.item->id())) << sent.item->mediaFile().path().toString().toStdString();
+}
+
+// A folder of thousands of files opens before any of them is read: the cells
+// in view and the page below are asked for at once (the page below small),
+// nothing farther off, also while the view scrolls; once the reads are
+// reported each held render is sent once, and the idle fill-in that follows
+// goes a few at a time.
+TEST_F(ThumbnailGroupViewTest, AFreshFolderAsksOnlyForTheCellsInViewAndThePageAheadWhileItsFilesAreUnread)
+{
+    MediaItem::registerMetaType();
+    SimpleMediaItemsModel model;
+    const int files = 5000;
+    for (int i = 0; i < files; ++i) {
+        auto item = browserItem(QStringLiteral("/fresh/%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+        item->setImageSize(QSize(-1, -1));
+        item->setFilled(false);
+        model.appendMediaItem(item);
+    }
+    FakeRequestServer server;
+    RenderManager manager(&model, &server);
+    ThumbnailRenderer renderer(&manager);
+    ThumbnailGroupView view;
+    view.setRenderer(&renderer);
+    // Four columns of about 250: larger than a page-ahead request may be.
+    showView(view, &model, QSize(1000, 600));
+    auto asked = [&] {
+        QSet<ThumbnailModel*> pending;
+        for (int position = 0; position < view.numThumbnails(); ++position)
+            if (view.modelList()->at(position)->isRenderPending())
+                pending.insert(view.modelList()->at(position));
+        return pending;
+    };
+    auto soon = [&] { return view.revealedThumbnails() + view.nearThumbnails(); };
+    ASSERT_TRUE(waitFor([&] { return !view.nearThumbnails().isEmpty() && asked() == soon(); }, 30000));
+    ASSERT_FALSE(view.revealedThumbnails().isEmpty());
+    // At most the cells of the rows that two pages touch.
+    const double rowHeight = view.group()->tileSize().height();
+    const int bound = view.numColumns() * (int(std::ceil(2 * view.viewport()->height() / rowHeight)) + 1);
+    ASSERT_LT(bound, 40);
+    for (ThumbnailModel* thumbnail : view.nearThumbnails()) {
+        const RenderManager::PendingRender* render = manager.pendingRender(thumbnail->renderId());
+        ASSERT_NE(render, nullptr);
+        EXPECT_EQ(render->request.targetSize, QSize(200, 200));
+    }
+    for (ThumbnailModel* thumbnail : view.revealedThumbnails()) {
+        const RenderManager::PendingRender* render = manager.pendingRender(thumbnail->renderId());
+        ASSERT_NE(render, nullptr);
+        EXPECT_GT(render->request.targetSize.width(), 200);
+    }
+    // Held until read; the idle fill-in does not touch unread files.
+    QTest::qWait(50);
+    EXPECT_TRUE(server.submitted.isEmpty());
+    EXPECT_EQ(asked(), soon());
+    for (int page = 0; page < 5; ++page) {
+        view.scrollNextPage();
+        ASSERT_TRUE(waitFor([&] { return asked() == soon(); }, 30000)) << page;
+        EXPECT_LE(asked().size(), bound) << page;
+    }
+    EXPECT_TRUE(server.submitted.isEmpty());
+
+    const QSet<ThumbnailModel*> held = asked();
+    for (int i = 0; i < files; ++i) {
+        const MediaItemPtr item = model.mediaItem(model.indexForFlatRow(i));
+        std::static_pointer_cast<ImageMediaItem>(item)->setImageSize(QSize(600, 400));
+        item->setFilled(true);
+    }
+    emit model.dataChanged(model.indexForFlatRow(0), model.indexForFlatRow(files - 1),
+                           {MediaItemsModel::ItemFilledRole});
+    QTest::qWait(50);
+    ASSERT_EQ(server.submitted.size(), held.size());
+    QSet<QUuid> sent;
+    for (const FakeRequestServer::Submitted& each : qAsConst(server.submitted))
+        sent.insert(each.item->id());
+    QSet<QUuid> heldIds;
+    for (ThumbnailModel* thumbnail : held)
+        heldIds.insert(thumbnail->id());
+    EXPECT_EQ(sent, heldIds);
+    // Answered, the renderer is idle: a cell in view that was asked for small
+    // as the page ahead is asked for at its size, once; the fill-in farther
+    // off asks for a few at a time.
+    const int before = server.submitted.size();
+    for (int i = 0; i < before; ++i)
+        server.finish(server.submitted.at(i).client, server.submitted.at(i).identifier,
+                      QImage(90, 60, QImage::Format_ARGB32));
+    ASSERT_TRUE(waitFor([&] { return server.submitted.size() > before; }, 30000));
+    QTest::qWait(20);
+    QSet<QUuid> inView;
+    for (ThumbnailModel* thumbnail : view.revealedThumbnails())
+        inView.insert(thumbnail->id());
+    QSet<QUuid> again;
+    int fillIn = 0;
+    for (int i = before; i < server.submitted.size(); ++i) {
+        const QUuid id = server.submitted.at(i).item->id();
+        if (!inView.contains(id)) {
+            ++fillIn;
+            continue;
+        }
+        EXPECT_FALSE(again.contains(id));
+        again.insert(id);
+        EXPECT_GT(server.submitted.at(i).request.targetSize.width(), 200);
+    }
+    EXPECT_LE(fillIn, qMax(1, QThread::idealThreadCount() / 2));
 }
 
 TEST_F(ThumbnailGroupViewTest, ArrowKeysMoveAndExtendAndWrapAroundAsTheControlStateSays)

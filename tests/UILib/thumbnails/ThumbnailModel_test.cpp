@@ -1,10 +1,12 @@
 // One thumbnail's renders: the small speculative request while hidden, the
 // cached pixmap on reveal, the detailed render after an embedded one, hiding
-// cancels, the display mode each request was made under, and rotations that
-// write the orientation and turn the pixmap as the geometry says.
+// cancels, the render of an unread item held until its read, the display
+// mode each request was made under, and rotations that write the orientation
+// and turn the pixmap as the geometry says.
 #include "Analytics.h"
 #include "ExifOrientationCases.h"
 #include "FakeRequestServer.h"
+#include "MediaFile.h"
 #include "MediaItem.h"
 #include "MediaItemsModel.h"
 #include "RenderManager.h"
@@ -383,6 +385,140 @@ TEST_P(ThumbnailTurnGeometry, TheNewOrientationShowsThePictureAsTurned)
 
 // 0 (never set) turns as 1 does.
 INSTANTIATE_TEST_SUITE_P(EveryOrientation, ThumbnailTurnGeometry, ::testing::Range(0, 9));
+
+// --- An item whose file is not read yet (as a folder's scan first lists it:
+// size and edit unknown) is asked for like any other; the render waits for
+// the read and is sent once the items model reports it, with the read item.
+class UnreadThumbnailTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MediaItem::registerMetaType();
+        QSettings().setValue(QStringLiteral("Debug/enabled"), true);
+        item->setFileName(QStringLiteral("unread.jpg"));
+        auto* row = new QStandardItem;
+        row->setData(QVariant::fromValue(MediaItemPtr(item)), RenderManager::MediaItemRole);
+        items.appendRow(row);
+        manager = std::make_unique<RenderManager>(&items, &server);
+        renderer = std::make_unique<ThumbnailRenderer>(manager.get());
+        thumbnail = std::make_unique<ThumbnailModel>(&items, QPersistentModelIndex(items.index(0, 0)),
+                                                     renderer.get(), &controls);
+        // 300 x 300 in mini bars: the image area is 290 x 258.
+        thumbnail->setSize(QSizeF(300, 300));
+    }
+
+    void read(int fileValidity = MediaFile::kValid)
+    {
+        item->setImageSize(QSize(600, 400));
+        item->setMediaFileValidity(fileValidity);
+        item->setFilled(true);
+    }
+    void reportRead()
+    {
+        emit items.dataChanged(items.index(0, 0), items.index(0, 0), {MediaItemsModel::ItemFilledRole});
+    }
+
+    const RenderManager::PendingRender* pending() const { return manager->pendingRender(thumbnail->renderId()); }
+
+    ImageMediaItemPtr item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(-1, -1));
+    QStandardItemModel items;
+    FakeRequestServer server;
+    ThumbnailControlState controls{QStringLiteral("UnreadTest"), true};
+    std::unique_ptr<RenderManager> manager;
+    std::unique_ptr<ThumbnailRenderer> renderer;
+    std::unique_ptr<ThumbnailModel> thumbnail;
+};
+
+struct UnreadCase
+{
+    const char* what;
+    bool revealed;
+    double ratio;
+    QSize devicePixels;  // what the render is asked for
+};
+
+class UnreadThumbnailRequest : public UnreadThumbnailTest, public ::testing::WithParamInterface<UnreadCase>
+{
+};
+
+TEST_P(UnreadThumbnailRequest, IsMadeAtOnceAndSentOnceTheReadIsReported)
+{
+    const UnreadCase c = GetParam();
+    ASSERT_FALSE(item->isFilled());
+    thumbnail->setDisplayProfile(nullptr, c.ratio);
+    QList<bool> speculative;
+    QObject::connect(renderer.get(), &ThumbnailRenderer::thumbnailRendered,
+                     [&](int, bool, QPixmap, bool guess) { speculative << guess; });
+    if (c.revealed)
+        thumbnail->setRevealed(true);
+    else
+        thumbnail->requestRender(true);
+    ASSERT_TRUE(thumbnail->isRenderPending());
+    ASSERT_NE(pending(), nullptr);
+    EXPECT_EQ(pending()->request.targetSize, c.devicePixels);
+    // Held: the file's edit is not known yet.
+    EXPECT_TRUE(server.submitted.isEmpty());
+    EXPECT_TRUE(renderer->isWaitingForItem(thumbnail->renderId()));
+    EXPECT_FALSE(thumbnail->isShowingPlaceholder());
+
+    read();
+    reportRead();
+    ASSERT_EQ(server.submitted.size(), 1);
+    EXPECT_EQ(server.submitted.at(0).item->id(), item->id());
+    EXPECT_EQ(server.submitted.at(0).item->imageSize(), QSize(600, 400));
+    // The view asks the revealed cell of a read item for a render: the one
+    // on its way already renders the read item.
+    thumbnail->requestRender(true);
+    EXPECT_EQ(server.submitted.size(), 1);
+    QImage image(c.devicePixels.width(), c.devicePixels.width() * 2 / 3, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(server.finish(manager.get(), server.submitted.at(0).identifier, image));
+    EXPECT_EQ(speculative, QList<bool>({!c.revealed}));
+    EXPECT_TRUE(thumbnail->hasRenderedImage());
+    EXPECT_FALSE(thumbnail->isRenderPending());
+    EXPECT_EQ(server.submitted.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadThumbnailRequest,
+                         ::testing::Values(UnreadCase{"HiddenIsSmall", false, 1.0, QSize(200, 200)},
+                                           UnreadCase{"HiddenAtRatioTwoIsSmallInDevicePixels", false, 2.0,
+                                                      QSize(200, 200)},
+                                           UnreadCase{"RevealedTakesTheImageArea", true, 1.0, QSize(290, 258)}),
+                         [](const ::testing::TestParamInfo<UnreadCase>& info) { return std::string(info.param.what); });
+
+// Read without a report from the items model: the held request would wait
+// for ever, so the next ask goes with the read item instead.
+TEST_F(UnreadThumbnailTest, AReadTheModelDidNotReportIsAskedForAgainWithTheReadItem)
+{
+    thumbnail->setRevealed(true);
+    const int held = thumbnail->renderId();
+    ASSERT_NE(held, -1);
+    read();
+    thumbnail->requestRender(true);
+    EXPECT_EQ(manager->pendingRender(held), nullptr);
+    ASSERT_EQ(server.submitted.size(), 1);
+    EXPECT_EQ(server.submitted.at(0).identifier.toInt(), thumbnail->renderId());
+    EXPECT_EQ(server.submitted.at(0).item->imageSize(), QSize(600, 400));
+    EXPECT_EQ(server.submitted.at(0).request.targetSize, QSize(290, 258));
+}
+
+// The read finds the file unusable: no render is sent, the cell shows why.
+TEST_F(UnreadThumbnailTest, AFileTheReadFindsUnusableShowsItsPlaceholder)
+{
+    thumbnail->setRevealed(true);
+    ASSERT_TRUE(thumbnail->isRenderPending());
+    read(1);
+    reportRead();
+    EXPECT_TRUE(server.submitted.isEmpty());
+    EXPECT_FALSE(thumbnail->isRenderPending());
+    EXPECT_TRUE(thumbnail->isShowingPlaceholder());
+    EXPECT_FALSE(thumbnail->displayPixmap().isNull());
+    // Asked again, it stays so without a request.
+    thumbnail->requestRender(true);
+    EXPECT_FALSE(thumbnail->isRenderPending());
+    EXPECT_TRUE(thumbnail->isShowingPlaceholder());
+}
 
 // --- The display mode a render was asked under: the browser's display
 // parameters of the current item at the time of the request.
