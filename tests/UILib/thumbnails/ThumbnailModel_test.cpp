@@ -86,6 +86,29 @@ TEST_F(ThumbnailModelTest, AHiddenThumbnailIsAskedForSmallInDevicePixels)
     EXPECT_EQ(server.submitted.size(), 2);
 }
 
+// A request made while one is out folds into one render after the answer,
+// but not while rendering is paused: the paused request goes again on
+// resume. An answer for another id leaves the model waiting.
+TEST_F(ThumbnailModelTest, AnAskWhileOneIsOutIsDroppedWhilePausedAndAnotherIdsAnswerChangesNothing)
+{
+    thumbnail->setRevealed(true);
+    ASSERT_EQ(server.submitted.size(), 1);
+    const int asked = thumbnail->renderId();
+    manager->setPaused(true);
+    thumbnail->requestRender(true);
+    manager->setPaused(false);
+    ASSERT_EQ(server.submitted.size(), 1);
+    QSignalSpy changed(thumbnail.get(), &ThumbnailModel::imageChanged);
+    thumbnail->onThumbnailRendered(asked + 1, false, QPixmap(10, 10), false);
+    EXPECT_EQ(thumbnail->renderId(), asked);
+    EXPECT_FALSE(thumbnail->hasRenderedImage());
+    EXPECT_EQ(changed.count(), 0);
+    answer(QSize(290, 193), false);
+    EXPECT_FALSE(thumbnail->isRenderPending());
+    EXPECT_TRUE(thumbnail->hasRenderedImage());
+    EXPECT_EQ(server.submitted.size(), 1);
+}
+
 TEST_F(ThumbnailModelTest, AnEmbeddedAnswerIsFollowedByADetailedRenderOncePermitted)
 {
     QSignalSpy changed(thumbnail.get(), &ThumbnailModel::imageChanged);
