@@ -2,8 +2,6 @@
 
 #include "AHDXTransFastFloat_GPU.h"
 #include "AbortTester.h"
-#include "BayerRefineTask.h"
-#include "BayerTileDemosaic.h"
 #include "EarlyRawRenderPipeline.h"
 #include "EarlyRawStage.h"
 #include "GPEngine.h"
@@ -42,12 +40,7 @@ int DemosaicOnGPU(EarlyRawStage& stage, RenderParameters& parameters)
         std::shared_ptr<GPDevice> device = GPEngine::instance()->nextDevice(kBayerAlgorithm);
         if (!device)
             return -1;
-        // The device makes the first step over the area the refinement
-        // reads; the refinement runs here, in tiles on the pool, so that a
-        // render looks the same with a device or without.
-        auto first = std::make_shared<BFImageBuffer>(PixelOrganization(), bayerRefineArea(*source, *output), 2);
-        done = LSLCDFastFloat_GPU(source, first, pattern, *parameters.abortTester, device, false) &&
-               BayerRefineTask::refineOutput(&stage, parameters, first, pattern);
+        done = LSLCDFastFloat_GPU(source, output, pattern, *parameters.abortTester, device, false);
     }
     return done ? 0 : -1;
 }

@@ -9,11 +9,11 @@
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
 #include "BayerLayoutCode.h"
-#include "BayerTileDemosaic.h"
 #include "DemosaicWorkBuffer.h"
 #include "EarlyRawRenderPipeline.h"
 #include "EarlyRawStage.h"
 #include "FloorDivide.h"
+#include "LSLCDFastFloat.h"
 #include "MakeTileTasks.h"
 #include "RenderParameters.h"
 
@@ -260,7 +260,7 @@ void DemosaicTask::Run()
                 std::unique_ptr<DemosaicWorkBuffer> buffer;
                 ~Borrowed() { stage.giveBackWorkBuffer(std::move(buffer)); }
             } work{*rawStage, rawStage->takeWorkBuffer()};
-            done = demosaicBayerTile(source, tile.get(), pattern, abort, BayerVectorWidth::Widest, work.buffer.get());
+            done = LSLCDFastFloat(source, tile.get(), pattern, abort, work.buffer.get());
         }
         if (!done)
             averageNeighbours(*source, *tile, pattern, period == 6 ? 2 : 1, abort);

@@ -35,7 +35,8 @@ public:
     // The linear scale as a forward and inverse pair (entry k is k). The
     // early pipeline's demosaic entries work on it: near white the tone curve is so flat
     // (slope about 0.09) that its inverse magnifies their chroma errors about
-    // elevenfold, which costs bright saturated colours 10 dB and more.
+    // elevenfold, which costs bright saturated colours 10 dB and more and
+    // turns clipped white beside a saturated edge yellow.
     std::vector<float> linearForward;
     std::vector<uint16_t> linearInverse;
 

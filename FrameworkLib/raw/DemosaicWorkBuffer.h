@@ -13,9 +13,7 @@ class DemosaicWorkBuffer
 public:
     enum Part
     {
-        kPlanes,     // the luma-chroma demosaic's working planes
-        kFirstStep,  // its result over the tile and the refinement's margin
-        kRows,       // the refinement's row rings
+        kPlanes,  // the luma-chroma demosaic's working planes
         kParts
     };
 

@@ -1,4 +1,4 @@
-// The early raw stage's Bayer demosaic beside LibRaw's AHD (user_qual 3,
+// The early raw stage's Bayer demosaic (LSLCDFastFloat) beside LibRaw's AHD (user_qual 3,
 // the algorithm of `dcraw_emu -q 3`), on the same mosaics:
 //   - accuracy: photographs (SamplePhotographs.h: astronaut, coffee,
 //     chelsea, motorcycle_left, then the edge-heavy camera, text, brick and
@@ -9,15 +9,14 @@
 //     left out). Beside the whole figure: the PSNR over flat, edge and
 //     texture pixels of the photograph (5 x 5 structure tensor of its luma)
 //     and of the luma and colour differences (the colour differences over
-//     edge pixels too: false colour along edges); for ours also the first
-//     (luma-chroma) step alone and how far the output lies from it.
+//     edge pixels too: false colour along edges).
 //   - accuracy on mosaics as a camera records them: the same photographs
 //     with red at half and blue at three quarters of green's response to
 //     white, ours demosaicing at the early raw stage's white balance
 //     (CfaWhiteBalance) and also on the colours as recorded, LibRaw's AHD
 //     balancing to the DNG's as-shot neutral first.
 //   - speed: a 24-megapixel gradient mosaic on one thread, ours in 512-pixel
-//     tiles (and its first step alone), LibRaw's whole dcraw_process (run with
+//     tiles, LibRaw's whole dcraw_process (run with
 //     OMP_NUM_THREADS=1: Debian's LibRaw may use OpenMP; opening and unpacking
 //     are outside the timing).
 // A photograph that cannot be read skips its benchmark and says so.
@@ -33,7 +32,6 @@
 #include <vector>
 
 #include "BFImageBuffer.h"
-#include "BayerTileDemosaic.h"
 #include "CfaWhiteBalance.h"
 #include "DemosaicAccuracy.h"
 #include "DemosaicBench.h"
@@ -230,26 +228,10 @@ void AccuracyOfOurs(benchmark::State& state, TileDemosaic demosaic)
         }
     state.SetLabel(PhotoName(index));
     Report(state, p, SamplesOf(out));
-    // How far this output lies from the first step's alone (PSNR, no gain).
-    BFImageBuffer first(PixelOrganization(), mosaic.area, 2);
-    demosaicTiles(first, mosaic, tiles, [](BFImageBuffer& s, BFImageBuffer& o) {
-        NeverAbort never;
-        return LSLCDFastFloat(&s, &o, kRGGB, never);
-    });
-    DemosaicPicture firstPicture{p.width, p.height, {}};
-    for (double v : SamplesOf(first))
-        firstPicture.rgb.push_back(uint16_t(v));
-    state.counters["from_first_step_dB"] = demosaicPsnr(firstPicture, SamplesOf(out), 0, [](int, int) { return true; });
 }
 
 // The early raw stage's demosaic as it runs today.
 void BM_AccuracyOurs(benchmark::State& state)
-{
-    AccuracyOfOurs(state, demosaicBayerTile);
-}
-
-// Its first step alone, without the colour refinement.
-void BM_AccuracyLumaChromaAlone(benchmark::State& state)
 {
     AccuracyOfOurs(state, LSLCDFastFloat);
 }
@@ -299,7 +281,7 @@ void AccuracyOnCameraMosaics(benchmark::State& state, bool balanced)
         balance.balanceMosaic(recorded, mosaic, kRGGB, recorded.area);
         if (!demosaicTiles(out, mosaic, tiles, [](BFImageBuffer& s, BFImageBuffer& o) {
                 NeverAbort never;
-                return demosaicBayerTile(&s, &o, kRGGB, never);
+                return LSLCDFastFloat(&s, &o, kRGGB, never);
             }))
         {
             state.SkipWithError("a tile was refused");
@@ -342,11 +324,6 @@ void SpeedOfOurs(benchmark::State& state, TileDemosaic demosaic)
 
 void BM_Speed24MPOurs(benchmark::State& state)
 {
-    SpeedOfOurs(state, demosaicBayerTile);
-}
-
-void BM_Speed24MPLumaChromaAlone(benchmark::State& state)
-{
     SpeedOfOurs(state, LSLCDFastFloat);
 }
 
@@ -361,14 +338,12 @@ void BM_Speed24MPLibRawAhd(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_AccuracyOurs)->DenseRange(0, kPhotographCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_AccuracyLumaChromaAlone)->DenseRange(0, kPhotographCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AccuracyLibRawAhd)->DenseRange(0, kPhotographCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AccuracyOursCameraWhite)->DenseRange(0, kPhotographCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AccuracyOursCameraWhiteAsRecorded)->DenseRange(0, kPhotographCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AccuracyLibRawAhdCameraWhite)->DenseRange(0, kPhotographCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Run with --benchmark_enable_random_interleaving=true so that both see the same load.
 BENCHMARK(BM_Speed24MPOurs)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Speed24MPLumaChromaAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_Speed24MPLibRawAhd)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 BENCHMARK_MAIN();

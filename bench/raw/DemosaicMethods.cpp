@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "BFImageBuffer.h"
-#include "BayerTileDemosaic.h"
 #include "CfaWorkImage.h"
 #include "DemosaicCurveWrap.h"
 #include "DemosaicBayer.h"
@@ -321,13 +320,6 @@ void BM_AccuracyLSLCDFastFloat(benchmark::State& state)
     AccuracyOfEntry(state, kRGGB, static_cast<TileEntry>(LSLCDFastFloat));
 }
 
-// The early raw stage's Bayer tile demosaic: the step above and its colour
-// refinement.
-void BM_AccuracyBayerTileDemosaic(benchmark::State& state)
-{
-    AccuracyOfEntry(state, kRGGB, static_cast<TileEntry>(demosaicBayerTile));
-}
-
 void BM_AccuracyAHDXTransFastFloat(benchmark::State& state)
 {
     AccuracyOfEntry(state, kXTrans, AHDXTransFastFloat);
@@ -355,7 +347,6 @@ BENCHMARK(BM_DemosaicXTrans)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->I
 BENCHMARK(BM_XTransMarkesteijnPasses)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AccuracyLibRawAhd)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AccuracyLSLCDFastFloat)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_AccuracyBayerTileDemosaic)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AccuracyAHDXTransFastFloat)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Arguments: method, curve wrap (1 as the raw colour stage runs it, 0 off).
 BENCHMARK(BM_AccuracyBayer)

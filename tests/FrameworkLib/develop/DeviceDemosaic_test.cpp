@@ -16,7 +16,6 @@
 #include "DummyAbortTester.h"
 #include "FujiDemosaicGPU.h"
 #include "InverseACRTableForDevice.h"
-#include "BayerTileDemosaic.h"
 #include "LSLCDFastFloat.h"
 #include "LSLCDFastFloat_GPU.h"
 #include "OpenCLTestDevice.h"
@@ -328,10 +327,8 @@ TEST(DemosaicOnGPU, DemosaicsOnAnEnabledDevice)
         parameters.currentOutput = rgbImage(IntRect(8, 8, 88, 56), 0);
         EXPECT_EQ(DemosaicOnGPU(stage, parameters), 0) << pattern.size() << " pattern rows";
         BFImageBufferPtr onProcessor = rgbImage(parameters.currentOutput->area, 0);
-        // The stage's own processor path: for Bayer mosaics the tile
-        // demosaic, whose refinement follows the device's first step too.
-        ASSERT_TRUE(pattern.size() == 2 ? demosaicBayerTile(parameters.currentInput.get(), onProcessor.get(), pattern, abort)
-                                        : processorDemosaic(parameters.currentInput, onProcessor, pattern, abort));
+        // The stage's own processor path gives the same picture.
+        ASSERT_TRUE(processorDemosaic(parameters.currentInput, onProcessor, pattern, abort));
         EXPECT_LE(worstDifference(*parameters.currentOutput, *onProcessor, parameters.currentInput->area, 0).worst,
                   kTolerance);
     }

@@ -1,6 +1,4 @@
 #include "BFImageBuffer.h"
-#include "BayerRefineTask.h"
-#include "BayerTileDemosaic.h"
 #include "ComputeDataMaximumStage.h"
 #include "DemosaicTask.h"
 #include "DummyAbortTester.h"
@@ -55,7 +53,7 @@ uint16_t at(const BFImageBuffer& b, int x, int y, int c = 0)
 }
 
 // An RGGB mosaic of slanted stripes two to three pixels apart over a colour
-// ramp: fine detail the refinement changes.
+// ramp: fine detail where tiles meet.
 BFImageBufferPtr stripedMosaic(const IntRect& area)
 {
     auto source = mosaic(area);
@@ -250,9 +248,10 @@ TEST(EarlyRawRenderPipeline, PeriodBinningAveragesEachColour)
     EXPECT_THROW(DemosaicTask::binPeriod(*source, *out, pattern), std::invalid_argument);
 }
 
-TEST(EarlyRawRenderPipeline, BayerTasksGiveTheRefinedWholeImageDemosaic)
+TEST(EarlyRawRenderPipeline, BayerTasksGiveTheWholeImageLumaChromaDemosaic)
 {
-    // Fine detail cut into tiles at odd places.
+    // Fine detail cut into tiles at odd places: every tile holds exactly the
+    // luma-chroma demosaic's pixels of one whole-image run, nothing after it.
     const IntRect area(0, 0, 201, 151);
     auto source = stripedMosaic(area);
     Rig rig(kRGGB, source);
@@ -260,19 +259,13 @@ TEST(EarlyRawRenderPipeline, BayerTasksGiveTheRefinedWholeImageDemosaic)
         auto tiled = rgb(area, 9);
         rig.runAll(DemosaicTask::makeTasks(taskCount, &rig.parameters, tiled.get(), &rig.stage));
         auto whole = rgb(area, 9);
-        ASSERT_TRUE(demosaicBayerTile(source.get(), whole.get(), kRGGB, rig.tester));
-        auto first = rgb(area, 9);
-        ASSERT_TRUE(LSLCDFastFloat(source.get(), first.get(), kRGGB, rig.tester));
+        ASSERT_TRUE(LSLCDFastFloat(source.get(), whole.get(), kRGGB, rig.tester));
         int differ = 0;
-        int refined = 0;
         for (int y = 0; y < area.bottom; ++y)
             for (int x = 0; x < area.right; ++x)
-                for (int c = 0; c < 3; ++c) {
+                for (int c = 0; c < 3; ++c)
                     differ += at(*tiled, x, y, c) != at(*whole, x, y, c);
-                    refined += at(*tiled, x, y, c) != at(*first, x, y, c);
-                }
         EXPECT_EQ(differ, 0) << taskCount << " tasks";
-        EXPECT_GT(refined, area.Area() / 2) << taskCount << " tasks";
     }
 }
 
@@ -303,42 +296,13 @@ TEST(EarlyRawRenderPipeline, BayerTilesAreBoundedInSizeAndGiveTheWholeImage)
         EXPECT_LE(static_cast<TileRenderStageTask&>(*task).tile->area.Area(), DemosaicTask::kBayerTilePixels);
     rig.runAll(tasks);
     auto whole = rgb(area, 9);
-    ASSERT_TRUE(demosaicBayerTile(source.get(), whole.get(), kRGGB, rig.tester));
+    ASSERT_TRUE(LSLCDFastFloat(source.get(), whole.get(), kRGGB, rig.tester));
     int differ = 0;
     for (int y = 0; y < area.bottom; ++y)
         for (int x = 0; x < area.right; ++x)
             for (int c = 0; c < 3; ++c)
                 differ += at(*rig.parameters.currentOutput, x, y, c) != at(*whole, x, y, c);
     EXPECT_EQ(differ, 0);
-}
-
-TEST(EarlyRawRenderPipeline, RefinementOfADeviceFirstStepInTilesEqualsTheWhole)
-{
-    // The processor's first step stands in for the device's: the tiles must
-    // give what one refinement of the whole output gives, byte for byte.
-    const IntRect area(0, 0, 181, 133);
-    auto source = stripedMosaic(area);
-    EarlyRawPipelineSettings settings;
-    settings.cfaPattern = kRGGB;
-    Rig rig(settings);
-    rig.parameters.currentInput = source;
-    for (const IntRect& wanted : {area, IntRect(7, 4, 170, 129)}) {
-        auto whole = rgb(wanted, 9);
-        auto first = std::make_shared<BFImageBuffer>(PixelOrganization(), bayerRefineArea(*source, *whole), 2);
-        ASSERT_TRUE(LSLCDFastFloat(source.get(), first.get(), kRGGB, rig.tester));
-        ASSERT_TRUE(refineBayerTile(*source, *first, whole.get(), kRGGB, rig.tester));
-        for (int taskCount : {1, 5, 12}) {
-            rig.parameters.currentOutput = rgb(wanted, 9);
-            rig.parameters.taskCount = taskCount;
-            ASSERT_TRUE(BayerRefineTask::refineOutput(&rig.stage, rig.parameters, first, kRGGB));
-            int differ = 0;
-            for (int y = wanted.top; y < wanted.bottom; ++y)
-                for (int x = wanted.left; x < wanted.right; ++x)
-                    for (int c = 0; c < 3; ++c)
-                        differ += at(*rig.parameters.currentOutput, x, y, c) != at(*whole, x, y, c);
-            EXPECT_EQ(differ, 0) << taskCount << " tasks, output at " << wanted.left;
-        }
-    }
 }
 
 TEST(EarlyRawRenderPipeline, TaskListsFollowTheCuts)

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <thread>
 
+#include "AHDXTransFastFloat.h"
 #include "BFImageBuffer.h"
+#include "LSLCDFastFloat.h"
+#include "NeverAbort.h"
+#include "XTransTestImages.h"
 
 namespace {
 
@@ -140,6 +144,66 @@ TEST(DemosaicToneTables, InverseMapsEverySampleOfSixteenBitBuffersOnly)
     *TypedSample<uint16_t>(shortTable, 0, 0, 0) = 5;
     DemosaicToneTables::applyInverse(shortTable, std::vector<uint16_t>(256, 1));
     EXPECT_EQ(*TypedSample<uint16_t>(shortTable, 0, 0, 0), 5);
+}
+
+// Clipped white (every channel at 65535) beside a saturated red, mosaiced
+// through pattern; in tone space each sample goes through forward first.
+BFImageBuffer WhiteBesideRed(const IntRect& area, const std::vector<std::vector<int>>& pattern, bool toneSpace)
+{
+    int const red[3] = {40000, 8000, 4000};
+    int const n = int(pattern.size());
+    BFImageBuffer m(PixelOrganization::SingleChannel(), area, 2);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+        {
+            int c = pattern[size_t(y % n)][size_t(x % n)];
+            c = c == 3 ? 1 : c;
+            int const v = x < 31 ? 65535 : red[c];
+            *TypedSample<uint16_t>(m, x, y, 0) = uint16_t(toneSpace ? int(Tables().forward[size_t(v)]) : v);
+        }
+    return m;
+}
+
+// The lowest blue of the white half, away from the image's edges.
+int LowestBlueOfWhite(const BFImageBuffer& out)
+{
+    int lowest = 65535;
+    for (int y = 8; y < out.area.bottom - 8; ++y)
+        for (int x = 8; x < 31; ++x)
+            lowest = std::min<int>(lowest, *TypedSample<uint16_t>(out, x, y, 2));
+    return lowest;
+}
+
+// Both demosaics interpolate on the raw scale: in the tone-curve and sRGB
+// space the flat top of the curve turns the white beside a red edge yellow
+// (blue at about half of full scale), which the raw scale does not do.
+TEST(DemosaicToneTables, BothDemosaicsKeepClippedWhiteBesideRed)
+{
+    using Entry = bool (*)(BFImageBuffer*, BFImageBuffer*, const std::vector<std::vector<int>>&, AbortTester&);
+    struct Case
+    {
+        const char* name;
+        Entry run;
+        std::vector<std::vector<int>> pattern;
+    };
+    Case const cases[] = {{"Bayer", static_cast<Entry>(&LSLCDFastFloat), {{0, 1}, {1, 2}}},
+                          {"X-Trans", &AHDXTransFastFloat, xtranstest::standardLayout()}};
+    IntRect const image(0, 0, 72, 72);
+    NeverAbort never;
+    for (const Case& c : cases)
+    {
+        BFImageBuffer raw = WhiteBesideRed(image, c.pattern, false);
+        BFImageBuffer out(PixelOrganization(), image, 2);
+        ASSERT_TRUE(c.run(&raw, &out, c.pattern, never)) << c.name;
+        EXPECT_GE(LowestBlueOfWhite(out), 60000) << c.name;
+
+        // The same edge interpolated in tone space and mapped back.
+        BFImageBuffer toned = WhiteBesideRed(image, c.pattern, true);
+        BFImageBuffer back(PixelOrganization(), image, 2);
+        ASSERT_TRUE(c.run(&toned, &back, c.pattern, never)) << c.name;
+        DemosaicToneTables::applyInverse(back, Tables().inverse);
+        EXPECT_LT(LowestBlueOfWhite(back), 45000) << c.name;
+    }
 }
 
 }  // namespace

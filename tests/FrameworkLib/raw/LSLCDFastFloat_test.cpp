@@ -12,7 +12,6 @@
 
 #include "AbortAtPoll.h"
 #include "BFImageBuffer.h"
-#include "BayerTileDemosaic.h"
 #include "BuiltInTestPicture.h"
 #include "DemosaicToneTables.h"
 #include "LSLCDReference.h"
@@ -86,11 +85,7 @@ struct Entry
     const char* name;
     Demosaic run;
 };
-// The early raw stage's tile demosaic runs this one first and keeps its
-// contract, so it answers the same checks.
-Entry const kEntries[] = {{"LSLCDFastFloat", &LSLCDFastFloat},
-                          {"LSLCDReference", &LSLCDReference},
-                          {"demosaicBayerTile", &demosaicBayerTile}};
+Entry const kEntries[] = {{"LSLCDFastFloat", &LSLCDFastFloat}, {"LSLCDReference", &LSLCDReference}};
 
 TEST(LSLCDFastFloat, UniformMosaicGivesGreyOfTheSameLevel)
 {
