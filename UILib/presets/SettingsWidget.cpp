@@ -59,6 +59,16 @@ QString panelText(const char* source)
     return QCoreApplication::translate("QWidget", source);
 }
 
+// The layout and every layout nested in it compute their sizes again.
+void invalidateLayouts(QLayout* layout)
+{
+    if (!layout)
+        return;
+    for (int i = 0; i < layout->count(); ++i)
+        invalidateLayouts(layout->itemAt(i)->layout());
+    layout->invalidate();
+}
+
 // The browser's choices, kept in the group FilterDialog of the shared file.
 const char* const kStoredChoices[] = {"PresetNumberColumns", "SettingsLastTabUsed", "SettingsFilterModeFilter",
                                       "SettingsLastFilterText"};
@@ -299,17 +309,27 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     updateTabButtons();
     updateExpandCollapseButton();
     connect(scene_, &SettingsScene::categoryExpandedCollapsed, this, &SettingsWidget::updateExpandCollapseButton);
+    holdNarrowestWidth();
+    readHoverPreviewSetting();
+}
+
+void SettingsWidget::holdNarrowestWidth()
+{
     // The panel is never narrower than its tabs and the search field, and
-    // the field keeps that width however wide the side panel grows.
-    const int narrowest = layout->minimumSize().width();
-    // Reading it filled the nested rows' caches, which Qt renews only when
-    // the layout is first activated: the view's later growth would be missed.
-    inner->invalidate();
-    layout->invalidate();
+    // the field keeps that width however wide the side panel grows. The
+    // field's own width is freed first, so a row that lost a tab narrows
+    // the panel with it.
+    search_->setMinimumWidth(0);
+    search_->setMaximumWidth(QWIDGETSIZE_MAX);
+    // Nested rows keep their sizes until the layout is activated, which a
+    // panel not yet shown has not been; reading them afresh, and leaving
+    // them fresh, keeps the view's later growth from being missed.
+    invalidateLayouts(container_->layout());
+    const int narrowest = container_->layout()->minimumSize().width();
+    invalidateLayouts(container_->layout());
     setMinimumWidth(narrowest);
     search_->setMinimumWidth(narrowest);
     search_->setMaximumWidth(narrowest);
-    readHoverPreviewSetting();
 }
 
 void SettingsWidget::SelectASettingChar(const char* catName, const char* settingName, bool userSetting)
@@ -420,8 +440,10 @@ void SettingsWidget::setStandalone(bool standalone)
 {
     scene_->setStandalone(standalone);
     // The recently used tab only; standalone it was never made.
-    if (recentTab_)
+    if (recentTab_) {
         recentTab_->setVisible(!standalone);
+        holdNarrowestWidth();
+    }
     updateTabButtons();
 }
 

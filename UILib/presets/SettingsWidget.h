@@ -92,6 +92,9 @@ protected:
 private:
     void updateTabButtons();
     void updateExpandCollapseButton();
+    // The panel's minimum width, and the search field's width, follow the
+    // narrowest width of the container's layout: its tabs as they stand.
+    void holdNarrowestWidth();
     // The thumbnails are rendered for the screen the panel is on.
     void takeScreenProfile();
 

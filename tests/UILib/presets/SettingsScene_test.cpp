@@ -2494,6 +2494,62 @@ TEST_F(SettingsSceneTest, TheSearchFieldStandsCentredAtThePanelsNarrowestWidthAb
     }
 }
 
+// Made while a host runs the program, the panel loses its Recent tab when
+// the window says it runs on its own, before it is shown or after. At its
+// narrowest the panel is then exactly as wide as the tabs it still shows,
+// the search field too, and a Recent tab given back widens it again.
+TEST_F(SettingsSceneTest, ThePanelsNarrowestWidthFollowsTheTabsItShows)
+{
+    writeLooks({"Warm"});
+    AppEnvironment::instance().setLaunchModeQuery([] { return 2; });
+    library_ = std::make_unique<SettingsManager>(factory_, user_);
+    ASSERT_TRUE(UiTestApplication::waitUntil([this] { return !library_->isVerifying(); }, 10000));
+    const struct
+    {
+        bool standaloneBeforeShow;
+        QList<bool> standaloneAfterShow;
+    } cases[] = {
+        {true, {}},
+        {false, {true}},
+        {true, {false}},
+        {true, {false, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.standaloneBeforeShow << " then " << c.standaloneAfterShow.size());
+        panel_ = std::make_unique<SettingsWidget>(library_.get(), &window_);
+        ASSERT_EQ(panel_->tabButtons().size(), 6);
+        QList<bool> steps{c.standaloneBeforeShow};
+        steps << c.standaloneAfterShow;
+        for (int step = 0; step < steps.size(); ++step) {
+            panel_->setStandalone(steps.at(step));
+            if (step == 0) {
+                panel_->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+            }
+            panel_->resize(panel_->minimumWidth(), 500);
+            QApplication::processEvents();
+            int left = panel_->width();
+            int right = -1;
+            int shown = 0;
+            for (QToolButton* tab : panel_->tabButtons()) {
+                if (!tab->isVisible())
+                    continue;
+                ++shown;
+                const QRect onPanel(tab->mapTo(panel_.get(), QPoint(0, 0)), tab->size());
+                left = std::min(left, onPanel.left());
+                right = std::max(right, onPanel.right());
+            }
+            EXPECT_EQ(shown, steps.at(step) ? 5 : 6) << step;
+            EXPECT_EQ(left, 0) << step;
+            EXPECT_EQ(right, panel_->width() - 1) << step;
+            EXPECT_EQ(panel_->searchField()->width(), panel_->minimumWidth()) << step;
+            EXPECT_EQ(panel_->searchField()->maximumWidth(), panel_->minimumWidth()) << step;
+        }
+        panel_.reset();
+    }
+    AppEnvironment::instance().setLaunchModeQuery({});
+}
+
 // A tab that shows the selected preset opens its closed category with the
 // animation and, once it is open, scrolls the preset into view.
 TEST_F(SettingsSceneTest, ATabShowingTheSelectedPresetOpensItsCategoryAndScrollsToIt)
