@@ -114,16 +114,18 @@ TEST_F(QuietInstallTest, TheInstalledRoutersMenuEntryRoutesAPresetAndAnAmplonSet
     ASSERT_GE(exec, 0);
     const QList<QByteArray> command = entry.mid(exec + 6, entry.indexOf('\n', exec + 1) - exec - 6).split(' ');
     ASSERT_EQ(command.size(), 2);
-    EXPECT_EQ(command.at(1), "%F");
+    EXPECT_EQ(command.at(1), "%f");
     const QString router = QString::fromUtf8(command.at(0));
     EXPECT_EQ(router, user.prefix() + "/bin/lumivane-settings-router");
 
     writeFile(user.root() + "/in/Look.r1o", R"([{"header": {"set": "Lumivane X7", "filter": "Lumivane"}}])");
     writeFile(user.root() + "/in/Sharp.r1o", R"(<s><setting set="Amplon 3" filter="Amplon"/></s>)");
     user.giveToUser();
-    // %F: every file the user opened; --quiet in place of the message boxes.
-    const UserInstall::Run routed = user.run(router, {"--quiet", user.root() + "/in/Look.r1o", user.root() + "/in/Sharp.r1o"});
-    EXPECT_EQ(routed.code, 0) << routed.err.toStdString();
+    // %f: one router for each file the user opened; --quiet in place of the message boxes.
+    for (const QString& name : {"Look.r1o", "Sharp.r1o"}) {
+        const UserInstall::Run routed = user.run(router, {"--quiet", user.root() + "/in/" + name});
+        EXPECT_EQ(routed.code, 0) << routed.err.toStdString();
+    }
     // No "User Folder" set: the user's data folder.
     EXPECT_TRUE(QFile::exists(user.prefix() + "/share/Lumivane Software/Lumivane X7/Lumivane/Look.r1o"));
     EXPECT_TRUE(QFile::exists(user.prefix() + "/share/Brackenfold/Amplon 3/Amplon/Sharp.r1o"));
@@ -349,7 +351,8 @@ TEST(QuietInstallRoundTrip, AHomeWithoutConfigurationAndWithALinkedCompanyFolder
 
     const UserInstall::Run routed = user.run(prefix + "/bin/lumivane-settings-router", {"--quiet", vivid});
     EXPECT_EQ(routed.code, 1) << routed.err.toStdString();
-    EXPECT_TRUE(routed.err.contains(("Failed to copy to directory '" + linked + "/Lumivane X7/Lumivane': the folder '" +
+    EXPECT_TRUE(routed.err.contains(("Failed to copy to directory '" + linked + "/Lumivane X7/Lumivane'\n"
+                                     "lumivane-settings-router: Why: the folder '" +
                                      linked + "' is a link to '" + elsewhere + "', outside the user folder '" +
                                      user.prefix() + "/share'.")
                                         .toUtf8()))
