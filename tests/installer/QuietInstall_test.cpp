@@ -122,7 +122,7 @@ TEST_F(QuietInstallTest, TheInstalledRoutersMenuEntryRoutesAPresetAndAnAmplonSet
     writeFile(user.root() + "/in/Sharp.r1o", R"(<s><setting set="Amplon 3" filter="Amplon"/></s>)");
     user.giveToUser();
     // %f: one router for each file the user opened; --quiet in place of the message boxes.
-    for (const QString& name : {"Look.r1o", "Sharp.r1o"}) {
+    for (const QString& name : QStringList{"Look.r1o", "Sharp.r1o"}) {
         const UserInstall::Run routed = user.run(router, {"--quiet", user.root() + "/in/" + name});
         EXPECT_EQ(routed.code, 0) << routed.err.toStdString();
     }
@@ -180,8 +180,12 @@ TEST_F(QuietInstallTest, RefusesRootAndAPrefixTheUserMayNotWrite)
     // Qt takes a ":" name for one of its resources: no prefix either.
     for (const QString& prefix : {QStringLiteral("relative"), QStringLiteral(":relative"), QStringLiteral(":/")})
         EXPECT_EQ(user.run(kInstaller, {"--quiet", "--prefix=" + prefix}).code, 2) << prefix.toStdString();
-    EXPECT_EQ(user.run(kInstaller, {"--quiet", "--frobnicate"}).code, 2);
-    EXPECT_EQ(user.run(kInstaller, {"--quiet", "--prefix=" + user.prefix(), "--payload=" + user.root()}).code, 4);
+    // An argument it does not know is passed over: the run goes on (to its
+    // payload, here none).
+    const UserInstall::Run unknown
+        = user.run(kInstaller, {"--quiet", "--frobnicate", "--prefix=" + user.prefix(), "--payload=" + user.root()});
+    EXPECT_EQ(unknown.code, 4) << unknown.err.toStdString();
+    EXPECT_TRUE(unknown.err.contains("argument '--frobnicate' passed over")) << unknown.err.toStdString();
 }
 
 // Without a display server or a Qt platform (a console, an ssh session):
@@ -198,6 +202,13 @@ TEST_F(QuietInstallTest, WithoutADisplayTheUsageAnswersAndTheWizardIsRefused)
     const UserInstall::Run wizard = user.run(kInstaller, {"--prefix=" + user.prefix(), "--payload=" + kPayload});
     EXPECT_EQ(wizard.code, 2) << wizard.err.toStdString();
     EXPECT_TRUE(wizard.err.contains("no display")) << wizard.err.toStdString();
+    // "-quiet" after another argument is no quiet install: the wizard is
+    // started (and refused here), the arguments are logged as passed over.
+    const UserInstall::Run late = user.run(kInstaller, {"foo", "-quiet", "--prefix=" + user.prefix(), "--payload=" + kPayload});
+    EXPECT_EQ(late.code, 2) << late.err.toStdString();
+    EXPECT_TRUE(late.err.contains("argument 'foo' passed over\n")) << late.err.toStdString();
+    EXPECT_TRUE(late.err.contains("argument '-quiet' passed over\n")) << late.err.toStdString();
+    EXPECT_TRUE(late.err.contains("no display")) << late.err.toStdString();
     EXPECT_EQ(user.tree(), before);
 }
 
