@@ -253,7 +253,7 @@ QStringList SetupWizard::notes() const
 {
     QStringList notes;
     for (const QString& message : install_->messages())
-        if (!message.startsWith(QLatin1String("installing ")) && !message.startsWith(QLatin1String("installed into ")))
+        if (!message.startsWith(QLatin1String("Installing ")) && !message.startsWith(QLatin1String("installed into ")))
             notes << message;
     return notes;
 }

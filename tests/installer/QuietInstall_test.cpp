@@ -131,34 +131,54 @@ TEST_F(QuietInstallTest, TheInstalledRoutersMenuEntryRoutesAPresetAndAnAmplonSet
     EXPECT_TRUE(QFile::exists(user.prefix() + "/share/Brackenfold/Amplon 3/Amplon/Sharp.r1o"));
 }
 
-TEST_F(QuietInstallTest, AFailingDatabaseToolFailsTheInstallNamingTheStepAndLogsOnlyWhatWasWritten)
+// A desktop tool that fails (or stands in for a missing one) is reported
+// and passed over: the install succeeds, the later steps run, the log lists
+// what was written and the uninstall takes it all out again. A photo-library
+// host found in the home is told to take no files, which is no failure.
+TEST(QuietInstallDesktopTools, AFailingDesktopToolIsReportedAndTheInstallGoesOn)
 {
-    const QStringList before = user.tree();
-    const QString standIns = user.root() + "/stand-ins";
-    writeFile(standIns + "/update-mime-database", "#!/bin/sh\necho 'stand-in refuses' >&2\nexit 1\n");
-    QFile::setPermissions(standIns + "/update-mime-database",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    user.giveToUser();
-    const UserInstall::Run failed = install(standIns);
-    EXPECT_EQ(failed.code, 6);
-    EXPECT_TRUE(failed.err.contains(
-        "failed at step mime database: update-mime-database exited with status 1: stand-in refuses"))
-        << failed.err.toStdString();
-    // No default application was set, and the log lists what was copied.
-    EXPECT_FALSE(QFile::exists(user.config() + "/mimeapps.list"));
-    const QByteArray log = readFile(user.prefix() + "/share/Lumivane Software/Lumivane X7 Installer.log");
-    EXPECT_TRUE(log.contains(user.prefix().toUtf8() + "/bin/lumivane\n"));
-    for (const QByteArray& line : log.split('\n')) {
-        if (!line.isEmpty()) {
-            EXPECT_TRUE(QFileInfo::exists(QString::fromUtf8(line))) << line.toStdString();
+    struct Case {
+        const char* tool;
+        const char* step;
+        bool defaultsSet;
+    };
+    for (const Case& c : {Case{"update-mime-database", "mime database", true},
+                          Case{"update-desktop-database", "desktop database", true},
+                          Case{"xdg-mime", "default applications", false}}) {
+        UserInstall user;
+        QDir().mkpath(user.home() + "/Library/Application Support/Adobe/Lightroom/External Editor Presets");
+        const QString standIns = user.root() + "/stand-ins";
+        const QString tool = standIns + "/" + c.tool;
+        writeFile(tool, "#!/bin/sh\necho 'stand-in refuses' >&2\nexit 1\n");
+        QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        user.giveToUser();
+        const QStringList before = user.tree();
+        const UserInstall::Run installed
+            = user.run(kInstaller, {"--quiet", "--prefix=" + user.prefix(), "--payload=" + kPayload}, standIns);
+        EXPECT_EQ(installed.code, 0) << c.tool << installed.err.toStdString();
+        EXPECT_TRUE(installed.out.contains(QStringLiteral("%1: %2 exited with status 1: stand-in refuses; the "
+                                                          "installation goes on without it\n")
+                                               .arg(c.step, c.tool)
+                                               .toUtf8()))
+            << installed.out.toStdString();
+        EXPECT_TRUE(installed.out.contains("Adobe Lightroom Classic: this host takes no files on Linux (no presets, no "
+                                           "plug-in package), so there is nothing to install for it\n"))
+            << installed.out.toStdString();
+        EXPECT_TRUE(installed.out.contains("Installing lumivane\n")) << installed.out.toStdString();
+        EXPECT_FALSE(installed.out.contains("Installing /")) << "the item's name, not its path";
+        EXPECT_EQ(QFile::exists(user.config() + "/mimeapps.list"), c.defaultsSet) << c.tool;
+        const QByteArray log = readFile(user.prefix() + "/share/Lumivane Software/Lumivane X7 Installer.log");
+        EXPECT_TRUE(log.contains(user.prefix().toUtf8() + "/bin/lumivane\n"));
+        for (const QByteArray& line : log.split('\n')) {
+            if (!line.isEmpty()) {
+                EXPECT_TRUE(QFileInfo::exists(QString::fromUtf8(line))) << line.toStdString();
+            }
         }
-    }
 
-    const UserInstall::Run removed = uninstall();
-    EXPECT_EQ(removed.code, 0) << removed.out.toStdString();
-    QStringList expected = before + QStringList{"/stand-ins", "/stand-ins/update-mime-database"};
-    expected.sort();
-    EXPECT_EQ(user.tree(), expected);
+        const UserInstall::Run removed = user.run(user.prefix() + "/bin/lumivane-uninstaller", {"--quiet"});
+        EXPECT_EQ(removed.code, 0) << removed.out.toStdString();
+        EXPECT_EQ(user.tree(), before) << c.tool;
+    }
 }
 
 TEST_F(QuietInstallTest, RefusesRootAndAPrefixTheUserMayNotWrite)
