@@ -337,6 +337,28 @@ TEST_F(SetupWizardTest, ReturnMovesForwardAsTheForwardButtonDoes)
     EXPECT_FALSE(wizard->isVisible());
 }
 
+// A photo-library host takes no files on Linux: its row is installed for
+// in name only, and the final page says so plainly, with no failure.
+TEST_F(SetupWizardTest, AHostThatTakesNoFilesIsToldOnTheFinalPageAsNoFailure)
+{
+    HostFolders folders;
+    folders.lightRoomPresets = target.path() + "/Support/Adobe/Lightroom/External Editor Presets";
+    QDir().mkpath(folders.lightRoomPresets);
+    auto wizard = makeWizard(kPayload, &folders);
+    ASSERT_EQ(wizard->hosts().selectedHosts().size(), 1);
+    answers = {true};
+    click(wizard->forwardButton());
+    ASSERT_EQ(wizard->step(), 1);
+    click(wizard->forwardButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 4; }, 60000));
+    auto* finalPage = static_cast<RegisterPage*>(wizard->stepPage(4));
+    EXPECT_FALSE(finalPage->indicatesFailure()) << finalPage->text().toStdString();
+    EXPECT_TRUE(finalPage->text().contains("Adobe Lightroom Classic: this host takes no files on Linux (no presets, "
+                                           "no plug-in package), so there is nothing to install for it"))
+        << finalPage->text().toStdString();
+    EXPECT_TRUE(QDir(folders.lightRoomPresets).isEmpty());
+}
+
 // The window's menus in their desktop form: Help > About opens a box over
 // the window without waiting in it, and Installer > Quit (Ctrl+Q) closes the
 // window as the licence page's Quit does, but never while files are copied.
