@@ -22,14 +22,15 @@ QuietInstall QuietInstall::parse(const QStringList& arguments, const QString& ho
             install.quiet = true;
         } else if (argument == QLatin1String("--system")) {
             install.system = true;
-        } else if (argument.startsWith(QLatin1String("--prefix=")) && argument.size() > 9) {
-            install.prefix = QDir::cleanPath(argument.mid(9));
+        } else if (argument.startsWith(QLatin1String("--prefix="))) {
+            install.prefix = argument.size() > 9 ? QDir::cleanPath(argument.mid(9)) : QString();
             prefixGiven = true;
         } else if (argument.startsWith(QLatin1String("--payload=")) && argument.size() > 10) {
             install.payload = QDir::cleanPath(argument.mid(10));
         } else {
-            install.error = QStringLiteral("unknown argument '%1'").arg(argument);
-            return install;
+            // Whatever else the desktop or the user passes ("-quiet" after
+            // the first place among it) leaves the start as it is.
+            install.ignored.append(argument);
         }
     }
     if (!prefixGiven)

@@ -10,7 +10,9 @@
 // The prefix defaults to ~/.local (with --system, for all users, to
 // /opt/lumivane), the payload to files/HD beside the installer. Quiet mode
 // installs without a window and exits with the run's outcome
-// (InstallFilesController::Outcome).
+// (InstallFilesController::Outcome). "-quiet" counts only as the first
+// argument; an argument it does not know is passed over (and logged), so
+// the wizard opens as without it.
 struct QuietInstall {
     bool quiet = false;
     bool help = false; // --help (or -h): the usage, nothing else
@@ -19,6 +21,7 @@ struct QuietInstall {
     QString payload;
     QString home; // where host discovery looks
     QString error; // non-empty: a bad command line
+    QStringList ignored; // the arguments passed over
 
     static QuietInstall parse(const QStringList& arguments, const QString& home, const QString& installerFolder);
     static const char* usage();

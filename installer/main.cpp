@@ -2,6 +2,7 @@
 #include "InstallFilesController.h"
 #include "QuietInstall.h"
 #include "SetupWizard.h"
+#include "SystemLog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +26,11 @@ int main(int argc, char** argv)
                                                               : new QApplication(argc, argv));
     const QuietInstall install = QuietInstall::parse(QCoreApplication::arguments().mid(1), QDir::homePath(),
                                                      QCoreApplication::applicationDirPath());
+    for (const QString& argument : install.ignored) {
+        const QString line = QStringLiteral("lumivane-installer: argument '%1' passed over").arg(argument);
+        SystemLog::Write(line.toStdString());
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    }
     if (!install.error.isEmpty()) {
         std::fprintf(stderr, "lumivane-installer: %s (%s)\n", install.error.toLocal8Bit().constData(),
                      QuietInstall::usage());

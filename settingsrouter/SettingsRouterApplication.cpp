@@ -10,9 +10,11 @@
 
 namespace {
 
-// The deliverable's name, as its menu entry gives it.
-const char kTitle[] = "Lumivane Software Vozezeve Dozove";
-const char kUsage[] = "usage: lumivane-settings-router [--quiet [--replace]] FILE.r1o...";
+// The deliverable's name, as its menu entry gives it; its boxes carry the
+// router's own title.
+const char kName[] = "Lumivane Software Vozezeve Dozove";
+const char kTitle[] = "Vezevidi Davudure Rivuzi";
+const char kUsage[] = "usage: lumivane-settings-router [--quiet [--replace]] FILE.r1o";
 
 bool isSettingsFile(const QString& path)
 {
@@ -25,7 +27,7 @@ SettingsRouterApplication::SettingsRouterApplication(int& argc, char** argv, boo
     : QApplication(argc, argv)
 {
     setOrganizationName(QStringLiteral("Lumivane Software"));
-    setApplicationName(QString::fromLatin1(kTitle));
+    setApplicationName(QString::fromLatin1(kName));
     for (const QString& argument : arguments().mid(1)) {
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             std::printf("%s\n", kUsage);
@@ -35,17 +37,12 @@ SettingsRouterApplication::SettingsRouterApplication(int& argc, char** argv, boo
             quiet_ = true;
         } else if (argument == QLatin1String("--replace")) {
             replace_ = true;
-        } else if (argument.startsWith(QLatin1Char('-'))) {
-            std::fprintf(stderr, "lumivane-settings-router: unknown argument '%s' (%s)\n",
-                         argument.toLocal8Bit().constData(), kUsage);
-            status_ = 2;
-            QTimer::singleShot(0, this, &QCoreApplication::quit);
-            return;
-        } else if (isSettingsFile(argument)) {
-            files_.append(argument);
+        } else if (isSettingsFile(argument) && file_.isEmpty()) {
+            file_ = argument;
         } else {
-            std::fprintf(stderr, "lumivane-settings-router: %s is not a settings file (.r1o): passed over\n",
-                         argument.toLocal8Bit().constData());
+            // Only the first settings file is routed; the desktop starts
+            // one router for each file the user opens (Exec=... %f).
+            std::fprintf(stderr, "lumivane-settings-router: %s: passed over\n", argument.toLocal8Bit().constData());
         }
     }
     if (!quiet_ && !displayAvailable) {
@@ -55,8 +52,8 @@ SettingsRouterApplication::SettingsRouterApplication(int& argc, char** argv, boo
         QTimer::singleShot(0, this, &QCoreApplication::quit);
         return;
     }
-    if (!files_.isEmpty()) {
-        QTimer::singleShot(0, this, &SettingsRouterApplication::processAll);
+    if (!file_.isEmpty()) {
+        QTimer::singleShot(0, this, &SettingsRouterApplication::processFirst);
         return;
     }
     // No file on the command line: a file-open event may still come.
@@ -79,10 +76,9 @@ bool SettingsRouterApplication::event(QEvent* e)
     return QApplication::event(e);
 }
 
-void SettingsRouterApplication::processAll()
+void SettingsRouterApplication::processFirst()
 {
-    for (const QString& file : files_)
-        process(file);
+    process(file_);
     quit();
 }
 
@@ -102,7 +98,7 @@ bool SettingsRouterApplication::process(const QString& path)
             if (quiet)
                 std::fprintf(stderr, "lumivane-settings-router: %s\n", text.toLocal8Bit().constData());
             else if (tone == SettingsRouter::Tone::Note)
-                return; // the user answered the box's question
+                std::fprintf(stderr, "lumivane-settings-router: %s\n", text.toLocal8Bit().constData());
             else if (tone == SettingsRouter::Tone::Information)
                 QMessageBox::information(nullptr, QString::fromLatin1(kTitle), text);
             else

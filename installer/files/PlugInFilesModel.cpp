@@ -34,3 +34,14 @@ QString PlugInFilesModel::externalEditorTablePath() const
 {
     return appSupportPathForProduct(productName()) + QStringLiteral("/ExternalEditors.csv");
 }
+
+QString PlugInFilesModel::settingsRouterPath() const
+{
+    return prefix_ + QStringLiteral("/bin/lumivane-settings-router");
+}
+
+QString PlugInFilesModel::formerSettingsRouterPath() const
+{
+    return prefix_ + QStringLiteral("/share/") + legacyCompanyName() + QLatin1Char('/') + legacyCompanyName()
+           + QStringLiteral(" Vezevidi Davudure Rivuzi");
+}

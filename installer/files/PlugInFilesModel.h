@@ -25,6 +25,11 @@ public:
     QString identifierPath() const;
     // The main program's external-editor table.
     QString externalEditorTablePath() const;
+    // The settings router, and the former company's one, which goes when
+    // the router is replaced: <prefix>/share/Brackenfold/Brackenfold
+    // Vezevidi Davudure Rivuzi (that version's own install folder).
+    QString settingsRouterPath() const;
+    QString formerSettingsRouterPath() const;
 
     static QString companyName() { return QStringLiteral("Lumivane Software"); }
     static QString legacyCompanyName() { return QStringLiteral("Brackenfold"); }

@@ -29,10 +29,14 @@ QStringList namesWith(const QString& folder, const QString& word)
 
 QString HostsModel::installNote(const InstallerHostModel& host)
 {
+    // On Linux the photo-library host has no user folder for presets and
+    // plug-in packages, and no host takes files into its application
+    // folder: nothing to install there, which is no failure.
     if (host.plugInPath().isEmpty())
-        return QStringLiteral("%1: its external-editor presets are not part of this installer, nothing was "
-                              "installed for it").arg(host.hostName());
-    return QStringLiteral("%1: the filter plug-ins go into %2").arg(host.hostName(), host.plugInPath());
+        return QStringLiteral("%1: this host takes no files on Linux (no presets, no plug-in package), so there is "
+                              "nothing to install for it").arg(host.hostName());
+    return QStringLiteral("%1: the filter plug-ins go into %2; its application folder takes no files on Linux")
+        .arg(host.hostName(), host.plugInPath());
 }
 
 void HostsModel::note(const QString& text)

@@ -34,7 +34,8 @@ public:
     void removeHostAtRuntime(InstallerHostModel* host);
 
     // What an install does for a host row: the filter plug-ins go into its
-    // plug-in folder; the photo-library presets are not part of this installer.
+    // plug-in folder, and nothing else: on Linux no host takes files into
+    // its application folder, and the photo-library host takes none.
     static QString installNote(const InstallerHostModel& host);
 
     // What discovery met: "Found path file ...", unreadable paths files.

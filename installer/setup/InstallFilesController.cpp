@@ -160,9 +160,9 @@ InstallFilesController::Outcome InstallFilesController::install()
     if (!runDatabaseTool(QStringLiteral("mime database"), QStringLiteral("update-mime-database"),
                          prefix_ + QStringLiteral("/share/mime"))
         || !runDatabaseTool(QStringLiteral("desktop database"), QStringLiteral("update-desktop-database"),
-                            prefix_ + QStringLiteral("/share/applications"))
-        || !setDefaultApplications())
+                            prefix_ + QStringLiteral("/share/applications")))
         return outcome_;
+    setDefaultApplications();
     if (!writeRecord())
         return outcome_;
     if (!staging_.isEmpty() && !privilegedCopy())
@@ -361,6 +361,10 @@ bool InstallFilesController::installPlugIns()
 {
     const QString source = payload_ + QStringLiteral("/lib/lumivane/plugins");
     const QStringList modules = QDir(source).entryList(QDir::Files, QDir::Name);
+    // Each host takes the filter plug-ins into its plug-in folder and nothing
+    // else: on Linux no host takes files into its application folder, and
+    // the photo-library host (no plug-in folder) takes none at all; its row
+    // says so (HostsModel::installNote), as no failure.
     for (const PlugInFolder& host : plugInFolders_) {
         if (host.folder.isEmpty())
             continue;
@@ -401,7 +405,8 @@ bool InstallFilesController::copyFile(const QString& source, const QString& dest
         report(QStringLiteral("kept %1: it is newer than the installer's copy").arg(destination));
         return true;
     }
-    report(QStringLiteral("installing ") + destination);
+    report(progressText(destination));
+    const bool replacingRouter = destination == PlugInFilesModel(prefix_).settingsRouterPath() && existsAsEntry(destination);
     if (!ensureFolder(QFileInfo(destination).absolutePath())) {
         return itemFailed(destination, QStringLiteral("its folder cannot be made"));
     }
@@ -447,7 +452,44 @@ bool InstallFilesController::copyFile(const QString& source, const QString& dest
         return itemFailed(destination, QStringLiteral("it does not read back as written"));
     }
     record_.add(kind, destination, checksum);
+    if (replacingRouter)
+        removeFormerRouter();
     return true;
+}
+
+QString InstallFilesController::progressText(const QString& destination)
+{
+    return QStringLiteral("Installing ") + QFileInfo(destination).fileName();
+}
+
+void InstallFilesController::removeFormerRouter()
+{
+    const PlugInFilesModel files(prefix_);
+    const QString former = files.formerSettingsRouterPath();
+    if (!existsAsEntry(former))
+        return;
+    if (!staging_.isEmpty()) {
+        report(QStringLiteral("%1 stays: the former settings router of an install for all users is removed with its "
+                              "package").arg(former));
+        return;
+    }
+    // Only inside the former company's own folder: a link on the way
+    // would lead elsewhere.
+    const QString folder = QFileInfo(former).path();
+    struct stat status {};
+    if (::lstat(QFile::encodeName(folder).constData(), &status) != 0 || !S_ISDIR(status.st_mode)
+        || QFileInfo(folder).canonicalFilePath() != folder) {
+        report(QStringLiteral("%1 stays: %2 is no folder of its own").arg(former, folder));
+        return;
+    }
+    report(QStringLiteral("removing the former settings router %1").arg(former));
+    // A link goes as itself; a folder with what it holds, links inside
+    // it removed, not followed.
+    const bool removed = ::lstat(QFile::encodeName(former).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+                             ? QDir(former).removeRecursively()
+                             : QFile::remove(former);
+    if (!removed)
+        report(QStringLiteral("%1 could not be removed").arg(former));
 }
 
 bool InstallFilesController::writeIdentifier()
@@ -520,9 +562,11 @@ bool InstallFilesController::runDatabaseTool(const QString& step, const QString&
     }
     const QStringList before = treeBelow(at(folder));
     ToolRun run(tool, {at(folder)});
+    // The databases are the desktop's cache of what the files say: a tool
+    // that is missing or fails leaves the files installed and the run goes on.
     if (!run.run()) {
-        fail(ToolFailed, step, run.failure());
-        return false;
+        toolPassedOver(step, run.failure());
+        return true;
     }
     const QSet<QString> known(before.begin(), before.end());
     for (const QString& staged : treeBelow(at(folder))) {
@@ -537,11 +581,11 @@ bool InstallFilesController::runDatabaseTool(const QString& step, const QString&
     return true;
 }
 
-bool InstallFilesController::setDefaultApplications()
+void InstallFilesController::setDefaultApplications()
 {
     if (!staging_.isEmpty()) {
         report(QStringLiteral("installed for all users: each user's default applications are left as they are"));
-        return true;
+        return;
     }
     const QStringList dataFolders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
     if (!dataFolders.contains(prefix_ + QStringLiteral("/share")))
@@ -562,14 +606,15 @@ bool InstallFilesController::setDefaultApplications()
     const bool listExisted = existsAsEntry(config + QStringLiteral("/mimeapps.list"));
     for (const QStringList& pair : defaults) {
         ToolRun run(QStringLiteral("xdg-mime"), {QStringLiteral("default"), pair.at(0), pair.at(1)});
-        if (!run.run()) {
-            recordMadeForDefaults(missing, listExisted);
-            fail(ToolFailed, QStringLiteral("default applications"), run.failure());
-            return false;
-        }
+        if (!run.run())
+            toolPassedOver(QStringLiteral("default applications"), run.failure());
     }
     recordMadeForDefaults(missing, listExisted);
-    return true;
+}
+
+void InstallFilesController::toolPassedOver(const QString& step, const QString& why)
+{
+    report(QStringLiteral("%1: %2; the installation goes on without it").arg(step, why));
 }
 
 void InstallFilesController::recordMadeForDefaults(const QStringList& missingBefore, bool listExisted)

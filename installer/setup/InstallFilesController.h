@@ -15,11 +15,12 @@
 // through a temporary name and checked before it takes its name; then the
 // installation identifier, the main program's external-editor table, the
 // stale manifests, the desktop's MIME and menu databases below the prefix
-// and the default applications of the settings and command types. Every
-// tool's exit status is checked, and the first failing step ends the run;
-// an item that cannot be put in place is told to the user (the alert) and
-// the run goes on with the next one, but copies into no further host and
-// ends as failed. The record then lists exactly what was written.
+// and the default applications of the settings and command types. A
+// database or default-application tool that is missing or fails is
+// reported and passed over; any other failing step ends the run. An item
+// that cannot be put in place is told to the user (the alert) and the run
+// goes on with the next one, but copies into no further host and ends as
+// failed. The record then lists exactly what was written.
 class InstallFilesController
 {
 public:
@@ -30,7 +31,7 @@ public:
         Refused = 3,           // run as root, or a prefix this user may not write
         PayloadIncomplete = 4, // no payload, or a required program missing from it
         CopyFailed = 5,
-        ToolFailed = 6,        // a desktop database tool or xdg-mime
+        ToolFailed = 6,        // a desktop database's folder cannot be made
         LogFailed = 7,
         Cancelled = 8,         // the user cancelled the administrator's authorization
     };
@@ -81,6 +82,10 @@ public:
 
     Outcome install();
 
+    // What the window shows while an item is copied: "Installing " and the
+    // item's name.
+    static QString progressText(const QString& destination);
+
     Outcome outcome() const { return outcome_; }
     // The failed step's name and why: "mime database: update-mime-database exited with status 1".
     QString failure() const { return failure_; }
@@ -108,6 +113,8 @@ private:
     bool copyPayload();
     bool copyFile(const QString& source, const QString& destination,
                   InstallRecord::Kind kind = InstallRecord::Kind::File);
+    // Replacing the settings router takes the former company's one away.
+    void removeFormerRouter();
     bool makePrefix();
     bool makeStaging();
     bool privilegedCopy();
@@ -121,7 +128,9 @@ private:
     bool writeExternalEditors();
     void cleanManifests();
     bool runDatabaseTool(const QString& step, const QString& tool, const QString& folder);
-    bool setDefaultApplications();
+    void setDefaultApplications();
+    // A desktop tool that failed: reported, and the run goes on.
+    void toolPassedOver(const QString& step, const QString& why);
     // What the default-application tool made outside the prefix (the
     // configuration folder and its list, in a home that had none) goes into
     // the record too.

@@ -56,13 +56,28 @@ SetupWizard::SetupWizard(const QString& prefix, const QString& payload, const Ho
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);
     // The window's menu, atop the step column (a wizard lays out its own
-    // window): its one item lets the custom install back on.
+    // window): the custom install let back on, Quit (Ctrl+Q) and Help >
+    // About. A desktop window has no Hide of its own; its window manager
+    // minimizes it.
     auto* menus = new QMenuBar(column);
     menus->setObjectName(QStringLiteral("menus"));
+    const QString product = tr("Lumivane X7");
     QMenu* installer = menus->addMenu(tr("&Installer"));
     customInstallMenu_ = installer->addAction(tr("Allow Custom Install"));
     customInstallMenu_->setObjectName(QStringLiteral("allowCustom"));
     connect(customInstallMenu_, &QAction::triggered, this, [this] { setIsCustomInstallAllowed(true); });
+    installer->addSeparator();
+    quitMenu_ = installer->addAction(tr("&Quit %1 Installer").arg(product));
+    quitMenu_->setObjectName(QStringLiteral("quit"));
+    // QKeySequence::Quit is empty on some platform themes.
+    quitMenu_->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_Q));
+    // Closing is refused while files are copied (closeEvent).
+    connect(quitMenu_, &QAction::triggered, this, &QWidget::close);
+    addAction(quitMenu_);
+    QMenu* help = menus->addMenu(tr("&Help"));
+    aboutMenu_ = help->addAction(tr("&About %1 Installer").arg(product));
+    aboutMenu_->setObjectName(QStringLiteral("about"));
+    connect(aboutMenu_, &QAction::triggered, this, &SetupWizard::showAbout);
     columnLayout->setMenuBar(menus);
     for (int step = 0; step < pages_.size(); ++step) {
         setPage(step, pages_.at(step));
@@ -92,6 +107,17 @@ SetupWizard::SetupWizard(const QString& prefix, const QString& payload, const Ho
     });
     // The key goes to the focused widget first, which may take it for itself.
     qApp->installEventFilter(this);
+}
+
+void SetupWizard::showAbout()
+{
+    // Window-modal and not waited for: the window stays live under it.
+    auto* box = new QMessageBox(QMessageBox::Information, aboutMenu_->text().remove(QLatin1Char('&')),
+                                tr("%1 Installer\n\nInstalls %1 and its plug-ins.").arg(tr("Lumivane X7")),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("aboutBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void SetupWizard::setIsCustomInstallAllowed(bool allowed)
@@ -227,7 +253,7 @@ QStringList SetupWizard::notes() const
 {
     QStringList notes;
     for (const QString& message : install_->messages())
-        if (!message.startsWith(QLatin1String("installing ")) && !message.startsWith(QLatin1String("installed into ")))
+        if (!message.startsWith(QLatin1String("Installing ")) && !message.startsWith(QLatin1String("installed into ")))
             notes << message;
     return notes;
 }

@@ -87,6 +87,8 @@ public:
     bool isCustomInstallChosen() const { return customInstallChosen_; }
     void setIsCustomInstallChosen(bool chosen) { customInstallChosen_ = chosen; }
     QAction* customInstallMenuAction() const { return customInstallMenu_; }
+    QAction* quitMenuAction() const { return quitMenu_; }
+    QAction* aboutMenuAction() const { return aboutMenu_; }
 
     ~SetupWizard() override;
 
@@ -102,6 +104,7 @@ protected:
 
 private:
     void stateDidChange(int oldState);
+    void showAbout();
     void updateButtons();
 
     QString prefix_;
@@ -124,4 +127,6 @@ private:
     bool customInstallAllowed_ = true;
     bool customInstallChosen_ = false;
     QAction* customInstallMenu_ = nullptr;
+    QAction* quitMenu_ = nullptr;
+    QAction* aboutMenu_ = nullptr;
 };

@@ -20,9 +20,9 @@ bool SettingsRouter::process(const QString& path)
     QString filter;
     if (!readValues(path, set, filter)) {
         tell_(Tone::Warning, QCoreApplication::translate("SettingsRouterApplication",
-                                                         "The file '%1' could not be read. It may not be a proper "
-                                                         "settings file.")
-                                 .arg(path));
+                                                         "The file could not be read. It may not be a proper "
+                                                         "settings file."));
+        tell_(Tone::Note, QCoreApplication::translate("SettingsRouterApplication", "Not imported: %1").arg(path));
         return false;
     }
     // The names become folder names below the user folder: nothing that
@@ -53,17 +53,11 @@ bool SettingsRouter::toFolder(const QFileInfo& file, const QString& folder, cons
     // folder on the way is looked at before any is made.
     const QString blocked = SettingsTargets::blockedOnTheWay(folder, userFolder);
     if (!blocked.isEmpty()) {
-        tell_(Tone::Warning, QCoreApplication::translate("SettingsRouterApplication",
-                                                         "Failed to copy to directory '%1': %2")
-                                 .arg(folder, blocked));
-        return false;
+        return failed(folder, blocked);
     }
     QString why;
     if (!SettingsTargets::makeOnTheWay(folder, userFolder, &why)) {
-        tell_(Tone::Warning, QCoreApplication::translate("SettingsRouterApplication",
-                                                         "Failed to copy to directory '%1': %2")
-                                 .arg(folder, why));
-        return false;
+        return failed(folder, why);
     }
     return route(file, folder, userFolder);
 }
@@ -72,11 +66,10 @@ bool SettingsRouter::route(const QFileInfo& file, const QString& folder, const Q
 {
     // Checked once more now that the folders are there.
     if (!SettingsTargets::liesBelow(folder, userFolder)) {
-        tell_(Tone::Warning, QCoreApplication::translate("SettingsRouterApplication",
-                                                         "Failed to copy to directory '%1': it does not lie in the "
-                                                         "user folder '%2'")
-                                 .arg(QDir(folder).canonicalPath(), userFolder));
-        return false;
+        return failed(QDir(folder).canonicalPath(),
+                      QCoreApplication::translate("SettingsRouterApplication", "it does not lie in the user folder "
+                                                                               "'%1'")
+                          .arg(userFolder));
     }
     const QString target = QDir(folder).canonicalPath();
     QString why;
@@ -100,11 +93,17 @@ bool SettingsRouter::route(const QFileInfo& file, const QString& folder, const Q
         return true;
     case CopyResult::AlreadyThere: return true;
     case CopyResult::Failed:
-        tell_(Tone::Warning, QCoreApplication::translate("SettingsRouterApplication",
-                                                         "Failed to copy to directory '%1': %2")
-                                 .arg(target, why));
-        return false;
+        return failed(target, why);
     }
+    return false;
+}
+
+bool SettingsRouter::failed(const QString& folder, const QString& why)
+{
+    // The box says what failed; why goes beside it, into the log.
+    tell_(Tone::Warning,
+          QCoreApplication::translate("SettingsRouterApplication", "Failed to copy to directory '%1'").arg(folder));
+    tell_(Tone::Note, QCoreApplication::translate("SettingsRouterApplication", "Why: %1").arg(why));
     return false;
 }
 

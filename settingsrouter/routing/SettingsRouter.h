@@ -12,8 +12,8 @@
 class SettingsRouter
 {
 public:
-    // Note: what became of a copy that no box would tell of (a file kept
-    // or replaced after the question): said where no question was asked.
+    // Note: what no box tells of: what became of a copy after the question
+    // (a file kept or replaced), the file refused, why a copy failed.
     enum class Tone { Information, Warning, Note };
     using Ask = std::function<bool(const QString& question)>;
     using Tell = std::function<void(Tone tone, const QString& text)>;
@@ -29,6 +29,8 @@ private:
     CopyResult copy(const QFileInfo& file, const QString& folder, QString* why) const;
     bool toFolder(const QFileInfo& file, const QString& folder, const QString& userFolder);
     bool route(const QFileInfo& file, const QString& folder, const QString& userFolder);
+    // The warning that the copy into folder failed, and why as a note; false.
+    bool failed(const QString& folder, const QString& why);
 
     Ask ask_;
     Tell tell_;

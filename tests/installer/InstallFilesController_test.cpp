@@ -169,6 +169,51 @@ TEST_F(InstallFilesControllerTest, AnItemThatCannotBeInstalledIsAlertedAndTheRun
     EXPECT_FALSE(QFileInfo::exists(hostFolder + "/amplon.so"));
 }
 
+// Replacing the settings router takes the former company's router away
+// (a folder, with a link inside it that is removed, not followed); a first
+// install leaves it, and a former company folder that is a link is never
+// gone into.
+TEST_F(InstallFilesControllerTest, ReplacingTheRouterRemovesTheFormerCompanysRouterOnlyInItsOwnFolder)
+{
+    const QString former = prefix + "/share/Brackenfold/Brackenfold Vezevidi Davudure Rivuzi";
+    EXPECT_EQ(PlugInFilesModel(prefix).formerSettingsRouterPath(), former);
+    const QString outside = root + "/outside";
+    writeFile(outside + "/kept.txt", "the user's");
+    auto makeFormer = [&] {
+        writeFile(former + "/bin/router", "#!/bin/sh\n", true);
+        ASSERT_TRUE(QFile::link(outside, former + "/elsewhere"));
+    };
+    makeFormer();
+    writeFile(prefix + "/share/Brackenfold/Lumivane X5/Look.r1o", "a user's setting");
+
+    ASSERT_EQ(install(), InstallFilesController::Installed) << failure.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(former + "/bin/router")) << "nothing was replaced";
+
+    ASSERT_EQ(install(), InstallFilesController::Installed) << failure.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(former));
+    EXPECT_TRUE(messages.contains("removing the former settings router " + former)) << messages.join('\n').toStdString();
+    EXPECT_EQ(readFile(outside + "/kept.txt"), "the user's");
+    EXPECT_EQ(readFile(prefix + "/share/Brackenfold/Lumivane X5/Look.r1o"), "a user's setting");
+
+    // The former company folder a link to elsewhere: nothing is removed there.
+    QDir(prefix + "/share/Brackenfold").removeRecursively();
+    const QString linkedCompany = root + "/linked-company";
+    writeFile(linkedCompany + "/Brackenfold Vezevidi Davudure Rivuzi/bin/router", "#!/bin/sh\n", true);
+    ASSERT_TRUE(QFile::link(linkedCompany, prefix + "/share/Brackenfold"));
+    ASSERT_EQ(install(), InstallFilesController::Installed) << failure.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(linkedCompany + "/Brackenfold Vezevidi Davudure Rivuzi/bin/router"));
+    EXPECT_TRUE(messages.contains(former + " stays: " + prefix + "/share/Brackenfold is no folder of its own"))
+        << messages.join('\n').toStdString();
+}
+
+// The progress line names the item, not its whole destination.
+TEST(InstallFilesProgress, NamesTheItemBeingInstalled)
+{
+    EXPECT_EQ(InstallFilesController::progressText("/home/a/.local/bin/lumivane"), "Installing lumivane");
+    EXPECT_EQ(InstallFilesController::progressText("/p/share/Lumivane Software/Lumivane X7/ExternalEditors.csv"),
+              "Installing ExternalEditors.csv");
+}
+
 TEST_F(InstallFilesControllerTest, AReinstallKeepsTheFirstRunsFoldersInTheRecord)
 {
     ASSERT_EQ(install(), InstallFilesController::Installed) << failure.toStdString();

@@ -41,8 +41,21 @@ TEST(QuietInstall, ReadsItsCommandLine)
     EXPECT_EQ(quiet.prefix, "/tmp/p");
     EXPECT_EQ(quiet.payload, "/x/HD");
     EXPECT_TRUE(QuietInstall::parse({"--prefix=/p", "--quiet"}, "/h", "/i").quiet);
-    // "-quiet" counts only as the first argument.
-    EXPECT_FALSE(QuietInstall::parse({"--prefix=/p", "-quiet"}, "/h", "/i").error.isEmpty());
+    // "-quiet" counts only as the first argument; later, like any argument
+    // not known, it is passed over and the window opens.
+    struct Case {
+        QStringList arguments;
+        QStringList ignored;
+    };
+    for (const Case& c : QList<Case>{{{"foo", "-quiet"}, {"foo", "-quiet"}},
+                                     {{"--prefix=/p", "-quiet"}, {"-quiet"}},
+                                     {{"-psn_0_42", "--payload=/x"}, {"-psn_0_42"}}}) {
+        const QuietInstall passed = QuietInstall::parse(c.arguments, "/h", "/i");
+        EXPECT_FALSE(passed.quiet) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(passed.error.isEmpty()) << passed.error.toStdString();
+        EXPECT_EQ(passed.ignored, c.ignored);
+    }
+    EXPECT_TRUE(QuietInstall::parse({"-quiet", "foo"}, "/h", "/i").quiet);
     EXPECT_FALSE(QuietInstall::parse({"--prefix=p"}, "/h", "/i").error.isEmpty());
     EXPECT_FALSE(QuietInstall::parse({"--prefix="}, "/h", "/i").error.isEmpty());
 

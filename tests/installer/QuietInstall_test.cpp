@@ -114,49 +114,71 @@ TEST_F(QuietInstallTest, TheInstalledRoutersMenuEntryRoutesAPresetAndAnAmplonSet
     ASSERT_GE(exec, 0);
     const QList<QByteArray> command = entry.mid(exec + 6, entry.indexOf('\n', exec + 1) - exec - 6).split(' ');
     ASSERT_EQ(command.size(), 2);
-    EXPECT_EQ(command.at(1), "%F");
+    EXPECT_EQ(command.at(1), "%f");
     const QString router = QString::fromUtf8(command.at(0));
     EXPECT_EQ(router, user.prefix() + "/bin/lumivane-settings-router");
 
     writeFile(user.root() + "/in/Look.r1o", R"([{"header": {"set": "Lumivane X7", "filter": "Lumivane"}}])");
     writeFile(user.root() + "/in/Sharp.r1o", R"(<s><setting set="Amplon 3" filter="Amplon"/></s>)");
     user.giveToUser();
-    // %F: every file the user opened; --quiet in place of the message boxes.
-    const UserInstall::Run routed = user.run(router, {"--quiet", user.root() + "/in/Look.r1o", user.root() + "/in/Sharp.r1o"});
-    EXPECT_EQ(routed.code, 0) << routed.err.toStdString();
+    // %f: one router for each file the user opened; --quiet in place of the message boxes.
+    for (const QString& name : QStringList{"Look.r1o", "Sharp.r1o"}) {
+        const UserInstall::Run routed = user.run(router, {"--quiet", user.root() + "/in/" + name});
+        EXPECT_EQ(routed.code, 0) << routed.err.toStdString();
+    }
     // No "User Folder" set: the user's data folder.
     EXPECT_TRUE(QFile::exists(user.prefix() + "/share/Lumivane Software/Lumivane X7/Lumivane/Look.r1o"));
     EXPECT_TRUE(QFile::exists(user.prefix() + "/share/Brackenfold/Amplon 3/Amplon/Sharp.r1o"));
 }
 
-TEST_F(QuietInstallTest, AFailingDatabaseToolFailsTheInstallNamingTheStepAndLogsOnlyWhatWasWritten)
+// A desktop tool that fails (or stands in for a missing one) is reported
+// and passed over: the install succeeds, the later steps run, the log lists
+// what was written and the uninstall takes it all out again. A photo-library
+// host found in the home is told to take no files, which is no failure.
+TEST(QuietInstallDesktopTools, AFailingDesktopToolIsReportedAndTheInstallGoesOn)
 {
-    const QStringList before = user.tree();
-    const QString standIns = user.root() + "/stand-ins";
-    writeFile(standIns + "/update-mime-database", "#!/bin/sh\necho 'stand-in refuses' >&2\nexit 1\n");
-    QFile::setPermissions(standIns + "/update-mime-database",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    user.giveToUser();
-    const UserInstall::Run failed = install(standIns);
-    EXPECT_EQ(failed.code, 6);
-    EXPECT_TRUE(failed.err.contains(
-        "failed at step mime database: update-mime-database exited with status 1: stand-in refuses"))
-        << failed.err.toStdString();
-    // No default application was set, and the log lists what was copied.
-    EXPECT_FALSE(QFile::exists(user.config() + "/mimeapps.list"));
-    const QByteArray log = readFile(user.prefix() + "/share/Lumivane Software/Lumivane X7 Installer.log");
-    EXPECT_TRUE(log.contains(user.prefix().toUtf8() + "/bin/lumivane\n"));
-    for (const QByteArray& line : log.split('\n')) {
-        if (!line.isEmpty()) {
-            EXPECT_TRUE(QFileInfo::exists(QString::fromUtf8(line))) << line.toStdString();
+    struct Case {
+        const char* tool;
+        const char* step;
+        bool defaultsSet;
+    };
+    for (const Case& c : {Case{"update-mime-database", "mime database", true},
+                          Case{"update-desktop-database", "desktop database", true},
+                          Case{"xdg-mime", "default applications", false}}) {
+        UserInstall user;
+        QDir().mkpath(user.home() + "/Library/Application Support/Adobe/Lightroom/External Editor Presets");
+        const QString standIns = user.root() + "/stand-ins";
+        const QString tool = standIns + "/" + c.tool;
+        writeFile(tool, "#!/bin/sh\necho 'stand-in refuses' >&2\nexit 1\n");
+        QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        user.giveToUser();
+        const QStringList before = user.tree();
+        const UserInstall::Run installed
+            = user.run(kInstaller, {"--quiet", "--prefix=" + user.prefix(), "--payload=" + kPayload}, standIns);
+        EXPECT_EQ(installed.code, 0) << c.tool << installed.err.toStdString();
+        EXPECT_TRUE(installed.out.contains(QStringLiteral("%1: %2 exited with status 1: stand-in refuses; the "
+                                                          "installation goes on without it\n")
+                                               .arg(c.step, c.tool)
+                                               .toUtf8()))
+            << installed.out.toStdString();
+        EXPECT_TRUE(installed.out.contains("Adobe Lightroom Classic: this host takes no files on Linux (no presets, no "
+                                           "plug-in package), so there is nothing to install for it\n"))
+            << installed.out.toStdString();
+        EXPECT_TRUE(installed.out.contains("Installing lumivane\n")) << installed.out.toStdString();
+        EXPECT_FALSE(installed.out.contains("Installing /")) << "the item's name, not its path";
+        EXPECT_EQ(QFile::exists(user.config() + "/mimeapps.list"), c.defaultsSet) << c.tool;
+        const QByteArray log = readFile(user.prefix() + "/share/Lumivane Software/Lumivane X7 Installer.log");
+        EXPECT_TRUE(log.contains(user.prefix().toUtf8() + "/bin/lumivane\n"));
+        for (const QByteArray& line : log.split('\n')) {
+            if (!line.isEmpty()) {
+                EXPECT_TRUE(QFileInfo::exists(QString::fromUtf8(line))) << line.toStdString();
+            }
         }
-    }
 
-    const UserInstall::Run removed = uninstall();
-    EXPECT_EQ(removed.code, 0) << removed.out.toStdString();
-    QStringList expected = before + QStringList{"/stand-ins", "/stand-ins/update-mime-database"};
-    expected.sort();
-    EXPECT_EQ(user.tree(), expected);
+        const UserInstall::Run removed = user.run(user.prefix() + "/bin/lumivane-uninstaller", {"--quiet"});
+        EXPECT_EQ(removed.code, 0) << removed.out.toStdString();
+        EXPECT_EQ(user.tree(), before) << c.tool;
+    }
 }
 
 TEST_F(QuietInstallTest, RefusesRootAndAPrefixTheUserMayNotWrite)
@@ -178,8 +200,12 @@ TEST_F(QuietInstallTest, RefusesRootAndAPrefixTheUserMayNotWrite)
     // Qt takes a ":" name for one of its resources: no prefix either.
     for (const QString& prefix : {QStringLiteral("relative"), QStringLiteral(":relative"), QStringLiteral(":/")})
         EXPECT_EQ(user.run(kInstaller, {"--quiet", "--prefix=" + prefix}).code, 2) << prefix.toStdString();
-    EXPECT_EQ(user.run(kInstaller, {"--quiet", "--frobnicate"}).code, 2);
-    EXPECT_EQ(user.run(kInstaller, {"--quiet", "--prefix=" + user.prefix(), "--payload=" + user.root()}).code, 4);
+    // An argument it does not know is passed over: the run goes on (to its
+    // payload, here none).
+    const UserInstall::Run unknown
+        = user.run(kInstaller, {"--quiet", "--frobnicate", "--prefix=" + user.prefix(), "--payload=" + user.root()});
+    EXPECT_EQ(unknown.code, 4) << unknown.err.toStdString();
+    EXPECT_TRUE(unknown.err.contains("argument '--frobnicate' passed over")) << unknown.err.toStdString();
 }
 
 // Without a display server or a Qt platform (a console, an ssh session):
@@ -196,6 +222,13 @@ TEST_F(QuietInstallTest, WithoutADisplayTheUsageAnswersAndTheWizardIsRefused)
     const UserInstall::Run wizard = user.run(kInstaller, {"--prefix=" + user.prefix(), "--payload=" + kPayload});
     EXPECT_EQ(wizard.code, 2) << wizard.err.toStdString();
     EXPECT_TRUE(wizard.err.contains("no display")) << wizard.err.toStdString();
+    // "-quiet" after another argument is no quiet install: the wizard is
+    // started (and refused here), the arguments are logged as passed over.
+    const UserInstall::Run late = user.run(kInstaller, {"foo", "-quiet", "--prefix=" + user.prefix(), "--payload=" + kPayload});
+    EXPECT_EQ(late.code, 2) << late.err.toStdString();
+    EXPECT_TRUE(late.err.contains("argument 'foo' passed over\n")) << late.err.toStdString();
+    EXPECT_TRUE(late.err.contains("argument '-quiet' passed over\n")) << late.err.toStdString();
+    EXPECT_TRUE(late.err.contains("no display")) << late.err.toStdString();
     EXPECT_EQ(user.tree(), before);
 }
 
@@ -349,7 +382,8 @@ TEST(QuietInstallRoundTrip, AHomeWithoutConfigurationAndWithALinkedCompanyFolder
 
     const UserInstall::Run routed = user.run(prefix + "/bin/lumivane-settings-router", {"--quiet", vivid});
     EXPECT_EQ(routed.code, 1) << routed.err.toStdString();
-    EXPECT_TRUE(routed.err.contains(("Failed to copy to directory '" + linked + "/Lumivane X7/Lumivane': the folder '" +
+    EXPECT_TRUE(routed.err.contains(("Failed to copy to directory '" + linked + "/Lumivane X7/Lumivane'\n"
+                                     "lumivane-settings-router: Why: the folder '" +
                                      linked + "' is a link to '" + elsewhere + "', outside the user folder '" +
                                      user.prefix() + "/share'.")
                                         .toUtf8()))

@@ -27,6 +27,7 @@
 #include <QStandardItemModel>
 #include <QFile>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -334,6 +335,60 @@ TEST_F(SetupWizardTest, ReturnMovesForwardAsTheForwardButtonDoes)
     QTest::keyClick(wizard->focusWidget() ? wizard->focusWidget() : wizard.get(), Qt::Key_Return);
     EXPECT_EQ(wizard->step(), 5) << "Return on the final page finishes";
     EXPECT_FALSE(wizard->isVisible());
+}
+
+// A photo-library host takes no files on Linux: its row is installed for
+// in name only, and the final page says so plainly, with no failure.
+TEST_F(SetupWizardTest, AHostThatTakesNoFilesIsToldOnTheFinalPageAsNoFailure)
+{
+    HostFolders folders;
+    folders.lightRoomPresets = target.path() + "/Support/Adobe/Lightroom/External Editor Presets";
+    QDir().mkpath(folders.lightRoomPresets);
+    auto wizard = makeWizard(kPayload, &folders);
+    ASSERT_EQ(wizard->hosts().selectedHosts().size(), 1);
+    answers = {true};
+    click(wizard->forwardButton());
+    ASSERT_EQ(wizard->step(), 1);
+    click(wizard->forwardButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 4; }, 60000));
+    auto* finalPage = static_cast<RegisterPage*>(wizard->stepPage(4));
+    EXPECT_FALSE(finalPage->indicatesFailure()) << finalPage->text().toStdString();
+    EXPECT_TRUE(finalPage->text().contains("Adobe Lightroom Classic: this host takes no files on Linux (no presets, "
+                                           "no plug-in package), so there is nothing to install for it"))
+        << finalPage->text().toStdString();
+    EXPECT_TRUE(QDir(folders.lightRoomPresets).isEmpty());
+}
+
+// The window's menus in their desktop form: Help > About opens a box over
+// the window without waiting in it, and Installer > Quit (Ctrl+Q) closes the
+// window as the licence page's Quit does, but never while files are copied.
+TEST_F(SetupWizardTest, TheMenusOfferAboutAndQuitWithCtrlQ)
+{
+    auto wizard = makeWizard(kPayload);
+    QApplication::setActiveWindow(wizard.get());
+    auto* menus = wizard->findChild<QMenuBar*>("menus");
+    ASSERT_NE(menus, nullptr);
+    QStringList titles;
+    for (QAction* menu : menus->actions())
+        titles << menu->text();
+    EXPECT_EQ(titles, QStringList({"&Installer", "&Help"}));
+    EXPECT_EQ(wizard->aboutMenuAction()->text(), "&About Lumivane X7 Installer");
+    EXPECT_EQ(wizard->quitMenuAction()->text(), "&Quit Lumivane X7 Installer");
+    EXPECT_EQ(wizard->quitMenuAction()->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_Q));
+
+    wizard->aboutMenuAction()->trigger();
+    auto* about = wizard->findChild<QMessageBox*>("aboutBox");
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_TRUE(about->text().startsWith("Lumivane X7 Installer")) << about->text().toStdString();
+    QTest::mouseClick(about->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard->findChild<QMessageBox*>("aboutBox"); }, 5000));
+    EXPECT_EQ(wizard->step(), 0);
+    EXPECT_TRUE(wizard->isVisible());
+
+    QApplication::setActiveWindow(wizard.get());
+    QTest::keyClick(wizard->backwardButton(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(wizard->isVisible()) << "Ctrl+Q quits";
 }
 
 // The folder chooser shows folders only, and no package: a folder holding

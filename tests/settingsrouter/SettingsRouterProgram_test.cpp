@@ -58,18 +58,37 @@ protected:
     QByteArray output;
 };
 
-TEST_F(SettingsRouterProgramTest, RoutesEverySettingsFileItIsGivenAndQuitsWhenDone)
+// Only the first settings file among the arguments is routed; the rest,
+// an option it does not know among them, is passed over and the run goes on.
+TEST_F(SettingsRouterProgramTest, RoutesTheFirstSettingsFilePassingOverTheOtherArgumentsAndQuitsWhenDone)
 {
     const QString look = file("Look.R1O", R"([{"header": {"set": "Lumivane X7", "filter": "Lumivane"}}])");
     const QString sharp = file("Sharp.r1o", R"(<s><setting set="Amplon 3" filter="Amplon"/></s>)");
     const QString notes = file("notes.txt", "notes");
-    qint64 elapsed = 0;
-    EXPECT_EQ(run({"--quiet", look, notes, sharp}, &elapsed), 0) << errors.toStdString();
-    EXPECT_TRUE(QFile::exists(home.path() + "/data/Lumivane Software/Lumivane X7/Lumivane/Look.R1O"));
-    EXPECT_TRUE(QFile::exists(home.path() + "/data/Brackenfold/Amplon 3/Amplon/Sharp.r1o"));
-    EXPECT_TRUE(errors.contains("notes.txt is not a settings file (.r1o): passed over"));
-    // Done with its files, it does not wait for the 4 s of a start without one.
-    EXPECT_LT(elapsed, 3000);
+    struct Case {
+        QStringList arguments;
+        bool lookRouted;
+        bool sharpRouted;
+    };
+    const QList<Case> cases = {
+        {{"--quiet", look, notes, sharp}, true, false},
+        {{"--quiet", notes, sharp, look}, false, true},
+        {{"-psn_0_1234", "--quiet", "--frobnicate", look}, true, false},
+    };
+    for (const Case& c : cases) {
+        QDir(home.path() + "/data").removeRecursively();
+        qint64 elapsed = 0;
+        EXPECT_EQ(run(c.arguments, &elapsed), 0) << errors.toStdString();
+        EXPECT_EQ(QFile::exists(home.path() + "/data/Lumivane Software/Lumivane X7/Lumivane/Look.R1O"), c.lookRouted)
+            << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(QFile::exists(home.path() + "/data/Brackenfold/Amplon 3/Amplon/Sharp.r1o"), c.sharpRouted)
+            << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(errors.contains((notes + ": passed over").toUtf8())
+                    || c.arguments.indexOf(notes) < 0) << errors.toStdString();
+        // Done with its file, it does not wait for the 4 s of a start without one.
+        EXPECT_LT(elapsed, 3000);
+    }
+    EXPECT_TRUE(errors.contains("--frobnicate: passed over")) << errors.toStdString();
 }
 
 TEST_F(SettingsRouterProgramTest, WithoutAFileItQuitsAfterFourSeconds)
@@ -81,14 +100,13 @@ TEST_F(SettingsRouterProgramTest, WithoutAFileItQuitsAfterFourSeconds)
     EXPECT_LT(elapsed, 9000);
 }
 
-TEST_F(SettingsRouterProgramTest, AnUnknownArgumentExitsWithTwoAndAMalformedFileWithOne)
+TEST_F(SettingsRouterProgramTest, AMalformedFileExitsWithOneAndSaysWhichFileItWas)
 {
-    EXPECT_EQ(run({"--frobnicate"}), 2);
-    EXPECT_TRUE(errors.contains("unknown argument '--frobnicate'"));
     const QString bad = file("bad.r1o", "[]");
     EXPECT_EQ(run({"--quiet", bad}), 1);
-    EXPECT_TRUE(errors.contains(("The file '" + bad + "' could not be read. It may not be a proper settings file.").toUtf8()))
+    EXPECT_TRUE(errors.contains("The file could not be read. It may not be a proper settings file.\n"))
         << errors.toStdString();
+    EXPECT_TRUE(errors.contains(("Not imported: " + bad).toUtf8())) << errors.toStdString();
 }
 
 // Without a display server or a Qt platform (a console, an ssh session): a
@@ -133,8 +151,8 @@ TEST(SettingsRouterProgram, AFailedCopyKeepsTheUsersOldFileAndIsReported)
 
     const UserInstall::Run run = user.run(LV_ROUTER_PROGRAM, {"--quiet", "--replace", incoming.fileName()});
     EXPECT_EQ(run.code, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(("Failed to copy to directory '" + refusing + "': Permission denied").toUtf8()))
-        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(("Failed to copy to directory '" + refusing + "'\n").toUtf8())) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Why: Permission denied")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(("The setting was successfully imported to '" + newest + "'").toUtf8()))
         << run.err.toStdString();
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -190,8 +208,9 @@ TEST_F(SettingsRouterProgramTest, ASecondQuietCopyOfTheSameFileSaysItKeptTheFirs
                        + "' was kept; nothing was imported there.\n").toUtf8());
 }
 
-// The boxes carry the deliverable's name, the one its menu entry shows.
-TEST(SettingsRouterWindow, ItsBoxesCarryTheNameOfItsMenuEntry)
+// The program is named as its menu entry names it; its boxes carry the
+// router's own title.
+TEST(SettingsRouterWindow, ItsBoxesCarryTheRoutersTitleAndTheProgramTheNameOfItsMenuEntry)
 {
     TemporaryHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -223,14 +242,14 @@ TEST(SettingsRouterWindow, ItsBoxesCarryTheNameOfItsMenuEntry)
     poll.start(20);
     QTimer::singleShot(10000, &application, &QCoreApplication::quit);
     application.exec();
-    EXPECT_EQ(titles.join('\n'), menuName + "\nThe file '" + bad.fileName() +
-                                      "' could not be read. It may not be a proper settings file.");
+    EXPECT_EQ(titles.join('\n'), "Vezevidi Davudure Rivuzi\nThe file could not be read. It may not be a proper "
+                                  "settings file.");
     EXPECT_EQ(menuName, "Lumivane Software Vozezeve Dozove");
     EXPECT_EQ(application.applicationName(), menuName);
 }
 
 // A file handed over by a file-open event is routed whatever its name: a
-// text file gets the warning that names it.
+// text file gets the could-not-be-read warning.
 TEST(SettingsRouterWindow, AFileOpenedWithItIsRoutedWhateverItsName)
 {
     TemporaryHome home;
@@ -260,8 +279,7 @@ TEST(SettingsRouterWindow, AFileOpenedWithItIsRoutedWhateverItsName)
     QTimer::singleShot(10000, &application, &QCoreApplication::quit);
     application.exec();
     ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts.first().contains(notes.fileName())) << texts.first().toStdString();
-    EXPECT_TRUE(texts.first().contains("could not be read")) << texts.first().toStdString();
+    EXPECT_EQ(texts.first(), "The file could not be read. It may not be a proper settings file.");
 }
 
 } // namespace

@@ -200,7 +200,7 @@ TEST_F(SettingsRouterTest, AFolderLinkedOutOfTheUserFolderIsRefusedBeforeAnythin
         after.removeAll(incoming + "/Look.r1o");
         EXPECT_EQ(after.join('\n').toStdString(), before.join('\n').toStdString()) << linked.toStdString();
         EXPECT_EQ(messages.join('\n'), "Failed to copy to directory '" + users +
-                                            "/Lumivane Software/Lumivane X7/Lumivane': the folder '" + linked + "' is a link to '" + outside +
+                                            "/Lumivane Software/Lumivane X7/Lumivane'\nWhy: the folder '" + linked + "' is a link to '" + outside +
                   "', outside the user folder '" + users + "'.");
     }
     QDir(users).removeRecursively();
@@ -211,11 +211,11 @@ TEST_F(SettingsRouterTest, AFolderLinkedOutOfTheUserFolderIsRefusedBeforeAnythin
     EXPECT_TRUE(QFile::exists(users + "/Elsewhere/Lumivane/Look.r1o"));
 }
 
-TEST_F(SettingsRouterTest, AFileThatIsNoSettingsFileGetsTheWarningNamingIt)
+TEST_F(SettingsRouterTest, AFileThatIsNoSettingsFileGetsTheWarningAndANoteNamingIt)
 {
     EXPECT_FALSE(route("notes.r1o", "notes about a shoot"));
-    EXPECT_EQ(messages.join('\n'), "The file '" + incoming + "/notes.r1o' could not be read. It may not be a proper "
-                                    "settings file.");
+    EXPECT_EQ(messages.join('\n'), "The file could not be read. It may not be a proper settings file.\nNot imported: " +
+                                        incoming + "/notes.r1o");
 }
 
 } // namespace
