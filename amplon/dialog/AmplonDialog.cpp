@@ -570,22 +570,21 @@ void AmplonDialog::CreateParameterControls()
     QScreen const* screen = QGuiApplication::primaryScreen();
     int const room = screen ? screen->availableGeometry().height() - kRowsBesideThePage : kControlsPageHeight;
     controlsPage->setMinimumHeight(std::max(kLeastPageHeight, std::min(kControlsPageHeight, room)));
-    // One undo step per finished change: an edge let go, a mode, a size
-    // typed (a setting picked is the window's).
+    // One undo step per change: an edge let go, a mode, each key of a size
+    // typed, a finished resolution (a setting picked is the window's).
     // The mode and the crop are controls like the others: a click or a drag
     // is stored and is one undo step; loaded, undone and pasted values
     // reach them.
     RegisterParameterControl(modeSwitch);
     RegisterParameterControl(sharpenView);
     // The size panel's and its preset box's reports go the way of every
-    // control's change once the start-up's load is done; a finished edit is
-    // one undo step.
+    // control's change once the start-up's load is done.
     disconnect(sizeView, &ParameterControl::ValueChanged, this, &FilterWindow::OnUIParameterChanged);
     connect(sizeView, &ParameterControl::ValueChanged, this, &AmplonDialog::sizeReported);
     connect(documentSizePresetBox, &PresetGroupbox::ValueChanged, this, &AmplonDialog::sizeReported);
     // A loaded, undone or pasted descriptor names the box's preset.
     connect(this, &FilterWindow::CurrentParametersChanged, documentSizePresetBox, &PresetGroupbox::SetValueWithKey);
-    // A finished size edit is the setting's change before it is a step: not
+    // A size edit is the setting's change before it is a step: not
     // the window's plain step for a control, but modified first, and none
     // while the panel re-reads a setting.
     disconnect(sizeView, SIGNAL(AddUndoStep()), this, SLOT(controlStepFinished()));
@@ -598,10 +597,6 @@ void AmplonDialog::CreateParameterControls()
     connect(documentSizePresetBox, &PresetGroupbox::AddUndoStep, this, [this] {
         if (!syncingSize && !isUndoing())
             AddStepToUndoStack();
-    });
-    // A size that cannot be made is refused as it is typed.
-    connect(sizeView, &AmplonSizeView::SizeBeingTyped, this, [this](double width, double height) {
-        checkOutputSize(Vector2<int>(int(std::lround(width)), int(std::lround(height))));
     });
     connect(sizeView, &AmplonSizeView::PixelWidthChangedInUI, this, &AmplonDialog::WidthUIChanged);
     connect(sizeView, &AmplonSizeView::PixelHeightChangedInUI, this, &AmplonDialog::HeightUIChanged);

@@ -68,6 +68,12 @@ int32_t HostDocument::hostVersion() const
     return m_record->hostVersion > 0 ? m_record->hostVersion : 0;
 }
 
+double HostDocument::inputImageResolutionDPI() const
+{
+    double const perInch = m_record->imageHRes / 65536.0;
+    return perInch < 0.01 ? 72.0 : perInch;
+}
+
 WireRect HostDocument::layerArea() const
 {
     return fromHost(m_record->filterRect);

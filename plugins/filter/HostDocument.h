@@ -33,6 +33,9 @@ public:
     // The host's major version; 0 when it does not say or its record ends
     // before the field.
     int32_t hostVersion() const;
+    // The document's horizontal resolution in pixels per inch; 72 when the
+    // host gives none (a record's 0 or a value no document has).
+    double inputImageResolutionDPI() const;
 
     // Planes 0 .. channels - 1 of the current layer over rect at scale, as
     // the host holds them (no copy; the request stays until the next one).

@@ -240,6 +240,28 @@ TEST(HostDocument, StillWorkingLeavesAOnePixelRequest)
     EXPECT_EQ(out.right - out.left, 0);
 }
 
+TEST(HostDocument, TheResolutionIsThe16Point16FieldInPixelsPerInchOr72WithoutOne)
+{
+    struct Case
+    {
+        int32_t imageHRes;
+        double perInch;
+    } const cases[] = {
+        {0, 72.0},                 // the host gives none
+        {300 << 16, 300.0},
+        {(240 << 16) + 32768, 240.5},
+        {655, 72.0},               // just below 0.01 per inch
+        {656, 656 / 65536.0},      // just above
+        {-(300 << 16), 72.0},      // no document has it
+    };
+    for (const Case& c : cases)
+    {
+        LayerHost host;
+        host.record.imageHRes = c.imageHRes;
+        EXPECT_DOUBLE_EQ(HostDocument(&host.record).inputImageResolutionDPI(), c.perInch) << c.imageHRes;
+    }
+}
+
 TEST(GreyPixel, AGreyValueInEachColourModel)
 {
     using Layout = GreyPixel::Layout;

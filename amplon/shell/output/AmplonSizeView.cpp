@@ -9,11 +9,10 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include "AmplonComboNoWheel.h"
@@ -26,58 +25,28 @@
 #include "ParameterReaders.h"
 #include "SizeLineEdit.h"
 
+// Outside any namespace: the resource initialiser is a global symbol.
+static void registerSizeViewResources()
+{
+    Q_INIT_RESOURCE(amplon_sizeview);
+}
+
 namespace amplon {
 
 namespace {
 
-// A clear 24 x 24 picture at the screen's scale.
-QPixmap Canvas()
+// The pictures of the chain and the two buttons, from the resources.
+QIcon Picture(QString const& name)
 {
-    qreal const scale = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(24, 24) * scale);
-    pixmap.setDevicePixelRatio(scale);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
+    static bool const registered = (registerSizeViewResources(), true);
+    Q_UNUSED(registered);
+    return QIcon(QStringLiteral(":/icons/") + name);
 }
 
-// Two links of a chain, or the two apart.
-QIcon ChainIcon(bool broken)
+// A button's icon at its picture's own size.
+QSize PictureSize(QString const& name)
 {
-    QPixmap pixmap = Canvas();
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(150, 150, 150), 2.0));
-    int const gap = broken ? 3 : 0;
-    painter.drawRoundedRect(QRectF(7, 2 - gap, 10, 11), 4, 4);
-    painter.drawRoundedRect(QRectF(7, 11 + gap, 10, 11), 4, 4);
-    painter.end();
-    return QIcon(pixmap);
-}
-
-// A two-headed arrow over a circling one: exchange and back to the start.
-QIcon ButtonIcon(bool swap)
-{
-    QPixmap pixmap = Canvas();
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(90, 90, 90), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    if (swap)
-    {
-        painter.drawLine(QPointF(4, 8), QPointF(20, 8));
-        painter.drawPolyline(QPolygonF({QPointF(16, 4), QPointF(20, 8), QPointF(16, 12)}));
-        painter.drawLine(QPointF(4, 16), QPointF(20, 16));
-        painter.drawPolyline(QPolygonF({QPointF(8, 12), QPointF(4, 16), QPointF(8, 20)}));
-    }
-    else
-    {
-        QPainterPath arc;
-        arc.arcMoveTo(QRectF(4, 4, 16, 16), 90);
-        arc.arcTo(QRectF(4, 4, 16, 16), 90, 300);
-        painter.drawPath(arc);
-        painter.drawPolyline(QPolygonF({QPointF(8, 1), QPointF(12, 4), QPointF(8, 7)}));
-    }
-    painter.end();
-    return QIcon(pixmap);
+    return QPixmap(QStringLiteral(":/icons/") + name).size();
 }
 
 double TextAsNumber(QString const& text)
@@ -97,6 +66,18 @@ int FieldWidth(QLineEdit const* field, int least)
     return std::max(least, digits + 2 * frame + 4 + 1);
 }
 
+// At least the given width, and room for the field of the given width with
+// the combo's arrow and frame in the desktop's style.
+int ComboWidth(QComboBox const* combo, int fieldWidth, int least)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = true;
+    option.frame = true;
+    QSize const contents(fieldWidth, combo->fontMetrics().height());
+    return std::max(least, combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo).width());
+}
+
 QString WithoutTrailingPoint(QString text)
 {
     if (text.endsWith(QLatin1Char('.')))
@@ -110,8 +91,8 @@ AmplonSizeView::AmplonSizeView(QWidget* parent)
     : ParameterControl(parent),
       parameterKeys({keys::Width, keys::Height, keys::ResizedResolution, keys::ResizeUnit, keys::WidthLastTouched,
                      keys::AutoRotate, keys::HeightPercentage, keys::WidthPercentage}),
-      brokenChainIcon(ChainIcon(true)),
-      chainIcon(ChainIcon(false)),
+      brokenChainIcon(Picture(QStringLiteral("broken-chain"))),
+      chainIcon(Picture(QStringLiteral("chain"))),
       reportView(new AmplonResizeReportView),
       presetsPerInch({QStringLiteral("72"), QStringLiteral("100"), QStringLiteral("240"), QStringLiteral("250"),
                       QStringLiteral("300"), QStringLiteral("360")}),
@@ -152,10 +133,12 @@ AmplonSizeView::AmplonSizeView(QWidget* parent)
     resolutionField->setObjectName(QStringLiteral("resolutionField"));
     resolutionField->setToolTip(resolutionTip);
     resolutionField->setMaxLength(5);
+    resolutionField->setFixedWidth(FieldWidth(resolutionField, 35));
     resolutionField->setAlignment(Qt::AlignRight);
     resolutionPresets->setEditable(true);
     resolutionPresets->setLineEdit(resolutionField);
     resolutionPresets->setMinimumContentsLength(5);
+    resolutionPresets->setFixedWidth(ComboWidth(resolutionPresets, resolutionField->width(), 62));
     resolutionPresets->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     resolutionPresets->setInsertPolicy(QComboBox::NoInsert);
     resolutionPresets->addItems(presetsPerInch);
@@ -178,18 +161,18 @@ AmplonSizeView::AmplonSizeView(QWidget* parent)
     resolutionUnitCombo->setToolTip(tr("The unit used to measure the image resolution"));
     resolutionUnitCombo->setCurrentIndex(sizeModel.ResolutionUnits());
 
-    auto squareButton = [this](QString const& name, QIcon const& icon, QString const& tip) {
+    auto squareButton = [this](QString const& name, QString const& picture, QString const& tip) {
         auto* button = new QPushButton(this);
         button->setObjectName(name);
         button->setFixedSize(45, 45);
-        button->setIcon(icon);
-        button->setIconSize(QSize(24, 24));
+        button->setIcon(Picture(picture));
+        button->setIconSize(PictureSize(picture));
         button->setToolTip(tip);
         return button;
     };
-    swapButton = squareButton(QStringLiteral("swapButton"), ButtonIcon(true),
+    swapButton = squareButton(QStringLiteral("swapButton"), QStringLiteral("Flip-Button"),
                               tr("Exchange the image width and height (disabled in Resize mode)"));
-    resetButton = squareButton(QStringLiteral("resetButton"), ButtonIcon(false),
+    resetButton = squareButton(QStringLiteral("resetButton"), QStringLiteral("Reset-Button"),
                                tr("Reset the image width and height to their original values"));
     chainLabel = new QLabel(this);
     chainLabel->setObjectName(QStringLiteral("chainLabel"));
@@ -246,14 +229,13 @@ AmplonSizeView::AmplonSizeView(QWidget* parent)
 
     connect(swapButton, &QPushButton::clicked, this, &AmplonSizeView::Swap);
     connect(resetButton, &QPushButton::clicked, this, &AmplonSizeView::Reset);
-    // Applied once the edit is finished (Return, Tab, focus elsewhere), from
-    // the state before it: "240" never passes through 2 pixels per inch.
-    connect(heightField, &QLineEdit::editingFinished, this, [this] { SetHeightFromUI(heightField->text()); });
-    connect(widthField, &QLineEdit::editingFinished, this, [this] { SetWidthFromUI(widthField->text()); });
-    // What the text would give is told at every key, so that a size that
-    // cannot be made is refused as it is typed.
-    connect(heightField, &QLineEdit::textEdited, this, [this](QString const& text) { sideBeingTyped(true, text); });
-    connect(widthField, &QLineEdit::textEdited, this, [this](QString const& text) { sideBeingTyped(false, text); });
+    // A size applies at every key: the other side follows as it is typed.
+    connect(heightField, &QLineEdit::textEdited, this, &AmplonSizeView::SetHeightFromUI);
+    connect(widthField, &QLineEdit::textEdited, this, &AmplonSizeView::SetWidthFromUI);
+    // A resolution applies once its edit is finished (Return, Tab, focus
+    // elsewhere), from the state before it: typing "240" in inches never
+    // passes through 2 pixels per inch, where the clamp would lose the print
+    // size for good.
     connect(resolutionField, &QLineEdit::editingFinished, this,
             [this] { SetResolutionFromUI(resolutionField->text()); });
     connect(unitCombo, &ComboBox::sanitizedCurrentIndexChanged, this, &AmplonSizeView::SetUnitsFromUI);
@@ -340,28 +322,13 @@ void AmplonSizeView::setSideFromUI(bool heightSide, QString const& text)
     emit ValueChanged(heightSide ? keys::HeightPercentage : keys::WidthPercentage, side.ValueIn(ImageSize::InPercent));
     emit ValueChanged(keys::WidthLastTouched, !heightSide);
     emit ValueChanged(keys::AutoRotate, false);
-    // The clamp may have moved the typed value: the field shows what holds.
-    (heightSide ? heightField : widthField)->setText(FormatSize(side.Units(), side.ValueInUnits()));
+    // The field keeps the text as typed: rewritten to the clamped value, a
+    // "2" on the way to "250" would become "4" under the cursor.
     if (heightSide)
         emit PixelHeightChangedInUI(side, ValueUpdateTrigger::UserEdit);
     else
         emit PixelWidthChangedInUI(side, ValueUpdateTrigger::UserEdit);
     emit AddUndoStep();
-}
-
-void AmplonSizeView::sideBeingTyped(bool heightSide, QString const& text)
-{
-    if (text.isEmpty())
-        return;
-    // A copy of the model takes the text as the edit's end would: the other
-    // side follows in Resize mode, units and clamps apply.
-    AmplonSizeModel typed(sizeModel);
-    double const value = TextAsNumber(text);
-    if (heightSide)
-        typed.SetHeightInUnits(false, value);
-    else
-        typed.SetWidthInUnits(false, value);
-    emit SizeBeingTyped(typed.WidthPixels(), typed.HeightPixels());
 }
 
 void AmplonSizeView::showRefusal(QString const& why)

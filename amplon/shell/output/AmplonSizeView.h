@@ -23,8 +23,8 @@ class SizeLineEdit;
 // Resize mode and the resize report below. Every edit goes through the
 // model it holds; it writes the parameters that follow by ValueChanged, and
 // re-reads the model whenever the image, the setting or the undo state
-// changes. A typed size or resolution applies once its edit is finished, so
-// the steps of typing never reach the model or the undo stack.
+// changes. A typed size applies at every key; a typed resolution once its
+// edit is finished, so that its steps never reach the sizes.
 class AmplonSizeView : public ParameterControl
 {
     Q_OBJECT
@@ -62,9 +62,6 @@ signals:
     void PixelWidthChangedInUI(amplon::ImageSize const new_width, amplon::ValueUpdateTrigger::source_type source);
     void PixelHeightChangedInUI(amplon::ImageSize const new_height, amplon::ValueUpdateTrigger::source_type source);
     void ValueChangedWasInconsequential();
-    // The output size in pixels the field's text would give once applied,
-    // at every key, before the edit is finished.
-    void SizeBeingTyped(double widthPixels, double heightPixels);
 
 public slots:
     void UpdateFromNewFactorySetting();
@@ -94,7 +91,6 @@ private slots:
 
 private:
     void setSideFromUI(bool heightSide, QString const& text);
-    void sideBeingTyped(bool heightSide, QString const& text);
     void updateSideFromModel(bool heightSide, ImageSize const& side, ValueUpdateTrigger::source_type reason);
     void UpdateValidators();
     void UpdateChainIcon(ImageResizeModes::mode_type mode);

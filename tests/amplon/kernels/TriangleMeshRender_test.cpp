@@ -315,3 +315,99 @@ TEST(ScanlineRender, MeshWithoutSwapTablesRendersTheSame)
             ASSERT_EQ(std::memcmp(before.PixelAt(0, y), after.PixelAt(0, y), size_t(out.right) * 3), 0) << "row " << y;
     }
 }
+
+namespace {
+
+// The mesh of tile drawn with its outermost columns and rows pinned to the
+// output's edges (x = 0 and the last column / row of the output), all other
+// grid points by the map about the centres; every triangle through the
+// rasterizer. folded counts triangles whose drawn corners turn the other way
+// than on the grid.
+template <typename T>
+void RenderPinned(TriangleMesh<T> const& mesh, CountingSpanSink<T>& sink, IntRect const& tileArea,
+                  IntRect const& sourceRect, IntRect const& destRect, int& folded)
+{
+    double const srcW = sourceRect.Width(), srcH = sourceRect.Height();
+    double const dstW = destRect.Width(), dstH = destRect.Height();
+    double const sx = dstW / srcW, sy = dstH / srcH;
+    double const cx = sourceRect.left + (srcW - 1) * 0.5, cy = sourceRect.top + (srcH - 1) * 0.5;
+    double const dx = destRect.left + (dstW - 1) * 0.5, dy = destRect.top + (dstH - 1) * 0.5;
+    int32_t const pinRight = int32_t((destRect.right - 1 + 0.1) * 4096);
+    int32_t const pinBottom = int32_t((destRect.bottom - 1 + 0.1) * 4096);
+    TriangleRasterizer<T> rasterizer;
+    rasterizer.clip = sink.Bounds();
+    folded = 0;
+    for (int i = 0; i < mesh.triangleCount; ++i)
+    {
+        auto const tv = mesh.Vertices(i);
+        int gx[3], gy[3];
+        int32_t px[3], py[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            gx[k] = tv[size_t(k)] % mesh.vertexStride;
+            gy[k] = tv[size_t(k)] / mesh.vertexStride;
+            int const ax = tileArea.left + gx[k], ay = tileArea.top + gy[k];
+            px[k] = int32_t(((ax - cx) * sx + dx) * 4096);
+            py[k] = int32_t(((ay - cy) * sy + dy) * 4096);
+            if (ax == 0)
+                px[k] = 0;
+            else if (ax == sourceRect.right - 1)
+                px[k] = pinRight;
+            if (ay == 0)
+                py[k] = 0;
+            else if (ay == sourceRect.bottom - 1)
+                py[k] = pinBottom;
+        }
+        int const o = (gx[2] - gx[1]) * (gy[0] - gy[1]) + (gy[2] - gy[1]) * (gx[1] - gx[0]);
+        double const drawn = double(px[2] - px[1]) * (py[0] - py[1]) + double(py[2] - py[1]) * (px[1] - px[0]);
+        if ((o > 0) != (drawn > 0))
+            ++folded;
+        int const order[3] = {o <= 0 ? 1 : 0, o <= 0 ? 0 : 1, 2};
+        int32_t positions[6];
+        T const* corners[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            int const j = order[k];
+            corners[k] = mesh.source.PixelAt(gx[j], gy[j]);
+            positions[2 * k] = px[j];
+            positions[2 * k + 1] = py[j];
+        }
+        rasterizer.RasterizeTriangle(sink, positions, corners);
+    }
+}
+
+} // namespace
+
+// Why the grid is mapped by the one affine map, not with its outermost
+// columns and rows pinned to the output's edges: the swaps leave triangles
+// that span more than one cell, and moving only the border's grid points
+// turns some of them over. On these real meshes a pinned render writes an
+// output pixel twice (and the folded triangle's colour lands over its
+// neighbour's); the affine render writes every pixel once.
+TEST(ScanlineRender, PinningTheBorderFoldsSwappedTrianglesTheAffineMapDoesNot)
+{
+    NoAbort abort;
+    NoProgress progress;
+    struct Case { int w, h, W, H, seed; char const* twice; };
+    Case const cases[] = {{5, 4, 40, 32, 11, "(12, 11) 2 times"}, {13, 7, 104, 56, 13, "(97, 36) 2 times"}};
+    for (Case const& c : cases)
+    {
+        IntRect const source(0, 0, c.w, c.h), dest(0, 0, c.W, c.H);
+        MeshTile<unsigned short> tile(RandomImage<unsigned short>(Rgb(), source, 32768, c.seed), 4);
+        CountingSpanSink<unsigned short> pinned(dest, 3);
+        int folded = 0;
+        RenderPinned(tile.mesh, pinned, source, source, dest, folded);
+        EXPECT_EQ(folded, 1) << c.w << "x" << c.h;
+        EXPECT_EQ(pinned.FirstMiscount(), c.twice) << c.w << "x" << c.h;
+        CountingSpanSink<unsigned short> affine(dest, 3);
+        tile.mesh.RenderScanlineInto(affine, source, source, dest, progress, abort);
+        EXPECT_EQ(affine.FirstMiscount(), "") << c.w << "x" << c.h;
+    }
+    // Without swaps every triangle is half a cell: the pins fold nothing.
+    MeshTile<unsigned short> plain(RandomImage<unsigned short>(Rgb(), IntRect(0, 0, 5, 4), 32768, 11), 0);
+    CountingSpanSink<unsigned short> pinned(IntRect(0, 0, 40, 32), 3);
+    int folded = 0;
+    RenderPinned(plain.mesh, pinned, IntRect(0, 0, 5, 4), IntRect(0, 0, 5, 4), IntRect(0, 0, 40, 32), folded);
+    EXPECT_EQ(folded, 0);
+    EXPECT_EQ(pinned.FirstMiscount(), "");
+}

@@ -587,9 +587,9 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     qunsetenv("XDG_DATA_DIRS");
 }
 
-// Each finished change is one undo step; Ctrl+Z and Ctrl+Y walk them, a
-// change after an undo drops what was undone, and an unchanged state adds
-// nothing.
+// Each change is one undo step, each key of a typed size too; Ctrl+Z and
+// Ctrl+Y walk them, a change after an undo drops what was undone, and an
+// unchanged state adds nothing.
 TEST_F(StandaloneFlowTest, UndoAndRedoWalkTheFinishedChanges)
 {
     StandaloneRun run({photo});
@@ -598,24 +598,30 @@ TEST_F(StandaloneFlowTest, UndoAndRedoWalkTheFinishedChanges)
     // Resize mode links the sides: the mode is the second step.
     QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
     ASSERT_EQ(d.undoSize(), 2);
+    // "4", "45", "450": a step each.
     TypeInto(d.sizeView->widthField, "450");
-    EXPECT_EQ(d.undoSize(), 3);
+    EXPECT_EQ(d.undoSize(), 5);
     d.AddStepToUndoStack();
-    EXPECT_EQ(d.undoSize(), 3);
+    EXPECT_EQ(d.undoSize(), 5);
     d.activateWindow();
     QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 45.0);
+    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 300.0);
-    EXPECT_EQ(d.undoPosition(), 1);
+    EXPECT_EQ(d.undoPosition(), 3);
     QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier); // nothing older
-    EXPECT_EQ(d.undoPosition(), 2);
-    QTest::keyClick(d.imageList, Qt::Key_Y, Qt::ControlModifier);
-    QTest::keyClick(d.imageList, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(d.undoPosition(), 4);
+    for (int step = 0; step < 4; ++step)
+        QTest::keyClick(d.imageList, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 450.0);
     EXPECT_EQ(Output(d), QStringLiteral("450 x 300 pixels (from 300 x 200)"));
     QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
+    // The undone "450" is dropped; "3" (held at 4 pixels), "37" and "375"
+    // follow "45".
     TypeInto(d.sizeView->widthField, "375");
-    EXPECT_EQ(d.undoSize(), 3);
+    EXPECT_EQ(d.undoSize(), 7);
     EXPECT_EQ(d.undoPosition(), 0);
     QTest::keyClick(d.imageList, Qt::Key_Y, Qt::ControlModifier); // nothing newer
     EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 375.0);
@@ -651,15 +657,17 @@ TEST_F(StandaloneFlowTest, UndoAndRedoShowTheRestoredSettingInItsList)
     ASSERT_EQ(d.windowTitle(), unmodified + " (modified)") << d.windowTitle().toStdString();
     ASSERT_EQ(d.userSettings->currentItem(), nullptr);
 
+    // A step for each key typed.
     d.activateWindow();
-    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
+    for (int key = 0; key < 3; ++key)
+        QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 300.0);
     EXPECT_EQ(d.windowTitle(), unmodified) << d.windowTitle().toStdString();
     ASSERT_TRUE(d.userSettings->currentItem());
     EXPECT_EQ(d.userSettings->currentItem()->text(0), QStringLiteral("Mine"));
 
     QTest::keyClick(d.imageList, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 450.0);
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 4.0);
     EXPECT_EQ(d.windowTitle(), unmodified + " (modified)") << d.windowTitle().toStdString();
     EXPECT_EQ(d.userSettings->currentItem(), nullptr);
     QFile::remove(folder + "/Mine.r1o");
@@ -956,7 +964,9 @@ TEST_F(StandaloneFlowTest, TitleNamesTheSettingAndItsChange)
     EXPECT_EQ(d.factorySettings->currentItem(), nullptr);
     QApplication::setActiveWindow(&d);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
+    // A step for each key typed.
+    for (int key = 0; key < 3; ++key)
+        QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Portraits | Soft"));
     qunsetenv("XDG_DATA_DIRS");
 }
@@ -3164,12 +3174,20 @@ TEST_F(StandaloneFlowTest, AStripThumbnailIsDrawnAgainOnlyWhenItsPictureChanges)
     d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
     TypeInto(d.sizeView->widthField, "900");
     ASSERT_EQ(Output(d), QStringLiteral("900 x 200 pixels (from 300 x 200)"));
-    ASSERT_TRUE(UiWait([&] { return drawsOf(first) > firstDraws; }));
-    FilterWindow::ThumbnailRenderState const state = d.ThumbnailRender(first);
     int const n = d.imageList->maximumItemSize();
     // The source at thumbnail size is n wide: the output 3 n by its height.
+    // The widths typed on the way ("9", "90") may be drawn first.
+    auto expectedArea = [&] {
+        return QRect(0, 0, int(std::lround(0.9 * n)), int(std::lround(0.3 * d.ThumbnailRender(first).source.height())));
+    };
+    ASSERT_TRUE(UiWait([&] {
+        FilterWindow::ThumbnailRenderState const now = d.ThumbnailRender(first);
+        return drawsOf(first) > firstDraws && now.destinationArea == expectedArea() &&
+               now.drawn.size() == expectedArea().size();
+    }));
+    FilterWindow::ThumbnailRenderState const state = d.ThumbnailRender(first);
     ASSERT_EQ(state.source.width(), n);
-    QRect const expected(0, 0, int(std::lround(0.9 * n)), int(std::lround(0.3 * state.source.height())));
+    QRect const expected = expectedArea();
     EXPECT_EQ(state.destinationArea, expected);
     EXPECT_EQ(state.drawn.size(), expected.size());
     EXPECT_NE(d.imageList->item(0)->icon().cacheKey(), firstIcon);
@@ -3419,10 +3437,13 @@ TEST_F(StandaloneFlowTest, UndoAndRedoReachTheWindowFromTheZoomField)
     ASSERT_EQ(Output(d), QStringLiteral("450 x 300 pixels (from 300 x 200)"));
     d.zoomField->setFocus();
     QString const shown = d.zoomField->text();
-    QTest::keyClick(d.zoomField, Qt::Key_Z, Qt::ControlModifier);
+    // A step for each key typed.
+    for (int key = 0; key < 3; ++key)
+        QTest::keyClick(d.zoomField, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
     EXPECT_EQ(d.zoomField->text(), shown);
-    QTest::keyClick(d.zoomField, Qt::Key_Y, Qt::ControlModifier);
+    for (int key = 0; key < 3; ++key)
+        QTest::keyClick(d.zoomField, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(Output(d), QStringLiteral("450 x 300 pixels (from 300 x 200)"));
     EXPECT_TRUE(d.zoomField->hasFocus());
 }

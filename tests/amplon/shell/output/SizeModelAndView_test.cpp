@@ -12,9 +12,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -325,12 +327,30 @@ protected:
 
 } // namespace
 
-TEST_F(SizeViewTest, TypingAWidthLinksTheHeightAndWritesBothInOneStep)
+TEST_F(SizeViewTest, TypingAWidthLinksTheHeightAtEveryKeyWithAStepEach)
 {
     EXPECT_EQ(view->widthField->text(), "3000");
     EXPECT_EQ(view->heightField->text(), "2000");
-    Type(view->widthField, QStringLiteral("1500"));
-    EXPECT_EQ(view->heightField->text(), "1000");
+    view->widthField->setFocus();
+    view->widthField->selectAll();
+    // The height shown and the steps made after each key, before the edit
+    // is finished.
+    struct Key
+    {
+        char digit;
+        char const* height;
+    } const keysTyped[] = {{'1', nullptr}, {'5', "10"}, {'0', "100"}, {'0', "1000"}};
+    int typed = 0;
+    for (Key const& key : keysTyped)
+    {
+        QTest::keyClick(view->widthField, key.digit);
+        ++typed;
+        if (key.height)
+        {
+            EXPECT_EQ(view->heightField->text(), key.height) << typed;
+        }
+        EXPECT_EQ(undoSteps, typed);
+    }
     EXPECT_EQ(view->widthField->text(), "1500");
     EXPECT_EQ(Written(keys::Width), 1500.0);
     EXPECT_EQ(Written(keys::WidthPercentage), 50.0);
@@ -339,23 +359,26 @@ TEST_F(SizeViewTest, TypingAWidthLinksTheHeightAndWritesBothInOneStep)
     EXPECT_EQ(written.value(keys::WidthLastTouched), QVariant(true));
     EXPECT_EQ(written.value(keys::AutoRotate), QVariant(false));
     EXPECT_TRUE(view->model().userChangedSize);
-    // One step for the finished edit, not one per digit.
-    EXPECT_EQ(undoSteps, 1);
-
-    // The model follows: the report shows it too.
     EXPECT_EQ(view->model().WidthPixels(), 1500.0);
-    // Finishing the edit again changes nothing more.
+    // Finishing the edit changes nothing more.
     QTest::keyClick(view->widthField, Qt::Key_Return);
-    EXPECT_EQ(undoSteps, 1);
+    QTest::keyClick(view->widthField, Qt::Key_Tab);
+    EXPECT_EQ(undoSteps, 4);
 
-    // A cleared field writes nothing; a digit typed then is clamped to 4.
+    // A cleared field writes nothing; a digit typed then applies, clamped
+    // to 4 pixels, and the field keeps the digit as typed.
     written.clear();
-    Type(view->heightField, QString());
+    view->heightField->setFocus();
+    view->heightField->selectAll();
+    QTest::keyClick(view->heightField, Qt::Key_Backspace);
     EXPECT_TRUE(written.isEmpty());
-    Type(view->heightField, QStringLiteral("2"));
+    QTest::keyClick(view->heightField, '2');
     EXPECT_EQ(Written(keys::Height), 4.0);
-    EXPECT_EQ(view->heightField->text(), "4");
+    EXPECT_EQ(view->heightField->text(), "2");
     EXPECT_EQ(written.value(keys::WidthLastTouched), QVariant(false));
+    QTest::keyClick(view->heightField, Qt::Key_Backspace);
+    QTest::keyClick(view->heightField, '7');
+    EXPECT_EQ(Written(keys::Height), 7.0);
 }
 
 TEST_F(SizeViewTest, AResolutionTypedDigitByDigitKeepsThePrintSize)
@@ -493,7 +516,7 @@ TEST_F(SizeViewTest, DecimalsTakeAPointUnderAGermanDesktopAndFieldsHaveTheirLeng
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     view->unitCombo->setCurrentIndex(ImageSize::InInches); // new validators, made now
     Type(view->widthField, QStringLiteral("12.5"));
-    EXPECT_EQ(view->widthField->text(), "12.50");
+    EXPECT_EQ(view->widthField->text(), "12.5");
     EXPECT_NEAR(Written(keys::Width), 3750.0, 1e-6);
     // The comma is dropped by the key filter, never read as a point.
     Type(view->widthField, QStringLiteral("7,5"));
@@ -521,4 +544,48 @@ TEST_F(SizeViewTest, DecimalsTakeAPointUnderAGermanDesktopAndFieldsHaveTheirLeng
     EXPECT_EQ(AmplonSizeView::FormatResolution(300.0 / 2.54), "118.1");
     EXPECT_EQ(AmplonSizeView::FormatSize(ImageSize::InPercent, 150.0), "150.0");
     EXPECT_EQ(AmplonSizeView::FormatSize(ImageSize::InPixels, 1499.6), "1500");
+}
+
+TEST_F(SizeViewTest, TheFieldsHaveTheirFixedWidthsWhereTheFontLetsThem)
+{
+    // Under the desktop's font each is fixed, never narrower.
+    for (QWidget const* w : std::initializer_list<QWidget const*>{view->widthField, view->heightField,
+                                                                 view->resolutionField, view->resolutionPresets})
+        EXPECT_EQ(w->minimumWidth(), w->maximumWidth()) << w->objectName().toStdString();
+    EXPECT_GE(view->resolutionField->width(), 35);
+    EXPECT_GE(view->resolutionPresets->width(), 62);
+    // A font small enough gives the widths as they are meant.
+    QFont const before = QApplication::font();
+    QFont small = before;
+    small.setPixelSize(5);
+    QApplication::setFont(small);
+    AmplonSizeView tiny;
+    QApplication::setFont(before);
+    EXPECT_EQ(tiny.widthField->width(), 56);
+    EXPECT_EQ(tiny.heightField->width(), 56);
+    EXPECT_EQ(tiny.resolutionField->width(), 35);
+    // 62 where the style's arrow and frame leave the field its 35.
+    QStyleOptionComboBox option;
+    option.initFrom(tiny.resolutionPresets);
+    option.editable = true;
+    option.frame = true;
+    int const around =
+        tiny.style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(35, 10), tiny.resolutionPresets).width() - 35;
+    EXPECT_EQ(tiny.resolutionPresets->width(), std::max(62, 35 + around)) << around;
+}
+
+TEST_F(SizeViewTest, TheChainAndTheButtonsShowTheirPictures)
+{
+    for (char const* name : {":/icons/chain", ":/icons/broken-chain", ":/icons/Flip-Button", ":/icons/Reset-Button"})
+        EXPECT_FALSE(QPixmap(QString::fromLatin1(name)).isNull()) << name;
+    QImage const chain = QPixmap(QStringLiteral(":/icons/chain")).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(view->chainLabel->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32), chain);
+    // Each button's icon at its picture's own size.
+    EXPECT_EQ(view->swapButton->iconSize(), QPixmap(QStringLiteral(":/icons/Flip-Button")).size());
+    EXPECT_EQ(view->resetButton->iconSize(), QPixmap(QStringLiteral(":/icons/Reset-Button")).size());
+    QImage const flip = QPixmap(QStringLiteral(":/icons/Flip-Button")).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(view->swapButton->icon().pixmap(view->swapButton->iconSize()).toImage().convertToFormat(
+                  QImage::Format_ARGB32),
+              flip);
+    EXPECT_EQ(view->swapButton->size(), QSize(45, 45));
 }
