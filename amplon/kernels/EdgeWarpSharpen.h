@@ -41,12 +41,15 @@ void WarpRow(Image<T> const& source, WarpGeometry const& w, T const* gRow, int64
         T const* p01 = p00 + rowStep;
         T const* p10 = p00 + pixelStep;
         T const* p11 = p01 + pixelStep;
-        float const gx0 = 1.0f - fx, gy0 = 1.0f - fy;
+        // The bilinear weights (1 - fx)(1 - fy), fx(1 - fy), (1 - fx)fy and
+        // fx fy, summed as two blends along the row and one between them:
+        // the same sum, but equal samples give exactly their own level, so
+        // the truncation below does not take a flat channel one level down.
         if constexpr (SampleTraits<T>::kInteger && (N == 3 || N == 4))
         {
             // The channels of a pixel side by side in one vector: per
-            // channel the same products and sums in the same order, and
-            // FromFloat's rounding.
+            // channel the same operations in the same order as the loop
+            // below, and the same truncation.
             typedef float Floats __attribute__((vector_size(16)));
             typedef int32_t Ints __attribute__((vector_size(16)));
             // Four samples read at once (with three channels the fourth,
@@ -60,23 +63,24 @@ void WarpRow(Image<T> const& source, WarpGeometry const& w, T const* gRow, int64
                 __builtin_memcpy(&in, q, sizeof in);
                 return __builtin_convertvector(__builtin_convertvector(in, Ints), Floats);
             };
-            Floats const v = ((pixel(p00) * gx0 * gy0 + pixel(p01) * gx0 * fy) + pixel(p10) * fx * gy0) +
-                             pixel(p11) * fx * fy;
-            float const h = float(SampleTraits<T>::kFullScale) - 0.5f;
-            Floats const low = v > -0.5f ? v : Floats{-0.5f, -0.5f, -0.5f, -0.5f};
-            Floats const c = low < h ? low : Floats{h, h, h, h};
-            Ints const i = __builtin_convertvector(c, Ints);
-            Ints const r = i - ((c - __builtin_convertvector(i, Floats)) >= 0.5f);
+            Floats const a = pixel(p00), b = pixel(p10), c = pixel(p01), d = pixel(p11);
+            Floats const upper = a + (b - a) * fx;
+            Floats const lower = c + (d - c) * fx;
+            Floats const v = upper + (lower - upper) * fy;
+            float const full = float(SampleTraits<T>::kFullScale);
+            Floats const low = v > 0.0f ? v : Floats{};
+            Floats const limited = low < full ? low : Floats{full, full, full, full};
+            Ints const i = __builtin_convertvector(limited, Ints);
             for (int k = 0; k < N; ++k)
-                o[k] = static_cast<T>(r[k]);
+                o[k] = static_cast<T>(i[k]);
             return;
         }
         for (int c = 0; c < n; ++c)
         {
-            // Each sample times its two weights in turn (not their product: other bits).
-            float const v = ((float(p00[c]) * gx0 * gy0 + float(p01[c]) * gx0 * fy) + float(p10[c]) * fx * gy0) +
-                            float(p11[c]) * fx * fy;
-            o[c] = SampleTraits<T>::FromFloat(v);
+            float const a = float(p00[c]), b = float(p10[c]), e = float(p01[c]), d = float(p11[c]);
+            float const upper = a + (b - a) * fx;
+            float const lower = e + (d - e) * fx;
+            o[c] = SampleTraits<T>::FromFloatTruncated(upper + (lower - upper) * fy);
         }
     };
     int x = x0;
@@ -160,7 +164,7 @@ int EdgeWarpSharpenReach(double const factors[2], float amount)
 }
 
 // Narrows soft edges of an enlarged strip: every destination pixel is
-// resampled (bilinear, rounded) from a position moved along the gradient of a
+// resampled (bilinear, truncated) from a position moved along the gradient of a
 // blurred edge-strength map, so pixels on an edge's flanks are taken from
 // nearer its flat sides. source is a copy of destination (same area and
 // layout); factors are the horizontal and vertical enlargement factors. A

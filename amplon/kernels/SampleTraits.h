@@ -30,6 +30,15 @@ inline int RoundedFloatInRange(float v)
     return i + int(c - float(i) >= 0.5f);
 }
 
+// trunc(v) limited to 0 .. Full (NaN to 0): a real result whose fraction is
+// dropped, not rounded. No branch, so loops over it vectorise.
+template <int Full>
+inline int TruncatedFloatInRange(float v)
+{
+    float const low = v > 0.0f ? v : 0.0f;
+    return int(low < float(Full) ? low : float(Full));
+}
+
 // What the kernels need to know of a sample type: its full scale, how it
 // enters and leaves the rasterizer's 12-bit working range, premultiplication
 // and how a real result is written back. The 8-bit and 16-bit kernels are one
@@ -53,6 +62,7 @@ struct SampleTraits<unsigned char>
     static unsigned char FromReal(double v) { return static_cast<unsigned char>(RoundedInRange(v, 255.0)); }
     // FromReal(double(v)), the same bits.
     static unsigned char FromFloat(float v) { return static_cast<unsigned char>(RoundedFloatInRange<255>(v)); }
+    static unsigned char FromFloatTruncated(float v) { return static_cast<unsigned char>(TruncatedFloatInRange<255>(v)); }
 };
 
 template <>
@@ -72,6 +82,10 @@ struct SampleTraits<unsigned short>
     static unsigned short FromReal(double v) { return static_cast<unsigned short>(RoundedInRange(v, 32768.0)); }
     // FromReal(double(v)), the same bits.
     static unsigned short FromFloat(float v) { return static_cast<unsigned short>(RoundedFloatInRange<32768>(v)); }
+    static unsigned short FromFloatTruncated(float v)
+    {
+        return static_cast<unsigned short>(TruncatedFloatInRange<32768>(v));
+    }
 };
 
 template <>
@@ -84,6 +98,7 @@ struct SampleTraits<float>
     static float Premultiply(float c, float a) { return c * a; }
     static float FromReal(double v) { return static_cast<float>(v); }
     static float FromFloat(float v) { return v; }
+    static float FromFloatTruncated(float v) { return v; }
 };
 
 // Straight colour from colour premultiplied by alpha a > 0, limited to full

@@ -134,7 +134,9 @@ int16_t FilterCall::start()
         PluginLog::line(m_variant.name, why);
         return 1;
     }
-    if (const int16_t masked = m_mask.capture(m_document); masked != 0)
+    const WholeMask::Rules rules =
+        m_variant.enlargementMaskRules ? WholeMask::Rules::Enlargement : WholeMask::Rules::Lumivane;
+    if (const int16_t masked = m_mask.capture(m_document, false, rules); masked != 0)
         return HostResult::mapped(masked);
     m_record->autoMask = 0;
 

@@ -117,6 +117,7 @@ void FilterSession::sendEnvironment(bool playedBack, bool fromScript, bool insid
     {
         OlderEnvironment environment;
         environment.outputOnNewLayerAvailable = newLayer ? 1 : 0;
+        environment.maskFromLayerTransparency = m_mask.fromTransparency() ? 1 : 0;
         environment.playedBackInAction = fromScript ? 1 : 0;
         colours(environment.backgroundColor, environment.foregroundColor);
         send(environment, selSendEnvironment);
@@ -124,6 +125,7 @@ void FilterSession::sendEnvironment(bool playedBack, bool fromScript, bool insid
     }
     msgSendEnvironment environment;
     environment.outputOnNewLayerAvailable = newLayer ? 1 : 0;
+    environment.maskFromLayerTransparency = m_mask.fromTransparency() ? 1 : 0;
     // Byte 13: every sample of the mask's area is full (no selection too).
     environment.wholeAreaSelected = m_mask.isFull() ? 1 : 0;
     environment.hasParameterBlock = fromScript ? 1 : 0;

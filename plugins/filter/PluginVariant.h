@@ -28,6 +28,9 @@ public:
     // host's filter rectangle), so that its application offers no larger
     // result; otherwise the host's whole document.
     bool announcesResultRoom;
+    // The whole mask's rules of the enlargement pair: no mask without a
+    // selection, even where the filter covers only part of the document.
+    bool enlargementMaskRules;
 
     // The selector of a message on this pair's wire; -1 when the pair has
     // no such message.

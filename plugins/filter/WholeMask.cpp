@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace hostplugin {
 
@@ -21,6 +22,7 @@ bool isZero(const uint8_t* sample, int bytes)
     return true;
 }
 
+// The full value exactly (255, 32768 or 1.0; a NaN is not).
 bool isMaximum(const uint8_t* sample, int bytes)
 {
     if (bytes == 1)
@@ -29,16 +31,21 @@ bool isMaximum(const uint8_t* sample, int bytes)
     {
         uint16_t v = 0;
         std::memcpy(&v, sample, 2);
-        return v >= 32768;
+        return v == 32768;
     }
     float v = 0;
     std::memcpy(&v, sample, 4);
-    return v >= 1.0f;
+    return v == 1.0f;
+}
+
+bool sameRect(const WireRect& a, const WireRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 } // namespace
 
-int16_t WholeMask::capture(HostDocument& document, bool useLayerTransparency)
+int16_t WholeMask::capture(HostDocument& document, bool useLayerTransparency, Rules rules)
 {
     // No request left over from before reaches the host with this one.
     document.clearRequests();
@@ -49,37 +56,71 @@ int16_t WholeMask::capture(HostDocument& document, bool useLayerTransparency)
     const LvFilterRecord* record = document.record();
     m_area = document.layerArea();
     m_bytes = document.bytesPerChannel();
-    if (!record->haveMask && useLayerTransparency && document.hasTransparency())
+    const bool wholeDocument = sameRect(m_area, document.documentArea());
+    try
     {
-        m_fromTransparency = true;
-        const uint8_t* data = nullptr;
-        int32_t rowBytes = 0;
-        const int16_t result = document.requestOpacity(m_area, data, rowBytes);
-        if (result != 0)
-            return result;
-        if (!take(data, rowBytes))
-            return -1;
-        if (m_bounds.width() <= 0)
-        {
-            // Nothing of the layer shows: the whole layer, as without a mask.
-            m_fromTransparency = false;
-            m_full = true;
-            m_samples.clear();
-        }
-        return 0;
-    }
-    if (!record->haveMask)
-    {
-        // No selection: everything is selected, and no mask is needed.
+        if (!record->haveMask && useLayerTransparency && document.hasTransparency())
+            return captureTransparency(document, wholeDocument, rules);
+        if (record->haveMask)
+            return captureSelection(document, wholeDocument);
+        // No selection: everything is selected.
         m_full = true;
+        if (rules == Rules::Lumivane && !wholeDocument)
+            fill();
         return 0;
     }
+    catch (const std::bad_alloc&)
+    {
+        std::vector<uint8_t>().swap(m_samples);
+        m_bounds = WireRect();
+        return -108;
+    }
+}
+
+int16_t WholeMask::captureTransparency(HostDocument& document, bool wholeDocument, Rules rules)
+{
+    m_fromTransparency = true;
+    const uint8_t* data = nullptr;
+    int32_t rowBytes = 0;
+    const int16_t result = document.requestOpacity(m_area, data, rowBytes);
+    if (result != 0)
+        return result;
+    if (!take(data, rowBytes))
+        return -1;
+    if (m_bounds.isEmpty())
+    {
+        // Nothing of the layer shows: as without a selection.
+        m_fromTransparency = false;
+        m_full = true;
+        m_samples.clear();
+        if (rules == Rules::Enlargement || !wholeDocument)
+            fill();
+        return 0;
+    }
+    if (!sameRect(m_bounds, m_area))
+        trimTo(m_bounds);
+    m_full = everySampleFull();
+    return 0;
+}
+
+int16_t WholeMask::captureSelection(HostDocument& document, bool wholeDocument)
+{
     const int16_t result = document.requestMask(m_area);
     if (result != 0)
         return result;
+    const LvFilterRecord* record = document.record();
     const bool taken = take(static_cast<const uint8_t*>(record->maskData), record->maskRowBytes);
     document.clearRequests();
-    return taken ? 0 : -1;
+    if (!taken)
+        return -1;
+    // A selection over the whole document is trimmed to its selected part;
+    // one over part of it keeps the filter rectangle, unselected border
+    // included. A mask with nothing selected keeps its area, so that the
+    // call changes nothing rather than everything.
+    if (wholeDocument && !m_bounds.isEmpty() && !sameRect(m_bounds, m_area))
+        trimTo(m_bounds);
+    m_full = everySampleFull();
+    return 0;
 }
 
 bool WholeMask::take(const uint8_t* data, int32_t rowBytes)
@@ -108,14 +149,34 @@ bool WholeMask::take(const uint8_t* data, int32_t rowBytes)
     m_bounds = right > left ? WireRect::fromLTRB(int32_t(m_area.left + left), int32_t(m_area.top + top),
                                                  int32_t(m_area.left + right), int32_t(m_area.top + bottom))
                             : WireRect();
-    // Only the selected part is kept; outside it nothing is selected. A
-    // mask with nothing selected keeps its area, so that the call changes
-    // nothing rather than everything.
-    if (right > left && (left > 0 || top > 0 || right < m_area.width() || bottom < m_area.height()))
-        trimTo(m_bounds);
-    m_full = true;
-    for (std::size_t i = 0; m_full && i < m_samples.size(); i += std::size_t(m_bytes))
-        m_full = isMaximum(m_samples.data() + i, m_bytes);
+    return true;
+}
+
+void WholeMask::fill()
+{
+    uint8_t full[4] = {255, 0, 0, 0};
+    if (m_bytes == 2)
+    {
+        const uint16_t v = 32768;
+        std::memcpy(full, &v, 2);
+    }
+    else if (m_bytes == 4)
+    {
+        const float v = 1.0f;
+        std::memcpy(full, &v, 4);
+    }
+    const std::size_t count = std::size_t(m_area.width()) * std::size_t(m_area.height());
+    m_samples.resize(count * std::size_t(m_bytes));
+    for (std::size_t i = 0; i < count; ++i)
+        std::memcpy(m_samples.data() + i * std::size_t(m_bytes), full, std::size_t(m_bytes));
+    m_bounds = m_area;
+}
+
+bool WholeMask::everySampleFull() const
+{
+    for (std::size_t i = 0; i < m_samples.size(); i += std::size_t(m_bytes))
+        if (!isMaximum(m_samples.data() + i, m_bytes))
+            return false;
     return true;
 }
 

@@ -9,17 +9,30 @@
 namespace hostplugin {
 
 // The host's selection over the layer, taken once at the start of a call:
-// one plane at the document's depth, trimmed to its selected part (outside
-// it nothing is selected). Without a selection there is no mask and
-// everything is selected (isFull).
+// one plane at the document's depth over the filter rectangle. When that
+// rectangle is the whole document the mask is trimmed to its selected part
+// (outside it nothing is selected). Without a selection everything is
+// selected (isFull): there is no mask over the whole document, and a mask
+// filled with the full value over a filter rectangle that is only part of it.
 class WholeMask
 {
 public:
+    // How the two filter plug-ins differ when nothing is selected.
+    enum class Rules
+    {
+        // No mask only where the filter covers the whole document.
+        Lumivane,
+        // The enlargement pair: never a mask without a selection, but always
+        // the filled rectangle for a wholly transparent layer.
+        Enlargement,
+    };
+
     // Reads the mask when the host offers one; the host's result (0 when
-    // there is none to read). With useLayerTransparency a layer without a
-    // selection gives its transparency as the mask instead (a wholly
-    // transparent layer: the whole layer).
-    int16_t capture(HostDocument& document, bool useLayerTransparency = false);
+    // there is none to read), -1 for rows too short, -108 when the memory
+    // for the mask runs out (no mask then). With useLayerTransparency a
+    // layer without a selection gives its transparency as the mask instead
+    // (a wholly transparent layer: as without a selection).
+    int16_t capture(HostDocument& document, bool useLayerTransparency = false, Rules rules = Rules::Lumivane);
     bool fromTransparency() const { return m_fromTransparency; }
 
     bool present() const { return !m_samples.empty(); }
@@ -28,7 +41,7 @@ public:
     int bytesPerSample() const { return m_bytes; }
     const WireRect& area() const { return m_area; }
     // The box of the samples above zero (empty when none is): the area
-    // itself unless nothing is selected.
+    // itself when the mask was trimmed or filled.
     const WireRect& bounds() const { return m_bounds; }
     // Row y (from the area's top) at column x (from its left).
     const uint8_t* at(int64_t x, int64_t y) const
@@ -37,11 +50,16 @@ public:
     }
 
 private:
-    // Keeps rows of one plane at the area's size; false when the host's rows
-    // are too short.
+    int16_t captureTransparency(HostDocument& document, bool wholeDocument, Rules rules);
+    int16_t captureSelection(HostDocument& document, bool wholeDocument);
+    // Keeps rows of one plane at the area's size and finds their bounds;
+    // false when the host's rows are too short.
     bool take(const uint8_t* data, int32_t rowBytes);
     // Keeps only the samples inside box, a part of the area.
     void trimTo(const WireRect& box);
+    // Every sample of the area at the full value.
+    void fill();
+    bool everySampleFull() const;
 
     std::vector<uint8_t> m_samples;
     WireRect m_area;

@@ -752,6 +752,55 @@ TEST(FilterCall, TheEnvironmentSaysWhetherANewLayerIsPossibleAndHowTheCallWasMad
     EXPECT_EQ(amplon.starting(QStringLiteral("environment ")), QStringList{"environment 1 0 0 0"});
 }
 
+// What the start tells of the whole mask: whether one exists (with the
+// image), whether it came from the layer's transparency and whether all of
+// it is selected (with the environment). The filter covers the default
+// 640 x 480 layer; doc= makes the document larger. Without a selection over
+// part of the document the Lumivane X7 plug-in sends a filled mask, the
+// enlargement pair none; a selection over part of it keeps its unselected
+// border, so not all of it is selected.
+TEST(FilterCall, TheStartTellsTheApplicationOfTheWholeMask)
+{
+    struct Case
+    {
+        const char* options;
+        bool enlargement;
+        const char* hasMask;
+        const char* environment;
+    };
+    const Case cases[] = {
+        {"", false, "hasmask 0", "wholemask 0 1"},
+        {"doc=0,0,800,600", false, "hasmask 1", "wholemask 0 1"},
+        {"doc=0,0,800,600 mask=box:10,10,20,20", false, "hasmask 1", "wholemask 0 0"},
+        {"mask=box:10,10,20,20", false, "hasmask 1", "wholemask 0 1"},
+        {"doc=0,0,800,600", true, "hasmask 0", "wholemask 0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        FilterCallRun run;
+        QStringList arguments;
+        if (c.enlargement)
+        {
+            run.useScriptedOlderPair(QStringLiteral("dialog-ok"));
+            arguments = hostArguments(run, QStringList{QStringLiteral("dialog=1")} +
+                                               QString::fromLatin1(c.options).split(' ', Qt::SkipEmptyParts));
+            arguments[0] = QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so"));
+            arguments[1] = QStringLiteral("entry=AmplonEntryPoint");
+        }
+        else
+        {
+            run.useScripted(QStringLiteral("dialog-ok"));
+            arguments = hostArguments(run, QStringList{QStringLiteral("dialog=1")} +
+                                               QString::fromLatin1(c.options).split(' ', Qt::SkipEmptyParts));
+        }
+        run.run(arguments);
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(run.starting(QStringLiteral("hasmask ")), QStringList{c.hasMask}) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("wholemask ")), QStringList{c.environment}) << context;
+    }
+}
+
 TEST(FilterCall, TheEnvironmentCarriesTheHostsVersion)
 {
     // The host's major version from its record; 0 when it does not say or

@@ -112,20 +112,33 @@ TEST(WholeMask, AMaskWhollySelectedIsKeptAndFull)
         std::vector<double> samples;
         bool present, full;
         std::vector<int32_t> area;
+        // The document, when the filter covers only part of it.
+        LvRect32 document;
     };
+    const LvRect32 filterOnly{100, 50, 110, 58};
+    const LvRect32 larger{0, 0, 400, 300};
     const Case cases[] = {
-        {"everything selected, 8 bits", 1, std::vector<double>(80, 255), true, true, {100, 50, 110, 58}},
-        {"everything selected, 16 bits", 2, std::vector<double>(80, 32768), true, true, {100, 50, 110, 58}},
-        {"everything selected, float", 4, std::vector<double>(80, 1.0), true, true, {100, 50, 110, 58}},
-        {"a box fully selected", 2, box(32768, 0), true, true, {103, 52, 107, 55}},
-        {"a box half selected", 2, box(16384, 0), true, false, {103, 52, 107, 55}},
+        {"everything selected, 8 bits", 1, std::vector<double>(80, 255), true, true, {100, 50, 110, 58}, filterOnly},
+        {"everything selected, 16 bits", 2, std::vector<double>(80, 32768), true, true, {100, 50, 110, 58}, filterOnly},
+        {"everything selected, float", 4, std::vector<double>(80, 1.0), true, true, {100, 50, 110, 58}, filterOnly},
+        // Only the full value itself counts as fully selected.
+        {"above the full value, 16 bits", 2, std::vector<double>(80, 40000), true, false, {100, 50, 110, 58}, filterOnly},
+        {"just below the full value, float", 4, std::vector<double>(80, 0.99999994), true, false, {100, 50, 110, 58},
+         filterOnly},
+        // The filter over the whole document: trimmed to the box, which is
+        // wholly selected. Over part of it: the filter rectangle, its
+        // unselected border included.
+        {"a box fully selected, whole document", 2, box(32768, 0), true, true, {103, 52, 107, 55}, filterOnly},
+        {"a box fully selected, part of the document", 2, box(32768, 0), true, false, {100, 50, 110, 58}, larger},
+        {"a box half selected", 2, box(16384, 0), true, false, {103, 52, 107, 55}, filterOnly},
         // Nothing selected changes nothing: the zero mask over the layer.
-        {"nothing selected", 1, std::vector<double>(80, 0), true, false, {100, 50, 110, 58}},
+        {"nothing selected", 1, std::vector<double>(80, 0), true, false, {100, 50, 110, 58}, filterOnly},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         MaskHost host(c.bytes, c.samples);
+        host.record.documentRect = c.document;
         HostDocument document(&host.record);
         WholeMask mask;
         ASSERT_EQ(mask.capture(document), 0);
@@ -146,6 +159,128 @@ TEST(WholeMask, NoSelectionIsNoMaskAndEverythingSelected)
     EXPECT_FALSE(mask.present());
     EXPECT_TRUE(mask.isFull());
     EXPECT_EQ(none.requests, 0);
+}
+
+// Without a selection everything is selected. The Lumivane X7 plug-in makes
+// a mask filled with the full value where the filter covers only part of the
+// document, and none over the whole document; the enlargement pair never
+// makes one.
+TEST(WholeMask, NoSelectionOverPartOfTheDocumentIsAFilledMaskForLumivaneOnly)
+{
+    struct Case
+    {
+        const char* what;
+        int bytes;
+        WholeMask::Rules rules;
+        LvRect32 document;
+        bool present;
+        double full;
+    };
+    const LvRect32 filterOnly{100, 50, 110, 58};
+    const LvRect32 larger{0, 0, 400, 300};
+    const Case cases[] = {
+        {"8 bits, part", 1, WholeMask::Rules::Lumivane, larger, true, 255},
+        {"16 bits, part", 2, WholeMask::Rules::Lumivane, larger, true, 32768},
+        {"float, part", 4, WholeMask::Rules::Lumivane, larger, true, 1.0},
+        {"8 bits, whole document", 1, WholeMask::Rules::Lumivane, filterOnly, false, 0},
+        {"enlargement pair, part", 2, WholeMask::Rules::Enlargement, larger, false, 0},
+        {"enlargement pair, whole document", 2, WholeMask::Rules::Enlargement, filterOnly, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MaskHost host(c.bytes, box(255, 0));
+        host.record.haveMask = 0;
+        host.record.documentRect = c.document;
+        HostDocument document(&host.record);
+        WholeMask mask;
+        ASSERT_EQ(mask.capture(document, false, c.rules), 0);
+        EXPECT_EQ(host.requests, 0);
+        EXPECT_TRUE(mask.isFull());
+        EXPECT_FALSE(mask.fromTransparency());
+        ASSERT_EQ(mask.present(), c.present);
+        if (!c.present)
+            continue;
+        const WireRect a = mask.area();
+        EXPECT_EQ((std::vector<int32_t>{a.left, a.top, a.right, a.bottom}), (std::vector<int32_t>{100, 50, 110, 58}));
+        const WireRect b = mask.bounds();
+        EXPECT_EQ((std::vector<int32_t>{b.left, b.top, b.right, b.bottom}), (std::vector<int32_t>{100, 50, 110, 58}));
+        for (int y : {0, 7})
+            for (int x : {0, 9})
+            {
+                double v = 0;
+                if (c.bytes == 1)
+                    v = *mask.at(x, y);
+                else if (c.bytes == 2)
+                {
+                    uint16_t s = 0;
+                    std::memcpy(&s, mask.at(x, y), 2);
+                    v = s;
+                }
+                else
+                {
+                    float f = 0;
+                    std::memcpy(&f, mask.at(x, y), 4);
+                    v = f;
+                }
+                EXPECT_EQ(v, c.full) << x << ", " << y;
+            }
+    }
+}
+
+// A mask too large for the memory is no mask and the plug-in's out of memory.
+TEST(WholeMask, RunningOutOfMemoryForTheMaskGivesNoMask)
+{
+    MaskHost host(1, box(255, 0));
+    host.record.haveMask = 0;
+    host.record.filterRect = LvRect32{0, 0, 2000000000, 2000000000};
+    host.record.documentRect = LvRect32{0, 0, 2100000000, 2100000000};
+    HostDocument document(&host.record);
+    WholeMask mask;
+    EXPECT_EQ(mask.capture(document), -108);
+    EXPECT_FALSE(mask.present());
+}
+
+// A wholly transparent layer is as if nothing were selected, except that the
+// enlargement pair fills the filter rectangle even over the whole document.
+TEST(WholeMask, AWhollyTransparentLayerFollowsTheRulesWithoutSelection)
+{
+    struct Case
+    {
+        const char* what;
+        WholeMask::Rules rules;
+        LvRect32 document;
+        bool present;
+    };
+    const LvRect32 filterOnly{100, 50, 110, 58};
+    const LvRect32 larger{0, 0, 400, 300};
+    const Case cases[] = {
+        {"Lumivane, whole document", WholeMask::Rules::Lumivane, filterOnly, false},
+        {"Lumivane, part", WholeMask::Rules::Lumivane, larger, true},
+        {"enlargement pair, whole document", WholeMask::Rules::Enlargement, filterOnly, true},
+        {"enlargement pair, part", WholeMask::Rules::Enlargement, larger, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MaskHost host(1, std::vector<double>(80, 0));
+        host.record.haveMask = 0;
+        host.record.planes = 4;
+        host.record.hasTransparency = 1;
+        host.record.documentRect = c.document;
+        HostDocument document(&host.record);
+        WholeMask mask;
+        ASSERT_EQ(mask.capture(document, true, c.rules), 0);
+        EXPECT_TRUE(mask.isFull());
+        EXPECT_FALSE(mask.fromTransparency());
+        ASSERT_EQ(mask.present(), c.present);
+        if (!c.present)
+            continue;
+        const WireRect a = mask.area();
+        EXPECT_EQ((std::vector<int32_t>{a.left, a.top, a.right, a.bottom}), (std::vector<int32_t>{100, 50, 110, 58}));
+        EXPECT_EQ(*mask.at(0, 0), 255);
+        EXPECT_EQ(*mask.at(9, 7), 255);
+    }
 }
 
 TEST(WholeMask, ALayerWithoutSelectionMayGiveItsTransparencyAsTheMask)

@@ -163,6 +163,67 @@ TEST(EdgeWarpSharpen, ChannelVectorsGiveTheBitsOfTheChannelLoop)
     ExpectChannelVectorsGiveTheScalarBits<unsigned short>(Rgba());
 }
 
+// The bilinear sum is truncated, not rounded. Every pixel's position is
+// moved a quarter pixel left (map gradient 2, shift 0.125 a level), so from
+// the second column on it lies three quarters of the way between two columns
+// whose samples differ by 10: 7.5 more than the left one, kept as 7. The
+// first column's position is held at the left edge and the last column's
+// blends the last two. Eight pixels (one batch of positions) and one at a
+// time, one and three channels, 8 and 16 bits.
+template <typename T>
+void ExpectTheBilinearSumTruncated(PixelOrganization const& org)
+{
+    IntRect const area(0, 0, 8, 2);
+    auto const source = MakeImage<T>(org, area, [](int x, int, int c) { return 10 * x + c; });
+    auto const map = MakePlane<T>(area.Expanded(1), [](int x, int) { return x + 1; });
+    detail::WarpGeometry const w{0.125f, 0.0f, 0.0f, 7.0f, 1.0f, 6, 0};
+    int const n = org.totalChannels;
+    std::vector<int> expected;
+    for (int x = 0; x < 8; ++x)
+        for (int c = 0; c < n; ++c)
+            expected.push_back(x == 0 ? c : 10 * (x - 1) + 7 + c);
+    T const* g = map.SampleAt(0, 0);
+    std::vector<T> row(size_t(8 * n)), single(row.size());
+    if (n == 3)
+        detail::WarpRow<T, 3>(source, w, g, map.rowStep, 0, 0, 8, row.data(), n, n);
+    else
+        detail::WarpRow<T, 1>(source, w, g, map.rowStep, 0, 0, 8, row.data(), n, n);
+    for (int x = 0; x < 8; ++x)
+        detail::WarpRow<T, 0>(source, w, g + x, map.rowStep, 0, x, x + 1, single.data() + x * n, n, n);
+    EXPECT_EQ(std::vector<int>(row.begin(), row.end()), expected) << n << " channels, " << sizeof(T) << " bytes";
+    EXPECT_EQ(std::vector<int>(single.begin(), single.end()), expected) << n << " channels, pixel by pixel";
+}
+
+TEST(EdgeWarpSharpen, TheBilinearSumIsTruncated)
+{
+    ExpectTheBilinearSumTruncated<unsigned char>(Grey());
+    ExpectTheBilinearSumTruncated<unsigned char>(Rgb());
+    ExpectTheBilinearSumTruncated<unsigned short>(Grey());
+    ExpectTheBilinearSumTruncated<unsigned short>(Rgb());
+}
+
+// A flat image has no edges: every pixel samples its own position and keeps
+// its value, the last column and row included. Scale 3 at "Sharpen Amount" 25
+// (strength 0.40625), and a strong warp.
+TEST(EdgeWarpSharpen, AFlatImageIsLeftAsItIs)
+{
+    NoAbort abort;
+    NoProgress progress;
+    struct Case { double scale; float amount; };
+    for (Case k : {Case{3.0, 0.40625f}, Case{4.0, 5.0f}})
+    {
+        auto const source = MakeImage<unsigned char>(Rgba(), IntRect(0, 0, 13, 11), [](int, int, int c) { return 37 + 50 * c; });
+        Image<unsigned char> destination(source.organization, source.area);
+        destination.CopyFrom(source, source.area);
+        double const factors[2] = {k.scale, k.scale};
+        EdgeWarpSharpen(source, destination, factors, progress, abort, k.amount);
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 13; ++x)
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_EQ(destination.PixelAt(x, y)[c], 37 + 50 * c) << k.scale << " at " << x << "," << y;
+    }
+}
+
 TEST(EdgeWarpSharpen, SoftEdgesBecomeSteeperWithoutLeavingTheirRange)
 {
     NoAbort abort;
@@ -191,8 +252,8 @@ TEST(EdgeWarpSharpen, SoftEdgesBecomeSteeperWithoutLeavingTheirRange)
 
 TEST(EdgeWarpSharpen, FlatChannelsStayLevelWhereOthersAreMoved)
 {
-    // Bilinear sums of equal samples came out just under their level and were
-    // truncated one lower; they are rounded now.
+    // Bilinear sums of equal samples must give exactly their level, or the
+    // truncation of the sum takes them one level lower.
     NoAbort abort;
     NoProgress progress;
     for (int level : {1000, 1001, 777, 12345, 29999, 32767})

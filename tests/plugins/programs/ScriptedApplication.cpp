@@ -42,7 +42,9 @@
 // environment, "image again" for a re-joined session's image, "newlayer
 // FLAG" for the new-layer message, "app PID" at start, "name UNITS LAST" for each image (the
 // document name's code units and its last one), "attached" for every ping
-// after the first,
+// after the first, "wholemask FROMTRANSPARENCY WHOLEAREA" for the
+// environment's mask flags (the older pair: "wholemask FROMTRANSPARENCY"),
+// "hasmask FLAG" for the image's,
 // "profile NAME SIZE LASTBYTE" for the image's colour profile,
 // "settings TEXT", "hideui", "front", "quit", "selector 21" for a message on the
 // older pair's free number, each to standard output.
@@ -89,18 +91,22 @@ public:
                 const auto e = messageAs<hostplugin::OlderEnvironment>(m);
                 say("environment " + std::to_string(e.outputOnNewLayerAvailable) + " 0 " +
                     std::to_string(e.playedBackInAction) + " " + std::to_string(e.playedBackInAction));
+                say("wholemask " + std::to_string(e.maskFromLayerTransparency));
                 return;
             }
             const auto e = messageAs<msgSendEnvironment>(m);
             say("environment " + std::to_string(e.outputOnNewLayerAvailable) + " " + std::to_string(e.inSmartLayer) +
                 " " + std::to_string(e.playedBackInAction) + " " + std::to_string(e.hasParameterBlock));
             say("hostversion " + std::to_string(e.hostVersion));
+            say("wholemask " + std::to_string(e.maskFromLayerTransparency) + " " +
+                std::to_string(e.wholeAreaSelected));
         });
         handle(selSendOneImage, [this](msgBase* m) {
             m_image = m_older ? fromOlder(messageAs<hostplugin::OlderOneImage>(m)) : messageAs<msgSendOneImage>(m);
             const std::u16string name = MessageText::readUtf16(m_image.documentName, sizeof m_image.documentName);
             say("name " + std::to_string(name.size()) + " " + std::to_string(name.empty() ? 0 : int(name.back())));
             say("layout " + std::to_string(int(m_image.layoutCode)));
+            say("hasmask " + std::to_string(int(m_image.hasMask)));
             // "profile NAME SIZE LASTBYTE" for a profile handed over.
             const std::string profileName = m_older ? std::string() : MessageText::readName(m_image.profileBufferName);
             if (!profileName.empty())

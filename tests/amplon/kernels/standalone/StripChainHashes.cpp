@@ -2,7 +2,9 @@
 // faster: any change to the kernels' arithmetic shows here as a changed hash.
 // All but the blur-free case were pinned again when the recursive blur moved
 // from single to double precision (outputs then changed by at most 1 level
-// in 3 of a million 8-bit samples and 2 of 32768 in 0.1 % of 16-bit ones).
+// in 3 of a million 8-bit samples and 2 of 32768 in 0.1 % of 16-bit ones),
+// and all again when the edge warp's bilinear sum began to be truncated
+// instead of rounded.
 // Its own program, so that the mesh is not checked after every swap (the
 // checks change nothing but would take minutes at these sizes).
 
@@ -103,31 +105,31 @@ std::string Hex(uint64_t h)
 TEST(StripChainHashes, SixteenBitRgbFourTimes)
 {
     Case const k{Rgb(), IntRect(0, 0, 150, 110), IntRect(0, 0, 150, 110), IntRect(0, 0, 600, 440), 3, 128, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "72432b5d7ceef820");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "dd0f7cb38b749b2a");
 }
 
 TEST(StripChainHashes, EightBitRgbFourTimes)
 {
     Case const k{Rgb(), IntRect(0, 0, 150, 110), IntRect(0, 0, 150, 110), IntRect(0, 0, 600, 440), 4, 96, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "ac5775cb26894a35");
+    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "cfab4034d4de9f19");
 }
 
 TEST(StripChainHashes, SixteenBitCroppedTwoAndAHalfTimes)
 {
     Case const k{Rgb(), IntRect(0, 0, 160, 120), IntRect(13, 7, 133, 97), IntRect(0, 0, 300, 225), 2, 50, 80, 70, 40, 5, 300.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "a5412f1fb594576d");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "148ab16e3c6a8f20");
 }
 
 TEST(StripChainHashes, EightBitTwiceWithoutTexture)
 {
     Case const k{Rgb(), IntRect(0, 0, 140, 100), IntRect(0, 0, 140, 100), IntRect(0, 0, 280, 200), 1, 512, 0, 0, 100, 3, 100.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "c51d916464265fc3");
+    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "25decad302f93d54");
 }
 
 TEST(StripChainHashes, SixteenBitOneAndAHalfTimesAnisotropic)
 {
     Case const k{Rgb(), IntRect(0, 0, 120, 90), IntRect(0, 0, 120, 90), IntRect(0, 0, 180, 110), 2, 40, 100, 100, 0, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "b2df3d100fe71d84");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "3d8cb0a8c5c13dbd");
 }
 
 // Re-pinned when premultiplied outputs began to receive their alpha and
@@ -135,29 +137,29 @@ TEST(StripChainHashes, SixteenBitOneAndAHalfTimesAnisotropic)
 TEST(StripChainHashes, SixteenBitPremultipliedAlphaThreeTimes)
 {
     Case const k{Rgba(0), IntRect(0, 0, 90, 70), IntRect(0, 0, 90, 70), IntRect(0, 0, 270, 210), 2, 64, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "026307a383dfcc3f");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "5de2b94435f4a5c6");
 }
 
 TEST(StripChainHashes, EightBitStraightAlphaFourTimes)
 {
     Case const k{Rgba(1), IntRect(0, 0, 90, 70), IntRect(0, 0, 90, 70), IntRect(0, 0, 360, 280), 3, 100, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "2902141d68bed6ca");
+    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "2d766674712b564e");
 }
 
 TEST(StripChainHashes, SixteenBitGreyFiveTimes)
 {
     Case const k{Grey(), IntRect(0, 0, 80, 60), IntRect(0, 0, 80, 60), IntRect(0, 0, 400, 300), 2, 77, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "967e265351d7b99b");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "34ea90f2ecfd6b4e");
 }
 
 TEST(StripChainHashes, SixteenBitRgbFourTimesTallStrips)
 {
     Case const k{Rgb(), IntRect(0, 0, 300, 220), IntRect(0, 0, 300, 220), IntRect(0, 0, 1200, 880), 4, 512, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "9a3bbfc1156cf1db");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "4f6071c10ba328e7");
 }
 
 TEST(StripChainHashes, EightBitRgbFourTimesEightThreads)
 {
     Case const k{Rgb(), IntRect(0, 0, 400, 300), IntRect(0, 0, 400, 300), IntRect(0, 0, 1600, 1200), 8, 512, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "a62e0006ff1a7016");
+    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "a50c45d5b769cc42");
 }
