@@ -1,24 +1,56 @@
 #include "BrowseCategoryControlFrame.h"
 
 #include "BrowseControlMaster.h"
+#include "ClickableGraphicsWidget.h"
+#include "PathGraphicsWidget.h"
 #include "StyleManager.h"
 
-#include <QGraphicsSceneContextMenuEvent>
-#include <QGraphicsSceneMouseEvent>
 #include <QFontInfo>
-#include <QFontMetricsF>
+#include <QGraphicsLinearLayout>
+#include <QGraphicsSceneContextMenuEvent>
 #include <QPainter>
 
 BrowseCategoryControlFrame::BrowseCategoryControlFrame(BrowseControlMaster* master, QGraphicsItem* parent)
     : QGraphicsWidget(parent)
     , master_(master)
-    , pathColour_(StyleManager::colorOr(QStringLiteral("Text"), QColor(QLatin1String("#d8d8d8"))))
+    , pathLabel_(new PathGraphicsWidget(this))
+    , disclosureButton_(new ClickableGraphicsWidget(this))
 {
-    if (master) {
-        downArrow_ = master->downArrowPixmap();
-        leftArrow_ = master->leftArrowPixmap();
-        rightArrow_ = master->rightArrowPixmap();
-    }
+    // The font's size may be in points: its pixel size is what is shown.
+    QFont larger = font();
+    larger.setPixelSize(QFontInfo(font()).pixelSize() + 4);
+    pathLabel_->setFont(larger);
+    // The style's text colour as it stands when the header is made.
+    pathLabel_->setColor(StyleManager::colorOr(QStringLiteral("Text"), QColor(QLatin1String("#d8d8d8"))));
+    if (master)
+        pathLabel_->setPixmap(master->rightArrowPixmap());
+
+    auto* outer = new QGraphicsLinearLayout(Qt::Vertical);
+    outer->setSpacing(0);
+    outer->setContentsMargins(4, 4, 4, 4);
+    setLayout(outer);
+
+    auto* row = new QGraphicsLinearLayout(Qt::Horizontal);
+    row->setSpacing(4);
+    row->setContentsMargins(0, 0, 4, 0);
+    row->insertItem(-1, pathLabel_);
+    row->setStretchFactor(pathLabel_, 100);
+
+    auto* buttonColumn = new QGraphicsLinearLayout(Qt::Vertical);
+    buttonColumn->setSpacing(0);
+    buttonColumn->setContentsMargins(0, 5, 0, 5);
+    disclosureButton_->setMinimumSize(12, 20);
+    disclosureButton_->setMaximumSize(12, 20);
+    buttonColumn->insertItem(-1, disclosureButton_);
+    disclosureButton_->setPixmap(disclosurePixmap());
+    // Only a plain click opens or closes: Ctrl-, Shift- and double clicks
+    // on the button mean nothing here.
+    connect(disclosureButton_, &ClickableGraphicsWidget::clicked, this, &BrowseCategoryControlFrame::revealedClicked);
+
+    row->addItem(buttonColumn);
+    outer->addItem(row);
+    outer->addStretch(1);
+
     setFrameSize(QSizeF(100, 30));
 }
 
@@ -30,15 +62,17 @@ void BrowseCategoryControlFrame::setFrameSize(const QSizeF& size)
     setMinimumSize(size);
     setMaximumSize(size);
     resize(size);
-    update();
+    layout()->activate();
 }
 
 void BrowseCategoryControlFrame::setText(const QString& text)
 {
-    if (text == text_)
-        return;
-    text_ = text;
-    update();
+    pathLabel_->setPath(text);
+}
+
+QString BrowseCategoryControlFrame::text() const
+{
+    return pathLabel_->path();
 }
 
 void BrowseCategoryControlFrame::setRevealed(bool revealed)
@@ -46,90 +80,27 @@ void BrowseCategoryControlFrame::setRevealed(bool revealed)
     if (revealed == revealed_)
         return;
     revealed_ = revealed;
-    update();
+    disclosureButton_->setPixmap(disclosurePixmap());
 }
 
-void BrowseCategoryControlFrame::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+QPixmap BrowseCategoryControlFrame::disclosurePixmap() const
 {
-    static const QColor ground = StyleManager::colorOr(QStringLiteral("COLOR12"), QColor(QLatin1String("#464646")));
-    const QColor& ink = pathColour_;
-    const QRectF area = rect();
-    painter->fillRect(area, ground);
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(ink);
-    // The disclosure arrow at the right end: down while open, left while closed.
-    const QRectF arrow = disclosureRect();
-    const QPointF c = arrow.center();
-    const QPixmap& disclosure = revealed_ ? downArrow_ : leftArrow_;
-    if (!disclosure.isNull()) {
-        const QSizeF shown = disclosure.size() / disclosure.devicePixelRatio();
-        painter->drawPixmap(QPointF(c.x() - shown.width() / 2, c.y() - shown.height() / 2), disclosure);
-    } else {
-        painter->drawPolygon(revealed_ ? QPolygonF({c + QPointF(-4, -2), c + QPointF(4, -2), c + QPointF(0, 3)})
-                                       : QPolygonF({c + QPointF(2, -4), c + QPointF(2, 4), c + QPointF(-3, 0)}));
-    }
-    // The category's path, its levels parted by small right arrows.
-    QFont larger = font();
-    larger.setPixelSize(QFontInfo(font()).pixelSize() + 4);
-    painter->setFont(larger);
-    const QFontMetricsF metrics(larger);
-    const qreal right = arrow.left() - 4;
-    qreal x = 4;
-    const QStringList levels = text_.split(QLatin1Char('/'));
-    for (int i = 0; i < levels.size() && x < right; ++i) {
-        if (i > 0) {
-            const qreal y = area.height() / 2;
-            if (!rightArrow_.isNull()) {
-                const QSizeF shown = rightArrow_.size() / rightArrow_.devicePixelRatio();
-                painter->drawPixmap(QPointF(x, y - shown.height() / 2), rightArrow_);
-                x += shown.width() + 2;
-            } else {
-                painter->setPen(Qt::NoPen);
-                painter->drawPolygon(QPolygonF({QPointF(x + 3, y - 3), QPointF(x + 3, y + 3), QPointF(x + 7, y)}));
-                x += 10;
-            }
-        }
-        const QString shown = metrics.elidedText(levels.at(i), Qt::ElideRight, right - x);
-        painter->setPen(ink);
-        painter->drawText(QRectF(x, 4, right - x, area.height() - 8), Qt::AlignLeft | Qt::AlignVCenter, shown);
-        x += metrics.horizontalAdvance(shown);
-    }
-}
-
-void BrowseCategoryControlFrame::mousePressEvent(QGraphicsSceneMouseEvent* event)
-{
-    // Taken so that the release, which decides, comes here.
-    event->accept();
-    doublePress_ = false;
-}
-
-void BrowseCategoryControlFrame::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
-{
-    event->accept();
-    doublePress_ = true;
-}
-
-void BrowseCategoryControlFrame::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
-{
-    event->accept();
-    // A double click opens or closes once, on its first click.
-    const bool second = doublePress_;
-    doublePress_ = false;
-    if (second)
-        return;
-    // Only a plain click let go on the disclosure arrow opens or closes: a
-    // right click is for the menu, the title is for reading.
-    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
-        && disclosureRect().contains(event->pos()))
-        emit revealedClicked();
+    if (!master_)
+        return QPixmap();
+    return revealed_ ? master_->downArrowPixmap() : master_->leftArrowPixmap();
 }
 
 QRectF BrowseCategoryControlFrame::disclosureRect() const
 {
-    // 12 x 20 at the right end, centred between margins of 5.
-    const QRectF area = rect();
-    return QRectF(area.width() - 20, area.top() + (area.height() - 20) / 2, 12, 20);
+    return disclosureButton_->geometry();
+}
+
+void BrowseCategoryControlFrame::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    static const QColor ground = StyleManager::colorOr(QStringLiteral("COLOR12"), QColor(QLatin1String("#464646")));
+    painter->fillRect(rect(), ground);
+    // The path and the arrow are the children's to draw.
+    QGraphicsWidget::paint(painter, option, widget);
 }
 
 void BrowseCategoryControlFrame::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)

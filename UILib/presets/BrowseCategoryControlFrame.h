@@ -1,21 +1,21 @@
 #pragma once
 
-#include <QColor>
 #include <QGraphicsWidget>
 #include <QPersistentModelIndex>
-#include <QPixmap>
 
+class BrowseControlMaster;
+class ClickableGraphicsWidget;
+class PathGraphicsWidget;
 class QGraphicsSceneContextMenuEvent;
 
-// The header of one category of a preset grid; a click opens or closes it.
-class BrowseControlMaster;
-
+// The header of one category of a preset grid: the category's path and, at
+// its right end, the arrow a click on which opens or closes it.
 class BrowseCategoryControlFrame : public QGraphicsWidget
 {
     Q_OBJECT
 
 public:
-    // The header draws its pool's arrows: down while open, left while
+    // The header shows its pool's arrows: down while open, left while
     // closed, right between the levels of the category's path.
     explicit BrowseCategoryControlFrame(BrowseControlMaster* master = nullptr, QGraphicsItem* parent = nullptr);
     BrowseControlMaster* master() const { return master_; }
@@ -29,37 +29,33 @@ public:
     QSizeF frameSize() const { return frameSize_; }
     // The category's path, its levels parted by "/".
     void setText(const QString& text);
-    QString text() const { return text_; }
+    QString text() const;
     // The category is open: the arrow points down, else left. The header
     // does not change it on a click; the grid answers the click with it.
     void setRevealed(bool revealed);
     bool isRevealed() const { return revealed_; }
-    // The disclosure arrow, the header's one place that opens or closes it.
+    // Where the disclosure button sits, in the header's coordinates.
     QRectF disclosureRect() const;
 
+    PathGraphicsWidget* pathLabel() const { return pathLabel_; }
+    ClickableGraphicsWidget* disclosureButton() const { return disclosureButton_; }
+
 signals:
-    // A plain click let go on the disclosure arrow.
+    // A plain click let go on the disclosure button.
     void revealedClicked();
     // A right click: the receiver runs the category's menu while the event lives.
     void contextMenuRequested(QModelIndex modelIndex, QGraphicsSceneContextMenuEvent* event);
 
 protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
+    QPixmap disclosurePixmap() const;
+
     BrowseControlMaster* master_;
     QPersistentModelIndex index_;
     QSizeF frameSize_{-1, -1};
-    QString text_;
     bool revealed_ = true;
-    // The style's text colour as it stood when the header was made.
-    QColor pathColour_;
-    // The press under way is a double click's second.
-    bool doublePress_ = false;
-    QPixmap downArrow_;
-    QPixmap leftArrow_;
-    QPixmap rightArrow_;
+    PathGraphicsWidget* pathLabel_;
+    ClickableGraphicsWidget* disclosureButton_;
 };

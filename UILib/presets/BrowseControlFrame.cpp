@@ -1,17 +1,17 @@
 #include "BrowseControlFrame.h"
 
+#include "EditableGraphicsTextItem.h"
 #include "StyleManager.h"
 
-#include <QFontMetrics>
+#include <QGraphicsLinearLayout>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsSceneContextMenuEvent>
-#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
 
 namespace {
 
 const QSize kMinimumPixmapSize(5, 5);
-constexpr qreal kMargin = 4;
-constexpr qreal kLabelHeight = 20;
 
 enum class Colour { Text, CurrentText, Ground, CurrentGround };
 
@@ -32,9 +32,53 @@ const QColor& colour(Colour which)
 } // namespace
 
 BrowseControlFrame::BrowseControlFrame(BrowseControlMaster* master, QGraphicsItem* parent)
-    : QGraphicsWidget(parent), master_(master), nameColour_(textColour())
+    : ClickableGraphicsWidget(parent)
+    , master_(master)
+    , nameLabel_(new ClickableGraphicsWidget(this))
+    , thumbnail_(new ClickableGraphicsWidget(this))
 {
+    nameLabel_->setFont(font());
+    // The style's text colour as it stands now, until the cell is made
+    // current or not.
+    nameLabel_->setTextColor(textColour());
+    // The name starts at the row's left edge, centred in the row's height,
+    // and elides at the row's width.
+    EditableGraphicsTextItem* name = nameLabel_->textItem();
+    name->document()->setDocumentMargin(0);
+    name->setTransform(QTransform::fromTranslate(0, (20 - QFontMetricsF(font()).height()) / 2));
+
+    auto* outer = new QGraphicsLinearLayout(Qt::Vertical);
+    outer->setSpacing(0);
+    outer->setContentsMargins(4, 4, 4, 4);
+    setLayout(outer);
+
+    auto* labelRow = new QGraphicsLinearLayout(Qt::Horizontal);
+    labelRow->setSpacing(4);
+    labelRow->setContentsMargins(0, 0, 4, 0);
+    nameLabel_->setMinimumHeight(20);
+    nameLabel_->setMaximumHeight(20);
+    labelRow->insertItem(-1, nameLabel_);
+    labelRow->setStretchFactor(nameLabel_, 100);
+    relayClicks(nameLabel_);
+
+    outer->addItem(labelRow);
+    // The thumbnail fills the rest of the cell whatever its pixmap, so that
+    // a click there is the thumbnail's even before a render arrives.
+    thumbnail_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    outer->addItem(thumbnail_);
+    relayClicks(thumbnail_);
+    // The margins around the children are the cell's own to click.
+    relayClicks(this);
+
     setFrameSize(QSizeF(50, 50));
+}
+
+void BrowseControlFrame::relayClicks(ClickableGraphicsWidget* source)
+{
+    connect(source, &ClickableGraphicsWidget::clicked, this, &BrowseControlFrame::pixmapClicked);
+    connect(source, &ClickableGraphicsWidget::toggleClicked, this, &BrowseControlFrame::pixmapToggleClicked);
+    connect(source, &ClickableGraphicsWidget::extendClicked, this, &BrowseControlFrame::pixmapExtendClicked);
+    connect(source, &ClickableGraphicsWidget::activated, this, &BrowseControlFrame::pixmapActivated);
 }
 
 void BrowseControlFrame::setFrameSize(const QSizeF& size)
@@ -46,7 +90,8 @@ void BrowseControlFrame::setFrameSize(const QSizeF& size)
     setMinimumSize(size);
     setMaximumSize(size);
     resize(size);
-    update();
+    layout()->activate();
+    centreThumbnail();
 }
 
 void BrowseControlFrame::setText(const QString& text)
@@ -55,7 +100,7 @@ void BrowseControlFrame::setText(const QString& text)
         return;
     text_ = text;
     setToolTip(text);
-    update();
+    nameLabel_->setText(text, Qt::ElideRight);
 }
 
 void BrowseControlFrame::setPixmap(const QPixmap& pixmap, const QSize& renderedSize)
@@ -63,7 +108,6 @@ void BrowseControlFrame::setPixmap(const QPixmap& pixmap, const QSize& renderedS
     pixmap_ = pixmap;
     renderedSize_ = renderedSize;
     fitThumbnail();
-    update();
 }
 
 QSize BrowseControlFrame::pixmapSize() const
@@ -80,18 +124,18 @@ void BrowseControlFrame::setCurrent(bool current)
     if (current == current_)
         return;
     current_ = current;
-    nameColour_ = colour(current ? Colour::CurrentText : Colour::Text);
+    nameLabel_->setTextColor(colour(current ? Colour::CurrentText : Colour::Text));
     update();
 }
 
 void BrowseControlFrame::fitThumbnail()
 {
     fitted_ = QPixmap();
-    if (pixmap_.isNull())
-        return;
     const QSize area = pixmapSize();
-    if (area == kMinimumPixmapSize)
+    if (pixmap_.isNull() || area == kMinimumPixmapSize) {
+        thumbnail_->setPixmap(fitted_);
         return;
+    }
     const qreal ratio = pixmap_.devicePixelRatio();
     const QSize target(qRound(area.width() * ratio), qRound(area.height() * ratio));
     const bool rendered = renderedSize_.width() >= 1 && renderedSize_.height() >= 1;
@@ -115,55 +159,25 @@ void BrowseControlFrame::fitThumbnail()
     painter.end();
     canvas.setDevicePixelRatio(ratio);
     fitted_ = canvas;
+    thumbnail_->setPixmap(fitted_);
+    centreThumbnail();
 }
 
-void BrowseControlFrame::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void BrowseControlFrame::centreThumbnail()
+{
+    // The canvas is the area rounded to whole pixels: centred, it sits as
+    // evenly in a cell of fractional size.
+    const QSizeF canvas = QSizeF(fitted_.size()) / fitted_.devicePixelRatio();
+    // The thumbnail's share of the cell: all but the margins and name row.
+    const QSizeF area = frameSize_ - QSizeF(8, 28);
+    thumbnail_->pixmapItem()->setPos((area.width() - canvas.width()) / 2, (area.height() - canvas.height()) / 2);
+}
+
+void BrowseControlFrame::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     painter->fillRect(rect(), current_ ? colour(Colour::CurrentGround) : colour(Colour::Ground));
-    const QRectF label(kMargin, kMargin, std::max<qreal>(0, size().width() - 3 * kMargin), kLabelHeight);
-    painter->setPen(nameColour_);
-    painter->setFont(font());
-    painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(font()).elidedText(text_, Qt::ElideRight, int(label.width())));
-    if (fitted_.isNull())
-        return;
-    const QRectF area(kMargin, kMargin + kLabelHeight, size().width() - 2 * kMargin,
-                      size().height() - 2 * kMargin - kLabelHeight);
-    const QSizeF canvas = QSizeF(fitted_.size()) / fitted_.devicePixelRatio();
-    painter->drawPixmap(QRectF(area.center() - QPointF(canvas.width() / 2, canvas.height() / 2), canvas), fitted_,
-                        QRectF(fitted_.rect()));
-}
-
-void BrowseControlFrame::mousePressEvent(QGraphicsSceneMouseEvent* event)
-{
-    // Taken so that the release, which decides, comes here.
-    event->accept();
-    doublePress_ = false;
-}
-
-void BrowseControlFrame::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
-{
-    event->accept();
-    doublePress_ = true;
-}
-
-void BrowseControlFrame::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
-{
-    event->accept();
-    const bool activate = doublePress_;
-    doublePress_ = false;
-    // A press dragged off the cell before it is let go chooses nothing.
-    if (event->button() != Qt::LeftButton || !rect().contains(event->pos()))
-        return;
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (activate)
-        emit pixmapActivated();
-    else if (modifiers == Qt::NoModifier)
-        emit pixmapClicked();
-    else if (modifiers & Qt::ControlModifier)
-        emit pixmapToggleClicked();
-    else if (modifiers & Qt::ShiftModifier)
-        emit pixmapExtendClicked();
+    // The name and the thumbnail are the children's to draw.
+    QGraphicsWidget::paint(painter, option, widget);
 }
 
 void BrowseControlFrame::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)

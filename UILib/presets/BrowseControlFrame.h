@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QColor>
-#include <QGraphicsWidget>
+#include "ClickableGraphicsWidget.h"
+
 #include <QPersistentModelIndex>
 #include <QPixmap>
 
@@ -12,7 +12,7 @@ class QGraphicsSceneContextMenuEvent;
 // holds no index.
 class BrowseControlMaster;
 
-class BrowseControlFrame : public QGraphicsWidget
+class BrowseControlFrame : public ClickableGraphicsWidget
 {
     Q_OBJECT
 
@@ -35,7 +35,7 @@ public:
     // size marks a placeholder, which is only ever shrunk and has no border.
     void setPixmap(const QPixmap& pixmap, const QSize& renderedSize = QSize(-1, -1));
     QPixmap pixmap() const { return pixmap_; }
-    // What the cell draws below its name: the pixmap fitted and centred on a
+    // What the cell shows below its name: the pixmap fitted and centred on a
     // transparent canvas one pixel larger on each side than the area.
     QPixmap fittedThumbnail() const { return fitted_; }
     // The logical size the grid asks this cell's thumbnail in: the cell less
@@ -43,6 +43,11 @@ public:
     QSize pixmapSize() const;
     void setCurrent(bool current);
     bool isCurrent() const { return current_; }
+
+    // The items that show the name and the thumbnail; a click on either is
+    // the cell's.
+    ClickableGraphicsWidget* nameLabel() const { return nameLabel_; }
+    ClickableGraphicsWidget* thumbnail() const { return thumbnail_; }
 
 signals:
     // A plain click let go on the cell.
@@ -58,25 +63,21 @@ signals:
     void contextMenuRequested(QModelIndex modelIndex, QGraphicsSceneContextMenuEvent* event);
 
 protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
+    void relayClicks(ClickableGraphicsWidget* source);
+    void fitThumbnail();
+    void centreThumbnail();
+
     BrowseControlMaster* master_;
     QPersistentModelIndex index_;
     QSizeF frameSize_{-1, -1};
     QString text_;
-    void fitThumbnail();
-
     QPixmap pixmap_;
     QSize renderedSize_{-1, -1};
     QPixmap fitted_;
     bool current_ = false;
-    // The name's colour: the style's text colour as it stood when the cell
-    // was made, until the cell is made current or not.
-    QColor nameColour_;
-    // The press was the second of a double click: its release activates.
-    bool doublePress_ = false;
+    ClickableGraphicsWidget* nameLabel_;
+    ClickableGraphicsWidget* thumbnail_;
 };

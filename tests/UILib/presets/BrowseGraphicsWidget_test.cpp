@@ -12,16 +12,19 @@
 #include "BrowsePresetsProxyModel.h"
 #include "BrowseRenderer.h"
 #include "BrushPresetManager.h"
+#include "ClickableGraphicsWidget.h"
 #include "FakeRequestServer.h"
 #include "ImageMediaItem.h"
 #include "LvInputDialog.h"
 #include "LvMessageBox.h"
+#include "PathGraphicsWidget.h"
 #include "Preset.h"
 #include "StyleManager.h"
 #include "UiGrab.h"
 
 #include <gtest/gtest.h>
 
+#include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 
 #include <cmath>
@@ -950,6 +953,20 @@ QImage solidPixmapImage(const QSize& size)
     return image;
 }
 
+// A frame as the view shows it: its own ground and what its children draw.
+QImage paintedWithChildren(QGraphicsWidget& item)
+{
+    QGraphicsScene scene;
+    scene.addItem(&item);
+    QImage image(item.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(image.rect()), item.sceneBoundingRect());
+    painter.end();
+    scene.removeItem(&item);
+    return image;
+}
+
 } // namespace
 
 // A new cell is 50 x 50 with a thumbnail area of 40 x 20, a new header
@@ -1062,6 +1079,114 @@ TEST(BrowseControlFrame, AClickIsOneOfFourSignalsAndARightClickHandsOutTheIndex)
     EXPECT_FALSE(asked.at(2).isValid());
 }
 
+// A cell is its name label above its thumbnail, a header its path beside its
+// disclosure button, each laid out in the frame; a click lands on the child
+// under it, and the frame passes it on as its own.
+TEST(BrowseControlFrame, ChildItemsShowTheFrameAndAreWhatIsClicked)
+{
+    BrowseControlMaster master;
+    QGraphicsScene scene;
+    auto* cell = new BrowseControlFrame(&master);
+    auto* header = new BrowseCategoryControlFrame(&master);
+    scene.addItem(cell);
+    scene.addItem(header);
+    cell->setFrameSize(QSizeF(100, 80));
+    cell->setText(QStringLiteral("Portrait"));
+    cell->setPixmap(QPixmap::fromImage(solidPixmapImage({90, 50})), QSize(90, 50));
+    header->setFrameSize(QSizeF(200, 30));
+    header->setPos(0, 100);
+    header->setText(QStringLiteral("Camera/Portrait"));
+
+    ClickableGraphicsWidget* name = cell->nameLabel();
+    ClickableGraphicsWidget* thumbnail = cell->thumbnail();
+    ASSERT_TRUE(name && thumbnail);
+    EXPECT_EQ(name->parentItem(), cell);
+    EXPECT_EQ(thumbnail->parentItem(), cell);
+    // Margins of 4, a name row of 20 less 4 at its right, the rest below.
+    EXPECT_EQ(name->geometry(), QRectF(4, 4, 88, 20));
+    EXPECT_EQ(thumbnail->geometry(), QRectF(4, 24, 92, 52));
+    EXPECT_EQ(name->text(), QStringLiteral("Portrait"));
+    EXPECT_EQ(thumbnail->pixmapItem()->pixmap().cacheKey(), cell->fittedThumbnail().cacheKey());
+    EXPECT_TRUE(thumbnail->pixmapItem()->isVisible());
+
+    PathGraphicsWidget* path = header->pathLabel();
+    ClickableGraphicsWidget* button = header->disclosureButton();
+    ASSERT_TRUE(path && button);
+    EXPECT_EQ(path->parentItem(), header);
+    EXPECT_EQ(button->parentItem(), header);
+    EXPECT_EQ(path->path(), QStringLiteral("Camera/Portrait"));
+    EXPECT_EQ(path->components(), QStringList({QStringLiteral("Camera"), QStringLiteral("Portrait")}));
+    EXPECT_EQ(header->text(), QStringLiteral("Camera/Portrait"));
+    // 12 x 20 at the right end, within margins of 4 and 4 and 5 above.
+    EXPECT_EQ(button->geometry(), QRectF(180, 9, 12, 20));
+    EXPECT_EQ(header->disclosureRect(), button->geometry());
+    EXPECT_EQ(button->pixmapItem()->pixmap().cacheKey(), master.downArrowPixmap().cacheKey());
+    header->setRevealed(false);
+    EXPECT_EQ(button->pixmapItem()->pixmap().cacheKey(), master.leftArrowPixmap().cacheKey());
+    header->setRevealed(true);
+    EXPECT_EQ(button->pixmapItem()->pixmap().cacheKey(), master.downArrowPixmap().cacheKey());
+
+    QGraphicsView view(&scene);
+    view.setSceneRect(0, 0, 200, 130);
+    view.resize(240, 170);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy cellClicked(cell, &BrowseControlFrame::pixmapClicked);
+    QSignalSpy cellToggled(cell, &BrowseControlFrame::pixmapToggleClicked);
+    QSignalSpy cellExtended(cell, &BrowseControlFrame::pixmapExtendClicked);
+    QSignalSpy cellActivated(cell, &BrowseControlFrame::pixmapActivated);
+    const struct
+    {
+        ClickableGraphicsWidget* source; // the item under the pointer
+        QPointF at;                      // in the cell
+        Qt::KeyboardModifiers modifiers;
+        bool doubled;
+        QSignalSpy* expected;
+    } clicks[] = {
+        {name, {30, 14}, Qt::NoModifier, false, &cellClicked},
+        {thumbnail, {50, 50}, Qt::NoModifier, false, &cellClicked},
+        {thumbnail, {50, 50}, Qt::ControlModifier, false, &cellToggled},
+        {name, {30, 14}, Qt::ShiftModifier, false, &cellExtended},
+        {thumbnail, {50, 50}, Qt::NoModifier, true, &cellActivated},
+        {cell, {2, 40}, Qt::NoModifier, false, &cellClicked}, // the margin is the cell's own
+    };
+    for (const auto& each : clicks) {
+        SCOPED_TRACE(testing::Message() << each.at.x() << "," << each.at.y() << " " << int(each.modifiers));
+        QSignalSpy plain(each.source, &ClickableGraphicsWidget::clicked);
+        QSignalSpy toggle(each.source, &ClickableGraphicsWidget::toggleClicked);
+        QSignalSpy extend(each.source, &ClickableGraphicsWidget::extendClicked);
+        QSignalSpy activate(each.source, &ClickableGraphicsWidget::activated);
+        const QPoint on = view.mapFromScene(cell->mapToScene(each.at));
+        ASSERT_EQ(scene.mouseGrabberItem(), nullptr);
+        if (each.doubled) {
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, each.modifiers, on);
+            cellClicked.clear();
+            plain.clear();
+            QTest::mouseDClick(view.viewport(), Qt::LeftButton, each.modifiers, on);
+            QTest::mouseRelease(view.viewport(), Qt::LeftButton, each.modifiers, on);
+        } else {
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, each.modifiers, on);
+        }
+        // The child itself heard it, and the cell emitted exactly one signal.
+        EXPECT_EQ(plain.size() + toggle.size() + extend.size() + activate.size(), 1);
+        for (QSignalSpy* spy : {&cellClicked, &cellToggled, &cellExtended, &cellActivated}) {
+            EXPECT_EQ(spy->size(), spy == each.expected ? 1 : 0);
+            spy->clear();
+        }
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    }
+
+    // The header opens or closes from its button alone.
+    QSignalSpy revealed(header, &BrowseCategoryControlFrame::revealedClicked);
+    QSignalSpy buttonClicked(button, &ClickableGraphicsWidget::clicked);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(path->sceneBoundingRect().center()));
+    EXPECT_TRUE(revealed.isEmpty());
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(button->sceneBoundingRect().center()));
+    EXPECT_EQ(buttonClicked.size(), 1);
+    EXPECT_EQ(revealed.size(), 1);
+}
+
 TEST(BrowseControlFrame, ThumbnailsAreFittedIntoTheAreaBelowTheNameAndOnlyRendersGetABorder)
 {
     // The canvas is the thumbnail area (cell less 10 x 30) plus one pixel all
@@ -1124,13 +1249,7 @@ TEST(BrowseControlFrame, ThumbnailsAreFittedIntoTheAreaBelowTheNameAndOnlyRender
 
 TEST(BrowseControlFrame, CellsAndHeadersPaintTheirStyleColoursWithTheNameAboveThePicture)
 {
-    const auto paintOf = [](QGraphicsWidget& item) {
-        QImage image(item.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        item.paint(&painter, nullptr, nullptr);
-        return image;
-    };
+    const auto paintOf = [](QGraphicsWidget& item) { return paintedWithChildren(item); };
     const auto holds = [](const QImage& image, const QRect& area, const QColor& colour) {
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x)
@@ -1177,13 +1296,7 @@ TEST(BrowseControlFrame, FramesMadeAfterAStyleReloadTakeItsTextColour)
     palette.replace(QStringLiteral("Text:#d8d8d8\n"), QStringLiteral("Text:#12ab34\n"));
     const QString override = style->resourceDir() + QStringLiteral("/palette.txt");
     ASSERT_TRUE(QDir().mkpath(style->resourceDir()));
-    const auto paintOf = [](QGraphicsWidget& item) {
-        QImage image(item.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        item.paint(&painter, nullptr, nullptr);
-        return image;
-    };
+    const auto paintOf = [](QGraphicsWidget& item) { return paintedWithChildren(item); };
     const auto holds = [](const QImage& image, const QColor& colour) {
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
