@@ -414,6 +414,11 @@ bool InstallFilesController::copyFile(const QString& source, const QString& dest
     if (!in.open(QIODevice::ReadOnly)) {
         return itemFailed(destination, source + QStringLiteral(": ") + in.errorString());
     }
+    // A link in the item's place is replaced, never written through: the
+    // file it names may lie outside the install.
+    if (QFileInfo(at(destination)).isSymLink() && !QFile::remove(at(destination))) {
+        return itemFailed(destination, QStringLiteral("the link in its place cannot be removed"));
+    }
     // Written under a temporary name beside it; the name is taken only once
     // everything is on disk, so an existing copy is replaced in one step.
     QSaveFile out(at(destination));

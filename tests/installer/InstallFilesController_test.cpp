@@ -260,6 +260,18 @@ TEST_F(InstallFilesControllerTest, RefusesRootAndAPayloadWithoutTheMainProgram)
 // Told to replace only what is not newer, a run keeps a program the user
 // put in place after the install, and replaces the rest, whose copies keep
 // the payload's times.
+TEST_F(InstallFilesControllerTest, ALinkInAnItemsPlaceIsReplacedAndWhatItNamesIsLeftAlone)
+{
+    const QString outside = root + "/elsewhere/mine";
+    writeFile(outside, "the user's own file", true);
+    QDir().mkpath(prefix + "/bin");
+    ASSERT_TRUE(QFile::link(outside, prefix + "/bin/lumivane"));
+    ASSERT_EQ(install(), InstallFilesController::Installed) << failure.toStdString();
+    EXPECT_FALSE(QFileInfo(prefix + "/bin/lumivane").isSymLink());
+    EXPECT_EQ(readFile(prefix + "/bin/lumivane"), readFile(payload + "/bin/lumivane"));
+    EXPECT_EQ(readFile(outside), "the user's own file");
+}
+
 TEST_F(InstallFilesControllerTest, ReplacingByTimeKeepsANewerInstalledFile)
 {
     ASSERT_EQ(install(), InstallFilesController::Installed) << failure.toStdString();
