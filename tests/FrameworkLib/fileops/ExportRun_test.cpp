@@ -461,6 +461,57 @@ TEST_F(ExportRun, EachOptionsEntryHoldsItsFolderLockOnlyWhileItsRendersAreSubmit
     EXPECT_EQ(finished.count(), 1);
 }
 
+// A quick export with a rendered entry and an original-format entry: when no
+// render goes out (every target is skipped, or the cache refuses them all),
+// the raw original is still copied at once and the run ends once.
+TEST_F(ExportRun, OriginalsAreCopiedAtOnceWhenNoRenderOfTheListGoesOut)
+{
+    struct RefusingServer : RecordingRenderServer
+    {
+        bool submitRequest(const std::shared_ptr<ImageMediaItem>&, const DisplayParams&, MediaCacheRequest&,
+                           RequestClient*, const QVariant&, std::shared_ptr<ProgressAbortDelegate>) override
+        {
+            ++refused;
+            return false;
+        }
+        int refused = 0;
+    };
+    FileManager manager(FileOpAllKinds, nullptr);
+    const auto raw = item("IMG_1.dng");
+    for (bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "every render refused" : "every render skipped");
+        RefusingServer refusing;
+        RecordingRenderServer recording;
+        RecordingRenderServer& used = refuse ? refusing : recording;
+        exporter.setRenderServer(&used);
+        const QString jpegs = out + (refuse ? "/refused" : "/skipped");
+        const QString originals = jpegs + "-originals";
+        QDir().mkpath(jpegs);
+        QDir().mkpath(originals);
+        ImageSaveOptions rendered = toOut(3);
+        rendered.destination.setDestinationPath(jpegs);
+        rendered.naming.setFileNamingConflictOption(FileNamingSettings::ConflictSkip);
+        if (!refuse)
+            writeFile(jpegs + "/IMG_1.jpg", "there before");
+        ImageSaveOptions original = toOut(0);
+        original.destination.setDestinationPath(originals);
+        QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+        ASSERT_TRUE(exporter.exportWithOptionsList({raw}, {rendered, original}));
+        EXPECT_TRUE(recording.submitted.isEmpty());
+        EXPECT_EQ(refusing.refused, refuse ? 1 : 0);
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(originals + "/IMG_1.dng"); }, 30000));
+        ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 30000));
+        EXPECT_EQ(readFile(originals + "/IMG_1.dng"), readFile(raw->filePath()));
+        if (!refuse) {
+            EXPECT_EQ(readFile(jpegs + "/IMG_1.jpg"), "there before");
+        }
+        ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_FALSE(exporter.isExporting());
+        exporter.setRenderServer(&server);
+    }
+}
+
 // A selection with nothing that can be exported shows the failed notice in
 // the window, whichever road it came by.
 TEST_F(ExportRun, NothingExportableShowsTheFailedNoticeOnEveryRoad)
