@@ -990,6 +990,9 @@ void Exporter::lockFolder(const ExportBatch& batch)
         folderLock_ = new MediaLock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget, this);
     DualFolderLockData data;
     data.sourceFolder = toFolderPath(folder);
+    // The run's renders may read from the folder its files go into; the lock
+    // keeps the scanner and other cache work out, not them.
+    data.holderWork = static_cast<const RequestClient*>(this);
     folderLocked_ = folderLock_->tryLock(data, kFolderLockWaitMs);
     if (folderLocked_)
         lockedFolder_ = data.sourceFolder;

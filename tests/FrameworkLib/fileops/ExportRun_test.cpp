@@ -13,7 +13,9 @@
 #include "FilePathString.h"
 #include "IdleScannerService.h"
 #include "ImageMediaItem.h"
+#include "MediaCache.h"
 #include "MediaCacheRequest.h"
+#include "MediaLock.h"
 #include "ProgressAbortDelegate.h"
 #include "RecordingRenderServer.h"
 #include "Scanner.h"
@@ -510,6 +512,58 @@ TEST_F(ExportRun, OriginalsAreCopiedAtOnceWhenNoRenderOfTheListGoesOut)
         EXPECT_FALSE(exporter.isExporting());
         exporter.setRenderServer(&server);
     }
+}
+
+// An export into the photo's own folder, rendered by the real media cache,
+// which the program's folder locks reach: the exporter's lock keeps other
+// work off the folder, not the exporter's own renders, so the run ends.
+TEST_F(ExportRun, AnExportIntoItsOwnFolderIsRenderedUnderItsLockAndEnds)
+{
+    const QString photo = source + "harbour.jpeg";
+    QProcess convert;
+    convert.start("convert", {"-size", "64x48", "xc:#806040", "-quality", "95", photo});
+    ASSERT_TRUE(convert.waitForFinished(60000) && convert.exitCode() == 0);
+    auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(64, 48));
+    image->setMasterId(image->id());
+    image->setFolder(source);
+    image->setFileName("harbour.jpeg");
+    image->setFilePath(FilePathString(photo));
+    image->mediaFile().setHash(QUuid::createUuid());
+    image->mediaFile().setFileSize(QFileInfo(photo).size());
+
+    MediaCache::Options cacheOptions;
+    cacheOptions.workerCount = 2;
+    cacheOptions.renderThreads = 2;
+    cacheOptions.ramCacheBytes = 64LL * 1048576;
+    MediaCache cache(cacheOptions);
+    MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, [&cache] {
+        MediaLock::Target target;
+        target.lockable = &cache;
+        target.object = &cache;
+        return target;
+    });
+    exporter.setRenderServer(&cache);
+    exporter.setSaveDialogRunner([this](const QList<MediaItemPtr>&, ImageSaveOptions& options) {
+        options = toOut(3);
+        options.destination.setDestinationPath(source);
+        return true;
+    });
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    ASSERT_TRUE(exporter.exportItems({image}, false));
+    EXPECT_EQ(exporter.lockedFolder(), source);
+    const bool ended = waitFor([&] { return finished.count() > 0; }, 60000);
+    if (!ended)
+        exporter.OnCancelExport();
+    exporter.setRenderServer(&server);
+    cache.shutdown();
+    MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, {});
+    ASSERT_TRUE(ended);
+    QProcess identify;
+    identify.start("identify", {"-format", "%m %w %h", source + "harbour.jpg"});
+    ASSERT_TRUE(identify.waitForFinished(60000));
+    EXPECT_EQ(identify.readAllStandardOutput().trimmed(), "JPEG 64 48");
+    EXPECT_FALSE(exporter.folderLocked());
+    EXPECT_FALSE(exporter.isExporting());
 }
 
 // A selection with nothing that can be exported shows the failed notice in
