@@ -460,7 +460,6 @@ bool Exporter::exportWithOptionsList(const QList<MediaItemPtr>& items, QList<Ima
     }
     pending_ = total;
     done_ = 0;
-    storedBatch_ = copies;
     for (int i = 0; i < batches.size() && delegate_; ++i) {
         options_ = optionsList.at(i);
         if (!batches.at(i).renderJobs.isEmpty())
@@ -472,6 +471,12 @@ bool Exporter::exportWithOptionsList(const QList<MediaItemPtr>& items, QList<Ima
     }
     if (delegate_ && pending_ == 0)
         endEmptyRun(QStringLiteral("No files were exported."));
+    // The originals wait for the last render only while one is awaited; a
+    // run whose renders were all skipped or refused has ended already.
+    if (delegate_)
+        storedBatch_ = copies;
+    else if (!copies.copyJobs.isEmpty())
+        copyOriginals(copies);
     return true;
 }
 
@@ -985,6 +990,9 @@ void Exporter::lockFolder(const ExportBatch& batch)
         folderLock_ = new MediaLock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget, this);
     DualFolderLockData data;
     data.sourceFolder = toFolderPath(folder);
+    // The run's renders may read from the folder its files go into; the lock
+    // keeps the scanner and other cache work out, not them.
+    data.holderWork = static_cast<const RequestClient*>(this);
     folderLocked_ = folderLock_->tryLock(data, kFolderLockWaitMs);
     if (folderLocked_)
         lockedFolder_ = data.sourceFolder;

@@ -108,7 +108,6 @@ void IngestCopyThreadWorker::execute()
 
     const bool convertDng = batch_->destinationSettings.convertToDng();
     QStringList dngPaths;
-    bool loopCompleted = !backupFailed;
     bool anyFailed = false;
     const int count = jobs_.size();
     for (int i = 0; i < count && !backupFailed; ++i) {
@@ -116,21 +115,17 @@ void IngestCopyThreadWorker::execute()
         const FileCopyEntry& job = jobs_.at(i);
         const QFileInfo destination(job.targetPath);
         PathLock pathLock(destination.absoluteFilePath());
-        if (!lockPath(pathLock)) {
-            loopCompleted = false;
+        if (!lockPath(pathLock))
             break;
-        }
         if (!QDir(destination.absolutePath()).exists()) {
             if (!QDir().mkpath(destination.absolutePath())) {
                 emit fatalError(tr("Cannot create folder for copying photos from card."));
-                loopCompleted = false;
                 break;
             }
             emit folderAdded(destination.absolutePath());
         }
         if (i == 0 && !isDirectoryWritable(QDir(destination.absolutePath()))) {
             emit fatalError(tr("Cannot copy photos from card. Can't copy to %1").arg(destination.absolutePath()));
-            loopCompleted = false;
             break;
         }
         QStringList destinations{destination.absoluteFilePath()};
@@ -144,7 +139,6 @@ void IngestCopyThreadWorker::execute()
         emit progress(double(i) / double(count));
         if (isCanceled()) {
             emit progress(1.0);
-            loopCompleted = false;
             break;
         }
     }
@@ -162,7 +156,7 @@ void IngestCopyThreadWorker::execute()
         backupLock.tryUnlock();
     if (destinationLocked)
         destinationLock.tryUnlock();
-    deleteOriginals(loopCompleted);
+    deleteOriginals();
     if (batch_->ejectDevice && !batch_->devicePaths.isEmpty() && !isCanceled())
         emit ejectPossibleDevices(batch_->devicePaths);
     batch_->writeMarkers();
@@ -274,12 +268,11 @@ bool IngestCopyThreadWorker::hasMatchingCopy(const QFileInfo& source, const QStr
     return !copyPath.isEmpty() && Util::sameFileContent(source.absoluteFilePath(), copyPath);
 }
 
-void IngestCopyThreadWorker::deleteOriginals(bool loopCompleted)
+void IngestCopyThreadWorker::deleteOriginals()
 {
+    // A cancelled run leaves the card as it is. A run that stopped early
+    // still removes the files whose copies were verified; the rest stay.
     if (!batch_->deleteOriginals || isCanceled())
-        return;
-    // A run that stopped early leaves the card as it is.
-    if (!loopCompleted)
         return;
     QHash<QString, QString> copyOf;
     for (const FileCopyEntry& job : qAsConst(jobs_))

@@ -55,8 +55,9 @@ private:
     bool copyOne(const QFileInfo& source, const QStringList& destinations);
     void announcePendingFiles();
     // Removes from the card, file by file, the originals whose copy holds the
-    // same bytes; a run that stopped early removes nothing.
-    void deleteOriginals(bool loopCompleted);
+    // same bytes, also when the copy loop stopped early; a cancelled run
+    // removes nothing.
+    void deleteOriginals();
     // Whether the copy of source at copyPath (its main copy) matches it.
     bool hasMatchingCopy(const QFileInfo& source, const QString& copyPath) const;
     bool waitsForSidecar(const QFileInfo& copy) const;

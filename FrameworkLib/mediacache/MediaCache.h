@@ -124,8 +124,9 @@ public:
     void lock(const LockTicketPtr<DualFolderLockData>& ticket) override;
     void unlock(const LockTicketPtr<DualFolderLockData>& ticket) override;
     // No lock passed to the cache holds the item's folder (or one above it,
-    // recursively).
-    bool isFolderFree(const ImageMediaItem& item) const;
+    // recursively). A lock does not hold back the jobs of the client that
+    // holds it (its holderWork).
+    bool isFolderFree(const ImageMediaItem& item, const RequestClient* client = nullptr) const;
     static bool coversFolder(const DualFolderLockData& data, const QString& folder);
     bool isFileLocked(const QString& path) const;
     // Replace the locked set / folder; running jobs on those files are

@@ -31,11 +31,16 @@ bool sideCovers(const QString& side, bool recursive, const QString& folder)
 
 }  // namespace
 
-bool MediaCache::isFolderFree(const ImageMediaItem& item) const
+bool MediaCache::isFolderFree(const ImageMediaItem& item, const RequestClient* client) const
 {
     // The cache only reads: a folder is free unless a lock that was passed to
     // the cache holds it, or holds a folder above it recursively.
-    return !locker || !locker->folderConflicts(folderOf(item), false, true);
+    if (!locker)
+        return true;
+    const void* const work = client;
+    return !locker->folderConflicts(folderOf(item), false, true, [work](const DualFolderLockData& data) {
+        return work && data.holderWork == work;
+    });
 }
 
 bool MediaCache::coversFolder(const DualFolderLockData& data, const QString& folder)
@@ -52,6 +57,9 @@ void MediaCache::lock(const LockTicketPtr<DualFolderLockData>& ticket)
     QList<int> waits = waitsOfBackgroundWork(ticket->data);
     for (const MediaCacheJobEntry& entry : qAsConst(m_running)) {
         if (!coversFolder(ticket->data, folderOf(*entry.item)))
+            continue;
+        // The holder's own renders go on under its lock.
+        if (entry.client && ticket->data.holderWork == static_cast<const void*>(entry.client))
             continue;
         waits.append(entry.request.requestNumber);
         // Jobs stopped by a lock run again once the folders are free.

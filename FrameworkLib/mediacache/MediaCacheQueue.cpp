@@ -303,7 +303,7 @@ void MediaCache::ProcessQueue()
         if (onlyPreviewAndExport && k != MediaCacheRequest::FinalRendering && k != MediaCacheRequest::FullResPreview
             && k != MediaCacheRequest::FullResPreviewBackground && k != MediaCacheRequest::AutoAnalyze)
             continue;
-        if (!isFolderFree(*entry.item)) {
+        if (!isFolderFree(*entry.item, entry.client)) {
             parked.append(entry);
             continue;
         }

@@ -14,6 +14,11 @@ struct DualFolderLockData {
     QString destinationFolder;
     bool destinationRecursive = false;
     bool destinationShared = false;
+    // The holder's own work, named by the address it is known by at a
+    // target (for the media cache, its request client), which that target
+    // lets through this lock: a holder may read the folder it writes into.
+    // Null: the lock holds everything back.
+    const void* holderWork = nullptr;
 
     // True when each of the two folders is empty or shared, that is when the
     // holder only reads.

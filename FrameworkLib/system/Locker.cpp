@@ -64,7 +64,8 @@ void Locker<LockData>::handleLockerEvent(QEvent* e)
 }
 
 template <class LockData>
-bool Locker<LockData>::conflicts(const QString& folder, bool recursive, bool shared) const
+bool Locker<LockData>::conflicts(const QString& folder, bool recursive, bool shared,
+                                 const std::function<bool(const LockData&)>& passes) const
 {
     if (folder.isEmpty())
         return false;
@@ -72,8 +73,10 @@ bool Locker<LockData>::conflicts(const QString& folder, bool recursive, bool sha
 
     // Every holder met counts, not only the first: a reader may join other
     // readers, never a writer.
-    auto refusedBy = [shared](const QVector<TicketPtr>& holders) {
+    auto refusedBy = [shared, &passes](const QVector<TicketPtr>& holders) {
         for (const TicketPtr& holder : holders) {
+            if (passes && passes(holder->data))
+                continue;
             if (!(shared && holder->data.isReadOnly()))
                 return true;
         }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <unordered_set>
 
 #include "LockTicket.h"
@@ -37,10 +38,12 @@ public:
     bool forwardsSharedLocks() const { return forwardSharedLocks_; }
 
     // Whether a request for folder would meet a folder this locker holds for
-    // its target (requested or granted). Locker's thread only.
-    bool folderConflicts(const QString& folder, bool recursive, bool shared) const
+    // its target (requested or granted); holders for which passes is true
+    // are not counted. Locker's thread only.
+    bool folderConflicts(const QString& folder, bool recursive, bool shared,
+                         const std::function<bool(const LockData&)>& passes = {}) const
     {
-        return conflicts(folder, recursive, shared);
+        return conflicts(folder, recursive, shared, passes);
     }
 
     // True when no ticket is held, pending or waiting to be released, and no
@@ -57,7 +60,8 @@ private:
 
     void handleLock(const TicketPtr& ticket);
     void handleUnlock(const TicketPtr& ticket);
-    bool conflicts(const QString& folder, bool recursive, bool shared) const;
+    bool conflicts(const QString& folder, bool recursive, bool shared,
+                   const std::function<bool(const LockData&)>& passes = {}) const;
     void registerFolder(const QString& folder, bool recursive, const TicketPtr& ticket);
     void unregisterFolders(const TicketPtr& ticket);
 

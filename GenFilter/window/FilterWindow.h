@@ -1008,6 +1008,9 @@ private slots:
     void tellImportRefused(bool taken);
 
 private:
+    // True, with a notice saying why, while an export runs: a new run would
+    // take over the running one's counters.
+    bool refusesExportWhileOneRuns();
     // A minimised window comes back when files are handed to it.
     void bringBackForImport();
     // Plans the next waiting list on the pool unless one is on its way.

@@ -128,6 +128,8 @@ void FilterWindow::OnOk()
     // The catalog program's OK exports the selection and goes on.
     if (launchedStandalone()) {
         auto* app = BaseGraphicsApplication::app();
+        if (refusesExportWhileOneRuns())
+            return;
         if (app && app->exporter() && m_model)
             app->exporter()->exportItems(m_model->selectedMediaItems(), true);
         else

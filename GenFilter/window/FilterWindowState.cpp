@@ -224,7 +224,21 @@ void FilterWindow::onExport()
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: nothing exported: no exporter or item model"));
         return;
     }
+    if (refusesExportWhileOneRuns())
+        return;
     app->exporter()->exportItems(m_model->selectedMediaItems(), false);
+}
+
+bool FilterWindow::refusesExportWhileOneRuns()
+{
+    auto* app = BaseGraphicsApplication::app();
+    if (!app || !app->exporter() || !app->exporter()->isExporting())
+        return false;
+    LogToConsole(QStringLiteral("FilterWindow: an export runs; no other is started"));
+    showUIActionNotification(tr("An export job is currently in progress.  Please wait for this to finish before "
+                                "exporting more images."),
+                             4000);
+    return true;
 }
 
 void FilterWindow::onQuickExport()
@@ -241,6 +255,8 @@ void FilterWindow::quickExport(int profile)
         showUIActionNotification(tr("Nothing exported: this window has no export profiles"), 2000);
         return;
     }
+    if (refusesExportWhileOneRuns())
+        return;
     const QModelIndexList indexes = m_model->selectionModel()->selectedIndexes();
     if (indexes.isEmpty()) {
         showUIActionNotification(tr("Select the images to export first"), 2000);

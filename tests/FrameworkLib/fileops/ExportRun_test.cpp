@@ -13,7 +13,9 @@
 #include "FilePathString.h"
 #include "IdleScannerService.h"
 #include "ImageMediaItem.h"
+#include "MediaCache.h"
 #include "MediaCacheRequest.h"
+#include "MediaLock.h"
 #include "ProgressAbortDelegate.h"
 #include "RecordingRenderServer.h"
 #include "Scanner.h"
@@ -459,6 +461,109 @@ TEST_F(ExportRun, EachOptionsEntryHoldsItsFolderLockOnlyWhileItsRendersAreSubmit
     EXPECT_TRUE(QFileInfo::exists(out + "/second/shot.jpg"));
     EXPECT_FALSE(exporter.folderLocked());
     EXPECT_EQ(finished.count(), 1);
+}
+
+// A quick export with a rendered entry and an original-format entry: when no
+// render goes out (every target is skipped, or the cache refuses them all),
+// the raw original is still copied at once and the run ends once.
+TEST_F(ExportRun, OriginalsAreCopiedAtOnceWhenNoRenderOfTheListGoesOut)
+{
+    struct RefusingServer : RecordingRenderServer
+    {
+        bool submitRequest(const std::shared_ptr<ImageMediaItem>&, const DisplayParams&, MediaCacheRequest&,
+                           RequestClient*, const QVariant&, std::shared_ptr<ProgressAbortDelegate>) override
+        {
+            ++refused;
+            return false;
+        }
+        int refused = 0;
+    };
+    FileManager manager(FileOpAllKinds, nullptr);
+    const auto raw = item("IMG_1.dng");
+    for (bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "every render refused" : "every render skipped");
+        RefusingServer refusing;
+        RecordingRenderServer recording;
+        RecordingRenderServer& used = refuse ? refusing : recording;
+        exporter.setRenderServer(&used);
+        const QString jpegs = out + (refuse ? "/refused" : "/skipped");
+        const QString originals = jpegs + "-originals";
+        QDir().mkpath(jpegs);
+        QDir().mkpath(originals);
+        ImageSaveOptions rendered = toOut(3);
+        rendered.destination.setDestinationPath(jpegs);
+        rendered.naming.setFileNamingConflictOption(FileNamingSettings::ConflictSkip);
+        if (!refuse)
+            writeFile(jpegs + "/IMG_1.jpg", "there before");
+        ImageSaveOptions original = toOut(0);
+        original.destination.setDestinationPath(originals);
+        QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+        ASSERT_TRUE(exporter.exportWithOptionsList({raw}, {rendered, original}));
+        EXPECT_TRUE(recording.submitted.isEmpty());
+        EXPECT_EQ(refusing.refused, refuse ? 1 : 0);
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(originals + "/IMG_1.dng"); }, 30000));
+        ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 30000));
+        EXPECT_EQ(readFile(originals + "/IMG_1.dng"), readFile(raw->filePath()));
+        if (!refuse) {
+            EXPECT_EQ(readFile(jpegs + "/IMG_1.jpg"), "there before");
+        }
+        ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_FALSE(exporter.isExporting());
+        exporter.setRenderServer(&server);
+    }
+}
+
+// An export into the photo's own folder, rendered by the real media cache,
+// which the program's folder locks reach: the exporter's lock keeps other
+// work off the folder, not the exporter's own renders, so the run ends.
+TEST_F(ExportRun, AnExportIntoItsOwnFolderIsRenderedUnderItsLockAndEnds)
+{
+    const QString photo = source + "harbour.jpeg";
+    QProcess convert;
+    convert.start("convert", {"-size", "64x48", "xc:#806040", "-quality", "95", photo});
+    ASSERT_TRUE(convert.waitForFinished(60000) && convert.exitCode() == 0);
+    auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(64, 48));
+    image->setMasterId(image->id());
+    image->setFolder(source);
+    image->setFileName("harbour.jpeg");
+    image->setFilePath(FilePathString(photo));
+    image->mediaFile().setHash(QUuid::createUuid());
+    image->mediaFile().setFileSize(QFileInfo(photo).size());
+
+    MediaCache::Options cacheOptions;
+    cacheOptions.workerCount = 2;
+    cacheOptions.renderThreads = 2;
+    cacheOptions.ramCacheBytes = 64LL * 1048576;
+    MediaCache cache(cacheOptions);
+    MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, [&cache] {
+        MediaLock::Target target;
+        target.lockable = &cache;
+        target.object = &cache;
+        return target;
+    });
+    exporter.setRenderServer(&cache);
+    exporter.setSaveDialogRunner([this](const QList<MediaItemPtr>&, ImageSaveOptions& options) {
+        options = toOut(3);
+        options.destination.setDestinationPath(source);
+        return true;
+    });
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    ASSERT_TRUE(exporter.exportItems({image}, false));
+    EXPECT_EQ(exporter.lockedFolder(), source);
+    const bool ended = waitFor([&] { return finished.count() > 0; }, 60000);
+    if (!ended)
+        exporter.OnCancelExport();
+    exporter.setRenderServer(&server);
+    cache.shutdown();
+    MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, {});
+    ASSERT_TRUE(ended);
+    QProcess identify;
+    identify.start("identify", {"-format", "%m %w %h", source + "harbour.jpg"});
+    ASSERT_TRUE(identify.waitForFinished(60000));
+    EXPECT_EQ(identify.readAllStandardOutput().trimmed(), "JPEG 64 48");
+    EXPECT_FALSE(exporter.folderLocked());
+    EXPECT_FALSE(exporter.isExporting());
 }
 
 // A selection with nothing that can be exported shows the failed notice in

@@ -106,24 +106,58 @@ TEST_F(CardCopyTest, TheCardLosesOnlyWhatWasCopied)
     EXPECT_EQ(readFile(path("photos/Trip_3.JPG")), "three");
 }
 
-TEST_F(CardCopyTest, AStoppedRunLeavesTheCardAsItIs)
+TEST_F(CardCopyTest, AStoppedRunRemovesOnlyTheFilesItCopied)
 {
     // The destination's folder cannot be made (a file stands in its place):
-    // the loop stops before the second file, and nothing is removed.
+    // the loop stops before the second file. The first file's copy is made
+    // and matches, so it goes; the second stays with both options.
     writeFile(path("blocked"), "a file");
     const FileCopyList list{{QFileInfo(path("card/DCIM/IMG_1.CR2")), path("photos/Trip_1.CR2")},
                             {QFileInfo(path("card/DCIM/IMG_2.JPG")), path("blocked/Trip_2.JPG")}};
-    for (int option : {1, 2}) {
+    const QString stopped = "Cannot create folder for copying photos from card.";
+    const QString left = "1 photos were left on your card because no copy with the same content was found.";
+    const struct
+    {
+        int option;
+        QStringList fatal;
+    } cases[] = {{1, {stopped, left}}, {2, {stopped}}};
+    for (const auto& c : cases) {
+        writeFile(path("card/DCIM/IMG_1.CR2"), "raw one");
         batch->deleteOriginals = true;
-        batch->deleteOption = option;
+        batch->deleteOption = c.option;
         CardCopy copy;
         copy.run(new IngestCopyThreadWorker(list, QString(), batch, nullptr));
-        EXPECT_TRUE(copy.fatal.contains("Cannot create folder for copying photos from card.")) << option;
+        EXPECT_EQ(copy.fatal, c.fatal) << c.option;
         EXPECT_EQ(readFile(path("photos/Trip_1.CR2")), "raw one");
-        EXPECT_TRUE(QFileInfo::exists(path("card/DCIM/IMG_1.CR2"))) << option;
-        EXPECT_TRUE(QFileInfo::exists(path("card/DCIM/IMG_2.JPG"))) << option;
+        EXPECT_FALSE(QFileInfo::exists(path("card/DCIM/IMG_1.CR2"))) << c.option;
+        EXPECT_EQ(readFile(path("card/DCIM/IMG_2.JPG")), "jpeg two") << c.option;
         QFile::remove(path("photos/Trip_1.CR2"));
     }
+}
+
+TEST_F(CardCopyTest, ACancelledRunLeavesTheCardAsItIs)
+{
+    // An earlier run copied IMG_1 and its copy still matches; a cancelled run
+    // leaves it on the card all the same and does not ask for an eject.
+    writeFile(path("photos/Trip_1.CR2"), "raw one");
+    QFile marker(path("card/DCIM/") + ingestMarkerFileName());
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly | QIODevice::Text));
+    marker.write(IngestFileRecord(QFileInfo(path("card/DCIM/IMG_1.CR2"))).toLine().toUtf8() + "\n");
+    marker.close();
+    batch->deleteOriginals = true;
+    batch->deleteOption = 2;
+    batch->ejectDevice = true;
+    batch->devicePaths = QStringList{path("card")};
+    auto* worker = new IngestCopyThreadWorker(jobs(), QString(), batch, nullptr);
+    bool ejectAsked = false;
+    QObject::connect(worker, &FileOp::ejectPossibleDevices, [&ejectAsked] { ejectAsked = true; });
+    worker->cancel();
+    CardCopy copy;
+    copy.run(worker);
+    EXPECT_EQ(readFile(path("card/DCIM/IMG_1.CR2")), "raw one");
+    EXPECT_EQ(readFile(path("card/DCIM/IMG_2.JPG")), "jpeg two");
+    EXPECT_FALSE(ejectAsked);
+    EXPECT_EQ(copy.progress.last(), 1.0);
 }
 
 TEST_F(CardCopyTest, ABackupFolderThatExistsStopsTheCopy)

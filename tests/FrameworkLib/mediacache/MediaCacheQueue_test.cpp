@@ -225,6 +225,48 @@ TEST_F(MediaCacheQueueTest, FolderLockRequeuesRunningJobAndGrantsWhenItCameBack)
     EXPECT_TRUE(cache->isFolderFree(*item));
 }
 
+// A folder lock whose holder reads that folder itself (an export into the
+// photos' own folder): the holder's jobs run on under it, every other
+// client's wait until it is released.
+TEST_F(MediaCacheQueueTest, AFolderLockLetsItsHoldersOwnJobsThroughAndHoldsTheRestBack)
+{
+    RecordingClient other;
+    other.attachServer(cache.get());
+    auto gate = std::make_shared<MemoryImageIO2::Gate>();
+    FileSpec spec;
+    spec.gate = gate;
+    const auto running = makeItem("a.jpg", spec);
+    const auto queued = makeItem("b.jpg");
+    submit(running, request(Kind::BatchThumbnail), 1);
+    ASSERT_TRUE(waitFor([&] { return gate->waiting == 1; }));
+
+    auto ticket = std::make_shared<LockTicket<DualFolderLockData>>();
+    ticket->data.sourceFolder = folder.path();
+    ticket->data.holderWork = static_cast<const RequestClient*>(&client);
+    QCoreApplication::postEvent(cache->locker,
+                                new LockerEvent<DualFolderLockData>(ticket, LockerEvent<DualFolderLockData>::LockKind));
+    // The holder's running job is not stopped, so the lock is granted at once.
+    ASSERT_TRUE(waitFor([&] { return ticket->status == LockTicket<DualFolderLockData>::Locked; }));
+    ASSERT_EQ(cache->runningEntries().size(), 1);
+    EXPECT_FALSE(cache->runningEntries().first().aborted());
+    EXPECT_TRUE(cache->isFolderFree(*queued, &client));
+    EXPECT_FALSE(cache->isFolderFree(*queued, &other));
+    EXPECT_FALSE(cache->isFolderFree(*queued));
+
+    submit(queued, request(Kind::BatchThumbnail), 2, &other);
+    submit(queued, request(Kind::BatchThumbnail), 3);
+    gate->release();
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 2; }));
+    cache->ProcessQueue();
+    EXPECT_TRUE(other.results.isEmpty());
+    ASSERT_EQ(cache->queuedEntries().size(), 1);
+    EXPECT_EQ(cache->queuedEntries().first().client, &other);
+
+    QCoreApplication::postEvent(
+        cache->locker, new LockerEvent<DualFolderLockData>(ticket, LockerEvent<DualFolderLockData>::UnlockKind));
+    ASSERT_TRUE(waitFor([&] { return other.results.size() == 1; }));
+}
+
 TEST_F(MediaCacheQueueTest, LockFilesAbortsRunningJobOfThePath)
 {
     auto gate = std::make_shared<MemoryImageIO2::Gate>();

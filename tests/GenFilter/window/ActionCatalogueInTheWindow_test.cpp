@@ -4,14 +4,18 @@
 // the grid, "." and "," step through the presets and Shift+\ shows the
 // original.
 #include "ActionCatalogue.h"
+#include "BaseGraphicsApplication.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
+#include "Exporter.h"
 #include "FourCharCode.h"
 #include "IHostAdapter.h"
 #include "LaunchModeHost.h"
 #include "LumivaneWindow.h"
 #include "MainWidget.h"
 #include "MediaParams.h"
+#include "NoticeTexts.h"
+#include "RecordingRenderServer.h"
 #include "SettingsManager.h"
 #include "SettingsScene.h"
 #include "SettingsWidget.h"
@@ -30,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -203,6 +208,60 @@ TEST_F(ActionCatalogueKeys, CtrlIStepsTheInfoOverlayThroughItsThreeStates)
         QTest::keyClick(&window_, Qt::Key_I, Qt::ControlModifier);
         EXPECT_EQ(preview->displayState(), (first + press) % 3) << press;
     }
+}
+
+// Ctrl+E and a quick export while an export runs start nothing: a new run
+// would take over the running one's counters. The window says why.
+TEST_F(ActionCatalogueKeys, AnotherExportWhileOneRunsIsRefusedWithANotice)
+{
+    auto* app = BaseGraphicsApplication::app();
+    ASSERT_TRUE(app && app->exporter());
+    Exporter& exporter = *app->exporter();
+    RecordingRenderServer server;
+    exporter.setRenderServer(&server);
+    exporter.setLaunchModeQuery([] { return int(Exporter::Standalone); });
+    auto dialogs = std::make_shared<int>(0);
+    exporter.setSaveDialogRunner([dialogs](const QList<MediaItemPtr>&, ImageSaveOptions&) {
+        ++*dialogs;
+        return false;
+    });
+    const auto unset = qScopeGuard([&] {
+        exporter.OnCancelExport();
+        exporter.setRenderServer(nullptr);
+        exporter.setLaunchModeQuery({});
+        exporter.setSaveDialogRunner({});
+    });
+    NotificationManager notices(nullptr);
+    window_.setNotificationManager(&notices);
+    const auto noNotices = qScopeGuard([&] {
+        window_.setNotificationManager(nullptr);
+        notices.closeAll();
+    });
+    const QList<MediaItemPtr> running = window_.mediaItemsModel()->selectedMediaItems().mid(0, 1);
+    ASSERT_EQ(running.size(), 1);
+    ImageSaveOptions options;
+    options.fileType = 4;
+    ASSERT_TRUE(exporter.exportItemsToPaths(running, {folder_.filePath("running.tif")}, options));
+    ASSERT_TRUE(exporter.isExporting());
+
+    const QString refusal = "An export job is currently in progress.  Please wait for this to finish before "
+                            "exporting more images.";
+    QTest::keyClick(&window_, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(*dialogs, 0);
+    EXPECT_TRUE(shownNoticeTexts(notices).contains(refusal));
+    notices.closeAll();
+    window_.quickExport(0);
+    EXPECT_TRUE(shownNoticeTexts(notices).contains(refusal));
+    // The running export is the only one asked of the cache, and still runs.
+    EXPECT_EQ(server.submitted.size(), 1);
+    EXPECT_TRUE(exporter.isExporting());
+
+    server.deliver(0, RecordingRenderServer::greyImage(600, 400));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !exporter.isExporting(); }, 20000));
+    EXPECT_TRUE(QFileInfo::exists(folder_.filePath("running.tif")));
+    // Once it has ended the command goes ahead (to the dialog, closed here).
+    QTest::keyClick(&window_, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(*dialogs, 1);
 }
 
 // Many more images than the grid shows at once.
