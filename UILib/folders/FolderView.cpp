@@ -155,6 +155,7 @@ FolderView::FolderView(NotificationManager* notificationManager, CollectionManag
     connect(volumeManager_, &VolumeManager::hasRootFoldersChanged, this, &FolderView::hasRootFoldersChanged);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &FolderView::onCurrentFolderChanged);
     connect(folderModel_, &QAbstractItemModel::dataChanged, this, &FolderView::onDataChanged);
+    connect(folderModel_, &FolderItemsModel::collectionAdded, this, &FolderView::onCollectionAdded);
     connect(this, &QTreeView::expanded, this, &FolderView::recalculateHeight);
     connect(this, &QTreeView::collapsed, this, &FolderView::recalculateHeight);
     connect(this, &QTreeView::expanded, this, &FolderView::translateExpanded);
@@ -636,6 +637,14 @@ void FolderView::populateAndSelectFolder(const QString& path, bool expandFolder)
             selectionModel()->clearSelection();
         return;
     }
+    // A node the tree has already is selected at once, and replaces a
+    // population still on its way.
+    const QModelIndex loaded = folderModel_->indexForPath(path, 0);
+    if (loaded.isValid() && pathOf(loaded) == path) {
+        pendingPopulatePath_.clear();
+        selectNode(loaded, expandFolder);
+        return;
+    }
     pendingPopulatePath_ = path;
     pendingExpand_ = expandFolder;
     // The reason travels with the request: the user may click elsewhere
@@ -654,21 +663,27 @@ void FolderView::onPopulateToPathFinished(const QString& path)
     if (path != pendingPopulatePath_)
         return;
     pendingPopulatePath_.clear();
-    const QModelIndex source = folderModel_->indexForPath(path, 0);
-    if (!source.isValid() || pathOf(source) != path) {
-        // Missing now, or only part of the way there.
-        pendingImportPreparation_ = false;
-        return;
-    }
-    const QModelIndex view = proxyIndex(source);
-    for (QModelIndex parent = view.parent(); parent.isValid(); parent = parent.parent())
-        expand(parent);
     selectionReason_ = pendingReason_;
-    selectFolder(view, pendingExpand_);
+    // Where the model stops short of the path as written (a trailing
+    // separator, a collection gone), its nearest node is chosen; an import
+    // waiting on the path goes on either way.
+    selectNode(folderModel_->indexForPath(path, 0), pendingExpand_);
     if (pendingImportPreparation_) {
         pendingImportPreparation_ = false;
         emit pathPreparedForImport();
     }
+}
+
+void FolderView::selectNode(const QModelIndex& sourceIndex, bool expandFolder)
+{
+    const QModelIndex view = proxyIndex(sourceIndex);
+    if (!view.isValid() || !(proxyModel_->flags(view) & Qt::ItemIsSelectable)) {
+        selectFolder(QModelIndex());
+        return;
+    }
+    for (QModelIndex parent = view.parent(); parent.isValid(); parent = parent.parent())
+        expand(parent);
+    selectFolder(view, expandFolder);
 }
 
 void FolderView::onPopulateToPathFailed(const QString& path)

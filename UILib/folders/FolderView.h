@@ -201,7 +201,7 @@ signals:
     // A new bookmark was hidden by the filter, which was emptied.
     void notification(QString text, int milliseconds);
     // A folder given to addRootPath has its answer: the bookmark's folder
-    // model index, invalid when it was refused.
+    // model index, invalid when it was refused or stays hidden.
     void rootPathAnswered(const QString& path, const QModelIndex& source);
 
 public slots:
@@ -269,13 +269,18 @@ public:
     // with a warning. `then` gets the folder model index, invalid when
     // refused; it does not run once the view is gone.
     void addRootPath(const QString& path, BookmarkAnswer then);
-    // As the slot, and `then` gets the bookmark's index: at once for a
-    // folder already under one, else once the disk answered.
+    // As the slot, and `then` gets the bookmark's index once the disk
+    // answered: the existing one of that very folder, else a new one (a
+    // folder inside another bookmark gets its own); invalid when refused,
+    // or when the panel still hides it.
     void findOrCreateRootFolder(const QString& path, BookmarkAnswer then);
 
 private slots:
     void onCurrentFolderChanged(const QModelIndex& current, const QModelIndex& previous);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
+    // The folder model has a new collection: the one just made with the
+    // selected images gets them, and is then selected.
+    void onCollectionAdded(const VirtualPath& collection);
     void onRecursiveChanged(bool recursive);
     void onRemoveRootFolderClicked();
     void selectIndex(const QModelIndex& sourceIndex);
@@ -313,16 +318,14 @@ private:
     quint64 probeFolder(const QString& folder, ProbeAnswer answer);
     // Whether the folder's bookmark was removed after that request.
     bool isOvertaken(const QString& folder, quint64 request) const;
-    // `findInside`: a folder that came under a bookmark meanwhile is
-    // answered with its node rather than made a bookmark of its own.
-    void addRootPath(const QString& path, BookmarkAnswer then, bool findInside);
-    QModelIndex addProbedRootPath(const VolumeManager::RootFolderProbe& probe, bool findInside, SelectionReason reason);
-    // Selects a folder already under a bookmark, once the tree has loaded
-    // the way down to it.
-    void selectFolderUnderBookmark(const QString& folder, SelectionReason reason);
+    QModelIndex addProbedRootPath(const VolumeManager::RootFolderProbe& probe, SelectionReason reason);
     // Selects a bookmark's node; a panel filter that hides it is emptied
-    // first, and the user told so.
-    void selectBookmark(const QModelIndex& source, SelectionReason reason);
+    // first, and the user told so. False when it stays hidden.
+    bool selectBookmark(const QModelIndex& source, SelectionReason reason);
+    // Selects a node of the tree with its parents opened; a node that cannot
+    // be selected (none, a volume, the collections header) clears the
+    // selection instead.
+    void selectNode(const QModelIndex& sourceIndex, bool expandFolder);
     void buildActions();
     void debugCheckPool(const QModelIndex& node, bool (MediaItemsPool::*check)(const QString&));
     void updatePathSelection(const QModelIndex& index);
@@ -343,8 +346,6 @@ private:
     bool mayEndAuditioning();
     // The collection's path once created; empty when the user gave up.
     VirtualPath askAndCreateCollection(const QPersistentModelIndex& parent, bool* includeSelected);
-    // Puts the images into a collection just made and then selects it.
-    void fillNewCollection(const VirtualPath& collection, const QModelIndexList& images);
     // Source model indexes; a move into the folder itself or below it is
     // refused with a warning.
     bool moveFolderNode(const QModelIndex& source, const QModelIndex& target);
@@ -374,6 +375,10 @@ private:
     QString pendingPopulatePath_;
     bool pendingExpand_ = false;
     bool pendingImportPreparation_ = false;
+    // The collection just made with the images selected then; they go in
+    // once the folder model announces it.
+    VirtualPath pendingNewCollection_;
+    QList<QPersistentModelIndex> pendingNewCollectionItems_;
     QSize preferredSize_ { 0, 0 };
     QAction* includeSubfoldersAction_ = nullptr;
     QAction* addBookmarkAction_ = nullptr;

@@ -354,7 +354,7 @@ void FolderView::addRootPath(const QString& path, BookmarkAnswer then)
             then(QModelIndex());
         return;
     }
-    addRootPath(path, [this, path, then](const QModelIndex& added) {
+    findOrCreateRootFolder(path, [this, path, then](const QModelIndex& added) {
         if (added.isValid()) {
             Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Add Bookmark"));
             QSettings().setValue(QStringLiteral("FolderView/AddFolderPath"), path);
@@ -362,10 +362,15 @@ void FolderView::addRootPath(const QString& path, BookmarkAnswer then)
         }
         if (then)
             then(added);
-    }, false);
+    });
 }
 
-void FolderView::addRootPath(const QString& path, BookmarkAnswer then, bool findInside)
+void FolderView::findOrCreateRootFolder(const QString& path)
+{
+    findOrCreateRootFolder(path, {});
+}
+
+void FolderView::findOrCreateRootFolder(const QString& path, BookmarkAnswer then)
 {
     // The path stays as given, but for a trailing separator: its bytes name
     // the folder.
@@ -392,11 +397,11 @@ void FolderView::addRootPath(const QString& path, BookmarkAnswer then, bool find
     // The bookmark is selected for the reason it was asked for (an import's
     // is no undo step); the probe's answer comes after other selections.
     const SelectionReason reason = selectionReason_ == None ? User : selectionReason_;
-    const auto answer = [this, folder, answers, findInside, reason](const VolumeManager::RootFolderProbe& probe) {
+    const auto answer = [this, folder, answers, reason](const VolumeManager::RootFolderProbe& probe) {
         const auto current = addingRootPaths_.constFind(folder);
         if (current != addingRootPaths_.cend() && current->answers == answers)
             addingRootPaths_.erase(current);
-        const QModelIndex source = addProbedRootPath(probe, findInside, reason);
+        const QModelIndex source = addProbedRootPath(probe, reason);
         for (const BookmarkAnswer& each : qAsConst(*answers))
             if (each)
                 each(source);
@@ -405,22 +410,18 @@ void FolderView::addRootPath(const QString& path, BookmarkAnswer then, bool find
     addingRootPaths_.insert(folder, PendingAdd { probeFolder(folder, answer), answers });
 }
 
-QModelIndex FolderView::addProbedRootPath(const VolumeManager::RootFolderProbe& probe, bool findInside,
-                                          SelectionReason reason)
+QModelIndex FolderView::addProbedRootPath(const VolumeManager::RootFolderProbe& probe, SelectionReason reason)
 {
     const QString& folder = probe.path;
     // Removed since it was asked for: the removal stands, nothing to tell.
     if (volumeManager_->isOvertaken(probe))
         return QModelIndex();
-    // A bookmark above it answered first (a migration asks for all at once).
-    if (findInside && isInsideRootFolders(folder)) {
-        selectFolderUnderBookmark(folder, reason);
-        return folderModel_->indexForPath(folder, 0);
-    }
     if (!probe.isFolder) {
         warn(tr("Error Adding Folder"), tr("'%1' is not a folder.").arg(QDir::toNativeSeparators(folder)));
         return QModelIndex();
     }
+    // A bookmark of that very folder is found again; one inside another
+    // bookmark is a bookmark of its own.
     const QModelIndex source = volumeManager_->addRootFolder(probe);
     if (!source.isValid()) {
         warn(tr("Error Adding Folder"), tr("That folder could not be added, possibly because it is on a read-only volume"));
@@ -434,52 +435,24 @@ QModelIndex FolderView::addProbedRootPath(const VolumeManager::RootFolderProbe& 
                           8000);
         LogToConsole(QStringLiteral("FolderView: %1 is read-only; its edits are kept in the catalog only").arg(folder));
     }
-    selectBookmark(source, reason);
-    return source;
+    return selectBookmark(source, reason) ? source : QModelIndex();
 }
 
-void FolderView::selectFolderUnderBookmark(const QString& folder, SelectionReason reason)
-{
-    const QModelIndex source = folderModel_->indexForPath(folder, 0);
-    if (source.isValid() && pathOf(source) == folder) {
-        selectBookmark(source, reason);
-        return;
-    }
-    selectionReason_ = reason;
-    populateAndSelectFolder(folder, false);
-}
-
-void FolderView::selectBookmark(const QModelIndex& source, SelectionReason reason)
+bool FolderView::selectBookmark(const QModelIndex& source, SelectionReason reason)
 {
     QModelIndex view = proxyIndex(source);
-    if (!view.isValid() && !filterText().isEmpty()) {
+    if (!view.isValid()) {
+        if (filterText().isEmpty())
+            return false;
         setFilterText(QString());
-        emit notification(tr("Folders panel filter was cleared to show the new bookmark"), 6000);
         view = proxyIndex(source);
+        if (!view.isValid())
+            return false;
+        emit notification(tr("Folders panel filter was cleared to show the new bookmark"), 6000);
     }
-    if (view.isValid()) {
-        selectionReason_ = reason;
-        selectIndex(source);
-    }
-}
-
-void FolderView::findOrCreateRootFolder(const QString& path)
-{
-    findOrCreateRootFolder(path, {});
-}
-
-void FolderView::findOrCreateRootFolder(const QString& path, BookmarkAnswer then)
-{
-    if (!isInsideRootFolders(path)) {
-        addRootPath(path, std::move(then), true);
-        return;
-    }
-    QString folder = path;
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    selectFolderUnderBookmark(folder, selectionReason_ == None ? User : selectionReason_);
-    if (then)
-        then(folderModel_->indexForPath(folder, 0));
+    selectionReason_ = reason;
+    selectIndex(source);
+    return true;
 }
 
 void FolderView::preparePathForImport(const QString& path)
@@ -488,15 +461,22 @@ void FolderView::preparePathForImport(const QString& path)
     // selection away from the import.
     restoreSelectionOnStart_ = 0;
     pendingPopulatePath_.clear();
-    if (!isInsideRootFolders(path)) {
-        selectionReason_ = PrepareImport;
-        // Told once the bookmark exists, or was refused.
-        addRootPath(path, [this](const QModelIndex&) { emit pathPreparedForImport(); }, false);
+    selectionReason_ = PrepareImport;
+    const QModelIndex node = folderModel_->indexForPath(path, 0);
+    const int kind = kindOf(node);
+    if (node.isValid() && pathOf(node) == path) {
+        selectNode(node, false);
+        emit pathPreparedForImport();
         return;
     }
-    pendingImportPreparation_ = true;
-    selectionReason_ = PrepareImport;
-    populateAndSelectFolder(path, false);
+    if (kind == 2 || kind == 3) {
+        // The tree has loaded only part of the way: told once it is there.
+        pendingImportPreparation_ = true;
+        populateAndSelectFolder(path, false);
+        return;
+    }
+    // Told once the bookmark exists, or was refused.
+    findOrCreateRootFolder(path, [this](const QModelIndex&) { emit pathPreparedForImport(); });
 }
 
 bool FolderView::isInsideRootFolders(const QString& path) const
@@ -532,7 +512,9 @@ void FolderView::onIngestDestinationSet(const QFileInfo& destination)
 
 void FolderView::addStandardRootFolder(QStandardPaths::StandardLocation location)
 {
-    const QString folder = QStandardPaths::writableLocation(location);
+    // The first folder the system names for it; one missing on the disk is
+    // refused with a warning once probed.
+    const QString folder = QStandardPaths::standardLocations(location).value(0);
     if (!folder.isEmpty())
         addRootPath(folder);
 }
@@ -713,8 +695,12 @@ bool FolderView::createCollectionIn(const QModelIndex& sourceParent)
     const VirtualPath created = askAndCreateCollection(QPersistentModelIndex(sourceParent), &includeSelected);
     if (created.isEmpty())
         return false;
-    if (includeSelected && mediaModel_ && mediaModel_->selectionModel())
-        fillNewCollection(created, mediaModel_->selectionModel()->selectedIndexes());
+    if (includeSelected && mediaModel_ && mediaModel_->selectionModel()) {
+        pendingNewCollection_ = created;
+        pendingNewCollectionItems_.clear();
+        for (const QModelIndex& row : mediaModel_->selectionModel()->selectedIndexes())
+            pendingNewCollectionItems_ << row;
+    }
     return true;
 }
 
@@ -726,22 +712,43 @@ bool FolderView::createCollectionWith(const QPersistentModelIndex& sourceParent,
         return false;
     if (sourceParent == folderModel_->collectionsRootIndex())
         setFocus(Qt::OtherFocusReason);
-    // The images may have gone while the name was asked.
-    QModelIndexList rows;
-    for (const QPersistentModelIndex& image : images)
-        if (image.isValid())
-            rows << image;
-    fillNewCollection(created, rows);
+    pendingNewCollection_ = created;
+    pendingNewCollectionItems_ = images;
     return true;
 }
 
-void FolderView::fillNewCollection(const VirtualPath& collection, const QModelIndexList& images)
+void FolderView::onCollectionAdded(const VirtualPath& collection)
 {
-    if (!collectionManager_ || images.isEmpty())
+    // Only the collection made here with images waiting for it is filled:
+    // one that arrives from elsewhere (an undo, another window) is not.
+    if (!pendingNewCollection_.isValid() || pendingNewCollectionItems_.isEmpty()
+        || collection.toString() != pendingNewCollection_.toString())
         return;
-    collectionManager_->addCollectionToImages(collection, images);
-    // The new collection is then shown, once the tree has its row.
-    QTimer::singleShot(50, this, [this, collection] { selectCollection(collection); });
+    const QModelIndex node = folderModel_->indexForCollection(pendingNewCollection_);
+    if (!node.isValid())
+        return;
+    // The images may have gone while the name was asked.
+    QModelIndexList rows;
+    for (const QPersistentModelIndex& image : qAsConst(pendingNewCollectionItems_))
+        if (image.isValid())
+            rows << image;
+    if (collectionManager_)
+        collectionManager_->addCollectionToImages(pendingNewCollection_, rows);
+    else
+        LogToConsole(QStringLiteral("FolderView: no collection manager; the images stay out of %1")
+                         .arg(pendingNewCollection_.displayString()));
+    const QPersistentModelIndex shown(proxyIndex(node));
+    if (!shown.isValid())
+        return;
+    pendingNewCollection_ = VirtualPath();
+    pendingNewCollectionItems_.clear();
+    // Once the proxy has sorted the new row in.
+    QTimer::singleShot(50, this, [this, shown] {
+        if (!shown.isValid())
+            return;
+        selectNode(shown, false);
+        emit requestScrollIntoView(scrollRect(shown), 20);
+    });
 }
 
 bool FolderView::createSmartCollectionIn(const QModelIndex& index)
@@ -883,7 +890,7 @@ QMenu* FolderView::contextMenuFor(const QModelIndex& index)
         } else {
             menu->addAction(tr("Bookmark This Folder"), this, [this, node] {
                 Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Bookmark Subfolder"));
-                addRootPath(pathOf(node), {}, false);
+                findOrCreateRootFolder(pathOf(node));
             });
         }
         if (folderMonitor_ && folderMonitor_->isMonitoring() && node == currentIndex())

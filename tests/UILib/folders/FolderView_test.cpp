@@ -37,6 +37,7 @@
 #include "WhenModal.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QCursor>
 #include <QDir>
@@ -505,8 +506,8 @@ TEST_F(FolderViewTest, ABookmarkWhoseFolderWasDeletedIsForgottenAtTheNextStart)
 }
 
 // A migration asks for a folder and one inside it before either answered:
-// the inner one is found under the outer bookmark, not made a second one.
-TEST_F(FolderViewTest, AFolderInsideOneAskedJustBeforeIsFoundUnderItsBookmark)
+// each becomes a bookmark of its own, and the last one answered is selected.
+TEST_F(FolderViewTest, AFolderInsideOneAskedJustBeforeGetsABookmarkOfItsOwn)
 {
     GatedVolume& volume = useGatedVolume();
     volume.close();
@@ -517,52 +518,87 @@ TEST_F(FolderViewTest, AFolderInsideOneAskedJustBeforeIsFoundUnderItsBookmark)
     ASSERT_TRUE(waitFor([&] { return volume.waiting() >= 1; }));
     volume.open();
     ASSERT_TRUE(waitFor([&] { return answers.size() == 2; }));
-    EXPECT_TRUE(answers.at(0).isValid());
-    EXPECT_TRUE(answers.at(1).isValid());
-    EXPECT_EQ(view->volumeManager()->rootFolders(), QStringList { path("trip") });
-    EXPECT_EQ(view->folderModel()->rowCount(answers.at(0).parent()), 1);
+    ASSERT_TRUE(answers.at(0).isValid());
+    ASSERT_TRUE(answers.at(1).isValid());
+    EXPECT_NE(answers.at(0), answers.at(1));
+    EXPECT_EQ(view->volumeManager()->rootFolders(), (QStringList { path("trip"), path("trip/day1") }));
+    EXPECT_EQ(answers.at(1).data(FolderItemsModel::FolderPathRole).toString(), path("trip/day1"));
+    EXPECT_EQ(answers.at(1).data(FolderItemsModel::FolderNodeKindRole).toInt(), 2);
+    EXPECT_EQ(answers.at(1).parent(), answers.at(0).parent());
+    EXPECT_EQ(view->currentIndex(), view->proxyModel()->mapFromSource(answers.at(1)));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
-// Asked for a folder that is already bookmarked, or inside a bookmark, the
-// view selects it, loading the tree down to it when needed; a panel filter
-// that hides it is emptied first, with the notice.
-TEST_F(FolderViewTest, AFolderFoundUnderABookmarkIsSelected)
+// Asked for a folder, the view finds its bookmark again only when it is that
+// very folder; a subfolder of a bookmark gets one of its own. Either way the
+// bookmark is selected, and a panel filter that hides it is emptied first,
+// with the notice.
+TEST_F(FolderViewTest, OnlyTheVeryFolderOfABookmarkFindsItAgainAndTheBookmarkIsSelected)
 {
     ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
-    ASSERT_TRUE(bookmarkFolder(*view, path("other")).isValid());
+    const QPersistentModelIndex other = bookmarkFolder(*view, path("other"));
+    ASSERT_TRUE(other.isValid());
     const struct
     {
         QString asked;
-        QString selected;
+        QString bookmark;
+        QStringList rootFolders;
         const char* what;
     } cases[] = {
-        { path("trip/day1"), path("trip/day1"), "a subfolder the tree has not loaded" },
-        { path("trip"), path("trip"), "the bookmark itself" },
-        { path("trip/day2/"), path("trip/day2"), "a subfolder written with a trailing slash" },
+        { path("trip"), path("trip"), { path("trip"), path("other") }, "the bookmark itself" },
+        { path("trip/"), path("trip"), { path("trip"), path("other") }, "the bookmark written with a trailing slash" },
+        { path("trip/day2/"), path("trip/day2"), { path("trip"), path("other"), path("trip/day2") },
+          "a subfolder the tree has not loaded, with a trailing slash" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(waitFor([&] {
-            view->selectFolder(view->proxyModel()->mapFromSource(view->folderModel()->indexForPath(path("other"), 0)));
-            return view->pathOf(view->currentIndex()) == path("other");
-        }));
+        view->selectFolder(view->proxyModel()->mapFromSource(other));
+        ASSERT_EQ(view->pathOf(view->currentIndex()), path("other"));
         QList<QPersistentModelIndex> answers;
         view->findOrCreateRootFolder(c.asked, [&](const QModelIndex& source) { answers << source; });
+        ASSERT_TRUE(waitFor([&] { return !answers.isEmpty(); }));
         ASSERT_EQ(answers.size(), 1);
-        EXPECT_TRUE(answers.first().isValid());
-        EXPECT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == c.selected; }));
+        ASSERT_TRUE(answers.first().isValid());
+        EXPECT_EQ(answers.first().data(FolderItemsModel::FolderPathRole).toString(), c.bookmark);
+        EXPECT_EQ(answers.first().data(FolderItemsModel::FolderNodeKindRole).toInt(), 2);
+        EXPECT_EQ(view->currentIndex(), view->proxyModel()->mapFromSource(answers.first()));
+        EXPECT_EQ(view->volumeManager()->rootFolders(), c.rootFolders);
     }
-    EXPECT_EQ(view->volumeManager()->rootFolders(), (QStringList { path("trip"), path("other") }));
 
     view->setFilterText(QStringLiteral("oth"));
     QSignalSpy notices(view.get(), &FolderView::notification);
+    QSignalSpy answered(view.get(), &FolderView::rootPathAnswered);
     view->findOrCreateRootFolder(path("trip"));
+    ASSERT_TRUE(waitFor([&] { return !answered.isEmpty(); }));
+    EXPECT_TRUE(answered.first().at(1).toModelIndex().isValid());
     EXPECT_TRUE(view->filterText().isEmpty());
     EXPECT_EQ(view->pathOf(view->currentIndex()), path("trip"));
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices.first().at(0).toString(), QStringLiteral("Folders panel filter was cleared to show the new bookmark"));
     EXPECT_EQ(notices.first().at(1).toInt(), 6000);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// A filter the panel puts back as soon as the view empties it keeps the new
+// bookmark hidden: it is stored, but nothing is selected, nobody is told the
+// filter was cleared, and the answer is no index.
+TEST_F(FolderViewTest, ABookmarkStillHiddenOnceTheFilterIsEmptiedIsNeitherSelectedNorAnnounced)
+{
+    const QPersistentModelIndex other = bookmarkFolder(*view, path("other"));
+    ASSERT_TRUE(other.isValid());
+    view->setFilterText(QStringLiteral("oth"));
+    QObject::connect(view.get(), &FolderView::filterChanged, view.get(), [this](const QString& text) {
+        if (text.isEmpty())
+            view->setFilterText(QStringLiteral("oth"));
+    });
+    QSignalSpy notices(view.get(), &FolderView::notification);
+    QList<QPersistentModelIndex> answers;
+    view->findOrCreateRootFolder(path("trip"), [&](const QModelIndex& source) { answers << source; });
+    ASSERT_TRUE(waitFor([&] { return !answers.isEmpty(); }));
+    EXPECT_FALSE(answers.first().isValid());
+    EXPECT_TRUE(view->volumeManager()->rootFolders().contains(path("trip")));
+    EXPECT_EQ(view->pathOf(view->currentIndex()), path("other"));
+    EXPECT_TRUE(notices.isEmpty());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
@@ -1574,6 +1610,167 @@ TEST_F(FolderViewTest, AnImportsFolderIsPreparedBeforeItIsAnnounced)
     ASSERT_TRUE(nodeFor(*view, path("trip/day2/evening")).isValid());
     QTest::qWait(100);
     EXPECT_EQ(view->pathOf(view->currentIndex()), path("elsewhere"));
+}
+
+// The tree reaches the folder but has no node of exactly the path given
+// (written with a trailing slash): the nearest node is chosen and the import
+// still hears that its folder is ready, so its files get selected.
+TEST_F(FolderViewTest, AnImportWhoseLoadEndsWithoutItsExactNodeStillGoesOn)
+{
+    ASSERT_TRUE(QDir().mkpath(path("trip/day1/morning/raw")));
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
+    QSignalSpy prepared(view.get(), &FolderView::pathPreparedForImport);
+    view->preparePathForImport(path("trip/day1/morning/raw/"));
+    EXPECT_TRUE(prepared.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !prepared.isEmpty(); }));
+    EXPECT_EQ(prepared.size(), 1);
+    EXPECT_EQ(view->pathOf(view->currentIndex()), path("trip/day1/morning/raw"));
+    EXPECT_EQ(view->selectionReason(), FolderView::PrepareImport);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// A node the tree already has is selected at once, and a load asked for
+// before it no longer takes the selection when it ends.
+TEST_F(FolderViewTest, ALoadedFolderIsSelectedAtOnceAndOvertakesALoadOnItsWay)
+{
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    // Made after the tree listed its way: not loaded yet.
+    ASSERT_TRUE(QDir().mkpath(path("trip/day2/evening")));
+    ASSERT_NE(view->pathOf(view->folderModel()->indexForPath(path("trip/day2/evening"), 0)), path("trip/day2/evening"));
+    QSignalSpy loaded(view->folderModel(), &FolderItemsModel::populateToPathFinished);
+    view->populateAndSelectFolder(path("trip/day2/evening"), false);
+    view->populateAndSelectFolder(path("trip/day1"), true);
+    EXPECT_EQ(view->currentIndex(), QModelIndex(day1));
+    EXPECT_TRUE(view->isExpanded(day1));
+    ASSERT_TRUE(waitFor([&] { return !loaded.isEmpty(); }));
+    EXPECT_EQ(loaded.first().at(0).toString(), path("trip/day2/evening"));
+    EXPECT_EQ(view->currentIndex(), QModelIndex(day1));
+}
+
+// A collection made with "Add selected images to collection" gets the images
+// selected when it was made, once the folder model has its node, and is then
+// selected and brought into view; without the check box nothing goes in, and
+// a collection made elsewhere afterwards is not filled.
+TEST_F(FolderViewTest, ANewCollectionGetsTheImagesSelectedWhenItWasMadeOnceTheTreeHasIt)
+{
+    LiteMediaItemsModel images;
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg" }) {
+        auto item = makeItem(path("trip") + QLatin1Char('/'), QLatin1String(name));
+        item->setFilled(true);
+        images.appendMediaItem(item);
+    }
+    QTemporaryDir store;
+    CollectionManager collections(store.path(), &images);
+    FolderView::Services services;
+    services.volumeSource = source.get();
+    services.warn = [this](const QString& title, const QString& text) { warnings << title + QLatin1String(": ") + text; };
+    services.prompts.warn = services.warn;
+    view = std::make_unique<FolderView>(nullptr, &collections, nullptr, nullptr, services);
+    view->initialize(&images, nullptr, nullptr, nullptr, nullptr, nullptr);
+    view->resize(300, 600);
+    view->show();
+    QAction* create = nullptr;
+    for (QAction* action : view->shortcutActions())
+        if (action->objectName() == QLatin1String("newCollection"))
+            create = action;
+    ASSERT_TRUE(create);
+    const auto holds = [&](int row, const VirtualPath& collection) {
+        return images.index(row, 0).data(MediaItemsModel::CollectionsRole).value<QSet<VirtualPath>>().contains(collection);
+    };
+
+    const struct
+    {
+        const char* name;
+        bool addSelected;
+        QList<int> selected;
+    } cases[] = {
+        { "Harbour", true, { 0, 2 } },
+        { "Cliffs", false, { 1 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VirtualPath created(VirtualPath::CollectionScheme, QStringList { QLatin1String(c.name) });
+        images.selectionModel()->clearSelection();
+        for (int row : c.selected)
+            images.selectionModel()->select(images.index(row, 0), QItemSelectionModel::Select);
+        const QString name = QLatin1String(c.name);
+        const bool addSelected = c.addSelected;
+        whenModal<CollectionNameDialog>([&name, addSelected](CollectionNameDialog* dialog) {
+            QTest::keyClicks(dialog->nameLineEdit(), name);
+            if (addSelected)
+                QTest::mouseClick(dialog->includeSelectedCheckBox(), Qt::LeftButton);
+            QTest::keyClick(dialog->nameLineEdit(), Qt::Key_Return);
+        });
+        QSignalSpy scrolls(view.get(), &FolderView::requestScrollIntoView);
+        create->trigger();
+        // The catalog has not answered yet: nothing is put in a collection
+        // the tree does not have.
+        ASSERT_FALSE(view->folderModel()->indexForCollection(created).isValid());
+        for (int row = 0; row < images.rowCount(); ++row)
+            EXPECT_FALSE(holds(row, created)) << "row " << row;
+        // What is selected after the box closed does not count.
+        images.selectionModel()->select(images.index(1, 0), QItemSelectionModel::ClearAndSelect);
+        ASSERT_TRUE(waitFor([&] { return view->folderModel()->indexForCollection(created).isValid(); }));
+        for (int row = 0; row < images.rowCount(); ++row)
+            EXPECT_EQ(holds(row, created), c.addSelected && c.selected.contains(row)) << "row " << row;
+        if (c.addSelected) {
+            ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == created.toString(); }));
+            ASSERT_FALSE(scrolls.isEmpty());
+            EXPECT_EQ(scrolls.last().at(1).toInt(), 20);
+        }
+    }
+    EXPECT_EQ(view->pathOf(view->currentIndex()),
+              VirtualPath(VirtualPath::CollectionScheme, QStringList { "Harbour" }).toString());
+
+    const VirtualPath elsewhere(VirtualPath::CollectionScheme, QStringList { "Elsewhere" });
+    images.selectionModel()->select(images.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    collections.addCollection(elsewhere);
+    ASSERT_TRUE(waitFor([&] { return view->folderModel()->indexForCollection(elsewhere).isValid(); }));
+    for (int row = 0; row < images.rowCount(); ++row)
+        EXPECT_FALSE(holds(row, elsewhere)) << "row " << row;
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// The get-started page's standard folders: the first folder the system names
+// for the location is bookmarked; one missing on the disk is refused with a
+// warning and nothing is added.
+TEST_F(FolderViewTest, AStandardLocationBookmarksTheFirstFolderTheSystemNamesForIt)
+{
+    const QString pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation).value(0);
+    const QString music = QStandardPaths::standardLocations(QStandardPaths::MusicLocation).value(0);
+    ASSERT_TRUE(pictures.startsWith(UiTestApplication::testHome())) << pictures.toStdString();
+    ASSERT_TRUE(music.startsWith(UiTestApplication::testHome())) << music.toStdString();
+    ASSERT_FALSE(QFileInfo::exists(music));
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    QDir kept(pictures);
+    const struct
+    {
+        QStandardPaths::StandardLocation location;
+        QString folder;
+        bool added;
+    } cases[] = {
+        { QStandardPaths::PicturesLocation, pictures, true },
+        { QStandardPaths::MusicLocation, music, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        warnings.clear();
+        QSignalSpy answered(view.get(), &FolderView::rootPathAnswered);
+        view->addStandardRootFolder(c.location);
+        ASSERT_TRUE(waitFor([&] { return !answered.isEmpty(); }));
+        EXPECT_EQ(answered.first().at(1).toModelIndex().isValid(), c.added);
+        EXPECT_EQ(view->volumeManager()->rootFolders().contains(c.folder), c.added);
+        if (c.added) {
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+            EXPECT_EQ(view->pathOf(view->currentIndex()), c.folder);
+        } else {
+            EXPECT_EQ(warnings, QStringList { QStringLiteral("Error Adding Folder: '%1' is not a folder.").arg(c.folder) });
+        }
+    }
+    view.reset();
+    kept.removeRecursively();
 }
 
 TEST_F(FolderViewTest, AFolderNamedInDecomposedFormKeepsItsBytes)
