@@ -60,6 +60,11 @@ int launchModeOf(const std::optional<StandaloneHostApplication>& app)
     return app && app->hostAdapter() ? app->hostAdapter()->launchMode() : 0;
 }
 
+bool stopsMediaCache(const std::optional<StandaloneHostApplication>& app)
+{
+    return stopsMediaCacheAtExit(app && app->hostAdapter(), launchModeOf(app));
+}
+
 void logGeneratedPipelineError(const char* message)
 {
     LogToConsole(QStringLiteral("Generated pipeline error: %1").arg(QString::fromUtf8(message)));
@@ -263,7 +268,8 @@ extern "C" LV_PROGRAM_MODULE_EXPORT int lumivaneProgramMain(int argc, char** arg
         } catch (const std::exception& e) {
             LogToConsole(QStringLiteral("exception thrown during run loop"));
             LogToConsole(QString::fromLocal8Bit(e.what()));
-            stopMediaCache();
+            if (stopsMediaCache(app))
+                stopMediaCache();
             showRunLoopException(*app, QString::fromLocal8Bit(e.what()));
             app->onQuitApp();
             exitCode = -1;
@@ -284,7 +290,8 @@ extern "C" LV_PROGRAM_MODULE_EXPORT int lumivaneProgramMain(int argc, char** arg
         }
         program = QCoreApplication::applicationFilePath();
         startupRecord = app->init2TestRecord();
-        stopMediaCache();
+        if (stopsMediaCache(app))
+            stopMediaCache();
         app->finishApplication();
 
         if (!QThreadPool::globalInstance()->waitForDone(2000)) {

@@ -311,7 +311,7 @@ void CameraProfileManager::load(const QString& folder)
 
 int CameraProfileManager::scanProfileFolders(CameraProfileDatabase& database, const QString& cameraProfileFolder,
                                              const QString& dcpFolder, const QString& logPath,
-                                             const QStringList& disabledNames, QStringList& found)
+                                             const QStringList& disabledNames, QStringList& found, int* stored)
 {
     ScanLog log(logPath);
     if (!database.isUsable()) {
@@ -374,6 +374,8 @@ int CameraProfileManager::scanProfileFolders(CameraProfileDatabase& database, co
         }
         hash.addData(bytes);
         database.addCameraProfile(bytes, data.cameraIdentities, uniqueModel, data.supported);
+        if (stored)
+            ++*stored;
         log.line(data.supported ? QStringLiteral("Supported") : QStringLiteral("Unsupported"));
         if (data.supported)
             for (const CameraProfileData::CameraIdentity& identity : data.cameraIdentities)
@@ -436,6 +438,17 @@ void CameraProfileManager::scanDcpFolder(DcpMap& map, const QString& folder)
 
 int CameraProfileManager::rebuildFactoryDatabase(const QString& cameraProfileFolder, const QString& dcpFolder)
 {
+    return rebuild(cameraProfileFolder, dcpFolder, nullptr);
+}
+
+int CameraProfileManager::importProfiles(const QString& cameraProfileFolder, const QString& dcpFolder)
+{
+    int stored = 0;
+    return rebuild(cameraProfileFolder, dcpFolder, &stored) < 0 ? -1 : stored;
+}
+
+int CameraProfileManager::rebuild(const QString& cameraProfileFolder, const QString& dcpFolder, int* stored)
+{
     waitForLoad();
     QMutexLocker lock(&profileMutex);
     // Callers keep the profiles they hold; only the cache lets them go.
@@ -445,7 +458,8 @@ int CameraProfileManager::rebuildFactoryDatabase(const QString& cameraProfileFol
         logPath.chop(3);
     logPath += QLatin1String(".log");
     QStringList scratch;
-    const int rejected = scanProfileFolders(*factoryDatabase, cameraProfileFolder, dcpFolder, logPath, {}, scratch);
+    const int rejected =
+        scanProfileFolders(*factoryDatabase, cameraProfileFolder, dcpFolder, logPath, {}, scratch, stored);
     {
         // A camera looked up before (or during) the rebuild may have a
         // profile now, or another one: its remembered unique model, even

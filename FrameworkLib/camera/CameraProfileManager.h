@@ -43,6 +43,10 @@ public:
     // rejected camera profiles, or -1 when the database cannot be written
     // (its file is then left as it was).
     int rebuildFactoryDatabase(const QString& cameraProfileFolder, const QString& dcpFolder);
+    // The same rebuild, counted the other way: the number of camera profiles
+    // the factory database now holds from the folders (rejected ones are
+    // named in its log), or -1 when it cannot be written.
+    int importProfiles(const QString& cameraProfileFolder, const QString& dcpFolder);
     // The folders in which profileForDcp looks for a preset's DCP file:
     // the factory one first. Until they are set profileForDcp finds nothing.
     void setDcpPresetFolders(const QString& factoryDcpFolder, const QString& userDcpFolder);
@@ -177,7 +181,8 @@ private:
     void load(const QString& folder);
     int scanProfileFolders(CameraProfileDatabase& database, const QString& cameraProfileFolder,
                            const QString& dcpFolder, const QString& logPath, const QStringList& disabled,
-                           QStringList& found);
+                           QStringList& found, int* stored = nullptr);
+    int rebuild(const QString& cameraProfileFolder, const QString& dcpFolder, int* stored);
     static void scanDcpFolder(DcpMap& map, const QString& folder);
     QString uniqueCameraModelFor(const QString& make, const QString& model);
     CameraProfilePtr cameraProfileFor(const QString& uniqueCameraModel);

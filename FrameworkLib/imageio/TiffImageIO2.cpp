@@ -47,9 +47,10 @@ namespace
 constexpr uint16_t kTagThumbnailResources = 34377;
 constexpr uint16_t kPhotometricLinearRaw = 34892;
 constexpr int64_t kInMemoryLimit = 0x40000000;  // 1 GiB
-// Raw samples per compressed strip: strips are coded in parallel, one a
-// core, so a 24 MP picture makes enough of them to keep every core busy.
-constexpr int64_t kStripTargetBytes = 2097152;
+// Raw samples per compressed strip, about 30 MiB: few strips keep the file
+// readable by tools that load a strip at a time. The strips are still coded
+// in parallel, one a core, as far as there are strips.
+constexpr int64_t kStripTargetBytes = 31457280;
 // Rows of an uncompressed image handed to the file at a time; an abort is
 // asked for between them.
 constexpr int64_t kUncompressedChunkBytes = 8388608;

@@ -524,6 +524,19 @@ int LensProfileManager::loadLensProfiles(LensProfileDatabase& database, const QS
 
 int LensProfileManager::importLensProfiles(const QString& folder)
 {
+    QStringList imported;
+    return rebuildShippedDatabase(folder, imported);
+}
+
+int LensProfileManager::importProfiles(const QString& folder)
+{
+    QStringList imported;
+    rebuildShippedDatabase(folder, imported);
+    return imported.size();
+}
+
+int LensProfileManager::rebuildShippedDatabase(const QString& folder, QStringList& imported)
+{
     waitForInitialized();
     std::lock_guard<std::mutex> lock(cacheMutex);
     clearCaches();
@@ -532,8 +545,7 @@ int LensProfileManager::importLensProfiles(const QString& folder)
     if (logPath.endsWith(QLatin1String(".db")))
         logPath.chop(3);
     logPath += QStringLiteral(".log");
-    QStringList scratch;
-    return loadLensProfiles(*shippedDatabase, folder, logPath, {}, scratch);
+    return loadLensProfiles(*shippedDatabase, folder, logPath, {}, imported);
 }
 
 bool LensProfileManager::lensProfilesChanged()

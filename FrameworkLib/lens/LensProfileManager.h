@@ -38,6 +38,10 @@ public:
 
     // Rebuilds the shipped database from folder; the number of files rejected.
     int importLensProfiles(const QString& folder);
+    // The same rebuild, counted the other way: the number of files whose
+    // profiles the shipped database now holds (rejected ones are named in
+    // its log).
+    int importProfiles(const QString& folder);
     // Fills database from the folder's "*.xml" files in one transaction, so
     // that an interrupted load leaves the previous content; the number of
     // files rejected.
@@ -114,6 +118,7 @@ public:
 
 private:
     void initializeNow(const QString& folder);
+    int rebuildShippedDatabase(const QString& folder, QStringList& imported);
     void clearCaches();
     QString userFolderPath() const;
     template <typename Ask>

@@ -27,6 +27,12 @@ void HostSelectionMask::setItemAccessor(ItemAccessor accessor)
     installedAccessor().install(std::move(accessor));
 }
 
+bool HostSelectionMask::isMaskItem(const ImageMediaItem& item)
+{
+    const ImageMediaItemPtr mask = maskItem();
+    return mask && mask->id() == item.id();
+}
+
 IntRect HostSelectionMask::area(const IntRect& documentArea, const IntRect& frame, int croppedWidth)
 {
     if (croppedWidth <= 0)

@@ -22,6 +22,8 @@ public:
     // cache; the application installs the accessor at start.
     using ItemAccessor = std::function<ImageMediaItemPtr()>;
     static void setItemAccessor(ItemAccessor accessor);
+    // Whether item is (a copy of) the host mask item.
+    static bool isMaskItem(const ImageMediaItem& item);
 
     enum Outcome
     {

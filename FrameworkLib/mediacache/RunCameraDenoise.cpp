@@ -4,11 +4,13 @@
 #include "CopyImageRows.h"
 #include "CropRotateValue.h"
 #include "FourCharCode.h"
+#include "HostSelectionMask.h"
 #include "ImageMediaItem.h"
 #include "MediaParams.h"
 #include "PipelineRunHelpers.h"
 #include "ProgressAbortDelegate.h"
 #include "SourceLensCorrection.h"
+#include "TransformParameters.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -20,9 +22,18 @@ bool SourceIsCroppedAtRead(const MediaParams& edit)
 {
     const QVariant crop = edit.value(fourCharCode("CrRt"));
     const CropRotateValue cropValue(crop.toString(), true);
-    return crop.isValid() && cropValue.isSet
+    if (crop.isValid() && cropValue.isSet
         && (cropValue.angle != 0.0 || cropValue.left != 0.0 || cropValue.top != 0.0 || cropValue.right != 1.0
-            || cropValue.bottom != 1.0);
+            || cropValue.bottom != 1.0))
+        return true;
+    // A perspective transform reshapes the whole image as a crop does.
+    const int transformKey = fourCharCode("CrTx");
+    const int layer = edit.findLayerWithKey(transformKey);
+    if (layer < 0)
+        return false;
+    TransformParameters transform;
+    transform.fromJsonString(edit.value(transformKey, layer).toString());
+    return transform != TransformParameters::defaults();
 }
 
 void RunCameraDenoise(BFImageBufferPtr& out, const ImageMediaItem& item, const BFImageBufferPtr& source,
@@ -31,14 +42,16 @@ void RunCameraDenoise(BFImageBufferPtr& out, const ImageMediaItem& item, const B
 {
     out.reset();
     // A decoded 8-bit file is widened on the job's threads, in bands of rows.
-    const BFImageBufferPtr working =
-        BFImageBuffer::toStandarizedImage(source, [threadCount](int rows, const std::function<void(int, int)>& work) {
-            constexpr int kBand = 64;
-            const int bands = (rows + kBand - 1) / kBand;
+    const auto runRows = [threadCount](int rows, const std::function<void(int, int)>& work) {
+        constexpr int kBand = 64;
+        const int bands = (rows + kBand - 1) / kBand;
 #pragma omp parallel for schedule(static) num_threads(std::max(1, threadCount))
-            for (int band = 0; band < bands; ++band)
-                work(band * kBand, std::min(rows, (band + 1) * kBand));
-        });
+        for (int band = 0; band < bands; ++band)
+            work(band * kBand, std::min(rows, (band + 1) * kBand));
+    };
+    // The host's selection mask stays the one-channel mask the host sent.
+    const BFImageBufferPtr working =
+        HostSelectionMask::isMaskItem(item) ? source : BFImageBuffer::toStandarizedImage(source, runRows);
     if (!working)
         return;
     const bool geometry = SourceIsCroppedAtRead(edit);

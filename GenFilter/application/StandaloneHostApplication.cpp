@@ -248,7 +248,10 @@ bool StandaloneHostApplication::parseCommandLine()
 
 void StandaloneHostApplication::createHostAdapter()
 {
-    if (options_.serverMode) {
+    if (options_.serverMode && options_.serverChannelName.isEmpty()) {
+        // "-launchmode:" with "plugin" alone: no channel to serve on.
+        hostAdapter_ = nullptr;
+    } else if (options_.serverMode) {
         try {
             auto* remote = new RemoteHostAdapter(options_.serverChannelName, options_.clientProcessId);
             hostAdapter_ = remote;
@@ -319,8 +322,10 @@ void StandaloneHostApplication::quitWithError(const QString& message, int exitCo
 void StandaloneHostApplication::startAsServer()
 {
     if (!hostAdapter_) {
-        quitWithError(QStringLiteral("The plug-in server launch could not connect to channel '%1'")
-                          .arg(options_.serverChannelName),
+        quitWithError(options_.serverChannelName.isEmpty()
+                          ? QStringLiteral("The plug-in server launch has no channel: -server: and -clientpid: are needed")
+                          : QStringLiteral("The plug-in server launch could not connect to channel '%1'")
+                                .arg(options_.serverChannelName),
                       kCannotRunExitCode);
         return;
     }
@@ -425,51 +430,55 @@ void StandaloneHostApplication::startLensProfiles()
     connect(lensProfileManager_, &QObject::destroyed, [] { SourceLensCorrection::setLensProfileManager(nullptr); });
 }
 
-void StandaloneHostApplication::runLensProfileImport()
-{
-    LensProfileManager importer(QStringLiteral("importer"));
-    importer.initialize(options_.cameraProfileOutputFolder);
-    const int rejected = importer.importLensProfiles(options_.lensFolder);
-    if (rejected > 0) {
-        quitWithError(QStringLiteral("Lens-profile import: %1 files rejected, see LensProfiles.log").arg(rejected),
-                      1);
-        return;
-    }
-    LogToConsole(QStringLiteral("Lens-profile import: LensProfiles.db written"));
-    QTimer::singleShot(0, this, [] { QCoreApplication::exit(0); });
-}
-
 void StandaloneHostApplication::runCameraProfileImport()
 {
     SetAssertionReportingEnabled(false);
-    if (options_.cameraProfileOutputFolder.isEmpty()) {
-        quitWithError(QStringLiteral("Camera-profile import cannot run: no --cameraProfileOutputDir= given"),
-                      kCannotRunExitCode);
+    // Ends the run with code once the event loop runs, saying what was done.
+    const auto finish = [this](const QString& report, int code) {
+        LogToConsole(report);
+        std::fprintf(stderr, "lumivane: %s\n", report.toLocal8Bit().constData());
+        std::fflush(stderr);
+        QTimer::singleShot(0, this, [code] { QCoreApplication::exit(code); });
+    };
+
+    // Without an output folder the program's own factory database is rebuilt.
+    CameraProfileManager* manager = cameraProfileManager_.get();
+    QString folder = applicationSupportProductFolder();
+    if (!options_.cameraProfileOutputFolder.isEmpty()) {
+        folder = options_.cameraProfileOutputFolder;
+        manager = new CameraProfileManager(QStringLiteral("importer"), this);
+        manager->initialize(folder);
+    }
+    int imported = 0;
+    // An empty path would name the working folder.
+    if (!options_.importCameraProfilesPath.isEmpty()) {
+        imported = manager->importProfiles(options_.importCameraProfilesPath, options_.dcpFolder);
+        if (imported < 0) {
+            const QString error = manager->factoryDatabaseError();
+            quitWithError(QStringLiteral("Camera-profile import failed: %1 (into %2)")
+                              .arg(error.isEmpty() ? QStringLiteral("the database cannot be written") : error, folder),
+                          kCannotRunExitCode);
+            return;
+        }
+    }
+    if (imported > 0) {
+        finish(QStringLiteral("Camera-profile import: %1 profiles imported into %2, see CameraProfiles.log")
+                   .arg(imported)
+                   .arg(folder),
+               1);
         return;
     }
-    if (options_.importCameraProfilesPath.isEmpty()) {
-        runLensProfileImport();
+    if (options_.lensFolder.isEmpty() || options_.cameraProfileOutputFolder.isEmpty()) {
+        finish(QStringLiteral("Camera-profile import: no profiles imported"), 0);
         return;
     }
-    // The factory database is built into the output folder by a manager of
-    // its own, from the given camera profile and DCP folders.
-    CameraProfileManager importer(QStringLiteral("importer"));
-    importer.initialize(options_.cameraProfileOutputFolder);
-    const int rejected = importer.rebuildFactoryDatabase(options_.importCameraProfilesPath, options_.dcpFolder);
-    if (rejected < 0) {
-        quitWithError(QStringLiteral("Camera-profile import failed: %1").arg(importer.factoryDatabaseError()),
-                      kCannotRunExitCode);
-    } else if (rejected > 0) {
-        quitWithError(QStringLiteral("Camera-profile import failed: %1 profiles rejected, see CameraProfiles.log")
-                          .arg(rejected),
-                      kCannotRunExitCode);
-    } else {
-        LogToConsole(QStringLiteral("Camera-profile import: factory database written"));
-        if (!options_.lensFolder.isEmpty())
-            runLensProfileImport();
-        else
-            QTimer::singleShot(0, this, [] { QCoreApplication::exit(0); });
-    }
+    auto* lenses = new LensProfileManager(QStringLiteral("importer"), this);
+    lenses->initialize(options_.cameraProfileOutputFolder);
+    const int lensFiles = lenses->importProfiles(options_.lensFolder);
+    finish(QStringLiteral("Lens-profile import: %1 files imported into %2, see LensProfiles.log")
+               .arg(lensFiles)
+               .arg(options_.cameraProfileOutputFolder),
+           lensFiles > 0 ? 1 : 0);
 }
 
 bool StandaloneHostApplication::startBatch()

@@ -80,7 +80,6 @@ public slots:
     void startAsServer();
     void startAsStandAlone();
     void runCameraProfileImport();
-    void runLensProfileImport();
     void startLensProfiles();
 
     void RunUI();

@@ -103,13 +103,7 @@ CommandLineOptions CommandLineOptions::parse(const QStringList& arguments)
             o.helpRequested = true;
         } else if (a == QLatin1String("--version")) {
             o.versionRequested = true;
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            bool takesValue = false;
-            if (!isQtOption(a, &takesValue)) {
-                o.error = QStringLiteral("unknown option '%1' (a file whose name starts with '-' is given as ./%1)")
-                              .arg(a);
-                return o;
-            }
+        } else if (bool takesValue = false; isQtOption(a, &takesValue)) {
             if (takesValue)
                 ++i;
         } else if (a.startsWith(QLatin1String("file:"))) {
@@ -122,7 +116,9 @@ CommandLineOptions CommandLineOptions::parse(const QStringList& arguments)
         }
     }
 
-    if (o.serverMode && (o.serverChannelName.isEmpty() || o.clientProcessId <= 0))
+    // "-launchmode:" with "plugin" alone makes a server launch that has no
+    // channel; the start reports it. One half of the pair is a mistake.
+    if (o.serverChannelName.isEmpty() != (o.clientProcessId <= 0))
         o.error = QStringLiteral("the plug-in server launch needs both -server: and -clientpid:");
     return o;
 }

@@ -6,10 +6,10 @@
 // What the main program's command line asks for. Arguments are matched by
 // prefix, case-sensitively, and the first matching form decides. "-h" and
 // "--help" ask for the forms (CommandLineUsage), "--version" for the
-// product's version; any other argument that starts with "-" and matches no
-// form is an error, except Qt's own options, which the application object
-// takes out of the line. Everything else is a file or folder to open; a
-// "file:" address is taken as the path it names.
+// product's version; Qt's own options are passed over (the application
+// object takes them out of the line). Everything else, also an argument that
+// starts with "-" and matches no form, is a file or folder to open; a "file:"
+// address is taken as the path it names.
 struct CommandLineOptions
 {
     bool withUserInterface = true;

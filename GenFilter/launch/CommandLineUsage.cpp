@@ -18,14 +18,17 @@ QString CommandLineUsage::text()
         "      Serve the host filter plug-in over the channel CHANNEL (letters, digits\n"
         "      and _) to the plug-in process PID.\n"
         "  lumivane --importCameraProfiles=FOLDER [--dcpdir=FOLDER] [--lensdir=FOLDER]\n"
-        "           --cameraProfileOutputDir=FOLDER\n"
-        "      Build the camera-profile (and lens-profile) databases into the output\n"
-        "      folder; %20 in a folder stands for a space. --lensdir= alone names a\n"
-        "      folder of the user's own lens profiles for a normal start.\n"
+        "           [--cameraProfileOutputDir=FOLDER]\n"
+        "      Build the camera-profile database into the output folder (without one,\n"
+        "      the program's own); when no camera profile was imported, the lens-profile\n"
+        "      database from --lensdir= into the output folder. Ends with 1 when\n"
+        "      profiles were imported, 0 when none were. %20 in a folder stands for a\n"
+        "      space. --lensdir= alone names a folder of the user's own lens profiles\n"
+        "      for a normal start.\n"
         "Options:\n"
         "  -launchmode:standalone|external|plugin   how the program was launched\n"
         "  -no-file-reconciler  -no-folder-scanner  -show-db-folders\n"
         "  -h, --help           print these forms\n"
         "  --version            print the version\n"
-        "A file whose name starts with '-' is given as ./NAME. Exit codes: see README.md.\n");
+        "Any other argument is a file or folder to open. Exit codes: see README.md.\n");
 }

@@ -168,6 +168,11 @@ void capThreadPool(QThreadPool& pool)
         pool.setMaxThreadCount(16);
 }
 
+bool stopsMediaCacheAtExit(bool hasHostAdapter, int launchMode)
+{
+    return hasHostAdapter && launchMode != 0;
+}
+
 namespace {
 
 QString filePathToString(const FilePathString& path)

@@ -55,6 +55,11 @@ class QThreadPool;
 // Caps the pool at 16 threads; 16 and fewer stay as they are.
 void capThreadPool(QThreadPool& pool);
 
+// Whether the end of the run stops the media cache: a run with a host
+// adapter whose launch mode is decided (not 0). A run without one (a
+// camera-profile import) renders nothing through the cache.
+bool stopsMediaCacheAtExit(bool hasHostAdapter, int launchMode);
+
 // Registers the value types that cross threads in queued signals.
 void registerMetaTypes();
 

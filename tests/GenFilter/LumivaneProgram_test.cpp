@@ -3,6 +3,7 @@
 // test folder in the build tree.
 
 #include "ChildStacks.h"
+#include "CameraProfileFiles.h"
 #include "ChildProgram.h"
 #include "PlatformHelpers.h"
 
@@ -380,7 +381,7 @@ TEST_F(LumivaneProgram, BadCommandLinesEndWithAMessageAndCodeTwo)
     }
 }
 
-TEST_F(LumivaneProgram, HelpAndUnknownOptionsAnswerWithTheForms)
+TEST_F(LumivaneProgram, HelpAnswersWithTheFormsAndOtherArgumentsAreFiles)
 {
     const QStringList forms{"-bulk=INPUT-=-PRESETS-=-OUTPUT-=-FORMAT", "-no-ui", "-server:CHANNEL -clientpid:PID",
                             "--importCameraProfiles=FOLDER", "--cameraProfileOutputDir=FOLDER"};
@@ -397,13 +398,15 @@ TEST_F(LumivaneProgram, HelpAndUnknownOptionsAnswerWithTheForms)
         for (const QString& form : forms)
             EXPECT_TRUE(text.contains(form)) << help << " lacks " << form.toStdString();
     }
-    for (const char* unknown : {"-version", "-x", "--bulk=a-=-b-=-c-=-jpg"}) {
-        ASSERT_TRUE(runToEnd({unknown}));
-        EXPECT_EQ(process.exitCode(), 2) << unknown;
+    // Any other argument is a file to open: one that names no file fails as
+    // a missing file does (with a display: a window start needs one first).
+    process.setProcessEnvironment(ChildProgram::environmentIn(root.path()));
+    for (const char* other : {"-version", "-x", "--bulk=a-=-b-=-c-=-jpg"}) {
+        ASSERT_TRUE(runToEnd({other}));
+        EXPECT_EQ(process.exitCode(), 2) << other;
         const QString text = QString::fromLocal8Bit(process.readAllStandardError());
-        EXPECT_TRUE(text.startsWith(QStringLiteral("lumivane: unknown option '%1'").arg(unknown))) << text.toStdString();
-        EXPECT_TRUE(text.contains(forms.first())) << text.toStdString();
-        EXPECT_FALSE(text.contains("File not found")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("lumivane: File not found: %1").arg(other))) << text.toStdString();
+        EXPECT_FALSE(text.contains("unknown option")) << text.toStdString();
     }
     EXPECT_TRUE(sentinels().isEmpty());
 }
@@ -456,7 +459,7 @@ TEST_F(LumivaneProgram, TheFormsAndTheVersionLoadNoneOfARunsLibraries)
     {
         const char* argument;
         int exitCode;
-    } cases[] = { { "--help", 0 }, { "--version", 0 }, { "-h", 0 }, { "-nonsense", 2 } };
+    } cases[] = { { "--help", 0 }, { "--version", 0 }, { "-h", 0 }, { "-server:", 2 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
         ASSERT_TRUE(runToEnd({c.argument}));
@@ -641,60 +644,119 @@ TEST_F(LumivaneProgram, AFolderOnTheCommandLineIsBookmarkedAndShownAgainOnTheNex
     EXPECT_EQ(ChildProgram::bookmarkedFolders(root.path()), QStringList{folder});
 }
 
-TEST_F(LumivaneProgram, ProfileImportBuildsTheFactoryDatabaseOrSaysWhyNot)
+// A camera profile and its DCP in folder, as the import takes them.
+void writeCameraProfile(const QString& folder, const QString& model)
+{
+    const QString unique = "Nikon " + model;
+    ASSERT_TRUE(CameraProfileFiles::writeFile(
+        folder + "/" + model + ".cameraProfile",
+        CameraProfileFiles::profileXml({{"Nikon", model}}, unique, "Adobe Standard")));
+    ASSERT_TRUE(CameraProfileFiles::writeFile(folder + "/DCP/" + model + ".dcp",
+                                              CameraProfileFiles::dcpBytes(unique, "Adobe Standard")));
+}
+
+// The import ends with 1 when it imported profiles, 0 when it imported none
+// (rejected ones included), and 3 only when its database cannot be written.
+TEST_F(LumivaneProgram, ProfileImportEndsWithOneWhenProfilesWereImported)
 {
     const QString profiles = root.filePath("profiles");
     const QString output = root.filePath("output");
     ASSERT_TRUE(QDir().mkpath(profiles) && QDir().mkpath(output));
-    const QString importArgs[] = {"--importCameraProfiles=" + profiles, "--dcpdir=" + profiles,
-                                  "--cameraProfileOutputDir=" + output};
+    const QStringList args = {"--importCameraProfiles=" + profiles, "--dcpdir=" + profiles,
+                              "--cameraProfileOutputDir=" + output};
 
-    ASSERT_TRUE(runToEnd({importArgs[0], importArgs[1]}));
-    EXPECT_EQ(process.exitCode(), 3);
-    EXPECT_TRUE(process.readAllStandardError().contains("--cameraProfileOutputDir="));
-
-    ASSERT_TRUE(runToEnd({importArgs[0], importArgs[1], importArgs[2]}));
+    ASSERT_TRUE(runToEnd(args));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_TRUE(QFileInfo(output + "/CameraProfiles.db").size() > 0);
     EXPECT_TRUE(QFileInfo::exists(output + "/CameraProfiles.log"));
 
-    // A profile without its DCP is rejected, and the run fails.
-    QFile profile(profiles + "/d1.cameraProfile");
-    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
-    profile.write("<CameraProfile Supported=\"true\"><CameraIdentity Make=\"Nikon\" Model=\"D1\"/>"
-                  "<DNGCameraProfile UniqueCameraModel=\"Nikon D1\" ProfileName=\"Standard\"/></CameraProfile>");
-    profile.close();
-    ASSERT_TRUE(runToEnd({importArgs[0], importArgs[1], importArgs[2]}));
+    // A profile without its DCP is rejected: nothing imported.
+    ASSERT_TRUE(CameraProfileFiles::writeFile(
+        profiles + "/d1.cameraProfile", CameraProfileFiles::profileXml({{"Nikon", "D1"}}, "Nikon D1", "Standard")));
+    ASSERT_TRUE(runToEnd(args));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+
+    writeCameraProfile(profiles, "D2");
+    writeCameraProfile(profiles, "D3");
+    ASSERT_TRUE(runToEnd(args));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().contains("2 profiles imported")) << log().toStdString();
+
+    // A database that cannot be made is a failure, with its reason.
+    const QStringList unwritable = {args[0], args[1], "--cameraProfileOutputDir=" + root.filePath("no/such/folder")};
+    ASSERT_TRUE(runToEnd(unwritable));
     EXPECT_EQ(process.exitCode(), 3);
-    EXPECT_TRUE(process.readAllStandardError().contains("1 profiles rejected"));
+    EXPECT_TRUE(process.readAllStandardError().contains("Camera-profile import failed"));
 }
 
-TEST_F(LumivaneProgram, LensImportBuildsTheLensDatabaseOrCountsRejectedFiles)
+// Without an output folder the program's own factory database is rebuilt:
+// that of a program copied into a prefix of its own, so that the build's
+// data stay as they are.
+TEST_F(LumivaneProgram, ProfileImportWithoutAnOutputFolderRebuildsTheProgramsOwnDatabase)
+{
+    const QString prefix = root.filePath("prefix");
+    const QString data = prefix + "/share/Lumivane Software/Lumivane X7";
+    ASSERT_TRUE(QDir().mkpath(prefix + "/bin") && QDir().mkpath(prefix + "/lib/lumivane/modules") &&
+                QDir().mkpath(data));
+    ASSERT_TRUE(QFile::copy(program, prefix + "/bin/lumivane"));
+    const QString module =
+        QFileInfo(QFileInfo(program).absolutePath() + "/../lib/lumivane/modules/lumivane-program.so").canonicalFilePath();
+    ASSERT_FALSE(module.isEmpty());
+    ASSERT_TRUE(QFile::link(module, prefix + "/lib/lumivane/modules/lumivane-program.so"));
+    program = prefix + "/bin/lumivane";
+
+    const QString profiles = root.filePath("profiles");
+    writeCameraProfile(profiles, "D2");
+    ASSERT_TRUE(runToEnd({"--importCameraProfiles=" + profiles, "--dcpdir=" + profiles}));
+    EXPECT_EQ(process.exitCode(), 1) << process.readAllStandardError().toStdString();
+    EXPECT_GT(QFileInfo(data + "/CameraProfiles.db").size(), 0);
+    EXPECT_TRUE(QFileInfo::exists(data + "/CameraProfiles.log"));
+}
+
+// The lens import runs when no camera profile was imported; its files decide.
+TEST_F(LumivaneProgram, LensImportDecidesTheCodeWhenNoCameraProfileWasImported)
 {
     const QString lenses = root.filePath("lenses");
     const QString output = root.filePath("lens-output");
     ASSERT_TRUE(QDir().mkpath(lenses) && QDir().mkpath(output));
-    QFile good(lenses + "/good.xml");
-    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
-    good.write("<lensdatabase><lens><maker>Example</maker><model>Example 35mm f/2</model></lens></lensdatabase>");
-    good.close();
-    // Within a camera-profile import (of a folder with no camera profiles).
     const QString profiles = root.filePath("no-camera-profiles");
     ASSERT_TRUE(QDir().mkpath(profiles));
-    const QStringList args = {"--importCameraProfiles=" + profiles, "--lensdir=" + lenses,
+    const QStringList args = {"--importCameraProfiles=" + profiles, "--dcpdir=" + profiles, "--lensdir=" + lenses,
                               "--cameraProfileOutputDir=" + output};
-    ASSERT_TRUE(runToEnd(args));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    EXPECT_GT(QFileInfo(output + "/LensProfiles.db").size(), 0);
-    EXPECT_TRUE(QFileInfo::exists(output + "/LensProfiles.log"));
 
+    // Only a broken file: nothing imported.
     QFile bad(lenses + "/bad.xml");
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("<lensdatabase><lens><calibration><tca model=\"linear\" focal=\"nan\"/></calibration></lens>");
     bad.close();
     ASSERT_TRUE(runToEnd(args));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(output + "/LensProfiles.log"));
+
+    QFile good(lenses + "/good.xml");
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write("<lensdatabase><lens><maker>Example</maker><model>Example 35mm f/2</model></lens></lensdatabase>");
+    good.close();
+    ASSERT_TRUE(runToEnd(args));
+    EXPECT_EQ(process.exitCode(), 1) << process.readAllStandardError().toStdString();
+    EXPECT_GT(QFileInfo(output + "/LensProfiles.db").size(), 0);
+
+    // Camera profiles imported: the lens folder is not read.
+    writeCameraProfile(profiles, "D2");
+    ASSERT_TRUE(QFile::remove(output + "/LensProfiles.log"));
+    ASSERT_TRUE(runToEnd(args));
     EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_TRUE(process.readAllStandardError().contains("1 files rejected"));
+    EXPECT_FALSE(QFileInfo::exists(output + "/LensProfiles.log"));
+}
+
+// "-launchmode:" with "plugin" alone is a server launch without a channel:
+// it ends at once, saying what it lacks.
+TEST_F(LumivaneProgram, ThePluginLaunchModeAloneEndsForWantOfAChannel)
+{
+    ASSERT_TRUE(runToEnd({"-launchmode:plugin"}));
+    EXPECT_EQ(process.exitCode(), 3);
+    EXPECT_TRUE(process.readAllStandardError().contains("The plug-in server launch has no channel"));
+    EXPECT_TRUE(sentinels().isEmpty());
 }
 
 } // namespace

@@ -145,6 +145,21 @@ TEST(CapThreadPool, LimitsToSixteen)
     }
 }
 
+TEST(StopsMediaCacheAtExit, OnlyWithAHostAdapterOfADecidedLaunchMode)
+{
+    struct Case
+    {
+        bool hasHostAdapter;
+        int launchMode;
+        bool stops;
+    };
+    for (const Case& c : {Case{false, 0, false}, Case{false, 1, false}, Case{true, 0, false}, Case{true, 1, true},
+                          Case{true, 2, true}, Case{true, 3, true}}) {
+        EXPECT_EQ(stopsMediaCacheAtExit(c.hasHostAdapter, c.launchMode), c.stops)
+            << c.hasHostAdapter << " " << c.launchMode;
+    }
+}
+
 TEST(RegisterMetaTypes, PathsInVariantsReadAsTheirText)
 {
     registerMetaTypes();

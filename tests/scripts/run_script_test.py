@@ -46,7 +46,7 @@ class RunScriptWithoutDisplay(unittest.TestCase):
             (['--version'], 0, 'Lumivane X7 ', 'stdout'),
             (['--help'], 0, 'Usage:', 'stdout'),
             (['-h'], 0, 'Usage:', 'stdout'),
-            (['--no-such-option'], 2, "lumivane: unknown option '--no-such-option'", 'stderr'),
+            (['-server:'], 2, "lumivane: -server: needs a channel name", 'stderr'),
         ]
         for arguments, code, text, stream in cases:
             with self.subTest(arguments=arguments):

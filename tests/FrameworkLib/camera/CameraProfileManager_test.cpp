@@ -149,6 +149,18 @@ TEST_F(CameraProfileManagerTest, AScanStoresAProfileWithItsDcpAndLogsIt)
 
 // A camera asked for before the rebuild was remembered as having no
 // profile; the rebuild that brings one in makes it found.
+// The import's count is of profiles stored: none from a folder without any,
+// -1 when the database cannot be opened.
+TEST_F(CameraProfileManagerTest, ImportCountsNoneFromAnEmptyFolderAndFailsWithoutADatabase)
+{
+    CameraProfileManager manager(QStringLiteral("emptyImport"));
+    manager.initialize(factoryFolder);
+    EXPECT_EQ(manager.importProfiles(home.filePath(QStringLiteral("no-profiles")), sources), 0);
+    CameraProfileManager nowhere(QStringLiteral("noDatabase"));
+    nowhere.initialize(home.filePath(QStringLiteral("no/such/folder")));
+    EXPECT_EQ(nowhere.importProfiles(sources, sources), -1);
+}
+
 TEST_F(CameraProfileManagerTest, ACameraAskedForBeforeARebuildIsFoundAfterIt)
 {
     CameraProfileManager manager(QStringLiteral("rebuildLookup"));
@@ -197,6 +209,11 @@ TEST_F(CameraProfileManagerTest, BadProfilesAreRejectedAndCounted)
     EXPECT_EQ(after(QStringLiteral("g-unsupported.cameraProfile"), 1), QStringList{QStringLiteral("Unsupported")});
     EXPECT_EQ(log.filter(QStringLiteral("CameraModel=\"\"")), QStringList());
     EXPECT_EQ(log.last(), QStringLiteral("Rejected 4 profiles"));
+
+    // The import counts what the rebuild kept: the first Sony and both Leicas.
+    EXPECT_EQ(manager.importProfiles(sources, sources), 3);
+    EXPECT_EQ(readLines(factoryFolder + QStringLiteral("/CameraProfiles.log")).last(),
+              QStringLiteral("Rejected 4 profiles"));
 
     const CameraProfilePtr sony = manager.profileFor(QStringLiteral("Sony"), QStringLiteral("A1"));
     ASSERT_TRUE(sony);

@@ -210,7 +210,7 @@ TEST_F(TiffWriterTest, LargeDeflatedStripsReadBackThroughLibtiff)
         uint32_t strips;
     };
     const int width = 4000, height = 2700;
-    for (const Case& c : {Case{1, 0, 16}, Case{2, 65535, 32}, Case{2, 32768, 32}}) {
+    for (const Case& c : {Case{1, 0, 2}, Case{2, 65535, 3}, Case{2, 32768, 3}}) {
         SCOPED_TRACE(c.maxValue);
         const BFImageBufferPtr image = patternImage(3, false, c.bytesPerSample, width, height);
         if (c.maxValue)
@@ -221,7 +221,7 @@ TEST_F(TiffWriterTest, LargeDeflatedStripsReadBackThroughLibtiff)
         ASSERT_TRUE(tiff.isOpen());
         EXPECT_EQ(tiff.u16(TIFFTAG_COMPRESSION), COMPRESSION_ADOBE_DEFLATE);
         const size_t rowBytes = size_t(width) * 3 * size_t(c.bytesPerSample);
-        const uint32_t stripRows = uint32_t(2097152 / rowBytes);
+        const uint32_t stripRows = uint32_t(31457280 / rowBytes);
         EXPECT_EQ(tiff.u32(TIFFTAG_ROWSPERSTRIP), stripRows);
         ASSERT_EQ(TIFFNumberOfStrips(tiff.tiff()), c.strips);
         std::vector<unsigned char> strip(size_t(TIFFStripSize(tiff.tiff())));
@@ -351,7 +351,7 @@ TEST_F(TiffWriterTest, TagsFollowTheBufferAndOptions)
     WrittenTiff tiff(path);
     ASSERT_TRUE(tiff.isOpen());
     EXPECT_EQ(tiff.u16(TIFFTAG_COMPRESSION), COMPRESSION_ADOBE_DEFLATE);
-    EXPECT_EQ(tiff.u32(TIFFTAG_ROWSPERSTRIP), 2097152u / (6000u * 4 * 2));
+    EXPECT_EQ(tiff.u32(TIFFTAG_ROWSPERSTRIP), 31457280u / (6000u * 4 * 2));
     EXPECT_EQ(tiff.u16(TIFFTAG_SAMPLESPERPIXEL), 4);
     EXPECT_EQ(tiff.u16(TIFFTAG_BITSPERSAMPLE), 16);
     EXPECT_EQ(tiff.u16(TIFFTAG_PHOTOMETRIC), PHOTOMETRIC_RGB);
@@ -365,7 +365,8 @@ TEST_F(TiffWriterTest, TagsFollowTheBufferAndOptions)
 
 TEST_F(TiffWriterTest, RowsPerStripForDeflateAndOneStripOtherwise)
 {
-    EXPECT_EQ(TiffImageIO2::rowsPerStrip(COMPRESSION_ADOBE_DEFLATE, 6000 * 3 * 2, 4000), 58u);
+    EXPECT_EQ(TiffImageIO2::rowsPerStrip(COMPRESSION_ADOBE_DEFLATE, 6000 * 3 * 2, 4000), 873u);
+    EXPECT_EQ(TiffImageIO2::rowsPerStrip(COMPRESSION_ADOBE_DEFLATE, 6000 * 3 * 2, 500), 873u);
     EXPECT_EQ(TiffImageIO2::rowsPerStrip(COMPRESSION_ADOBE_DEFLATE, 40000000, 10), 1u);
     EXPECT_EQ(TiffImageIO2::rowsPerStrip(COMPRESSION_NONE, 36000, 4000), 4000u);
     EXPECT_EQ(TiffImageIO2::compressionForText("Zip"), COMPRESSION_ADOBE_DEFLATE);

@@ -104,6 +104,8 @@ TEST_F(LensProfileManagerTest, ImportStoresEntriesMountsAndALog)
     writeFile(lensFolder.filePath(QStringLiteral("empty.xml")), "");
     auto manager = makeManager();
     EXPECT_EQ(manager->importLensProfiles(lensFolder.path()), 2);
+    // Counted the other way: one file of three imported.
+    EXPECT_EQ(manager->importProfiles(lensFolder.path()), 1);
 
     QStringList models;
     manager->models(models);

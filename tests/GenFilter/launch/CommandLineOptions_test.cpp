@@ -98,7 +98,7 @@ TEST(CommandLineOptions, BadServerValuesAreRefused)
                                {"-server:chan", "-clientpid:0"},
                                {"-server:chan"},
                                {"-clientpid:12"},
-                               {"-launchmode:plugin"}};
+                               {"-launchmode:plugin", "-server:chan"}};
     for (const QStringList& arguments : bad) {
         const CommandLineOptions o = parse(arguments);
         EXPECT_FALSE(o.isValid()) << arguments.join(' ').toStdString();
@@ -111,6 +111,19 @@ TEST(CommandLineOptions, LaunchModePluginInAnyCaseSelectsTheServer)
     ASSERT_TRUE(o.isValid()) << o.error.toStdString();
     EXPECT_TRUE(o.serverMode);
     EXPECT_EQ(o.launchModeText, QStringLiteral("PLUGIN"));
+}
+
+// The word alone makes a server launch; it has no channel, which the start
+// reports, but the line itself is sound.
+TEST(CommandLineOptions, LaunchModePluginAloneIsAServerLaunch)
+{
+    for (const char* text : {"-launchmode:plugin", "-launchmode:MyPlugIn", "-launchmode:host-PLUGIN-2"}) {
+        const CommandLineOptions o = parse({text});
+        EXPECT_TRUE(o.isValid()) << text << ": " << o.error.toStdString();
+        EXPECT_TRUE(o.serverMode) << text;
+        EXPECT_TRUE(o.serverChannelName.isEmpty()) << text;
+    }
+    EXPECT_FALSE(parse({"-launchmode:plug-in"}).serverMode);
 }
 
 TEST(CommandLineOptions, BulkTurnsTheWindowOffAndMakesAnExternalLaunch)
@@ -203,14 +216,15 @@ TEST(CommandLineOptions, HelpIsAskedForInEitherForm)
     EXPECT_FALSE(parse({"/a.jpg"}).helpRequested);
 }
 
-TEST(CommandLineOptions, AnUnknownOptionIsAnErrorThatNamesIt)
+TEST(CommandLineOptions, AnArgumentMatchingNoFormIsAFileToOpen)
 {
     // Matching stays case-sensitive: the capitals are no form of the program.
-    for (const char* option : {"-NO-UI", "-Bulk=x", "--restartX", "-x", "--bulk=a-=-b-=-c-=-jpg"}) {
-        const CommandLineOptions o = parse({"/a.jpg", option});
-        EXPECT_FALSE(o.isValid()) << option;
-        EXPECT_TRUE(o.error.contains(QString::fromLatin1(option))) << o.error.toStdString();
-    }
+    const QStringList others{"-NO-UI", "-Bulk=x", "--restartX", "-x", "--bulk=a-=-b-=-c-=-jpg", "-version"};
+    const CommandLineOptions o = parse(QStringList{"/a.jpg"} + others);
+    EXPECT_TRUE(o.isValid()) << o.error.toStdString();
+    EXPECT_EQ(o.files, QStringList{"/a.jpg"} + others);
+    EXPECT_TRUE(o.withUserInterface);
+    EXPECT_TRUE(o.bulkArgument.isEmpty());
 }
 
 TEST(CommandLineOptions, QtsOwnOptionsAreLeftToQt)
