@@ -285,17 +285,21 @@ TEST(EdgeWarpSharpen, SoftEdgesBecomeSteeperWithoutLeavingTheirRange)
     destination.CopyFrom(source, source.area);
     double const factors[2] = {4.0, 4.0};
     EdgeWarpSharpen(source, destination, factors, progress, abort, 1.0f);
-    auto steepest = [](Image<unsigned short> const& img) {
+    auto steepest = [](Image<unsigned short> const& img, int y) {
         int best = 0;
         for (int x = 0; x + 1 < 64; ++x)
-            best = std::max(best, std::abs(*img.PixelAt(x + 1, 8) - *img.PixelAt(x, 8)));
+            best = std::max(best, std::abs(*img.PixelAt(x + 1, y) - *img.PixelAt(x, y)));
         return best;
     };
-    EXPECT_GT(steepest(destination), steepest(source) * 11 / 10);
-    for (int x = 0; x < 64; ++x)
+    // The image's first and last rows as well as one in the middle.
+    for (int y : {0, 8, 15})
     {
-        EXPECT_GE(*destination.PixelAt(x, 8), 4000);
-        EXPECT_LE(*destination.PixelAt(x, 8), 28000);
+        EXPECT_GT(steepest(destination, y), steepest(source, y) * 11 / 10) << "row " << y;
+        for (int x = 0; x < 64; ++x)
+        {
+            EXPECT_GE(*destination.PixelAt(x, y), 4000) << "row " << y;
+            EXPECT_LE(*destination.PixelAt(x, y), 28000) << "row " << y;
+        }
     }
 }
 
