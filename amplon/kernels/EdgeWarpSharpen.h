@@ -145,6 +145,53 @@ void WarpRow(Image<T> const& source, WarpGeometry const& w, T const* gRow, int64
     }
 }
 
+// One row of the edge-strength map, columns x0 .. x1 into out: half the
+// grey plane's differences step pixels apart down and across, truncated.
+// A row above or below the plane is taken as the plane's edge row, so it
+// repeats that row's strength; each sampled column is moved into the plane
+// on its own.
+template <typename T>
+void EdgeStrengthRow(SingleChannelImage<T> const& L, int step, int y, int x0, int x1, T* out)
+{
+    IntRect const& sa = L.area;
+    int const row = std::clamp(y, sa.top, sa.bottom - 1);
+    auto lumRow = [&L, &sa](int r) { return TypedSample<T>(L, sa.left, std::clamp(r, sa.top, sa.bottom - 1), 0); };
+    T const* const centre = lumRow(row);
+    T const* const above = lumRow(row - step);
+    T const* const below = lumRow(row + step);
+    auto column = [&sa](int x) { return std::clamp(x, sa.left, sa.right - 1) - sa.left; };
+    float const full = float(SampleTraits<T>::kFullScale);
+    int const fullLevel = int(SampleTraits<T>::kFullScale);
+    auto edge = [&](int x) {
+        int const cx = column(x);
+        float const P = float(centre[column(x - step)]), J = float(centre[column(x + step)]);
+        float const N = float(above[cx]), R = float(below[cx]);
+        float const v = std::trunc(std::fabs(J - P) * 0.5f + std::fabs(R - N) * 0.5f);
+        out[x - x0] = static_cast<T>(v >= full ? full : (v <= 0.0f ? 0.0f : v));
+    };
+    // Where no read is clamped the loop runs without the clamps, which
+    // lets it vectorise: v is not negative, so its truncation is the
+    // integer conversion.
+    int const first = std::clamp(sa.left + step, x0, x1);
+    int const end = std::clamp(sa.right - step, first, x1);
+    for (int x = x0; x < first; ++x)
+        edge(x);
+    {
+        T const* c = centre - sa.left;
+        T const* a = above - sa.left;
+        T const* b = below - sa.left;
+        T* o = out - x0;
+        for (int x = first; x < end; ++x)
+        {
+            float const v = std::fabs(float(c[x + step]) - float(c[x - step])) * 0.5f + std::fabs(float(b[x]) - float(a[x])) * 0.5f;
+            int const i = int(v);
+            o[x] = static_cast<T>(i < fullLevel ? i : fullLevel);
+        }
+    }
+    for (int x = end; x < x1; ++x)
+        edge(x);
+}
+
 } // namespace detail
 
 // How far (in pixels) EdgeWarpSharpen's results can depend on where its
@@ -190,51 +237,16 @@ void EdgeWarpSharpen(Image<T> const& source, Image<T>& destination, double const
     IntRect const gArea = destination.area.Expanded(margin);
     SingleChannelImage<T> G(gArea);
     int const m = int(std::floor(s + 0.5f));
-    auto lumRow = [&L, &sa](int y) { return TypedSample<T>(L, sa.left, std::clamp(y, sa.top, sa.bottom - 1), 0); };
-    auto column = [&sa](int x) { return std::clamp(x, sa.left, sa.right - 1) - sa.left; };
-    float const full = float(SampleTraits<T>::kFullScale);
-    int const fullLevel = int(SampleTraits<T>::kFullScale);
     double const total = double(gArea.Width()) * gArea.Height();
     for (int y = gArea.top; y < gArea.bottom; ++y)
     {
         abort.ThrowIfAbortRequested();
-        T const* centre = lumRow(y);
-        T const* above = lumRow(y - m);
-        T const* below = lumRow(y + m);
-        T* const out = TypedSample<T>(G, gArea.left, y, 0);
-        auto edge = [&](int x) {
-            int const cx = column(x);
-            float const P = float(centre[column(x - m)]), J = float(centre[column(x + m)]);
-            float const N = float(above[cx]), R = float(below[cx]);
-            float const v = std::trunc(std::fabs(J - P) * 0.5f + std::fabs(R - N) * 0.5f);
-            out[x - gArea.left] = static_cast<T>(v >= full ? full : (v <= 0.0f ? 0.0f : v));
-        };
-        // Where no read is clamped the loop runs without the clamps, which
-        // lets it vectorise: v is not negative, so its truncation is the
-        // integer conversion.
-        int const first = std::clamp(sa.left + m, gArea.left, gArea.right);
-        int const end = std::clamp(sa.right - m, first, gArea.right);
-        for (int x = gArea.left; x < first; ++x)
-            edge(x);
-        {
-            T const* c = centre - sa.left;
-            T const* a = above - sa.left;
-            T const* b = below - sa.left;
-            T* o = out - gArea.left;
-            for (int x = first; x < end; ++x)
-            {
-                float const v = std::fabs(float(c[x + m]) - float(c[x - m])) * 0.5f + std::fabs(float(b[x]) - float(a[x])) * 0.5f;
-                int const i = int(v);
-                o[x] = static_cast<T>(i < fullLevel ? i : fullLevel);
-            }
-        }
-        for (int x = end; x < gArea.right; ++x)
-            edge(x);
+        detail::EdgeStrengthRow(L, m, y, gArea.left, gArea.right, TypedSample<T>(G, gArea.left, y, 0));
         mapRange.UpdateProgress(double(y - gArea.top + 1) * gArea.Width() / total);
     }
     GaussianBlur(G, abort, true, nullptr, double(e), 0.0, 1.0);
 
-    float const k = s * amount * 4.0f / full;
+    float const k = s * amount * 4.0f / float(SampleTraits<T>::kFullScale);
     int const channels = destination.organization.totalChannels;
     IntRect const d = destination.area.Intersection(resampled);
     if (d.IsEmpty() || channels < 1)

@@ -109,6 +109,55 @@ TEST(EdgeWarpSharpen, AmountZeroKeepsEveryPixelTheLastColumnAndRowIncluded)
 
 namespace {
 
+// Edge strength is half the grey differences step rows and step columns
+// apart. A map row above or below the grey plane takes the plane's edge row
+// first and then reads step rows from it, so it repeats that row's strength;
+// columns are moved into the plane one read at a time. The plane rises 7 a
+// row and 3 a column, so the strength is 3.5 per row and 1.5 per column
+// between the rows and columns read, truncated.
+template <typename T>
+void ExpectEdgeStrengthRows()
+{
+    IntRect const plane(2, -1, 9, 7);  // rows -1 .. 6, columns 2 .. 8
+    auto const L = MakePlane<T>(plane, [&](int x, int y) { return 7 * (y - plane.top) + 3 * (x - plane.left); });
+    struct Case { int step, y; double down; };
+    Case const cases[] = {
+        {1, -2, 3.5},   // above: the first row's 1 row apart
+        {3, -3, 10.5},  // above: the first row's 3 rows apart
+        {3, -2, 10.5},
+        {3, -1, 10.5},  // the first row itself
+        {1, 7, 3.5},    // below: the last row's
+        {3, 8, 10.5},
+        {3, 11, 10.5},
+        {3, 2, 21.0},   // inside: rows -1 and 5
+        {1, 3, 7.0},
+    };
+    int const x0 = -1, x1 = 13;
+    for (Case k : cases)
+    {
+        std::vector<T> row(size_t(x1 - x0) + 1, T(99));
+        detail::EdgeStrengthRow(L, k.step, k.y, x0, x1, row.data());
+        for (int x = x0; x < x1; ++x)
+        {
+            auto column = [&](int c) { return std::clamp(c, plane.left, plane.right - 1); };
+            double const across = 1.5 * std::abs(column(x + k.step) - column(x - k.step));
+            ASSERT_EQ(int(row[size_t(x - x0)]), int(std::trunc(k.down + across)))
+                << "step " << k.step << ", row " << k.y << ", column " << x;
+        }
+        EXPECT_EQ(int(row.back()), 99) << "written past the row";
+    }
+}
+
+} // namespace
+
+TEST(EdgeWarpSharpen, MapRowsOutsideTheGreyPlaneRepeatItsEdgeRows)
+{
+    ExpectEdgeStrengthRows<unsigned char>();
+    ExpectEdgeStrengthRows<unsigned short>();
+}
+
+namespace {
+
 // The resampling of rows with three and four channels gives the bits of the
 // channel-by-channel loop, and rows (positions eight at a time) those of
 // one pixel at a time, over maps from flat to full-scale gradients (so
@@ -236,17 +285,21 @@ TEST(EdgeWarpSharpen, SoftEdgesBecomeSteeperWithoutLeavingTheirRange)
     destination.CopyFrom(source, source.area);
     double const factors[2] = {4.0, 4.0};
     EdgeWarpSharpen(source, destination, factors, progress, abort, 1.0f);
-    auto steepest = [](Image<unsigned short> const& img) {
+    auto steepest = [](Image<unsigned short> const& img, int y) {
         int best = 0;
         for (int x = 0; x + 1 < 64; ++x)
-            best = std::max(best, std::abs(*img.PixelAt(x + 1, 8) - *img.PixelAt(x, 8)));
+            best = std::max(best, std::abs(*img.PixelAt(x + 1, y) - *img.PixelAt(x, y)));
         return best;
     };
-    EXPECT_GT(steepest(destination), steepest(source) * 11 / 10);
-    for (int x = 0; x < 64; ++x)
+    // The image's first and last rows as well as one in the middle.
+    for (int y : {0, 8, 15})
     {
-        EXPECT_GE(*destination.PixelAt(x, 8), 4000);
-        EXPECT_LE(*destination.PixelAt(x, 8), 28000);
+        EXPECT_GT(steepest(destination, y), steepest(source, y) * 11 / 10) << "row " << y;
+        for (int x = 0; x < 64; ++x)
+        {
+            EXPECT_GE(*destination.PixelAt(x, y), 4000) << "row " << y;
+            EXPECT_LE(*destination.PixelAt(x, y), 28000) << "row " << y;
+        }
     }
 }
 
@@ -360,4 +413,46 @@ TEST(LuminanceSharpen, FlatImagesStayFlatAndEdgesGainContrast)
     LuminanceSharpen(step, 1, progress, abort, 1.0f, 2.0f);
     EXPECT_LT(*step.PixelAt(7, 4), 8000);
     EXPECT_GT(*step.PixelAt(8, 4), 16000);
+}
+
+// A dark band of step rows along the top and the bottom of a bright image.
+// The map rows beyond the image repeat the edge rows' strength, so the
+// strength is level from above the image down to the edge and falls past
+// it: the band's inner row is taken from nearer the bright side (it would
+// stay dark if the rows beyond the image had none), the rows outside it
+// stay dark, the bright rows stay as they are, and nothing leaves the two
+// levels. Scale 3 at "Sharpen Amount" 25 among the cases.
+TEST(EdgeWarpSharpen, TheFirstAndLastRowsSeeTheirOwnStrengthRepeatedBeyondThem)
+{
+    NoAbort abort;
+    NoProgress progress;
+    struct Case { double scale; float amount; };
+    for (Case k : {Case{1.4, 1.0f}, Case{2.0, 1.0f}, Case{3.0, 0.40625f}})
+    {
+        int const step = int(std::floor(k.scale + 0.5)), height = 14;
+        auto const source = MakeImage<unsigned char>(Grey(), IntRect(0, 0, 16, height), [&](int, int y, int) {
+            return y < step || y >= height - step ? 20 : 200;
+        });
+        Image<unsigned char> destination(source.organization, source.area);
+        destination.CopyFrom(source, source.area);
+        double const factors[2] = {k.scale, k.scale};
+        EdgeWarpSharpen(source, destination, factors, progress, abort, k.amount);
+        for (int x = 0; x < 16; ++x)
+        {
+            auto at = [&](int y) { return int(*destination.PixelAt(x, y)); };
+            for (int inner : {step - 1, height - step})
+            {
+                EXPECT_GT(at(inner), 20) << "scale " << k.scale << ", row " << inner << ", column " << x;
+                EXPECT_LT(at(inner), 200) << "scale " << k.scale << ", row " << inner << ", column " << x;
+            }
+            EXPECT_EQ(at(step - 1), at(height - step)) << "scale " << k.scale << ", column " << x;
+            for (int y = 0; y < step - 1; ++y)
+            {
+                EXPECT_EQ(at(y), 20) << "scale " << k.scale << ", row " << y;
+                EXPECT_EQ(at(height - 1 - y), 20) << "scale " << k.scale << ", row " << height - 1 - y;
+            }
+            for (int y = step; y < height - step; ++y)
+                EXPECT_EQ(at(y), 200) << "scale " << k.scale << ", row " << y;
+        }
+    }
 }

@@ -4,7 +4,8 @@
 // from single to double precision (outputs then changed by at most 1 level
 // in 3 of a million 8-bit samples and 2 of 32768 in 0.1 % of 16-bit ones),
 // and all again when the edge warp's bilinear sum began to be truncated
-// instead of rounded.
+// instead of rounded, and all again when the edge map's rows beyond the
+// image began to repeat its first and last rows' strength.
 // Its own program, so that the mesh is not checked after every swap (the
 // checks change nothing but would take minutes at these sizes).
 
@@ -105,31 +106,31 @@ std::string Hex(uint64_t h)
 TEST(StripChainHashes, SixteenBitRgbFourTimes)
 {
     Case const k{Rgb(), IntRect(0, 0, 150, 110), IntRect(0, 0, 150, 110), IntRect(0, 0, 600, 440), 3, 128, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "dd0f7cb38b749b2a");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "a4c11341d27c0f3b");
 }
 
 TEST(StripChainHashes, EightBitRgbFourTimes)
 {
     Case const k{Rgb(), IntRect(0, 0, 150, 110), IntRect(0, 0, 150, 110), IntRect(0, 0, 600, 440), 4, 96, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "cfab4034d4de9f19");
+    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "62f441a4afbf37e9");
 }
 
 TEST(StripChainHashes, SixteenBitCroppedTwoAndAHalfTimes)
 {
     Case const k{Rgb(), IntRect(0, 0, 160, 120), IntRect(13, 7, 133, 97), IntRect(0, 0, 300, 225), 2, 50, 80, 70, 40, 5, 300.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "148ab16e3c6a8f20");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "5ba489f0955889e8");
 }
 
 TEST(StripChainHashes, EightBitTwiceWithoutTexture)
 {
     Case const k{Rgb(), IntRect(0, 0, 140, 100), IntRect(0, 0, 140, 100), IntRect(0, 0, 280, 200), 1, 512, 0, 0, 100, 3, 100.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "25decad302f93d54");
+    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "004159d0a7ac964e");
 }
 
 TEST(StripChainHashes, SixteenBitOneAndAHalfTimesAnisotropic)
 {
     Case const k{Rgb(), IntRect(0, 0, 120, 90), IntRect(0, 0, 120, 90), IntRect(0, 0, 180, 110), 2, 40, 100, 100, 0, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "3d8cb0a8c5c13dbd");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "06cd112a0d7edd5d");
 }
 
 // Re-pinned when premultiplied outputs began to receive their alpha and
@@ -137,29 +138,29 @@ TEST(StripChainHashes, SixteenBitOneAndAHalfTimesAnisotropic)
 TEST(StripChainHashes, SixteenBitPremultipliedAlphaThreeTimes)
 {
     Case const k{Rgba(0), IntRect(0, 0, 90, 70), IntRect(0, 0, 90, 70), IntRect(0, 0, 270, 210), 2, 64, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "5de2b94435f4a5c6");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "ee8ebce7f292d0e8");
 }
 
 TEST(StripChainHashes, EightBitStraightAlphaFourTimes)
 {
     Case const k{Rgba(1), IntRect(0, 0, 90, 70), IntRect(0, 0, 90, 70), IntRect(0, 0, 360, 280), 3, 100, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "2d766674712b564e");
+    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "487e762b45a2455d");
 }
 
 TEST(StripChainHashes, SixteenBitGreyFiveTimes)
 {
     Case const k{Grey(), IntRect(0, 0, 80, 60), IntRect(0, 0, 80, 60), IntRect(0, 0, 400, 300), 2, 77, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "34ea90f2ecfd6b4e");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "b5f896c056c689be");
 }
 
 TEST(StripChainHashes, SixteenBitRgbFourTimesTallStrips)
 {
     Case const k{Rgb(), IntRect(0, 0, 300, 220), IntRect(0, 0, 300, 220), IntRect(0, 0, 1200, 880), 4, 512, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "4f6071c10ba328e7");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "84eceec0ce7776a9");
 }
 
 TEST(StripChainHashes, EightBitRgbFourTimesEightThreads)
 {
     Case const k{Rgb(), IntRect(0, 0, 400, 300), IntRect(0, 0, 400, 300), IntRect(0, 0, 1600, 1200), 8, 512, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "a50c45d5b769cc42");
+    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "8c07d410e0b0cb06");
 }
