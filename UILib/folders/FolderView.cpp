@@ -1,5 +1,7 @@
 #include "FolderView.h"
 
+#include "LvMessageBox.h"
+
 #include "WholeLocalPath.h"
 
 #include "AutoScrollDetector.h"
@@ -32,6 +34,7 @@
 #include <QDir>
 #include <QCursor>
 #include <QFileDialog>
+#include <QPointer>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -78,8 +81,14 @@ FolderView::FolderView(NotificationManager* notificationManager, CollectionManag
     qRegisterMetaType<FolderStringSet>("FolderStringSet");
     if (!services_.prompts.warn || !services_.prompts.confirmDelete) {
         const FolderPrompts boxes = FolderPrompts::messageBoxes();
-        if (!services_.prompts.warn)
-            services_.prompts.warn = boxes.warn;
+        if (!services_.prompts.warn) {
+            // Over the window the view sits in, not loose on the screen.
+            const QPointer<FolderView> view(this);
+            services_.prompts.warn = [view](const QString& title, const QString& text) {
+                LvMessageBox::warning(view ? view->window() : nullptr, title, text, QMessageBox::Ok,
+                                      QMessageBox::NoButton);
+            };
+        }
         if (!services_.prompts.confirmDelete)
             services_.prompts.confirmDelete = boxes.confirmDelete;
     }

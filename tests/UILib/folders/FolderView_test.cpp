@@ -62,6 +62,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -215,6 +218,30 @@ TEST_F(FolderViewTest, ABookmarkedFolderIsListedAndAClickedSubfolderBecomesThePa
               VirtualPathSet { folderPath(path("trip/Photos")) });
     EXPECT_EQ(filters.last().at(0).value<VirtualPathSet>(), VirtualPathSet { folderPath(path("trip/photos")) });
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(FolderViewTest, ItsOwnWarningStandsOverTheWindowItSitsIn)
+{
+    QMainWindow window;
+    FolderView::Services services;
+    services.volumeSource = source.get();
+    auto* own = new FolderView(nullptr, nullptr, nullptr, nullptr, services);
+    own->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    window.setCentralWidget(own);
+    window.show();
+    QWidget* parent = nullptr;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        parent = box->parentWidget();
+        shown = box->windowTitle();
+        box->accept();
+    });
+    EXPECT_FALSE(bookmarkFolder(*own, QStringLiteral("/")).isValid());
+    EXPECT_EQ(shown, QStringLiteral("Error Adding Folder"));
+    EXPECT_EQ(parent, &window);
 }
 
 TEST_F(FolderViewTest, BookmarksThatCannotBeAddedAreRefusedWithAWarning)
