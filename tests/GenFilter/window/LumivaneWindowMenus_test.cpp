@@ -486,23 +486,33 @@ TEST_F(LumivaneWindowMenus, CopyAndPasteWaitForAnImageAndACopy)
     EXPECT_TRUE(paste->isEnabled());
 }
 
+// A user profile of the window's that exports into folder under name.
+ExportPreset* profileInto(LumivaneWindow& window, const QString& folder, const QString& name)
+{
+    auto* profiles = window.presets()->managerOf<ExportPresetManager>();
+    auto* destinations = window.presets()->managerOf<DestinationPresetManager>();
+    if (!profiles || !destinations)
+        return nullptr;
+    auto* destination = qobject_cast<DestinationPreset*>(destinations->createPreset(true));
+    auto* profile = qobject_cast<ExportPreset*>(profiles->createPreset(true));
+    if (!destination || !profile)
+        return nullptr;
+    destination->settings().setBaseLocation(DestinationSettings::DestinationOtherLocation);
+    destination->settings().setDestinationPath(folder);
+    profile->setPresetName(name);
+    profile->setPresetUuid(ExportPresetType::Destination, destination->uuid());
+    return profile;
+}
+
 TEST_F(LumivaneWindowMenus, AQuickExportEntryWritesTheSelectedImageWithItsProfile)
 {
     auto* app = BaseGraphicsApplication::app();
     ASSERT_TRUE(app && app->exporter());
-    auto* profiles = window.presets()->managerOf<ExportPresetManager>();
-    auto* destinations = window.presets()->managerOf<DestinationPresetManager>();
-    ASSERT_TRUE(profiles && destinations);
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
-    auto* destination = qobject_cast<DestinationPreset*>(destinations->createPreset(true));
-    ASSERT_NE(destination, nullptr);
-    destination->settings().setBaseLocation(DestinationSettings::DestinationOtherLocation);
-    destination->settings().setDestinationPath(out.path());
-    auto* profile = qobject_cast<ExportPreset*>(profiles->createPreset(true));
+    ExportPreset* profile = profileInto(window, out.path(), QStringLiteral("To the Test Folder"));
     ASSERT_NE(profile, nullptr);
-    profile->setPresetName(QStringLiteral("To the Test Folder"));
-    profile->setPresetUuid(ExportPresetType::Destination, destination->uuid());
+    auto* profiles = window.presets()->managerOf<ExportPresetManager>();
     ASSERT_TRUE(profiles->isPresetValid(profiles->indexOf(profile)));
 
     // The catalog program's run, which writes without asking.
@@ -533,19 +543,9 @@ TEST_F(LumivaneWindowMenus, AQuickExportIntoAMonitoredFolderStartsTheMonitorAgai
 {
     auto* app = BaseGraphicsApplication::app();
     ASSERT_TRUE(app && app->exporter());
-    auto* profiles = window.presets()->managerOf<ExportPresetManager>();
-    auto* destinations = window.presets()->managerOf<DestinationPresetManager>();
-    ASSERT_TRUE(profiles && destinations);
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
-    auto* destination = qobject_cast<DestinationPreset*>(destinations->createPreset(true));
-    ASSERT_NE(destination, nullptr);
-    destination->settings().setBaseLocation(DestinationSettings::DestinationOtherLocation);
-    destination->settings().setDestinationPath(out.path());
-    auto* profile = qobject_cast<ExportPreset*>(profiles->createPreset(true));
-    ASSERT_NE(profile, nullptr);
-    profile->setPresetName(QStringLiteral("Into the Shoot"));
-    profile->setPresetUuid(ExportPresetType::Destination, destination->uuid());
+    ASSERT_NE(profileInto(window, out.path(), QStringLiteral("Into the Shoot")), nullptr);
 
     FileReconcilerThread reconciler{ QStringLiteral("test") };
     auto* monitor = new FolderMonitor(&window);
