@@ -643,11 +643,9 @@ void Exporter::submitRenders(const ExportBatch& batch, bool last)
     if (!isAttachedTo(cache))
         attachServer(cache);
     const int mode = launchMode();
-    // A write-back renders from the very folder it writes to: a lock that
-    // keeps the cache out of that folder would hold its renders for ever.
-    // The writer replaces each file through a fresh temporary name, so no
-    // reader meets a half-written one.
-    if (hasMainWindow() && mode != ExternalEditor)
+    // A write-back renders from the very folder it writes to; the lock lets
+    // this run's own renders through and keeps the rest of the cache out.
+    if (hasMainWindow())
         lockFolder(batch);
     const DisplayParams overlays = overlayRecord(options_, watermarkItems(options_));
     int hostMaximum = -1;
@@ -803,10 +801,16 @@ void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBu
         },
         Qt::DirectConnection);
     connect(writer, &FileOp::folderAdded, this, &Exporter::folderAdded, Qt::QueuedConnection);
-    FileManager::startDetached(writer, this, [this, outcome] {
+    auto ended = [this, outcome] {
         writeThreadFinished(outcome->readPath, outcome->writePath, outcome->item, std::move(outcome->image),
                             outcome->success);
-    });
+    };
+    // Through the manager, the folder listeners (the folders panel) hear of
+    // a folder the writer makes.
+    if (FileManager* manager = FileManager::instance())
+        manager->startFileOp(writer, this, ended);
+    else
+        FileManager::startDetached(writer, this, ended);
 }
 
 void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi,

@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -106,6 +107,7 @@ FileManager::~FileManager()
         delete thread;
     }
     active_.clear();
+    endedCalls_.clear();
     if (theInstance == this)
         theInstance = nullptr;
 }
@@ -120,7 +122,7 @@ void FileManager::setDiskArrivalHelper(DiskArrivalHelper* helper)
     diskArrivalHelper_ = helper;
 }
 
-void FileManager::startFileOp(FileOp* operation)
+void FileManager::startFileOp(FileOp* operation, QObject* context, std::function<void()> ended)
 {
     if (!operation)
         return;
@@ -129,8 +131,14 @@ void FileManager::startFileOp(FileOp* operation)
         QThread* thread = operation->operationThread();
         delete operation;
         delete thread;
+        // The caller still hears that the operation is over, though never
+        // from inside its own call.
+        if (ended)
+            QTimer::singleShot(0, context ? context : this, std::move(ended));
         return;
     }
+    if (ended)
+        endedCalls_.insert(operation, EndedCall{QPointer<QObject>(context), context != nullptr, std::move(ended)});
     QThread* thread = operation->operationThread();
     connect(thread, &QThread::finished, this, [this, operation] { onFileOpFinished(operation); });
     // An operation without a progress notification may still hand its card
@@ -214,6 +222,9 @@ void FileManager::onFileOpFinished(FileOp* operation)
     }
     if (counted)
         minder_->operationEnded(name);
+    const EndedCall ended = endedCalls_.take(operation);
+    if (ended.call && (!ended.forReceiver || ended.receiver))
+        ended.call();
 }
 
 bool FileManager::hasActiveOperations()

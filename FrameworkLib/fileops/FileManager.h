@@ -8,6 +8,7 @@
 #include "MediaList.h"
 
 #include <QFileInfoList>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -68,8 +69,11 @@ public:
     static void setDngConversionHandler(DngConversionHandler handler);
 
     // Registers, wires and starts an operation whose kind is allowed; one
-    // that is not allowed is deleted unstarted.
-    void startFileOp(FileOp* operation);
+    // that is not allowed is deleted unstarted. Once the operation is over
+    // and deleted, `ended` runs on the main thread (not when context was
+    // given and is gone by then, nor when this manager goes first); for an
+    // operation not allowed it runs from the event loop.
+    void startFileOp(FileOp* operation, QObject* context = nullptr, std::function<void()> ended = {});
     void startFileOps(const QList<FileOp*>& operations);
 
     FileOperationMinder* minder() const { return minder_; }
@@ -149,6 +153,13 @@ private:
     FileOp::WatcherPtr watcher_;
     FileOperationMinder* minder_;
     QSet<FileOp*> active_;
+    struct EndedCall
+    {
+        QPointer<QObject> receiver;
+        bool forReceiver = false;
+        std::function<void()> call;
+    };
+    QHash<FileOp*, EndedCall> endedCalls_;
     QSet<QObject*> folderListeners_;
     QPointer<DiskArrivalHelper> diskArrivalHelper_;
     ProgressNotifier progressNotifier_;

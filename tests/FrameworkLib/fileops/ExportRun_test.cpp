@@ -92,6 +92,20 @@ public:
     std::function<void()> onClosed;
 };
 
+// A folders panel as the file manager sees it: the folders it hears of.
+class FolderListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList added;
+
+public slots:
+    void updateAddedFolder(QString path) { added << path; }
+    void updateDeletedFolder(QString) {}
+    void updateMovedFolder(QString, QString) {}
+};
+
 class StopAnswer : public FileConflictDispositionCallback
 {
 public:
@@ -562,6 +576,82 @@ TEST_F(ExportRun, AnExportIntoItsOwnFolderIsRenderedUnderItsLockAndEnds)
     identify.start("identify", {"-format", "%m %w %h", source + "harbour.jpg"});
     ASSERT_TRUE(identify.waitForFinished(60000));
     EXPECT_EQ(identify.readAllStandardOutput().trimmed(), "JPEG 64 48");
+    EXPECT_FALSE(exporter.folderLocked());
+    EXPECT_FALSE(exporter.isExporting());
+}
+
+// A folder an export makes reaches the file manager's folder listeners (the
+// folders panel), not only the file-system watcher.
+TEST_F(ExportRun, AFolderTheWriterMakesIsAnnouncedToTheFileManagersFolderListeners)
+{
+    FileManager manager(FileOpImageIOWrite, nullptr);
+    FolderListener listener;
+    FileManager::addFolderListener(&listener);
+    const QString fresh = out + "/2027/January";
+    exporter.setSaveDialogRunner([&](const QList<MediaItemPtr>&, ImageSaveOptions& options) {
+        options = toOut(3);
+        options.destination.setDestinationPath(fresh);
+        return true;
+    });
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    ASSERT_TRUE(exporter.exportItems({item("quay.tif")}, false));
+    ASSERT_EQ(server.submitted.size(), 1);
+    server.deliver(0, RecordingRenderServer::greyImage(16, 12));
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+    FileManager::removeFolderListener(&listener);
+    EXPECT_TRUE(QFileInfo::exists(fresh + "/quay.jpg"));
+    EXPECT_EQ(listener.added, QStringList{QFileInfo(fresh).absoluteFilePath()});
+    EXPECT_FALSE(FileManager::hasActiveOperations());
+}
+
+// A write-back from the external editor replaces its source in the folder
+// it renders from: with a main window the folder is locked for the run,
+// the real media cache still renders it, and the run ends.
+TEST_F(ExportRun, AnExternalEditorWriteBackLocksItsFolderAndEnds)
+{
+    setLaunch(Exporter::ExternalEditor, true);
+    FileManager manager(FileOpImageIOWrite, nullptr);
+    const QString photo = source + "harbour.jpg";
+    QProcess convert;
+    convert.start("convert", {"-size", "64x48", "xc:#806040", "-quality", "95", photo});
+    ASSERT_TRUE(convert.waitForFinished(60000) && convert.exitCode() == 0);
+    const QByteArray before = readFile(photo);
+    auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(64, 48));
+    image->setMasterId(image->id());
+    image->setFolder(source);
+    image->setFileName("harbour.jpg");
+    image->setFilePath(FilePathString(photo));
+    image->mediaFile().setHash(QUuid::createUuid());
+    image->mediaFile().setFileSize(QFileInfo(photo).size());
+
+    MediaCache::Options cacheOptions;
+    cacheOptions.workerCount = 2;
+    cacheOptions.renderThreads = 2;
+    cacheOptions.ramCacheBytes = 64LL * 1048576;
+    MediaCache cache(cacheOptions);
+    MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, [&cache] {
+        MediaLock::Target target;
+        target.lockable = &cache;
+        target.object = &cache;
+        return target;
+    });
+    exporter.setRenderServer(&cache);
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    ASSERT_TRUE(exporter.exportItems({image}, true));
+    EXPECT_TRUE(exporter.folderLocked());
+    EXPECT_EQ(exporter.lockedFolder(), source);
+    const bool ended = waitFor([&] { return finished.count() > 0; }, 60000);
+    if (!ended)
+        exporter.OnCancelExport();
+    exporter.setRenderServer(&server);
+    cache.shutdown();
+    MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, {});
+    ASSERT_TRUE(ended);
+    QProcess identify;
+    identify.start("identify", {"-format", "%m %w %h", photo});
+    ASSERT_TRUE(identify.waitForFinished(60000));
+    EXPECT_EQ(identify.readAllStandardOutput().trimmed(), "JPEG 64 48");
+    EXPECT_NE(readFile(photo), before);
     EXPECT_FALSE(exporter.folderLocked());
     EXPECT_FALSE(exporter.isExporting());
 }

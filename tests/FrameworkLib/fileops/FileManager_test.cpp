@@ -199,6 +199,47 @@ TEST(FileManagerDetached, AnOperationAndItsThreadAreGoneWhenItsEndIsHeardAndOnly
     }
 }
 
+// What a managed operation's starter hears of its end: once, after the
+// operation is gone, also when its kind was not allowed; never once the
+// listener is gone.
+TEST(FileManagerEnded, AnOperationsEndIsHeardOnceItIsGoneAndOnlyWhileItsListenerLives)
+{
+    struct Case
+    {
+        int allowedKinds;
+        bool listenerStays;
+        int heard;
+    };
+    const Case cases[] = {
+        {FileOpAllKinds | FileOpUnknown, true, 1},
+        {FileOpAllKinds | FileOpUnknown, false, 0},
+        {FileOpAllKinds, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kinds " << c.allowedKinds << ", listener stays " << c.listenerStays);
+        FileManager manager(c.allowedKinds, nullptr);
+        std::atomic<bool> released{false};
+        auto* op = new HeldOp(released);
+        QPointer<FileOp> operation(op);
+        auto listener = std::make_unique<QObject>();
+        int heard = 0;
+        bool goneWhenHeard = false;
+        manager.startFileOp(op, listener.get(), [&] {
+            ++heard;
+            goneWhenHeard = operation.isNull();
+        });
+        // Never from inside the start itself.
+        EXPECT_EQ(heard, 0);
+        if (!c.listenerStays)
+            listener.reset();
+        released = true;
+        ASSERT_TRUE(waitFor([&] { return operation.isNull() && !FileManager::hasActiveOperations(); }));
+        waitFor([] { return false; }, 100);
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(goneWhenHeard, c.heard == 1);
+    }
+}
+
 TEST(FileManagerDetached, EndingTheDetachedOperationsJoinsAndDeletesThoseWhoseEndWasNotDeliveredYet)
 {
     std::atomic<bool> released{true};
