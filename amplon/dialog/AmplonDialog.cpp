@@ -727,9 +727,12 @@ void AmplonDialog::HeightUIChanged(ImageSize const&, ValueUpdateTrigger::source_
 
 void AmplonDialog::sideChangedInPanel(ValueUpdateTrigger::source_type reason)
 {
-    // A size re-read for another image is not refit here: each image keeps
-    // the crop it was given.
-    if (ShouldCropReset(reason) && reason != ValueUpdateTrigger::ParametersLoaded)
+    // A size that came with loaded parameters refits a crop not of its
+    // proportions; a crop already of them, as the user placed it on this
+    // image, stays where it is.
+    if (reason == ValueUpdateTrigger::ParametersLoaded)
+        refitCropToLoadedSetting();
+    else if (ShouldCropReset(reason))
         fitCropToOutput();
     if (reason == ValueUpdateTrigger::UserEdit && !syncingSize)
     {
@@ -2561,8 +2564,9 @@ void AmplonDialog::refitCropToLoadedSetting()
 {
     GeneralFilter* general = GeneralFilter::instance();
     // In every mode, as a size typed is: Crop & Resize chosen later finds the
-    // crop in the setting's shape.
-    if (!general || currentSize().x <= 0 || !OwnProportions(sizeChoice()))
+    // crop in the setting's shape. Unknown sizes are left to the fix-up,
+    // which refuses them.
+    if (!general)
         return;
     general->currentParameters = parametersForImage();
     // The crop comes with the setting: it is not a change of the user's.

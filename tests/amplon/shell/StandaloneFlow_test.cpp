@@ -2084,6 +2084,49 @@ TEST_F(StandaloneFlowTest, AUserSettingOfFixedPixelsRefitsTheCropAndStaysUnmodif
     QSettings().remove("FilterDialog/Crop Mode");
 }
 
+// A user setting whose size follows the photograph's proportions (Resize)
+// still refits a crop of other proportions left by an earlier setting.
+TEST_F(StandaloneFlowTest, AUserSettingOfLinkedSidesRefitsACropOfOtherProportions)
+{
+    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    QString const folder = run.filter->userSettingsFolder() + "/Amplon";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto install = [&](QString const& name, FilterParameters const& values) {
+        FilterParameters p = emptySettingParameters();
+        SettingFiles::setSettingTexts(p, name, "", "");
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            p.insert(it.key(), it.value());
+        return SettingsFile::writeSettingsFile(folder + "/" + name + ".r1o", p, "Amplon");
+    };
+    ASSERT_TRUE(install("Square", {{keys::ResizeUnit, 0}, {keys::Width, 600.0}, {keys::Height, 600.0},
+                                   {keys::RetargetMethod, keys::RetargetCrop}}));
+    ASSERT_TRUE(install("Wide", {{keys::ResizeUnit, 0}, {keys::Width, 900.0}, {keys::Height, 600.0},
+                                 {keys::RetargetMethod, keys::RetargetWhole}}));
+    d.userSettings->PopulateList();
+    ASSERT_TRUE(UiWait([&] { return !d.userSettings->isListing(); }));
+    auto pick = [&](QString const& name) {
+        QTreeWidgetItem* item = d.userSettings->findSettingItem(name, "");
+        if (!item)
+            return false;
+        d.userSettings->scrollToItem(item);
+        QTest::mouseClick(d.userSettings->viewport(), Qt::LeftButton, {}, d.userSettings->visualItemRect(item).center());
+        return d.userSettings->currentItem() == item;
+    };
+    ASSERT_TRUE(pick("Square"));
+    ASSERT_EQ(CropPixels(run.filter->currentParameters), QSizeF(200, 200));
+    ASSERT_TRUE(pick("Wide"));
+    EXPECT_EQ(parameterAsInt(run.filter->currentParameters, keys::RetargetMethod), keys::RetargetWhole);
+    EXPECT_EQ(CropPixels(run.filter->currentParameters), QSizeF(300, 200));
+    InPreviewCropRectangle::Fractions const crop = d.cropPreview->cropItem()->cropRect();
+    EXPECT_NEAR(crop.left, 0.0, 1e-9);
+    EXPECT_NEAR(crop.width, 1.0, 1e-9);
+    QFile::remove(folder + "/Square.r1o");
+    QFile::remove(folder + "/Wide.r1o");
+    QSettings().remove("FilterDialog/Crop Mode");
+}
+
 // The shown photograph's pixels do not read for its centre of interest:
 // the crop is placed around the middle, and later size edits do not ask
 // for them again.
