@@ -237,6 +237,28 @@ SourceRead ThumbnailOf(QString const& path, int side, QByteArray const& screenPr
 }
 
 // p holds a measured centre of interest ("CCcx", "CCcy" not below 0).
+// A crop placed around the middle while the centre of interest was being
+// measured moves to the centre once it is known; one the user moved since
+// stays. True when p's crop was moved.
+bool MoveMiddleCropToCentre(FilterParameters& p, Vector2<int> const& whole, Vector2<int> const& output,
+                            Vector2<double> const& centre)
+{
+    if (whole.x <= 0 || whole.y <= 0 || output.x <= 0 || output.y <= 0)
+        return false;
+    CropBox const waited = CentredCropBox(whole, output, Vector2<double>(0.5, 0.5));
+    auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+    if (!near(parameterAsDouble(p, keys::CropLeft), waited.left) || !near(parameterAsDouble(p, keys::CropTop), waited.top) ||
+        !near(parameterAsDouble(p, keys::CropRight), waited.left + waited.width) ||
+        !near(parameterAsDouble(p, keys::CropBottom), waited.top + waited.height))
+        return false;
+    CropBox const box = CentredCropBox(whole, output, centre);
+    p.insert(keys::CropLeft, box.left);
+    p.insert(keys::CropTop, box.top);
+    p.insert(keys::CropRight, box.left + box.width);
+    p.insert(keys::CropBottom, box.top + box.height);
+    return true;
+}
+
 bool HasCentre(FilterParameters const& p)
 {
     return p.contains(keys::SmartCropCenterX) && p.contains(keys::SmartCropCenterY) &&
@@ -2517,6 +2539,8 @@ void AmplonDialog::shownCentreMeasured(int id, Vector2<double> const& centre)
             return;
         p.insert(keys::SmartCropCenterX, centre.x);
         p.insert(keys::SmartCropCenterY, centre.y);
+        MoveMiddleCropToCentre(p, Vector2<int>(parameterAsInt(p, keys::OriginalWidth), parameterAsInt(p, keys::OriginalHeight)),
+                               Vector2<int>(parameterAsInt(p, keys::Width), parameterAsInt(p, keys::Height)), centre);
         adapter->setImageParameters(id, p);
         return;
     }
@@ -2525,27 +2549,13 @@ void AmplonDialog::shownCentreMeasured(int id, Vector2<double> const& centre)
         return;
     p.insert(keys::SmartCropCenterX, centre.x);
     p.insert(keys::SmartCropCenterY, centre.y);
-    Vector2<int> const whole = currentSize();
+    // In every mode: the crop waits in the output's shape for Crop & Resize.
     AmplonSizeModel const& model = sizeView->model();
-    Vector2<int> const output(int(model.WidthPixels()), int(model.HeightPixels()));
-    CropBox const waited = CentredCropBox(whole, output, Vector2<double>(0.5, 0.5));
-    auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
-    bool const placedInMiddle =
-        parameterAsInt(p, keys::RetargetMethod) == keys::RetargetCrop && whole.x > 0 && output.x > 0 && output.y > 0 &&
-        near(parameterAsDouble(p, keys::CropLeft), waited.left) && near(parameterAsDouble(p, keys::CropTop), waited.top) &&
-        near(parameterAsDouble(p, keys::CropRight), waited.left + waited.width) &&
-        near(parameterAsDouble(p, keys::CropBottom), waited.top + waited.height);
-    if (placedInMiddle)
-    {
-        CropBox const box = CentredCropBox(whole, output, centre);
-        p.insert(keys::CropLeft, box.left);
-        p.insert(keys::CropTop, box.top);
-        p.insert(keys::CropRight, box.left + box.width);
-        p.insert(keys::CropBottom, box.top + box.height);
+    bool const moved = MoveMiddleCropToCentre(p, currentSize(), Vector2<int>(int(model.WidthPixels()), int(model.HeightPixels())), centre);
+    if (moved)
         showCropOf(p);
-    }
     adapter->setImageParameters(id, parametersForImage());
-    if (placedInMiddle)
+    if (moved)
         showResult();
 }
 
@@ -2781,6 +2791,10 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
     {
         p.insert(keys::SmartCropCenterX, measure.centre.x);
         p.insert(keys::SmartCropCenterY, measure.centre.y);
+        if (!unsized && !centreCrop)
+            MoveMiddleCropToCentre(p, Vector2<int>(measure.size.width(), measure.size.height()),
+                                   Vector2<int>(parameterAsInt(p, keys::Width), parameterAsInt(p, keys::Height)),
+                                   measure.centre);
     }
     // Still in the selection: the change that reached it without its size
     // reaches it whole now. Otherwise it is sized when it is shown. Not the

@@ -2147,6 +2147,32 @@ TEST_F(StandaloneFlowTest, ACentreThatCannotBeReadIsNotAskedForAtEachSizeEdit)
     EXPECT_NEAR(crop.height, 0.75, 1e-9);
 }
 
+// Outside Crop & Resize the crop still waits in the output's shape: the
+// centre of interest, once measured, places it as it does in Crop & Resize.
+TEST_F(StandaloneFlowTest, TheMeasuredCentrePlacesTheWaitingCropInEveryMode)
+{
+    QString const detail = dir.filePath("detail.tif");
+    RunTool("convert", {"-size", "300x200", "xc:black", "-fill", "white", "-draw", "rectangle 250,20 299,180", "-type",
+                        "TrueColor", "-depth", "8", detail});
+    StandaloneRun run({detail});
+    AmplonDialog& d = *run.dialog;
+    FilterParameters& current = run.filter->currentParameters;
+    int const id = IdOfRow(d, 0);
+    auto centreKnown = [&] { return current.value(keys::SmartCropCenterX, -1.0).toDouble() >= 0.0; };
+    ASSERT_TRUE(UiWait(centreKnown, 20000));
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
+    ASSERT_EQ(parameterAsInt(current, keys::RetargetMethod), keys::RetargetStretch);
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
+    current.remove(keys::SmartCropCenterX);
+    current.remove(keys::SmartCropCenterY);
+    TypeInto(d.sizeView->widthField, "300");
+    TypeInto(d.sizeView->heightField, "600");
+    auto cropLeft = [&] { return d.cropPreview->cropItem()->cropRect().left; };
+    ASSERT_TRUE(UiWait([&] { return std::fabs(cropLeft() - 2.0 / 3.0) < 1e-6; }, 20000)) << cropLeft();
+    EXPECT_NEAR(current.value(keys::CropLeft).toDouble(), 2.0 / 3.0, 1e-6);
+    EXPECT_NEAR(run.adapter.imageParameters(id).value(keys::CropLeft).toDouble(), 2.0 / 3.0, 1e-6);
+}
+
 // The shown photograph's centre of interest is measured on the pool: asked
 // for, the middle stands for it and nothing is measured on the GUI thread.
 // When it arrives a crop still where the wait placed it goes around it; a
