@@ -2637,6 +2637,11 @@ void AmplonDialog::CopyParametersToImage(FilterParameters const& source, FilterP
     }
     if (W0 <= 0 || H0 <= 0)
     {
+        // Of no size known, the image takes the setting's crop as it stands
+        // with its size; it is worked out again when the size is measured.
+        for (int key : {keys::CropLeft, keys::CropTop, keys::CropRight, keys::CropBottom})
+            if (source.contains(key))
+                m.insert(key, source.value(key));
         changedWithoutSize.insert(id, source);
         target = m;
         return;

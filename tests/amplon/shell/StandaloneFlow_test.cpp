@@ -2173,6 +2173,39 @@ TEST_F(StandaloneFlowTest, TheMeasuredCentrePlacesTheWaitingCropInEveryMode)
     EXPECT_NEAR(run.adapter.imageParameters(id).value(keys::CropLeft).toDouble(), 2.0 / 3.0, 1e-6);
 }
 
+// Pasted onto an image whose size is unknown and cannot be found, the
+// setting's output size and crop arrive as they are, named "Original
+// Size", with the image's own centre and original size.
+TEST_F(StandaloneFlowTest, APasteOntoAnImageOfUnknownSizeTakesTheSourcesSizeAndCrop)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    FilterParameters source = run.filter->currentParameters;
+    source.insert(keys::Width, 900.0);
+    source.insert(keys::Height, 450.0);
+    source.insert(keys::CropLeft, 0.0);
+    source.insert(keys::CropTop, 0.125);
+    source.insert(keys::CropRight, 1.0);
+    source.insert(keys::CropBottom, 0.875);
+    FilterParameters target{{keys::OriginalWidth, -1}, {keys::OriginalHeight, -1},
+                            {keys::SmartCropCenterX, 0.3}, {keys::SmartCropCenterY, 0.6},
+                            {keys::CropLeft, 0.2}, {keys::CropTop, 0.0}, {keys::CropRight, 0.7}, {keys::CropBottom, 1.0}};
+    // No image of the run: nothing to load its size from.
+    int const absent = 9999;
+    d.CopyParametersToImage(source, target, absent);
+    EXPECT_EQ(target.value(keys::SettingName).toString(), QStringLiteral("Original Size"));
+    EXPECT_DOUBLE_EQ(parameterAsDouble(target, keys::Width), 900.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(target, keys::Height), 450.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(target, keys::CropLeft), 0.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(target, keys::CropTop), 0.125);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(target, keys::CropRight), 1.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(target, keys::CropBottom), 0.875);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(target, keys::SmartCropCenterX), 0.3);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(target, keys::SmartCropCenterY), 0.6);
+    EXPECT_EQ(parameterAsInt(target, keys::OriginalWidth), -1);
+    EXPECT_EQ(parameterAsInt(target, keys::OriginalHeight), -1);
+}
+
 // The shown photograph's centre of interest is measured on the pool: asked
 // for, the middle stands for it and nothing is measured on the GUI thread.
 // When it arrives a crop still where the wait placed it goes around it; a
