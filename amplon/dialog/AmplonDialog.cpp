@@ -784,10 +784,10 @@ void AmplonDialog::resetToOriginalSize()
     p.insert(keys::CropTop, 0.0);
     p.insert(keys::CropRight, 1.0);
     p.insert(keys::CropBottom, 1.0);
-    // The loaded setting's own size is replaced by the photograph's: the
-    // values no longer are that setting's.
-    p.insert(keys::SettingModified, true);
     p.insert(keys::SettingName, tr("Original Size"));
+    // The photograph's own size is where a run starts: nothing changed yet,
+    // whatever the setting it came from had been through.
+    p.insert(keys::SettingModified, false);
     showCropOf(p);
 }
 
@@ -2104,8 +2104,7 @@ void AmplonDialog::ResetModifiedFlags()
     GeneralFilter* general = GeneralFilter::instance();
     if (!adapter || !general || shownImage < 0)
         return;
-    // The image's stored setting is unchanged; the current parameters keep
-    // what the load that led here made of them.
+    general->currentParameters.insert(keys::SettingModified, false);
     FilterParameters stored = adapter->imageParameters(shownImage);
     stored.insert(keys::SettingModified, false);
     adapter->setImageParameters(shownImage, stored);

@@ -525,9 +525,9 @@ TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
 }
 
 // A run whose setting was changed (a size typed) ends with OK; the next
-// run starts again at the photograph's own size, "Original Size", which
-// replaced the last setting's size: its title says "(modified)".
-TEST(AmplonProgram, TheNextRunAfterAChangedSettingStartsAtTheOriginalSize)
+// run starts again at the photograph's own size, "Original Size", a setting
+// nobody has changed yet: its title says so, without "(modified)".
+TEST(AmplonProgram, TheNextRunAfterAChangedSettingStartsUnmodified)
 {
     XvfbServer server({{1280, 800}});
     LV_REQUIRE_XVFB(server);
@@ -561,7 +561,7 @@ TEST(AmplonProgram, TheNextRunAfterAChangedSettingStartsAtTheOriginalSize)
     }
     EXPECT_EQ(titles.toStdString(), "Lumivane Software Amplon 3 | Amplon | Original Size\n"
                                     "Lumivane Software Amplon 3 | Amplon | Original Size (modified)\n"
-                                    "Lumivane Software Amplon 3 | Amplon | Original Size (modified)\n");
+                                    "Lumivane Software Amplon 3 | Amplon | Original Size\n");
     EXPECT_TRUE(QFile::exists(home.filePath("photo_enlarged.jpg")));
 }
 

@@ -2120,7 +2120,7 @@ TEST(FilterWindowHooks, OkCarriesTheDuplicatePreferenceToTheHost)
 }
 
 // "Reset All Controls" loads the built-in "Factory Default": its values,
-// at the image's own size, which makes it a modified "Original Size".
+// at the image's own size, unmodified.
 TEST(FilterWindowHooks, ResetAllControlsLoadsTheFactoryDefault)
 {
     QTemporaryDir system;
@@ -2147,7 +2147,7 @@ TEST(FilterWindowHooks, ResetAllControlsLoadsTheFactoryDefault)
         QApplication::processEvents();
         FilterParameters const& current = run.general->currentParameters;
         EXPECT_EQ(parameterAsInt(current, keys::SharpenAmount), 12);
-        EXPECT_TRUE(parameterAsBool(current, keys::SettingModified));
+        EXPECT_FALSE(parameterAsBool(current, keys::SettingModified));
         EXPECT_EQ(current.value(keys::SettingName).toString(), QStringLiteral("Original Size"));
         EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("600"));
         // The other image selected takes the setting at its own size.

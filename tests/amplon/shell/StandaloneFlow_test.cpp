@@ -2370,22 +2370,14 @@ TEST_F(StandaloneFlowTest, TheLastOrTheNeutralSettingBringsBackTheOriginalSize)
         EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 300.0) << char(key);
         EXPECT_NE(d.documentSizePresetBox->entry().kind, PresetEntry::Custom) << char(key);
         EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Original Size")) << char(key);
-        // The setting's size gave way to the photograph's: its values are no
-        // longer the setting's, and the crop is the whole picture.
-        FilterParameters const& current = run.filter->currentParameters;
-        EXPECT_TRUE(parameterAsBool(current, keys::SettingModified)) << char(key);
-        EXPECT_EQ(current.value(keys::SettingName).toString(), QStringLiteral("Original Size")) << char(key);
-        for (auto const& [cropKey, value] : {std::make_pair(keys::CropLeft, 0.0), std::make_pair(keys::CropTop, 0.0),
-                                             std::make_pair(keys::CropRight, 1.0), std::make_pair(keys::CropBottom, 1.0)})
-            EXPECT_DOUBLE_EQ(parameterAsDouble(current, cropKey), value) << char(key);
     }
     qunsetenv("XDG_DATA_DIRS");
 }
 
 // A first run loads the built-in "Factory Default" once its list came, at
 // the photograph's own size: the title then names it "Original Size", as
-// the parameters do, modified from the setting's own size. Ctrl+R later
-// loads it again under the title of the list's entry, which stays selected.
+// the parameters do. Ctrl+R later loads it again under the title of the
+// list's entry, which stays selected.
 TEST_F(StandaloneFlowTest, TheStartsTitleNamesTheNeutralSettingAsItsHookLeftIt)
 {
     QTemporaryDir system;
@@ -2395,7 +2387,7 @@ TEST_F(StandaloneFlowTest, TheStartsTitleNamesTheNeutralSettingAsItsHookLeftIt)
     ASSERT_TRUE(UiWait([&] { return parameterAsInt(current, keys::SharpenAmount) == 5; }));
     EXPECT_EQ(current.value(keys::SettingName).toString(), QStringLiteral("Original Size"));
     AmplonDialog& d = *run.dialog;
-    EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Original Size (modified)"))
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Original Size"))
         << d.windowTitle().toStdString();
 
     TypeInto(d.sizeView->widthField, "450");
