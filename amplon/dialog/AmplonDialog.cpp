@@ -237,6 +237,28 @@ SourceRead ThumbnailOf(QString const& path, int side, QByteArray const& screenPr
 }
 
 // p holds a measured centre of interest ("CCcx", "CCcy" not below 0).
+// A crop placed around the middle while the centre of interest was being
+// measured moves to the centre once it is known; one the user moved since
+// stays. True when p's crop was moved.
+bool MoveMiddleCropToCentre(FilterParameters& p, Vector2<int> const& whole, Vector2<int> const& output,
+                            Vector2<double> const& centre)
+{
+    if (whole.x <= 0 || whole.y <= 0 || output.x <= 0 || output.y <= 0)
+        return false;
+    CropBox const waited = CentredCropBox(whole, output, Vector2<double>(0.5, 0.5));
+    auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+    if (!near(parameterAsDouble(p, keys::CropLeft), waited.left) || !near(parameterAsDouble(p, keys::CropTop), waited.top) ||
+        !near(parameterAsDouble(p, keys::CropRight), waited.left + waited.width) ||
+        !near(parameterAsDouble(p, keys::CropBottom), waited.top + waited.height))
+        return false;
+    CropBox const box = CentredCropBox(whole, output, centre);
+    p.insert(keys::CropLeft, box.left);
+    p.insert(keys::CropTop, box.top);
+    p.insert(keys::CropRight, box.left + box.width);
+    p.insert(keys::CropBottom, box.top + box.height);
+    return true;
+}
+
 bool HasCentre(FilterParameters const& p)
 {
     return p.contains(keys::SmartCropCenterX) && p.contains(keys::SmartCropCenterY) &&
@@ -727,9 +749,12 @@ void AmplonDialog::HeightUIChanged(ImageSize const&, ValueUpdateTrigger::source_
 
 void AmplonDialog::sideChangedInPanel(ValueUpdateTrigger::source_type reason)
 {
-    // A size re-read for another image is not refit here: each image keeps
-    // the crop it was given.
-    if (ShouldCropReset(reason) && reason != ValueUpdateTrigger::ParametersLoaded)
+    // A size that came with loaded parameters refits a crop not of its
+    // proportions; a crop already of them, as the user placed it on this
+    // image, stays where it is.
+    if (reason == ValueUpdateTrigger::ParametersLoaded)
+        refitCropToLoadedSetting();
+    else if (ShouldCropReset(reason))
         fitCropToOutput();
     if (reason == ValueUpdateTrigger::UserEdit && !syncingSize)
     {
@@ -2513,6 +2538,8 @@ void AmplonDialog::shownCentreMeasured(int id, Vector2<double> const& centre)
             return;
         p.insert(keys::SmartCropCenterX, centre.x);
         p.insert(keys::SmartCropCenterY, centre.y);
+        MoveMiddleCropToCentre(p, Vector2<int>(parameterAsInt(p, keys::OriginalWidth), parameterAsInt(p, keys::OriginalHeight)),
+                               Vector2<int>(parameterAsInt(p, keys::Width), parameterAsInt(p, keys::Height)), centre);
         adapter->setImageParameters(id, p);
         return;
     }
@@ -2521,27 +2548,13 @@ void AmplonDialog::shownCentreMeasured(int id, Vector2<double> const& centre)
         return;
     p.insert(keys::SmartCropCenterX, centre.x);
     p.insert(keys::SmartCropCenterY, centre.y);
-    Vector2<int> const whole = currentSize();
+    // In every mode: the crop waits in the output's shape for Crop & Resize.
     AmplonSizeModel const& model = sizeView->model();
-    Vector2<int> const output(int(model.WidthPixels()), int(model.HeightPixels()));
-    CropBox const waited = CentredCropBox(whole, output, Vector2<double>(0.5, 0.5));
-    auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
-    bool const placedInMiddle =
-        parameterAsInt(p, keys::RetargetMethod) == keys::RetargetCrop && whole.x > 0 && output.x > 0 && output.y > 0 &&
-        near(parameterAsDouble(p, keys::CropLeft), waited.left) && near(parameterAsDouble(p, keys::CropTop), waited.top) &&
-        near(parameterAsDouble(p, keys::CropRight), waited.left + waited.width) &&
-        near(parameterAsDouble(p, keys::CropBottom), waited.top + waited.height);
-    if (placedInMiddle)
-    {
-        CropBox const box = CentredCropBox(whole, output, centre);
-        p.insert(keys::CropLeft, box.left);
-        p.insert(keys::CropTop, box.top);
-        p.insert(keys::CropRight, box.left + box.width);
-        p.insert(keys::CropBottom, box.top + box.height);
+    bool const moved = MoveMiddleCropToCentre(p, currentSize(), Vector2<int>(int(model.WidthPixels()), int(model.HeightPixels())), centre);
+    if (moved)
         showCropOf(p);
-    }
     adapter->setImageParameters(id, parametersForImage());
-    if (placedInMiddle)
+    if (moved)
         showResult();
 }
 
@@ -2560,8 +2573,9 @@ void AmplonDialog::refitCropToLoadedSetting()
 {
     GeneralFilter* general = GeneralFilter::instance();
     // In every mode, as a size typed is: Crop & Resize chosen later finds the
-    // crop in the setting's shape.
-    if (!general || currentSize().x <= 0 || !OwnProportions(sizeChoice()))
+    // crop in the setting's shape. Unknown sizes are left to the fix-up,
+    // which refuses them.
+    if (!general)
         return;
     general->currentParameters = parametersForImage();
     // The crop comes with the setting: it is not a change of the user's.
@@ -2622,6 +2636,11 @@ void AmplonDialog::CopyParametersToImage(FilterParameters const& source, FilterP
     }
     if (W0 <= 0 || H0 <= 0)
     {
+        // Of no size known, the image takes the setting's crop as it stands
+        // with its size; it is worked out again when the size is measured.
+        for (int key : {keys::CropLeft, keys::CropTop, keys::CropRight, keys::CropBottom})
+            if (source.contains(key))
+                m.insert(key, source.value(key));
         changedWithoutSize.insert(id, source);
         target = m;
         return;
@@ -2776,6 +2795,10 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
     {
         p.insert(keys::SmartCropCenterX, measure.centre.x);
         p.insert(keys::SmartCropCenterY, measure.centre.y);
+        if (!unsized && !centreCrop)
+            MoveMiddleCropToCentre(p, Vector2<int>(measure.size.width(), measure.size.height()),
+                                   Vector2<int>(parameterAsInt(p, keys::Width), parameterAsInt(p, keys::Height)),
+                                   measure.centre);
     }
     // Still in the selection: the change that reached it without its size
     // reaches it whole now. Otherwise it is sized when it is shown. Not the

@@ -79,6 +79,11 @@ bool SettingsFile::readSettingsHeader(QXmlStreamReader& xml, QString const& filt
         }
         else if (xml.name() == QLatin1String("lang"))
             AddLanguage(xml, local);
+        else if (xml.name() == QLatin1String("param") &&
+                 xml.attributes().value(QLatin1String("keyid")).toUInt() == unsigned(keys::SettingDescription) &&
+                 xml.readNext() == QXmlStreamReader::Characters)
+            // The description a file shows when its language is not there.
+            local.insert(keys::SettingDescription, xml.text().toString());
     }
     name.clear();
     category.clear();
@@ -189,8 +194,9 @@ bool SettingsFile::resolveSettingTexts(FilterParameters& parameters)
     if (names.contains(current))
         choose(current, true);
     else if (names.contains(QStringLiteral("en_US")))
-        // The description comes from the same language as the name.
-        choose(QStringLiteral("en_US"), true);
+        // Only the name and category fall back to English; the description
+        // stays as the file's own parameter gave it.
+        choose(QStringLiteral("en_US"), false);
     else if (names.isEmpty())
         return false;
     else

@@ -1023,11 +1023,12 @@ QWidget* FilterWindow::viewInSight() const
 
 bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // Any key ends a comparison with the original.
-    if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat() && beforeButton &&
-        beforeButton->isDown())
+    // Any key ends a comparison with the original, "Before" held or Space.
+    if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat() &&
+        (originalShown || (beforeButton && beforeButton->isDown())))
     {
-        beforeButton->setDown(false);
+        if (beforeButton)
+            beforeButton->setDown(false);
         showOriginal(false);
     }
     // A held Space repeats: outside a text field the repeats are nobody's,
@@ -1568,6 +1569,7 @@ void FilterWindow::HandleSplitModeChange()
 
 void FilterWindow::showOriginal(bool shown)
 {
+    originalShown = shown;
     if (attachedPane)
         attachedPane->setShowOriginal(shown);
 }

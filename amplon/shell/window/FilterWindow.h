@@ -544,6 +544,8 @@ private:
     PreviewPane* attachedPane = nullptr;
     // Space is down: the original shows and the view lends its hand.
     bool spaceIsHeld = false;
+    // The preview shows the original now.
+    bool originalShown = false;
 
     // Both true while nothing is to be rendered.
     bool step1Sent = true;

@@ -4,8 +4,10 @@
 
 namespace amplon {
 
-// The filter window's tool bar icons, drawn at 24 px and twice that for
-// HiDPI screens: a grey normal form and a dark active one.
+// The filter window's tool bar icons: the pictures of res/amplon_toolbar
+// under ":/icons/" (24 px and twice that for HiDPI screens), a grey normal
+// form and a blue active one. The select-all button and the pane toggles'
+// arrows are drawn here.
 class ToolBarIcons
 {
 public:

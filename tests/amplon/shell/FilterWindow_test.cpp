@@ -878,6 +878,71 @@ TEST(FilterWindowToolBar, TheSplitSelectorAndBeforeReachThePreview)
     EXPECT_EQ(bar.pane->hands.last(), false);
 }
 
+// Any key pressed while Space shows the original ends the comparison, as
+// it does for a held "Before"; Space again shows it again.
+TEST(FilterWindowToolBar, AnyKeyEndsTheComparisonHeldBySpace)
+{
+    ToolBarRun bar;
+    ASSERT_TRUE(bar.pane);
+    QWidget* view = bar.pane->view;
+    view->setFocusPolicy(Qt::StrongFocus);
+    view->setFocus();
+    ASSERT_TRUE(view->hasFocus());
+    QTest::keyPress(view, Qt::Key_Space);
+    ASSERT_EQ(bar.pane->originals, QList<bool>{true});
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(bar.pane->originals.last(), false);
+    // A repeat of the held Space is no new key: nothing changes.
+    bar.pane->originals.clear();
+    QTest::keyPress(view, Qt::Key_Space);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(view, &repeat);
+    EXPECT_EQ(bar.pane->originals.last(), true);
+    QTest::keyRelease(view, Qt::Key_Space);
+    EXPECT_EQ(bar.pane->originals.last(), false);
+}
+
+// The tool bar shows the pictures of its named resources: normal at rest,
+// active under the pointer; the upload button the other way round.
+TEST(FilterWindowToolBar, TheButtonsShowTheirNamedPictures)
+{
+    ToolBarRun bar;
+    AmplonDialog& d = bar.dialog();
+    ASSERT_TRUE(d.uploadButton);
+    auto picture = [](QIcon const& icon, QIcon::Mode mode) {
+        return icon.pixmap(QSize(24, 24), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    auto file = [](QString const& name) {
+        QImage const image(QStringLiteral(":/icons/%1.png").arg(name));
+        EXPECT_EQ(image.size(), QSize(24, 24)) << name.toStdString();
+        return image.convertToFormat(QImage::Format_ARGB32);
+    };
+    struct Case
+    {
+        QIcon icon;
+        QString normal, active;
+    };
+    for (Case const& c : {Case{d.handButton->icon(), "hand_24_normal", "hand_24_active"},
+                          Case{d.zoomButton->icon(), "magnifying_glass_24_normal", "magnifying_glass_24_active"},
+                          Case{d.inPreviewButton->icon(), "inpreview_24_normal", "inpreview_24_active"},
+                          Case{d.zoomInAction->icon(), "magnifying_glass_zoom_in_24_normal",
+                               "magnifying_glass_zoom_in_24_active"},
+                          Case{d.zoomOutAction->icon(), "magnifying_glass_zoom_out_24_normal",
+                               "magnifying_glass_zoom_out_24_active"},
+                          Case{d.helpButton->icon(), "help_24_normal", "help_24_active"},
+                          Case{d.uploadButton->icon(), "flickr_24_active", "flickr_24_inactive"}})
+    {
+        EXPECT_EQ(picture(c.icon, QIcon::Normal), file(c.normal)) << c.normal.toStdString();
+        EXPECT_EQ(picture(c.icon, QIcon::Active), file(c.active)) << c.active.toStdString();
+    }
+    QStringList const splits{"split_none", "split_horizontal_AB", "split_vertical_BA", "split_horizontal_BA",
+                             "split_vertical_AB"};
+    ASSERT_EQ(d.splitModeBox->count(), splits.size());
+    for (int i = 0; i < splits.size(); ++i)
+        EXPECT_EQ(picture(d.splitModeBox->itemIcon(i), QIcon::Normal), file(splits[i] + "_24_normal"))
+            << splits[i].toStdString();
+}
+
 // Preferences closed: the preview retakes its geometry, so that what was
 // changed in them shows without waiting for another view change.
 TEST(FilterWindowToolBar, ClosedPreferencesHaveThePreviewRetakeItsGeometry)

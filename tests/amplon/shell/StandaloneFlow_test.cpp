@@ -2084,6 +2084,49 @@ TEST_F(StandaloneFlowTest, AUserSettingOfFixedPixelsRefitsTheCropAndStaysUnmodif
     QSettings().remove("FilterDialog/Crop Mode");
 }
 
+// A user setting whose size follows the photograph's proportions (Resize)
+// still refits a crop of other proportions left by an earlier setting.
+TEST_F(StandaloneFlowTest, AUserSettingOfLinkedSidesRefitsACropOfOtherProportions)
+{
+    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    QString const folder = run.filter->userSettingsFolder() + "/Amplon";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto install = [&](QString const& name, FilterParameters const& values) {
+        FilterParameters p = emptySettingParameters();
+        SettingFiles::setSettingTexts(p, name, "", "");
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            p.insert(it.key(), it.value());
+        return SettingsFile::writeSettingsFile(folder + "/" + name + ".r1o", p, "Amplon");
+    };
+    ASSERT_TRUE(install("Square", {{keys::ResizeUnit, 0}, {keys::Width, 600.0}, {keys::Height, 600.0},
+                                   {keys::RetargetMethod, keys::RetargetCrop}}));
+    ASSERT_TRUE(install("Wide", {{keys::ResizeUnit, 0}, {keys::Width, 900.0}, {keys::Height, 600.0},
+                                 {keys::RetargetMethod, keys::RetargetWhole}}));
+    d.userSettings->PopulateList();
+    ASSERT_TRUE(UiWait([&] { return !d.userSettings->isListing(); }));
+    auto pick = [&](QString const& name) {
+        QTreeWidgetItem* item = d.userSettings->findSettingItem(name, "");
+        if (!item)
+            return false;
+        d.userSettings->scrollToItem(item);
+        QTest::mouseClick(d.userSettings->viewport(), Qt::LeftButton, {}, d.userSettings->visualItemRect(item).center());
+        return d.userSettings->currentItem() == item;
+    };
+    ASSERT_TRUE(pick("Square"));
+    ASSERT_EQ(CropPixels(run.filter->currentParameters), QSizeF(200, 200));
+    ASSERT_TRUE(pick("Wide"));
+    EXPECT_EQ(parameterAsInt(run.filter->currentParameters, keys::RetargetMethod), keys::RetargetWhole);
+    EXPECT_EQ(CropPixels(run.filter->currentParameters), QSizeF(300, 200));
+    InPreviewCropRectangle::Fractions const crop = d.cropPreview->cropItem()->cropRect();
+    EXPECT_NEAR(crop.left, 0.0, 1e-9);
+    EXPECT_NEAR(crop.width, 1.0, 1e-9);
+    QFile::remove(folder + "/Square.r1o");
+    QFile::remove(folder + "/Wide.r1o");
+    QSettings().remove("FilterDialog/Crop Mode");
+}
+
 // The shown photograph's pixels do not read for its centre of interest:
 // the crop is placed around the middle, and later size edits do not ask
 // for them again.
@@ -2102,6 +2145,65 @@ TEST_F(StandaloneFlowTest, ACentreThatCannotBeReadIsNotAskedForAtEachSizeEdit)
     // 300 x 200 cropped to 2:1 around the middle: 300 x 150, centred.
     EXPECT_NEAR(crop.top, 0.125, 1e-9);
     EXPECT_NEAR(crop.height, 0.75, 1e-9);
+}
+
+// Outside Crop & Resize the crop still waits in the output's shape: the
+// centre of interest, once measured, places it as it does in Crop & Resize.
+TEST_F(StandaloneFlowTest, TheMeasuredCentrePlacesTheWaitingCropInEveryMode)
+{
+    QString const detail = dir.filePath("detail.tif");
+    RunTool("convert", {"-size", "300x200", "xc:black", "-fill", "white", "-draw", "rectangle 250,20 299,180", "-type",
+                        "TrueColor", "-depth", "8", detail});
+    StandaloneRun run({detail});
+    AmplonDialog& d = *run.dialog;
+    FilterParameters& current = run.filter->currentParameters;
+    int const id = IdOfRow(d, 0);
+    auto centreKnown = [&] { return current.value(keys::SmartCropCenterX, -1.0).toDouble() >= 0.0; };
+    ASSERT_TRUE(UiWait(centreKnown, 20000));
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
+    ASSERT_EQ(parameterAsInt(current, keys::RetargetMethod), keys::RetargetStretch);
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
+    current.remove(keys::SmartCropCenterX);
+    current.remove(keys::SmartCropCenterY);
+    TypeInto(d.sizeView->widthField, "300");
+    TypeInto(d.sizeView->heightField, "600");
+    auto cropLeft = [&] { return d.cropPreview->cropItem()->cropRect().left; };
+    ASSERT_TRUE(UiWait([&] { return std::fabs(cropLeft() - 2.0 / 3.0) < 1e-6; }, 20000)) << cropLeft();
+    EXPECT_NEAR(current.value(keys::CropLeft).toDouble(), 2.0 / 3.0, 1e-6);
+    EXPECT_NEAR(run.adapter.imageParameters(id).value(keys::CropLeft).toDouble(), 2.0 / 3.0, 1e-6);
+}
+
+// Pasted onto an image whose size is unknown and cannot be found, the
+// setting's output size and crop arrive as they are, named "Original
+// Size", with the image's own centre and original size.
+TEST_F(StandaloneFlowTest, APasteOntoAnImageOfUnknownSizeTakesTheSourcesSizeAndCrop)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    FilterParameters source = run.filter->currentParameters;
+    source.insert(keys::Width, 900.0);
+    source.insert(keys::Height, 450.0);
+    source.insert(keys::CropLeft, 0.0);
+    source.insert(keys::CropTop, 0.125);
+    source.insert(keys::CropRight, 1.0);
+    source.insert(keys::CropBottom, 0.875);
+    FilterParameters target{{keys::OriginalWidth, -1}, {keys::OriginalHeight, -1},
+                            {keys::SmartCropCenterX, 0.3}, {keys::SmartCropCenterY, 0.6},
+                            {keys::CropLeft, 0.2}, {keys::CropTop, 0.0}, {keys::CropRight, 0.7}, {keys::CropBottom, 1.0}};
+    // No image of the run: nothing to load its size from.
+    int const absent = 9999;
+    d.CopyParametersToImage(source, target, absent);
+    EXPECT_EQ(target.value(keys::SettingName).toString(), QStringLiteral("Original Size"));
+    EXPECT_DOUBLE_EQ(parameterAsDouble(target, keys::Width), 900.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(target, keys::Height), 450.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(target, keys::CropLeft), 0.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(target, keys::CropTop), 0.125);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(target, keys::CropRight), 1.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(target, keys::CropBottom), 0.875);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(target, keys::SmartCropCenterX), 0.3);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(target, keys::SmartCropCenterY), 0.6);
+    EXPECT_EQ(parameterAsInt(target, keys::OriginalWidth), -1);
+    EXPECT_EQ(parameterAsInt(target, keys::OriginalHeight), -1);
 }
 
 // The shown photograph's centre of interest is measured on the pool: asked

@@ -111,6 +111,36 @@ TEST_F(SettingsFileTest, HeaderAndItsLanguage)
     EXPECT_FALSE(SettingsFile::readSettingsFileHeader(dir.filePath("missing.r1o"), "Amplon", name, category, description));
 }
 
+// On de_DE a file in English only takes its name and category from en_US;
+// the description stays as its own parameter gave it.
+TEST_F(SettingsFileTest, EnglishFallbackKeepsTheDescriptionParameter)
+{
+    QString const text = Setting("bfxml_version=\"1\"", kEnglish, Param(keys::SettingDescription, "Own words"));
+    FilterParameters map;
+    ASSERT_TRUE(SettingsFile::readSettingsTextParameters(map, text));
+    EXPECT_EQ(map.value(keys::SettingName).toString(), "Big");
+    EXPECT_EQ(map.value(keys::SettingCategory).toString(), "Mine");
+    EXPECT_EQ(map.value(keys::SettingDescription).toString(), "Own words");
+
+    QTemporaryDir dir;
+    QFile f(dir.filePath("s.r1o"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    f.close();
+    QString name, category, description;
+    ASSERT_TRUE(SettingsFile::readSettingsFileHeader(f.fileName(), "Amplon", name, category, description));
+    EXPECT_EQ(name, "Big");
+    EXPECT_EQ(description, "Own words");
+
+    // With the system's own language present, all three come from it.
+    QString const german = "<lang locale=\"de_DE\" name=\"Gross\" category=\"Meins\" desc=\"Doppelt\"/>";
+    FilterParameters both;
+    ASSERT_TRUE(SettingsFile::readSettingsTextParameters(
+        both, Setting("bfxml_version=\"1\"", german + kEnglish, Param(keys::SettingDescription, "Own words"))));
+    EXPECT_EQ(both.value(keys::SettingName).toString(), "Gross");
+    EXPECT_EQ(both.value(keys::SettingDescription).toString(), "Doppelt");
+}
+
 // Files leave out the state flags, text keeps them; "DNSe" keys never, a
 // key of mode 3 only in other modes; params in ascending key order, each
 // after a comment with its name; everything read back.
