@@ -230,7 +230,7 @@ void StandaloneHostApplication::RenderFilesToDisk(QList<int> filesToRender)
     int const result = filter ? DiskBatch::Run(*filter, filesToRender, &saved) : -1;
     // A batch that wrote nothing failed, unless the user stopped it.
     if (saved == 0 && result != 1 && !filesToRender.isEmpty())
-        fail(QStringLiteral("no enlargement was saved (the report names why)"), 1);
+        fail(QStringLiteral("no enlargement was saved"), 1);
     else
         quit();
 }
