@@ -111,6 +111,8 @@ void StandaloneHostApplication::startAsServer()
     filter.reset(createGeneralFilter(adapter.get(), 0));
     connect(remote, &IHostAdapter::exitApplication, this, &QCoreApplication::quit);
     connect(remote, &IHostAdapter::showUI, this, &StandaloneHostApplication::RunUI);
+    connect(remote, &IHostAdapter::hideUI, this, &StandaloneHostApplication::HideUI);
+    remote->frontWindow = [this]() -> QWidget* { return mainWindow.get(); };
     connect(this, &StandaloneHostApplication::filterDialogCanceled, remote, &RemoteHostAdapter::onCancel);
     connect(this, &StandaloneHostApplication::filterDialogAccepted, remote, &RemoteHostAdapter::onOK);
     connect(remote, &IHostAdapter::RenderFiles, this, &StandaloneHostApplication::RenderFilesToHost);
@@ -199,6 +201,13 @@ void StandaloneHostApplication::RunUI()
         ShellMessages::critical(nullptr, tr("The operation failed."));
         emit filterDialogFailed();
     }
+}
+
+void StandaloneHostApplication::HideUI()
+{
+    // The plug-in hides the dialog; its next show brings a new one.
+    if (mainWindow)
+        mainWindow->hide();
 }
 
 void StandaloneHostApplication::onMainWindowClose()
