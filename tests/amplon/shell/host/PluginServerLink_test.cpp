@@ -34,9 +34,11 @@ namespace {
 class PluginServerLinkTest : public ::testing::Test
 {
 protected:
+    explicit PluginServerLinkTest(char const* mode = "heldstrip") : mode(mode) {}
+
     void SetUp() override
     {
-        channel = StartScriptedHost(peer, QStringLiteral("heldstrip"));
+        channel = StartScriptedHost(peer, QString::fromLatin1(mode));
         ASSERT_FALSE(channel.isEmpty());
         ASSERT_TRUE(ServeScriptedHost(peer, channel, adapter, general));
     }
@@ -48,6 +50,7 @@ protected:
         adapter.reset();
     }
 
+    char const* const mode;
     QProcess peer;
     QString channel;
     std::unique_ptr<RemoteHostAdapter> adapter;
@@ -55,7 +58,21 @@ protected:
     ScriptedHostTalk talk{peer};
 };
 
+class MaskedPluginServerLinkTest : public PluginServerLinkTest
+{
+protected:
+    MaskedPluginServerLinkTest() : PluginServerLinkTest("maskedheld") {}
+};
+
 } // namespace
+
+// A host image with a mask: once its pixels came for the show (no window
+// reads the mask here), its mask is read for the image pyramid.
+TEST_F(MaskedPluginServerLinkTest, ThePyramidOfAMaskedImageReadsItsMask)
+{
+    ASSERT_TRUE(adapter->hasMask());
+    EXPECT_TRUE(talk.waitUntilSaid(QStringLiteral("mask read")));
+}
 
 // The display correction's two shared buffers are there from the start,
 // 3 MiB each, before any correction was asked for.
