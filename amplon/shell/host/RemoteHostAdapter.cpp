@@ -298,6 +298,9 @@ void RemoteHostAdapter::peerLost()
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     connect(box, &QDialog::finished, QCoreApplication::instance(), [] { QCoreApplication::exit(1); });
+    // Nobody may be there to close it: the run ends anyway, its shared
+    // objects with it.
+    QTimer::singleShot(kPeerLostNoticeMs, box, &QDialog::reject);
     box->open();
 }
 

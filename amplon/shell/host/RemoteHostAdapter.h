@@ -42,6 +42,8 @@ class RemoteHostAdapter : public IHostAdapter, public ClientProxy, public BatchP
 public:
     static constexpr int kPollMs = 100;
     static constexpr int kPeerCheckMs = 3000;
+    // The message that the plug-in is gone closes itself after this long.
+    static constexpr int kPeerLostNoticeMs = 10000;
     // Each of the display correction's two shared buffers, made at start.
     static constexpr int64_t kCorrectionBytes = 0x300000;
     static constexpr int kBlockSide = 500;
