@@ -1,5 +1,6 @@
 #include "ProxyBase.h"
 
+#include "BFDebugUtil.h"
 #include "CallCancelled.h"
 #include "ChannelLeftovers.h"
 #include "EmptyHandlerCall.h"
@@ -250,6 +251,7 @@ void ProxyBase::sendMessageBytes(const void* message, std::size_t length)
     if (!sent)
     {
         m_broken = true;
+        BF_WriteToConsole("Unable to send message on outgoing channel.");
         throw std::runtime_error("Unable to send message on outgoing channel.");
     }
 }

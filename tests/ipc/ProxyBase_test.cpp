@@ -8,6 +8,8 @@
 #include "IPCGetSharedMemoryDir.h"
 #include "ProxyBase.h"
 #include "ProxyChannel.h"
+#include "ProxyQueue.h"
+#include "SystemLog.h"
 
 #include <gtest/gtest.h>
 
@@ -467,3 +469,21 @@ TEST(ClientProxyTest, MissingOrInvalidPeerChannelFails)
 }
 
 } // namespace
+
+// A one-way message that cannot go out (the peer takes nothing and its
+// queue is full) breaks the channel, says so in the console log and fails
+// with the same words.
+TEST_F(ProxyPairTest, AMessageThatCannotGoOutIsLoggedAndBreaksTheChannel)
+{
+    for (int i = 0; i < ProxyQueue::Capacity; ++i)
+        app->postMessage(msgOnOK{});
+    std::vector<std::string> entries;
+    SystemLog::Sink const previous =
+        SystemLog::SetSink([&entries](const std::string& entry) { entries.push_back(entry); });
+    std::string const error = errorOf([this] { app->sendMessage(msgOnCancel{}); });
+    SystemLog::SetSink(previous);
+    EXPECT_EQ(error, "Unable to send message on outgoing channel.");
+    EXPECT_TRUE(app->isBroken());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(entries[0].find("Unable to send message on outgoing channel."), std::string::npos) << entries[0];
+}

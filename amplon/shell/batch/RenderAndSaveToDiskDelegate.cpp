@@ -37,8 +37,9 @@ QString FreePath(QString const& path, QString const& input)
     QFileInfo const info(path);
     for (int n = 2;; ++n)
     {
-        QString const candidate = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
-                                  QStringLiteral(" (%1).").arg(n) + info.suffix();
+        // The number goes where the suffix went: before the first dot.
+        QString const candidate = info.absolutePath() + QLatin1Char('/') + info.baseName() +
+                                  QStringLiteral(" (%1).").arg(n) + info.completeSuffix();
         if (!QFileInfo::exists(candidate))
             return candidate;
     }
@@ -87,7 +88,6 @@ void RenderAndSaveToDiskDelegate::BeginImage(int index, QString const& path, Fil
 {
     imageIndex = index;
     inputPath = path;
-    loadReported = false;
     UpdateOverallProgress(imageCount > 0 ? double(doneCount) / double(imageCount) : 0.0);
     parameters = settings;
 }
@@ -100,14 +100,12 @@ std::shared_ptr<BFImageBuffer> RenderAndSaveToDiskDelegate::LoadInputImage(QStri
     organization = PixelOrganization(ColorModelSingleChannel, 0, false);
     organization.totalChannels = 0;
     layer = document = selection = IntRect(0, 0, 0, 0);
-    loadReported = true;
     // Where nothing can be saved nothing is read or rendered: the cause is
     // told at once, not after the whole render.
-    // The file it could not write is named, not the original.
     QString const destinationProblem = DestinationCheck::problem(OutputPath(inputPath));
     if (!destinationProblem.isEmpty())
     {
-        errors += Tr("Unable to save '%1': %2\n").arg(OutputPath(inputPath), destinationProblem);
+        errors += Tr("Unable to save '%1': %2\n").arg(inputPath, destinationProblem);
         return nullptr;
     }
     try
@@ -133,7 +131,6 @@ std::shared_ptr<BFImageBuffer> RenderAndSaveToDiskDelegate::LoadInputImage(QStri
     organization = filter && filter->hostAdapter ? filter->hostAdapter->inputPixelOrganization(imageIO->image.get())
                                              : PixelOrganization(ColorModelRGB, 3, false);
     layer = document = selection = imageIO->image->area;
-    loadReported = false;
     return imageIO->image;
 }
 
@@ -144,8 +141,7 @@ bool RenderAndSaveToDiskDelegate::AcceptsResult(Vector2<int> size, BFImageBuffer
                                                              imageIO->iccProfile.size());
     if (!formatProblem.isEmpty())
     {
-        errors += Tr("Unable to save '%1': %2\n").arg(output, formatProblem);
-        loadReported = true;
+        errors += Tr("Unable to save '%1': %2\n").arg(inputPath, formatProblem);
         return false;
     }
     int const channels = std::max(1, int(source.pixelStride / std::max(1, source.bytesPerSample)));
@@ -153,7 +149,6 @@ bool RenderAndSaveToDiskDelegate::AcceptsResult(Vector2<int> size, BFImageBuffer
     {
         errors += Tr("Unable to enlarge '%1': %2\n").arg(inputPath, MemoryProblem(size, source.area.Size(), channels,
                                                                                    source.bytesPerSample));
-        loadReported = true;
         return false;
     }
     return true;
@@ -203,16 +198,12 @@ void RenderAndSaveToDiskDelegate::FinishImage(std::shared_ptr<BFImageBuffer> ren
     saveProblem.clear();
     if (result != 0)
     {
-        // A render ended by its file's failure is a save failure.
+        // A render ended by its file's failure is a save failure; any other
+        // failed or aborted render saves nothing and adds nothing.
         if (!problem.isEmpty())
-            errors += Tr("Unable to save '%1': %2\n").arg(outputPath, problem);
+            errors += Tr("Unable to save '%1': %2\n").arg(inputPath, problem);
         else if (stream && !stream->failure().isEmpty())
-            errors += Tr("Unable to save '%1': %2\n").arg(outputPath, stream->failure());
-        // A failed render is reported; an abort is the user's own doing.
-        else if (result == -108)
-            errors += Tr("Unable to render '%1': Ran out of memory.\n").arg(inputPath);
-        else if (result != 1 && !(loadReported && !rendered))
-            errors += Tr("Unable to render '%1'.\n").arg(inputPath);
+            errors += Tr("Unable to save '%1': %2\n").arg(inputPath, stream->failure());
         return;
     }
     if (stream)
@@ -233,15 +224,15 @@ void RenderAndSaveToDiskDelegate::Save(std::function<void()> const& save, QStrin
     }
     catch (ImageIOException const& e)
     {
-        errors += Tr("Unable to save '%1': %2\n").arg(outputPath, e.message);
+        errors += Tr("Unable to save '%1': %2\n").arg(inputPath, e.message);
     }
     catch (std::bad_alloc const&)
     {
-        errors += Tr("Unable to save '%1': Ran out of memory.\n").arg(outputPath);
+        errors += Tr("Unable to save '%1': Ran out of memory.\n").arg(inputPath);
     }
     catch (...)
     {
-        errors += Tr("Unable to save '%1'. Please verify that it is a valid TIFF image.\n").arg(outputPath);
+        errors += Tr("Unable to save '%1'. Please verify that it is a valid TIFF image.\n").arg(inputPath);
     }
 }
 
@@ -262,9 +253,8 @@ QString RenderAndSaveToDiskDelegate::OutputPath(QString const& input)
 {
     QFileInfo const info(input);
     QString const folder = outputFolder.isEmpty() ? info.dir().absolutePath() : outputFolder;
-    // The name keeps its dots: only the last one starts the extension.
-    QString const extension = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    return folder + QLatin1Char('/') + info.completeBaseName() + nameSuffix + extension;
+    // The suffix goes before the first dot; all after it is kept.
+    return folder + QLatin1Char('/') + info.baseName() + nameSuffix + QLatin1Char('.') + info.completeSuffix();
 }
 
 } // namespace amplon

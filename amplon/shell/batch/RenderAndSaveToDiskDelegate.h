@@ -15,8 +15,8 @@ class StreamedImageFile;
 // empty (a choice the user confirmed). A result never replaces another
 // existing file: the name gets " (2)", " (3)" ... instead. A folder that
 // cannot take the result is found before the image is read or rendered.
-// Load, render and save failures are collected and shown together at the
-// end.
+// Load and save failures are collected and shown together at the end; a
+// failed render saves nothing and adds nothing.
 class RenderAndSaveToDiskDelegate : public RenderDelegate
 {
 public:
@@ -42,9 +42,9 @@ public:
     QString SaveProblem() const override { return saveProblem; }
     void FinishImage(std::shared_ptr<BFImageBuffer> rendered, int result, QString& errors) override;
     void EndBatch(QString const& errors) override;
-    // Folder (the input's own when empty) + the name up to its last dot +
-    // suffix + the last extension: my.holiday.jpg gives
-    // my.holiday_enlarged.jpg.
+    // Folder (the input's own when empty) + the name up to its first dot +
+    // suffix + "." + all after that dot: photo.final.tif gives
+    // photo_big.final.tif.
     QString OutputPath(QString const& inputPath) override;
     // "not enough memory for an enlargement of W x H pixels: ...", for a
     // render that needs more than the machine has.
@@ -68,9 +68,6 @@ protected:
     QString inputPath;
     // Why the result's file could not be opened, until FinishImage.
     QString saveProblem;
-    // The image's load failed, or its result was refused, and said so: its
-    // -1 needs no second line.
-    bool loadReported = false;
     int imageIndex = 0;
     std::shared_ptr<ImageIO> imageIO;
     // The current image's file while its rows are written.

@@ -103,9 +103,9 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
                 delegate.LoadInputImage(errors, organization, layer, document, selection);
             if (!source)
             {
-                // A failure of its own, never the last image's result.
+                // Not rendered and not done: the delegate said why. A
+                // failure of its own, never the last image's result.
                 result = -1;
-                delegate.FinishImage(nullptr, result, errors);
                 continue;
             }
             try

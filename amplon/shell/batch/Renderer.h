@@ -20,7 +20,7 @@ class Renderer : public QObject
 public:
     // Images read by the delegate (standalone files, the upload). Each run
     // renders with a new filter of its own. An image that does
-    // not load counts as a failure (-1). Returns the last image's result;
+    // not load gets no FinishImage and counts as a failure (-1). Returns the last image's result;
     // -1 when the delegate refuses the batch or nothing was rendered.
     int renderToDisk(RenderDelegate& delegate, QList<int> const& ids);
     // The plug-in host's images, read through the adapter.

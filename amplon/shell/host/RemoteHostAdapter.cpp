@@ -142,7 +142,11 @@ void UncorrectedBgra(Image<unsigned char> const& pixels, unsigned char* out)
 
 RemoteHostAdapter::RemoteHostAdapter(QString const& channelName, int clientPid)
     : ClientProxy(channelName.toStdString(), clientPid),
-      outData("OutData", channelName.toStdString(), 0x200000, false)
+      outData("OutData", channelName.toStdString(), 0x200000, false),
+      correctionSource(std::make_unique<IPCMemoryBuffer>("CCOutBuffer", channelName.toStdString(), kCorrectionBytes,
+                                                         false)),
+      correctionResult(std::make_unique<IPCMemoryBuffer>("CCInBuffer", channelName.toStdString(), kCorrectionBytes,
+                                                         false))
 {
     clock.start();
     serve(plugin::SendEnvironment, &RemoteHostAdapter::onEnvironment);
@@ -234,10 +238,6 @@ void RemoteHostAdapter::processClientMessage()
     }
     if (served)
     {
-        // The peer's next request follows within milliseconds of an answer
-        // (settings, render, parameters, quit): look often for a while
-        // rather than make each wait for a whole tick.
-        pollTimer.setInterval(kQuickPollMs);
         lastContact.restart();
         bool const setNow = !hadDeadline && detachDeadline.has_value();
         if (!setNow)
@@ -261,8 +261,6 @@ void RemoteHostAdapter::processClientMessage()
         QCoreApplication::exit(0);
         return;
     }
-    if (pollTimer.interval() != kPollMs && lastContact.elapsed() > kQuickPollWindowMs)
-        pollTimer.setInterval(kPollMs);
     if (lastContact.elapsed() <= kPeerCheckMs)
         return;
     if (isRemoteProcessRunning())
@@ -280,27 +278,28 @@ void RemoteHostAdapter::peerLost()
     Log(QStringLiteral("the plug-in's process %1 is gone; ending").arg(peerProcessId()));
     // It cannot remove what it made: its queues go with us, the rest now.
     takeOverDeadPeersObjects();
-    QString const text =
-        QCoreApplication::translate("RemoteHostAdapter",
-                                    "The image editor that started Amplon 3 (process %1) has closed or no longer "
-                                    "answers, so the enlargement cannot be handed back to it. Amplon 3 closes now.")
-            .arg(peerProcessId());
-    // Nobody may be there to close a message: without a window in sight (or
-    // with the messages going elsewhere) no box waits, and the one shown
-    // closes by itself.
+    QString const text = QCoreApplication::translate(
+        "RemoteHostAdapter", "An unexpected error has occurred.  The filter will now exit.");
+    // A failure, never reported as success: the run ends with 1.
     QWidget* const window = WindowInSight();
     if (ShellMessages::hasHandler() || !window)
     {
+        // Without a window nobody would close a box: the message is logged.
         if (ShellMessages::hasHandler())
             ShellMessages::critical(window, text);
+        else
+            Log(text);
         QCoreApplication::exit(1);
         return;
     }
     auto* box = new QMessageBox(QMessageBox::Critical, ProductIdentity::productFamilyName(), text, QMessageBox::Ok,
                                 window);
+    box->setObjectName(QStringLiteral("peerLost"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     connect(box, &QDialog::finished, QCoreApplication::instance(), [] { QCoreApplication::exit(1); });
+    // Nobody may be there to close it: the run ends anyway, its shared
+    // objects with it.
     QTimer::singleShot(kPeerLostNoticeMs, box, &QDialog::reject);
     box->open();
 }
@@ -354,11 +353,17 @@ void RemoteHostAdapter::onHideUI(msgBase*)
 
 void RemoteHostAdapter::onBringToFront(msgBase*)
 {
-    if (QWidget* window = QApplication::activeWindow())
-    {
-        window->raise();
-        window->activateWindow();
-    }
+    // While the host has focus no window of ours is active: the program's
+    // own window is the one brought forward.
+    QWidget* const window = frontWindow ? frontWindow() : nullptr;
+    if (!window || !window->isVisible())
+        return;
+    window->raise();
+    window->activateWindow();
+    // A window manager that keeps focus where it is still shows the window
+    // wants attention.
+    if (!window->isActiveWindow())
+        QApplication::alert(window);
 }
 
 void RemoteHostAdapter::onQuit(msgBase*)
@@ -1504,8 +1509,23 @@ void RemoteHostAdapter::BuildImagePyramid()
         return;
     DestroyImagePyramid();
     pyramidSource = held;
+    // The host's mask, over the selection's bounds, is halved with the image.
+    std::shared_ptr<Image<unsigned char>> mask;
+    if (hasMask())
+    {
+        mask = std::make_shared<Image<unsigned char>>(PixelOrganization::SingleChannel(), selectionBounds());
+        BFResult const read = readMaskPixels(mask->area, *mask);
+        if (!read.Succeeded())
+        {
+            Log(QStringLiteral("no image pyramid for the host image: its mask could not be read (%1); the preview "
+                               "scales from the whole image")
+                    .arg(read.code));
+            DestroyImagePyramid();
+            return;
+        }
+    }
     // The level header shares the held pixels, and the level runs share it.
-    BFResult const built = pyramid.buildPyramid(std::make_shared<Image<unsigned char>>(*held));
+    BFResult const built = pyramid.buildPyramid(std::make_shared<Image<unsigned char>>(*held), mask);
     if (!built.Succeeded())
     {
         Log(QStringLiteral("no image pyramid for the host image (%1); the preview scales from the whole image")

@@ -22,11 +22,12 @@
 #include "ImagePyramid.h"
 #include "ImageRecord.h"
 
+class QWidget;
+
 namespace amplon {
 
 // The host adapter of server mode: the application end of the plug-in's
-// channel. It serves one plug-in request per 100 ms tick (every 5 ms for a
-// second after a request), keeps what the plug-in sent, fetches the host
+// channel. It serves one plug-in request per 100 ms tick, keeps what the plug-in sent, fetches the host
 // image once in 500 x 500 blocks, and sends results back. Every peer
 // message is checked before it changes anything;
 // a bad one gets an error answer (or none, for a message without one) and a
@@ -40,12 +41,11 @@ class RemoteHostAdapter : public IHostAdapter, public ClientProxy, public BatchP
 
 public:
     static constexpr int kPollMs = 100;
-    // After a request: every 5 ms for a second.
-    static constexpr int kQuickPollMs = 5;
-    static constexpr int kQuickPollWindowMs = 1000;
     static constexpr int kPeerCheckMs = 3000;
     // The message that the plug-in is gone closes itself after this long.
     static constexpr int kPeerLostNoticeMs = 10000;
+    // Each of the display correction's two shared buffers, made at start.
+    static constexpr int64_t kCorrectionBytes = 0x300000;
     static constexpr int kBlockSide = 500;
     static constexpr int kAnswerTimeoutMs = 5 * 60 * 1000;
     // A display correction holds the preview's picture (and the channel):
@@ -134,6 +134,10 @@ public:
     void UpdateProgress(double fraction) override;
 
     bool rendering() const { return renderRunning; }
+
+    // The program's own window, which the plug-in's "bring to front" raises;
+    // none while no window is shown.
+    std::function<QWidget*()> frontWindow;
 
 signals:
     void imageFetched(amplon::ImageID id, bool handedOver);
@@ -253,8 +257,8 @@ private:
     std::optional<qint64> detachDeadline;
     QElapsedTimer clock;
     IPCMemoryBuffer outData;
-    // The display correction's two buffers, made on first use; the lock
-    // keeps one correction's copies together.
+    // The display correction's two buffers, grown when a picture needs
+    // more; the lock keeps one correction's copies together.
     QMutex correctionLock;
     std::unique_ptr<IPCMemoryBuffer> correctionSource, correctionResult;
     bool correctionSourceNamed = false, correctionResultNamed = false;

@@ -111,6 +111,8 @@ void StandaloneHostApplication::startAsServer()
     filter.reset(createGeneralFilter(adapter.get(), 0));
     connect(remote, &IHostAdapter::exitApplication, this, &QCoreApplication::quit);
     connect(remote, &IHostAdapter::showUI, this, &StandaloneHostApplication::RunUI);
+    connect(remote, &IHostAdapter::hideUI, this, &StandaloneHostApplication::HideUI);
+    remote->frontWindow = [this]() -> QWidget* { return mainWindow.get(); };
     connect(this, &StandaloneHostApplication::filterDialogCanceled, remote, &RemoteHostAdapter::onCancel);
     connect(this, &StandaloneHostApplication::filterDialogAccepted, remote, &RemoteHostAdapter::onOK);
     connect(remote, &IHostAdapter::RenderFiles, this, &StandaloneHostApplication::RenderFilesToHost);
@@ -201,6 +203,13 @@ void StandaloneHostApplication::RunUI()
     }
 }
 
+void StandaloneHostApplication::HideUI()
+{
+    // The plug-in hides the dialog; its next show brings a new one.
+    if (mainWindow)
+        mainWindow->hide();
+}
+
 void StandaloneHostApplication::onMainWindowClose()
 {
     if (!mainWindow)
@@ -230,7 +239,7 @@ void StandaloneHostApplication::RenderFilesToDisk(QList<int> filesToRender)
     int const result = filter ? DiskBatch::Run(*filter, filesToRender, &saved) : -1;
     // A batch that wrote nothing failed, unless the user stopped it.
     if (saved == 0 && result != 1 && !filesToRender.isEmpty())
-        fail(QStringLiteral("no enlargement was saved (the report names why)"), 1);
+        fail(QStringLiteral("no enlargement was saved"), 1);
     else
         quit();
 }

@@ -48,6 +48,8 @@ public slots:
     void startAsServer();
     void startAsStandAlone();
     void RunUI();
+    // Hides the dialog, as the plug-in asks; nothing is told back.
+    void HideUI();
     void doCommandLineProcessing();
     // The "-s:" files into the images' parameters; false (the program then
     // ends with 2) when one cannot be read.

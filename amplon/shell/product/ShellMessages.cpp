@@ -51,17 +51,17 @@ bool ShellMessages::show(Kind kind, QWidget* parent, QString const& text, QStrin
         QDialog dialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
         dialog.setWindowTitle(title);
         auto* layout = new QVBoxLayout(&dialog);
-        auto* view = new QTextEdit(&dialog);
-        view->setReadOnly(true);
-        view->setPlainText(text);
-        view->setMinimumWidth(450);
-        layout->addWidget(view);
-        // The button under what it closes, as in every other box.
+        // The button first, right-aligned, the text under it.
         auto* ok = new QPushButton(QObject::tr("OK"), &dialog);
         ok->setObjectName(QStringLiteral("reportOk"));
         ok->setDefault(true);
         QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
         layout->addWidget(ok, 0, Qt::AlignRight);
+        auto* view = new QTextEdit(&dialog);
+        view->setReadOnly(true);
+        view->setPlainText(text);
+        view->setMinimumWidth(450);
+        layout->addWidget(view);
         return dialog.exec() == QDialog::Accepted;
     }
     case Information:

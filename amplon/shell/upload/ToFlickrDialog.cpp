@@ -550,7 +550,15 @@ std::shared_ptr<BFImageBuffer> ToFlickrDialog::LoadInputImage(QString& errors, P
 {
     GeneralFilter* general = GeneralFilter::instance();
     if (!general || !general->hostAdapter || general->hostAdapter->isStandalone())
-        return RenderAndSaveToDiskDelegate::LoadInputImage(errors, organization, layer, document, selection);
+    {
+        std::shared_ptr<BFImageBuffer> image =
+            RenderAndSaveToDiskDelegate::LoadInputImage(errors, organization, layer, document, selection);
+        // An image that did not load gets no FinishImage: its upload is
+        // settled, as failed, here.
+        if (!image)
+            settleUnloaded();
+        return image;
+    }
     // The plug-in host's layer.
     IHostAdapter& host = *general->hostAdapter;
     organization = host.inputPixelOrganization();
@@ -564,9 +572,17 @@ std::shared_ptr<BFImageBuffer> ToFlickrDialog::LoadInputImage(QString& errors, P
     if (host.readInputPixels(*image) != 0)
     {
         errors += tr("The host's image could not be read.\n");
+        settleUnloaded();
         return nullptr;
     }
     return image;
+}
+
+void ToFlickrDialog::settleUnloaded()
+{
+    QString const input = inputPath;
+    QMetaObject::invokeMethod(
+        this, [this, input] { imageSaved(input, QString(), false); }, Qt::QueuedConnection);
 }
 
 void ToFlickrDialog::FinishImage(std::shared_ptr<BFImageBuffer> rendered, int result, QString& errors)

@@ -94,6 +94,8 @@ private:
     void addedToPhotoset();
     void addedToGroup();
     void imageSaved(QString const& input, QString const& path, bool saved);
+    // The current image did not load: its upload fails, as a failed save's.
+    void settleUnloaded();
     void uploadNext();
     // One image's upload is over, sent or not: the next one goes, and after
     // the last one the photos are organized.

@@ -302,7 +302,7 @@ TEST(AmplonProgram, AFolderWithoutWritePermissionIsNamedAndTheRunEndsWithOne)
     Outcome const o = OkThroughTheReport(server, home.path(), {photo}, wrapper);
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     EXPECT_EQ(o.status, 1) << o.errors.toStdString();
-    EXPECT_TRUE(o.errors.contains("Unable to save '" + folder + "/photo_enlarged.jpg': You have no permission to "
+    EXPECT_TRUE(o.errors.contains("Unable to save '" + folder + "/photo.jpg': You have no permission to "
                                   "write in the folder '" + folder + "'."))
         << o.errors.toStdString();
     EXPECT_TRUE(o.errors.contains("no enlargement was saved")) << o.errors.toStdString();
@@ -330,7 +330,7 @@ TEST(AmplonProgram, AFullDiskIsNamedAndTheRunEndsWithOne)
     if (o.status == -100 && o.errors.startsWith("no window: ") && o.errors.contains("mount"))
         GTEST_SKIP() << "no tmpfs could be mounted: " << o.errors.toStdString();
     EXPECT_EQ(o.status, 1) << o.errors.toStdString();
-    EXPECT_TRUE(o.errors.contains("Unable to save '" + disk + "/photo_enlarged.jpg': The disk holding the folder '" +
+    EXPECT_TRUE(o.errors.contains("Unable to save '" + disk + "/photo.jpg': The disk holding the folder '" +
                                   disk + "' is full."))
         << o.errors.toStdString();
     // The namespace's disk went with the program: the folder outside is empty.

@@ -3572,9 +3572,9 @@ TEST_F(StandaloneFlowTest, ATinyPhotographShowsAndGetsTheSmallestSize)
     EXPECT_EQ(ToolTag(dir.filePath("tiny_enlarged.jpg"), "-ImageSize"), QStringLiteral("4 4"));
 }
 
-// The batch's report as a box shows it: the text first, its OK button under
-// it, which Return presses.
-TEST_F(StandaloneFlowTest, TheReportBoxHasItsOkButtonUnderItsText)
+// The batch's report as a box shows it: its OK button first, right-aligned,
+// the text under it; Return presses OK.
+TEST_F(StandaloneFlowTest, TheReportBoxHasItsOkButtonAboveItsText)
 {
     ShellMessages::setHandler(nullptr);
     QString const text = QStringLiteral("Unable to save '/photos/a_enlarged.jpg': The disk holding the folder "
@@ -3586,7 +3586,10 @@ TEST_F(StandaloneFlowTest, TheReportBoxHasItsOkButtonUnderItsText)
         ASSERT_NE(view, nullptr);
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(view->toPlainText(), text);
-        EXPECT_GT(ok->geometry().top(), view->geometry().bottom());
+        EXPECT_LT(ok->geometry().bottom(), view->geometry().top());
+        EXPECT_GT(ok->geometry().left(), view->geometry().center().x());
+        EXPECT_GE(view->width(), 450);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Amplon"));
         UiGrab::of(*box);
         checked = true;
         QTest::keyClick(box, Qt::Key_Return);

@@ -191,8 +191,9 @@ TEST(StreamedSave, ACancelledOrFailedRenderLeavesNoFileAndNoTemporary)
         {InterruptedSave::Saved, 0, 0, {"harbour.jpg", "harbour_big.jpg"}, QString()},
         {InterruptedSave::Cancelled, 0, 1, {"harbour.jpg"}, QString()},
         {InterruptedSave::Cancelled, 2, 1, {"harbour.jpg"}, QString()},
-        {InterruptedSave::Failed, 1, -1, {"harbour.jpg"}, QStringLiteral("Unable to render '%1'.\n").arg(input)},
-        {InterruptedSave::Failed, 3, -1, {"harbour.jpg"}, QStringLiteral("Unable to render '%1'.\n").arg(input)},
+        // A failed render is not a save failure: nothing is added.
+        {InterruptedSave::Failed, 1, -1, {"harbour.jpg"}, QString()},
+        {InterruptedSave::Failed, 3, -1, {"harbour.jpg"}, QString()},
     };
     for (auto const& c : cases)
     {
@@ -252,8 +253,8 @@ TEST(StreamedSave, AFileThatCannotBeOpenedFailsTheImageWithItsCause)
     Renderer renderer;
     EXPECT_EQ(renderer.renderToDisk(save, ids), -1);
     EXPECT_TRUE(FolderEntries(out).isEmpty());
-    // The file it could not write, not the original.
-    QString const prefix = QStringLiteral("Unable to save '%1/harbour_big.jpg': ").arg(out);
+    // The line names the image, the cause the folder.
+    QString const prefix = QStringLiteral("Unable to save '%1': ").arg(input);
     EXPECT_TRUE(save.reported.startsWith(prefix)) << save.reported.toStdString();
     EXPECT_TRUE(save.reported.contains(out)) << save.reported.toStdString();
     EXPECT_EQ(save.savedCount, 0);

@@ -148,10 +148,10 @@ protected:
 
 } // namespace
 
-// An image that does not load is a failure of its own, handed to the
-// delegate like every other result; it never keeps the last image's value.
-// The filter the dialog edits is left as it is.
-TEST_F(RendererTest, AnImageThatDoesNotLoadRecordsAFailure)
+// An image that does not load is a failure of its own: it is not rendered
+// and gets no FinishImage, and it never keeps the last image's value. The
+// filter the dialog edits is left as it is.
+TEST_F(RendererTest, AnImageThatDoesNotLoadIsNotFinished)
 {
     general->filter->parameters.insert(-4711, QStringLiteral("being edited"));
     FilterParameters const editing = general->filter->parameters;
@@ -162,8 +162,9 @@ TEST_F(RendererTest, AnImageThatDoesNotLoadRecordsAFailure)
         QStringList finished;
     } const cases[] = {
         {{}, 0, {"finish 0 0 pixels", "finish 1 0 pixels", "finish 2 0 pixels"}},
-        {{2}, -1, {"finish 0 0 pixels", "finish 1 0 pixels", "finish 2 -1 none"}},
-        {{0}, 0, {"finish 0 -1 none", "finish 1 0 pixels", "finish 2 0 pixels"}},
+        {{2}, -1, {"finish 0 0 pixels", "finish 1 0 pixels"}},
+        {{0}, 0, {"finish 1 0 pixels", "finish 2 0 pixels"}},
+        {{1}, 0, {"finish 0 0 pixels", "finish 2 0 pixels"}},
     };
     for (auto const& c : cases)
     {
@@ -173,6 +174,7 @@ TEST_F(RendererTest, AnImageThatDoesNotLoadRecordsAFailure)
         EXPECT_EQ(renderer.renderToDisk(delegate, ids), c.result);
         QStringList const finished = delegate.calls.filter(QStringLiteral("finish"));
         EXPECT_EQ(finished, c.finished);
+        EXPECT_EQ(delegate.calls.filter(QStringLiteral("image")).size(), 3);
         EXPECT_EQ(delegate.calls.first(), QStringLiteral("begin 3"));
         EXPECT_EQ(delegate.calls.last(), QStringLiteral("end"));
         EXPECT_EQ(general->filter->parameters, editing);
@@ -254,7 +256,7 @@ TEST_F(RendererTest, ADestinationThatTakesNoFileIsNamedBeforeTheImageIsRead)
         EXPECT_EQ(renderer.renderToDisk(delegate, ids), -1) << c.destination.toStdString();
         EXPECT_EQ(delegate.savedCount, 0);
         EXPECT_EQ(delegate.reported.count(c.cause), 3) << delegate.reported.toStdString();
-        EXPECT_TRUE(delegate.reported.startsWith("Unable to save '" + c.destination + "/a_big.png': " + c.cause + "\n"))
+        EXPECT_TRUE(delegate.reported.startsWith("Unable to save '" + folder.filePath("a.png") + "': " + c.cause + "\n"))
             << delegate.reported.toStdString();
         EXPECT_FALSE(delegate.reported.contains(QStringLiteral("Unable to load"))) << delegate.reported.toStdString();
     }
@@ -500,7 +502,7 @@ TEST_F(RendererTest, AResultItsFileOrTheMemoryCannotHoldFailsBeforeItRenders)
         int saved;
     } const cases[] = {
         {0,
-         "Unable to save '" + folder.filePath("wide_enlarged.jpg") +
+         "Unable to save '" + wide +
              "': A JPEG file holds at most 65,500 pixels a side: 70,000 x 1,000 pixels is too large for it.\n",
          1},
         // 4,000 x 3,000 pixels need half a GB and 54 MB: none for a machine of 256 MB.
@@ -529,4 +531,57 @@ TEST_F(RendererTest, AResultItsFileOrTheMemoryCannotHoldFailsBeforeItRenders)
         EXPECT_LT(clock.elapsed(), 20000);
         QFile::remove(folder.filePath("small_enlarged.jpg"));
     }
+}
+
+// Three files, the second no image: one "Unable to load" line, two images
+// done and saved, the overall progress reaching 1 only as far as the two
+// finished images take it, and one report at the end.
+TEST_F(RendererTest, AFileThatDoesNotLoadIsReportedOnceAndNotCountedAsDone)
+{
+    QStringList files;
+    for (char const* name : {"one.jpg", "two.jpg", "three.jpg"})
+    {
+        files << folder.filePath(QString::fromLatin1(name));
+        QImage image(40, 30, QImage::Format_RGB888);
+        image.fill(Qt::gray);
+        ASSERT_TRUE(image.save(files.last()));
+    }
+    {
+        QFile broken(files[1]);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("not a picture at all");
+    }
+    adapter.removeImages(ids);
+    adapter.addFiles(files);
+    QList<int> const three = adapter.imageIDs();
+    ASSERT_EQ(three.size(), 3);
+
+    class Progress : public BatchProgress
+    {
+    public:
+        bool AbortRequested() override { return false; }
+        void UpdateProgress(double) override {}
+        void UpdateOverallProgress(double fraction) override { overall << fraction; }
+        QList<double> overall;
+    } progress;
+    class Delegate : public RenderAndSaveToDiskDelegate
+    {
+    public:
+        explicit Delegate(BatchProgress* p) : RenderAndSaveToDiskDelegate(p, QString(), QStringLiteral("_big"), 90) {}
+        void EndBatch(QString const& errors) override { reports << errors; }
+        QStringList reports;
+    } delegate(&progress);
+    Renderer renderer;
+    EXPECT_EQ(renderer.renderToDisk(delegate, three), 0);
+    EXPECT_EQ(delegate.doneCount, 2);
+    EXPECT_EQ(delegate.savedCount, 2);
+    ASSERT_EQ(delegate.reports.size(), 1);
+    EXPECT_EQ(delegate.reports[0].count(QStringLiteral("Unable to load")), 1) << delegate.reports[0].toStdString();
+    EXPECT_TRUE(delegate.reports[0].startsWith("Unable to load '" + files[1] + "': ")) << delegate.reports[0].toStdString();
+    // Begin and finish of the first, begin of the second, begin and finish
+    // of the third.
+    EXPECT_EQ(progress.overall, QList<double>({0.0, 1.0 / 3, 1.0 / 3, 1.0 / 3, 2.0 / 3}));
+    EXPECT_TRUE(QFile::exists(folder.filePath("one_big.jpg")));
+    EXPECT_FALSE(QFile::exists(folder.filePath("two_big.jpg")));
+    EXPECT_TRUE(QFile::exists(folder.filePath("three_big.jpg")));
 }

@@ -58,6 +58,8 @@
 //              rows high, which tells the image a whole read is of from
 //              its first block's bottom.
 //   stripedheld  as heldstrip, its images striped as stripedstrip's.
+//   maskedheld  as heldstrip, its images said to have a mask; a mask read
+//              is answered "no mask", printing "mask read".
 //   refusedimage  as heldstrip, but every read of image 1 is refused (-1),
 //              printing "refused ID" at each whole read of it.
 //   refusedremovable  as refusedimage, by a host that lets images leave
@@ -163,6 +165,8 @@ struct Peer
     std::map<int, int> idOfHeight;
     int reading = 0;
     int refusedImage = 0;
+    // Its images have a mask, which it says it has none of when asked.
+    bool masked = false;
     bool refusesOnce = false;
     bool holdNext = false;
     bool slowReads = false;
@@ -502,6 +506,7 @@ struct Peer
         for (size_t i = 0; i < name.size(); ++i)
             qToLittleEndian<uint16_t>(name[i], image.documentName + 2 * i);
         image.layerArea = image.documentArea = image.selectionBounds = WireRect::fromLTRB(0, 0, width, height);
+        image.hasMask = masked ? 1 : 0;
         proxy->sendMessage(image);
     }
 
@@ -811,6 +816,13 @@ int Strip(Peer& peer)
     peer.installHandlers();
     bool quit = false;
     peer.proxy->mapSelectorToFunction(Quit, [&quit](msgBase*) { quit = true; });
+    if (peer.masked)
+        peer.proxy->mapSelectorToFunction(ReadScaledMaskPixels, [&peer](msgBase*) {
+            peer.say("mask read");
+            ReadMaskResponse answer;
+            answer.maskPresent = 0;
+            peer.proxy->sendResponse(answer);
+        });
     Environment environment;
     environment.standalone = 1;
     environment.imagesMayBeRemoved = peer.imagesMayBeRemoved ? 1 : 0;
@@ -1032,11 +1044,12 @@ int main(int argc, char** argv)
             return Strip(peer);
         }
         if (mode == "heldstrip" || mode == "refusedimage" || mode == "refusedremovable" || mode == "refusedonce" ||
-            mode == "stripedheld")
+            mode == "stripedheld" || mode == "maskedheld")
         {
             peer.striped = mode == "stripedheld";
+            peer.masked = mode == "maskedheld";
             peer.idOfHeight = {{700, 1}, {650, 2}, {600, 3}};
-            peer.refusedImage = mode == "heldstrip" || mode == "stripedheld" ? 0 : 1;
+            peer.refusedImage = mode == "heldstrip" || mode == "stripedheld" || mode == "maskedheld" ? 0 : 1;
             peer.imagesMayBeRemoved = mode == "refusedremovable" || mode == "refusedonce";
             peer.refusesOnce = mode == "refusedonce";
             return Strip(peer);
