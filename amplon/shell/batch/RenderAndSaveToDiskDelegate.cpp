@@ -198,12 +198,17 @@ void RenderAndSaveToDiskDelegate::FinishImage(std::shared_ptr<BFImageBuffer> ren
     saveProblem.clear();
     if (result != 0)
     {
-        // A render ended by its file's failure is a save failure; any other
-        // failed or aborted render saves nothing and adds nothing.
+        // A render ended by its file's failure is a save failure. Any other
+        // failed render is reported too, so a batch where every render fails
+        // still tells the user; an abort is the user's own doing.
         if (!problem.isEmpty())
             errors += Tr("Unable to save '%1': %2\n").arg(inputPath, problem);
         else if (stream && !stream->failure().isEmpty())
             errors += Tr("Unable to save '%1': %2\n").arg(inputPath, stream->failure());
+        else if (result == -108)
+            errors += Tr("Unable to render '%1': Ran out of memory.\n").arg(inputPath);
+        else if (result != 1)
+            errors += Tr("Unable to render '%1'.\n").arg(inputPath);
         return;
     }
     if (stream)

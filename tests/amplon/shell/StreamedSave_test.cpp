@@ -191,9 +191,9 @@ TEST(StreamedSave, ACancelledOrFailedRenderLeavesNoFileAndNoTemporary)
         {InterruptedSave::Saved, 0, 0, {"harbour.jpg", "harbour_big.jpg"}, QString()},
         {InterruptedSave::Cancelled, 0, 1, {"harbour.jpg"}, QString()},
         {InterruptedSave::Cancelled, 2, 1, {"harbour.jpg"}, QString()},
-        // A failed render is not a save failure: nothing is added.
-        {InterruptedSave::Failed, 1, -1, {"harbour.jpg"}, QString()},
-        {InterruptedSave::Failed, 3, -1, {"harbour.jpg"}, QString()},
+        // A failed render is not a save failure, but it is reported.
+        {InterruptedSave::Failed, 1, -1, {"harbour.jpg"}, QStringLiteral("Unable to render '%1'.\n").arg(input)},
+        {InterruptedSave::Failed, 3, -1, {"harbour.jpg"}, QStringLiteral("Unable to render '%1'.\n").arg(input)},
     };
     for (auto const& c : cases)
     {

@@ -223,9 +223,9 @@ TEST(RenderAndSaveToDiskDelegate, OutputPaths)
     }
 }
 
-// A failed or aborted render is counted, advances the batch and saves
-// nothing; it adds nothing to the report.
-TEST(RenderAndSaveToDiskDelegate, FailedRendersAreCountedAndSaveNothing)
+// A failed render is counted, advances the batch and saves nothing, and
+// reaches the report unless it was the user's abort.
+TEST(RenderAndSaveToDiskDelegate, FailedRendersAreCountedAndReported)
 {
     RenderAndSaveToDiskDelegate delegate(nullptr, "/nonexistent", "_x");
     delegate.BeginBatch({"/a.jpg", "/b.jpg", "/c.jpg"});
@@ -238,7 +238,7 @@ TEST(RenderAndSaveToDiskDelegate, FailedRendersAreCountedAndSaveNothing)
     delegate.BeginImage(2, "/c.jpg", {});
     delegate.FinishImage(nullptr, -1, errors);
     EXPECT_EQ(delegate.doneCount, 3);
-    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    EXPECT_EQ(errors, QStringLiteral("Unable to render '/b.jpg': Ran out of memory.\nUnable to render '/c.jpg'.\n"));
     EXPECT_TRUE(delegate.outputPath.isEmpty());
 }
 
