@@ -156,7 +156,11 @@ void IngestCopyThreadWorker::execute()
         backupLock.tryUnlock();
     if (destinationLocked)
         destinationLock.tryUnlock();
-    deleteOriginals();
+    // Originals go only once the backup asked for exists beside their copies.
+    if (backupFailed && batch_->deleteOriginals)
+        LogToConsole(QStringLiteral("Copy from card: the originals stay, the backup folder could not be made"));
+    else
+        deleteOriginals();
     if (batch_->ejectDevice && !batch_->devicePaths.isEmpty() && !isCanceled())
         emit ejectPossibleDevices(batch_->devicePaths);
     batch_->writeMarkers();

@@ -512,14 +512,18 @@ int LensProfileManager::loadLensProfiles(LensProfileDatabase& database, const QS
     database.addMounts(links);
     const QByteArray checksum = md5.result().toHex();
     database.setChecksum(checksum);
-    if (inTransaction && !database.commit())
+    // Rows that did not reach the database were not imported.
+    const bool written = !inTransaction || database.commit();
+    if (!written) {
         database.rollback();
+        loadedFilenames.clear();
+    }
     log.line(QStringLiteral("--------"));
     log.line(QStringLiteral("checksum: ") + QString::fromLatin1(checksum));
     log.line(QStringLiteral("Rejected %1 profiles").arg(rejected));
     log.flush();
     database.vacuum();
-    return rejected;
+    return written ? rejected : -1;
 }
 
 int LensProfileManager::importLensProfiles(const QString& folder)
@@ -531,7 +535,9 @@ int LensProfileManager::importLensProfiles(const QString& folder)
 int LensProfileManager::importProfiles(const QString& folder)
 {
     QStringList imported;
-    rebuildShippedDatabase(folder, imported);
+    // A database that cannot be written imported nothing, whatever was read.
+    if (rebuildShippedDatabase(folder, imported) < 0)
+        return -1;
     return imported.size();
 }
 

@@ -475,6 +475,12 @@ void StandaloneHostApplication::runCameraProfileImport()
     auto* lenses = new LensProfileManager(QStringLiteral("importer"), this);
     lenses->initialize(options_.cameraProfileOutputFolder);
     const int lensFiles = lenses->importProfiles(options_.lensFolder);
+    if (lensFiles < 0) {
+        quitWithError(QStringLiteral("Lens-profile import failed: the database in %1 cannot be written")
+                          .arg(options_.cameraProfileOutputFolder),
+                      kCannotRunExitCode);
+        return;
+    }
     finish(QStringLiteral("Lens-profile import: %1 files imported into %2, see LensProfiles.log")
                .arg(lensFiles)
                .arg(options_.cameraProfileOutputFolder),

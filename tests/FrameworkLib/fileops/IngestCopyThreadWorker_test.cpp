@@ -160,6 +160,22 @@ TEST_F(CardCopyTest, ACancelledRunLeavesTheCardAsItIs)
     EXPECT_EQ(copy.progress.last(), 1.0);
 }
 
+TEST_F(CardCopyTest, WithoutTheBackupAskedForTheOriginalsStay)
+{
+    CardCopy first;
+    first.run(new IngestCopyThreadWorker(jobs(), QString(), batch, nullptr));
+    ASSERT_EQ(readFile(path("photos/Trip_1.CR2")), "raw one");
+    // The copies are there and match, but the backup cannot be made.
+    QDir().mkpath(path("backup"));
+    batch->deleteOriginals = true;
+    batch->deleteOption = 1;
+    CardCopy second;
+    second.run(new IngestCopyThreadWorker(jobs(), path("backup"), batch, nullptr));
+    EXPECT_EQ(second.fatal, QStringList{"Could not make backup directory '" + path("backup") + "'"});
+    EXPECT_EQ(readFile(path("card/DCIM/IMG_1.CR2")), "raw one");
+    EXPECT_EQ(readFile(path("card/DCIM/IMG_2.JPG")), "jpeg two");
+}
+
 TEST_F(CardCopyTest, ABackupFolderThatExistsStopsTheCopy)
 {
     QDir().mkpath(path("backup"));
