@@ -149,7 +149,22 @@ protected:
         QProcess convert;
         convert.start("convert", {"-size", "16x12", "xc:#405060", "tiff:" + path});
         EXPECT_TRUE(convert.waitForFinished(60000) && convert.exitCode() == 0);
-        auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(16, 12));
+        return itemOf(name, QSize(16, 12));
+    }
+
+    // A 64 x 48 JPEG photograph under the given name.
+    std::shared_ptr<ImageMediaItem> jpeg(const QString& name)
+    {
+        QProcess convert;
+        convert.start("convert", {"-size", "64x48", "xc:#806040", "-quality", "95", source + name});
+        EXPECT_TRUE(convert.waitForFinished(60000) && convert.exitCode() == 0);
+        return itemOf(name, QSize(64, 48));
+    }
+
+    std::shared_ptr<ImageMediaItem> itemOf(const QString& name, QSize size)
+    {
+        const QString path = source + name;
+        auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, size);
         image->setMasterId(image->id());
         image->setFolder(source);
         image->setFileName(name);
@@ -157,6 +172,36 @@ protected:
         image->mediaFile().setHash(QUuid::createUuid());
         image->mediaFile().setFileSize(QFileInfo(path).size());
         return image;
+    }
+
+    // Runs start on the real media cache, which the program's folder locks
+    // reach, then whileRunning; true when the run ended by itself.
+    bool endsOnTheRealCache(const std::function<bool()>& start, const std::function<void()>& whileRunning)
+    {
+        MediaCache::Options cacheOptions;
+        cacheOptions.workerCount = 2;
+        cacheOptions.renderThreads = 2;
+        cacheOptions.ramCacheBytes = 64LL * 1048576;
+        MediaCache cache(cacheOptions);
+        MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, [&cache] {
+            MediaLock::Target target;
+            target.lockable = &cache;
+            target.object = &cache;
+            return target;
+        });
+        exporter.setRenderServer(&cache);
+        QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+        bool ended = false;
+        if (start()) {
+            whileRunning();
+            ended = waitFor([&] { return finished.count() > 0; }, 60000);
+            if (!ended)
+                exporter.OnCancelExport();
+        }
+        exporter.setRenderServer(&server);
+        cache.shutdown();
+        MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, {});
+        return ended;
     }
 
     ImageSaveOptions toOut(int fileType) const
@@ -533,45 +578,14 @@ TEST_F(ExportRun, OriginalsAreCopiedAtOnceWhenNoRenderOfTheListGoesOut)
 // work off the folder, not the exporter's own renders, so the run ends.
 TEST_F(ExportRun, AnExportIntoItsOwnFolderIsRenderedUnderItsLockAndEnds)
 {
-    const QString photo = source + "harbour.jpeg";
-    QProcess convert;
-    convert.start("convert", {"-size", "64x48", "xc:#806040", "-quality", "95", photo});
-    ASSERT_TRUE(convert.waitForFinished(60000) && convert.exitCode() == 0);
-    auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(64, 48));
-    image->setMasterId(image->id());
-    image->setFolder(source);
-    image->setFileName("harbour.jpeg");
-    image->setFilePath(FilePathString(photo));
-    image->mediaFile().setHash(QUuid::createUuid());
-    image->mediaFile().setFileSize(QFileInfo(photo).size());
-
-    MediaCache::Options cacheOptions;
-    cacheOptions.workerCount = 2;
-    cacheOptions.renderThreads = 2;
-    cacheOptions.ramCacheBytes = 64LL * 1048576;
-    MediaCache cache(cacheOptions);
-    MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, [&cache] {
-        MediaLock::Target target;
-        target.lockable = &cache;
-        target.object = &cache;
-        return target;
-    });
-    exporter.setRenderServer(&cache);
+    const auto image = jpeg("harbour.jpeg");
     exporter.setSaveDialogRunner([this](const QList<MediaItemPtr>&, ImageSaveOptions& options) {
         options = toOut(3);
         options.destination.setDestinationPath(source);
         return true;
     });
-    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
-    ASSERT_TRUE(exporter.exportItems({image}, false));
-    EXPECT_EQ(exporter.lockedFolder(), source);
-    const bool ended = waitFor([&] { return finished.count() > 0; }, 60000);
-    if (!ended)
-        exporter.OnCancelExport();
-    exporter.setRenderServer(&server);
-    cache.shutdown();
-    MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, {});
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(endsOnTheRealCache([&] { return exporter.exportItems({image}, false); },
+                                   [&] { EXPECT_EQ(exporter.lockedFolder(), source); }));
     QProcess identify;
     identify.start("identify", {"-format", "%m %w %h", source + "harbour.jpg"});
     ASSERT_TRUE(identify.waitForFinished(60000));
@@ -611,42 +625,13 @@ TEST_F(ExportRun, AnExternalEditorWriteBackLocksItsFolderAndEnds)
 {
     setLaunch(Exporter::ExternalEditor, true);
     FileManager manager(FileOpImageIOWrite, nullptr);
+    const auto image = jpeg("harbour.jpg");
     const QString photo = source + "harbour.jpg";
-    QProcess convert;
-    convert.start("convert", {"-size", "64x48", "xc:#806040", "-quality", "95", photo});
-    ASSERT_TRUE(convert.waitForFinished(60000) && convert.exitCode() == 0);
     const QByteArray before = readFile(photo);
-    auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(64, 48));
-    image->setMasterId(image->id());
-    image->setFolder(source);
-    image->setFileName("harbour.jpg");
-    image->setFilePath(FilePathString(photo));
-    image->mediaFile().setHash(QUuid::createUuid());
-    image->mediaFile().setFileSize(QFileInfo(photo).size());
-
-    MediaCache::Options cacheOptions;
-    cacheOptions.workerCount = 2;
-    cacheOptions.renderThreads = 2;
-    cacheOptions.ramCacheBytes = 64LL * 1048576;
-    MediaCache cache(cacheOptions);
-    MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, [&cache] {
-        MediaLock::Target target;
-        target.lockable = &cache;
-        target.object = &cache;
-        return target;
-    });
-    exporter.setRenderServer(&cache);
-    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
-    ASSERT_TRUE(exporter.exportItems({image}, true));
-    EXPECT_TRUE(exporter.folderLocked());
-    EXPECT_EQ(exporter.lockedFolder(), source);
-    const bool ended = waitFor([&] { return finished.count() > 0; }, 60000);
-    if (!ended)
-        exporter.OnCancelExport();
-    exporter.setRenderServer(&server);
-    cache.shutdown();
-    MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, {});
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(endsOnTheRealCache([&] { return exporter.exportItems({image}, true); }, [&] {
+        EXPECT_TRUE(exporter.folderLocked());
+        EXPECT_EQ(exporter.lockedFolder(), source);
+    }));
     QProcess identify;
     identify.start("identify", {"-format", "%m %w %h", photo});
     ASSERT_TRUE(identify.waitForFinished(60000));
