@@ -333,13 +333,12 @@ bool Exporter::runBatch(const ExportBatch& planned)
         endEmptyRun(QStringLiteral("the originals are copied; nothing is rendered"));
         return true;
     }
-    if (!runRenders(planned))
-        return false;
     // The originals are copied once the last render has been written.
-    if (delegate_)
-        storedBatch_ = copies;
-    else if (!copies.copyJobs.isEmpty())
-        copyOriginals(copies);
+    storedBatch_ = copies;
+    if (!runRenders(planned)) {
+        storedBatch_.clear();
+        return false;
+    }
     return true;
 }
 
@@ -400,7 +399,7 @@ bool Exporter::runRenders(const ExportBatch& batch)
         endEmptyRun(QStringLiteral("no export run could be started"));
         return false;
     }
-    submitRenders(batch);
+    submitRenders(batch, true, [this] { copyStoredIfEnded(); });
     return true;
 }
 
@@ -460,24 +459,40 @@ bool Exporter::exportWithOptionsList(const QList<MediaItemPtr>& items, QList<Ima
     }
     pending_ = total;
     done_ = 0;
-    for (int i = 0; i < batches.size() && delegate_; ++i) {
+    storedBatch_ = copies;
+    submitEntries(batches, optionsList, 0);
+    return true;
+}
+
+void Exporter::submitEntries(const QList<ExportBatch>& batches, const QList<ImageSaveOptions>& optionsList, int from)
+{
+    for (int i = from; i < batches.size() && delegate_; ++i) {
         options_ = optionsList.at(i);
-        if (!batches.at(i).renderJobs.isEmpty())
-            submitRenders(batches.at(i), i == batches.size() - 1);
+        if (batches.at(i).renderJobs.isEmpty())
+            continue;
         // The next entry may write to another folder: each takes the lock
         // for its own submission.
-        if (hasMainWindow())
-            unlockFolder();
+        submitRenders(batches.at(i), i == batches.size() - 1, [this, batches, optionsList, i] {
+            if (hasMainWindow())
+                unlockFolder();
+            submitEntries(batches, optionsList, i + 1);
+        });
+        return;
     }
     if (delegate_ && pending_ == 0)
         endEmptyRun(QStringLiteral("No files were exported."));
+    copyStoredIfEnded();
+}
+
+void Exporter::copyStoredIfEnded()
+{
     // The originals wait for the last render only while one is awaited; a
     // run whose renders were all skipped or refused has ended already.
-    if (delegate_)
-        storedBatch_ = copies;
-    else if (!copies.copyJobs.isEmpty())
-        copyOriginals(copies);
-    return true;
+    if (delegate_ || storedBatch_.copyJobs.isEmpty())
+        return;
+    const ExportBatch copies = storedBatch_;
+    storedBatch_.clear();
+    copyOriginals(copies);
 }
 
 bool Exporter::planExportJobs(const QList<MediaItemPtr>& items, QList<ImageSaveOptions>& optionsList,
@@ -635,18 +650,39 @@ bool Exporter::resolveConflicts(const QList<ImageSaveOptions>& optionsList, QLis
     return true;
 }
 
-void Exporter::submitRenders(const ExportBatch& batch, bool last)
+void Exporter::submitRenders(const ExportBatch& batch, bool last, std::function<void()> then)
 {
-    if (batch.items.size() != batch.renderJobs.size() || !delegate_)
+    if (batch.items.size() != batch.renderJobs.size() || !delegate_) {
+        if (then)
+            then();
+        return;
+    }
+    // A write-back renders from the very folder it writes to; the lock lets
+    // this run's own renders through and keeps the rest of the cache out.
+    if (hasMainWindow()) {
+        const ImageSaveOptions options = options_;
+        lockFolderThen(batch, [this, batch, last, then, options] {
+            options_ = options;
+            submitLockedRenders(batch, last);
+            if (then)
+                then();
+        });
+        return;
+    }
+    submitLockedRenders(batch, last);
+    if (then)
+        then();
+}
+
+void Exporter::submitLockedRenders(const ExportBatch& batch, bool last)
+{
+    // The run may have been cancelled while the lock was being taken.
+    if (!delegate_)
         return;
     RequestServer* const cache = server();
     if (!isAttachedTo(cache))
         attachServer(cache);
     const int mode = launchMode();
-    // A write-back renders from the very folder it writes to; the lock lets
-    // this run's own renders through and keeps the rest of the cache out.
-    if (hasMainWindow())
-        lockFolder(batch);
     const DisplayParams overlays = overlayRecord(options_, watermarkItems(options_));
     int hostMaximum = -1;
     if (mode == PluginServer && runHost_.bytesPerChannel) {
@@ -981,34 +1017,67 @@ DisplayParams Exporter::overlayRecord(const ImageSaveOptions& options, const QLi
     return record;
 }
 
-void Exporter::lockFolder(const ExportBatch& batch)
+void Exporter::lockFolderThen(const ExportBatch& batch, std::function<void()> next)
 {
-    if (folderLocked_)
+    if (folderLocked_) {
+        next();
+        return;
+    }
+    afterLock_.append(std::move(next));
+    // A lock being taken serves every call that comes meanwhile.
+    if (folderLock_)
         return;
     QString folder = options_.destination.destinationPath();
     if (folder.isEmpty() && !batch.renderJobs.isEmpty())
         folder = QFileInfo(batch.renderJobs.first().writePath).absolutePath();
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
+        runAfterLock();
         return;
-    if (!folderLock_)
-        folderLock_ = new MediaLock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget, this);
+    }
     DualFolderLockData data;
     data.sourceFolder = toFolderPath(folder);
     // The run's renders may read from the folder its files go into; the lock
     // keeps the scanner and other cache work out, not them.
     data.holderWork = static_cast<const RequestClient*>(this);
-    folderLocked_ = folderLock_->tryLock(data, kFolderLockWaitMs);
-    if (folderLocked_)
-        lockedFolder_ = data.sourceFolder;
-    else
+    folderLock_ = new MediaLock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget, this);
+    auto granted = [this, folder = data.sourceFolder] {
+        folderLocked_ = true;
+        lockedFolder_ = folder;
+        runAfterLock();
+    };
+    auto refused = [this, folder] {
         LogToConsole(QStringLiteral("Export: %1 could not be locked; exporting without the lock").arg(folder));
+        folderLock_->deleteLater();
+        folderLock_ = nullptr;
+        runAfterLock();
+    };
+    connect(folderLock_, &MediaLock::locked, this, granted);
+    connect(folderLock_, &MediaLock::lockFailed, this, refused);
+    if (!folderLock_->beginLock(data, kFolderLockWaitMs))
+        refused();
+    else if (folderLock_->state() == MediaLock::Locked)
+        granted();
+}
+
+void Exporter::runAfterLock()
+{
+    const QVector<std::function<void()>> calls = std::move(afterLock_);
+    afterLock_.clear();
+    for (const std::function<void()>& call : calls)
+        call();
+    // A run that ended meanwhile holds no lock.
+    if (!delegate_)
+        unlockFolder();
 }
 
 void Exporter::unlockFolder()
 {
     if (!folderLocked_)
         return;
-    folderLock_->tryUnlock(-1);
+    // The release is posted; nothing waits for its answer.
+    folderLock_->releaseWithoutWaiting();
+    folderLock_->deleteLater();
+    folderLock_ = nullptr;
     folderLocked_ = false;
     lockedFolder_.clear();
 }

@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 #include <atomic>
 #include <functional>
@@ -196,12 +197,24 @@ private:
     void failRun(const QString& text, bool holdUntilClosed = false);
     // The held notice of a run that wrote nothing was closed.
     void heldNoticeClosed();
-    void lockFolder(const ExportBatch& batch);
+    // With a main window, takes the lock of the batch's folder, then calls
+    // `next`; the window goes on meanwhile. A lock that cannot be had within
+    // its time is logged and the run goes on without it.
+    void lockFolderThen(const ExportBatch& batch, std::function<void()> next);
+    // The lock settled: the calls that waited for it run.
+    void runAfterLock();
     void unlockFolder();
     // Starts a run for the batch's render jobs and submits them.
     bool runRenders(const ExportBatch& batch);
-    // Submits the batch's renders; `last` ends a run that got nothing to do.
-    void submitRenders(const ExportBatch& batch, bool last = true);
+    // Submits the batch's renders once its folder is locked, then calls
+    // `then`; `last` ends a run that got nothing to do.
+    void submitRenders(const ExportBatch& batch, bool last = true, std::function<void()> then = {});
+    void submitLockedRenders(const ExportBatch& batch, bool last);
+    // Submits the options entries from `from` on, one after the other.
+    void submitEntries(const QList<ExportBatch>& batches, const QList<ImageSaveOptions>& optionsList, int from);
+    // A run that ended while its renders were being submitted copies the
+    // originals it still holds.
+    void copyStoredIfEnded();
     bool resolveConflicts(const QList<ImageSaveOptions>& optionsList, QList<ExportBatch>& batches);
     void handleRender(const QVariant& result, const QVariant& identifier);
     void startWriter(const ExportJob& job, const std::shared_ptr<BFImageBuffer>& image);
@@ -246,12 +259,13 @@ private:
     Prompter prompter_;
     Warner warner_;
     WatermarkLookup watermarkLookup_;
-    // The destination folder's lock, made on first use and kept for the
-    // exporter's life: one folder at a time, released when the run ends or,
-    // with several options entries, once each entry's renders are submitted
-    // (writes land through hidden temporaries and a rename, so the scanner
-    // never meets a half-written file).
+    // The destination folder's lock, one folder at a time, released when the
+    // run ends or, with several options entries, once each entry's renders
+    // are submitted (writes land through hidden temporaries and a rename, so
+    // the scanner never meets a half-written file). Null when none is held
+    // or being taken.
     MediaLock* folderLock_ = nullptr;
+    QVector<std::function<void()>> afterLock_;
     bool folderLocked_ = false;
     QString lockedFolder_;
 };

@@ -130,35 +130,37 @@ bool MediaLock::tryLock(const DualFolderLockData& d)
     return tryLock(d, -1);
 }
 
-bool MediaLock::tryLock(const DualFolderLockData& d, int timeout)
+bool MediaLock::postLockRequests(const DualFolderLockData& d)
 {
-    if (state_ != Idle)
-        return false;
     if (QThread::currentThread() != thread()) {
         // The answers arrive on the lock's thread; waiting elsewhere never ends.
-        LogToConsole(QStringLiteral("MediaLock::tryLock: called outside the thread of the lock"));
+        LogToConsole(QStringLiteral("MediaLock: locking called outside the thread of the lock"));
         return false;
     }
     state_ = Locking;
     refused_ = false;
-    {
-        QMutexLocker locker(&mutex_);
-        if (entries_.isEmpty()) {
-            state_ = Locked;
-            return true;
-        }
-        for (int i = 0; i < entries_.size(); ++i) {
-            waitingWatchers_[i] = entries_[i].watcher;
-            settledWatchers_[i] = nullptr;
-        }
-        for (int i = 0; i < entries_.size(); ++i) {
-            auto ticket = std::make_shared<LockTicket<DualFolderLockData>>();
-            ticket->data = d;
-            QCoreApplication::postEvent(entries_[i].target.lockable->locker, new LockRequest(ticket, LockRequest::LockKind));
-            entries_[i].watcher->attach(ticket);
-        }
+    QMutexLocker locker(&mutex_);
+    if (entries_.isEmpty()) {
+        state_ = Locked;
+        return true;
     }
+    for (int i = 0; i < entries_.size(); ++i) {
+        waitingWatchers_[i] = entries_[i].watcher;
+        settledWatchers_[i] = nullptr;
+    }
+    for (int i = 0; i < entries_.size(); ++i) {
+        auto ticket = std::make_shared<LockTicket<DualFolderLockData>>();
+        ticket->data = d;
+        QCoreApplication::postEvent(entries_[i].target.lockable->locker, new LockRequest(ticket, LockRequest::LockKind));
+        entries_[i].watcher->attach(ticket);
+    }
+    return true;
+}
 
+bool MediaLock::tryLock(const DualFolderLockData& d, int timeout)
+{
+    if (state_ != Idle || !postLockRequests(d))
+        return false;
     if (wait(Locked, timeout))
         return true;
 
@@ -169,6 +171,40 @@ bool MediaLock::tryLock(const DualFolderLockData& d, int timeout)
     postReleases();
     state_ = Idle;
     return false;
+}
+
+bool MediaLock::beginLock(const DualFolderLockData& d, int timeout)
+{
+    if (state_ != Idle || !postLockRequests(d))
+        return false;
+    if (state_ == Locked)
+        return true;
+    begun_ = true;
+    begunData_ = d;
+    if (timeout >= 0) {
+        if (!begunTimer_) {
+            begunTimer_ = new QTimer(this);
+            begunTimer_->setSingleShot(true);
+            connect(begunTimer_, &QTimer::timeout, this,
+                    [this] { failBegunLock(QStringLiteral("Lock failed with timeout")); });
+        }
+        begunTimer_->start(timeout);
+    }
+    return true;
+}
+
+void MediaLock::failBegunLock(const QString& why)
+{
+    if (!begun_ || state_ != Locking)
+        return;
+    begun_ = false;
+    if (begunTimer_)
+        begunTimer_->stop();
+    LogToConsole(QStringLiteral("MediaLock::beginLock: %1 src: %2 dst: %3")
+                     .arg(why, begunData_.sourceFolder, begunData_.destinationFolder));
+    postReleases();
+    state_ = Idle;
+    emit lockFailed();
 }
 
 bool MediaLock::tryUnlock()
@@ -204,6 +240,14 @@ bool MediaLock::tryUnlock(int timeout)
         return true;
     LogToConsole(QStringLiteral("MediaLock::tryUnlock: Unlock failed with timeout."));
     return false;
+}
+
+void MediaLock::releaseWithoutWaiting()
+{
+    if (state_ != Locked)
+        return;
+    postReleases();
+    state_ = Idle;
 }
 
 void MediaLock::lock(const DualFolderLockData&)
@@ -290,8 +334,10 @@ bool MediaLock::settleWatcher(Watcher* watcher, State during, State reached)
 
 void MediaLock::watcherLocked(Watcher* watcher)
 {
-    if (settleWatcher(watcher, Locking, Locked))
-        emit locked();
+    if (!settleWatcher(watcher, Locking, Locked))
+        return;
+    endBegunLock();
+    emit locked();
 }
 
 void MediaLock::watcherLockFailed(Watcher* watcher)
@@ -304,6 +350,7 @@ void MediaLock::watcherLockFailed(Watcher* watcher)
     // One refusal ends the wait; nothing would ever confirm this request.
     refused_ = true;
     stopWaiting();
+    failBegunLock(QStringLiteral("Lock refused"));
 }
 
 void MediaLock::watcherUnlocked(Watcher* watcher)
@@ -332,9 +379,10 @@ void MediaLock::checkSettled()
         return;
     reached_ = true;
     stopWaiting();
-    if (nowLocked)
+    if (nowLocked) {
+        endBegunLock();
         emit locked();
-    else
+    } else
         emit unlocked();
 }
 
@@ -362,6 +410,13 @@ void MediaLock::targetDestroyed(QObject* object)
     for (Watcher* watcher : qAsConst(dropped))
         watcher->deleteLater();
     QMetaObject::invokeMethod(this, [this] { checkSettled(); }, Qt::QueuedConnection);
+}
+
+void MediaLock::endBegunLock()
+{
+    begun_ = false;
+    if (begunTimer_)
+        begunTimer_->stop();
 }
 
 void MediaLock::postReleases()

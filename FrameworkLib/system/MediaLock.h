@@ -16,6 +16,7 @@ class Lockable;
 template <class LockData>
 class LockWatcher;
 class QEventLoop;
+class QTimer;
 
 // Locks a source and destination folder pair on every lockable target that
 // holds media (the file reconciler, the media cache), so those threads keep
@@ -86,11 +87,19 @@ public slots:
     // granted (the lock is idle again).
     bool tryLock(const DualFolderLockData& d, int timeout);
     bool tryLock(const DualFolderLockData& d);
+    // Starts taking the lock and returns without waiting: locked() follows,
+    // or lockFailed() on a refusal or the time limit, after releasing what
+    // was granted. False at once unless idle. A lock without targets is
+    // locked on return, and no signal follows.
+    bool beginLock(const DualFolderLockData& d, int timeout);
     // True when every target released the pair within the limit. False at
     // once unless locked; on the time limit the lock stays unlocking and
     // becomes idle when the confirmations arrive.
     bool tryUnlock(int timeout);
     bool tryUnlock();
+    // Gives the folders back without waiting for the answers: the lock is
+    // idle at once. Nothing unless locked.
+    void releaseWithoutWaiting();
     // Present for the signal-slot interface; they do nothing.
     void lock(const DualFolderLockData& d);
     void unlock();
@@ -115,7 +124,12 @@ private:
     // Marks the watcher's answer; true when it was the last one awaited, in
     // which case the state has moved from `during` to `reached`.
     bool settleWatcher(Watcher* watcher, State during, State reached);
+    // Posts the lock requests; false when called off the lock's thread.
+    bool postLockRequests(const DualFolderLockData& d);
     bool wait(int wantedState, int timeout);
+    // Ends a lock begun without waiting, as refused or timed out.
+    void failBegunLock(const QString& why);
+    void endBegunLock();
     void stopWaiting();
     // Posts an unlock of every target's current ticket; nothing waits for it.
     void postReleases();
@@ -132,4 +146,8 @@ private:
     bool reached_ = false;
     bool refused_ = false;
     QEventLoop* waitLoop_ = nullptr;
+    // Set while a lock begun without waiting is being taken.
+    QTimer* begunTimer_ = nullptr;
+    bool begun_ = false;
+    DualFolderLockData begunData_;
 };

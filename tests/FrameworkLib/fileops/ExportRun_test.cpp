@@ -15,6 +15,7 @@
 #include "ImageMediaItem.h"
 #include "MediaCache.h"
 #include "MediaCacheRequest.h"
+#include "FakeLockTarget.h"
 #include "MediaLock.h"
 #include "ProgressAbortDelegate.h"
 #include "RecordingRenderServer.h"
@@ -31,6 +32,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -522,6 +524,34 @@ TEST_F(ExportRun, EachOptionsEntryHoldsItsFolderLockOnlyWhileItsRendersAreSubmit
     EXPECT_EQ(finished.count(), 1);
 }
 
+// While the folder's lock waits for the cache to leave the folder, the
+// window goes on: the export returns at once and its renders go out once the
+// lock is granted.
+TEST_F(ExportRun, TheWindowGoesOnWhileTheFolderLockIsAwaited)
+{
+    FakeTargetThread busyCache(false, FakeLockTarget::HoldLocks);
+    MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, [&] { return busyCache.target()->target(); });
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    ASSERT_TRUE(exporter.exportWithOptionsList({item("shot.png")}, {toOut(3)}));
+    EXPECT_TRUE(exporter.isExporting());
+    ASSERT_TRUE(waitFor([&] { return busyCache.target()->lockCalls == 1; }));
+    bool windowRan = false;
+    QTimer::singleShot(0, [&] { windowRan = true; });
+    EXPECT_TRUE(waitFor([&] { return windowRan; }));
+    EXPECT_TRUE(server.submitted.isEmpty());
+    EXPECT_FALSE(exporter.folderLocked());
+
+    busyCache.target()->confirmHeld();
+    ASSERT_TRUE(waitFor([&] { return server.submitted.size() == 1; }));
+    EXPECT_EQ(server.writePath(0), out + "/shot.jpg");
+    server.deliver(0, RecordingRenderServer::greyImage(16, 12));
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+    EXPECT_TRUE(QFileInfo::exists(out + "/shot.jpg"));
+    EXPECT_FALSE(exporter.folderLocked());
+    EXPECT_TRUE(waitFor([&] { return busyCache.target()->unlockCalls == 1 && busyCache.target()->lockerIdle(); }));
+    MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, {});
+}
+
 // A quick export with a rendered entry and an original-format entry: when no
 // render goes out (every target is skipped, or the cache refuses them all),
 // the raw original is still copied at once and the run ends once.
@@ -558,10 +588,10 @@ TEST_F(ExportRun, OriginalsAreCopiedAtOnceWhenNoRenderOfTheListGoesOut)
         original.destination.setDestinationPath(originals);
         QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
         ASSERT_TRUE(exporter.exportWithOptionsList({raw}, {rendered, original}));
-        EXPECT_TRUE(recording.submitted.isEmpty());
-        EXPECT_EQ(refusing.refused, refuse ? 1 : 0);
         ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(originals + "/IMG_1.dng"); }, 30000));
         ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 30000));
+        EXPECT_TRUE(recording.submitted.isEmpty());
+        EXPECT_EQ(refusing.refused, refuse ? 1 : 0);
         EXPECT_EQ(readFile(originals + "/IMG_1.dng"), readFile(raw->filePath()));
         if (!refuse) {
             EXPECT_EQ(readFile(jpegs + "/IMG_1.jpg"), "there before");
@@ -585,7 +615,10 @@ TEST_F(ExportRun, AnExportIntoItsOwnFolderIsRenderedUnderItsLockAndEnds)
         return true;
     });
     ASSERT_TRUE(endsOnTheRealCache([&] { return exporter.exportItems({image}, false); },
-                                   [&] { EXPECT_EQ(exporter.lockedFolder(), source); }));
+                                   [&] {
+                                       ASSERT_TRUE(waitFor([&] { return exporter.folderLocked(); }));
+                                       EXPECT_EQ(exporter.lockedFolder(), source);
+                                   }));
     QProcess identify;
     identify.start("identify", {"-format", "%m %w %h", source + "harbour.jpg"});
     ASSERT_TRUE(identify.waitForFinished(60000));
@@ -629,7 +662,7 @@ TEST_F(ExportRun, AnExternalEditorWriteBackLocksItsFolderAndEnds)
     const QString photo = source + "harbour.jpg";
     const QByteArray before = readFile(photo);
     ASSERT_TRUE(endsOnTheRealCache([&] { return exporter.exportItems({image}, true); }, [&] {
-        EXPECT_TRUE(exporter.folderLocked());
+        ASSERT_TRUE(waitFor([&] { return exporter.folderLocked(); }));
         EXPECT_EQ(exporter.lockedFolder(), source);
     }));
     QProcess identify;
@@ -746,7 +779,7 @@ TEST_F(ExportRun, OneItemToAPathCopiesARawOriginalAtOnceAndRendersAJpeg)
     EXPECT_EQ(readFile(out + "/copy.dng"), readFile(raw->filePath()));
 
     ASSERT_TRUE(exporter.exportItemToPath(item("shot.jpg"), out + "/shot.tif"));
-    ASSERT_EQ(server.submitted.size(), 1);
+    ASSERT_TRUE(waitFor([&] { return server.submitted.size() == 1; }));
     EXPECT_EQ(server.writePath(0), out + "/shot.tif");
     exporter.OnCancelExport();
 }

@@ -164,6 +164,43 @@ TEST(MediaLockTest, TimedOutLockLeavesNothingLocked)
     EXPECT_TRUE(lock.tryUnlock(-1));
 }
 
+// A lock begun without waiting returns at once and reports by signal: a
+// grant that comes later, the time limit (what was granted meanwhile is given
+// back) and a refusal by a target that holds the folder already.
+TEST(MediaLockTest, ABegunLockReportsItsGrantTimeLimitOrRefusalBySignal)
+{
+    FakeTargetThread slow(true, FakeLockTarget::HoldLocks);
+    MediaLock lock({slow.target()->target()});
+    QSignalSpy locked(&lock, &MediaLock::locked);
+    QSignalSpy failed(&lock, &MediaLock::lockFailed);
+
+    ASSERT_TRUE(lock.beginLock(folder("/A/"), -1));
+    EXPECT_EQ(lock.state(), MediaLock::Locking);
+    EXPECT_FALSE(lock.beginLock(folder("/B/"), -1));
+    EXPECT_TRUE(waitUntil([&] { return slow.target()->lockCalls == 1; }));
+    slow.target()->confirmHeld();
+    ASSERT_TRUE(waitUntil([&] { return locked.count() == 1; }));
+    EXPECT_EQ(lock.state(), MediaLock::Locked);
+    lock.releaseWithoutWaiting();
+    EXPECT_EQ(lock.state(), MediaLock::Idle);
+    EXPECT_TRUE(waitUntil([&] { return slow.target()->unlockCalls == 1 && slow.target()->lockerIdle(); }));
+
+    ASSERT_TRUE(lock.beginLock(folder("/A/"), 50));
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
+    EXPECT_EQ(lock.state(), MediaLock::Idle);
+    slow.target()->confirmHeld();
+    EXPECT_TRUE(waitUntil([&] { return slow.target()->unlockCalls == 2 && slow.target()->lockerIdle(); }));
+    EXPECT_EQ(locked.count(), 1);
+
+    slow.target()->setMode(FakeLockTarget::ConfirmAtOnce);
+    MediaLock holder({slow.target()->target()});
+    ASSERT_TRUE(holder.tryLock(folder("/A/"), -1));
+    ASSERT_TRUE(lock.beginLock(folder("/A/"), -1));
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 2; }));
+    EXPECT_EQ(lock.state(), MediaLock::Idle);
+    EXPECT_EQ(locked.count(), 1);
+}
+
 TEST(MediaLockTest, ZeroTimeoutDoesNotWaitAndReleasesWhatWasRequested)
 {
     FakeTargetThread reconciler(true);
