@@ -90,12 +90,9 @@ CommandLine CommandLine::Parse(QStringList const& arguments)
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
             line.helpRequested = true;
         else if (argument.startsWith(QLatin1String("-f:")))
-        {
-            // The image named with its option is taken as a plain one.
-            QString const why = line.addPath(argument.mid(3));
-            if (!why.isEmpty())
-                return reject(why);
-        }
+            // Taken as it stands: an image that cannot be read is named when
+            // it is loaded.
+            line.files.append(argument.mid(3));
         else if (argument.startsWith(QLatin1String("-s:")))
             line.settingsFiles.append(argument.mid(3));
         else if (argument.startsWith(QLatin1String("-no-ui")))
@@ -112,14 +109,13 @@ CommandLine CommandLine::Parse(QStringList const& arguments)
         {
             bool ok = false;
             line.clientPid = argument.mid(11).toInt(&ok, 10);
+            // Process ids 0 and below name process groups: the peer's death
+            // would never be seen.
             if (!ok || line.clientPid <= 0)
                 return reject(QStringLiteral("-clientpid: needs a decimal process id, not '%1'").arg(argument.mid(11)));
             line.uiEnabled = false;
             line.serverMode = true;
         }
-        else if (argument.startsWith(QLatin1Char('-')))
-            return reject(QStringLiteral("unknown option '%1' (a file whose name starts with '-' is given as ./%1)")
-                              .arg(argument));
         else
         {
             QString const why = line.addPath(argument);
@@ -129,7 +125,9 @@ CommandLine CommandLine::Parse(QStringList const& arguments)
     }
     if (line.helpRequested)
         return line;
-    // The server talks to one plug-in: its channel and its process together.
+    // The server talks to one plug-in over a channel named for it, and
+    // watches that one process: a channel without a process (or one without
+    // a name) would serve nobody, or whoever opened it, for ever.
     if (line.serverMode && (line.channelName.isEmpty() || line.clientPid == 0))
         return reject(line.channelName.isEmpty() ? QStringLiteral("-clientpid: needs -server:CHANNEL beside it")
                                                  : QStringLiteral("-server: needs -clientpid:PID beside it"));

@@ -5,11 +5,11 @@
 
 namespace amplon {
 
-// Amplon 3's command line: "-f:" image paths (taken as plain ones), "-s:"
+// Amplon 3's command line: "-f:" image paths (taken untested), "-s:"
 // settings files, "-no-ui", "-server:" channel with its "-clientpid:" peer
 // process, "--help" (or "-h"), and plain paths of JPEG and TIFF files or of
-// folders (their JPEG files, sub-folders included). Any other argument that starts with
-// "-" is refused; a file named so is given as "./-name.jpg". Qt's own
+// folders (their JPEG files, sub-folders included), which must exist. Any
+// other argument, also one that starts with "-", is such a path. Qt's own
 // options are gone from the list before it is parsed.
 class CommandLine
 {

@@ -121,7 +121,7 @@ TEST(AmplonProgram, ExitCodes)
     {
         QStringList arguments;
         int status;
-        char const* says;
+        QString says;
     } const cases[] = {
         {{"-server:"}, 2, "usage: amplon3"},
         {{"-clientpid:12a"}, 2, "usage: amplon3"},
@@ -129,23 +129,24 @@ TEST(AmplonProgram, ExitCodes)
         {{png}, 2, "wrong file format"},
         {{"-no-ui"}, 3, "nothing to do without a window"},
         {{"-s:" + home.filePath("none.r1o"), png.chopped(3) + "jpg"}, 2, "could not be read"},
-        // An option of none of the forms, also when a file bears its name;
-        // a server's channel needs its peer's process.
-        {{"-dash.jpg"}, 2, "unknown option '-dash.jpg'"},
-        {{"--version"}, 2, "unknown option '--version'"},
+        // Text of none of the forms is a path, which must exist, also when
+        // it starts with "-"; a server's channel needs its peer's process.
+        {{"--version"}, 2, "no such file or folder: --version"},
+        {{"-bad.jpg"}, 1, "Unable to load '-bad.jpg'"},
         {{"-server:abc"}, 2, "-server: needs -clientpid:PID"},
         {{"-clientpid:42"}, 2, "-clientpid: needs -server:CHANNEL"},
-        // An image named with -f: is refused as a plain path is.
-        {{"-f:" + home.filePath("missing.jpg")}, 2, "no such file or folder"},
-        {{"-f:" + png}, 2, "wrong file format"},
+        // An image named with -f: is taken as it stands: its load names it.
+        {{"-f:" + home.filePath("missing.jpg")}, 1,
+         "Unable to load '" + home.filePath("missing.jpg") + "': Please check the filename and permissions."},
+        {{"-f:" + png}, 1, "Unable to load '" + png + "': Unsupported image format."},
         // Images that none of them can be read: the batch saved nothing.
         {{home.filePath("garbage.jpg")}, 1, "None of the images could be read"},
         {{home.filePath("cut.jpg")}, 1, "None of the images could be read"},
         {{home.filePath("garbage.jpg"), home.filePath("cut.jpg")}, 1, "None of the images could be read"},
     };
-    RunTool("convert", {"-size", "4x4", "xc:red", home.filePath("-dash.jpg")});
+    for (char const* name : {"garbage.jpg", "-bad.jpg"})
     {
-        QFile garbage(home.filePath("garbage.jpg"));
+        QFile garbage(home.filePath(name));
         ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
         garbage.write("not a picture");
     }
@@ -193,7 +194,7 @@ TEST(AmplonProgram, WithoutADisplayOnlyAWindowIsRefused)
         {{"-no-ui"}, 3, "nothing to do without a window"},
         {{"-no-ui", photo}, 3, "nothing to do without a window"},
         {{"--help"}, 0, ""},
-        {{"-x"}, 2, "unknown option '-x'"},
+        {{"-x"}, 2, "no such file or folder: -x"},
         {{home.filePath("missing.jpg")}, 2, "no such file or folder"},
         {{}, 2, "no display"},
         {{photo}, 2, "xvfb-run -a amplon3"},

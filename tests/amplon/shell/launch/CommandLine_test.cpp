@@ -40,22 +40,23 @@ TEST(CommandLine, ModesRejectionsAndFiles)
         {{a, "-clientpid:12a"}, false, false, true, {a}, {}},
         {{a, dir.filePath("missing.jpg")}, false, false, true, {a}, {}},
         {{"-server:abc", "-clientpid:42", "-f:" + a}, true, true, false, {a}, {}},
-        // An image named with -f: is taken as a plain path is.
-        {{"-f:" + dir.filePath("missing.jpg")}, false, false, true, {}, {}},
-        {{"-f:" + png}, false, false, true, {}, "photo.png\n"},
+        // An image named with -f: is taken untested (its load names it).
+        {{"-f:" + dir.filePath("missing.jpg")}, true, false, true, {dir.filePath("missing.jpg")}, {}},
+        {{"-f:" + png, "-f:"}, true, false, true, {png, ""}, {}},
         {{tif}, true, false, true, {tif}, {}},
         {{png, a}, true, false, true, {a}, "photo.png\n"},
         {{png}, false, false, true, {}, "photo.png\n"},
         {{"-s:1", "-s:2", a, tif}, true, false, true, {a, tif}, {}},
         {{"-s:1", "-s:2", a}, false, false, true, {a}, {}},
         {{"-s:1", a, tif, a}, true, false, true, {a, tif, a}, {}},
-        // None of the forms, though a file of that name may exist (it is
-        // given as ./-name); a channel and a process only together.
-        {{"-dash.jpg"}, false, false, true, {}, {}},
+        // Any other text is a path, also one that starts with "-" (below);
+        // it must exist. A channel and a process only together, the process one
+        // of its own (0 and below name process groups).
         {{a, "--version"}, false, false, true, {a}, {}},
         {{"-server:abc"}, false, true, false, {}, {}},
         {{"-clientpid:42"}, false, true, false, {}, {}},
         {{"-server:abc", "-clientpid:0"}, false, true, false, {}, {}},
+        {{"-server:abc", "-clientpid:-7"}, false, true, false, {}, {}},
     };
     for (auto const& c : cases)
     {
@@ -79,7 +80,8 @@ TEST(CommandLine, ModesRejectionsAndFiles)
     QString const before = QDir::currentPath();
     QDir::setCurrent(dir.path());
     Touch(dir.filePath("-dash.jpg"));
-    EXPECT_EQ(CommandLine::Parse({"./-dash.jpg"}).files, QStringList{"./-dash.jpg"});
+    for (char const* dash : {"-dash.jpg", "./-dash.jpg"})
+        EXPECT_EQ(CommandLine::Parse({dash}).files, QStringList{dash});
     QDir::setCurrent(before);
     CommandLine const server = CommandLine::Parse({"-server:abc", "-clientpid:42"});
     EXPECT_EQ(server.channelName, QStringLiteral("abc"));
