@@ -3,11 +3,14 @@
 #include <QDebug>
 #include <QFileOpenEvent>
 #include <QMetaType>
+#include <QProcess>
+#include <QSharedMemory>
 #include <QTimer>
 
 #include <cstdio>
 
 #include "DiskBatch.h"
+#include "FileHandOver.h"
 #include "FilterWindow.h"
 #include "GeneralFilter.h"
 #include "RemoteHostAdapter.h"
@@ -80,6 +83,9 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv, boo
 
 StandaloneHostApplication::~StandaloneHostApplication()
 {
+    endHandOver();
+    // The window first: its preview's jobs read the adapter's pixels until
+    // the window stops them.
     mainWindow.reset();
     destroyGeneralFilter(filter.release());
     adapter.reset();
@@ -120,6 +126,20 @@ void StandaloneHostApplication::startAsServer()
 
 void StandaloneHostApplication::startAsStandAlone()
 {
+    if (line.settingsFiles.isEmpty() && line.uiEnabled)
+    {
+        // A window already open takes this start's images; this run ends.
+        if (!line.files.isEmpty() && FileHandOver::give(line.files))
+        {
+            std::fprintf(stdout, "amplon3: the images went to the Amplon 3 window already open\n");
+            std::fflush(stdout);
+            quit();
+            return;
+        }
+        handOverSegment = FileHandOver::claim();
+        connect(&clientCheckTimer, &QTimer::timeout, this, &StandaloneHostApplication::CheckForClients);
+        clientCheckTimer.start(1000);
+    }
     auto* standalone = new StandaloneHostAdapter;
     adapter.reset(standalone);
     filter.reset(createGeneralFilter(adapter.get(), 0));
@@ -177,6 +197,39 @@ void StandaloneHostApplication::doCommandLineProcessing()
          3);
 }
 
+void StandaloneHostApplication::CheckForClients()
+{
+    if (!handOverSegment || !adapter)
+        return;
+    QStringList paths;
+    if (!FileHandOver::take(*handOverSegment, paths) || paths.isEmpty())
+        return;
+    adapter->addFiles(paths);
+    // The images were opened from elsewhere: the window they went to comes
+    // forward.
+    QWidget* window = activeWindow();
+    if (!window)
+        window = mainWindow.get();
+    if (window)
+    {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void StandaloneHostApplication::endHandOver()
+{
+    clientCheckTimer.stop();
+    if (!handOverSegment)
+        return;
+    QStringList const late = FileHandOver::release(*handOverSegment);
+    handOverSegment.reset();
+    // Handed over after the last look: their start has ended, so they open
+    // in a run of their own.
+    if (!late.isEmpty() && !QProcess::startDetached(applicationFilePath(), late))
+        qWarning().noquote() << "Images handed over as the window closed could not be opened:" << late.join(", ");
+}
+
 void StandaloneHostApplication::RunUI()
 {
     if (!filter)
@@ -225,6 +278,8 @@ void StandaloneHostApplication::onMainWindowClose()
     // Reached through a queued call, never inside the window's own signal.
     mainWindow->hide();
     mainWindow.reset();
+    if (!line.serverMode)
+        endHandOver();
     if (failed)
         QCoreApplication::exit(1);
     else if (cancelled)

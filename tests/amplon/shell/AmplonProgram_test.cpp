@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QFile>
 #include <QSettings>
+#include <QSharedMemory>
 #include <QPoint>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,10 +21,13 @@
 #include "SettingsFile.h"
 #include "StandaloneHostAdapter.h"
 
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileHandOver.h"
+#include "HandOverProbe.h"
 #include "ShellTestFiles.h"
 #include "XvfbServer.h"
 
@@ -239,6 +243,113 @@ TEST(AmplonProgram, OpenEnlargeTwiceAndSaveUnderARealXServer)
     ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
     EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
     EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("640 480"));
+}
+
+namespace {
+
+// Waits up to 30 s for done (it is looked at every 50 ms).
+bool WaitUntil(std::function<bool()> const& done)
+{
+    for (int i = 0; i < 600; ++i)
+    {
+        if (done())
+            return true;
+        QThread::msleep(50);
+    }
+    return done();
+}
+
+// The segment through which later starts in home hand their images to the
+// window open there, once it exists.
+bool AttachHandOver(QSharedMemory& segment, QString const& home)
+{
+    segment.setKey(amplon::FileHandOver::key(home));
+    return WaitUntil([&] { return segment.attach(); }) && segment.size() >= kHandOverSize;
+}
+
+} // namespace
+
+// A photograph opened while the program's window is up (a second start of
+// the user's, in the same home): that start hands it over and ends with 0,
+// the window takes it within a second, and OK (Alt+O) enlarges both.
+TEST(AmplonProgram, ALaterStartHandsItsPhotographToTheOpenWindowUnderARealXServer)
+{
+    XvfbServer server({{1024, 768}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const first = home.filePath("first.jpg"), second = home.filePath("second.jpg");
+    RunTool("convert", {"-size", "320x240", "plasma:", first});
+    RunTool("convert", {"-size", "240x320", "gradient:red-blue", second});
+    QProcess window;
+    ASSERT_TRUE(StartUnder(server, window, home.path(), {first}));
+    QProcess tool;
+    ASSERT_TRUE(FocusProgramWindow(tool, window, server.display()));
+    QSharedMemory segment;
+    ASSERT_TRUE(AttachHandOver(segment, home.path()));
+    EXPECT_EQ(SegmentOwner(segment), static_cast<quint32>(window.processId()));
+
+    // Named from its own folder: the window gets the whole path.
+    QProcess later;
+    later.setWorkingDirectory(home.path());
+    ASSERT_TRUE(StartUnder(server, later, home.path(), {"second.jpg"}));
+    ASSERT_TRUE(later.waitForFinished(30000));
+    EXPECT_EQ(later.exitCode(), 0) << QString::fromLocal8Bit(later.readAllStandardError()).toStdString();
+    EXPECT_TRUE(later.readAllStandardOutput().contains("the images went to the Amplon 3 window already open"));
+    EXPECT_TRUE(WaitUntil([&] { return SegmentCount(segment) == 0; }));
+    EXPECT_EQ(window.state(), QProcess::Running);
+
+    ASSERT_TRUE(FocusProgramWindow(tool, window, server.display()));
+    tool.start("xdotool", {"key", "alt+o"});
+    ASSERT_TRUE(tool.waitForFinished(10000));
+    ASSERT_TRUE(window.waitForFinished(60000)) << "amplon3 did not end after OK";
+    EXPECT_EQ(window.exitCode(), 0) << QString::fromLocal8Bit(window.readAllStandardError()).toStdString();
+    EXPECT_TRUE(QFile::exists(home.filePath("first_enlarged.jpg")));
+    EXPECT_TRUE(QFile::exists(home.filePath("second_enlarged.jpg")));
+    // The window gave the segment up as it closed: a start now opens its own.
+    EXPECT_EQ(SegmentOwner(segment), 0u);
+}
+
+// The window's segment outlives a run that was killed: the next start does
+// not hand its photograph to it but opens its own window, which takes the
+// segment over. A damaged list in the segment is dropped and the window
+// goes on taking images.
+TEST(AmplonProgram, AStartAfterAKilledWindowOpensItsOwnAndADamagedListIsDropped)
+{
+    QTemporaryDir home;
+    for (char const* name : {"a.jpg", "b.jpg", "c.jpg"})
+        RunTool("convert", {"-size", "16x16", "xc:red", home.filePath(name)});
+    auto start = [&home](QProcess& program, QString const& photo) {
+        program.setProcessEnvironment(ProgramEnvironment(home.path(), "offscreen"));
+        program.setWorkingDirectory(home.path());
+        program.start(AMPLON3_PROGRAM, {home.filePath(photo)});
+        return program.waitForStarted();
+    };
+    QProcess killed;
+    ASSERT_TRUE(start(killed, "a.jpg"));
+    QSharedMemory segment;
+    ASSERT_TRUE(AttachHandOver(segment, home.path()));
+    ASSERT_TRUE(WaitUntil([&] { return SegmentOwner(segment) == static_cast<quint32>(killed.processId()); }));
+    killed.kill();
+    killed.waitForFinished();
+
+    QProcess window;
+    ASSERT_TRUE(start(window, "b.jpg"));
+    ASSERT_TRUE(WaitUntil([&] { return SegmentOwner(segment) == static_cast<quint32>(window.processId()); }))
+        << QString::fromLocal8Bit(window.readAllStandardError()).toStdString();
+
+    // A count of 4000 million paths.
+    WriteIntoSegment(segment, QByteArray("\xee\x6b\x28\x00", 4));
+    EXPECT_TRUE(WaitUntil([&] { return SegmentCount(segment) == 0; }));
+    QProcess later;
+    ASSERT_TRUE(start(later, "c.jpg"));
+    ASSERT_TRUE(later.waitForFinished(30000));
+    EXPECT_EQ(later.exitCode(), 0) << QString::fromLocal8Bit(later.readAllStandardError()).toStdString();
+    EXPECT_TRUE(later.readAllStandardOutput().contains("the images went to the Amplon 3 window already open"));
+    EXPECT_TRUE(WaitUntil([&] { return SegmentCount(segment) == 0; }));
+    EXPECT_EQ(window.state(), QProcess::Running)
+        << QString::fromLocal8Bit(window.readAllStandardError()).toStdString();
+    window.kill();
+    window.waitForFinished();
 }
 
 namespace {
