@@ -280,12 +280,14 @@ void StandaloneHostApplication::onMainWindowClose()
     mainWindow.reset();
     if (!line.serverMode)
         endHandOver();
-    if (failed)
-        QCoreApplication::exit(1);
-    else if (cancelled)
+    if (cancelled)
         emit filterDialogCanceled();
     else
         emit filterDialogAccepted();
+    // The cancel's quit() would end the run with 0: its status says it
+    // failed.
+    if (failed)
+        QCoreApplication::exit(1);
 }
 
 void StandaloneHostApplication::RenderFilesToDisk(QList<int> filesToRender)
