@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 namespace amplon {
@@ -76,9 +78,21 @@ void WriteList(QSharedMemory& segment, QByteArray const& bytes)
     std::memcpy(Data(segment), bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+// Only a segment of this user's that nobody else may read or write is
+// trusted: paths in it are opened, and saved beside, as the user.
+bool IsPrivate(QSharedMemory const& segment)
+{
+    key_t const systemKey = ::ftok(QFile::encodeName(segment.nativeKey()).constData(), 'Q');
+    int const id = systemKey == -1 ? -1 : ::shmget(systemKey, 0, 0);
+    struct shmid_ds status;
+    if (id == -1 || ::shmctl(id, IPC_STAT, &status) != 0)
+        return false;
+    return status.shm_perm.uid == ::getuid() && (status.shm_perm.mode & 077) == 0;
+}
+
 bool Usable(QSharedMemory const& segment)
 {
-    return segment.isAttached() && segment.size() >= FileHandOver::kSegmentSize;
+    return segment.isAttached() && segment.size() >= FileHandOver::kSegmentSize && IsPrivate(segment);
 }
 
 } // namespace
@@ -115,13 +129,17 @@ bool FileHandOver::readList(QByteArray const& bytes, QStringList& paths)
 std::unique_ptr<QSharedMemory> FileHandOver::claim()
 {
     auto segment = std::make_unique<QSharedMemory>(key());
-    if (!segment->create(kSegmentSize))
+    if (!segment->create(kSegmentSize) &&
+        (segment->error() != QSharedMemory::AlreadyExists || !segment->attach()))
     {
-        if (segment->error() != QSharedMemory::AlreadyExists || !segment->attach() || !Usable(*segment))
-        {
-            qWarning().noquote() << "Images of later starts cannot come to this window:" << segment->errorString();
-            return nullptr;
-        }
+        qWarning().noquote() << "Images of later starts cannot come to this window:" << segment->errorString();
+        return nullptr;
+    }
+    if (!Usable(*segment))
+    {
+        qWarning().noquote() << "Images of later starts cannot come to this window: the segment" << segment->key()
+                             << "is not this user's alone";
+        return nullptr;
     }
     if (!segment->lock())
     {

@@ -3,10 +3,14 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSharedMemory>
 
 #include <cstring>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include "FileHandOver.h"
 #include "HandOverProbe.h"
@@ -141,4 +145,24 @@ TEST(FileHandOver, ASegmentLeftByAnEndedRunIsTakenOver)
     other.kill();
     other.waitForFinished();
     EXPECT_NE(FileHandOver::key("/home/one"), FileHandOver::key("/home/two"));
+}
+
+// A segment under the key that others may read or write (made by another
+// program, or another user) is not used: its paths would be opened as this
+// user's.
+TEST(FileHandOver, ASegmentOthersMayWriteIsNotUsed)
+{
+    QString const native = QSharedMemory(FileHandOver::key()).nativeKey();
+    QFile keyFile(native);
+    ASSERT_TRUE(keyFile.open(QIODevice::WriteOnly));
+    keyFile.close();
+    int const id = ::shmget(::ftok(QFile::encodeName(native).constData(), 'Q'), FileHandOver::kSegmentSize,
+                            IPC_CREAT | IPC_EXCL | 0666);
+    ASSERT_NE(id, -1);
+    EXPECT_FALSE(FileHandOver::claim());
+    EXPECT_FALSE(FileHandOver::give({"/f.jpg"}));
+    ::shmctl(id, IPC_RMID, nullptr);
+    keyFile.remove();
+    // Once it is gone the window makes its own.
+    EXPECT_TRUE(FileHandOver::claim());
 }
