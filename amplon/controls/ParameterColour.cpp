@@ -32,28 +32,35 @@ ParameterColour::ParameterColour(QColor const& colour)
 ParameterColour ParameterColour::fromText(QString const& text)
 {
     ParameterColour out;
+    out.read(text);
+    return out;
+}
+
+bool ParameterColour::read(QString const& text)
+{
     // Colour texts come from settings files: short, or no colour of ours.
     QStringList const words = text.left(256).split(QRegularExpression(QStringLiteral("[:\\s]+")), Qt::SkipEmptyParts);
     if (words.isEmpty())
-        return out;
+        return false;
     for (ModelName const& m : kModels)
     {
         if (words[0] != QLatin1String(m.prefix) || words.size() < 1 + m.count)
             continue;
-        ParameterColour read;
-        read.model = m.model;
-        read.components[3] = 0;
+        ParameterColour got;
+        got.model = m.model;
+        got.components[3] = 0;
         for (int i = 0; i < m.count; ++i)
         {
             bool ok = false;
             int const v = words[1 + i].toInt(&ok);
             if (!ok)
-                return out;
-            read.components[i] = std::clamp(v, m.model == Lab && i > 0 ? -128 : 0, 255);
+                return false;
+            got.components[i] = std::clamp(v, m.model == Lab && i > 0 ? -128 : 0, 255);
         }
-        return read;
+        *this = got;
+        return true;
     }
-    return out;
+    return false;
 }
 
 QString ParameterColour::text() const

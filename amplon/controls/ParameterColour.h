@@ -22,6 +22,9 @@ struct ParameterColour
     ParameterColour() = default;
     explicit ParameterColour(QColor const& colour);
     static ParameterColour fromText(QString const& text);
+    // Reads a colour text into this colour; an empty or unreadable text
+    // leaves it as it was and gives false.
+    bool read(QString const& text);
     QString text() const;
     QColor toQColor() const;
     bool operator==(ParameterColour const& o) const;

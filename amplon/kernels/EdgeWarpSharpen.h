@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "AbortTester.h"
 #include "GaussianBlur.h"
@@ -145,20 +146,41 @@ void WarpRow(Image<T> const& source, WarpGeometry const& w, T const* gRow, int64
     }
 }
 
+// How a row of the edge-strength map above or below the grey plane reads
+// the rows step apart from it.
+enum class MapRowsBeyond
+{
+    // The row is first taken as the plane's edge row, so it repeats that
+    // row's strength (the 8-bit steps).
+    RepeatEdgeRow,
+    // Each read is moved into the plane on its own, as the columns are, so
+    // rows far enough out read the edge row twice and have no strength
+    // down (the 16-bit steps).
+    ClampEachRead
+};
+
+// The 8-bit steps take the first rule, the 16-bit (and float) ones the
+// second.
+template <typename T>
+constexpr MapRowsBeyond MapRowsBeyondFor()
+{
+    return std::is_same_v<T, unsigned char> ? MapRowsBeyond::RepeatEdgeRow : MapRowsBeyond::ClampEachRead;
+}
+
 // One row of the edge-strength map, columns x0 .. x1 into out: half the
 // grey plane's differences step pixels apart down and across, truncated.
-// A row above or below the plane is taken as the plane's edge row, so it
-// repeats that row's strength; each sampled column is moved into the plane
-// on its own.
+// Each sampled column is moved into the plane on its own; a row beyond the
+// plane reads its neighbours as rows says.
 template <typename T>
-void EdgeStrengthRow(SingleChannelImage<T> const& L, int step, int y, int x0, int x1, T* out)
+void EdgeStrengthRow(SingleChannelImage<T> const& L, int step, int y, int x0, int x1, T* out, MapRowsBeyond rows)
 {
     IntRect const& sa = L.area;
     int const row = std::clamp(y, sa.top, sa.bottom - 1);
+    int const from = rows == MapRowsBeyond::RepeatEdgeRow ? row : y;
     auto lumRow = [&L, &sa](int r) { return TypedSample<T>(L, sa.left, std::clamp(r, sa.top, sa.bottom - 1), 0); };
     T const* const centre = lumRow(row);
-    T const* const above = lumRow(row - step);
-    T const* const below = lumRow(row + step);
+    T const* const above = lumRow(from - step);
+    T const* const below = lumRow(from + step);
     auto column = [&sa](int x) { return std::clamp(x, sa.left, sa.right - 1) - sa.left; };
     float const full = float(SampleTraits<T>::kFullScale);
     int const fullLevel = int(SampleTraits<T>::kFullScale);
@@ -241,7 +263,8 @@ void EdgeWarpSharpen(Image<T> const& source, Image<T>& destination, double const
     for (int y = gArea.top; y < gArea.bottom; ++y)
     {
         abort.ThrowIfAbortRequested();
-        detail::EdgeStrengthRow(L, m, y, gArea.left, gArea.right, TypedSample<T>(G, gArea.left, y, 0));
+        detail::EdgeStrengthRow(L, m, y, gArea.left, gArea.right, TypedSample<T>(G, gArea.left, y, 0),
+                                detail::MapRowsBeyondFor<T>());
         mapRange.UpdateProgress(double(y - gArea.top + 1) * gArea.Width() / total);
     }
     GaussianBlur(G, abort, true, nullptr, double(e), 0.0, 1.0);

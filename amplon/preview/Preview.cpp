@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QRegion>
-#include <QRegularExpression>
 #include <QSettings>
 
 #include <algorithm>
@@ -16,27 +15,21 @@
 #include "CheckerboardDefaults.h"
 #include "GeneralFilter.h"
 #include "IHostAdapter.h"
+#include "ParameterColour.h"
 #include "ProductIdentity.h"
 
 namespace amplon {
 
 namespace {
 
-// An opaque colour from a colour text "RGB: r g b"; fallback otherwise.
-QColor ColourFromText(QString const& text, QColor const& fallback)
+// A preference's colour text in any of the colour models, shown as the
+// colour itself (its RGB conversion, not its first three components); an
+// empty or unreadable text keeps the fallback.
+QColor PreferenceColour(QString const& text, QColor const& fallback)
 {
-    QStringList const parts = text.split(QRegularExpression(QStringLiteral("[:\\s]+")), Qt::SkipEmptyParts);
-    if (parts.size() < 4 || parts[0] != QLatin1String("RGB"))
-        return fallback;
-    int rgb[3];
-    for (int i = 0; i < 3; ++i)
-    {
-        bool ok = false;
-        rgb[i] = std::clamp(int(parts[i + 1].toDouble(&ok)), 0, 255);
-        if (!ok)
-            return fallback;
-    }
-    return QColor(rgb[0], rgb[1], rgb[2]);
+    ParameterColour colour(fallback);
+    colour.read(text);
+    return colour.toQColor();
 }
 
 } // namespace
@@ -220,10 +213,10 @@ QBrush Preview::matteBrush(QRectF const&) const
     {
         int const s = std::clamp(
             settings.value(QStringLiteral("Preview Checkerboard Size"), CheckerboardDefaults::kSize).toInt(), 1, 256);
-        QColor const c1 = ColourFromText(
+        QColor const c1 = PreferenceColour(
             settings.value(QStringLiteral("Preview Checkerboard Color 1"), CheckerboardDefaults::colour1()).toString(),
             QColor(204, 204, 204));
-        QColor const c2 = ColourFromText(
+        QColor const c2 = PreferenceColour(
             settings.value(QStringLiteral("Preview Checkerboard Color 2"), CheckerboardDefaults::colour2()).toString(),
             Qt::white);
         QImage tile(2 * s, 2 * s, QImage::Format_RGB32);
@@ -240,7 +233,7 @@ QBrush Preview::matteBrush(QRectF const&) const
     case 3:
         return QBrush(Qt::white);
     case 4:
-        return QBrush(ColourFromText(
+        return QBrush(PreferenceColour(
             settings.value(QStringLiteral("Custom Matte Color"), QStringLiteral("RGB: 0 255 255 ")).toString(),
             QColor(0, 255, 255)));
     default:

@@ -82,6 +82,34 @@ TEST(ParameterColour, TextForms)
     }
 }
 
+// Reading into a colour keeps it where the text is empty or unreadable, as
+// a preference's default stays; a readable text in any model replaces it.
+TEST(ParameterColour, AnUnreadableTextLeavesTheColourAsItWas)
+{
+    struct Case
+    {
+        char const* text;
+        bool read;
+        QColor shown;
+    } const cases[] = {
+        {"Gray: 128 ", true, QColor(128, 128, 128)},
+        {"CMYK: 255 0 0 0 ", true, QColor::fromCmyk(255, 0, 0, 0)},
+        {"HSB: 0 255 255 ", true, QColor(255, 0, 0)},
+        {"RGB: 1 2 3 ", true, QColor(1, 2, 3)},
+        {"", false, QColor(0, 255, 255)},
+        {"   ", false, QColor(0, 255, 255)},
+        {"RGB: 1 2", false, QColor(0, 255, 255)},
+        {"Gray: light ", false, QColor(0, 255, 255)},
+        {"Purple: 1 2 3 ", false, QColor(0, 255, 255)},
+    };
+    for (auto const& c : cases)
+    {
+        ParameterColour colour(QColor(0, 255, 255));
+        EXPECT_EQ(colour.read(QString::fromLatin1(c.text)), c.read) << c.text;
+        EXPECT_EQ(colour.toQColor().rgb(), c.shown.rgb()) << c.text;
+    }
+}
+
 // Red from the picker heads the history, the others move down; the
 // history is written when the last control goes.
 TEST_F(ColorControlTest, PickedColourHeadsTheHistoryWhichIsSavedWhenTheLastControlGoes)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "ApplySharpenRatio.h"
@@ -110,39 +111,49 @@ TEST(EdgeWarpSharpen, AmountZeroKeepsEveryPixelTheLastColumnAndRowIncluded)
 namespace {
 
 // Edge strength is half the grey differences step rows and step columns
-// apart. A map row above or below the grey plane takes the plane's edge row
-// first and then reads step rows from it, so it repeats that row's strength;
-// columns are moved into the plane one read at a time. The plane rises 7 a
-// row and 3 a column, so the strength is 3.5 per row and 1.5 per column
-// between the rows and columns read, truncated.
+// apart. Columns are moved into the plane one read at a time. A map row
+// above or below the grey plane takes the plane's edge row first and then
+// reads step rows from it in 8 bits, so it repeats that row's strength; in
+// 16 bits each read is moved into the plane on its own, so rows far enough
+// out read the edge row twice. The plane rises 7 a row and 3 a column, so
+// the strength is 3.5 per row and 1.5 per column between the rows and
+// columns read, truncated.
 template <typename T>
-void ExpectEdgeStrengthRows()
+void ExpectEdgeStrengthRows(detail::MapRowsBeyond rows)
 {
     IntRect const plane(2, -1, 9, 7);  // rows -1 .. 6, columns 2 .. 8
     auto const L = MakePlane<T>(plane, [&](int x, int y) { return 7 * (y - plane.top) + 3 * (x - plane.left); });
-    struct Case { int step, y; double down; };
+    bool const repeat = rows == detail::MapRowsBeyond::RepeatEdgeRow;
+    struct Case { int step, y; double repeated, clamped; };
     Case const cases[] = {
-        {1, -2, 3.5},   // above: the first row's 1 row apart
-        {3, -3, 10.5},  // above: the first row's 3 rows apart
-        {3, -2, 10.5},
-        {3, -1, 10.5},  // the first row itself
-        {1, 7, 3.5},    // below: the last row's
-        {3, 8, 10.5},
-        {3, 11, 10.5},
-        {3, 2, 21.0},   // inside: rows -1 and 5
-        {1, 3, 7.0},
+        {1, -2, 3.5, 0.0},    // 1 above: rows -1 and 0, or -1 twice
+        {1, -3, 3.5, 0.0},    // 2 above
+        {3, -2, 10.5, 7.0},   // 1 above: rows -1 and 2, or -1 and 1
+        {3, -3, 10.5, 3.5},   // 2 above: -1 and 0
+        {3, -4, 10.5, 0.0},   // 3 above: -1 twice
+        {3, -5, 10.5, 0.0},   // 4 above
+        {3, -1, 10.5, 10.5},  // the first row itself: rows -1 and 2
+        {1, 7, 3.5, 0.0},     // 1 below: rows 5 and 6, or 6 twice
+        {1, 8, 3.5, 0.0},     // 2 below
+        {3, 7, 10.5, 7.0},    // 1 below: rows 3 and 6, or 4 and 6
+        {3, 8, 10.5, 3.5},    // 2 below: 5 and 6
+        {3, 9, 10.5, 0.0},    // 3 below: 6 twice
+        {3, 10, 10.5, 0.0},   // 4 below
+        {3, 2, 21.0, 21.0},   // inside: rows -1 and 5
+        {1, 3, 7.0, 7.0},
     };
     int const x0 = -1, x1 = 13;
     for (Case k : cases)
     {
         std::vector<T> row(size_t(x1 - x0) + 1, T(99));
-        detail::EdgeStrengthRow(L, k.step, k.y, x0, x1, row.data());
+        detail::EdgeStrengthRow(L, k.step, k.y, x0, x1, row.data(), rows);
+        double const down = repeat ? k.repeated : k.clamped;
         for (int x = x0; x < x1; ++x)
         {
             auto column = [&](int c) { return std::clamp(c, plane.left, plane.right - 1); };
             double const across = 1.5 * std::abs(column(x + k.step) - column(x - k.step));
-            ASSERT_EQ(int(row[size_t(x - x0)]), int(std::trunc(k.down + across)))
-                << "step " << k.step << ", row " << k.y << ", column " << x;
+            ASSERT_EQ(int(row[size_t(x - x0)]), int(std::trunc(down + across)))
+                << (repeat ? "repeated" : "clamped") << ", step " << k.step << ", row " << k.y << ", column " << x;
         }
         EXPECT_EQ(int(row.back()), 99) << "written past the row";
     }
@@ -150,10 +161,15 @@ void ExpectEdgeStrengthRows()
 
 } // namespace
 
-TEST(EdgeWarpSharpen, MapRowsOutsideTheGreyPlaneRepeatItsEdgeRows)
+TEST(EdgeWarpSharpen, MapRowsOutsideTheGreyPlaneRepeatItsEdgeRowsIn8BitsAndClampEachReadIn16Bits)
 {
-    ExpectEdgeStrengthRows<unsigned char>();
-    ExpectEdgeStrengthRows<unsigned short>();
+    EXPECT_EQ(detail::MapRowsBeyondFor<unsigned char>(), detail::MapRowsBeyond::RepeatEdgeRow);
+    EXPECT_EQ(detail::MapRowsBeyondFor<unsigned short>(), detail::MapRowsBeyond::ClampEachRead);
+    for (detail::MapRowsBeyond rows : {detail::MapRowsBeyond::RepeatEdgeRow, detail::MapRowsBeyond::ClampEachRead})
+    {
+        ExpectEdgeStrengthRows<unsigned char>(rows);
+        ExpectEdgeStrengthRows<unsigned short>(rows);
+    }
 }
 
 namespace {
@@ -415,44 +431,71 @@ TEST(LuminanceSharpen, FlatImagesStayFlatAndEdgesGainContrast)
     EXPECT_GT(*step.PixelAt(8, 4), 16000);
 }
 
-// A dark band of step rows along the top and the bottom of a bright image.
-// The map rows beyond the image repeat the edge rows' strength, so the
-// strength is level from above the image down to the edge and falls past
-// it: the band's inner row is taken from nearer the bright side (it would
-// stay dark if the rows beyond the image had none), the rows outside it
-// stay dark, the bright rows stay as they are, and nothing leaves the two
-// levels. Scale 3 at "Sharpen Amount" 25 among the cases.
-TEST(EdgeWarpSharpen, TheFirstAndLastRowsSeeTheirOwnStrengthRepeatedBeyondThem)
+namespace {
+
+// A dark band of step rows along the top and the bottom of a bright image,
+// warped at 8 and at 16 bits (the same levels, times 128).
+// In 8 bits the map rows beyond the image repeat the edge rows' strength,
+// so the strength is level from above the image down to the edge and falls
+// past it: the band's inner row is taken from nearer the bright side (it
+// would stay dark if the rows beyond the image had none), the rows outside
+// it stay dark, the bright rows stay as they are, and nothing leaves the
+// two levels.
+// In 16 bits the map rows beyond the image read the edge row twice and
+// have no strength: the strength rises into the band from outside, so its
+// inner row is taken from further out, where it is dark too, and the whole
+// image stays as it is.
+template <typename T>
+void ExpectBandRows(double scale, float amount)
 {
+    bool const eightBit = std::is_same_v<T, unsigned char>;
+    int const unit = eightBit ? 1 : 128;
+    int const dark = 20 * unit, bright = 200 * unit;
     NoAbort abort;
     NoProgress progress;
+    int const step = int(std::floor(scale + 0.5)), height = 14;
+    auto const source = MakeImage<T>(Grey(), IntRect(0, 0, 16, height), [&](int, int y, int) {
+        return y < step || y >= height - step ? dark : bright;
+    });
+    Image<T> destination(source.organization, source.area);
+    destination.CopyFrom(source, source.area);
+    double const factors[2] = {scale, scale};
+    EdgeWarpSharpen(source, destination, factors, progress, abort, amount);
+    for (int x = 0; x < 16; ++x)
+    {
+        auto at = [&](int y) { return int(*destination.PixelAt(x, y)); };
+        for (int inner : {step - 1, height - step})
+        {
+            if (eightBit)
+            {
+                EXPECT_GT(at(inner), dark) << "scale " << scale << ", row " << inner << ", column " << x;
+                EXPECT_LT(at(inner), bright) << "scale " << scale << ", row " << inner << ", column " << x;
+            }
+            else
+            {
+                EXPECT_EQ(at(inner), dark) << "scale " << scale << ", row " << inner << ", column " << x;
+            }
+        }
+        EXPECT_EQ(at(step - 1), at(height - step)) << "scale " << scale << ", column " << x;
+        for (int y = 0; y < step - 1; ++y)
+        {
+            EXPECT_EQ(at(y), dark) << "scale " << scale << ", row " << y;
+            EXPECT_EQ(at(height - 1 - y), dark) << "scale " << scale << ", row " << height - 1 - y;
+        }
+        for (int y = step; y < height - step; ++y)
+            EXPECT_EQ(at(y), bright) << "scale " << scale << ", row " << y;
+    }
+}
+
+} // namespace
+
+// Scale 3 at "Sharpen Amount" 25 among the cases.
+TEST(EdgeWarpSharpen, TheFirstAndLastRowsSeeTheirOwnStrengthRepeatedBeyondThemIn8BitsOnly)
+{
     struct Case { double scale; float amount; };
     for (Case k : {Case{1.4, 1.0f}, Case{2.0, 1.0f}, Case{3.0, 0.40625f}})
     {
-        int const step = int(std::floor(k.scale + 0.5)), height = 14;
-        auto const source = MakeImage<unsigned char>(Grey(), IntRect(0, 0, 16, height), [&](int, int y, int) {
-            return y < step || y >= height - step ? 20 : 200;
-        });
-        Image<unsigned char> destination(source.organization, source.area);
-        destination.CopyFrom(source, source.area);
-        double const factors[2] = {k.scale, k.scale};
-        EdgeWarpSharpen(source, destination, factors, progress, abort, k.amount);
-        for (int x = 0; x < 16; ++x)
-        {
-            auto at = [&](int y) { return int(*destination.PixelAt(x, y)); };
-            for (int inner : {step - 1, height - step})
-            {
-                EXPECT_GT(at(inner), 20) << "scale " << k.scale << ", row " << inner << ", column " << x;
-                EXPECT_LT(at(inner), 200) << "scale " << k.scale << ", row " << inner << ", column " << x;
-            }
-            EXPECT_EQ(at(step - 1), at(height - step)) << "scale " << k.scale << ", column " << x;
-            for (int y = 0; y < step - 1; ++y)
-            {
-                EXPECT_EQ(at(y), 20) << "scale " << k.scale << ", row " << y;
-                EXPECT_EQ(at(height - 1 - y), 20) << "scale " << k.scale << ", row " << height - 1 - y;
-            }
-            for (int y = step; y < height - step; ++y)
-                EXPECT_EQ(at(y), 200) << "scale " << k.scale << ", row " << y;
-        }
+        ExpectBandRows<unsigned char>(k.scale, k.amount);
+        ExpectBandRows<unsigned short>(k.scale, k.amount);
     }
 }

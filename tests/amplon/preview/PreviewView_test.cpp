@@ -10,7 +10,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "FakePreviewHost.h"
 #include "GeneralFilter.h"
@@ -34,11 +36,13 @@ namespace {
 struct Window
 {
     Window(int width, int height, QSize window = QSize(1020, 625), QString name = QString(),
-           std::shared_ptr<ScriptedFilter> own = nullptr)
+           std::shared_ptr<ScriptedFilter> own = nullptr, std::shared_ptr<Image<unsigned char>> picture = nullptr)
         : host(width, height), filter(own ? own : std::make_shared<ScriptedFilter>()), general(&host, filter)
     {
         QSettings().setValue(QStringLiteral("FilterDialog/Amplon/Use Progressive Preview"), true);
         host.name = name;
+        if (picture)
+            host.image = picture;
         scene = std::make_unique<Preview>(nullptr, &host);
         view = std::make_unique<PreviewView>(&host, scene.get());
         view->resize(window);
@@ -489,6 +493,118 @@ TEST(Preview, PaintsTheRenderedImageAndTheSplitHalf)
     EXPECT_EQ(split.pixelColor(offset + QPoint(100, 200)).blue(), 40);
     EXPECT_EQ(split.pixelColor(offset + QPoint(500, 200)), QColor(20, 20, 20));
     split.save(UiGrab::keptPath(QStringLiteral("amplon-preview-split")));
+}
+
+namespace {
+
+// The matte preferences, set for one test and taken away after it.
+struct MatteSettings
+{
+    explicit MatteSettings(std::initializer_list<std::pair<char const*, QVariant>> values)
+    {
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("FilterDialog"));
+        for (auto const& v : values)
+        {
+            keys << QString::fromLatin1(v.first);
+            settings.setValue(keys.last(), v.second);
+        }
+    }
+    ~MatteSettings()
+    {
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("FilterDialog"));
+        for (QString const& key : keys)
+            settings.remove(key);
+    }
+    QStringList keys;
+};
+
+// An RGB image with alpha, clear all over: the matte shows through it.
+std::shared_ptr<Image<unsigned char>> ClearPicture(int width, int height)
+{
+    auto picture =
+        std::make_shared<Image<unsigned char>>(PixelOrganization(ColorModelRGB, 3, true), IntRect(0, 0, width, height));
+    picture->Fill(static_cast<unsigned char>(0), picture->area);
+    return picture;
+}
+
+// The window painted at 1:1 showing the original (the host's own clear
+// pixels; the scripted stages leave the result's alpha unwritten).
+QImage PaintedOriginal(Window& w)
+{
+    w.view->setZoomLevel(1.0);
+    w.scene->setShowOriginal(true);
+    EXPECT_TRUE(waitFor([&] { return !w.scene->renderer.isBusy() && w.scene->renderer.fullResTile.sourcePixmapCurrent(); }, 10000));
+    w.scene->update();
+    QApplication::processEvents();
+    return w.view->viewport()->grab().toImage();
+}
+
+} // namespace
+
+// The matte and checkerboard colours are colour texts of any model, shown
+// as the colour they name: a grey or CMYK custom matte is painted in its
+// own colour, not in its first three numbers read as red, green and blue;
+// an empty or unreadable text keeps the default colour.
+TEST(Preview, MatteColoursOfEveryModelArePaintedAsTheirOwnColour)
+{
+    struct Case
+    {
+        char const* text;
+        QColor shown;
+    } const cases[] = {
+        {"Gray: 128 ", QColor(128, 128, 128)},
+        {"CMYK: 0 255 0 0 ", QColor(255, 0, 255)},
+        {"RGB: 10 20 30 ", QColor(10, 20, 30)},
+        {"", QColor(0, 255, 255)},
+        {"Gray: dark ", QColor(0, 255, 255)},
+        {"Purple: 1 2 3 ", QColor(0, 255, 255)},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        MatteSettings const matte{{"Preview Matte", 4}, {"Custom Matte Color", QString::fromLatin1(c.text)}};
+        Window w(300, 200, QSize(1000, 600), QStringLiteral("clear"), nullptr, ClearPicture(300, 200));
+        QImage const shown = PaintedOriginal(w);
+        QPoint const o = w.scene->imageOffset();
+        for (QPoint const at : {QPoint(0, 0), QPoint(150, 100), QPoint(299, 199)})
+            EXPECT_EQ(shown.pixelColor(o + at).rgb(), c.shown.rgb()) << at.x() << "," << at.y();
+        EXPECT_EQ(shown.pixelColor(5, 5), QColor(191, 191, 191)) << "the backdrop round the image";
+    }
+}
+
+// The checkerboard's two colours likewise: 8-pixel squares from the
+// viewport's corner (the visible part starts at the scene's origin),
+// colour 1 where the square's row and column are both even or both odd.
+TEST(Preview, CheckerboardColoursOfEveryModelArePaintedAsTheirOwnColour)
+{
+    struct Case
+    {
+        char const* first;
+        char const* second;
+        QColor one, two;
+    } const cases[] = {
+        {"Gray: 60 ", "CMYK: 0 0 255 0 ", QColor(60, 60, 60), QColor(255, 255, 0)},
+        {"Lab: ", "", QColor(204, 204, 204), QColor(255, 255, 255)},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        MatteSettings const matte{{"Preview Matte", 0},
+                                  {"Preview Checkerboard Size", 8},
+                                  {"Preview Checkerboard Color 1", QString::fromLatin1(c.first)},
+                                  {"Preview Checkerboard Color 2", QString::fromLatin1(c.second)}};
+        Window w(300, 200, QSize(1000, 600), QStringLiteral("clear"), nullptr, ClearPicture(300, 200));
+        QImage const shown = PaintedOriginal(w);
+        QPoint const o = w.scene->imageOffset();
+        for (QPoint const at : {QPoint(0, 0), QPoint(8, 0), QPoint(150, 108), QPoint(157, 107), QPoint(299, 199)})
+        {
+            QPoint const p = o + at;
+            bool const first = (p.x() / 8 + p.y() / 8) % 2 == 0;
+            EXPECT_EQ(shown.pixelColor(p).rgb(), (first ? c.one : c.two).rgb()) << p.x() << "," << p.y();
+        }
+    }
 }
 
 // Fitted, the rendered image is scaled to the view: an even result stays

@@ -5,7 +5,8 @@
 // in 3 of a million 8-bit samples and 2 of 32768 in 0.1 % of 16-bit ones),
 // and all again when the edge warp's bilinear sum began to be truncated
 // instead of rounded, and all again when the edge map's rows beyond the
-// image began to repeat its first and last rows' strength.
+// image began to repeat its first and last rows' strength; the 16-bit ones
+// went back to their earlier hashes when that rule was kept to 8 bits.
 // Its own program, so that the mesh is not checked after every swap (the
 // checks change nothing but would take minutes at these sizes).
 
@@ -106,7 +107,7 @@ std::string Hex(uint64_t h)
 TEST(StripChainHashes, SixteenBitRgbFourTimes)
 {
     Case const k{Rgb(), IntRect(0, 0, 150, 110), IntRect(0, 0, 150, 110), IntRect(0, 0, 600, 440), 3, 128, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "a4c11341d27c0f3b");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "dd0f7cb38b749b2a");
 }
 
 TEST(StripChainHashes, EightBitRgbFourTimes)
@@ -118,7 +119,7 @@ TEST(StripChainHashes, EightBitRgbFourTimes)
 TEST(StripChainHashes, SixteenBitCroppedTwoAndAHalfTimes)
 {
     Case const k{Rgb(), IntRect(0, 0, 160, 120), IntRect(13, 7, 133, 97), IntRect(0, 0, 300, 225), 2, 50, 80, 70, 40, 5, 300.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "5ba489f0955889e8");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "148ab16e3c6a8f20");
 }
 
 TEST(StripChainHashes, EightBitTwiceWithoutTexture)
@@ -130,7 +131,7 @@ TEST(StripChainHashes, EightBitTwiceWithoutTexture)
 TEST(StripChainHashes, SixteenBitOneAndAHalfTimesAnisotropic)
 {
     Case const k{Rgb(), IntRect(0, 0, 120, 90), IntRect(0, 0, 120, 90), IntRect(0, 0, 180, 110), 2, 40, 100, 100, 0, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "06cd112a0d7edd5d");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "3d8cb0a8c5c13dbd");
 }
 
 // Re-pinned when premultiplied outputs began to receive their alpha and
@@ -138,7 +139,7 @@ TEST(StripChainHashes, SixteenBitOneAndAHalfTimesAnisotropic)
 TEST(StripChainHashes, SixteenBitPremultipliedAlphaThreeTimes)
 {
     Case const k{Rgba(0), IntRect(0, 0, 90, 70), IntRect(0, 0, 90, 70), IntRect(0, 0, 270, 210), 2, 64, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "ee8ebce7f292d0e8");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "5de2b94435f4a5c6");
 }
 
 TEST(StripChainHashes, EightBitStraightAlphaFourTimes)
@@ -150,13 +151,13 @@ TEST(StripChainHashes, EightBitStraightAlphaFourTimes)
 TEST(StripChainHashes, SixteenBitGreyFiveTimes)
 {
     Case const k{Grey(), IntRect(0, 0, 80, 60), IntRect(0, 0, 80, 60), IntRect(0, 0, 400, 300), 2, 77, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "b5f896c056c689be");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "34ea90f2ecfd6b4e");
 }
 
 TEST(StripChainHashes, SixteenBitRgbFourTimesTallStrips)
 {
     Case const k{Rgb(), IntRect(0, 0, 300, 220), IntRect(0, 0, 300, 220), IntRect(0, 0, 1200, 880), 4, 512, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "84eceec0ce7776a9");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "4f6071c10ba328e7");
 }
 
 TEST(StripChainHashes, EightBitRgbFourTimesEightThreads)
