@@ -28,6 +28,13 @@ public:
     int colourPlanes() const { return m_record->planes - (m_record->hasTransparency ? 1 : 0); }
     int outPlanes() const { return m_record->outPlanes > 0 ? m_record->outPlanes : m_record->planes; }
     bool hasTransparency() const { return m_record->hasTransparency != 0; }
+    // The user selected a part of the document (filter cases 2, 5 and 7).
+    bool selectionExists() const
+    {
+        return m_record->filterCase == lvCaseFlatImageWithSelection ||
+               m_record->filterCase == lvCaseEditableTransparencyWithSelection ||
+               m_record->filterCase == lvCaseProtectedTransparencyWithSelection;
+    }
     WireRect layerArea() const;
     WireRect documentArea() const;
     // The host's major version; 0 when it does not say or its record ends

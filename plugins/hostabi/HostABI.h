@@ -53,11 +53,14 @@ enum LvImageMode
     lvModeDuotone = 8
 };
 
-/* Filter cases: how the layer's transparency is editable. */
+/* Filter cases: how the layer's transparency is editable, and whether the
+ * user selected a part of it (2, 5 and 7). */
 enum LvFilterCase
 {
     lvCaseFlatImage = 1,
+    lvCaseFlatImageWithSelection = 2,
     lvCaseEditableTransparency = 4,
+    lvCaseEditableTransparencyWithSelection = 5,
     lvCaseProtectedTransparency = 6,
     lvCaseProtectedTransparencyWithSelection = 7
 };

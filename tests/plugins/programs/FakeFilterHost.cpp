@@ -21,7 +21,9 @@
 //   profile=N                the document has an ICC profile of N bytes
 //   calls=N                  N filter calls in this process; replay=1 makes
 //                            every call after the first a new-layer replay,
-//                            replay=2 every call
+//                            replay=2 every call; a replay is played with
+//                            'NLap' true in its descriptor unless script=
+//                            gives one or replaykey=0
 //   script=KEY:TYPE:VALUE;...  the action's descriptor each call is played
 //                            with (TYPE bool, long, doub or TEXT)
 //   record=1                 the first call is recorded as an action step
@@ -47,7 +49,8 @@
 //   srand=N                  seeds rand() before the calls and prints the next
 //                            three values after them
 //
-// Lines: "result SELECTOR CODE", "alert TITLE|TEXT", "progress DONE TOTAL"
+// Lines: "result SELECTOR CODE", "pending after start" (a failed start left
+// an image request), "alert TITLE|TEXT", "progress DONE TOTAL"
 // (the last of each call), "maxspace N", "rand A B C", "elapsed MS" and
 // "zombies N" (ended children not reaped) and "largest BYTES" (the largest
 // pixel request) per call, "done". Exit code 0 unless the arguments or the module were unusable.
@@ -376,9 +379,13 @@ public:
         r.planes = m_planes;
         r.hasTransparency = m_alpha ? 1 : 0;
         r.outPlanes = int32_t(m_options.number("outplanes", m_planes));
-        r.filterCase = m_options.number("locked", 0) ? lvCaseProtectedTransparency
-                       : m_alpha                     ? lvCaseEditableTransparency
-                                                     : lvCaseFlatImage;
+        // A selection (mask=full or box) makes the case one with a selection.
+        if (m_options.number("locked", 0))
+            r.filterCase = m_haveMask ? lvCaseProtectedTransparencyWithSelection : lvCaseProtectedTransparency;
+        else if (m_alpha)
+            r.filterCase = m_haveMask ? lvCaseEditableTransparencyWithSelection : lvCaseEditableTransparency;
+        else
+            r.filterCase = m_haveMask ? lvCaseFlatImageWithSelection : lvCaseFlatImage;
         r.imageHRes = 300 << 16;
         r.filterRect = m_area;
         r.documentRect = m_document;
@@ -433,6 +440,14 @@ public:
         if (!m_options.get("script").empty())
         {
             m_script = parseScript(m_options.get("script"));
+            r.descriptorProcs = &scriptProcs();
+            r.descriptorParameters = &m_script;
+        }
+        else if (replay && m_options.number("replaykey", 1) != 0)
+        {
+            // The host's auto-layer support plays the filter again with
+            // 'NLap' in its descriptor.
+            m_script = parseScript("NLap:bool:1");
             r.descriptorProcs = &scriptProcs();
             r.descriptorParameters = &m_script;
         }
@@ -692,11 +707,16 @@ public:
             if (select(lvSelectorPrepare) == 0)
             {
                 say("maxspace " + std::to_string(m_record.maxSpace));
-                if (select(lvSelectorStart) == 0)
+                auto pending = [](const LvRect32& r) { return r.right > r.left && r.bottom > r.top; };
+                if (select(lvSelectorStart) != 0)
+                {
+                    if (pending(m_record.inRect) || pending(m_record.outRect) || pending(m_record.maskRect))
+                        say("pending after start");
+                }
+                else
                 {
                     // As a host does: continue while the plug-in leaves an
                     // image request.
-                    auto pending = [](const LvRect32& r) { return r.right > r.left && r.bottom > r.top; };
                     for (int turn = 0; turn < 100 && (pending(m_record.inRect) || pending(m_record.outRect) ||
                                                       pending(m_record.maskRect));
                          ++turn)
