@@ -71,6 +71,11 @@ ParameterMap FilterCall::storedParameters() const
                                                             m_variant.olderNumbering);
     if (!read.complete)
         PluginLog::line(m_variant.name, "the stored parameters end in a broken entry; the rest was read");
+    // The newer pair always hands its application a settings text, empty
+    // when none was stored; one of another type is left for the start to
+    // refuse.
+    if (!m_variant.olderNumbering && !read.parameters.contains(keys::SettingsText))
+        read.parameters.set(keys::SettingsText, std::string());
     return read.parameters;
 }
 

@@ -198,8 +198,13 @@ void FilterSession::setParameters(const ParameterMap& parameters)
     std::vector<uint8_t> bytes;
     if (variant().olderNumbering)
         bytes = ParameterBytes::flatten(parameters);
-    else if (const auto* text = parameters.get<std::string>(keys::SettingsText))
+    else if (parameters.contains(keys::SettingsText))
+    {
+        const auto* text = parameters.get<std::string>(keys::SettingsText);
+        if (!text)
+            throw std::runtime_error("the settings text 'SsPS' is no text");
         bytes.assign(text->begin(), text->end());
+    }
     IPCMemoryBuffer buffer("SetParams", std::to_string(processId()), int64_t(bytes.size()), true);
     if (!bytes.empty())
         std::memcpy(buffer.GetAddress(), bytes.data(), bytes.size());

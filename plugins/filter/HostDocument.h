@@ -19,7 +19,9 @@ public:
 
     // A record of this interface with a document the plug-ins can serve:
     // 8, 16 or 32 bits, one to five planes, valid areas, the required
-    // procedures. why names the first fault.
+    // procedures (pixel requests, abort, progress, the parameter block and,
+    // where the record has them, the colour services and the display).
+    // why names the first fault.
     static bool acceptable(const LvFilterRecord* record, std::string& why);
 
     LvFilterRecord* record() const { return m_record; }

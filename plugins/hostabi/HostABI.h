@@ -206,7 +206,9 @@ typedef struct LvFilterRecord
     const void* maskData; /* one plane at the document's depth */
     int32_t maskRowBytes;
 
-    /* Procedures. advanceState and abortProc are required. */
+    /* Procedures. advanceState, abortProc, progressProc and parameters are
+     * required, and so are colorServices and displayPixels in a record long
+     * enough to hold them; a plug-in refuses a call without them. */
     int16_t (*advanceState)(void* host);
     int32_t (*abortProc)(void* host); /* non-zero: the user cancelled */
     void (*progressProc)(void* host, int32_t done, int32_t total);
@@ -232,9 +234,10 @@ typedef struct LvFilterRecord
      * before it has none. */
     int32_t (*recordDescriptor)(void* host, const LvDescriptor* d);
 
-    /* The host's colour machinery; each may be NULL, and a record whose
-     * recordSize ends before hostVersion has none of them. hostVersion is
-     * the host's major version (0 when it does not say). */
+    /* The host's colour machinery (colorServices and displayPixels are
+     * required, convertColors8 may be NULL); a record whose recordSize ends
+     * before hostVersion has none of them. hostVersion is the host's major
+     * version (0 when it does not say). */
     LvColorServicesProc colorServices;
     LvConvertColors8Proc convertColors8;
     LvDisplayPixelsProc displayPixels;

@@ -548,6 +548,46 @@ TEST(FilterCall, TheOlderPairsNewLayerFlagOfAnotherTypeFailsTheCall)
     expectNoApplicationLeft(run);
 }
 
+// The newer pair's settings text must be a text: stored as an int, the call
+// fails before the application gets anything for it.
+TEST(FilterCall, AStoredSettingsTextOfAnotherTypeFailsTheCall)
+{
+    FilterCallRun run;
+    run.useScripted(QStringLiteral("good"));
+    ParameterMap stored;
+    stored.set(keys::SettingsText, int32_t(5));
+    stored.set(fourCharCode("SSha"), int32_t(4));
+    ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
+    run.run(hostArguments(run, {QStringLiteral("params=") + run.file("params.in")}));
+    const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{"result 3 -1"}) << context;
+    EXPECT_TRUE(run.starting(QStringLiteral("settings ")).isEmpty()) << context;
+    expectNoApplicationLeft(run);
+}
+
+// A host without a procedure the plug-in relies on is refused at the start,
+// silently and before any application is started; a record from before the
+// colour machinery is not asked for it.
+TEST(FilterCall, AHostWithoutTheProceduresTheCallNeedsIsRefused)
+{
+    for (const char* without : {"without=progress", "without=parameters", "without=colourservices", "without=display"})
+    {
+        SCOPED_TRACE(without);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("dialog-ok"));
+        run.run(hostArguments(run, {QStringLiteral("dialog=1"), QString::fromLatin1(without)}));
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{"result 3 1"}) << context;
+        EXPECT_TRUE(run.applications().empty()) << context;
+        EXPECT_TRUE(run.starting(QStringLiteral("alert ")).isEmpty()) << context;
+    }
+    FilterCallRun older;
+    older.useScripted(QStringLiteral("good"));
+    older.run(hostArguments(older, {QStringLiteral("oldrecord=1"), QStringLiteral("without=colourservices")}));
+    EXPECT_EQ(older.starting(QStringLiteral("result 4")), QStringList{"result 4 0"})
+        << older.lines.join('\n').toStdString();
+}
+
 // Progress with a total of 0 or less says nothing to the host.
 TEST(FilterCall, ProgressWithoutATotalIsNotShown)
 {

@@ -44,6 +44,9 @@
 //                            conversion and display correction (see
 //                            colourServices); pick=lab|cmyk|cancel
 //   hostversion=N            the host's major version (0)
+//   without=progress|parameters|colourservices|display  a host without
+//                            that procedure (its colour services and display
+//                            fail unless colours=1)
 //   property=plip|liss       the host says the filter runs from an action
 //                            or on a smart layer
 //   srand=N                  seeds rand() before the calls and prints the next
@@ -451,6 +454,10 @@ public:
             r.descriptorProcs = &scriptProcs();
             r.descriptorParameters = &m_script;
         }
+        // Every host has its colour services and display; without colours=1
+        // they can do nothing.
+        r.colorServices = [](void*, LvColorServicesInfo*) { return int16_t(-1); };
+        r.displayPixels = [](void*, const LvPixelMap*, uint8_t*, int32_t) { return int16_t(-1); };
         if (m_options.number("colours", 0) != 0)
         {
             r.colorServices = [](void* h, LvColorServicesInfo* info) {
@@ -482,6 +489,16 @@ public:
         };
         if (m_options.number("oldrecord", 0) != 0)
             r.recordSize = uint32_t(offsetof(LvFilterRecord, recordDescriptor));
+        // without=NAME: a host that lacks that procedure.
+        const std::string without = m_options.get("without");
+        if (without == "progress")
+            r.progressProc = nullptr;
+        else if (without == "parameters")
+            r.parameters = LvHandleProcs{};
+        else if (without == "colourservices")
+            r.colorServices = nullptr;
+        else if (without == "display")
+            r.displayPixels = nullptr;
         if (m_options.number("record", 0) != 0)
         {
             r.descriptorProcs = &scriptProcs();
