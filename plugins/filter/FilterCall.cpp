@@ -23,6 +23,12 @@ const char* const GeneralErrorMessage = "A general error occurred while renderin
 const char* const MemoryMessage = "The filter ran out of available memory while rendering the effect.";
 const char* const LaunchFailedMessage = "Unable to launch server.";
 const char* const RefusedMessage = "The application asked for pixels that the document does not have.";
+const char* const DifferentWindowNotice =
+    "The plug-in is running in a different window.\nTo return to Vudivoder, please go to the plug-in window\nand "
+    "press Apply or Cancel.";
+const char* const DifferentWindowNoticeOlder =
+    "The plug-in is running in a different window.\nTo return to Vudivoder, please go to the plug-in window\nand "
+    "press OK or cancel.";
 
 // A stored value under key must have type T when it is there.
 template <class T>
@@ -194,6 +200,8 @@ int16_t FilterCall::start()
     {
         // The application's window is the user's to work in now.
         m_document.watchCursor(false);
+        // The host's user is told where the filter went while it waits.
+        m_document.showNotice(m_variant.olderNumbering ? DifferentWindowNoticeOlder : DifferentWindowNotice);
         try
         {
             m_session->showUI();
@@ -202,12 +210,14 @@ int16_t FilterCall::start()
         }
         catch (const std::exception& e)
         {
+            m_document.hideNotice();
             // The host gets no request left over from a dialog that broke.
             PluginLog::line(m_variant.name, std::string("the dialog failed: ") + e.what());
             m_userAccepted = false;
             m_document.clearRequests();
             return -1;
         }
+        m_document.hideNotice();
         m_userAccepted = m_session->remoteResult() == 0;
         if (!m_userAccepted)
         {

@@ -306,6 +306,18 @@ void HostDocument::watchCursor(bool active) const
     m_record->setSimpleProperty(m_record->host, Signature, Watch, 0, active ? 0 : 1);
 }
 
+void HostDocument::showNotice(const char* message) const
+{
+    if (m_record->recordSize >= offsetof(LvFilterRecord, showNotice) + sizeof(void*) && m_record->showNotice)
+        m_record->showNotice(m_record->host, message);
+}
+
+void HostDocument::hideNotice() const
+{
+    if (m_record->recordSize >= offsetof(LvFilterRecord, hideNotice) + sizeof(void*) && m_record->hideNotice)
+        m_record->hideNotice(m_record->host);
+}
+
 bool HostDocument::aborted() const
 {
     return m_record->abortProc(m_record->host) != 0;

@@ -97,6 +97,10 @@ public:
     bool outputOnNewLayerAvailable(bool lumivaneRules) const;
     // The host's busy cursor on or off (nothing when the host cannot).
     void watchCursor(bool active) const;
+    // The host's notice that the user works in another window, up or down
+    // (nothing when the host cannot show one).
+    void showNotice(const char* message) const;
+    void hideNotice() const;
 
     bool aborted() const;
     // The host's yes to a simple property ('plip', 'liss'); false when it

@@ -271,6 +271,13 @@ typedef struct LvFilterRecord
      * recordSize ends before setSimpleProperty has neither. */
     int32_t hostIsElements;
     int16_t (*setSimpleProperty)(void* host, uint32_t signature, uint32_t key, int32_t index, intptr_t value);
+
+    /* A notice in the host's own window while the plug-in's application
+     * has the user in its dialog: showNotice puts message up (no buttons;
+     * the host's events go on), hideNotice takes it down. Each may be NULL;
+     * a record whose recordSize ends before showNotice has neither. */
+    void (*showNotice)(void* host, const char* message);
+    void (*hideNotice)(void* host);
 } LvFilterRecord;
 
 /* One channel of the document: its depth in bits (8, 16 or 32), its area,

@@ -588,6 +588,49 @@ TEST(FilterCall, AHostWithoutTheProceduresTheCallNeedsIsRefused)
         << older.lines.join('\n').toStdString();
 }
 
+// While the user works in the application's dialog the host shows where the
+// filter went, and takes the notice down when the dialog ends, also when
+// it breaks; a played-back call shows none.
+TEST(FilterCall, TheHostShowsTheDifferentWindowNoticeWhileTheDialogIsOpen)
+{
+    const QString lumivaneNotice = QStringLiteral(
+        "notice The plug-in is running in a different window.|To return to Vudivoder, please go to the plug-in "
+        "window|and press Apply or Cancel.");
+    const QString amplonNotice = QStringLiteral(
+        "notice The plug-in is running in a different window.|To return to Vudivoder, please go to the plug-in "
+        "window|and press OK or cancel.");
+    struct Case
+    {
+        const char* mode;
+        bool older;
+        bool dialog;
+        QStringList notices;
+    };
+    const Case cases[] = {
+        {"dialog-ok", false, true, {lumivaneNotice, QStringLiteral("notice hidden")}},
+        {"dialog-cancel", false, true, {lumivaneNotice, QStringLiteral("notice hidden")}},
+        {"dialog-render+die-at-read", false, true, {lumivaneNotice, QStringLiteral("notice hidden")}},
+        {"dialog-ok", true, true, {amplonNotice, QStringLiteral("notice hidden")}},
+        {"good", false, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mode) + (c.older ? " older" : ""));
+        FilterCallRun run;
+        QStringList arguments = hostArguments(run, {QStringLiteral("dialog=%1").arg(c.dialog ? 1 : 0)});
+        if (c.older)
+        {
+            run.useScriptedOlderPair(QString::fromLatin1(c.mode));
+            arguments[0] = QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so"));
+            arguments[1] = QStringLiteral("entry=AmplonEntryPoint");
+        }
+        else
+            run.useScripted(QString::fromLatin1(c.mode));
+        run.run(arguments);
+        EXPECT_EQ(run.starting(QStringLiteral("notice ")), c.notices) << run.lines.join('\n').toStdString();
+    }
+}
+
 // Progress with a total of 0 or less says nothing to the host.
 TEST(FilterCall, ProgressWithoutATotalIsNotShown)
 {

@@ -53,7 +53,8 @@
 //                            three values after them
 //
 // Lines: "result SELECTOR CODE", "pending after start" (a failed start left
-// an image request), "alert TITLE|TEXT", "progress DONE TOTAL"
+// an image request), "notice TEXT" (its lines joined by '|') and "notice
+// hidden" for the plug-in's notice in the host's window, "alert TITLE|TEXT", "progress DONE TOTAL"
 // (the last of each call), "maxspace N", "rand A B C", "elapsed MS" and
 // "zombies N" (ended children not reaped) and "largest BYTES" (the largest
 // pixel request) per call, "done". Exit code 0 unless the arguments or the module were unusable.
@@ -487,6 +488,12 @@ public:
                     std::to_string(value));
             return int16_t(0);
         };
+        r.showNotice = [](void*, const char* message) {
+            std::string line = message;
+            std::replace(line.begin(), line.end(), '\n', '|');
+            say("notice " + line);
+        };
+        r.hideNotice = [](void*) { say("notice hidden"); };
         if (m_options.number("oldrecord", 0) != 0)
             r.recordSize = uint32_t(offsetof(LvFilterRecord, recordDescriptor));
         // without=NAME: a host that lacks that procedure.
