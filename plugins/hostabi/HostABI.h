@@ -418,6 +418,9 @@ typedef struct LvActionProcs
     int32_t (*putReference)(void* host, LvDescriptor* d, uint32_t key, const LvReference* reference);
     int32_t (*putReferenceList)(void* host, LvDescriptor* d, uint32_t key, const LvReference* references,
                                 uint32_t count);
+    /* A text as count UTF-16 code units, zeros included (type 'TEXT'); may
+     * be NULL (hosts of version 1 and 2). */
+    int32_t (*putUnicodeString)(void* host, LvDescriptor* d, uint32_t key, const uint16_t* units, uint32_t count);
 } LvActionProcs;
 
 /* The "Do It" message of an automation plug-in. playOption 1: the host asks

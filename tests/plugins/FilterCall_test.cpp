@@ -475,6 +475,9 @@ TEST(FilterCall, ARecordedNewLayerCallKeepsTheApplicationsNewLayerSettingsInItsS
             << recorded[0].toStdString();
         EXPECT_TRUE(recorded[0].contains(QStringLiteral("NLri:long:")) && recorded[0].contains(QStringLiteral("NLrt:TEXT:")))
             << recorded[0].toStdString();
+        // The layer's name goes to the host as the application's whole
+        // field: 64 code units, the name and its zeros.
+        EXPECT_EQ(run.starting(QStringLiteral("units ")), QStringList{"units NLln 64"});
         // The stored parameters keep no new-layer settings.
         const ParameterMap stored = readParameters(run.file("params.out"));
         EXPECT_FALSE(stored.contains(fourCharCode("NLav")));

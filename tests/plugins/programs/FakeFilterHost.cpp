@@ -28,7 +28,9 @@
 //                            with (TYPE bool, long, doub or TEXT)
 //   record=1                 the first call is recorded as an action step
 //                            (the host takes the plug-in's descriptor and
-//                            prints "recorded KEY:TYPE:VALUE;..."); every
+//                            prints "recorded KEY:TYPE:VALUE;..." and
+//                            "units KEY COUNT" for a text given as code
+//                            units); every
 //                            later call plays that step without a dialog
 //   oldrecord=1              the record as hosts built before step recording
 //                            made it (it ends before recordDescriptor)
@@ -180,6 +182,22 @@ const LvActionProcs& scriptProcs()
         };
         p.putString = [](void*, LvDescriptor* d, uint32_t k, const char* text) {
             d->values[k] = {code("TEXT"), 0, text};
+            return int32_t(0);
+        };
+        // Kept as UTF-8 up to the first zero, with the count of units given.
+        p.putUnicodeString = [](void*, LvDescriptor* d, uint32_t k, const uint16_t* units, uint32_t count) {
+            std::string text;
+            for (uint32_t i = 0; i < count && units[i] != 0; ++i)
+            {
+                const uint16_t c = units[i];
+                if (c < 0x80)
+                    text += char(c);
+                else if (c < 0x800)
+                    text += char(0xC0 | (c >> 6)), text += char(0x80 | (c & 0x3F));
+                else
+                    text += char(0xE0 | (c >> 12)), text += char(0x80 | ((c >> 6) & 0x3F)), text += char(0x80 | (c & 0x3F));
+            }
+            d->values[k] = {code("TEXT"), double(count), text};
             return int32_t(0);
         };
         p.getString = [](void*, const LvDescriptor* d, uint32_t k, char* buffer, uint32_t size, uint32_t* length) {
@@ -611,6 +629,11 @@ public:
                     v.str() + ";";
         }
         say(line);
+        // Texts given as code units: "units KEY COUNT".
+        for (const auto& [key, value] : d.values)
+            if (value.type == code("TEXT") && value.number > 0)
+                say("units " + std::string{char(key >> 24), char(key >> 16), char(key >> 8), char(key)} + " " +
+                    std::to_string(int(value.number)));
     }
 
     int32_t abort()
