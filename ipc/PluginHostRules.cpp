@@ -1,6 +1,6 @@
 #include "PluginHostRules.h"
 
-#include <cmath>
+#include <algorithm>
 
 int32_t PluginHostRules::hostResultForFinishedRendering(int32_t result)
 {
@@ -22,8 +22,12 @@ int32_t PluginHostRules::hostResultForFinishedRendering(int32_t result)
 
 int32_t PluginHostRules::hostProgress(int32_t progress, int32_t total, double start, double end)
 {
-    double fraction = 0.0;
-    if (total > 0 && progress > 0)
-        fraction = progress >= total ? 1.0 : double(progress) / double(total);
-    return static_cast<int32_t>(std::lround((start + fraction * (end - start)) * 10000.0));
+    // The range's ends in ten-thousandths, then the share in whole steps:
+    // both truncated, so the bar never runs ahead of the application.
+    const int64_t s = int64_t(start * 10000.0);
+    const int64_t e = int64_t(end * 10000.0);
+    if (total <= 0 || progress <= 0)
+        return int32_t(s);
+    const int64_t p = std::min<int64_t>(progress, total);
+    return int32_t(s + (e - s) * p / total);
 }

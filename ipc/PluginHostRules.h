@@ -12,7 +12,8 @@ public:
     static int32_t hostResultForFinishedRendering(int32_t result);
 
     // Host progress on a scale of 10000 for an application progress of
-    // progress / total in the plug-in's range [start, end]. A total <= 0 or a
-    // negative progress reports start; the result stays within the range.
+    // progress / total in the plug-in's range [start, end], truncated. A
+    // total <= 0 or a negative progress reports start; the result stays
+    // within the range.
     static int32_t hostProgress(int32_t progress, int32_t total, double start, double end);
 };

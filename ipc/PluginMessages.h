@@ -137,11 +137,9 @@ struct msgSendEnvironment
     // red, green, blue (0..255) and 255
     uint16_t backgroundColor[4] = {0, 0, 0, 255};
     uint16_t foregroundColor[4] = {0, 0, 0, 255};
-    uint8_t padding[2] = {};
-    // The host application's major version, 0 when it does not say. A peer
-    // of the 36-byte record sends none: a slot is zero past its record, so
-    // it reads as 0 here.
-    int32_t hostVersion = 0;
+    // The host application's major version, 0 when it does not say, in the
+    // record's last two bytes, which carry nothing else.
+    uint16_t hostVersion = 0;
 };
 
 // Selector 3 for a new image, 4 when a later filter call re-attaches.
@@ -361,7 +359,7 @@ LV_MSG_LAYOUT(msgDetaching, 8);
 LV_MSG_LAYOUT(msgSetParameters, 36);
 LV_MSG_OFFSET(msgSetParameters, bufferName, 4);
 
-LV_MSG_LAYOUT(msgSendEnvironment, 40);
+LV_MSG_LAYOUT(msgSendEnvironment, 36);
 LV_MSG_OFFSET(msgSendEnvironment, outputOnNewLayerAvailable, 8);
 LV_MSG_OFFSET(msgSendEnvironment, maskFromLayerTransparency, 12);
 LV_MSG_OFFSET(msgSendEnvironment, wholeAreaSelected, 13);
@@ -371,8 +369,7 @@ LV_MSG_OFFSET(msgSendEnvironment, playedBackInAction, 16);
 LV_MSG_OFFSET(msgSendEnvironment, constant17, 17);
 LV_MSG_OFFSET(msgSendEnvironment, backgroundColor, 18);
 LV_MSG_OFFSET(msgSendEnvironment, foregroundColor, 26);
-LV_MSG_OFFSET(msgSendEnvironment, padding, 34);
-LV_MSG_OFFSET(msgSendEnvironment, hostVersion, 36);
+LV_MSG_OFFSET(msgSendEnvironment, hostVersion, 34);
 
 LV_MSG_LAYOUT(msgSendOneImage, 608);
 LV_MSG_OFFSET(msgSendOneImage, imageId, 4);

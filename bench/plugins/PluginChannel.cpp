@@ -74,6 +74,16 @@ void filterCall(Layer& layer)
     r.maxSpace = 100000000;
     r.advanceState = &advance;
     r.abortProc = [](void*) { return int32_t(0); };
+    // The procedures every host offers; this one keeps no parameters and
+    // converts no colours.
+    r.progressProc = [](void*, int32_t, int32_t) {};
+    r.parameters.store = [](void*, const void*, size_t) { return int16_t(0); };
+    r.parameters.load = [](void*, size_t* size) -> const void* {
+        *size = 0;
+        return nullptr;
+    };
+    r.colorServices = [](void*, LvColorServicesInfo*) { return int16_t(-1); };
+    r.displayPixels = [](void*, const LvPixelMap*, uint8_t*, int32_t) { return int16_t(-1); };
     int16_t result = 0;
     for (int16_t selector : {1, 2, 3, 4, 5})
     {

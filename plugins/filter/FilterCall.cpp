@@ -23,6 +23,12 @@ const char* const GeneralErrorMessage = "A general error occurred while renderin
 const char* const MemoryMessage = "The filter ran out of available memory while rendering the effect.";
 const char* const LaunchFailedMessage = "Unable to launch server.";
 const char* const RefusedMessage = "The application asked for pixels that the document does not have.";
+const char* const DifferentWindowNotice =
+    "The plug-in is running in a different window.\nTo return to Vudivoder, please go to the plug-in window\nand "
+    "press Apply or Cancel.";
+const char* const DifferentWindowNoticeOlder =
+    "The plug-in is running in a different window.\nTo return to Vudivoder, please go to the plug-in window\nand "
+    "press OK or cancel.";
 
 // A stored value under key must have type T when it is there.
 template <class T>
@@ -71,6 +77,11 @@ ParameterMap FilterCall::storedParameters() const
                                                             m_variant.olderNumbering);
     if (!read.complete)
         PluginLog::line(m_variant.name, "the stored parameters end in a broken entry; the rest was read");
+    // The newer pair always hands its application a settings text, empty
+    // when none was stored; one of another type is left for the start to
+    // refuse.
+    if (!m_variant.olderNumbering && !read.parameters.contains(keys::SettingsText))
+        read.parameters.set(keys::SettingsText, std::string());
     return read.parameters;
 }
 
@@ -141,11 +152,13 @@ int16_t FilterCall::start()
     m_record->autoMask = 0;
 
     ParameterMap parameters = storedParameters();
-    m_insideReplay = m_record->newLayerReplay != 0;
     // An action's own values win over the stored ones.
     const ScriptingDescriptor::Read script = ScriptingDescriptor::readRecord(m_record, parameters);
+    // A replay for a new layer plays the filter with 'NLap' in its
+    // descriptor while the host says it replays; either alone is none.
+    m_insideReplay = m_record->newLayerReplay != 0 && script.newLayerReplay;
     m_suppressRender = script.suppressRender && !m_insideReplay;
-    if (m_insideReplay && script.newLayerReplay && !m_variant.olderNumbering)
+    if (m_insideReplay && !m_variant.olderNumbering)
     {
         m_skipImageOnAttach = script.skipImageOnAttach;
         m_applyingInNewLayer = script.applyingInNewLayer;
@@ -187,20 +200,47 @@ int16_t FilterCall::start()
     {
         // The application's window is the user's to work in now.
         m_document.watchCursor(false);
-        m_session->showUI();
-        m_session->bringServerToFront();
-        m_session->serve(true);
+        // The host's user is told where the filter went while it waits.
+        m_document.showNotice(m_variant.olderNumbering ? DifferentWindowNoticeOlder : DifferentWindowNotice);
+        try
+        {
+            m_session->showUI();
+            m_session->bringServerToFront();
+            m_session->serve(true);
+        }
+        catch (const std::exception& e)
+        {
+            m_document.hideNotice();
+            // The host gets no request left over from a dialog that broke.
+            PluginLog::line(m_variant.name, std::string("the dialog failed: ") + e.what());
+            m_userAccepted = false;
+            m_document.clearRequests();
+            return -1;
+        }
+        m_document.hideNotice();
         m_userAccepted = m_session->remoteResult() == 0;
         if (!m_userAccepted)
         {
             m_document.clearRequests();
-            return m_session->remoteResult() == -1 ? -1 : 1;
+            // What the dialog ended with goes to the host as it is: 1 after
+            // a cancel, -1 or -108 after a failed render in the dialog.
+            return int16_t(m_session->remoteResult());
         }
     }
     const ParameterMap back = m_session->getParameters();
-    const int32_t* newLayer = back.get<int32_t>(keys::NewLayer);
-    const bool* newLayerFlag = back.get<bool>(keys::NewLayer);
-    const bool wantsNewLayer = (newLayer && *newLayer > 0) || (newLayerFlag && *newLayerFlag);
+    // 'NLnl' is an int of the newer pair's settings text, a bool among the
+    // older pair's settings; another type fails the call.
+    bool wantsNewLayer = false;
+    if (m_variant.olderNumbering)
+    {
+        const bool* flag = storedValue<bool>(back, keys::NewLayer);
+        wantsNewLayer = flag && *flag;
+    }
+    else
+    {
+        const int32_t* count = storedValue<int32_t>(back, keys::NewLayer);
+        wantsNewLayer = count && *count > 0;
+    }
     m_outputToNewLayer = wantsNewLayer && m_document.outputOnNewLayerAvailable(!m_variant.olderNumbering);
     if (m_outputToNewLayer && m_variant.olderNumbering && m_showDialog)
     {

@@ -45,10 +45,10 @@ private:
     // The action asked for no render at the continue selector.
     bool m_suppressRender = false;
     ParameterMap m_detachedParameters;
-    // A replay's descriptor may say the re-joined application keeps its
-    // image, and whether the result goes to a new layer (yes unless it says).
+    // A replay's descriptor says whether the re-joined application keeps
+    // its image, and whether the result goes to a new layer ('NLap').
     bool m_skipImageOnAttach = false;
-    bool m_applyingInNewLayer = true;
+    bool m_applyingInNewLayer = false;
     // The new layer's settings the older pair reported before it detached.
     ParameterMap m_newLayerSettings;
 };

@@ -105,21 +105,19 @@ void FilterSession::sendEnvironment(bool playedBack, bool fromScript, bool insid
     const bool fromAction = m_document.propertyTest(uint32_t(fourCharCode("plip")));
     const bool smartLayer = !variant().olderNumbering && m_document.propertyTest(uint32_t(fourCharCode("liss")));
     const bool newLayer = m_document.outputOnNewLayerAvailable(!variant().olderNumbering);
-    auto colours = [&](uint16_t (&background)[4], uint16_t (&foreground)[4]) {
-        for (int c = 0; c < 3; ++c)
-        {
-            background[c] = record->backColor[c];
-            foreground[c] = record->foreColor[c];
-        }
-        background[3] = foreground[3] = 255;
-    };
     if (variant().olderNumbering)
     {
+        // The older pair's colour blocks are fixed: 0, 0, 0, 0 and 255 four
+        // times; its application takes the host's colours from neither.
         OlderEnvironment environment;
         environment.outputOnNewLayerAvailable = newLayer ? 1 : 0;
         environment.maskFromLayerTransparency = m_mask.fromTransparency() ? 1 : 0;
         environment.playedBackInAction = fromScript ? 1 : 0;
-        colours(environment.backgroundColor, environment.foregroundColor);
+        for (int c = 0; c < 4; ++c)
+        {
+            environment.backgroundColor[c] = 0;
+            environment.foregroundColor[c] = 255;
+        }
         send(environment, selSendEnvironment);
         return;
     }
@@ -131,8 +129,13 @@ void FilterSession::sendEnvironment(bool playedBack, bool fromScript, bool insid
     environment.hasParameterBlock = fromScript ? 1 : 0;
     environment.inSmartLayer = smartLayer ? 1 : 0;
     environment.playedBackInAction = (playedBack || fromAction) && !insideReplay ? 1 : 0;
-    colours(environment.backgroundColor, environment.foregroundColor);
-    environment.hostVersion = m_document.hostVersion();
+    for (int c = 0; c < 3; ++c)
+    {
+        environment.backgroundColor[c] = record->backColor[c];
+        environment.foregroundColor[c] = record->foreColor[c];
+    }
+    environment.backgroundColor[3] = environment.foregroundColor[3] = 255;
+    environment.hostVersion = uint16_t(std::min<int32_t>(m_document.hostVersion(), 0xFFFF));
     send(environment, selSendEnvironment);
 }
 
@@ -141,7 +144,9 @@ void FilterSession::describe(Image& image, const WireRect& layer, const WireRect
 {
     const LvFilterRecord* record = m_document.record();
     image.bytesPerChannel = uint8_t(m_document.bytesPerChannel());
-    image.hasMask = image.hasSelection = m_mask.present() ? 1 : 0;
+    image.hasMask = m_mask.present() ? 1 : 0;
+    // A filled mask over part of an unselected layer is no selection.
+    image.hasSelection = m_document.selectionExists() ? 1 : 0;
     MessageText::writeUtf16(image.documentName, sizeof image.documentName, documentName(record));
     image.layerArea = layer;
     image.documentArea = document;
@@ -193,8 +198,13 @@ void FilterSession::setParameters(const ParameterMap& parameters)
     std::vector<uint8_t> bytes;
     if (variant().olderNumbering)
         bytes = ParameterBytes::flatten(parameters);
-    else if (const auto* text = parameters.get<std::string>(keys::SettingsText))
+    else if (parameters.contains(keys::SettingsText))
+    {
+        const auto* text = parameters.get<std::string>(keys::SettingsText);
+        if (!text)
+            throw std::runtime_error("the settings text 'SsPS' is no text");
         bytes.assign(text->begin(), text->end());
+    }
     IPCMemoryBuffer buffer("SetParams", std::to_string(processId()), int64_t(bytes.size()), true);
     if (!bytes.empty())
         std::memcpy(buffer.GetAddress(), bytes.data(), bytes.size());

@@ -48,6 +48,15 @@ bool HostDocument::acceptable(const LvFilterRecord* record, std::string& why)
         why = "the host's filter record is of another version";
     else if (!record->advanceState || !record->abortProc)
         why = "the host offers no pixel requests";
+    else if (!record->progressProc)
+        why = "the host offers no progress procedure";
+    else if (!record->parameters.load || !record->parameters.store)
+        why = "the host keeps no parameters for the filter";
+    // A record from before the colour machinery has none to offer; a newer
+    // one must offer the colour services and the display procedure.
+    else if (record->recordSize >= offsetof(LvFilterRecord, displayPixels) + sizeof(void*) &&
+             (!record->colorServices || !record->displayPixels))
+        why = "the host offers no colour services or no display procedure";
     else if (record->depth != 8 && record->depth != 16 && record->depth != 32)
         why = "the document's depth is not 8, 16 or 32 bits";
     else if (record->planes < 1 || record->planes > 5 || (record->hasTransparency && record->planes < 2))
@@ -295,6 +304,18 @@ void HostDocument::watchCursor(bool active) const
     constexpr uint32_t Signature = 0x3842494D; // '8BIM'
     constexpr uint32_t Watch = 0x77746368;     // 'wtch'
     m_record->setSimpleProperty(m_record->host, Signature, Watch, 0, active ? 0 : 1);
+}
+
+void HostDocument::showNotice(const char* message) const
+{
+    if (m_record->recordSize >= offsetof(LvFilterRecord, showNotice) + sizeof(void*) && m_record->showNotice)
+        m_record->showNotice(m_record->host, message);
+}
+
+void HostDocument::hideNotice() const
+{
+    if (m_record->recordSize >= offsetof(LvFilterRecord, hideNotice) + sizeof(void*) && m_record->hideNotice)
+        m_record->hideNotice(m_record->host);
 }
 
 bool HostDocument::aborted() const

@@ -19,7 +19,9 @@ public:
 
     // A record of this interface with a document the plug-ins can serve:
     // 8, 16 or 32 bits, one to five planes, valid areas, the required
-    // procedures. why names the first fault.
+    // procedures (pixel requests, abort, progress, the parameter block and,
+    // where the record has them, the colour services and the display).
+    // why names the first fault.
     static bool acceptable(const LvFilterRecord* record, std::string& why);
 
     LvFilterRecord* record() const { return m_record; }
@@ -28,6 +30,13 @@ public:
     int colourPlanes() const { return m_record->planes - (m_record->hasTransparency ? 1 : 0); }
     int outPlanes() const { return m_record->outPlanes > 0 ? m_record->outPlanes : m_record->planes; }
     bool hasTransparency() const { return m_record->hasTransparency != 0; }
+    // The user selected a part of the document (filter cases 2, 5 and 7).
+    bool selectionExists() const
+    {
+        return m_record->filterCase == lvCaseFlatImageWithSelection ||
+               m_record->filterCase == lvCaseEditableTransparencyWithSelection ||
+               m_record->filterCase == lvCaseProtectedTransparencyWithSelection;
+    }
     WireRect layerArea() const;
     WireRect documentArea() const;
     // The host's major version; 0 when it does not say or its record ends
@@ -88,6 +97,10 @@ public:
     bool outputOnNewLayerAvailable(bool lumivaneRules) const;
     // The host's busy cursor on or off (nothing when the host cannot).
     void watchCursor(bool active) const;
+    // The host's notice that the user works in another window, up or down
+    // (nothing when the host cannot show one).
+    void showNotice(const char* message) const;
+    void hideNotice() const;
 
     bool aborted() const;
     // The host's yes to a simple property ('plip', 'liss'); false when it

@@ -1,6 +1,7 @@
 #include "ScriptingDescriptor.h"
 
 #include "FourCharCode.h"
+#include "Utf16Text.h"
 
 #include <cmath>
 #include <cstddef>
@@ -9,6 +10,8 @@
 namespace hostplugin {
 
 namespace {
+
+constexpr std::size_t LayerNameUnits = 64;
 
 constexpr uint32_t key(const char (&text)[5])
 {
@@ -71,7 +74,18 @@ bool ScriptingDescriptor::writeRecord(const LvFilterRecord* record, const Parame
         const uint32_t k = uint32_t(at);
         if (const auto* text = std::get_if<std::string>(&value))
         {
-            if (!text->empty() && plainUtf8(*text))
+            if (text->empty() || !plainUtf8(*text))
+                continue;
+            if (at == keys::ReplayLayerName && procs->putUnicodeString)
+            {
+                // The new layer's name as the application's field holds it:
+                // 64 code units, the name followed by zeros.
+                std::u16string units = Utf16Text::fromUtf8(*text);
+                units.resize(LayerNameUnits, u'\0');
+                procs->putUnicodeString(host, d, k, reinterpret_cast<const uint16_t*>(units.data()),
+                                        uint32_t(units.size()));
+            }
+            else
                 procs->putString(host, d, k, text->c_str());
         }
         else if (const auto* i = std::get_if<int32_t>(&value))

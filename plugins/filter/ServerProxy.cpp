@@ -25,12 +25,9 @@ int64_t millisecondsSince(Clock::time_point since)
 ServerProxy::ServerProxy(const PluginVariant& variant, const SessionLimits& limits, const std::string& channel)
     : ProxyBase(channel, 0), m_variant(variant), m_limits(limits)
 {
-    // A request of a newer application is refused, not the end of the call.
-    answerUnknownRequests([this](int32_t selector) {
-        PluginLog::line(m_variant.name, "the application asked for what this plug-in does not serve (selector " +
-                                            std::to_string(selector) + ")");
-        return m_variant.olderNumbering ? olderAnswerSelectorOf(selector) : answerSelectorOf(selector);
-    });
+    // A request this plug-in has no handler for ends the call ("Unknown
+    // selector in handleRequest."): the two ends are built together, so it
+    // means they no longer agree.
 }
 
 ServerProxy::~ServerProxy()

@@ -27,4 +27,37 @@ std::string Utf16Text::toUtf8(const std::u16string& units)
     return text;
 }
 
+std::u16string Utf16Text::fromUtf8(const std::string& text)
+{
+    std::u16string units;
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const uint8_t lead = uint8_t(text[i]);
+        const std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        uint32_t code = n == 1 ? lead : n == 0 ? 0xFFFD : lead & (0x7F >> n);
+        bool whole = n > 0 && i + n <= text.size();
+        for (std::size_t k = 1; whole && k < n; ++k)
+        {
+            const uint8_t next = uint8_t(text[i + k]);
+            whole = (next >> 6) == 2;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (!whole || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        {
+            units.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        if (code >= 0x10000)
+        {
+            units.push_back(char16_t(0xD800 + ((code - 0x10000) >> 10)));
+            units.push_back(char16_t(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        }
+        else
+            units.push_back(char16_t(code));
+        i += n;
+    }
+    return units;
+}
+
 } // namespace hostplugin

@@ -53,11 +53,14 @@ enum LvImageMode
     lvModeDuotone = 8
 };
 
-/* Filter cases: how the layer's transparency is editable. */
+/* Filter cases: how the layer's transparency is editable, and whether the
+ * user selected a part of it (2, 5 and 7). */
 enum LvFilterCase
 {
     lvCaseFlatImage = 1,
+    lvCaseFlatImageWithSelection = 2,
     lvCaseEditableTransparency = 4,
+    lvCaseEditableTransparencyWithSelection = 5,
     lvCaseProtectedTransparency = 6,
     lvCaseProtectedTransparencyWithSelection = 7
 };
@@ -203,7 +206,9 @@ typedef struct LvFilterRecord
     const void* maskData; /* one plane at the document's depth */
     int32_t maskRowBytes;
 
-    /* Procedures. advanceState and abortProc are required. */
+    /* Procedures. advanceState, abortProc, progressProc and parameters are
+     * required, and so are colorServices and displayPixels in a record long
+     * enough to hold them; a plug-in refuses a call without them. */
     int16_t (*advanceState)(void* host);
     int32_t (*abortProc)(void* host); /* non-zero: the user cancelled */
     void (*progressProc)(void* host, int32_t done, int32_t total);
@@ -229,9 +234,10 @@ typedef struct LvFilterRecord
      * before it has none. */
     int32_t (*recordDescriptor)(void* host, const LvDescriptor* d);
 
-    /* The host's colour machinery; each may be NULL, and a record whose
-     * recordSize ends before hostVersion has none of them. hostVersion is
-     * the host's major version (0 when it does not say). */
+    /* The host's colour machinery (colorServices and displayPixels are
+     * required, convertColors8 may be NULL); a record whose recordSize ends
+     * before hostVersion has none of them. hostVersion is the host's major
+     * version (0 when it does not say). */
     LvColorServicesProc colorServices;
     LvConvertColors8Proc convertColors8;
     LvDisplayPixelsProc displayPixels;
@@ -265,6 +271,13 @@ typedef struct LvFilterRecord
      * recordSize ends before setSimpleProperty has neither. */
     int32_t hostIsElements;
     int16_t (*setSimpleProperty)(void* host, uint32_t signature, uint32_t key, int32_t index, intptr_t value);
+
+    /* A notice in the host's own window while the plug-in's application
+     * has the user in its dialog: showNotice puts message up (no buttons;
+     * the host's events go on), hideNotice takes it down. Each may be NULL;
+     * a record whose recordSize ends before showNotice has neither. */
+    void (*showNotice)(void* host, const char* message);
+    void (*hideNotice)(void* host);
 } LvFilterRecord;
 
 /* One channel of the document: its depth in bits (8, 16 or 32), its area,
@@ -405,6 +418,9 @@ typedef struct LvActionProcs
     int32_t (*putReference)(void* host, LvDescriptor* d, uint32_t key, const LvReference* reference);
     int32_t (*putReferenceList)(void* host, LvDescriptor* d, uint32_t key, const LvReference* references,
                                 uint32_t count);
+    /* A text as count UTF-16 code units, zeros included (type 'TEXT'); may
+     * be NULL (hosts of version 1 and 2). */
+    int32_t (*putUnicodeString)(void* host, LvDescriptor* d, uint32_t key, const uint16_t* units, uint32_t count);
 } LvActionProcs;
 
 /* The "Do It" message of an automation plug-in. playOption 1: the host asks

@@ -25,7 +25,7 @@ TEST(PluginMessagesTest, RecordLengths)
     const LayoutCase cases[] = {
         {"msgPing", sizeof(msgPing), 4},
         {"msgPingResponse", sizeof(msgPingResponse), 4},
-        {"msgSendEnvironment", sizeof(msgSendEnvironment), 40},
+        {"msgSendEnvironment", sizeof(msgSendEnvironment), 36},
         {"msgSendOneImage", sizeof(msgSendOneImage), 608},
         {"msgOnOK", sizeof(msgOnOK), 4},
         {"msgSetParameters", sizeof(msgSetParameters), 36},
@@ -180,6 +180,26 @@ TEST(PluginHostRulesTest, ProgressInTheHostRange)
     EXPECT_EQ(PluginHostRules::hostProgress(1000, 1000, 0.0, 1.0), 10000);
     EXPECT_EQ(PluginHostRules::hostProgress(5000, 1000, 0.0, 1.0), 10000) << "clamped to the range";
     EXPECT_EQ(PluginHostRules::hostProgress(500, 0, 0.3, 0.6), 3000) << "no division by zero";
+}
+
+TEST(PluginHostRulesTest, ProgressIsTruncatedNotRounded)
+{
+    struct Case
+    {
+        int32_t progress, total;
+        double start, end;
+        int32_t shown;
+    };
+    const Case cases[] = {
+        {500, 1000, 0.0, 1.0, 5000},
+        {500, 1000, 0.5, 1.0, 7500},
+        {2, 3, 0.0, 1.0, 6666},
+        {1, 3, 0.5, 1.0, 6666},
+        {2, 3, 0.00015, 1.0, 6667},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PluginHostRules::hostProgress(c.progress, c.total, c.start, c.end), c.shown)
+            << c.progress << "/" << c.total << " in " << c.start << ".." << c.end;
 }
 
 } // namespace

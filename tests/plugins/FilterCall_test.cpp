@@ -371,6 +371,35 @@ TEST(FilterCall, InputAndOutputDifferingInTransparencyAreRefused)
         }
 }
 
+// The dialog's end goes to the host as the application reported it; a
+// dialog that breaks (its application ends during a preview's read) ends
+// the start with -1 and leaves the host no request. Nothing is stored.
+TEST(FilterCall, TheDialogsOutcomeIsTheStartsResult)
+{
+    struct Case
+    {
+        const char* mode;
+        const char* start;
+    };
+    const Case cases[] = {
+        {"dialog-memory", "result 3 -108"},
+        {"dialog-render+die-at-read", "result 3 -1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        FilterCallRun run;
+        run.useScripted(QString::fromLatin1(c.mode));
+        run.run(hostArguments(run, {QStringLiteral("dialog=1")}));
+        const std::string context = run.lines.join('\n').toStdString();
+        EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{c.start}) << context;
+        EXPECT_TRUE(run.starting(QStringLiteral("result 4")).isEmpty()) << context;
+        EXPECT_TRUE(run.starting(QStringLiteral("pending ")).isEmpty()) << context;
+        EXPECT_TRUE(readParameters(run.file("params.out")).empty()) << context;
+        expectNoApplicationLeft(run);
+    }
+}
+
 TEST(FilterCall, TheHostsCancelDuringTheRenderEndsItAsCancelled)
 {
     FilterCallRun run;
@@ -446,6 +475,9 @@ TEST(FilterCall, ARecordedNewLayerCallKeepsTheApplicationsNewLayerSettingsInItsS
             << recorded[0].toStdString();
         EXPECT_TRUE(recorded[0].contains(QStringLiteral("NLri:long:")) && recorded[0].contains(QStringLiteral("NLrt:TEXT:")))
             << recorded[0].toStdString();
+        // The layer's name goes to the host as the application's whole
+        // field: 64 code units, the name and its zeros.
+        EXPECT_EQ(run.starting(QStringLiteral("units ")), QStringList{"units NLln 64"});
         // The stored parameters keep no new-layer settings.
         const ParameterMap stored = readParameters(run.file("params.out"));
         EXPECT_FALSE(stored.contains(fourCharCode("NLav")));
@@ -482,6 +514,123 @@ TEST(FilterCall, AReplaysDescriptorSaysWhetherTheRejoinedApplicationKeepsItsImag
         EXPECT_EQ(run.starting(QStringLiteral("attached")).size(), 1) << context;
         EXPECT_EQ(run.starting(QStringLiteral("image again")).size(), c.images) << context;
         EXPECT_EQ(run.starting(QStringLiteral("newlayer ")), QStringList{c.newLayer}) << context;
+    }
+}
+
+// The host's replay flag alone is no replay: without 'NLap' in the
+// descriptor the second call starts an application of its own and joins
+// none.
+TEST(FilterCall, AReplayFlagWithoutItsDescriptorKeyIsNoReplay)
+{
+    FilterCallRun run;
+    run.useScripted(QStringLiteral("dialog-ok+newlayer"));
+    run.run(hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("newlayer=1"), QStringLiteral("calls=2"),
+                                QStringLiteral("replay=1"), QStringLiteral("replaykey=0")}));
+    const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(run.starting(QStringLiteral("attached")).isEmpty()) << context;
+    EXPECT_EQ(run.applications().size(), 2u) << context;
+    EXPECT_TRUE(run.starting(QStringLiteral("newlayer ")).isEmpty()) << context;
+    EXPECT_EQ(run.starting(QStringLiteral("result 4")), (QStringList{"result 4 0", "result 4 0"})) << context;
+    // The first call's application waits for a replay that never comes.
+    for (int pid : run.applications())
+        ::kill(pid, SIGKILL);
+}
+
+// The older pair's 'NLnl' is a bool; an int there fails the call.
+TEST(FilterCall, TheOlderPairsNewLayerFlagOfAnotherTypeFailsTheCall)
+{
+    FilterCallRun run;
+    run.useScriptedOlderPair(QStringLiteral("dialog-ok+newlayer-int"));
+    QStringList arguments = hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("newlayer=1")});
+    arguments[0] = QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so"));
+    arguments[1] = QStringLiteral("entry=AmplonEntryPoint");
+    run.run(arguments);
+    const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{"result 3 -1"}) << context;
+    EXPECT_TRUE(readParameters(run.file("params.out")).empty()) << context;
+    expectNoApplicationLeft(run);
+}
+
+// The newer pair's settings text must be a text: stored as an int, the call
+// fails before the application gets anything for it.
+TEST(FilterCall, AStoredSettingsTextOfAnotherTypeFailsTheCall)
+{
+    FilterCallRun run;
+    run.useScripted(QStringLiteral("good"));
+    ParameterMap stored;
+    stored.set(keys::SettingsText, int32_t(5));
+    stored.set(fourCharCode("SSha"), int32_t(4));
+    ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
+    run.run(hostArguments(run, {QStringLiteral("params=") + run.file("params.in")}));
+    const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{"result 3 -1"}) << context;
+    EXPECT_TRUE(run.starting(QStringLiteral("settings ")).isEmpty()) << context;
+    expectNoApplicationLeft(run);
+}
+
+// A host without a procedure the plug-in relies on is refused at the start,
+// silently and before any application is started; a record from before the
+// colour machinery is not asked for it.
+TEST(FilterCall, AHostWithoutTheProceduresTheCallNeedsIsRefused)
+{
+    for (const char* without : {"without=progress", "without=parameters", "without=colourservices", "without=display"})
+    {
+        SCOPED_TRACE(without);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("dialog-ok"));
+        run.run(hostArguments(run, {QStringLiteral("dialog=1"), QString::fromLatin1(without)}));
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{"result 3 1"}) << context;
+        EXPECT_TRUE(run.applications().empty()) << context;
+        EXPECT_TRUE(run.starting(QStringLiteral("alert ")).isEmpty()) << context;
+    }
+    FilterCallRun older;
+    older.useScripted(QStringLiteral("good"));
+    older.run(hostArguments(older, {QStringLiteral("oldrecord=1"), QStringLiteral("without=colourservices")}));
+    EXPECT_EQ(older.starting(QStringLiteral("result 4")), QStringList{"result 4 0"})
+        << older.lines.join('\n').toStdString();
+}
+
+// While the user works in the application's dialog the host shows where the
+// filter went, and takes the notice down when the dialog ends, also when
+// it breaks; a played-back call shows none.
+TEST(FilterCall, TheHostShowsTheDifferentWindowNoticeWhileTheDialogIsOpen)
+{
+    const QString lumivaneNotice = QStringLiteral(
+        "notice The plug-in is running in a different window.|To return to Vudivoder, please go to the plug-in "
+        "window|and press Apply or Cancel.");
+    const QString amplonNotice = QStringLiteral(
+        "notice The plug-in is running in a different window.|To return to Vudivoder, please go to the plug-in "
+        "window|and press OK or cancel.");
+    struct Case
+    {
+        const char* mode;
+        bool older;
+        bool dialog;
+        QStringList notices;
+    };
+    const Case cases[] = {
+        {"dialog-ok", false, true, {lumivaneNotice, QStringLiteral("notice hidden")}},
+        {"dialog-cancel", false, true, {lumivaneNotice, QStringLiteral("notice hidden")}},
+        {"dialog-render+die-at-read", false, true, {lumivaneNotice, QStringLiteral("notice hidden")}},
+        {"dialog-ok", true, true, {amplonNotice, QStringLiteral("notice hidden")}},
+        {"good", false, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mode) + (c.older ? " older" : ""));
+        FilterCallRun run;
+        QStringList arguments = hostArguments(run, {QStringLiteral("dialog=%1").arg(c.dialog ? 1 : 0)});
+        if (c.older)
+        {
+            run.useScriptedOlderPair(QString::fromLatin1(c.mode));
+            arguments[0] = QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so"));
+            arguments[1] = QStringLiteral("entry=AmplonEntryPoint");
+        }
+        else
+            run.useScripted(QString::fromLatin1(c.mode));
+        run.run(arguments);
+        EXPECT_EQ(run.starting(QStringLiteral("notice ")), c.notices) << run.lines.join('\n').toStdString();
     }
 }
 
@@ -639,15 +788,19 @@ TEST(FilterCall, TheApplicationsColourRequestsUseTheHostsColourServices)
     }
 }
 
-TEST(FilterCall, ARequestThePlugInDoesNotServeIsAnsweredNotSupportedAndTheCallGoesOn)
+TEST(FilterCall, ARequestThePlugInHasNoHandlerForEndsTheCall)
 {
-    // 99 is past both pairs' tables: the answer is 100, "not supported"
-    // (-1), and the render after it ends well.
+    // 99 is past both pairs' tables: no answer goes back, the render's
+    // continue fails, nothing is stored and no application is left.
     FilterCallRun run;
     run.useScripted(QStringLiteral("newer-request"));
     run.run(hostArguments(run, {}));
-    EXPECT_EQ(run.starting(QStringLiteral("newer ")), QStringList{"newer 100 -1"}) << run.lines.join('\n').toStdString();
-    EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 0"});
+    EXPECT_TRUE(run.starting(QStringLiteral("newer ")).isEmpty()) << run.lines.join('\n').toStdString();
+    EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 -1"});
+    EXPECT_FALSE(run.lines.filter(QStringLiteral("Unknown selector in handleRequest.")).isEmpty())
+        << run.lines.join('\n').toStdString();
+    EXPECT_TRUE(readParameters(run.file("params.out")).empty());
+    expectNoApplicationLeft(run);
 }
 
 TEST(FilterCall, TheHostsConversionsAreProbedOnceAcrossCalls)
@@ -752,6 +905,27 @@ TEST(FilterCall, TheEnvironmentSaysWhetherANewLayerIsPossibleAndHowTheCallWasMad
     EXPECT_EQ(amplon.starting(QStringLiteral("environment ")), QStringList{"environment 1 0 0 0"});
 }
 
+// The environment's colour blocks: the newer pair carries the host's
+// background (255, 255, 255) and foreground (10, 20, 30), each with 255;
+// the older pair two fixed blocks.
+TEST(FilterCall, TheEnvironmentsColoursAreTheHostsForTheNewerPairAndFixedForTheOlder)
+{
+    FilterCallRun lumivane;
+    lumivane.useScripted(QStringLiteral("dialog-ok"));
+    lumivane.run(hostArguments(lumivane, {QStringLiteral("dialog=1")}));
+    EXPECT_EQ(lumivane.starting(QStringLiteral("colours ")), QStringList{"colours 255 255 255 255 10 20 30 255"})
+        << lumivane.lines.join('\n').toStdString();
+
+    FilterCallRun amplon;
+    amplon.useScriptedOlderPair(QStringLiteral("dialog-ok"));
+    QStringList arguments = hostArguments(amplon, {QStringLiteral("dialog=1")});
+    arguments[0] = QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so"));
+    arguments[1] = QStringLiteral("entry=AmplonEntryPoint");
+    amplon.run(arguments);
+    EXPECT_EQ(amplon.starting(QStringLiteral("colours ")), QStringList{"colours 0 0 0 0 255 255 255 255"})
+        << amplon.lines.join('\n').toStdString();
+}
+
 // What the start tells of the whole mask: whether one exists (with the
 // image), whether it came from the layer's transparency and whether all of
 // it is selected (with the environment). The filter covers the default
@@ -767,13 +941,17 @@ TEST(FilterCall, TheStartTellsTheApplicationOfTheWholeMask)
         bool enlargement;
         const char* hasMask;
         const char* environment;
+        // Whether the user selected anything: a filled mask is no selection.
+        const char* selection;
     };
     const Case cases[] = {
-        {"", false, "hasmask 0", "wholemask 0 1"},
-        {"doc=0,0,800,600", false, "hasmask 1", "wholemask 0 1"},
-        {"doc=0,0,800,600 mask=box:10,10,20,20", false, "hasmask 1", "wholemask 0 0"},
-        {"mask=box:10,10,20,20", false, "hasmask 1", "wholemask 0 1"},
-        {"doc=0,0,800,600", true, "hasmask 0", "wholemask 0"},
+        {"", false, "hasmask 0", "wholemask 0 1", "selection 0"},
+        {"doc=0,0,800,600", false, "hasmask 1", "wholemask 0 1", "selection 0"},
+        {"doc=0,0,800,600 mask=box:10,10,20,20", false, "hasmask 1", "wholemask 0 0", "selection 1"},
+        {"mask=box:10,10,20,20", false, "hasmask 1", "wholemask 0 1", "selection 1"},
+        {"mask=box:10,10,20,20 alpha=1", false, "hasmask 1", "wholemask 0 1", "selection 1"},
+        {"doc=0,0,800,600", true, "hasmask 0", "wholemask 0", "selection 0"},
+        {"mask=box:10,10,20,20", true, "hasmask 1", "wholemask 0", "selection 1"},
     };
     for (const Case& c : cases)
     {
@@ -798,6 +976,7 @@ TEST(FilterCall, TheStartTellsTheApplicationOfTheWholeMask)
         const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(run.starting(QStringLiteral("hasmask ")), QStringList{c.hasMask}) << context;
         EXPECT_EQ(run.starting(QStringLiteral("wholemask ")), QStringList{c.environment}) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("selection ")), QStringList{c.selection}) << context;
     }
 }
 

@@ -38,8 +38,7 @@
 //   cancelatread=N    the host's user cancels after the N-th input tile
 //   cancelatwrite=N   the host's user cancels on the N-th output tile
 //   hostversion=N  the host's major version in the environment (0)
-//   oldenvironment=1  send the environment as a peer of the 36-byte record
-//                  does: the version's bytes are not sent
+//   oldenvironment=1  send the environment without its version bytes
 //   unknown=1      after the image, send a one-way message and a request
 //                  (99) the application does not serve: "unknown SEL VALUE"
 //                  of the request's answer

@@ -21,12 +21,16 @@
 //   profile=N                the document has an ICC profile of N bytes
 //   calls=N                  N filter calls in this process; replay=1 makes
 //                            every call after the first a new-layer replay,
-//                            replay=2 every call
+//                            replay=2 every call; a replay is played with
+//                            'NLap' true in its descriptor unless script=
+//                            gives one or replaykey=0
 //   script=KEY:TYPE:VALUE;...  the action's descriptor each call is played
 //                            with (TYPE bool, long, doub or TEXT)
 //   record=1                 the first call is recorded as an action step
 //                            (the host takes the plug-in's descriptor and
-//                            prints "recorded KEY:TYPE:VALUE;..."); every
+//                            prints "recorded KEY:TYPE:VALUE;..." and
+//                            "units KEY COUNT" for a text given as code
+//                            units); every
 //                            later call plays that step without a dialog
 //   oldrecord=1              the record as hosts built before step recording
 //                            made it (it ends before recordDescriptor)
@@ -42,12 +46,17 @@
 //                            conversion and display correction (see
 //                            colourServices); pick=lab|cmyk|cancel
 //   hostversion=N            the host's major version (0)
+//   without=progress|parameters|colourservices|display  a host without
+//                            that procedure (its colour services and display
+//                            fail unless colours=1)
 //   property=plip|liss       the host says the filter runs from an action
 //                            or on a smart layer
 //   srand=N                  seeds rand() before the calls and prints the next
 //                            three values after them
 //
-// Lines: "result SELECTOR CODE", "alert TITLE|TEXT", "progress DONE TOTAL"
+// Lines: "result SELECTOR CODE", "pending after start" (a failed start left
+// an image request), "notice TEXT" (its lines joined by '|') and "notice
+// hidden" for the plug-in's notice in the host's window, "alert TITLE|TEXT", "progress DONE TOTAL"
 // (the last of each call), "maxspace N", "rand A B C", "elapsed MS" and
 // "zombies N" (ended children not reaped) and "largest BYTES" (the largest
 // pixel request) per call, "done". Exit code 0 unless the arguments or the module were unusable.
@@ -173,6 +182,22 @@ const LvActionProcs& scriptProcs()
         };
         p.putString = [](void*, LvDescriptor* d, uint32_t k, const char* text) {
             d->values[k] = {code("TEXT"), 0, text};
+            return int32_t(0);
+        };
+        // Kept as UTF-8 up to the first zero, with the count of units given.
+        p.putUnicodeString = [](void*, LvDescriptor* d, uint32_t k, const uint16_t* units, uint32_t count) {
+            std::string text;
+            for (uint32_t i = 0; i < count && units[i] != 0; ++i)
+            {
+                const uint16_t c = units[i];
+                if (c < 0x80)
+                    text += char(c);
+                else if (c < 0x800)
+                    text += char(0xC0 | (c >> 6)), text += char(0x80 | (c & 0x3F));
+                else
+                    text += char(0xE0 | (c >> 12)), text += char(0x80 | ((c >> 6) & 0x3F)), text += char(0x80 | (c & 0x3F));
+            }
+            d->values[k] = {code("TEXT"), double(count), text};
             return int32_t(0);
         };
         p.getString = [](void*, const LvDescriptor* d, uint32_t k, char* buffer, uint32_t size, uint32_t* length) {
@@ -376,9 +401,13 @@ public:
         r.planes = m_planes;
         r.hasTransparency = m_alpha ? 1 : 0;
         r.outPlanes = int32_t(m_options.number("outplanes", m_planes));
-        r.filterCase = m_options.number("locked", 0) ? lvCaseProtectedTransparency
-                       : m_alpha                     ? lvCaseEditableTransparency
-                                                     : lvCaseFlatImage;
+        // A selection (mask=full or box) makes the case one with a selection.
+        if (m_options.number("locked", 0))
+            r.filterCase = m_haveMask ? lvCaseProtectedTransparencyWithSelection : lvCaseProtectedTransparency;
+        else if (m_alpha)
+            r.filterCase = m_haveMask ? lvCaseEditableTransparencyWithSelection : lvCaseEditableTransparency;
+        else
+            r.filterCase = m_haveMask ? lvCaseFlatImageWithSelection : lvCaseFlatImage;
         r.imageHRes = 300 << 16;
         r.filterRect = m_area;
         r.documentRect = m_document;
@@ -436,6 +465,18 @@ public:
             r.descriptorProcs = &scriptProcs();
             r.descriptorParameters = &m_script;
         }
+        else if (replay && m_options.number("replaykey", 1) != 0)
+        {
+            // The host's auto-layer support plays the filter again with
+            // 'NLap' in its descriptor.
+            m_script = parseScript("NLap:bool:1");
+            r.descriptorProcs = &scriptProcs();
+            r.descriptorParameters = &m_script;
+        }
+        // Every host has its colour services and display; without colours=1
+        // they can do nothing.
+        r.colorServices = [](void*, LvColorServicesInfo*) { return int16_t(-1); };
+        r.displayPixels = [](void*, const LvPixelMap*, uint8_t*, int32_t) { return int16_t(-1); };
         if (m_options.number("colours", 0) != 0)
         {
             r.colorServices = [](void* h, LvColorServicesInfo* info) {
@@ -465,8 +506,24 @@ public:
                     std::to_string(value));
             return int16_t(0);
         };
+        r.showNotice = [](void*, const char* message) {
+            std::string line = message;
+            std::replace(line.begin(), line.end(), '\n', '|');
+            say("notice " + line);
+        };
+        r.hideNotice = [](void*) { say("notice hidden"); };
         if (m_options.number("oldrecord", 0) != 0)
             r.recordSize = uint32_t(offsetof(LvFilterRecord, recordDescriptor));
+        // without=NAME: a host that lacks that procedure.
+        const std::string without = m_options.get("without");
+        if (without == "progress")
+            r.progressProc = nullptr;
+        else if (without == "parameters")
+            r.parameters = LvHandleProcs{};
+        else if (without == "colourservices")
+            r.colorServices = nullptr;
+        else if (without == "display")
+            r.displayPixels = nullptr;
         if (m_options.number("record", 0) != 0)
         {
             r.descriptorProcs = &scriptProcs();
@@ -572,6 +629,11 @@ public:
                     v.str() + ";";
         }
         say(line);
+        // Texts given as code units: "units KEY COUNT".
+        for (const auto& [key, value] : d.values)
+            if (value.type == code("TEXT") && value.number > 0)
+                say("units " + std::string{char(key >> 24), char(key >> 16), char(key >> 8), char(key)} + " " +
+                    std::to_string(int(value.number)));
     }
 
     int32_t abort()
@@ -692,11 +754,16 @@ public:
             if (select(lvSelectorPrepare) == 0)
             {
                 say("maxspace " + std::to_string(m_record.maxSpace));
-                if (select(lvSelectorStart) == 0)
+                auto pending = [](const LvRect32& r) { return r.right > r.left && r.bottom > r.top; };
+                if (select(lvSelectorStart) != 0)
+                {
+                    if (pending(m_record.inRect) || pending(m_record.outRect) || pending(m_record.maskRect))
+                        say("pending after start");
+                }
+                else
                 {
                     // As a host does: continue while the plug-in leaves an
                     // image request.
-                    auto pending = [](const LvRect32& r) { return r.right > r.left && r.bottom > r.top; };
                     for (int turn = 0; turn < 100 && (pending(m_record.inRect) || pending(m_record.outRect) ||
                                                       pending(m_record.maskRect));
                          ++turn)

@@ -7,6 +7,9 @@
 //   good            as above (modes combine with '+')
 //   dialog-ok       answers show-UI with OK; dialog-cancel with cancel
 //   dialog-later    answers show-UI only after three seconds
+//   dialog-render   renders on show-UI (die-at-read: ends after its first
+//                   read); dialog-memory answers show-UI with a render's
+//                   out-of-memory end (-12100)
 //   colours         before the render asks the host to convert RGB
 //                   (255, 128, 0) to CMYK and (30, 90, 0) to grey and to
 //                   pick a colour: prints "converted C M Y K RESULT",
@@ -25,6 +28,7 @@
 //                   bits too; prints "maskblock BYTES RESULT PRESENT" and
 //                   the samples of its first selected row ("row V V ...")
 //   newlayer        reports the settings text with the new-layer flag 1
+//   newlayer-int    (the older pair) 'NLnl' as the int 1, not a bool
 //                   (the older pair: 'NLnl' true among its settings)
 //   die-at-ping     ends before it answers the first ping
 //   hang-at-ping    never answers
@@ -44,7 +48,8 @@
 // document name's code units and its last one), "attached" for every ping
 // after the first, "wholemask FROMTRANSPARENCY WHOLEAREA" for the
 // environment's mask flags (the older pair: "wholemask FROMTRANSPARENCY"),
-// "hasmask FLAG" for the image's,
+// "hasmask FLAG" and "selection FLAG" for the image's, "colours B B B B F F F F" for the
+// environment's background and foreground blocks,
 // "profile NAME SIZE LASTBYTE" for the image's colour profile,
 // "settings TEXT", "hideui", "front", "quit", "selector 21" for a message on the
 // older pair's free number, each to standard output.
@@ -76,6 +81,16 @@ void say(const std::string& line)
     std::fflush(stdout);
 }
 
+void sayColours(const uint16_t (&background)[4], const uint16_t (&foreground)[4])
+{
+    std::string line = "colours";
+    for (uint16_t c : background)
+        line += " " + std::to_string(c);
+    for (uint16_t c : foreground)
+        line += " " + std::to_string(c);
+    say(line);
+}
+
 class Application : public ClientProxy
 {
 public:
@@ -92,9 +107,11 @@ public:
                 say("environment " + std::to_string(e.outputOnNewLayerAvailable) + " 0 " +
                     std::to_string(e.playedBackInAction) + " " + std::to_string(e.playedBackInAction));
                 say("wholemask " + std::to_string(e.maskFromLayerTransparency));
+                sayColours(e.backgroundColor, e.foregroundColor);
                 return;
             }
             const auto e = messageAs<msgSendEnvironment>(m);
+            sayColours(e.backgroundColor, e.foregroundColor);
             say("environment " + std::to_string(e.outputOnNewLayerAvailable) + " " + std::to_string(e.inSmartLayer) +
                 " " + std::to_string(e.playedBackInAction) + " " + std::to_string(e.hasParameterBlock));
             say("hostversion " + std::to_string(e.hostVersion));
@@ -107,6 +124,7 @@ public:
             say("name " + std::to_string(name.size()) + " " + std::to_string(name.empty() ? 0 : int(name.back())));
             say("layout " + std::to_string(int(m_image.layoutCode)));
             say("hasmask " + std::to_string(int(m_image.hasMask)));
+            say("selection " + std::to_string(int(m_image.hasSelection)));
             // "profile NAME SIZE LASTBYTE" for a profile handed over.
             const std::string profileName = m_older ? std::string() : MessageText::readName(m_image.profileBufferName);
             if (!profileName.empty())
@@ -209,9 +227,12 @@ private:
         msgSendOneImage image;
         image.imageId = older.imageId;
         image.bytesPerChannel = older.bytesPerChannel;
+        image.hasMask = older.hasMask;
+        image.hasSelection = older.hasSelection;
         std::memcpy(image.documentName, older.documentName, sizeof image.documentName);
         image.layerArea = older.layerArea;
         image.documentArea = older.documentArea;
+        image.selectionBounds = older.selectionBounds;
         image.colorChannels = older.colorChannels;
         image.hasAlpha = older.hasAlpha;
         return image;
@@ -222,16 +243,20 @@ private:
 
     // The newer pair's settings text with its new-layer flag; the older
     // pair's flattened bytes as they came.
-    // With newlayer the older pair adds 'NLnl' true to them.
+    // With newlayer the older pair adds 'NLnl' true to them (newlayer-int:
+    // the int 1).
     std::string reported() const
     {
         if (!m_older)
             return (has("newlayer") ? "1" : "0") + m_settings;
-        if (!has("newlayer"))
+        if (!has("newlayer") && !has("newlayer-int"))
             return m_settings;
         auto read = hostplugin::ParameterBytes::unflatten(reinterpret_cast<const uint8_t*>(m_settings.data()),
                                                           m_settings.size(), true);
-        read.parameters.set(0x4E4C6E6C, true);
+        if (has("newlayer-int"))
+            read.parameters.set(0x4E4C6E6C, int32_t(1));
+        else
+            read.parameters.set(0x4E4C6E6C, true);
         const std::vector<uint8_t> bytes = hostplugin::ParameterBytes::flatten(read.parameters);
         return std::string(bytes.begin(), bytes.end());
     }
@@ -288,6 +313,17 @@ private:
         // A user who takes a while over the dialog.
         if (has("dialog-later"))
             std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        // A render while the dialog is open (a preview), or its end with
+        // the render's out-of-memory result.
+        if (has("dialog-render"))
+            render();
+        if (has("dialog-memory"))
+        {
+            msgFinishedRenderingImage finished;
+            finished.imageId = m_image.imageId;
+            finished.result = -12100;
+            tell(finished, selFinishedRenderingImage);
+        }
         if (has("dialog-ok"))
             tell(msgOnOK(), selOnOK);
         else if (has("dialog-cancel"))
