@@ -1,5 +1,6 @@
 #include "QuietInstall.h"
 
+#include "HostPayload.h"
 #include "HostsModel.h"
 #include "InstallFilesController.h"
 #include "WholeLocalPath.h"
@@ -53,7 +54,11 @@ int QuietInstall::run() const
         std::printf("lumivane-installer: %s\n", text.toLocal8Bit().constData());
         std::fflush(stdout);
     };
-    const HostsModel hosts(HostFolders::forUser(home));
+    HostFolders folders = HostFolders::forUser(home);
+    folders.lightRoomItems = HostPayload(payload).hasLightRoomItems();
+    const HostsModel hosts(folders);
+    for (const QString& message : hosts.messages())
+        say(message);
     for (const InstallerHostModel* host : hosts.foundHosts())
         say(HostsModel::installNote(*host));
     InstallFilesController controller(payload, prefix);
@@ -61,7 +66,7 @@ int QuietInstall::run() const
         controller.setSystemWide(payload + QStringLiteral("/lib/lumivane/InstallerHelper"));
     QList<InstallFilesController::PlugInFolder> plugIns;
     for (const InstallerHostModel* host : hosts.foundHosts())
-        plugIns.append({host->hostName(), host->plugInPath()});
+        plugIns.append(InstallFilesController::foldersOf(*host));
     controller.setPlugInFolders(plugIns);
     if (const InstallerHostModel* newest = hosts.newestVudivoder())
         controller.setHostEditor(newest->appPath(), newest->hostName());

@@ -18,6 +18,10 @@ struct HostFolders {
     QString lightRoomPresets;
     // Between attempts to open a paths file that the listing named.
     int retryWaitMs = 500;
+    // Whether this installer brings anything for the photo-library host
+    // (HostPayload): without, its row is not offered, as it would take
+    // nothing.
+    bool lightRoomItems = true;
 
     static HostFolders forUser(const QString& home);
 };

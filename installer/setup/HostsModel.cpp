@@ -29,14 +29,17 @@ QStringList namesWith(const QString& folder, const QString& word)
 
 QString HostsModel::installNote(const InstallerHostModel& host)
 {
-    // On Linux the photo-library host has no user folder for presets and
-    // plug-in packages, and no host takes files into its application
-    // folder: nothing to install there, which is no failure.
+    if (const auto* lightRoom = dynamic_cast<const LightRoomHostModel*>(&host))
+        return QStringLiteral("%1: the installer's items for it go into %2, with its plug-in package")
+            .arg(host.hostName(), lightRoom->userFolder());
     if (host.plugInPath().isEmpty())
-        return QStringLiteral("%1: this host takes no files on Linux (no presets, no plug-in package), so there is "
-                              "nothing to install for it").arg(host.hostName());
-    return QStringLiteral("%1: the filter plug-ins go into %2; its application folder takes no files on Linux")
-        .arg(host.hostName(), host.plugInPath());
+        return QStringLiteral("%1: this host has no plug-in folder, so there is nothing to install for it")
+            .arg(host.hostName());
+    if (host.appPath().isEmpty())
+        return QStringLiteral("%1: the filter plug-ins go into %2").arg(host.hostName(), host.plugInPath());
+    return QStringLiteral("%1: the filter plug-ins go into %2, the installer's items for its application folder "
+                          "into %3")
+        .arg(host.hostName(), host.plugInPath(), host.appPath());
 }
 
 void HostsModel::note(const QString& text)
@@ -74,8 +77,14 @@ void HostsModel::discover(const HostFolders& folders)
         seen.insert(version);
         hosts_.push_back(std::make_unique<VudivoderHostModel>(VudivoderHostModel::fromHostName(hostName, folders)));
     }
-    hosts_.push_back(std::make_unique<LightRoomHostModel>(QStringLiteral("Adobe Lightroom Classic"),
-                                                          folders.lightRoomPresets));
+    auto lightRoom = std::make_unique<LightRoomHostModel>(QStringLiteral("Adobe Lightroom Classic"),
+                                                          folders.lightRoomPresets);
+    // A row that would take nothing is not offered.
+    if (lightRoom->hostIsInstalled() && !folders.lightRoomItems)
+        note(QStringLiteral("%1 is not offered: this installer brings nothing for it (no items for its folder, no "
+                            "plug-in package)").arg(lightRoom->hostName()));
+    else
+        hosts_.push_back(std::move(lightRoom));
 }
 
 QList<InstallerHostModel*> HostsModel::foundHosts() const

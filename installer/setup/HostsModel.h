@@ -34,8 +34,8 @@ public:
     void removeHostAtRuntime(InstallerHostModel* host);
 
     // What an install does for a host row: the filter plug-ins go into its
-    // plug-in folder, and nothing else: on Linux no host takes files into
-    // its application folder, and the photo-library host takes none.
+    // plug-in folder and the installer's application-folder items into its
+    // application folder; the photo-library host's items into its folder.
     static QString installNote(const InstallerHostModel& host);
 
     // What discovery met: "Found path file ...", unreadable paths files.

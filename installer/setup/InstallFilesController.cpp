@@ -3,6 +3,8 @@
 #include "DesktopEntryText.h"
 #include "ExternalEditorTable.h"
 #include "FileChecksum.h"
+#include "HostPayload.h"
+#include "LightRoomHostModel.h"
 #include "PlugInFilesModel.h"
 #include "PrivilegedToolRun.h"
 #include "ReplaceRules.h"
@@ -327,7 +329,14 @@ bool InstallFilesController::copyPayload()
         sources.append(it.next());
     // Parents sort before what they hold.
     sources.sort();
+    QString skipped;
     for (const QString& source : sources) {
+        if (!skipped.isEmpty() && source.startsWith(skipped + QLatin1Char('/')))
+            continue;
+        if (leftOut(source)) {
+            skipped = source;
+            continue;
+        }
         const QFileInfo info(source);
         const QString destination = prefix_ + source.mid(payload_.size());
         // The external-editor table is this run's own, for this prefix.
@@ -357,22 +366,84 @@ bool InstallFilesController::copyPayload()
     return true;
 }
 
+InstallFilesController::PlugInFolder InstallFilesController::foldersOf(const InstallerHostModel& host)
+{
+    const auto* lightRoom = dynamic_cast<const LightRoomHostModel*>(&host);
+    return {host.hostName(), host.plugInPath(), host.appPath(), lightRoom ? lightRoom->userFolder() : QString()};
+}
+
+bool InstallFilesController::leftOut(const QString& source) const
+{
+    if (HostPayload::isLightRoomPackage(source) && QFileInfo(source).isDir()) {
+        for (const PlugInFolder& host : plugInFolders_)
+            if (!host.lightRoomFolder.isEmpty())
+                return false;
+        return true;
+    }
+    const QString folder = QFileInfo(source).path();
+    for (const QString& company : {PlugInFilesModel::legacyCompanyName(), PlugInFilesModel::companyName()})
+        if (folder == payload_ + QStringLiteral("/share/") + company && !QFileInfo(source).isDir())
+            return true;
+    return false;
+}
+
+void InstallFilesController::copyHostFiles(const QString& hostName, const QString& source, const QString& target)
+{
+    if (!QFileInfo(source).isDir())
+        return;
+    QStringList sources;
+    QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        sources.append(it.next());
+    sources.sort();
+    if (sources.isEmpty())
+        return;
+    // The folders are the host's (not listed, as its plug-in folder): the
+    // files are what this run puts there.
+    const QString folder = QFileInfo(target).isDir() ? QFileInfo(target).canonicalFilePath()
+                                                     : QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+    if (!QDir().mkpath(at(folder))) {
+        itemFailed(folder, QStringLiteral("cannot make the folder ") + folder);
+        return;
+    }
+    bool copied = true;
+    for (const QString& item : sources) {
+        const QString destination = folder + item.mid(source.size());
+        const QFileInfo info(item);
+        if (info.isSymLink()) {
+            copied = itemFailed(destination, QStringLiteral("a link is no item for a host's folder")) && copied;
+        } else if (info.isDir()) {
+            if (!QFileInfo(at(destination)).isDir() && !QDir().mkdir(at(destination)))
+                copied = itemFailed(destination, QStringLiteral("cannot make the folder ") + destination) && copied;
+        } else {
+            copied = copyFile(item, destination, InstallRecord::Kind::HostFile) && copied;
+        }
+    }
+    if (copied)
+        report(QStringLiteral("%1: the installer's items were copied into %2").arg(hostName, folder));
+}
+
 bool InstallFilesController::installPlugIns()
 {
+    const HostPayload hostItems(payload_);
     const QString source = payload_ + QStringLiteral("/lib/lumivane/plugins");
     const QStringList modules = QDir(source).entryList(QDir::Files, QDir::Name);
-    // Each host takes the filter plug-ins into its plug-in folder and nothing
-    // else: on Linux no host takes files into its application folder, and
-    // the photo-library host (no plug-in folder) takes none at all; its row
-    // says so (HostsModel::installNote), as no failure.
+    // Each host in turn: its application folder's items, the filter
+    // plug-ins into its plug-in folder, the photo-library host's items.
     for (const PlugInFolder& host : plugInFolders_) {
-        if (host.folder.isEmpty())
+        if (host.folder.isEmpty() && host.appFolder.isEmpty() && host.lightRoomFolder.isEmpty())
             continue;
         if (!failedItems_.isEmpty()) {
-            report(QStringLiteral("%1: nothing was copied into %2, as an item before could not be installed")
-                       .arg(host.hostName, host.folder));
+            report(QStringLiteral("%1: nothing was copied into its folders, as an item before could not be installed")
+                       .arg(host.hostName));
             continue;
         }
+        if (!host.appFolder.isEmpty())
+            copyHostFiles(host.hostName, hostItems.applicationItems(), host.appFolder);
+        if (!host.lightRoomFolder.isEmpty())
+            copyHostFiles(host.hostName, hostItems.lightRoomItems(), host.lightRoomFolder);
+        if (host.folder.isEmpty() || !failedItems_.isEmpty())
+            continue;
         if (modules.isEmpty()) {
             report(QStringLiteral("%1: the filter plug-ins are not part of this installer's payload, nothing was "
                                   "copied into %2").arg(host.hostName, host.folder));

@@ -21,6 +21,8 @@
 // that cannot be put in place is told to the user (the alert) and the run
 // goes on with the next one, but copies into no further host and ends as
 // failed. The record then lists exactly what was written.
+class InstallerHostModel;
+
 class InstallFilesController
 {
 public:
@@ -65,13 +67,21 @@ public:
         hostAppPath_ = appPath;
         hostName_ = name;
     }
-    // The plug-in folders of the selected hosts, which receive the filter
-    // plug-ins after the payload: host name and folder.
+    // The folders of the selected hosts, which receive their items after
+    // the payload: a host image editor's application folder takes the
+    // payload's application items (HostPayload), then its plug-in folder the
+    // filter plug-ins; the photo-library host's folder takes its own items,
+    // and with that host among them the install tree's plug-in packages for
+    // it are installed too. A folder left empty takes nothing.
     struct PlugInFolder {
         QString hostName;
         QString folder;
+        QString appFolder = QString();
+        QString lightRoomFolder = QString();
     };
     void setPlugInFolders(const QList<PlugInFolder>& folders) { plugInFolders_ = folders; }
+    // The folders of a host row, as discovery found them.
+    static PlugInFolder foldersOf(const InstallerHostModel& host);
     // Told each progress text and each message (also written to the system log).
     void setReporter(std::function<void(const QString&)> reporter) { reporter_ = std::move(reporter); }
     // Told of each item that could not be installed, with why, before the
@@ -123,6 +133,15 @@ private:
     QString at(const QString& path) const { return staging_.isEmpty() ? path : staging_ + path; }
     QString inPlace(const QString& staged) const { return staging_.isEmpty() ? staged : staged.mid(staging_.size()); }
     bool installPlugIns();
+    // Every item below source into the host's folder target, in its place
+    // there; the folders on the way are made as needed.
+    void copyHostFiles(const QString& hostName, const QString& source, const QString& target);
+    // An item of the install tree this run leaves out: a plug-in package of
+    // the photo-library host when that host is not chosen, and a plain file
+    // lying directly in a company's support folder, which holds the
+    // installer's own log and identifier (only its product folders' entries
+    // are installed).
+    bool leftOut(const QString& source) const;
     bool ensureFolder(const QString& folder);
     bool writeIdentifier();
     bool writeExternalEditors();

@@ -1,5 +1,6 @@
 #include "SetupWizard.h"
 
+#include "HostPayload.h"
 #include "InstallFilesController.h"
 #include "InstallFilesPage.h"
 #include "LicensePage.h"
@@ -96,7 +97,13 @@ SetupWizard::SetupWizard(const QString& prefix, const QString& payload, const Ho
         target_->hostsFound();
         updateButtons();
     });
-    discovery_.setFuture(QtConcurrent::run([folders] { return std::make_shared<HostsModel>(folders); }));
+    discovery_.setFuture(QtConcurrent::run([folders, payload] {
+        // The photo-library host is offered only when the payload brings
+        // something for it.
+        HostFolders offered = folders;
+        offered.lightRoomItems = folders.lightRoomItems && HostPayload(payload).hasLightRoomItems();
+        return std::make_shared<HostsModel>(offered);
+    }));
 
     connect(&states_, &InstallStateController::stateDidChange, this, &SetupWizard::stateDidChange);
     states_.gotoStartingState();
@@ -210,9 +217,14 @@ QStringList SetupWizard::runningPrograms() const
 void SetupWizard::prepareController(InstallFilesController& controller) const
 {
     QList<InstallFilesController::PlugInFolder> plugIns;
-    for (const InstallerHostModel* host : hosts_.selectedHosts())
-        if (host->hostIsInstalled())
-            plugIns.append({host->hostName(), host == target_->customHost() ? customPath() : host->plugInPath()});
+    for (const InstallerHostModel* host : hosts_.selectedHosts()) {
+        if (!host->hostIsInstalled())
+            continue;
+        InstallFilesController::PlugInFolder folders = InstallFilesController::foldersOf(*host);
+        if (host == target_->customHost())
+            folders.folder = customPath();
+        plugIns.append(folders);
+    }
     controller.setPlugInFolders(plugIns);
     if (const InstallerHostModel* newest = hosts_.newestVudivoder())
         controller.setHostEditor(newest->appPath(), newest->hostName());

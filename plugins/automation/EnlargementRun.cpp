@@ -17,12 +17,6 @@ constexpr int64_t MaxSide = 300000;
 constexpr int32_t MaxLayers = 8000;
 constexpr int32_t MaxChannels = 56;
 
-uint32_t codeOf(const char* t)
-{
-    return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) | (uint32_t(uint8_t(t[2])) << 8) |
-           uint32_t(uint8_t(t[3]));
-}
-
 bool usableResolution(double ppi)
 {
     return std::isfinite(ppi) && ppi >= 1.0 && ppi <= 1e6;
@@ -46,57 +40,66 @@ void EnlargementRun::readScriptParameters()
 {
     m_targetWidth = double(m_width);
     m_targetHeight = double(m_height);
+    m_widthUnit = m_heightUnit = code("#Pxl");
     m_targetResolution = m_resolution;
     const LvDescriptor* d = m_message.descriptor;
     if (!d)
         return;
-    for (const char* k : {"SSrw", "SSrh", "SSru", "SSpw", "SSph", "SSrr", "SSa8", "SSdi", "SSrm", "SSom", "SSoa",
-                          "SSso", "SSha", "Ssgr", "Ssta", "Ssar", "Ssln", "Sslc", "SEus"})
-        if (m_actions.has(d, codeOf(k)))
-            m_fromScript = true;
-    const bool width = m_actions.has(d, code("SSrw"));
-    const bool height = m_actions.has(d, code("SSrh"));
-    if (width)
-        m_targetWidth = scriptLength(d, code("SSrw"), m_width);
-    if (height)
-        m_targetHeight = scriptLength(d, code("SSrh"), m_height);
-    // One side alone keeps the picture's proportions.
-    if (m_keepProportions && width && !height)
-        m_targetHeight = std::floor(double(m_height) * m_targetWidth / double(m_width) + 0.5);
-    if (m_keepProportions && height && !width)
-        m_targetWidth = std::floor(double(m_width) * m_targetHeight / double(m_height) + 0.5);
-    if (m_actions.has(d, code("SSrr")))
-        m_targetResolution = m_actions.getFloat(d, code("SSrr"));
-    if (m_actions.has(d, code("SSru")))
-        m_unit = m_actions.getInteger(d, code("SSru"));
-    readSettings(d);
-}
+    // 'SSrw' and 'SSrh' are plain numbers; where the host holds one as a
+    // unit float (as the run records it), its number is the length and its
+    // unit field the resize unit. 'SSrr' the other way round.
+    auto length = [&](uint32_t key, double& value) {
+        return m_actions.readFloat(d, key, value) || m_actions.readUnitFloat(d, key, value);
+    };
+    auto resolution = [&](uint32_t key, double& value) {
+        return m_actions.readUnitFloat(d, key, value) || m_actions.readFloat(d, key, value);
+    };
+    auto integer = [&](uint32_t key, int32_t& value) { return m_actions.readInteger(d, key, value); };
+    auto number = [&](uint32_t key, double& value) { return m_actions.readFloat(d, key, value); };
+    auto flag = [&](uint32_t key, bool& value) { return m_actions.readBoolean(d, key, value); };
+    auto text = [&](uint32_t key, std::string& value) { return m_actions.readString(d, key, value, 1024); };
+    auto any = [&](bool read) {
+        m_fromScript = m_fromScript || read;
+        return read;
+    };
+    const bool widthRead = any(length(code("SSrw"), m_targetWidth));
+    const bool heightRead = any(length(code("SSrh"), m_targetHeight));
+    int32_t unit = 0;
+    if (any(integer(code("SSru"), unit)))
+        m_heightUnit = m_widthUnit = uint32_t(unit);
+    const bool widthPercentRead = any(number(code("SSpw"), m_widthPercent));
+    const bool heightPercentRead = any(number(code("SSph"), m_heightPercent));
+    any(resolution(code("SSrr"), m_targetResolution));
+    any(flag(code("SSa8"), m_autoRotate));
+    any(flag(code("SSdi"), m_duplicate));
+    int32_t method = 0;
+    if (any(integer(code("SSrm"), method)))
+        m_retarget = uint32_t(method);
+    any(integer(code("SSom"), m_outputMethod));
+    any(integer(code("SSoa"), m_outputAmount));
+    any(number(code("SSso"), m_outputRadius));
+    any(integer(code("SSha"), m_sharpen));
+    any(integer(code("Ssgr"), m_grain));
+    any(integer(code("Ssta"), m_texture));
+    any(integer(code("Ssar"), m_jpegRepair));
+    any(text(code("Ssln"), m_keptSsln));
+    any(text(code("Sslc"), m_keptSslc));
+    any(flag(code("SEus"), m_keptSEus));
 
-void EnlargementRun::readSettings(const LvDescriptor* d)
-{
-    if (m_actions.has(d, code("SSpw")))
-        m_widthPercent = m_actions.getFloat(d, code("SSpw"));
-    if (m_actions.has(d, code("SSph")))
-        m_heightPercent = m_actions.getFloat(d, code("SSph"));
-    if (m_actions.has(d, code("SSa8")))
-        m_autoRotate = m_actions.getBoolean(d, code("SSa8"));
-    if (m_actions.has(d, code("SSdi")))
-        m_duplicate = m_actions.getBoolean(d, code("SSdi"));
-    if (m_actions.has(d, code("SSrm")))
+    // A side the action leaves open keeps the picture's proportions.
+    const bool widthGiven = widthRead || widthPercentRead;
+    const bool heightGiven = heightRead || heightPercentRead;
+    const double ratio = double(m_width) / double(m_height);
+    if (m_keepProportions && !widthGiven)
     {
-        m_retarget = m_actions.getInteger(d, code("SSrm"));
-        m_hasRetarget = true;
+        m_widthUnit = m_heightUnit;
+        m_targetWidth = m_widthUnit == code("#Prc") ? m_targetHeight : std::floor(m_targetHeight * ratio + 0.5);
     }
-    // The filter's amounts go to every render as recorded; output sharpening
-    // too, so that no render falls back on what the application last used.
-    const std::pair<uint32_t, int32_t*> amounts[] = {{code("SSha"), &m_sharpen},     {code("Ssgr"), &m_grain},
-                                                     {code("Ssta"), &m_texture},     {code("Ssar"), &m_jpegRepair},
-                                                     {code("SSom"), &m_outputMethod}, {code("SSoa"), &m_outputAmount}};
-    for (const auto& amount : amounts)
-        if (m_actions.has(d, amount.first))
-            *amount.second = m_actions.getInteger(d, amount.first);
-    if (m_actions.has(d, code("SSso")))
-        m_outputRadius = m_actions.getFloat(d, code("SSso"));
+    if (m_keepProportions && !heightGiven)
+    {
+        m_heightUnit = m_widthUnit;
+        m_targetHeight = m_heightUnit == code("#Prc") ? m_targetWidth : std::floor(m_targetWidth / ratio + 0.5);
+    }
 }
 
 void EnlargementRun::autoRotate()
@@ -115,15 +118,6 @@ double EnlargementRun::ScriptingUnitsToPixels(double value, uint32_t unit, doubl
     else if (unit == code("#Prc"))
         value = value / 100.0 * double(original);
     return std::floor(value + 0.5);
-}
-
-double EnlargementRun::scriptLength(const LvDescriptor* d, uint32_t key, int64_t original) const
-{
-    uint32_t unit = 0;
-    double value = 0;
-    if (m_actions.getUnitFloat(d, key, unit, value))
-        return ScriptingUnitsToPixels(value, unit, m_resolution, original);
-    return m_actions.getFloat(d, key);
 }
 
 void EnlargementRun::flattenForDialog() const
@@ -192,26 +186,23 @@ void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current, const c
 
 void EnlargementRun::dialogPass()
 {
+    // The dialog starts from the document's own size and resolution and the
+    // whole picture as its crop box.
+    m_targetWidth = double(m_width);
+    m_targetHeight = double(m_height);
+    m_widthUnit = m_heightUnit = code("#Pxl");
+    m_targetResolution = m_resolution;
+    m_cropToRetarget = false;
+    m_cropLeft = m_cropTop = 0.0;
+    m_cropRight = m_cropBottom = 1.0;
     // The dialog shows the whole picture: the document is flattened for it
     // and has its layers back afterwards.
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
     const int32_t current = currentLayer();
     flattenForDialog();
-    setLayerState(0, layerState(0), LayerState(), true);
-    // Started with the document's own size and resolution.
-    auto d = filterDescriptor(false, double(m_width), double(m_height), m_resolution);
-    m_actions.putBoolean(d.get(), code("SSpv"), m_fromScript);
-    m_actions.putBoolean(d.get(), code("SSdi"), m_duplicate);
-    m_actions.putInteger(d.get(), code("SSsh"), ScriptMarker);
-    m_actions.putBoolean(d.get(), code("BFsf"), true);
-    HostActions::Descriptor chosen;
-    try
-    {
-        chosen = m_actions.playForResult(m_actions.eventOf(FilterEvent), d.get(), 1);
-    }
-    catch (const ActionFailure&)
-    {
-        // A cancelled dialog leaves the document as it was, layers and all.
+    // A cancelled dialog, or an answer the run cannot take, leaves the
+    // document as it was, layers and all.
+    auto giveLayersBack = [&] {
         try
         {
             restoreAfterDialog(layers, current, "the dialog");
@@ -219,38 +210,77 @@ void EnlargementRun::dialogPass()
         catch (const ActionFailure&)
         {
         }
+    };
+    try
+    {
+        setLayerState(0, layerState(0), LayerState(), true);
+        const auto asked = dialogDescriptor();
+        const auto chosen = m_actions.playForResult(m_actions.eventOf(FilterEvent), asked.get(), 1);
+        readDialogResult(chosen.get());
+    }
+    catch (const ActionFailure&)
+    {
+        giveLayersBack();
         throw;
     }
-    const LvDescriptor* c = chosen.get();
+    restoreAfterDialog(layers, current, "the dialog");
+}
+
+HostActions::Descriptor EnlargementRun::dialogDescriptor() const
+{
+    auto d = m_actions.make();
+    m_actions.putBoolean(d.get(), code("SScp"), false);
+    m_actions.putBoolean(d.get(), code("SSpv"), m_fromScript);
+    m_actions.putInteger(d.get(), code("SSow"), int32_t(m_width));
+    m_actions.putInteger(d.get(), code("SSoh"), int32_t(m_height));
+    m_actions.putFloat(d.get(), code("SSor"), m_resolution);
+    m_actions.putFloat(d.get(), code("SSrw"), double(m_width));
+    m_actions.putFloat(d.get(), code("SSrh"), double(m_height));
+    m_actions.putFloat(d.get(), code("SSrr"), m_targetResolution);
+    m_actions.putBoolean(d.get(), code("SSdi"), m_duplicate);
+    m_actions.putBoolean(d.get(), code("SSa8"), m_autoRotate);
+    m_actions.putInteger(d.get(), code("SSrm"), int32_t(m_retarget));
+    m_actions.putInteger(d.get(), code("SSom"), m_outputMethod);
+    m_actions.putInteger(d.get(), code("SSoa"), m_outputAmount);
+    m_actions.putFloat(d.get(), code("SSso"), m_outputRadius);
+    m_actions.putInteger(d.get(), code("SSha"), m_sharpen);
+    m_actions.putInteger(d.get(), code("Ssgr"), m_grain);
+    m_actions.putInteger(d.get(), code("Ssta"), m_texture);
+    m_actions.putInteger(d.get(), code("Ssar"), m_jpegRepair);
+    m_actions.putInteger(d.get(), code("SSsh"), ScriptMarker);
+    m_actions.putBoolean(d.get(), code("BFsf"), true);
+    return d;
+}
+
+void EnlargementRun::readDialogResult(const LvDescriptor* c)
+{
     m_targetWidth = m_actions.getFloat(c, code("SSrw"));
     m_targetHeight = m_actions.getFloat(c, code("SSrh"));
-    if (m_actions.has(c, code("SSrr")))
-        m_targetResolution = m_actions.getFloat(c, code("SSrr"));
-    // What the user set in the dialog besides the size goes to every render
-    // and into the action; a setting the filter did not report stays as the
-    // action had it.
-    readSettings(c);
-    if (m_actions.has(c, code("SSru")))
-    {
-        m_unit = m_actions.getInteger(c, code("SSru"));
-        if (m_unit == 1)
-        {
-            m_targetWidth = std::floor(double(m_width) * m_widthPercent / 100.0 + 0.5);
-            m_targetHeight = std::floor(double(m_height) * m_heightPercent / 100.0 + 0.5);
-        }
-    }
-    // The crop box, where the filter reports one; edges that are no part of
-    // the picture are not taken.
-    const std::pair<uint32_t, double*> edges[] = {
-        {code("Sscl"), &m_cropLeft}, {code("Ssct"), &m_cropTop}, {code("Sscr"), &m_cropRight}, {code("Sscb"), &m_cropBottom}};
-    for (const auto& [key, edge] : edges)
-        if (m_actions.has(c, key))
-        {
-            const double v = m_actions.getFloat(c, key);
-            if (std::isfinite(v) && v >= 0.0 && v <= 1.0)
-                *edge = v;
-        }
-    restoreAfterDialog(layers, current, "the dialog");
+    m_widthPercent = m_actions.getFloat(c, code("SSpw"));
+    m_heightPercent = m_actions.getFloat(c, code("SSph"));
+    m_heightUnit = m_widthUnit = uint32_t(m_actions.getInteger(c, code("SSru")));
+    m_targetResolution = m_actions.getFloat(c, code("SSrr"));
+    m_duplicate = m_actions.getBoolean(c, code("SSdi"));
+    m_autoRotate = m_actions.getBoolean(c, code("SSa8"));
+    m_retarget = uint32_t(m_actions.getInteger(c, code("SSrm")));
+    m_outputMethod = m_actions.getInteger(c, code("SSom"));
+    m_outputAmount = m_actions.getInteger(c, code("SSoa"));
+    m_outputRadius = m_actions.getFloat(c, code("SSso"));
+    m_sharpen = m_actions.getInteger(c, code("SSha"));
+    m_grain = m_actions.getInteger(c, code("Ssgr"));
+    m_texture = m_actions.getInteger(c, code("Ssta"));
+    m_jpegRepair = m_actions.getInteger(c, code("Ssar"));
+    m_widthLastTouched = m_actions.getBoolean(c, code("SSwl"));
+    m_cropLeft = m_actions.getFloat(c, code("Sscl"));
+    m_cropTop = m_actions.getFloat(c, code("Ssct"));
+    m_cropRight = m_actions.getFloat(c, code("Sscr"));
+    m_cropBottom = m_actions.getFloat(c, code("Sscb"));
+    // The crop box goes to every render as it stands (the filter and the
+    // layer pass hold it inside the picture); an edge that is no number
+    // has no place at all.
+    for (const double edge : {m_cropLeft, m_cropTop, m_cropRight, m_cropBottom})
+        if (!std::isfinite(edge))
+            throw ActionFailure{int32_t(code("PARM"))};
 }
 
 int32_t EnlargementRun::resizeCanvas(int64_t width, int64_t height, int attempt) const
@@ -328,51 +358,42 @@ void EnlargementRun::select(uint32_t what, int32_t index) const
     }
 }
 
-HostActions::Descriptor EnlargementRun::filterDescriptor(bool scripted, double width, double height,
-                                                         double resolution) const
+HostActions::Descriptor EnlargementRun::playFilter(const Share& share, Target target) const
 {
+    const bool pixelsOnly = target != Target::Layer;
     auto d = m_actions.make();
-    m_actions.putBoolean(d.get(), code("SScp"), scripted);
     m_actions.putInteger(d.get(), code("SSow"), int32_t(m_width));
     m_actions.putInteger(d.get(), code("SSoh"), int32_t(m_height));
-    m_actions.putFloat(d.get(), code("SSrw"), width);
-    m_actions.putFloat(d.get(), code("SSrh"), height);
-    m_actions.putFloat(d.get(), code("SSor"), m_resolution);
-    m_actions.putFloat(d.get(), code("SSrr"), resolution);
-    m_actions.putBoolean(d.get(), code("SSa8"), m_autoRotate);
-    if (m_hasRetarget)
-        m_actions.putInteger(d.get(), code("SSrm"), m_retarget);
+    m_actions.putFloat(d.get(), code("SSrw"), double(m_newWidth));
+    m_actions.putFloat(d.get(), code("SSrh"), double(m_newHeight));
+    m_actions.putFloat(d.get(), code("SSrr"), m_targetResolution);
+    m_actions.putInteger(d.get(), code("SSrm"), int32_t(m_retarget));
     m_actions.putInteger(d.get(), code("SSom"), m_outputMethod);
     m_actions.putInteger(d.get(), code("SSoa"), m_outputAmount);
     m_actions.putFloat(d.get(), code("SSso"), m_outputRadius);
     m_actions.putInteger(d.get(), code("SSha"), m_sharpen);
-    m_actions.putInteger(d.get(), code("Ssgr"), m_grain);
     m_actions.putInteger(d.get(), code("Ssta"), m_texture);
-    m_actions.putInteger(d.get(), code("Ssar"), m_jpegRepair);
-    return d;
-}
-
-HostActions::Descriptor EnlargementRun::playFilter(const Share& share, bool pixelsOnly) const
-{
-    // Only a run that showed no dialog renders scripted: after the dialog the
-    // filter takes the crop box the user chose there.
-    const auto d = filterDescriptor(m_message.playOption != 1, double(m_newWidth), double(m_newHeight),
-                                    m_targetResolution);
-    if (pixelsOnly)
-    {
-        m_actions.putInteger(d.get(), code("Ssar"), 0);
-        m_actions.putInteger(d.get(), code("Ssgr"), 0);
-    }
-    m_actions.putFloat(d.get(), code("Ssps"), share.start);
-    m_actions.putFloat(d.get(), code("Sspe"), share.end);
+    m_actions.putInteger(d.get(), code("Ssar"), pixelsOnly ? 0 : m_jpegRepair);
+    m_actions.putInteger(d.get(), code("Ssgr"), pixelsOnly ? 0 : m_grain);
+    auto progress = [&] {
+        m_actions.putFloat(d.get(), code("Ssps"), share.start);
+        m_actions.putFloat(d.get(), code("Sspe"), share.end);
+    };
+    if (target != Target::Channel)
+        progress();
     m_actions.putInteger(d.get(), code("SSsh"), ScriptMarker);
     m_actions.putBoolean(d.get(), code("BFsf"), false);
+    // Only a run that showed no dialog renders scripted: after the dialog the
+    // filter takes the crop box the user chose there.
+    m_actions.putBoolean(d.get(), code("SScp"), m_message.playOption != 1);
     m_actions.putBoolean(d.get(), code("Sscx"), m_cropToRetarget);
     m_actions.putBoolean(d.get(), code("Sscy"), m_getCropArea);
     m_actions.putFloat(d.get(), code("Sscl"), m_cropLeft);
     m_actions.putFloat(d.get(), code("Ssct"), m_cropTop);
     m_actions.putFloat(d.get(), code("Sscr"), m_cropRight);
     m_actions.putFloat(d.get(), code("Sscb"), m_cropBottom);
+    if (target == Target::Channel)
+        progress();
     // No dialog: the filter renders with the values put above (0).
     return m_actions.playForAnyResult(m_actions.eventOf(FilterEvent), d.get(), 0);
 }
@@ -395,7 +416,7 @@ void EnlargementRun::readCropBox(const LvDescriptor* result)
 
 EnlargementRun::Box EnlargementRun::referenceBox() const
 {
-    if (!m_hasRetarget || m_retarget != int32_t(code("SSrm")))
+    if (!croppingFit())
         return Box{0, 0, m_width, m_height};
     auto at = [](double fraction, int64_t length) {
         return std::clamp<int64_t>(int64_t(std::floor(fraction * double(length) + 0.5)), 0, length);
@@ -533,7 +554,7 @@ void EnlargementRun::renderLayer(int32_t index, bool background, const Share& sh
         if (m_actions.layerBoolean(index, code("UsrM")))
         {
             select(code("Msk "), index);
-            maskResult = playFilter(share, true);
+            maskResult = playFilter(share, Target::Mask);
             // Back to the colour channels: the mask is no target of what
             // follows.
             if (m_composite)
@@ -610,7 +631,7 @@ void EnlargementRun::renderEverything(const DocumentMode& mode)
     {
         const Share share = nextShare();
         select(code("Chnl"), channel);
-        playFilter(share, true);
+        playFilter(share, Target::Channel);
     }
     // Back from the last extra channel to the colour channels.
     if (extras > 0)
@@ -625,8 +646,7 @@ void EnlargementRun::queryCropArea()
     const int32_t current = currentLayer();
     m_cropToRetarget = false;
     m_getCropArea = true;
-    const bool cropping = m_hasRetarget && m_retarget == int32_t(code("SSrm"));
-    if (layers != 0 && cropping)
+    if (layers != 0 && croppingFit())
     {
         // The box is found on the whole picture; the layers come back after.
         flattenForDialog();
@@ -703,31 +723,37 @@ void EnlargementRun::cropToRetarget()
 
 void EnlargementRun::writeScriptParameters() const
 {
-    // An action recorded for the first time has no parameters yet: the host
-    // takes the ones made here.
-    if (!m_message.descriptor)
-        m_message.descriptor = m_actions.make().release();
-    LvDescriptor* d = m_message.descriptor;
-    m_actions.putFloat(d, code("SSrw"), m_targetWidth);
-    m_actions.putFloat(d, code("SSrh"), m_targetHeight);
+    // A new descriptor of what the run used takes the place of the action's:
+    // nothing of an earlier recording is left over.
+    auto d = m_actions.make();
+    // The sides carry the resize unit in their unit field.
+    m_actions.putUnitFloat(d.get(), code("SSrw"), m_widthUnit, m_targetWidth);
+    m_actions.putUnitFloat(d.get(), code("SSrh"), m_heightUnit, m_targetHeight);
     // A resolution left as the document's is not recorded: the action then
     // keeps the resolution of whatever document it plays on.
-    if (std::fabs(m_targetResolution - m_resolution) > 0.001 || m_actions.has(d, code("SSrr")))
-        m_actions.putFloat(d, code("SSrr"), m_targetResolution);
-    m_actions.putInteger(d, code("SSru"), m_unit);
-    m_actions.putFloat(d, code("SSph"), m_heightPercent);
-    m_actions.putFloat(d, code("SSpw"), m_widthPercent);
-    m_actions.putBoolean(d, code("SSdi"), m_duplicate);
-    m_actions.putBoolean(d, code("SSa8"), m_autoRotate);
-    if (m_hasRetarget)
-        m_actions.putInteger(d, code("SSrm"), m_retarget);
-    m_actions.putInteger(d, code("SSom"), m_outputMethod);
-    m_actions.putInteger(d, code("SSoa"), m_outputAmount);
-    m_actions.putFloat(d, code("SSso"), m_outputRadius);
-    m_actions.putInteger(d, code("SSha"), m_sharpen);
-    m_actions.putInteger(d, code("Ssgr"), m_grain);
-    m_actions.putInteger(d, code("Ssta"), m_texture);
-    m_actions.putInteger(d, code("Ssar"), m_jpegRepair);
+    if (std::fabs(m_targetResolution - m_resolution) > 0.001)
+        m_actions.putFloat(d.get(), code("SSrr"), m_targetResolution);
+    m_actions.putInteger(d.get(), code("SSru"), int32_t(m_heightUnit));
+    m_actions.putFloat(d.get(), code("SSph"), m_heightPercent);
+    m_actions.putFloat(d.get(), code("SSpw"), m_widthPercent);
+    m_actions.putBoolean(d.get(), code("SSdi"), m_duplicate);
+    m_actions.putBoolean(d.get(), code("SSa8"), m_autoRotate);
+    m_actions.putInteger(d.get(), code("SSrm"), int32_t(m_retarget));
+    m_actions.putInteger(d.get(), code("SSom"), m_outputMethod);
+    m_actions.putInteger(d.get(), code("SSoa"), m_outputAmount);
+    m_actions.putFloat(d.get(), code("SSso"), m_outputRadius);
+    m_actions.putInteger(d.get(), code("SSha"), m_sharpen);
+    m_actions.putInteger(d.get(), code("Ssgr"), m_grain);
+    m_actions.putInteger(d.get(), code("Ssta"), m_texture);
+    m_actions.putInteger(d.get(), code("Ssar"), m_jpegRepair);
+    m_actions.putString(d.get(), code("Ssln"), m_keptSsln);
+    m_actions.putString(d.get(), code("Sslc"), m_keptSslc);
+    m_actions.putBoolean(d.get(), code("SEus"), m_keptSEus);
+    // The host keeps the new one as the action's parameters and frees it;
+    // the old one is the plug-in's to free.
+    if (m_message.descriptor)
+        m_message.procs->freeDescriptor(m_message.host, m_message.descriptor);
+    m_message.descriptor = d.release();
 }
 
 int32_t EnlargementRun::execute()
@@ -782,8 +808,7 @@ int32_t EnlargementRun::execute()
         }
         catch (const ActionFailure& failure)
         {
-            alert(std::string("The document's colour mode could not be read. error = ") +
-                  std::to_string(failure.code));
+            alert(LocalizedStrings::text(LocalizedStrings::UnsupportedMode));
             throw;
         }
         const DocumentMode* mode = DocumentModes::find(modeCode);
@@ -796,20 +821,21 @@ int32_t EnlargementRun::execute()
         autoRotate();
         if (m_message.playOption == 1)
             dialogPass();
-        else if (m_unit == 1)
-        {
-            // Percentages of the document's own size.
-            m_targetWidth = std::floor(double(m_width) * m_widthPercent / 100.0 + 0.5);
-            m_targetHeight = std::floor(double(m_height) * m_heightPercent / 100.0 + 0.5);
-        }
 
+        // The new size: percentages of the document's (a copy has the same
+        // size), or the target as it stands. The action's target itself is
+        // recorded back unchanged.
+        const bool percentages = m_heightUnit == 1;
+        const double newWidth = percentages ? std::floor(double(m_width) * m_widthPercent / 100.0 + 0.5) : m_targetWidth;
+        const double newHeight =
+            percentages ? std::floor(double(m_height) * m_heightPercent / 100.0 + 0.5) : m_targetHeight;
         // Recorded and chosen values come from the action: checked as numbers
         // before they become sizes.
-        if (!(m_targetWidth >= 0.5 && m_targetWidth < MaxSide + 0.5) ||
-            !(m_targetHeight >= 0.5 && m_targetHeight < MaxSide + 0.5) || !usableResolution(m_targetResolution))
+        if (!(newWidth >= 0.5 && newWidth < MaxSide + 0.5) || !(newHeight >= 0.5 && newHeight < MaxSide + 0.5) ||
+            !usableResolution(m_targetResolution))
             return int32_t(code("PARM"));
-        m_newWidth = int64_t(std::floor(m_targetWidth + 0.5));
-        m_newHeight = int64_t(std::floor(m_targetHeight + 0.5));
+        m_newWidth = int64_t(std::floor(newWidth + 0.5));
+        m_newHeight = int64_t(std::floor(newHeight + 0.5));
         const int64_t wide = std::max(m_newWidth, m_width);
         const int64_t high = std::max(m_newHeight, m_height);
         // Only once every check has passed, so that a refused run leaves no
@@ -836,8 +862,8 @@ int32_t EnlargementRun::execute()
         resizeCanvas(wide, high);
         // A size of other proportions than the picture's, fitted by cropping:
         // the layers are first cut to the crop box.
-        if (!m_keepProportions && m_hasRetarget && m_retarget == int32_t(code("SSrm")) &&
-            m_targetHeight != std::floor(m_targetWidth / double(m_width) * double(m_height) + 0.5))
+        if (!m_keepProportions && croppingFit() &&
+            newHeight != std::floor(newWidth / double(m_width) * double(m_height) + 0.5))
         {
             const bool keptEmpty = cropBoxEmpty();
             cropToRetarget();

@@ -4,6 +4,7 @@
 #include "HostActions.h"
 
 #include <cstdint>
+#include <string>
 
 namespace automation {
 
@@ -40,15 +41,14 @@ public:
     void setKeepProportions(bool keep) { m_keepProportions = keep; }
 
 private:
+    // The action's values over the document's own size and resolution; a
+    // side the action leaves open follows the picture's proportions.
     void readScriptParameters();
-    // The percentages, auto-rotation and the filter's amounts under their
-    // keys in d, each where d has it.
-    void readSettings(const LvDescriptor* d);
     // Turns the target to the document's orientation when asked to.
     void autoRotate();
-    // The recorded length under key in pixels.
-    double scriptLength(const LvDescriptor* d, uint32_t key, int64_t original) const;
     void dialogPass();
+    // Every value the dialog returns; one it lacks ends the run.
+    void readDialogResult(const LvDescriptor* chosen);
     // Tells the user why the run stops: the plug-in's alert message, with
     // details saying what failed.
     void alert(const std::string& details) const;
@@ -66,18 +66,26 @@ private:
     int32_t resizeCanvas(int64_t width, int64_t height, int attempt = 0) const;
     void resizeCanvasWithRetries(int64_t width, int64_t height) const;
     void renderEverything(const DocumentMode& mode);
-    // The filter's keys: the original and the new size, the resolutions,
-    // the amounts; scripted tells it to show no dialog.
-    HostActions::Descriptor filterDescriptor(bool scripted, double width, double height, double resolution) const;
+    // What the filter's dialog starts with: the document's own size and
+    // resolution, the amounts, the marker, the final rendering suppressed.
+    HostActions::Descriptor dialogDescriptor() const;
     // The part of the host's progress bar one render fills (0 .. 1).
     struct Share
     {
         double start;
         double end;
     };
-    // pixelsOnly: a layer mask or an extra channel, which take neither
-    // grain nor JPEG repair.
-    HostActions::Descriptor playFilter(const Share& share, bool pixelsOnly = false) const;
+    // What a render takes: the original and the new size, the resolution,
+    // the method, the amounts, the marker, the crop box. Masks and extra
+    // channels take neither grain nor JPEG repair.
+    enum class Target
+    {
+        Layer,
+        Mask,
+        Channel
+    };
+    HostActions::Descriptor playFilter(const Share& share, Target target = Target::Layer) const;
+    bool croppingFit() const { return m_retarget == code("SSrm"); }
     // The crop box a render's filter reported, where it did.
     void readCropBox(const LvDescriptor* result);
     bool cropBoxEmpty() const { return !(m_cropLeft < m_cropRight && m_cropTop < m_cropBottom); }
@@ -153,18 +161,27 @@ private:
     int32_t m_outputMethod = 0;
     int32_t m_outputAmount = 0;
     double m_outputRadius = 0;
-    // 1: the size is the percentages below.
-    int32_t m_unit = 0;
+    // The resize unit the action or the dialog gave, under 'SSru' for both
+    // sides; the document's unit (pixels) until then. 1: the size is the
+    // percentages below.
+    uint32_t m_widthUnit = code("#Pxl");
+    uint32_t m_heightUnit = code("#Pxl");
     double m_widthPercent = 100.0;
     double m_heightPercent = 100.0;
     bool m_autoRotate = true;
     // 'SSdi': the run enlarges a copy of the document and leaves the
     // original as it was.
     bool m_duplicate = false;
-    // 'SSrm': how the source fits the new size, as the action or the dialog
-    // gave it; left to the filter's default otherwise.
-    bool m_hasRetarget = false;
-    int32_t m_retarget = 0;
+    // 'SSrm': how the source fits the new size; cropped to the crop box
+    // unless the action or the dialog says otherwise.
+    uint32_t m_retarget = code("SSrm");
+    // Which side the user set last in the dialog; kept only.
+    bool m_widthLastTouched = true;
+    // What the action holds for others under 'Ssln', 'Sslc' and 'SEus',
+    // recorded back as it was.
+    std::string m_keptSsln;
+    std::string m_keptSslc;
+    bool m_keptSEus = false;
     int64_t m_newWidth = 0;
     int64_t m_newHeight = 0;
     // The action gave at least one of its keys ('SSpv' in the dialog pass).

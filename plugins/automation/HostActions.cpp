@@ -43,6 +43,18 @@ void HostActions::putBoolean(LvDescriptor* d, uint32_t key, bool value) const
     check(m_procs.putBoolean(m_message.host, d, key, value ? 1 : 0));
 }
 
+void HostActions::putUnitFloat(LvDescriptor* d, uint32_t key, uint32_t unit, double value) const
+{
+    check(m_procs.putUnitFloat(m_message.host, d, key, unit, value));
+}
+
+void HostActions::putString(LvDescriptor* d, uint32_t key, const std::string& text) const
+{
+    if (!m_procs.putString)
+        throw ActionFailure{-1};
+    check(m_procs.putString(m_message.host, d, key, text.c_str()));
+}
+
 void HostActions::putEnumerated(LvDescriptor* d, uint32_t key, uint32_t type, uint32_t value) const
 {
     check(m_procs.putEnumerated(m_message.host, d, key, type, value));
@@ -78,6 +90,56 @@ int32_t HostActions::getInteger(const LvDescriptor* d, uint32_t key) const
     int32_t value = 0;
     check(m_procs.getInteger(m_message.host, d, key, &value));
     return value;
+}
+
+bool HostActions::readInteger(const LvDescriptor* d, uint32_t key, int32_t& value) const
+{
+    int32_t read = 0;
+    if (!has(d, key) || m_procs.getInteger(m_message.host, d, key, &read) != 0)
+        return false;
+    value = read;
+    return true;
+}
+
+bool HostActions::readFloat(const LvDescriptor* d, uint32_t key, double& value) const
+{
+    double read = 0;
+    if (!has(d, key) || m_procs.getFloat(m_message.host, d, key, &read) != 0)
+        return false;
+    value = read;
+    return true;
+}
+
+bool HostActions::readUnitFloat(const LvDescriptor* d, uint32_t key, double& value) const
+{
+    uint32_t unit = 0;
+    double read = 0;
+    if (!has(d, key) || m_procs.getUnitFloat(m_message.host, d, key, &unit, &read) != 0)
+        return false;
+    value = read;
+    return true;
+}
+
+bool HostActions::readBoolean(const LvDescriptor* d, uint32_t key, bool& value) const
+{
+    int32_t read = 0;
+    if (!has(d, key) || m_procs.getBoolean(m_message.host, d, key, &read) != 0)
+        return false;
+    value = read != 0;
+    return true;
+}
+
+bool HostActions::readString(const LvDescriptor* d, uint32_t key, std::string& value, uint32_t size) const
+{
+    if (!m_procs.getString || !has(d, key))
+        return false;
+    std::string buffer(size, '\0');
+    uint32_t length = 0;
+    if (m_procs.getString(m_message.host, d, key, buffer.data(), size, &length) != 0 || length >= size)
+        return false;
+    buffer.resize(length);
+    value = buffer;
+    return true;
 }
 
 HostActions::Descriptor HostActions::property(uint32_t targetClass, int32_t index, uint32_t key) const

@@ -31,6 +31,9 @@ public:
     // Pixels per inch ('#Rsl').
     void putResolution(LvDescriptor* d, uint32_t key, double value) const;
     void putBoolean(LvDescriptor* d, uint32_t key, bool value) const;
+    // A number with the unit the caller names, whatever that unit means.
+    void putUnitFloat(LvDescriptor* d, uint32_t key, uint32_t unit, double value) const;
+    void putString(LvDescriptor* d, uint32_t key, const std::string& text) const;
     void putEnumerated(LvDescriptor* d, uint32_t key, uint32_t type, uint32_t value) const;
     void putObject(LvDescriptor* d, uint32_t key, uint32_t objectClass, const LvDescriptor* object) const;
     void putReference(LvDescriptor* d, uint32_t key, const LvReference& reference) const;
@@ -52,6 +55,15 @@ public:
     bool getUnitFloat(const LvDescriptor* d, uint32_t key, uint32_t& unit, double& value) const;
     int32_t getInteger(const LvDescriptor* d, uint32_t key) const;
     bool getBoolean(const LvDescriptor* d, uint32_t key) const;
+    // Where d holds key with a value of the type asked for: into value,
+    // true; otherwise value is left as it was.
+    bool readInteger(const LvDescriptor* d, uint32_t key, int32_t& value) const;
+    bool readFloat(const LvDescriptor* d, uint32_t key, double& value) const;
+    // The number of a unit float, its unit set aside.
+    bool readUnitFloat(const LvDescriptor* d, uint32_t key, double& value) const;
+    bool readBoolean(const LvDescriptor* d, uint32_t key, bool& value) const;
+    // A text of fewer than size bytes; a longer one is not taken.
+    bool readString(const LvDescriptor* d, uint32_t key, std::string& value, uint32_t size) const;
 
     // Properties of the document, a layer or an extra channel.
     Descriptor property(uint32_t targetClass, int32_t index, uint32_t key) const;

@@ -1,5 +1,6 @@
 #include "ExternalEditorTable.h"
 #include "HostsModel.h"
+#include "InstallFilesController.h"
 #include "UnknownHostModel.h"
 #include "VudivoderHostModel.h"
 
@@ -105,6 +106,26 @@ protected:
     QTemporaryDir dir;
     HostFolders folders;
 };
+
+// The photo-library host's row, its presets folder there, is offered only
+// when the installer brings something for it; its user folder, the presets
+// folder's parent, is where its items go.
+TEST_F(HostsModelTest, ThePhotoLibraryHostIsOfferedOnlyWithSomethingToInstallForIt)
+{
+    QDir().mkpath(folders.lightRoomPresets);
+    HostsModel offered(folders);
+    ASSERT_EQ(names(offered.foundHosts()), QStringList{"Adobe Lightroom Classic"});
+    const InstallFilesController::PlugInFolder target = InstallFilesController::foldersOf(*offered.foundHosts().first());
+    EXPECT_EQ(target.lightRoomFolder, QFileInfo(folders.lightRoomPresets).path());
+    EXPECT_TRUE(target.folder.isEmpty());
+    EXPECT_TRUE(target.appFolder.isEmpty());
+
+    folders.lightRoomItems = false;
+    HostsModel nothing(folders);
+    EXPECT_TRUE(nothing.foundHosts().isEmpty());
+    EXPECT_TRUE(nothing.messages().contains("Adobe Lightroom Classic is not offered: this installer brings nothing "
+                                            "for it (no items for its folder, no plug-in package)"));
+}
 
 TEST_F(HostsModelTest, OffersInstalledHostsFromSixOnInSortOrderWithTheCustomRowLast)
 {

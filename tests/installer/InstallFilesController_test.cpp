@@ -139,6 +139,74 @@ TEST_F(InstallFilesControllerTest, AMissingPlugInFolderOfAHostIsMade)
     EXPECT_TRUE(readFile(PlugInFilesModel(prefix).installerLogPath()).contains((folder + "/amplon.so\n").toUtf8()));
 }
 
+// A host image editor's application folder takes the payload's items for
+// it (files/VUDIVODER beside the install tree), folders and all, before its
+// plug-in folder takes the filter plug-ins; both are listed.
+TEST_F(InstallFilesControllerTest, AHostsApplicationFolderTakesThePayloadsItemsForIt)
+{
+    writeFile(payload + "/lib/lumivane/plugins/amplon.so", "module");
+    writeFile(root + "/files/VUDIVODER/Presets/Scripts/Amplon 3.jsx", "script");
+    const QString app = root + "/host/Vudivoder 2024";
+    const QString plugIns = app + "/Plug-ins";
+    QDir().mkpath(app);
+    InstallFilesController controller(payload, prefix);
+    controller.setRunningAsRoot(false);
+    controller.setPlugInFolders({{QStringLiteral("Vudivoder 2024"), plugIns, app}});
+    ASSERT_EQ(controller.install(), InstallFilesController::Installed) << controller.failure().toStdString();
+    EXPECT_EQ(readFile(app + "/Presets/Scripts/Amplon 3.jsx"), "script");
+    EXPECT_EQ(readFile(plugIns + "/amplon.so"), "module");
+    const QByteArray log = readFile(PlugInFilesModel(prefix).installerLogPath());
+    EXPECT_TRUE(log.contains((app + "/Presets/Scripts/Amplon 3.jsx\n").toUtf8())) << log.toStdString();
+    EXPECT_TRUE(controller.messages().contains("Installing Amplon 3.jsx"));
+    // The plug-in folder after the application folder (the first copy of
+    // the plug-in is the one below the prefix).
+    EXPECT_LT(controller.messages().indexOf("Installing Amplon 3.jsx"),
+              controller.messages().lastIndexOf("Installing amplon.so"));
+}
+
+// The photo-library host: its items (files/LIGHTROOM) go into its folder, and
+// the install tree's plug-in packages for it are installed only when it is
+// among the hosts.
+TEST_F(InstallFilesControllerTest, ThePhotoLibraryHostsItemsAndPackageGoOnlyWithThatHost)
+{
+    const QString package = "/share/Lumivane Software/Lumivane X7/Lumivane X7.lrplugin";
+    writeFile(payload + package + "/Info.lua", "return {}");
+    writeFile(root + "/files/LIGHTROOM/External Editor Presets/Lumivane X7.lrtemplate", "preset");
+    const QString lightRoom = root + "/home/Adobe/Lightroom";
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen);
+        QDir(prefix).removeRecursively();
+        InstallFilesController controller(payload, prefix);
+        controller.setRunningAsRoot(false);
+        if (chosen)
+            controller.setPlugInFolders({{QStringLiteral("Adobe Lightroom Classic"), QString(), QString(), lightRoom}});
+        ASSERT_EQ(controller.install(), InstallFilesController::Installed) << controller.failure().toStdString();
+        EXPECT_EQ(QFile::exists(prefix + package + "/Info.lua"), chosen);
+        EXPECT_EQ(readFile(lightRoom + "/External Editor Presets/Lumivane X7.lrtemplate"), chosen ? "preset" : "");
+        // The rest of the product folder is installed either way.
+        EXPECT_TRUE(QFile::exists(prefix + "/share/mime/packages/lumivane.xml"));
+    }
+}
+
+// A company's support folder gives the entries of its product folders only:
+// a plain file lying directly in it (where the installer keeps its own log
+// and identifier) is not installed.
+TEST_F(InstallFilesControllerTest, OnlyTheProductFoldersOfACompanyFolderAreInstalled)
+{
+    for (const char* company : {"Lumivane Software", "Brackenfold"}) {
+        writeFile(payload + "/share/" + company + "/stray.txt", "stray");
+        writeFile(payload + "/share/" + company + "/Product/Looks/Warm.r1o", "look");
+    }
+    writeFile(payload + "/share/Lumivane Software/Lumivane X7 Installer.log", "/payload/log\n");
+    ASSERT_EQ(install(), InstallFilesController::Installed) << failure.toStdString();
+    for (const char* company : {"Lumivane Software", "Brackenfold"}) {
+        SCOPED_TRACE(company);
+        EXPECT_FALSE(QFile::exists(prefix + "/share/" + company + "/stray.txt"));
+        EXPECT_EQ(readFile(prefix + "/share/" + company + "/Product/Looks/Warm.r1o"), "look");
+    }
+    EXPECT_FALSE(readFile(PlugInFilesModel(prefix).installerLogPath()).contains("/payload/log"));
+}
+
 // An item that cannot be put in place (a folder of the user's where the
 // file goes) is alerted once, naming it; the items after it are still
 // installed and listed, no host gets plug-ins after it, and the run ends

@@ -134,7 +134,8 @@ TEST_F(QuietInstallTest, TheInstalledRoutersMenuEntryRoutesAPresetAndAnAmplonSet
 // A desktop tool that fails (or stands in for a missing one) is reported
 // and passed over: the install succeeds, the later steps run, the log lists
 // what was written and the uninstall takes it all out again. A photo-library
-// host found in the home is told to take no files, which is no failure.
+// host found in the home, for which this payload brings nothing, is told not
+// to be offered, which is no failure.
 TEST(QuietInstallDesktopTools, AFailingDesktopToolIsReportedAndTheInstallGoesOn)
 {
     struct Case {
@@ -161,8 +162,8 @@ TEST(QuietInstallDesktopTools, AFailingDesktopToolIsReportedAndTheInstallGoesOn)
                                                .arg(c.step, c.tool)
                                                .toUtf8()))
             << installed.out.toStdString();
-        EXPECT_TRUE(installed.out.contains("Adobe Lightroom Classic: this host takes no files on Linux (no presets, no "
-                                           "plug-in package), so there is nothing to install for it\n"))
+        EXPECT_TRUE(installed.out.contains("Adobe Lightroom Classic is not offered: this installer brings nothing "
+                                           "for it (no items for its folder, no plug-in package)\n"))
             << installed.out.toStdString();
         EXPECT_TRUE(installed.out.contains("Installing lumivane\n")) << installed.out.toStdString();
         EXPECT_FALSE(installed.out.contains("Installing /")) << "the item's name, not its path";

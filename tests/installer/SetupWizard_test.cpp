@@ -38,6 +38,20 @@ namespace {
 
 const QString kPayload = QStringLiteral(LV_INSTALLER_PAYLOAD);
 
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 TEST(InstallStateController, MovesByTheStepsTableWhenThePageAgrees)
 {
     InstallStateController states;
@@ -337,14 +351,30 @@ TEST_F(SetupWizardTest, ReturnMovesForwardAsTheForwardButtonDoes)
     EXPECT_FALSE(wizard->isVisible());
 }
 
-// A photo-library host takes no files on Linux: its row is installed for
-// in name only, and the final page says so plainly, with no failure.
-TEST_F(SetupWizardTest, AHostThatTakesNoFilesIsToldOnTheFinalPageAsNoFailure)
+// A photo-library host found in the home is offered only when the payload
+// brings something for it: then its items go into its folder and its
+// plug-in package below the prefix, and the final page says where.
+TEST_F(SetupWizardTest, APhotoLibraryHostIsOfferedOnlyForWhatThePayloadBringsIt)
 {
     HostFolders folders;
     folders.lightRoomPresets = target.path() + "/Support/Adobe/Lightroom/External Editor Presets";
     QDir().mkpath(folders.lightRoomPresets);
-    auto wizard = makeWizard(kPayload, &folders);
+    {
+        auto wizard = makeWizard(kPayload, &folders);
+        EXPECT_TRUE(wizard->hosts().foundHosts().isEmpty()) << "this build's payload brings nothing for it";
+        EXPECT_TRUE(wizard->hosts().messages().contains(
+            "Adobe Lightroom Classic is not offered: this installer brings nothing for it (no items for its folder, "
+            "no plug-in package)"));
+    }
+
+    const QString payload = target.path() + "/files/HD";
+    QDir().mkpath(target.path() + "/files");
+    ASSERT_EQ(QProcess::execute("cp", {"-a", kPayload, payload}), 0);
+    const QString preset = "External Editor Presets/Lumivane X7.lrtemplate";
+    const QString package = "/share/Lumivane Software/Lumivane X7/Lumivane X7.lrplugin/Info.lua";
+    writeFile(target.path() + "/files/LIGHTROOM/" + preset, "preset");
+    writeFile(payload + package, "return {}");
+    auto wizard = makeWizard(payload, &folders);
     ASSERT_EQ(wizard->hosts().selectedHosts().size(), 1);
     answers = {true};
     click(wizard->forwardButton());
@@ -353,10 +383,14 @@ TEST_F(SetupWizardTest, AHostThatTakesNoFilesIsToldOnTheFinalPageAsNoFailure)
     ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 4; }, 60000));
     auto* finalPage = static_cast<RegisterPage*>(wizard->stepPage(4));
     EXPECT_FALSE(finalPage->indicatesFailure()) << finalPage->text().toStdString();
-    EXPECT_TRUE(finalPage->text().contains("Adobe Lightroom Classic: this host takes no files on Linux (no presets, "
-                                           "no plug-in package), so there is nothing to install for it"))
+    const QString lightRoom = target.path() + "/Support/Adobe/Lightroom";
+    EXPECT_TRUE(finalPage->text().contains("Adobe Lightroom Classic: the installer's items for it go into " + lightRoom +
+                                           ", with its plug-in package"))
         << finalPage->text().toStdString();
-    EXPECT_TRUE(QDir(folders.lightRoomPresets).isEmpty());
+    EXPECT_EQ(readFile(lightRoom + "/" + preset), "preset");
+    EXPECT_EQ(readFile(target.path() + "/local" + package), "return {}");
+    const QByteArray log = readFile(target.path() + "/local/share/Lumivane Software/Lumivane X7 Installer.log");
+    EXPECT_TRUE(log.contains((lightRoom + "/" + preset + "\n").toUtf8())) << log.toStdString();
 }
 
 // The window's menus in their desktop form: Help > About opens a box over

@@ -37,6 +37,7 @@ int32_t doIt(FakeActionHost& host, LvAutomationEntryPoint entry = &AutoPluginMai
     LvAutomationMessage message{LV_HOST_ABI_VERSION, &globals, &host.message};
     const int32_t answer = entry("PS Vudivoder", "Do It", &message);
     entry("SP Access", "Unload", &message);
+    host.keepRecorded();
     return answer;
 }
 
@@ -46,6 +47,13 @@ void chooseInDialog(FakeActionHost& host, double width, double height)
     host.message.playOption = 1;
     host.dialogWidth = width;
     host.dialogHeight = height;
+}
+
+// A side as the run records it: a unit float whose unit field holds the
+// resize unit.
+UnitValue recordedSide(const FakeActionHost& host, uint32_t key)
+{
+    return std::get<UnitValue>(host.recorded.values.at(key));
 }
 
 void recordSize(FakeActionHost& host, double width, double height)
@@ -66,7 +74,7 @@ TEST(AutomationRun, ABackgroundIsEnlargedInOneHistoryStep)
     EXPECT_EQ(host.history, Lines{"Amplon 3 Filter"});
     EXPECT_TRUE(host.alerts.empty());
     // The action keeps what was used.
-    EXPECT_EQ(std::get<double>(host.recorded.values[fcc("SSrw")]), 2000.0);
+    EXPECT_EQ(recordedSide(host, fcc("SSrw")).value, 2000.0);
 }
 
 // A document of its background alone is shown and unlocked without asking:
@@ -309,11 +317,12 @@ TEST(AutomationRun, TextIsTransformedShownAndUnlockedAndTheUsersLayerIsCurrentAf
 
 TEST(AutomationRun, ASizeTheHostCannotTellEndsTheRunWithAnAlertBeforeAnyStep)
 {
-    // The colour mode likewise: the user hears why nothing was enlarged.
+    // The colour mode likewise, with the plug-in's text of modes it cannot
+    // take: the user hears why nothing was enlarged.
     const std::pair<uint32_t, const char*> cases[] = {
         {fcc("Wdth"), "Amplon 3 could not enlarge this document.|PIUGetInfo(keyWidth) failed in GetCanvasSize(). error = -1715"},
         {fcc("Hght"), "Amplon 3 could not enlarge this document.|PIUGetInfo(keyHeight) failed in GetCanvasSize(). error = -1715"},
-        {fcc("Md  "), "Amplon 3 could not enlarge this document.|The document's colour mode could not be read. error = -1715"},
+        {fcc("Md  "), "Amplon 3 could not enlarge this document.|Documents of this colour mode cannot be enlarged."},
     };
     for (const auto& [side, alert] : cases)
     {
@@ -477,7 +486,7 @@ TEST(AutomationRun, SizesAndCountsNoDocumentHasAreRefusedBeforeAnyStep)
     EXPECT_EQ(host.log[1], "CnvS 2000x1600");
 }
 
-TEST(AutomationRun, RecordedLengthsInPointsOrPercentAreTakenInPixelsAndOneSideKeepsTheProportions)
+TEST(AutomationRun, RecordedSidesAreNumbersAndASideLeftOpenKeepsTheProportions)
 {
     using automation::EnlargementRun;
     EXPECT_EQ(EnlargementRun::ScriptingUnitsToPixels(72, fcc("#Rlt"), 300, 0), 300);
@@ -491,9 +500,16 @@ TEST(AutomationRun, RecordedLengthsInPointsOrPercentAreTakenInPixelsAndOneSideKe
     };
     const Case cases[] = {
         {"width alone", {{fcc("SSrw"), 3000.0}}, "CnvS 3000x2250"},
-        {"height alone in percent", {{fcc("SSrh"), UnitValue{fcc("#Prc"), 150.0}}}, "CnvS 3000x2250"},
-        {"both in points", {{fcc("SSrw"), UnitValue{fcc("#Rlt"), 720.0}}, {fcc("SSrh"), UnitValue{fcc("#Rlt"), 360.0}}},
+        {"height alone", {{fcc("SSrh"), 2250.0}}, "CnvS 3000x2250"},
+        // As the run records them: the unit field holds the resize unit,
+        // the number is the side.
+        {"both as unit floats", {{fcc("SSrw"), UnitValue{0, 3000.0}}, {fcc("SSrh"), UnitValue{0, 1500.0}}},
          "CnvS 3000x1500"},
+        // A width percentage gives the width: nothing is completed from
+        // the proportions, so the width stays the document's.
+        {"width percentage and height", {{fcc("SSpw"), 150.0}, {fcc("SSrh"), 3000.0}, {fcc("SSa8"), false}},
+         "CnvS 2000x3000"},
+        {"height percentage and width", {{fcc("SSph"), 150.0}, {fcc("SSrw"), 2400.0}}, "CnvS 2400x1500"},
     };
     for (const Case& c : cases)
     {
@@ -637,7 +653,7 @@ TEST(AutomationRun, TheDialogPassChoosesTheSizeAndItsCancelStopsTheRun)
     ASSERT_GE(host.log.size(), 5u);
     EXPECT_EQ(Lines(host.log.begin(), host.log.begin() + 5),
               (Lines{"FltI", "dialog 1000x800", "slct HstS CrnH", "slct HstS Prvs", "slct RGB "}));
-    EXPECT_EQ(std::get<double>(host.recorded.values[fcc("SSrw")]), 1800.0);
+    EXPECT_EQ(recordedSide(host, fcc("SSrw")).value, 1800.0);
     // Started unscripted, with the marker the application knows, the final
     // render suppressed, and no parameters from an action.
     EXPECT_FALSE(std::get<bool>(host.dialogAsked.values.at(fcc("SScp"))));
@@ -801,11 +817,11 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
         }
         EXPECT_EQ(std::get<double>(d.values.at(fcc("SSso"))), 0.8);
         EXPECT_EQ(std::get<double>(d.values.at(fcc("SSrr"))), 240.0);
-        // The dialog's crop box (an edge past the picture stays the whole
-        // picture's), not cropped to; the application's marker; the render
-        // not suppressed.
+        // The dialog's crop box as it returned it (the filter holds an edge
+        // past the picture inside), not cropped to; the application's
+        // marker; the render not suppressed.
         const std::pair<uint32_t, double> crop[] = {
-            {fcc("Sscl"), 0.1}, {fcc("Ssct"), 0.2}, {fcc("Sscr"), 0.9}, {fcc("Sscb"), 1.0}};
+            {fcc("Sscl"), 0.1}, {fcc("Ssct"), 0.2}, {fcc("Sscr"), 0.9}, {fcc("Sscb"), 7.0}};
         for (const auto& [key, edge] : crop)
             EXPECT_EQ(std::get<double>(d.values.at(key)), edge) << fccText(key);
         EXPECT_FALSE(std::get<bool>(d.values.at(fcc("Sscx"))));
@@ -822,17 +838,17 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
     EXPECT_TRUE(std::get<bool>(host.recorded.values.at(fcc("SEus"))));
 
     // How the source fits the new size: the dialog's choice, else the
-    // action's, else none (the filter's default).
+    // action's, else cropping to the crop box ('SSrm'), sent and recorded.
     struct Case
     {
         const char* what;
         std::map<uint32_t, DescriptorValue> action, dialog;
-        int32_t expected; // 0: not sent
+        int32_t expected;
     };
     const Case cases[] = {
         {"chosen", {{fcc("SSrm"), int32_t(fcc("SSrm"))}}, {{fcc("SSrm"), int32_t(fcc("SSrs"))}}, int32_t(fcc("SSrs"))},
         {"recorded", {{fcc("SSrm"), int32_t(fcc("SSrt"))}}, {}, int32_t(fcc("SSrt"))},
-        {"neither", {}, {}, 0},
+        {"neither", {}, {}, int32_t(fcc("SSrm"))},
     };
     for (const Case& c : cases)
     {
@@ -847,13 +863,15 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
             methods.push_back(it == d->values.end() ? 0 : std::get<int32_t>(it->second));
             return 0;
         };
+        const auto asked = [&] {
+            const auto it = run.dialogAsked.values.find(fcc("SSrm"));
+            return it == run.dialogAsked.values.end() ? 0 : std::get<int32_t>(it->second);
+        };
         EXPECT_EQ(doIt(run), 0);
         EXPECT_EQ(methods, std::vector<int32_t>{c.expected});
-        EXPECT_EQ(run.recorded.values.count(fcc("SSrm")), c.expected ? 1u : 0u);
-        if (c.expected)
-        {
-            EXPECT_EQ(std::get<int32_t>(run.recorded.values.at(fcc("SSrm"))), c.expected);
-        }
+        EXPECT_EQ(asked(), c.action.empty() ? int32_t(fcc("SSrm")) : std::get<int32_t>(c.action.begin()->second));
+        ASSERT_EQ(run.recorded.values.count(fcc("SSrm")), 1u);
+        EXPECT_EQ(std::get<int32_t>(run.recorded.values.at(fcc("SSrm"))), c.expected);
     }
 
     // A size chosen as percentages of the document's.
@@ -879,7 +897,7 @@ TEST(AutomationRun, ANewlyRecordedActionGetsTheParametersAndPlaysTheSameEnlargem
     ASSERT_NE(host.message.descriptor, nullptr);
     host.recorded = *host.message.descriptor;
     FakeActionHost::procs().freeDescriptor(&host, host.message.descriptor);
-    EXPECT_EQ(std::get<double>(host.recorded.values.at(fcc("SSrw"))), 1800.0);
+    EXPECT_EQ(recordedSide(host, fcc("SSrw")).value, 1800.0);
     EXPECT_EQ(std::get<int32_t>(host.recorded.values.at(fcc("SSha"))), 40);
 
     FakeActionHost played;
@@ -937,6 +955,110 @@ TEST(AutomationRun, ADuplicateIsEnlargedAndTheOriginalLeftAlone)
     refused.recorded.values[fcc("SSdi")] = true;
     EXPECT_EQ(doIt(refused), int32_t(fcc("PARM")));
     EXPECT_TRUE(refused.originals.empty());
+}
+
+// The action's parameters after a run are a new descriptor of what the run
+// used: sides as unit floats carrying the resize unit, the resolution only
+// where it differs from the document's, nothing left of the old recording
+// but the texts and the flag it keeps for others.
+TEST(AutomationRun, TheRecordedActionIsANewDescriptorOfWhatTheRunUsed)
+{
+    FakeActionHost host;
+    host.recorded.values = {{fcc("SSrw"), 2000.0},
+                            {fcc("SSrh"), 1600.0},
+                            {fcc("SSrr"), UnitValue{fcc("#Rsl"), 300.0004}},
+                            {fcc("SSor"), 300.0},
+                            {fcc("Ssln"), std::string("Portrait")},
+                            {fcc("SEus"), true}};
+    EXPECT_EQ(doIt(host), 0);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : host.recorded.values)
+        keys.push_back(fccText(key));
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (Lines{"SEus", "SSa8", "SSdi", "SSha", "SSoa", "SSom", "SSph", "SSpw", "SSrh", "SSrm", "SSru",
+                           "SSrw", "SSso", "Ssar", "Ssgr", "Sslc", "Ssln", "Ssta"}));
+    // No resize unit given: the sides carry the document's, pixels.
+    EXPECT_EQ(recordedSide(host, fcc("SSrw")).unit, fcc("#Pxl"));
+    EXPECT_EQ(recordedSide(host, fcc("SSrh")).value, 1600.0);
+    EXPECT_EQ(std::get<std::string>(host.recorded.values.at(fcc("Ssln"))), "Portrait");
+    EXPECT_EQ(std::get<std::string>(host.recorded.values.at(fcc("Sslc"))), "");
+    EXPECT_TRUE(std::get<bool>(host.recorded.values.at(fcc("SEus"))));
+    // The recording plays the same enlargement again.
+    FakeActionHost replayed;
+    replayed.recorded.values = host.recorded.values;
+    EXPECT_EQ(doIt(replayed), 0);
+    EXPECT_EQ(replayed.log[1], "CnvS 2000x1600");
+
+    // The resize unit goes under 'SSru' once and into both sides' units.
+    FakeActionHost percent;
+    percent.recorded.values = {{fcc("SSru"), int32_t(1)}, {fcc("SSpw"), 200.0}, {fcc("SSph"), 200.0},
+                               {fcc("SSrr"), UnitValue{fcc("#Rsl"), 240.0}}};
+    EXPECT_EQ(doIt(percent), 0);
+    EXPECT_EQ(percent.log[1], "CnvS 2000x1600");
+    EXPECT_EQ(percent.log.back(), "ImgS 240");
+    EXPECT_EQ(recordedSide(percent, fcc("SSrw")).unit, 1u);
+    EXPECT_EQ(recordedSide(percent, fcc("SSrh")).unit, 1u);
+    EXPECT_EQ(std::get<int32_t>(percent.recorded.values.at(fcc("SSru"))), 1);
+    EXPECT_EQ(std::get<double>(percent.recorded.values.at(fcc("SSrr"))), 240.0);
+}
+
+// What the filter is told: the dialog pass and every render carry the keys
+// of their descriptors and no others.
+TEST(AutomationRun, TheDialogPassAndTheRendersCarryTheirOwnKeys)
+{
+    FakeActionHost host;
+    host.layers = {FakeLayer{}, FakeLayer{fcc("Pxel"), true}};
+    host.channels = 4;
+    chooseInDialog(host, 1800, 1440);
+    std::vector<Lines> renders;
+    host.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
+        Lines keys;
+        for (const auto& [key, value] : d->values)
+            keys.push_back(fccText(key));
+        std::sort(keys.begin(), keys.end());
+        renders.push_back(keys);
+        return 0;
+    };
+    EXPECT_EQ(doIt(host), 0);
+    Lines asked;
+    for (const auto& [key, value] : host.dialogAsked.values)
+        asked.push_back(fccText(key));
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (Lines{"BFsf", "SSa8", "SScp", "SSdi", "SSha", "SSoa", "SSoh", "SSom", "SSor", "SSow", "SSpv",
+                            "SSrh", "SSrm", "SSrr", "SSrw", "SSsh", "SSso", "Ssar", "Ssgr", "Ssta"}));
+    // Background, layer, its mask and the extra channel.
+    ASSERT_EQ(renders.size(), 4u);
+    const Lines render{"BFsf", "SScp", "SSha", "SSoa", "SSoh", "SSom", "SSow", "SSrh", "SSrm", "SSrr", "SSrw", "SSsh",
+                       "SSso", "Ssar", "Sscb", "Sscl", "Sscr", "Ssct", "Sscx", "Sscy", "Ssgr", "Sspe", "Ssps", "Ssta"};
+    for (const Lines& keys : renders)
+        EXPECT_EQ(keys, render);
+}
+
+// The dialog answers every value it shows; an answer without one of them
+// ends the run with the host's code, the document given its layers back and
+// nothing recorded.
+TEST(AutomationRun, ADialogAnswerWithoutAnyOfItsValuesEndsTheRun)
+{
+    for (const char* key : {"SSrw", "SSpw", "SSru", "SSrr", "SSrm", "SSso", "SSwl", "Sscl", "Sscb"})
+    {
+        SCOPED_TRACE(key);
+        FakeActionHost host;
+        host.layers = {FakeLayer{}, FakeLayer{}};
+        chooseInDialog(host, 1800, 1440);
+        host.dialogOmits = {fcc(*reinterpret_cast<const char(*)[5]>(key))};
+        // The host's -1715 (no such key) by its meaning.
+        EXPECT_EQ(doIt(host), int32_t(fcc("PARM")));
+        EXPECT_EQ(host.log,
+                  (Lines{"FltI", "dialog 1000x800", "slct HstS CrnH", "slct HstS Prvs", "slct Lyr  1"}));
+        EXPECT_EQ(host.layers.size(), 2u);
+        EXPECT_TRUE(host.recorded.values.empty());
+    }
+    // A crop edge that is no number is no box.
+    FakeActionHost host;
+    chooseInDialog(host, 1800, 1440);
+    host.dialogChoices = {{fcc("Sscr"), std::nan("")}};
+    EXPECT_EQ(doIt(host), int32_t(fcc("PARM")));
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "CnvS 1800x1440"), 0);
 }
 
 // An action recorded without a change of resolution keeps the resolution of
@@ -1334,13 +1456,17 @@ TEST(AutomationRun, TheDialogPassThroughTheAmplonPlugInAndApplication)
         const QByteArray bytes = kept.readAll();
         const hostplugin::ParameterBytes::Result back = hostplugin::ParameterBytes::unflatten(
             reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size()), true);
-        const double* width = back.parameters.get<double>(hostplugin::fourCharCode("SSrw"));
-        const double* height = back.parameters.get<double>(hostplugin::fourCharCode("SSrh"));
-        if (!width || !height)
-            return nullptr;
+        // The host answers with every value the filter stored.
         auto* answer = new LvDescriptor;
-        answer->values[fcc("SSrw")] = *width;
-        answer->values[fcc("SSrh")] = *height;
+        for (const auto& [at, value] : back.parameters.values())
+        {
+            if (const auto* i = std::get_if<int32_t>(&value))
+                answer->values[uint32_t(at)] = *i;
+            else if (const auto* d = std::get_if<double>(&value))
+                answer->values[uint32_t(at)] = *d;
+            else if (const auto* b = std::get_if<bool>(&value))
+                answer->values[uint32_t(at)] = *b;
+        }
         return answer;
     };
     EXPECT_EQ(doIt(host), 0) << lines;
@@ -1349,6 +1475,6 @@ TEST(AutomationRun, TheDialogPassThroughTheAmplonPlugInAndApplication)
         << lines;
     // The filter call ended well, and its dialog's size is the run's.
     EXPECT_NE(lines.find("result 5 0"), std::string::npos) << lines;
-    EXPECT_EQ(std::get<double>(host.recorded.values.at(fcc("SSrw"))), 300.0);
-    EXPECT_EQ(std::get<double>(host.recorded.values.at(fcc("SSrh"))), 200.0);
+    EXPECT_EQ(recordedSide(host, fcc("SSrw")).value, 300.0);
+    EXPECT_EQ(recordedSide(host, fcc("SSrh")).value, 200.0);
 }

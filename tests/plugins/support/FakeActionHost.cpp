@@ -63,12 +63,35 @@ FakeActionHost::FakeActionHost()
     };
 }
 
+FakeActionHost::~FakeActionHost()
+{
+    keepRecorded();
+}
+
+void FakeActionHost::keepRecorded()
+{
+    if (recordedReplaced && message.descriptor && message.descriptor != &recorded)
+    {
+        recorded = *message.descriptor;
+        delete message.descriptor;
+        message.descriptor = &recorded;
+    }
+    recordedReplaced = false;
+}
+
 const LvActionProcs& FakeActionHost::procs()
 {
     static const LvActionProcs table = [] {
         LvActionProcs p{};
         p.makeDescriptor = [](void*) { return new LvDescriptor(); };
-        p.freeDescriptor = [](void*, LvDescriptor* d) { delete d; };
+        p.freeDescriptor = [](void* h, LvDescriptor* d) {
+            // The host's own copy of the action's parameters is not the
+            // plug-in's to delete: the host takes what replaces it.
+            if (h && d == &hostOf(h).recorded)
+                hostOf(h).recordedReplaced = true;
+            else
+                delete d;
+        };
         p.putInteger = [](void*, LvDescriptor* d, uint32_t k, int32_t v) { return put(d, k, v); };
         p.putFloat = [](void*, LvDescriptor* d, uint32_t k, double v) { return put(d, k, v); };
         p.putUnitFloat = [](void*, LvDescriptor* d, uint32_t k, uint32_t u, double v) { return put(d, k, UnitValue{u, v}); };
@@ -483,11 +506,23 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
             }
             if (dialogWidth <= 0)
                 return -128;
+            // The dialog answers every value it shows: what it was started
+            // with, the size and the user's other choices.
             auto* answer = new LvDescriptor(*d);
             answer->values[fcc("SSrw")] = dialogWidth;
             answer->values[fcc("SSrh")] = dialogHeight;
+            answer->values[fcc("SSpw")] = 100.0;
+            answer->values[fcc("SSph")] = 100.0;
+            answer->values[fcc("SSru")] = int32_t(0);
+            answer->values[fcc("SSwl")] = true;
+            answer->values[fcc("Sscl")] = 0.0;
+            answer->values[fcc("Ssct")] = 0.0;
+            answer->values[fcc("Sscr")] = 1.0;
+            answer->values[fcc("Sscb")] = 1.0;
             for (const auto& [key, value] : dialogChoices)
                 answer->values[key] = value;
+            for (const uint32_t key : dialogOmits)
+                answer->values.erase(key);
             if (result)
                 *result = answer;
             else

@@ -138,8 +138,16 @@ public:
 
     LvDescriptor recorded; // the action's descriptor
     LvActionsMessage message{};
+    // Keys the filter's dialog leaves out of its answer.
+    std::vector<uint32_t> dialogOmits;
 
     FakeActionHost();
+    ~FakeActionHost();
+    FakeActionHost(const FakeActionHost&) = delete;
+    FakeActionHost& operator=(const FakeActionHost&) = delete;
+    // As a host keeps what a run left as the action's parameters: the
+    // descriptor the plug-in put in place of `recorded` becomes `recorded`.
+    void keepRecorded();
     int32_t play(uint32_t event, const LvDescriptor* d, int32_t dialog, LvDescriptor** result);
     int32_t property(uint32_t targetClass, int32_t index, uint32_t key, LvDescriptor** result);
 
@@ -171,4 +179,6 @@ private:
     std::vector<FakeLayer> unflattened;
     bool unflattenedBackground = false;
     bool flattened = false;
+    // The plug-in freed `recorded` to hand over a new descriptor.
+    bool recordedReplaced = false;
 };
