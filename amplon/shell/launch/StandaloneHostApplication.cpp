@@ -159,6 +159,10 @@ void StandaloneHostApplication::startAsStandAlone()
 
 bool StandaloneHostApplication::applySettingsFiles()
 {
+    // Without a filter there is nothing to apply them to; the window's
+    // start says so.
+    if (!filter)
+        return true;
     // One settings file applies to every image; several go one per image,
     // in order.
     QList<int> const ids = adapter->imageIDs();
