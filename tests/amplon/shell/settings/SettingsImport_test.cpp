@@ -299,9 +299,9 @@ TEST_F(SettingsImportTest, TheReportSaysWhatEachRunDid)
 
 // A settings folder that cannot be made (a file stands in its place, which
 // holds as root too): each old setting is named as failed, the report says
-// the folder could not be made, the import is not marked done and no file
-// changes on either side. Once the folder can be made the next run brings
-// them and is marked done.
+// the folder could not be made, the import is marked done all the same (the
+// start does not run it again) and no file changes on either side. Once the
+// folder can be made the next run brings them.
 TEST_F(SettingsImportTest, AFolderThatCannotBeMadeFailsTheImportAndChangesNothing)
 {
     WriteOld(QStringLiteral("Soft.r1o"), QByteArray("<setting name=\"Soft\" bfxml_version=\"0\"></setting>"));
@@ -339,7 +339,8 @@ TEST_F(SettingsImportTest, AFolderThatCannotBeMadeFailsTheImportAndChangesNothin
     EXPECT_TRUE(shown.contains(QStringLiteral("could not be created"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Warm.r1o"))) << shown.toStdString();
     EXPECT_EQ(added.count(), 0);
-    EXPECT_FALSE(QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool());
+    EXPECT_TRUE(QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool())
+        << "set after every run";
     EXPECT_EQ(ReadAll(userFolder), QByteArray("in the way"));
     EXPECT_EQ(OldFolderContents(), oldBefore);
 
