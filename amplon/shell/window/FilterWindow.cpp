@@ -460,7 +460,9 @@ void FilterWindow::SetupSaveButton()
 
 void FilterWindow::SetupImageList()
 {
-    imageList = new MultipleThumbnailsWidget(this, 50);
+    // One row, no captions, no going round at the ends, no extra spacing,
+    // no aspect ratio.
+    imageList = new MultipleThumbnailsWidget(this, 50, MultipleThumbnailsWidget::Horizontal, 0, false, 0.0f, 0.0f);
     imageList->setObjectName(QStringLiteral("imageList"));
     // Next and Previous stop at the ends of the batch.
     connect(imageList, &QListWidget::currentRowChanged, this, &FilterWindow::updateBatchSteps);
