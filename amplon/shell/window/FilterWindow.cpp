@@ -496,6 +496,8 @@ void FilterWindow::SetupMainGrid()
     mainGrid->setContentsMargins(0, 0, 0, 0);
     leftColumn->layout()->setContentsMargins(0, 4, 2, 0);
     settingsPane->layout()->setContentsMargins(0, 0, 0, 0);
+    if (settingsPaneContainer && settingsPaneContainer->layout())
+        settingsPaneContainer->layout()->setContentsMargins(0, 0, 0, 0);
     rightColumn->layout()->setContentsMargins(2, 4, 0, 0);
     previewContainer->layout()->setContentsMargins(2, 4, 2, 0);
     mainGrid->addWidget(leftColumn, 0, 0, 5, 1);
@@ -504,6 +506,9 @@ void FilterWindow::SetupMainGrid()
     mainGrid->addWidget(saveSettingButton, 5, 0, 1, 1, Qt::AlignRight);
     mainGrid->addLayout(toolBarRow, 5, 1, 1, 1);
     mainGrid->addWidget(buttonBar, 5, 4);
+    // What the panes leave goes to the preview's first column, and so to
+    // the tool bar under it.
+    mainGrid->setColumnStretch(1, 1);
 }
 
 void FilterWindow::SetupMainSplit()
@@ -600,7 +605,7 @@ QString FilterWindow::lastMode() const
 
 bool FilterWindow::RestoreWindowState()
 {
-    resize(defaultSize());
+    resize(800, 600);
     move(100, 100);
     QSettings settings;
     {

@@ -72,7 +72,6 @@ public:
     // The kept place when every screen it was measured on is still there
     // and holds it; otherwise the default size at (100, 100). False then.
     bool RestoreWindowState();
-    virtual QSize defaultSize() const { return QSize(800, 600); }
 
     // The parameter sets the user stepped through, newest last, and how
     // many steps are undone.

@@ -507,8 +507,10 @@ TEST(FilterWindowPages, TheEnlargementWindowsGroupsAreThePagesOwn)
                 group = g;
         ASSERT_TRUE(group) << title;
         EXPECT_EQ(group->layout()->contentsMargins(), QMargins(5, 5, 5, 5)) << title;
-        // The enlargement's pane is 340 wide: groups 330.
-        EXPECT_EQ(group->minimumWidth(), 330) << title;
+        // Exactly as wide as the mode switch.
+        int const u = run.dialog->modeSwitch->sizeHint().width();
+        EXPECT_EQ(group->minimumWidth(), u) << title;
+        EXPECT_EQ(group->maximumWidth(), u) << title;
     }
     // The tuning sliders are the group's, registered.
     for (IntSliderControl* slider : {run.dialog->sharpenEdges, run.dialog->addGrain})
