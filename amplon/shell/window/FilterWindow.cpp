@@ -676,6 +676,12 @@ void FilterWindow::OnOk()
 
 void FilterWindow::OnCancel()
 {
+    emit rerunFilterComingSoon();
+    reject();
+}
+
+void FilterWindow::reject()
+{
     wasCancelled = true;
     close();
 }

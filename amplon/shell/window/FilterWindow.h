@@ -287,6 +287,9 @@ signals:
 public slots:
     virtual void OnOk();
     virtual void OnCancel();
+    // Ends the run as cancelled: the window closes and keeps no last mode
+    // or last-used setting.
+    virtual void reject();
     // Closes as a cancel because no image is left to work on.
     void CloseForWantOfImages();
     // The host's pyramid is ready: the view is new, its steps wait from now,

@@ -1331,6 +1331,30 @@ TEST(FilterWindowKeys, EveryWayOfClosingStopsThePreviewsRender)
     }
 }
 
+// reject() is the window's slot of a cancel: reached by name as a dialog's
+// is, it closes the window as cancelled, and Cancel goes through it. A
+// cancelled run keeps neither the last mode nor the last-used setting.
+TEST(FilterWindowKeys, RejectClosesAsCancelledAndKeepsNoLastSetting)
+{
+    for (bool fromCancel : {false, true})
+    {
+        QSettings().remove(QStringLiteral("FilterDialog/Last Mode"));
+        BareWindow bare;
+        FilterWindow& w = *bare.window;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QSignalSpy closed(&w, &FilterWindow::mainWindowClosed);
+        if (fromCancel)
+            QTest::mouseClick(w.cancelButton, Qt::LeftButton);
+        else
+            ASSERT_TRUE(QMetaObject::invokeMethod(&w, "reject"));
+        EXPECT_FALSE(w.isVisible()) << fromCancel;
+        EXPECT_TRUE(w.cancelled()) << fromCancel;
+        EXPECT_EQ(closed.size(), 1) << fromCancel;
+        EXPECT_FALSE(QSettings().contains(QStringLiteral("FilterDialog/Last Mode"))) << fromCancel;
+    }
+}
+
 // Ctrl+R where the built-in list holds no factory default: the controls show
 // the current values, which stay modified and are not pasted anywhere.
 TEST(FilterWindowKeys, CtrlRWithoutAFactoryDefaultKeepsTheModifiedSetting)
