@@ -57,6 +57,7 @@
 #include "SettingsTreeWidget.h"
 #include "SizeLineEdit.h"
 #include "IHostAdapter.h"
+#include "PendingSettingSelection.h"
 #include "ProductIdentity.h"
 
 namespace amplon {
@@ -561,8 +562,24 @@ void FilterWindow::SetupPaneVisibility()
 void FilterWindow::prepareToShow()
 {
     RestoreWindowState();
+    applyPendingSettingSelection();
     UpdateWindowTitle();
     QTimer::singleShot(0, this, &FilterWindow::updateImagesFromHost);
+}
+
+void FilterWindow::applyPendingSettingSelection()
+{
+    PendingSettingSelection::Request asked;
+    if (!PendingSettingSelection::take(asked))
+        return;
+    SettingsTreeWidget* list = asked.userList ? userSettingsList() : factorySettingsList();
+    if (!list)
+    {
+        qWarning("A setting was to be selected at start-up, but the window has no settings list for it.");
+        return;
+    }
+    // Unchanged, it is loaded; changed since, it is only shown.
+    list->selectSetting(asked.category, asked.name, !asked.modified, asked.modified, false);
 }
 
 void FilterWindow::SaveWindowState()

@@ -72,6 +72,9 @@ public:
     // The kept place when every screen it was measured on is still there
     // and holds it; otherwise the default size at (100, 100). False then.
     bool RestoreWindowState();
+    // A setting asked for before the window existed is selected in its
+    // list, once.
+    void applyPendingSettingSelection();
 
     // The parameter sets the user stepped through, newest last, and how
     // many steps are undone.

@@ -60,6 +60,7 @@
 #include "IntSliderControl.h"
 #include "IntSpinBox.h"
 #include "MultipleThumbnailsWidget.h"
+#include "PendingSettingSelection.h"
 #include "ParameterKeys.h"
 #include "AmplonSizeView.h"
 #include "ParameterReaders.h"
@@ -1261,6 +1262,45 @@ TEST(FilterWindowRedraw, AFinishedPyramidRedrawsTheNavigator)
     int const before = panes.pane->navigatorRefreshes;
     emit bare.adapter.ImagePyramidDone();
     EXPECT_EQ(panes.pane->navigatorRefreshes, before + 1);
+}
+
+// A setting asked for before the window was up is chosen in its list once
+// the window starts: unchanged it is loaded, changed it is only scrolled to
+// and left unselected. The request is taken once.
+TEST(FilterWindowSettings, ASettingAskedForBeforeTheStartIsChosenThen)
+{
+    for (bool const modified : {false, true})
+    {
+        StandaloneHostAdapter adapter;
+        std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+        QString const folder = general->userSettingsFolder() + "/Amplon";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        FilterParameters mine = emptySettingParameters();
+        SettingFiles::setSettingTexts(mine, "Asked", "", "");
+        mine.insert(keys::SharpenAmount, 61);
+        ASSERT_TRUE(SettingsFile::writeSettingsFile(folder + "/Asked.r1o", mine, "Amplon"));
+        PendingSettingSelection::request({true, QString(), QStringLiteral("Asked"), modified});
+
+        CountingWindow w;
+        w.SetupWindow();
+        w.prepareToShow();
+        EXPECT_FALSE(PendingSettingSelection::pending()) << "taken once";
+        ASSERT_TRUE(UiWait([&] { return !w.userSettings->isListing(); }));
+        QApplication::processEvents();
+        QTreeWidgetItem const* chosen = w.userSettings->currentItem();
+        if (modified)
+        {
+            EXPECT_EQ(chosen, nullptr);
+            EXPECT_NE(general->currentParameters.value(keys::SharpenAmount), QVariant(61));
+        }
+        else
+        {
+            EXPECT_TRUE(chosen && chosen->text(0) == QStringLiteral("Asked"));
+            EXPECT_EQ(general->currentParameters.value(keys::SharpenAmount), QVariant(61));
+        }
+        QSettings().remove(QStringLiteral("FilterDialog"));
+        QFile::remove(folder + "/Asked.r1o");
+    }
 }
 
 // The last setting of a run comes back chosen in its list, unless it was
