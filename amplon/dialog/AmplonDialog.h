@@ -124,7 +124,7 @@ public:
     static constexpr int kControlsPageHeight = 600;
     static constexpr int kLeastPageHeight = 200;
     // The preview's least width, what 800 px leave beside the panes.
-    static constexpr int kLeastPreviewWidth = 140;
+    static constexpr int kLeastPreviewWidth = 136;
     // The tool bar, image strip, buttons and frame below and above it.
     static constexpr int kRowsBesideThePage = 280;
 
