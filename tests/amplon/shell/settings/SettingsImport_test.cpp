@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -378,4 +379,26 @@ TEST_F(SettingsImportTest, ASettingThatCannotBeWrittenIsNamedAndTheImportIsDone)
     EXPECT_GT(shown.indexOf(QStringLiteral("Soft.r1o")), upgradedAt);
     EXPECT_TRUE(QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool());
     EXPECT_EQ(QDir(userFolder).entryList(QDir::Files, QDir::Name), QStringList{QStringLiteral("Soft.r1o")});
+}
+
+// An old setting named only in another language is written under the name
+// the lists show for it, not under an empty name: that file (".r1o") would
+// be hidden from every list, and a second such setting would find it taken
+// and be left out without a word.
+TEST_F(SettingsImportTest, ASettingNamedOnlyInAnotherLanguageKeepsTheNameItShows)
+{
+    for (char const* name : {"Doux", "Chaud"})
+    {
+        FilterParameters old = emptySettingParameters();
+        old.insert(keys::SettingNames, QVariantMap{{QStringLiteral("fr_FR"), QString::fromLatin1(name)}});
+        old.insert(keys::SettingCategories, QVariantMap{{QStringLiteral("fr_FR"), QString()}});
+        old.insert(keys::GrainAmount, 30);
+        WriteOld(QString::fromLatin1(name) + QStringLiteral(".r1o"), SettingsFile::writeSettingsXmlText(old).toUtf8());
+    }
+    ASSERT_NE(QLocale::system().name(), QStringLiteral("fr_FR"));
+    PreferencesDialog dialog(nullptr);
+    QString report;
+    EXPECT_TRUE(dialog.importPreviousSettings(QStringLiteral("Amplon"), report));
+    EXPECT_EQ(QDir(userFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("Chaud.r1o"), QStringLiteral("Doux.r1o")}));
 }
