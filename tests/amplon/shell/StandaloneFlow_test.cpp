@@ -530,6 +530,13 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     StandaloneRun run({photo, portrait});
     AmplonDialog& d = *run.dialog;
     ASSERT_EQ(d.imageList->count(), 2);
+    // The portrait's own size is measured off the GUI thread: until it is
+    // known, a change takes the setting's crop as it stands.
+    int const portraitId = run.adapter.imageIDs().at(1);
+    ASSERT_TRUE(UiWait([&] {
+        return d.originalSizeCache.contains(portraitId) ||
+               parameterAsInt(run.adapter.imageParameters(portraitId), keys::OriginalWidth) > 0;
+    }));
     QTreeWidgetItem* item = d.factorySettings->findSettingItem("Posters", "");
     ASSERT_TRUE(item);
     d.factorySettings->setCurrentItem(item);
