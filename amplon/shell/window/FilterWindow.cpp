@@ -582,8 +582,17 @@ void FilterWindow::applyPendingSettingSelection()
     list->selectSetting(asked.category, asked.name, !asked.modified, asked.modified, false);
 }
 
-void FilterWindow::SaveWindowState()
+void FilterWindow::SaveWindowState(bool saveLastUsed)
 {
+    GeneralFilter const* general = GeneralFilter::instance();
+    // Only a run that ends with OK is remembered for the next.
+    if (saveLastUsed && general && general->filter)
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("FilterDialog/Last Mode"), general->filter->filterName());
+        settings.setValue(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->filterName()),
+                          SettingsFile::writeSettingsXmlText(general->parametersToSave()));
+    }
     QByteArray screens;
     QDataStream out(&screens, QIODevice::WriteOnly);
     QList<QScreen*> const all = QGuiApplication::screens();
@@ -681,12 +690,8 @@ void FilterWindow::OnOk()
     {
         if (general->hostAdapter)
             general->hostAdapter->setImageParameters(general->hostAdapter->currentImageID(), general->currentParameters);
-        // Only a run that ends with OK is remembered for the next.
-        QString const text = SettingsFile::writeSettingsXmlText(general->parametersToSave());
-        QSettings settings;
-        settings.setValue(QStringLiteral("FilterDialog/Last Mode"), general->filter->filterName());
-        settings.setValue(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->filterName()), text);
     }
+    // The close keeps the last mode and setting of a run not cancelled.
     wasCancelled = false;
     close();
 }
@@ -716,7 +721,7 @@ void FilterWindow::closeEvent(QCloseEvent* event)
     // A menu left open would outlive the window it belongs to.
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
-    SaveWindowState();
+    SaveWindowState(!wasCancelled);
     event->accept();
     emit mainWindowClosed();
 }

@@ -68,7 +68,9 @@ public:
     // The last set-up before the window is first shown.
     virtual void prepareToShow();
     // The window's place and the screens it was on, kept at every close.
-    void SaveWindowState();
+    // With saveLastUsed also the filter's name as the last mode and the
+    // current setting as its last used one.
+    void SaveWindowState(bool saveLastUsed);
     // The kept place when every screen it was measured on is still there
     // and holds it; otherwise the default size at (100, 100). False then.
     bool RestoreWindowState();

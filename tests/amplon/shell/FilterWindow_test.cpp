@@ -1452,7 +1452,7 @@ TEST(FilterWindowKeys, TheSplitModeAndTheTabComeBackWithTheNextWindow)
         bare.window->AddPage(QStringLiteral("Two"));
         bare.window->controlLayout->setCurrentTab(1);
         bare.window->splitModeBox->setCurrentIndex(2);
-        bare.window->SaveWindowState();
+        bare.window->SaveWindowState(false);
     }
     {
         BareWindow bare;
