@@ -1,6 +1,7 @@
 #include "MultipleThumbnailsWidget.h"
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QMouseEvent>
@@ -74,18 +75,23 @@ void DrawImageFrame(QPainter& painter, QRect const& place, QSize const& picture)
 
 } // namespace
 
-MultipleThumbnailsWidget::MultipleThumbnailsWidget(QWidget* parent, int minimumItemSize)
-    : QListWidget(parent), maximumSize(std::max(2 * minimumItemSize, 1))
+MultipleThumbnailsWidget::MultipleThumbnailsWidget(QWidget* parent, int minimumItemSize, int orientation_,
+                                                   int captions_, bool wrap, float spacing, float aspect)
+    : QListWidget(parent), orientation(orientation_ == Vertical ? Vertical : Horizontal), captions(captions_),
+      wrapAround(wrap), spacingFraction(spacing), aspectRatio(aspect),
+      maximumSize(std::max(2 * minimumItemSize, orientation == Vertical ? width() : height()))
 {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    // A horizontal strip is one row; a vertical one wraps into rows and
+    // scrolls up and down.
     setFlow(QListView::LeftToRight);
-    setWrapping(false);
+    setWrapping(orientation == Vertical);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The strip is moved by dragging, the wheel and the keys; its bar's
     // range is opened past the ends, so it would show nothing useful.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewMode(QListView::IconMode);
     setUniformItemSizes(true);
@@ -94,15 +100,37 @@ MultipleThumbnailsWidget::MultipleThumbnailsWidget(QWidget* parent, int minimumI
     setSpacing(0);
     setWordWrap(false);
     setTextElideMode(Qt::ElideMiddle);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
     setListStyleSheet(QString());
-    setMinimumHeight(minimumItemSize + 2);
-    animation = new QPropertyAnimation(horizontalScrollBar(), "value", this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    if (orientation == Horizontal)
+        setMinimumHeight(minimumItemSize + 2);
+    animation = new QPropertyAnimation(stripBar(), "value", this);
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
     dragClock = [timer] { return timer->elapsed(); };
-    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &MultipleThumbnailsWidget::OnRangeChanged);
-    OnRangeChanged(horizontalScrollBar()->minimum(), horizontalScrollBar()->maximum());
+    connect(stripBar(), &QScrollBar::rangeChanged, this, &MultipleThumbnailsWidget::OnRangeChanged);
+    OnRangeChanged(stripBar()->minimum(), stripBar()->maximum());
     updateSizes(size());
+}
+
+QScrollBar* MultipleThumbnailsWidget::stripBar() const
+{
+    return orientation == Vertical ? verticalScrollBar() : horizontalScrollBar();
+}
+
+int MultipleThumbnailsWidget::alongStrip(QPoint const& point) const
+{
+    return orientation == Vertical ? point.y() : point.x();
+}
+
+int MultipleThumbnailsWidget::heightForWidth(int w) const
+{
+    if (std::abs(aspectRatio) <= 1e-7f)
+        return -1;
+    return orientation == Vertical ? int(std::floor(aspectRatio * w + 0.5)) : int(std::floor(w / aspectRatio + 0.5));
 }
 
 void MultipleThumbnailsWidget::setDragClock(std::function<qint64()> clock)
@@ -115,7 +143,7 @@ void MultipleThumbnailsWidget::OnRangeChanged(int minRange, int maxRange)
     // Our own opening of the range below.
     if (minRange == std::numeric_limits<int>::min())
         return;
-    QScrollBar* bar = horizontalScrollBar();
+    QScrollBar* bar = stripBar();
     if (animation->state() != QAbstractAnimation::Stopped)
     {
         animation->stop();
@@ -230,8 +258,10 @@ void MultipleThumbnailsWidget::addImage(int fileIndex, QImage const& image, QStr
     auto* item = new QListWidgetItem;
     item->setData(kFileIndexRole, fileIndex);
     item->setToolTip(toolTip.isEmpty() ? name : toolTip);
-    // The name is for screen readers; the strip shows no captions.
+    // The name is for screen readers, and under the picture with captions.
     item->setData(Qt::AccessibleTextRole, name);
+    if (captions)
+        item->setData(Qt::DisplayRole, name);
     // Until its thumbnail comes, the item shows its empty base square, one
     // icon shared by all: drawn anew for each, a batch's list took a while.
     if (image.isNull() && emptyIconSize != maximumSize)
@@ -384,7 +414,7 @@ void MultipleThumbnailsWidget::setCurrentRowAnimated(int r, QItemSelectionModel:
 {
     if (r < 0 || r >= count())
         return;
-    QScrollBar* bar = horizontalScrollBar();
+    QScrollBar* bar = stripBar();
     int const before = bar->value();
     int const former = currentRow();
     if (r != former || force)
@@ -399,7 +429,9 @@ void MultipleThumbnailsWidget::setCurrentRowAnimated(int r, QItemSelectionModel:
     // Well inside the strip the item stays where it is; near or past an
     // edge a chosen one comes to the middle, so its neighbours show too.
     QRect const place = visualItemRect(now);
-    bool const inside = place.left() > kEdgeMargin && width() - 1 - place.right() > kEdgeMargin;
+    bool const inside = orientation == Vertical
+                            ? place.top() > kEdgeMargin && height() - 1 - place.bottom() > kEdgeMargin
+                            : place.left() > kEdgeMargin && width() - 1 - place.right() > kEdgeMargin;
     bool const centre = !inside && flags != QItemSelectionModel::NoUpdate;
     scrollToItem(now, centre ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
     int const target = std::clamp(bar->value(), lowerLimit, upperLimit);
@@ -419,14 +451,18 @@ void MultipleThumbnailsWidget::setCurrentRowAnimated(int r, QItemSelectionModel:
 
 void MultipleThumbnailsWidget::GotoNextImage()
 {
-    int const target = std::min(currentRow() + 1, count() - 1);
+    if (count() == 0)
+        return;
+    int const target = wrapAround ? (currentRow() + 1) % count() : std::min(currentRow() + 1, count() - 1);
     if (target != currentRow() && target >= 0)
         setCurrentRowSelecting(target, QItemSelectionModel::ClearAndSelect, true, false);
 }
 
 void MultipleThumbnailsWidget::GotoPreviousImage()
 {
-    int const target = std::max(currentRow() - 1, 0);
+    if (count() == 0)
+        return;
+    int const target = wrapAround && currentRow() <= 0 ? count() - 1 : std::max(currentRow() - 1, 0);
     if (target != currentRow() && target < count())
         setCurrentRowSelecting(target, QItemSelectionModel::ClearAndSelect, true, false);
 }
@@ -491,10 +527,10 @@ void MultipleThumbnailsWidget::mousePressEvent(QMouseEvent* event)
 {
     dragging = false;
     pressAt = event->pos();
-    pressValue = horizontalScrollBar()->value();
+    pressValue = stripBar()->value();
     animation->stop();
     samples.clear();
-    samples.append({event->pos().x(), dragClock()});
+    samples.append({alongStrip(event->pos()), dragClock()});
     event->accept();
 }
 
@@ -502,13 +538,13 @@ void MultipleThumbnailsWidget::mouseMoveEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton))
         return;
-    int const along = event->pos().x() - pressAt.x();
+    int const along = alongStrip(event->pos()) - alongStrip(pressAt);
     if (!dragging && std::abs(along) <= 10)
         return;
     // Dragged, the strip follows the pointer.
     dragging = true;
-    samples.append({event->pos().x(), dragClock()});
-    horizontalScrollBar()->setValue(compressed(pressValue - along));
+    samples.append({alongStrip(event->pos()), dragClock()});
+    stripBar()->setValue(compressed(pressValue - along));
 }
 
 void MultipleThumbnailsWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -529,7 +565,7 @@ void MultipleThumbnailsWidget::mouseReleaseEvent(QMouseEvent* event)
             if (span > 0)
                 speed = double(last.first - reference.first) / double(span);
         }
-        QScrollBar* bar = horizontalScrollBar();
+        QScrollBar* bar = stripBar();
         int const present = bar->value();
         int const target = compressed(present - int(std::floor(500.0 * speed * 0.25 + 0.5)));
         bool const outside = present < lowerLimit || present > upperLimit;
@@ -577,7 +613,7 @@ void MultipleThumbnailsWidget::mouseReleaseEvent(QMouseEvent* event)
 
 void MultipleThumbnailsWidget::wheelEvent(QWheelEvent* event)
 {
-    QScrollBar* bar = horizontalScrollBar();
+    QScrollBar* bar = stripBar();
     QPoint const delta = event->angleDelta();
     int const step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
     // Nothing further past an end.
@@ -594,17 +630,26 @@ void MultipleThumbnailsWidget::updateSizes(QSize s)
 {
     if (s.width() < 1 || s.height() < 1)
         return;
-    int const edge = std::max(1, s.height() - 2 - frameWidth() * 2);
+    bool const vertical = orientation == Vertical;
+    int const square = vertical ? s.width() : s.height() - 2;
+    int text = 0;
+    if (captions)
+        text = count() > 0 ? 2 * QFontMetrics(item(0)->font()).lineSpacing() : 25;
+    int const edge = std::max(1, vertical ? square : square - text);
     setIconSize(QSize(edge, edge));
-    setGridSize(QSize(edge, edge));
+    int const along = int(std::floor((1.0 + double(spacingFraction)) * (vertical ? edge + text : edge) + 0.5));
+    setGridSize(QSize(along, edge + text));
     for (int r = 0; r < count(); ++r)
         item(r)->setSizeHint(gridSize());
 }
 
 void MultipleThumbnailsWidget::resizeEvent(QResizeEvent* event)
 {
-    QListWidget::resizeEvent(event);
-    updateSizes(event->size());
+    // The list's own resize handling is not run: the new icon and grid
+    // sizes lay the items out again. The viewport's resizes come here too,
+    // so the widget's own size is taken, not the event's.
+    Q_UNUSED(event);
+    updateSizes(size());
     int const edge = iconSize().height();
     if (edge > maximumSize)
     {

@@ -11,13 +11,15 @@
 #include <functional>
 
 class QPropertyAnimation;
+class QScrollBar;
 
 namespace amplon {
 
 // The strip of a batch's images: one item a file index, its picture drawn
 // on a base square and framed; the current item and the selection; a queue
 // of items whose thumbnails are still to come, nearest to the current item
-// first; pictures that grow in 20 % steps as the strip grows. Arrow keys
+// first; pictures that grow in 20 % steps as the strip grows. One row, or
+// wrapping rows for a vertical strip, with or without captions. Arrow keys
 // step, Shift and Ctrl clicks select. A drag moves the strip, a third as far
 // past its ends; a flick coasts on and springs back at the ends. Rendering the thumbnails is the
 // window's business.
@@ -26,7 +28,21 @@ class MultipleThumbnailsWidget : public QListWidget
     Q_OBJECT
 
 public:
-    MultipleThumbnailsWidget(QWidget* parent, int minimumItemSize);
+    enum Orientation
+    {
+        Horizontal = 1,
+        Vertical = 2
+    };
+
+    // orientation: one row scrolled sideways, or wrapping rows scrolled up
+    // and down. captions: the names under the pictures. wrap: next and
+    // previous go round at the ends. spacingFraction: extra grid space
+    // along the strip, of the icon's size. aspectRatio: width to height for
+    // heightForWidth; 0 for none.
+    MultipleThumbnailsWidget(QWidget* parent, int minimumItemSize, int orientation = Horizontal, int captions = 0,
+                             bool wrap = false, float spacingFraction = 0.0f, float aspectRatio = 0.0f);
+
+    int heightForWidth(int width) const override;
 
     // The item of fileIndex at the end, its picture from image when there
     // is one; it is queued for its thumbnail.
@@ -110,9 +126,17 @@ private slots:
 
 private:
     void updateSizes(QSize size);
+    // The scroll bar of the strip's direction, and a point's place along it.
+    QScrollBar* stripBar() const;
+    int alongStrip(QPoint const& point) const;
     // A value past an end moved back to a third of the way.
     int compressed(int value) const;
 
+    int const orientation;
+    int const captions;
+    bool const wrapAround;
+    float const spacingFraction;
+    float const aspectRatio;
     int maximumSize;
     // File indices, not items: the list may be cleared or an image leave
     // the run while it waits, and an index simply no longer finds a row.

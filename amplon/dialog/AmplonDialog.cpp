@@ -389,9 +389,9 @@ void AmplonDialog::SetupToolBarAndPreview()
     FilterWindow::SetupToolBarAndPreview();
     cropPreview = new CropPreview(this);
     cropPreview->setObjectName(QStringLiteral("cropPreview"));
-    // Beside the settings pane's fixed width and the controls, the preview
-    // gives way first: the window still fits 1,000 px.
-    cropPreview->setMinimumWidth(170);
+    // Beside the settings pane and the controls, the preview gives way
+    // first: the first run's 800 px hold the window.
+    cropPreview->setMinimumWidth(kLeastPreviewWidth);
     // The crop is the window's in-preview control.
     previewScene = cropPreview->scene();
     previewWidget = cropPreview;
@@ -424,15 +424,6 @@ void AmplonDialog::SetupButtons()
     cancelButton->setText(tr("&Cancel"));
 }
 
-void AmplonDialog::SetupSaveButton()
-{
-    FilterWindow::SetupSaveButton();
-    // Under the lists it keeps a setting of: it folds away with them.
-    saveSettingButton->setText(tr("&Save Setting..."));
-    saveSettingButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    settingsPane->layout()->addWidget(saveSettingButton);
-}
-
 void AmplonDialog::SetupImageList()
 {
     FilterWindow::SetupImageList();
@@ -450,36 +441,28 @@ void AmplonDialog::SetupImageList()
     });
 }
 
-void AmplonDialog::SetupMainGrid()
-{
-    // The settings, the preview and the controls side by side, the buttons
-    // under the controls; the tool bar over them all, not in the base's row.
-    delete toolBarRow;
-    toolBarRow = nullptr;
-    addToolBar(Qt::TopToolBarArea, toolBar);
-    gridContainer = new QWidget(this);
-    gridContainer->setObjectName(QStringLiteral("gridContainer"));
-    auto* rows = new QVBoxLayout(gridContainer);
-    auto* columns = new QHBoxLayout;
-    rows->addLayout(columns, 1);
-    for (QWidget* column : {leftColumn, rightColumn, settingsPane})
-        column->layout()->setContentsMargins(0, 0, 0, 0);
-    previewContainer->layout()->setContentsMargins(0, 0, 0, 0);
-    columns->addWidget(leftColumn);
-    // The preview and the controls share what the settings leave, 4 to 3.
-    controlLayout->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    columns->addWidget(previewContainer, 4);
-    columns->addWidget(rightColumn, 3);
-    rows->addWidget(buttonBar);
-}
-
 void AmplonDialog::SetupMainSplit()
 {
     FilterWindow::SetupMainSplit();
     mainSplit->setStretchFactor(0, 1);
     // The list starts one row of thumbnails high; the rest is the window's.
     mainSplit->setSizes({kControlsPageHeight * 10, 110});
-    resize(1100, 640);
+}
+
+void AmplonDialog::SetupControlsPane()
+{
+    FilterWindow::SetupControlsPane();
+    // Measured in the pane's own font, set once the controls are made: the
+    // size box and the two groups are exactly as wide as the mode switch,
+    // the pane that and 1.4 scroll bars.
+    int const columnWidth = modeSwitch->sizeHint().width();
+    for (QWidget* part : {static_cast<QWidget*>(documentSizePresetBox), static_cast<QWidget*>(tuningGroup),
+                          static_cast<QWidget*>(sharpenGroup)})
+        part->setFixedWidth(columnWidth);
+    // The saving choices keep to the same column.
+    saveGroup->setMaximumWidth(columnWidth);
+    int const scrollBar = controlsPage->verticalScrollBar()->sizeHint().width();
+    controlLayout->setMinimumWidth(int(1.4 * scrollBar) + columnWidth);
 }
 
 void AmplonDialog::SetupPreviewConnections()
@@ -532,7 +515,8 @@ void AmplonDialog::CreateParameterControls()
     AddParameterControlToPresetGroupBox(sizeView, documentSizePresetBox, true);
     column->addWidget(documentSizePresetBox);
 
-    QGroupBox* tuningGroup = AddGroupToPage(tr("Enlargement Tuning"), controlsColumn);
+    tuningGroup = AddGroupToPage(tr("Enlargement Tuning"), controlsColumn);
+    tuningGroup->setObjectName(QStringLiteral("tuningGroup"));
     sharpenEdges = new IntSliderControl(keys::SharpenAmount, tr("Sharpen Edges"),
                                         tr("Sharpen image edges (only active during enlargement)"), 0, 100);
     sharpenEdges->setObjectName(QStringLiteral("sharpenEdges"));
@@ -542,7 +526,8 @@ void AmplonDialog::CreateParameterControls()
     for (IntSliderControl* slider : {sharpenEdges, addGrain})
         AddControl(slider, tuningGroup);
 
-    QGroupBox* sharpenGroup = AddGroupToPage(tr("Sharpening For Output Medium"), controlsColumn);
+    sharpenGroup = AddGroupToPage(tr("Sharpening For Output Medium"), controlsColumn);
+    sharpenGroup->setObjectName(QStringLiteral("sharpenGroup"));
     auto* sharpenLayout = static_cast<QVBoxLayout*>(sharpenGroup->layout());
     sharpenView = new AmplonOutputSharpenView;
     sharpenView->setObjectName(QStringLiteral("sharpenView"));
@@ -581,12 +566,6 @@ void AmplonDialog::CreateParameterControls()
     resetRow->addWidget(resetButton);
     resetRow->addStretch();
     column->addLayout(resetRow);
-    // At least the mode switch and 1.4 scroll bars wide, and never narrower
-    // than the page's content (which keeps its own width) and scroll bar: a
-    // narrower pane would cut the controls off.
-    int const scrollBar = controlsPage->verticalScrollBar()->sizeHint().width();
-    controlLayout->setMinimumWidth(std::max(int(1.4 * scrollBar) + modeSwitch->sizeHint().width(),
-                                            controlsColumn->sizeHint().width() + kPageMargins + scrollBar));
     // The page is 600 px high where the screen has room for that beside the
     // window's other rows; on a shorter screen it is lower and scrolls.
     QScreen const* screen = QGuiApplication::primaryScreen();

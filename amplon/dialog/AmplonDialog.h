@@ -118,11 +118,13 @@ public:
     class TabWidget* controlsPage = nullptr;
     // The page's one column, which holds every control.
     QWidget* controlsColumn = nullptr;
+    class QGroupBox* tuningGroup = nullptr;
+    class QGroupBox* sharpenGroup = nullptr;
     // The page's least height where the screen has room for it.
     static constexpr int kControlsPageHeight = 600;
     static constexpr int kLeastPageHeight = 200;
-    // The page's margins and spacing beside its controls.
-    static constexpr int kPageMargins = 14;
+    // The preview's least width, what 800 px leave beside the panes.
+    static constexpr int kLeastPreviewWidth = 136;
     // The tool bar, image strip, buttons and frame below and above it.
     static constexpr int kRowsBesideThePage = 280;
 
@@ -254,7 +256,6 @@ protected:
     // parameters, for the render after the window.
     void PrepareForOk() override;
     // The enlargement's three columns need more than the base's.
-    QSize defaultSize() const override { return QSize(1100, 640); }
     // The enlargement's controls are one page, in a pane wider than the
     // base's.
     int ControlLayoutMode() const override;
@@ -272,10 +273,9 @@ protected:
     // sight.
     void SetupToolBarAndPreview() override;
     void SetupButtons() override;
-    void SetupSaveButton() override;
     void SetupImageList() override;
-    void SetupMainGrid() override;
     void SetupMainSplit() override;
+    void SetupControlsPane() override;
     void SetupPreviewConnections() override;
     // Both lists, of which the pane shows only the user's, labelled for
     // Alt+Y.

@@ -71,10 +71,7 @@ FilterParameters SettingsImport::baseValues() const
 void SettingsImport::importFolder(QString const& folderName, Outcome& outcome) const
 {
     if (!filter)
-    {
-        outcome.complete = false;
         return;
-    }
     QString const modeName = filter->filterName();
     FilterParameters const base = baseValues();
     QDir const source(filter->previousVersionFolder(folderName));
@@ -150,7 +147,6 @@ void SettingsImport::importFolder(QString const& folderName, Outcome& outcome) c
     {
         qWarning().noquote() << "The previous version's settings were not imported: the folder" << targetFolder
                              << "could not be made.";
-        outcome.complete = false;
     }
 
     QString const heading = tr("<p style=\"font-size : large;\">Results for folder \"%1\":</p>").arg(folderName.toHtmlEscaped());

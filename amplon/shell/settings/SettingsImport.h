@@ -18,16 +18,13 @@ namespace amplon {
 class SettingsImport
 {
 public:
-    // The report (rich text) of one or more folders, whether a setting was
-    // added, and whether the import could do its part: the settings folder
-    // could be made. Old files that do not read and settings that cannot be
-    // written are named but do not make it incomplete: running again would
-    // most likely fail on them again.
+    // The report (rich text) of one or more folders and whether a setting
+    // was added. Old files that do not read, settings that cannot be written
+    // and a settings folder that cannot be made are named in the report.
     struct Outcome
     {
         QString report;
         bool added = false;
-        bool complete = true;
     };
 
     // alreadyImported: the wording of a run the user asked for after the

@@ -84,18 +84,16 @@ bool SettingsImportRun::start()
                                         GeneralFilter::userSettingsBase());
             SettingsImport::Outcome const outcome = import.importFolders(folders);
             // Written here: the settings file's write would hold the GUI
-            // thread; an import that could not write is tried again at the
-            // next start.
-            if (outcome.complete)
-                SettingsImport::markImported();
+            // thread. Every run that got through its folders counts, also
+            // one that could not write: its report said so, and Import in
+            // the preferences runs it again.
+            SettingsImport::markImported();
             return outcome;
         }
         catch (std::exception const& e)
         {
             qWarning() << "The previous version's settings were not imported:" << e.what();
-            SettingsImport::Outcome failed;
-            failed.complete = false;
-            return failed;
+            return SettingsImport::Outcome();
         }
     }));
     return true;

@@ -292,7 +292,7 @@ void ToFlickrDialog::writeOptions() const
     settings.setValue(QStringLiteral("Family"), familyBox->isChecked());
     settings.setValue(QStringLiteral("AddToOurGroup"), groupBox->isChecked());
     settings.setValue(QStringLiteral("resizeIndex"), sizeBox->currentIndex());
-    settings.setValue(QStringLiteral("tags"), tagsEdit->text());
+    // "tags" is only read: a run's own tags are not carried to the next one.
     settings.setValue(QStringLiteral("AddOurTag"), autoTagBox->isChecked());
 }
 

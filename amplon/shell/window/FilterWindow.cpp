@@ -57,6 +57,7 @@
 #include "SettingsTreeWidget.h"
 #include "SizeLineEdit.h"
 #include "IHostAdapter.h"
+#include "PendingSettingSelection.h"
 #include "ProductIdentity.h"
 
 namespace amplon {
@@ -460,7 +461,9 @@ void FilterWindow::SetupSaveButton()
 
 void FilterWindow::SetupImageList()
 {
-    imageList = new MultipleThumbnailsWidget(this, 50);
+    // One row, no captions, no going round at the ends, no extra spacing,
+    // no aspect ratio.
+    imageList = new MultipleThumbnailsWidget(this, 50, MultipleThumbnailsWidget::Horizontal, 0, false, 0.0f, 0.0f);
     imageList->setObjectName(QStringLiteral("imageList"));
     // Next and Previous stop at the ends of the batch.
     connect(imageList, &QListWidget::currentRowChanged, this, &FilterWindow::updateBatchSteps);
@@ -494,6 +497,8 @@ void FilterWindow::SetupMainGrid()
     mainGrid->setContentsMargins(0, 0, 0, 0);
     leftColumn->layout()->setContentsMargins(0, 4, 2, 0);
     settingsPane->layout()->setContentsMargins(0, 0, 0, 0);
+    if (settingsPaneContainer && settingsPaneContainer->layout())
+        settingsPaneContainer->layout()->setContentsMargins(0, 0, 0, 0);
     rightColumn->layout()->setContentsMargins(2, 4, 0, 0);
     previewContainer->layout()->setContentsMargins(2, 4, 2, 0);
     mainGrid->addWidget(leftColumn, 0, 0, 5, 1);
@@ -502,6 +507,9 @@ void FilterWindow::SetupMainGrid()
     mainGrid->addWidget(saveSettingButton, 5, 0, 1, 1, Qt::AlignRight);
     mainGrid->addLayout(toolBarRow, 5, 1, 1, 1);
     mainGrid->addWidget(buttonBar, 5, 4);
+    // What the panes leave goes to the preview's first column, and so to
+    // the tool bar under it.
+    mainGrid->setColumnStretch(1, 1);
 }
 
 void FilterWindow::SetupMainSplit()
@@ -554,12 +562,37 @@ void FilterWindow::SetupPaneVisibility()
 void FilterWindow::prepareToShow()
 {
     RestoreWindowState();
+    applyPendingSettingSelection();
     UpdateWindowTitle();
     QTimer::singleShot(0, this, &FilterWindow::updateImagesFromHost);
 }
 
-void FilterWindow::SaveWindowState()
+void FilterWindow::applyPendingSettingSelection()
 {
+    PendingSettingSelection::Request asked;
+    if (!PendingSettingSelection::take(asked))
+        return;
+    SettingsTreeWidget* list = asked.userList ? userSettingsList() : factorySettingsList();
+    if (!list)
+    {
+        qWarning("A setting was to be selected at start-up, but the window has no settings list for it.");
+        return;
+    }
+    // Unchanged, it is loaded; changed since, it is only shown.
+    list->selectSetting(asked.category, asked.name, !asked.modified, asked.modified, false);
+}
+
+void FilterWindow::SaveWindowState(bool saveLastUsed)
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    // Only a run that ends with OK is remembered for the next.
+    if (saveLastUsed && general && general->filter)
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("FilterDialog/Last Mode"), general->filter->filterName());
+        settings.setValue(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->filterName()),
+                          SettingsFile::writeSettingsXmlText(general->parametersToSave()));
+    }
     QByteArray screens;
     QDataStream out(&screens, QIODevice::WriteOnly);
     QList<QScreen*> const all = QGuiApplication::screens();
@@ -598,7 +631,7 @@ QString FilterWindow::lastMode() const
 
 bool FilterWindow::RestoreWindowState()
 {
-    resize(defaultSize());
+    resize(800, 600);
     move(100, 100);
     QSettings settings;
     {
@@ -657,17 +690,19 @@ void FilterWindow::OnOk()
     {
         if (general->hostAdapter)
             general->hostAdapter->setImageParameters(general->hostAdapter->currentImageID(), general->currentParameters);
-        // Only a run that ends with OK is remembered for the next.
-        QString const text = SettingsFile::writeSettingsXmlText(general->parametersToSave());
-        QSettings settings;
-        settings.setValue(QStringLiteral("FilterDialog/Last Mode"), general->filter->filterName());
-        settings.setValue(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->filterName()), text);
     }
+    // The close keeps the last mode and setting of a run not cancelled.
     wasCancelled = false;
     close();
 }
 
 void FilterWindow::OnCancel()
+{
+    emit rerunFilterComingSoon();
+    reject();
+}
+
+void FilterWindow::reject()
 {
     wasCancelled = true;
     close();
@@ -686,7 +721,7 @@ void FilterWindow::closeEvent(QCloseEvent* event)
     // A menu left open would outlive the window it belongs to.
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
-    SaveWindowState();
+    SaveWindowState(!wasCancelled);
     event->accept();
     emit mainWindowClosed();
 }

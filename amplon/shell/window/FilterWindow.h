@@ -68,11 +68,15 @@ public:
     // The last set-up before the window is first shown.
     virtual void prepareToShow();
     // The window's place and the screens it was on, kept at every close.
-    void SaveWindowState();
+    // With saveLastUsed also the filter's name as the last mode and the
+    // current setting as its last used one.
+    void SaveWindowState(bool saveLastUsed);
     // The kept place when every screen it was measured on is still there
     // and holds it; otherwise the default size at (100, 100). False then.
     bool RestoreWindowState();
-    virtual QSize defaultSize() const { return QSize(800, 600); }
+    // A setting asked for before the window existed is selected in its
+    // list, once.
+    void applyPendingSettingSelection();
 
     // The parameter sets the user stepped through, newest last, and how
     // many steps are undone.
@@ -288,6 +292,9 @@ signals:
 public slots:
     virtual void OnOk();
     virtual void OnCancel();
+    // Ends the run as cancelled: the window closes and keeps no last mode
+    // or last-used setting.
+    virtual void reject();
     // Closes as a cancel because no image is left to work on.
     void CloseForWantOfImages();
     // The host's pyramid is ready: the view is new, its steps wait from now,

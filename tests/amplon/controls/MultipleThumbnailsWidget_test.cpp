@@ -446,3 +446,78 @@ TEST(MultipleThumbnailsWidget, ANewCurrentItemNearAnEdgeIsCentredOverHalfASecond
     EXPECT_EQ(animation->state(), QAbstractAnimation::Stopped);
     EXPECT_LE(std::abs(offCentre()), 1);
 }
+
+// The window's strip is one row whose icons and grid cells are the strip's
+// height less two, square; its pictures start at least as large as the
+// strip is high when it is made.
+TEST(MultipleThumbnailsWidget, AStripOfHeightHHasSquaresOfHMinusTwo)
+{
+    MultipleThumbnailsWidget fresh(nullptr, 10);
+    ASSERT_GT(fresh.height(), 20);
+    EXPECT_EQ(fresh.maximumItemSize(), fresh.height()) << "the widget's height, not twice the minimum";
+
+    Strip s(3);
+    for (int h : {100, 61})
+    {
+        s.strip.resize(600, h);
+        EXPECT_EQ(s.strip.iconSize(), QSize(h - 2, h - 2)) << h;
+        EXPECT_EQ(s.strip.gridSize(), QSize(h - 2, h - 2)) << h;
+    }
+    EXPECT_EQ(s.strip.heightForWidth(600), -1) << "no aspect ratio";
+}
+
+// Laid out again by its own sizes, not the list's resize: a narrower strip
+// of many items can be scrolled further.
+TEST(MultipleThumbnailsWidget, ANarrowerStripScrollsFurther)
+{
+    Strip s(20);
+    QApplication::processEvents();
+    int const wide = s.strip.upperScrollLimit();
+    s.strip.resize(400, s.strip.height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.strip.upperScrollLimit() == wide + 200; }, 5000))
+        << wide << " " << s.strip.upperScrollLimit();
+}
+
+// A vertical strip with captions and going round at the ends: rows that
+// wrap and scroll up and down, the names under the pictures, next from the
+// last item to the first and previous from the first to the last; its
+// height follows its width by the aspect ratio.
+TEST(MultipleThumbnailsWidget, AVerticalStripWrapsShowsNamesAndGoesRound)
+{
+    MultipleThumbnailsWidget strip(nullptr, 50, MultipleThumbnailsWidget::Vertical, 1, true, 0.5f, 2.0f);
+    strip.resize(120, 400);
+    for (int i = 0; i < 6; ++i)
+        strip.addImage(100 + i, QImage(), QStringLiteral("photo %1.jpg").arg(i), QString());
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    strip.setCurrentRowSelecting(0, QItemSelectionModel::ClearAndSelect, false, false);
+    int const text = 2 * QFontMetrics(strip.item(0)->font()).lineSpacing();
+    strip.resize(130, 400);
+    EXPECT_EQ(strip.iconSize(), QSize(130, 130));
+    EXPECT_EQ(strip.gridSize(), QSize(int(std::floor(1.5 * (130 + text) + 0.5)), 130 + text));
+    EXPECT_EQ(strip.item(2)->text(), QStringLiteral("photo 2.jpg"));
+    EXPECT_EQ(strip.heightForWidth(300), 600);
+    EXPECT_TRUE(strip.hasHeightForWidth());
+    QApplication::processEvents();
+    EXPECT_GT(strip.visualItemRect(strip.item(1)).top(), strip.visualItemRect(strip.item(0)).bottom())
+        << "one item a row at this width";
+
+    QSignalSpy changed(&strip, &MultipleThumbnailsWidget::CurrentItemChangedSignal);
+    strip.setFocus();
+    QTest::keyClick(&strip, Qt::Key_Up);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0), (QList<QVariant>{100, 105}));
+    strip.GotoNextImage();
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(1), (QList<QVariant>{105, 100}));
+    // Scrolled along its own direction, up and down.
+    strip.setCurrentRowAnimated(5, QItemSelectionModel::ClearAndSelect, false, false, false);
+    EXPECT_GT(strip.verticalScrollBar()->value(), 0);
+}
+
+// A horizontal strip's height follows its width by the aspect ratio.
+TEST(MultipleThumbnailsWidget, AnAspectRatioGivesTheHeightForAWidth)
+{
+    MultipleThumbnailsWidget strip(nullptr, 50, MultipleThumbnailsWidget::Horizontal, 0, false, 0.0f, 4.0f);
+    EXPECT_EQ(strip.heightForWidth(602), 151);
+}

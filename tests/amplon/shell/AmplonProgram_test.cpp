@@ -580,7 +580,7 @@ TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
         // The first type starting so is "Inkjet Matte Paper" (a space would open the list).
         ASSERT_TRUE(Xdo(tool, {"type", "Inkjet"}));
         QThread::msleep(300);
-        ASSERT_TRUE(Xdo(tool, {"key", "alt+s"}));
+        ASSERT_TRUE(Xdo(tool, {"key", "ctrl+s"}));
         ASSERT_TRUE(Xdo(tool, {"search", "--sync", "--onlyvisible", "--name", "^Settings Properties$", "windowfocus",
                                "--sync"}));
         QThread::msleep(300);

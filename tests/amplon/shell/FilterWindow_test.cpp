@@ -60,6 +60,7 @@
 #include "IntSliderControl.h"
 #include "IntSpinBox.h"
 #include "MultipleThumbnailsWidget.h"
+#include "PendingSettingSelection.h"
 #include "ParameterKeys.h"
 #include "AmplonSizeView.h"
 #include "ParameterReaders.h"
@@ -507,8 +508,10 @@ TEST(FilterWindowPages, TheEnlargementWindowsGroupsAreThePagesOwn)
                 group = g;
         ASSERT_TRUE(group) << title;
         EXPECT_EQ(group->layout()->contentsMargins(), QMargins(5, 5, 5, 5)) << title;
-        // The enlargement's pane is 340 wide: groups 330.
-        EXPECT_EQ(group->minimumWidth(), 330) << title;
+        // Exactly as wide as the mode switch.
+        int const u = run.dialog->modeSwitch->sizeHint().width();
+        EXPECT_EQ(group->minimumWidth(), u) << title;
+        EXPECT_EQ(group->maximumWidth(), u) << title;
     }
     // The tuning sliders are the group's, registered.
     for (IntSliderControl* slider : {run.dialog->sharpenEdges, run.dialog->addGrain})
@@ -1261,6 +1264,45 @@ TEST(FilterWindowRedraw, AFinishedPyramidRedrawsTheNavigator)
     EXPECT_EQ(panes.pane->navigatorRefreshes, before + 1);
 }
 
+// A setting asked for before the window was up is chosen in its list once
+// the window starts: unchanged it is loaded, changed it is only scrolled to
+// and left unselected. The request is taken once.
+TEST(FilterWindowSettings, ASettingAskedForBeforeTheStartIsChosenThen)
+{
+    for (bool const modified : {false, true})
+    {
+        StandaloneHostAdapter adapter;
+        std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+        QString const folder = general->userSettingsFolder() + "/Amplon";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        FilterParameters mine = emptySettingParameters();
+        SettingFiles::setSettingTexts(mine, "Asked", "", "");
+        mine.insert(keys::SharpenAmount, 61);
+        ASSERT_TRUE(SettingsFile::writeSettingsFile(folder + "/Asked.r1o", mine, "Amplon"));
+        PendingSettingSelection::request({true, QString(), QStringLiteral("Asked"), modified});
+
+        CountingWindow w;
+        w.SetupWindow();
+        w.prepareToShow();
+        EXPECT_FALSE(PendingSettingSelection::pending()) << "taken once";
+        ASSERT_TRUE(UiWait([&] { return !w.userSettings->isListing(); }));
+        QApplication::processEvents();
+        QTreeWidgetItem const* chosen = w.userSettings->currentItem();
+        if (modified)
+        {
+            EXPECT_EQ(chosen, nullptr);
+            EXPECT_NE(general->currentParameters.value(keys::SharpenAmount), QVariant(61));
+        }
+        else
+        {
+            EXPECT_TRUE(chosen && chosen->text(0) == QStringLiteral("Asked"));
+            EXPECT_EQ(general->currentParameters.value(keys::SharpenAmount), QVariant(61));
+        }
+        QSettings().remove(QStringLiteral("FilterDialog"));
+        QFile::remove(folder + "/Asked.r1o");
+    }
+}
+
 // The last setting of a run comes back chosen in its list, unless it was
 // modified: then no setting is chosen and the start is an undo step.
 TEST(FilterWindowUndo, TheLastSettingComesBackChosenInItsListUnlessModified)
@@ -1329,6 +1371,30 @@ TEST(FilterWindowKeys, EveryWayOfClosingStopsThePreviewsRender)
     }
 }
 
+// reject() is the window's slot of a cancel: reached by name as a dialog's
+// is, it closes the window as cancelled, and Cancel goes through it. A
+// cancelled run keeps neither the last mode nor the last-used setting.
+TEST(FilterWindowKeys, RejectClosesAsCancelledAndKeepsNoLastSetting)
+{
+    for (bool fromCancel : {false, true})
+    {
+        QSettings().remove(QStringLiteral("FilterDialog/Last Mode"));
+        BareWindow bare;
+        FilterWindow& w = *bare.window;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QSignalSpy closed(&w, &FilterWindow::mainWindowClosed);
+        if (fromCancel)
+            QTest::mouseClick(w.cancelButton, Qt::LeftButton);
+        else
+            ASSERT_TRUE(QMetaObject::invokeMethod(&w, "reject"));
+        EXPECT_FALSE(w.isVisible()) << fromCancel;
+        EXPECT_TRUE(w.cancelled()) << fromCancel;
+        EXPECT_EQ(closed.size(), 1) << fromCancel;
+        EXPECT_FALSE(QSettings().contains(QStringLiteral("FilterDialog/Last Mode"))) << fromCancel;
+    }
+}
+
 // Ctrl+R where the built-in list holds no factory default: the controls show
 // the current values, which stay modified and are not pasted anywhere.
 TEST(FilterWindowKeys, CtrlRWithoutAFactoryDefaultKeepsTheModifiedSetting)
@@ -1386,7 +1452,7 @@ TEST(FilterWindowKeys, TheSplitModeAndTheTabComeBackWithTheNextWindow)
         bare.window->AddPage(QStringLiteral("Two"));
         bare.window->controlLayout->setCurrentTab(1);
         bare.window->splitModeBox->setCurrentIndex(2);
-        bare.window->SaveWindowState();
+        bare.window->SaveWindowState(false);
     }
     {
         BareWindow bare;

@@ -39,6 +39,8 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTest>
+#include <QGridLayout>
+#include <QToolBar>
 #include <QTimer>
 
 #include <functional>
@@ -236,6 +238,14 @@ void AgeFile(QString const& path)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+}
+
+// The tool bar's row is as wide as the preview above it: a window of the
+// first run's 800 px keeps most of the bar behind its extension button.
+void WideEnoughForTheToolBar(AmplonDialog& d)
+{
+    d.resize(1400, 700);
+    QApplication::processEvents();
 }
 
 void TypeInto(QAbstractSpinBox* box, QString const& text)
@@ -520,6 +530,13 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     StandaloneRun run({photo, portrait});
     AmplonDialog& d = *run.dialog;
     ASSERT_EQ(d.imageList->count(), 2);
+    // The portrait's own size is measured off the GUI thread: until it is
+    // known, a change takes the setting's crop as it stands.
+    int const portraitId = run.adapter.imageIDs().at(1);
+    ASSERT_TRUE(UiWait([&] {
+        return d.originalSizeCache.contains(portraitId) ||
+               parameterAsInt(run.adapter.imageParameters(portraitId), keys::OriginalWidth) > 0;
+    }));
     QTreeWidgetItem* item = d.factorySettings->findSettingItem("Posters", "");
     ASSERT_TRUE(item);
     d.factorySettings->setCurrentItem(item);
@@ -910,6 +927,7 @@ TEST_F(StandaloneFlowTest, ZoomFieldSetsThePreviewZoomAndFitReturns)
 {
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
+    WideEnoughForTheToolBar(d);
     ASSERT_TRUE(d.zoomField);
     double const fitted = d.cropPreview->zoom();
     d.zoomField->setFocus();
@@ -1058,8 +1076,58 @@ TEST_F(StandaloneFlowTest, WindowPlaceComesBackOnlyOnTheSameScreens)
     out << 2 << QRect(0, 0, 800, 600) << QRect(800, 0, 800, 600);
     QSettings().setValue("FilterDialog/screens", screens);
     StandaloneRun run({photo});
-    EXPECT_EQ(run.dialog->width(), 1100);
+    EXPECT_EQ(run.dialog->width(), 800);
     EXPECT_EQ(run.dialog->pos(), QPoint(100, 100));
+}
+
+// A first run opens 800 x 600 at (100, 100): the settings on the left
+// with Save under them, the preview, the controls pane as wide as its
+// column and scroll bar, the tool bar in its row under the preview (not
+// the window's top tool-bar area) and the buttons under the controls.
+TEST_F(StandaloneFlowTest, AFirstRunOpensAtEightHundredBySixHundredWithTheToolBarUnderThePreview)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    EXPECT_EQ(d.size(), QSize(800, 600));
+    EXPECT_EQ(d.pos(), QPoint(100, 100));
+    d.grab().save(UiGrab::keptPath(QStringLiteral("amplon-dialog-first-run")));
+    ASSERT_TRUE(d.mainGrid);
+    auto cell = [&](int row, int column) -> QObject* {
+        QLayoutItem* item = d.mainGrid->itemAtPosition(row, column);
+        if (!item)
+            return nullptr;
+        return item->widget() ? static_cast<QObject*>(item->widget()) : static_cast<QObject*>(item->layout());
+    };
+    EXPECT_EQ(cell(0, 0), d.leftColumn);
+    EXPECT_EQ(cell(0, 1), d.previewContainer);
+    EXPECT_EQ(cell(0, 4), d.rightColumn);
+    EXPECT_EQ(cell(5, 0), d.saveSettingButton);
+    EXPECT_EQ(cell(5, 1), static_cast<QObject*>(d.toolBarRow));
+    EXPECT_EQ(cell(5, 4), d.buttonBar);
+    EXPECT_EQ(d.toolBarArea(d.toolBar), Qt::NoToolBarArea) << "not a tool bar of the main window's own";
+    EXPECT_TRUE(d.toolBar->isVisible());
+    EXPECT_TRUE(d.saveSettingButton->isVisible());
+    EXPECT_EQ(d.saveSettingButton->text(), QStringLiteral("Save"));
+    int const u = d.modeSwitch->sizeHint().width();
+    for (QWidget* group : {static_cast<QWidget*>(d.documentSizePresetBox),
+                           d.findChild<QWidget*>(QStringLiteral("tuningGroup")),
+                           d.findChild<QWidget*>(QStringLiteral("sharpenGroup"))})
+    {
+        EXPECT_EQ(group->minimumWidth(), u) << group->objectName().toStdString();
+        EXPECT_EQ(group->maximumWidth(), u) << group->objectName().toStdString();
+    }
+    EXPECT_EQ(d.controlLayout->minimumWidth(),
+              int(1.4 * d.controlsPage->verticalScrollBar()->sizeHint().width()) + u);
+    EXPECT_EQ(d.controlLayout->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    EXPECT_EQ(d.ControlMinimumWidth(), 272);
+    // Everything in the window: the preview, the OK button.
+    for (QWidget const* shown : {static_cast<QWidget const*>(d.okButton), static_cast<QWidget const*>(d.cancelButton),
+                                 static_cast<QWidget const*>(d.previewContainer)})
+    {
+        QRect const place(shown->mapTo(&d, QPoint(0, 0)), shown->size());
+        EXPECT_TRUE(d.rect().contains(place)) << shown->objectName().toStdString();
+    }
+    EXPECT_GT(d.previewContainer->width(), 100);
 }
 
 // A print size: 300 x 200 pixels at 300 ppi are 1 x 0.667 inches. Typing
@@ -1422,6 +1490,7 @@ TEST_F(StandaloneFlowTest, TheToolBarsUploadSharesTheSelectedPhotographs)
     ASSERT_TRUE(QFile::copy(photo, second));
     StandaloneRun run({photo, second});
     AmplonDialog& dialog = *run.dialog;
+    WideEnoughForTheToolBar(dialog);
     ASSERT_NE(dialog.uploadButton, nullptr);
     EXPECT_TRUE(dialog.uploadButton->isVisible());
     QList<int> const all = run.adapter.imageIDs();
@@ -1687,8 +1756,16 @@ TEST_F(StandaloneFlowTest, TheControlsPageFitsAThousandPixelWindowAndScrolls)
         d.resize(size);
         QApplication::processEvents();
         EXPECT_EQ(d.width(), size.width());
-        QWidget const* content = d.controlsPage->widget();
-        EXPECT_LE(content->width(), d.controlsPage->viewport()->width()) << size.width();
+        // Every control of the page's column lies within its view; only the
+        // page's own margin beside them may pass under the scroll bar.
+        QWidget const* view = d.controlsPage->viewport();
+        for (char const* name : {"modeSwitch", "documentSizePresetBox", "tuningGroup", "sharpenGroup", "saveGroup",
+                                 "resetAllControls"})
+        {
+            auto const* control = d.findChild<QWidget*>(QLatin1String(name));
+            ASSERT_TRUE(control) << name;
+            EXPECT_LE(control->mapTo(view, QPoint(control->width(), 0)).x(), view->width()) << name << size.width();
+        }
         EXPECT_LE(d.controlsPage->mapTo(&d, QPoint(d.controlsPage->width(), 0)).x(), d.width()) << size.width();
     }
     d.grab().save(UiGrab::keptPath(QStringLiteral("amplon-dialog-1000")));
@@ -3532,6 +3609,7 @@ TEST_F(StandaloneFlowTest, UndoAndRedoReachTheWindowFromTheZoomField)
 {
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
+    WideEnoughForTheToolBar(d);
     QApplication::setActiveWindow(&d);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);

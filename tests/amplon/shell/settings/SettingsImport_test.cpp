@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -299,9 +300,9 @@ TEST_F(SettingsImportTest, TheReportSaysWhatEachRunDid)
 
 // A settings folder that cannot be made (a file stands in its place, which
 // holds as root too): each old setting is named as failed, the report says
-// the folder could not be made, the import is not marked done and no file
-// changes on either side. Once the folder can be made the next run brings
-// them and is marked done.
+// the folder could not be made, the import is marked done all the same (the
+// start does not run it again) and no file changes on either side. Once the
+// folder can be made the next run brings them.
 TEST_F(SettingsImportTest, AFolderThatCannotBeMadeFailsTheImportAndChangesNothing)
 {
     WriteOld(QStringLiteral("Soft.r1o"), QByteArray("<setting name=\"Soft\" bfxml_version=\"0\"></setting>"));
@@ -339,7 +340,8 @@ TEST_F(SettingsImportTest, AFolderThatCannotBeMadeFailsTheImportAndChangesNothin
     EXPECT_TRUE(shown.contains(QStringLiteral("could not be created"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Warm.r1o"))) << shown.toStdString();
     EXPECT_EQ(added.count(), 0);
-    EXPECT_FALSE(QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool());
+    EXPECT_TRUE(QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool())
+        << "set after every run";
     EXPECT_EQ(ReadAll(userFolder), QByteArray("in the way"));
     EXPECT_EQ(OldFolderContents(), oldBefore);
 
@@ -377,4 +379,26 @@ TEST_F(SettingsImportTest, ASettingThatCannotBeWrittenIsNamedAndTheImportIsDone)
     EXPECT_GT(shown.indexOf(QStringLiteral("Soft.r1o")), upgradedAt);
     EXPECT_TRUE(QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool());
     EXPECT_EQ(QDir(userFolder).entryList(QDir::Files, QDir::Name), QStringList{QStringLiteral("Soft.r1o")});
+}
+
+// An old setting named only in another language is written under the name
+// the lists show for it, not under an empty name: that file (".r1o") would
+// be hidden from every list, and a second such setting would find it taken
+// and be left out without a word.
+TEST_F(SettingsImportTest, ASettingNamedOnlyInAnotherLanguageKeepsTheNameItShows)
+{
+    for (char const* name : {"Doux", "Chaud"})
+    {
+        FilterParameters old = emptySettingParameters();
+        old.insert(keys::SettingNames, QVariantMap{{QStringLiteral("fr_FR"), QString::fromLatin1(name)}});
+        old.insert(keys::SettingCategories, QVariantMap{{QStringLiteral("fr_FR"), QString()}});
+        old.insert(keys::GrainAmount, 30);
+        WriteOld(QString::fromLatin1(name) + QStringLiteral(".r1o"), SettingsFile::writeSettingsXmlText(old).toUtf8());
+    }
+    ASSERT_NE(QLocale::system().name(), QStringLiteral("fr_FR"));
+    PreferencesDialog dialog(nullptr);
+    QString report;
+    EXPECT_TRUE(dialog.importPreviousSettings(QStringLiteral("Amplon"), report));
+    EXPECT_EQ(QDir(userFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("Chaud.r1o"), QStringLiteral("Doux.r1o")}));
 }

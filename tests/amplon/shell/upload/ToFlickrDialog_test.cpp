@@ -326,9 +326,9 @@ TEST_F(ToFlickrDialogTest, TwoPhotographsAreRenderedUploadedAndPutInANewPhotoset
     EXPECT_EQ(settings.value(QStringLiteral("Flickr/Photoset")).toString(), QStringLiteral("Holiday"));
     EXPECT_EQ(settings.value(QStringLiteral("Flickr/resizeIndex")).toInt(), 3);
     EXPECT_FALSE(settings.contains(QStringLiteral("Flickr/token")));
-    EXPECT_EQ(settings.value(QStringLiteral("Flickr/tags")).toString(), QStringLiteral("lake")) << "the user's tags are remembered";
+    EXPECT_FALSE(settings.contains(QStringLiteral("Flickr/tags"))) << "the typed tags are not stored";
     ToFlickrDialog next(nullptr, adapter.imageIDs());
-    EXPECT_EQ(next.findChild<QLineEdit*>(QStringLiteral("tags"))->text(), QStringLiteral("lake"));
+    EXPECT_EQ(next.findChild<QLineEdit*>(QStringLiteral("tags"))->text(), QString()) << "the next run starts without them";
 }
 
 // A failed upload does not stop the run: the other photograph still goes,
