@@ -1761,14 +1761,11 @@ bool AmplonDialog::IsPreviewParameter(int key) const
 
 void AmplonDialog::followModeWithTools(int mode)
 {
-    // Only the crop mode has a control over the preview; the tool changes
-    // with the mode, not again when the same mode is pushed once more.
+    // Only the crop mode has a control over the preview: each mode stored,
+    // the user's or a loaded one, brings its tool.
     bool const crop = mode == keys::RetargetCrop;
     if (inPreviewButton)
         inPreviewButton->setEnabled(crop);
-    if (mode == toolsFollowMode)
-        return;
-    toolsFollowMode = mode;
     if (crop)
         setInPreviewTool();
     else

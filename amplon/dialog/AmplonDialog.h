@@ -383,7 +383,6 @@ private:
     // The crop mode enables the in-preview tool and takes it up; the other
     // modes disable it and take up the hand.
     void followModeWithTools(int mode);
-    int toolsFollowMode = -1;
     // The host's stored parameters of the current image as the current
     // ones; false (logged) when they name a setting that cannot be read.
     bool loadParametersFromHost();

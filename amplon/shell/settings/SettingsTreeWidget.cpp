@@ -88,9 +88,9 @@ SettingsTreeWidget::SettingsTreeWidget(int kind, bool autoRotateOption)
     connect(this, &QTreeWidget::itemSelectionChanged, this, &SettingsTreeWidget::NewItemSelected);
     connect(this, &QTreeWidget::itemClicked, this, &SettingsTreeWidget::ItemClicked);
     connect(&listingWatcher, &QFutureWatcherBase::finished, this, &SettingsTreeWidget::listingDone);
-    // Return on the current entry picks it, as a click does: the list's
+    // Activating the current entry picks it, as a click does: the list's
     // first entry is current without being selected when the keyboard
-    // arrives.
+    // arrives (Space selects it too; Return is the window's OK).
     connect(this, &QTreeWidget::itemActivated, this, [](QTreeWidgetItem* item) {
         if (item && !item->isSelected())
             item->setSelected(true);

@@ -112,6 +112,10 @@ void FilterWindow::buildToolBar()
     toolBar = new QToolBar(tr("ToolBar"), this);
     toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setMovable(false);
+    // Compact between the row's two stretches; narrower than its buttons it
+    // folds the rest behind its extension button, so that the window keeps
+    // its first 800 px.
+    toolBar->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     toolBar->setStyleSheet(QStringLiteral("QToolBar { border: 0px }"));
     auto tool = [this](ToolBarIcons::Kind kind, QString const& name, QString const& tip, bool checked) {
         auto* button = new CustomButton(toolBar);
@@ -211,9 +215,6 @@ void FilterWindow::buildToolBar()
     helpMenu->addSeparator();
     entry(tr("Cancel and Close"), {QKeySequence(QStringLiteral("Ctrl+Q"))}, &FilterWindow::OnCancel);
     helpButton->setMenu(helpMenu);
-    auto* spacer = new QWidget(toolBar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    toolBar->addWidget(spacer);
     toolBar->addWidget(helpButton);
 }
 
@@ -1083,9 +1084,9 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         showOriginal(false);
         spaceHeld(false);
     }
-    // Escape cancels; Return and Enter end the run with OK, except in a
-    // field, which takes them as the end of its edit, or a list, where
-    // they pick the entry.
+    // Escape cancels; Return and Enter end the run with OK. A field gets
+    // the key first, so that what was typed into it is taken, and OK
+    // follows.
     if (event->type() == QEvent::KeyPress && isActiveWindow() && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this)
     {
@@ -1093,19 +1094,18 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         QWidget const* focus = QApplication::focusWidget();
         bool const plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
         bool const field = qobject_cast<QLineEdit const*>(focus) || qobject_cast<QTextEdit const*>(focus) ||
-                           qobject_cast<QComboBox const*>(focus) || qobject_cast<QAbstractSpinBox const*>(focus) ||
-                           qobject_cast<QAbstractItemView const*>(focus);
-        if (plain && !key->isAutoRepeat() && (watched == focus || !focus))
+                           qobject_cast<QComboBox const*>(focus) || qobject_cast<QAbstractSpinBox const*>(focus);
+        if (plain && !key->isAutoRepeat() && (watched == focus || (!focus && watched == this)))
         {
             if (key->key() == Qt::Key_Escape)
             {
                 QTimer::singleShot(0, this, &FilterWindow::OnCancel);
                 return true;
             }
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !field)
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             {
                 QTimer::singleShot(0, this, &FilterWindow::OnOk);
-                return true;
+                return !field;
             }
         }
     }
@@ -1120,6 +1120,11 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
             return qobject_cast<QLineEdit const*>(o) || qobject_cast<QTextEdit const*>(o) ||
                    qobject_cast<QComboBox const*>(o) || qobject_cast<QAbstractSpinBox const*>(o);
         };
+        bool const textField = qobject_cast<QLineEdit const*>(watched) || qobject_cast<QTextEdit const*>(watched);
+        // A held key's repeats are nobody's outside a text field.
+        if (stepKey && key->isAutoRepeat() && !textField && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == this)
+            return true;
         if (stepKey && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !typedInto(watched) &&
             !typedInto(focus) && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
         {
@@ -1162,7 +1167,9 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
                    qobject_cast<QComboBox const*>(o) || qobject_cast<QAbstractSpinBox const*>(o);
         };
         bool const plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        bool const free = plain && !key->isAutoRepeat() && !typedInto(focus) && watched == focus;
+        // With no widget holding the focus the keys go to the window itself.
+        bool const free =
+            plain && !key->isAutoRepeat() && !typedInto(focus) && (watched == focus || (!focus && watched == this));
         bool const letter = key->key() == Qt::Key_A || key->key() == Qt::Key_H || key->key() == Qt::Key_Z;
         // A size field hands the letters on to the widgets around it.
         bool const handedOn = plain && SizeLineEdit::handingOn();

@@ -607,9 +607,10 @@ TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
         ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
         QProcess tool;
         ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
-        // Alt+Y reaches the user's list; Return picks its one setting, and
-        // the title names it.
-        ASSERT_TRUE(Xdo(tool, {"key", "alt+y", "Return"}));
+        // A click on the user's list's one setting (Return is the window's
+        // OK) picks it, and the title names it.
+        ASSERT_TRUE(Xdo(tool, {"search", "--onlyvisible", "--name", "^Lumivane Software Amplon 3", "mousemove",
+                               "--window", "%1", "120", "266", "click", "1"}));
         EXPECT_TRUE(Xdo(tool, {"search", "--sync", "--onlyvisible", "--name", "Big prints$"}));
         ASSERT_TRUE(Xdo(tool, {"key", "alt+o"}));
         ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";

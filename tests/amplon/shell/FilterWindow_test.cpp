@@ -1180,7 +1180,9 @@ TEST(FilterWindowImages, AnImageReadTheFirstTimeIsSizedFromItsOwnPixels)
 
 // Escape cancels the run; Return ends it with OK, except in a field, where
 // it ends the edit, or a list, where it picks the entry: the window stays.
-TEST(FilterWindowKeys, EscapeCancelsAndReturnOutsideAFieldIsOk)
+// Return in a field is the field's first, so that what was typed is taken,
+// and then OK; in a list or elsewhere it is OK at once.
+TEST(FilterWindowKeys, EscapeCancelsAndReturnIsOkAfterAFieldTookIt)
 {
     struct Case
     {
@@ -1190,8 +1192,8 @@ TEST(FilterWindowKeys, EscapeCancelsAndReturnOutsideAFieldIsOk)
         bool cancelled;
     };
     for (Case const c : {Case{Qt::Key_Escape, 0, true, true}, Case{Qt::Key_Return, 0, true, false},
-                         Case{Qt::Key_Enter, 0, true, false}, Case{Qt::Key_Return, 1, false, true},
-                         Case{Qt::Key_Return, 2, false, true}})
+                         Case{Qt::Key_Enter, 0, true, false}, Case{Qt::Key_Return, 1, true, false},
+                         Case{Qt::Key_Return, 2, true, false}})
     {
         BareWindow bare(false);
         FilterWindow& w = *bare.window;
@@ -1211,11 +1213,17 @@ TEST(FilterWindowKeys, EscapeCancelsAndReturnOutsideAFieldIsOk)
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
         QWidget* const targets[] = {plain, field, list};
         QWidget* target = targets[c.where];
+        bool fieldTookItWhileOpen = false;
+        QObject::connect(field, &QLineEdit::editingFinished, [&] { fieldTookItWhileOpen = w.isVisible(); });
         target->setFocus();
         QTest::keyClick(target, Qt::Key(c.key));
         QTest::qWait(10);
         EXPECT_EQ(!w.isVisible(), c.closes) << c.key;
         EXPECT_EQ(w.cancelled(), c.cancelled) << c.key;
+        if (c.where == 1)
+        {
+            EXPECT_TRUE(fieldTookItWhileOpen);
+        }
     }
 }
 
@@ -2158,15 +2166,17 @@ TEST(FilterWindowHooks, TheCropModeTakesUpTheInPreviewToolAndTheOtherModesTheHan
         QTest::keyClick(d.imageList, Qt::Key_A);
         EXPECT_EQ(d.toolMode(), 0) << KeyText(mode);
     }
-    // The zoom tool chosen in the crop mode stays while the mode is pushed
-    // again; a change of mode takes up the tool that goes with it.
+    // Each crop mode stored, also one pushed again by a loaded setting, an
+    // undo or a paste, takes up the in-preview tool and shows the crop.
     choose(keys::RetargetCrop);
     EXPECT_TRUE(d.inPreviewButton->isEnabled());
     EXPECT_EQ(d.toolMode(), 1);
     EXPECT_TRUE(crop->isVisible());
     d.setZoomTool();
-    d.CopyCurrentParametersToControls();
     EXPECT_EQ(d.toolMode(), 2);
+    d.CopyCurrentParametersToControls();
+    EXPECT_EQ(d.toolMode(), 1);
+    EXPECT_TRUE(crop->isVisible());
 }
 
 // OK hands the host the "Duplicate" preference as the image's "SSdi".
