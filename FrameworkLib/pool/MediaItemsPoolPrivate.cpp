@@ -1498,8 +1498,7 @@ void MediaItemsPoolPrivate::moveFolderCallback(FolderString from, FolderString t
         QReadLocker locker(&m_foldersLock);
         if (!m_folderPool.isFullyInMemory(from) || !m_folderPool.isFullyInMemory(to))
             return;
-        // What stood at the destination stays: the files that collide with
-        // moved ones were purged before; the others are merged with them.
+        // What stood at the destination was purged before (moveFolder).
         for (const QString& key : m_folderPool.keys()) {
             if (from.contains(key))
                 keys << key;
@@ -1680,7 +1679,8 @@ void MediaItemsPoolPrivate::mediaItemsPathChangedCallback(FolderString path)
 
 void MediaItemsPoolPrivate::placeMovedFolderItems(const QString& to, const ChangeContext& context)
 {
-    // Merged with what the destination holds: nothing of either is lost.
+    // The destination's own items were purged first; should any be left,
+    // they stay beside the moved ones.
     m_folderPool.insertEmptyKey(to, FolderKeyOrderedPool::DeepLoaded);
     m_folderPool.addItems(context.items);
     for (const QHash<QUuid, MediaList>& lists : context.deletedItems) {
