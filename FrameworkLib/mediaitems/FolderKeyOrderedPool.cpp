@@ -421,6 +421,12 @@ MediaList FolderKeyOrderedPool::fileItems(const FilePathString& path) const
     return result;
 }
 
+MediaList FolderKeyOrderedPool::fileItemsOrDeleted(const FilePathString& path, const QUuid& hash) const
+{
+    const MediaList live = fileItems(path);
+    return live.isEmpty() ? deletedItems(path, hash) : live;
+}
+
 MediaItemPtr FolderKeyOrderedPool::item(const FilePathString& path, const QUuid& id) const
 {
     for (const MediaItemPtr& item : fileItems(path)) {

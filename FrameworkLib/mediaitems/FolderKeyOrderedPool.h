@@ -124,6 +124,9 @@ public:
     QList<MediaFile> files(const QString& folder, bool recursive) const;
     // The items of one file (the master and its virtual copies).
     MediaList fileItems(const FilePathString& path) const;
+    // The file's live items, else the deleted items of its record with this
+    // content hash: what still carries the file's catalog data.
+    MediaList fileItemsOrDeleted(const FilePathString& path, const QUuid& hash) const;
     MediaItemPtr item(const FilePathString& path, const QUuid& id) const;
     // The items of any folder whose ids are asked for, by id: live ones,
     // else deleted ones. A walk over the whole pool.

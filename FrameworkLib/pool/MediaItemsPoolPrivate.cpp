@@ -1404,10 +1404,7 @@ void MediaItemsPoolPrivate::copyMediaItemCallback(MediaFile& dst, MediaFile src)
         target = VirtualMediaItem(m_folderPool.fileItems(dst.path())).item();
         // A source whose file was deleted still has its catalog data in its
         // deleted items.
-        MediaList sources = m_folderPool.fileItems(src.path());
-        if (sources.isEmpty())
-            sources = masterFirst(m_folderPool.deletedItems(src.path(), src.hash()));
-        source = VirtualMediaItem(sources).item();
+        source = VirtualMediaItem(masterFirst(m_folderPool.fileItemsOrDeleted(src.path(), src.hash()))).item();
     }
     if (target->isNull() || source->isNull())
         return;

@@ -472,3 +472,30 @@ TEST(FolderKeyOrderedPool, ATakenSubtreeLeavesItsKeysReadyToBeSet)
     EXPECT_FALSE(pool.set(QStringLiteral("/z/"), taken.at(0).files, {}));
     EXPECT_EQ(pool.takeError(), QStringLiteral("FolderKeyOrderedPool::set:Folder /z/ not found."));
 }
+
+// A deleted file's items still carry its catalog data: asked for by path and
+// content, the live items come first, else the deleted ones of that content.
+TEST(FolderKeyOrderedPool, AFilesItemsAreItsLiveOnesElseItsDeletedOnes)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/d/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    const QUuid hash = QUuid::createUuid();
+    const MediaItemPtr gone = itemIn(folder, QStringLiteral("a.jpg"));
+    MediaFile record = gone->mediaFile();
+    record.setHash(hash);
+    gone->setMediaFile(record);
+    const MediaItemPtr live = itemIn(folder, QStringLiteral("b.jpg"));
+    ASSERT_TRUE(pool.addItem(gone));
+    ASSERT_TRUE(pool.addItem(live));
+    MediaList trashed;
+    MediaList pushedOut;
+    ASSERT_TRUE(pool.trashFileItems(record.path(), &trashed, &pushedOut));
+
+    EXPECT_TRUE(pool.hasDeletedItems(record.path(), hash));
+    EXPECT_FALSE(pool.hasDeletedItems(record.path(), QUuid::createUuid()));
+    EXPECT_FALSE(pool.hasDeletedItems(FilePathString(QStringLiteral("/none/"), QStringLiteral("a.jpg")), hash));
+    EXPECT_EQ(pool.fileItemsOrDeleted(record.path(), hash), MediaList({ gone }));
+    EXPECT_TRUE(pool.fileItemsOrDeleted(record.path(), QUuid::createUuid()).isEmpty());
+    EXPECT_EQ(pool.fileItemsOrDeleted(live->filePath(), hash), MediaList({ live }));
+}
