@@ -64,9 +64,11 @@ std::pair<MediaList::const_iterator, MediaList::const_iterator> fileRange(const 
     return {first, last};
 }
 
+// The empty folder text is a key of its own: it reaches only the empty key,
+// not every key (which all start with it).
 bool isAtOrBelow(const QString& key, const QString& folder)
 {
-    return key.startsWith(folder);
+    return folder.isEmpty() ? key.isEmpty() : key.startsWith(folder);
 }
 
 // The first index at or after from whose element is not less than value: a
@@ -419,6 +421,12 @@ MediaList FolderKeyOrderedPool::fileItems(const FilePathString& path) const
     return result;
 }
 
+MediaList FolderKeyOrderedPool::fileItemsOrDeleted(const FilePathString& path, const QUuid& hash) const
+{
+    const MediaList live = fileItems(path);
+    return live.isEmpty() ? deletedItems(path, hash) : live;
+}
+
 MediaItemPtr FolderKeyOrderedPool::item(const FilePathString& path, const QUuid& id) const
 {
     for (const MediaItemPtr& item : fileItems(path)) {
@@ -635,6 +643,78 @@ QList<MediaFile> FolderKeyOrderedPool::trashFolder(const QString& folder, const 
         key.second.files.clear();
     }
     return moved;
+}
+
+bool FolderKeyOrderedPool::isEmpty(const QString& folder, bool recursive, bool* notLoaded) const
+{
+    if (m_keys.empty())
+        return true;
+    bool unknown = true;
+    bool empty = true;
+    if (const Entry* found = entry(folder)) {
+        unknown = recursive ? found->state != DeepLoaded : found->state == NotLoaded;
+        for (const auto& key : m_keys) {
+            if (recursive ? isAtOrBelow(key.first, folder) : key.first == folder) {
+                if (!key.second.files.isEmpty()) {
+                    empty = false;
+                    break;
+                }
+            }
+        }
+    } else {
+        unknown = derivedState(folder) != DeepLoaded;
+    }
+    if (notLoaded)
+        *notLoaded = unknown;
+    return empty;
+}
+
+QList<FolderKeyOrderedPool::Records> FolderKeyOrderedPool::takeSubtree(const QString& folder, bool recursive)
+{
+    QList<Records> taken;
+    if (!entry(folder))
+        return taken;
+    for (auto& key : m_keys) {
+        if (recursive ? !isAtOrBelow(key.first, folder) : key.first != folder)
+            continue;
+        Records records;
+        records.folder = key.first;
+        std::swap(records.files, key.second.files);
+        std::swap(records.trash, key.second.trash);
+        if (!records.files.isEmpty() || !records.trash.isEmpty())
+            taken << records;
+    }
+    return taken;
+}
+
+bool FolderKeyOrderedPool::set(const QString& folder, const QList<MediaFile>& files, const QList<MediaFile>& trash)
+{
+    Entry* target = entry(folder);
+    if (!target) {
+        fail(QStringLiteral("FolderKeyOrderedPool::set:Folder %1 not found.").arg(folder));
+        return false;
+    }
+    if (files.isEmpty() && trash.isEmpty())
+        return true;
+    if (!target->files.isEmpty() || !target->trash.isEmpty()) {
+        fail(QStringLiteral("FolderKeyOrderedPool::set:Folder %1 is not empty and cannot be set.").arg(folder));
+        return false;
+    }
+    target->files = files;
+    std::sort(target->files.begin(), target->files.end(), recordLess);
+    target->trash = trash;
+    target->changeCount += files.size() + trash.size();
+    return true;
+}
+
+bool FolderKeyOrderedPool::hasDeletedItems(const FilePathString& path, const QUuid& hash) const
+{
+    const Entry* found = entry(path.folder());
+    if (!found)
+        return false;
+    return std::any_of(found->deletedItems.begin(), found->deletedItems.end(), [&](const MediaItemPtr& item) {
+        return item->filePath().fileName() == path.fileName() && item->mediaFile().hash() == hash;
+    });
 }
 
 bool FolderKeyOrderedPool::addItem(const MediaItemPtr& item)

@@ -55,6 +55,11 @@ public:
     static QString rebaseKey(const QString& key, const QString& from, const QString& to);
 
     bool isEmpty() const { return m_keys.empty(); }
+    // Whether the folder (recursive: every key of its subtree) holds no live
+    // records. notLoaded tells whether the answer could not be known from
+    // memory: no key below no DeepLoaded ancestor, a NotLoaded key, or a
+    // subtree not held deep. An empty pool answers true, notLoaded untouched.
+    bool isEmpty(const QString& folder, bool recursive, bool* notLoaded) const;
     int keyCount() const { return int(m_keys.size()); }
     QStringList keys() const;
     bool hasKey(const QString& folder) const;
@@ -119,6 +124,9 @@ public:
     QList<MediaFile> files(const QString& folder, bool recursive) const;
     // The items of one file (the master and its virtual copies).
     MediaList fileItems(const FilePathString& path) const;
+    // The file's live items, else the deleted items of its record with this
+    // content hash: what still carries the file's catalog data.
+    MediaList fileItemsOrDeleted(const FilePathString& path, const QUuid& hash) const;
     MediaItemPtr item(const FilePathString& path, const QUuid& id) const;
     // The items of any folder whose ids are asked for, by id: live ones,
     // else deleted ones. A walk over the whole pool.
@@ -145,10 +153,28 @@ public:
     bool takeTrashed(const FilePathString& path, MediaFile* taken);
     // Puts a record straight into its folder's trash; the folder needs a key.
     bool putInTrash(const MediaFile& file);
+    // The live and trashed records of one key, as takeSubtree hands them out.
+    struct Records
+    {
+        QString folder;
+        QList<MediaFile> files;
+        QList<MediaFile> trash;
+    };
+    // Takes the live and trashed records out of the folder's key (recursive:
+    // and of every key of its subtree); the keys keep their state, count and
+    // items. Keys that held no record are left out; no key: nothing.
+    QList<Records> takeSubtree(const QString& folder, bool recursive);
+    // Installs records into a key that holds none (both lists empty: only
+    // true); false, with the error set, when there is no key or it holds
+    // records already.
+    bool set(const QString& folder, const QList<MediaFile>& files, const QList<MediaFile>& trash);
     // Moves the live records of the folder and of the keys below it (but not
     // of those starting with an excluded folder) into their trash; returns
     // the moved records.
     QList<MediaFile> trashFolder(const QString& folder, const QStringList& excluded);
+
+    // Whether the folder keeps deleted items of the file with this content.
+    bool hasDeletedItems(const FilePathString& path, const QUuid& hash) const;
 
     // Item operations; the folder of an item is its media file's folder.
     bool addItem(const MediaItemPtr& item);

@@ -33,6 +33,15 @@ ImageMediaItem::ImageMediaItem(const QUuid &id, int fileType, int orientation, c
     setImageSize(imageSize);
 }
 
+ImageMediaItem::ImageMediaItem(const MediaFile &file, const QUuid &id)
+    : ImageMediaItem(id.isNull() ? QUuid::createUuid() : id, file.fileType(), 1, QSize(-1, -1))
+{
+    setMasterId(this->id());
+    setMediaFile(file);
+    m_folder = file.path().folder();
+    m_fileName = file.path().fileName();
+}
+
 ImageMediaItemMetadata ImageMediaItem::metadata() const
 {
     ImageMediaItemMetadata m;
@@ -162,7 +171,8 @@ QVariant ImageMediaItem::property(int id) const
         return QVariant();
     switch (id) {
     case MPR_FileType:
-        return mediaFileTypeVariant(m_fileType);
+        // The file record's type; an item made without one keeps its own.
+        return mediaFileTypeVariant(mediaFile().fileType() != 0 ? mediaFile().fileType() : m_fileType);
     case MPR_OverallValidity:
         return overallValidityVariant(overallValidity());
     case MPR_FileValidity:

@@ -35,6 +35,9 @@ public:
     using Data = ImageMediaItemRecord;
 
     ImageMediaItem(const QUuid &id, int fileType, int orientation, const QSize &imageSize);
+    // A new master item of a file record, not read from its file yet (its
+    // size unknown); a null id gets a new one.
+    ImageMediaItem(const MediaFile &file, const QUuid &id);
 
     // The image values beside the common ones (MediaItem::property).
     QVariant property(int id) const override;

@@ -236,13 +236,13 @@ QVariant MediaItem::setProperty(int id, const QVariant& value)
         return previous;
     case MPR_StarRating:
         m_starRating = clamped(value, 5);
-        return previous;
+        return QVariant(uint(previous.toInt()));
     case MPR_ColorLabel:
         m_colorLabel = value.toString();
         return previous;
     case MPR_PickFlag:
         m_pickFlag = clamped(value, 2);
-        return previous;
+        return QVariant(uint(previous.toInt()));
     case MPR_FileValidity:
         m_mediaFile.setValidity(value.toInt());
         return previous;

@@ -24,8 +24,13 @@ void MediaFilesPoolPrivate::load(const MediaFileList& files)
         if (file.hash().isNull())
             continue;
         auto& held = m_files[file.hash()];
-        if (held.contains(file.path()))
+        // One record per path: the catalog holding two is worth a line.
+        if (held.contains(file.path())) {
+            LogToConsole(QStringLiteral("[Warning] MediaFilesPoolPrivate::load: multiple media files with the same "
+                                        "hash and filepath: %1")
+                             .arg(file.path().toString()));
             continue;
+        }
         held.insert(file.path(), file);
         // A file the catalog's counts do not know yet (loaded after a change
         // the counts did not see) counts once.

@@ -1048,64 +1048,71 @@ void MediaItemsPoolPrivate::moveFolder(const QString& from, const QString& to)
 {
     const QString source = toFolderPath(from);
     const QString target = toFolderPath(to);
-    if (source.isEmpty() || target.isEmpty() || source == target || FolderString(source).contains(target))
+    // A folder cannot move onto itself, into its own subtree or onto one of
+    // its ancestors (the destination's purge would take its own files).
+    if (source.isEmpty() || target.isEmpty() || FolderString(source).contains(target)
+        || FolderString(target).contains(source))
         return;
-    MediaFileList collisions;
+    MediaFileList purged;
     int moved = 0;
     {
         QWriteLocker locker(&m_foldersLock);
-        m_folderPool.insertEmptyKey(target, FolderKeyOrderedPool::DeepLoaded);
-        if (!m_folderPool.isFullyInMemory(source) || m_folderPool.state(target) != FolderKeyOrderedPool::DeepLoaded)
-            return;
-        QStringList keys = m_folderPool.subtreeKeys(source);
-        keys.prepend(source);
-        for (const QString& key : qAsConst(keys)) {
-            const QString newKey = FolderKeyOrderedPool::rebaseKey(key, source, target);
-            if (newKey.isEmpty())
-                continue;
-            m_folderPool.insertEmptyKey(newKey, FolderKeyOrderedPool::DeepLoaded);
-            FolderKeyOrderedPool::Entry contents = m_folderPool.takeContents(key);
-            // Items follow in the second half; only the records move now.
-            FolderKeyOrderedPool::Entry left;
-            left.state = contents.state;
-            left.items = contents.items;
-            left.deletedItems = contents.deletedItems;
-            m_folderPool.setContents(key, left);
-            // Only a file that collides with one at the destination replaces
-            // it; the destination's other files stay as they are. A deleted
-            // file replaces only a deleted one.
-            for (const MediaFile& record : qAsConst(contents.files)) {
-                const FilePathString newPath(newKey, record.path().fileName());
-                MediaFile old;
-                if (m_folderPool.takeFile(newPath, &old))
-                    collisions << old;
-            }
-            for (const MediaFile& record : contents.files + contents.trash) {
-                const FilePathString newPath(newKey, record.path().fileName());
-                MediaFile old;
-                while (m_folderPool.takeTrashed(newPath, &old))
-                    collisions << old;
-            }
-            for (const MediaFile& record : qAsConst(contents.files)) {
-                MediaFile changed = record;
-                changed.setPath(FilePathString(newKey, record.path().fileName()));
-                m_folderPool.insert(changed);
-                m_mediaFiles->move(record.path(), changed);
-                ++moved;
-            }
-            for (const MediaFile& record : qAsConst(contents.trash)) {
-                MediaFile changed = record;
-                changed.setPath(FilePathString(newKey, record.path().fileName()));
-                m_folderPool.putInTrash(changed);
-                ++moved;
-            }
+        // Only a destination the pool has no key for is known to be empty;
+        // one held shallow keeps its state, or its subfolders that were
+        // never loaded would pass for empty ones.
+        if (!m_folderPool.hasKey(target)) {
+            m_folderPool.insertEmptyKey(target, FolderKeyOrderedPool::DeepLoaded);
             m_folderPool.takeError();
         }
-        for (const MediaFile& old : qAsConst(collisions))
-            m_mediaFiles->remove(old);
+        if (m_folderPool.isEmpty() || !m_folderPool.isFullyInMemory(source)
+            || m_folderPool.state(target) != FolderKeyOrderedPool::DeepLoaded)
+            return;
+        bool sourceUnknown = false;
+        bool targetUnknown = false;
+        const bool sourceEmpty = m_folderPool.isEmpty(source, true, &sourceUnknown);
+        const bool targetEmpty = m_folderPool.isEmpty(target, true, &targetUnknown);
+        if (sourceUnknown || targetUnknown || (sourceEmpty && !targetEmpty))
+            return;
+        // The folder on disk took the destination's place: what the pool
+        // still held there is gone.
+        for (const FolderKeyOrderedPool::Records& records : m_folderPool.takeSubtree(target, true)) {
+            for (const MediaFile& record : records.files + records.trash) {
+                if (!record.hash().isNull())
+                    m_mediaFiles->remove(record);
+                purged << record;
+            }
+        }
+        // Items follow in the second half; only the records move now.
+        for (const FolderKeyOrderedPool::Records& records : m_folderPool.takeSubtree(source, true)) {
+            const QString newKey = FolderKeyOrderedPool::rebaseKey(records.folder, source, target);
+            if (newKey.isEmpty())
+                continue;
+            const auto rebased = [&](const QList<MediaFile>& list) {
+                QList<MediaFile> result;
+                for (const MediaFile& record : list) {
+                    MediaFile changed = record;
+                    changed.setPath(FilePathString(newKey, record.path().fileName()));
+                    result << changed;
+                }
+                return result;
+            };
+            const QList<MediaFile> files = rebased(records.files);
+            const QList<MediaFile> trash = rebased(records.trash);
+            if (!m_folderPool.hasKey(newKey))
+                m_folderPool.insertEmptyKey(newKey, FolderKeyOrderedPool::DeepLoaded);
+            if (!m_folderPool.set(newKey, files, trash)) {
+                m_folderPool.takeError();
+                continue;
+            }
+            const QList<MediaFile> old = records.files + records.trash;
+            const QList<MediaFile> changed = files + trash;
+            for (int i = 0; i < old.size(); ++i)
+                m_mediaFiles->move(old.at(i).path(), changed.at(i));
+            moved += changed.size();
+        }
     }
-    if (!collisions.isEmpty())
-        emit preparePurgeMediaItems(collisions);
+    if (!purged.isEmpty())
+        emit preparePurgeMediaItems(purged);
     if (moved > 0)
         emit prepareMoveFolder(source, target, moved);
 }
@@ -1166,7 +1173,7 @@ void MediaItemsPoolPrivate::purgeMediaItemsCallback(MediaFileList mfs)
         for (const MediaFile& file : qAsConst(mfs)) {
             // The deleted entry of that content when there is one, else the
             // file's live items.
-            const bool deleted = !m_folderPool.deletedItems(file.path(), file.hash()).isEmpty();
+            const bool deleted = m_folderPool.hasDeletedItems(file.path(), file.hash());
             const MediaList taken = deleted ? m_folderPool.takeDeletedItems(file.path(), file.hash())
                                             : m_folderPool.takeFileItems(file.path());
             for (const MediaItemPtr& item : taken) {
@@ -1397,10 +1404,7 @@ void MediaItemsPoolPrivate::copyMediaItemCallback(MediaFile& dst, MediaFile src)
         target = VirtualMediaItem(m_folderPool.fileItems(dst.path())).item();
         // A source whose file was deleted still has its catalog data in its
         // deleted items.
-        MediaList sources = m_folderPool.fileItems(src.path());
-        if (sources.isEmpty())
-            sources = masterFirst(m_folderPool.deletedItems(src.path(), src.hash()));
-        source = VirtualMediaItem(sources).item();
+        source = VirtualMediaItem(masterFirst(m_folderPool.fileItemsOrDeleted(src.path(), src.hash()))).item();
     }
     if (target->isNull() || source->isNull())
         return;
@@ -1491,8 +1495,7 @@ void MediaItemsPoolPrivate::moveFolderCallback(FolderString from, FolderString t
         QReadLocker locker(&m_foldersLock);
         if (!m_folderPool.isFullyInMemory(from) || !m_folderPool.isFullyInMemory(to))
             return;
-        // What stood at the destination stays: the files that collide with
-        // moved ones were purged before; the others are merged with them.
+        // What stood at the destination was purged before (moveFolder).
         for (const QString& key : m_folderPool.keys()) {
             if (from.contains(key))
                 keys << key;
@@ -1673,7 +1676,8 @@ void MediaItemsPoolPrivate::mediaItemsPathChangedCallback(FolderString path)
 
 void MediaItemsPoolPrivate::placeMovedFolderItems(const QString& to, const ChangeContext& context)
 {
-    // Merged with what the destination holds: nothing of either is lost.
+    // The destination's own items were purged first; should any be left,
+    // they stay beside the moved ones.
     m_folderPool.insertEmptyKey(to, FolderKeyOrderedPool::DeepLoaded);
     m_folderPool.addItems(context.items);
     for (const QHash<QUuid, MediaList>& lists : context.deletedItems) {
@@ -2313,23 +2317,29 @@ MediaList MediaItemsPoolPrivate::itemsCarrying(const VirtualPath& path) const
 void MediaItemsPoolPrivate::rewritePaths(const QList<QPair<MediaItemPtr, VirtualPaths>>& changes)
 {
     MediaList changed;
-    // A keyword or collection edit is an edit of each item it touches: the
-    // new time goes to the catalog with the paths, so a sidecar a crash cut
-    // off is still owed at the next start.
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Only the paths change: a keyword renamed or deleted in the library is
+    // no edit of the photographs, whose edit times stay as they were.
     for (const auto& change : changes) {
-        AbstractMediaItemHandler::notifyPropertiesChanged(kHandlerOrigin, change.first, { MPR_VirtualPaths, MPR_EditTime },
-                                                          { QVariant::fromValue(change.second), now });
+        AbstractMediaItemHandler::notifyPropertiesChanged(kHandlerOrigin, change.first, { MPR_VirtualPaths },
+                                                          { QVariant::fromValue(change.second) });
         {
             QWriteLocker values(&PoolItemsLock::get());
             change.first->setVirtualPaths(change.second);
-            change.first->setEditTime(now);
         }
         changed << change.first;
     }
     AbstractMediaItemHandler::notifyItemsUpdated(kHandlerOrigin, changed);
     // The items' new paths go to the catalog now, behind their pending edits.
     addChange(DBOpUpdateEdit, changed);
+}
+
+void MediaItemsPoolPrivate::addHeldBranch(const VirtualPath& path, VirtualPathList* paths) const
+{
+    QMutexLocker locker(&m_virtualPathsMutex);
+    for (const auto& reached : m_virtualPathPool.itemsOf(path, true)) {
+        if (!paths->contains(reached.first))
+            *paths << reached.first;
+    }
 }
 
 bool MediaItemsPoolPrivate::deletePathInMemory(const VirtualPath& path, VirtualPathMembers* members)
@@ -2356,6 +2366,8 @@ bool MediaItemsPoolPrivate::deletePathInMemory(const VirtualPath& path, VirtualP
     rewritePaths(changes);
     if (!removedPaths.contains(path))
         removedPaths << path;
+    // A path below it that no item held carries still has its catalog row.
+    addHeldBranch(path, &removedPaths);
     m_dbOpsBuffer->queueChange(DBOpDeletePaths, QVariant::fromValue<DBOpDeleteVirtualPathsParamsType>(removedPaths));
     return true;
 }
@@ -2390,6 +2402,7 @@ bool MediaItemsPoolPrivate::movePathInMemory(const VirtualPath& from, const Virt
     rewritePaths(changes);
     if (!oldPaths.contains(from))
         oldPaths << from;
+    addHeldBranch(from, &oldPaths);
     m_dbOpsBuffer->queueChange(DBOpDeletePaths, QVariant::fromValue<DBOpDeleteVirtualPathsParamsType>(oldPaths));
     return true;
 }

@@ -323,6 +323,8 @@ private:
     bool restoreMembersInMemory(const VirtualPathMembers& members, int* missing);
     bool movePathInMemory(const VirtualPath& from, const VirtualPath& to);
     bool copyPathInMemory(const VirtualPath& from, const VirtualPath& to, bool recursive);
+    // Adds the path and every key below it that the path index holds.
+    void addHeldBranch(const VirtualPath& path, VirtualPathList* paths) const;
     void rewritePaths(const QList<QPair<MediaItemPtr, VirtualPaths>>& changes);
     // Keyword and collection paths, which the virtual-path store holds.
     static bool isStorePath(const VirtualPath& path);

@@ -84,14 +84,7 @@ MediaItemsUpdaterPrivate::~MediaItemsUpdaterPrivate()
 MediaItemPtr MediaItemsUpdaterPrivate::newItem(const MediaFile& file)
 {
     // Ordered ids: a scan's new rows go in at the end of the id-keyed tables.
-    auto item = std::make_shared<ImageMediaItem>(OrderedUuid::create(), file.fileType(), 1, QSize(-1, -1));
-    item->setMasterId(item->id());
-    item->setMediaFile(file);
-    item->setFolder(file.path().folder());
-    item->setFileName(file.path().fileName());
-    item->setMediaFileValidity(file.validity());
-    item->setSidecarValidity(file.sidecarValidity());
-    return item;
+    return std::make_shared<ImageMediaItem>(file, OrderedUuid::create());
 }
 
 void MediaItemsUpdaterPrivate::prepareAddMediaItems(MediaFileList mfs)

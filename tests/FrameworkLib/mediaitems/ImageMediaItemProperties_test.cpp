@@ -193,3 +193,41 @@ TEST(ImageMediaItemProperties, CroppedSizeFollowsTheUncroppedSize)
     ImageMediaItem fresh(QUuid::createUuid(), 3, 1, QSize(640, 480));
     EXPECT_EQ(fresh.property(MPR_Dimensions).toSize(), QSize(640, 480));
 }
+
+// A new file's item: a master of its own, filed under the record's folder
+// and name, with the record's type and validities, its size still unknown.
+TEST(ImageMediaItemProperties, AnItemOfAFileRecordIsANewMasterOfThatFile)
+{
+    MediaFile file(FilePathString(QStringLiteral("/photos/"), QStringLiteral("a.cr2")));
+    file.setFileType(1);
+    file.setValidity(2);
+    file.setSidecarValidity(2);
+    const QUuid id = QUuid::createUuid();
+    ImageMediaItem item(file, id);
+    EXPECT_EQ(item.id(), id);
+    EXPECT_TRUE(item.isMaster());
+    EXPECT_EQ(item.masterId(), id);
+    EXPECT_EQ(item.mediaFile().path(), file.path());
+    EXPECT_EQ(item.folder(), QStringLiteral("/photos/"));
+    EXPECT_EQ(item.fileName(), QStringLiteral("a.cr2"));
+    EXPECT_EQ(item.mediaFileValidity(), 2);
+    EXPECT_EQ(item.mediaFile().sidecarValidity(), 2);
+    EXPECT_EQ(item.property(MPR_FileType).toInt(), 1);
+    EXPECT_LT(item.imageSize().width(), 0);
+    EXPECT_FALSE(item.isFilled());
+    // A null id is replaced by a new one.
+    const ImageMediaItem fresh(file, QUuid());
+    EXPECT_FALSE(fresh.id().isNull());
+    EXPECT_EQ(fresh.masterId(), fresh.id());
+}
+
+// The type is the file record's: an item made with another reads the record.
+TEST(ImageMediaItemProperties, TheFileTypeIsTheFileRecords)
+{
+    ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(10, 10));
+    EXPECT_EQ(item.property(MPR_FileType).toInt(), 3);
+    MediaFile file(FilePathString(QStringLiteral("/p/"), QStringLiteral("x.dng")));
+    file.setFileType(7);
+    item.setMediaFile(file);
+    EXPECT_EQ(item.property(MPR_FileType).toInt(), 7);
+}

@@ -92,6 +92,14 @@ TEST(MediaItemProperties, RatingsAndFlagsFromOutsideStayInRange)
         EXPECT_EQ(read.userType(), int(QMetaType::Int)) << c.written;
         EXPECT_EQ(read.toInt(), c.read) << c.written;
     }
+    // The value a write replaces comes back unsigned.
+    for (const int id : { int(MPR_StarRating), int(MPR_PickFlag) }) {
+        const int before = item->property(id).toInt();
+        const QVariant previous = item->setProperty(id, 1);
+        EXPECT_EQ(previous.userType(), int(QMetaType::UInt)) << id;
+        EXPECT_EQ(previous.toUInt(), uint(before)) << id;
+        item->setProperty(id, before);
+    }
     const auto values = item->searchableProperties();
     EXPECT_EQ(values.value(MPR_PickFlag).toUInt(), 2u);
     EXPECT_FALSE(values.value(MPR_IsVirtualCopy).toBool());

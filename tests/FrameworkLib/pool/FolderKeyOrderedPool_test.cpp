@@ -374,3 +374,128 @@ TEST(FolderKeyOrderedPool, KeysAreRebasedOnlyFromTheirOwnTree)
 }
 
 } // namespace
+
+// The empty folder text is a key of its own, not a prefix of every key.
+TEST(FolderKeyOrderedPool, TheEmptyFolderReachesOnlyTheEmptyKey)
+{
+    FolderKeyOrderedPool pool;
+    pool.insertEmptyKey(QString(), FolderKeyOrderedPool::Loaded);
+    pool.insertEmptyKey(QStringLiteral("/a/"), FolderKeyOrderedPool::Loaded);
+    const MediaItemPtr rootless = itemIn(QString(), QStringLiteral("r.jpg"));
+    const MediaItemPtr inA = itemIn(QStringLiteral("/a/"), QStringLiteral("a.jpg"));
+    ASSERT_TRUE(pool.addItem(rootless));
+    ASSERT_TRUE(pool.addItem(inA));
+    pool.add(QString(), { rootless->mediaFile() });
+    pool.add(QStringLiteral("/a/"), { inA->mediaFile() });
+
+    EXPECT_EQ(pool.items(QString(), true), MediaList({ rootless }));
+    EXPECT_EQ(pool.files(QString(), true).size(), 1);
+    pool.setSubtreeState(QString(), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_EQ(pool.state(QString()), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_EQ(pool.state(QStringLiteral("/a/")), FolderKeyOrderedPool::Loaded);
+
+    // An empty excluded folder spares only the empty key.
+    const QList<MediaFile> trashed = pool.trashFolder(QStringLiteral("/a/"), { QString() });
+    ASSERT_EQ(trashed.size(), 1);
+    EXPECT_EQ(trashed.first().path().fileName(), QStringLiteral("a.jpg"));
+    EXPECT_EQ(pool.files(QString(), false).size(), 1);
+}
+
+TEST(FolderKeyOrderedPool, EmptinessOfATreeSaysWhetherItCouldBeKnown)
+{
+    FolderKeyOrderedPool pool;
+    bool notLoaded = false;
+    // An empty pool: empty, and notLoaded left as it was.
+    EXPECT_TRUE(pool.isEmpty(QStringLiteral("/a/"), true, &notLoaded));
+    EXPECT_FALSE(notLoaded);
+
+    pool.insertEmptyKey(QStringLiteral("/d/"), FolderKeyOrderedPool::DeepLoaded);
+    pool.insertEmptyKey(QStringLiteral("/d/sub/"), FolderKeyOrderedPool::DeepLoaded);
+    pool.insertEmptyKey(QStringLiteral("/l/"), FolderKeyOrderedPool::Loaded);
+    pool.add(QStringLiteral("/d/sub/"), { MediaFile(FilePathString(QStringLiteral("/d/sub/"), QStringLiteral("x.jpg"))) });
+    struct Case { const char* folder; bool recursive; bool empty; bool notLoaded; };
+    const Case cases[] = {
+        { "/d/", true, false, false },     // a file below
+        { "/d/", false, true, false },     // none of its own
+        { "/l/", false, true, false },     // loaded shallow
+        { "/l/", true, true, true },       // its subtree is not known
+        { "/d/new/", true, true, false },  // no key below a deep-loaded one
+        { "/x/", true, true, true },       // no key, no deep ancestor
+        { "/dsub/", true, true, true },    // a text prefix is no ancestor
+    };
+    for (const Case& c : cases) {
+        notLoaded = !c.notLoaded;
+        EXPECT_EQ(pool.isEmpty(QString::fromLatin1(c.folder), c.recursive, &notLoaded), c.empty) << c.folder;
+        EXPECT_EQ(notLoaded, c.notLoaded) << c.folder << c.recursive;
+    }
+}
+
+TEST(FolderKeyOrderedPool, ATakenSubtreeLeavesItsKeysReadyToBeSet)
+{
+    FolderKeyOrderedPool pool;
+    const QString a = QStringLiteral("/a/");
+    const QString ab = QStringLiteral("/a/b/");
+    pool.insertEmptyKey(a, FolderKeyOrderedPool::DeepLoaded);
+    pool.insertEmptyKey(ab, FolderKeyOrderedPool::DeepLoaded);
+    pool.insertEmptyKey(QStringLiteral("/ab/"), FolderKeyOrderedPool::DeepLoaded);
+    MediaFile gone(FilePathString(ab, QStringLiteral("gone.jpg")));
+    gone.setHash(QUuid::createUuid());
+    pool.add(a, { MediaFile(FilePathString(a, QStringLiteral("1.jpg"))) });
+    pool.add(ab, { gone });
+    ASSERT_TRUE(pool.trash(gone.path(), nullptr));
+    pool.add(QStringLiteral("/ab/"), { MediaFile(FilePathString(QStringLiteral("/ab/"), QStringLiteral("2.jpg"))) });
+    const MediaItemPtr kept = itemIn(a, QStringLiteral("1.jpg"));
+    ASSERT_TRUE(pool.addItem(kept));
+
+    EXPECT_TRUE(pool.takeSubtree(QStringLiteral("/none/"), true).isEmpty());
+    const QList<FolderKeyOrderedPool::Records> taken = pool.takeSubtree(a, true);
+    ASSERT_EQ(taken.size(), 2);
+    EXPECT_EQ(taken.at(0).folder, a);
+    EXPECT_EQ(taken.at(0).files.size(), 1);
+    EXPECT_EQ(taken.at(1).folder, ab);
+    EXPECT_TRUE(taken.at(1).files.isEmpty());
+    EXPECT_EQ(taken.at(1).trash.size(), 1);
+    // The keys stay with their state and items; the neighbour keeps its file.
+    EXPECT_EQ(pool.state(ab), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_EQ(pool.items(a, false), MediaList({ kept }));
+    EXPECT_EQ(pool.files(QStringLiteral("/ab/"), false).size(), 1);
+    EXPECT_FALSE(pool.isDeleted(gone.path(), gone.hash()));
+
+    // set fills an emptied key, refuses a key holding records or none.
+    const int before = pool.changeCount(ab);
+    EXPECT_TRUE(pool.set(ab, taken.at(0).files, taken.at(1).trash));
+    EXPECT_EQ(pool.changeCount(ab), before + 2);
+    EXPECT_TRUE(pool.isDeleted(gone.path(), gone.hash()));
+    EXPECT_FALSE(pool.set(ab, taken.at(0).files, {}));
+    EXPECT_EQ(pool.takeError(), QStringLiteral("FolderKeyOrderedPool::set:Folder /a/b/ is not empty and cannot be set."));
+    EXPECT_TRUE(pool.set(ab, {}, {}));
+    EXPECT_FALSE(pool.set(QStringLiteral("/z/"), taken.at(0).files, {}));
+    EXPECT_EQ(pool.takeError(), QStringLiteral("FolderKeyOrderedPool::set:Folder /z/ not found."));
+}
+
+// A deleted file's items still carry its catalog data: asked for by path and
+// content, the live items come first, else the deleted ones of that content.
+TEST(FolderKeyOrderedPool, AFilesItemsAreItsLiveOnesElseItsDeletedOnes)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/d/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    const QUuid hash = QUuid::createUuid();
+    const MediaItemPtr gone = itemIn(folder, QStringLiteral("a.jpg"));
+    MediaFile record = gone->mediaFile();
+    record.setHash(hash);
+    gone->setMediaFile(record);
+    const MediaItemPtr live = itemIn(folder, QStringLiteral("b.jpg"));
+    ASSERT_TRUE(pool.addItem(gone));
+    ASSERT_TRUE(pool.addItem(live));
+    MediaList trashed;
+    MediaList pushedOut;
+    ASSERT_TRUE(pool.trashFileItems(record.path(), &trashed, &pushedOut));
+
+    EXPECT_TRUE(pool.hasDeletedItems(record.path(), hash));
+    EXPECT_FALSE(pool.hasDeletedItems(record.path(), QUuid::createUuid()));
+    EXPECT_FALSE(pool.hasDeletedItems(FilePathString(QStringLiteral("/none/"), QStringLiteral("a.jpg")), hash));
+    EXPECT_EQ(pool.fileItemsOrDeleted(record.path(), hash), MediaList({ gone }));
+    EXPECT_TRUE(pool.fileItemsOrDeleted(record.path(), QUuid::createUuid()).isEmpty());
+    EXPECT_EQ(pool.fileItemsOrDeleted(live->filePath(), hash), MediaList({ live }));
+}

@@ -44,11 +44,11 @@ namespace {
 class Catalog
 {
 public:
-    Catalog()
+    explicit Catalog(const QString& file = QStringLiteral("lumivane.db"))
         : m_name(QUuid::createUuid().toString())
     {
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(QDir(folder()).filePath(QStringLiteral("lumivane.db")));
+        m_db.setDatabaseName(QDir(folder()).filePath(file));
         m_db.open();
     }
     ~Catalog()
@@ -445,26 +445,52 @@ TEST_F(MediaItemsPoolPrivateTest, AFileTheCatalogHoldsUnreadTakesTheValuesReadIn
     EXPECT_EQ(catalog.column(QStringLiteral("SELECT COUNT(*) FROM MediaFiles")).value(0).toInt(), 1);
 }
 
-TEST_F(MediaItemsPoolPrivateTest, AFolderMovedOntoAFullOneReplacesOnlyTheFilesThatCollide)
+// A folder renamed onto another took its place on disk: what the pool held
+// at the destination, colliding names or not, is purged first.
+TEST_F(MediaItemsPoolPrivateTest, AFolderMovedOntoAHeldOneReplacesEverythingItHeld)
 {
     const auto srcA = cameraItem("/m/src/", "a.jpg");
     const auto srcB = cameraItem("/m/src/", "b.jpg");
     const auto srcSub = cameraItem("/m/src/sub/", "s.jpg");
     const auto dstB = cameraItem("/m/dst/", "b.jpg");
     const auto dstC = cameraItem("/m/dst/", "c.jpg");
-    seed({ srcA, srcB, srcSub, dstB, dstC });
+    const auto dstOld = cameraItem("/m/dst/old/", "o.jpg");
+    seed({ srcA, srcB, srcSub, dstB, dstC, dstOld });
     startPool();
-    EXPECT_EQ(load("/m/", true).size(), 5);
+    EXPECT_EQ(load("/m/", true).size(), 6);
     m_pool->moveFolder("/m/src/", "/m/dst/");
     Catalog catalog;
-    const QStringList expected = idsOf({ srcA, srcB, dstC });
+    const QStringList expected = idsOf({ srcA, srcB });
     ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/m/dst/") == expected; })) << catalog.editsIn("/m/dst/").join(' ').toStdString();
     EXPECT_EQ(catalog.editsIn("/m/dst/sub/"), idsOf({ srcSub }));
+    EXPECT_TRUE(waitFor([&] { return catalog.editsIn("/m/dst/old/").isEmpty(); }));
     EXPECT_TRUE(catalog.editsIn("/m/src/").isEmpty());
     EXPECT_EQ(idsOf(m_pool->folderMediaItems("/m/dst/", false, false, nullptr).first), expected);
+    EXPECT_TRUE(m_pool->folderMediaItems("/m/dst/old/", false, false, nullptr).first.isEmpty());
     EXPECT_TRUE(m_pool->folderMediaItems("/m/src/", false, false, nullptr).first.isEmpty());
     for (const MediaItemPtr& item : m_pool->folderMediaItems("/m/dst/", false, false, nullptr).first)
         EXPECT_EQ(item->mediaFile().path().folder(), QStringLiteral("/m/dst/"));
+}
+
+// A destination held only shallow may have subfolders the pool never read:
+// the move waits for the reconcile of a loaded tree, and the destination's
+// subfolders still load from the catalog.
+TEST_F(MediaItemsPoolPrivateTest, AFolderMoveOntoAShallowHeldOneChangesNothing)
+{
+    const auto srcA = cameraItem("/m/src/", "a.jpg");
+    const auto dstB = cameraItem("/m/dst/", "b.jpg");
+    const auto unread = cameraItem("/m/dst/deep/", "d.jpg");
+    seed({ srcA, dstB, unread });
+    startPool();
+    ASSERT_EQ(load("/m/src/", true).size(), 1);
+    ASSERT_EQ(load("/m/dst/", false).size(), 1);
+    m_pool->moveFolder("/m/src/", "/m/dst/");
+    EXPECT_EQ(m_pool->folderMediaItems("/m/src/", false, false, nullptr).first.size(), 1);
+    EXPECT_EQ(idsOf(load("/m/dst/deep/", false)), idsOf({ unread }));
+    EXPECT_EQ(idsOf(load("/m/dst/", false)), idsOf({ dstB }));
+    ASSERT_TRUE(m_pool->waitForFlush(5000));
+    Catalog catalog;
+    EXPECT_EQ(catalog.editsIn("/m/src/"), idsOf({ srcA }));
 }
 
 TEST_F(MediaItemsPoolPrivateTest, SteadyEditingIsWrittenAFixedTimeAfterTheFirstChange)
@@ -1376,49 +1402,6 @@ TEST_F(MediaItemsPoolPrivateTest, AKeywordMovedIntoItsOwnSubtreeIsRefusedAndOnto
     EXPECT_TRUE(held.at(1)->virtualPaths().toSet().isEmpty());
 }
 
-// A keyword moved or deleted in the library changes each photograph that
-// carries it: the catalog's edit time follows, so that a sidecar written
-// before the change is owed it until written again, even after a crash.
-TEST_F(MediaItemsPoolPrivateTest, KeywordEditsOfTheLibraryStampTheEditTimeOfTheirItems)
-{
-    const VirtualPath a(VirtualPath::KeywordScheme, QStringList { "a" });
-    const VirtualPath c(VirtualPath::KeywordScheme, QStringList { "c" });
-    auto tagged = cameraItem("/t/", "1.jpg");
-    tagged->setVirtualPaths(VirtualPaths(QSet<VirtualPath> { a }));
-    auto untagged = cameraItem("/t/", "2.jpg");
-    seed({ tagged, untagged });
-    startPool();
-    ASSERT_EQ(load("/t/", false).size(), 2);
-    Catalog catalog;
-    const auto editedAfter = [&](const MediaItemPtr& item, const QDateTime& time) {
-        return catalog
-                   .column(QStringLiteral("SELECT count(*) FROM Edits WHERE Id = ? AND julianday(EditTime) > julianday(?)"),
-                           { item->id().toString(), time.toString(Qt::ISODateWithMs) })
-                   .value(0)
-                   .toInt()
-            == 1;
-    };
-    // The sidecars were written after the last edit the catalog holds.
-    const QDateTime sidecarsWritten(QDate(2026, 3, 3), QTime(0, 0), Qt::UTC);
-    ASSERT_FALSE(editedAfter(tagged, sidecarsWritten));
-
-    const struct
-    {
-        const char* edit;
-        std::function<PoolRequest*()> run;
-    } edits[] = {
-        { "move", [&] { return m_pool->moveVirtualPath(a, c); } },
-        { "delete", [&] { return m_pool->deleteVirtualPath(c); } },
-    };
-    for (const auto& edit : edits) {
-        const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
-        ASSERT_TRUE(endsDone(edit.run())) << edit.edit;
-        EXPECT_TRUE(waitFor([&] { return editedAfter(tagged, before); })) << edit.edit;
-    }
-    ASSERT_TRUE(m_pool->waitForFlush(5000));
-    EXPECT_FALSE(editedAfter(untagged, sidecarsWritten));
-}
-
 TEST_F(MediaItemsPoolPrivateTest, ReadersOnOtherThreadsGetCopiesWhileTheMainThreadChangesFiles)
 {
     MediaList seeded;
@@ -2069,4 +2052,60 @@ TEST_F(MediaItemsPoolPrivateTest, ThePathsItemsCarryFollowTheirChangesAndTheirCo
     ASSERT_TRUE(m_pool->virtualPathEntry(known, &entry));
     EXPECT_EQ(idsOfSet(entry.items), idsOf({ heldPlain, copy }));
     EXPECT_TRUE(entry.trash.empty());
+}
+
+// A keyword moved or deleted in the library changes only the paths the
+// photographs carry, not when they were edited; every path of the branch
+// the pool holds leaves the catalog, also one no photograph carries now.
+TEST_F(MediaItemsPoolPrivateTest, KeywordEditsOfTheLibraryChangeOnlyThePathsOfTheirItems)
+{
+    const VirtualPath a = kw("a");
+    const VirtualPath ax = kw("a|x");
+    const VirtualPath c = kw("c");
+    auto tagged = cameraItem("/t/", "1.jpg");
+    tagged->setVirtualPaths(VirtualPaths(QSet<VirtualPath> { a }));
+    auto below = cameraItem("/t/", "2.jpg");
+    below->setVirtualPaths(VirtualPaths(QSet<VirtualPath> { ax }));
+    seed({ tagged, below });
+    startPool();
+    const MediaList held = load("/t/", false);
+    ASSERT_EQ(held.size(), 2);
+    const MediaItemPtr heldBelow = held.first()->id() == below->id() ? held.first() : held.last();
+    const QStringList reached = idsOf(loadPath(*m_pool, a, true));
+    ASSERT_EQ(QSet<QString>(reached.begin(), reached.end()).size(), 2);
+    // The photograph gives its path up: the path's key stays, with no item.
+    MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, heldBelow, MPR_VirtualPaths,
+                                                      QVariant::fromValue(VirtualPaths()));
+    ASSERT_TRUE(m_pool->waitForFlush(5000));
+    Catalog catalog;
+    Catalog extra(QStringLiteral("extra.db"));
+    // A removed path keeps its id with an empty text.
+    const QString pathCount = QStringLiteral("SELECT count(*) FROM VirtualPaths WHERE Path <> ''");
+    ASSERT_TRUE(waitFor([&] { return extra.column(pathCount).value(0).toInt() >= 2; }));
+    const auto editTime = [&](const MediaItemPtr& item) {
+        return catalog.column(QStringLiteral("SELECT EditTime FROM Edits WHERE Id = ?"), { item->id().toString() }).value(0);
+    };
+    const auto pathRows = [&](const MediaItemPtr& item) {
+        return catalog.column(QStringLiteral("SELECT count(*) FROM VirtualPathEdits WHERE EditId = ?"),
+                              { item->id().toString() })
+            .value(0)
+            .toInt();
+    };
+    const QVariant taggedTime = editTime(tagged);
+    const QVariant belowTime = editTime(below);
+    ASSERT_TRUE(taggedTime.isValid());
+    ASSERT_EQ(pathRows(tagged), 1);
+
+    ASSERT_TRUE(endsDone(m_pool->moveVirtualPath(a, c)));
+    ASSERT_TRUE(m_pool->waitForFlush(5000));
+    ASSERT_TRUE(endsDone(m_pool->deleteVirtualPath(c)));
+    ASSERT_TRUE(m_pool->waitForFlush(5000));
+    EXPECT_TRUE(waitFor([&] { return pathRows(tagged) == 0; }));
+    // No path row is left: a, its item-less a|x, and c.
+    EXPECT_TRUE(waitFor([&] { return extra.column(pathCount).value(0).toInt() == 0; }))
+        << QVariant(extra.column(QStringLiteral("SELECT Path FROM VirtualPaths WHERE Path <> ''"))).toStringList().join(';').toStdString();
+    EXPECT_EQ(editTime(tagged), taggedTime);
+    EXPECT_EQ(editTime(below), belowTime);
+    for (const MediaItemPtr& item : held)
+        EXPECT_EQ(item->editTime(), QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
 }
