@@ -15,6 +15,7 @@
 #include "MediaParamsHistory.h"
 #include "MediaParamsHistoryRecord.h"
 #include "ProductFolders.h"
+#include "SVDPaths.h"
 #include "TemporaryHome.h"
 
 #include <QCoreApplication>
@@ -502,6 +503,15 @@ TEST_F(MediaItemsSearchesTest, TheCatalogDropsWhatItCannotAskAndNegatesOnlyValue
         EXPECT_TRUE(ok) << c.what;
         EXPECT_EQ(catalog, live([&](int i) { return c.reference(m_rows[i]); })) << c.what;
     }
+    // A folder criterion's modes out of range are read as every path and
+    // equality.
+    const MediaItemsQuery odd({ { MPR_Path, SearchValue(std::make_unique<SVDPaths>(
+                                                 QStringList { QStringLiteral("/photos/a_b") }, SetMatchMode(7),
+                                                 StringMatchMode(9))) } },
+                              1, QStringLiteral("q"));
+    bool ok = true;
+    EXPECT_EQ(rowsOf(evaluate(odd, &ok)), live([&](int i) { return m_rows[i].folder == "/photos/a_b/"; }));
+    EXPECT_TRUE(ok);
 }
 
 TEST_F(MediaItemsSearchesTest, SmartCollectionsLoadTheirItemsSortedAndFailLoudly)
