@@ -30,8 +30,11 @@ class QSqlQuery;
 // the catalog gave, by the same rules as the in-memory test of the criteria
 // (SearchValueData::matches): paths compare as the file system names them,
 // texts with or without regard to case as the criterion says, times as
-// times. A statement that fails fails the search: *ok turns false and the
-// result is empty, never wider than asked.
+// times. A criterion that asks the catalog nothing (no bounds, no members,
+// a value its property cannot hold) is passed over; a negating one is met
+// only by another value, never by an item without one. A statement that
+// fails fails the search: *ok turns false and the result is empty, never
+// wider than asked.
 class MediaItemsPoolLoader : public QObject
 {
     Q_OBJECT

@@ -85,9 +85,10 @@ VirtualPathSet rootsFor(int property)
 
 } // namespace
 
-// Criteria go to the search of their family; one that no search answers
-// matches nothing, as it matches no item in memory. Mode 1 stops at the
-// first empty set.
+// Criteria go to the search of their family; one that no family takes is
+// left out, in either mode. Mode 1 stops at the first empty set. A keyword
+// presence test is the only yes-or-no test on paths the catalog answers;
+// one on all virtual paths or on collections finds nothing.
 QSet<QUuid> MediaItemsPoolLoader::evaluateQuery(const std::shared_ptr<DBThread>& db, const MediaItemsQuery& query,
                                                 bool* ok) const
 {
@@ -103,7 +104,6 @@ QSet<QUuid> MediaItemsPoolLoader::evaluateQuery(const std::shared_ptr<DBThread>&
     const SearchCriteria virtualPaths = takeSearchValues(criteria, virtualPathProperties());
     const SearchCriteria media = takeMediaAttributeSearchValues(criteria);
     const SearchCriteria edits = takeEditAttributeSearchValues(criteria);
-    const bool unanswered = !criteria.isEmpty();
 
     QSet<QUuid> result;
     bool first = true;
@@ -121,25 +121,15 @@ QSet<QUuid> MediaItemsPoolLoader::evaluateQuery(const std::shared_ptr<DBThread>&
         return !(all && result.isEmpty());
     };
 
-    if (unanswered && !add({}))
+    if (!folders.isEmpty() && !add(searchFolders(db, folders, all, ok)))
         return {};
-    if (!folders.isEmpty()) {
-        // A folder criterion that is no path list matches nothing.
-        for (const SearchCriterion& c : folders) {
-            if (!c.second.isNull() && c.second->type() != SearchValueType::Paths && !add({}))
-                return {};
-        }
-        if (!add(searchFolders(db, folders, all, ok)))
-            return {};
-    }
     for (const SearchCriterion& c : virtualPaths) {
         const SearchValueData* value = c.second.data();
         QSet<QUuid> ids;
         if (value && value->type() == SearchValueType::Bool) {
-            // Whether the item is filed under no keyword (collection) at all,
-            // or under some.
+            // Whether the item is filed under no keyword at all, or under some.
             const auto* empty = static_cast<const SVDBool*>(value);
-            if (empty->kind == SVDBool::KeywordPathsEmpty)
+            if (c.first == MPR_Keywords && empty->kind == SVDBool::KeywordPathsEmpty)
                 ids = searchVirtualPaths(db, rootsFor(c.first), empty->value ? MatchNone : MatchAny, ok);
         } else if (value && value->type() == SearchValueType::VirtualPaths) {
             const auto* paths = static_cast<const SVDVirtualPaths*>(value);
@@ -147,6 +137,9 @@ QSet<QUuid> MediaItemsPoolLoader::evaluateQuery(const std::shared_ptr<DBThread>&
                 : paths->setMode == SetMatchMode::None                        ? MatchNone
                                                                                : MatchAll;
             ids = searchVirtualPaths(db, paths->pathSet.toSet(), m, ok);
+        } else {
+            // No path test: nothing to ask.
+            continue;
         }
         if (!add(ids))
             return {};
@@ -162,11 +155,12 @@ QSet<QUuid> MediaItemsPoolLoader::evaluateQuery(const std::shared_ptr<DBThread>&
     for (const SearchCriterion& c : fullText) {
         const SearchValueData* value = c.second.data();
         QSet<QUuid> ids;
+        // Words to match, or nothing: the word index has no match for a
+        // text without words.
         if (value && value->type() == SearchValueType::FullText) {
             const QStringList& tokens = static_cast<const SVDFullText*>(value)->tokens;
-            ids = tokens.isEmpty() ? searchAll(db, PoolLoaderStatements::allEdits(), ok)
-                                   : searchFts(db, PoolLoaderStatements::fullTextEdits(),
-                                               DBUtil::ftsSearchString(tokens, 0), ok);
+            if (!tokens.isEmpty())
+                ids = searchFts(db, PoolLoaderStatements::fullTextEdits(), DBUtil::ftsSearchString(tokens, 0), ok);
         }
         if (!add(ids))
             return {};
@@ -270,10 +264,12 @@ bool MediaItemsPoolLoader::loadStaticVirtualPath(const std::shared_ptr<DBThread>
     QMap<QString, qint64> paths;
     const QString statement = request.recursive ? PoolLoaderStatements::virtualPathsUnder()
                                                 : PoolLoaderStatements::virtualPathByText();
+    const QString bound = request.recursive ? PoolLoaderStatements::likePrefixPattern(request.path.toString())
+                                            : request.path.toString();
     if (!db->secondaryStatementCache()
         || !DBThread::execQuery(
             db.get(), db->secondaryStatementCache(), statement,
-            [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualpath"), request.path.toString()); },
+            [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualpath"), bound); },
             [&](const QSqlRecord& row) {
                 if (row.count() == 2)
                     paths.insert(row.value(1).toString(), row.value(0).toLongLong());

@@ -102,10 +102,12 @@ QSet<QUuid> MediaItemsPoolLoader::searchRequestEdits(const std::shared_ptr<DBThr
             QSet<qint64> paths;
             const QString statement = request.recursive ? PoolLoaderStatements::virtualPathsUnder()
                                                         : PoolLoaderStatements::virtualPathByText();
+            const QString bound = request.recursive ? PoolLoaderStatements::likePrefixPattern(scope.toString())
+                                                    : scope.toString();
             if (!db->secondaryStatementCache()
                 || !DBThread::execQuery(
                     db.get(), db->secondaryStatementCache(), statement,
-                    [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualpath"), scope.toString()); },
+                    [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualpath"), bound); },
                     [&](const QSqlRecord& row) {
                         if (row.count() == 2)
                             paths.insert(row.value(0).toLongLong());

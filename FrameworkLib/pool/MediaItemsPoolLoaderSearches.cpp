@@ -8,12 +8,16 @@
 #include "PoolLoaderStatements.h"
 #include "SVDBool.h"
 #include "SVDFullText.h"
+#include "SVDPaths.h"
+#include "SVDSimple.h"
+#include "SVDString.h"
 #include "SVDVirtualPaths.h"
 
 #include <QSet>
 #include <QSqlRecord>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -60,55 +64,70 @@ QString joinIds(const QSet<qint64>& ids)
 }
 
 // Edit ids with one value each, by the rows of a statement whose first
-// column is the edit id; the value is made from the row. A negating
-// criterion takes every edit of the rows but those whose value fails it, so
-// an edit without a value is in its set, as it meets it in memory.
+// column is the edit id; the value is made from the row. An edit without a
+// value meets no criterion, negating ones included: "is not 3" asks for
+// another value, as a comparison in SQL does.
 QSet<QUuid> editsWhereValueMatches(const std::shared_ptr<DBThread>& db, const QString& sql,
                                    const std::function<QVariant(const QSqlQuery&)>& valueOf,
                                    const SearchValueData& criterion, bool* ok)
 {
-    const bool negated = criterion.isNegated();
     QSet<QUuid> ids;
-    QSet<QUuid> failing;
     const bool ran = DBThread::execQueryRows(db.get(), db->statementCache(), sql, nullptr, [&](const QSqlQuery& row) {
         const QUuid id(row.value(0).toString());
         if (id.isNull())
             return;
         const QVariant value = valueOf(row);
-        const bool present = value.isValid() && !value.isNull();
-        if (negated) {
+        if (value.isValid() && !value.isNull() && criterion.matches(value))
             ids.insert(id);
-            if (present && !criterion.matches(value))
-                failing.insert(id);
-        } else if (present && criterion.matches(value)) {
-            ids.insert(id);
-        }
     });
     if (!ran) {
         *ok = false;
         return {};
     }
-    return ids.subtract(failing);
+    return ids;
+}
+
+// Whether a value asks the catalog anything: one that names nothing to
+// compare (no bounds, no members, an unknown mode, a type no column or
+// attribute holds) is left out of the search, as if not given.
+bool asksSomething(const SearchValueData* value)
+{
+    if (!value)
+        return false;
+    switch (value->type()) {
+    case SearchValueType::Simple: return static_cast<const SVDSimple*>(value)->value.isValid();
+    case SearchValueType::String: {
+        const int mode = int(static_cast<const SVDString*>(value)->mode);
+        return mode >= 0 && mode <= 5;
+    }
+    case SearchValueType::Range:
+    case SearchValueType::StringSet:
+    case SearchValueType::IntSet: return !value->isEmpty();
+    default: return false;
+    }
 }
 
 // The sets of several criteria, in order, combined: every one
-// (intersection, done once one is empty) or any (union). A failed statement
-// ends it with an empty set.
+// (intersection, done once one is empty) or any (union). A criterion that
+// asks nothing (no set) is passed over; with none asking, the set is empty.
+// A failed statement ends it with an empty set.
 QSet<QUuid> combineEach(const SearchCriteria& criteria, bool all, bool* ok,
-                        const std::function<QSet<QUuid>(const SearchCriterion&)>& setOf)
+                        const std::function<std::optional<QSet<QUuid>>(const SearchCriterion&)>& setOf)
 {
     QSet<QUuid> result;
     bool first = true;
     for (const SearchCriterion& criterion : criteria) {
-        const QSet<QUuid> ids = setOf(criterion);
+        const std::optional<QSet<QUuid>> ids = setOf(criterion);
         if (!*ok)
             return {};
+        if (!ids)
+            continue;
         if (!all)
-            result.unite(ids);
+            result.unite(*ids);
         else if (first)
-            result = ids;
+            result = *ids;
         else
-            result.intersect(ids);
+            result.intersect(*ids);
         first = false;
         if (all && result.isEmpty())
             break;
@@ -152,14 +171,34 @@ const QHash<int, RowValue>& rowValues()
     return table;
 }
 
-// The criteria on the properties of rowValues; any other matches nothing.
+// Whether the catalog can answer a criterion on a property of rowValues:
+// the yes-or-no properties take a yes or a no, the times a time or a span,
+// the file name what a text column takes.
+bool rowValueAsks(int property, const SearchValueData* value)
+{
+    if (!asksSomething(value))
+        return false;
+    switch (property) {
+    case MPR_IsVirtualCopy:
+    case MPR_HasEdits:
+    case MPR_IsCropped:
+        return value->type() == SearchValueType::Simple
+            && static_cast<const SVDSimple*>(value)->value.userType() == QMetaType::Bool;
+    case MPR_EditedCaptureTime:
+        return value->type() == SearchValueType::Simple || value->type() == SearchValueType::Range;
+    default: return rowValues().contains(property);
+    }
+}
+
+// The criteria on the properties of rowValues; any other asks nothing.
 QSet<QUuid> searchRowValues(const std::shared_ptr<DBThread>& db, const SearchCriteria& criteria, bool all, bool* ok)
 {
-    return combineEach(criteria, all, ok, [&](const SearchCriterion& criterion) {
-        const auto found = rowValues().constFind(criterion.first);
-        if (!criterion.second.data() || found == rowValues().constEnd())
-            return QSet<QUuid>();
-        return editsWhereValueMatches(db, found->statement, found->valueOf, *criterion.second.data(), ok);
+    return combineEach(criteria, all, ok, [&](const SearchCriterion& criterion) -> std::optional<QSet<QUuid>> {
+        const SearchValueData* value = criterion.second.data();
+        if (!rowValueAsks(criterion.first, value))
+            return std::nullopt;
+        const RowValue& row = rowValues()[criterion.first];
+        return editsWhereValueMatches(db, row.statement, row.valueOf, *value, ok);
     });
 }
 
@@ -237,9 +276,11 @@ QSet<QUuid> MediaItemsPoolLoader::searchFts(const std::shared_ptr<DBThread>& db,
                    ok);
 }
 
-// The folder criteria are tested on the folder paths the catalog holds, by
-// the criteria's own rules, so that the catalog and the in-memory test of a
-// smart collection agree on every path.
+// The folder criteria (path lists; any other value is no folder criterion)
+// are tested on the folder paths the catalog holds, by the criteria's own
+// rules, so that the catalog and the in-memory test of a smart collection
+// agree on every path. A set or string mode out of range is read as the
+// first one.
 QSet<QUuid> MediaItemsPoolLoader::searchFolders(const std::shared_ptr<DBThread>& db, const SearchCriteria& criteria,
                                                 bool matchAll, bool* ok) const
 {
@@ -248,9 +289,14 @@ QSet<QUuid> MediaItemsPoolLoader::searchFolders(const std::shared_ptr<DBThread>&
     SearchCriteria pathCriteria;
     for (const SearchCriterion& criterion : criteria) {
         const SearchValueData* value = criterion.second.data();
-        if (value && (value->type() == SearchValueType::Paths || value->type() == SearchValueType::StringSet)
-            && !value->isEmpty())
-            pathCriteria.append(criterion);
+        if (!value || value->type() != SearchValueType::Paths || value->isEmpty())
+            continue;
+        auto paths = std::make_unique<SVDPaths>(*static_cast<const SVDPaths*>(value));
+        if (int(paths->setMode) < 0 || int(paths->setMode) > 2)
+            paths->setMode = SetMatchMode::All;
+        if (int(paths->stringMode) < 0 || int(paths->stringMode) > 5)
+            paths->stringMode = StringMatchMode::Equal;
+        pathCriteria.append({ criterion.first, SearchValue(std::move(paths)) });
     }
     return combineEach(pathCriteria, matchAll, ok, [&](const SearchCriterion& criterion) {
         if (!foldersRead) {
@@ -266,9 +312,10 @@ QSet<QUuid> MediaItemsPoolLoader::searchFolders(const std::shared_ptr<DBThread>&
             if (criterion.second->matches(QVariant(it.value())))
                 matching.insert(it.key());
         }
-        return matching.isEmpty() || !*ok
-            ? QSet<QUuid>()
-            : editIds(db, PoolLoaderStatements::editsOfFolders().arg(joinIds(matching)), nullptr, ok);
+        return std::optional<QSet<QUuid>>(
+            matching.isEmpty() || !*ok
+                ? QSet<QUuid>()
+                : editIds(db, PoolLoaderStatements::editsOfFolders().arg(joinIds(matching)), nullptr, ok));
     });
 }
 
@@ -279,7 +326,10 @@ QSet<QUuid> MediaItemsPoolLoader::searchVirtualPaths(const std::shared_ptr<DBThr
     for (const VirtualPath& path : paths) {
         QSet<qint64> ids;
         const bool ran = runExtra(db, PoolLoaderStatements::virtualPathsUnder(),
-                                  [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualpath"), path.toString()); },
+                                  [&](QSqlQuery& query) {
+                                      query.bindValue(QStringLiteral(":virtualpath"),
+                                                      PoolLoaderStatements::likePrefixPattern(path.toString()));
+                                  },
                                   [&ids](const QSqlRecord& row) {
                                       if (row.count() == 2)
                                           ids.insert(row.value(0).toLongLong());
@@ -315,37 +365,35 @@ QSet<QUuid> MediaItemsPoolLoader::searchVirtualPaths(const std::shared_ptr<DBThr
 }
 
 // Each criterion is tested on the values its attribute has in the catalog;
-// the edits carrying a matching value are its set. A negating criterion's
-// set is every edit but those carrying a value that fails it: an edit
-// without a value meets it, as in memory.
+// the edits carrying a matching value are its set. A negating criterion
+// ("is not", "does not contain") is met by another value, never by an edit
+// that carries none.
 QSet<QUuid> MediaItemsPoolLoader::searchAttributes(const std::shared_ptr<DBThread>& db, const SearchCriteria& criteria,
                                                    bool all, bool* ok) const
 {
-    return combineEach(criteria, all, ok, [&](const SearchCriterion& criterion) {
+    return combineEach(criteria, all, ok, [&](const SearchCriterion& criterion) -> std::optional<QSet<QUuid>> {
         const SearchValueData* value = criterion.second.data();
-        if (!value)
-            return QSet<QUuid>();
+        if (!asksSomething(value))
+            return std::nullopt;
         const qint64 attribute = qint64(criterion.first) - MPR_DatabaseAttributesBase;
-        const bool negated = value->isNegated();
         QSet<qint64> valueIds;
         if (!runMain(
                 db, PoolLoaderStatements::attributeValues(),
                 [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":attrib"), attribute); },
                 [&](const QSqlRecord& row) {
-                    if (row.count() == 4 && value->matches(attributeValue(row, attribute)) != negated)
+                    if (row.count() != 4)
+                        return;
+                    const QVariant v = attributeValue(row, attribute);
+                    if (v.isValid() && !v.isNull() && value->matches(v))
                         valueIds.insert(row.value(0).toLongLong());
                 }))
             *ok = false;
-        QSet<QUuid> edits;
-        if (*ok && !valueIds.isEmpty()) {
-            const QString statement = mediaAttributeProperties().contains(criterion.first)
-                ? PoolLoaderStatements::editsOfMediaAttributeValues()
-                : PoolLoaderStatements::editsOfEditAttributeValues();
-            edits = editIds(db, statement.arg(joinIds(valueIds)), nullptr, ok);
-        }
-        if (*ok && negated)
-            edits = searchAll(db, PoolLoaderStatements::allEdits(), ok).subtract(edits);
-        return edits;
+        if (!*ok || valueIds.isEmpty())
+            return QSet<QUuid>();
+        const QString statement = mediaAttributeProperties().contains(criterion.first)
+            ? PoolLoaderStatements::editsOfMediaAttributeValues()
+            : PoolLoaderStatements::editsOfEditAttributeValues();
+        return editIds(db, statement.arg(joinIds(valueIds)), nullptr, ok);
     });
 }
 

@@ -27,8 +27,15 @@ QString virtualPathByText()
 }
 QString virtualPathsUnder()
 {
-    return QStringLiteral("SELECT VP.Id, VP.Path FROM VirtualPaths VP "
-                          "WHERE substr(VP.Path, 1, length(:virtualpath)) = :virtualpath");
+    return QStringLiteral("SELECT VP.Id, VP.Path FROM VirtualPaths VP WHERE VP.Path LIKE :virtualpath ESCAPE '\\'");
+}
+QString likePrefixPattern(const QString& text)
+{
+    QString pattern = text;
+    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    pattern.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    pattern.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    return pattern + QLatin1Char('%');
 }
 QString editsOfVirtualPaths()
 {

@@ -15,8 +15,13 @@ QString foldersUnder();
 QString editsOfFolders();
 // Virtual paths (in the extra database): one by its encoded text, or one and
 // every path below it (an encoded path begins every encoded path below it).
+// Both ignore the case of A to Z, as the Path column's collation does; the
+// second binds likePrefixPattern of the path.
 QString virtualPathByText();
 QString virtualPathsUnder();
+// A LIKE pattern (under ESCAPE '\') of every text that begins with the
+// given one: its "\", "_" and "%" match only themselves.
+QString likePrefixPattern(const QString& text);
 QString editsOfVirtualPaths();
 QString editsOutsideVirtualPaths();
 QString allEdits();

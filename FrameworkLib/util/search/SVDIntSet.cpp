@@ -50,9 +50,8 @@ void SVDIntSet::decode(const QStringRef& payload)
     negated = payload.at(0) == QLatin1Char('!');
     if (payload.at(1) != QLatin1Char('/'))
         return;
-    // Nothing after the header is the empty set, as an empty set is written.
-    if (payload.size() == 2)
-        return;
+    // The elements are split at TAB keeping empty ones, and an empty one is
+    // 0: nothing after the header is the set {0}.
     for (const QStringRef& part : payload.mid(2).split(QLatin1Char('\t')))
         values.insert(part.toInt());
 }

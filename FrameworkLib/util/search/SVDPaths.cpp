@@ -81,9 +81,8 @@ void SVDPaths::decode(const QStringRef& payload)
         return;
     setMode = SetMatchMode(SearchValueLetters::setModeFromLetter(payload.at(0)));
     stringMode = StringMatchMode(SearchValueLetters::stringModeFromLetter(payload.at(2)));
-    // Nothing after the header is the empty list, as an empty list is written.
-    if (payload.size() == 4)
-        return;
+    // The paths are split at TAB keeping empty ones: nothing after the header
+    // is one empty path.
     for (const QStringRef& part : SearchValueText::split(payload.mid(4), QLatin1Char('\t'))) {
         const QString path = SearchValueText::unescape(part);
         paths.append(path);

@@ -56,8 +56,9 @@ void SVDStringSet::decode(const QStringRef& payload)
     strings.clear();
     mode = StringMatchMode::Equal;
     caseSensitivity = Qt::CaseInsensitive;
-    // Nothing after the header is the empty list, as an empty list is written.
-    if (!decodeStringHeader(payload, &mode, &caseSensitivity) || payload.size() == 4)
+    // The elements are split at TAB keeping empty ones, so nothing after the
+    // header is one empty string (the "no colour label" of a label set).
+    if (!decodeStringHeader(payload, &mode, &caseSensitivity))
         return;
     for (const QStringRef& part : SearchValueText::split(payload.mid(4), QLatin1Char('\t')))
         strings.append(SearchValueText::unescape(part));

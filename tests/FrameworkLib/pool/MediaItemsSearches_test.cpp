@@ -15,6 +15,7 @@
 #include "MediaParamsHistory.h"
 #include "MediaParamsHistoryRecord.h"
 #include "ProductFolders.h"
+#include "SVDPaths.h"
 #include "TemporaryHome.h"
 
 #include <QCoreApplication>
@@ -375,8 +376,6 @@ TEST_F(MediaItemsSearchesTest, EachCriterionKindAgreesWithTheReference)
         { "label Red case-sensitive", queryOf({ { MPR_ColorLabel, "c@C:q/red" } }), [](const Row&) { return false; } },
         { "label red or blue", queryOf({ { MPR_ColorLabel, "e@c:q/blue\tred" } }),
           [](const Row& r) { return r.label == "Red" || r.label == "Blue"; } },
-        { "label neither red nor blue", queryOf({ { MPR_ColorLabel, "e@c:d/blue\tred" } }),
-          [](const Row& r) { return r.label != "Red" && r.label != "Blue"; } },
         { "title holds 100%", queryOf({ { MPR_Title, "c@c:c/100%" } }), [](const Row& r) { return r.title.contains("100%"); } },
         { "title holds a_b", queryOf({ { MPR_Title, "c@c:c/a_b" } }), [](const Row& r) { return r.title.contains("a_b"); } },
         { "title over non-ASCII case", queryOf({ { MPR_Title, "c@c:s/\xc3\x96ver" } }),
@@ -412,7 +411,6 @@ TEST_F(MediaItemsSearchesTest, EachCriterionKindAgreesWithTheReference)
         { "folders outside 2024", queryOf({ { MPR_Path, "f@n:c//2024/" } }), [](const Row& r) { return !r.folder.contains("/2024/"); } },
         { "under People", queryOf({ { MPR_Keywords, "v@a/kywd:||People|" } }), [](const Row& r) { return under(r, kPeople); } },
         { "under 50%_off", queryOf({ { MPR_Keywords, "v@a/kywd:||50%_off|" } }), [](const Row& r) { return under(r, kOff); } },
-        { "under Dog", queryOf({ { MPR_Keywords, "v@y/kywd:||Dog|" } }), [](const Row& r) { return under(r, kDog); } },
         { "under People or Beach", queryOf({ { MPR_Keywords, "v@y/kywd:||People|\tkywd:||Places|Beach|" } }),
           [](const Row& r) { return under(r, kPeople) || under(r, kBeach); } },
         { "not under People", queryOf({ { MPR_Keywords, "v@n/kywd:||People|" } }), [](const Row& r) { return !under(r, kPeople); } },
@@ -421,7 +419,6 @@ TEST_F(MediaItemsSearchesTest, EachCriterionKindAgreesWithTheReference)
         { "in Trips", queryOf({ { MPR_Collections, "v@a/coll:||Trips|" } }), [](const Row& r) { return under(r, kTrips); } },
         { "no keywords", queryOf({ { MPR_Keywords, "b@e/Y" } }), [](const Row& r) { return !hasScheme(r, "kywd:"); } },
         { "some keyword", queryOf({ { MPR_Keywords, "b@e/N" } }), [](const Row& r) { return hasScheme(r, "kywd:"); } },
-        { "no collection", queryOf({ { MPR_Collections, "b@e/Y" } }), [](const Row& r) { return !hasScheme(r, "coll:"); } },
         { "virtual copies", queryOf({ { MPR_IsVirtualCopy, "s@_/bool:true" } }), [](const Row& r) { return r.copyOf >= 0; } },
         { "cropped", queryOf({ { MPR_IsCropped, "s@_/bool:true" } }), [](const Row& r) { return r.cropped; } },
         { "uncropped", queryOf({ { MPR_IsCropped, "s@!/bool:true" } }), [](const Row& r) { return !r.cropped; } },
@@ -455,6 +452,66 @@ TEST_F(MediaItemsSearchesTest, CombinedCriteriaAgreeInBothModes)
                     [](const Row& r) { return r.stars == 1; }, "an unknown term adds nothing");
     // Mode 2 matches nothing, in the catalog and in memory.
     expectAgreement(queryOf({ { MPR_StarRating, "r@/[int:0 , i)" } }, 2), [](const Row&) { return false; }, "mode 2");
+}
+
+// What the catalog answers where a criterion asks nothing of it, where a
+// negation meets an item without a value and where letter case differs.
+TEST_F(MediaItemsSearchesTest, TheCatalogDropsWhatItCannotAskAndNegatesOnlyValuesItHolds)
+{
+    const Case cases[] = {
+        // A negation is met by another value, not by an item without one.
+        { "label neither red nor blue", queryOf({ { MPR_ColorLabel, "e@c:d/blue\tred" } }),
+          [](const Row& r) { return !r.label.isEmpty() && r.label != "Red" && r.label != "Blue"; } },
+        { "label is not red", queryOf({ { MPR_ColorLabel, "c@c:d/red" } }),
+          [](const Row& r) { return !r.label.isEmpty() && r.label != "Red"; } },
+        { "no e-mail but ann's", queryOf({ { MPR_ContactEMail, "c@c:x/ann" } }),
+          [](const Row& r) { return !r.email.isEmpty() && !r.email.contains("ann"); } },
+        // Keyword paths compare whatever the case of A to Z.
+        { "under Dog", queryOf({ { MPR_Keywords, "v@y/kywd:||Dog|" } }),
+          [](const Row& r) { return under(r, kDog) || under(r, kDogLower); } },
+        { "under 50%_off, not 50xyoff", queryOf({ { MPR_Keywords, "v@a/kywd:||50%_OFF|" } }),
+          [](const Row& r) { return under(r, kOff); } },
+        // Only keywords have a presence test in the catalog.
+        { "no collection", queryOf({ { MPR_Collections, "b@e/Y" } }), [](const Row&) { return false; } },
+        { "no virtual path", queryOf({ { MPR_VirtualPaths, "b@e/N" } }), [](const Row&) { return false; } },
+        { "no collection, or one star", queryOf({ { MPR_Collections, "b@e/Y" }, { MPR_StarRating, "s@_/int:1" } }, 0),
+          [](const Row& r) { return r.stars == 1; } },
+        // Terms no family takes are left out of an every-term query.
+        { "one star and an unknown property", queryOf({ { MPR_StarRating, "s@_/int:1" }, { 0x657869AA, "s@_/int:1" } }),
+          [](const Row& r) { return r.stars == 1; } },
+        { "a text on keywords asks nothing", queryOf({ { MPR_Keywords, "c@c:c/dog" }, { MPR_StarRating, "r@/[int:3 , i)" } }),
+          [](const Row& r) { return r.stars >= 3; } },
+        { "a yes-or-no test on a title asks nothing", queryOf({ { MPR_Title, "b@i/Y" }, { MPR_StarRating, "r@/[int:3 , i)" } }),
+          [](const Row& r) { return r.stars >= 3; } },
+        { "a text on the folder asks nothing", queryOf({ { MPR_Path, "c@c:c/zzz" }, { MPR_Path, "f@a:s//photos/2024/" } }),
+          [](const Row& r) { return r.folder.startsWith("/photos/2024/"); } },
+        { "a number for cropped asks nothing", queryOf({ { MPR_IsCropped, "s@_/int:1" }, { MPR_IsVirtualCopy, "s@_/bool:true" } }),
+          [](const Row& r) { return r.copyOf >= 0; } },
+        { "a property of no statement asks nothing",
+          queryOf({ { 0x65786999, "s@_/bool:true" }, { MPR_IsVirtualCopy, "s@_/bool:true" } }),
+          [](const Row& r) { return r.copyOf >= 0; } },
+        { "only a number for cropped", queryOf({ { MPR_IsCropped, "s@_/int:1" }, { MPR_StarRating, "s@_/int:1" } }),
+          [](const Row&) { return false; } },
+        // Free text without words matches nothing.
+        { "free text without words", queryOf({ { MPR_FullText, "x@/#*" } }), [](const Row&) { return false; } },
+        { "free text without words, or one star", queryOf({ { MPR_FullText, "x@/ # " }, { MPR_StarRating, "s@_/int:1" } }, 0),
+          [](const Row& r) { return r.stars == 1; } },
+    };
+    for (const Case& c : cases) {
+        bool ok = true;
+        const QList<int> catalog = rowsOf(evaluate(c.query, &ok));
+        EXPECT_TRUE(ok) << c.what;
+        EXPECT_EQ(catalog, live([&](int i) { return c.reference(m_rows[i]); })) << c.what;
+    }
+    // A folder criterion's modes out of range are read as every path and
+    // equality.
+    const MediaItemsQuery odd({ { MPR_Path, SearchValue(std::make_unique<SVDPaths>(
+                                                 QStringList { QStringLiteral("/photos/a_b") }, SetMatchMode(7),
+                                                 StringMatchMode(9))) } },
+                              1, QStringLiteral("q"));
+    bool ok = true;
+    EXPECT_EQ(rowsOf(evaluate(odd, &ok)), live([&](int i) { return m_rows[i].folder == "/photos/a_b/"; }));
+    EXPECT_TRUE(ok);
 }
 
 TEST_F(MediaItemsSearchesTest, SmartCollectionsLoadTheirItemsSortedAndFailLoudly)
@@ -542,7 +599,11 @@ TEST_F(MediaItemsSearchesTest, SearchesFromTheSearchFieldKeepToTheirScope)
           [](const Row&) { return false; } },
         { "a keyword and those below", kPeople, true, QString(""), {}, [](const Row& r) { return under(r, kPeople); } },
         { "a keyword alone", kPeople, false, QString(""), {}, [](const Row& r) { return r.paths.contains(kPeople); } },
-        { "a keyword and its case", kDog, true, QString(""), {}, [](const Row& r) { return under(r, kDog); } },
+        { "a keyword whatever its case", kDog, true, QString(""), {},
+          [](const Row& r) { return under(r, kDog) || under(r, kDogLower); } },
+        { "a keyword in another case", QStringLiteral("kywd:||DOG|"), true, QString(""), {},
+          [](const Row& r) { return under(r, kDog) || under(r, kDogLower); } },
+        { "an underscore in a keyword is itself", kOff, true, QString(""), {}, [](const Row& r) { return under(r, kOff); } },
         { "a keyword the catalog lacks", QStringLiteral("kywd:||Nope|"), true, QString(""), {}, [](const Row&) { return false; } },
         { "an address in a smart collection", smart, false, QStringLiteral("ann@example.com"), {},
           [](const Row& r) { return r.email == "ann@example.com"; } },
@@ -601,6 +662,22 @@ TEST_F(MediaItemsSearchesTest, NoTextOrACancelledSearchReportsNothing)
     EXPECT_EQ(processed, 2);
 }
 
+// The filter bar's keywords alone, with no search text, are a search: the
+// window waits for its answer.
+TEST_F(MediaItemsSearchesTest, KeywordsWithoutSearchTextAreAnswered)
+{
+    MediaItemsRequest request;
+    request.kind = MediaItemsRequest::Search;
+    request.path = VirtualPath::parseFolder(QStringLiteral("/photos/"));
+    request.recursive = true;
+    request.searchText = SearchTextParser(QString());
+    request.searchVirtualPaths.insert(VirtualPath(kTrips));
+    const Reports reports = run(request);
+    EXPECT_EQ(reports.searches, 1);
+    EXPECT_TRUE(reports.success);
+    EXPECT_EQ(rowsOf(reports.found), live([&](int i) { return m_rows[i].folder.startsWith("/photos/") && under(m_rows[i], kTrips); }));
+}
+
 TEST_F(MediaItemsSearchesTest, KeywordLoadsTakeTheirPathsAndThoseBelowOnly)
 {
     struct Case
@@ -616,7 +693,12 @@ TEST_F(MediaItemsSearchesTest, KeywordLoadsTakeTheirPathsAndThoseBelowOnly)
         { kPeople, false, {}, { kPeople }, { 1, 6 } },
         { kPeople, true, { kFamily }, { kPeople }, { 1, 6 } },
         { kOff, true, {}, { kOff }, { 3 } },                      // not 50xyoff
-        { kDog, true, {}, { kDog }, { 2 } },                      // not dog
+        // Keyword paths are the same whatever the case of A to Z: a path
+        // the catalog holds in another case is reported as it is stored,
+        // after the requested one (empty) when that is not stored itself.
+        { kDog, true, {}, { kDog, kDogLower }, { 2, 4 } },
+        { QStringLiteral("kywd:||DOG|"), false, {}, { QStringLiteral("kywd:||DOG|"), kDog, kDogLower }, { 2, 4 } },
+        { QStringLiteral("kywd:||people|"), true, {}, { QStringLiteral("kywd:||people|"), kPeople, kFamily }, { 0, 1, 6, 7 } },
         { QStringLiteral("kywd:||Nope|"), false, {}, { QStringLiteral("kywd:||Nope|") }, {} },
     };
     for (const Case& c : cases) {
