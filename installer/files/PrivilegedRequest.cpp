@@ -59,6 +59,8 @@ PrivilegedRequest PrivilegedRequest::check(const QStringList& arguments, const Q
     const QString form = arguments.value(0);
     if (form == QLatin1String("install") && arguments.size() == 3)
         return install(arguments.at(1), arguments.at(2));
+    if (form == QLatin1String("install-host-items") && arguments.size() == 3)
+        return installHostItems(arguments.at(1), arguments.at(2));
     if (form == QLatin1String("remove") && arguments.size() >= 2)
         return remove(arguments.mid(1), helperPrefix, owner);
     if (form == QLatin1String("remove-package") && arguments.size() == 1) {
@@ -69,8 +71,8 @@ PrivilegedRequest PrivilegedRequest::check(const QStringList& arguments, const Q
             {QStringLiteral("/usr/bin/apt-get"), {QStringLiteral("remove"), QStringLiteral("--yes"), packageName()}});
         return request;
     }
-    return refused(QStringLiteral("'%1' is none of the helper's forms (install STAGING PREFIX, remove PATH..., "
-                                  "remove-package)")
+    return refused(QStringLiteral("'%1' is none of the helper's forms (install STAGING PREFIX, install-host-items "
+                                  "STAGING PREFIX, remove PATH..., remove-package)")
                        .arg(arguments.join(QLatin1Char(' '))));
 }
 
@@ -102,6 +104,40 @@ PrivilegedRequest PrivilegedRequest::install(const QString& staging, const QStri
         }
         listed.insert(entry.path);
     }
+    return copyRoots(staging, roots, listed, true);
+}
+
+PrivilegedRequest PrivilegedRequest::installHostItems(const QString& staging, const QString& prefix)
+{
+    if (!isPlainPath(staging) || !isPlainPath(prefix))
+        return refused(QStringLiteral("the staging folder and the prefix must be whole, plain paths"));
+    const PlugInFilesModel files(prefix);
+    InstallRecord record;
+    QString error;
+    if (!InstallRecord::read(staging + files.installerLogPath(), staging + files.checksumListPath(), &record, nullptr,
+                             &error))
+        return refused(QStringLiteral("the staged record of host items cannot be read: ") + error);
+    if (record.prefix != prefix || record.systemWide || record.entries.isEmpty())
+        return refused(QStringLiteral("the staged record is not one of host items of a per-user install into ") + prefix);
+    QSet<QString> listed;
+    QStringList roots;
+    for (const InstallRecord::Entry& entry : record.entries) {
+        if (!isPlainPath(entry.path))
+            return refused(entry.path + QStringLiteral(" in the staged record is not a whole, plain path"));
+        if (entry.kind != InstallRecord::Kind::HostFile || entry.path.startsWith(prefix + QLatin1Char('/')))
+            return refused(entry.path + QStringLiteral(" in the staged record is no host item outside the prefix ")
+                           + prefix);
+        const QString folder = QFileInfo(entry.path).path();
+        if (!roots.contains(folder))
+            roots.append(folder);
+        listed.insert(entry.path);
+    }
+    return copyRoots(staging, roots, listed, false);
+}
+
+PrivilegedRequest PrivilegedRequest::copyRoots(const QString& staging, const QStringList& roots,
+                                               const QSet<QString>& listed, bool databases)
+{
     const QSet<QString> above = foldersAbove(listed);
     PrivilegedRequest request;
     for (const QString& root : roots) {
@@ -113,7 +149,7 @@ PrivilegedRequest PrivilegedRequest::install(const QString& staging, const QStri
             if (listed.contains(path) || (staged.isDir() && !staged.isSymLink() && above.contains(path)))
                 continue;
             // A database in place is rebuilt over, its files unlisted.
-            if (!staged.isDir() && existsAsEntry(path) && !QFileInfo(path).isDir())
+            if (databases && !staged.isDir() && existsAsEntry(path) && !QFileInfo(path).isDir())
                 continue;
             return refused(path + QStringLiteral(" is staged but not in the install record"));
         }
