@@ -72,8 +72,7 @@ bool UninstallRun::run()
         return fail(PrefixMismatch, QStringLiteral("the install record names the prefix '%1', but lies in '%2'")
                                         .arg(record.prefix, prefix));
 
-    RemovalGuard guard(prefix);
-    guard.setInstalledPlugIns(record);
+    const RemovalGuard guard(prefix);
     QList<InstallRecord::Entry> foldersLeft;
     QList<InstallRecord::Entry> configEntries;
     QStringList generated;
