@@ -9,7 +9,7 @@
 
 // What one run of the privileged helper is asked for, checked against the
 // install record of the run it was started for before anything is done as
-// root. The helper runs only these four forms, never a tool of the
+// root. The helper runs only these five forms, never a tool of the
 // caller's choosing:
 //
 //     install STAGING PREFIX   copy a system-wide install staged below
@@ -32,6 +32,13 @@
 //                              its own folder): each must be listed in that
 //                              prefix's record, which must belong to the
 //                              helper's user and be writable by nobody else
+//     remove-host-items PREFIX PATH...
+//                              remove host items of the per-user install
+//                              into PREFIX: each must be listed in PREFIX's
+//                              record (not scope system) as a host file
+//                              outside PREFIX and still be the plain file
+//                              of its recorded checksum, in a folder
+//                              reached through no link
 //     remove-package           remove the package, only from the package's
 //                              own helper (/usr/lib/lumivane/InstallerHelper)
 class PrivilegedRequest
@@ -64,6 +71,7 @@ private:
     static PrivilegedRequest copyRoots(const QString& staging, const QStringList& roots, const QSet<QString>& listed,
                                        bool databases);
     static PrivilegedRequest remove(const QStringList& paths, const QString& helperPrefix, uid_t owner);
+    static PrivilegedRequest removeHostItems(const QString& prefix, const QStringList& paths);
 
     QString refusal_;
     QList<Step> steps_;

@@ -81,6 +81,7 @@ TEST_F(PrivilegedToolRunTest, TheHelperRunsOnlyTheRunsOwnStepsAndSaysWhyItRefuse
         {{"install", "relative", "/"}, "must be whole, plain paths"},
         {{"install-host-items", folder.path() + "/staging", folder.path() + "/opt"},
          "the staged record of host items cannot be read"},
+        {{"remove-host-items", folder.path() + "/opt", kept}, "the install record cannot be read"},
     };
     for (const auto& c : cases) {
         PrivilegedToolRun::Error error;

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <unistd.h>
 #include <utility>
 
@@ -247,6 +248,54 @@ TEST_F(UninstallRunTest, WhatTheRecordListsInAHostsFoldersGoesUnlessItChanged)
     EXPECT_EQ(readFile(host + "/OtherVendor.so"), "another vendor's");
     EXPECT_EQ(readFile(base + "/outside/secret"), "keep me");
     EXPECT_TRUE(QFileInfo(host).isDir());
+}
+
+// Host items a per-user install put in place with administrator rights (in
+// a folder this user may not write) go with those rights: one run of the
+// installed helper through pkexec (a stand-in here, running the built
+// helper as the test's user) before anything else is removed; without the
+// rights nothing is removed.
+TEST_F(UninstallRunTest, HostItemsInAFolderTheUserMayNotWriteGoWithOnePasswordOrNothingGoes)
+{
+    const StandInPkexec pkexec(base + "/stand-ins");
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(pkexec.folder()) + ":" + savedPath);
+    const QString helper = prefix + "/lib/lumivane/InstallerHelper";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LV_INSTALLER_HELPER), helper));
+    record.add(Kind::File, helper, fileChecksum(helper));
+    const QString system = base + "/system/Plug-ins/LumivaneX7Plugin.so";
+    const QString own = base + "/Host Plug-ins/Amplon3Plugin.so";
+    for (const QString& path : {system, own}) {
+        writeFile(path, "plug-in");
+        record.add(Kind::HostFile, path, fileChecksum(path));
+    }
+    writeRecord();
+    const auto run = [&](const QByteArray& mode) {
+        pkexec.setMode(mode);
+        auto uninstall = std::make_unique<UninstallRun>(logPath());
+        uninstall->setRunningAsRoot(false);
+        uninstall->setWriteCheck([&](const QString& folder) { return !folder.startsWith(base + "/system"); });
+        uninstall->run();
+        return uninstall;
+    };
+
+    const auto cancelled = run("cancel");
+    EXPECT_EQ(cancelled->failure(), UninstallRun::NotAuthorized);
+    EXPECT_TRUE(cancelled->failureText().contains("administrator rights were not given (5530)"))
+        << cancelled->failureText().toStdString();
+    for (const QString& path : {system, own, prefix + "/bin/lumivane", logPath()})
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    QFile::remove(pkexec.folder() + "/calls");
+
+    const auto removed = run("run");
+    qputenv("PATH", savedPath);
+    EXPECT_EQ(removed->failure(), UninstallRun::None) << removed->failureText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(system));
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_TRUE(removed->removed().contains(system));
+    EXPECT_EQ(pkexec.calls(), (helper + " remove-host-items " + prefix + " " + system + "\n").toUtf8());
+    EXPECT_EQ(tree(prefix), before);
+    EXPECT_TRUE(removed->kept().isEmpty()) << removed->kept().join('\n').toStdString();
 }
 
 TEST_F(UninstallRunTest, RefusesRootAndARecordNamingAnotherPrefix)
