@@ -559,8 +559,9 @@ bool InstallFilesController::makeHostFolder(const QString& folder)
     if (QFileInfo(at(folder)).isDir())
         return true;
     // One this user may not write came into being with the rights, if at
-    // all; its items were told then.
-    if (!rightsPass_ && needsRights(folder))
+    // all, and its items were told then; the pass with the rights stages
+    // only those, so that the helper's copy holds nothing else.
+    if (rightsPass_ != needsRights(folder))
         return true;
     return QDir().mkpath(at(folder));
 }

@@ -170,7 +170,8 @@ TEST_F(InstallFilesControllerTest, AHostsApplicationFolderTakesThePayloadsItemsF
 // in place with administrator rights: staged, then copied by one run of the
 // privileged helper through pkexec (a stand-in here, running the built
 // helper as the test's user) before anything else is installed; a folder of
-// the user's own is written as the user. A dismissed or refused password
+// the user's own (here inside one of the system's) is written as the user,
+// and the helper's copy holds nothing of it. A dismissed or refused password
 // leaves nothing installed anywhere.
 TEST_F(InstallFilesControllerTest, FoldersThisUserMayNotWriteTakeTheirItemsWithOnePasswordOrNothingIsInstalled)
 {
@@ -182,7 +183,8 @@ TEST_F(InstallFilesControllerTest, FoldersThisUserMayNotWriteTakeTheirItemsWithO
     const QString system = root + "/system";
     const QString app = system + "/Vudivoder 2024";
     const QString custom = system + "/Custom Plug-ins";
-    const QString own = root + "/host/Plug-ins";
+    // The user's own, inside one of the system's.
+    const QString own = custom + "/Own Plug-ins";
     QDir().mkpath(app);
     const QStringList withRights{app + "/Presets/Scripts/Amplon 3.jsx", app + "/Plug-ins/amplon.so",
                                  custom + "/amplon.so"};
@@ -197,7 +199,8 @@ TEST_F(InstallFilesControllerTest, FoldersThisUserMayNotWriteTakeTheirItemsWithO
         InstallFilesController controller(payload, prefix);
         controller.setRunningAsRoot(false);
         controller.setRightsHelper(QStringLiteral(LV_INSTALLER_HELPER));
-        controller.setWriteCheck([&](const QString& folder) { return !folder.startsWith(system); });
+        controller.setWriteCheck(
+            [&](const QString& folder) { return !folder.startsWith(system) || folder.startsWith(own); });
         controller.setPlugInFolders({{QStringLiteral("Vudivoder 2024"), app + "/Plug-ins", app},
                                      {QStringLiteral("Custom"), custom},
                                      {QStringLiteral("Own host"), own}});
