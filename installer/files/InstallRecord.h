@@ -21,8 +21,9 @@
 //
 // "generated" files are written by the desktop's database tools; they are
 // removed with the database they belong to, whatever their content. "host"
-// files are the filter plug-ins copied into a host editor's own plug-in
-// folder, outside the prefix, each a copy of one below the prefix. The
+// files are what the install put into a host's own folders, outside the
+// prefix: the filter plug-ins in its plug-in folder, the items for its
+// application folder, the photo-library host's items. The
 // registration of the default applications makes the user's configuration
 // folder and its list of defaults when the home has none: "config-folder"
 // and "defaults-list", outside the prefix too. The list loses the install's

@@ -1,5 +1,6 @@
 #include "PrivilegedRequest.h"
 
+#include "FileChecksum.h"
 #include "InstallRecord.h"
 #include "PlugInFilesModel.h"
 #include "WholeLocalPath.h"
@@ -11,6 +12,8 @@
 #include <QSet>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -59,6 +62,10 @@ PrivilegedRequest PrivilegedRequest::check(const QStringList& arguments, const Q
     const QString form = arguments.value(0);
     if (form == QLatin1String("install") && arguments.size() == 3)
         return install(arguments.at(1), arguments.at(2));
+    if (form == QLatin1String("install-host-items") && arguments.size() == 3)
+        return installHostItems(arguments.at(1), arguments.at(2));
+    if (form == QLatin1String("remove-host-items") && arguments.size() >= 3)
+        return removeHostItems(arguments.at(1), arguments.mid(2));
     if (form == QLatin1String("remove") && arguments.size() >= 2)
         return remove(arguments.mid(1), helperPrefix, owner);
     if (form == QLatin1String("remove-package") && arguments.size() == 1) {
@@ -69,8 +76,8 @@ PrivilegedRequest PrivilegedRequest::check(const QStringList& arguments, const Q
             {QStringLiteral("/usr/bin/apt-get"), {QStringLiteral("remove"), QStringLiteral("--yes"), packageName()}});
         return request;
     }
-    return refused(QStringLiteral("'%1' is none of the helper's forms (install STAGING PREFIX, remove PATH..., "
-                                  "remove-package)")
+    return refused(QStringLiteral("'%1' is none of the helper's forms (install STAGING PREFIX, install-host-items "
+                                  "STAGING PREFIX, remove PATH..., remove-host-items PREFIX PATH..., remove-package)")
                        .arg(arguments.join(QLatin1Char(' '))));
 }
 
@@ -102,6 +109,40 @@ PrivilegedRequest PrivilegedRequest::install(const QString& staging, const QStri
         }
         listed.insert(entry.path);
     }
+    return copyRoots(staging, roots, listed, true);
+}
+
+PrivilegedRequest PrivilegedRequest::installHostItems(const QString& staging, const QString& prefix)
+{
+    if (!isPlainPath(staging) || !isPlainPath(prefix))
+        return refused(QStringLiteral("the staging folder and the prefix must be whole, plain paths"));
+    const PlugInFilesModel files(prefix);
+    InstallRecord record;
+    QString error;
+    if (!InstallRecord::read(staging + files.installerLogPath(), staging + files.checksumListPath(), &record, nullptr,
+                             &error))
+        return refused(QStringLiteral("the staged record of host items cannot be read: ") + error);
+    if (record.prefix != prefix || record.systemWide || record.entries.isEmpty())
+        return refused(QStringLiteral("the staged record is not one of host items of a per-user install into ") + prefix);
+    QSet<QString> listed;
+    QStringList roots;
+    for (const InstallRecord::Entry& entry : record.entries) {
+        if (!isPlainPath(entry.path))
+            return refused(entry.path + QStringLiteral(" in the staged record is not a whole, plain path"));
+        if (entry.kind != InstallRecord::Kind::HostFile || entry.path.startsWith(prefix + QLatin1Char('/')))
+            return refused(entry.path + QStringLiteral(" in the staged record is no host item outside the prefix ")
+                           + prefix);
+        const QString folder = QFileInfo(entry.path).path();
+        if (!roots.contains(folder))
+            roots.append(folder);
+        listed.insert(entry.path);
+    }
+    return copyRoots(staging, roots, listed, false);
+}
+
+PrivilegedRequest PrivilegedRequest::copyRoots(const QString& staging, const QStringList& roots,
+                                               const QSet<QString>& listed, bool databases)
+{
     const QSet<QString> above = foldersAbove(listed);
     PrivilegedRequest request;
     for (const QString& root : roots) {
@@ -113,7 +154,7 @@ PrivilegedRequest PrivilegedRequest::install(const QString& staging, const QStri
             if (listed.contains(path) || (staged.isDir() && !staged.isSymLink() && above.contains(path)))
                 continue;
             // A database in place is rebuilt over, its files unlisted.
-            if (!staged.isDir() && existsAsEntry(path) && !QFileInfo(path).isDir())
+            if (databases && !staged.isDir() && existsAsEntry(path) && !QFileInfo(path).isDir())
                 continue;
             return refused(path + QStringLiteral(" is staged but not in the install record"));
         }
@@ -151,5 +192,33 @@ PrivilegedRequest PrivilegedRequest::remove(const QStringList& paths, const QStr
     PrivilegedRequest request;
     request.steps_.append({QStringLiteral("/usr/bin/rm"),
                            QStringList{QStringLiteral("-f"), QStringLiteral("-d"), QStringLiteral("--")} + paths});
+    return request;
+}
+
+PrivilegedRequest PrivilegedRequest::removeHostItems(const QString& prefix, const QStringList& paths)
+{
+    if (!isPlainPath(prefix))
+        return refused(QStringLiteral("the prefix must be a whole, plain path"));
+    const PlugInFilesModel files(prefix);
+    InstallRecord record;
+    QString error;
+    if (!InstallRecord::read(files.installerLogPath(), files.checksumListPath(), &record, nullptr, &error))
+        return refused(QStringLiteral("the install record cannot be read: ") + error);
+    if (record.prefix != prefix || record.systemWide)
+        return refused(QStringLiteral("the install record is not one of a per-user install into ") + prefix);
+    for (const QString& path : paths) {
+        const auto listed = std::find_if(record.entries.cbegin(), record.entries.cend(), [&](const InstallRecord::Entry& e) {
+            return e.path == path && e.kind == InstallRecord::Kind::HostFile;
+        });
+        if (!isPlainPath(path) || path.startsWith(prefix + QLatin1Char('/')) || listed == record.entries.cend())
+            return refused(path + QStringLiteral(" is no host item in the install record of ") + prefix);
+        const QString folder = QFileInfo(path).path();
+        struct stat status {};
+        if (QFileInfo(folder).canonicalFilePath() != folder || ::lstat(QFile::encodeName(path).constData(), &status) != 0
+            || !S_ISREG(status.st_mode) || fileChecksum(path) != listed->checksum)
+            return refused(path + QStringLiteral(" is no longer the file that was installed"));
+    }
+    PrivilegedRequest request;
+    request.steps_.append({QStringLiteral("/usr/bin/rm"), QStringList{QStringLiteral("-f"), QStringLiteral("--")} + paths});
     return request;
 }

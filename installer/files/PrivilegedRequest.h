@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +9,7 @@
 
 // What one run of the privileged helper is asked for, checked against the
 // install record of the run it was started for before anything is done as
-// root. The helper runs only these three forms, never a tool of the
+// root. The helper runs only these five forms, never a tool of the
 // caller's choosing:
 //
 //     install STAGING PREFIX   copy a system-wide install staged below
@@ -18,11 +19,26 @@
 //                              staged file must be listed in it; the copy
 //                              goes only into PREFIX and the host plug-in
 //                              folders its host files lie in
+//     install-host-items STAGING PREFIX
+//                              copy the host items of a per-user install
+//                              into PREFIX that its user may not write,
+//                              staged below STAGING: the staged record must
+//                              name PREFIX, not scope system, and list host
+//                              files alone, outside PREFIX; every staged
+//                              file below their folders must be listed; the
+//                              copy goes only into those folders
 //     remove PATH...           remove paths of the install the helper
 //                              belongs to (its own prefix, two folders above
 //                              its own folder): each must be listed in that
 //                              prefix's record, which must belong to the
 //                              helper's user and be writable by nobody else
+//     remove-host-items PREFIX PATH...
+//                              remove host items of the per-user install
+//                              into PREFIX: each must be listed in PREFIX's
+//                              record (not scope system) as a host file
+//                              outside PREFIX and still be the plain file
+//                              of its recorded checksum, in a folder
+//                              reached through no link
 //     remove-package           remove the package, only from the package's
 //                              own helper (/usr/lib/lumivane/InstallerHelper)
 class PrivilegedRequest
@@ -48,7 +64,14 @@ public:
 private:
     static PrivilegedRequest refused(const QString& why);
     static PrivilegedRequest install(const QString& staging, const QString& prefix);
+    static PrivilegedRequest installHostItems(const QString& staging, const QString& prefix);
+    // mkdir and cp into each root of the staged tree, once every staged
+    // item below the roots is known to be listed (or a folder on the way,
+    // or with databases a file of a database already in place).
+    static PrivilegedRequest copyRoots(const QString& staging, const QStringList& roots, const QSet<QString>& listed,
+                                       bool databases);
     static PrivilegedRequest remove(const QStringList& paths, const QString& helperPrefix, uid_t owner);
+    static PrivilegedRequest removeHostItems(const QString& prefix, const QStringList& paths);
 
     QString refusal_;
     QList<Step> steps_;

@@ -57,7 +57,8 @@ void keepModificationTime(const QString& source, const QString& destination)
 } // namespace
 
 InstallFilesController::InstallFilesController(const QString& payload, const QString& prefix)
-    : payload_(QDir::cleanPath(payload)), prefix_(QDir::cleanPath(prefix)), root_(::geteuid() == 0)
+    : rightsHelper_(QDir::cleanPath(payload) + QStringLiteral("/lib/lumivane/InstallerHelper")),
+      payload_(QDir::cleanPath(payload)), prefix_(QDir::cleanPath(prefix)), root_(::geteuid() == 0)
 {
 }
 
@@ -129,6 +130,7 @@ InstallFilesController::Outcome InstallFilesController::install()
     outcome_ = Installed;
     failure_.clear();
     failedItems_.clear();
+    withRights_.clear();
     record_ = InstallRecord();
     if (root_)
         return fail(Refused, QStringLiteral("start"),
@@ -150,6 +152,8 @@ InstallFilesController::Outcome InstallFilesController::install()
     failure_.clear();
 
     if (!checkPayload())
+        return outcome_;
+    if (!installHostItemsWithRights())
         return outcome_;
     if (!copyPayload() || !writeIdentifier())
         return outcome_;
@@ -402,7 +406,7 @@ void InstallFilesController::copyHostFiles(const QString& hostName, const QStrin
     // files are what this run puts there.
     const QString folder = QFileInfo(target).isDir() ? QFileInfo(target).canonicalFilePath()
                                                      : QDir::cleanPath(QFileInfo(target).absoluteFilePath());
-    if (!QDir().mkpath(at(folder))) {
+    if (!makeHostFolder(folder)) {
         itemFailed(folder, QStringLiteral("cannot make the folder ") + folder);
         return;
     }
@@ -411,15 +415,17 @@ void InstallFilesController::copyHostFiles(const QString& hostName, const QStrin
         const QString destination = folder + item.mid(source.size());
         const QFileInfo info(item);
         if (info.isSymLink()) {
-            copied = itemFailed(destination, QStringLiteral("a link is no item for a host's folder")) && copied;
+            // Told once, by the user's own pass.
+            if (!rightsPass_)
+                copied = itemFailed(destination, QStringLiteral("a link is no item for a host's folder")) && copied;
         } else if (info.isDir()) {
-            if (!QFileInfo(at(destination)).isDir() && !QDir().mkdir(at(destination)))
+            if (!makeHostFolder(destination))
                 copied = itemFailed(destination, QStringLiteral("cannot make the folder ") + destination) && copied;
         } else {
             copied = copyFile(item, destination, InstallRecord::Kind::HostFile) && copied;
         }
     }
-    if (copied)
+    if (copied && !rightsPass_)
         report(QStringLiteral("%1: the installer's items were copied into %2").arg(hostName, folder));
 }
 
@@ -434,8 +440,9 @@ bool InstallFilesController::installPlugIns()
         if (host.folder.isEmpty() && host.appFolder.isEmpty() && host.lightRoomFolder.isEmpty())
             continue;
         if (!failedItems_.isEmpty()) {
-            report(QStringLiteral("%1: nothing was copied into its folders, as an item before could not be installed")
-                       .arg(host.hostName));
+            if (!rightsPass_)
+                report(QStringLiteral("%1: nothing was copied into its folders, as an item before could not be "
+                                      "installed").arg(host.hostName));
             continue;
         }
         if (!host.appFolder.isEmpty())
@@ -445,7 +452,8 @@ bool InstallFilesController::installPlugIns()
         if (host.folder.isEmpty() || !failedItems_.isEmpty())
             continue;
         if (modules.isEmpty()) {
-            report(QStringLiteral("%1: the filter plug-ins are not part of this installer's payload, nothing was "
+            if (!rightsPass_)
+                report(QStringLiteral("%1: the filter plug-ins are not part of this installer's payload, nothing was "
                                   "copied into %2").arg(host.hostName, host.folder));
             continue;
         }
@@ -453,7 +461,7 @@ bool InstallFilesController::installPlugIns()
         // host's (not listed), as the host's own folders are.
         const QString folder = QFileInfo(host.folder).isDir() ? QFileInfo(host.folder).canonicalFilePath()
                                                                : QDir::cleanPath(QFileInfo(host.folder).absoluteFilePath());
-        if (!QDir().mkpath(at(folder))) {
+        if (!makeHostFolder(folder)) {
             for (const QString& module : modules)
                 itemFailed(folder + QLatin1Char('/') + module, QStringLiteral("cannot make the folder ") + folder);
             continue;
@@ -464,7 +472,7 @@ bool InstallFilesController::installPlugIns()
             copied = copyFile(source + QLatin1Char('/') + module, folder + QLatin1Char('/') + module,
                               InstallRecord::Kind::HostFile)
                      && copied;
-        if (copied)
+        if (copied && !rightsPass_)
             report(QStringLiteral("%1: the filter plug-ins were copied into %2").arg(host.hostName, folder));
     }
     return true;
@@ -472,6 +480,14 @@ bool InstallFilesController::installPlugIns()
 
 bool InstallFilesController::copyFile(const QString& source, const QString& destination, InstallRecord::Kind kind)
 {
+    // The pass with rights takes the host items this user may not write,
+    // the user's own pass the rest.
+    if (kind == InstallRecord::Kind::HostFile && helper_.isEmpty()) {
+        if (rightsPass_ ? !needsRights(QFileInfo(destination).absolutePath()) : withRights_.contains(destination))
+            return true;
+        if (rightsPass_)
+            withRights_.insert(destination);
+    }
     if (replace_ == Replace::WhenNotNewer && !ReplaceRules::okToInstallByModificationTime(source, destination)) {
         report(QStringLiteral("kept %1: it is newer than the installer's copy").arg(destination));
         return true;
@@ -530,6 +546,94 @@ bool InstallFilesController::copyFile(const QString& source, const QString& dest
     record_.add(kind, destination, checksum);
     if (replacingRouter)
         removeFormerRouter();
+    return true;
+}
+
+bool InstallFilesController::needsRights(const QString& folder) const
+{
+    return helper_.isEmpty() && !mayWrite(folder);
+}
+
+bool InstallFilesController::makeHostFolder(const QString& folder)
+{
+    if (QFileInfo(at(folder)).isDir())
+        return true;
+    // One this user may not write came into being with the rights, if at
+    // all, and its items were told then; the pass with the rights stages
+    // only those, so that the helper's copy holds nothing else.
+    if (rightsPass_ != needsRights(folder))
+        return true;
+    return QDir().mkpath(at(folder));
+}
+
+bool InstallFilesController::installHostItemsWithRights()
+{
+    if (!helper_.isEmpty() || plugInFolders_.isEmpty())
+        return true;
+    // The host pass as it will run, into a temporary folder, for the items
+    // this user may not write alone.
+    QTemporaryDir dir;
+    const QString staging = dir.isValid() ? QFileInfo(dir.path()).canonicalFilePath() : QString();
+    if (staging.isEmpty()) {
+        fail(CopyFailed, QStringLiteral("staging"), QStringLiteral("cannot make a temporary folder to stage the items "
+                                                                   "that need administrator rights"));
+        return false;
+    }
+    const InstallRecord kept = record_;
+    record_.entries.clear();
+    staging_ = staging;
+    rightsPass_ = true;
+    installPlugIns();
+    rightsPass_ = false;
+    staging_.clear();
+    InstallRecord staged = record_;
+    record_ = kept;
+    if (staged.entries.isEmpty())
+        return true;
+    // The helper copies what this record lists, and nothing else.
+    staged.prefix = prefix_;
+    staged.systemWide = false;
+    const PlugInFilesModel files(prefix_);
+    QString error;
+    if (!QDir().mkpath(staging + files.companyAppSupportPath())
+        || !staged.write(staging + files.installerLogPath(), staging + files.checksumListPath(), &error)) {
+        fail(CopyFailed, QStringLiteral("staging"), error);
+        return false;
+    }
+    report(QStringLiteral("%1 of the items go into folders this user may not write: they are copied with "
+                          "administrator rights").arg(staged.entries.size()));
+    PrivilegedToolRun run(rightsHelper_);
+    PrivilegedToolRun::Error denied;
+    const QString output = run.stringByLaunching(QStringLiteral("install-host-items"), {staging, prefix_}, &denied, true);
+    QString why;
+    if (output.isNull()) {
+        // A refused or cancelled password ends the run before anything is
+        // installed.
+        if (denied.code == PrivilegedToolRun::kCancelled) {
+            fail(Cancelled, QStringLiteral("authorization"),
+                 QStringLiteral("the administrator's password was not given (%1): nothing was installed")
+                     .arg(denied.code));
+            return false;
+        }
+        if (PrivilegedToolRun::isFatal(denied.code)) {
+            fail(Refused, QStringLiteral("authorization"),
+                 QStringLiteral("administrator rights were refused (%1): nothing was installed").arg(denied.code));
+            return false;
+        }
+        why = QStringLiteral("administrator rights cannot be asked for (%1)").arg(denied.code);
+    } else if (run.exitStatus() != 0) {
+        why = QStringLiteral("the copy with administrator rights ended with status %1: %2")
+                  .arg(run.exitStatus())
+                  .arg(output.trimmed());
+    }
+    for (const InstallRecord::Entry& entry : staged.entries) {
+        if (fileChecksum(entry.path) == entry.checksum)
+            record_.add(entry.kind, entry.path, entry.checksum);
+        else
+            itemFailed(entry.path, why.isEmpty() ? QStringLiteral("it is not in place after the copy with "
+                                                                  "administrator rights")
+                                                 : why);
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "InstallRecord.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +11,8 @@
 #include <functional>
 #include <memory>
 
-// One per-user install run, as the user and without elevation: the payload
+// One per-user install run, as the user (host items in folders this user may
+// not write excepted, see setRightsHelper): the payload
 // (a staged install tree, "files/HD") is copied below the prefix, each file
 // through a temporary name and checked before it takes its name; then the
 // installation identifier, the main program's external-editor table, the
@@ -51,6 +53,17 @@ public:
     // for the whole copy; the record goes with it, owned by root. No user's
     // default applications or data are touched.
     void setSystemWide(const QString& helper) { helper_ = helper; }
+    // A per-user run puts the items whose folder this user may not write (a
+    // host's plug-in or application folder, a custom plug-ins folder) into
+    // place with administrator rights: they are staged first, then copied
+    // by one run of the privileged helper before anything else is
+    // installed, so that a refused or cancelled password leaves nothing
+    // installed. The payload's own helper unless told otherwise.
+    void setRightsHelper(const QString& helper) { rightsHelper_ = helper; }
+    // Whether this user may write into a folder (userMayWrite unless told
+    // otherwise, for the tests).
+    using WriteCheck = std::function<bool(const QString& folder)>;
+    void setWriteCheck(WriteCheck check) { writeCheck_ = std::move(check); }
     // Whether this user may make and write the prefix: the prefix, or the
     // nearest folder above it that exists, is writable.
     static bool userMayWrite(const QString& prefix);
@@ -133,6 +146,15 @@ private:
     QString at(const QString& path) const { return staging_.isEmpty() ? path : staging_ + path; }
     QString inPlace(const QString& staged) const { return staging_.isEmpty() ? staged : staged.mid(staging_.size()); }
     bool installPlugIns();
+    // The host items this user may not write, staged and copied into place
+    // with administrator rights; false when the run ends (the password was
+    // not given).
+    bool installHostItemsWithRights();
+    bool mayWrite(const QString& folder) const { return writeCheck_ ? writeCheck_(folder) : userMayWrite(folder); }
+    // A folder of a per-user run's host items that this user may not write.
+    bool needsRights(const QString& folder) const;
+    // A host's folder (or one below it), made as needed.
+    bool makeHostFolder(const QString& folder);
     // Every item below source into the host's folder target, in its place
     // there; the folders on the way are made as needed.
     void copyHostFiles(const QString& hostName, const QString& source, const QString& target);
@@ -158,6 +180,13 @@ private:
 
     QList<PlugInFolder> plugInFolders_;
     QString helper_;
+    QString rightsHelper_;
+    WriteCheck writeCheck_;
+    // While the host items that need rights are staged; the destinations
+    // that pass took (installed, or failed and told), which the user's own
+    // pass leaves alone.
+    bool rightsPass_ = false;
+    QSet<QString> withRights_;
     std::unique_ptr<QTemporaryDir> stagingDir_;
     QString staging_;
 

@@ -102,22 +102,37 @@ void EnlargementRun::readScriptParameters()
     }
 }
 
-void EnlargementRun::autoRotate()
+bool EnlargementRun::autoRotate()
 {
     if (!m_autoRotate)
-        return;
+        return false;
     const bool wide = m_height < m_width, high = m_width < m_height;
-    if ((wide && m_targetHeight > m_targetWidth) || (high && m_targetWidth > m_targetHeight))
-        std::swap(m_targetWidth, m_targetHeight);
+    if (!(wide && m_targetHeight > m_targetWidth) && !(high && m_targetWidth > m_targetHeight))
+        return false;
+    std::swap(m_targetWidth, m_targetHeight);
+    return true;
 }
 
-double EnlargementRun::ScriptingUnitsToPixels(double value, uint32_t unit, double resolution, int64_t original)
+int32_t EnlargementRun::ScriptingUnitsToPixels(double value, uint32_t unit, double resolution, int32_t reference)
 {
-    if (unit == code("#Rlt"))
-        value = value * resolution / 72.0;
-    else if (unit == code("#Prc"))
-        value = value / 100.0 * double(original);
-    return std::floor(value + 0.5);
+    if (unit == code("#Prc"))
+        value = double(reference) * value * 0.01;
+    else if (unit == code("#Rlt"))
+        value = std::floor(value * resolution / 72.0 + 0.5);
+    const double pixels = std::floor(value + 0.5);
+    // A length no int32 holds (or no number) has no pixels to give.
+    if (!(pixels >= double(INT32_MIN) && pixels <= double(INT32_MAX)))
+        return 0;
+    return int32_t(pixels);
+}
+
+int64_t EnlargementRun::documentPixels(uint32_t key) const
+{
+    uint32_t unit = 0;
+    const double length = m_actions.documentLength(key, unit);
+    // A length no document has (no number, or none an int32 holds) gives 0,
+    // which every size check refuses.
+    return ScriptingUnitsToPixels(length, unit, m_resolution, 0);
 }
 
 void EnlargementRun::flattenForDialog() const
@@ -416,12 +431,19 @@ void EnlargementRun::readCropBox(const LvDescriptor* result)
 
 EnlargementRun::Box EnlargementRun::referenceBox() const
 {
+    const Box whole{0, 0, m_width, m_height};
     if (!croppingFit())
-        return Box{0, 0, m_width, m_height};
+        return whole;
     auto at = [](double fraction, int64_t length) {
         return std::clamp<int64_t>(int64_t(std::floor(fraction * double(length) + 0.5)), 0, length);
     };
-    return Box{at(m_cropLeft, m_width), at(m_cropTop, m_height), at(m_cropRight, m_width), at(m_cropBottom, m_height)};
+    const Box box{at(m_cropLeft, m_width), at(m_cropTop, m_height), at(m_cropRight, m_width), at(m_cropBottom, m_height)};
+    // No box (a run without the dialog, before any render reported one):
+    // the application then sizes the whole picture, and so do the text and
+    // shape layers.
+    if (box.right <= box.left || box.bottom <= box.top)
+        return whole;
+    return box;
 }
 
 void EnlargementRun::scaleTargetLayer(const Box& box) const
@@ -774,7 +796,7 @@ int32_t EnlargementRun::execute()
         auto side = [&](uint32_t key, const char* name) {
             try
             {
-                return m_actions.documentPixels(key, m_resolution);
+                return documentPixels(key);
             }
             catch (const ActionFailure& failure)
             {
@@ -873,8 +895,7 @@ int32_t EnlargementRun::execute()
                 resizeCanvas(wide, high);
             }
         }
-        if (m_actions.documentPixels(code("Wdth"), m_resolution) != wide ||
-            m_actions.documentPixels(code("Hght"), m_resolution) != high)
+        if (documentPixels(code("Wdth")) != wide || documentPixels(code("Hght")) != high)
         {
             alert(LocalizedStrings::text(LocalizedStrings::CanvasNotEnlarged));
             return int32_t(code("!IMP"));

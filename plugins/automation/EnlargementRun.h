@@ -30,9 +30,9 @@ public:
     // not grow as asked).
     int32_t execute();
 
-    // A recorded length in pixels: pixels as they are, points ('#Rlt') at
-    // the resolution, percent ('#Prc') of the original length; rounded.
-    static double ScriptingUnitsToPixels(double value, uint32_t unit, double resolution, int64_t original);
+    // A recorded length in whole pixels: pixels as they are, points ('#Rlt')
+    // at the resolution, percent ('#Prc') of the reference length; rounded.
+    static int32_t ScriptingUnitsToPixels(double value, uint32_t unit, double resolution, int32_t reference);
 
     // Whether a missing side is completed from the picture's proportions
     // (always, unless cleared). Cleared, a size of other proportions fitted
@@ -41,11 +41,14 @@ public:
     void setKeepProportions(bool keep) { m_keepProportions = keep; }
 
 private:
+    // A length of the document in whole pixels at its resolution.
+    int64_t documentPixels(uint32_t key) const;
     // The action's values over the document's own size and resolution; a
     // side the action leaves open follows the picture's proportions.
     void readScriptParameters();
     // Turns the target to the document's orientation when asked to.
-    void autoRotate();
+    // true when the sides were swapped.
+    bool autoRotate();
     void dialogPass();
     // Every value the dialog returns; one it lacks ends the run.
     void readDialogResult(const LvDescriptor* chosen);
@@ -119,7 +122,7 @@ private:
     void renderLayer(int32_t index, bool background, const Share& share);
     // The part of the original picture that becomes the new size, in
     // pixels: the dialog's crop box when the source is fitted by cropping
-    // ('SSrm'), else the whole picture.
+    // ('SSrm') and the box holds pixels, else the whole picture.
     struct Box
     {
         int64_t left, top, right, bottom;
@@ -187,8 +190,10 @@ private:
     // The action gave at least one of its keys ('SSpv' in the dialog pass).
     bool m_fromScript = false;
     // The crop box of the filter's dialog, fractions of the picture; every
-    // render is told it and whether to crop to it (never in this run).
-    double m_cropLeft = 0, m_cropTop = 0, m_cropRight = 1.0, m_cropBottom = 1.0;
+    // render is told it and whether to crop to it (never in this run). A
+    // run without the dialog has none (all edges 0): the application then
+    // centres its own box, and the layer pass takes the whole picture.
+    double m_cropLeft = 0, m_cropTop = 0, m_cropRight = 0, m_cropBottom = 0;
     bool m_cropToRetarget = false;
     // The document's composite channel, once its mode is known.
     uint32_t m_composite = 0;

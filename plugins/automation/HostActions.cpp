@@ -1,5 +1,6 @@
 #include "HostActions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -133,11 +134,15 @@ bool HostActions::readString(const LvDescriptor* d, uint32_t key, std::string& v
 {
     if (!m_procs.getString || !has(d, key))
         return false;
+    if (size == 0)
+        return false;
     std::string buffer(size, '\0');
     uint32_t length = 0;
-    if (m_procs.getString(m_message.host, d, key, buffer.data(), size, &length) != 0 || length >= size)
+    if (m_procs.getString(m_message.host, d, key, buffer.data(), size, &length) != 0)
         return false;
-    buffer.resize(length);
+    // The host wrote at most size - 1 bytes and a zero: a longer text is
+    // kept as far as it fits.
+    buffer.resize(std::min(length, size - 1));
     value = buffer;
     return true;
 }
@@ -156,17 +161,12 @@ double HostActions::documentFloat(uint32_t key) const
     return getFloat(property(code("Dcmn"), 0, key).get(), key);
 }
 
-int64_t HostActions::documentPixels(uint32_t key, double resolution) const
+double HostActions::documentLength(uint32_t key, uint32_t& unit) const
 {
     const Descriptor d = property(code("Dcmn"), 0, key);
-    uint32_t unit = 0;
     double value = 0;
     check(m_procs.getUnitFloat(m_message.host, d.get(), key, &unit, &value));
-    const double pixels = unit == code("#Rlt") ? value * resolution / 72.0 : value;
-    // A length no document has answers -1, before any conversion to an integer.
-    if (!std::isfinite(pixels) || std::fabs(pixels) > 1e9)
-        return -1;
-    return int64_t(std::floor(pixels + 0.5));
+    return value;
 }
 
 int32_t HostActions::documentInteger(uint32_t key) const

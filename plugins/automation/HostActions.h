@@ -62,15 +62,15 @@ public:
     // The number of a unit float, its unit set aside.
     bool readUnitFloat(const LvDescriptor* d, uint32_t key, double& value) const;
     bool readBoolean(const LvDescriptor* d, uint32_t key, bool& value) const;
-    // A text of fewer than size bytes; a longer one is not taken.
+    // A text of fewer than size bytes; a longer one is cut to its first
+    // size - 1 bytes.
     bool readString(const LvDescriptor* d, uint32_t key, std::string& value, uint32_t size) const;
 
     // Properties of the document, a layer or an extra channel.
     Descriptor property(uint32_t targetClass, int32_t index, uint32_t key) const;
     double documentFloat(uint32_t key) const;
-    // A length of the document in pixels at the resolution (points are
-    // 1/72 inch).
-    int64_t documentPixels(uint32_t key, double resolution) const;
+    // A length of the document as the host gives it, with its unit.
+    double documentLength(uint32_t key, uint32_t& unit) const;
     int32_t documentInteger(uint32_t key) const;
     bool documentBoolean(uint32_t key) const;
     uint32_t documentEnumerated(uint32_t key) const;

@@ -1,6 +1,6 @@
 // The per-user install record, which lies where its user may write: the
 // bytes up to the first NUL are the installer log, the rest its checksum
-// list. Every entry read (host plug-in copies too) is then judged for
+// list. Every entry read (host items too) is then judged for
 // removal below a prefix that does not exist, so nothing on disk is touched.
 #include "FuzzSupport.h"
 #include "InstallRecord.h"
@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray checksums = split < 0 ? QByteArray() : bytes.mid(split + 1);
     QStringList skipped;
     const InstallRecord record = InstallRecord::parse(log, checksums, &skipped);
-    RemovalGuard guard(QStringLiteral("/nonexistent-fuzz-prefix"));
-    guard.setInstalledPlugIns(record);
+    const RemovalGuard guard(QStringLiteral("/nonexistent-fuzz-prefix"));
     for (const InstallRecord::Entry& entry : record.entries) {
         // Only whole paths from "/" come out of a record.
         if (!entry.path.startsWith(QLatin1Char('/')) || entry.path.startsWith(QStringLiteral("//")))

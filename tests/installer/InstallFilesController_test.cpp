@@ -5,6 +5,7 @@
 #include "InstallRecord.h"
 #include "PlugInFilesModel.h"
 #include "RunningPrograms.h"
+#include "StandInPkexec.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,98 @@ TEST_F(InstallFilesControllerTest, AHostsApplicationFolderTakesThePayloadsItemsF
     // the plug-in is the one below the prefix).
     EXPECT_LT(controller.messages().indexOf("Installing Amplon 3.jsx"),
               controller.messages().lastIndexOf("Installing amplon.so"));
+}
+
+// A per-user run whose host folders this user may not write (a host's
+// application and plug-in folders, a custom plug-ins folder) puts their items
+// in place with administrator rights: staged, then copied by one run of the
+// privileged helper through pkexec (a stand-in here, running the built
+// helper as the test's user) before anything else is installed; a folder of
+// the user's own (here inside one of the system's) is written as the user,
+// and the helper's copy holds nothing of it. A dismissed or refused password
+// leaves nothing installed anywhere.
+TEST_F(InstallFilesControllerTest, FoldersThisUserMayNotWriteTakeTheirItemsWithOnePasswordOrNothingIsInstalled)
+{
+    const StandInPkexec pkexec(root + "/stand-ins");
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(pkexec.folder()) + ":" + savedPath);
+    writeFile(payload + "/lib/lumivane/plugins/amplon.so", "module");
+    writeFile(root + "/files/VUDIVODER/Presets/Scripts/Amplon 3.jsx", "script");
+    const QString system = root + "/system";
+    const QString app = system + "/Vudivoder 2024";
+    const QString custom = system + "/Custom Plug-ins";
+    // The user's own, inside one of the system's.
+    const QString own = custom + "/Own Plug-ins";
+    QDir().mkpath(app);
+    const QStringList withRights{app + "/Presets/Scripts/Amplon 3.jsx", app + "/Plug-ins/amplon.so",
+                                 custom + "/amplon.so"};
+    struct Run {
+        InstallFilesController::Outcome outcome;
+        QString failure;
+        QStringList messages;
+        QStringList alerted;
+    };
+    const auto run = [&](const QByteArray& mode) {
+        pkexec.setMode(mode);
+        InstallFilesController controller(payload, prefix);
+        controller.setRunningAsRoot(false);
+        controller.setRightsHelper(QStringLiteral(LV_INSTALLER_HELPER));
+        controller.setWriteCheck(
+            [&](const QString& folder) { return !folder.startsWith(system) || folder.startsWith(own); });
+        controller.setPlugInFolders({{QStringLiteral("Vudivoder 2024"), app + "/Plug-ins", app},
+                                     {QStringLiteral("Custom"), custom},
+                                     {QStringLiteral("Own host"), own}});
+        Run result;
+        controller.setItemAlert([&](const QString& destination, const QString&) { result.alerted << destination; });
+        result.outcome = controller.install();
+        result.failure = controller.failure();
+        result.messages = controller.messages();
+        return result;
+    };
+    const struct {
+        const char* mode;
+        InstallFilesController::Outcome outcome;
+        const char* says;
+    } refusals[] = {
+        {"cancel", InstallFilesController::Cancelled, "the administrator's password was not given (5530): nothing was installed"},
+        {"refuse", InstallFilesController::Refused, "administrator rights were refused (5531): nothing was installed"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.mode);
+        const Run refused = run(refusal.mode);
+        EXPECT_EQ(refused.outcome, refusal.outcome);
+        EXPECT_TRUE(refused.failure.contains(refusal.says)) << refused.failure.toStdString();
+        EXPECT_TRUE(refused.alerted.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(prefix));
+        EXPECT_TRUE(QDir(app).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(custom));
+        EXPECT_FALSE(QFileInfo::exists(own));
+    }
+    QFile::remove(pkexec.folder() + "/calls");
+
+    const Run installed = run("run");
+    qputenv("PATH", savedPath);
+    ASSERT_EQ(installed.outcome, InstallFilesController::Installed) << installed.failure.toStdString();
+    EXPECT_TRUE(installed.alerted.isEmpty()) << installed.alerted.join(", ").toStdString();
+    EXPECT_EQ(readFile(app + "/Presets/Scripts/Amplon 3.jsx"), "script");
+    EXPECT_EQ(readFile(app + "/Plug-ins/amplon.so"), "module");
+    EXPECT_EQ(readFile(custom + "/amplon.so"), "module");
+    EXPECT_EQ(readFile(own + "/amplon.so"), "module");
+    EXPECT_TRUE(installed.messages.contains(
+        "3 of the items go into folders this user may not write: they are copied with administrator rights"));
+    // One password for all of them, asked before the prefix was written.
+    const QList<QByteArray> calls = pkexec.calls().split('\n');
+    ASSERT_EQ(calls.size(), 2) << pkexec.calls().toStdString();
+    EXPECT_TRUE(calls.first().startsWith(LV_INSTALLER_HELPER " install-host-items /")) << calls.first().toStdString();
+    EXPECT_TRUE(calls.first().endsWith(" " + prefix.toUtf8())) << calls.first().toStdString();
+    EXPECT_LT(installed.messages.indexOf("Installing Amplon 3.jsx"), installed.messages.indexOf("Installing lumivane"));
+    // Each item once, listed as the host's, for the uninstaller.
+    const QByteArray checksums = readFile(PlugInFilesModel(prefix).checksumListPath());
+    for (const QString& path : withRights + QStringList{own + "/amplon.so"}) {
+        EXPECT_EQ(installed.messages.count("Installing " + QFileInfo(path).fileName()),
+                  path.endsWith(".so") ? 4 : 1) << path.toStdString();
+        EXPECT_TRUE(checksums.contains("host-" + fileChecksum(path) + " " + path.toUtf8() + "\n")) << path.toStdString();
+    }
 }
 
 // The photo-library host: its items (files/LIGHTROOM) go into its folder, and

@@ -1,3 +1,6 @@
+#include "FileChecksum.h"
+#include "InstallRecord.h"
+#include "PlugInFilesModel.h"
 #include "PrivilegedToolRun.h"
 #include "StandInPkexec.h"
 
@@ -76,6 +79,9 @@ TEST_F(PrivilegedToolRunTest, TheHelperRunsOnlyTheRunsOwnStepsAndSaysWhyItRefuse
         {{"remove-package"}, "only the package's own helper removes the package"},
         {{"install", folder.path() + "/staging", folder.path() + "/opt"}, "the staged install record cannot be read"},
         {{"install", "relative", "/"}, "must be whole, plain paths"},
+        {{"install-host-items", folder.path() + "/staging", folder.path() + "/opt"},
+         "the staged record of host items cannot be read"},
+        {{"remove-host-items", folder.path() + "/opt", kept}, "the install record cannot be read"},
     };
     for (const auto& c : cases) {
         PrivilegedToolRun::Error error;
@@ -94,6 +100,75 @@ TEST_F(PrivilegedToolRunTest, TheHelperRunsOnlyTheRunsOwnStepsAndSaysWhyItRefuse
     EXPECT_EQ(file.readAll(), "the user's own");
     EXPECT_TRUE(pkexec.calls().startsWith((QStringLiteral(LV_INSTALLER_HELPER) + " /usr/bin/mkdir -p " + made + "\n").toUtf8()))
         << pkexec.calls().toStdString();
+}
+
+// The host items of a per-user install: the helper copies what the staged
+// record lists as host files outside the prefix, into their folders only,
+// and refuses a record of anything else or a staged file it does not list.
+TEST_F(PrivilegedToolRunTest, TheHelperCopiesAPerUserInstallsHostItemsOnlyAsItsRecordListsThem)
+{
+    const QString staging = folder.path() + "/staging";
+    const QString prefix = folder.path() + "/home/.local";
+    const QString host = folder.path() + "/system/Plug-ins";
+    const PlugInFilesModel files(prefix);
+    const auto stage = [&](const InstallRecord& record, const QStringList& extra) {
+        QDir(staging).removeRecursively();
+        QDir().mkpath(staging + files.companyAppSupportPath());
+        QString error;
+        ASSERT_TRUE(record.write(staging + files.installerLogPath(), staging + files.checksumListPath(), &error));
+        for (const QString& path : extra) {
+            QDir().mkpath(QFileInfo(staging + path).path());
+            QFile file(staging + path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("module");
+        }
+    };
+    InstallRecord record;
+    record.prefix = prefix;
+    QFile module(folder.path() + "/module");
+    ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+    module.write("module");
+    module.close();
+    record.add(InstallRecord::Kind::HostFile, host + "/amplon.so", fileChecksum(module.fileName()));
+    const QStringList request{staging, prefix};
+
+    const struct {
+        const char* what;
+        InstallRecord::Kind kind;
+        QString path;
+        bool systemWide;
+        QStringList extra;
+        const char* says;
+    } refusals[] = {
+        {"planted", InstallRecord::Kind::HostFile, host + "/amplon.so", false, {host + "/amplon.so", host + "/planted.so"},
+         "/planted.so is staged but not in the install record"},
+        {"not a host file", InstallRecord::Kind::File, host + "/amplon.so", false, {host + "/amplon.so"},
+         "is no host item outside the prefix"},
+        {"inside the prefix", InstallRecord::Kind::HostFile, prefix + "/bin/amplon.so", false, {prefix + "/bin/amplon.so"},
+         "is no host item outside the prefix"},
+        {"for all users", InstallRecord::Kind::HostFile, host + "/amplon.so", true, {host + "/amplon.so"},
+         "is not one of host items of a per-user install"},
+    };
+    for (const auto& c : refusals) {
+        InstallRecord r;
+        r.prefix = prefix;
+        r.systemWide = c.systemWide;
+        r.add(c.kind, c.path, fileChecksum(module.fileName()));
+        stage(r, c.extra);
+        const QString out = run.stringByLaunching("install-host-items", request, nullptr, true);
+        EXPECT_EQ(run.exitStatus(), 64) << c.what;
+        EXPECT_TRUE(out.contains(c.says)) << c.what << ": " << out.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder.path() + "/system")) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(prefix)) << c.what;
+    }
+
+    stage(record, {host + "/amplon.so"});
+    run.stringByLaunching("install-host-items", request, nullptr, true);
+    EXPECT_EQ(run.exitStatus(), 0);
+    EXPECT_EQ(fileChecksum(host + "/amplon.so"), fileChecksum(module.fileName()));
+    // Nothing but the host's item: not the staged record, nothing in the prefix.
+    EXPECT_EQ(QDir(host).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"amplon.so"});
+    EXPECT_FALSE(QFileInfo::exists(prefix));
 }
 
 TEST_F(PrivilegedToolRunTest, WithoutPkexecTheRunIsAnErrorValue)

@@ -242,8 +242,12 @@ TEST_F(QuietInstallTest, AHostEditorFoundInTheHomeHeadsTheEditorTable)
     QDir().mkpath(app + "/Adobe Vudivoder CC 2018.app");
     writeFile(user.home() + "/Library/Preferences/Adobe Vudivoder CC 2018 Paths",
               app.toUtf8() + '\0' + user.root().toUtf8() + "/Plug-ins" + '\0');
+    // The rights are asked for; the stand-in pkexec runs the helper as the
+    // user, who may not make the folder even so.
+    const QString standIns = user.root() + "/stand-ins";
+    const StandInPkexec pkexec(standIns);
     user.giveToUser();
-    const UserInstall::Run installed = install();
+    const UserInstall::Run installed = install(standIns);
     // From 2015.5 on, the shared plug-in folder, whatever the file names.
     // That folder is not on this computer and this user may not make it:
     // each plug-in is said not installed, and the run ends as failed.
@@ -287,6 +291,61 @@ TEST_F(QuietInstallTest, AHostsPlugInFolderReceivesTheFilterPlugInsNamingTheInst
     // They are listed, so the uninstaller takes them out again.
     const QByteArray log = readFile(user.prefix() + "/share/Lumivane Software/Lumivane X7 Installer.log");
     EXPECT_TRUE(log.contains((plugIns + "/LumivaneX7Plugin.so\n").toUtf8())) << log.toStdString();
+}
+
+// A host's plug-in folder this user may not write (the system's) asks for
+// the administrator's password once, before anything is installed: without
+// it nothing is, anywhere; with it the helper copies the plug-ins in (here
+// the stand-in pkexec runs it as the user, so the folder still refuses, and
+// each plug-in is said not installed).
+TEST_F(QuietInstallTest, AHostFolderTheUserMayNotWriteAsksForThePasswordOnceAndWithoutItNothingIsInstalled)
+{
+    if (!user.asRoot())
+        GTEST_SKIP() << "needs a folder the user may not write: run as root";
+    if (!QFileInfo::exists(kPayload + "/lib/lumivane/plugins/LumivaneX7Plugin.so"))
+        GTEST_SKIP() << "the payload carries no filter plug-ins";
+    const QString app = user.root() + "/Apps/Adobe Vudivoder CS6";
+    const QString plugIns = user.root() + "/System Plug-ins";
+    QDir().mkpath(app + "/Adobe Vudivoder CS6.app");
+    QDir().mkpath(plugIns);
+    writeFile(user.home() + "/Library/Preferences/Adobe Vudivoder CS6 Paths",
+              app.toUtf8() + '\0' + plugIns.toUtf8() + '\0');
+    const QString standIns = user.root() + "/stand-ins";
+    const StandInPkexec pkexec(standIns);
+    const auto setMode = [&](const QByteArray& mode) {
+        pkexec.setMode(mode);
+        user.giveToUser();
+        ASSERT_EQ(::chown(QFile::encodeName(plugIns).constData(), 0, 0), 0);
+        ::chmod(QFile::encodeName(plugIns).constData(), 0755);
+    };
+    const auto outsideStandIns = [&] {
+        QStringList tree = user.tree();
+        tree.erase(std::remove_if(tree.begin(), tree.end(), [](const QString& p) { return p.startsWith("/stand-ins"); }),
+                   tree.end());
+        return tree;
+    };
+    setMode("cancel");
+    const QStringList before = outsideStandIns();
+    const UserInstall::Run cancelled = install(standIns);
+    EXPECT_EQ(cancelled.code, 8) << cancelled.out.toStdString() << cancelled.err.toStdString();
+    EXPECT_TRUE(cancelled.err.contains("the administrator's password was not given (5530): nothing was installed"))
+        << cancelled.err.toStdString();
+    EXPECT_EQ(outsideStandIns().join('\n').toStdString(), before.join('\n').toStdString());
+    const QList<QByteArray> calls = pkexec.calls().split('\n');
+    ASSERT_EQ(calls.size(), 2) << pkexec.calls().toStdString();
+    EXPECT_TRUE(calls.first().startsWith((kPayload + "/lib/lumivane/InstallerHelper install-host-items /").toUtf8()))
+        << calls.first().toStdString();
+
+    setMode("run");
+    const UserInstall::Run ran = install(standIns);
+    EXPECT_EQ(ran.code, 5) << ran.out.toStdString() << ran.err.toStdString();
+    EXPECT_TRUE(ran.out.contains(("Could not install file: " + plugIns +
+                                  "/LumivaneX7Plugin.so (the copy with administrator rights ended with status")
+                                     .toUtf8()))
+        << ran.out.toStdString();
+    // The rest went in as the user.
+    EXPECT_TRUE(QFileInfo(user.prefix() + "/bin/lumivane").isExecutable());
+    EXPECT_EQ(pkexec.calls().count('\n'), 2) << pkexec.calls().toStdString();
 }
 
 // A home as the install found it (a new account's, without ~/.local, and

@@ -4,6 +4,7 @@
 #include "RunningProgramsPage.h"
 #include "PlugInFolderFilter.h"
 #include "SetupWizard.h"
+#include "StandInPkexec.h"
 #include "StepIndicator.h"
 #include "TargetPage.h"
 #include "UiGrab.h"
@@ -214,6 +215,38 @@ TEST_F(SetupWizardTest, AFileThatCannotBeInstalledIsToldAndTheCopyGoesOn)
     EXPECT_TRUE(QFileInfo::exists(target.path() + "/local/lib/lumivane/modules/lumivane-program.so"))
         << "the files after it are installed";
     EXPECT_TRUE(static_cast<RegisterPage*>(wizard->stepPage(4))->indicatesFailure());
+}
+
+// A custom plug-ins folder this user may not write: the copy asks for the
+// administrator's password (the stand-in pkexec dismisses it) before
+// anything is installed, installs nothing, and the final page says the
+// installation failed.
+TEST_F(SetupWizardTest, ACustomFolderTheUserMayNotWriteAsksForThePasswordAndWithoutItNothingIsInstalled)
+{
+    const StandInPkexec pkexec(target.path() + "/stand-ins");
+    pkexec.setMode("cancel");
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(pkexec.folder()) + ":" + savedPath);
+    const QString system = target.path() + "/system";
+    auto wizard = makeWizard(kPayload);
+    wizard->setControllerPreparation([&](InstallFilesController& c) {
+        c.setRunningAsRoot(false);
+        c.setWriteCheck([&](const QString& folder) { return !folder.startsWith(system); });
+    });
+    answers = {true};
+    click(wizard->forwardButton());
+    TargetPage* page = wizard->targetPage();
+    click(page->findChild<QPushButton*>("customInstall"));
+    page->setCustomFolder(system + "/plugins");
+    click(wizard->forwardButton());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 4; }, 60000));
+    qputenv("PATH", savedPath);
+    EXPECT_TRUE(static_cast<RegisterPage*>(wizard->stepPage(4))->indicatesFailure());
+    EXPECT_FALSE(QFileInfo::exists(target.path() + "/local"));
+    EXPECT_FALSE(QFileInfo::exists(system + "/plugins"));
+    EXPECT_TRUE(pkexec.calls().startsWith((kPayload + "/lib/lumivane/InstallerHelper install-host-items /").toUtf8()))
+        << pkexec.calls().toStdString();
+    EXPECT_EQ(pkexec.calls().count('\n'), 1);
 }
 
 TEST_F(SetupWizardTest, TheCustomScreenNeedsAFolderOrScriptsAndBackReturnsToTheList)

@@ -353,8 +353,9 @@ TEST(AutomationRun, TextFollowsTheCropBoxOfACroppingFit)
          {"slct Lyr  1", "move Lyr  1 -100x-160", "Trnf Lyr  1 225%x300%"}},
         // Fitting the whole picture: no move, 180 % x 180 %.
         {"whole", 0.9, int32_t(fcc("SSrt")), 0, {"slct Lyr  1", "Trnf Lyr  1 180%x180%"}},
-        // An empty box would scale by a division by zero: the text keeps its size.
-        {"empty box", 0.1, int32_t(fcc("SSrm")), 0, {"slct Lyr  1", "slct Lyr  1"}},
+        // An empty box is no box: the text is scaled with the whole picture,
+        // as the application sizes it, not by a division by zero.
+        {"empty box", 0.1, int32_t(fcc("SSrm")), 0, {"slct Lyr  1", "Trnf Lyr  1 180%x180%"}},
     };
     for (const Case& c : cases)
     {
@@ -373,6 +374,28 @@ TEST(AutomationRun, TextFollowsTheCropBoxOfACroppingFit)
         const Lines steps(first, std::min(host.log.end(), first + long(c.textSteps.size())));
         EXPECT_EQ(steps, c.textSteps);
     }
+}
+
+// Without the dialog there is no crop box: every render is told the edges
+// 0, 0, 0, 0 (the application then centres its own box), and text is scaled
+// with the whole picture.
+TEST(AutomationRun, AScriptedRunSendsNoCropBoxAndScalesTextWithTheWholePicture)
+{
+    FakeActionHost host;
+    host.hasBackground = false;
+    host.layers = {FakeLayer{}, FakeLayer{}, FakeLayer{fcc("Txt ")}};
+    recordSize(host, 2000, 1600);
+    std::vector<LvDescriptor> renders;
+    host.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
+        renders.push_back(*d);
+        return 0;
+    };
+    EXPECT_EQ(doIt(host), 0);
+    ASSERT_EQ(renders.size(), 1u);
+    for (const uint32_t edge : {fcc("Sscl"), fcc("Ssct"), fcc("Sscr"), fcc("Sscb")})
+        EXPECT_EQ(std::get<double>(renders.front().values.at(edge)), 0.0) << fccText(edge);
+    EXPECT_TRUE(std::get<bool>(renders.front().values.at(fcc("SScp"))));
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(), "Trnf Lyr  2 200%x200%"), host.log.end());
 }
 
 TEST(AutomationRun, MasksAndExtraChannelsAreEnlargedWithoutGrainOrJpegRepair)
@@ -1000,6 +1023,30 @@ TEST(AutomationRun, TheRecordedActionIsANewDescriptorOfWhatTheRunUsed)
     EXPECT_EQ(recordedSide(percent, fcc("SSrh")).unit, 1u);
     EXPECT_EQ(std::get<int32_t>(percent.recorded.values.at(fcc("SSru"))), 1);
     EXPECT_EQ(std::get<double>(percent.recorded.values.at(fcc("SSrr"))), 240.0);
+}
+
+// A kept text is read into 1024 bytes with its terminator: a longer one
+// keeps its first 1023 bytes, in the action it is recorded back into too.
+TEST(AutomationRun, AKeptTextTooLongForItsFieldIsRecordedBackCutNotLost)
+{
+    const struct
+    {
+        std::size_t length, kept;
+    } cases[] = {{1023, 1023}, {1024, 1023}, {1500, 1023}, {0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.length);
+        std::string text;
+        for (std::size_t i = 0; i < c.length; ++i)
+            text.push_back(char('a' + i % 26));
+        FakeActionHost host;
+        recordSize(host, 2000, 1600);
+        host.recorded.values[fcc("Ssln")] = text;
+        host.recorded.values[fcc("Sslc")] = text;
+        EXPECT_EQ(doIt(host), 0);
+        for (const uint32_t key : {fcc("Ssln"), fcc("Sslc")})
+            EXPECT_EQ(std::get<std::string>(host.recorded.values.at(key)), text.substr(0, c.kept)) << fccText(key);
+    }
 }
 
 // What the filter is told: the dialog pass and every render carry the keys

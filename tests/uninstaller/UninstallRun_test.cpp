@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <unistd.h>
 #include <utility>
 
@@ -191,40 +192,110 @@ TEST_F(UninstallRunTest, ResourceNamesAndRelativeLinesRemoveNothingInTheWorkingF
     EXPECT_EQ(tree(work), workBefore);
 }
 
-// A host editor's plug-in folder lies outside the prefix: a plug-in copied
-// there goes with the uninstall, while a line that names any other file
-// there, or a copy that no longer matches, leaves it.
-TEST_F(UninstallRunTest, AHostsPlugInCopiesGoButNothingElseOfTheHostsFolder)
+// A host's folders lie outside the prefix: what the install put there (the
+// filter plug-ins, the items for a host's application folder, the
+// photo-library host's) goes with the uninstall as the record lists it; a
+// copy the user changed, one that is no longer a plain file, one whose
+// folder passes through a link and whatever the record does not list stay.
+TEST_F(UninstallRunTest, WhatTheRecordListsInAHostsFoldersGoesUnlessItChanged)
 {
     const QString host = base + "/Host Plug-ins";
+    const QString app = base + "/Vudivoder 2024";
     folder(prefix + "/lib/lumivane/plugins");
     file(prefix + "/lib/lumivane/plugins/LumivaneX7Plugin.so", "plug-in");
-    file(prefix + "/lib/lumivane/plugins/Amplon3Plugin.so", "sister plug-in");
-    writeFile(host + "/LumivaneX7Plugin.so", "plug-in");
-    writeFile(host + "/Amplon3Plugin.so", "sister plug-in, patched by the user");
-    writeFile(host + "/OtherVendor.so", "plug-in");
-    record.add(Kind::HostFile, host + "/LumivaneX7Plugin.so", fileChecksum(host + "/LumivaneX7Plugin.so"));
-    record.add(Kind::HostFile, host + "/Amplon3Plugin.so", fileChecksum(prefix + "/lib/lumivane/plugins/Amplon3Plugin.so"));
-    record.add(Kind::HostFile, host + "/OtherVendor.so", fileChecksum(host + "/OtherVendor.so"));
-    record.add(Kind::HostFile, base + "/outside/secret", fileChecksum(base + "/outside/secret"));
+    writeFile(base + "/elsewhere/Amplon 3.jsx", "script");
+    QDir().mkpath(app);
+    ASSERT_TRUE(QFile::link(base + "/elsewhere", app + "/Linked"));
+    const struct {
+        const char* what;
+        QString path;
+        QByteArray installed;
+        QByteArray now; // empty: a folder in its place
+        bool gone;
+    } cases[] = {
+        {"plug-in", host + "/LumivaneX7Plugin.so", "plug-in", "plug-in", true},
+        {"application item", app + "/Presets/Scripts/Amplon 3.jsx", "script", "script", true},
+        {"photo-library item", base + "/Lightroom/External Editor Presets/Lumivane X7.lrtemplate", "preset", "preset",
+         true},
+        {"changed", host + "/Amplon3Plugin.so", "sister plug-in", "sister plug-in, patched by the user", false},
+        {"no longer a file", host + "/Replaced.so", "module", QByteArray(), false},
+        {"through a link", app + "/Linked/Amplon 3.jsx", "script", "script", false},
+    };
+    for (const auto& c : cases) {
+        if (c.now.isEmpty())
+            QDir().mkpath(c.path);
+        else if (!c.path.contains("/Linked/"))
+            writeFile(c.path, c.now);
+        writeFile(base + "/checksum", c.installed);
+        record.add(Kind::HostFile, c.path, fileChecksum(base + "/checksum"));
+    }
+    QFile::remove(base + "/checksum");
+    writeFile(host + "/OtherVendor.so", "another vendor's");
     writeRecord();
-    // The kind survives the record's text.
-    InstallRecord read;
-    QString error;
-    ASSERT_TRUE(InstallRecord::read(logPath(), PlugInFilesModel(prefix).checksumListPath(), &read, nullptr, &error));
-    EXPECT_EQ(read.entries.last().kind, Kind::HostFile);
 
     UninstallRun run(logPath());
     run.setRunningAsRoot(false);
     ASSERT_TRUE(run.run()) << run.failureText().toStdString();
-    EXPECT_FALSE(QFile::exists(host + "/LumivaneX7Plugin.so"));
-    EXPECT_EQ(readFile(host + "/Amplon3Plugin.so"), "sister plug-in, patched by the user");
-    EXPECT_EQ(readFile(host + "/OtherVendor.so"), "plug-in");
-    EXPECT_EQ(readFile(base + "/outside/secret"), "keep me");
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(c.path), !c.gone) << c.what;
     EXPECT_TRUE(run.kept().contains(host + "/Amplon3Plugin.so: changed since it was installed"))
         << run.kept().join('\n').toStdString();
-    EXPECT_EQ(run.refused().size(), 2) << run.refused().join('\n').toStdString();
+    EXPECT_TRUE(run.kept().contains(host + "/Replaced.so: no longer the file that was installed"))
+        << run.kept().join('\n').toStdString();
+    EXPECT_TRUE(run.refused().contains(app + "/Linked/Amplon 3.jsx: its folder passes through a link"))
+        << run.refused().join('\n').toStdString();
+    EXPECT_EQ(readFile(base + "/elsewhere/Amplon 3.jsx"), "script");
+    EXPECT_EQ(readFile(host + "/OtherVendor.so"), "another vendor's");
+    EXPECT_EQ(readFile(base + "/outside/secret"), "keep me");
     EXPECT_TRUE(QFileInfo(host).isDir());
+}
+
+// Host items a per-user install put in place with administrator rights (in
+// a folder this user may not write) go with those rights: one run of the
+// installed helper through pkexec (a stand-in here, running the built
+// helper as the test's user) before anything else is removed; without the
+// rights nothing is removed.
+TEST_F(UninstallRunTest, HostItemsInAFolderTheUserMayNotWriteGoWithOnePasswordOrNothingGoes)
+{
+    const StandInPkexec pkexec(base + "/stand-ins");
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(pkexec.folder()) + ":" + savedPath);
+    const QString helper = prefix + "/lib/lumivane/InstallerHelper";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LV_INSTALLER_HELPER), helper));
+    record.add(Kind::File, helper, fileChecksum(helper));
+    const QString system = base + "/system/Plug-ins/LumivaneX7Plugin.so";
+    const QString own = base + "/Host Plug-ins/Amplon3Plugin.so";
+    for (const QString& path : {system, own}) {
+        writeFile(path, "plug-in");
+        record.add(Kind::HostFile, path, fileChecksum(path));
+    }
+    writeRecord();
+    const auto run = [&](const QByteArray& mode) {
+        pkexec.setMode(mode);
+        auto uninstall = std::make_unique<UninstallRun>(logPath());
+        uninstall->setRunningAsRoot(false);
+        uninstall->setWriteCheck([&](const QString& folder) { return !folder.startsWith(base + "/system"); });
+        uninstall->run();
+        return uninstall;
+    };
+
+    const auto cancelled = run("cancel");
+    EXPECT_EQ(cancelled->failure(), UninstallRun::NotAuthorized);
+    EXPECT_TRUE(cancelled->failureText().contains("administrator rights were not given (5530)"))
+        << cancelled->failureText().toStdString();
+    for (const QString& path : {system, own, prefix + "/bin/lumivane", logPath()})
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    QFile::remove(pkexec.folder() + "/calls");
+
+    const auto removed = run("run");
+    qputenv("PATH", savedPath);
+    EXPECT_EQ(removed->failure(), UninstallRun::None) << removed->failureText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(system));
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_TRUE(removed->removed().contains(system));
+    EXPECT_EQ(pkexec.calls(), (helper + " remove-host-items " + prefix + " " + system + "\n").toUtf8());
+    EXPECT_EQ(tree(prefix), before);
+    EXPECT_TRUE(removed->kept().isEmpty()) << removed->kept().join('\n').toStdString();
 }
 
 TEST_F(UninstallRunTest, RefusesRootAndARecordNamingAnotherPrefix)

@@ -10,24 +10,16 @@
 
 RemovalGuard::RemovalGuard(const QString& prefix) : prefix_(prefix) {}
 
-void RemovalGuard::setInstalledPlugIns(const InstallRecord& record)
-{
-    plugIns_.clear();
-    const QString folder = prefix_ + QStringLiteral("/lib/lumivane/plugins/");
-    for (const InstallRecord::Entry& entry : record.entries) {
-        const QString name = entry.path.mid(folder.size());
-        if (entry.kind == InstallRecord::Kind::File && entry.path.startsWith(folder) && !name.contains(QLatin1Char('/')))
-            plugIns_.insert(name, entry.checksum);
-    }
-}
-
 RemovalGuard::Decision RemovalGuard::decideHostFile(const InstallRecord::Entry& entry) const
 {
+    // Whatever the install put into a host's folders (its plug-ins, the
+    // items for its application folder, the photo-library host's), as long
+    // as it is still the file that was put there: the record names its
+    // content, so a line can take only a file of exactly that content.
     const QString& path = entry.path;
     const QFileInfo info(path);
-    const auto plugIn = plugIns_.constFind(info.fileName());
-    if (plugIn == plugIns_.constEnd() || plugIn.value() != entry.checksum)
-        return {Verdict::Refuse, QStringLiteral("not a copy of a plug-in this install put below its prefix")};
+    if (entry.checksum.isEmpty())
+        return {Verdict::Refuse, QStringLiteral("the record names no content for it")};
     const QString parent = info.absolutePath();
     if (!QFileInfo(parent).isDir())
         return {Verdict::Gone, QString()};

@@ -2,7 +2,6 @@
 
 #include "InstallRecord.h"
 
-#include <QHash>
 #include <QString>
 
 // Decides, for one entry of the install record, what a per-user uninstall
@@ -13,9 +12,9 @@
 // go only when empty; so do the folders in the home above the prefix that
 // the install made for it); a path whose folders pass through a link is refused;
 // a link is removed as a link, never followed; a file whose content changed
-// since it was installed is kept. A host editor's plug-in file, outside the
-// prefix, goes only when it is, by name and content, the copy of a filter
-// plug-in the same record installed below the prefix. The configuration
+// since it was installed is kept. An item the install put into a host's
+// folders, outside the prefix, goes as the record lists it, while it is the
+// plain file of the content the record names (not through a link). The configuration
 // folder and list of defaults the registration made, outside the prefix,
 // are taken only from inside the user's home: the folder when it is a
 // folder of its own (it goes only when empty), the list when it is a plain
@@ -36,9 +35,6 @@ public:
 
     // The prefix must be canonical (no links, no "..") and not "/"; see isUsablePrefix.
     explicit RemovalGuard(const QString& prefix);
-    // The plug-ins the record installed below the prefix (its files in
-    // lib/lumivane/plugins): what a host's plug-in file must be a copy of.
-    void setInstalledPlugIns(const InstallRecord& record);
 
     static bool isUsablePrefix(const QString& prefix);
 
@@ -49,5 +45,4 @@ private:
     Decision decideConfigEntry(const InstallRecord::Entry& entry) const;
 
     QString prefix_;
-    QHash<QString, QByteArray> plugIns_; // file name, checksum
 };

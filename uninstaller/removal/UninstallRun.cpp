@@ -72,8 +72,20 @@ bool UninstallRun::run()
         return fail(PrefixMismatch, QStringLiteral("the install record names the prefix '%1', but lies in '%2'")
                                         .arg(record.prefix, prefix));
 
-    RemovalGuard guard(prefix);
-    guard.setInstalledPlugIns(record);
+    const RemovalGuard guard(prefix);
+    if (!record.systemWide) {
+        QList<InstallRecord::Entry> withRights;
+        for (const InstallRecord::Entry& entry : record.entries) {
+            const QString folder = QFileInfo(entry.path).absolutePath();
+            const bool mayWrite = writeCheck_ ? writeCheck_(folder)
+                                              : ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+            if (entry.kind == InstallRecord::Kind::HostFile && !mayWrite
+                && guard.decide(entry).verdict == RemovalGuard::Verdict::Remove)
+                withRights.append(entry);
+        }
+        if (!removeHostItemsWithRights(prefix, withRights))
+            return false;
+    }
     QList<InstallRecord::Entry> foldersLeft;
     QList<InstallRecord::Entry> configEntries;
     QStringList generated;
@@ -181,6 +193,34 @@ bool UninstallRun::removeWithRights(const QString& prefix, const QStringList& fi
         else
             kept_.append(path + (folders.contains(path) ? QStringLiteral(": not empty")
                                                         : QStringLiteral(": could not be removed")));
+    }
+    return true;
+}
+
+bool UninstallRun::removeHostItemsWithRights(const QString& prefix, const QList<InstallRecord::Entry>& items)
+{
+    if (items.isEmpty())
+        return true;
+    QStringList paths;
+    for (const InstallRecord::Entry& entry : items)
+        paths.append(entry.path);
+    PrivilegedToolRun run(prefix + QStringLiteral("/lib/lumivane/InstallerHelper"));
+    PrivilegedToolRun::Error error;
+    const QString output = run.stringByLaunching(QStringLiteral("remove-host-items"), QStringList{prefix} + paths,
+                                                 &error, true);
+    if (output.isNull())
+        return fail(NotAuthorized, QStringLiteral("administrator rights were not given (%1) for the items in folders "
+                                                  "this user may not write: nothing was removed")
+                                       .arg(error.code));
+    if (run.exitStatus() != 0)
+        notes_.append(QStringLiteral("the privileged removal ended with status %1: %2")
+                          .arg(run.exitStatus())
+                          .arg(output.trimmed()));
+    // What is left is judged, and kept, with the rest.
+    for (const QString& path : paths) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+            removed_.append(path);
     }
     return true;
 }

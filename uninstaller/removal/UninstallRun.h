@@ -1,7 +1,11 @@
 #pragma once
 
+#include "InstallRecord.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // One per-user uninstall: removes what the install record beside `logPath`
 // lists, as the user who runs it, never as root. The record's prefix must be
@@ -13,6 +17,8 @@
 // users is removed with administrator rights: the same decisions, then one
 // privileged removal of the files and one of the emptied folders through
 // the installer's helper (PrivilegedToolRun); no user's files are touched.
+// A per-user install's host items that were put in place with those rights
+// are removed with them too, before anything else.
 class UninstallRun
 {
 public:
@@ -28,6 +34,10 @@ public:
 
     // Stand-in for geteuid() == 0, for the tests.
     void setRunningAsRoot(bool root) { root_ = root; }
+    // Whether this user may remove entries of a folder (access() unless
+    // told otherwise, for the tests).
+    using WriteCheck = std::function<bool(const QString& folder)>;
+    void setWriteCheck(WriteCheck check) { writeCheck_ = std::move(check); }
 
     bool run();
 
@@ -43,6 +53,11 @@ public:
 private:
     bool fail(Failure failure, const QString& text);
     bool removeWithRights(const QString& prefix, const QStringList& files, const QStringList& folders);
+    // The host items of a per-user install that lie in folders this user
+    // may not write (they were put there with administrator rights): removed
+    // first, in one run of the helper with the rights; without them nothing
+    // is removed.
+    bool removeHostItemsWithRights(const QString& prefix, const QList<InstallRecord::Entry>& items);
     void refreshDatabase(const QString& prefix, const QString& folder, const QString& packages,
                          const QString& packagePattern, const QString& tool, const QStringList& generated);
     // Our default-application lines leave the list at path.
@@ -50,6 +65,7 @@ private:
 
     QString logPath_;
     bool root_;
+    WriteCheck writeCheck_;
     Failure failure_ = None;
     QString failureText_;
     QStringList removed_;
