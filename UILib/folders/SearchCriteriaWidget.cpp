@@ -896,7 +896,19 @@ bool SearchCriteriaWidget::validate(QWidget* dialog)
     if (isKept() || isRating())
         return true;
     const qint64 property = property_->currentData().toLongLong();
-    if (isBooleanProperty(property) || isDateProperty(property) || property == MPR_ColorLabel)
+    if (isBooleanProperty(property) || isDateProperty(property))
+        return true;
+    // A stored set with nothing chosen reads back as its one empty entry
+    // ("no label", "unflagged"), which is not what was asked.
+    if (property == MPR_ColorLabel && colors_->selection().isEmpty()) {
+        LvMessageBox::warning(dialog, tr("Empty Color Labels"), tr("Color labels cannot be empty"));
+        return false;
+    }
+    if (property == MPR_PickFlag && flags_->selection().isEmpty()) {
+        LvMessageBox::warning(dialog, tr("Empty Flags"), tr("Flags cannot be empty"));
+        return false;
+    }
+    if (property == MPR_ColorLabel)
         return true;
     if (property == MPR_Path) {
         if (!folder_->text().isEmpty())

@@ -3,6 +3,8 @@
 // kept; and through the folder tree, a new smart collection created and an
 // existing one edited over a real collection manager.
 #include "CollectionManager.h"
+#include "ColorLabelMultiSelect.h"
+#include "FlagMultiSelect.h"
 #include "EditSmartCollection.h"
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
@@ -37,6 +39,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <QAbstractButton>
 
 namespace {
 
@@ -262,6 +266,41 @@ TEST_F(EditSmartCollectionTest, TheTreeCreatesAndEditsSmartCollections)
     EXPECT_TRUE(names.contains(QStringLiteral("Five Stars"))) << names.join(',').toStdString();
     EXPECT_FALSE(names.contains(QStringLiteral("Starred"))) << names.join(',').toStdString();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// A colour label or flag criterion with nothing chosen is refused: stored,
+// it would read back as "no label" or "unflagged".
+TEST_F(EditSmartCollectionTest, AColourOrFlagCriterionNeedsAChoice)
+{
+    struct Case
+    {
+        qint64 property;
+        const char* warning;
+    } const cases[] = {{MPR_ColorLabel, "Empty Color Labels: Color labels cannot be empty"},
+                       {MPR_PickFlag, "Empty Flags: Flags cannot be empty"}};
+    for (const Case& c : cases) {
+        EditSmartCollection dialog({}, nullptr, nullptr, nullptr, true);
+        dialog.addCriteria(EditSmartCollection::defaultTerm());
+        dialog.show();
+        SearchCriteriaWidget* row = dialog.criteria().first();
+        row->propertyPicker()->setCurrentIndex(row->propertyPicker()->findData(c.property));
+        row->colorSelect()->setSelection(QSet<ColorLabelPicker::ColorLabel> {});
+        row->flagSelect()->setSelection(QSet<int> {});
+        type(dialog.nameEdit(), QStringLiteral("Chosen"));
+        {
+            RecordedBoxes boxes;
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+            EXPECT_EQ(boxes.shown, QStringList { QString::fromLatin1(c.warning) });
+        }
+        EXPECT_TRUE(dialog.isVisible()) << c.warning;
+        // One button chosen, the row is usable.
+        QTest::mouseClick(c.property == MPR_ColorLabel ? row->colorSelect()->buttons().first()
+                                                       : row->flagSelect()->findChild<QAbstractButton*>(),
+                          Qt::LeftButton);
+        RecordedBoxes none;
+        EXPECT_TRUE(row->validate(&dialog)) << c.warning;
+        EXPECT_TRUE(none.shown.isEmpty());
+    }
 }
 
 TEST_F(EditSmartCollectionTest, AKeywordCriterionIsTypedAsALineAndReadBackAsItWasStored)

@@ -596,13 +596,16 @@ TEST(SearchCriteriaWidget, ADateRangeTypedTheWrongWayRoundIsExchanged)
 // language; a name no label has keeps the criterion as it stands.
 // Only what cannot make a criterion is refused: an empty field text and no
 // flag at all are criteria of their own; free text needs words.
-TEST(SearchCriteriaWidget, AnEmptyTextOrNoFlagIsACriterionAndEmptyFreeTextIsRefused)
+// An empty text of a field is a criterion; empty free text and a flag
+// criterion with no flag chosen are refused (stored, no flag would read
+// back as "unflagged").
+TEST(SearchCriteriaWidget, AnEmptyTextIsACriterionAndEmptyFreeTextOrNoFlagIsRefused)
 {
     const struct
     {
         qint64 property;
         bool valid;
-    } cases[] = {{MPR_Title, true}, {MPR_Description, true}, {MPR_PickFlag, true}, {MPR_FullText, false}};
+    } cases[] = {{MPR_Title, true}, {MPR_Description, true}, {MPR_PickFlag, false}, {MPR_FullText, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.property);
         SearchCriteriaWidget row(text(MPR_Title, "x", StringMatchMode::Contains), nullptr, nullptr, nullptr);
