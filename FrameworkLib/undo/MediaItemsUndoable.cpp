@@ -46,14 +46,6 @@ bool fromTheModels(int origin)
     return origin == 2 || origin == 7;
 }
 
-QHash<QUuid, MediaItemPtr> freshCopies(const QHash<QUuid, MediaItemPtr>& copies)
-{
-    QHash<QUuid, MediaItemPtr> out;
-    for (auto it = copies.cbegin(); it != copies.cend(); ++it)
-        out.insert(it.key(), it.value() ? MediaItem::detachedCopy(it.value()) : MediaItemPtr());
-    return out;
-}
-
 } // namespace
 
 MediaItemsUndoable::MediaItemsUndoStateFragmentData::MediaItemsUndoStateFragmentData(
@@ -67,7 +59,10 @@ MediaItemsUndoable::MediaItemsUndoStateFragmentData::MediaItemsUndoStateFragment
 MediaItemsUndoable::MediaItemsUndoStateFragmentData::MediaItemsUndoStateFragmentData(
     const MediaItemsUndoStateFragmentData& other)
     : UndoStateFragmentData(other)
-    , itemCopies(freshCopies(other.itemCopies))
+    // A copy is never written once taken (a new copy replaces it), so the
+    // copies are shared: each step would otherwise copy every item the
+    // session ever recorded.
+    , itemCopies(other.itemCopies)
     , items(other.items)
     , layerToShow(other.layerToShow)
     , virtualCopiesToCreate(other.virtualCopiesToCreate)
@@ -92,6 +87,11 @@ void MediaItemsUndoable::MediaItemsUndoStateFragmentData::clear()
 {
     virtualCopiesToCreate.clear();
     virtualCopiesToDelete.clear();
+}
+
+int MediaItemsUndoable::MediaItemsUndoStateFragmentData::weight() const
+{
+    return itemCopies.size() + virtualCopiesToCreate.size() + virtualCopiesToDelete.size();
 }
 
 MediaItemsUndoable::MediaItemsUndoable(QObject* parent)

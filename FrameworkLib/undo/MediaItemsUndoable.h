@@ -29,6 +29,7 @@ public:
         QString debugText() const override;
         UndoStateFragmentData* clone() const override;
         void clear() override;
+        int weight() const override;
 
         // Item id to a private copy of the item, and to the live item.
         QHash<QUuid, MediaItemPtr> itemCopies;
