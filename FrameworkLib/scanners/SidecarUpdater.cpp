@@ -17,8 +17,12 @@ std::function<SidecarUpdater*()>& mainWindowLookup()
 }
 
 // The notifiers whose changes are queued: the browser's item model, each
-// image's undo and redo, keyword and collection edits, pasting.
-constexpr int kAcceptedOrigins[] = {2, 3, 6, 7};
+// image's undo and redo, keyword and collection edits, pasting, and the
+// catalog undo's writes of a step undone or redone. Without the last, an
+// undone rating stayed in the sidecar until the next start wrote what the
+// catalog owed, and whatever read the sidecar meanwhile (another program, a
+// copy of the folder, a host launch) took the undone value back.
+constexpr int kAcceptedOrigins[] = {2, 3, 6, 7, 8};
 
 } // namespace
 

@@ -22,12 +22,10 @@ class FileSystemWatcher;
 // Decides which items need their XMP sidecar written and when. Listens to
 // every media-item change notice; the changes the user made (through the
 // browser's item model, each image's undo and redo, keyword and collection
-// edits and pasting: notifiers 2, 3, 6 and 7) go to its SidecarWriter:
-// edit-only changes after the flush delay, all others after 5 s. A change
-// waits for the next "updated" notice, of any notifier; quitting takes what
-// still waits. The catalog undo's writes (notifier 8) are not queued: the
-// undo stamps the items it changes, so their sidecars are owed and written
-// with the item's next change or at the next start (OwedSidecars). Paths of
+// edits, pasting, and the catalog undo: notifiers 2, 3, 6, 7 and 8) go to
+// its SidecarWriter: edit-only changes after the flush delay, all others
+// after 5 s. A change waits for the next "updated" notice, of any notifier;
+// quitting takes what still waits. Paths of
 // items whose files are moving, being deleted or reloaded are locked in the
 // writer meanwhile, one lock per item, and unlocked (old and new path) when
 // the change is over. Main thread.

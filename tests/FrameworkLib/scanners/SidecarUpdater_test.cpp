@@ -21,6 +21,7 @@ namespace {
 constexpr int kItemsModel = 2;
 constexpr int kPoolUpdater = 1;
 constexpr int kVirtualPaths = 6;
+constexpr int kCatalogUndo = 8;
 
 bool waitUntil(const std::function<bool()>& done, int ms = 10000)
 {
@@ -98,17 +99,28 @@ TEST_F(SidecarUpdaterTest, ThePoolsOwnUpdatesAndEditTimesWriteNothing)
     EXPECT_EQ(sidecars.writes.load(), 0);
 }
 
+// A rating put back by undo is the user's change like the rating itself:
+// the sidecar is written again, not left with the undone value.
+TEST_F(SidecarUpdaterTest, ValuesAnUndoPutsBackAreWritten)
+{
+    const MediaItemPtr item = itemIn(folder, "undone.jpg");
+    AbstractMediaItemHandler::notifyPropertyChanged(kCatalogUndo, item, MPR_StarRating, 0);
+    AbstractMediaItemHandler::notifyItemsUpdated(kCatalogUndo, {item});
+    EXPECT_TRUE(queuedIn(SidecarUpdater::kOtherLane, item));
+    updater->flushAndWait();
+    EXPECT_EQ(readAll(folder + "undone.jpg.xmp"), item->id().toByteArray());
+}
+
 // Only the changes of the browser's item model, each image's undo and redo,
-// keyword and collection edits and pasting are queued, and in the 5 s lane
-// for a rating; the pool's own updates, the inspector's and the catalog
-// undo's writes are not (the catalog undo stamps what it changes, which
-// makes the sidecars owed).
+// keyword and collection edits, pasting and the catalog undo are queued,
+// and in the 5 s lane for a rating; the pool's own updates and the
+// inspector's are not.
 TEST_F(SidecarUpdaterTest, OnlyTheUsersNotifiersChangesAreQueued)
 {
     const struct {
         int notifier;
         bool queued;
-    } cases[] = {{1, false}, {2, true}, {3, true}, {5, false}, {6, true}, {7, true}, {8, false}};
+    } cases[] = {{1, false}, {2, true}, {3, true}, {5, false}, {6, true}, {7, true}, {8, true}};
     MediaList queuedItems;
     for (const auto& c : cases) {
         const MediaItemPtr item = itemIn(folder, QStringLiteral("n%1.jpg").arg(c.notifier));
