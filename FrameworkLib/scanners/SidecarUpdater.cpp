@@ -2,20 +2,26 @@
 
 #include "MediaItem.h"
 #include "MediaItemPropertyID.h"
+#include "MediaItemsPool.h"
 #include "SidecarWriter.h"
 
 #include <QMutexLocker>
 #include <QThread>
 
-#include <atomic>
-
 namespace {
 
-std::atomic<SidecarUpdater*> currentUpdater{nullptr};
+std::function<SidecarUpdater*()>& mainWindowLookup()
+{
+    static std::function<SidecarUpdater*()> lookup;
+    return lookup;
+}
 
-// The notifiers whose changes are the user's: the browser's item model,
-// undo and redo (of each image's history and of the catalog's steps),
-// keyword and collection edits, pasting.
+// The notifiers whose changes are queued: the browser's item model, each
+// image's undo and redo, keyword and collection edits, pasting, and the
+// catalog undo's writes of a step undone or redone. Without the last, an
+// undone rating stayed in the sidecar until the next start wrote what the
+// catalog owed, and whatever read the sidecar meanwhile (another program, a
+// copy of the folder, a host launch) took the undone value back.
 constexpr int kAcceptedOrigins[] = {2, 3, 6, 7, 8};
 
 } // namespace
@@ -30,10 +36,10 @@ SidecarUpdater::SidecarUpdater(std::unique_ptr<SidecarWriter> writer, int flushD
 {
     qRegisterMetaType<MediaList>("MediaList");
     qRegisterMetaType<MediaItemPtr>("MediaItemPtr");
+    pool_ = new MediaItemsPool(QStringLiteral("SidecarUpdaterPool"), 0, this);
     writer_->queue().setInterval(kEditLane, flushDelaySeconds * 1000);
     writer_->queue().setInterval(kOtherLane, kOtherLaneMs);
     writer_->start();
-    currentUpdater = this;
 }
 
 SidecarUpdater::~SidecarUpdater()
@@ -47,13 +53,17 @@ SidecarUpdater::~SidecarUpdater()
         writer_->requestDump({}, true);
         writer_->quit();
     }
-    SidecarUpdater* self = this;
-    currentUpdater.compare_exchange_strong(self, nullptr);
 }
 
 SidecarUpdater* SidecarUpdater::current()
 {
-    return currentUpdater.load();
+    const std::function<SidecarUpdater*()>& lookup = mainWindowLookup();
+    return lookup ? lookup() : nullptr;
+}
+
+void SidecarUpdater::setMainWindowLookup(std::function<SidecarUpdater*()> lookup)
+{
+    mainWindowLookup() = std::move(lookup);
 }
 
 QString SidecarUpdater::stateName()
@@ -92,10 +102,6 @@ void SidecarUpdater::quit()
     quitRequested_ = true;
     // Changes still waiting for their notice are written before the end.
     queuePendingByChoice();
-    {
-        QMutexLocker lock(&mutex_);
-        awaitingUpdate_.clear();
-    }
     QMetaObject::invokeMethod(writer_.get(), "internalQuit", Qt::QueuedConnection);
 }
 
@@ -136,25 +142,11 @@ MediaList SidecarUpdater::liveUniqueItems(const MediaList& items)
 
 void SidecarUpdater::addPending(const MediaList& items, const QVector<int>& properties)
 {
-    bool first;
-    {
-        QMutexLocker lock(&mutex_);
-        first = pendingItems_.isEmpty();
-        // Appended, never replaced: earlier changes still waiting keep their
-        // items, and a rating change keeps its lane.
-        pendingItems_ += items;
-        pendingProperties_ += properties;
-        for (const MediaItemPtr& item : items) {
-            if (item)
-                awaitingUpdate_[item->id()] += properties;
-        }
-    }
-    // The "updated" notice may have come already (senders on other threads)
-    // or never come: the change goes to the writer on the next turn of this
-    // thread's loop all the same. The writer reads the item when it writes,
-    // after its lane's delay, so a value set just after this notice is in.
-    if (first)
-        QMetaObject::invokeMethod(this, [this] { queuePendingByChoice(); }, Qt::QueuedConnection);
+    QMutexLocker lock(&mutex_);
+    // Appended, never replaced: earlier changes still waiting keep their
+    // items, and a rating change keeps its lane.
+    pendingItems_ += items;
+    pendingProperties_ += properties;
 }
 
 int SidecarUpdater::chooseLane() const
@@ -298,24 +290,8 @@ void SidecarUpdater::mediaItemPropertiesChanged(int origin, const MediaItemPtr& 
     }
 }
 
-void SidecarUpdater::mediaItemsUpdated(int, const MediaList& items)
+void SidecarUpdater::mediaItemsUpdated(int, const MediaList&)
 {
-    {
-        // A change notice comes before its value is set, and another
-        // sender's "updated" notice may hand it to the writer meanwhile (a
-        // flush then writes the old value): its own notice queues it again.
-        QMutexLocker lock(&mutex_);
-        for (const MediaItemPtr& item : items) {
-            if (!item)
-                continue;
-            const auto it = awaitingUpdate_.find(item->id());
-            if (it == awaitingUpdate_.end())
-                continue;
-            pendingItems_ << item;
-            pendingProperties_ += it.value();
-            awaitingUpdate_.erase(it);
-        }
-    }
     queuePendingByChoice();
     processLocationChange();
 }

@@ -10,8 +10,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
+class MediaItemsPool;
 class SidecarWriter;
 namespace Brackenfold {
 class FileSystemWatcher;
@@ -19,14 +21,14 @@ class FileSystemWatcher;
 
 // Decides which items need their XMP sidecar written and when. Listens to
 // every media-item change notice; the changes the user made (through the
-// browser's item model, undo and redo, keyword and collection edits and
-// pasting) go to its SidecarWriter: edit-only changes after the flush delay,
-// all others after 5 s. A change goes to the writer with its "updated"
-// notice, or on the next turn of the updater's loop when that notice came
-// first or not at all; quitting takes what still waits. Paths of items whose
-// files are moving, being deleted or reloaded are locked in the writer
-// meanwhile, one lock per item, and unlocked (old and new path) when the
-// change is over. Main thread.
+// browser's item model, each image's undo and redo, keyword and collection
+// edits, pasting, and the catalog undo: notifiers 2, 3, 6, 7 and 8) go to
+// its SidecarWriter: edit-only changes after the flush delay, all others
+// after 5 s. A change waits for the next "updated" notice, of any notifier;
+// quitting takes what still waits. Paths of
+// items whose files are moving, being deleted or reloaded are locked in the
+// writer meanwhile, one lock per item, and unlocked (old and new path) when
+// the change is over. Main thread.
 class SidecarUpdater : public QObject, public MediaItemHandler<-1>
 {
     Q_OBJECT
@@ -53,8 +55,11 @@ public:
     // Releases the lock flushAndLockMediaItem took.
     void unlockMediaItem(const MediaItemPtr& item);
 
-    // The updater of the running program (the last one made), or null.
+    // The updater of the application's main window, or null without a main
+    // window or an updater of it: asked through the lookup the main window
+    // sets. Main thread.
     static SidecarUpdater* current();
+    static void setMainWindowLookup(std::function<SidecarUpdater*()> lookup);
     static QString stateName();
     static QString stateText();
     static QStringList stateDetails();
@@ -97,11 +102,11 @@ private:
     void writeSoon(const MediaList& items);
 
     std::unique_ptr<SidecarWriter> writer_;
+    // The updater's client of the media items pool.
+    MediaItemsPool* pool_ = nullptr;
     QMutex mutex_;
     MediaList pendingItems_;
     QVector<int> pendingProperties_;
-    // Items changed since their own "updated" notice, with the properties.
-    QHash<QUuid, QVector<int>> awaitingUpdate_;
     // Items whose location is changing, with the path locked for each.
     QHash<QUuid, FilePathString> movingPaths_;
     QHash<QUuid, MediaItemPtr> movingItems_;

@@ -96,6 +96,15 @@ bool isSomeVersionFolder(const QString& folder)
     return false;
 }
 
+// Whether the folder's parent is a company folder (the current name or the
+// former one, in any case): a version folder's place.
+bool isInCompanyFolder(const QString& folder)
+{
+    const QString parentName = QFileInfo(QFileInfo(folder).path()).fileName();
+    return parentName.compare(companyFolderName(-1), Qt::CaseInsensitive) == 0
+        || parentName.compare(companyFolderName(4), Qt::CaseInsensitive) == 0;
+}
+
 // The running version's sidecar folder relative to the image folder,
 // without a trailing '/'.
 QString currentVersionTail()
@@ -144,9 +153,6 @@ BFXmpPathInfo::BFXmpPathInfo(const FilePathString& mediaPath)
                 : hasType(candidate.toString(), S_IFREG);
             if (!regular)
                 return true;
-            if (version == XmpBaseName && yieldsBaseNameSidecar(fileTypeForPath(mediaPath.fileName())) &&
-                hasRawOrHeifSibling(mediaPath))
-                return true;
             found = candidate;
             foundVersion = version;
             return false;
@@ -187,10 +193,11 @@ void BFXmpPathInfo::walkCandidates(const FilePathString& mediaPath, const std::f
         if (wanted(version) && !visitor(xmpPathForVersion(mediaPath, version), version))
             return;
     }
-    // Last, for every type: raw tools write IMG.xmp beside IMG.CR2, and some
-    // write it beside a lone JPEG or TIFF too. Whether the file may take it
-    // beside a raw is for the caller, who knows the folder.
-    visitor(xmpPathForVersion(mediaPath, XmpBaseName), XmpBaseName);
+    // Last, only for raw, HEIF and unknown files: raw tools write IMG.xmp
+    // beside IMG.CR2, and that sidecar describes the raw's pixels, never a
+    // JPEG's, TIFF's or video's of the same name.
+    if (takesBaseNameSidecar(fileTypeForPath(mediaPath.fileName())) && wanted(XmpBaseName))
+        visitor(xmpPathForVersion(mediaPath, XmpBaseName), XmpBaseName);
 }
 
 FilePathString BFXmpPathInfo::xmpPathForVersion(const FilePathString& mediaPath, BFXmpVersion version)
@@ -258,30 +265,26 @@ QString BFXmpPathInfo::mediaPathForSidecar(const QString& sidecarPath)
     const QString mediaName = info.completeBaseName();
     const QString beside = QDir::cleanPath(folder + QLatin1Char('/') + mediaName);
     if (fileTypeForPath(beside) != 0) {
-        if (isSomeVersionFolder(folder)) {
+        // A version folder lies in a company folder; a media file in the
+        // sidecar's own folder shows that folder is the user's.
+        if (isInCompanyFolder(folder) && !hasType(beside, S_IFREG)) {
             const QString imageFolder = QFileInfo(QFileInfo(folder).path()).path();
             return QDir::cleanPath(imageFolder + QLatin1Char('/') + mediaName);
         }
         return beside;
     }
 
-    // A base-name sidecar: the raw or HEIF file of that base name, else any
-    // other media file of it. Listed in name order so the answer does not
-    // depend on the file system's order. Names are compared in code, not as
-    // a name filter, which would read brackets and stars in the name as
-    // wildcards.
-    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    QString other;
+    // A base-name sidecar belongs to the raw or HEIF file of that base name
+    // (in any case), the first the file system lists; a JPEG, TIFF or video
+    // of the name never takes it. Names are compared in code, not as a name
+    // filter, which would read brackets and stars in the name as wildcards.
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
     for (const QString& entry : entries) {
-        if (FilePathString(entry).baseName() != mediaName)
-            continue;
-        const int type = fileTypeForPath(entry);
-        if (isRawOrHeifType(type))
+        if (FilePathString(entry).baseName().compare(mediaName, Qt::CaseInsensitive) == 0
+            && isRawOrHeifType(fileTypeForPath(entry)))
             return QDir::cleanPath(folder + QLatin1Char('/') + entry);
-        if (type != 0 && other.isEmpty())
-            other = QDir::cleanPath(folder + QLatin1Char('/') + entry);
     }
-    return other.isEmpty() ? sidecarPath : other;
+    return sidecarPath;
 }
 
 bool BFXmpPathInfo::isRawOrHeifType(int fileType)
@@ -289,20 +292,14 @@ bool BFXmpPathInfo::isRawOrHeifType(int fileType)
     return fileType == 1 || fileType == 2 || fileType == 10;
 }
 
-bool BFXmpPathInfo::yieldsBaseNameSidecar(int fileType)
+bool BFXmpPathInfo::takesBaseNameSidecar(int fileType)
 {
-    return fileType != 0 && !isRawOrHeifType(fileType);
+    return fileType == 0 || isRawOrHeifType(fileType);
 }
 
-bool BFXmpPathInfo::hasRawOrHeifSibling(const FilePathString& mediaPath)
+bool BFXmpPathInfo::yieldsBaseNameSidecar(int fileType)
 {
-    const QString base = mediaPath.baseName();
-    // Compared in code rather than as a name filter, which would read
-    // brackets and stars in the name as wildcards.
-    const QStringList entries = QDir(mediaPath.folder()).entryList(QDir::Files | QDir::Hidden);
-    return std::any_of(entries.cbegin(), entries.cend(), [&base](const QString& entry) {
-        return FilePathString(entry).baseName() == base && isRawOrHeifType(fileTypeForPath(entry));
-    });
+    return !takesBaseNameSidecar(fileType);
 }
 
 bool BFXmpPathInfo::isInCurrentVersionFolder(const FilePathString& path)

@@ -22,9 +22,8 @@ class QFileInfo;
 //   0     F"Lumivane Software"/lumivaneMigration/N.lumivaneMigration.xmp
 //   -1    F"Brackenfold"/lumivaneMigration/N.lumivaneMigration.xmp
 //   -2    FN.xmp
-//   -3    FB.xmp (so FN.xmp wins over it); raw and HEIF files take it
-//         first: another image of that base name reads it only when no raw
-//         or HEIF file of the name lies beside it
+//   -3    FB.xmp (so FN.xmp wins over it), only for raw, HEIF and unknown
+//         files: a JPEG, TIFF, PNG, DNG, video or PSD never reads it
 // Path tests compare whole path elements, with the case the file system
 // uses: "Lumivane Software" and "lumivane software" are two folders.
 class BFXmpPathInfo
@@ -87,14 +86,12 @@ public:
     // The media file a sidecar belongs to; the path itself when it is a
     // media file or when no media file can be found.
     static QString mediaPathForSidecar(const QString& sidecarPath);
-    // Whether a file of this type yields the base-name sidecar to a raw or
-    // HEIF file of its base name beside it (JPEG, TIFF, PNG, DNG, video,
-    // PSD): that sidecar was written for the raw's pixels.
+    // Whether a file of this type is offered the base-name sidecar: raw,
+    // HEIF and unknown files. The others (JPEG, TIFF, PNG, host image, DNG,
+    // video, PSD) yield it: it was written for a raw's pixels.
+    static bool takesBaseNameSidecar(int fileType);
     static bool yieldsBaseNameSidecar(int fileType);
     static bool isRawOrHeifType(int fileType);
-    // Whether the media file's folder holds a raw or HEIF file of its base
-    // name; lists the folder.
-    static bool hasRawOrHeifSibling(const FilePathString& mediaPath);
     // Whether the file lies in (or, without an extension, is) the running
     // version's sidecar folder "Lumivane Software/Lumivane X7".
     static bool isInCurrentVersionFolder(const FilePathString& path);

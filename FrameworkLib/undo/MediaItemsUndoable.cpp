@@ -1,11 +1,14 @@
 #include "MediaItemsUndoable.h"
 
+#include "EditParameterKeys.h"
+#include "ImageMediaItem.h"
 #include "LogToConsole.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsPool.h"
 #include "MediaItemsUpdaterPrivate.h"
 #include "MediaParamsHistory.h"
 #include "UndoableInvalidateReason.h"
+#include "VirtualPaths.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -46,12 +49,55 @@ bool fromTheModels(int origin)
     return origin == 2 || origin == 7;
 }
 
-QHash<QUuid, MediaItemPtr> freshCopies(const QHash<QUuid, MediaItemPtr>& copies)
+// Whether two edits differ, and only in their crop.
+bool differsOnlyInTheCrop(const MediaParams& before, const MediaParams& after)
 {
-    QHash<QUuid, MediaItemPtr> out;
-    for (auto it = copies.cbegin(); it != copies.cend(); ++it)
-        out.insert(it.key(), it.value() ? MediaItem::detachedCopy(it.value()) : MediaItemPtr());
-    return out;
+    if (before == after || before.layerCount() != after.layerCount())
+        return false;
+    MediaParams cropped = before;
+    const auto take = [&](int layer, int key) {
+        const QVariant value = after.value(key, layer);
+        if (value.isValid())
+            cropped.setValue(layer, key, value);
+        else
+            cropped.removeValue(key, layer);
+    };
+    for (int key : { EditKey::CropAndRotation, EditKey::AspectRatio, EditKey::CropEnable })
+        take(after.currentLayerIndex(), key);
+    for (int layer = 0; layer < after.layerCount(); ++layer)
+        take(layer, EditKey::Transform);
+    return cropped == after;
+}
+
+// The key a change of these properties is known by: the first of the list,
+// where a new edit history that changes only the crop is a crop.
+int changeKey(const MediaItemPtr& item, const QVector<int>& properties, const QVector<QVariant>& values)
+{
+    const int first = properties.first();
+    const auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+    if (first != MPR_EditHistory || !image)
+        return first;
+    const MediaParams after = values.first().value<MediaParamsHistory>().params();
+    return differsOnlyInTheCrop(image->history().params(), after) ? int(MPR_Dimensions) : first;
+}
+
+// Whether the live item holds the copy's value already, as the item updates
+// tell it: a history is the same only as the very history the item holds
+// while the item's edit is still that history's.
+bool holdsValue(const MediaItemPtr& live, const MediaItemPtr& copy, int property)
+{
+    const QVariant value = copy->property(property);
+    switch (property) {
+    case MPR_EditHistory: {
+        const auto image = std::dynamic_pointer_cast<ImageMediaItem>(live);
+        const MediaParamsHistory history = value.value<MediaParamsHistory>();
+        return image && image->history().sharesDataWith(history) && image->params() == history.params();
+    }
+    case MPR_VirtualPaths:
+        return live->property(property).value<VirtualPaths>() == value.value<VirtualPaths>();
+    default:
+        return live->property(property) == value;
+    }
 }
 
 } // namespace
@@ -67,7 +113,10 @@ MediaItemsUndoable::MediaItemsUndoStateFragmentData::MediaItemsUndoStateFragment
 MediaItemsUndoable::MediaItemsUndoStateFragmentData::MediaItemsUndoStateFragmentData(
     const MediaItemsUndoStateFragmentData& other)
     : UndoStateFragmentData(other)
-    , itemCopies(freshCopies(other.itemCopies))
+    // A copy is never written once taken (a new copy replaces it), so the
+    // copies are shared: each step would otherwise copy every item the
+    // session ever recorded.
+    , itemCopies(other.itemCopies)
     , items(other.items)
     , layerToShow(other.layerToShow)
     , virtualCopiesToCreate(other.virtualCopiesToCreate)
@@ -92,6 +141,11 @@ void MediaItemsUndoable::MediaItemsUndoStateFragmentData::clear()
 {
     virtualCopiesToCreate.clear();
     virtualCopiesToDelete.clear();
+}
+
+int MediaItemsUndoable::MediaItemsUndoStateFragmentData::weight() const
+{
+    return itemCopies.size() + virtualCopiesToCreate.size() + virtualCopiesToDelete.size();
 }
 
 MediaItemsUndoable::MediaItemsUndoable(QObject* parent)
@@ -130,23 +184,57 @@ void MediaItemsUndoable::takeCopies(bool intoCommitted, const MediaList& items, 
     }
 }
 
-void MediaItemsUndoable::mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant&)
+void MediaItemsUndoable::mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property,
+                                                  const QVariant& value)
 {
-    if (!fromTheModels(origin) || !isRecordedProperty(property))
+    if (!fromTheModels(origin) || !item)
+        return;
+    if (property == MPR_RenderParams) {
+        // A new edit that shows another layer is the models' current-layer
+        // change; any other new edit becomes a step with its history.
+        const int layer = switchedLayer(item, value);
+        if (layer < 0)
+            return;
+        takeCopies(true, { item }, true);
+        m_pendingItems = { item };
+        m_pendingProperty = MPR_FileName;
+        m_pendingLayer = layer;
+        return;
+    }
+    if (!isRecordedProperty(property))
         return;
     takeCopies(true, { item }, true);
     m_pendingItems = { item };
-    m_pendingProperty = property;
+    m_pendingProperty = property == MPR_EditHistory ? changeKey(item, { property }, { value }) : property;
     m_pendingLayer = -1;
 }
 
-// An edit and its history, or several fields, changing together: each
-// counts as it would alone.
+// Several properties in one notice: one with the edit history (an edit, an
+// orientation) is known by its first property; others count as each of
+// their properties would alone.
 void MediaItemsUndoable::mediaItemPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,
                                                     const QVector<QVariant>& values)
 {
-    for (int i = 0; i < properties.size() && i < values.size(); ++i)
-        mediaItemPropertyChanged(origin, item, properties.at(i), values.at(i));
+    if (!fromTheModels(origin) || !item || properties.isEmpty() || properties.size() != values.size())
+        return;
+    if (!properties.contains(MPR_EditHistory)) {
+        for (int i = 0; i < properties.size(); ++i)
+            mediaItemPropertyChanged(origin, item, properties.at(i), values.at(i));
+        return;
+    }
+    takeCopies(true, { item }, true);
+    m_pendingItems = { item };
+    m_pendingProperty = changeKey(item, properties, values);
+    m_pendingLayer = -1;
+}
+
+int MediaItemsUndoable::switchedLayer(const MediaItemPtr& item, const QVariant& edit)
+{
+    const auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+    if (!image)
+        return -1;
+    const int layer = edit.value<MediaParams>().currentLayerIndex();
+    return layer != image->params().currentLayerIndex() ? layer : -1;
 }
 
 void MediaItemsUndoable::mediaItemsUpdated(int origin, const MediaList& items)
@@ -229,9 +317,19 @@ void MediaItemsUndoable::undoStateCommitted()
     writableCurrent<Fragment>()->reset();
 }
 
-void MediaItemsUndoable::restoreItem(AbstractMediaItemHandler* sender, const MediaItemPtr& live,
+bool MediaItemsUndoable::restoreItem(AbstractMediaItemHandler* sender, const MediaItemPtr& live,
                                      const MediaItemPtr& copy)
 {
+    static const int kRestored[] = { MPR_Orientation,    MPR_UncroppedSize, MPR_EditHistory,      MPR_CopyrightString,
+                                     MPR_ContactName,    MPR_ContactAddress, MPR_ContactEMail,    MPR_ColorLabel,
+                                     MPR_PickFlag,       MPR_StarRating,     MPR_VirtualPaths,    MPR_EditedCaptureTime };
+    const auto image = std::dynamic_pointer_cast<ImageMediaItem>(live);
+    const auto saved = std::dynamic_pointer_cast<ImageMediaItem>(copy);
+    bool changes = image && saved && image->params().currentLayerIndex() != saved->params().currentLayerIndex();
+    for (int property : kRestored)
+        changes = changes || !holdsValue(live, copy, property);
+    if (!changes)
+        return false;
     MediaItemsUpdaterPrivate::updateMediaItemProperties(
         sender, live, { MPR_Orientation, MPR_UncroppedSize, MPR_EditHistory },
         { copy->property(MPR_Orientation), copy->property(MPR_UncroppedSize), copy->property(MPR_EditHistory) });
@@ -239,9 +337,21 @@ void MediaItemsUndoable::restoreItem(AbstractMediaItemHandler* sender, const Med
         MediaItemsUpdaterPrivate::updateMediaItemProperty(sender, live, property, copy->property(property));
     MediaItemsUpdaterPrivate::updateMediaItemProperty(sender, live, MPR_EditedCaptureTime,
                                                       copy->property(MPR_EditedCaptureTime));
-    // An undone step is a change like any other: its sidecar is owed it
-    // until written, also across a crash.
+    // The history holds no current layer: a step that made another layer
+    // current keeps it in its copy's edit.
+    if (image && saved) {
+        const int layer = saved->params().currentLayerIndex();
+        if (image->params().currentLayerIndex() != layer && image->params().isValidLayerIndex(layer)) {
+            MediaParams edit = image->params();
+            edit.setCurrentLayer(layer);
+            MediaItemsUpdaterPrivate::updateMediaItemProperty(sender, live, MPR_RenderParams,
+                                                              QVariant::fromValue(edit));
+        }
+    }
+    // An item the step changes owes its sidecar the change until written,
+    // also across a crash; one it leaves as it is owes nothing.
     MediaItemsUpdaterPrivate::updateMediaItemProperty(sender, live, MPR_EditTime, QDateTime::currentDateTimeUtc());
+    return true;
 }
 
 void MediaItemsUndoable::applyUndoState()

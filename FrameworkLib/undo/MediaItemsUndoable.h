@@ -29,6 +29,7 @@ public:
         QString debugText() const override;
         UndoStateFragmentData* clone() const override;
         void clear() override;
+        int weight() const override;
 
         // Item id to a private copy of the item, and to the live item.
         QHash<QUuid, MediaItemPtr> itemCopies;
@@ -55,9 +56,13 @@ public:
     // Whether a change of this property is recorded (keywords and collections
     // count as the virtual paths).
     static bool isRecordedProperty(int property);
+    // The layer a new edit of the item shows when it is another than the
+    // item's current one; -1 otherwise.
+    static int switchedLayer(const MediaItemPtr& item, const QVariant& edit);
     // Writes the recorded properties of the copy into the live item, through
-    // the item updates sent as from `sender`.
-    static void restoreItem(AbstractMediaItemHandler* sender, const MediaItemPtr& live, const MediaItemPtr& copy);
+    // the item updates sent as from `sender`; false, and nothing written
+    // (the edit time neither), when the item holds them all already.
+    static bool restoreItem(AbstractMediaItemHandler* sender, const MediaItemPtr& live, const MediaItemPtr& copy);
 
 signals:
     void undoableStateAboutToChange(int layerToShow);

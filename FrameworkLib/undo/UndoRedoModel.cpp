@@ -3,7 +3,6 @@
 #include "ImageMediaItem.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsUndoable.h"
-#include "MediaItemsUpdaterPrivate.h"
 
 namespace {
 
@@ -60,21 +59,6 @@ void UndoRedoModel::pushStep(const MediaList& items)
         history.index = history.states.size() - 1;
         emit pushed();
     }
-}
-
-void UndoRedoModel::restoreLayer(const MediaItemPtr& live, const MediaItemPtr& copy)
-{
-    // The history holds no current layer: the step's copy keeps it in its edit.
-    const auto image = std::dynamic_pointer_cast<ImageMediaItem>(live);
-    const auto saved = std::dynamic_pointer_cast<ImageMediaItem>(copy);
-    if (!image || !saved)
-        return;
-    const int layer = saved->params().currentLayerIndex();
-    if (image->params().currentLayerIndex() == layer || !image->params().isValidLayerIndex(layer))
-        return;
-    MediaParams edit = image->params();
-    edit.setCurrentLayer(layer);
-    MediaItemsUpdaterPrivate::updateMediaItemProperty(this, live, MPR_RenderParams, QVariant::fromValue(edit));
 }
 
 bool UndoRedoModel::switchesLayer(const MediaItemPtr& item, const QVariant& edit)
@@ -230,8 +214,8 @@ bool UndoRedoModel::move(const MediaList& items, int step)
             emit aboutToUndo(state);
         else
             emit aboutToRedo(state);
+        // The copy's current layer comes back with it.
         MediaItemsUndoable::restoreItem(this, item, state.item);
-        restoreLayer(item, state.item);
         if (step < 0)
             emit undone();
         else

@@ -94,8 +94,6 @@ private:
     void startHistories(const MediaList& items);
     void pushStep(const MediaList& items);
     State stateOf(const MediaItemPtr& item);
-    // The item shows the layer current in the step's copy.
-    void restoreLayer(const MediaItemPtr& live, const MediaItemPtr& copy);
     // Whether a new edit of the item makes another layer current.
     static bool switchesLayer(const MediaItemPtr& item, const QVariant& edit);
     bool move(const MediaList& items, int step);

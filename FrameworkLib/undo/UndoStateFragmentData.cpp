@@ -11,6 +11,11 @@ void UndoStateFragmentData::clear()
 {
 }
 
+int UndoStateFragmentData::weight() const
+{
+    return 0;
+}
+
 void UndoStateFragmentData::reset()
 {
     info = QString();

@@ -23,6 +23,9 @@ public:
     virtual UndoStateFragmentData* clone() const = 0;
     // Empties the derived kind's per-step data.
     virtual void clear();
+    // How many recorded things (item copies, say) the fragment holds: what
+    // a stored step costs. None in the base.
+    virtual int weight() const;
 
     // A null description, then clear().
     void reset();

@@ -1,5 +1,6 @@
 #include "Undoer.h"
 
+#include "LogToConsole.h"
 #include "Undoable.h"
 #include "UndoableInvalidateReason.h"
 
@@ -38,11 +39,45 @@ void Undoer::registerUndoable(Undoable* undoable)
         connect(object, &QObject::destroyed, this, [this, undoable] { m_undoables.removeAll(undoable); });
 }
 
-void Undoer::setMaximumSteps(int steps)
+void Undoer::setStoredWeightBudget(qint64 weight)
 {
-    m_maximumSteps = qMax(1, steps);
-    if (m_undoStack.size() > m_maximumSteps)
-        m_undoStack.remove(0, m_undoStack.size() - m_maximumSteps);
+    m_storedWeightBudget = weight;
+    dropStepsBeyondBudget();
+}
+
+qint64 Undoer::weightOf(const State& state)
+{
+    qint64 weight = 0;
+    for (const UndoStateFragment& fragment : state.fragments) {
+        if (fragment.constData())
+            weight += fragment.constData()->weight();
+    }
+    return weight;
+}
+
+qint64 Undoer::storedWeight() const
+{
+    qint64 weight = 0;
+    for (const State& state : m_undoStack)
+        weight += weightOf(state);
+    return weight;
+}
+
+void Undoer::dropStepsBeyondBudget()
+{
+    qint64 weight = storedWeight();
+    int dropped = 0;
+    while (weight > m_storedWeightBudget && m_undoStack.size() - dropped > 1) {
+        weight -= weightOf(m_undoStack.at(dropped));
+        ++dropped;
+    }
+    if (dropped > 0) {
+        m_undoStack.remove(0, dropped);
+        LogToConsole(QStringLiteral("Undo: the %1 oldest steps were dropped to keep the stored steps within %2 "
+                                    "recorded things")
+                         .arg(dropped)
+                         .arg(m_storedWeightBudget));
+    }
 }
 
 void Undoer::clearStack()
@@ -66,10 +101,9 @@ bool Undoer::commit(QUuid id)
         before.sourceId = m_redoStack.last().sourceId;
 
     m_undoStack.append(before);
-    if (m_undoStack.size() > m_maximumSteps)
-        m_undoStack.remove(0, m_undoStack.size() - m_maximumSteps);
     m_redoStack.clear();
     m_redoStack.append(after);
+    dropStepsBeyondBudget();
     return true;
 }
 

@@ -31,8 +31,12 @@ public:
         QUuid sourceId;
     };
 
-    // Steps kept by default; the oldest go beyond it.
-    static constexpr int DefaultMaximumSteps = 500;
+    // The number of steps has no limit; what the stored steps hold has.
+    // Every step holds each item copy its participant ever took (about
+    // 150 bytes an entry even shared), so a session that rates thousands of
+    // photographs one by one would grow without bound: beyond this many
+    // recorded things (fragment weights) the oldest steps go.
+    static constexpr qint64 DefaultStoredWeight = 1000000;
 
     explicit Undoer(QObject* parent = nullptr);
     ~Undoer() override;
@@ -50,9 +54,10 @@ public:
     QUuid undoSource() const;
     QString redoDescription() const;
     QUuid redoSource() const;
-    int maximumSteps() const { return m_maximumSteps; }
-    // At least 1.
-    void setMaximumSteps(int steps);
+    qint64 storedWeightBudget() const { return m_storedWeightBudget; }
+    // The newest step stays whatever it weighs.
+    void setStoredWeightBudget(qint64 weight);
+    qint64 storedWeight() const;
 
     int undoCount() const { return m_undoStack.size(); }
     int redoCount() const { return qMax(0, m_redoStack.size() - 1); }
@@ -79,6 +84,8 @@ private:
     void captureStates(State& before, State& after);
     void setState(const State& newState, const State& source);
     void invalidateOnOwnThread(const MediaList& items, bool deleted);
+    void dropStepsBeyondBudget();
+    static qint64 weightOf(const State& state);
     static QString dump(const State& state);
 
     QList<Undoable*> m_undoables;
@@ -86,5 +93,5 @@ private:
     QVector<State> m_redoStack;
     QString m_lastMessage;
     QUuid m_bundleId;
-    int m_maximumSteps = DefaultMaximumSteps;
+    qint64 m_storedWeightBudget = DefaultStoredWeight;
 };

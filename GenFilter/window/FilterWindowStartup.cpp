@@ -193,6 +193,12 @@ void FilterWindow::createStandaloneServices()
     if (auto service = std::dynamic_pointer_cast<ScanningService>(Scanner::installedService()))
         service->setFileSystemWatcher(m_watcher);
     m_sidecarUpdater = std::make_unique<SidecarUpdater>(m_watcher, sidecarFlushDelay());
+    // The program's updater is its main window's, whichever window asks.
+    SidecarUpdater::setMainWindowLookup([] {
+        BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+        auto* window = app ? qobject_cast<FilterWindow*>(app->mainWindow()) : nullptr;
+        return window ? window->sidecarUpdater() : nullptr;
+    });
     connectSidecarFlushes();
     m_scanningStatus = new ScanningStatus(this);
     m_scanningStatus->setTimeout(30);

@@ -1177,9 +1177,9 @@ TEST_F(LumivaneBatch, SigtermDuringADecodeAheadLeavesWholeFilesOnlyAndTheSummary
     EXPECT_FALSE(log().contains("Decoding " + in("c.jpg") + " ahead"));
 }
 
-// photo.xmp, as raw tools write it, is read for a JPEG with no sidecar of its
-// own; photo.jpg.xmp wins over it.
-TEST_F(LumivaneBatch, ASidecarNamedByTheBaseNameIsReadUnlessTheFileNameOneIsThere)
+// photo.xmp, as raw tools write it, is a raw's: a JPEG never reads it, and
+// reads photo.jpg.xmp.
+TEST_F(LumivaneBatch, AJpegReadsItsFileNameSidecarAndNeverTheBaseNameOne)
 {
     makePhoto(in("plain.jpg"), "60x40", 1);
     writeSidecar(in("plain.xmp"), 4);
@@ -1193,7 +1193,7 @@ TEST_F(LumivaneBatch, ASidecarNamedByTheBaseNameIsReadUnlessTheFileNameOneIsTher
     QMap<QString, int> ratings;
     for (const QString& name : written(out))
         ratings.insert(name.section(' ', 0, 0), exiftoolTags(QDir(out).filePath(name)).value("Rating").toInt());
-    EXPECT_EQ(ratings, (QMap<QString, int>{{"both", 5}, {"plain", 4}}));
+    EXPECT_EQ(ratings, (QMap<QString, int>{{"both", 5}, {"plain", 0}}));
 }
 
 // The reading of thousands of keywords per photograph answers SIGTERM: the

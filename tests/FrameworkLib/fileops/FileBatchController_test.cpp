@@ -135,9 +135,9 @@ QByteArray ratingIn(const QString& sidecar)
     return out.trimmed();
 }
 
-// A renamed JPEG takes a copy of the base-name sidecar it reads, and the
-// file left behind keeps it whole; beside a raw of that name the sidecar is
-// the raw's, and the JPEG takes nothing of it.
+// A renamed JPEG takes nothing of a base-name sidecar: that sidecar is a
+// raw's or HEIF file's, never a JPEG's, with or without a raw beside it,
+// and the files left behind keep it whole.
 TEST_F(FileCommands, ARenamedFileTakesACopyOfTheSidecarItSharesAndTellsTheScannerItIsCarried)
 {
     if (!ExternalTools::present("exiftool"))
@@ -147,7 +147,7 @@ TEST_F(FileCommands, ARenamedFileTakesACopyOfTheSidecarItSharesAndTellsTheScanne
         const char* sibling;
         QByteArray copied;
     } cases[] = {
-        {"IMG.tif", "4"},
+        {"IMG.tif", ""},
         {"IMG.CR2", ""},
     };
     for (const auto& c : cases) {

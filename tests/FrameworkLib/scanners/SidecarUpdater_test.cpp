@@ -1,6 +1,7 @@
 #include "SidecarUpdater.h"
 
 #include "MediaItemPropertyID.h"
+#include "MediaItemsPool.h"
 #include "ScannerTestApplication.h"
 #include "SidecarWriter.h"
 #include "TestSidecars.h"
@@ -16,9 +17,10 @@
 namespace {
 
 // Notifier ids: the browser's item model, the pool's own updater, the
-// catalog undo's writes of a step undone or redone.
+// keyword and collection edits.
 constexpr int kItemsModel = 2;
 constexpr int kPoolUpdater = 1;
+constexpr int kVirtualPaths = 6;
 constexpr int kCatalogUndo = 8;
 
 bool waitUntil(const std::function<bool()>& done, int ms = 10000)
@@ -51,7 +53,10 @@ protected:
         folder = dir.path() + QStringLiteral("/");
         updater = std::make_unique<SidecarUpdater>(
             std::make_unique<SidecarWriter>(nullptr, itself(), sidecars.function()), 60);
+        SidecarUpdater::setMainWindowLookup([this] { return updater.get(); });
     }
+
+    void TearDown() override { SidecarUpdater::setMainWindowLookup(nullptr); }
 
     SidecarWriteQueue& queue() { return updater->writer()->queue(); }
     bool queuedIn(int lane, const MediaItemPtr& item)
@@ -104,6 +109,32 @@ TEST_F(SidecarUpdaterTest, ValuesAnUndoPutsBackAreWritten)
     EXPECT_TRUE(queuedIn(SidecarUpdater::kOtherLane, item));
     updater->flushAndWait();
     EXPECT_EQ(readAll(folder + "undone.jpg.xmp"), item->id().toByteArray());
+}
+
+// Only the changes of the browser's item model, each image's undo and redo,
+// keyword and collection edits, pasting and the catalog undo are queued,
+// and in the 5 s lane for a rating; the pool's own updates and the
+// inspector's are not.
+TEST_F(SidecarUpdaterTest, OnlyTheUsersNotifiersChangesAreQueued)
+{
+    const struct {
+        int notifier;
+        bool queued;
+    } cases[] = {{1, false}, {2, true}, {3, true}, {5, false}, {6, true}, {7, true}, {8, true}};
+    MediaList queuedItems;
+    for (const auto& c : cases) {
+        const MediaItemPtr item = itemIn(folder, QStringLiteral("n%1.jpg").arg(c.notifier));
+        AbstractMediaItemHandler::notifyPropertyChanged(c.notifier, item, MPR_StarRating, 4);
+        AbstractMediaItemHandler::notifyItemsUpdated(c.notifier, {item});
+        if (c.queued) {
+            EXPECT_TRUE(queuedIn(SidecarUpdater::kOtherLane, item)) << c.notifier;
+            queuedItems << item;
+        }
+    }
+    updater->flushAndWait();
+    EXPECT_EQ(sidecars.writes.load(), queuedItems.size());
+    for (const auto& c : cases)
+        EXPECT_EQ(QFile::exists(folder + QStringLiteral("n%1.jpg.xmp").arg(c.notifier)), c.queued) << c.notifier;
 }
 
 TEST_F(SidecarUpdaterTest, ListChangesAddToWhatIsPendingAndKeepTheirLane)
@@ -170,18 +201,24 @@ TEST_F(SidecarUpdaterTest, StateTextFollowsTheWriter)
     EXPECT_EQ(SidecarUpdater::stateText(), QStringLiteral("Stopped"));
 }
 
-// Senders on other threads: the "updated" notice may come before the change
-// it belongs to, or a change may come with no notice after it. The change is
-// written all the same, without waiting for a later edit.
-TEST_F(SidecarUpdaterTest, AChangeWhoseUpdatedNoticeCameFirstReachesTheSidecar)
+// A change waits for an "updated" notice: without one nothing reaches the
+// writer; the next one, of any notifier, queues it.
+TEST_F(SidecarUpdaterTest, AChangeWaitsForTheNextUpdatedNoticeOfAnyNotifier)
 {
     const MediaItemPtr item = itemIn(folder, "late.jpg");
-    AbstractMediaItemHandler::notifyItemsUpdated(kCatalogUndo, {item});
-    std::thread sender([&] { AbstractMediaItemHandler::notifyPropertyChanged(kCatalogUndo, item, MPR_ColorLabel, 1); });
-    sender.join();
-    EXPECT_TRUE(waitWithEvents([&] { return queue().isInLane(SidecarUpdater::kOtherLane, item->id()); }, 5000));
+    const MediaItemPtr other = itemIn(folder, "other.jpg");
+    AbstractMediaItemHandler::notifyPropertyChanged(kItemsModel, item, MPR_ColorLabel, 1);
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(queue().isEmpty());
+    updater->flushAndWait();
+    EXPECT_EQ(sidecars.writes.load(), 0);
+
+    AbstractMediaItemHandler::notifyItemsUpdated(kPoolUpdater, {other});
+    EXPECT_TRUE(queuedIn(SidecarUpdater::kOtherLane, item));
     updater->flushAndWait();
     EXPECT_EQ(readAll(folder + "late.jpg.xmp"), item->id().toByteArray());
+    EXPECT_FALSE(QFile::exists(folder + "other.jpg.xmp"));
 }
 
 TEST_F(SidecarUpdaterTest, QuittingWritesAChangeStillWaitingForItsNotice)
@@ -232,21 +269,41 @@ TEST_F(SidecarUpdaterTest, AChangeMadeWhileABatchIsBeingWrittenReachesTheSidecar
         EXPECT_EQ(readAll(item->mediaFile().path().toString() + ".xmp"), item->id().toByteArray());
 }
 
-// A change notice comes while the item still holds its old value; another
-// sender's "updated" notice and a flush in between write that old value. The
-// item's own notice, once the value is set, has it written again.
-TEST_F(SidecarUpdaterTest, AChangeWrittenBeforeItsValueWasSetIsWrittenAgainAfterItsOwnNotice)
+// A change from another thread, announced with its own notice there, is
+// queued like one from the main thread.
+TEST_F(SidecarUpdaterTest, AChangeAnnouncedOnAnotherThreadIsQueued)
 {
-    const MediaItemPtr item = itemIn(folder, "early.jpg");
-    const MediaItemPtr other = itemIn(folder, "other.jpg");
-    AbstractMediaItemHandler::notifyPropertyChanged(kCatalogUndo, item, MPR_ColorLabel, 1);
-    AbstractMediaItemHandler::notifyItemsUpdated(kPoolUpdater, {other});
-    updater->flushAndWait();
-    ASSERT_EQ(sidecars.writes.load(), 1);
-
-    item->setProperty(MPR_ColorLabel, 1);
-    AbstractMediaItemHandler::notifyItemsUpdated(kCatalogUndo, {item});
+    const MediaItemPtr item = itemIn(folder, "keyword.jpg");
+    std::thread sender([&] {
+        AbstractMediaItemHandler::notifyPropertyChanged(kVirtualPaths, item, MPR_VirtualPaths, QVariant());
+        AbstractMediaItemHandler::notifyItemsUpdated(kVirtualPaths, {item});
+    });
+    sender.join();
     EXPECT_TRUE(queuedIn(SidecarUpdater::kOtherLane, item));
     updater->flushAndWait();
-    EXPECT_EQ(sidecars.writes.load(), 2);
+    EXPECT_EQ(readAll(folder + "keyword.jpg.xmp"), item->id().toByteArray());
+}
+
+// The updater is the main window's: without a main window, or one without
+// an updater, there is none and its state reads "Stopped".
+TEST_F(SidecarUpdaterTest, TheCurrentUpdaterIsTheMainWindows)
+{
+    EXPECT_EQ(SidecarUpdater::current(), updater.get());
+    SidecarUpdater* windows = nullptr;
+    SidecarUpdater::setMainWindowLookup([&] { return windows; });
+    EXPECT_EQ(SidecarUpdater::current(), nullptr);
+    EXPECT_EQ(SidecarUpdater::stateText(), QStringLiteral("Stopped"));
+    EXPECT_TRUE(SidecarUpdater::stateDetails().isEmpty());
+    windows = updater.get();
+    EXPECT_EQ(SidecarUpdater::stateText(), QStringLiteral("Idle"));
+    SidecarUpdater::setMainWindowLookup(nullptr);
+    EXPECT_EQ(SidecarUpdater::current(), nullptr);
+}
+
+// The updater keeps a client of the media items pool of its own.
+TEST_F(SidecarUpdaterTest, TheUpdaterHasItsOwnPoolClient)
+{
+    const auto pools = updater->findChildren<MediaItemsPool*>();
+    ASSERT_EQ(pools.size(), 1);
+    EXPECT_EQ(pools.first()->name(), QStringLiteral("SidecarUpdaterPool"));
 }

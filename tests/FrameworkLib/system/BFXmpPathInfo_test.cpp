@@ -54,13 +54,26 @@ TEST(BFXmpPathInfo, RawFileWalksElevenCandidatesInOrder)
     EXPECT_EQ(walk("/photos/2021/IMG_0001.ORF"), expected);
 }
 
-TEST(BFXmpPathInfo, BaseNameCandidateLastForEveryType)
+// Raw, HEIF and unknown files are offered the base-name sidecar last; the
+// walk of JPEG, TIFF, PNG, DNG, video and PSD files ends with the file-name
+// sidecar.
+TEST(BFXmpPathInfo, BaseNameCandidateOnlyForRawHeifAndUnknownFiles)
 {
-    for (const QString media : {"/p/IMG.jpg", "/p/IMG.tif", "/p/IMG.heic", "/p/IMG.qqq"}) {
-        const Walk calls = walk(media);
-        ASSERT_EQ(calls.size(), 11u) << media.toStdString();
-        EXPECT_EQ(calls[9].second, -2) << media.toStdString();
-        EXPECT_EQ(calls.back(), std::make_pair(QString("/p/IMG.xmp"), -3));
+    const struct {
+        const char* media;
+        bool baseName;
+    } cases[] = {
+        {"/p/IMG.CR2", true}, {"/p/IMG.heic", true}, {"/p/IMG.qqq", true}, {"/p/README", true},
+        {"/p/IMG.jpg", false}, {"/p/IMG.tif", false}, {"/p/IMG.png", false}, {"/p/IMG.dng", false},
+        {"/p/IMG.mov", false}, {"/p/IMG.psd", false},
+    };
+    for (const auto& c : cases) {
+        const Walk calls = walk(c.media);
+        ASSERT_EQ(calls.size(), c.baseName ? 11u : 10u) << c.media;
+        EXPECT_EQ(calls[9], std::make_pair(QString(c.media) + ".xmp", -2)) << c.media;
+        if (c.baseName) {
+            EXPECT_EQ(calls.back().second, -3) << c.media;
+        }
     }
     EXPECT_EQ(walk("/p/IMG.CR2", 1).size(), 1u);
 }
@@ -112,18 +125,17 @@ TEST(BFXmpPathInfo, FindsTheFirstSidecarThatExists)
     EXPECT_EQ(v5.version(), BFXmpPathInfo::XmpNone);
     EXPECT_EQ(v5.metadataReadPath(), root + "IMG.CR2");
 
-    // A JPEG takes the base-name sidecar too, and its own file-name one first.
+    // A JPEG never takes the base-name sidecar, only its file-name one.
     const FilePathString jpeg(root + "IMG.jpg");
-    EXPECT_EQ(BFXmpPathInfo(jpeg).version(), BFXmpPathInfo::XmpBaseName);
-    EXPECT_EQ(BFXmpPathInfo(jpeg).metadataReadPath(), root + "IMG.xmp");
+    EXPECT_EQ(BFXmpPathInfo(jpeg).version(), BFXmpPathInfo::XmpNone);
+    EXPECT_EQ(BFXmpPathInfo(jpeg).metadataReadPath(), root + "IMG.jpg");
     touch(root + "IMG.jpg.xmp");
     EXPECT_EQ(BFXmpPathInfo(jpeg).version(), BFXmpPathInfo::XmpFileName);
 }
 
-// A base-name sidecar beside a raw or HEIF file was made for that file: a
-// JPEG, TIFF or video of the same name does not read it as its own, while
-// one with no such sibling does.
-TEST(BFXmpPathInfo, BaseNameSidecarBesideARawIsTheRawsAlone)
+// A base-name sidecar is a raw's or HEIF file's: a JPEG, TIFF or video of
+// the same name does not read it, with or without a raw beside it.
+TEST(BFXmpPathInfo, BaseNameSidecarIsNeverAJpegsOrTiffsOrVideos)
 {
     struct Case {
         QStringList files;
@@ -135,8 +147,11 @@ TEST(BFXmpPathInfo, BaseNameSidecarBesideARawIsTheRawsAlone)
         {{"IMG.CR2", "IMG.JPG"}, "IMG.CR2", BFXmpPathInfo::XmpBaseName},
         {{"IMG.heic", "IMG.tif"}, "IMG.tif", BFXmpPathInfo::XmpNone},
         {{"IMG.NEF", "IMG.mp4"}, "IMG.mp4", BFXmpPathInfo::XmpNone},
-        {{"IMG.jpg"}, "IMG.jpg", BFXmpPathInfo::XmpBaseName},
-        {{"IMG.jpg", "IMG.tif"}, "IMG.tif", BFXmpPathInfo::XmpBaseName},
+        {{"IMG.jpg"}, "IMG.jpg", BFXmpPathInfo::XmpNone},
+        {{"IMG.jpg", "IMG.tif"}, "IMG.tif", BFXmpPathInfo::XmpNone},
+        {{"IMG.mov"}, "IMG.mov", BFXmpPathInfo::XmpNone},
+        {{"IMG.heic"}, "IMG.heic", BFXmpPathInfo::XmpBaseName},
+        {{"IMG.qqq"}, "IMG.qqq", BFXmpPathInfo::XmpBaseName},
         {{"IMG.CR2", "IMG.JPG", "IMG.JPG.xmp"}, "IMG.JPG", BFXmpPathInfo::XmpFileName},
         {{"IMG.CR2", "IMGX.JPG"}, "IMGX.JPG", BFXmpPathInfo::XmpNone},
     };
@@ -252,11 +267,12 @@ TEST(BFXmpPathInfo, MediaFileOfASidecar)
     QTemporaryDir dir;
     const QString p = dir.path();
     touch(p + "/both/IMG.jpg");
-    touch(p + "/both/IMG.heic");
     touch(p + "/both/IMG.CR2");
     touch(p + "/jpeg/IMG.jpg");
     touch(p + "/other/img.CR2");
     touch(p + "/other/IMG.x.CR2");
+    touch(p + "/longer/IMG.x.CR2");
+    touch(p + "/Brackenfold/s/I.CR2");
 
     const struct {
         QString sidecar;
@@ -266,23 +282,31 @@ TEST(BFXmpPathInfo, MediaFileOfASidecar)
         {"/p/Lumivane Software/Lumivane X5/IMG.CR2.lumivanex5", "/p/IMG.CR2"},
         {"/p/Brackenfold/Lumivane X/IMG.CR2.lumivane", "/p/IMG.CR2"},
         {"/p/IMG.CR2", "/p/IMG.CR2"},
-        // Sorted by name, the raw file comes before the HEIF; either comes
-        // before a JPEG of the same base name, which is taken alone.
+        // The raw file, never the JPEG; a JPEG alone gives the sidecar itself.
         {p + "/both/IMG.xmp", p + "/both/IMG.CR2"},
-        {p + "/jpeg/IMG.xmp", p + "/jpeg/IMG.jpg"},
-        // Names follow the file system's case, and the base name is the whole
-        // name up to the last '.'.
-        {p + "/other/IMG.xmp", p + "/other/IMG.xmp"},
+        {p + "/jpeg/IMG.xmp", p + "/jpeg/IMG.xmp"},
+        // The base name compares in any case, and it is the whole name up to
+        // the last '.'.
+        {p + "/other/IMG.xmp", p + "/other/img.CR2"},
+        {p + "/longer/IMG.xmp", p + "/longer/IMG.xmp"},
         {"/p/Lumivane Software/lumivaneMigration/IMG.CR2.lumivaneMigration.xmp",
          "/p/Lumivane Software/lumivaneMigration/IMG.CR2.lumivaneMigration.xmp"},
-        // Folders that merely contain a company name, or a company folder
-        // holding something other than a version folder, are image folders.
+        // Any folder in a company folder (either name, any case) is a
+        // version folder, unless the media file lies in it; a folder that
+        // merely contains a company name is an image folder.
+        {"/x/lumivane software/Lumivane X9/I.CR2.lumivanex9", "/x/I.CR2"},
+        {"/x/BRACKENFOLD/Lumivane X5/I.CR2.lumivanex5", "/x/I.CR2"},
         {"/x/My Brackenfold/s/I.CR2.xmp", "/x/My Brackenfold/s/I.CR2"},
-        {"/x/Brackenfold/s/I.CR2.xmp", "/x/Brackenfold/s/I.CR2"},
-        {"/x/Brackenfold/Lumivane X5/I.CR2.lumivanex5", "/x/Brackenfold/Lumivane X5/I.CR2"},
+        {p + "/Brackenfold/s/I.CR2.xmp", p + "/Brackenfold/s/I.CR2"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BFXmpPathInfo::mediaPathForSidecar(c.sidecar), c.media) << c.sidecar.toStdString();
+
+    // With a raw and a HEIF file of the name, the first the folder lists.
+    touch(p + "/two/IMG.CR2");
+    touch(p + "/two/IMG.heic");
+    const QString taken = BFXmpPathInfo::mediaPathForSidecar(p + "/two/IMG.xmp");
+    EXPECT_TRUE(taken == p + "/two/IMG.CR2" || taken == p + "/two/IMG.heic") << taken.toStdString();
 }
 
 TEST(BFXmpPathInfo, CurrentVersionFolderTests)

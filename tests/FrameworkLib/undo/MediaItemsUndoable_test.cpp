@@ -1,3 +1,4 @@
+#include "EditParameterKeys.h"
 #include "ImageMediaItem.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsSelectionUndoable.h"
@@ -184,6 +185,151 @@ TEST_F(ItemUndo, VirtualCopiesAreRecordedBothWays)
     ASSERT_TRUE(undoer.commit(undoable.id()));
     EXPECT_TRUE(fragmentIn(undoer.redoStack().last())->virtualCopiesToCreate.isEmpty());
     EXPECT_FALSE(fragmentIn(undoer.undoStack().last())->virtualCopiesToCreate.isEmpty());
+}
+
+// The item model makes another layer current as it writes any new edit:
+// the edit announced, stored, the items updated.
+TEST_F(ItemUndo, ACurrentLayerChangeIsAStepOfItsOwn)
+{
+    auto image = std::static_pointer_cast<ImageMediaItem>(newImage(0));
+    MediaParams twoLayers;
+    twoLayers.insertLayer(1, false);
+    image->setHistory(MediaParamsHistory(twoLayers, QStringLiteral("Layer")));
+    ASSERT_EQ(image->params().currentLayerIndex(), 0);
+    edit({ image }, MPR_StarRating, 2);
+    const auto writeEdit = [&](const MediaParams& edit) {
+        const QVariant value = QVariant::fromValue(edit);
+        AbstractMediaItemHandler::notifyPropertyChanged(model.originId(), image, MPR_RenderParams, value);
+        MediaItemsUpdaterPrivate::setMediaItemProperty(image, MPR_RenderParams, value);
+        AbstractMediaItemHandler::notifyItemsUpdated(model.originId(), { image });
+    };
+    // A new edit on the same layer is no step of its own.
+    MediaParams exposed = image->params();
+    exposed.setValue(fourCharCode("EXva"), 0.5);
+    writeEdit(exposed);
+    ASSERT_TRUE(undoer.commit(undoable.id()));
+    EXPECT_TRUE(undoer.undoDescription().isEmpty());
+
+    MediaParams second = image->params();
+    second.setCurrentLayer(1);
+    writeEdit(second);
+    ASSERT_TRUE(undoer.commit(undoable.id()));
+    EXPECT_EQ(undoer.undoDescription(), QStringLiteral("current layer change"));
+
+    ASSERT_TRUE(undoer.undo());
+    EXPECT_EQ(undoer.lastMessage(), QStringLiteral("current layer change"));
+    EXPECT_EQ(image->params().currentLayerIndex(), 0);
+    EXPECT_EQ(image->starRating(), 2);
+    ASSERT_TRUE(undoer.redo());
+    EXPECT_EQ(image->params().currentLayerIndex(), 1);
+}
+
+// A change of several properties with the edit history is known by its
+// first property; a new history that changes only the crop is a cropping.
+TEST_F(ItemUndo, TheFirstPropertyOfAChangeNamesIt)
+{
+    const auto image = std::static_pointer_cast<ImageMediaItem>(newImage(0));
+    const MediaParamsHistory start = image->history();
+    const auto historyWith = [&](int key, const QVariant& value, const QString& text) {
+        MediaParamsHistory history = image->history();
+        history.setValue(key, value);
+        history.addEntry(0, text);
+        return QVariant::fromValue(history);
+    };
+    const struct {
+        QVector<int> properties;
+        int key;
+        QVariant value;
+        const char* description;
+    } cases[] = {
+        { { MPR_EditHistory }, EditKey::CropAndRotation, QStringLiteral("0.1 0.1 0.8 0.8 0"), "cropping" },
+        { { MPR_EditHistory, MPR_RenderParams }, EditKey::AspectRatio, QStringLiteral("3x2"), "cropping" },
+        { { MPR_EditHistory }, fourCharCode("EXva"), 0.5, "Basic" },
+        { { MPR_Orientation, MPR_UncroppedSize, MPR_EditHistory }, fourCharCode("EXva"), 0.7, "orientation changed" },
+    };
+    for (const auto& c : cases) {
+        const QVariant history = historyWith(c.key, c.value, QStringLiteral("Basic;;Something"));
+        QVector<QVariant> values;
+        for (int property : c.properties) {
+            if (property == MPR_EditHistory)
+                values << history;
+            else if (property == MPR_RenderParams)
+                values << QVariant::fromValue(history.value<MediaParamsHistory>().params());
+            else if (property == MPR_Orientation)
+                values << 6;
+            else
+                values << QSize(10, 10);
+        }
+        AbstractMediaItemHandler::notifyPropertiesChanged(model.originId(), image, c.properties, values);
+        for (int i = 0; i < c.properties.size(); ++i)
+            MediaItemsUpdaterPrivate::setMediaItemProperty(image, c.properties.at(i), values.at(i));
+        AbstractMediaItemHandler::notifyItemsUpdated(model.originId(), { image });
+        ASSERT_TRUE(undoer.commit(undoable.id()));
+        EXPECT_EQ(undoer.undoDescription(), QString::fromLatin1(c.description)) << c.description;
+    }
+    while (undoer.undo()) {
+    }
+    EXPECT_TRUE(image->history().sharesDataWith(start));
+    EXPECT_EQ(image->orientation(), 1);
+}
+
+// An undo writes only the items it changes: the others keep their edit
+// time and owe no sidecar.
+TEST_F(ItemUndo, AnUndoStampsOnlyTheItemsItChanges)
+{
+    const MediaItemPtr first = newImage(1);
+    const MediaItemPtr second = newImage(1);
+    const QDateTime earlier = QDateTime::fromString(QStringLiteral("2020-05-01T10:00:00Z"), Qt::ISODate);
+    first->setProperty(MPR_EditTime, earlier);
+    second->setProperty(MPR_EditTime, earlier);
+    edit({ first }, MPR_StarRating, 4);
+    edit({ second }, MPR_StarRating, 5);
+
+    int written = 0;
+    struct Counter : MediaItemHandler<-1>
+    {
+        const MediaItemPtr* watched = nullptr;
+        int* count = nullptr;
+        void mediaItemsUpdated(int origin, const MediaList& items) override
+        {
+            if (origin == 8 && items.contains(*watched))
+                ++*count;
+        }
+    } counter;
+    counter.watched = &first;
+    counter.count = &written;
+    first->setProperty(MPR_EditTime, earlier);
+    ASSERT_TRUE(undoer.undo());
+    EXPECT_EQ(second->starRating(), 1);
+    EXPECT_GT(second->property(MPR_EditTime).toDateTime(), earlier);
+    EXPECT_EQ(first->starRating(), 4);
+    EXPECT_EQ(first->property(MPR_EditTime).toDateTime(), earlier);
+    EXPECT_EQ(written, 0);
+    ASSERT_TRUE(undoer.undo());
+    EXPECT_EQ(first->starRating(), 1);
+    EXPECT_GT(first->property(MPR_EditTime).toDateTime(), earlier);
+}
+
+// A step copies no item: the copies of items that the step left alone are
+// the very copies of the step before.
+TEST_F(ItemUndo, StepsShareTheCopiesOfItemsTheyLeaveAlone)
+{
+    const MediaItemPtr first = newImage(1);
+    const MediaItemPtr second = newImage(1);
+    edit({ first }, MPR_StarRating, 4);
+    edit({ second }, MPR_StarRating, 5);
+    const auto copiesIn = [this](const Undoer::State& state) {
+        return static_cast<const MediaItemsUndoable::MediaItemsUndoStateFragmentData*>(
+                   state.fragments.value(undoable.id()).constData())
+            ->itemCopies;
+    };
+    const MediaItemPtr afterFirst = copiesIn(undoer.undoStack().last()).value(first->id());
+    const MediaItemPtr now = copiesIn(undoer.redoStack().last()).value(first->id());
+    ASSERT_TRUE(afterFirst);
+    EXPECT_EQ(afterFirst.get(), now.get());
+    EXPECT_EQ(afterFirst->starRating(), 4);
+    EXPECT_EQ(copiesIn(undoer.redoStack().last()).value(second->id())->starRating(), 5);
+    EXPECT_EQ(copiesIn(undoer.undoStack().last()).value(second->id())->starRating(), 1);
 }
 
 TEST(MediaItemsSelectionUndoable, SelectionStepsRestoreCurrentAndSelectedItems)

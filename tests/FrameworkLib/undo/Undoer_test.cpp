@@ -15,7 +15,9 @@ namespace {
 struct ValueFragment : UndoStateFragmentData
 {
     int value = 0;
+    int cost = 0;
     UndoStateFragmentData* clone() const override { return new ValueFragment(*this); }
+    int weight() const override { return cost; }
     QString debugText() const override { return UndoStateFragmentData::debugText() + QString::number(value); }
 };
 
@@ -30,12 +32,13 @@ public:
     {
     }
 
-    void change(int newValue, const QString& description)
+    void change(int newValue, const QString& description, int cost = 0)
     {
         value = newValue;
         ValueFragment* fragment = writableCurrent<ValueFragment>();
         fragment->value = newValue;
         fragment->info = description;
+        fragment->cost = cost;
     }
 
     void applyUndoState() override
@@ -297,18 +300,57 @@ TEST(Undoer, ItemNoticesFromOtherThreadsAreHandledOnTheUndoersThread)
         EXPECT_EQ(thread, undoer.thread());
 }
 
-TEST(Undoer, OnlyTheNewestStepsAreKept)
+// However many steps are recorded, each can be undone and redone again.
+TEST(Undoer, TheNumberOfStepsHasNoLimit)
+{
+    for (int steps : { 1, 500, 501, 2000 }) {
+        Undoer undoer;
+        ValueUndoable number(QStringLiteral("number"));
+        undoer.registerUndoable(&number);
+        for (int v = 1; v <= steps; ++v) {
+            number.change(v, QString::number(v));
+            ASSERT_TRUE(undoer.commit(number.id()));
+        }
+        EXPECT_EQ(undoer.undoCount(), steps) << steps;
+        int undone = 0;
+        while (undoer.undo())
+            ++undone;
+        EXPECT_EQ(undone, steps) << steps;
+        EXPECT_EQ(number.value, 0) << steps;
+        EXPECT_EQ(undoer.lastMessage(), QStringLiteral("1")) << steps;
+        int redone = 0;
+        while (undoer.redo())
+            ++redone;
+        EXPECT_EQ(redone, steps) << steps;
+        EXPECT_EQ(number.value, steps) << steps;
+    }
+}
+
+// What the stored steps hold is bounded: beyond the budget the oldest
+// steps go, the newest always stays.
+TEST(Undoer, TheOldestStepsGoBeyondTheStoredWeight)
 {
     Undoer undoer;
-    undoer.setMaximumSteps(3);
+    undoer.setStoredWeightBudget(10);
     ValueUndoable number(QStringLiteral("number"));
     undoer.registerUndoable(&number);
+    // The state before each step holds the previous step's fragment.
     for (int v = 1; v <= 5; ++v) {
-        number.change(v, QString::number(v));
+        number.change(v, QString::number(v), 3);
         undoer.commit(number.id());
     }
+    // Stored: before-states of weights 0, 3, 3, 3, 3 (13): the oldest two go.
     EXPECT_EQ(undoer.undoCount(), 3);
+    EXPECT_LE(undoer.storedWeight(), 10);
     while (undoer.undo()) {
     }
     EXPECT_EQ(number.value, 2);
+
+    number.change(9, QStringLiteral("heavy"), 50);
+    undoer.commit(number.id());
+    number.change(10, QStringLiteral("heavier"), 60);
+    undoer.commit(number.id());
+    EXPECT_EQ(undoer.undoCount(), 1);
+    ASSERT_TRUE(undoer.undo());
+    EXPECT_EQ(number.value, 9);
 }
