@@ -62,7 +62,7 @@ TEST(ScannerInterfaces, SignalsAndSlotsAreDeclaredUnderTheirNamesInOrder)
         { &ReconcileRequestWatcher::staticMetaObject,
           { "populating()", "populated()", "canceled(bool)", "spawned(int)", "allDone()", "reset()" } },
         { &ScanningStatus::staticMetaObject,
-          { "virginScanChanged(bool)", "scanningFinished()", "private updateDBStatus()",
+          { "virginScanChanged(bool)", "private updateDBStatus()",
             "private onVirtualPathsAdded(QUuid,VirtualPathList)", "private onVPSPopulatingTimeout()" } },
         { &ScanningTreadmill::staticMetaObject,
           { "removePaths(QStringList,QStringList)", "addPath(FolderString)", "removePath(FolderString)",
