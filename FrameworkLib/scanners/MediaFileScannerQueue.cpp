@@ -5,6 +5,8 @@
 
 namespace {
 
+// The type code of a bare item record with no file and no valid type.
+constexpr int kNoItemType = 0xFFFF;
 const QEvent::Type kTakeFirstAnswers = QEvent::Type(QEvent::registerEventType());
 const QEvent::Type kTakeInTurnAnswers = QEvent::Type(QEvent::registerEventType());
 
@@ -256,7 +258,9 @@ void MediaFileScannerQueue::answerFailed(Lane& lane, const MediaFile& mf, int re
 {
     const MediaFileScanRequest request = takeAnswered(lane, mf);
     if (request.resolution == MediaFileScanRequest::OnDemand && !request.isEmpty()) {
-        emit ondemandScanFinished(mf, VirtualMediaItem(), false);
+        // The empty answer is a bare item of no valid type, not an empty one.
+        emit ondemandScanFinished(mf, VirtualMediaItem(MediaList{std::make_shared<MediaItem>(QUuid(), kNoItemType)}),
+                                  false);
     } else if (!request.isEmpty() && !request.canceled) {
         if (reason == MediaFileScanRequest::FailLocked)
             emit mediaFileLocked(request);

@@ -38,6 +38,8 @@ public:
                 [this](MediaFile, VirtualMediaItem vmi, bool ok) {
                     names << (ok ? "ondemand:true" : "ondemand:false");
                     onDemandItemValid = vmi.isValid();
+                    onDemandItemType = vmi.item()->itemType();
+                    onDemandCopies = vmi.copies().size();
                 });
         connect(&q, &MediaFileScannerQueue::mediaFileScanFinished, this,
                 [this](MediaFile, bool ok) { names << (ok ? "finished:true" : "finished:false"); });
@@ -46,6 +48,8 @@ public:
     QStringList names;
     MediaFileScanRequest lastRequest;
     bool onDemandItemValid = true;
+    int onDemandItemType = -1;
+    int onDemandCopies = -1;
 };
 
 class MediaFileScannerQueueTest : public ::testing::Test
@@ -222,6 +226,9 @@ TEST_F(MediaFileScannerQueueTest, FailuresHandBackTheRequestAsQueuedAndOnDemandG
     queue.enqueue(requestFor("/p/", "wanted.jpg", 4));
     queue.onMediaFileScanFailed(MediaFile(FilePathString("/p/", "wanted.jpg")), 3);
     EXPECT_FALSE(log.onDemandItemValid);
+    // A bare item record of no valid type, without copies.
+    EXPECT_EQ(log.onDemandItemType, 0xFFFF);
+    EXPECT_EQ(log.onDemandCopies, 0);
 }
 
 TEST_F(MediaFileScannerQueueTest, AnswerForAPathNotPendingIsReportedAsNotInQueue)
