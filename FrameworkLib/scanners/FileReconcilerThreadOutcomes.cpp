@@ -33,13 +33,14 @@ void FileReconcilerThread::connectMediaFileScanQueue()
     connect(queue, &MediaFileScannerQueue::ondemandScanFinished, this, &FileReconcilerThread::ondemandScanFinished,
             queued);
     connect(queue, &MediaFileScannerQueue::scanMediaFile, mediaFileScanner_,
-            &MediaFileScannerThread::scanInTurn, queued);
+            qOverload<MediaFile, QUuid>(&MediaFileScannerThread::scan), queued);
+    connect(mediaFileScanner_, &MediaFileScannerThread::scanned, queue, &MediaFileScannerQueue::onMediaFileScanned,
+            queued);
+    connect(mediaFileScanner_, &MediaFileScannerThread::scanFailed, queue,
+            &MediaFileScannerQueue::onMediaFileScanFailed, queued);
+    // Files the user waits for go ahead of the rest, in a lane of their own.
     connect(queue, &MediaFileScannerQueue::scanMediaFileFirst, mediaFileScanner_,
             &MediaFileScannerThread::scanFirst, direct);
-    connect(mediaFileScanner_, &MediaFileScannerThread::scanned, queue,
-            [queue](MediaFile mf, VirtualMediaItem vmi) { queue->answerInTurn(mf, vmi, -1); }, direct);
-    connect(mediaFileScanner_, &MediaFileScannerThread::scanFailed, queue,
-            [queue](MediaFile mf, int reason) { queue->answerInTurn(mf, VirtualMediaItem(), reason); }, direct);
     connect(mediaFileScanner_, &MediaFileScannerThread::scannedFirst, queue,
             [queue](MediaFile mf, VirtualMediaItem vmi) { queue->answerFirst(mf, vmi, -1); }, direct);
     connect(mediaFileScanner_, &MediaFileScannerThread::scanFailedFirst, queue,

@@ -51,7 +51,7 @@ TEST(ScannerInterfaces, SignalsAndSlotsAreDeclaredUnderTheirNamesInOrder)
         { &MediaFileScannerThread::staticMetaObject,
           { "scanned(MediaFile,VirtualMediaItem)", "scanFailed(MediaFile,int)",
             "scannedFirst(MediaFile,VirtualMediaItem)", "scanFailedFirst(MediaFile,int)", "scan(MediaFile,QUuid)",
-            "scan(MediaFile)", "scanInTurn(MediaFile,QUuid)", "lockPath(FolderString,FolderString,bool,bool)" } },
+            "scan(MediaFile)", "lockPath(FolderString,FolderString,bool,bool)" } },
         { &MediaFileScannerQueue::staticMetaObject,
           { "mediaItemFill(MediaFile,VirtualMediaItem)", "mediaItemChanged(MediaFile,VirtualMediaItem,bool)",
             "mediaFileMissing(MediaFileScanRequest)", "mediaFileLocked(MediaFileScanRequest)",
