@@ -10,7 +10,6 @@
 #include "DiskCache.h"
 #include "FileManager.h"
 #include "FileOpKind.h"
-#include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
 #include "IHostAdapter.h"
 #include "LensProfileManager.h"
