@@ -28,6 +28,9 @@ struct ImageSaveOptions
     bool stripGps = true;
     bool keywordStrip = false;
     QStringList keywordStripSets;
+    // Collection paths in the source's metadata go into the exported file
+    // with its keywords; otherwise they are dropped.
+    bool keepCollections = false;
     QUuid watermarkPreset;
     bool enableResize = false;
     int resizeType = 0;

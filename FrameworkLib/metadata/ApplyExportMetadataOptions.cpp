@@ -4,7 +4,6 @@
 #include "RemoveVirtualCopies.h"
 #include "VirtualPathsFromMetadata.h"
 #include "VirtualPathsPoolPrivate.h"
-#include "XmpValues.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -103,15 +102,24 @@ void rewriteKeywords(Exiv2::Image& image, const ExportMetadataOptions& options)
     if (!keywords.isEmpty())
         kept.setKeywords(keywords);
     setKeywords(image.iptcData(), image.xmpData(), kept);
-    // The flat keywords in XMP too. Only these: a whole IPTC-to-XMP copy
-    // would let IPTC texts replace the file's own XMP title and captions.
-    QStringList subjects;
-    for (const Exiv2::Iptcdatum& datum : image.iptcData()) {
-        if (datum.key() == "Iptc.Application2.Keywords")
-            subjects.append(QString::fromStdString(datum.toString()));
+}
+
+// Every IPTC datum in its XMP form, so that the exported XMP carries the
+// keywords as "Xmp.dc.subject" and what only IPTC held (a city, say). The
+// XMP's own values stay otherwise: they are where the catalog's edits (the
+// title, the caption) went, while the file's IPTC may hold older texts.
+void mirrorIptcInXmp(Exiv2::Image& image)
+{
+    Exiv2::XmpData converted;
+    Exiv2::copyIptcToXmp(image.iptcData(), converted);
+    Exiv2::XmpData& xmp = image.xmpData();
+    const Exiv2::XmpKey subject("Xmp.dc.subject");
+    if (converted.findKey(subject) != converted.end())
+        eraseAll<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.dc.subject");
+    for (const Exiv2::Xmpdatum& datum : converted) {
+        if (xmp.findKey(Exiv2::XmpKey(datum.key())) == xmp.end())
+            xmp.add(datum);
     }
-    if (!subjects.isEmpty())
-        ReplaceXmpBag(image.xmpData(), "Xmp.dc.subject", subjects);
 }
 
 void reduceToMode(Exiv2::Image& image, int mode)
@@ -156,6 +164,7 @@ void ApplyExportMetadataOptions(Exiv2::Image& image, const ExportMetadataOptions
     RemoveVirtualCopies(image.xmpData());
     image.xmpData()["Xmp.tiff.Orientation"] = std::string("1");
     rewriteKeywords(image, options);
+    mirrorIptcInXmp(image);
     reduceToMode(image, options.includeMetadata);
     shortenSubSecondTimes(image.exifData());
 }

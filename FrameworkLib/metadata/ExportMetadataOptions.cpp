@@ -9,5 +9,6 @@ ExportMetadataOptions ExportMetadataOptions::fromSaveOptions(const ImageSaveOpti
     result.removeLocation = options.stripGps;
     result.removeKeywords = options.keywordStrip;
     result.keywordSetsToRemove = options.keywordStripSets;
+    result.carryCollections = options.keepCollections;
     return result;
 }

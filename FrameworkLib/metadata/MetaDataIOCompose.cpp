@@ -7,7 +7,6 @@
 #include "CatalogFieldWriters.h"
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
-#include "ExifDateTexts.h"
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
 #include "MediaFile.h"
@@ -87,7 +86,8 @@ void writeCrop(Exiv2::XmpData& xmp, const ImageMediaItem& image)
     setXmpFloat(xmp, "Xmp.crs.CropAngle", float(-stored.angle));
 }
 
-// Exif dates the source lacks: the capture, in the form Exif stores dates.
+// Exif dates the source lacks: the capture, in ISO form. A date the
+// source carries is never replaced.
 void fillExifDates(Exiv2::ExifData& exif, const QString& capture)
 {
     if (capture.isEmpty())
@@ -128,10 +128,15 @@ void compose(Exiv2::Image& image, const VirtualMediaItem& items)
     WriteStandardAttributeText(xmp, exif, iptc, SA_Description, values.description);
     setVirtualCopies(xmp, items.copies());
     xmp["Xmp.xmp.MetadataDate"] = utf8(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    // Taken from the source's own dates before any is added to it.
-    const ExifDateTexts dates(exif, values.captureTime);
-    fillExifDates(exif, dates.captureInExifForm());
-    dates.writeXmp(xmp);
+    // The catalog's capture time; without one there is no date to give.
+    const QString capture = values.captureTime.isValid() ? values.captureTime.toString(Qt::ISODate) : QString();
+    fillExifDates(exif, capture);
+    for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.exif.DateTimeDigitized", "Xmp.tiff.DateTime"}) {
+        if (capture.isEmpty())
+            eraseKey(xmp, key);
+        else
+            xmp[key] = utf8(capture);
+    }
     setWhitePoint(xmp, values.whiteX, values.whiteY, values.hasWhitePoint);
     setCameraNeutral(xmp, values.camNeutral[0], values.camNeutral[1], values.camNeutral[2], values.hasCamNeutral);
     WriteContactName(xmp, exif, iptc, values.contactName);

@@ -23,6 +23,7 @@
 #include "PlainJpegHeader.h"
 #include "QPSDImageIO.h"
 #include "RawCaptureValues.h"
+#include "RawColourQuery.h"
 #include "SidecarCrop.h"
 #include "VideoIO2.h"
 #include "VirtualCopiesFromSidecar.h"
@@ -283,11 +284,11 @@ bool readSizeAndOrientation(Read& read, const Exiv2::Image& source)
 }
 
 // The white point and camera neutral of raw files, from the sidecar or the
-// raw reader.
-void readWhiteAndNeutral(Read& read, const Exiv2::Image& source)
+// raw reader; false when a reader threw (the read ends).
+bool readWhiteAndNeutral(Read& read, const Exiv2::Image& source)
 {
     if (read.fileType != kRaw && read.fileType != kRawOther && read.fileType != kDng)
-        return;
+        return true;
     ImageMediaItemMetadata values = read.metadata();
     CamNeutral neutral;
     WhiteXY white;
@@ -306,41 +307,52 @@ void readWhiteAndNeutral(Read& read, const Exiv2::Image& source)
             reader = ImageIO2::create(read.source->imagePath);
         return reader;
     };
-    if (!readCamNeutral(source.xmpData(), neutral)) {
-        if (dngInMemory) {
-            const ImageIODNG::ColourFacts& facts = dngColour();
-            neutral.set = facts.hasNeutral;
-            if (facts.hasNeutral) {
-                neutral.r = facts.neutral[0];
-                neutral.g = facts.neutral[1];
-                neutral.b = facts.neutral[2];
-            }
-        } else if (auto io = rawReader()) {
-            neutral.set = io->readCameraNeutral(neutral.r, neutral.g, neutral.b);
-        }
-    }
+    // A reader that throws leaves a file the program cannot use.
+    const auto threw = [&read] {
+        read.setValidity(3);
+        return false;
+    };
+    const QString& readPath = read.source->readPath;
+    if (!readCamNeutral(source.xmpData(), neutral)
+        && !RawColourQuery::run(readPath, RawColourQuery::kCameraNeutral, [&] {
+               if (dngInMemory) {
+                   const ImageIODNG::ColourFacts& facts = dngColour();
+                   neutral.set = facts.hasNeutral;
+                   if (facts.hasNeutral) {
+                       neutral.r = facts.neutral[0];
+                       neutral.g = facts.neutral[1];
+                       neutral.b = facts.neutral[2];
+                   }
+               } else if (auto io = rawReader()) {
+                   neutral.set = io->readCameraNeutral(neutral.r, neutral.g, neutral.b);
+               }
+           }))
+        return threw();
     if (neutral.set) {
         values.hasCamNeutral = true;
         values.camNeutral[0] = float(neutral.r);
         values.camNeutral[1] = float(neutral.g);
         values.camNeutral[2] = float(neutral.b);
     }
-    if (!readWhiteXY(source.xmpData(), white)) {
-        if (dngInMemory) {
-            const ImageIODNG::ColourFacts& facts = dngColour();
-            white.set = facts.dng;
-            white.x = facts.dng ? facts.whiteX : ImageIODNG::kUnknownWhiteX;
-            white.y = facts.dng ? facts.whiteY : ImageIODNG::kUnknownWhiteY;
-        } else if (auto io = rawReader()) {
-            white.set = io->readWhiteXY(white.x, white.y);
-        }
-    }
+    if (!readWhiteXY(source.xmpData(), white)
+        && !RawColourQuery::run(readPath, RawColourQuery::kWhitePoint, [&] {
+               if (dngInMemory) {
+                   const ImageIODNG::ColourFacts& facts = dngColour();
+                   white.set = facts.dng;
+                   white.x = facts.dng ? facts.whiteX : ImageIODNG::kUnknownWhiteX;
+                   white.y = facts.dng ? facts.whiteY : ImageIODNG::kUnknownWhiteY;
+               } else if (auto io = rawReader()) {
+                   white.set = io->readWhiteXY(white.x, white.y);
+               }
+           }))
+        return threw();
     if (white.set) {
         values.hasWhitePoint = true;
         values.whiteX = white.x;
         values.whiteY = white.y;
     }
     read.store(values);
+    return true;
 }
 
 QString copyrightOf(const Exiv2::Image& source, const QString& current)
@@ -825,7 +837,8 @@ int readHeldSource(VirtualMediaItem& virtualItem, Read& read, ReadSource& source
         readCameraAndChecks(read, *metadata);
         if (!readSizeAndOrientation(read, *metadata))
             return 0;
-        readWhiteAndNeutral(read, *metadata);
+        if (!readWhiteAndNeutral(read, *metadata))
+            return 0;
         readCaptureData(read, *metadata);
         if (!metadata->xmpData().empty() || !metadata->iptcData().empty()) {
             readDescriptive(read, *metadata);

@@ -207,12 +207,8 @@ QString FileReconcilerThread::nameForLevel(int level)
 
 void FileReconcilerThread::updateBackgroundThrottle()
 {
-    // A value that is not a number means the default, not the fastest level.
-    bool ok = false;
-    int value = QSettings().value(kSpeedSetting, kDefaultLevel).toInt(&ok);
-    if (!ok)
-        value = kDefaultLevel;
-    const int level = quantiseLevel(value);
+    // A value that is not a number reads as 0, the fastest level.
+    const int level = quantiseLevel(QSettings().value(kSpeedSetting, kDefaultLevel).toInt());
     if (level == backgroundThrottle_)
         return;
     backgroundThrottle_ = level;
@@ -433,11 +429,8 @@ void FileReconcilerThread::extract()
         const ReconcileRequest req = populateAndExtract();
         if (req.isNull())
             break;
-        if (req.state() == ReconcileRequest::StatePopulated) {
+        if (req.state() == ReconcileRequest::StatePopulated)
             reconcileRequest(req);
-            overdriveWorked_ |= initialOverdrive_;
-            workSinceWritesAsked_ = true;
-        }
     }
     if (stopping())
         return;
@@ -466,7 +459,6 @@ void FileReconcilerThread::extract()
     const int requests = queuedRequestCount();
     setIdle(folders == 0 && requests == 0);
     writeStatus(QStringLiteral("Processing requests "), folders, requests);
-    endOverdriveWithItsWork();
 }
 
 void FileReconcilerThread::reconcileRequest(ReconcileRequest req)

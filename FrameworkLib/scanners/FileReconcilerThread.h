@@ -232,7 +232,6 @@ private:
     bool reconcileLock(const ReconcileRequest& req);
     void reconcileScannedFolder(FolderReconcileRequest req);
     void resolveSameHashFiles(const VirtualMediaItem& item, const MediaFilesByPath& sameHash);
-    bool sharesItsContent(const MediaFile& file) const;
     void carrySidecar(const FilePathString& from, const FilePathString& to);
     void moveSidecar(const QString& source, const QString& destination);
     // The pool's record of a file: empty when the pool has none; *notLoaded
@@ -266,10 +265,6 @@ private:
     MediaFileScanRequest takeNextBackgroundScan();
     MediaFileScanRequest takeAllowedFrom(PendingScans::iterator folder);
     bool hasScanWork() const;
-    // Files waiting to be read or being read, whatever the pace.
-    bool hasScansLeft() const;
-    void endOverdriveWithItsWork();
-    bool overdriveWorkIsDone() const;
     bool hasHotScanWork() const;
     bool atFullSpeed() const;
     int scansInFlightLimit() const;
@@ -319,15 +314,9 @@ private:
     std::vector<FileScanRequest> hotListings_;
     int backgroundThrottle_ = 500;
     bool initialOverdrive_ = false;
-    // The overdrive's end waits for the pool to commit what the work found;
-    // work done meanwhile makes it ask again.
-    bool writesAwaited_ = false;
-    bool workSinceWritesAsked_ = false;
     // The cycle waits out a step only for work that the answers it waits
     // for wake (see wakeCycle); one wake on its way at a time.
     std::atomic<bool> waitsOutAStep_{false};
     std::atomic<bool> wakePosted_{false};
-    // A request was reconciled or a file read since the overdrive began.
-    bool overdriveWorked_ = false;
     QTimer* overdriveTimer_ = nullptr;
 };

@@ -33,13 +33,14 @@ void FileReconcilerThread::connectMediaFileScanQueue()
     connect(queue, &MediaFileScannerQueue::ondemandScanFinished, this, &FileReconcilerThread::ondemandScanFinished,
             queued);
     connect(queue, &MediaFileScannerQueue::scanMediaFile, mediaFileScanner_,
-            &MediaFileScannerThread::scanInTurn, queued);
+            qOverload<MediaFile, QUuid>(&MediaFileScannerThread::scan), queued);
+    connect(mediaFileScanner_, &MediaFileScannerThread::scanned, queue, &MediaFileScannerQueue::onMediaFileScanned,
+            queued);
+    connect(mediaFileScanner_, &MediaFileScannerThread::scanFailed, queue,
+            &MediaFileScannerQueue::onMediaFileScanFailed, queued);
+    // Files the user waits for go ahead of the rest, in a lane of their own.
     connect(queue, &MediaFileScannerQueue::scanMediaFileFirst, mediaFileScanner_,
             &MediaFileScannerThread::scanFirst, direct);
-    connect(mediaFileScanner_, &MediaFileScannerThread::scanned, queue,
-            [queue](MediaFile mf, VirtualMediaItem vmi) { queue->answerInTurn(mf, vmi, -1); }, direct);
-    connect(mediaFileScanner_, &MediaFileScannerThread::scanFailed, queue,
-            [queue](MediaFile mf, int reason) { queue->answerInTurn(mf, VirtualMediaItem(), reason); }, direct);
     connect(mediaFileScanner_, &MediaFileScannerThread::scannedFirst, queue,
             [queue](MediaFile mf, VirtualMediaItem vmi) { queue->answerFirst(mf, vmi, -1); }, direct);
     connect(mediaFileScanner_, &MediaFileScannerThread::scanFailedFirst, queue,
@@ -49,8 +50,6 @@ void FileReconcilerThread::connectMediaFileScanQueue()
 void FileReconcilerThread::onMediaItemFill(MediaFile mf, VirtualMediaItem vmi)
 {
     lockedRetries_.remove(mf.path());
-    overdriveWorked_ |= initialOverdrive_;
-    workSinceWritesAsked_ = true;
     const auto shared = poolPrivate();
     // A successful scan read the file: its items now hold the file's values.
     for (const MediaItemPtr& item : vmi.items())
@@ -64,28 +63,16 @@ void FileReconcilerThread::onMediaItemFill(MediaFile mf, VirtualMediaItem vmi)
         // catalog entry comes back, with its data unless the file has a
         // sidecar to read them from.
         shared->restoreMediaItem(vmi, !BFXmpPathInfo(scanned.path()).IsFromAnyXmp());
-    } else if (sharesItsContent(scanned)) {
-        // Other files of this content are matched by the reconcile step.
+    } else {
+        // The reconcile step matches the file against other files of its
+        // content: one that is gone may be where it was moved from. A known
+        // content with no deleted entry here is matched there too, rather
+        // than restored: the entry it knows is another file's.
         enqueueRequest(MediaItemReconcileRequest(ReconcileRequest::CauseScan, vmi));
     }
     if (overdriveTimer_ && overdriveTimer_->isActive())
         overdriveTimer_->start();
     emit fillFinished(mf, vmi);
-}
-
-// Whether the pool or the catalog holds another file of the file's content
-// (or may: its files of that content are still being loaded). A first scan's
-// files mostly hold contents of their own, with nothing for the reconcile
-// step to match; a request each would only keep this thread from the reads.
-bool FileReconcilerThread::sharesItsContent(const MediaFile& file) const
-{
-    const auto shared = poolPrivate();
-    if (!shared || file.hash().isNull())
-        return true;
-    bool loading = false;
-    const MediaFileList sameHash = shared->mediaFilesByHash(file.hash(), &loading);
-    return loading || std::any_of(sameHash.begin(), sameHash.end(),
-                                  [&](const MediaFile& other) { return other.path() != file.path(); });
 }
 
 void FileReconcilerThread::onMediaItemChanged(MediaFile mf, VirtualMediaItem vmi, bool mediaFileChanged)
@@ -147,7 +134,6 @@ void FileReconcilerThread::onMediaFileScanFinished(MediaFile mf, bool success)
 {
     Q_UNUSED(mf)
     Q_UNUSED(success)
-    workSinceWritesAsked_ = true;
     takeHotListings();
     // At full speed the next file goes at once rather than at the next tick;
     // slower levels keep their pace.
@@ -161,7 +147,6 @@ void FileReconcilerThread::setInitialOverdrive(bool on)
     if (on == initialOverdrive_)
         return;
     initialOverdrive_ = on;
-    overdriveWorked_ = false;
     QSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("initialOverdrive"), on);
@@ -177,38 +162,6 @@ void FileReconcilerThread::setInitialOverdrive(bool on)
         overdriveTimer_ = nullptr;
     }
     emit initialOverdriveChanged(on);
-}
-
-// The overdrive and its notice end with the first scan's work: once it
-// began and nothing is left to read or reconcile, the scanners rest and what
-// they found is committed to the catalog, rather than a minute after the
-// last file.
-void FileReconcilerThread::endOverdriveWithItsWork()
-{
-    if (!overdriveWorkIsDone() || writesAwaited_)
-        return;
-    const auto pool = poolPrivate();
-    if (!pool) {
-        setInitialOverdrive(false);
-        return;
-    }
-    // The outcomes go to the catalog through the pool's thread and the
-    // writer; work that comes meanwhile asks again once it is done.
-    writesAwaited_ = true;
-    workSinceWritesAsked_ = false;
-    pool->whenWritten(this, [this] {
-        writesAwaited_ = false;
-        if (!workSinceWritesAsked_ && overdriveWorkIsDone())
-            setInitialOverdrive(false);
-        else
-            endOverdriveWithItsWork();
-    });
-}
-
-bool FileReconcilerThread::overdriveWorkIsDone() const
-{
-    return initialOverdrive_ && overdriveWorked_ && isIdle() && !hasScansLeft() && fileScanner_->isIdle()
-           && mediaFileScanner_->isIdle();
 }
 
 void FileReconcilerThread::internalSetFSWatcher(std::shared_ptr<Brackenfold::FileSystemWatcher> fsWatcher)

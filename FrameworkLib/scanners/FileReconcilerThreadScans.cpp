@@ -317,12 +317,6 @@ bool FileReconcilerThread::hasScanWork() const
     return !onDemandScans_.isEmpty() || !pendingScans_.isEmpty() || !hotScans_.isEmpty();
 }
 
-bool FileReconcilerThread::hasScansLeft() const
-{
-    return !onDemandScans_.isEmpty() || !pendingScans_.isEmpty() || !hotScans_.isEmpty()
-           || (mediaFileScanQueue_ && !mediaFileScanQueue_->isEmpty());
-}
-
 bool FileReconcilerThread::hasPendingScansUnderHotPath() const
 {
     const FolderString hot = hotPath();

@@ -5,8 +5,9 @@
 
 namespace {
 
+// The type code of a bare item record with no file and no valid type.
+constexpr int kNoItemType = 0xFFFF;
 const QEvent::Type kTakeFirstAnswers = QEvent::Type(QEvent::registerEventType());
-const QEvent::Type kTakeInTurnAnswers = QEvent::Type(QEvent::registerEventType());
 
 } // namespace
 
@@ -108,7 +109,6 @@ std::vector<MediaFileScannerQueue::Unanswered> MediaFileScannerQueue::takeUnansw
     {
         QMutexLocker lock(&answersMutex_);
         firstAnswers_.clear();
-        inTurnAnswers_.clear();
     }
     return unanswered;
 }
@@ -122,68 +122,19 @@ void MediaFileScannerQueue::answerFirst(const MediaFile& mf, const VirtualMediaI
     QCoreApplication::postEvent(this, new QEvent(kTakeFirstAnswers), Qt::HighEventPriority);
 }
 
-void MediaFileScannerQueue::answerInTurn(const MediaFile& mf, const VirtualMediaItem& vmi, int failure)
-{
-    {
-        QMutexLocker lock(&answersMutex_);
-        inTurnAnswers_.push_back({mf, vmi, failure});
-        if (inTurnAnswersPosted_)
-            return;
-        inTurnAnswersPosted_ = true;
-    }
-    QCoreApplication::postEvent(this, new QEvent(kTakeInTurnAnswers));
-}
-
 bool MediaFileScannerQueue::event(QEvent* event)
 {
-    if (event->type() == kTakeFirstAnswers)
-        takeFirstAnswers();
-    else if (event->type() == kTakeInTurnAnswers)
-        takeInTurnAnswers();
-    else
+    if (event->type() != kTakeFirstAnswers)
         return QObject::event(event);
-    return true;
-}
-
-void MediaFileScannerQueue::takeInTurnAnswers()
-{
-    std::vector<Answer> answers;
-    bool more = false;
-    {
-        QMutexLocker lock(&answersMutex_);
-        while (!inTurnAnswers_.empty() && int(answers.size()) < kAnswersPerTurn) {
-            answers.push_back(std::move(inTurnAnswers_.front()));
-            inTurnAnswers_.pop_front();
-        }
-        more = !inTurnAnswers_.empty();
-        inTurnAnswersPosted_ = more;
-    }
-    // The rest go behind what reached the thread meanwhile.
-    if (more)
-        QCoreApplication::postEvent(this, new QEvent(kTakeInTurnAnswers));
-    for (const Answer& answer : answers)
-        answerInTurn(answer);
-}
-
-void MediaFileScannerQueue::answerInTurn(const Answer& answer)
-{
     takeFirstAnswers();
-    if (answer.failure < 0)
-        answerScanned(inTurn_, answer.mf, answer.vmi);
-    else
-        answerFailed(inTurn_, answer.mf, answer.failure);
+    return true;
 }
 
 void MediaFileScannerQueue::takeArrivedAnswers()
 {
     takeFirstAnswers();
-    std::deque<Answer> answers;
-    {
-        QMutexLocker lock(&answersMutex_);
-        answers.swap(inTurnAnswers_);
-    }
-    for (const Answer& answer : answers)
-        answerInTurn(answer);
+    // The scanner's answers in turn wait as queued calls of the slots.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 // Also at each other answer: an event posted while the thread works through
@@ -256,7 +207,9 @@ void MediaFileScannerQueue::answerFailed(Lane& lane, const MediaFile& mf, int re
 {
     const MediaFileScanRequest request = takeAnswered(lane, mf);
     if (request.resolution == MediaFileScanRequest::OnDemand && !request.isEmpty()) {
-        emit ondemandScanFinished(mf, VirtualMediaItem(), false);
+        // The empty answer is a bare item of no valid type, not an empty one.
+        emit ondemandScanFinished(mf, VirtualMediaItem(MediaList{std::make_shared<MediaItem>(QUuid(), kNoItemType)}),
+                                  false);
     } else if (!request.isEmpty() && !request.canceled) {
         if (reason == MediaFileScanRequest::FailLocked)
             emit mediaFileLocked(request);

@@ -9,7 +9,6 @@
 #include <QMutex>
 #include <QObject>
 
-#include <deque>
 #include <vector>
 
 // The media-file scans in flight, keyed by file path. Lives in the
@@ -61,22 +60,18 @@ public:
     // queue's thread before the answers still waiting in its event queue. A
     // failure reason, or -1 with the item read.
     void answerFirst(const MediaFile& mf, const VirtualMediaItem& vmi, int failure);
-    // The answer of a read in turn, from any thread. The answers are taken
-    // on the queue's thread a few at a time, each few by an event of its
-    // own: whatever else reaches that thread meanwhile (the catalog data of
-    // a folder the user waits for) waits behind a few answers, not behind
-    // every answer read since. A failure reason, or -1 with the item read.
-    void answerInTurn(const MediaFile& mf, const VirtualMediaItem& vmi, int failure);
 
-    // Takes every answer that has come so far, now rather than by the
-    // events on their way (which then find nothing left): for a long step
-    // on the queue's thread that hands out reads and must not hold their
-    // answers back until it ends.
+    // Takes every answer that has come so far (queued calls of the two
+    // slots below, answers asked for first), now rather than when the
+    // thread's event loop comes to them: for a long step on the queue's
+    // thread that hands out reads and must not hold their answers back
+    // until it ends.
     void takeArrivedAnswers();
 
-    static constexpr int kAnswersPerTurn = 16;
-
 public slots:
+    // The scanner's answers to the requests in turn, each a queued call of
+    // its own, so whatever else reaches the thread meanwhile waits behind
+    // one answer at most.
     void onMediaFileScanned(MediaFile mf, VirtualMediaItem vmi);
     void onMediaFileScanFailed(MediaFile mf, int reason);
 
@@ -122,19 +117,13 @@ private:
     void answerScanned(Lane& lane, const MediaFile& mf, const VirtualMediaItem& vmi);
     void answerFailed(Lane& lane, const MediaFile& mf, int reason);
     void takeFirstAnswers();
-    void takeInTurnAnswers();
-    // One answer of a read in turn, after those asked for first.
-    void answerInTurn(const Answer& answer);
 
     // Each answer takes the request of its own lane: a file asked for first
     // while its read in turn is in flight is read twice, and the two answers,
     // which may come in either order, must not take each other's request.
     Lane inTurn_;
     Lane first_;
-    // The answers come from the scanner's threads, not yet taken.
+    // The answers asked for first, from the scanner's thread, not yet taken.
     QMutex answersMutex_;
     std::vector<Answer> firstAnswers_;
-    std::deque<Answer> inTurnAnswers_;
-    // An event to take the answers in turn is on its way.
-    bool inTurnAnswersPosted_ = false;
 };

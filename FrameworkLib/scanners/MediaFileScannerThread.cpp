@@ -169,20 +169,8 @@ bool MediaFileScannerThread::finish(const MediaFile& mf, VirtualMediaItem& vmi, 
 
 bool MediaFileScannerThread::scan(MediaFile mf, QUuid id)
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    VirtualMediaItem vmi;
-    const int failure = prepare(mf, id, vmi);
-    if (failure >= 0)
-        return fail(mf, failure);
-    const bool read = reader_(vmi);
-    return finish(mf, vmi, read, elapsed.elapsed());
-}
-
-void MediaFileScannerThread::scanInTurn(MediaFile mf, QUuid id)
-{
     takeFirstScans();
-    queueRead(std::move(mf), id, false);
+    return queueRead(std::move(mf), id, false);
 }
 
 void MediaFileScannerThread::scanFirst(const MediaFile& mf, QUuid id)
@@ -221,7 +209,7 @@ void MediaFileScannerThread::takeFirstScans()
         queueRead(std::move(mf), id, true);
 }
 
-void MediaFileScannerThread::queueRead(MediaFile mf, QUuid id, bool first)
+bool MediaFileScannerThread::queueRead(MediaFile mf, QUuid id, bool first)
 {
     auto pending = std::make_shared<Pending>();
     pending->failure = prepare(mf, id, pending->vmi);
@@ -254,7 +242,9 @@ void MediaFileScannerThread::queueRead(MediaFile mf, QUuid id, bool first)
             startReads();
         }, Qt::QueuedConnection);
     }
+    const bool toRead = pending->failure < 0;
     reportDone();
+    return toRead;
 }
 
 void MediaFileScannerThread::startReads()

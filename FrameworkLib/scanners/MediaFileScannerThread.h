@@ -22,8 +22,8 @@
 // the program that scanned it), builds a new image item and reads the
 // metadata of the file and its sidecar into it. Reports the item with
 // scanned, or a reason (MediaFileScanRequest::Failure) with scanFailed.
-// Driven by its scan slots alone: scan reads on the scanner's thread,
-// scanInTurn on a few threads at once, answering in the order asked.
+// Driven by scan alone: the checks run on the scanner's thread, the reads on
+// a few reading threads at once, and the answers come in the order asked.
 class MediaFileScannerThread : public ScannerThread
 {
     Q_OBJECT
@@ -43,16 +43,16 @@ public:
     static constexpr qint64 kSlowScanMs = 2000;
     // The media-file validity code of a file the read could not use.
     static constexpr int kValidityUnreadable = 4;
-    // Reads of scanInTurn running at once: a card or disk reads faster with
-    // a few requests queued, and the pool and the catalog work meanwhile.
+    // Reads running at once: a card or disk reads faster with a few
+    // requests queued, and the pool and the catalog work meanwhile.
     static constexpr int kParallelReads = 4;
     // Requests read ahead of the one answered next.
     static constexpr int kReadsAhead = 64;
 
-    // As scanInTurn, ahead of every request not yet being read but those
-    // asked for with scanFirst before it: a file the user waits for. Any
-    // thread; it reaches the scanner's thread before the requests still
-    // waiting in its event queue.
+    // As scan, ahead of every request not yet being read but those asked
+    // for with scanFirst before it: a file the user waits for. Any thread;
+    // it reaches the scanner's thread before the requests still waiting in
+    // its event queue.
     void scanFirst(const MediaFile& mf, QUuid id);
 
     // Diagnostics for tests (scanner's thread): the reads asked for with
@@ -60,11 +60,12 @@ public:
     int firstReadsTaken() const;
 
 public slots:
+    // Scans one file for a new item of that id (a new random one when null).
+    // Every request is answered with scanned or scanFailed, in the order of
+    // the requests; false when the file failed its checks (stopping, no
+    // name, locked, not there) and is answered as failed without a read.
     bool scan(MediaFile mf, QUuid id);
     bool scan(MediaFile mf) { return scan(mf, QUuid()); }
-    // As scan, with the read on the scanner's pool of reading threads; every
-    // request is answered, in the order of the requests.
-    void scanInTurn(MediaFile mf, QUuid id);
     // Reads asked for before the lock are read and answered first.
     void lockPath(FolderString src, FolderString dst, bool recursive, bool canScan);
 
@@ -104,7 +105,7 @@ private:
     int prepare(MediaFile& mf, QUuid id, VirtualMediaItem& vmi);
     // Reports a read that ran.
     bool finish(const MediaFile& mf, VirtualMediaItem& vmi, bool read, qint64 ms, bool first = false);
-    void queueRead(MediaFile mf, QUuid id, bool first);
+    bool queueRead(MediaFile mf, QUuid id, bool first);
     void takeFirstScans();
     void startReads();
     // A reading task: takes the next read from toRead_ until none is left.

@@ -59,17 +59,10 @@ void ScanningStatus::onVirtualPathsAdded(QUuid, VirtualPathList)
 
 void ScanningStatus::onVPSPopulatingTimeout()
 {
-    endWithTheWork();
-}
-
-void ScanningStatus::endWithTheWork()
-{
     if (!virginScan_)
         return;
-    quietTimer_.stop();
-    setVirginScan(false);
     ended_ = true;
-    emit scanningFinished();
+    setVirginScan(false);
 }
 
 void ScanningStatus::setTimeout(int seconds)

@@ -14,9 +14,8 @@ class VirtualPathsPool;
 // phase after a start in which the catalog had to create its extra database,
 // while the folders are read into the fresh catalog. It begins when the
 // catalog is ready and reports its extra database created in this run, and
-// ends once no new virtual paths have arrived for the quiet time, or when
-// the scan's work ends before that, which is also announced with
-// scanningFinished. It comes at most once in a run.
+// ends once no new virtual paths (folders, keywords, collections) have
+// arrived for the quiet time. It comes at most once in a run.
 class ScanningStatus : public QObject
 {
     Q_OBJECT
@@ -31,12 +30,9 @@ public:
     void setTimeout(int seconds);
     int quietTime() const { return quietTimer_.interval(); }
     VirtualPathsPool* pathsPool() const { return pathsPool_; }
-    // The first scan's work ended: the phase ends with it.
-    void endWithTheWork();
 
 signals:
     void virginScanChanged(bool virginScan);
-    void scanningFinished();
 
 private slots:
     void updateDBStatus();

@@ -10,7 +10,6 @@
 #include "DiskCache.h"
 #include "FileManager.h"
 #include "FileOpKind.h"
-#include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
 #include "IHostAdapter.h"
 #include "LensProfileManager.h"
@@ -202,15 +201,6 @@ void FilterWindow::createStandaloneServices()
     connectSidecarFlushes();
     m_scanningStatus = new ScanningStatus(this);
     m_scanningStatus->setTimeout(30);
-    // The first scan into the new catalog ends when the reconciler's
-    // overdrive ends with its work, not a quiet time later.
-    if (FileReconcilerThread* reconciler = Scanner().reconciler())
-        connect(reconciler, &FileReconcilerThread::initialOverdriveChanged, m_scanningStatus,
-                [status = m_scanningStatus](bool overdrive) {
-                    if (!overdrive)
-                        status->endWithTheWork();
-                },
-                Qt::QueuedConnection);
     if (m_scanningStatus->virginScan())
         Scanner().startInitialOverdrive();
 }

@@ -128,6 +128,14 @@ MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
     keywordsRow->addWidget(removeKeywordsSpacer_, 1);
     layout->addLayout(keywordsRow);
 
+    auto* collectionsRow = new QHBoxLayout;
+    keepCollectionsCheckBox_ = new QCheckBox(tr("Keep Collections"), this);
+    keepCollectionsCheckBox_->setObjectName(QStringLiteral("keepCollectionsCheckBox"));
+    keepCollectionsCheckBox_->setToolTip(tr("Exported files name the collections their photos are in"));
+    collectionsRow->addWidget(keepCollectionsCheckBox_);
+    collectionsRow->addStretch(1);
+    layout->addLayout(collectionsRow);
+
     auto* watermarkRow = new QHBoxLayout;
     watermarkRow->setSpacing(8);
     watermarkRow->addWidget(new QLabel(tr("Watermark:"), this));
@@ -167,6 +175,10 @@ MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
             emit dataChanged();
     });
     connect(removeKeywordsCheckBox_, &QCheckBox::toggled, this, &MetadataExportWidget::onRemoveKeywordsToggled);
+    connect(keepCollectionsCheckBox_, &QCheckBox::toggled, this, [this] {
+        if (!loading_)
+            emit dataChanged();
+    });
     connect(removeKeywordsPicklist_, &PicklistWidget::currentIndexEdited, this,
             &MetadataExportWidget::onRemoveKeywordsIndexEdited);
     connect(setsMenu_, &QMenu::aboutToShow, this, &MetadataExportWidget::onSetsMenuAboutToShow);
@@ -304,6 +316,7 @@ void MetadataExportWidget::setSaveOptions(const ImageSaveOptions& options)
         const QSet<QString> sets(options.keywordStripSets.begin(), options.keywordStripSets.end());
         removeKeywordsPicklist_->setCurrentIndex(sets.isEmpty() ? 0 : 1);
         setRemoveKeywordSets(options.keywordStrip ? sets : QSet<QString>());
+        keepCollectionsCheckBox_->setChecked(options.keepCollections);
         setWatermarkPreset(options.watermarkPreset);
     }
     loading_ = false;
@@ -316,6 +329,7 @@ void MetadataExportWidget::getSaveOptions(ImageSaveOptions& options) const
     options.stripGps = removeLocationInfo();
     options.keywordStrip = removeKeywords();
     options.keywordStripSets = sortedNames(removeKeywordSets_);
+    options.keepCollections = keepCollections();
     options.watermarkPreset = watermarkPreset_;
 }
 
@@ -329,6 +343,8 @@ void MetadataExportWidget::loadFromPreset(Preset* preset)
     options.stripGps = p->removeLocationInfo();
     options.keywordStrip = p->removeKeywords();
     options.keywordStripSets = sortedNames(p->removeKeywordSet());
+    // Metadata presets do not hold it: the choice stays as it is.
+    options.keepCollections = keepCollections();
     options.watermarkPreset = p->watermarkPreset();
     setSaveOptions(options);
 }
@@ -358,6 +374,11 @@ bool MetadataExportWidget::removeLocationInfo() const
 bool MetadataExportWidget::removeKeywords() const
 {
     return removeKeywordsCheckBox_->isChecked();
+}
+
+bool MetadataExportWidget::keepCollections() const
+{
+    return keepCollectionsCheckBox_->isChecked();
 }
 
 void MetadataExportWidget::setRemoveKeywordSets(const QSet<QString>& sets)

@@ -43,7 +43,7 @@ public:
     // The presets the watermark picklist offers; the metadata preset
     // manager's own when none is set.
     void setWatermarkPresetManager(WatermarkPresetManager* manager);
-    // Loads the five values without a dataChanged per field.
+    // Loads the six values without a dataChanged per field.
     void setSaveOptions(const ImageSaveOptions& options);
     void getSaveOptions(ImageSaveOptions& options) const;
     void loadFromPreset(Preset* preset) override;
@@ -52,6 +52,7 @@ public:
     int includeMetadata() const;
     bool removeLocationInfo() const;
     bool removeKeywords() const;
+    bool keepCollections() const;
     const QSet<QString>& removeKeywordSets() const { return removeKeywordSets_; }
     QUuid watermarkPreset() const { return watermarkPreset_; }
     void setRemoveKeywordSets(const QSet<QString>& sets);
@@ -98,6 +99,7 @@ private:
     PicklistWidget* metadataPicklist_;
     QCheckBox* locationRemoveCheckBox_;
     QCheckBox* removeKeywordsCheckBox_;
+    QCheckBox* keepCollectionsCheckBox_;
     PicklistWidget* removeKeywordsPicklist_;
     QWidget* selectSetsWidget_;
     QWidget* removeKeywordsSpacer_;

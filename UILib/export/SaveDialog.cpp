@@ -337,6 +337,7 @@ void SaveDialog::restoreSettings()
     o.keywordStrip = metadata.removeKeywords();
     o.keywordStripSets = metadata.removeKeywordSet().values();
     o.keywordStripSets.sort();
+    o.keepCollections = shared.value(QStringLiteral("KeepCollections"), o.keepCollections).toBool();
     o.watermarkPreset = metadata.watermarkPreset();
 }
 
@@ -393,6 +394,7 @@ void SaveDialog::saveSettings()
     shared.setValue(QStringLiteral("ResolutionUnit"), o.resolutionUnit);
     shared.setValue(QStringLiteral("KeywordStrip"), o.keywordStrip);
     shared.setValue(QStringLiteral("KeywordStripSets"), o.keywordStripSets);
+    shared.setValue(QStringLiteral("KeepCollections"), o.keepCollections);
     shared.setValue(QStringLiteral("Strip GPS metadata"), o.stripGps);
     shared.setValue(QStringLiteral("MetaData Stripping"), o.metadataStripping);
     shared.setValue(QStringLiteral("WatermarkPreset"), o.watermarkPreset.toString());
@@ -542,6 +544,8 @@ QString SaveDialog::metadataSummary() const
             parts << tr("Remove location info");
         if (o.keywordStrip)
             parts << (o.keywordStripSets.isEmpty() ? tr("Remove keywords") : tr("Remove some keywords"));
+        if (o.keepCollections)
+            parts << tr("Keep collections");
         text = parts.isEmpty() ? tr("Include metadata") : parts.join(QStringLiteral("; "));
         break;
     }

@@ -218,6 +218,45 @@ TEST_F(ExportMetadataTest, SaveOptionsMapOntoExportOptions)
     EXPECT_TRUE(options.removeLocation);
     EXPECT_TRUE(options.removeKeywords);
     EXPECT_EQ(options.keywordSetsToRemove, QStringList{QStringLiteral("Animals")});
+    EXPECT_FALSE(options.carryCollections);
+    save.keepCollections = true;
+    EXPECT_TRUE(ExportMetadataOptions::fromSaveOptions(save).carryCollections);
+}
+
+// The export's choice to keep collections reaches the exported file's
+// metadata: the collection path goes with the keywords only when chosen.
+TEST_F(ExportKeywordsTest, KeptCollectionsTravelFromTheSaveOptions)
+{
+    for (const bool keep : {false, true}) {
+        SetUp();
+        ImageSaveOptions save;
+        save.keepCollections = keep;
+        ApplyExportMetadataOptions(*image_, ExportMetadataOptions::fromSaveOptions(save));
+        const QStringList own = items("Xmp.brackenfoldlumivane.virtualpaths");
+        EXPECT_EQ(own.contains(QStringLiteral("coll:||Best|")), keep) << own.join(' ').toStdString();
+        EXPECT_TRUE(own.contains(QStringLiteral("kywd:||Animals|Cats|")));
+    }
+}
+
+// Every IPTC datum reaches the XMP in its XMP form: the keywords as
+// "Xmp.dc.subject", what only IPTC held (the city) as its XMP property. A
+// value the XMP holds already stays: it carries the catalog's edits.
+TEST_F(ExportMetadataTest, IptcIsMirroredIntoXmpWithoutReplacingIt)
+{
+    Exiv2::IptcData& iptc = image_->iptcData();
+    iptc["Iptc.Application2.City"] = "Lyon";
+    iptc["Iptc.Application2.ObjectName"] = "Old title";
+    ApplyExportMetadataOptions(*image_, ExportMetadataOptions());
+    const Exiv2::XmpData& xmp = image_->xmpData();
+    const auto city = xmp.findKey(Exiv2::XmpKey("Xmp.photoshop.City"));
+    ASSERT_NE(city, xmp.end());
+    EXPECT_EQ(city->toString(), "Lyon");
+    const auto title = xmp.findKey(Exiv2::XmpKey("Xmp.dc.title"));
+    ASSERT_NE(title, xmp.end());
+    EXPECT_EQ(title->toString(0), "Title");
+    const auto subject = xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+    ASSERT_NE(subject, xmp.end());
+    EXPECT_EQ(subject->toString(), "lion");
 }
 
 QByteArray resourceBlock(int id, const QByteArray& data)

@@ -1,8 +1,8 @@
-// The dates of a photograph's Exif, as exiftool reads them back from the
-// sidecar the program writes (twice: from the file, then from its own
-// sidecar) and from a JPEG exported with the item's metadata. Each XMP date
-// comes from its own Exif date; a camera's time without a zone stays without
-// one, whatever zone the computer is in (here one two hours from UTC).
+// The dates of a photograph, as exiftool reads them back from the sidecar
+// the program writes (twice: from the file, then from its own sidecar) and
+// from a JPEG exported with the item's metadata. The three XMP dates are the
+// catalog's capture time, in UTC, whatever zone the computer is in (here one
+// two hours from UTC) and whatever Exif dates the file holds.
 #include <gtest/gtest.h>
 
 #include "ExternalTools.h"
@@ -81,7 +81,7 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(CaptureDatesInSidecarsAndExports, EachXmpDateComesFromItsOwnExifDateInItsOwnForm)
+TEST_F(CaptureDatesInSidecarsAndExports, TheXmpDatesAreTheCatalogsCaptureTimeInUtc)
 {
     const QString original = QStringLiteral("-DateTimeOriginal=2024:06:13 18:40:00");
     const QString digitized = QStringLiteral("-CreateDate=2024:06:13 18:40:05");
@@ -89,24 +89,16 @@ TEST_F(CaptureDatesInSidecarsAndExports, EachXmpDateComesFromItsOwnExifDateInIts
     const struct Case {
         const char* name;
         QStringList tags;
-        const char* original;
-        const char* digitized;
-        const char* modified;
-        // The Exif modification date the sidecar adds where the file has
-        // none (exiftool's XMP-xmp:ModifyDate).
-        const char* addedModifyDate;
+        // The capture the catalog reads (Berlin's summer time is UTC+2).
+        const char* capture;
+        // The file's own modification date, as the sidecar's conversion of
+        // it gives it (exiftool's XMP-xmp:ModifyDate); none where the file
+        // has none.
+        const char* modifyDate;
     } cases[] = {
-        {"a camera's original date alone", {original}, "2024:06:13 18:40:00", "2024:06:13 18:40:00",
-         "2024:06:13 18:40:00", "2024:06:13 18:40:00"},
-        {"all three dates", {original, digitized, modified}, "2024:06:13 18:40:00", "2024:06:13 18:40:05",
-         "2024:06:14 09:00:00", "2024:06:14 09:00:00"},
-        {"offsets and sub-seconds",
-         {original, QStringLiteral("-SubSecTimeOriginal=25"), QStringLiteral("-OffsetTimeOriginal=+02:00"), modified,
-          QStringLiteral("-OffsetTime=-03:30")},
-         "2024:06:13 18:40:00.25+02:00", "2024:06:13 18:40:00.25+02:00", "2024:06:14 09:00:00-03:30",
-         "2024:06:14 09:00:00"},
-        {"a scanner's modification date alone", {modified}, "2024:06:14 09:00:00", "2024:06:14 09:00:00",
-         "2024:06:14 09:00:00", "2024:06:14 09:00:00"},
+        {"a camera's original date alone", {original}, "2024:06:13 16:40:00Z", ""},
+        {"all three dates", {original, digitized, modified}, "2024:06:13 16:40:00Z", "2024:06:14 09:00:00"},
+        {"a scanner's modification date alone", {modified}, "2024:06:14 07:00:00Z", "2024:06:14 09:00:00"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -133,16 +125,16 @@ TEST_F(CaptureDatesInSidecarsAndExports, EachXmpDateComesFromItsOwnExifDateInIts
 
         for (const auto& [where, tags] : {std::pair{"sidecar", sidecar}, std::pair{"export", output}}) {
             SCOPED_TRACE(where);
-            EXPECT_EQ(tags.value("XMP-exif:DateTimeOriginal").toString().toStdString(), c.original);
-            EXPECT_EQ(tags.value("XMP-exif:DateTimeDigitized").toString().toStdString(), c.digitized);
-            EXPECT_EQ(tags.value("XMP-tiff:DateTime").toString().toStdString(), c.modified);
+            for (const char* key : {"XMP-exif:DateTimeOriginal", "XMP-exif:DateTimeDigitized", "XMP-tiff:DateTime"})
+                EXPECT_EQ(tags.value(key).toString().toStdString(), c.capture) << key;
         }
-        EXPECT_EQ(sidecar.value("XMP-xmp:ModifyDate").toString().toStdString(), c.addedModifyDate);
+        EXPECT_EQ(sidecar.value("XMP-xmp:ModifyDate").toString().toStdString(), c.modifyDate);
     }
 }
 
-// Without any date in the file the capture is the file's own moment, which
-// names its zone.
+// Without any date in the file the capture is the file's own moment; the
+// Exif dates the sidecar adds for it are in ISO form, not Exif's, so no
+// modification date is converted from them.
 TEST_F(CaptureDatesInSidecarsAndExports, AFileWithoutDatesGivesTheCaptureMomentInUtc)
 {
     const QString photo = dir_.filePath(QStringLiteral("plain.jpg"));
@@ -155,9 +147,7 @@ TEST_F(CaptureDatesInSidecarsAndExports, AFileWithoutDatesGivesTheCaptureMomentI
     const QJsonObject sidecar = sidecarTags(*item);
     EXPECT_EQ(sidecar.value("XMP-exif:DateTimeOriginal").toString().toStdString(),
               (capture.toUTC().toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) + "Z").toStdString());
-    // Exif's own dates are the wall clock of the place.
-    EXPECT_EQ(sidecar.value("XMP-xmp:ModifyDate").toString().toStdString(),
-              capture.toLocalTime().toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toStdString());
+    EXPECT_FALSE(sidecar.contains("XMP-xmp:ModifyDate"));
 }
 
 } // namespace

@@ -131,10 +131,12 @@ TEST_F(MetaDataIOComposeTest, TheSidecarCarriesTheCatalogStateOverTheFilesMetada
     // What the image file and other programs hold stays.
     EXPECT_EQ(tags.value("XMP-dc:Source").toString(), "another program");
     EXPECT_EQ(tags.value("XMP-photoshop:DateCreated").toString(), "2020:05:06 07:08:09");
-    // The capture's dates are the file's own, as the camera wrote them (without
-    // a zone); those the file lacked take its capture date.
-    EXPECT_EQ(tags.value("XMP-exif:DateTimeOriginal").toString(), "2020:05:06 07:08:09");
-    EXPECT_EQ(tags.value("XMP-xmp:ModifyDate").toString(), "2020:05:06 07:08:09");
+    // The three XMP dates are the catalog's capture time, replacing the
+    // file's own. The Exif dates the file lacked take it in ISO form, which
+    // the Exif-to-XMP conversion of the sidecar does not turn into a date.
+    for (const char* key : {"XMP-exif:DateTimeOriginal", "XMP-exif:DateTimeDigitized", "XMP-tiff:DateTime"})
+        EXPECT_EQ(tags.value(key).toString(), "2021:09:01 10:11:12Z") << key;
+    EXPECT_FALSE(tags.contains("XMP-xmp:ModifyDate"));
     EXPECT_EQ(tags.value("XMP-tiff:Orientation").toInt(), 6);
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Dimension_x").toInt(), 3000);
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Dimension_y").toInt(), 4000);

@@ -6,6 +6,7 @@
 #include "Analytics.h"
 #include "BFXmpPathInfo.h"
 #include "CameraProfileManager.h"
+#include "ConsoleLines.h"
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
 #include "ExternalTools.h"
@@ -762,6 +763,56 @@ TEST_F(MetaDataIORead, DngColourFactsAreThoseOfItsReader)
         EXPECT_DOUBLE_EQ(m.whiteX, x) << matrix;
         EXPECT_DOUBLE_EQ(m.whiteY, y) << matrix;
         EXPECT_EQ(item->imageSize(), QSize(64, 48)) << matrix;
+    }
+}
+
+// Damaged raw files, cut short or with samples overwritten: the read ends
+// without an exception reaching its caller. The raw readers turn their own
+// failures into no value, so nothing is logged as thrown; a cut file has no
+// size to read and is unusable (1).
+TEST_F(MetaDataIORead, DamagedRawFilesEndTheReadSoundly)
+{
+    const QString whole = dir_.filePath(QStringLiteral("whole.dng"));
+    RawTestFiles::RawFileSpec spec;
+    ASSERT_TRUE(RawTestFiles::writeRawFile(whole, spec));
+    QFile in(whole);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    in.close();
+    const struct Case {
+        const char* name;
+        int keep;
+        int overwriteAt;
+        int result;
+        int validity;
+    } cases[] = {
+        {"cut.dng", int(bytes.size() / 2), -1, 0, 1},
+        {"cut.nef", int(bytes.size() / 2), -1, 0, 1},
+        {"samples.dng", int(bytes.size()), int(bytes.size() / 4), -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray damaged = bytes.left(c.keep);
+        if (c.overwriteAt >= 0)
+            damaged.replace(c.overwriteAt, 12, QByteArray(12, char(0xFF)));
+        const QString path = dir_.filePath(QString::fromLatin1(c.name));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(damaged);
+        out.close();
+        ConsoleLines log;
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 0, QSize(-1, -1));
+        item->setFilePath(FilePathString(path));
+        item->setMediaFileValidity(MediaFile::kValid);
+        int result = -2;
+        EXPECT_NO_THROW(result = MetaDataIO().PushMetaData(item));
+        if (c.result >= 0) {
+            EXPECT_EQ(result, c.result);
+        }
+        if (c.validity >= 0) {
+            EXPECT_EQ(item->mediaFile().validity(), c.validity);
+        }
+        EXPECT_LE(log.count(QStringLiteral("threw exception")), 0);
     }
 }
 

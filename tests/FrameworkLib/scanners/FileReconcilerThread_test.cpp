@@ -234,9 +234,13 @@ TEST(FileReconcilerThreadLevels, SpeedSettingsAndTheirIntervals)
 TEST(FileReconcilerThreadQueues, FolderScansCollapseByExactPath)
 {
     ensureScannerTestApplication();
-    // A setting that is not a number reads as the default level.
+    // A setting that is not a number reads as 0, the "Fast" level.
     QSettings().setValue(QStringLiteral("Background Reconciling Speed"), QStringLiteral("quick"));
     FileReconcilerThread reconciler(kVersion);
+    EXPECT_EQ(reconciler.backgroundThrottle(), 0);
+    EXPECT_EQ(FileReconcilerThread::nameForLevel(reconciler.backgroundThrottle()), "Fast");
+    QSettings().setValue(QStringLiteral("Background Reconciling Speed"), 600);
+    reconciler.updateBackgroundThrottle();
     EXPECT_EQ(reconciler.backgroundThrottle(), 500);
     QSettings().setValue(QStringLiteral("Background Reconciling Speed"), 0);
     reconciler.updateBackgroundThrottle();
@@ -807,10 +811,10 @@ TEST_F(FileReconcilerThreadTest, AFirstScanGivesEachFileOneRowAndARescanChangesN
     EXPECT_EQ(catalogRowsUnder(root), rows);
 }
 
-// The first scan's overdrive, and the notice that follows it, ends when its
-// work does: once the folder's photographs are read, not a minute after the
-// last one. The stored state says so too, so the next start has no notice.
-TEST_F(FileReconcilerThreadTest, TheOverdriveEndsWhenTheFirstScansWorkEnds)
+// The first scan's overdrive outlasts its work: every fill starts its
+// minute again, and only the end of that minute turns it off, which the
+// stored state then says too, so the next start has no notice.
+TEST_F(FileReconcilerThreadTest, TheOverdriveEndsAMinuteAfterTheLastFill)
 {
     const QStringList colours{ "red", "green", "blue", "yellow" };
     for (int n = 0; n < 4; ++n)
@@ -825,11 +829,28 @@ TEST_F(FileReconcilerThreadTest, TheOverdriveEndsWhenTheFirstScansWorkEnds)
                      },
                      Qt::DirectConnection);
     reconciler->startInitialOverdrive();
+    reconciler->startInitialOverdrive();
     ASSERT_TRUE(waitFor([&] { return on.load(); }, 10000));
-    // Nothing read yet: waiting for its first work keeps it on.
-    QThread::msleep(300);
-    EXPECT_TRUE(on.load());
+    QElapsedTimer sinceOn;
+    sinceOn.start();
+    // Asked on the reconciler's thread, which owns the timer.
+    const auto remaining = [&] {
+        int ms = -1;
+        int timers = 0;
+        QMetaObject::invokeMethod(reconciler.get(), [&] {
+            const auto all = reconciler->findChildren<QTimer*>();
+            for (QTimer* timer : all)
+                if (timer->interval() == 60000 && timer->isSingleShot() && timer->isActive()) {
+                    ms = timer->remainingTime();
+                    ++timers;
+                }
+        }, Qt::BlockingQueuedConnection);
+        EXPECT_EQ(timers, 1) << "one running minute, whatever the number of starts";
+        return ms;
+    };
+    EXPECT_GT(remaining(), 0);
 
+    QThread::msleep(1500);
     ASSERT_TRUE(scan(root));
     ASSERT_TRUE(waitFor([&] {
         for (int n = 0; n < 4; ++n)
@@ -837,10 +858,25 @@ TEST_F(FileReconcilerThreadTest, TheOverdriveEndsWhenTheFirstScansWorkEnds)
                 return false;
         return true;
     }));
-    EXPECT_TRUE(waitFor([&] { return !on.load(); }, 5000)) << "the overdrive outlasts its work";
-    EXPECT_EQ(changes.load(), 2);
+    ASSERT_TRUE(waitFor([&] { return reconciler->isIdle(); }, 10000));
+    // The work is done, the overdrive goes on; its minute began again with
+    // a fill after the start.
+    EXPECT_TRUE(on.load());
+    EXPECT_GT(remaining(), 60000 - sinceOn.elapsed() + 1000);
+    EXPECT_EQ(changes.load(), 1);
     QSettings settings;
     settings.beginGroup(reconciler->objectName());
+    EXPECT_TRUE(settings.value(QStringLiteral("initialOverdrive"), false).toBool());
+
+    // The minute's end turns it off.
+    QMetaObject::invokeMethod(reconciler.get(), [&] {
+        for (QTimer* timer : reconciler->findChildren<QTimer*>())
+            if (timer->interval() == 60000 && timer->isActive())
+                QMetaObject::invokeMethod(timer, "timeout");
+    }, Qt::BlockingQueuedConnection);
+    EXPECT_TRUE(waitFor([&] { return !on.load(); }, 5000));
+    EXPECT_EQ(changes.load(), 2);
+    settings.sync();
     EXPECT_FALSE(settings.value(QStringLiteral("initialOverdrive"), true).toBool());
     settings.remove(QStringLiteral("initialOverdrive"));
 }

@@ -38,6 +38,8 @@ public:
                 [this](MediaFile, VirtualMediaItem vmi, bool ok) {
                     names << (ok ? "ondemand:true" : "ondemand:false");
                     onDemandItemValid = vmi.isValid();
+                    onDemandItemType = vmi.item()->itemType();
+                    onDemandCopies = vmi.copies().size();
                 });
         connect(&q, &MediaFileScannerQueue::mediaFileScanFinished, this,
                 [this](MediaFile, bool ok) { names << (ok ? "finished:true" : "finished:false"); });
@@ -46,6 +48,8 @@ public:
     QStringList names;
     MediaFileScanRequest lastRequest;
     bool onDemandItemValid = true;
+    int onDemandItemType = -1;
+    int onDemandCopies = -1;
 };
 
 class MediaFileScannerQueueTest : public ::testing::Test
@@ -222,6 +226,9 @@ TEST_F(MediaFileScannerQueueTest, FailuresHandBackTheRequestAsQueuedAndOnDemandG
     queue.enqueue(requestFor("/p/", "wanted.jpg", 4));
     queue.onMediaFileScanFailed(MediaFile(FilePathString("/p/", "wanted.jpg")), 3);
     EXPECT_FALSE(log.onDemandItemValid);
+    // A bare item record of no valid type, without copies.
+    EXPECT_EQ(log.onDemandItemType, 0xFFFF);
+    EXPECT_EQ(log.onDemandCopies, 0);
 }
 
 TEST_F(MediaFileScannerQueueTest, AnswerForAPathNotPendingIsReportedAsNotInQueue)
@@ -335,10 +342,24 @@ TEST_F(MediaFileScannerQueueTest, TheUnansweredRequestsAreHandedBackWithTheirLan
     EXPECT_EQ(log.names, QStringList({"notInQueue", "finished:false"}));
 }
 
-// A hundred answers reach the queue, then something else its thread must
-// do: that runs after a few of the answers, not behind them all, and the
-// answers are still taken in the order they came.
-TEST_F(MediaFileScannerQueueTest, AnswersInTurnLeaveTheThreadFreeBetweenAFew)
+// The scanner's answer to a request in turn, as its queued connection to
+// the queue's slots delivers it.
+void postAnswer(MediaFileScannerQueue& queue, const QString& name, int failure)
+{
+    const MediaFile mf(FilePathString("/p/", name));
+    if (failure < 0)
+        QMetaObject::invokeMethod(&queue, "onMediaFileScanned", Qt::QueuedConnection, Q_ARG(MediaFile, mf),
+                                  Q_ARG(VirtualMediaItem, VirtualMediaItem()));
+    else
+        QMetaObject::invokeMethod(&queue, "onMediaFileScanFailed", Qt::QueuedConnection, Q_ARG(MediaFile, mf),
+                                  Q_ARG(int, failure));
+}
+
+// A hundred answers reach the queue, each a queued call of its own, and
+// something else its thread must do comes after the tenth: it runs after
+// the ten answers before it, not behind them all, and the answers are taken
+// in the order they came.
+TEST_F(MediaFileScannerQueueTest, AnswersInTurnLeaveTheThreadFreeBetweenThem)
 {
     MediaFileScannerQueue queue;
     const int kQueued = 100;
@@ -348,17 +369,20 @@ TEST_F(MediaFileScannerQueueTest, AnswersInTurnLeaveTheThreadFreeBetweenAFew)
         ASSERT_TRUE(queue.enqueue(requestFor("/p/", expected.last(), MediaFileScanRequest::Fill)));
     }
     QStringList filled;
+    int answered = 0;
     QObject::connect(&queue, &MediaFileScannerQueue::mediaItemFill, &queue,
                      [&](MediaFile mf, VirtualMediaItem) { filled << mf.path().fileName(); });
-    for (int i = 0; i < kQueued; ++i)
-        queue.answerInTurn(MediaFile(FilePathString("/p/", expected.at(i))), VirtualMediaItem(), i % 10 == 9 ? 3 : -1);
-    int filledBeforeTheOther = -1;
-    QMetaObject::invokeMethod(&queue, [&] { filledBeforeTheOther = filled.size(); }, Qt::QueuedConnection);
+    QObject::connect(&queue, &MediaFileScannerQueue::mediaFileScanFinished, &queue, [&] { ++answered; });
+    int answeredBeforeTheOther = -1;
+    for (int i = 0; i < kQueued; ++i) {
+        postAnswer(queue, expected.at(i), i % 10 == 9 ? 3 : -1);
+        if (i == 9)
+            QMetaObject::invokeMethod(&queue, [&] { answeredBeforeTheOther = answered; }, Qt::QueuedConnection);
+    }
     for (int round = 0; round < 1000 && !queue.isEmpty(); ++round)
         QCoreApplication::processEvents();
     EXPECT_TRUE(queue.isEmpty());
-    EXPECT_GE(filledBeforeTheOther, 0);
-    EXPECT_LT(filledBeforeTheOther, kQueued / 4);
+    EXPECT_EQ(answeredBeforeTheOther, 10);
     QStringList read;
     for (int i = 0; i < kQueued; ++i)
         if (i % 10 != 9)
@@ -368,8 +392,8 @@ TEST_F(MediaFileScannerQueueTest, AnswersInTurnLeaveTheThreadFreeBetweenAFew)
 
 // A long step on the queue's thread takes the answers that came so far at
 // once, the one the user waits for first, the rest in the order they came;
-// the events posted for them find nothing left, and an answer that comes
-// afterwards is still taken by them.
+// none is taken twice, and an answer that comes afterwards is taken by the
+// thread's event loop.
 TEST_F(MediaFileScannerQueueTest, AnswersTakenDuringALongStepAreTakenOnceInOrder)
 {
     MediaFileScannerQueue queue;
@@ -380,11 +404,11 @@ TEST_F(MediaFileScannerQueueTest, AnswersTakenDuringALongStepAreTakenOnceInOrder
     QObject::connect(&queue, &MediaFileScannerQueue::mediaItemFill, &queue,
                      [&](MediaFile mf, VirtualMediaItem) { filled << mf.path().fileName(); });
     SignalLog log(queue);
-    const auto answer = [&](const char* name) { queue.answerInTurn(MediaFile(FilePathString("/p/", name)), VirtualMediaItem(), -1); };
+    const auto answer = [&](const char* name) { postAnswer(queue, QString::fromLatin1(name), -1); };
     answer("a.jpg");
     answer("b.jpg");
     queue.answerFirst(MediaFile(FilePathString("/p/", "hot.jpg")), VirtualMediaItem(), -1);
-    queue.answerInTurn(MediaFile(FilePathString("/p/", "c.jpg")), VirtualMediaItem(), MediaFileScanRequest::FailMissing);
+    postAnswer(queue, QStringLiteral("c.jpg"), MediaFileScanRequest::FailMissing);
 
     queue.takeArrivedAnswers();
     EXPECT_EQ(filled, (QStringList {"hot.jpg", "a.jpg", "b.jpg"}));

@@ -64,12 +64,52 @@ protected:
     TestReader reader;
 };
 
+// One answer of the running scanner, asked for as the queue asks: a queued
+// call of scan.
+struct Answer
+{
+    bool answered = false;
+    bool scanned = false;
+    MediaFile mf;
+    VirtualMediaItem vmi;
+    int reason = -1;
+};
+
+Answer scanOnce(MediaFileScannerThread& scanner, const MediaFile& mf, QUuid id = QUuid())
+{
+    QMutex mutex;
+    Answer answer;
+    const auto onScanned = QObject::connect(&scanner, &MediaFileScannerThread::scanned, &scanner,
+                                            [&](MediaFile done, VirtualMediaItem vmi) {
+                                                QMutexLocker lock(&mutex);
+                                                answer.answered = answer.scanned = true;
+                                                answer.mf = done;
+                                                answer.vmi = vmi;
+                                            }, Qt::DirectConnection);
+    const auto onFailed = QObject::connect(&scanner, &MediaFileScannerThread::scanFailed, &scanner,
+                                           [&](MediaFile done, int reason) {
+                                               QMutexLocker lock(&mutex);
+                                               answer.answered = true;
+                                               answer.mf = done;
+                                               answer.reason = reason;
+                                           }, Qt::DirectConnection);
+    if (!scanner.isRunning())
+        scanner.start();
+    QMetaObject::invokeMethod(&scanner, "scan", Qt::QueuedConnection, Q_ARG(MediaFile, mf), Q_ARG(QUuid, id));
+    EXPECT_TRUE(waitFor([&] {
+        QMutexLocker lock(&mutex);
+        return answer.answered;
+    }, 10000));
+    QObject::disconnect(onScanned);
+    QObject::disconnect(onFailed);
+    QMutexLocker lock(&mutex);
+    return answer;
+}
+
 int failureOf(MediaFileScannerThread& scanner, const MediaFile& mf)
 {
-    QSignalSpy failed(&scanner, &MediaFileScannerThread::scanFailed);
-    if (scanner.scan(mf))
-        return -1;
-    return failed.isEmpty() ? -2 : failed.first().at(1).toInt();
+    const Answer answer = scanOnce(scanner, mf);
+    return answer.scanned ? -1 : answer.reason;
 }
 
 } // namespace
@@ -78,12 +118,11 @@ TEST_F(MediaFileScannerThreadTest, AScannedFileGetsAFreshItemAndARefreshedRecord
 {
     MediaFileScannerThread scanner("7.2.1", reader.function());
     const MediaFile mf = fileWith("a.jpg", QByteArray(1234, 'x'));
-    QSignalSpy scanned(&scanner, &MediaFileScannerThread::scanned);
     const QUuid id = QUuid::createUuid();
-    ASSERT_TRUE(scanner.scan(mf, id));
-    ASSERT_EQ(scanned.count(), 1);
-    const MediaFile refreshed = scanned.first().at(0).value<MediaFile>();
-    const VirtualMediaItem vmi = scanned.first().at(1).value<VirtualMediaItem>();
+    const Answer answer = scanOnce(scanner, mf, id);
+    ASSERT_TRUE(answer.scanned);
+    const MediaFile refreshed = answer.mf;
+    const VirtualMediaItem vmi = answer.vmi;
     EXPECT_EQ(refreshed.fileSize(), 1234);
     EXPECT_EQ(refreshed.scannerVersion(), QStringLiteral("7.2.1"));
     EXPECT_EQ(refreshed.lastModified(), QFileInfo(mf.path().toString()).lastModified().toUTC());
@@ -93,10 +132,38 @@ TEST_F(MediaFileScannerThreadTest, AScannedFileGetsAFreshItemAndARefreshedRecord
                                                       .arg(mf.path().toString())}));
 
     // Without an id the item gets a new random one.
-    ASSERT_TRUE(scanner.scan(mf));
-    const QUuid fresh = scanned.last().at(1).value<VirtualMediaItem>().item()->id();
+    const Answer again = scanOnce(scanner, mf);
+    ASSERT_TRUE(again.scanned);
+    const QUuid fresh = again.vmi.item()->id();
     EXPECT_FALSE(fresh.isNull());
     EXPECT_NE(fresh, id);
+    scanner.quit();
+    EXPECT_TRUE(scanner.wait(10000));
+}
+
+// A request that fails its checks is refused at once (false), one that
+// passes them is taken to be read (true); each is answered either way.
+TEST_F(MediaFileScannerThreadTest, ScanTellsWhetherTheFileWasTakenToBeRead)
+{
+    MediaFileScannerThread scanner("1", reader.function());
+    QSignalSpy scanned(&scanner, &MediaFileScannerThread::scanned);
+    QSignalSpy failed(&scanner, &MediaFileScannerThread::scanFailed);
+    scanner.lockPath(FolderString("/locked/"), FolderString(), false, false);
+    EXPECT_FALSE(scanner.scan(MediaFile(FilePathString(folder.toString(), QString()))));
+    EXPECT_FALSE(scanner.scan(MediaFile(FilePathString("/locked/", "a.jpg"))));
+    EXPECT_FALSE(scanner.scan(MediaFile(FilePathString(folder.toString(), "gone.jpg"))));
+    ASSERT_EQ(failed.count(), 3);
+    EXPECT_EQ(failed.at(0).at(1).toInt(), int(MediaFileScanRequest::FailNoName));
+    EXPECT_EQ(failed.at(1).at(1).toInt(), int(MediaFileScanRequest::FailLocked));
+    EXPECT_EQ(failed.at(2).at(1).toInt(), int(MediaFileScanRequest::FailMissing));
+    scanner.start();
+    bool taken = false;
+    const MediaFile present = fileWith("here.jpg", "data");
+    QMetaObject::invokeMethod(&scanner, [&] { taken = scanner.scan(present); }, Qt::BlockingQueuedConnection);
+    EXPECT_TRUE(taken);
+    EXPECT_TRUE(waitFor([&] { return scanned.count() == 1; }, 10000));
+    scanner.quit();
+    EXPECT_TRUE(scanner.wait(10000));
 }
 
 TEST_F(MediaFileScannerThreadTest, FailuresCarryTheirReasons)
@@ -152,12 +219,11 @@ TEST_F(MediaFileScannerThreadTest, TheProgramsReaderFillsTheItemFromTheFile)
     const QString path = folder.toString() + "real.jpg";
     ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "xc:#336699", path}), 0);
     MediaFileScannerThread scanner("1");
-    QSignalSpy scanned(&scanner, &MediaFileScannerThread::scanned);
     MediaFile file(FilePathString(folder.toString(), "real.jpg"));
     file.setFileType(3);
-    ASSERT_TRUE(scanner.scan(file));
-    ASSERT_EQ(scanned.count(), 1);
-    const VirtualMediaItem items = scanned.first().at(1).value<VirtualMediaItem>();
+    const Answer answer = scanOnce(scanner, file);
+    ASSERT_TRUE(answer.scanned);
+    const VirtualMediaItem items = answer.vmi;
     EXPECT_FALSE(items.item()->mediaFile().hash().isNull());
     const auto image = std::dynamic_pointer_cast<ImageMediaItem>(items.item());
     ASSERT_TRUE(image);
@@ -239,7 +305,7 @@ TEST_F(MediaFileScannerThreadTest, ReadsInTurnRunTogetherAndAnswerInOrder)
         // f5 is not there: it fails as missing (3) between f4 and f6.
         const MediaFile mf = i == 5 ? MediaFile(FilePathString(folder.toString(), name)) : fileWith(name, "data");
         asked << (i == 5 ? name + QStringLiteral(":3") : name);
-        QMetaObject::invokeMethod(&scanner, "scanInTurn", Qt::QueuedConnection, Q_ARG(MediaFile, mf),
+        QMetaObject::invokeMethod(&scanner, "scan", Qt::QueuedConnection, Q_ARG(MediaFile, mf),
                                   Q_ARG(QUuid, QUuid()));
     }
     // Blocks until the twelve reads before it have answered.
@@ -254,7 +320,7 @@ TEST_F(MediaFileScannerThreadTest, ReadsInTurnRunTogetherAndAnswerInOrder)
 
     // Asked after the lock: refused as locked (2), still in turn.
     const MediaFile locked = fileWith("g.jpg", "data");
-    QMetaObject::invokeMethod(&scanner, "scanInTurn", Qt::QueuedConnection, Q_ARG(MediaFile, locked),
+    QMetaObject::invokeMethod(&scanner, "scan", Qt::QueuedConnection, Q_ARG(MediaFile, locked),
                               Q_ARG(QUuid, QUuid()));
     EXPECT_TRUE(waitFor([&] {
         QMutexLocker lock(&mutex);
@@ -296,7 +362,7 @@ TEST_F(MediaFileScannerThreadTest, RequestsStillOnTheirWayAtAStopAreAnsweredAsSt
     for (int i = 0; i < 5; ++i) {
         const QString name = QStringLiteral("s%1.jpg").arg(i);
         expected << name + QStringLiteral(":") + QString::number(MediaFileScanRequest::FailStopping);
-        QMetaObject::invokeMethod(&scanner, "scanInTurn", Qt::QueuedConnection,
+        QMetaObject::invokeMethod(&scanner, "scan", Qt::QueuedConnection,
                                   Q_ARG(MediaFile, fileWith(name, "data")), Q_ARG(QUuid, QUuid()));
     }
     scanner.quit();

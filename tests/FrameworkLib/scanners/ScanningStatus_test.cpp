@@ -48,9 +48,6 @@ TEST_F(ScanningStatusTest, ThePhaseEndsAQuietTimeAfterTheLastNewPaths)
     ScanningStatus status(&db, nullptr);
     status.setTimeout(2);
     QSignalSpy changes(&status, &ScanningStatus::virginScanChanged);
-    // Watchers find the end of the phase by the signal's name.
-    QSignalSpy finished(&status, SIGNAL(scanningFinished()));
-    ASSERT_TRUE(finished.isValid());
     db.addStatus(DBStatus::Initialized | DBStatus::ExtraCreated);
     ASSERT_TRUE(status.virginScan());
 
@@ -66,37 +63,28 @@ TEST_F(ScanningStatusTest, ThePhaseEndsAQuietTimeAfterTheLastNewPaths)
     EXPECT_FALSE(status.virginScan());
     EXPECT_GE(clock.elapsed(), 3900);
     EXPECT_EQ(changes.count(), 2);
-    EXPECT_EQ(finished.count(), 1);
 }
 
-// The scan's work ends before the quiet time: the phase ends with it, once,
-// and a later change of the catalog's status does not start it again.
-TEST_F(ScanningStatusTest, ThePhaseEndsWithTheWorkAndComesOnceInARun)
+// Only the quiet time ends the phase, once in a run: paths that arrive while
+// it is off start nothing, and a later change of the catalog's status does
+// not bring it back.
+TEST_F(ScanningStatusTest, OnlyTheQuietTimeEndsThePhaseOnceInARun)
 {
     DBStatus db;
     ScanningStatus status(&db, nullptr);
-    status.setTimeout(30);
+    status.setTimeout(1);
     QSignalSpy changes(&status, &ScanningStatus::virginScanChanged);
-    QSignalSpy finished(&status, SIGNAL(scanningFinished()));
+    emit status.pathsPool()->virtualPathsAdded(QUuid(), {});
+    QTest::qWait(1500);
+    EXPECT_EQ(changes.count(), 0);
+
     db.addStatus(DBStatus::Initialized | DBStatus::ExtraCreated);
     ASSERT_TRUE(status.virginScan());
-    status.endWithTheWork();
+    ASSERT_TRUE(changes.wait(5000));
     EXPECT_FALSE(status.virginScan());
-    EXPECT_EQ(finished.count(), 1);
     db.addStatus(DBStatus::BackupMade);
+    emit status.pathsPool()->virtualPathsAdded(QUuid(), {});
+    QTest::qWait(1500);
     EXPECT_FALSE(status.virginScan());
-    status.endWithTheWork();
     EXPECT_EQ(changes.count(), 2);
-    EXPECT_EQ(finished.count(), 1);
-
-    // The quiet time's end, too, is the end of the run's phase.
-    DBStatus other;
-    ScanningStatus quiet(&other, nullptr);
-    quiet.setTimeout(1);
-    other.addStatus(DBStatus::Initialized | DBStatus::ExtraCreated);
-    ASSERT_TRUE(quiet.virginScan());
-    QSignalSpy ended(&quiet, &ScanningStatus::virginScanChanged);
-    ASSERT_TRUE(ended.wait(5000));
-    other.addStatus(DBStatus::BackupMade);
-    EXPECT_FALSE(quiet.virginScan());
 }

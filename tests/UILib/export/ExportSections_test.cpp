@@ -9,6 +9,7 @@
 #include "UiGrab.h"
 #include "UiTestApplication.h"
 #include "LvMessageBox.h"
+#include "MetadataExportPreset.h"
 #include "MetadataExportWidget.h"
 #include "Picklist.h"
 #include "PicklistWidget.h"
@@ -566,4 +567,31 @@ TEST(MetadataExportWidget, ThePresetsAreListedOnceAManagerIsGiven)
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     EXPECT_EQ(openedWatermarkMenu(widget), (QStringList{"No Watermark *", "-", "Logo", "-", "Edit Watermarks"}));
+}
+
+// Keeping collections is a box of its own: a click changes the options the
+// section gives, loading options sets it without a change signal, and a
+// metadata preset, which does not hold it, leaves it as it is.
+TEST(MetadataExportWidget, KeepingCollectionsIsAChoiceOfItsOwn)
+{
+    MetadataExportWidget widget;
+    widget.show();
+    auto* keep = widget.findChild<QCheckBox*>("keepCollectionsCheckBox");
+    ASSERT_TRUE(keep);
+    QSignalSpy changed(&widget, &MetadataExportWidget::dataChanged);
+    QTest::mouseClick(keep, Qt::LeftButton, Qt::NoModifier, QPoint(8, keep->height() / 2));
+    EXPECT_EQ(changed.count(), 1);
+    ImageSaveOptions options;
+    widget.getSaveOptions(options);
+    EXPECT_TRUE(options.keepCollections);
+
+    options.keepCollections = false;
+    widget.setSaveOptions(options);
+    EXPECT_FALSE(keep->isChecked());
+    options.keepCollections = true;
+    widget.setSaveOptions(options);
+    EXPECT_TRUE(keep->isChecked());
+    MetadataExportPreset preset;
+    widget.loadFromPreset(&preset);
+    EXPECT_TRUE(keep->isChecked());
 }

@@ -379,3 +379,26 @@ TEST_F(SaveDialogTest, AFoldedSectionStaysFoldedAfterCancelAndShowsItsSummary)
     QCoreApplication::processEvents();
     UiGrab::of(*sections, QStringLiteral("save-dialog-metadata-folded"));
 }
+
+// The choice to keep collections in exported files is clicked in the
+// metadata section, stored with the export's options and read back at the
+// next open, where the section's summary names it.
+TEST_F(SaveDialogTest, KeepingCollectionsIsClickedStoredAndReadBack)
+{
+    {
+        auto dialog = open();
+        dialog->show();
+        auto* keep = dialog->findChild<QCheckBox*>("keepCollectionsCheckBox");
+        ASSERT_TRUE(keep);
+        EXPECT_FALSE(keep->isChecked());
+        EXPECT_FALSE(dialog->saveOptions().keepCollections);
+        QTest::mouseClick(keep, Qt::LeftButton, Qt::NoModifier, QPoint(8, keep->height() / 2));
+        ASSERT_TRUE(keep->isChecked());
+        dialog->OnSaveClicked();
+    }
+    EXPECT_TRUE(SharedSettings().value("SaveDialog/KeepCollections").toBool());
+    auto dialog = open();
+    EXPECT_TRUE(dialog->saveOptions().keepCollections);
+    EXPECT_TRUE(dialog->findChild<QCheckBox*>("keepCollectionsCheckBox")->isChecked());
+    EXPECT_TRUE(dialog->summary("Metadata").contains("Keep collections")) << dialog->summary("Metadata").toStdString();
+}
