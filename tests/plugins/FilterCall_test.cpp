@@ -485,6 +485,34 @@ TEST(FilterCall, ARecordedNewLayerCallKeepsTheApplicationsNewLayerSettingsInItsS
     }
 }
 
+TEST(FilterCall, ARecordedNewLayerStepKeepsEmptyTextsAndANamelessLayer)
+{
+    // The application gives no texts and no layer name: the step still has
+    // 'NLfi', 'NLfn' and 'NLln', the name as 64 zero code units.
+    for (const bool older : {false, true})
+    {
+        SCOPED_TRACE(older ? "older pair" : "newer pair");
+        FilterCallRun run;
+        if (older)
+            run.useScriptedOlderPair(QStringLiteral("dialog-ok+newlayer+unnamed"));
+        else
+            run.useScripted(QStringLiteral("dialog-ok+newlayer+unnamed"));
+        QStringList arguments =
+            hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("newlayer=1"), QStringLiteral("record=1")});
+        if (older)
+        {
+            arguments[0] = QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so"));
+            arguments[1] = QStringLiteral("entry=AmplonEntryPoint");
+        }
+        run.run(arguments);
+        const QStringList recorded = run.starting(QStringLiteral("recorded "));
+        ASSERT_EQ(recorded.size(), 1) << run.lines.join('\n').toStdString();
+        for (const char* key : {"NLfi:TEXT:;", "NLfn:TEXT:;", "NLln:TEXT:;"})
+            EXPECT_TRUE(recorded[0].contains(QLatin1String(key))) << key << " in " << recorded[0].toStdString();
+        EXPECT_EQ(run.starting(QStringLiteral("units ")), QStringList{"units NLln 64"});
+    }
+}
+
 TEST(FilterCall, AReplaysDescriptorSaysWhetherTheRejoinedApplicationKeepsItsImage)
 {
     // The replay's descriptor: 'NLap' its new-layer flag, 'NLsl' that the

@@ -467,8 +467,17 @@ private:
 
     // The new layer's settings: "Warm", "Soft", the flags 1, 0, 1 (the older
     // pair's two 0, 1) and the layer name "Ebene ü".
+    // Mode "unnamed": both texts and the name empty.
     void onGetNewLayerParameters()
     {
+        if (has("unnamed"))
+        {
+            if (m_older)
+                respond(hostplugin::OlderNewLayerParameters(), selGetNewLayerParametersResponse);
+            else
+                respond(msgGetNewLayerParametersResponse(), selGetNewLayerParametersResponse);
+            return;
+        }
         const std::u16string name = u"Ebene \u00fc";
         if (m_older)
         {
