@@ -49,6 +49,12 @@ FilterCall::FilterCall(const PluginVariant& variant, LvFilterRecord* record)
 {
 }
 
+void FilterCall::useRecord(LvFilterRecord* record)
+{
+    m_record = record;
+    m_document.setRecord(record);
+}
+
 void FilterCall::alert(const char* message)
 {
     PluginLog::alert(m_record, m_variant.name, "Error", message);

@@ -77,7 +77,7 @@ PixelRequest requestOf(const WireRect& tile, int32_t rowBytes, int32_t bytesPerC
 } // namespace
 
 FilterSession::FilterSession(const PluginVariant& variant, const SessionLimits& limits, const std::string& channel,
-                             HostDocument document, const WholeMask& mask)
+                             HostDocument& document, const WholeMask& mask)
     : ServerProxy(variant, limits, channel), m_document(document), m_mask(mask)
 {
     serveSelector(selReadScaledInputPixels, [this](msgBase* m) { onReadInput(m); });
@@ -307,7 +307,15 @@ void FilterSession::setProgressRange(double start, double end)
 
 void FilterSession::serve(bool userAtWork)
 {
-    serveUntilDone([this] { return m_document.aborted(); }, [this] { m_document.processEvents(); }, userAtWork);
+    serveUntilDone([this] { return m_document.aborted(); },
+                   [this, userAtWork] {
+                       m_document.processEvents();
+                       // A user who went back to the waiting host gets the
+                       // dialog raised again.
+                       if (userAtWork && m_document.noticeWindowActivated())
+                           bringServerToFront();
+                   },
+                   userAtWork);
 }
 
 void FilterSession::refuse(const std::string& why)

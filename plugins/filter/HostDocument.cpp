@@ -318,6 +318,12 @@ void HostDocument::hideNotice() const
         m_record->hideNotice(m_record->host);
 }
 
+bool HostDocument::noticeWindowActivated() const
+{
+    return m_record->recordSize >= offsetof(LvFilterRecord, noticeWindowActivated) + sizeof(void*) &&
+           m_record->noticeWindowActivated && m_record->noticeWindowActivated(m_record->host) != 0;
+}
+
 bool HostDocument::aborted() const
 {
     return m_record->abortProc(m_record->host) != 0;

@@ -25,6 +25,8 @@ public:
     static bool acceptable(const LvFilterRecord* record, std::string& why);
 
     LvFilterRecord* record() const { return m_record; }
+    // The record the host passed with its latest selector call.
+    void setRecord(LvFilterRecord* record) { m_record = record; }
     int bytesPerChannel() const { return m_record->depth / 8; }
     int planes() const { return m_record->planes; }
     int colourPlanes() const { return m_record->planes - (m_record->hasTransparency ? 1 : 0); }
@@ -101,6 +103,9 @@ public:
     // (nothing when the host cannot show one).
     void showNotice(const char* message) const;
     void hideNotice() const;
+    // The user went back to the host's window with the notice since the
+    // last ask (false when the host cannot tell).
+    bool noticeWindowActivated() const;
 
     bool aborted() const;
     // The host's yes to a simple property ('plip', 'liss'); false when it

@@ -25,11 +25,14 @@ PluginState& stateOf(const PluginVariant& variant)
     return variant.olderNumbering ? amplon : lumivane;
 }
 
-int16_t finishCall(PluginState& state, int16_t result)
+int16_t finishCall(PluginState& state, int16_t result, LvFilterRecord* record)
 {
     int16_t finished = result;
     if (state.call)
+    {
+        state.call->useRecord(record);
         finished = state.call->finish(result);
+    }
     state.call.reset();
     return finished;
 }
@@ -77,16 +80,18 @@ void SelectorHandler::handle(const PluginVariant& variant, int16_t selector, LvF
             if (started != 0)
             {
                 state.selectorResult = started;
-                finishCall(state, started);
+                finishCall(state, started, record);
             }
             break;
         }
         case lvSelectorContinue:
+            if (state.call)
+                state.call->useRecord(record);
             state.selectorResult = state.call ? state.call->continueRender() : int16_t(-1);
             *result = state.selectorResult;
             break;
         case lvSelectorFinish:
-            *result = finishCall(state, state.selectorResult);
+            *result = finishCall(state, state.selectorResult, record);
             break;
         default:
             break;

@@ -278,6 +278,12 @@ typedef struct LvFilterRecord
      * a record whose recordSize ends before showNotice has neither. */
     void (*showNotice)(void* host, const char* message);
     void (*hideNotice)(void* host);
+
+    /* 1 when the user made the host's window with the notice the active
+     * one again since the last ask, else 0; the plug-in then brings its
+     * application's window to the front. May be NULL; a record whose
+     * recordSize ends before it has none. */
+    int32_t (*noticeWindowActivated)(void* host);
 } LvFilterRecord;
 
 /* One channel of the document: its depth in bits (8, 16 or 32), its area,

@@ -108,6 +108,27 @@ TEST(FilterCall, APlayedBackCallRendersEveryBlockIntoTheLayerAndStoresTheSetting
     }
 }
 
+// A host that hands a new record to continue and finish (the old one wiped):
+// the render and the stored settings go through the record of each call.
+TEST(FilterCall, ACallWhoseRecordMovesBetweenSelectorsWorksThroughTheLatestOne)
+{
+    for (const bool dialog : {false, true})
+    {
+        SCOPED_TRACE(dialog ? "dialog" : "played back");
+        FilterCallRun run;
+        run.useScripted(dialog ? QStringLiteral("dialog-ok") : QStringLiteral("good"));
+        run.run(hostArguments(run, {QStringLiteral("moverecord=1"), QStringLiteral("dialog=%1").arg(dialog ? 1 : 0)}));
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(run.finished) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("result ")),
+                  (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}))
+            << context;
+        EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0);
+        EXPECT_TRUE(readParameters(run.file("params.out")).contains(keys::NewLayer)) << context;
+        expectNoApplicationLeft(run);
+    }
+}
+
 // An application that is not where the plug-in's file says (uninstalled,
 // moved): the host is told why through its alert procedure, with or without
 // a dialog, and the call fails at its start without a channel left behind.
@@ -232,6 +253,31 @@ TEST(FilterCall, ARequestTheLayerCannotHonourEndsTheCallWithNothingCopied)
             << context;
         EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), false), 0);
         expectNoApplicationLeft(run);
+    }
+}
+
+// Each time the user goes back to the waiting host's window, the
+// application's dialog is raised again.
+TEST(FilterCall, GoingBackToTheHostsWindowRaisesTheDialogAgain)
+{
+    for (const auto& [entry, returns, raised] : {std::make_tuple("LumivaneEntryPoint", 0, 1),
+                                                std::make_tuple("LumivaneEntryPoint", 1, 2),
+                                                std::make_tuple("AmplonEntryPoint", 1, 2)})
+    {
+        SCOPED_TRACE(std::string(entry) + " " + std::to_string(returns));
+        FilterCallRun run;
+        QStringList arguments = hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("returns=%1").arg(returns)});
+        if (std::string(entry) == "AmplonEntryPoint")
+        {
+            run.useScriptedOlderPair(QStringLiteral("dialog-ok"));
+            arguments[0] = QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so"));
+            arguments[1] = QStringLiteral("entry=AmplonEntryPoint");
+        }
+        else
+            run.useScripted(QStringLiteral("dialog-ok"));
+        run.run(arguments);
+        EXPECT_EQ(run.starting(QStringLiteral("front")).size(), raised) << run.lines.join('\n').toStdString();
+        EXPECT_EQ(run.starting(QStringLiteral("result 5")), QStringList{"result 5 0"});
     }
 }
 

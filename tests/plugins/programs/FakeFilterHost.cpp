@@ -386,7 +386,7 @@ public:
 
     void prepareRecord(int call)
     {
-        LvFilterRecord& r = m_record;
+        LvFilterRecord& r = *m_record;
         r = LvFilterRecord{};
         r.abiVersion = LV_HOST_ABI_VERSION;
         r.recordSize = sizeof(LvFilterRecord);
@@ -512,6 +512,12 @@ public:
             say("notice " + line);
         };
         r.hideNotice = [](void*) { say("notice hidden"); };
+        // returns=N: the user goes back to the host's window at its first N
+        // asks.
+        r.noticeWindowActivated = [](void* h) {
+            auto* host = static_cast<Host*>(h);
+            return int32_t(host->m_returns++ < host->m_options.number("returns", 0) ? 1 : 0);
+        };
         if (m_options.number("oldrecord", 0) != 0)
             r.recordSize = uint32_t(offsetof(LvFilterRecord, recordDescriptor));
         // without=NAME: a host that lacks that procedure.
@@ -670,7 +676,7 @@ public:
     int16_t advance()
     {
         commitOutput();
-        LvFilterRecord& r = m_record;
+        LvFilterRecord& r = *m_record;
         r.inData = nullptr;
         r.outData = nullptr;
         r.maskData = nullptr;
@@ -746,26 +752,36 @@ public:
             int16_t result = 0;
             auto select = [&](int16_t selector) {
                 result = 0;
-                entry(selector, &m_record, &data, &result);
+                // moverecord=1: each continue and finish gets the record at a new
+                // place, the old one wiped, as a host that rebuilds it may.
+                if (m_options.number("moverecord", 0) != 0 &&
+                    (selector == lvSelectorContinue || selector == lvSelectorFinish))
+                {
+                    LvFilterRecord* moved = m_record == &m_slots[0] ? &m_slots[1] : &m_slots[0];
+                    *moved = *m_record;
+                    std::memset(static_cast<void*>(m_record), 0, sizeof *m_record);
+                    m_record = moved;
+                }
+                entry(selector, m_record, &data, &result);
                 say("result " + std::to_string(selector) + " " + std::to_string(result));
                 return result;
             };
             select(lvSelectorParameters);
             if (select(lvSelectorPrepare) == 0)
             {
-                say("maxspace " + std::to_string(m_record.maxSpace));
+                say("maxspace " + std::to_string(m_record->maxSpace));
                 auto pending = [](const LvRect32& r) { return r.right > r.left && r.bottom > r.top; };
                 if (select(lvSelectorStart) != 0)
                 {
-                    if (pending(m_record.inRect) || pending(m_record.outRect) || pending(m_record.maskRect))
+                    if (pending(m_record->inRect) || pending(m_record->outRect) || pending(m_record->maskRect))
                         say("pending after start");
                 }
                 else
                 {
                     // As a host does: continue while the plug-in leaves an
                     // image request.
-                    for (int turn = 0; turn < 100 && (pending(m_record.inRect) || pending(m_record.outRect) ||
-                                                      pending(m_record.maskRect));
+                    for (int turn = 0; turn < 100 && (pending(m_record->inRect) || pending(m_record->outRect) ||
+                                                      pending(m_record->maskRect));
                          ++turn)
                         if (select(lvSelectorContinue) != 0)
                             break;
@@ -801,7 +817,8 @@ public:
 
 private:
     const Options& m_options;
-    LvFilterRecord m_record{};
+    LvFilterRecord m_slots[2]{};
+    LvFilterRecord* m_record = &m_slots[0];
     LvRect32 m_area{};
     LvRect32 m_document{};
     int m_bytes = 1;
@@ -821,6 +838,7 @@ private:
     std::vector<char> m_stored;
     std::pair<int32_t, int32_t> m_progress{0, 0};
     int m_abortChecks = 0;
+    int m_returns = 0;
     std::size_t m_largest = 0; // bytes of the largest pixel request
     LvDescriptor m_script;
     LvDescriptor m_recorded; // the action step record=1 took
