@@ -19,7 +19,7 @@ public:
 
     // The host may hand a new record with each selector call; what the
     // call reads and requests goes through the latest one.
-    void useRecord(LvFilterRecord* record);
+    void useRecord(LvFilterRecord* record, const HostSuites* suites);
 
     int16_t start();
     int16_t continueRender();

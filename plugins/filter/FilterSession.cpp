@@ -3,6 +3,7 @@
 #include "ColourServices.h"
 #include "ImageColourRequest.h"
 #include "FourCharCode.h"
+#include "HostHandles.h"
 #include "HostReadFailure.h"
 #include "MessageText.h"
 #include "OlderPairMessages.h"
@@ -57,6 +58,25 @@ uint8_t layoutCodeOf(int32_t imageMode)
 std::u16string documentName(const LvFilterRecord* record)
 {
     std::u16string name;
+    const HostHandles handles(record);
+    LvHandle* unnm = nullptr;
+    // The host's 'unnm' property: the name's code units in a new handle.
+    if (handles.available() && record->getComplexProperty &&
+        record->getComplexProperty(record->host, 0x3842494D, 0x756E6E6D, 0, &unnm) == 0 && unnm)
+    {
+        const std::vector<uint8_t> bytes = handles.bytes(unnm);
+        handles.dispose(unnm);
+        if (bytes.size() > 2 * 255)
+            return name;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        {
+            const char16_t unit = char16_t(bytes[i] | (bytes[i + 1] << 8));
+            if (unit == 0)
+                break;
+            name.push_back(unit);
+        }
+        return name;
+    }
     if (!record->documentName)
         return name;
     for (const uint16_t* c = record->documentName; *c; ++c)

@@ -2,6 +2,7 @@
 
 #include "HostABI.h"
 #include "HostPixels.h"
+#include "HostSuites.h"
 #include "WireRect.h"
 
 #include <cstdint>
@@ -27,6 +28,9 @@ public:
     LvFilterRecord* record() const { return m_record; }
     // The record the host passed with its latest selector call.
     void setRecord(LvFilterRecord* record) { m_record = record; }
+    // The suites held for the selector call being handled (NULL between
+    // calls).
+    void setSuites(const HostSuites* suites) { m_suites = suites; }
     int bytesPerChannel() const { return m_record->depth / 8; }
     int planes() const { return m_record->planes; }
     int colourPlanes() const { return m_record->planes - (m_record->hasTransparency ? 1 : 0); }
@@ -79,8 +83,9 @@ public:
     // host's result, mapped; no request is left on any way out.
     int16_t requestOpacity(const WireRect& rect, const uint8_t*& data, int32_t& rowBytes);
 
-    // The host's channel ports: the record has them and lists the target
-    // layer's colour channels.
+    // The host's channel ports: the record lists the target layer's colour
+    // channels and has the port reading (the channel-ports suite held, for
+    // a host that hands out suites).
     bool channelPortsAvailable() const;
     // The length of a channel list (a list longer than any document's
     // channels counts as that long).
@@ -96,7 +101,14 @@ public:
     // call is no action's step and, for the Lumivane X7 plug-in
     // (lumivaneRules), the layer is no smart layer and the host no Elements
     // edition at 16 bits.
+    // A host that hands out suites answers through its descriptor
+    // registry: the auto-layer plug-in's key (once per host), and the
+    // Elements edition's.
     bool outputOnNewLayerAvailable(bool lumivaneRules) const;
+    // The host's auto-layer support plays this call: its registry key is
+    // there (or the lookup fails), or, for a host without suites, its
+    // newLayerReplay.
+    bool autoLayerReplay(bool lumivaneRules) const;
     // The host's busy cursor on or off (nothing when the host cannot).
     void watchCursor(bool active) const;
     // The host's notice that the user works in another window, up or down
@@ -116,6 +128,7 @@ public:
 
 private:
     LvFilterRecord* m_record;
+    const HostSuites* m_suites = nullptr;
 };
 
 } // namespace hostplugin

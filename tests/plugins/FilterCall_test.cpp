@@ -129,6 +129,47 @@ TEST(FilterCall, ACallWhoseRecordMovesBetweenSelectorsWorksThroughTheLatestOne)
     }
 }
 
+// The host's suites are taken at each of the five selectors and given back;
+// the parameters travel in the host's handle, the old one disposed of; the
+// areas are the 32-bit ones once switched on, the 16-bit ones for a host
+// without them; a host of the record before handles and suites is served
+// through its parameter block.
+TEST(FilterCall, SuitesHandlesAndCoordinatesAreTheHostsOwn)
+{
+    struct Case
+    {
+        const char* options;
+        const char* host; // the fake host's report, "" for an older record
+    };
+    const Case cases[] = {
+        {"", "handles 0 suites 30 30 coordinates 32"},
+        {"big=0", "handles 0 suites 30 30 coordinates 16"},
+        {"nosuites=1", "handles 0 suites 0 0 coordinates 32"},
+        {"recordsize=short", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("good"));
+        ParameterMap stored;
+        stored.set(keys::SettingsText, std::string("{\"CFex\": 0.5}"));
+        ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
+        QStringList more{QStringLiteral("params=") + run.file("params.in")};
+        if (*c.options)
+            more << QString::fromLatin1(c.options);
+        run.run(hostArguments(run, more));
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(run.starting(QStringLiteral("handles ")), *c.host ? QStringList{c.host} : QStringList()) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("settings ")), QStringList{"settings {\"CFex\": 0.5}"}) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("result 5")), QStringList{"result 5 0"}) << context;
+        EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0);
+        ParameterMap expected = stored;
+        expected.set(keys::NewLayer, int32_t(0));
+        EXPECT_EQ(readParameters(run.file("params.out")), expected);
+    }
+}
+
 // An application that is not where the plug-in's file says (uninstalled,
 // moved): the host is told why through its alert procedure, with or without
 // a dialog, and the call fails at its start without a channel left behind.

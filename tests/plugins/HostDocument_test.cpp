@@ -31,6 +31,8 @@ struct LayerHost
     {
         record.abiVersion = LV_HOST_ABI_VERSION;
         record.recordSize = sizeof record;
+        // Rectangles at 32 bits, as the plug-in switches them on.
+        record.bigDocument = record.using32BitCoordinates = 1;
         record.host = this;
         record.depth = 8;
         record.planes = 4;
@@ -305,6 +307,8 @@ TEST(GreyPixel, CmykTakesTheHostsConversionOfTheGreyWhereItHasOne)
     // The host's ink for grey g: (g / 2, g / 3, g / 4, 255 - g).
     LvFilterRecord record{};
     record.recordSize = sizeof record;
+    // Rectangles at 32 bits, as the plug-in switches them on.
+    record.bigDocument = record.using32BitCoordinates = 1;
     record.colorServices = [](void*, LvColorServicesInfo* info) -> int16_t {
         if (info->selector != lvColorConvert || info->sourceSpace != lvSpaceGray || info->resultSpace != lvSpaceCMYK)
             return -1;
@@ -344,6 +348,8 @@ struct PortHost
         red.next = &green;
         record.abiVersion = LV_HOST_ABI_VERSION;
         record.recordSize = sizeof record;
+        // Rectangles at 32 bits, as the plug-in switches them on.
+        record.bigDocument = record.using32BitCoordinates = 1;
         record.host = this;
         record.targetCompositeChannels = &red;
         record.readChannelPort = [](void* h, intptr_t port, const LvRect32* rect, int32_t rate, void* destination,

@@ -25,6 +25,8 @@ struct MaskHost
     {
         record.abiVersion = LV_HOST_ABI_VERSION;
         record.recordSize = sizeof record;
+        // Rectangles at 32 bits, as the plug-in switches them on.
+        record.bigDocument = record.using32BitCoordinates = 1;
         record.host = this;
         record.depth = bytes * 8;
         record.planes = 3;
