@@ -899,8 +899,20 @@ public:
             if (!m_haveMask || r.maskRect.left != m_area.left || r.maskRect.top != m_area.top ||
                 r.maskRect.right != m_area.right || r.maskRect.bottom != m_area.bottom)
                 return -1;
-            r.maskRowBytes = m_width * m_bytes;
-            r.maskData = m_mask.data();
+            // The newer record's hosts give the selection at 8 bits.
+            if (r.recordSize >= offsetof(LvFilterRecord, targetLayerMasks))
+            {
+                m_mask8.assign(std::size_t(m_width) * m_height, 0);
+                for (std::size_t i = 0; i < m_mask8.size(); ++i)
+                    m_mask8[i] = m_mask[i * std::size_t(m_bytes) + std::size_t(m_bytes - 1)] != 0 ? 255 : 0;
+                r.maskRowBytes = m_width;
+                r.maskData = m_mask8.data();
+            }
+            else
+            {
+                r.maskRowBytes = m_width * m_bytes;
+                r.maskData = m_mask.data();
+            }
         }
         return 0;
     }
@@ -1018,6 +1030,7 @@ private:
     std::vector<uint8_t> m_in;
     std::vector<uint8_t> m_out;
     std::vector<uint8_t> m_mask;
+    std::vector<uint8_t> m_mask8;
     bool m_haveMask = false;
     LvRect32 m_pendingOut{};
     int m_pendingHi = 0;
