@@ -170,7 +170,9 @@ void FilterSession::describe(Image& image, const WireRect& layer, const WireRect
     MessageText::writeUtf16(image.documentName, sizeof image.documentName, documentName(record));
     image.layerArea = layer;
     image.documentArea = document;
-    image.selectionBounds = m_mask.present() ? m_mask.bounds() : layer;
+    // The selection's box is the whole mask's rectangle, the area its
+    // samples are served over.
+    image.selectionBounds = m_mask.present() ? m_mask.area() : layer;
     image.layoutCode = layoutCodeOf(record->imageMode);
     image.colorChannels = uint8_t(m_document.colourPlanes());
     image.hasAlpha = m_document.hasTransparency() ? 1 : 0;

@@ -1048,6 +1048,26 @@ TEST(FilterCall, TheEnvironmentsColoursAreTheHostsForTheNewerPairAndFixedForTheO
 // part of the document the Lumivane X7 plug-in sends a filled mask, the
 // enlargement pair none; a selection over part of it keeps its unselected
 // border, so not all of it is selected.
+// The selection's box the application gets is the whole mask's rectangle:
+// the filter rectangle for a selection over part of the document, the
+// trimmed mask for one over the whole document, the layer without a mask.
+TEST(FilterCall, TheSelectionBoxIsTheWholeMasksRectangle)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"doc=0,0,800,600 mask=box:10,10,20,20", "selectionbox 0 0 640 480"},
+        {"mask=box:10,10,20,20", "selectionbox 10 10 20 20"},
+        {"", "selectionbox 0 0 640 480"},
+    };
+    for (const auto& [options, box] : cases)
+    {
+        SCOPED_TRACE(options);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("good"));
+        run.run(hostArguments(run, QString::fromLatin1(options).split(' ', Qt::SkipEmptyParts)));
+        EXPECT_EQ(run.starting(QStringLiteral("selectionbox ")), QStringList{box}) << run.lines.join('\n').toStdString();
+    }
+}
+
 TEST(FilterCall, TheStartTellsTheApplicationOfTheWholeMask)
 {
     struct Case

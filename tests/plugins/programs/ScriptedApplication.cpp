@@ -125,6 +125,9 @@ public:
             say("layout " + std::to_string(int(m_image.layoutCode)));
             say("hasmask " + std::to_string(int(m_image.hasMask)));
             say("selection " + std::to_string(int(m_image.hasSelection)));
+            const WireRect& box = m_image.selectionBounds;
+            say("selectionbox " + std::to_string(box.left) + " " + std::to_string(box.top) + " " +
+                std::to_string(box.right) + " " + std::to_string(box.bottom));
             // "profile NAME SIZE LASTBYTE" for a profile handed over.
             const std::string profileName = m_older ? std::string() : MessageText::readName(m_image.profileBufferName);
             if (!profileName.empty())
