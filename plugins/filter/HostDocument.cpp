@@ -100,6 +100,25 @@ WireRect HostDocument::documentArea() const
     return fromHost(m_record->documentRect);
 }
 
+WireRect HostDocument::wholeArea() const
+{
+    if (RecordRects::hasExtendedFields(m_record))
+    {
+        // A floating selection's whole size, else the image's, in the width
+        // in force.
+        const bool wide = RecordRects::using32Bit(m_record);
+        const bool floating = m_record->isFloating != 0;
+        const int32_t w = wide ? (floating ? m_record->wholeSize.h : m_record->imageSize.h)
+                               : (floating ? m_record->wholeSize16.h : m_record->imageSize16.h);
+        const int32_t h = wide ? (floating ? m_record->wholeSize.v : m_record->imageSize.v)
+                               : (floating ? m_record->wholeSize16.v : m_record->imageSize16.v);
+        if (w > 0 && h > 0)
+            return WireRect::fromLTRB(0, 0, w, h);
+    }
+    const WireRect document = documentArea();
+    return WireRect::fromLTRB(0, 0, int32_t(document.width()), int32_t(document.height()));
+}
+
 HostPixels HostDocument::readLayer(const WireRect& rect, double scale, int channels)
 {
     clearRequests();
@@ -211,11 +230,17 @@ int16_t HostDocument::readCurrentLayer(const WireRect& rect, double scale, std::
 
 int16_t HostDocument::readEntireCurrentLayer(double scale, WireRect& area, std::vector<uint8_t>& pixels)
 {
-    if (!(scale >= 1.0))
+    if (!(scale >= 1.0) || !std::isfinite(scale))
         return -1;
-    const WireRect whole = documentArea();
+    // The whole size shrunk by the scale's whole part (its edges rounded
+    // inwards), asked for in the host's full pixels.
+    const int64_t shrink = int64_t(std::min(scale, 30000.0));
+    const WireRect whole = wholeArea();
+    const int64_t width = whole.width() / shrink, height = whole.height() / shrink;
+    if (width <= 0 || height <= 0)
+        return -1;
     const int32_t rate = rateFor(scale);
-    const WireRect read = WireRect::fromLTRB(0, 0, int32_t(whole.width()), int32_t(whole.height()));
+    const WireRect read = WireRect::fromLTRB(0, 0, int32_t(width * shrink), int32_t(height * shrink));
     const int16_t result = readCurrentLayer(read, scale, pixels);
     if (result == 0)
         area = WireRect::fromLTRB(0, 0, int32_t(sampledLength(read.width(), rate)),

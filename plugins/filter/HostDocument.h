@@ -45,6 +45,10 @@ public:
     }
     WireRect layerArea() const;
     WireRect documentArea() const;
+    // (0, 0) to the document's whole size: a floating selection's own when
+    // the filter works on one, else the image's (the document area's for a
+    // record without sizes).
+    WireRect wholeArea() const;
     // The host's major version; 0 when it does not say or its record ends
     // before the field.
     int32_t hostVersion() const;
@@ -75,8 +79,9 @@ public:
     // width) pixels a row. The host's result, mapped (HostResult); pixels
     // untouched unless 0. The request stays; the rate is put back.
     int16_t readCurrentLayer(const WireRect& rect, double scale, std::vector<uint8_t>& pixels);
-    // The whole document read at scale (at least 1); area is the rectangle
-    // the pixels cover, in pixels of that scale.
+    // The whole document read at scale (at least 1): its size shrunk by the
+    // scale's whole part, edges rounded inwards; area is the rectangle the
+    // pixels cover, in pixels of that scale.
     int16_t readEntireCurrentLayer(double scale, WireRect& area, std::vector<uint8_t>& pixels);
     // The layer's last plane (its transparency, when it has one) over rect:
     // data and rowBytes point into the host until the next request. The

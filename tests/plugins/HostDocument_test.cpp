@@ -107,6 +107,27 @@ TEST(HostDocument, TheCurrentLayerIsCopiedWithoutTheHostsRowPaddingAndTheRateIsP
     EXPECT_EQ(area.height(), 2);
     EXPECT_EQ(host.askedRate, 131072);
     EXPECT_EQ(pixels, expectedPixels(0, 0, 3, 2, 2));
+
+    // The whole size shrunk by the scale's whole part: at 4, 6 x 4 gives
+    // 1 x 1, asked as the host's (0, 0)-(4, 4); at 1.5 the whole document
+    // at the rate 1.5 (98304), 4 x 3 of the host's pixels.
+    struct Case
+    {
+        double scale;
+        LvRect32 asked;
+        int32_t rate, width, height;
+    };
+    for (const Case& c : {Case{4.0, {0, 0, 4, 4}, 262144, 1, 1}, Case{1.5, {0, 0, 6, 4}, 98304, 4, 3}})
+    {
+        SCOPED_TRACE(c.scale);
+        ASSERT_EQ(document.readEntireCurrentLayer(c.scale, area, pixels), 0);
+        EXPECT_EQ((std::vector<int32_t>{host.askedRect.left, host.askedRect.top, host.askedRect.right,
+                                        host.askedRect.bottom}),
+                  (std::vector<int32_t>{c.asked.left, c.asked.top, c.asked.right, c.asked.bottom}));
+        EXPECT_EQ(host.askedRate, c.rate);
+        EXPECT_EQ(area.width(), c.width);
+        EXPECT_EQ(area.height(), c.height);
+    }
 }
 
 // The layer read hands out the host's own rows, padding and all, at the
