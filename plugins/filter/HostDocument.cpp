@@ -66,15 +66,55 @@ bool HostDocument::acceptable(const LvFilterRecord* record, std::string& why)
         why = "the host offers no colour services or no display procedure";
     else if (record->depth != 8 && record->depth != 16 && record->depth != 32)
         why = "the document's depth is not 8, 16 or 32 bits";
-    else if (record->planes < 1 || record->planes > 5 || (record->hasTransparency && record->planes < 2))
+    else if (const HostDocument view(const_cast<LvFilterRecord*>(record));
+             view.planes() < 1 || view.planes() > 5 || (view.hasTransparency() && view.planes() < 2))
         why = "the layer's plane count is not one the plug-in serves";
-    else if (record->outPlanes < 0 || record->outPlanes > 5)
+    else if (record->outPlanes < 0 || record->outPlanes > 5 || view.outPlanes() < 1 || view.outPlanes() > 5)
         why = "the output's plane count is not one the plug-in serves";
     else if (!validArea(RecordRects::get(record, RecordRects::Which::Filter)) || !validArea(record->documentRect))
         why = "the layer or the document has no usable area";
     else
         return true;
     return false;
+}
+
+namespace {
+
+bool countsByKind(const LvFilterRecord* r, bool input)
+{
+    if (!RecordRects::hasExtendedFields(r))
+        return false;
+    return input ? r->inLayerPlanes + r->inTransparencyMask + r->inNonLayerPlanes > 0
+                 : r->outLayerPlanes + r->outTransparencyMask + r->outNonLayerPlanes > 0;
+}
+
+} // namespace
+
+int HostDocument::planes() const
+{
+    if (countsByKind(m_record, true))
+        return m_record->inLayerPlanes + m_record->inTransparencyMask + m_record->inNonLayerPlanes;
+    return m_record->planes;
+}
+
+int HostDocument::outPlanes() const
+{
+    if (countsByKind(m_record, false))
+        return m_record->outLayerPlanes + m_record->outTransparencyMask + m_record->outNonLayerPlanes;
+    return m_record->outPlanes > 0 ? m_record->outPlanes : m_record->planes;
+}
+
+bool HostDocument::hasTransparency() const
+{
+    if (countsByKind(m_record, true))
+        return m_record->inTransparencyMask == 1;
+    return m_record->hasTransparency != 0;
+}
+
+bool HostDocument::hasLayerMask() const
+{
+    return RecordRects::hasExtendedFields(m_record) &&
+           (m_record->inLayerMasks == 1 || m_record->inInvertedLayerMasks == 1);
 }
 
 int32_t HostDocument::hostVersion() const

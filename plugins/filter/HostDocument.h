@@ -32,10 +32,15 @@ public:
     // calls).
     void setSuites(const HostSuites* suites) { m_suites = suites; }
     int bytesPerChannel() const { return m_record->depth / 8; }
-    int planes() const { return m_record->planes; }
-    int colourPlanes() const { return m_record->planes - (m_record->hasTransparency ? 1 : 0); }
-    int outPlanes() const { return m_record->outPlanes > 0 ? m_record->outPlanes : m_record->planes; }
-    bool hasTransparency() const { return m_record->hasTransparency != 0; }
+    // The input's planes: the layer's colour planes, its transparency and
+    // the planes outside any layer where the host counts them by kind,
+    // else planes.
+    int planes() const;
+    int colourPlanes() const { return planes() - (hasTransparency() ? 1 : 0); }
+    int outPlanes() const;
+    bool hasTransparency() const;
+    // The layer has a mask (plain or inverted) among its planes.
+    bool hasLayerMask() const;
     // The user selected a part of the document (filter cases 2, 5 and 7).
     bool selectionExists() const
     {
