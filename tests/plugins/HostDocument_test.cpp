@@ -442,3 +442,32 @@ TEST(HostDocument, AChannelIsReadThroughItsPortAndOnlyInsideWhatWasAsked)
     host.record.recordSize = uint32_t(offsetof(LvFilterRecord, targetCompositeChannels));
     EXPECT_FALSE(document.channelPortsAvailable());
 }
+
+// Planes counted by kind: the layer's colour planes, its transparency and
+// those outside a layer make the input; a layer mask is told apart and not
+// counted. Without counts, planes and hasTransparency say.
+TEST(HostDocument, PlanesCountedByKindMakeTheInputWithoutTheLayerMasks)
+{
+    LvFilterRecord record{};
+    record.recordSize = sizeof record;
+    record.planes = 5;
+    record.hasTransparency = 0;
+    record.outPlanes = 5;
+    HostDocument document(&record);
+    EXPECT_EQ(document.planes(), 5);
+    EXPECT_FALSE(document.hasTransparency());
+    EXPECT_FALSE(document.hasLayerMask());
+    record.inLayerPlanes = 3;
+    record.inTransparencyMask = 1;
+    record.inLayerMasks = 1;
+    record.outLayerPlanes = 3;
+    EXPECT_EQ(document.planes(), 4);
+    EXPECT_EQ(document.colourPlanes(), 3);
+    EXPECT_TRUE(document.hasTransparency());
+    EXPECT_TRUE(document.hasLayerMask());
+    EXPECT_EQ(document.outPlanes(), 3);
+    // A record older than the counts has none.
+    record.recordSize = uint32_t(offsetof(LvFilterRecord, handleProcs));
+    EXPECT_EQ(document.planes(), 5);
+    EXPECT_FALSE(document.hasLayerMask());
+}

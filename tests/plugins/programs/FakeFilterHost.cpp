@@ -651,8 +651,10 @@ public:
         r.imageSize16 = LvPoint16{int16_t(r.imageSize.h), int16_t(r.imageSize.v)};
         r.inLayerPlanes = m_planes - (m_alpha ? 1 : 0);
         r.inTransparencyMask = m_alpha ? 1 : 0;
-        r.outLayerPlanes = r.inLayerPlanes;
-        r.outTransparencyMask = r.inTransparencyMask;
+        // outplanes=N: the output's planes, a transparency among them when
+        // there are more than the colour planes.
+        r.outTransparencyMask = r.outPlanes > r.inLayerPlanes ? 1 : 0;
+        r.outLayerPlanes = r.outPlanes - r.outTransparencyMask;
     }
 
     int32_t acquire(const char* name, int32_t version, const void** suite)
