@@ -2,6 +2,7 @@
 
 #include "ColourServices.h"
 #include "ImageColourRequest.h"
+#include "LayerImages.h"
 #include "FourCharCode.h"
 #include "HostHandles.h"
 #include "HostReadFailure.h"
@@ -180,7 +181,6 @@ void FilterSession::describe(Image& image, const WireRect& layer, const WireRect
 
 void FilterSession::sendImage(const WireRect& layer, const WireRect& document, bool reattach)
 {
-    const LvFilterRecord* record = m_document.record();
     if (variant().olderNumbering)
     {
         OlderOneImage image;
@@ -192,12 +192,15 @@ void FilterSession::sendImage(const WireRect& layer, const WireRect& document, b
     describe(image, layer, document);
     // A new announcement hands over a new buffer, named by the process id
     // alone, the old one going.
-    if (record->iccProfile && record->iccProfileSize > 0 && record->iccProfileSize < (64u << 20))
+    // The profile comes in the host's handle, or its plain field from an
+    // older host.
+    const std::vector<uint8_t> profile = LayerImages(m_document, true).profile();
+    if (!profile.empty() && profile.size() < (64u << 20))
     {
         m_profile.reset();
-        m_profile = std::make_unique<IPCMemoryBuffer>("", std::to_string(processId()),
-                                                      int64_t(record->iccProfileSize), true);
-        std::memcpy(m_profile->GetAddress(), record->iccProfile, record->iccProfileSize);
+        m_profile =
+            std::make_unique<IPCMemoryBuffer>("", std::to_string(processId()), int64_t(profile.size()), true);
+        std::memcpy(m_profile->GetAddress(), profile.data(), profile.size());
     }
     if (m_profile)
         MessageText::writeName(image.profileBufferName, m_profile->currentName());

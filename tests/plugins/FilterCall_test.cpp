@@ -1207,25 +1207,34 @@ TEST(FilterCall, AMaskBlockGetsTheSelectedPartAtEitherDepth)
 
 // The document's colour profile reaches the application whole, in a buffer
 // named by the plug-in's process id alone; without one no buffer is named.
+// It comes in the host's handle, or in the plain field of an older host.
 TEST(FilterCall, TheDocumentsProfileReachesTheApplication)
 {
-    FilterCallRun run;
-    run.useScripted(QStringLiteral("good"));
-    run.run(hostArguments(run, {QStringLiteral("profile=3000")}));
-    const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
-    const QStringList profiles = run.starting(QStringLiteral("profile "));
-    ASSERT_EQ(profiles.size(), 1) << context;
-    const QStringList words = profiles.first().split(QLatin1Char(' '));
-    ASSERT_EQ(words.size(), 4) << context;
-    // 3000 bytes, the last 2999 mod 256.
-    EXPECT_EQ(words[2], QStringLiteral("3000"));
-    EXPECT_EQ(words[3], QString::number(2999 % 256));
-    // No prefix: the name is digits only, the process id and its counter.
-    EXPECT_FALSE(words[1].isEmpty());
-    EXPECT_TRUE(std::all_of(words[1].begin(), words[1].end(), [](QChar c) { return c.isDigit(); }))
-        << words[1].toStdString();
-    run.run(hostArguments(run));
-    EXPECT_TRUE(run.starting(QStringLiteral("profile ")).isEmpty());
+    for (const char* older : {"", "recordsize=short"})
+    {
+        SCOPED_TRACE(older);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("good"));
+        run.run(hostArguments(run, {QStringLiteral("profile=3000"), QString::fromLatin1(older)}));
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        if (!*older)
+        {
+            EXPECT_EQ(run.starting(QStringLiteral("handles ")).value(0).left(9), QStringLiteral("handles 0")) << context;
+        }
+        const QStringList profiles = run.starting(QStringLiteral("profile "));
+        ASSERT_EQ(profiles.size(), 1) << context;
+        const QStringList words = profiles.first().split(QLatin1Char(' '));
+        ASSERT_EQ(words.size(), 4) << context;
+        // 3000 bytes, the last 2999 mod 256.
+        EXPECT_EQ(words[2], QStringLiteral("3000"));
+        EXPECT_EQ(words[3], QString::number(2999 % 256));
+        // No prefix: the name is digits only, the process id and its counter.
+        EXPECT_FALSE(words[1].isEmpty());
+        EXPECT_TRUE(std::all_of(words[1].begin(), words[1].end(), [](QChar c) { return c.isDigit(); }))
+            << words[1].toStdString();
+        run.run(hostArguments(run, {QString::fromLatin1(older)}));
+        EXPECT_TRUE(run.starting(QStringLiteral("profile ")).isEmpty());
+    }
 }
 
 TEST(FilterCall, ADocumentNameLongerThanTheFieldIsNotSent)

@@ -641,6 +641,15 @@ public:
             std::memcpy((*value)->bytes.data(), units.data(), units.size());
             return int16_t(0);
         };
+        // The profile comes in a handle alone.
+        r.iccProfileHandle = nullptr;
+        if (r.iccProfile && m_options.get("recordsize") != "short")
+        {
+            r.iccProfileHandle = r.handleProcs.newHandle(this, int32_t(r.iccProfileSize));
+            std::memcpy(r.iccProfileHandle->bytes.data(), r.iccProfile, r.iccProfileSize);
+            r.iccProfile = nullptr;
+            r.iccProfileSize = 0;
+        }
         r.bigDocument = m_options.number("big", 1);
         r.using32BitCoordinates = 0;
         auto low16 = [](const LvRect32& a) {
@@ -985,6 +994,12 @@ public:
                     m_handles.erase(kept);
                     delete kept;
                     m_record->parameterHandle = nullptr;
+                }
+                if (LvHandle* profile = m_record->iccProfileHandle)
+                {
+                    m_handles.erase(profile);
+                    delete profile;
+                    m_record->iccProfileHandle = nullptr;
                 }
                 say("handles " + std::to_string(m_handles.size()) + " suites " + std::to_string(m_acquired) + " " +
                     std::to_string(m_released) + " coordinates " + std::to_string(m_record->using32BitCoordinates ? 32 : 16));
