@@ -1,5 +1,6 @@
 #include "HostDocument.h"
 
+#include "HostBuffers.h"
 #include "HostHandles.h"
 #include "HostReadFailure.h"
 #include "HostResult.h"
@@ -55,8 +56,7 @@ bool HostDocument::acceptable(const LvFilterRecord* record, std::string& why)
     // A record with handles keeps the parameters in its handle and offers
     // the handle and buffer procedures; an older one its block procedures.
     else if (record->recordSize >= offsetof(LvFilterRecord, parameterHandle) + sizeof(void*)
-                 ? !HostHandles(record).available() || !record->bufferProcs.allocate || !record->bufferProcs.lock ||
-                       !record->bufferProcs.unlock || !record->bufferProcs.release
+                 ? !HostHandles(record).available() || !HostBuffers(record).available()
                  : !record->parameters.load || !record->parameters.store)
         why = "the host keeps no parameters for the filter";
     // A record from before the colour machinery has none to offer; a newer

@@ -688,7 +688,8 @@ TEST(FilterCall, AStoredSettingsTextOfAnotherTypeFailsTheCall)
 // colour machinery is not asked for it.
 TEST(FilterCall, AHostWithoutTheProceduresTheCallNeedsIsRefused)
 {
-    for (const char* without : {"without=progress", "without=parameters", "without=colourservices", "without=display"})
+    for (const char* without : {"without=progress", "without=parameters", "without=handles", "without=buffers",
+                                "without=colourservices", "without=display"})
     {
         SCOPED_TRACE(without);
         FilterCallRun run;

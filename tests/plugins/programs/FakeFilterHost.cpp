@@ -46,7 +46,8 @@
 //                            conversion and display correction (see
 //                            colourServices); pick=lab|cmyk|cancel
 //   hostversion=N            the host's major version (0)
-//   without=progress|parameters|colourservices|display  a host without
+//   without=progress|parameters|handles|buffers|colourservices|display
+//                            a host without
 //                            that procedure (its colour services and display
 //                            fail unless colours=1)
 //   property=plip|liss       the host says the filter runs from an action
@@ -553,6 +554,10 @@ public:
             r.progressProc = nullptr;
         else if (without == "parameters")
             r.parameters = LvHandleProcs{}, r.handleProcs = LvHandleProcs2{};
+        else if (without == "handles")
+            r.handleProcs = LvHandleProcs2{};
+        else if (without == "buffers")
+            r.bufferProcs = LvBufferProcs{};
         else if (without == "colourservices")
             r.colorServices = nullptr;
         else if (without == "display")
