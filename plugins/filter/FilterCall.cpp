@@ -187,7 +187,7 @@ int16_t FilterCall::start()
 
     ParameterMap parameters = storedParameters();
     // An action's own values win over the stored ones.
-    const ScriptingDescriptor::Read script = ScriptingDescriptor::readRecord(m_record, parameters);
+    const ScriptingDescriptor::Read script = ScriptingDescriptor::readRecord(m_record, m_document.actionProcs(), parameters);
     // A replay for a new layer plays the filter with 'NLap' in its
     // descriptor while the host says it replays; either alone is none.
     m_insideReplay = script.newLayerReplay && m_document.autoLayerReplay(!m_variant.olderNumbering);
@@ -351,7 +351,7 @@ int16_t FilterCall::finish(int16_t result)
                 step = m_detachedAtStart ? m_newLayerSettings : m_session->newLayerSettings(back);
             for (const auto& [key, value] : back.values())
                 step.set(key, value);
-            ScriptingDescriptor::writeRecord(m_record, step);
+            ScriptingDescriptor::writeRecord(m_record, m_document.actionProcs(), step);
             storeParameters(back);
         }
         if (m_outputToNewLayer && m_showDialog)

@@ -606,7 +606,7 @@ void FilterSession::onOutcome(int32_t result)
 void FilterSession::onPickColor(msgBase* message)
 {
     auto pick = messageAs<msgPickColor>(message);
-    const ColourServices services(m_document.record());
+    const ColourServices services(m_document.record(), m_document.colorSpaceSuite());
     int32_t space = 0;
     int16_t picked[4] = {};
     const int16_t start[4] = {pick.components[0], pick.components[1], pick.components[2], pick.components[3]};
@@ -624,7 +624,7 @@ void FilterSession::onPickColor(msgBase* message)
 void FilterSession::onConvertColor(msgBase* message)
 {
     auto colour = messageAs<msgConvertColor>(message);
-    const ColourServices services(m_document.record());
+    const ColourServices services(m_document.record(), m_document.colorSpaceSuite());
     // The main program names colour models; the enlargement pair the host's
     // spaces themselves.
     const bool models = !variant().olderNumbering;
@@ -666,7 +666,7 @@ void FilterSession::onConvertImage(msgBase* message)
         refuse(why);
         return;
     }
-    const ColourServices services(m_document.record());
+    const ColourServices services(m_document.record(), m_document.colorSpaceSuite());
     answer.value = ImageColourRequest::convert(services, r, static_cast<uint8_t*>(buffer.GetAddress()));
     if (answer.value == -1)
         PluginLog::line(variant().name, "the host cannot convert the picture's colours");
@@ -683,7 +683,7 @@ void FilterSession::onColorCorrect(msgBase* message)
     msgSelectorAndValue<selColorCorrectResponse> answer;
     answer.enSelector = variant().wire(selColorCorrectResponse);
     answer.value = 0;
-    const ColourServices services(m_document.record());
+    const ColourServices services(m_document.record(), m_document.colorSpaceSuite());
     // A host without display correction shows the picture as it is.
     if (!services.correctsDisplay())
     {

@@ -437,6 +437,13 @@ void HostDocument::hideNotice() const
         m_record->hideNotice(m_record->host);
 }
 
+const LvActionProcs* HostDocument::actionProcs() const
+{
+    if (HostSuites::offered(m_record))
+        return m_suites ? m_suites->actionDescriptor() : nullptr;
+    return m_record->descriptorProcs;
+}
+
 bool HostDocument::noticeWindowActivated() const
 {
     return m_record->recordSize >= offsetof(LvFilterRecord, noticeWindowActivated) + sizeof(void*) &&

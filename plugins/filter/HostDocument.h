@@ -31,6 +31,12 @@ public:
     // The suites held for the selector call being handled (NULL between
     // calls).
     void setSuites(const HostSuites* suites) { m_suites = suites; }
+    const HostSuites* suites() const { return m_suites; }
+    // The host's colour-space suite while held, else NULL.
+    const LvColorSpaceSuite* colorSpaceSuite() const { return m_suites ? m_suites->colorSpace() : nullptr; }
+    // The action descriptor procedures of this call: the held suite's for a
+    // host that hands out suites (NULL while not held), else the record's.
+    const LvActionProcs* actionProcs() const;
     int bytesPerChannel() const { return m_record->depth / 8; }
     // The input's planes: the layer's colour planes, its transparency and
     // the planes outside any layer where the host counts them by kind,

@@ -54,12 +54,12 @@ bool plainUtf8(const std::string& text)
 
 } // namespace
 
-bool ScriptingDescriptor::writeRecord(const LvFilterRecord* record, const ParameterMap& parameters)
+bool ScriptingDescriptor::writeRecord(const LvFilterRecord* record, const LvActionProcs* procs,
+                                      const ParameterMap& parameters)
 {
     if (!record || record->recordSize < offsetof(LvFilterRecord, recordDescriptor) + sizeof(void*) ||
         !record->recordDescriptor)
         return false;
-    const LvActionProcs* procs = record->descriptorProcs;
     if (!procs || !procs->makeDescriptor || !procs->freeDescriptor || !procs->putInteger || !procs->putFloat ||
         !procs->putBoolean || !procs->putString)
         return false;
@@ -104,12 +104,13 @@ bool ScriptingDescriptor::writeRecord(const LvFilterRecord* record, const Parame
     return kept;
 }
 
-ScriptingDescriptor::Read ScriptingDescriptor::readRecord(const LvFilterRecord* record, ParameterMap& parameters)
+ScriptingDescriptor::Read ScriptingDescriptor::readRecord(const LvFilterRecord* record, const LvActionProcs* procs,
+                                                          ParameterMap& parameters)
 {
     // A host of an older record has no descriptor fields.
     if (!record || record->recordSize < offsetof(LvFilterRecord, descriptorParameters) + sizeof(void*))
         return {};
-    return read(record->descriptorProcs, record->host, record->descriptorParameters, parameters);
+    return read(procs, record->host, record->descriptorParameters, parameters);
 }
 
 ScriptingDescriptor::Read ScriptingDescriptor::read(const LvActionProcs* procs, void* host, const LvDescriptor* d,

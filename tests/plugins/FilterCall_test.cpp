@@ -142,8 +142,11 @@ TEST(FilterCall, SuitesHandlesAndCoordinatesAreTheHostsOwn)
         const char* host; // the fake host's report, "" for an older record
     };
     const Case cases[] = {
-        {"", "handles 0 suites 30 30 coordinates 32"},
-        {"big=0", "handles 0 suites 30 30 coordinates 16"},
+        // Six suites at five selectors; a host without colours refuses its
+        // colour-space suite.
+        {"colours=1", "handles 0 suites 30 30 coordinates 32"},
+        {"", "handles 0 suites 25 25 coordinates 32"},
+        {"big=0", "handles 0 suites 25 25 coordinates 16"},
         {"nosuites=1", "handles 0 suites 0 0 coordinates 32"},
         {"recordsize=short", ""},
     };

@@ -114,10 +114,10 @@ TEST(ScriptingDescriptor, AnEmptyDescriptorAnOlderRecordOrAnOverlongTextChangeNo
     record.descriptorParameters = &d;
     record.recordSize = uint32_t(offsetof(LvFilterRecord, descriptorProcs));
     p = stored();
-    EXPECT_FALSE(ScriptingDescriptor::readRecord(&record, p).present);
+    EXPECT_FALSE(ScriptingDescriptor::readRecord(&record, record.descriptorProcs, p).present);
     EXPECT_EQ(p, stored());
     record.recordSize = sizeof record;
-    EXPECT_TRUE(ScriptingDescriptor::readRecord(&record, p).replaced);
+    EXPECT_TRUE(ScriptingDescriptor::readRecord(&record, record.descriptorProcs, p).replaced);
     EXPECT_EQ(*p.get<double>(fourCharCode("SSrw")), 1.0);
 }
 
@@ -154,7 +154,7 @@ TEST(ScriptingDescriptor, TheFinishedParametersBecomeTheRecordedStepAndReadBackA
 
     FakeActionHost host;
     const LvFilterRecord record = recordingRecord(host);
-    ASSERT_TRUE(ScriptingDescriptor::writeRecord(&record, p));
+    ASSERT_TRUE(ScriptingDescriptor::writeRecord(&record, record.descriptorProcs, p));
     std::vector<std::string> keysRecorded;
     for (const auto& entry : host.recorded.values)
         keysRecorded.push_back(fccText(entry.first));
@@ -186,24 +186,24 @@ TEST(ScriptingDescriptor, NothingIsRecordedForAHostThatRecordsNoStepOrRefusesIt)
 
     LvFilterRecord record = recordingRecord(host);
     record.recordSize = uint32_t(offsetof(LvFilterRecord, recordDescriptor));
-    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, p)) << "a record that ends before the step";
+    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, record.descriptorProcs, p)) << "a record that ends before the step";
 
     record = recordingRecord(host);
     record.recordDescriptor = nullptr;
-    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, p));
+    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, record.descriptorProcs, p));
 
     record = recordingRecord(host);
     record.descriptorProcs = nullptr;
-    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, p));
+    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, record.descriptorProcs, p));
 
     record = recordingRecord(host);
     record.recordDescriptor = [](void*, const LvDescriptor*) { return int32_t(-108); };
-    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, p));
+    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, record.descriptorProcs, p));
     EXPECT_TRUE(host.recorded.values.empty());
 
     // An empty map is an empty step, still recorded.
     record = recordingRecord(host);
     host.recorded.values[fcc("SSrw")] = 1.0;
-    EXPECT_TRUE(ScriptingDescriptor::writeRecord(&record, ParameterMap{}));
+    EXPECT_TRUE(ScriptingDescriptor::writeRecord(&record, record.descriptorProcs, ParameterMap{}));
     EXPECT_TRUE(host.recorded.values.empty());
 }

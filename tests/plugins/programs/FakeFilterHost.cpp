@@ -694,7 +694,7 @@ public:
             *suite = &scriptProcs();
         else if (n == LV_SUITE_HANDLE && version == 2)
             *suite = &m_record->handleProcs;
-        else if (n == LV_SUITE_COLOR_SPACE && version == 1)
+        else if (n == LV_SUITE_COLOR_SPACE && version == 1 && m_options.number("colours", 0) != 0)
             *suite = &colours;
         else if (n == LV_SUITE_ZSTRING && version == 1)
             *suite = &texts;
