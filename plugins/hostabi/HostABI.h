@@ -225,7 +225,8 @@ typedef struct LvFilterRecord
     /* 1 when the host can take the output on a new layer. */
     int32_t newLayerAvailable;
 
-    /* Requests, set by the plug-in before advanceState. The planes are
+    /* Requests, set by the plug-in before advanceState (in the 16-bit
+     * copies below while the 32-bit areas are not in force). The planes are
      * loPlane .. hiPlane inclusive; inputRate is 16.16 (65536 = 1:1). An
      * empty rectangle asks for nothing. */
     LvRect32 inRect;
@@ -243,7 +244,9 @@ typedef struct LvFilterRecord
     int32_t inRowBytes;
     void* outData;
     int32_t outRowBytes;
-    const void* maskData; /* one plane at the document's depth */
+    /* One plane: 8 bits a sample in a record long enough for handleProcs,
+     * at the document's depth in an older one. */
+    const void* maskData;
     int32_t maskRowBytes;
 
     /* Procedures. advanceState, abortProc, progressProc and parameters are
