@@ -65,6 +65,7 @@ void filterCall(Layer& layer)
     r = LvFilterRecord{};
     r.abiVersion = LV_HOST_ABI_VERSION;
     r.recordSize = sizeof(LvFilterRecord);
+    r.bigDocument = 1;
     r.host = &layer;
     r.imageMode = lvModeRGB;
     r.depth = 16;

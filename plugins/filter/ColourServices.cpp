@@ -45,7 +45,7 @@ bool usesPickSpaceAsIs(int32_t space)
 
 } // namespace
 
-ColourServices::ColourServices(const LvFilterRecord* record)
+ColourServices::ColourServices(const LvFilterRecord* record, const LvColorSpaceSuite* colorSpace)
 {
     if (!record)
         return;
@@ -58,6 +58,8 @@ ColourServices::ColourServices(const LvFilterRecord* record)
         m_displayPixels = record->displayPixels;
         m_hostVersion = record->hostVersion;
     }
+    if (colorSpace && colorSpace->convert8)
+        m_convertColors8 = colorSpace->convert8;
 }
 
 int32_t ColourServices::servicesSpaceOf(int32_t colourModel)

@@ -16,7 +16,9 @@ namespace hostplugin {
 class ColourServices
 {
 public:
-    explicit ColourServices(const LvFilterRecord* record);
+    // colorSpace: the host's colour-space suite while held; its conversion
+    // takes the place of the record's.
+    explicit ColourServices(const LvFilterRecord* record, const LvColorSpaceSuite* colorSpace = nullptr);
 
     static int32_t servicesSpaceOf(int32_t colourModel);
     static int32_t colourModelOf(int32_t servicesSpace);

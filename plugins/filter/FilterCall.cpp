@@ -4,6 +4,7 @@
 #include "ApplicationProcess.h"
 #include "ChannelName.h"
 #include "FourCharCode.h"
+#include "HostHandles.h"
 #include "HostResult.h"
 #include "ParameterBytes.h"
 #include "PluginLog.h"
@@ -49,6 +50,13 @@ FilterCall::FilterCall(const PluginVariant& variant, LvFilterRecord* record)
 {
 }
 
+void FilterCall::useRecord(LvFilterRecord* record, const HostSuites* suites)
+{
+    m_record = record;
+    m_document.setRecord(record);
+    m_document.setSuites(suites);
+}
+
 void FilterCall::alert(const char* message)
 {
     PluginLog::alert(m_record, m_variant.name, "Error", message);
@@ -70,7 +78,18 @@ bool FilterCall::canProcess(bool silent)
 ParameterMap FilterCall::storedParameters() const
 {
     size_t size = 0;
-    const void* bytes = m_record->parameters.load ? m_record->parameters.load(m_record->host, &size) : nullptr;
+    const void* bytes = nullptr;
+    std::vector<uint8_t> held;
+    const HostHandles handles(m_record);
+    if (handles.available())
+    {
+        // The host's parameter handle, as the last call left it.
+        held = handles.bytes(m_record->parameterHandle);
+        bytes = held.data();
+        size = held.size();
+    }
+    else if (m_record->parameters.load)
+        bytes = m_record->parameters.load(m_record->host, &size);
     if (!bytes || size == 0)
         return {};
     ParameterBytes::Result read = ParameterBytes::unflatten(static_cast<const uint8_t*>(bytes), size,
@@ -87,9 +106,24 @@ ParameterMap FilterCall::storedParameters() const
 
 void FilterCall::storeParameters(const ParameterMap& parameters)
 {
+    const std::vector<uint8_t> bytes = ParameterBytes::flatten(parameters);
+    const HostHandles handles(m_record);
+    if (handles.available())
+    {
+        // A new handle takes the place of the one the host handed in.
+        LvHandle* fresh = handles.fromBytes(bytes.data(), bytes.size());
+        if (!fresh)
+        {
+            PluginLog::line(m_variant.name, "the host had no memory for the parameters");
+            return;
+        }
+        if (m_record->parameterHandle)
+            handles.dispose(m_record->parameterHandle);
+        m_record->parameterHandle = fresh;
+        return;
+    }
     if (!m_record->parameters.store)
         return;
-    const std::vector<uint8_t> bytes = ParameterBytes::flatten(parameters);
     if (m_record->parameters.store(m_record->host, bytes.data(), bytes.size()) != 0)
         PluginLog::line(m_variant.name, "the host did not keep the parameters");
 }
@@ -153,10 +187,10 @@ int16_t FilterCall::start()
 
     ParameterMap parameters = storedParameters();
     // An action's own values win over the stored ones.
-    const ScriptingDescriptor::Read script = ScriptingDescriptor::readRecord(m_record, parameters);
+    const ScriptingDescriptor::Read script = ScriptingDescriptor::readRecord(m_record, m_document.actionProcs(), parameters);
     // A replay for a new layer plays the filter with 'NLap' in its
     // descriptor while the host says it replays; either alone is none.
-    m_insideReplay = m_record->newLayerReplay != 0 && script.newLayerReplay;
+    m_insideReplay = script.newLayerReplay && m_document.autoLayerReplay(!m_variant.olderNumbering);
     m_suppressRender = script.suppressRender && !m_insideReplay;
     if (m_insideReplay && !m_variant.olderNumbering)
     {
@@ -317,7 +351,7 @@ int16_t FilterCall::finish(int16_t result)
                 step = m_detachedAtStart ? m_newLayerSettings : m_session->newLayerSettings(back);
             for (const auto& [key, value] : back.values())
                 step.set(key, value);
-            ScriptingDescriptor::writeRecord(m_record, step);
+            ScriptingDescriptor::writeRecord(m_record, m_document.actionProcs(), step);
             storeParameters(back);
         }
         if (m_outputToNewLayer && m_showDialog)

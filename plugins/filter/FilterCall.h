@@ -17,6 +17,10 @@ class FilterCall
 public:
     FilterCall(const PluginVariant& variant, LvFilterRecord* record);
 
+    // The host may hand a new record with each selector call; what the
+    // call reads and requests goes through the latest one.
+    void useRecord(LvFilterRecord* record, const HostSuites* suites);
+
     int16_t start();
     int16_t continueRender();
     // result: the start's failure or the continue's result.

@@ -2,7 +2,9 @@
 
 #include "ColourServices.h"
 #include "ImageColourRequest.h"
+#include "LayerImages.h"
 #include "FourCharCode.h"
+#include "HostHandles.h"
 #include "HostReadFailure.h"
 #include "MessageText.h"
 #include "OlderPairMessages.h"
@@ -57,6 +59,25 @@ uint8_t layoutCodeOf(int32_t imageMode)
 std::u16string documentName(const LvFilterRecord* record)
 {
     std::u16string name;
+    const HostHandles handles(record);
+    LvHandle* unnm = nullptr;
+    // The host's 'unnm' property: the name's code units in a new handle.
+    if (handles.available() && record->getComplexProperty &&
+        record->getComplexProperty(record->host, 0x3842494D, 0x756E6E6D, 0, &unnm) == 0 && unnm)
+    {
+        const std::vector<uint8_t> bytes = handles.bytes(unnm);
+        handles.dispose(unnm);
+        if (bytes.size() > 2 * 255)
+            return name;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        {
+            const char16_t unit = char16_t(bytes[i] | (bytes[i + 1] << 8));
+            if (unit == 0)
+                break;
+            name.push_back(unit);
+        }
+        return name;
+    }
     if (!record->documentName)
         return name;
     for (const uint16_t* c = record->documentName; *c; ++c)
@@ -77,7 +98,7 @@ PixelRequest requestOf(const WireRect& tile, int32_t rowBytes, int32_t bytesPerC
 } // namespace
 
 FilterSession::FilterSession(const PluginVariant& variant, const SessionLimits& limits, const std::string& channel,
-                             HostDocument document, const WholeMask& mask)
+                             HostDocument& document, const WholeMask& mask)
     : ServerProxy(variant, limits, channel), m_document(document), m_mask(mask)
 {
     serveSelector(selReadScaledInputPixels, [this](msgBase* m) { onReadInput(m); });
@@ -150,7 +171,9 @@ void FilterSession::describe(Image& image, const WireRect& layer, const WireRect
     MessageText::writeUtf16(image.documentName, sizeof image.documentName, documentName(record));
     image.layerArea = layer;
     image.documentArea = document;
-    image.selectionBounds = m_mask.present() ? m_mask.bounds() : layer;
+    // The selection's box is the whole mask's rectangle, the area its
+    // samples are served over.
+    image.selectionBounds = m_mask.present() ? m_mask.area() : layer;
     image.layoutCode = layoutCodeOf(record->imageMode);
     image.colorChannels = uint8_t(m_document.colourPlanes());
     image.hasAlpha = m_document.hasTransparency() ? 1 : 0;
@@ -158,7 +181,6 @@ void FilterSession::describe(Image& image, const WireRect& layer, const WireRect
 
 void FilterSession::sendImage(const WireRect& layer, const WireRect& document, bool reattach)
 {
-    const LvFilterRecord* record = m_document.record();
     if (variant().olderNumbering)
     {
         OlderOneImage image;
@@ -170,12 +192,15 @@ void FilterSession::sendImage(const WireRect& layer, const WireRect& document, b
     describe(image, layer, document);
     // A new announcement hands over a new buffer, named by the process id
     // alone, the old one going.
-    if (record->iccProfile && record->iccProfileSize > 0 && record->iccProfileSize < (64u << 20))
+    // The profile comes in the host's handle, or its plain field from an
+    // older host.
+    const std::vector<uint8_t> profile = LayerImages(m_document, true).profile();
+    if (!profile.empty() && profile.size() < (64u << 20))
     {
         m_profile.reset();
-        m_profile = std::make_unique<IPCMemoryBuffer>("", std::to_string(processId()),
-                                                      int64_t(record->iccProfileSize), true);
-        std::memcpy(m_profile->GetAddress(), record->iccProfile, record->iccProfileSize);
+        m_profile =
+            std::make_unique<IPCMemoryBuffer>("", std::to_string(processId()), int64_t(profile.size()), true);
+        std::memcpy(m_profile->GetAddress(), profile.data(), profile.size());
     }
     if (m_profile)
         MessageText::writeName(image.profileBufferName, m_profile->currentName());
@@ -307,7 +332,15 @@ void FilterSession::setProgressRange(double start, double end)
 
 void FilterSession::serve(bool userAtWork)
 {
-    serveUntilDone([this] { return m_document.aborted(); }, [this] { m_document.processEvents(); }, userAtWork);
+    serveUntilDone([this] { return m_document.aborted(); },
+                   [this, userAtWork] {
+                       m_document.processEvents();
+                       // A user who went back to the waiting host gets the
+                       // dialog raised again.
+                       if (userAtWork && m_document.noticeWindowActivated())
+                           bringServerToFront();
+                   },
+                   userAtWork);
 }
 
 void FilterSession::refuse(const std::string& why)
@@ -573,7 +606,7 @@ void FilterSession::onOutcome(int32_t result)
 void FilterSession::onPickColor(msgBase* message)
 {
     auto pick = messageAs<msgPickColor>(message);
-    const ColourServices services(m_document.record());
+    const ColourServices services(m_document.record(), m_document.colorSpaceSuite());
     int32_t space = 0;
     int16_t picked[4] = {};
     const int16_t start[4] = {pick.components[0], pick.components[1], pick.components[2], pick.components[3]};
@@ -591,7 +624,7 @@ void FilterSession::onPickColor(msgBase* message)
 void FilterSession::onConvertColor(msgBase* message)
 {
     auto colour = messageAs<msgConvertColor>(message);
-    const ColourServices services(m_document.record());
+    const ColourServices services(m_document.record(), m_document.colorSpaceSuite());
     // The main program names colour models; the enlargement pair the host's
     // spaces themselves.
     const bool models = !variant().olderNumbering;
@@ -633,7 +666,7 @@ void FilterSession::onConvertImage(msgBase* message)
         refuse(why);
         return;
     }
-    const ColourServices services(m_document.record());
+    const ColourServices services(m_document.record(), m_document.colorSpaceSuite());
     answer.value = ImageColourRequest::convert(services, r, static_cast<uint8_t*>(buffer.GetAddress()));
     if (answer.value == -1)
         PluginLog::line(variant().name, "the host cannot convert the picture's colours");
@@ -650,7 +683,7 @@ void FilterSession::onColorCorrect(msgBase* message)
     msgSelectorAndValue<selColorCorrectResponse> answer;
     answer.enSelector = variant().wire(selColorCorrectResponse);
     answer.value = 0;
-    const ColourServices services(m_document.record());
+    const ColourServices services(m_document.record(), m_document.colorSpaceSuite());
     // A host without display correction shows the picture as it is.
     if (!services.correctsDisplay())
     {

@@ -24,7 +24,7 @@ class FilterSession : public ServerProxy
 {
 public:
     FilterSession(const PluginVariant& variant, const SessionLimits& limits, const std::string& channel,
-                  HostDocument document, const WholeMask& mask);
+                  HostDocument& document, const WholeMask& mask);
 
     // playedBack: the host plays the filter without its dialog;
     // fromScript: the parameters came from the action's descriptor.
@@ -87,7 +87,8 @@ private:
     // buffer's size; empty when it may be served, else why not.
     std::string openChecked(IPCMemoryBuffer& buffer, const PixelRequest& request, const PixelOffer& offer, bool again);
 
-    HostDocument m_document;
+    // The call's document, which follows the record of each selector call.
+    HostDocument& m_document;
     const WholeMask& m_mask;
     IPCMemoryBuffer m_input{false};
     IPCMemoryBuffer m_maskBuffer{false};

@@ -1,7 +1,10 @@
 #include "HostDocument.h"
 
+#include "HostBuffers.h"
+#include "HostHandles.h"
 #include "HostReadFailure.h"
 #include "HostResult.h"
+#include "RecordRects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +53,11 @@ bool HostDocument::acceptable(const LvFilterRecord* record, std::string& why)
         why = "the host offers no pixel requests";
     else if (!record->progressProc)
         why = "the host offers no progress procedure";
-    else if (!record->parameters.load || !record->parameters.store)
+    // A record with handles keeps the parameters in its handle and offers
+    // the handle and buffer procedures; an older one its block procedures.
+    else if (record->recordSize >= offsetof(LvFilterRecord, parameterHandle) + sizeof(void*)
+                 ? !HostHandles(record).available() || !HostBuffers(record).available()
+                 : !record->parameters.load || !record->parameters.store)
         why = "the host keeps no parameters for the filter";
     // A record from before the colour machinery has none to offer; a newer
     // one must offer the colour services and the display procedure.
@@ -59,15 +66,55 @@ bool HostDocument::acceptable(const LvFilterRecord* record, std::string& why)
         why = "the host offers no colour services or no display procedure";
     else if (record->depth != 8 && record->depth != 16 && record->depth != 32)
         why = "the document's depth is not 8, 16 or 32 bits";
-    else if (record->planes < 1 || record->planes > 5 || (record->hasTransparency && record->planes < 2))
+    else if (const HostDocument view(const_cast<LvFilterRecord*>(record));
+             view.planes() < 1 || view.planes() > 5 || (view.hasTransparency() && view.planes() < 2))
         why = "the layer's plane count is not one the plug-in serves";
-    else if (record->outPlanes < 0 || record->outPlanes > 5)
+    else if (record->outPlanes < 0 || record->outPlanes > 5 || view.outPlanes() < 1 || view.outPlanes() > 5)
         why = "the output's plane count is not one the plug-in serves";
-    else if (!validArea(record->filterRect) || !validArea(record->documentRect))
+    else if (!validArea(RecordRects::get(record, RecordRects::Which::Filter)) || !validArea(record->documentRect))
         why = "the layer or the document has no usable area";
     else
         return true;
     return false;
+}
+
+namespace {
+
+bool countsByKind(const LvFilterRecord* r, bool input)
+{
+    if (!RecordRects::hasExtendedFields(r))
+        return false;
+    return input ? r->inLayerPlanes + r->inTransparencyMask + r->inNonLayerPlanes > 0
+                 : r->outLayerPlanes + r->outTransparencyMask + r->outNonLayerPlanes > 0;
+}
+
+} // namespace
+
+int HostDocument::planes() const
+{
+    if (countsByKind(m_record, true))
+        return m_record->inLayerPlanes + m_record->inTransparencyMask + m_record->inNonLayerPlanes;
+    return m_record->planes;
+}
+
+int HostDocument::outPlanes() const
+{
+    if (countsByKind(m_record, false))
+        return m_record->outLayerPlanes + m_record->outTransparencyMask + m_record->outNonLayerPlanes;
+    return m_record->outPlanes > 0 ? m_record->outPlanes : m_record->planes;
+}
+
+bool HostDocument::hasTransparency() const
+{
+    if (countsByKind(m_record, true))
+        return m_record->inTransparencyMask == 1;
+    return m_record->hasTransparency != 0;
+}
+
+bool HostDocument::hasLayerMask() const
+{
+    return RecordRects::hasExtendedFields(m_record) &&
+           (m_record->inLayerMasks == 1 || m_record->inInvertedLayerMasks == 1);
 }
 
 int32_t HostDocument::hostVersion() const
@@ -85,7 +132,7 @@ double HostDocument::inputImageResolutionDPI() const
 
 WireRect HostDocument::layerArea() const
 {
-    return fromHost(m_record->filterRect);
+    return fromHost(RecordRects::get(m_record, RecordRects::Which::Filter));
 }
 
 WireRect HostDocument::documentArea() const
@@ -93,11 +140,30 @@ WireRect HostDocument::documentArea() const
     return fromHost(m_record->documentRect);
 }
 
+WireRect HostDocument::wholeArea() const
+{
+    if (RecordRects::hasExtendedFields(m_record))
+    {
+        // A floating selection's whole size, else the image's, in the width
+        // in force.
+        const bool wide = RecordRects::using32Bit(m_record);
+        const bool floating = m_record->isFloating != 0;
+        const int32_t w = wide ? (floating ? m_record->wholeSize.h : m_record->imageSize.h)
+                               : (floating ? m_record->wholeSize16.h : m_record->imageSize16.h);
+        const int32_t h = wide ? (floating ? m_record->wholeSize.v : m_record->imageSize.v)
+                               : (floating ? m_record->wholeSize16.v : m_record->imageSize16.v);
+        if (w > 0 && h > 0)
+            return WireRect::fromLTRB(0, 0, w, h);
+    }
+    const WireRect document = documentArea();
+    return WireRect::fromLTRB(0, 0, int32_t(document.width()), int32_t(document.height()));
+}
+
 HostPixels HostDocument::readLayer(const WireRect& rect, double scale, int channels)
 {
     clearRequests();
     const int32_t rate = rateFor(scale);
-    m_record->inRect = toHost(rect);
+    RecordRects::set(m_record, RecordRects::Which::In, toHost(rect));
     m_record->inLoPlane = 0;
     m_record->inHiPlane = channels - 1;
     m_record->inputRate = rate;
@@ -120,7 +186,7 @@ HostPixels HostDocument::readLayer(const WireRect& rect, double scale, int chann
 int16_t HostDocument::requestOutput(const WireRect& rect, int channels)
 {
     clearRequests();
-    m_record->outRect = toHost(rect);
+    RecordRects::set(m_record, RecordRects::Which::Out, toHost(rect));
     m_record->outLoPlane = 0;
     m_record->outHiPlane = channels - 1;
     return m_record->advanceState(m_record->host);
@@ -129,7 +195,7 @@ int16_t HostDocument::requestOutput(const WireRect& rect, int channels)
 int16_t HostDocument::requestMask(const WireRect& rect)
 {
     clearRequests();
-    m_record->maskRect = toHost(rect);
+    RecordRects::set(m_record, RecordRects::Which::Mask, toHost(rect));
     m_record->maskRate = 65536;
     const int16_t result = HostResult::mapped(m_record->advanceState(m_record->host));
     // A refused request is not left for the host's next call.
@@ -140,13 +206,13 @@ int16_t HostDocument::requestMask(const WireRect& rect)
 
 void HostDocument::clearRequests()
 {
-    m_record->inRect = LvRect32{0, 0, 0, 0};
+    RecordRects::set(m_record, RecordRects::Which::In, LvRect32{0, 0, 0, 0});
     m_record->inputRate = 65536;
-    m_record->outRect = LvRect32{0, 0, 0, 0};
+    RecordRects::set(m_record, RecordRects::Which::Out, LvRect32{0, 0, 0, 0});
     // Empty, at the filter's corner: a host that checks the mask request
     // against the filter rectangle finds it inside.
-    const LvRect32& filter = m_record->filterRect;
-    m_record->maskRect = LvRect32{filter.left, filter.top, filter.left, filter.top};
+    const LvRect32 filter = RecordRects::get(m_record, RecordRects::Which::Filter);
+    RecordRects::set(m_record, RecordRects::Which::Mask, LvRect32{filter.left, filter.top, filter.left, filter.top});
     m_record->maskRate = 65536;
 }
 
@@ -154,7 +220,7 @@ void HostDocument::stillWorking()
 {
     clearRequests();
     m_record->inLoPlane = m_record->inHiPlane = 0;
-    m_record->inRect = LvRect32{0, 0, 1, 1};
+    RecordRects::set(m_record, RecordRects::Which::In, LvRect32{0, 0, 1, 1});
 }
 
 int32_t HostDocument::rateFor(double scale)
@@ -204,11 +270,17 @@ int16_t HostDocument::readCurrentLayer(const WireRect& rect, double scale, std::
 
 int16_t HostDocument::readEntireCurrentLayer(double scale, WireRect& area, std::vector<uint8_t>& pixels)
 {
-    if (!(scale >= 1.0))
+    if (!(scale >= 1.0) || !std::isfinite(scale))
         return -1;
-    const WireRect whole = documentArea();
+    // The whole size shrunk by the scale's whole part (its edges rounded
+    // inwards), asked for in the host's full pixels.
+    const int64_t shrink = int64_t(std::min(scale, 30000.0));
+    const WireRect whole = wholeArea();
+    const int64_t width = whole.width() / shrink, height = whole.height() / shrink;
+    if (width <= 0 || height <= 0)
+        return -1;
     const int32_t rate = rateFor(scale);
-    const WireRect read = WireRect::fromLTRB(0, 0, int32_t(whole.width()), int32_t(whole.height()));
+    const WireRect read = WireRect::fromLTRB(0, 0, int32_t(width * shrink), int32_t(height * shrink));
     const int16_t result = readCurrentLayer(read, scale, pixels);
     if (result == 0)
         area = WireRect::fromLTRB(0, 0, int32_t(sampledLength(read.width(), rate)),
@@ -219,7 +291,7 @@ int16_t HostDocument::readEntireCurrentLayer(double scale, WireRect& area, std::
 int16_t HostDocument::requestOpacity(const WireRect& rect, const uint8_t*& data, int32_t& rowBytes)
 {
     clearRequests();
-    m_record->inRect = toHost(rect);
+    RecordRects::set(m_record, RecordRects::Which::In, toHost(rect));
     m_record->inLoPlane = m_record->inHiPlane = planes() - 1;
     m_record->inputRate = 65536;
     const int16_t result = m_record->advanceState(m_record->host);
@@ -235,6 +307,9 @@ int16_t HostDocument::requestOpacity(const WireRect& rect, const uint8_t*& data,
 
 bool HostDocument::channelPortsAvailable() const
 {
+    if (HostSuites::offered(m_record))
+        return m_record->targetCompositeChannels && m_suites && m_suites->channelPorts() &&
+               m_suites->channelPorts()->readPixels;
     return m_record->recordSize >= offsetof(LvFilterRecord, readChannelPort) + sizeof(void*) &&
            m_record->readChannelPort && m_record->targetCompositeChannels;
 }
@@ -270,8 +345,8 @@ int16_t HostDocument::readChannel(const LvChannelDesc& channel, const WireRect& 
     }
     const LvRect32 asked = toHost(rect);
     LvRect32 filled{0, 0, 0, 0};
-    const int16_t result = m_record->readChannelPort(m_record->host, channel.port, &asked, rate, buffer.data(),
-                                                     int32_t(rowBytes), &filled);
+    const auto read = HostSuites::offered(m_record) ? m_suites->channelPorts()->readPixels : m_record->readChannelPort;
+    const int16_t result = read(m_record->host, channel.port, &asked, rate, buffer.data(), int32_t(rowBytes), &filled);
     if (result != 0)
         return HostResult::mapped(result);
     // A host that claims more than the buffer it was given is not believed.
@@ -283,14 +358,58 @@ int16_t HostDocument::readChannel(const LvChannelDesc& channel, const WireRect& 
     return 0;
 }
 
+namespace {
+
+// What a host's registry said the first time it was asked: the auto-layer
+// plug-in is loaded, the host is the Elements edition. Asked once per host.
+struct AutoLayerSupport
+{
+    const void* host = nullptr;
+    bool asked = false;
+    bool loaded = false;
+    bool elements = false;
+};
+
+} // namespace
+
+bool HostDocument::autoLayerReplay(bool lumivaneRules) const
+{
+    if (!HostSuites::offered(m_record))
+        return m_record->newLayerReplay != 0;
+    if (!m_suites)
+        return false;
+    const HostSuites::Lookup found =
+        m_suites->registryLookup(lumivaneRules ? "Running from Lumivane X7 Autolayer" : "Running from BFAutolayer");
+    return found == HostSuites::Lookup::Failed || found == HostSuites::Lookup::Present;
+}
+
 bool HostDocument::outputOnNewLayerAvailable(bool lumivaneRules) const
 {
-    if (!m_record->newLayerAvailable || propertyTest(0x706C6970)) // 'plip'
+    if (propertyTest(0x706C6970)) // 'plip'
+        return false;
+    if (lumivaneRules && propertyTest(0x6C697373)) // 'liss'
+        return false;
+    if (HostSuites::offered(m_record))
+    {
+        static AutoLayerSupport lumivane, amplon;
+        AutoLayerSupport& support = lumivaneRules ? lumivane : amplon;
+        if (!support.asked || support.host != m_record->host)
+        {
+            support = AutoLayerSupport{m_record->host, true, false, false};
+            if (m_suites && m_suites->registry() && m_suites->actionDescriptor())
+            {
+                support.loaded = m_suites->registryHas(lumivaneRules ? "13EA872F-9089-Lumivane X7-4cda-B2A0-C3E62A4EF52B"
+                                                                     : "13EA872F-9089-4cda-B2A0-C3E62A4EF52B");
+                if (support.loaded && lumivaneRules)
+                    support.elements = m_suites->registryHas("1111a5ef-2c42-4cd0-80fa-c15fbb04551b");
+            }
+        }
+        return support.loaded && !(support.elements && m_record->depth == 16);
+    }
+    if (!m_record->newLayerAvailable)
         return false;
     if (!lumivaneRules)
         return true;
-    if (propertyTest(0x6C697373)) // 'liss'
-        return false;
     const bool elements = m_record->recordSize >= offsetof(LvFilterRecord, hostIsElements) + sizeof(int32_t) &&
                           m_record->hostIsElements != 0;
     return !(elements && m_record->depth == 16);
@@ -316,6 +435,19 @@ void HostDocument::hideNotice() const
 {
     if (m_record->recordSize >= offsetof(LvFilterRecord, hideNotice) + sizeof(void*) && m_record->hideNotice)
         m_record->hideNotice(m_record->host);
+}
+
+const LvActionProcs* HostDocument::actionProcs() const
+{
+    if (HostSuites::offered(m_record))
+        return m_suites ? m_suites->actionDescriptor() : nullptr;
+    return m_record->descriptorProcs;
+}
+
+bool HostDocument::noticeWindowActivated() const
+{
+    return m_record->recordSize >= offsetof(LvFilterRecord, noticeWindowActivated) + sizeof(void*) &&
+           m_record->noticeWindowActivated && m_record->noticeWindowActivated(m_record->host) != 0;
 }
 
 bool HostDocument::aborted() const

@@ -2,6 +2,7 @@
 
 #include "HostABI.h"
 #include "HostPixels.h"
+#include "HostSuites.h"
 #include "WireRect.h"
 
 #include <cstdint>
@@ -25,11 +26,27 @@ public:
     static bool acceptable(const LvFilterRecord* record, std::string& why);
 
     LvFilterRecord* record() const { return m_record; }
+    // The record the host passed with its latest selector call.
+    void setRecord(LvFilterRecord* record) { m_record = record; }
+    // The suites held for the selector call being handled (NULL between
+    // calls).
+    void setSuites(const HostSuites* suites) { m_suites = suites; }
+    const HostSuites* suites() const { return m_suites; }
+    // The host's colour-space suite while held, else NULL.
+    const LvColorSpaceSuite* colorSpaceSuite() const { return m_suites ? m_suites->colorSpace() : nullptr; }
+    // The action descriptor procedures of this call: the held suite's for a
+    // host that hands out suites (NULL while not held), else the record's.
+    const LvActionProcs* actionProcs() const;
     int bytesPerChannel() const { return m_record->depth / 8; }
-    int planes() const { return m_record->planes; }
-    int colourPlanes() const { return m_record->planes - (m_record->hasTransparency ? 1 : 0); }
-    int outPlanes() const { return m_record->outPlanes > 0 ? m_record->outPlanes : m_record->planes; }
-    bool hasTransparency() const { return m_record->hasTransparency != 0; }
+    // The input's planes: the layer's colour planes, its transparency and
+    // the planes outside any layer where the host counts them by kind,
+    // else planes.
+    int planes() const;
+    int colourPlanes() const { return planes() - (hasTransparency() ? 1 : 0); }
+    int outPlanes() const;
+    bool hasTransparency() const;
+    // The layer has a mask (plain or inverted) among its planes.
+    bool hasLayerMask() const;
     // The user selected a part of the document (filter cases 2, 5 and 7).
     bool selectionExists() const
     {
@@ -39,6 +56,10 @@ public:
     }
     WireRect layerArea() const;
     WireRect documentArea() const;
+    // (0, 0) to the document's whole size: a floating selection's own when
+    // the filter works on one, else the image's (the document area's for a
+    // record without sizes).
+    WireRect wholeArea() const;
     // The host's major version; 0 when it does not say or its record ends
     // before the field.
     int32_t hostVersion() const;
@@ -69,16 +90,18 @@ public:
     // width) pixels a row. The host's result, mapped (HostResult); pixels
     // untouched unless 0. The request stays; the rate is put back.
     int16_t readCurrentLayer(const WireRect& rect, double scale, std::vector<uint8_t>& pixels);
-    // The whole document read at scale (at least 1); area is the rectangle
-    // the pixels cover, in pixels of that scale.
+    // The whole document read at scale (at least 1): its size shrunk by the
+    // scale's whole part, edges rounded inwards; area is the rectangle the
+    // pixels cover, in pixels of that scale.
     int16_t readEntireCurrentLayer(double scale, WireRect& area, std::vector<uint8_t>& pixels);
     // The layer's last plane (its transparency, when it has one) over rect:
     // data and rowBytes point into the host until the next request. The
     // host's result, mapped; no request is left on any way out.
     int16_t requestOpacity(const WireRect& rect, const uint8_t*& data, int32_t& rowBytes);
 
-    // The host's channel ports: the record has them and lists the target
-    // layer's colour channels.
+    // The host's channel ports: the record lists the target layer's colour
+    // channels and has the port reading (the channel-ports suite held, for
+    // a host that hands out suites).
     bool channelPortsAvailable() const;
     // The length of a channel list (a list longer than any document's
     // channels counts as that long).
@@ -94,13 +117,23 @@ public:
     // call is no action's step and, for the Lumivane X7 plug-in
     // (lumivaneRules), the layer is no smart layer and the host no Elements
     // edition at 16 bits.
+    // A host that hands out suites answers through its descriptor
+    // registry: the auto-layer plug-in's key (once per host), and the
+    // Elements edition's.
     bool outputOnNewLayerAvailable(bool lumivaneRules) const;
+    // The host's auto-layer support plays this call: its registry key is
+    // there (or the lookup fails), or, for a host without suites, its
+    // newLayerReplay.
+    bool autoLayerReplay(bool lumivaneRules) const;
     // The host's busy cursor on or off (nothing when the host cannot).
     void watchCursor(bool active) const;
     // The host's notice that the user works in another window, up or down
     // (nothing when the host cannot show one).
     void showNotice(const char* message) const;
     void hideNotice() const;
+    // The user went back to the host's window with the notice since the
+    // last ask (false when the host cannot tell).
+    bool noticeWindowActivated() const;
 
     bool aborted() const;
     // The host's yes to a simple property ('plip', 'liss'); false when it
@@ -111,6 +144,7 @@ public:
 
 private:
     LvFilterRecord* m_record;
+    const HostSuites* m_suites = nullptr;
 };
 
 } // namespace hostplugin

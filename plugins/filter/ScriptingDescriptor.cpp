@@ -54,12 +54,12 @@ bool plainUtf8(const std::string& text)
 
 } // namespace
 
-bool ScriptingDescriptor::writeRecord(const LvFilterRecord* record, const ParameterMap& parameters)
+bool ScriptingDescriptor::writeRecord(const LvFilterRecord* record, const LvActionProcs* procs,
+                                      const ParameterMap& parameters)
 {
     if (!record || record->recordSize < offsetof(LvFilterRecord, recordDescriptor) + sizeof(void*) ||
         !record->recordDescriptor)
         return false;
-    const LvActionProcs* procs = record->descriptorProcs;
     if (!procs || !procs->makeDescriptor || !procs->freeDescriptor || !procs->putInteger || !procs->putFloat ||
         !procs->putBoolean || !procs->putString)
         return false;
@@ -72,21 +72,25 @@ bool ScriptingDescriptor::writeRecord(const LvFilterRecord* record, const Parame
     for (const auto& [at, value] : parameters.values())
     {
         const uint32_t k = uint32_t(at);
-        if (const auto* text = std::get_if<std::string>(&value))
+        if (const auto* whole = std::get_if<std::string>(&value))
         {
-            if (text->empty() || !plainUtf8(*text))
+            // A text ends at its first zero, as the host's texts do.
+            const std::string text = whole->substr(0, whole->find('\0'));
+            // The new layer's texts belong to the step even when empty.
+            const bool always = at == keys::ReplayLayerName || at == fourCharCode("NLfn") || at == fourCharCode("NLfi");
+            if ((text.empty() && !always) || !plainUtf8(text))
                 continue;
             if (at == keys::ReplayLayerName && procs->putUnicodeString)
             {
                 // The new layer's name as the application's field holds it:
                 // 64 code units, the name followed by zeros.
-                std::u16string units = Utf16Text::fromUtf8(*text);
+                std::u16string units = Utf16Text::fromUtf8(text);
                 units.resize(LayerNameUnits, u'\0');
                 procs->putUnicodeString(host, d, k, reinterpret_cast<const uint16_t*>(units.data()),
                                         uint32_t(units.size()));
             }
             else
-                procs->putString(host, d, k, text->c_str());
+                procs->putString(host, d, k, text.c_str());
         }
         else if (const auto* i = std::get_if<int32_t>(&value))
             procs->putInteger(host, d, k, *i);
@@ -100,12 +104,13 @@ bool ScriptingDescriptor::writeRecord(const LvFilterRecord* record, const Parame
     return kept;
 }
 
-ScriptingDescriptor::Read ScriptingDescriptor::readRecord(const LvFilterRecord* record, ParameterMap& parameters)
+ScriptingDescriptor::Read ScriptingDescriptor::readRecord(const LvFilterRecord* record, const LvActionProcs* procs,
+                                                          ParameterMap& parameters)
 {
     // A host of an older record has no descriptor fields.
     if (!record || record->recordSize < offsetof(LvFilterRecord, descriptorParameters) + sizeof(void*))
         return {};
-    return read(record->descriptorProcs, record->host, record->descriptorParameters, parameters);
+    return read(procs, record->host, record->descriptorParameters, parameters);
 }
 
 ScriptingDescriptor::Read ScriptingDescriptor::read(const LvActionProcs* procs, void* host, const LvDescriptor* d,

@@ -40,13 +40,15 @@ public:
     // parameters.
     static Read read(const LvActionProcs* procs, void* host, const LvDescriptor* d, ParameterMap& parameters);
     // The record's descriptor and procedures, when the host's record has them.
-    static Read readRecord(const LvFilterRecord* record, ParameterMap& parameters);
+    // procs: the action descriptor procedures of the call (the held suite's
+    // or the record's); NULL reads nothing.
+    static Read readRecord(const LvFilterRecord* record, const LvActionProcs* procs, ParameterMap& parameters);
 
     // Hands the host the parameters as this filter step's descriptor, in
     // ascending key order, so that an action recorded with the filter plays
     // it back with them. Empty texts and texts that are no UTF-8 are left
     // out. False when the host records no descriptor or refused this one.
-    static bool writeRecord(const LvFilterRecord* record, const ParameterMap& parameters);
+    static bool writeRecord(const LvFilterRecord* record, const LvActionProcs* procs, const ParameterMap& parameters);
 };
 
 } // namespace hostplugin

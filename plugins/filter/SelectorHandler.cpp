@@ -2,7 +2,9 @@
 
 #include "ApplicationProcess.h"
 #include "FilterCall.h"
+#include "HostSuites.h"
 #include "PluginLog.h"
+#include "RecordRects.h"
 
 #include <memory>
 #include <new>
@@ -25,11 +27,14 @@ PluginState& stateOf(const PluginVariant& variant)
     return variant.olderNumbering ? amplon : lumivane;
 }
 
-int16_t finishCall(PluginState& state, int16_t result)
+int16_t finishCall(PluginState& state, int16_t result, LvFilterRecord* record, const HostSuites& suites)
 {
     int16_t finished = result;
     if (state.call)
+    {
+        state.call->useRecord(record, &suites);
         finished = state.call->finish(result);
+    }
     state.call.reset();
     return finished;
 }
@@ -53,6 +58,19 @@ void SelectorHandler::handle(const PluginVariant& variant, int16_t selector, LvF
     if (selector == lvSelectorAbout || !record || !result)
         return;
     PluginState& state = stateOf(variant);
+    // The suites are held while this selector is handled, and the call
+    // gives them up before they go.
+    const HostSuites suites(record);
+    struct LetGo
+    {
+        PluginState& state;
+        ~LetGo()
+        {
+            if (state.call)
+                state.call->useRecord(nullptr, nullptr);
+        }
+    } letGo{state};
+    RecordRects::enable32BitCoordinates(record);
     try
     {
         reapDetached();
@@ -72,21 +90,24 @@ void SelectorHandler::handle(const PluginVariant& variant, int16_t selector, LvF
             state.call.reset();
             state.selectorResult = 0;
             state.call = std::make_unique<FilterCall>(variant, record);
+            state.call->useRecord(record, &suites);
             const int16_t started = state.call->start();
             *result = started;
             if (started != 0)
             {
                 state.selectorResult = started;
-                finishCall(state, started);
+                finishCall(state, started, record, suites);
             }
             break;
         }
         case lvSelectorContinue:
+            if (state.call)
+                state.call->useRecord(record, &suites);
             state.selectorResult = state.call ? state.call->continueRender() : int16_t(-1);
             *result = state.selectorResult;
             break;
         case lvSelectorFinish:
-            *result = finishCall(state, state.selectorResult);
+            *result = finishCall(state, state.selectorResult, record, suites);
             break;
         default:
             break;

@@ -1,5 +1,7 @@
 #include "WholeMask.h"
 
+#include "RecordRects.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -109,7 +111,11 @@ int16_t WholeMask::captureSelection(HostDocument& document, bool wholeDocument)
     if (result != 0)
         return result;
     const LvFilterRecord* record = document.record();
-    const bool taken = take(static_cast<const uint8_t*>(record->maskData), record->maskRowBytes);
+    const auto* data = static_cast<const uint8_t*>(record->maskData);
+    // A host of the newer record gives the mask at 8 bits, whatever the
+    // document's depth; an older one at the document's depth.
+    const bool taken = RecordRects::hasExtendedFields(record) ? takeBytes(data, record->maskRowBytes)
+                                                              : take(data, record->maskRowBytes);
     document.clearRequests();
     if (!taken)
         return -1;
@@ -121,6 +127,33 @@ int16_t WholeMask::captureSelection(HostDocument& document, bool wholeDocument)
         trimTo(m_bounds);
     m_full = everySampleFull();
     return 0;
+}
+
+bool WholeMask::takeBytes(const uint8_t* data, int32_t rowBytes)
+{
+    if (!data || rowBytes < m_area.width())
+        return false;
+    const std::size_t width = std::size_t(m_area.width());
+    std::vector<uint8_t> deep(width * std::size_t(m_area.height()) * std::size_t(m_bytes));
+    for (std::size_t y = 0; y < std::size_t(m_area.height()); ++y)
+        for (std::size_t x = 0; x < width; ++x)
+        {
+            const uint32_t v = data[y * std::size_t(rowBytes) + x];
+            uint8_t* to = deep.data() + (y * width + x) * std::size_t(m_bytes);
+            if (m_bytes == 1)
+                *to = uint8_t(v);
+            else if (m_bytes == 2)
+            {
+                const uint16_t s = uint16_t((v * 32768 + 128) / 255);
+                std::memcpy(to, &s, 2);
+            }
+            else
+            {
+                const float f = float(v) / 255.0f;
+                std::memcpy(to, &f, 4);
+            }
+        }
+    return take(deep.data(), int32_t(width * std::size_t(m_bytes)));
 }
 
 bool WholeMask::take(const uint8_t* data, int32_t rowBytes)

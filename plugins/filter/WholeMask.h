@@ -9,7 +9,7 @@
 namespace hostplugin {
 
 // The host's selection over the layer, taken once at the start of a call:
-// one plane at the document's depth over the filter rectangle. When that
+// one plane over the filter rectangle, kept at the document's depth. When that
 // rectangle is the whole document the mask is trimmed to its selected part
 // (outside it nothing is selected). Without a selection everything is
 // selected (isFull): there is no mask over the whole document, and a mask
@@ -55,6 +55,9 @@ private:
     // Keeps rows of one plane at the area's size and finds their bounds;
     // false when the host's rows are too short.
     bool take(const uint8_t* data, int32_t rowBytes);
+    // The same from rows of 8-bit samples, brought to the document's depth
+    // (full 255 is 32768 at 16 bits, 1.0 as float).
+    bool takeBytes(const uint8_t* data, int32_t rowBytes);
     // Keeps only the samples inside box, a part of the area.
     void trimTo(const WireRect& box);
     // Every sample of the area at the full value.

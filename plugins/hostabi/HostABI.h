@@ -149,6 +149,46 @@ typedef struct LvPixelMap
  * 0 on success. */
 typedef int16_t (*LvDisplayPixelsProc)(void* host, const LvPixelMap* source, uint8_t* bitmap, int32_t bitmapRowBytes);
 
+/* Movable blocks of the host's memory. newHandle gives a handle of size
+ * bytes or NULL; lockHandle a pointer to its bytes or NULL (moveHigh is a
+ * hint the host may ignore); getSize its size; setSize resizes it, 0 on
+ * success. */
+typedef struct LvHandle LvHandle;
+typedef struct LvHandleProcs2
+{
+    LvHandle* (*newHandle)(void* host, int32_t size);
+    void (*disposeHandle)(void* host, LvHandle* handle);
+    int32_t (*getSize)(void* host, LvHandle* handle);
+    int16_t (*setSize)(void* host, LvHandle* handle, int32_t size);
+    void* (*lockHandle)(void* host, LvHandle* handle, int32_t moveHigh);
+    void (*unlockHandle)(void* host, LvHandle* handle);
+} LvHandleProcs2;
+
+/* Blocks of the host's memory by id: allocate gives 0 and the id, lock a
+ * pointer, release gives the block back. */
+typedef struct LvBufferProcs
+{
+    int16_t (*allocate)(void* host, int32_t size, intptr_t* id);
+    void* (*lock)(void* host, intptr_t id, int32_t moveHigh);
+    void (*unlock)(void* host, intptr_t id);
+    void (*release)(void* host, intptr_t id);
+} LvBufferProcs;
+
+typedef struct LvRect16
+{
+    int16_t left, top, right, bottom;
+} LvRect16;
+
+typedef struct LvPoint32
+{
+    int32_t h, v;
+} LvPoint32;
+
+typedef struct LvPoint16
+{
+    int16_t h, v;
+} LvPoint16;
+
 typedef struct LvDescriptor LvDescriptor;
 struct LvActionProcs;
 
@@ -185,7 +225,8 @@ typedef struct LvFilterRecord
     /* 1 when the host can take the output on a new layer. */
     int32_t newLayerAvailable;
 
-    /* Requests, set by the plug-in before advanceState. The planes are
+    /* Requests, set by the plug-in before advanceState (in the 16-bit
+     * copies below while the 32-bit areas are not in force). The planes are
      * loPlane .. hiPlane inclusive; inputRate is 16.16 (65536 = 1:1). An
      * empty rectangle asks for nothing. */
     LvRect32 inRect;
@@ -203,7 +244,9 @@ typedef struct LvFilterRecord
     int32_t inRowBytes;
     void* outData;
     int32_t outRowBytes;
-    const void* maskData; /* one plane at the document's depth */
+    /* One plane: 8 bits a sample in a record long enough for handleProcs,
+     * at the document's depth in an older one. */
+    const void* maskData;
     int32_t maskRowBytes;
 
     /* Procedures. advanceState, abortProc, progressProc and parameters are
@@ -278,7 +321,104 @@ typedef struct LvFilterRecord
      * a record whose recordSize ends before showNotice has neither. */
     void (*showNotice)(void* host, const char* message);
     void (*hideNotice)(void* host);
+
+    /* 1 when the user made the host's window with the notice the active
+     * one again since the last ask, else 0; the plug-in then brings its
+     * application's window to the front. May be NULL; a record whose
+     * recordSize ends before it has none. */
+    int32_t (*noticeWindowActivated)(void* host);
+
+    /* ---- A record whose recordSize ends before handleProcs has none of
+     * what follows; the plug-ins then use the fields above alone. */
+
+    LvHandleProcs2 handleProcs;
+    /* The filter's stored parameters as a handle the plug-in may replace
+     * (disposing the one it replaces); NULL when none. A host that offers
+     * handleProcs keeps this one and the parameters procedures alike. */
+    LvHandle* parameterHandle;
+    LvBufferProcs bufferProcs;
+    /* The host's procedure sets by name and version (LV_SUITE_...): 0 and
+     * *suite set when the host has that version, else non-zero and
+     * *suite NULL. Each acquired suite is released once. */
+    int32_t (*acquireSuite)(void* host, const char* name, int32_t version, const void** suite);
+    int32_t (*releaseSuite)(void* host, const char* name, int32_t version);
+    /* A complex property of the host (signature '8BIM', index 0) as a new
+     * handle the plug-in disposes: 'unnm' the document's name as UTF-16
+     * code units. 0 on success. May be NULL. */
+    int16_t (*getComplexProperty)(void* host, uint32_t signature, uint32_t key, int32_t index,
+                                  LvHandle** value);
+    /* The document's profile as a handle (NULL for none); iccProfile above
+     * holds the same bytes for plug-ins of older records. */
+    LvHandle* iccProfileHandle;
+
+    /* The areas at 16 bits as older hosts give them (each edge the low 16
+     * bits of the 32-bit one) and their sizes. The 32-bit fields above are
+     * in force once the plug-in sets using32BitCoordinates, which it may
+     * only when bigDocument is 1; otherwise the plug-in reads and writes
+     * the 16-bit ones. */
+    int32_t bigDocument;
+    int32_t using32BitCoordinates;
+    LvRect16 filterRect16, inRect16, outRect16, maskRect16;
+    LvPoint32 imageSize, wholeSize, floatCoord; /* wholeSize and floatCoord: of a floating selection */
+    LvPoint16 imageSize16, wholeSize16, floatCoord16;
+    /* 1 when the filter works on a floating selection of wholeSize placed
+     * at floatCoord. */
+    int32_t isFloating;
+    /* The planes by kind, in this order in the interleaved samples: the
+     * layer's colour planes, its transparency (0 or 1), its layer masks and
+     * inverted layer masks, and planes outside any layer (a flat image's).
+     * All 0: planes alone says. */
+    int32_t inLayerPlanes, inTransparencyMask, inLayerMasks, inInvertedLayerMasks, inNonLayerPlanes;
+    int32_t outLayerPlanes, outTransparencyMask, outLayerMasks, outInvertedLayerMasks, outNonLayerPlanes;
+    /* The target layer's mask channels (may be NULL), as the channel lists
+     * above. */
+    const struct LvChannelDesc* targetLayerMasks;
 } LvFilterRecord;
+
+/* The host's procedure sets a plug-in acquires by name at each selector
+ * call and releases when the call returns, with their versions. */
+#define LV_SUITE_CHANNEL_PORTS "Vudivoder ChannelPorts Suite for Plug-ins"
+#define LV_SUITE_CHANNEL_PORTS_VERSION 3
+#define LV_SUITE_DESCRIPTOR_REGISTRY "61e608b0-40fd-11d1-8da3-00c04fd5f7ee"
+#define LV_SUITE_DESCRIPTOR_REGISTRY_VERSION 1
+#define LV_SUITE_ACTION_DESCRIPTOR "df135115-c769-11d0-8079-00c04fd7ec47"
+#define LV_SUITE_ACTION_DESCRIPTOR_VERSION 2
+#define LV_SUITE_ZSTRING "AS ZString Suite"
+#define LV_SUITE_ZSTRING_VERSION 1
+#define LV_SUITE_HANDLE "Vudivoder Handle Suite for Plug-ins"
+#define LV_SUITE_HANDLE_VERSION 2
+#define LV_SUITE_COLOR_SPACE "Vudivoder ColorSpace Suite for Plug-ins"
+#define LV_SUITE_COLOR_SPACE_VERSION 1
+
+/* The channel-ports suite: readPixels as the record's readChannelPort. */
+typedef struct LvChannelPortsSuite
+{
+    int16_t (*readPixels)(void* host, intptr_t port, const LvRect32* rect, int32_t rate, void* destination,
+                          int32_t rowBytes, LvRect32* written);
+} LvChannelPortsSuite;
+
+/* The descriptor registry: the descriptor kept under key (a new copy the
+ * caller frees with the action descriptor suite), 0 and NULL when none. */
+typedef struct LvDescriptorRegistrySuite
+{
+    int32_t (*get)(void* host, const char* key, LvDescriptor** descriptor);
+} LvDescriptorRegistrySuite;
+
+/* The text suite: a text's UTF-16 code units, zeros cut, from UTF-8 and
+ * back; each answers the units or bytes it needs, writing at most size. */
+typedef struct LvZStringSuite
+{
+    uint32_t (*toUtf16)(void* host, const char* utf8, uint16_t* units, uint32_t size);
+    uint32_t (*toUtf8)(void* host, const uint16_t* units, uint32_t count, char* utf8, uint32_t size);
+} LvZStringSuite;
+
+/* The colour-space suite: LvConvertColors8Proc. */
+typedef struct LvColorSpaceSuite
+{
+    LvConvertColors8Proc convert8;
+} LvColorSpaceSuite;
+/* The action descriptor suite is LvActionProcs; the handle suite
+ * LvHandleProcs2. */
 
 /* One channel of the document: its depth in bits (8, 16 or 32), its area,
  * the port to read it through and the next channel of its list. */

@@ -47,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LvFilterRecord record{};
     record.abiVersion = LV_HOST_ABI_VERSION;
     record.recordSize = sizeof record;
+    // Rectangles at 32 bits, as the plug-in switches them on.
+    record.bigDocument = record.using32BitCoordinates = 1;
     record.convertColors8 = convertColours8;
     record.displayPixels = displayPixels;
     record.hostVersion = 12;

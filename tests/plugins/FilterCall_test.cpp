@@ -108,6 +108,71 @@ TEST(FilterCall, APlayedBackCallRendersEveryBlockIntoTheLayerAndStoresTheSetting
     }
 }
 
+// A host that hands a new record to continue and finish (the old one wiped):
+// the render and the stored settings go through the record of each call.
+TEST(FilterCall, ACallWhoseRecordMovesBetweenSelectorsWorksThroughTheLatestOne)
+{
+    for (const bool dialog : {false, true})
+    {
+        SCOPED_TRACE(dialog ? "dialog" : "played back");
+        FilterCallRun run;
+        run.useScripted(dialog ? QStringLiteral("dialog-ok") : QStringLiteral("good"));
+        run.run(hostArguments(run, {QStringLiteral("moverecord=1"), QStringLiteral("dialog=%1").arg(dialog ? 1 : 0)}));
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(run.finished) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("result ")),
+                  (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}))
+            << context;
+        EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0);
+        EXPECT_TRUE(readParameters(run.file("params.out")).contains(keys::NewLayer)) << context;
+        expectNoApplicationLeft(run);
+    }
+}
+
+// The host's suites are taken at each of the five selectors and given back;
+// the parameters travel in the host's handle, the old one disposed of; the
+// areas are the 32-bit ones once switched on, the 16-bit ones for a host
+// without them; a host of the record before handles and suites is served
+// through its parameter block.
+TEST(FilterCall, SuitesHandlesAndCoordinatesAreTheHostsOwn)
+{
+    struct Case
+    {
+        const char* options;
+        const char* host; // the fake host's report, "" for an older record
+    };
+    const Case cases[] = {
+        // Six suites at five selectors; a host without colours refuses its
+        // colour-space suite.
+        {"colours=1", "handles 0 suites 30 30 coordinates 32"},
+        {"", "handles 0 suites 25 25 coordinates 32"},
+        {"big=0", "handles 0 suites 25 25 coordinates 16"},
+        {"nosuites=1", "handles 0 suites 0 0 coordinates 32"},
+        {"recordsize=short", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("good"));
+        ParameterMap stored;
+        stored.set(keys::SettingsText, std::string("{\"CFex\": 0.5}"));
+        ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
+        QStringList more{QStringLiteral("params=") + run.file("params.in")};
+        if (*c.options)
+            more << QString::fromLatin1(c.options);
+        run.run(hostArguments(run, more));
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(run.starting(QStringLiteral("handles ")), *c.host ? QStringList{c.host} : QStringList()) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("settings ")), QStringList{"settings {\"CFex\": 0.5}"}) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("result 5")), QStringList{"result 5 0"}) << context;
+        EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0);
+        ParameterMap expected = stored;
+        expected.set(keys::NewLayer, int32_t(0));
+        EXPECT_EQ(readParameters(run.file("params.out")), expected);
+    }
+}
+
 // An application that is not where the plug-in's file says (uninstalled,
 // moved): the host is told why through its alert procedure, with or without
 // a dialog, and the call fails at its start without a channel left behind.
@@ -232,6 +297,31 @@ TEST(FilterCall, ARequestTheLayerCannotHonourEndsTheCallWithNothingCopied)
             << context;
         EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), false), 0);
         expectNoApplicationLeft(run);
+    }
+}
+
+// Each time the user goes back to the waiting host's window, the
+// application's dialog is raised again.
+TEST(FilterCall, GoingBackToTheHostsWindowRaisesTheDialogAgain)
+{
+    for (const auto& [entry, returns, raised] : {std::make_tuple("LumivaneEntryPoint", 0, 1),
+                                                std::make_tuple("LumivaneEntryPoint", 1, 2),
+                                                std::make_tuple("AmplonEntryPoint", 1, 2)})
+    {
+        SCOPED_TRACE(std::string(entry) + " " + std::to_string(returns));
+        FilterCallRun run;
+        QStringList arguments = hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("returns=%1").arg(returns)});
+        if (std::string(entry) == "AmplonEntryPoint")
+        {
+            run.useScriptedOlderPair(QStringLiteral("dialog-ok"));
+            arguments[0] = QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so"));
+            arguments[1] = QStringLiteral("entry=AmplonEntryPoint");
+        }
+        else
+            run.useScripted(QStringLiteral("dialog-ok"));
+        run.run(arguments);
+        EXPECT_EQ(run.starting(QStringLiteral("front")).size(), raised) << run.lines.join('\n').toStdString();
+        EXPECT_EQ(run.starting(QStringLiteral("result 5")), QStringList{"result 5 0"});
     }
 }
 
@@ -485,6 +575,34 @@ TEST(FilterCall, ARecordedNewLayerCallKeepsTheApplicationsNewLayerSettingsInItsS
     }
 }
 
+TEST(FilterCall, ARecordedNewLayerStepKeepsEmptyTextsAndANamelessLayer)
+{
+    // The application gives no texts and no layer name: the step still has
+    // 'NLfi', 'NLfn' and 'NLln', the name as 64 zero code units.
+    for (const bool older : {false, true})
+    {
+        SCOPED_TRACE(older ? "older pair" : "newer pair");
+        FilterCallRun run;
+        if (older)
+            run.useScriptedOlderPair(QStringLiteral("dialog-ok+newlayer+unnamed"));
+        else
+            run.useScripted(QStringLiteral("dialog-ok+newlayer+unnamed"));
+        QStringList arguments =
+            hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("newlayer=1"), QStringLiteral("record=1")});
+        if (older)
+        {
+            arguments[0] = QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so"));
+            arguments[1] = QStringLiteral("entry=AmplonEntryPoint");
+        }
+        run.run(arguments);
+        const QStringList recorded = run.starting(QStringLiteral("recorded "));
+        ASSERT_EQ(recorded.size(), 1) << run.lines.join('\n').toStdString();
+        for (const char* key : {"NLfi:TEXT:;", "NLfn:TEXT:;", "NLln:TEXT:;"})
+            EXPECT_TRUE(recorded[0].contains(QLatin1String(key))) << key << " in " << recorded[0].toStdString();
+        EXPECT_EQ(run.starting(QStringLiteral("units ")), QStringList{"units NLln 64"});
+    }
+}
+
 TEST(FilterCall, AReplaysDescriptorSaysWhetherTheRejoinedApplicationKeepsItsImage)
 {
     // The replay's descriptor: 'NLap' its new-layer flag, 'NLsl' that the
@@ -573,7 +691,8 @@ TEST(FilterCall, AStoredSettingsTextOfAnotherTypeFailsTheCall)
 // colour machinery is not asked for it.
 TEST(FilterCall, AHostWithoutTheProceduresTheCallNeedsIsRefused)
 {
-    for (const char* without : {"without=progress", "without=parameters", "without=colourservices", "without=display"})
+    for (const char* without : {"without=progress", "without=parameters", "without=handles", "without=buffers",
+                                "without=colourservices", "without=display"})
     {
         SCOPED_TRACE(without);
         FilterCallRun run;
@@ -933,6 +1052,26 @@ TEST(FilterCall, TheEnvironmentsColoursAreTheHostsForTheNewerPairAndFixedForTheO
 // part of the document the Lumivane X7 plug-in sends a filled mask, the
 // enlargement pair none; a selection over part of it keeps its unselected
 // border, so not all of it is selected.
+// The selection's box the application gets is the whole mask's rectangle:
+// the filter rectangle for a selection over part of the document, the
+// trimmed mask for one over the whole document, the layer without a mask.
+TEST(FilterCall, TheSelectionBoxIsTheWholeMasksRectangle)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"doc=0,0,800,600 mask=box:10,10,20,20", "selectionbox 0 0 640 480"},
+        {"mask=box:10,10,20,20", "selectionbox 10 10 20 20"},
+        {"", "selectionbox 0 0 640 480"},
+    };
+    for (const auto& [options, box] : cases)
+    {
+        SCOPED_TRACE(options);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("good"));
+        run.run(hostArguments(run, QString::fromLatin1(options).split(' ', Qt::SkipEmptyParts)));
+        EXPECT_EQ(run.starting(QStringLiteral("selectionbox ")), QStringList{box}) << run.lines.join('\n').toStdString();
+    }
+}
+
 TEST(FilterCall, TheStartTellsTheApplicationOfTheWholeMask)
 {
     struct Case
@@ -1072,25 +1211,34 @@ TEST(FilterCall, AMaskBlockGetsTheSelectedPartAtEitherDepth)
 
 // The document's colour profile reaches the application whole, in a buffer
 // named by the plug-in's process id alone; without one no buffer is named.
+// It comes in the host's handle, or in the plain field of an older host.
 TEST(FilterCall, TheDocumentsProfileReachesTheApplication)
 {
-    FilterCallRun run;
-    run.useScripted(QStringLiteral("good"));
-    run.run(hostArguments(run, {QStringLiteral("profile=3000")}));
-    const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
-    const QStringList profiles = run.starting(QStringLiteral("profile "));
-    ASSERT_EQ(profiles.size(), 1) << context;
-    const QStringList words = profiles.first().split(QLatin1Char(' '));
-    ASSERT_EQ(words.size(), 4) << context;
-    // 3000 bytes, the last 2999 mod 256.
-    EXPECT_EQ(words[2], QStringLiteral("3000"));
-    EXPECT_EQ(words[3], QString::number(2999 % 256));
-    // No prefix: the name is digits only, the process id and its counter.
-    EXPECT_FALSE(words[1].isEmpty());
-    EXPECT_TRUE(std::all_of(words[1].begin(), words[1].end(), [](QChar c) { return c.isDigit(); }))
-        << words[1].toStdString();
-    run.run(hostArguments(run));
-    EXPECT_TRUE(run.starting(QStringLiteral("profile ")).isEmpty());
+    for (const char* older : {"", "recordsize=short"})
+    {
+        SCOPED_TRACE(older);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("good"));
+        run.run(hostArguments(run, {QStringLiteral("profile=3000"), QString::fromLatin1(older)}));
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        if (!*older)
+        {
+            EXPECT_EQ(run.starting(QStringLiteral("handles ")).value(0).left(9), QStringLiteral("handles 0")) << context;
+        }
+        const QStringList profiles = run.starting(QStringLiteral("profile "));
+        ASSERT_EQ(profiles.size(), 1) << context;
+        const QStringList words = profiles.first().split(QLatin1Char(' '));
+        ASSERT_EQ(words.size(), 4) << context;
+        // 3000 bytes, the last 2999 mod 256.
+        EXPECT_EQ(words[2], QStringLiteral("3000"));
+        EXPECT_EQ(words[3], QString::number(2999 % 256));
+        // No prefix: the name is digits only, the process id and its counter.
+        EXPECT_FALSE(words[1].isEmpty());
+        EXPECT_TRUE(std::all_of(words[1].begin(), words[1].end(), [](QChar c) { return c.isDigit(); }))
+            << words[1].toStdString();
+        run.run(hostArguments(run, {QString::fromLatin1(older)}));
+        EXPECT_TRUE(run.starting(QStringLiteral("profile ")).isEmpty());
+    }
 }
 
 TEST(FilterCall, ADocumentNameLongerThanTheFieldIsNotSent)

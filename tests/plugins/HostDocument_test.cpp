@@ -31,6 +31,8 @@ struct LayerHost
     {
         record.abiVersion = LV_HOST_ABI_VERSION;
         record.recordSize = sizeof record;
+        // Rectangles at 32 bits, as the plug-in switches them on.
+        record.bigDocument = record.using32BitCoordinates = 1;
         record.host = this;
         record.depth = 8;
         record.planes = 4;
@@ -105,6 +107,27 @@ TEST(HostDocument, TheCurrentLayerIsCopiedWithoutTheHostsRowPaddingAndTheRateIsP
     EXPECT_EQ(area.height(), 2);
     EXPECT_EQ(host.askedRate, 131072);
     EXPECT_EQ(pixels, expectedPixels(0, 0, 3, 2, 2));
+
+    // The whole size shrunk by the scale's whole part: at 4, 6 x 4 gives
+    // 1 x 1, asked as the host's (0, 0)-(4, 4); at 1.5 the whole document
+    // at the rate 1.5 (98304), 4 x 3 of the host's pixels.
+    struct Case
+    {
+        double scale;
+        LvRect32 asked;
+        int32_t rate, width, height;
+    };
+    for (const Case& c : {Case{4.0, {0, 0, 4, 4}, 262144, 1, 1}, Case{1.5, {0, 0, 6, 4}, 98304, 4, 3}})
+    {
+        SCOPED_TRACE(c.scale);
+        ASSERT_EQ(document.readEntireCurrentLayer(c.scale, area, pixels), 0);
+        EXPECT_EQ((std::vector<int32_t>{host.askedRect.left, host.askedRect.top, host.askedRect.right,
+                                        host.askedRect.bottom}),
+                  (std::vector<int32_t>{c.asked.left, c.asked.top, c.asked.right, c.asked.bottom}));
+        EXPECT_EQ(host.askedRate, c.rate);
+        EXPECT_EQ(area.width(), c.width);
+        EXPECT_EQ(area.height(), c.height);
+    }
 }
 
 // The layer read hands out the host's own rows, padding and all, at the
@@ -305,6 +328,8 @@ TEST(GreyPixel, CmykTakesTheHostsConversionOfTheGreyWhereItHasOne)
     // The host's ink for grey g: (g / 2, g / 3, g / 4, 255 - g).
     LvFilterRecord record{};
     record.recordSize = sizeof record;
+    // Rectangles at 32 bits, as the plug-in switches them on.
+    record.bigDocument = record.using32BitCoordinates = 1;
     record.colorServices = [](void*, LvColorServicesInfo* info) -> int16_t {
         if (info->selector != lvColorConvert || info->sourceSpace != lvSpaceGray || info->resultSpace != lvSpaceCMYK)
             return -1;
@@ -344,6 +369,8 @@ struct PortHost
         red.next = &green;
         record.abiVersion = LV_HOST_ABI_VERSION;
         record.recordSize = sizeof record;
+        // Rectangles at 32 bits, as the plug-in switches them on.
+        record.bigDocument = record.using32BitCoordinates = 1;
         record.host = this;
         record.targetCompositeChannels = &red;
         record.readChannelPort = [](void* h, intptr_t port, const LvRect32* rect, int32_t rate, void* destination,
@@ -414,4 +441,33 @@ TEST(HostDocument, AChannelIsReadThroughItsPortAndOnlyInsideWhatWasAsked)
     // A host of an earlier record has no ports.
     host.record.recordSize = uint32_t(offsetof(LvFilterRecord, targetCompositeChannels));
     EXPECT_FALSE(document.channelPortsAvailable());
+}
+
+// Planes counted by kind: the layer's colour planes, its transparency and
+// those outside a layer make the input; a layer mask is told apart and not
+// counted. Without counts, planes and hasTransparency say.
+TEST(HostDocument, PlanesCountedByKindMakeTheInputWithoutTheLayerMasks)
+{
+    LvFilterRecord record{};
+    record.recordSize = sizeof record;
+    record.planes = 5;
+    record.hasTransparency = 0;
+    record.outPlanes = 5;
+    HostDocument document(&record);
+    EXPECT_EQ(document.planes(), 5);
+    EXPECT_FALSE(document.hasTransparency());
+    EXPECT_FALSE(document.hasLayerMask());
+    record.inLayerPlanes = 3;
+    record.inTransparencyMask = 1;
+    record.inLayerMasks = 1;
+    record.outLayerPlanes = 3;
+    EXPECT_EQ(document.planes(), 4);
+    EXPECT_EQ(document.colourPlanes(), 3);
+    EXPECT_TRUE(document.hasTransparency());
+    EXPECT_TRUE(document.hasLayerMask());
+    EXPECT_EQ(document.outPlanes(), 3);
+    // A record older than the counts has none.
+    record.recordSize = uint32_t(offsetof(LvFilterRecord, handleProcs));
+    EXPECT_EQ(document.planes(), 5);
+    EXPECT_FALSE(document.hasLayerMask());
 }

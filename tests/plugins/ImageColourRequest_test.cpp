@@ -42,6 +42,8 @@ LvFilterRecord colourRecord()
     LvFilterRecord record{};
     record.abiVersion = LV_HOST_ABI_VERSION;
     record.recordSize = sizeof record;
+    // Rectangles at 32 bits, as the plug-in switches them on.
+    record.bigDocument = record.using32BitCoordinates = 1;
     record.colorServices = refusingServices;
     record.displayPixels = firstSampleDisplay;
     record.hostVersion = 12;

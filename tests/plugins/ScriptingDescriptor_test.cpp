@@ -114,10 +114,10 @@ TEST(ScriptingDescriptor, AnEmptyDescriptorAnOlderRecordOrAnOverlongTextChangeNo
     record.descriptorParameters = &d;
     record.recordSize = uint32_t(offsetof(LvFilterRecord, descriptorProcs));
     p = stored();
-    EXPECT_FALSE(ScriptingDescriptor::readRecord(&record, p).present);
+    EXPECT_FALSE(ScriptingDescriptor::readRecord(&record, record.descriptorProcs, p).present);
     EXPECT_EQ(p, stored());
     record.recordSize = sizeof record;
-    EXPECT_TRUE(ScriptingDescriptor::readRecord(&record, p).replaced);
+    EXPECT_TRUE(ScriptingDescriptor::readRecord(&record, record.descriptorProcs, p).replaced);
     EXPECT_EQ(*p.get<double>(fourCharCode("SSrw")), 1.0);
 }
 
@@ -150,18 +150,19 @@ TEST(ScriptingDescriptor, TheFinishedParametersBecomeTheRecordedStepAndReadBackA
     p.set(fourCharCode("Bad1"), std::string("\xC0\xAF"));        // an overlong '/'
     p.set(fourCharCode("Bad2"), std::string("\xED\xA0\x80"));    // a lone surrogate
     p.set(fourCharCode("Bad3"), std::string("ab\xE2\x82"));      // cut inside a character
-    p.set(fourCharCode("Bad4"), std::string("a\0b", 3));         // a zero the host would cut at
+    p.set(fourCharCode("Cut0"), std::string("a\0b", 3));         // a zero the text ends at
 
     FakeActionHost host;
     const LvFilterRecord record = recordingRecord(host);
-    ASSERT_TRUE(ScriptingDescriptor::writeRecord(&record, p));
+    ASSERT_TRUE(ScriptingDescriptor::writeRecord(&record, record.descriptorProcs, p));
     std::vector<std::string> keysRecorded;
     for (const auto& entry : host.recorded.values)
         keysRecorded.push_back(fccText(entry.first));
-    EXPECT_EQ(keysRecorded, (std::vector<std::string>{"NLnl", "SScp", "SSrw", "SsPS"}))
+    EXPECT_EQ(keysRecorded, (std::vector<std::string>{"Cut0", "NLnl", "SScp", "SSrw", "SsPS"}))
         << "empty texts and texts that are no UTF-8 are left out";
     const auto& v = host.recorded.values;
-    ASSERT_EQ(v.size(), 4u);
+    ASSERT_EQ(v.size(), 5u);
+    EXPECT_EQ(std::get<std::string>(v.at(fcc("Cut0"))), "a");
     EXPECT_EQ(std::get<std::string>(v.at(fcc("SsPS"))), "{\"CFex\": 1.5, \"name\": \"caf\xC3\xA9\"}");
     EXPECT_EQ(std::get<int32_t>(v.at(fcc("NLnl"))), 0);
     EXPECT_EQ(std::get<double>(v.at(fcc("SSrw"))), 2400.0);
@@ -171,9 +172,9 @@ TEST(ScriptingDescriptor, TheFinishedParametersBecomeTheRecordedStepAndReadBackA
     ParameterMap back;
     EXPECT_TRUE(ScriptingDescriptor::read(&FakeActionHost::procs(), &host, &host.recorded, back).replaced);
     ParameterMap kept = p;
-    for (int32_t gone : {fourCharCode("Emty"), fourCharCode("Bad1"), fourCharCode("Bad2"), fourCharCode("Bad3"),
-                         fourCharCode("Bad4")})
+    for (int32_t gone : {fourCharCode("Emty"), fourCharCode("Bad1"), fourCharCode("Bad2"), fourCharCode("Bad3")})
         kept.remove(gone);
+    kept.set(fourCharCode("Cut0"), std::string("a"));
     EXPECT_EQ(back, kept);
 }
 
@@ -185,24 +186,24 @@ TEST(ScriptingDescriptor, NothingIsRecordedForAHostThatRecordsNoStepOrRefusesIt)
 
     LvFilterRecord record = recordingRecord(host);
     record.recordSize = uint32_t(offsetof(LvFilterRecord, recordDescriptor));
-    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, p)) << "a record that ends before the step";
+    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, record.descriptorProcs, p)) << "a record that ends before the step";
 
     record = recordingRecord(host);
     record.recordDescriptor = nullptr;
-    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, p));
+    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, record.descriptorProcs, p));
 
     record = recordingRecord(host);
     record.descriptorProcs = nullptr;
-    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, p));
+    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, record.descriptorProcs, p));
 
     record = recordingRecord(host);
     record.recordDescriptor = [](void*, const LvDescriptor*) { return int32_t(-108); };
-    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, p));
+    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, record.descriptorProcs, p));
     EXPECT_TRUE(host.recorded.values.empty());
 
     // An empty map is an empty step, still recorded.
     record = recordingRecord(host);
     host.recorded.values[fcc("SSrw")] = 1.0;
-    EXPECT_TRUE(ScriptingDescriptor::writeRecord(&record, ParameterMap{}));
+    EXPECT_TRUE(ScriptingDescriptor::writeRecord(&record, record.descriptorProcs, ParameterMap{}));
     EXPECT_TRUE(host.recorded.values.empty());
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -11,7 +12,8 @@ using namespace hostplugin;
 namespace {
 
 // A record over a 10 x 8 layer at (100, 50) whose host answers the mask
-// request with the given samples (one plane at the document's depth).
+// request with the given samples (one plane at the document's depth, as the
+// hosts of the record before 8-bit masks give it).
 struct MaskHost
 {
     LvFilterRecord record{};
@@ -20,16 +22,18 @@ struct MaskHost
     int32_t askedPlane = -1;
     // What the host answers the requests.
     int16_t answer = 0;
+    int32_t rowBytes = 0;
 
     MaskHost(int bytes, const std::vector<double>& values)
     {
         record.abiVersion = LV_HOST_ABI_VERSION;
-        record.recordSize = sizeof record;
+        record.recordSize = uint32_t(offsetof(LvFilterRecord, handleProcs));
         record.host = this;
         record.depth = bytes * 8;
         record.planes = 3;
         record.haveMask = 1;
         record.filterRect = record.documentRect = LvRect32{100, 50, 110, 58};
+        rowBytes = 10 * bytes;
         samples.resize(values.size() * std::size_t(bytes));
         for (std::size_t i = 0; i < values.size(); ++i)
         {
@@ -50,7 +54,7 @@ struct MaskHost
             auto& m = *static_cast<MaskHost*>(h);
             ++m.requests;
             m.record.maskData = m.samples.data();
-            m.record.maskRowBytes = 10 * (m.record.depth / 8);
+            m.record.maskRowBytes = m.rowBytes;
             // The same samples stand for the layer's transparency plane.
             m.record.inData = m.samples.data();
             m.record.inRowBytes = m.record.maskRowBytes;
@@ -344,5 +348,48 @@ TEST(WholeMask, ARefusedMaskRequestIsMappedAndLeavesNoRequest)
         EXPECT_EQ((std::vector<int32_t>{m.left, m.top, m.right, m.bottom}), (std::vector<int32_t>{100, 50, 100, 50}));
         const LvRect32 in = host.record.inRect;
         EXPECT_EQ(in.right - in.left, 0);
+    }
+}
+
+// A host of the newer record gives the selection at 8 bits; the mask keeps
+// it at the document's depth: v at 16 bits is (v x 32768 + 128) / 255, as
+// float v / 255.
+TEST(WholeMask, AnEightBitSelectionIsBroughtToTheDocumentsDepth)
+{
+    const double host8[] = {0, 1, 128, 254, 255};
+    const double deep16[] = {0, 129, 16448, 32640, 32768};
+    for (const int depth : {8, 16, 32})
+    {
+        SCOPED_TRACE(depth);
+        std::vector<double> values(80, 0.0);
+        std::copy(std::begin(host8), std::end(host8), values.begin());
+        MaskHost host(1, values);
+        host.record.recordSize = sizeof host.record;
+        host.record.bigDocument = host.record.using32BitCoordinates = 1;
+        host.record.depth = depth;
+        // Part of a larger document: the mask keeps the filter rectangle.
+        host.record.documentRect = LvRect32{0, 0, 400, 300};
+        HostDocument document(&host.record);
+        WholeMask mask;
+        ASSERT_EQ(mask.capture(document), 0);
+        ASSERT_EQ(mask.area().width(), 10);
+        for (int x = 0; x < 5; ++x)
+        {
+            const uint8_t* s = mask.at(x, 0);
+            if (depth == 8)
+                EXPECT_EQ(*s, uint8_t(host8[x]));
+            else if (depth == 16)
+            {
+                uint16_t v = 0;
+                std::memcpy(&v, s, 2);
+                EXPECT_EQ(v, uint16_t(deep16[x])) << x;
+            }
+            else
+            {
+                float f = 0;
+                std::memcpy(&f, s, 4);
+                EXPECT_FLOAT_EQ(f, float(host8[x] / 255.0)) << x;
+            }
+        }
     }
 }

@@ -46,20 +46,34 @@
 //                            conversion and display correction (see
 //                            colourServices); pick=lab|cmyk|cancel
 //   hostversion=N            the host's major version (0)
-//   without=progress|parameters|colourservices|display  a host without
+//   without=progress|parameters|handles|buffers|colourservices|display
+//                            a host without
 //                            that procedure (its colour services and display
 //                            fail unless colours=1)
 //   property=plip|liss       the host says the filter runs from an action
 //                            or on a smart layer
 //   srand=N                  seeds rand() before the calls and prints the next
 //                            three values after them
+//   moverecord=1             continue and finish get the record at a new
+//                            place, the old one wiped
+//   returns=N                the user goes back to the host's window at the
+//                            plug-in's first N asks
+//   big=0                    a host without 32-bit areas (16-bit ones only)
+//   nosuites=1               a host that hands out no suites
+//   recordsize=short         the record as hosts built before handles and
+//                            suites made it
+//   newlayer=1, elements=1   also what the descriptor registry holds: the
+//                            auto-layer plug-in's and the Elements edition's
+//                            keys; a replay call holds the replay's key
 //
 // Lines: "result SELECTOR CODE", "pending after start" (a failed start left
 // an image request), "notice TEXT" (its lines joined by '|') and "notice
 // hidden" for the plug-in's notice in the host's window, "alert TITLE|TEXT", "progress DONE TOTAL"
 // (the last of each call), "maxspace N", "rand A B C", "elapsed MS" and
 // "zombies N" (ended children not reaped) and "largest BYTES" (the largest
-// pixel request) per call, "done". Exit code 0 unless the arguments or the module were unusable.
+// pixel request) per call, "handles N suites ACQUIRED RELEASED coordinates
+// 16|32" per call (handles the plug-in left besides the parameter handle),
+// "done". Exit code 0 unless the arguments or the module were unusable.
 
 #include "HostABI.h"
 
@@ -76,11 +90,20 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 // The action's descriptor of script=: typed values by key.
+// A block of the host's memory the plug-in holds through the handle
+// procedures.
+struct LvHandle
+{
+    std::vector<char> bytes;
+    int locks = 0;
+};
+
 struct LvDescriptor
 {
     struct Value
@@ -386,7 +409,7 @@ public:
 
     void prepareRecord(int call)
     {
-        LvFilterRecord& r = m_record;
+        LvFilterRecord& r = *m_record;
         r = LvFilterRecord{};
         r.abiVersion = LV_HOST_ABI_VERSION;
         r.recordSize = sizeof(LvFilterRecord);
@@ -490,14 +513,15 @@ public:
             };
         }
         r.hostVersion = m_options.number("hostversion", 0);
-        if (!m_options.get("property").empty())
-            r.getSimpleProperty = [](void* h, uint32_t signature, uint32_t key, int32_t index, intptr_t* value) {
-                // property=plip|liss: that one answers yes; the other no.
-                const std::string asked{char(key >> 24), char(key >> 16), char(key >> 8), char(key)};
-                *value = signature == 0x3842494D && index == 0 &&
-                         static_cast<Host*>(h)->m_options.get("property") == asked;
-                return int16_t(0);
-            };
+        r.getSimpleProperty = [](void* h, uint32_t signature, uint32_t key, int32_t index, intptr_t* value) {
+            // property=plip|liss: that one answers yes; the other no. The
+            // auto-layer support's replay runs from an action: 'plip'.
+            auto* host = static_cast<Host*>(h);
+            const std::string asked{char(key >> 24), char(key >> 16), char(key >> 8), char(key)};
+            *value = signature == 0x3842494D && index == 0 &&
+                     (host->m_options.get("property") == asked || (asked == "plip" && host->m_replayCall));
+            return int16_t(0);
+        };
         // elements=1: the host's Elements edition.
         r.hostIsElements = m_options.number("elements", 0);
         r.setSimpleProperty = [](void*, uint32_t signature, uint32_t key, int32_t index, intptr_t value) {
@@ -512,14 +536,28 @@ public:
             say("notice " + line);
         };
         r.hideNotice = [](void*) { say("notice hidden"); };
+        // returns=N: the user goes back to the host's window at its first N
+        // asks.
+        r.noticeWindowActivated = [](void* h) {
+            auto* host = static_cast<Host*>(h);
+            return int32_t(host->m_returns++ < host->m_options.number("returns", 0) ? 1 : 0);
+        };
+        prepareExtendedFields(replay);
         if (m_options.number("oldrecord", 0) != 0)
             r.recordSize = uint32_t(offsetof(LvFilterRecord, recordDescriptor));
+        // record=short: a host of the record before its handles and suites.
+        if (m_options.get("recordsize") == "short")
+            r.recordSize = uint32_t(offsetof(LvFilterRecord, handleProcs));
         // without=NAME: a host that lacks that procedure.
         const std::string without = m_options.get("without");
         if (without == "progress")
             r.progressProc = nullptr;
         else if (without == "parameters")
-            r.parameters = LvHandleProcs{};
+            r.parameters = LvHandleProcs{}, r.handleProcs = LvHandleProcs2{};
+        else if (without == "handles")
+            r.handleProcs = LvHandleProcs2{};
+        else if (without == "buffers")
+            r.bufferProcs = LvBufferProcs{};
         else if (without == "colourservices")
             r.colorServices = nullptr;
         else if (without == "display")
@@ -539,6 +577,145 @@ public:
                 r.descriptorParameters = &m_recorded;
             }
         }
+    }
+
+    // The handles, buffers, suites, 16-bit areas and plane counts. big=0: a
+    // host without 32-bit areas. nosuites=1: a host that hands out none.
+    void prepareExtendedFields(bool replay)
+    {
+        LvFilterRecord& r = *m_record;
+        m_replayCall = replay;
+        r.handleProcs.newHandle = [](void* h, int32_t size) -> LvHandle* {
+            if (size < 0)
+                return nullptr;
+            auto* handle = new LvHandle{std::vector<char>(std::size_t(size)), 0};
+            static_cast<Host*>(h)->m_handles.insert(handle);
+            return handle;
+        };
+        r.handleProcs.disposeHandle = [](void* h, LvHandle* handle) {
+            if (static_cast<Host*>(h)->m_handles.erase(handle) == 0)
+                say("disposed an unknown handle");
+            delete handle;
+        };
+        r.handleProcs.getSize = [](void*, LvHandle* handle) { return int32_t(handle->bytes.size()); };
+        r.handleProcs.setSize = [](void*, LvHandle* handle, int32_t size) -> int16_t {
+            handle->bytes.resize(std::size_t(std::max(0, size)));
+            return 0;
+        };
+        r.handleProcs.lockHandle = [](void*, LvHandle* handle, int32_t) -> void* {
+            ++handle->locks;
+            return handle->bytes.data();
+        };
+        r.handleProcs.unlockHandle = [](void*, LvHandle* handle) { --handle->locks; };
+        // The stored parameters come in a handle of their own.
+        r.parameterHandle = nullptr;
+        if (!m_stored.empty())
+        {
+            r.parameterHandle = r.handleProcs.newHandle(this, int32_t(m_stored.size()));
+            std::memcpy(r.parameterHandle->bytes.data(), m_stored.data(), m_stored.size());
+        }
+        r.bufferProcs.allocate = [](void* h, int32_t size, intptr_t* id) -> int16_t {
+            auto& buffers = static_cast<Host*>(h)->m_buffers;
+            buffers.emplace_back(std::size_t(std::max(0, size)));
+            *id = intptr_t(buffers.size());
+            return 0;
+        };
+        r.bufferProcs.lock = [](void* h, intptr_t id, int32_t) -> void* {
+            return static_cast<Host*>(h)->m_buffers[std::size_t(id - 1)].data();
+        };
+        r.bufferProcs.unlock = [](void*, intptr_t) {};
+        r.bufferProcs.release = [](void* h, intptr_t id) { static_cast<Host*>(h)->m_buffers[std::size_t(id - 1)].clear(); };
+        if (m_options.number("nosuites", 0) == 0)
+        {
+            r.acquireSuite = [](void* h, const char* name, int32_t version, const void** suite) {
+                return static_cast<Host*>(h)->acquire(name, version, suite);
+            };
+            r.releaseSuite = [](void* h, const char*, int32_t) {
+                ++static_cast<Host*>(h)->m_released;
+                return int32_t(0);
+            };
+        }
+        r.getComplexProperty = [](void* h, uint32_t signature, uint32_t key, int32_t index, LvHandle** value) {
+            auto* host = static_cast<Host*>(h);
+            if (signature != 0x3842494D || key != 0x756E6E6D || index != 0 || !host->m_record->documentName)
+                return int16_t(-1);
+            std::vector<char> units;
+            for (const uint16_t* c = host->m_record->documentName; *c; ++c)
+                units.push_back(char(*c & 0xFF)), units.push_back(char(*c >> 8));
+            *value = host->m_record->handleProcs.newHandle(h, int32_t(units.size()));
+            std::memcpy((*value)->bytes.data(), units.data(), units.size());
+            return int16_t(0);
+        };
+        // The profile comes in a handle alone.
+        r.iccProfileHandle = nullptr;
+        if (r.iccProfile && m_options.get("recordsize") != "short")
+        {
+            r.iccProfileHandle = r.handleProcs.newHandle(this, int32_t(r.iccProfileSize));
+            std::memcpy(r.iccProfileHandle->bytes.data(), r.iccProfile, r.iccProfileSize);
+            r.iccProfile = nullptr;
+            r.iccProfileSize = 0;
+        }
+        r.bigDocument = m_options.number("big", 1);
+        r.using32BitCoordinates = 0;
+        auto low16 = [](const LvRect32& a) {
+            return LvRect16{int16_t(a.left), int16_t(a.top), int16_t(a.right), int16_t(a.bottom)};
+        };
+        r.filterRect16 = low16(r.filterRect);
+        r.imageSize = LvPoint32{m_document.right - m_document.left, m_document.bottom - m_document.top};
+        r.imageSize16 = LvPoint16{int16_t(r.imageSize.h), int16_t(r.imageSize.v)};
+        r.inLayerPlanes = m_planes - (m_alpha ? 1 : 0);
+        r.inTransparencyMask = m_alpha ? 1 : 0;
+        // outplanes=N: the output's planes, a transparency among them when
+        // there are more than the colour planes.
+        r.outTransparencyMask = r.outPlanes > r.inLayerPlanes ? 1 : 0;
+        r.outLayerPlanes = r.outPlanes - r.outTransparencyMask;
+    }
+
+    int32_t acquire(const char* name, int32_t version, const void** suite)
+    {
+        static const LvDescriptorRegistrySuite registry{[](void* h, const char* key, LvDescriptor** d) {
+            *d = static_cast<Host*>(h)->registryHas(key) ? new LvDescriptor() : nullptr;
+            return int32_t(0);
+        }};
+        static const LvChannelPortsSuite ports{[](void*, intptr_t, const LvRect32*, int32_t, void*, int32_t, LvRect32*) {
+            return int16_t(-1);
+        }};
+        static const LvColorSpaceSuite colours{[](void*, int32_t source, int32_t target, uint8_t* c, int32_t count) {
+            return convertColours8(source, target, c, count);
+        }};
+        static const LvZStringSuite texts{nullptr, nullptr};
+        const std::string n = name;
+        *suite = nullptr;
+        if (n == LV_SUITE_CHANNEL_PORTS && (version == 2 || version == 3))
+            *suite = &ports;
+        else if (n == LV_SUITE_DESCRIPTOR_REGISTRY && version == 1)
+            *suite = &registry;
+        else if (n == LV_SUITE_ACTION_DESCRIPTOR && version == 2)
+            *suite = &scriptProcs();
+        else if (n == LV_SUITE_HANDLE && version == 2)
+            *suite = &m_record->handleProcs;
+        else if (n == LV_SUITE_COLOR_SPACE && version == 1 && m_options.number("colours", 0) != 0)
+            *suite = &colours;
+        else if (n == LV_SUITE_ZSTRING && version == 1)
+            *suite = &texts;
+        if (!*suite)
+            return -1;
+        ++m_acquired;
+        return 0;
+    }
+
+    // The descriptor registry: the replay's key while the auto-layer
+    // support plays the filter again, the auto-layer plug-in's with
+    // newlayer=1, the Elements edition's with elements=1.
+    bool registryHas(const std::string& key) const
+    {
+        if (key == "Running from Lumivane X7 Autolayer" || key == "Running from BFAutolayer")
+            return m_replayCall;
+        if (key == "13EA872F-9089-Lumivane X7-4cda-B2A0-C3E62A4EF52B" || key == "13EA872F-9089-4cda-B2A0-C3E62A4EF52B")
+            return m_options.number("newlayer", 0) != 0;
+        if (key == "1111a5ef-2c42-4cd0-80fa-c15fbb04551b")
+            return m_options.number("elements", 0) != 0;
+        return false;
     }
 
     // colours=1: converts RGB to grey as its green, grey to RGB and Lab to
@@ -667,10 +844,24 @@ public:
         m_pendingOut = LvRect32{};
     }
 
+    // A plug-in that did not switch the 32-bit areas on asks in the 16-bit
+    // ones; the host reads them into its 32-bit fields.
+    void widenRequests()
+    {
+        LvFilterRecord& r = *m_record;
+        if (r.recordSize < offsetof(LvFilterRecord, targetLayerMasks) || (r.bigDocument && r.using32BitCoordinates))
+            return;
+        auto wide = [](const LvRect16& a) { return LvRect32{a.left, a.top, a.right, a.bottom}; };
+        r.inRect = wide(r.inRect16);
+        r.outRect = wide(r.outRect16);
+        r.maskRect = wide(r.maskRect16);
+    }
+
     int16_t advance()
     {
         commitOutput();
-        LvFilterRecord& r = m_record;
+        widenRequests();
+        LvFilterRecord& r = *m_record;
         r.inData = nullptr;
         r.outData = nullptr;
         r.maskData = nullptr;
@@ -724,8 +915,20 @@ public:
             if (!m_haveMask || r.maskRect.left != m_area.left || r.maskRect.top != m_area.top ||
                 r.maskRect.right != m_area.right || r.maskRect.bottom != m_area.bottom)
                 return -1;
-            r.maskRowBytes = m_width * m_bytes;
-            r.maskData = m_mask.data();
+            // The newer record's hosts give the selection at 8 bits.
+            if (r.recordSize >= offsetof(LvFilterRecord, targetLayerMasks))
+            {
+                m_mask8.assign(std::size_t(m_width) * m_height, 0);
+                for (std::size_t i = 0; i < m_mask8.size(); ++i)
+                    m_mask8[i] = m_mask[i * std::size_t(m_bytes) + std::size_t(m_bytes - 1)] != 0 ? 255 : 0;
+                r.maskRowBytes = m_width;
+                r.maskData = m_mask8.data();
+            }
+            else
+            {
+                r.maskRowBytes = m_width * m_bytes;
+                r.maskData = m_mask.data();
+            }
         }
         return 0;
     }
@@ -746,26 +949,37 @@ public:
             int16_t result = 0;
             auto select = [&](int16_t selector) {
                 result = 0;
-                entry(selector, &m_record, &data, &result);
+                // moverecord=1: each continue and finish gets the record at a new
+                // place, the old one wiped, as a host that rebuilds it may.
+                if (m_options.number("moverecord", 0) != 0 &&
+                    (selector == lvSelectorContinue || selector == lvSelectorFinish))
+                {
+                    LvFilterRecord* moved = m_record == &m_slots[0] ? &m_slots[1] : &m_slots[0];
+                    *moved = *m_record;
+                    std::memset(static_cast<void*>(m_record), 0, sizeof *m_record);
+                    m_record = moved;
+                }
+                entry(selector, m_record, &data, &result);
+                widenRequests();
                 say("result " + std::to_string(selector) + " " + std::to_string(result));
                 return result;
             };
             select(lvSelectorParameters);
             if (select(lvSelectorPrepare) == 0)
             {
-                say("maxspace " + std::to_string(m_record.maxSpace));
+                say("maxspace " + std::to_string(m_record->maxSpace));
                 auto pending = [](const LvRect32& r) { return r.right > r.left && r.bottom > r.top; };
                 if (select(lvSelectorStart) != 0)
                 {
-                    if (pending(m_record.inRect) || pending(m_record.outRect) || pending(m_record.maskRect))
+                    if (pending(m_record->inRect) || pending(m_record->outRect) || pending(m_record->maskRect))
                         say("pending after start");
                 }
                 else
                 {
                     // As a host does: continue while the plug-in leaves an
                     // image request.
-                    for (int turn = 0; turn < 100 && (pending(m_record.inRect) || pending(m_record.outRect) ||
-                                                      pending(m_record.maskRect));
+                    for (int turn = 0; turn < 100 && (pending(m_record->inRect) || pending(m_record->outRect) ||
+                                                      pending(m_record->maskRect));
                          ++turn)
                         if (select(lvSelectorContinue) != 0)
                             break;
@@ -773,6 +987,28 @@ public:
                 }
             }
             commitOutput();
+            if (m_record->recordSize >= offsetof(LvFilterRecord, parameterHandle) + sizeof(void*) &&
+                m_record->handleProcs.newHandle)
+            {
+                // The host keeps the parameter handle's bytes and gives the
+                // handle back; any other handle left is the plug-in's leak.
+                m_stored.clear();
+                if (LvHandle* kept = m_record->parameterHandle)
+                {
+                    m_stored = kept->bytes;
+                    m_handles.erase(kept);
+                    delete kept;
+                    m_record->parameterHandle = nullptr;
+                }
+                if (LvHandle* profile = m_record->iccProfileHandle)
+                {
+                    m_handles.erase(profile);
+                    delete profile;
+                    m_record->iccProfileHandle = nullptr;
+                }
+                say("handles " + std::to_string(m_handles.size()) + " suites " + std::to_string(m_acquired) + " " +
+                    std::to_string(m_released) + " coordinates " + std::to_string(m_record->using32BitCoordinates ? 32 : 16));
+            }
             if (m_progress.second > 0)
                 say("progress " + std::to_string(m_progress.first) + " " + std::to_string(m_progress.second));
             const auto ms =
@@ -801,7 +1037,8 @@ public:
 
 private:
     const Options& m_options;
-    LvFilterRecord m_record{};
+    LvFilterRecord m_slots[2]{};
+    LvFilterRecord* m_record = &m_slots[0];
     LvRect32 m_area{};
     LvRect32 m_document{};
     int m_bytes = 1;
@@ -815,12 +1052,19 @@ private:
     std::vector<uint8_t> m_in;
     std::vector<uint8_t> m_out;
     std::vector<uint8_t> m_mask;
+    std::vector<uint8_t> m_mask8;
     bool m_haveMask = false;
     LvRect32 m_pendingOut{};
     int m_pendingHi = 0;
     std::vector<char> m_stored;
     std::pair<int32_t, int32_t> m_progress{0, 0};
     int m_abortChecks = 0;
+    bool m_replayCall = false;
+    int m_acquired = 0;
+    int m_released = 0;
+    std::set<LvHandle*> m_handles;
+    std::vector<std::vector<uint8_t>> m_buffers;
+    int m_returns = 0;
     std::size_t m_largest = 0; // bytes of the largest pixel request
     LvDescriptor m_script;
     LvDescriptor m_recorded; // the action step record=1 took

@@ -125,6 +125,9 @@ public:
             say("layout " + std::to_string(int(m_image.layoutCode)));
             say("hasmask " + std::to_string(int(m_image.hasMask)));
             say("selection " + std::to_string(int(m_image.hasSelection)));
+            const WireRect& box = m_image.selectionBounds;
+            say("selectionbox " + std::to_string(box.left) + " " + std::to_string(box.top) + " " +
+                std::to_string(box.right) + " " + std::to_string(box.bottom));
             // "profile NAME SIZE LASTBYTE" for a profile handed over.
             const std::string profileName = m_older ? std::string() : MessageText::readName(m_image.profileBufferName);
             if (!profileName.empty())
@@ -467,8 +470,17 @@ private:
 
     // The new layer's settings: "Warm", "Soft", the flags 1, 0, 1 (the older
     // pair's two 0, 1) and the layer name "Ebene ü".
+    // Mode "unnamed": both texts and the name empty.
     void onGetNewLayerParameters()
     {
+        if (has("unnamed"))
+        {
+            if (m_older)
+                respond(hostplugin::OlderNewLayerParameters(), selGetNewLayerParametersResponse);
+            else
+                respond(msgGetNewLayerParametersResponse(), selGetNewLayerParametersResponse);
+            return;
+        }
         const std::u16string name = u"Ebene \u00fc";
         if (m_older)
         {
