@@ -791,7 +791,7 @@ void MediaItemsSelectionModel::onDataChanged(const QModelIndex& topLeft, const Q
 
 void MediaItemsSelectionModel::onCurrentChanged(const QModelIndex& current, const QModelIndex&)
 {
-    if (!m_restoring || m_focusCurrent)
+    if (!m_restoring || m_focusCurrent || m_givingCurrent)
         return;
     if (!m_savedCurrent.isNull() && current.isValid() && idOf(current) == m_savedCurrent) {
         m_savedCurrent = QUuid();
@@ -832,12 +832,17 @@ void MediaItemsSelectionModel::restoreFallback()
 {
     if (!m_restoring || currentIndex().isValid())
         return;
-    // The restore goes on. What it has brought back so far keeps the first
-    // of them current; with nothing back, the first item is the default.
-    if (hasSelection())
+    // The restore goes on: the top-most of what it has brought back so far
+    // is current until the saved current item comes, so that a big folder
+    // streaming in still gets the rest. With nothing back, the first item is
+    // the default, which ends the restore.
+    if (hasSelection()) {
+        m_givingCurrent = true;
         ensureCurrentIndex();
-    else
+        m_givingCurrent = false;
+    } else {
         scheduleDefaultCurrent();
+    }
 }
 
 // ---------------------------------------------------------------- restore
@@ -882,10 +887,12 @@ void MediaItemsSelectionModel::restoreRows(const QModelIndex& parent, int first,
     for (int r = first; r <= last; ++r) {
         const QModelIndex index = model()->index(r, 0, parent);
         const QUuid id = idOf(index);
-        if (id.isNull() || !m_savedSelection.contains(id) || !isSelectable(index)) {
+        // A row filled in again before its step ran is in that step already.
+        if (id.isNull() || !m_savedSelection.contains(id) || m_pendingIds.contains(id) || !isSelectable(index)) {
             closeRun();
             continue;
         }
+        m_pendingIds.insert(id);
         if (!m_savedCurrent.isNull() && id == m_savedCurrent)
             step.current = index;
         if (!runFirst.isValid())
@@ -896,8 +903,11 @@ void MediaItemsSelectionModel::restoreRows(const QModelIndex& parent, int first,
     if (step.selection.isEmpty())
         return;
     // Selecting waits for the event loop: the views take the rows first.
+    // Rows arriving one by one in one turn are selected together, since
+    // each select costs as much as the selection made before it.
     m_restoreSteps.append(step);
-    QTimer::singleShot(0, this, &MediaItemsSelectionModel::applyRestoreStep);
+    if (m_restoreSteps.size() == 1)
+        QTimer::singleShot(0, this, &MediaItemsSelectionModel::applyRestoreSteps);
 }
 
 void MediaItemsSelectionModel::splitRestoreSteps(const QModelIndex& parent, int row)
@@ -916,19 +926,33 @@ void MediaItemsSelectionModel::splitRestoreSteps(const QModelIndex& parent, int 
     }
 }
 
-void MediaItemsSelectionModel::applyRestoreStep()
+void MediaItemsSelectionModel::applyRestoreSteps()
 {
     if (m_restoreSteps.isEmpty())
         return;
-    const RestoreStep step = m_restoreSteps.takeFirst();
+    const QList<RestoreStep> steps = m_restoreSteps;
+    m_restoreSteps.clear();
+    m_pendingIds.clear();
     QItemSelection selection;
-    for (const QItemSelectionRange& range : step.selection) {
-        if (range.isValid())
-            selection.append(range);
+    QPersistentModelIndex current;
+    for (const RestoreStep& step : steps) {
+        for (const QItemSelectionRange& range : step.selection) {
+            if (range.isValid())
+                selection.append(range);
+        }
+        if (step.current.isValid())
+            current = step.current;
     }
-    select(selection, QItemSelectionModel::Select);
-    if (step.current.isValid()) {
-        setCurrentIndex(step.current, QItemSelectionModel::Select);
+    // Only the restore has selected while it runs (any other change ends
+    // it), and a step holds rows it has not selected before: the rows join
+    // the selection as they are, without the range by range merge of a
+    // Select, whose cost grows with the selection times the new rows. The
+    // selection and its change signal are those of a Select.
+    QItemSelection all = this->selection();
+    all.append(selection);
+    select(all, QItemSelectionModel::ClearAndSelect);
+    if (current.isValid()) {
+        setCurrentIndex(current, QItemSelectionModel::Select);
         emit currentRestored();
     }
     takeSelectionAsUndoStart();
@@ -940,6 +964,7 @@ void MediaItemsSelectionModel::endRestore()
     // Rows found but not selected yet stay so: a choice made meanwhile is
     // not added to.
     m_restoreSteps.clear();
+    m_pendingIds.clear();
     m_savedSelection.clear();
     m_savedCurrent = QUuid();
     m_restoring = false;

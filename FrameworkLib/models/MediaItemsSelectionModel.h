@@ -159,7 +159,7 @@ private:
     // before `row`, so that rows arriving there stay outside them.
     void splitRestoreSteps(const QModelIndex& parent, int row);
     void restoreRows(const QModelIndex& parent, int first, int last);
-    void applyRestoreStep();
+    void applyRestoreSteps();
     void endRestore();
     void scheduleDefaultCurrent();
 
@@ -171,17 +171,20 @@ private:
     // current one current, the model resets, or a change it did not make.
     bool m_restoring = false;
     bool m_focusCurrent = false;
+    bool m_givingCurrent = false;
     // Saved items not selected again yet, and the current one until it is
     // current again.
     QSet<QUuid> m_savedSelection;
     QUuid m_savedCurrent;
-    // Rows found by the restore, selected on the event loop's next turn.
+    // Rows found by the restore, selected together on the event loop's next
+    // turn.
     struct RestoreStep
     {
         QItemSelection selection;
         QPersistentModelIndex current;
     };
     QList<RestoreStep> m_restoreSteps;
+    QSet<QUuid> m_pendingIds;
     QMetaObject::Connection m_restoreCheck;
     QAction* m_showInShellAction = nullptr;
     QAction* m_renameAction = nullptr;

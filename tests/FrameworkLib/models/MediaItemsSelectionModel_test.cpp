@@ -357,11 +357,12 @@ TEST_F(MediaItemsSelectionModelTest, AResetOfTheModelEndsTheRestore)
     EXPECT_EQ(restored.count(), 0);
 }
 
-// Saved items still missing a second after the restore began: the restore
-// gives the browser a current item and goes on until that change ends it.
-// With none of them back yet the first item is the default; with some back,
-// the top-most of them. A saved item read later changes nothing then, and
-// only the saved current item ever counts as restored.
+// Saved items still missing a second after the restore began: the browser
+// is given a current item. With none of them back yet the first item is the
+// default, which ends the restore: a saved item read later stays unchosen.
+// With some back, the top-most of them is current and the restore goes on:
+// the saved current item read later is chosen and current again, and only
+// it counts as restored.
 TEST_F(MediaItemsSelectionModelTest, ACurrentItemComesASecondAfterTheRestoreBeganWhileSavedItemsAreMissing)
 {
     struct Case
@@ -370,10 +371,13 @@ TEST_F(MediaItemsSelectionModelTest, ACurrentItemComesASecondAfterTheRestoreBega
         QList<int> filled; // rows read from the start; the others are read late
         QList<int> selected;
         int current;
+        QList<int> selectedAfterReading;
+        int currentAfterReading;
+        int currentRestored;
     };
     const Case cases[] = {
-        { "no saved item is read yet", { 0, 3 }, { 0 }, 0 },
-        { "one saved item is read, the current one is not", { 0, 1, 3 }, { 1 }, 1 },
+        { "no saved item is read yet", { 0, 3 }, { 0 }, 0, { 0 }, 0, 0 },
+        { "one saved item is read, the current one is not", { 0, 1, 3 }, { 1 }, 1, { 1, 2 }, 2, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,15 +401,14 @@ TEST_F(MediaItemsSelectionModelTest, ACurrentItemComesASecondAfterTheRestoreBega
         ASSERT_TRUE(waitFor([&] { return selection->currentIndex().isValid(); }));
         EXPECT_EQ(selectedRows(), c.selected);
         EXPECT_EQ(selection->currentIndex(), at(c.current));
-        // The restore has ended: the saved items read now stay unselected.
         for (int row : { 1, 2 }) {
             pool.at(row)->setFilled(true);
             emit model->dataChanged(at(row), at(row), { MediaItemsModel::ItemFilledRole });
         }
         deliverQueuedEvents();
-        EXPECT_EQ(selectedRows(), c.selected);
-        EXPECT_EQ(selection->currentIndex(), at(c.current));
-        EXPECT_EQ(restored.count(), 0);
+        EXPECT_EQ(selectedRows(), c.selectedAfterReading);
+        EXPECT_EQ(selection->currentIndex(), at(c.currentAfterReading));
+        EXPECT_EQ(restored.count(), c.currentRestored);
     }
 }
 
