@@ -17,7 +17,6 @@ class MediaItemsModel;
 class MediaItemsSelectionUndoable;
 class QAction;
 class QActionGroup;
-class QTimer;
 class Undoable;
 
 // The selection of the library browser: which items are selected and which
@@ -170,6 +169,8 @@ private:
     // The restore runs until every saved item is selected and the saved
     // current one current, the model resets, or a change it did not make.
     bool m_restoring = false;
+    // While a view taking the focus, or the restore's one-second fallback,
+    // makes a row current: no change that ends the restore.
     bool m_focusCurrent = false;
     bool m_givingCurrent = false;
     // Saved items not selected again yet, and the current one until it is
