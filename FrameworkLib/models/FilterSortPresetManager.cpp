@@ -4,7 +4,6 @@
 #include "FilterSortSettings.h"
 #include "ProductFolders.h"
 #include "SettingsManager.h"
-#include "ShortcutManager.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -40,19 +39,11 @@ FilterSortPresetManager::FilterSortPresetManager(FilterSortSettings *settings, Q
 void FilterSortPresetManager::loadFromProductFolders()
 {
     // The factory filter and sort presets do not suit Japanese systems.
-    const QString factory = QLocale::system().language() == QLocale::Japanese
+    const QString factory = QLocale().language() == QLocale::Japanese
                                 ? QString()
                                 : QFileInfo(SettingsManager::defaultFactorySettingsFolder()).path();
     load(true, userProductFolder(), factory);
     convertXmlPresets();
-    QAction *reset = ShortcutManager::instance()->addWindowAction(QStringLiteral("resetFilterSort"),
-                                                                  tr("Reset Filter/Sort"),
-                                                                  {QKeySequence(QStringLiteral("Ctrl+O"))},
-                                                                  new QAction(tr("Reset Filter/Sort"), this));
-    if (!reset)
-        return;
-    ShortcutManager::instance()->setDefaultCategory(QStringLiteral("resetFilterSort"), {QStringLiteral("Organizing")});
-    connect(reset, &QAction::triggered, this, &FilterSortPresetManager::applyDefaults);
 }
 
 void FilterSortPresetManager::applyDefaults()

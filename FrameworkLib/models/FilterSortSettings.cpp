@@ -4,6 +4,7 @@
 #include "FilterSortPresetManager.h"
 #include "LogToConsole.h"
 #include "SharedSettings.h"
+#include "ShortcutManager.h"
 #include "ThumbnailControlState.h"
 #include "VirtualPaths.h"
 
@@ -33,20 +34,11 @@ QString intSetText(const QSet<int>& values)
     return parts.join(QLatin1Char(','));
 }
 
-// The edit bar starts with the rating alone: the one tag a photograph shown
-// by itself shows nowhere else without the Metadata panel in sight.
-QVector<bool> editBarDefaults()
-{
-    QVector<bool> defaults(ThumbnailControlState::ControlCount, false);
-    defaults[3] = true;
-    return defaults;
-}
-
 } // namespace
 
 FilterSortSettings::FilterSortSettings(QObject* parent)
     : QObject(parent)
-    , m_editBarState(new ThumbnailControlState(QStringLiteral("EditBar"), editBarDefaults(), this))
+    , m_editBarState(new ThumbnailControlState(QStringLiteral("EditBar"), false, this))
     , m_centerGridState(new ThumbnailControlState(QStringLiteral("CenterGrid"), true, this))
     , m_filmstripState(new ThumbnailControlState(QStringLiteral("Filmstrip"), true, this))
     , m_flagAction(makeAction(tr("Flag")))
@@ -69,6 +61,22 @@ FilterSortSettings::FilterSortSettings(QObject* parent)
     connect(m_searchTextAction, &QAction::triggered, this, &FilterSortSettings::showSearchTextChanged);
     connect(m_counterAction, &QAction::triggered, this, &FilterSortSettings::showCounterChanged);
     read();
+    m_presetManager = new FilterSortPresetManager(this, this);
+    m_presetManager->loadFromProductFolders();
+    registerResetAction();
+}
+
+void FilterSortSettings::registerResetAction()
+{
+    // Every browser model has its settings; a key reaches the action of the
+    // window it is shown in.
+    QAction* reset = ShortcutManager::instance()->addWindowAction(
+        QStringLiteral("resetFilterSort"), tr("Reset Filter/Sort"), { QKeySequence(Qt::CTRL | Qt::Key_O) },
+        new QAction(tr("Reset Filter/Sort"), m_presetManager));
+    if (!reset)
+        return;
+    ShortcutManager::instance()->setDefaultCategory(QStringLiteral("resetFilterSort"), { tr("Organizing") });
+    connect(reset, &QAction::triggered, m_presetManager, &FilterSortPresetManager::applyDefaults);
 }
 
 FilterSortSettings::~FilterSortSettings()
@@ -226,7 +234,6 @@ void FilterSortSettings::setRatingComparison(int comparison)
 
 void FilterSortSettings::setRating(int rating)
 {
-    rating = qBound(0, rating, 5);
     if (rating == m_rating)
         return;
     track("Rating Filter Changed");
@@ -363,16 +370,12 @@ bool FilterSortSettings::isFilterActive() const
     return !m_colorLabelFilter.isEmpty() || !m_keywords.isEmpty() || !m_searchText.isEmpty();
 }
 
-FilterSortPresetManager* FilterSortSettings::presetManager()
+FilterSortPresetManager* FilterSortSettings::presetManager() const
 {
-    if (!m_presetManager) {
-        m_presetManager = new FilterSortPresetManager(this, this);
-        m_presetManager->loadFromProductFolders();
-    }
     return m_presetManager;
 }
 
 void FilterSortSettings::resetToDefaults()
 {
-    presetManager()->applyDefaults();
+    m_presetManager->applyDefaults();
 }

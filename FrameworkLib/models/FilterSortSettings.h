@@ -103,11 +103,10 @@ public:
     // Whether the tag filters narrow the shown items.
     bool isFilterActive() const;
 
-    // The filter/sort presets of this browser, made and loaded from the
-    // product folders the first time they are asked for (a browser asks when
-    // it builds its menus), so that settings objects of models that never
-    // show a browser read and write no preset store.
-    FilterSortPresetManager* presetManager();
+    // The filter/sort presets of this browser, loaded from the product
+    // folders at construction; its default preset is what "Reset Filter/Sort"
+    // (Ctrl+O) applies.
+    FilterSortPresetManager* presetManager() const;
     // The overlay controls of the edit bar (none shown by default), the
     // centre grid and the filmstrip (all shown); the settings forward their
     // metadata and tagging permissions to the three.
@@ -170,6 +169,7 @@ signals:
 
 private:
     QAction* makeAction(const QString& text);
+    void registerResetAction();
     void read();
     void write() const;
     static void track(const char* name);

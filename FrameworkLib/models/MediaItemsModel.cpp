@@ -38,6 +38,28 @@ QString megabytesText(qint64 bytes)
     return QString::number(double(bytes) / 1048576.0, 'f', 2) + QStringLiteral(" MB");
 }
 
+bool isTypedQtRole(int role)
+{
+    switch (role) {
+    case Qt::DecorationRole:
+    case Qt::FontRole:
+    case Qt::TextAlignmentRole:
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::CheckStateRole:
+    case Qt::SizeHintRole:
+    case Qt::InitialSortOrderRole:
+    case Qt::DisplayPropertyRole:
+    case Qt::DecorationPropertyRole:
+    case Qt::ToolTipPropertyRole:
+    case Qt::StatusTipPropertyRole:
+    case Qt::WhatsThisPropertyRole:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 MediaItemsModel::MediaItemsModel(QObject* parent)
@@ -118,9 +140,9 @@ QVariant MediaItemsModel::data(const QModelIndex& index, int role) const
     const MediaItemPtr item = mediaItem(index);
     if (!item || item->isNull())
         return QVariant();
-    // Qt's own roles other than the display role expect values of their own
-    // types (sizes, colours, fonts); the file name is no such value.
-    if (role > Qt::DisplayRole && role < Qt::UserRole)
+    // Qt's views read these roles as values of their own types (an icon, a
+    // font, a check state, a size): the file name would be taken for one.
+    if (isTypedQtRole(role))
         return QVariant();
     const auto image = imageOf(item);
     switch (role) {
@@ -273,10 +295,8 @@ bool MediaItemsModel::writeRole(const MediaItemPtr& item, const QVariant& value,
     case KeywordsRole:
     case CollectionsRole:
     case EditHistoryRole: {
-        QVariant stored = value;
-        if (role == StarRatingRole)
-            stored = qBound(0, value.toInt(), 5);
-        changeItemProperty(item, propertyForRole(role), stored);
+        // The item keeps a rating in 0..5 itself.
+        changeItemProperty(item, propertyForRole(role), value);
         return true;
     }
     case OrientationRole: {

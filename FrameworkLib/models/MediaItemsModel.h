@@ -166,9 +166,6 @@ public:
     virtual QModelIndex indexForFlatRow(int position) const = 0;
     virtual int positionOf(const QModelIndex& index) const { return index.row(); }
     virtual bool isGrouped() const { return false; }
-    // Whether the listing of the source has ended, whole or failed; a model
-    // handed its items one by one never knows. listingEnded() tells when.
-    virtual bool isListingEnded() const { return false; }
     virtual int mediaItemCount() const = 0;
     virtual int flatRowOfGroup(const QModelIndex&) const { return 0; }
     virtual QModelIndex indexForUuid(const QUuid& id) const = 0;
@@ -355,7 +352,6 @@ signals:
     void mediaFileAboutToChange(MediaItemPtr mi);
     void mediaFilesAboutToChange(MediaList mis);
     void totalMediaItemsCountChanged();
-    void listingEnded();
     void searchStarted();
     void searchEnded();
     void displayParamsChanged(DisplayParams displayParams);

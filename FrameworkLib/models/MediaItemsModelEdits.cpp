@@ -123,11 +123,9 @@ MediaList MediaItemsModel::writeItemsData(const MediaList& items, const QVariant
     case CaptureTimeRole:
     case OverallValidityRole:
     case EditHistoryRole:
-    case KeywordsRole:
-    case CollectionsRole: {
-        const QVariant stored = role == StarRatingRole ? QVariant(qBound(0, value.toInt(), 5)) : value;
-        return writeItemsProperty(items, propertyForRole(role), stored);
-    }
+        // Keywords and collections of many items go through setItemsProperty,
+        // one value per item; the item keeps a rating in 0..5 itself.
+        return writeItemsProperty(items, propertyForRole(role), value);
     case RenderParamsMode1Role:
         writeItemsParams(items, value.value<MediaParams>(), MediaParamsHistory::Replace);
         break;
@@ -347,22 +345,44 @@ bool MediaItemsModel::setItemsProperty(const QModelIndexList& indexes, const QLi
     if (!areIndexesEditable(indexes) || values.size() != indexes.size())
         return false;
     const int property = propertyForRole(role);
-    MediaList changed;
+    MediaList items;
+    QList<QVariant> itemValues;
     for (int i = 0; i < indexes.size(); ++i) {
         if (!indexes.at(i).isValid())
             continue;
         const MediaItemPtr item = mediaItem(indexes.at(i));
-        if (!item || item->isNull() || item->property(property) == values.at(i))
+        if (!item || item->isNull())
             continue;
-        AbstractMediaItemHandler::notifyPropertyChanged(originId(), item, property, values.at(i));
-        MediaItemsUpdaterPrivate::setMediaItemProperty(item, property, values.at(i));
-        changed.append(item);
+        items << item;
+        itemValues << values.at(i);
     }
-    if (!changed.isEmpty()) {
-        AbstractMediaItemHandler::notifyItemsUpdated(originId(), changed);
-        if (roleStampsEditTime(role))
-            stampEditTime(changed);
+    MediaList changed;
+    if (property == MPR_Keywords || property == MPR_Collections) {
+        // Keywords and collections of many items are one batch, so that views
+        // and the catalog writer wake once.
+        QList<QVariant> changedValues;
+        for (int i = 0; i < items.size(); ++i) {
+            if (items.at(i)->property(property) != itemValues.at(i)) {
+                changed << items.at(i);
+                changedValues << itemValues.at(i);
+            }
+        }
+        for (int i = 0; i < changed.size(); ++i)
+            AbstractMediaItemHandler::notifyPropertyChanged(originId(), changed.at(i), property, changedValues.at(i));
+        for (int i = 0; i < changed.size(); ++i)
+            MediaItemsUpdaterPrivate::setMediaItemProperty(changed.at(i), property, changedValues.at(i));
+        if (!changed.isEmpty())
+            AbstractMediaItemHandler::notifyItemsUpdated(originId(), changed);
+    } else {
+        for (int i = 0; i < items.size(); ++i) {
+            const QVariant previous
+                = MediaItemsUpdaterPrivate::updateMediaItemProperty(this, items.at(i), property, itemValues.at(i));
+            if (previous != itemValues.at(i))
+                changed << items.at(i);
+        }
     }
+    if (!changed.isEmpty() && roleStampsEditTime(role))
+        stampEditTime(changed);
     emitUndoable(role);
     return true;
 }
@@ -377,8 +397,13 @@ void MediaItemsModel::setItemsRenderParams(const MediaList& items, const QVarian
         MediaParamsHistory history = image->history();
         // A key written at its default is no edit: the step still holds.
         const bool atStep = history.stepCount() > 0 && image->params().hasSameEdits(history.entryParams());
-        if (!force && atStep)
+        if (!force && atStep) {
+            // Only reset to the step, which drops what such a write left.
+            history.revertToEntry();
+            if (!(history.params() == image->params()))
+                changeItemProperty(item, MPR_EditHistory, QVariant::fromValue(history));
             continue;
+        }
         history.applySettings(image->params(), MediaParamsHistory::Replace);
         const QString text = HistoryStepDescriber().describeChange(description, history);
         history.addEntry(m_historyMaxLines, text);

@@ -10,6 +10,7 @@
 #include "LogToConsole.h"
 #include "LvMessageBox.h"
 #include "MediaItemsPool.h"
+#include "MediaItemsSelectionModel.h"
 
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -343,7 +344,9 @@ bool MediaItemsModel::moveSelectedToTrash(bool confirm)
         const QModelIndex parent = current.parent();
         const int rows = rowCount(parent);
         if (indexes.size() == rows && indexes.first().parent() == parent && indexes.last().parent() == parent) {
-            selection->clearSelection();
+            // Nothing is left to select: the emptied selection is a step of
+            // its own.
+            m_selectionModel->deselectAll();
         } else {
             for (int i = 0; i < rows; ++i) {
                 const QModelIndex candidate = index((current.row() + i) % rows, 0, parent);

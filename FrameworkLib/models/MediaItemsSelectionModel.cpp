@@ -5,10 +5,8 @@
 #include "FilePathString.h"
 #include "FilterHost.h"
 #include "FilterSortSettings.h"
-#include "LogToConsole.h"
 #include "MediaCollectionKey.h"
 #include "MediaItemsModel.h"
-#include "MediaItemsPool.h"
 #include "MediaItemsSelectionUndoable.h"
 #include "NativeSettings.h"
 #include "ShortcutManager.h"
@@ -22,6 +20,8 @@
 namespace {
 
 constexpr int kInvalidItemType = 0xffff;
+// How long the restore runs before a current item is provided.
+constexpr int kRestoreFallbackMs = 1000;
 
 const char* const kSelectByKey = "selectBy";
 const char* const kSelectedKey = "selected";
@@ -70,22 +70,8 @@ MediaItemsSelectionModel::MediaItemsSelectionModel(QAbstractItemModel* model)
     connect(model, &QAbstractItemModel::rowsInserted, this, &MediaItemsSelectionModel::onRowsInserted);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &MediaItemsSelectionModel::onRowsRemoved);
     connect(model, &QAbstractItemModel::dataChanged, this, &MediaItemsSelectionModel::onDataChanged);
-    if (m_model) {
-        connect(m_model, &MediaItemsModel::listingEnded, this, &MediaItemsSelectionModel::onListingEnded);
-        connect(m_model->pool(), &MediaItemsPool::poolEnded, this, &MediaItemsSelectionModel::onCatalogClosed);
-    }
+    connect(this, &QItemSelectionModel::currentChanged, this, &MediaItemsSelectionModel::onCurrentChanged);
     connect(this, &QItemSelectionModel::selectionChanged, this, &MediaItemsSelectionModel::onSelectionChanged);
-    if (FilterSortSettings* settings = m_model ? m_model->filterSortSettings() : nullptr) {
-        // A filter or search chosen while the saved items come is a choice
-        // too, also one that hides none of them.
-        const auto chosen = [this] { onFilterChosen(); };
-        connect(settings, &FilterSortSettings::ratingComparisonChanged, this, chosen);
-        connect(settings, &FilterSortSettings::ratingChanged, this, chosen);
-        connect(settings, &FilterSortSettings::flagFilterChanged, this, chosen);
-        connect(settings, &FilterSortSettings::colorLabelFilterChanged, this, chosen);
-        connect(settings, &FilterSortSettings::keywordsChanged, this, chosen);
-        connect(settings, &FilterSortSettings::searchTextChanged, this, chosen);
-    }
     connect(m_undoable, &MediaItemsSelectionUndoable::undoableStateChanged, this,
             &MediaItemsSelectionModel::onUndoableStateChanged);
 }
@@ -187,9 +173,10 @@ void MediaItemsSelectionModel::loadSettings()
         return;
     }
     m_savedCurrent = QUuid(settings.value(QLatin1String(kCurrentKey)).toString());
-    // A current item is restored only as one of the selected.
-    if (!m_savedSelection.contains(m_savedCurrent))
-        m_savedCurrent = QUuid();
+    // Before the other slots of selectionChanged: the restore's own changes
+    // are told apart from everyone else's.
+    m_restoreCheck = connect(this, &QItemSelectionModel::selectionChanged, this,
+                             &MediaItemsSelectionModel::checkRestoreOnSelectionChanged);
 }
 
 // ---------------------------------------------------------------- items
@@ -245,39 +232,31 @@ QModelIndexList MediaItemsSelectionModel::itemIndexes() const
 
 void MediaItemsSelectionModel::setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command)
 {
-    // A view that takes the focus makes an item current without selecting
-    // it; that is no choice.
-    if (command != QItemSelectionModel::NoUpdate)
-        choiceMade();
+    // A view taking the focus makes its first row current without selecting
+    // it; that is nobody's choice, and the restore goes on over it.
+    m_focusCurrent = m_restoring && command == QItemSelectionModel::NoUpdate && !currentIndex().isValid();
     QItemSelectionModel::setCurrentIndex(index, command);
+    m_focusCurrent = false;
 }
 
 void MediaItemsSelectionModel::select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command)
 {
-    if (command != QItemSelectionModel::NoUpdate)
-        choiceMade();
     QItemSelectionModel::select(index, command);
 }
 
 void MediaItemsSelectionModel::select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command)
 {
-    if (command != QItemSelectionModel::NoUpdate)
-        choiceMade();
     QItemSelectionModel::select(selection, command);
 }
 
 void MediaItemsSelectionModel::clear()
 {
-    choiceMade();
     QItemSelectionModel::clear();
 }
 
 void MediaItemsSelectionModel::reset()
 {
-    // Also what a reset of the model calls: the model's, not a choice.
-    m_resetting = true;
     QItemSelectionModel::reset();
-    m_resetting = false;
 }
 
 void MediaItemsSelectionModel::clearCurrentIndex()
@@ -320,7 +299,6 @@ void MediaItemsSelectionModel::userClear(bool commit)
 
 void MediaItemsSelectionModel::userReset(bool commit)
 {
-    choiceMade();
     reset();
     if (commit)
         commitUndoableChanges();
@@ -737,20 +715,14 @@ void MediaItemsSelectionModel::onSelectionChanged(const QItemSelection&, const Q
 void MediaItemsSelectionModel::onModelReset()
 {
     if (m_restoring) {
-        // The rows are new and the restored selection went with the old
-        // ones: what came back is looked for again.
-        m_savedSelection.unite(m_restoredIds);
-        if (!m_restoredCurrent.isNull())
-            m_savedCurrent = m_restoredCurrent;
-        // The new listing gets its own wait for items still being read.
-        dropRestoreProgress();
-        restoreAllRows();
-        scheduleRestore();
+        // The saved rows went with the old ones.
+        endRestore();
     } else if (m_restorePending) {
         m_restorePending = false;
+        // Saved items may be long in coming: a current item meanwhile.
+        QTimer::singleShot(kRestoreFallbackMs, this, &MediaItemsSelectionModel::restoreFallback);
         m_restoring = true;
         restoreAllRows();
-        scheduleRestore();
     } else {
         scheduleDefaultCurrent();
     }
@@ -758,37 +730,37 @@ void MediaItemsSelectionModel::onModelReset()
         takeSelectionAsUndoStart();
 }
 
-// A held-back batch is kept as ranges of persistent indexes, which widen
-// over rows placed between their ends: those are cut out first.
+// A step still to run holds ranges of persistent indexes, which widen over
+// rows placed between their ends: those are cut out first.
 void MediaItemsSelectionModel::onRowsAboutToBeInserted(const QModelIndex& parent, int first, int)
 {
-    splitRestoreBatch(parent, first);
+    splitRestoreSteps(parent, first);
 }
 
 void MediaItemsSelectionModel::onRowsAboutToBeMoved(const QModelIndex& source, int first, int last,
                                                     const QModelIndex& destination, int row)
 {
-    splitRestoreBatch(source, first);
-    splitRestoreBatch(source, last + 1);
-    splitRestoreBatch(destination, row);
+    splitRestoreSteps(source, first);
+    splitRestoreSteps(source, last + 1);
+    splitRestoreSteps(destination, row);
 }
 
 void MediaItemsSelectionModel::onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
 {
     // A range losing an end would lose the rows that stay.
-    splitRestoreBatch(parent, first);
-    splitRestoreBatch(parent, last + 1);
+    splitRestoreSteps(parent, first);
+    splitRestoreSteps(parent, last + 1);
 }
 
 void MediaItemsSelectionModel::onLayoutAboutToBeChanged()
 {
     // Rows may land anywhere: each one keeps its own range.
-    if (m_restoreBatch.isEmpty())
-        return;
-    QItemSelection single;
-    for (const QModelIndex& index : m_restoreBatch.indexes())
-        single.select(index, index);
-    m_restoreBatch = single;
+    for (RestoreStep& step : m_restoreSteps) {
+        QItemSelection single;
+        for (const QModelIndex& index : step.selection.indexes())
+            single.select(index, index);
+        step.selection = single;
+    }
 }
 
 void MediaItemsSelectionModel::onRowsInserted(const QModelIndex& parent, int first, int last)
@@ -801,16 +773,14 @@ void MediaItemsSelectionModel::onRowsInserted(const QModelIndex& parent, int fir
 
 void MediaItemsSelectionModel::onRowsRemoved(const QModelIndex&, int, int)
 {
-    // A saved item still being read may have gone with the rows.
-    if (m_restoring)
-        scheduleRestore();
-    else
+    if (!m_restoring)
         scheduleDefaultCurrent();
 }
 
 void MediaItemsSelectionModel::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                              const QVector<int>& roles)
 {
+    // A row whose data were filled in may have become selectable.
     if (!roles.contains(MediaItemsModel::ItemFilledRole))
         return;
     if (m_restoring)
@@ -819,63 +789,77 @@ void MediaItemsSelectionModel::onDataChanged(const QModelIndex& topLeft, const Q
         scheduleDefaultCurrent();
 }
 
-void MediaItemsSelectionModel::onFilterChosen()
+void MediaItemsSelectionModel::onCurrentChanged(const QModelIndex& current, const QModelIndex&)
+{
+    if (!m_restoring || m_focusCurrent || m_givingCurrent)
+        return;
+    if (!m_savedCurrent.isNull() && current.isValid() && idOf(current) == m_savedCurrent) {
+        m_savedCurrent = QUuid();
+        if (!m_savedSelection.isEmpty())
+            return;
+    }
+    endRestore();
+}
+
+void MediaItemsSelectionModel::checkRestoreOnSelectionChanged(const QItemSelection& selected,
+                                                              const QItemSelection& deselected)
 {
     if (!m_restoring)
         return;
-    // What came back stays chosen.
-    if (!m_restoreBatch.isEmpty())
-        applyRestoreBatch();
-    finishRestore();
-}
-
-void MediaItemsSelectionModel::onListingEnded()
-{
-    if (m_restoring)
-        scheduleRestore();
-}
-
-void MediaItemsSelectionModel::onCatalogClosed()
-{
-    // The saved choice belongs to the catalog that closed: what came back
-    // stays chosen, and a catalog listed later is not given the rest.
-    m_restorePending = false;
-    if (!m_restoring) {
-        m_savedSelection.clear();
-        m_savedCurrent = QUuid();
-        return;
+    // Only the restore selects saved items and nothing else while it runs.
+    if (deselected.isEmpty() && !selected.isEmpty() && !m_savedSelection.isEmpty()) {
+        QList<QUuid> ids;
+        bool allSaved = true;
+        for (const QModelIndex& index : selected.indexes()) {
+            const QUuid id = idOf(index);
+            if (!m_savedSelection.contains(id)) {
+                allSaved = false;
+                break;
+            }
+            ids << id;
+        }
+        if (allSaved) {
+            for (const QUuid& id : qAsConst(ids))
+                m_savedSelection.remove(id);
+            if (!m_savedSelection.isEmpty() || !m_savedCurrent.isNull())
+                return;
+        }
     }
-    if (!m_restoreBatch.isEmpty())
-        applyRestoreBatch();
-    finishRestore();
+    endRestore();
+}
+
+void MediaItemsSelectionModel::restoreFallback()
+{
+    if (!m_restoring || currentIndex().isValid())
+        return;
+    // The restore goes on: the top-most of what it has brought back so far
+    // is current until the saved current item comes, so that a big folder
+    // streaming in still gets the rest. With nothing back, the first item is
+    // the default, which ends the restore.
+    if (hasSelection()) {
+        m_givingCurrent = true;
+        ensureCurrentIndex();
+        m_givingCurrent = false;
+    } else {
+        scheduleDefaultCurrent();
+    }
 }
 
 // ---------------------------------------------------------------- restore
 
-namespace {
-
-// How long a batch held back waits at most.
-constexpr int kRestoreFlushMs = 200;
-
-bool comesBefore(const QModelIndex& a, const QModelIndex& b)
-{
-    const int groupA = a.parent().isValid() ? a.parent().row() : -1;
-    const int groupB = b.parent().isValid() ? b.parent().row() : -1;
-    return groupA != groupB ? groupA < groupB : a.row() < b.row();
-}
-
-} // namespace
-
-void MediaItemsSelectionModel::setUnreadWait(int ms)
-{
-    m_unreadWaitMs = ms;
-    if (m_unreadWait)
-        m_unreadWait->setInterval(ms);
-}
-
 void MediaItemsSelectionModel::restoreAllRows()
 {
-    if (const int n = model()->rowCount(); n > 0)
+    const QAbstractItemModel* items = model();
+    if (m_model && m_model->isGrouped()) {
+        for (int g = 0; g < items->rowCount(); ++g) {
+            const QModelIndex group = items->index(g, 0);
+            if (const int n = items->rowCount(group); n > 0)
+                restoreRows(group, 0, n - 1);
+        }
+        return;
+    }
+    const int n = m_model ? m_model->mediaItemCount() : items->rowCount();
+    if (n > 0)
         restoreRows(QModelIndex(), 0, n - 1);
 }
 
@@ -887,215 +871,103 @@ void MediaItemsSelectionModel::restoreRows(const QModelIndex& parent, int first,
     if (m_model && m_model->isGrouped() && !parent.isValid()) {
         for (int g = first; g <= last; ++g) {
             const QModelIndex group = model()->index(g, 0);
-            const int n = model()->rowCount(group);
-            if (n > 0)
+            if (const int n = model()->rowCount(group); n > 0)
                 restoreRows(group, 0, n - 1);
         }
         return;
     }
+    RestoreStep step;
     QModelIndex runFirst;
     QModelIndex runLast;
     auto closeRun = [&] {
         if (runFirst.isValid())
-            m_restoreBatch.select(runFirst, runLast);
+            step.selection.select(runFirst, runLast);
         runFirst = runLast = QModelIndex();
     };
     for (int r = first; r <= last; ++r) {
         const QModelIndex index = model()->index(r, 0, parent);
         const QUuid id = idOf(index);
-        if (id.isNull() || !m_savedSelection.contains(id)) {
+        // A row filled in again before its step ran is in that step already.
+        if (id.isNull() || !m_savedSelection.contains(id) || m_pendingIds.contains(id) || !isSelectable(index)) {
             closeRun();
             continue;
         }
-        // Selectable once it is read; its fill brings it back.
-        if (!isSelectable(index)) {
-            m_savedUnread.insert(id, index);
-            closeRun();
-            continue;
-        }
-        m_savedSelection.remove(id);
-        m_savedUnread.remove(id);
-        m_restoredIds.insert(id);
-        ++m_restoreBatchSize;
-        if (id == m_savedCurrent) {
-            m_restoreCurrent = index;
-            m_restoredCurrent = id;
-            m_savedCurrent = QUuid();
-        }
+        m_pendingIds.insert(id);
+        if (!m_savedCurrent.isNull() && id == m_savedCurrent)
+            step.current = index;
         if (!runFirst.isValid())
             runFirst = index;
         runLast = index;
     }
     closeRun();
-    if (!m_restoreBatch.isEmpty())
-        scheduleRestore();
-}
-
-void MediaItemsSelectionModel::splitRestoreBatch(const QModelIndex& parent, int row)
-{
-    if (!m_restoring)
+    if (step.selection.isEmpty())
         return;
-    for (int i = 0; i < m_restoreBatch.size(); ++i) {
-        const QItemSelectionRange range = m_restoreBatch.at(i);
-        // The rows first: they are cheaper to ask than the parent.
-        if (range.top() >= row || range.bottom() < row || range.parent() != parent)
-            continue;
-        m_restoreBatch[i] = QItemSelectionRange(range.topLeft(), model()->index(row - 1, 0, parent));
-        m_restoreBatch.insert(i + 1, QItemSelectionRange(model()->index(row, 0, parent), range.bottomRight()));
-        ++i;
-    }
-}
-
-void MediaItemsSelectionModel::scheduleRestore()
-{
     // Selecting waits for the event loop: the views take the rows first.
-    if (m_restoreScheduled)
-        return;
-    m_restoreScheduled = true;
-    QTimer::singleShot(0, this, &MediaItemsSelectionModel::applyRestore);
+    // Rows arriving one by one in one turn are selected together, since
+    // each select costs as much as the selection made before it.
+    m_restoreSteps.append(step);
+    if (m_restoreSteps.size() == 1)
+        QTimer::singleShot(0, this, &MediaItemsSelectionModel::applyRestoreSteps);
 }
 
-void MediaItemsSelectionModel::applyRestore()
+void MediaItemsSelectionModel::splitRestoreSteps(const QModelIndex& parent, int row)
 {
-    m_restoreScheduled = false;
-    if (!m_restoring)
-        return;
-    const bool over = restoreIsOver();
-    // Each selecting step costs as much as the selection made before it: a
-    // batch waits until it is as big as what came back before it, unless it
-    // brings the current item or the restore is over.
-    if (!m_restoreBatch.isEmpty()
-        && (over || m_restoreCurrent.isValid() || 2 * m_restoreBatchSize >= m_restoredIds.size()))
-        applyRestoreBatch();
-    // A batch held back is shown soon all the same.
-    if (!m_restoreBatch.isEmpty() && !over && !m_restoreFlushScheduled) {
-        m_restoreFlushScheduled = true;
-        QTimer::singleShot(kRestoreFlushMs, this, [this] {
-            m_restoreFlushScheduled = false;
-            if (m_restoring && !m_restoreBatch.isEmpty())
-                applyRestoreBatch();
-        });
-    }
-    if (over) {
-        finishRestore();
-        return;
-    }
-    if (!m_savedUnread.isEmpty() && m_model && m_model->isListingEnded()) {
-        if (!m_unreadWait) {
-            m_unreadWait = new QTimer(this);
-            m_unreadWait->setSingleShot(true);
-            m_unreadWait->setInterval(m_unreadWaitMs);
-            connect(m_unreadWait, &QTimer::timeout, this, [this] {
-                if (!m_restoring)
-                    return;
-                LogToConsole(QStringLiteral("MediaItemsSelectionModel: %1 saved items were not read in time; the "
-                                            "selection comes back without them")
-                                 .arg(m_savedUnread.size()));
-                if (!m_restoreBatch.isEmpty())
-                    applyRestoreBatch();
-                finishRestore();
-            });
+    for (RestoreStep& step : m_restoreSteps) {
+        QItemSelection& ranges = step.selection;
+        for (int i = 0; i < ranges.size(); ++i) {
+            const QItemSelectionRange range = ranges.at(i);
+            // The rows first: they are cheaper to ask than the parent.
+            if (range.top() >= row || range.bottom() < row || range.parent() != parent)
+                continue;
+            ranges[i] = QItemSelectionRange(range.topLeft(), model()->index(row - 1, 0, parent));
+            ranges.insert(i + 1, QItemSelectionRange(model()->index(row, 0, parent), range.bottomRight()));
+            ++i;
         }
-        if (!m_unreadWait->isActive())
-            m_unreadWait->start();
     }
 }
 
-void MediaItemsSelectionModel::applyRestoreBatch()
+void MediaItemsSelectionModel::applyRestoreSteps()
 {
-    QItemSelection batch;
-    for (const QItemSelectionRange& range : qAsConst(m_restoreBatch)) {
-        if (range.isValid())
-            batch.append(range);
+    if (m_restoreSteps.isEmpty())
+        return;
+    const QList<RestoreStep> steps = m_restoreSteps;
+    m_restoreSteps.clear();
+    m_pendingIds.clear();
+    QItemSelection selection;
+    QPersistentModelIndex current;
+    for (const RestoreStep& step : steps) {
+        for (const QItemSelectionRange& range : step.selection) {
+            if (range.isValid())
+                selection.append(range);
+        }
+        if (step.current.isValid())
+            current = step.current;
     }
-    const QPersistentModelIndex current = m_restoreCurrent;
-    m_restoreBatch.clear();
-    m_restoreBatchSize = 0;
-    m_restoreCurrent = QPersistentModelIndex();
-    m_applyingRestore = true;
-    // Only the restore has selected so far, and no batch overlaps another:
-    // the batch joins what came back without the range by range merge of a
-    // Select, whose cost grows with the selection made times the batch.
-    QItemSelection all = selection();
-    all.append(batch);
+    // Only the restore has selected while it runs (any other change ends
+    // it), and a step holds rows it has not selected before: the rows join
+    // the selection as they are, without the range by range merge of a
+    // Select, whose cost grows with the selection times the new rows. The
+    // selection and its change signal are those of a Select.
+    QItemSelection all = this->selection();
+    all.append(selection);
     select(all, QItemSelectionModel::ClearAndSelect);
-    if (current.isValid())
-        setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-    m_applyingRestore = false;
-    if (current.isValid())
+    if (current.isValid()) {
+        setCurrentIndex(current, QItemSelectionModel::Select);
         emit currentRestored();
-}
-
-bool MediaItemsSelectionModel::restoreIsOver()
-{
-    if (m_savedSelection.isEmpty())
-        return true;
-    if (!m_model || !m_model->isListingEnded())
-        return false;
-    // A row read since without a fill notice comes back now; a row that went
-    // while it was read (a filter, a removal) is waited for no more.
-    QModelIndexList read;
-    for (auto it = m_savedUnread.begin(); it != m_savedUnread.end();) {
-        if (!it->isValid()) {
-            it = m_savedUnread.erase(it);
-            continue;
-        }
-        if (isSelectable(*it))
-            read << *it;
-        ++it;
     }
-    for (const QModelIndex& index : read)
-        restoreRows(index.parent(), index.row(), index.row());
-    return m_savedUnread.isEmpty();
-}
-
-void MediaItemsSelectionModel::finishRestore()
-{
-    // The saved current item is gone but others came back: the first of
-    // them becomes current, where the grid already is.
-    if (!m_restoredIds.isEmpty() && !(currentIndex().isValid() && isSelected(currentIndex()))) {
-        QModelIndex first;
-        for (const QItemSelectionRange& range : selection()) {
-            if (!first.isValid() || comesBefore(range.topLeft(), first))
-                first = range.topLeft();
-        }
-        if (first.isValid()) {
-            m_applyingRestore = true;
-            setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-            m_applyingRestore = false;
-        }
-    }
-    endRestore();
-    takeSelectionAsUndoStart();
-    scheduleDefaultCurrent();
-}
-
-void MediaItemsSelectionModel::choiceMade()
-{
-    if (!m_restoring || m_applyingRestore || m_resetting)
-        return;
-    endRestore();
     takeSelectionAsUndoStart();
 }
 
 void MediaItemsSelectionModel::endRestore()
 {
+    disconnect(m_restoreCheck);
+    // Rows found but not selected yet stay so: a choice made meanwhile is
+    // not added to.
+    m_restoreSteps.clear();
+    m_pendingIds.clear();
     m_savedSelection.clear();
     m_savedCurrent = QUuid();
-    dropRestoreProgress();
     m_restoring = false;
-}
-
-void MediaItemsSelectionModel::dropRestoreProgress()
-{
-    m_restoredIds.clear();
-    m_restoredCurrent = QUuid();
-    m_savedUnread.clear();
-    m_restoreBatch.clear();
-    m_restoreBatchSize = 0;
-    m_restoreCurrent = QPersistentModelIndex();
-    if (m_unreadWait)
-        m_unreadWait->stop();
 }
 
 void MediaItemsSelectionModel::scheduleDefaultCurrent()
@@ -1109,7 +981,7 @@ void MediaItemsSelectionModel::scheduleDefaultCurrent()
         return;
     m_pendingCurrent = index;
     QTimer::singleShot(0, this, [this] {
-        if (!m_restoring && m_pendingCurrent.isValid() && !currentIndex().isValid() && !hasSelection()) {
+        if (m_pendingCurrent.isValid() && !currentIndex().isValid() && !hasSelection()) {
             select(m_pendingCurrent, QItemSelectionModel::Select);
             setCurrentIndex(m_pendingCurrent, QItemSelectionModel::Select);
             takeSelectionAsUndoStart();

@@ -17,7 +17,6 @@ class MediaItemsModel;
 class MediaItemsSelectionUndoable;
 class QAction;
 class QActionGroup;
-class QTimer;
 class Undoable;
 
 // The selection of the library browser: which items are selected and which
@@ -47,10 +46,6 @@ public:
     QList<QAction*> selectByActions() const;
     Undoable* undoable() const;
     int selectByUnit() const { return m_selectByUnit; }
-
-    // How long a saved item the ended listing holds may take to be read
-    // before the restore goes on without it; 30 s unless set.
-    void setUnreadWait(int ms);
 
     // Writes the selection, the current item and the time unit (standalone
     // launches only).
@@ -126,7 +121,10 @@ public slots:
     void setFileOperationInProgress(bool inProgress);
 
 private slots:
+    void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void checkRestoreOnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void restoreFallback();
     void onModelReset();
     void onRowsAboutToBeInserted(const QModelIndex& parent, int first, int last);
     void onRowsAboutToBeMoved(const QModelIndex& source, int first, int last, const QModelIndex& destination,
@@ -138,9 +136,6 @@ private slots:
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                        const QVector<int>& roles = QVector<int>());
     void onUndoableStateChanged(MediaItemPtr current, MediaList selection);
-    void onListingEnded();
-    void onCatalogClosed();
-    void onFilterChosen();
 
 private:
     void createItemCommands();
@@ -159,49 +154,39 @@ private:
     bool matchesList(const QModelIndex& index, int role, const QVariantList& matches) const;
     QVariantList selectedValues(int role) const;
     void restoreAllRows();
-    // Cuts the held-back batch's ranges under `parent` before `row`, so that
-    // rows arriving there stay outside them.
-    void splitRestoreBatch(const QModelIndex& parent, int row);
+    // Cuts the ranges of the restore steps still to run under `parent`
+    // before `row`, so that rows arriving there stay outside them.
+    void splitRestoreSteps(const QModelIndex& parent, int row);
     void restoreRows(const QModelIndex& parent, int first, int last);
-    void scheduleRestore();
-    void applyRestore();
-    void applyRestoreBatch();
-    bool restoreIsOver();
-    void finishRestore();
-    // A change by anyone but the restore ends it; the restored selection is
-    // then the undo's starting point.
-    void choiceMade();
+    void applyRestoreSteps();
     void endRestore();
-    // Forgets what the restore has brought back and what it waits for, and
-    // stops its wait for items still being read; the saved choice stays.
-    void dropRestoreProgress();
     void scheduleDefaultCurrent();
 
     MediaItemsModel* m_model;
     MediaItemsSelectionUndoable* m_undoable;
     bool m_restorePending = true;
     QPersistentModelIndex m_pendingCurrent;
-    // The restore runs until every saved item is back, the listing has ended
-    // and the saved items it holds are read, or someone else chooses.
+    // The restore runs until every saved item is selected and the saved
+    // current one current, the model resets, or a change it did not make.
     bool m_restoring = false;
-    bool m_applyingRestore = false;
-    bool m_resetting = false;
-    bool m_restoreScheduled = false;
-    bool m_restoreFlushScheduled = false;
-    // Saved items not back yet, and the current one until it is current.
+    // While a view taking the focus, or the restore's one-second fallback,
+    // makes a row current: no change that ends the restore.
+    bool m_focusCurrent = false;
+    bool m_givingCurrent = false;
+    // Saved items not selected again yet, and the current one until it is
+    // current again.
     QSet<QUuid> m_savedSelection;
     QUuid m_savedCurrent;
-    // What came back, looked for again when the model resets.
-    QSet<QUuid> m_restoredIds;
-    QUuid m_restoredCurrent;
-    QPersistentModelIndex m_firstRestored;
-    // Saved items whose rows are still being read.
-    QHash<QUuid, QPersistentModelIndex> m_savedUnread;
-    QItemSelection m_restoreBatch;
-    int m_restoreBatchSize = 0;
-    QPersistentModelIndex m_restoreCurrent;
-    QTimer* m_unreadWait = nullptr;
-    int m_unreadWaitMs = 30000;
+    // Rows found by the restore, selected together on the event loop's next
+    // turn.
+    struct RestoreStep
+    {
+        QItemSelection selection;
+        QPersistentModelIndex current;
+    };
+    QList<RestoreStep> m_restoreSteps;
+    QSet<QUuid> m_pendingIds;
+    QMetaObject::Connection m_restoreCheck;
     QAction* m_showInShellAction = nullptr;
     QAction* m_renameAction = nullptr;
     QAction* m_duplicateAction = nullptr;

@@ -411,16 +411,6 @@ void OrderedMediaItemsModel::absorbSourceItems(const OrderedMediaCollection& ite
 void OrderedMediaItemsModel::setSourceComplete(bool complete)
 {
     m_sourceComplete = complete;
-    if (complete)
-        endListing();
-}
-
-void OrderedMediaItemsModel::endListing()
-{
-    if (m_listingEnded)
-        return;
-    m_listingEnded = true;
-    emit listingEnded();
 }
 
 bool OrderedMediaItemsModel::inSourceScope(const MediaItem& item) const
@@ -469,7 +459,6 @@ void OrderedMediaItemsModel::reload()
     m_sourceSet.clear();
     m_sourceComplete = false;
     m_loadFailed = false;
-    m_listingEnded = false;
     m_sourceCollection = OrderedMediaCollection(pathCollectionParams(MPR_Path, m_source));
     if (m_source.kind() != UniPath::NoPath) {
         bool complete = false;
@@ -477,7 +466,6 @@ void OrderedMediaItemsModel::reload()
         // whose own path filter admitted only items of the source.
         m_sourceCollection = watchSource(sourcePath(), m_source.flag() != 0, &complete);
         m_sourceComplete = complete && !m_loadFailed;
-        m_listingEnded = m_sourceComplete;
     }
     m_sourceSet.reserve(m_sourceCollection.size());
     forEachStored(m_sourceCollection, [&](const MediaItemPtr& item) { m_sourceSet.insert(item.get()); });
@@ -567,11 +555,8 @@ void OrderedMediaItemsModel::addMoreMediaItems(const VirtualPath& path, const Me
         m_hasItems = true;
     admitMediaItems(items);
     // The last batch of the load: the model holds the whole source now.
-    // A failed load ends the listing too, with the source incomplete.
-    if (!more) {
+    if (!more)
         setSourceComplete(!m_loadFailed);
-        endListing();
-    }
 }
 
 void OrderedMediaItemsModel::addMediaItems(const MediaList& items)

@@ -48,7 +48,6 @@ public:
     // whether that is all of the source.
     const OrderedMediaCollection& sourceCollection() const { return m_sourceCollection; }
     bool isSourceComplete() const { return m_sourceComplete; }
-    bool isListingEnded() const override { return m_listingEnded; }
     const QSet<QUuid>& searchResultIds() const { return m_searchResultIds; }
     // The source of the settings' paths filter: a folder (kind 1) with the
     // recursive flag, a virtual path (kind 2), or none.
@@ -232,8 +231,6 @@ private:
     // not shown twice.
     void absorbSourceItems(const OrderedMediaCollection& items, bool complete);
     void setSourceComplete(bool complete);
-    // The last batch came, or the source needed no load.
-    void endListing();
     VirtualPath sourcePath() const;
     // What the rows become under new parameters: with the same sort
     // property and grouping the shown order is kept and newcomers merged in;
@@ -261,7 +258,6 @@ private:
     QSet<const MediaItem*> m_sourceSet;
     bool m_sourceComplete = false;
     bool m_loadFailed = false;
-    bool m_listingEnded = false;
     QSet<QUuid> m_searchResultIds;
     PendingChanges m_pending;
     QVector<PendingChanges> m_stashedChanges;

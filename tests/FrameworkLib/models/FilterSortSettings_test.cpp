@@ -1,4 +1,5 @@
 #include "Analytics.h"
+#include "FilterSortPresetManager.h"
 #include "FilterSortSettings.h"
 #include "SharedSettings.h"
 #include "TemporaryHome.h"
@@ -107,9 +108,16 @@ TEST_F(FilterSortSettingsTest, SettersCompareThenReportThenEmit)
     ASSERT_EQ(events.count(), 1);
     EXPECT_EQ(events.first().at(0).toString(), "Filter/Sort");
     EXPECT_EQ(events.first().at(1).toString(), "Rating Filter Changed");
-    // A rating outside 0..5 is held to the range.
+    // A setter takes any value; reading the stored settings drops one
+    // outside 0..5.
     settings.setRating(9);
-    EXPECT_EQ(settings.rating(), 5);
+    EXPECT_EQ(settings.rating(), 9);
+    {
+        FilterSortSettings written;
+        written.setRating(9);
+    }
+    EXPECT_EQ(stored("rating").toInt(), 9);
+    EXPECT_EQ(FilterSortSettings().rating(), 0);
     events.clear();
     QSignalSpy paths(&settings, &FilterSortSettings::pathsFilterChanged);
     const VirtualPathSet folder { VirtualPath::parseFolder("/photos/") };
@@ -179,3 +187,18 @@ TEST_F(FilterSortSettingsTest, TheSelectedPathTellsTheKindOfFilter)
 }
 
 } // namespace
+
+// The factory presets are left out for a Japanese default locale, whatever
+// the system's; any other default locale gets them.
+TEST_F(FilterSortSettingsTest, AJapaneseDefaultLocaleGetsNoFactoryPresets)
+{
+    const QLocale before;
+    for (const QLocale::Language language : { QLocale::Japanese, QLocale::German }) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        QLocale::setDefault(QLocale(language));
+        FilterSortSettings settings;
+        QLocale::setDefault(before);
+        ASSERT_NE(settings.presetManager(), nullptr);
+        EXPECT_EQ(settings.presetManager()->factoryFolder().isEmpty(), language == QLocale::Japanese);
+    }
+}

@@ -358,12 +358,17 @@ TEST_F(GroupedModelTest, OneBatchBothChangesDataAndRemovesRows)
     ASSERT_EQ(model.mediaItemCount(), 3);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-    // One changing/updated pair for both: a's new rating keeps it in the
-    // filter, b's takes it out. The batch cannot hold both kinds and says
-    // so, yet both kinds of change are applied.
+    // One changing/updated pair for both from another handler (ratings read
+    // from the catalog): a's new rating keeps it in the filter, b's takes it
+    // out. The batch cannot hold both kinds and says so, yet both kinds of
+    // change are applied.
     ConsoleLines console;
-    ASSERT_TRUE(model.setItemsProperty({ model.indexOfMediaItem(stays), model.indexOfMediaItem(leaves) }, { 4, 1 },
-                                       Model::StarRatingRole));
+    RecordingItemHandler catalog;
+    AbstractMediaItemHandler::notifyPropertyChanged(catalog.originId(), stays, MPR_StarRating, 4);
+    AbstractMediaItemHandler::notifyPropertyChanged(catalog.originId(), leaves, MPR_StarRating, 1);
+    MediaItemsUpdaterPrivate::setMediaItemProperty(stays, MPR_StarRating, 4);
+    MediaItemsUpdaterPrivate::setMediaItemProperty(leaves, MPR_StarRating, 1);
+    AbstractMediaItemHandler::notifyItemsUpdated(catalog.originId(), { stays, leaves });
     EXPECT_EQ(console.count(QStringLiteral("OrderedMediaItemsModel::pushChanges: Mixed change types. ct1: 1 ct2: 3")),
               1);
     EXPECT_EQ(model.mediaItemCount(), 2);

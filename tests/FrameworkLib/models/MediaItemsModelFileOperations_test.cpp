@@ -1,6 +1,7 @@
 #include "Analytics.h"
 #include "BrowserTestItems.h"
 #include "LvMessageBox.h"
+#include "MediaItemsSelectionModel.h"
 #include "SimpleMediaItemsModel.h"
 
 #include <QAbstractItemModelTester>
@@ -162,9 +163,14 @@ TEST(MediaItemCommands, DeletingTheSelectionNamesTheFilesAndMovesTheSelectionAwa
     const int questions = commands.model.asked.size();
     // In removal order: the last row first.
     const MediaList every { commands.at(3), commands.at(2), commands.at(1), commands.at(0) };
+    auto* selection = qobject_cast<MediaItemsSelectionModel*>(commands.model.selectionModel());
+    ASSERT_NE(selection, nullptr);
+    QSignalSpy selectionSteps(selection, &MediaItemsSelectionModel::undoableChanged);
     EXPECT_TRUE(commands.model.moveSelectedToTrash(false));
     EXPECT_EQ(commands.model.asked.size(), questions);
     EXPECT_TRUE(commands.selectedRows().isEmpty());
+    // The emptied selection is a step of its own, undone with the others.
+    EXPECT_EQ(selectionSteps.count(), 1);
     ASSERT_EQ(trashed.size(), 4);
     EXPECT_EQ(trashed.last(), every);
     EXPECT_EQ(deleted.count(), 0);

@@ -135,6 +135,24 @@ TEST(MediaItemsModel, DataAnswersEveryRoleOfAValidItem)
     EXPECT_EQ(browser.model.flags(first), Qt::NoItemFlags);
 }
 
+// A role without a property of its own, Qt's text roles among them, reads
+// the file name; Qt's roles of other types (a font, a check state, a size)
+// read nothing, as Qt's views expect.
+TEST(MediaItemsModel, RolesWithoutAPropertyReadTheFileName)
+{
+    Browser browser({ browserItem("/a/river.jpg") });
+    for (int role : { int(Qt::DisplayRole), int(Qt::EditRole), int(Qt::ToolTipRole), int(Qt::StatusTipRole),
+                      int(Qt::WhatsThisRole), int(Qt::AccessibleTextRole), 255, 310, 314, 320 }) {
+        SCOPED_TRACE(role);
+        EXPECT_EQ(browser.at(0).data(role).toString(), "river.jpg");
+    }
+    for (int role : { int(Qt::DecorationRole), int(Qt::FontRole), int(Qt::TextAlignmentRole),
+                      int(Qt::ForegroundRole), int(Qt::CheckStateRole), int(Qt::SizeHintRole) }) {
+        SCOPED_TRACE(role);
+        EXPECT_FALSE(browser.at(0).data(role).isValid());
+    }
+}
+
 TEST(MediaItemsModel, TheReferencePairRoleFollowsTheWhitePointTheImageReports)
 {
     // Stored white and edit engine: older edits answer with the stored
@@ -302,6 +320,66 @@ TEST(MediaItemsModel, HistoryStepsAreAddedOnlyForChangedEditsUnlessForced)
     EXPECT_EQ(item->history().stepCount(), 3);
     EXPECT_EQ(item->history().index(), 2);
     EXPECT_EQ(item->history().entries().list.last().description, "Step 4");
+}
+
+// An item whose edit matches its step only in values written at their
+// defaults is set back to the step itself: no step is added.
+TEST(MediaItemsModel, AnEditMatchingItsStepIsResetToTheStep)
+{
+    auto item = browserItem("/a/1.jpg");
+    Browser browser({ item });
+    browser.model.setItemsRenderParams({ item }, "First", true);
+    const int steps = item->history().stepCount();
+    item->params().setValue(EditKey::CropEnable, item->params().value(EditKey::CropEnable));
+    ASSERT_FALSE(item->params() == item->history().entryParams());
+    browser.model.setItemsRenderParams({ item }, "Default", false);
+    EXPECT_EQ(item->history().stepCount(), steps);
+    EXPECT_TRUE(item->params() == item->history().entryParams());
+}
+
+// Keywords of many items are one batch of notices; every other property is
+// written item by item, each with its own notices.
+TEST(MediaItemsModel, ManyItemsGetKeywordsAsOneBatchAndOtherPropertiesOneByOne)
+{
+    auto first = browserItem("/a/1.jpg");
+    auto second = browserItem("/a/2.jpg");
+    auto third = browserItem("/a/3.jpg", 2);
+    Browser browser({ first, second, third });
+    RecordingItemHandler other;
+    const QSet<VirtualPath> keywords { VirtualPath(VirtualPath::KeywordScheme, QStringLiteral("Sea")) };
+    ASSERT_TRUE(browser.model.setItemsProperty({ browser.at(0), browser.at(1) },
+                                               { QVariant::fromValue(keywords), QVariant::fromValue(keywords) },
+                                               Model::KeywordsRole));
+    // The keywords (then the edit time of the same items).
+    ASSERT_FALSE(other.updated.isEmpty());
+    EXPECT_EQ(other.updated.first(), (MediaList { first, second }));
+    other.updated.clear();
+    ASSERT_TRUE(browser.model.setItemsProperty({ browser.at(0), browser.at(1), browser.at(2) }, { 4, 5, 2 },
+                                               Model::StarRatingRole));
+    EXPECT_EQ(other.updated.mid(0, 2), (QVector<MediaList> { MediaList { first }, MediaList { second } }));
+    EXPECT_EQ(first->starRating(), 4);
+    EXPECT_EQ(second->starRating(), 5);
+    EXPECT_TRUE(first->editTime().isValid());
+    EXPECT_FALSE(third->editTime().isValid()) << "its rating was already 2";
+}
+
+// Keywords and collections are no single value for many items: the one-value
+// writer leaves them to setItemsProperty.
+TEST(MediaItemsModel, OneValueForManyItemsWritesNoKeywords)
+{
+    auto first = browserItem("/a/1.jpg");
+    auto second = browserItem("/a/2.jpg");
+    Browser browser({ first, second });
+    const QSet<VirtualPath> keywords { VirtualPath(VirtualPath::KeywordScheme, QStringLiteral("Sea")) };
+    for (int role : { int(Model::KeywordsRole), int(Model::CollectionsRole) }) {
+        SCOPED_TRACE(role);
+        EXPECT_TRUE(browser.model.writeItemsData({ first, second }, QVariant::fromValue(keywords), role).isEmpty());
+        EXPECT_TRUE(first->virtualPaths().keywords().isEmpty());
+        EXPECT_TRUE(first->virtualPaths().collections().isEmpty());
+    }
+    // A rating is written as given; the item holds it to 0..5.
+    EXPECT_EQ(browser.model.writeItemsData({ first, second }, 9, Model::StarRatingRole), (MediaList { first, second }));
+    EXPECT_EQ(first->starRating(), 5);
 }
 
 // Hears the notice of items that got history steps.

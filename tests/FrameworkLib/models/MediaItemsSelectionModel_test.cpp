@@ -330,8 +330,10 @@ TEST_F(MediaItemsSelectionModelTest, OnlyTheSavedItemsComeBackWhileRowsComeAndGo
 }
 
 // The model lists its source anew while the saved items come (a catalog
-// opened again, a sort chosen by the program): they still come back.
-TEST_F(MediaItemsSelectionModelTest, TheSavedChoiceOutlivesAResetOfTheModel)
+// opened again, a sort chosen by the program): the saved rows went with the
+// old ones, and the restore ends. The new listing starts as any listing
+// where nothing is chosen.
+TEST_F(MediaItemsSelectionModelTest, AResetOfTheModelEndsTheRestore)
 {
     fill(5);
     selectRows({ 1, 3 });
@@ -344,59 +346,70 @@ TEST_F(MediaItemsSelectionModelTest, TheSavedChoiceOutlivesAResetOfTheModel)
     QSignalSpy restored(selection, &MediaItemsSelectionModel::currentRestored);
     model->addMediaItems(saved.mid(0, 2));
     deliverQueuedEvents();
+    EXPECT_EQ(selectedRows(), QList<int>({ 1 }));
     model->resetModel();
     while (model->rowCount() > 0)
         model->removeMediaItemAt(model->index(0, 0));
     model->addMediaItems(saved);
     deliverQueuedEvents();
-    EXPECT_EQ(selectedRows(), QList<int>({ 1, 3 }));
-    EXPECT_EQ(selection->currentIndex(), at(3));
-    EXPECT_EQ(restored.count(), 1);
+    EXPECT_EQ(selectedRows(), QList<int>({ 0 }));
+    EXPECT_EQ(selection->currentIndex(), at(0));
+    EXPECT_EQ(restored.count(), 0);
 }
 
-// A saved item whose values are never read does not hold the restore for
-// ever: after the wait the others stay chosen, the first of them current,
-// and the late item's values change nothing afterwards.
-TEST_F(MediaItemsSelectionModelTest, ASavedItemNeverReadIsGivenUpAfterTheWait)
+// Saved items still missing a second after the restore began: the browser
+// is given a current item. With none of them back yet the first item is the
+// default, which ends the restore: a saved item read later stays unchosen.
+// With some back, the top-most of them is current and the restore goes on:
+// the saved current item read later is chosen and current again, and only
+// it counts as restored.
+TEST_F(MediaItemsSelectionModelTest, ACurrentItemComesASecondAfterTheRestoreBeganWhileSavedItemsAreMissing)
 {
-    MediaList pool;
-    for (int day = 1; day <= 3; ++day) {
-        auto item = browserItem(QStringLiteral("/unread/%1.jpg").arg(day));
-        item->setProperty(MPR_CaptureTime, QDateTime(QDate(2024, 2, day), QTime(12, 0), Qt::UTC));
-        pool << item;
-    }
-    pool.at(2)->setFilled(false);
+    struct Case
     {
-        QSettings settings;
-        settings.setValue("MediaItemsSelectionModel/selected",
-                          pool.at(1)->id().toString() + QLatin1Char(',') + pool.at(2)->id().toString());
-        settings.setValue("MediaItemsSelectionModel/current", pool.at(2)->id().toString());
-    }
-    ScriptedGroupedModel grouped(&pool);
-    auto* restore = qobject_cast<MediaItemsSelectionModel*>(grouped.selectionModel());
-    ASSERT_NE(restore, nullptr);
-    restore->setUnreadWait(50);
-    grouped.filterSortSettings()->setSortField(MediaItemsModel::CaptureTimeRole);
-    grouped.filterSortSettings()->setGroupBy(MediaCollectionParams::ByDay);
-    grouped.filterSortSettings()->setPathsFilter({ VirtualPath::parseFolder(QStringLiteral("/unread/")) });
-    ASSERT_EQ(grouped.mediaItemCount(), 3);
-    const auto chosen = [&] {
-        QList<MediaItemPtr> items;
-        for (const QModelIndex& index : restore->selectedIndexes())
-            items << index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
-        return items;
+        const char* name;
+        QList<int> filled; // rows read from the start; the others are read late
+        QList<int> selected;
+        int current;
+        QList<int> selectedAfterReading;
+        int currentAfterReading;
+        int currentRestored;
     };
-    const auto current = [&] { return restore->currentIndex().data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>(); };
-    ASSERT_TRUE(waitFor([&] { return restore->currentIndex().isValid(); }));
-    EXPECT_EQ(chosen(), QList<MediaItemPtr>{ pool.at(1) });
-    EXPECT_EQ(current(), pool.at(1));
-
-    pool.at(2)->setFilled(true);
-    const QModelIndex late = grouped.indexForMediaItem(pool.at(2));
-    emit grouped.dataChanged(late, late, { MediaItemsModel::ItemFilledRole });
-    deliverQueuedEvents();
-    EXPECT_EQ(chosen(), QList<MediaItemPtr>{ pool.at(1) });
-    EXPECT_EQ(current(), pool.at(1));
+    const Case cases[] = {
+        { "no saved item is read yet", { 0, 3 }, { 0 }, 0, { 0 }, 0, 0 },
+        { "one saved item is read, the current one is not", { 0, 1, 3 }, { 1 }, 1, { 1, 2 }, 2, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MediaList pool;
+        for (int row = 0; row < 4; ++row) {
+            auto item = browserItem(QStringLiteral("/late/%1.jpg").arg(row));
+            item->setFilled(c.filled.contains(row));
+            pool << item;
+        }
+        {
+            QSettings settings;
+            settings.setValue("MediaItemsSelectionModel/selected",
+                              pool.at(1)->id().toString() + QLatin1Char(',') + pool.at(2)->id().toString());
+            settings.setValue("MediaItemsSelectionModel/current", pool.at(2)->id().toString());
+        }
+        startEmpty();
+        QSignalSpy restored(selection, &MediaItemsSelectionModel::currentRestored);
+        model->addMediaItems(pool);
+        deliverQueuedEvents();
+        EXPECT_FALSE(selection->currentIndex().isValid()) << "no default while the saved items come";
+        ASSERT_TRUE(waitFor([&] { return selection->currentIndex().isValid(); }));
+        EXPECT_EQ(selectedRows(), c.selected);
+        EXPECT_EQ(selection->currentIndex(), at(c.current));
+        for (int row : { 1, 2 }) {
+            pool.at(row)->setFilled(true);
+            emit model->dataChanged(at(row), at(row), { MediaItemsModel::ItemFilledRole });
+        }
+        deliverQueuedEvents();
+        EXPECT_EQ(selectedRows(), c.selectedAfterReading);
+        EXPECT_EQ(selection->currentIndex(), at(c.currentAfterReading));
+        EXPECT_EQ(restored.count(), c.currentRestored);
+    }
 }
 
 // A photograph whose capture time changed moves between two saved ones
@@ -474,9 +487,10 @@ TEST_F(MediaItemsSelectionModelTest, DamagedSavedSettingsAreForgiven)
 
 // A start's items come from the catalog batch by batch, each day's group as
 // it is read, and an item's values may come after its row. The saved choice
-// waits for its items however late they come, until the folder's listing
-// has ended, whole or failed, and the saved items it holds are read; a
-// choice made meanwhile wins. The saved current item comes back once.
+// waits for its items however late they come; a choice made meanwhile wins,
+// a view taking the focus or a filter is none. A second after the restore
+// began a current item is given where none came back. The saved current
+// item comes back once.
 TEST_F(MediaItemsSelectionModelTest, TheSavedChoiceWaitsForItsItemsUntilTheListingIsComplete)
 {
     MediaList pool;
@@ -504,7 +518,7 @@ TEST_F(MediaItemsSelectionModelTest, TheSavedChoiceWaitsForItsItemsUntilTheListi
         { "no saved item is in the folder any more", { gone }, Nothing, false, {}, { 0 }, 0, 0 },
         { "a click before they arrive", { 1, 3 }, Click, false, {}, { 0 }, 0, 0 },
         { "a view taking the focus before they arrive", { 1, 3 }, Focus, false, {}, { 1, 3 }, 3, 1 },
-        { "a filter that hides none of them chosen before", { 1, 3 }, Filter, false, {}, { 0 }, 0, 0 },
+        { "a filter that hides none of them chosen before", { 1, 3 }, Filter, false, {}, { 1, 3 }, 3, 1 },
         { "the load fails and no saved item came", { gone }, Nothing, true, {}, { 0 }, 0, 0 },
         { "the load fails after the saved items came", { 1, 3 }, Nothing, true, {}, { 1, 3 }, 3, 1 },
         { "the saved items are read after the listing", { 1, 3 }, Nothing, false, { 1, 3 }, { 1, 3 }, 3, 1 },
@@ -569,6 +583,7 @@ TEST_F(MediaItemsSelectionModelTest, TheSavedChoiceWaitsForItsItemsUntilTheListi
             pool.at(row)->setFilled(true);
             refill(pool.mid(row, 1));
         }
+        ASSERT_TRUE(waitFor([&] { return restore->currentIndex().isValid(); }));
         QList<int> selected;
         for (const QModelIndex& index : restore->selectedIndexes())
             selected << rowOf(index);

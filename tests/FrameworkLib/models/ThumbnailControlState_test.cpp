@@ -12,7 +12,7 @@
 namespace {
 
 // The grid and the filmstrip show every control; the edit bar over a
-// photograph shown alone starts with its rating only.
+// photograph shown alone starts with none.
 TEST(ThumbnailControlState, TheBrowsersThreeStatesStartWithTheirDefaults)
 {
     for (const char* group : {"ThumbnailControlState-EditBar", "ThumbnailControlState-CenterGrid",
@@ -28,8 +28,7 @@ TEST(ThumbnailControlState, TheBrowsersThreeStatesStartWithTheirDefaults)
     };
     const QVector<bool> all(7, true);
     const Case cases[] = {
-        {settings.editBarState(), "ThumbnailControlState-EditBar", {false, false, false, true, false, false, false},
-         false, true},
+        {settings.editBarState(), "ThumbnailControlState-EditBar", QVector<bool>(7, false), false, false},
         {settings.centerGridState(), "ThumbnailControlState-CenterGrid", all, true, true},
         {settings.filmstripState(), "ThumbnailControlState-Filmstrip", all, true, true}};
     const QStringList texts{"Metadata", "Rotate/Flip", "Flag", "Rating", "Color", "Modified Indicator", "Scrollbar"};

@@ -10,6 +10,7 @@
 #include "PreferencesManager.h"
 #include "SharedSettings.h"
 #include "StarRatingWidget.h"
+#include "ThumbnailControlState.h"
 #include "UiGrab.h"
 #include "UiInput.h"
 #include "VideoPlayer.h"
@@ -322,13 +323,17 @@ TEST_F(EditBarTest, TheRightClickOffersCustomizeWorkspacesOnlyWithAControlsPage)
     EXPECT_EQ(offered, QStringList{QStringLiteral("Customize Workspaces...")});
 }
 
-// In a fresh home the single view's bar carries the rating of the photograph
-// it shows, and follows a new one; the other tagging controls wait until
-// the user asks for them.
+// In a fresh home the single view's bar carries no tagging control; once
+// the user turns the rating on it carries the rating of the photograph it
+// shows, and follows a new one; the other tagging controls wait until the
+// user asks for them.
 TEST_F(EditBarTest, TheSingleViewShowsTheRatingOfAFreshHomesPhotograph)
 {
     SharedSettings().remove(QStringLiteral("ThumbnailControlState-EditBar"));
     FilterSortSettings filters;
+    for (int control = 0; control < ThumbnailControlState::ControlCount; ++control)
+        EXPECT_FALSE(filters.editBarState()->isControlVisible(control)) << control;
+    filters.editBarState()->actions().at(3)->trigger(); // the user turns the rating on
     model.item(1)->setData(3, MediaItemsModel::StarRatingRole);
     bar.initializeTagging(&selection, filters.editBarState());
     MainWidget area;
