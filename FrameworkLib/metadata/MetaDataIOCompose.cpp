@@ -86,8 +86,10 @@ void writeCrop(Exiv2::XmpData& xmp, const ImageMediaItem& image)
     setXmpFloat(xmp, "Xmp.crs.CropAngle", float(-stored.angle));
 }
 
-// Exif dates the source lacks: the capture, in ISO form. A date the
-// source carries is never replaced.
+// Exif dates the source lacks: the capture, in the colon form Exif dates
+// take (an ISO text in an Exif date cannot be written, and the date would
+// be lost from sidecars and exported files). A date the source carries is
+// never replaced.
 void fillExifDates(Exiv2::ExifData& exif, const QString& capture)
 {
     if (capture.isEmpty())
@@ -130,7 +132,11 @@ void compose(Exiv2::Image& image, const VirtualMediaItem& items)
     xmp["Xmp.xmp.MetadataDate"] = utf8(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     // The catalog's capture time; without one there is no date to give.
     const QString capture = values.captureTime.isValid() ? values.captureTime.toString(Qt::ISODate) : QString();
-    fillExifDates(exif, capture);
+    // Exif dates name no zone: the wall clock of the capture's own offset,
+    // or of this computer's zone for a time kept in UTC.
+    const QDateTime wallClock =
+        values.captureTime.timeSpec() == Qt::UTC ? values.captureTime.toLocalTime() : values.captureTime;
+    fillExifDates(exif, wallClock.isValid() ? wallClock.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) : QString());
     for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.exif.DateTimeDigitized", "Xmp.tiff.DateTime"}) {
         if (capture.isEmpty())
             eraseKey(xmp, key);

@@ -166,6 +166,9 @@ public:
     virtual QModelIndex indexForFlatRow(int position) const = 0;
     virtual int positionOf(const QModelIndex& index) const { return index.row(); }
     virtual bool isGrouped() const { return false; }
+    // True during the reset that puts a source's first visit into the
+    // default order: the same items, newly ordered.
+    virtual bool isReorderingForDefault() const { return false; }
     virtual int mediaItemCount() const = 0;
     virtual int flatRowOfGroup(const QModelIndex&) const { return 0; }
     virtual QModelIndex indexForUuid(const QUuid& id) const = 0;

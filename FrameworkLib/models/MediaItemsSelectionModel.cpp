@@ -59,6 +59,7 @@ MediaItemsSelectionModel::MediaItemsSelectionModel(QAbstractItemModel* model)
     }
     createSelectByActions();
 
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &MediaItemsSelectionModel::onModelAboutToBeReset);
     connect(model, &QAbstractItemModel::modelReset, this, &MediaItemsSelectionModel::onModelReset);
     connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
             &MediaItemsSelectionModel::onRowsAboutToBeInserted);
@@ -712,9 +713,25 @@ void MediaItemsSelectionModel::onSelectionChanged(const QItemSelection&, const Q
         clearCurrentIndex();
 }
 
+void MediaItemsSelectionModel::onModelAboutToBeReset()
+{
+    // The same items come back in another order: what the restore chose of
+    // them so far is sought again with the rest.
+    if (!m_restoring || !m_model || !m_model->isReorderingForDefault())
+        return;
+    for (const QModelIndex& index : selectedIndexes())
+        m_savedSelection.insert(idOf(index));
+    if (currentIndex().isValid() && m_savedCurrent.isNull())
+        m_savedCurrent = idOf(currentIndex());
+    m_restoreSteps.clear();
+    m_pendingIds.clear();
+}
+
 void MediaItemsSelectionModel::onModelReset()
 {
-    if (m_restoring) {
+    if (m_restoring && m_model && m_model->isReorderingForDefault()) {
+        restoreAllRows();
+    } else if (m_restoring) {
         // The saved rows went with the old ones.
         endRestore();
     } else if (m_restorePending) {

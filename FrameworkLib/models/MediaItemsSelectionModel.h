@@ -125,6 +125,7 @@ private slots:
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void checkRestoreOnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void restoreFallback();
+    void onModelAboutToBeReset();
     void onModelReset();
     void onRowsAboutToBeInserted(const QModelIndex& parent, int first, int last);
     void onRowsAboutToBeMoved(const QModelIndex& source, int first, int last, const QModelIndex& destination,

@@ -610,6 +610,7 @@ void OrderedMediaItemsModel::checkDefaultOrder()
         || (params.sortProperty == MPR_Path && !params.isDescending()))
         return;
     FilterSortSettings* settings = filterSortSettings();
+    m_reorderingForDefault = true;
     beginResetModel();
     settings->disconnect(this);
     settings->setSortField(PathRole);
@@ -620,6 +621,7 @@ void OrderedMediaItemsModel::checkDefaultOrder()
     m_collection = collectionFromSource(paramsFromSettings(), m_sourceCollection);
     rebuildGroupRows();
     endResetModel();
+    m_reorderingForDefault = false;
 }
 
 void OrderedMediaItemsModel::removeMediaItems(const MediaList& items)

@@ -37,6 +37,7 @@ class OrderedMediaItemsModel : public MediaItemsModel
     Q_OBJECT
 
 public:
+    bool isReorderingForDefault() const override { return m_reorderingForDefault; }
     using Index = OrderedMediaCollection::Index;
     using FutureIndex = OrderedMediaCollection::FutureIndex;
 
@@ -264,4 +265,5 @@ private:
     QSet<UniPath> m_visitedSources;
     bool m_hasItems = false;
     bool m_defaultOrderCheck = false;
+    bool m_reorderingForDefault = false;
 };

@@ -404,7 +404,23 @@ void AmplonDialog::SetupToolBarAndPreview()
     views->addTab(previewPane->widget(), tr("Preview"));
     views->addTab(cropPreview, tr("Crop"));
     previewWidget = views;
-    connect(this, &FilterWindow::StepAdded, this, [this] { previewPane->parametersChanged(); });
+    // The preview shows the enlargement of the crop: a step that moved a
+    // crop edge renders it anew. Other keys render through their own
+    // change, or need no new preview.
+    connect(this, &FilterWindow::StepAdded, this, [this] {
+        if (undoSize() >= 2)
+        {
+            // A step is added at the newest place (position 0).
+            FilterParameters const now = undoEntryShown();
+            FilterParameters const before = undoEntryBeforeNewest();
+            bool moved = false;
+            for (int key : {keys::CropLeft, keys::CropTop, keys::CropRight, keys::CropBottom})
+                moved = moved || now.value(key) != before.value(key);
+            if (!moved)
+                return;
+        }
+        previewPane->parametersChanged();
+    });
     // The crop is drawn in a tab of its own: bringing it into sight takes up
     // the tool that moves it, so that it shows.
     connect(views, &QTabWidget::currentChanged, this, [this, views](int index) {

@@ -87,6 +87,11 @@ public:
     {
         return position >= 0 && position < undoStack.size() ? undoStack.at(undoStack.size() - 1 - position) : FilterParameters();
     }
+    // The step before the newest (empty with fewer than two).
+    FilterParameters undoEntryBeforeNewest() const
+    {
+        return undoStack.size() >= 2 ? undoStack.at(undoStack.size() - 2) : FilterParameters();
+    }
     // An undo or redo step is pushing its values to the controls.
     bool isUndoing() const { return undoing; }
 

@@ -91,12 +91,12 @@ TEST_F(CaptureDatesInSidecarsAndExports, TheXmpDatesAreTheCatalogsCaptureTimeInU
         QStringList tags;
         // The capture the catalog reads (Berlin's summer time is UTC+2).
         const char* capture;
-        // The file's own modification date, as the sidecar's conversion of
-        // it gives it (exiftool's XMP-xmp:ModifyDate); none where the file
-        // has none.
+        // The file's Exif modification date, as the sidecar's conversion of
+        // it gives it (exiftool's XMP-xmp:ModifyDate); where the file has
+        // none, the capture's wall clock, which the sidecar adds.
         const char* modifyDate;
     } cases[] = {
-        {"a camera's original date alone", {original}, "2024:06:13 16:40:00Z", ""},
+        {"a camera's original date alone", {original}, "2024:06:13 16:40:00Z", "2024:06:13 18:40:00"},
         {"all three dates", {original, digitized, modified}, "2024:06:13 16:40:00Z", "2024:06:14 09:00:00"},
         {"a scanner's modification date alone", {modified}, "2024:06:14 07:00:00Z", "2024:06:14 09:00:00"},
     };
@@ -133,8 +133,8 @@ TEST_F(CaptureDatesInSidecarsAndExports, TheXmpDatesAreTheCatalogsCaptureTimeInU
 }
 
 // Without any date in the file the capture is the file's own moment; the
-// Exif dates the sidecar adds for it are in ISO form, not Exif's, so no
-// modification date is converted from them.
+// Exif dates the sidecar adds for it are its wall clock, as Exif writes
+// dates.
 TEST_F(CaptureDatesInSidecarsAndExports, AFileWithoutDatesGivesTheCaptureMomentInUtc)
 {
     const QString photo = dir_.filePath(QStringLiteral("plain.jpg"));
@@ -147,7 +147,8 @@ TEST_F(CaptureDatesInSidecarsAndExports, AFileWithoutDatesGivesTheCaptureMomentI
     const QJsonObject sidecar = sidecarTags(*item);
     EXPECT_EQ(sidecar.value("XMP-exif:DateTimeOriginal").toString().toStdString(),
               (capture.toUTC().toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) + "Z").toStdString());
-    EXPECT_FALSE(sidecar.contains("XMP-xmp:ModifyDate"));
+    EXPECT_EQ(sidecar.value("XMP-xmp:ModifyDate").toString().toStdString(),
+              capture.toLocalTime().toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toStdString());
 }
 
 } // namespace

@@ -21,6 +21,15 @@
 
 namespace {
 
+// A model that can say its next reset only puts the same items in the
+// default order, as the ordered model does at a source's first visit.
+class ReorderingModel : public SimpleMediaItemsModel
+{
+public:
+    bool isReorderingForDefault() const override { return reordering; }
+    bool reordering = false;
+};
+
 class MediaItemsSelectionModelTest : public ::testing::Test
 {
 protected:
@@ -44,7 +53,7 @@ protected:
     // A new model, as at the next start, and its selection model.
     void startEmpty()
     {
-        model = std::make_unique<SimpleMediaItemsModel>();
+        model = std::make_unique<ReorderingModel>();
         // The model starts with what the process's pool holds: earlier
         // tests' items and copies.
         while (model->rowCount() > 0)
@@ -355,6 +364,33 @@ TEST_F(MediaItemsSelectionModelTest, AResetOfTheModelEndsTheRestore)
     EXPECT_EQ(selectedRows(), QList<int>({ 0 }));
     EXPECT_EQ(selection->currentIndex(), at(0));
     EXPECT_EQ(restored.count(), 0);
+}
+
+// The reset that puts a first visit into the default order keeps the
+// restore going: the same items come back chosen.
+TEST_F(MediaItemsSelectionModelTest, TheDefaultOrdersResetKeepsTheRestoreGoing)
+{
+    fill(5);
+    selectRows({ 1, 3 });
+    selection->setCurrentIndex(at(3), QItemSelectionModel::NoUpdate);
+    selection->saveSettings();
+    const MediaList saved = items;
+
+    startEmpty();
+    ASSERT_NE(selection, nullptr);
+    model->addMediaItems(saved.mid(0, 2));
+    deliverQueuedEvents();
+    EXPECT_EQ(selectedRows(), QList<int>({ 1 }));
+    static_cast<ReorderingModel&>(*model).reordering = true;
+    model->resetModel();
+    static_cast<ReorderingModel&>(*model).reordering = false;
+    // The items come back all at once, in the new order (here the same).
+    while (model->rowCount() > 0)
+        model->removeMediaItemAt(model->index(0, 0));
+    model->addMediaItems(saved);
+    deliverQueuedEvents();
+    EXPECT_EQ(selectedRows(), QList<int>({ 1, 3 }));
+    EXPECT_EQ(selection->currentIndex(), at(3));
 }
 
 // Saved items still missing a second after the restore began: the browser

@@ -332,6 +332,30 @@ void TypeInto(Field* field, QString const& text)
 
 } // namespace
 
+// A step that changes only keys needing no new preview (the unit) renders
+// nothing; a crop edge moved is a step whose enlargement is rendered anew.
+TEST(FilterWindowRedraw, AUnitStepRendersNothingAndACropStepRendersAnew)
+{
+    RecordingPanes panes;
+    RecordingPane*& pane = panes.pane;
+    WindowRun run({QSize(600, 400)});
+    ASSERT_TRUE(pane);
+    AmplonDialog& d = *run.dialog;
+    UiWait([&] { return false; }, 300);
+    FilterParameters const& current = run.general->currentParameters;
+    int const before = pane->reruns;
+    d.OnUIParameterChanged(keys::ResizeUnit, parameterAsInt(current, keys::ResizeUnit) == 0 ? 1 : 0);
+    d.AddStepToUndoStack();
+    QApplication::processEvents();
+    EXPECT_EQ(pane->reruns, before);
+
+    double const left = parameterAsDouble(current, keys::CropLeft);
+    d.OnUIParameterChanged(keys::CropLeft, left + 0.1);
+    d.AddStepToUndoStack();
+    QApplication::processEvents();
+    EXPECT_EQ(pane->reruns, before + 1);
+}
+
 // On the real timer: the enlargement window's preview gets step 1 no
 // sooner than 10 ms and step 2 no sooner than 500 ms after a zoom, and a
 // slider typed long after it gets both together.
