@@ -9,6 +9,7 @@
 #include "VirtualPaths.h"
 
 #include <QAction>
+#include <QApplication>
 
 namespace {
 
@@ -69,7 +70,10 @@ FilterSortSettings::FilterSortSettings(QObject* parent)
 void FilterSortSettings::registerResetAction()
 {
     // Every browser model has its settings; a key reaches the action of the
-    // window it is shown in.
+    // window it is shown in. A process without windows has no keys to give
+    // it (its shortcut map would not exist).
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
     QAction* reset = ShortcutManager::instance()->addWindowAction(
         QStringLiteral("resetFilterSort"), tr("Reset Filter/Sort"), { QKeySequence(Qt::CTRL | Qt::Key_O) },
         new QAction(tr("Reset Filter/Sort"), m_presetManager));
