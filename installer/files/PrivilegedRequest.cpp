@@ -81,16 +81,30 @@ PrivilegedRequest PrivilegedRequest::check(const QStringList& arguments, const Q
                        .arg(arguments.join(QLatin1Char(' '))));
 }
 
-PrivilegedRequest PrivilegedRequest::install(const QString& staging, const QString& prefix)
+bool PrivilegedRequest::readStaged(const QString& staging, const QString& prefix, const QString& name,
+                                   InstallRecord& record, QString& why)
 {
-    if (!isPlainPath(staging) || !isPlainPath(prefix))
-        return refused(QStringLiteral("the staging folder and the prefix must be whole, plain paths"));
+    if (!isPlainPath(staging) || !isPlainPath(prefix)) {
+        why = QStringLiteral("the staging folder and the prefix must be whole, plain paths");
+        return false;
+    }
     const PlugInFilesModel files(prefix);
-    InstallRecord record;
     QString error;
     if (!InstallRecord::read(staging + files.installerLogPath(), staging + files.checksumListPath(), &record, nullptr,
-                             &error))
-        return refused(QStringLiteral("the staged install record cannot be read: ") + error);
+                             &error)) {
+        why = name + QStringLiteral(" cannot be read: ") + error;
+        return false;
+    }
+    return true;
+}
+
+PrivilegedRequest PrivilegedRequest::install(const QString& staging, const QString& prefix)
+{
+    InstallRecord record;
+    QString why;
+    if (!readStaged(staging, prefix, QStringLiteral("the staged install record"), record, why))
+        return refused(why);
+    const PlugInFilesModel files(prefix);
     if (record.prefix != prefix || !record.systemWide)
         return refused(QStringLiteral("the staged install record is not one for all users into ") + prefix);
     QSet<QString> listed{files.installerLogPath(), files.checksumListPath()};
@@ -114,14 +128,10 @@ PrivilegedRequest PrivilegedRequest::install(const QString& staging, const QStri
 
 PrivilegedRequest PrivilegedRequest::installHostItems(const QString& staging, const QString& prefix)
 {
-    if (!isPlainPath(staging) || !isPlainPath(prefix))
-        return refused(QStringLiteral("the staging folder and the prefix must be whole, plain paths"));
-    const PlugInFilesModel files(prefix);
     InstallRecord record;
-    QString error;
-    if (!InstallRecord::read(staging + files.installerLogPath(), staging + files.checksumListPath(), &record, nullptr,
-                             &error))
-        return refused(QStringLiteral("the staged record of host items cannot be read: ") + error);
+    QString why;
+    if (!readStaged(staging, prefix, QStringLiteral("the staged record of host items"), record, why))
+        return refused(why);
     if (record.prefix != prefix || record.systemWide || record.entries.isEmpty())
         return refused(QStringLiteral("the staged record is not one of host items of a per-user install into ") + prefix);
     QSet<QString> listed;

@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+class InstallRecord;
+
 // What one run of the privileged helper is asked for, checked against the
 // install record of the run it was started for before anything is done as
 // root. The helper runs only these five forms, never a tool of the
@@ -63,6 +65,10 @@ public:
 
 private:
     static PrivilegedRequest refused(const QString& why);
+    // The staged record below the prefix; false with why when the paths are
+    // not plain or the record (named so in why) cannot be read.
+    static bool readStaged(const QString& staging, const QString& prefix, const QString& name, InstallRecord& record,
+                           QString& why);
     static PrivilegedRequest install(const QString& staging, const QString& prefix);
     static PrivilegedRequest installHostItems(const QString& staging, const QString& prefix);
     // mkdir and cp into each root of the staged tree, once every staged

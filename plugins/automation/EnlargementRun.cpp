@@ -241,6 +241,20 @@ void EnlargementRun::dialogPass()
     restoreAfterDialog(layers, current, "the dialog");
 }
 
+void EnlargementRun::putChoices(LvDescriptor* d) const
+{
+    m_actions.putBoolean(d, code("SSdi"), m_duplicate);
+    m_actions.putBoolean(d, code("SSa8"), m_autoRotate);
+    m_actions.putInteger(d, code("SSrm"), int32_t(m_retarget));
+    m_actions.putInteger(d, code("SSom"), m_outputMethod);
+    m_actions.putInteger(d, code("SSoa"), m_outputAmount);
+    m_actions.putFloat(d, code("SSso"), m_outputRadius);
+    m_actions.putInteger(d, code("SSha"), m_sharpen);
+    m_actions.putInteger(d, code("Ssgr"), m_grain);
+    m_actions.putInteger(d, code("Ssta"), m_texture);
+    m_actions.putInteger(d, code("Ssar"), m_jpegRepair);
+}
+
 HostActions::Descriptor EnlargementRun::dialogDescriptor() const
 {
     auto d = m_actions.make();
@@ -252,16 +266,7 @@ HostActions::Descriptor EnlargementRun::dialogDescriptor() const
     m_actions.putFloat(d.get(), code("SSrw"), double(m_width));
     m_actions.putFloat(d.get(), code("SSrh"), double(m_height));
     m_actions.putFloat(d.get(), code("SSrr"), m_targetResolution);
-    m_actions.putBoolean(d.get(), code("SSdi"), m_duplicate);
-    m_actions.putBoolean(d.get(), code("SSa8"), m_autoRotate);
-    m_actions.putInteger(d.get(), code("SSrm"), int32_t(m_retarget));
-    m_actions.putInteger(d.get(), code("SSom"), m_outputMethod);
-    m_actions.putInteger(d.get(), code("SSoa"), m_outputAmount);
-    m_actions.putFloat(d.get(), code("SSso"), m_outputRadius);
-    m_actions.putInteger(d.get(), code("SSha"), m_sharpen);
-    m_actions.putInteger(d.get(), code("Ssgr"), m_grain);
-    m_actions.putInteger(d.get(), code("Ssta"), m_texture);
-    m_actions.putInteger(d.get(), code("Ssar"), m_jpegRepair);
+    putChoices(d.get());
     m_actions.putInteger(d.get(), code("SSsh"), ScriptMarker);
     m_actions.putBoolean(d.get(), code("BFsf"), true);
     return d;
@@ -758,16 +763,7 @@ void EnlargementRun::writeScriptParameters() const
     m_actions.putInteger(d.get(), code("SSru"), int32_t(m_heightUnit));
     m_actions.putFloat(d.get(), code("SSph"), m_heightPercent);
     m_actions.putFloat(d.get(), code("SSpw"), m_widthPercent);
-    m_actions.putBoolean(d.get(), code("SSdi"), m_duplicate);
-    m_actions.putBoolean(d.get(), code("SSa8"), m_autoRotate);
-    m_actions.putInteger(d.get(), code("SSrm"), int32_t(m_retarget));
-    m_actions.putInteger(d.get(), code("SSom"), m_outputMethod);
-    m_actions.putInteger(d.get(), code("SSoa"), m_outputAmount);
-    m_actions.putFloat(d.get(), code("SSso"), m_outputRadius);
-    m_actions.putInteger(d.get(), code("SSha"), m_sharpen);
-    m_actions.putInteger(d.get(), code("Ssgr"), m_grain);
-    m_actions.putInteger(d.get(), code("Ssta"), m_texture);
-    m_actions.putInteger(d.get(), code("Ssar"), m_jpegRepair);
+    putChoices(d.get());
     m_actions.putString(d.get(), code("Ssln"), m_keptSsln);
     m_actions.putString(d.get(), code("Sslc"), m_keptSslc);
     m_actions.putBoolean(d.get(), code("SEus"), m_keptSEus);

@@ -147,6 +147,9 @@ private:
     // path is the current layer's own.
     bool currentLayerHasPath() const;
     void writeScriptParameters() const;
+    // The user's choices, in the order both the dialog's descriptor and
+    // the recorded action carry them.
+    void putChoices(LvDescriptor* d) const;
     void pause(int ms) const;
 
     LvActionsMessage& m_message;
