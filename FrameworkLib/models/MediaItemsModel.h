@@ -325,6 +325,11 @@ public:
     // --- file operations (the file manager follows the signals) ---
     static bool removalOrderLess(const QModelIndex& a, const QModelIndex& b);
     static MediaList masterItems(const MediaList& items);
+    // The masters of the items a file operation (verb: 0 move, 1 copy, 2
+    // rename, 3 duplicate) is asked for: virtual copies share their
+    // master's file, so only masters go. With none the user is told so;
+    // with some left out, a tip says why.
+    MediaList mastersOf(const MediaList& items, int verb) const;
     bool renameItemFile(const QModelIndex& index, const QString& newName);
     void renameItem(const QModelIndex& index);
     void duplicateItem(const QModelIndex& index);

@@ -153,7 +153,11 @@ MediaList MediaItemsModel::mastersForIndexes(const QModelIndexList& indexes, int
 
 MediaList MediaItemsModel::selectedMasters(int verb) const
 {
-    const MediaList items = selectedMediaItems();
+    return mastersOf(selectedMediaItems(), verb);
+}
+
+MediaList MediaItemsModel::mastersOf(const MediaList& items, int verb) const
+{
     const MediaList masters = masterItems(items);
     if (masters.isEmpty() && !items.isEmpty())
         refuseVirtualCopies(verb);

@@ -1014,6 +1014,9 @@ bool FolderView::putSelectedFilesIn(const QModelIndex& index, bool move)
     const MediaList items = selectedMediaItems();
     if (fileOperationInProgress_ || (kind != 2 && kind != 3) || items.isEmpty())
         return false;
+    const MediaList masters = mediaModel_ ? mediaModel_->mastersOf(items, move ? 0 : 1) : MediaItemsModel::masterItems(items);
+    if (masters.isEmpty())
+        return false;
     // The copies and moves run in the file operations' own worker.
-    return FileBatchController::copyItemsToFolder(items, QDir(pathOf(index)), move);
+    return FileBatchController::copyItemsToFolder(masters, QDir(pathOf(index)), move);
 }

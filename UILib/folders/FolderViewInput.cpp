@@ -367,7 +367,13 @@ bool FolderView::handleDrop(const QModelIndex& index, const FolderDragPayload& p
             if (item)
                 items << item;
         }
-        return FileBatchController::copyItemsToFolder(items, QDir(targetPath), action == Qt::MoveAction);
+        // A virtual copy shares its master's file: only masters go.
+        const bool move = action == Qt::MoveAction;
+        const MediaList masters =
+            mediaModel_ ? mediaModel_->mastersOf(items, move ? 0 : 1) : MediaItemsModel::masterItems(items);
+        if (masters.isEmpty())
+            return false;
+        return FileBatchController::copyItemsToFolder(masters, QDir(targetPath), move);
     }
     case FolderDragPayload::SelectedFolders:
     case FolderDragPayload::SelectedCollections: {

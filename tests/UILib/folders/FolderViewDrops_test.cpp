@@ -443,6 +443,41 @@ TEST_F(FolderViewDropsTest, GridImagesLandByTheirIdsAndOnlyFromThisProcess)
     EXPECT_TRUE(QFileInfo(path("lib/trip/day2/inside.jpg")).isFile());
 }
 
+// A virtual copy shares its master's file: dropped alone it is refused
+// with the model's notice and no file moves.
+TEST_F(FolderViewDropsTest, AVirtualCopyDroppedAloneMovesNoFile)
+{
+    LiteMediaItemsModel images;
+    auto inside = makeItem(path("lib/trip/day2") + QLatin1Char('/'), QStringLiteral("inside.jpg"));
+    inside->setFilled(true);
+    images.appendMediaItem(inside);
+    MediaItemPtr copy = inside->createVirtualCopy(QStringLiteral("Copy 1"));
+    ASSERT_TRUE(copy);
+    images.appendMediaItem(copy);
+    QStringList asked;
+    images.setMessageAsker([&](const MediaItemsModel::MessageRequest& request) {
+        asked << request.text;
+        return 0;
+    });
+    view = makeView(true);
+    view->initialize(&images, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(bookmarkFolder(*view, path("lib/trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(path("lib/trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    auto* data = new QMimeData;
+    ThumbnailDragPayload payload;
+    payload.tag = QStringLiteral("specifiedImages");
+    payload.ids = { copy->id() };
+    payload.writeTo(*data);
+    std::unique_ptr<QMimeData> dragged(data);
+    fromThisProcess = true;
+    EXPECT_FALSE(drop(day1, dragged.get(), Qt::MoveAction));
+    EXPECT_EQ(asked, QStringList { QStringLiteral("Only master files can be moved.") });
+    QTest::qWait(200);
+    EXPECT_FALSE(QFileInfo::exists(path("lib/trip/day1/inside.jpg")));
+    EXPECT_TRUE(QFileInfo(path("lib/trip/day2/inside.jpg")).isFile());
+}
+
 TEST_F(FolderViewDropsTest, AReleaseInTheCollectionsRootsAddZoneOffersTheThreeNewCollections)
 {
     const QModelIndex collections = view->proxyModel()->mapFromSource(view->folderModel()->collectionsRootIndex());
