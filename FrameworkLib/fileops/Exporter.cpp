@@ -183,6 +183,7 @@ void Exporter::clearAbort()
 
 bool Exporter::startRun(int files)
 {
+    ++runNumber_;
     delegate_.reset();
     finishScheduled_ = false;
     writeFailed_ = false;
@@ -213,6 +214,7 @@ bool Exporter::startRun(int files)
 
 bool Exporter::startPluginRun()
 {
+    ++runNumber_;
     progress_.reset();
     runHost_ = pluginHost_ ? pluginHost_() : PluginHost();
     if (!runHost_.progress) {
@@ -661,7 +663,11 @@ void Exporter::submitRenders(const ExportBatch& batch, bool last, std::function<
     // this run's own renders through and keeps the rest of the cache out.
     if (hasMainWindow()) {
         const ImageSaveOptions options = options_;
-        lockFolderThen(batch, [this, batch, last, then, options] {
+        const quint64 run = runNumber_;
+        lockFolderThen(batch, [this, batch, last, then, options, run] {
+            // A later run's lock answers nothing of this one's.
+            if (run != runNumber_)
+                return;
             options_ = options;
             submitLockedRenders(batch, last);
             if (then)
@@ -1023,10 +1029,19 @@ void Exporter::lockFolderThen(const ExportBatch& batch, std::function<void()> ne
         next();
         return;
     }
+    // A lock still being taken for a run that ended is dropped: it would
+    // lock that run's folder for this one.
+    if (folderLock_ && lockRun_ != runNumber_) {
+        disconnect(folderLock_, nullptr, this, nullptr);
+        folderLock_->deleteLater();
+        folderLock_ = nullptr;
+        afterLock_.clear();
+    }
     afterLock_.append(std::move(next));
     // A lock being taken serves every call that comes meanwhile.
     if (folderLock_)
         return;
+    lockRun_ = runNumber_;
     QString folder = options_.destination.destinationPath();
     if (folder.isEmpty() && !batch.renderJobs.isEmpty())
         folder = QFileInfo(batch.renderJobs.first().writePath).absolutePath();
@@ -1040,12 +1055,17 @@ void Exporter::lockFolderThen(const ExportBatch& batch, std::function<void()> ne
     // keeps the scanner and other cache work out, not them.
     data.holderWork = static_cast<const RequestClient*>(this);
     folderLock_ = new MediaLock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget, this);
-    auto granted = [this, folder = data.sourceFolder] {
+    MediaLock* const lock = folderLock_;
+    auto granted = [this, lock, folder = data.sourceFolder] {
+        if (lock != folderLock_)
+            return;
         folderLocked_ = true;
         lockedFolder_ = folder;
         runAfterLock();
     };
-    auto refused = [this, folder] {
+    auto refused = [this, lock, folder] {
+        if (lock != folderLock_)
+            return;
         LogToConsole(QStringLiteral("Export: %1 could not be locked; exporting without the lock").arg(folder));
         folderLock_->deleteLater();
         folderLock_ = nullptr;
@@ -1076,6 +1096,7 @@ void Exporter::unlockFolder()
         return;
     // The release is posted; nothing waits for its answer.
     folderLock_->releaseWithoutWaiting();
+    disconnect(folderLock_, nullptr, this, nullptr);
     folderLock_->deleteLater();
     folderLock_ = nullptr;
     folderLocked_ = false;

@@ -266,6 +266,9 @@ private:
     // or being taken.
     MediaLock* folderLock_ = nullptr;
     QVector<std::function<void()>> afterLock_;
+    // Counts the runs started; the lock being taken is for run lockRun_.
+    quint64 runNumber_ = 0;
+    quint64 lockRun_ = 0;
     bool folderLocked_ = false;
     QString lockedFolder_;
 };

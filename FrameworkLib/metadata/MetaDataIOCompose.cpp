@@ -137,10 +137,9 @@ void compose(Exiv2::Image& image, const VirtualMediaItem& items)
     const QDateTime wallClock =
         values.captureTime.timeSpec() == Qt::UTC ? values.captureTime.toLocalTime() : values.captureTime;
     fillExifDates(exif, wallClock.isValid() ? wallClock.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) : QString());
-    for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.exif.DateTimeDigitized", "Xmp.tiff.DateTime"}) {
-        if (capture.isEmpty())
-            eraseKey(xmp, key);
-        else
+    // Without a capture time the dates the file or other programs wrote stay.
+    if (!capture.isEmpty()) {
+        for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.exif.DateTimeDigitized", "Xmp.tiff.DateTime"})
             xmp[key] = utf8(capture);
     }
     setWhitePoint(xmp, values.whiteX, values.whiteY, values.hasWhitePoint);

@@ -1085,8 +1085,18 @@ void MediaItemsPoolPrivate::moveFolder(const QString& from, const QString& to)
         // Items follow in the second half; only the records move now.
         for (const FolderKeyOrderedPool::Records& records : m_folderPool.takeSubtree(source, true)) {
             const QString newKey = FolderKeyOrderedPool::rebaseKey(records.folder, source, target);
-            if (newKey.isEmpty())
+            // Records that cannot move stay where they were.
+            const auto keep = [&] {
+                m_folderPool.takeError();
+                if (!m_folderPool.hasKey(records.folder))
+                    m_folderPool.insertEmptyKey(records.folder, FolderKeyOrderedPool::DeepLoaded);
+                m_folderPool.set(records.folder, records.files, records.trash);
+                m_folderPool.takeError();
+            };
+            if (newKey.isEmpty()) {
+                keep();
                 continue;
+            }
             const auto rebased = [&](const QList<MediaFile>& list) {
                 QList<MediaFile> result;
                 for (const MediaFile& record : list) {
@@ -1101,7 +1111,7 @@ void MediaItemsPoolPrivate::moveFolder(const QString& from, const QString& to)
             if (!m_folderPool.hasKey(newKey))
                 m_folderPool.insertEmptyKey(newKey, FolderKeyOrderedPool::DeepLoaded);
             if (!m_folderPool.set(newKey, files, trash)) {
-                m_folderPool.takeError();
+                keep();
                 continue;
             }
             const QList<MediaFile> old = records.files + records.trash;

@@ -63,6 +63,10 @@ std::unique_ptr<Image<T>> LayerImages::imageOf(const WireRect& area, const std::
     // The host's planes are what the rows hold.
     if (org.totalChannels != m_document.planes() || m_document.bytesPerChannel() != int(sizeof(T)))
         return nullptr;
+    // The host's rectangle: a negative or huge one would wrap the sizes.
+    constexpr int64_t kLargestSide = 1 << 20;
+    if (area.width() <= 0 || area.height() <= 0 || area.width() > kLargestSide || area.height() > kLargestSide)
+        return nullptr;
     auto image = std::make_unique<Image<T>>(org, IntRect(area.left, area.top, area.right, area.bottom));
     const std::size_t rowBytes = std::size_t(area.width()) * std::size_t(org.totalChannels) * sizeof(T);
     if (pixels.size() < rowBytes * std::size_t(area.height()))
@@ -113,14 +117,21 @@ template <class T>
 int16_t LayerImages::read(const WireRect& rect, std::shared_ptr<Image<T>>& out, double scale)
 {
     std::vector<uint8_t> pixels;
-    const int16_t result = m_document.readCurrentLayer(rect, scale, pixels);
-    if (result != 0)
-        return result;
-    std::unique_ptr<Image<T>> image = imageOf<T>(sampledArea(rect, HostDocument::rateFor(scale)), pixels);
-    if (!image)
-        return -1;
-    out = std::move(image);
-    return 0;
+    try
+    {
+        const int16_t result = m_document.readCurrentLayer(rect, scale, pixels);
+        if (result != 0)
+            return result;
+        std::unique_ptr<Image<T>> image = imageOf<T>(sampledArea(rect, HostDocument::rateFor(scale)), pixels);
+        if (!image)
+            return -1;
+        out = std::move(image);
+        return 0;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return -108;
+    }
 }
 
 template <class T>
@@ -128,14 +139,21 @@ int16_t LayerImages::readEntire(std::shared_ptr<Image<T>>& out, double scale)
 {
     WireRect area;
     std::vector<uint8_t> pixels;
-    const int16_t result = m_document.readEntireCurrentLayer(scale, area, pixels);
-    if (result != 0)
-        return result;
-    std::unique_ptr<Image<T>> image = imageOf<T>(area, pixels);
-    if (!image)
-        return -1;
-    out = std::move(image);
-    return 0;
+    try
+    {
+        const int16_t result = m_document.readEntireCurrentLayer(scale, area, pixels);
+        if (result != 0)
+            return result;
+        std::unique_ptr<Image<T>> image = imageOf<T>(area, pixels);
+        if (!image)
+            return -1;
+        out = std::move(image);
+        return 0;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return -108;
+    }
 }
 
 template std::unique_ptr<Image<uint8_t>> LayerImages::read<uint8_t>(const WireRect&, double);

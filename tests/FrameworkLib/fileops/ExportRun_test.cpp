@@ -32,6 +32,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -549,6 +550,32 @@ TEST_F(ExportRun, TheWindowGoesOnWhileTheFolderLockIsAwaited)
     EXPECT_TRUE(QFileInfo::exists(out + "/shot.jpg"));
     EXPECT_FALSE(exporter.folderLocked());
     EXPECT_TRUE(waitFor([&] { return busyCache.target()->unlockCalls == 1 && busyCache.target()->lockerIdle(); }));
+    MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, {});
+}
+
+// A run cancelled while its folder lock is awaited leaves nothing to the
+// next: that one takes its own folder's lock and renders its own file, and
+// the first lock's late answer sends nothing.
+TEST_F(ExportRun, ARunCancelledWhileItsLockIsAwaitedLeavesTheNextItsOwn)
+{
+    FakeTargetThread busyCache(false, FakeLockTarget::HoldLocks);
+    MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, [&] { return busyCache.target()->target(); });
+    ASSERT_TRUE(exporter.exportWithOptionsList({item("first.png")}, {toOut(3)}));
+    ASSERT_TRUE(waitFor([&] { return busyCache.target()->lockCalls == 1; }));
+    exporter.OnCancelExport();
+    EXPECT_FALSE(exporter.isExporting());
+
+    busyCache.target()->setMode(FakeLockTarget::ConfirmAtOnce);
+    ImageSaveOptions second = toOut(3);
+    second.destination.setDestinationPath(out + "/second");
+    QDir().mkpath(out + "/second");
+    ASSERT_TRUE(exporter.exportWithOptionsList({item("second.png")}, {second}));
+    ASSERT_TRUE(waitFor([&] { return server.submitted.size() == 1; }));
+    EXPECT_EQ(server.writePath(0), out + "/second/second.jpg");
+    busyCache.target()->confirmHeld();
+    QTest::qWait(100);
+    EXPECT_EQ(server.submitted.size(), 1);
+    exporter.OnCancelExport();
     MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, {});
 }
 
