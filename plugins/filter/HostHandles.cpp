@@ -39,16 +39,8 @@ void HostHandles::unlock(LvHandle* handle) const
 
 LvHandle* HostHandles::fromText(const char* s) const
 {
-    const std::size_t n = std::strlen(s) + 1;
-    LvHandle* handle = newHandle(int32_t(n));
-    if (!handle)
-        return nullptr;
-    if (void* at = lock(handle, false))
-    {
-        std::memcpy(at, s, n);
-        unlock(handle);
-    }
-    return handle;
+    // With its zero.
+    return fromBytes(reinterpret_cast<const uint8_t*>(s), std::strlen(s) + 1);
 }
 
 LvHandle* HostHandles::fromBytes(const uint8_t* bytes, std::size_t count) const
