@@ -316,6 +316,9 @@ public:
     // cancelled export leaves it running.
     void stopFolderMonitoring() override;
     void resumeFolderMonitoring() override;
+    // A resumed start that waits for its folder lock tells a failure in
+    // the window's notice, as a refused start does.
+    void tellIfResumeFails(FolderMonitor* monitor);
     // The Export page of the preferences, in the launches that have it.
     PreferencesPane* exportPreferencesPane();
     // The crop, transform and spot-fix tools of the tool bar; null until the

@@ -62,9 +62,29 @@ void LumivaneWindow::resumeFolderMonitoring()
         if (!entry.first || entry.first->isMonitoring())
             continue;
         LogToConsole(QStringLiteral("FilterWindow: folder monitoring of %1 goes on").arg(entry.second));
-        if (!entry.first->startMonitoring(entry.second))
-            showUIActionNotification(entry.first->lastProblem(), 4000);
+        FolderMonitor* const monitor = entry.first.data();
+        if (!monitor->startMonitoring(entry.second))
+            showUIActionNotification(monitor->lastProblem(), 4000);
+        else if (monitor->isStarting())
+            tellIfResumeFails(monitor);
     }
+}
+
+void LumivaneWindow::tellIfResumeFails(FolderMonitor* monitor)
+{
+    // One answer per resumed start: it began, or it failed for a reason.
+    auto began = std::make_shared<QMetaObject::Connection>();
+    auto failed = std::make_shared<QMetaObject::Connection>();
+    *began = connect(monitor, &FolderMonitor::monitoringChanged, this, [began, failed] {
+        disconnect(*began);
+        disconnect(*failed);
+    });
+    *failed = connect(monitor, &FolderMonitor::startFailed, this, [this, began, failed](const QString& problem) {
+        disconnect(*began);
+        disconnect(*failed);
+        if (!problem.isEmpty())
+            showUIActionNotification(problem, 4000);
+    });
 }
 
 PreferencesPane* LumivaneWindow::exportPreferencesPane()

@@ -222,36 +222,83 @@ bool FolderMonitor::startMonitoring(const QString& folder)
         connectedReconciler_ = reconciler;
     }
     // The reconciler's own passes keep out of the folder while it fills.
-    // The wait is bounded: events are pumped meanwhile, and a scanner busy
-    // with the folder must not hang the window.
-    delete lock_;
-    lock_ = nullptr;
+    // The lock is asked for without waiting: a scanner busy with the folder
+    // must not hold up the window, so monitoring begins once it is granted.
+    dropLock();
     lock_ = makeLock(reconciler);
-    if (lock_) {
-        if (!lock_->tryLockFolders(target, true, true, QString(), false, false, lockTimeoutMs_)) {
-            problem_ = tr("The scanner is busy with \"%1\"; try monitoring it again in a moment.")
-                           .arg(QDir::toNativeSeparators(QDir::cleanPath(target)));
-            LogToConsole(QStringLiteral("FolderMonitor: the folder lock of '%1' was not granted in %2 ms")
-                             .arg(target)
-                             .arg(lockTimeoutMs_));
-            delete lock_;
-            lock_ = nullptr;
-            starting_ = false;
-            return false;
-        }
+    if (!lock_) {
+        beginMonitoring(target);
+        return true;
     }
+    startingFolder_ = target;
+    MediaLock* const lock = lock_;
+    connect(lock, &MediaLock::locked, this, [this, lock] {
+        if (lock == lock_ && starting_)
+            beginMonitoring(startingFolder_);
+    });
+    connect(lock, &MediaLock::lockFailed, this, [this, lock] {
+        if (lock == lock_ && starting_)
+            failStart();
+    });
+    DualFolderLockData data;
+    data.sourceFolder = target;
+    data.sourceRecursive = true;
+    data.sourceShared = true;
+    if (!lock->beginLock(data, lockTimeoutMs_)) {
+        failStart();
+        return false;
+    }
+    if (lock->state() == MediaLock::Locked)
+        beginMonitoring(target);
+    return true;
+}
+
+void FolderMonitor::beginMonitoring(const QString& target)
+{
     folder_ = target;
+    startingFolder_.clear();
     watcher_->startMonitoringFolder(folder_);
     if (folderModel_)
         folderModel_->setMonitoredFolder(folder_);
     starting_ = false;
     Analytics::track(QStringLiteral("Folder Monitoring"), QStringLiteral("Start Monitoring"));
     emit monitoringChanged(true);
-    return true;
+}
+
+void FolderMonitor::failStart()
+{
+    const QString target = startingFolder_;
+    problem_ = tr("The scanner is busy with \"%1\"; try monitoring it again in a moment.")
+                   .arg(QDir::toNativeSeparators(QDir::cleanPath(target)));
+    LogToConsole(QStringLiteral("FolderMonitor: the folder lock of '%1' was not granted in %2 ms")
+                     .arg(target)
+                     .arg(lockTimeoutMs_));
+    dropLock();
+    startingFolder_.clear();
+    starting_ = false;
+    emit startFailed(problem_);
+}
+
+void FolderMonitor::dropLock()
+{
+    if (!lock_)
+        return;
+    // Deleting a lock still held or being taken gives its folder back.
+    disconnect(lock_, nullptr, this, nullptr);
+    lock_->deleteLater();
+    lock_ = nullptr;
 }
 
 void FolderMonitor::stopMonitoring()
 {
+    if (starting_ && !startingFolder_.isEmpty()) {
+        LogToConsole(QStringLiteral("FolderMonitor: the start of '%1' is called off").arg(startingFolder_));
+        dropLock();
+        startingFolder_.clear();
+        starting_ = false;
+        emit startFailed(QString());
+        return;
+    }
     if (!isMonitoring())
         return;
     if (watcher_)
@@ -261,11 +308,10 @@ void FolderMonitor::stopMonitoring()
     folder_.clear();
     pending_.clear();
     ownNames_.clear();
-    // Bounded too; a release not confirmed in time completes on its own,
-    // and the lock object stays until the next start.
-    if (lock_ && lock_->state() == MediaLock::Locked && !lock_->tryUnlock(lockTimeoutMs_))
-        LogToConsole(QStringLiteral("FolderMonitor: the folder lock's release was not confirmed in %1 ms")
-                         .arg(lockTimeoutMs_));
+    // The release is posted; nothing waits for its answer.
+    if (lock_)
+        lock_->releaseWithoutWaiting();
+    dropLock();
     emit monitoringChanged(false);
 }
 

@@ -96,7 +96,9 @@ public:
     // In folder form (trailing separator).
     QString monitoredFolder() const { return folder_; }
     // False with nothing started when the folder cannot be monitored (see
-    // lastProblem); a call made while a start is under way is refused.
+    // lastProblem); a call made while a start is under way is refused. True
+    // when monitoring began, or when its start waits for the folder lock
+    // (isStarting): monitoringChanged(true) follows, or startFailed.
     bool startMonitoring(const QString& folder);
     // Why the last start failed, for the user; empty after a success.
     QString lastProblem() const { return problem_; }
@@ -142,6 +144,9 @@ public:
 
 signals:
     void monitoringChanged(bool monitoring);
+    // A start that waited for the folder lock did not begin: the problem
+    // for the user, or empty when the start was called off.
+    void startFailed(QString problem);
     // A new file's item was renamed, tagged and selected as asked.
     void fileHandled(QString path, QUuid id);
     // The batch names edit presets for the new image; the main window
@@ -169,8 +174,12 @@ private:
     // The template's own check, its messages over the dialog.
     bool namingTemplateValid();
     MediaLock* makeLock(FileReconcilerThread* reconciler);
+    void beginMonitoring(const QString& target);
+    void failStart();
+    void dropLock();
 
     QString folder_;
+    QString startingFolder_;
     std::shared_ptr<Brackenfold::FileSystemWatcher> watcher_;
     QPointer<MediaItemsModel> mediaModel_;
     QPointer<FolderItemsModel> folderModel_;

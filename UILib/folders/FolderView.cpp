@@ -199,6 +199,16 @@ void FolderView::initialize(MediaItemsModel* mediaModel, CopyPaster* copyPaster,
                 monitoring ? tr("A folder is being monitored: %1").arg(QDir::toNativeSeparators(folderMonitor_->monitoredFolder()))
                            : QString());
             folderModel_->setMonitoredFolder(monitoring ? folderMonitor_->monitoredFolder() : QString());
+            if (monitoring && monitorDialogWanted_) {
+                monitorDialogWanted_ = false;
+                showMonitorDialog();
+            }
+        });
+        connect(folderMonitor_, &FolderMonitor::startFailed, this, [this](const QString& problem) {
+            const bool asked = monitorDialogWanted_;
+            monitorDialogWanted_ = false;
+            if (asked && !problem.isEmpty())
+                warn(tr("Monitor Folder"), problem);
         });
         connect(folderMonitorButton_, &QToolButton::clicked, folderMonitor_, &FolderMonitor::raiseDialog);
     }

@@ -312,6 +312,7 @@ private slots:
     void contextDebugCheckPoolVsFSVsDB();
 
 private:
+    void showMonitorDialog();
     using ProbeAnswer = std::function<void(const VolumeManager::RootFolderProbe& probe)>;
     // Asks the disk about a folder behind the volume manager's own asks, so
     // that answers keep their order; returns the probe's request.
@@ -408,6 +409,8 @@ private:
     ContextGrabber* deleteGrabber_ = nullptr;
     MediaItemsPool* mediaItemsPool_ = nullptr;
     bool fileOperationInProgress_ = false;
+    // The user asked to monitor a folder whose start is under way.
+    bool monitorDialogWanted_ = false;
     bool readable_ = true;
     SelectionReason selectionReason_ = None;
     SelectionReason pendingReason_ = None;

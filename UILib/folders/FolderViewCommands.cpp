@@ -808,19 +808,27 @@ void FolderView::monitorFolder(const QModelIndex& index)
         selectionReason_ = User;
         selectFolder(index);
     }
-    if (folderMonitor_->startMonitoring(toFolderPath(pathOf(index)))) {
-        // The options of this monitoring; the dialog goes when it ends.
-        if (!folderMonitor_->dialog()) {
-            auto* dialog = new FolderMonitorDialog(folderMonitor_, this);
-            connect(folderMonitor_, &FolderMonitor::monitoringChanged, dialog, [dialog](bool monitoring) {
-                if (!monitoring)
-                    dialog->deleteLater();
-            });
-        }
-        folderMonitor_->raiseDialog();
+    // The options dialog opens once monitoring begins, which may wait for
+    // the scanner to give the folder up.
+    monitorDialogWanted_ = true;
+    if (!folderMonitor_->startMonitoring(toFolderPath(pathOf(index)))) {
+        monitorDialogWanted_ = false;
+        if (!folderMonitor_->isStarting() && !folderMonitor_->lastProblem().isEmpty())
+            warn(tr("Monitor Folder"), folderMonitor_->lastProblem());
     }
-    else if (!folderMonitor_->isStarting() && !folderMonitor_->lastProblem().isEmpty())
-        warn(tr("Monitor Folder"), folderMonitor_->lastProblem());
+}
+
+void FolderView::showMonitorDialog()
+{
+    if (!folderMonitor_->dialog()) {
+        // The options of this monitoring; the dialog goes when it ends.
+        auto* dialog = new FolderMonitorDialog(folderMonitor_, this);
+        connect(folderMonitor_, &FolderMonitor::monitoringChanged, dialog, [dialog](bool monitoring) {
+            if (!monitoring)
+                dialog->deleteLater();
+        });
+    }
+    folderMonitor_->raiseDialog();
 }
 
 void FolderView::unmonitorFolder()

@@ -28,7 +28,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -474,11 +473,11 @@ TEST_F(FolderMonitorTest, TheDialogKeepsItsChoicesAndStopsMonitoring)
     EXPECT_FALSE(processed);
 }
 
-// A scanner that never grants the folder lock: the start gives up within its
-// bound with a reason, a second start made during the wait is refused, and
-// nothing is monitored. Once the lock is granted the folder stays locked
-// until monitoring stops.
-TEST(FolderMonitorLock, TheLockWaitIsBoundedAndAStartDuringItIsRefused)
+// A scanner that never grants the folder lock: the start returns at once and
+// gives up within its bound with a reason; a second start made during the
+// wait is refused, and nothing is monitored. Once the lock is granted the
+// folder stays locked until monitoring stops.
+TEST(FolderMonitorLock, AStartWaitsForTheLockWithoutHoldingTheCallerAndIsBounded)
 {
     QTemporaryDir dir(UiTestApplication::testHome() + QStringLiteral("/monitor-lock-XXXXXX"));
     const QString folder = QDir::cleanPath(dir.path()) + QLatin1Char('/');
@@ -493,35 +492,45 @@ TEST(FolderMonitorLock, TheLockWaitIsBoundedAndAStartDuringItIsRefused)
     });
     monitor.setLockTimeout(300);
     QSignalSpy changed(&monitor, &FolderMonitor::monitoringChanged);
+    QSignalSpy failed(&monitor, &FolderMonitor::startFailed);
 
-    bool secondStarted = true;
-    bool waiting = false;
-    QTimer::singleShot(50, &monitor, [&] {
-        waiting = monitor.isStarting();
-        secondStarted = monitor.startMonitoring(folder);
-    });
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(monitor.startMonitoring(folder));
-    EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_TRUE(waiting);
-    EXPECT_FALSE(secondStarted);
+    // The scanner holds the folder: the start returns at once and waits.
+    ASSERT_TRUE(monitor.startMonitoring(folder));
+    EXPECT_TRUE(monitor.isStarting());
     EXPECT_FALSE(monitor.isMonitoring());
-    EXPECT_FALSE(monitor.isStarting());
-    EXPECT_FALSE(monitor.lastProblem().isEmpty());
-    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_FALSE(monitor.startMonitoring(folder)) << "a second start while one waits";
     bool processed = false;
     emit watcher->monitorFileAdded(FilePathString(folder, "IMG_1.JPG"), processed);
     EXPECT_FALSE(processed);
 
+    ASSERT_TRUE(failed.wait(5000));
+    EXPECT_FALSE(failed.at(0).at(0).toString().isEmpty());
+    EXPECT_EQ(monitor.lastProblem(), failed.at(0).at(0).toString());
+    EXPECT_FALSE(monitor.isStarting());
+    EXPECT_FALSE(monitor.isMonitoring());
+    EXPECT_TRUE(changed.isEmpty());
+
+    // Called off while it waits: nothing starts, and nothing is told.
+    failed.clear();
+    ASSERT_TRUE(monitor.startMonitoring(folder));
+    monitor.stopMonitoring();
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_TRUE(failed.at(0).at(0).toString().isEmpty());
+    EXPECT_FALSE(monitor.isStarting());
+    EXPECT_EQ(monitor.folderLock(), nullptr);
+
     scanner.setMode(FakeLockTarget::ConfirmAtOnce);
     ASSERT_TRUE(monitor.startMonitoring(folder));
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.isMonitoring(), 5000);
     EXPECT_TRUE(monitor.lastProblem().isEmpty());
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_TRUE(changed.at(0).at(0).toBool());
     ASSERT_NE(monitor.folderLock(), nullptr);
     EXPECT_EQ(monitor.folderLock()->state(), MediaLock::Locked);
+    const int unlocksBefore = scanner.unlockCalls;
     monitor.stopMonitoring();
-    EXPECT_EQ(monitor.folderLock()->state(), MediaLock::Idle);
-    EXPECT_GE(scanner.unlockCalls, 1);
+    EXPECT_EQ(monitor.folderLock(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(scanner.unlockCalls > unlocksBefore, 5000);
 }
 
 // The dialog edits the template in place: a first run names files

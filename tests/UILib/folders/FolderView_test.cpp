@@ -8,9 +8,11 @@
 #include "FilterSortSettings.h"
 #include "FileBatchController.h"
 #include "FileReconcilerThread.h"
+#include "FakeLockTarget.h"
 #include "FileSystemWatcher.h"
 #include "FolderItemsModel.h"
 #include "FolderMonitor.h"
+#include "FolderMonitorDialog.h"
 #include "FolderItemsProxyModel.h"
 #include "ElidedLabel.h"
 #include "FolderView.h"
@@ -21,6 +23,7 @@
 #include "HeldThreadPool.h"
 #include "LiteMediaItemsModel.h"
 #include "LvMessageBox.h"
+#include "MediaLock.h"
 #include "Scanner.h"
 #include "ScanningService.h"
 #include "SharedSettings.h"
@@ -1869,6 +1872,45 @@ TEST_F(FolderViewTest, MonitoringAFolderShowsTheIndicatorUntilAnotherFolderIsCho
     EXPECT_FALSE(monitor.isMonitoring());
     EXPECT_FALSE(view->folderMonitorButton()->isVisibleTo(view->headerBar()));
     EXPECT_TRUE(view->folderMonitorButton()->toolTip().isEmpty());
+}
+
+// A scanner busy with the folder: the command returns at once and the
+// options open only once the folder is given up; a folder never given up is
+// told in a box, and no options open.
+TEST_F(FolderViewTest, MonitoringThatWaitsForTheScannerOpensItsOptionsOrTellsWhyNot)
+{
+    auto watcher = std::make_shared<Brackenfold::FileSystemWatcher>();
+    FileReconcilerThread reconciler(QStringLiteral("1.0"));
+    FakeLockTarget scanner(true, FakeLockTarget::HoldLocks);
+    FolderMonitor monitor;
+    monitor.setFileSystemWatcher(watcher);
+    monitor.setReconciler(&reconciler);
+    monitor.setLockMaker([&](FileReconcilerThread*, QObject* parent) {
+        return new MediaLock(QVector<MediaLock::Target> { scanner.target() }, parent);
+    });
+    monitor.setLockTimeout(300);
+    view = makeView();
+    view->initialize(nullptr, nullptr, nullptr, &monitor, watcher, nullptr);
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+
+    view->monitorFolder(day1);
+    EXPECT_TRUE(monitor.isStarting());
+    EXPECT_EQ(monitor.dialog(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return !monitor.isStarting(); }, 5000));
+    EXPECT_FALSE(monitor.isMonitoring());
+    EXPECT_EQ(monitor.dialog(), nullptr);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Monitor Folder: The scanner is busy with")))
+        << warnings.first().toStdString();
+
+    scanner.setMode(FakeLockTarget::ConfirmAtOnce);
+    view->monitorFolder(day1);
+    ASSERT_TRUE(waitFor([&] { return monitor.isMonitoring(); }, 5000));
+    ASSERT_NE(monitor.dialog(), nullptr);
+    EXPECT_TRUE(monitor.dialog()->isVisible());
+    EXPECT_EQ(warnings.size(), 1);
+    monitor.stopMonitoring();
 }
 
 // The pool checks of the context menu's folder are slots reached by name.

@@ -12,6 +12,7 @@
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
 #include "FolderMonitor.h"
+#include "FolderMonitorDialog.h"
 #include "FolderView.h"
 #include "FoldersPanel.h"
 #include "GroupedMediaItemsModel.h"
@@ -118,7 +119,12 @@ TEST(LumivaneWindowFoldersOverTheCatalog, AClickedFolderFillsTheGridAndAMonitore
                 monitorAction = action;
         ASSERT_NE(monitorAction, nullptr);
         monitorAction->trigger();
-        ASSERT_TRUE(window.folderMonitor()->isMonitoring()) << window.folderMonitor()->lastProblem().toStdString();
+        // The scanner gives the folder up in its own time; the options open
+        // once it has.
+        ASSERT_TRUE(waitFor([&] { return window.folderMonitor()->isMonitoring(); }, 20000))
+            << window.folderMonitor()->lastProblem().toStdString();
+        ASSERT_NE(window.folderMonitor()->dialog(), nullptr);
+        EXPECT_TRUE(window.folderMonitor()->dialog()->isVisible());
         EXPECT_TRUE(window.fileManager()->minder()->inProgress());
         ASSERT_TRUE(writeJpeg(day1 + QStringLiteral("/IMG_7.JPG"), Qt::blue));
         EXPECT_TRUE(waitFor([&] {
