@@ -42,9 +42,12 @@ public:
     bool correctsDisplay() const { return m_displayPixels != nullptr && m_hostVersion >= 12; }
     int16_t displayPixels(const LvPixelMap& source, uint8_t* bitmap, int32_t bitmapRowBytes) const;
 
-private:
+    // The host's conversion alone: its result, out set only on 0 (-1 for
+    // a host without colour services).
     int16_t hostConvert(int32_t source, const int16_t in[4], int32_t target, int16_t out[4]) const;
     bool hostConverts() const { return m_colorServices || m_convertColor; }
+
+private:
 
     void* m_host = nullptr;
     LvColorServicesProc m_colorServices = nullptr;

@@ -3,6 +3,7 @@
 #include "ApplicationLocator.h"
 #include "ApplicationProcess.h"
 #include "ChannelName.h"
+#include "DocumentQueries.h"
 #include "FourCharCode.h"
 #include "HostHandles.h"
 #include "HostResult.h"
@@ -67,8 +68,7 @@ bool FilterCall::canProcess(bool silent)
     const bool locked = m_record->filterCase == lvCaseProtectedTransparency ||
                         m_record->filterCase == lvCaseProtectedTransparencyWithSelection;
     // The output keeps a transparency plane exactly when the input has one.
-    const bool outAlpha = m_document.outPlanes() > m_document.colourPlanes();
-    if (!locked && m_document.hasTransparency() == outAlpha)
+    if (!locked && DocumentQueries::inAlpha(m_record) == DocumentQueries::outAlpha(m_record))
         return true;
     if (!silent)
         alert(TransparencyMessage);

@@ -3,9 +3,9 @@
 #include "ColourServices.h"
 #include "ImageColourRequest.h"
 #include "LayerImages.h"
+#include "DocumentQueries.h"
 #include "FourCharCode.h"
 #include "HostHandles.h"
-#include "HostReadFailure.h"
 #include "MessageText.h"
 #include "OlderPairMessages.h"
 #include "ParameterBytes.h"
@@ -304,13 +304,11 @@ ParameterMap FilterSession::newLayerSettings(const ParameterMap& parameters)
         flags[1] = answer.filterModeIs3 != 0;
         flags[2] = answer.filterModeIs4 != 0;
     }
-    const int32_t filterCase = m_document.record()->filterCase;
     settings.set(fourCharCode("NLav"), std::string(variant().olderNumbering ? "4" : "6"));
     settings.set(fourCharCode("NLab"), flags[0]);
     settings.set(fourCharCode("NLdu"), flags[1]);
     settings.set(fourCharCode("NLde"), flags[2]);
-    settings.set(fourCharCode("NLis"), filterCase == lvCaseEditableTransparency ||
-                                           filterCase == lvCaseProtectedTransparency);
+    settings.set(fourCharCode("NLis"), DocumentQueries::layerWithoutSelection(m_document.record()));
     if (parameters.contains(fourCharCode("Intn")))
     {
         const int32_t* intent = parameters.get<int32_t>(fourCharCode("Intn"));
@@ -426,15 +424,11 @@ void FilterSession::onReadInput(msgBase* message)
             std::max(layer.left, int32_t(int64_t(t.left) * rate)), std::max(layer.top, int32_t(bandTop * rate)),
             std::min(layer.right, int32_t(int64_t(t.right) * rate)), std::min(layer.bottom, int32_t(bandBottom * rate)));
         HostPixels band;
-        try
+        // The application hears the host's own code: it tells a user's
+        // cancel from a failure by it.
+        if (const int16_t result = m_document.requestLayer(wanted, double(rate), r.totalChannels, band); result != 0)
         {
-            band = m_document.readLayer(wanted, double(rate), r.totalChannels);
-        }
-        catch (const HostReadFailure& failure)
-        {
-            // The application hears the host's own code: it tells a user's
-            // cancel from a failure by it.
-            answer.value = failure.hostCode;
+            answer.value = result;
             m_document.clearRequests();
             sendResponse(answer);
             return;

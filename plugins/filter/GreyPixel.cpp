@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <type_traits>
 
 namespace hostplugin {
@@ -44,6 +45,37 @@ T fromByte(int16_t c)
         return T(v / 255.0);
 }
 
+// Whether the host converts grey to CMYK, asked once for each sample type:
+// a conversion of grey 0. Kept while the plug-in stays loaded; a record of
+// another host in the same process is asked again.
+struct CmykTest
+{
+    bool initialized = false;
+    const void* host = nullptr;
+    LvColorServicesProc colorServices = nullptr;
+    LvConvertColorProc convertColor = nullptr;
+    bool hostCmykConversionAvailable = false;
+};
+
+template <typename T>
+bool hostCmykConversionAvailable(const LvFilterRecord* record, const ColourServices& services)
+{
+    static CmykTest test;
+    // An older record ends before the colour services.
+    const LvColorServicesProc colorServices =
+        record->recordSize >= offsetof(LvFilterRecord, hostVersion) + sizeof(int32_t) ? record->colorServices : nullptr;
+    if (!test.initialized || test.host != record->host || test.colorServices != colorServices ||
+        test.convertColor != record->convertColor)
+    {
+        test = CmykTest{true, record->host, colorServices, record->convertColor, false};
+        const int16_t zeros[4] = {0, 0, 0, 0};
+        int16_t ink[4] = {};
+        test.hostCmykConversionAvailable =
+            services.hostConverts() && services.hostConvert(lvSpaceGray, zeros, lvSpaceCMYK, ink) == 0;
+    }
+    return test.hostCmykConversionAvailable;
+}
+
 } // namespace
 
 template <typename T>
@@ -53,12 +85,13 @@ void GreyPixel::fill(const Layout& layout, T* pixel, T value, const LvFilterReco
     if (layout.colourModel == 2 && layout.colourChannels >= 4)
     {
         const ColourServices services(record);
-        if (services.hostCanConvert(lvSpaceGray, lvSpaceCMYK))
+        if (record && hostCmykConversionAvailable<T>(record, services))
         {
             const int16_t g = toByte(value);
             const int16_t grey[4] = {g, g, g, g};
             int16_t ink[4] = {};
-            if (services.convert(lvSpaceGray, grey, lvSpaceCMYK, ink))
+            // A conversion the host refuses this time gets the fixed mix.
+            if (services.hostConvert(lvSpaceGray, grey, lvSpaceCMYK, ink) == 0)
             {
                 for (int i = 0; i < 4; ++i)
                     colour[i] = fromByte<T>(ink[i]);

@@ -2,9 +2,9 @@
 
 #include "HostBuffers.h"
 #include "HostHandles.h"
-#include "HostReadFailure.h"
 #include "HostResult.h"
 #include "RecordRects.h"
+#include "RenderAbortException.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,45 +78,6 @@ bool HostDocument::acceptable(const LvFilterRecord* record, std::string& why)
     return false;
 }
 
-namespace {
-
-bool countsByKind(const LvFilterRecord* r, bool input)
-{
-    if (!RecordRects::hasExtendedFields(r))
-        return false;
-    return input ? r->inLayerPlanes + r->inTransparencyMask + r->inNonLayerPlanes > 0
-                 : r->outLayerPlanes + r->outTransparencyMask + r->outNonLayerPlanes > 0;
-}
-
-} // namespace
-
-int HostDocument::planes() const
-{
-    if (countsByKind(m_record, true))
-        return m_record->inLayerPlanes + m_record->inTransparencyMask + m_record->inNonLayerPlanes;
-    return m_record->planes;
-}
-
-int HostDocument::outPlanes() const
-{
-    if (countsByKind(m_record, false))
-        return m_record->outLayerPlanes + m_record->outTransparencyMask + m_record->outNonLayerPlanes;
-    return m_record->outPlanes > 0 ? m_record->outPlanes : m_record->planes;
-}
-
-bool HostDocument::hasTransparency() const
-{
-    if (countsByKind(m_record, true))
-        return m_record->inTransparencyMask == 1;
-    return m_record->hasTransparency != 0;
-}
-
-bool HostDocument::hasLayerMask() const
-{
-    return RecordRects::hasExtendedFields(m_record) &&
-           (m_record->inLayerMasks == 1 || m_record->inInvertedLayerMasks == 1);
-}
-
 int32_t HostDocument::hostVersion() const
 {
     if (m_record->recordSize < offsetof(LvFilterRecord, hostVersion) + sizeof(int32_t))
@@ -142,24 +103,27 @@ WireRect HostDocument::documentArea() const
 
 WireRect HostDocument::wholeArea() const
 {
-    if (RecordRects::hasExtendedFields(m_record))
-    {
-        // A floating selection's whole size, else the image's, in the width
-        // in force.
-        const bool wide = RecordRects::using32Bit(m_record);
-        const bool floating = m_record->isFloating != 0;
-        const int32_t w = wide ? (floating ? m_record->wholeSize.h : m_record->imageSize.h)
-                               : (floating ? m_record->wholeSize16.h : m_record->imageSize16.h);
-        const int32_t h = wide ? (floating ? m_record->wholeSize.v : m_record->imageSize.v)
-                               : (floating ? m_record->wholeSize16.v : m_record->imageSize16.v);
-        if (w > 0 && h > 0)
-            return WireRect::fromLTRB(0, 0, w, h);
-    }
+    const WireRect whole = DocumentQueries::actualImageSize(m_record);
+    if (whole.width() > 0 && whole.height() > 0)
+        return whole;
     const WireRect document = documentArea();
     return WireRect::fromLTRB(0, 0, int32_t(document.width()), int32_t(document.height()));
 }
 
-HostPixels HostDocument::readLayer(const WireRect& rect, double scale, int channels)
+HostPixels HostDocument::readLayer(const WireRect& rect, double scale)
+{
+    HostPixels pixels;
+    const int16_t result = HostResult::mapped(requestLayer(rect, scale, planes(), pixels));
+    if (result == 1)
+        throw RenderAbortException();
+    if (result == -108)
+        throw std::bad_alloc();
+    if (result != 0)
+        throw RenderException();
+    return pixels;
+}
+
+int16_t HostDocument::requestLayer(const WireRect& rect, double scale, int channels, HostPixels& out)
 {
     clearRequests();
     const int32_t rate = rateFor(scale);
@@ -169,7 +133,7 @@ HostPixels HostDocument::readLayer(const WireRect& rect, double scale, int chann
     m_record->inputRate = rate;
     const int16_t result = m_record->advanceState(m_record->host);
     if (result != 0)
-        throw HostReadFailure{result};
+        return result;
     HostPixels pixels;
     pixels.area = WireRect::fromLTRB(0, 0, int32_t(sampledLength(rect.width(), rate)),
                                      int32_t(sampledLength(rect.height(), rate)));
@@ -177,10 +141,11 @@ HostPixels HostDocument::readLayer(const WireRect& rect, double scale, int chann
     pixels.bytesPerChannel = bytesPerChannel();
     // Rows shorter than the pixels asked for are no answer.
     if (!m_record->inData || m_record->inRowBytes < pixels.area.width() * channels * pixels.bytesPerChannel)
-        throw HostReadFailure{-1};
+        return -1;
     pixels.data = static_cast<const uint8_t*>(m_record->inData);
     pixels.rowBytes = m_record->inRowBytes;
-    return pixels;
+    out = pixels;
+    return 0;
 }
 
 int16_t HostDocument::requestOutput(const WireRect& rect, int channels)
@@ -198,9 +163,8 @@ int16_t HostDocument::requestMask(const WireRect& rect)
     RecordRects::set(m_record, RecordRects::Which::Mask, toHost(rect));
     m_record->maskRate = 65536;
     const int16_t result = HostResult::mapped(m_record->advanceState(m_record->host));
-    // A refused request is not left for the host's next call.
-    if (result != 0)
-        clearRequests();
+    // The mask stays in maskData; the request goes, as every way out.
+    clearRequests();
     return result;
 }
 
@@ -237,20 +201,20 @@ int64_t HostDocument::sampledLength(int64_t length, int32_t rate)
 
 int16_t HostDocument::readCurrentLayer(const WireRect& rect, double scale, std::vector<uint8_t>& pixels)
 {
+    const int32_t keptRate = m_record->inputRate;
+    const int16_t result = copyCurrentLayer(rect, scale, pixels);
+    m_record->inputRate = keptRate;
+    return result;
+}
+
+int16_t HostDocument::copyCurrentLayer(const WireRect& rect, double scale, std::vector<uint8_t>& pixels)
+{
     if (rect.width() <= 0 || rect.height() <= 0)
         return -1;
-    const int32_t keptRate = m_record->inputRate;
     HostPixels layer;
-    try
-    {
-        layer = readLayer(rect, scale, planes());
-    }
-    catch (const HostReadFailure& failure)
-    {
-        m_record->inputRate = keptRate;
-        return failure.mapped();
-    }
-    m_record->inputRate = keptRate;
+    const int16_t result = requestLayer(rect, scale, planes(), layer);
+    if (result != 0)
+        return HostResult::mapped(result);
     const int64_t height = layer.area.height();
     const int64_t rowBytes = layer.area.width() * planes() * bytesPerChannel();
     std::vector<uint8_t> copy;
@@ -314,6 +278,21 @@ bool HostDocument::channelPortsAvailable() const
            m_record->readChannelPort && m_record->targetCompositeChannels;
 }
 
+int32_t HostDocument::safeReadPixels(const ReadPixelsParameters& p) const
+{
+    if (m_record->recordSize < offsetof(LvFilterRecord, readChannelPort) + sizeof(void*) || !m_record->readChannelPort)
+        return -1;
+    return m_record->readChannelPort(m_record->host, p.port, &p.rect, p.rate, p.destination, p.rowBytes, p.written);
+}
+
+int32_t HostDocument::safeReadPixels2(const ReadPixelsParameters& p) const
+{
+    const LvChannelPortsSuite* suite = m_suites ? m_suites->channelPorts() : nullptr;
+    if (!suite || !suite->readPixels)
+        return -1;
+    return suite->readPixels(m_record->host, p.port, &p.rect, p.rate, p.destination, p.rowBytes, p.written);
+}
+
 int HostDocument::countChannels(const LvChannelDesc* first)
 {
     int n = 0;
@@ -343,10 +322,15 @@ int16_t HostDocument::readChannel(const LvChannelDesc& channel, const WireRect& 
     {
         return -108;
     }
-    const LvRect32 asked = toHost(rect);
     LvRect32 filled{0, 0, 0, 0};
-    const auto read = HostSuites::offered(m_record) ? m_suites->channelPorts()->readPixels : m_record->readChannelPort;
-    const int16_t result = read(m_record->host, channel.port, &asked, rate, buffer.data(), int32_t(rowBytes), &filled);
+    ReadPixelsParameters p;
+    p.port = channel.port;
+    p.rect = toHost(rect);
+    p.rate = rate;
+    p.destination = buffer.data();
+    p.rowBytes = int32_t(rowBytes);
+    p.written = &filled;
+    const int32_t result = HostSuites::offered(m_record) ? safeReadPixels2(p) : safeReadPixels(p);
     if (result != 0)
         return HostResult::mapped(result);
     // A host that claims more than the buffer it was given is not believed.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentQueries.h"
 #include "HostABI.h"
 #include "HostPixels.h"
 #include "HostSuites.h"
@@ -37,23 +38,21 @@ public:
     // The action descriptor procedures of this call: the held suite's for a
     // host that hands out suites (NULL while not held), else the record's.
     const LvActionProcs* actionProcs() const;
-    int bytesPerChannel() const { return m_record->depth / 8; }
+    int bytesPerChannel() const { return DocumentQueries::bytesPerChannel(m_record); }
+    // The host's selection mask comes at 8 bits a sample, whatever the
+    // document's depth.
+    static constexpr int MaskBytesPerChannel = 1;
     // The input's planes: the layer's colour planes, its transparency and
     // the planes outside any layer where the host counts them by kind,
     // else planes.
-    int planes() const;
+    int planes() const { return DocumentQueries::inputChannels(m_record); }
     int colourPlanes() const { return planes() - (hasTransparency() ? 1 : 0); }
-    int outPlanes() const;
-    bool hasTransparency() const;
+    int outPlanes() const { return DocumentQueries::outputChannels(m_record); }
+    bool hasTransparency() const { return DocumentQueries::inOpacity(m_record); }
     // The layer has a mask (plain or inverted) among its planes.
-    bool hasLayerMask() const;
+    bool hasLayerMask() const { return DocumentQueries::hasLayerMask(m_record); }
     // The user selected a part of the document (filter cases 2, 5 and 7).
-    bool selectionExists() const
-    {
-        return m_record->filterCase == lvCaseFlatImageWithSelection ||
-               m_record->filterCase == lvCaseEditableTransparencyWithSelection ||
-               m_record->filterCase == lvCaseProtectedTransparencyWithSelection;
-    }
+    bool selectionExists() const { return DocumentQueries::selectionExists(m_record); }
     WireRect layerArea() const;
     WireRect documentArea() const;
     // (0, 0) to the document's whole size: a floating selection's own when
@@ -67,13 +66,19 @@ public:
     // host gives none (a record's 0 or a value no document has).
     double inputImageResolutionDPI() const;
 
-    // Planes 0 .. channels - 1 of the current layer over rect at scale, as
-    // the host holds them (no copy; the request stays until the next one).
-    // Throws HostReadFailure when the host refuses or gives rows too short
-    // for the pixels.
-    HostPixels readLayer(const WireRect& rect, double scale, int channels);
+    // Every input plane of the current layer over rect at scale, as the
+    // host holds them (no copy; the request stays until the next one).
+    // Throws RenderAbortException when the host was cancelled,
+    // std::bad_alloc when it ran out of memory and RenderException for any
+    // other refusal or rows too short for the pixels.
+    HostPixels readLayer(const WireRect& rect, double scale);
+    // Planes 0 .. channels - 1 of rect at scale into pixels, as readLayer;
+    // the host's own result (-1 for rows too short), pixels set only on 0.
+    int16_t requestLayer(const WireRect& rect, double scale, int channels, HostPixels& pixels);
     int16_t requestOutput(const WireRect& rect, int channels);
-    // The host's result mapped; a refused request is cleared.
+    // The host's selection mask over rect (MaskBytesPerChannel a sample in
+    // maskData). The host's result mapped; no request is left on any way
+    // out.
     int16_t requestMask(const WireRect& rect);
     // Leaves no request, so that the host goes on to its next selector.
     void clearRequests();
@@ -90,6 +95,8 @@ public:
     // width) pixels a row. The host's result, mapped (HostResult); pixels
     // untouched unless 0. The request stays; the rate is put back.
     int16_t readCurrentLayer(const WireRect& rect, double scale, std::vector<uint8_t>& pixels);
+    // As readCurrentLayer, leaving the whole request, its rate included.
+    int16_t copyCurrentLayer(const WireRect& rect, double scale, std::vector<uint8_t>& pixels);
     // The whole document read at scale (at least 1): its size shrunk by the
     // scale's whole part, edges rounded inwards; area is the rectangle the
     // pixels cover, in pixels of that scale.
@@ -103,6 +110,23 @@ public:
     // channels and has the port reading (the channel-ports suite held, for
     // a host that hands out suites).
     bool channelPortsAvailable() const;
+    // The host has the channel-ports suite at all (asked afresh).
+    bool channelPortsSuiteAvailable() const { return HostSuites::channelPortsSuiteAvailable(m_record); }
+    // One read of a channel port: rect at rate into destination, rows of
+    // rowBytes; the host reports what it filled in written.
+    struct ReadPixelsParameters
+    {
+        intptr_t port = 0;
+        LvRect32 rect{};
+        int32_t rate = 65536;
+        void* destination = nullptr;
+        int32_t rowBytes = 0;
+        LvRect32* written = nullptr;
+    };
+    // Through the record's port reading; -1 when the record has none.
+    int32_t safeReadPixels(const ReadPixelsParameters& p) const;
+    // Through the held channel-ports suite; -1 when it is not held.
+    int32_t safeReadPixels2(const ReadPixelsParameters& p) const;
     // The length of a channel list (a list longer than any document's
     // channels counts as that long).
     static int countChannels(const LvChannelDesc* first);

@@ -1,6 +1,9 @@
 #include "LayerImages.h"
 
+#include "DocumentQueries.h"
 #include "HostHandles.h"
+
+#include <algorithm>
 
 #include <cstring>
 #include <new>
@@ -43,23 +46,46 @@ std::vector<uint8_t> LayerImages::profile() const
     return {};
 }
 
+std::size_t LayerImages::profileSize() const
+{
+    const LvFilterRecord* record = m_document.record();
+    const HostHandles handles(record);
+    if (handles.available() && record->iccProfileHandle)
+        return std::size_t(std::max<int32_t>(0, handles.size(record->iccProfileHandle)));
+    return record->iccProfileSize;
+}
+
 PixelOrganization LayerImages::inputOrganization() const
 {
-    const bool alpha = m_document.outPlanes() > m_document.colourPlanes();
-    PixelOrganization org(colourModelOf(m_document.record()->imageMode), m_document.colourPlanes(), alpha);
-    if (m_withProfile)
+    return organisation(m_withProfile);
+}
+
+PixelOrganization LayerImages::organisation(bool withProfile) const
+{
+    const LvFilterRecord* record = m_document.record();
+    PixelOrganization org(colourModelOf(record->imageMode), DocumentQueries::colorChannels(record),
+                          DocumentQueries::hasOpacity(record));
+    // A declared profile marks the organisation as profiled even when its
+    // bytes do not come.
+    if (withProfile && profileSize() != 0)
     {
         const std::vector<uint8_t> bytes = profile();
-        if (!bytes.empty())
-            org.SetEmbeddedProfile(std::make_shared<PixelOrganization::ProfileData>(bytes.begin(), bytes.end()));
+        org.SetEmbeddedProfile(std::make_shared<PixelOrganization::ProfileData>(bytes.begin(), bytes.end()));
     }
     return org;
 }
 
-template <class T>
-std::unique_ptr<Image<T>> LayerImages::imageOf(const WireRect& area, const std::vector<uint8_t>& pixels) const
+PixelOrganization LayerImages::inputOrganizationWithLayerMask() const
 {
-    PixelOrganization org = inputOrganization();
+    const LvFilterRecord* record = m_document.record();
+    return PixelOrganization(colourModelOf(record->imageMode), DocumentQueries::colorChannelsWithLayerMask(record),
+                             DocumentQueries::hasOpacity(record));
+}
+
+template <class T>
+std::unique_ptr<Image<T>> LayerImages::imageOf(const PixelOrganization& org, const WireRect& area,
+                                               const std::vector<uint8_t>& pixels) const
+{
     // The host's planes are what the rows hold.
     if (org.totalChannels != m_document.planes() || m_document.bytesPerChannel() != int(sizeof(T)))
         return nullptr;
@@ -97,9 +123,9 @@ std::unique_ptr<Image<T>> LayerImages::read(const WireRect& rect, double scale)
     std::vector<uint8_t> pixels;
     try
     {
-        if (m_document.readCurrentLayer(rect, scale, pixels) != 0)
+        if (m_document.copyCurrentLayer(rect, scale, pixels) != 0)
             return nullptr;
-        return imageOf<T>(sampledArea(rect, HostDocument::rateFor(scale)), pixels);
+        return imageOf<T>(organisation(false), sampledArea(rect, HostDocument::rateFor(scale)), pixels);
     }
     catch (const std::bad_alloc&)
     {
@@ -122,7 +148,7 @@ int16_t LayerImages::read(const WireRect& rect, std::shared_ptr<Image<T>>& out, 
         const int16_t result = m_document.readCurrentLayer(rect, scale, pixels);
         if (result != 0)
             return result;
-        std::unique_ptr<Image<T>> image = imageOf<T>(sampledArea(rect, HostDocument::rateFor(scale)), pixels);
+        std::unique_ptr<Image<T>> image = imageOf<T>(inputOrganization(), sampledArea(rect, HostDocument::rateFor(scale)), pixels);
         if (!image)
             return -1;
         out = std::move(image);
@@ -144,7 +170,7 @@ int16_t LayerImages::readEntire(std::shared_ptr<Image<T>>& out, double scale)
         const int16_t result = m_document.readEntireCurrentLayer(scale, area, pixels);
         if (result != 0)
             return result;
-        std::unique_ptr<Image<T>> image = imageOf<T>(area, pixels);
+        std::unique_ptr<Image<T>> image = imageOf<T>(inputOrganization(), area, pixels);
         if (!image)
             return -1;
         out = std::move(image);

@@ -131,7 +131,7 @@ int16_t WholeMask::captureSelection(HostDocument& document, bool wholeDocument)
 
 bool WholeMask::takeBytes(const uint8_t* data, int32_t rowBytes)
 {
-    if (!data || rowBytes < m_area.width())
+    if (!data || rowBytes < m_area.width() * HostDocument::MaskBytesPerChannel)
         return false;
     const std::size_t width = std::size_t(m_area.width());
     std::vector<uint8_t> deep(width * std::size_t(m_area.height()) * std::size_t(m_bytes));

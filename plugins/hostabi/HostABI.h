@@ -59,6 +59,8 @@ enum LvFilterCase
 {
     lvCaseFlatImage = 1,
     lvCaseFlatImageWithSelection = 2,
+    /* A floating selection of wholeSize at floatCoord (isFloating 1). */
+    lvCaseFloatingSelection = 3,
     lvCaseEditableTransparency = 4,
     lvCaseEditableTransparencyWithSelection = 5,
     lvCaseProtectedTransparency = 6,

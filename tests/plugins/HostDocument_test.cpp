@@ -3,11 +3,12 @@
 
 #include "GreyPixel.h"
 #include "HostDocument.h"
-#include "HostReadFailure.h"
+#include "RenderAbortException.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <vector>
 
 using namespace hostplugin;
@@ -130,15 +131,16 @@ TEST(HostDocument, TheCurrentLayerIsCopiedWithoutTheHostsRowPaddingAndTheRateIsP
     }
 }
 
-// The layer read hands out the host's own rows, padding and all, at the
-// scale's rate; a refusal or rows too short for the pixels raise the
-// host's code with its meaning to the plug-in.
-TEST(HostDocument, TheLayerIsReadWhereTheHostHoldsItOrRaisesTheHostsCode)
+// The layer request hands out the host's own rows, padding and all, at the
+// scale's rate; a refusal or rows too short for the pixels give the host's
+// own code.
+TEST(HostDocument, TheLayerIsReadWhereTheHostHoldsItOrGivesTheHostsCode)
 {
     {
         LayerHost host;
         HostDocument document(&host.record);
-        const HostPixels pixels = document.readLayer(WireRect::fromLTRB(0, 0, 6, 4), 2.0, 3);
+        HostPixels pixels;
+        ASSERT_EQ(document.requestLayer(WireRect::fromLTRB(0, 0, 6, 4), 2.0, 3, pixels), 0);
         EXPECT_EQ(host.askedLo, 0);
         EXPECT_EQ(host.askedHi, 2);
         EXPECT_EQ(host.askedRate, 131072);
@@ -155,9 +157,9 @@ TEST(HostDocument, TheLayerIsReadWhereTheHostHoldsItOrRaisesTheHostsCode)
     {
         int16_t hostResult;
         int32_t padding;
-        int16_t hostCode, mapped;
+        int16_t hostCode;
     };
-    const Case cases[] = {{-128, 8, -128, 1}, {-12100, 8, -12100, -108}, {-50, 8, -50, -1}, {0, -1, -1, -1}};
+    const Case cases[] = {{-128, 8, -128}, {-12100, 8, -12100}, {-50, 8, -50}, {0, -1, -1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.hostResult);
@@ -165,16 +167,72 @@ TEST(HostDocument, TheLayerIsReadWhereTheHostHoldsItOrRaisesTheHostsCode)
         host.result = c.hostResult;
         host.padding = c.padding;
         HostDocument document(&host.record);
+        HostPixels pixels;
+        pixels.rowBytes = 77;
+        EXPECT_EQ(document.requestLayer(WireRect::fromLTRB(0, 0, 6, 4), 1.0, 4, pixels), c.hostCode);
+        EXPECT_EQ(pixels.rowBytes, 77);
+    }
+}
+
+// The plug-in's own layer read takes every input plane, and a failure
+// raises the imaging core's kind of it: a cancel aborts the render, lack of
+// memory is std::bad_alloc, anything else a render failure.
+TEST(HostDocument, TheLayerReadTakesEveryPlaneAndRaisesTheFailuresKind)
+{
+    {
+        LayerHost host;
+        HostDocument document(&host.record);
+        const HostPixels pixels = document.readLayer(WireRect::fromLTRB(0, 0, 6, 4), 1.0);
+        EXPECT_EQ(host.askedLo, 0);
+        EXPECT_EQ(host.askedHi, 3);
+        EXPECT_EQ(pixels.planes, 4);
+        // The request stays in the record.
+        EXPECT_EQ(host.record.inRect.right, 6);
+    }
+    enum class Kind
+    {
+        Abort,
+        Memory,
+        Failure
+    };
+    struct Case
+    {
+        int16_t hostResult;
+        int32_t padding;
+        Kind kind;
+    };
+    const Case cases[] = {{-128, 8, Kind::Abort},    {1, 8, Kind::Abort},      {-108, 8, Kind::Memory},
+                          {-12100, 8, Kind::Memory}, {-50, 8, Kind::Failure}, {0, -1, Kind::Failure}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hostResult);
+        LayerHost host;
+        host.result = c.hostResult;
+        host.padding = c.padding;
+        HostDocument document(&host.record);
+        Kind raised = Kind::Failure;
+        bool any = false;
         try
         {
-            document.readLayer(WireRect::fromLTRB(0, 0, 6, 4), 1.0, 4);
-            ADD_FAILURE() << "no failure raised";
+            document.readLayer(WireRect::fromLTRB(0, 0, 6, 4), 1.0);
         }
-        catch (const HostReadFailure& failure)
+        catch (const RenderAbortException&)
         {
-            EXPECT_EQ(failure.hostCode, c.hostCode);
-            EXPECT_EQ(failure.mapped(), c.mapped);
+            raised = Kind::Abort;
+            any = true;
         }
+        catch (const RenderException&)
+        {
+            raised = Kind::Failure;
+            any = true;
+        }
+        catch (const std::bad_alloc&)
+        {
+            raised = Kind::Memory;
+            any = true;
+        }
+        EXPECT_TRUE(any) << "no failure raised";
+        EXPECT_EQ(raised, c.kind);
     }
 }
 
@@ -470,4 +528,122 @@ TEST(HostDocument, PlanesCountedByKindMakeTheInputWithoutTheLayerMasks)
     record.recordSize = uint32_t(offsetof(LvFilterRecord, handleProcs));
     EXPECT_EQ(document.planes(), 5);
     EXPECT_FALSE(document.hasLayerMask());
+}
+
+// The selection mask's request goes on every way out, a granted one too:
+// the mask stays in maskData, 8 bits a sample.
+TEST(HostDocument, TheMaskRequestIsClearedOnEveryWayOut)
+{
+    const std::pair<int16_t, int16_t> cases[] = {{0, 0}, {-128, 1}, {-12100, -108}, {-50, -1}};
+    for (const auto& [hostResult, expected] : cases)
+    {
+        SCOPED_TRACE(hostResult);
+        LayerHost host;
+        host.result = hostResult;
+        host.record.filterRect = LvRect32{3, 2, 7, 6};
+        LvRect32 asked{};
+        host.record.advanceState = [](void* h) -> int16_t {
+            auto& self = *static_cast<LayerHost*>(h);
+            self.askedRect = self.record.maskRect;
+            self.askedRate = self.record.maskRate;
+            return self.result;
+        };
+        HostDocument document(&host.record);
+        EXPECT_EQ(document.requestMask(WireRect::fromLTRB(3, 2, 6, 5)), expected);
+        asked = host.askedRect;
+        EXPECT_EQ((std::vector<int32_t>{asked.left, asked.top, asked.right, asked.bottom}),
+                  (std::vector<int32_t>{3, 2, 6, 5}));
+        EXPECT_EQ(host.askedRate, 65536);
+        const LvRect32 left = host.record.maskRect;
+        EXPECT_EQ((std::vector<int32_t>{left.left, left.top, left.right, left.bottom}),
+                  (std::vector<int32_t>{3, 2, 3, 2}));
+    }
+    EXPECT_EQ(HostDocument::MaskBytesPerChannel, 1);
+}
+
+namespace {
+
+// A host that converts grey to CMYK as (g, g, g, 255 - g) and counts its
+// conversions; it refuses the grey values in refused.
+struct CountingConversionHost
+{
+    LvFilterRecord record{};
+    int calls = 0;
+    std::vector<int16_t> refused;
+
+    CountingConversionHost()
+    {
+        record.recordSize = sizeof record;
+        record.host = this;
+        record.colorServices = [](void* h, LvColorServicesInfo* info) -> int16_t {
+            auto& self = *static_cast<CountingConversionHost*>(h);
+            ++self.calls;
+            const int16_t g = info->colorComponents[0];
+            for (const int16_t r : self.refused)
+                if (r == g)
+                    return -1;
+            info->colorComponents[3] = int16_t(255 - g);
+            return 0;
+        };
+    }
+};
+
+} // namespace
+
+// The host is asked once for each sample type whether it converts grey 0
+// to CMYK; a host that says no, or refuses a later grey, gets the fixed ink
+// mix for it.
+TEST(GreyPixel, TheHostsCmykIsTestedOnceWithZerosAndAFailedConversionGetsTheFixedMix)
+{
+    const GreyPixel::Layout cmyk{2, 4, false, true};
+    // Both hosts at once: each is known by its own pointer.
+    CountingConversionHost converting, refusing;
+    {
+        CountingConversionHost& host = converting;
+        host.refused = {255};
+        uint8_t pixel[4] = {};
+        GreyPixel::fill<uint8_t>(cmyk, pixel, uint8_t(100), &host.record);
+        EXPECT_EQ(host.calls, 2); // the test with zeros, then grey 100
+        EXPECT_EQ((std::vector<uint8_t>(pixel, pixel + 4)), (std::vector<uint8_t>{100, 100, 100, 155}));
+        GreyPixel::fill<uint8_t>(cmyk, pixel, uint8_t(255), &host.record);
+        EXPECT_EQ(host.calls, 3);
+        EXPECT_EQ((std::vector<uint8_t>(pixel, pixel + 4)), (std::vector<uint8_t>{255, 255, 255, 255}));
+        // Another sample type is tested anew.
+        uint16_t deep[4] = {};
+        GreyPixel::fill<uint16_t>(cmyk, deep, uint16_t(0), &host.record);
+        EXPECT_EQ(host.calls, 5);
+        EXPECT_EQ(deep[3], 32768);
+    }
+    {
+        CountingConversionHost& host = refusing;
+        host.refused = {0};
+        uint8_t pixel[4] = {};
+        GreyPixel::fill<uint8_t>(cmyk, pixel, uint8_t(0), &host.record);
+        GreyPixel::fill<uint8_t>(cmyk, pixel, uint8_t(0), &host.record);
+        EXPECT_EQ(host.calls, 1);
+        EXPECT_EQ((std::vector<uint8_t>(pixel, pixel + 4)), (std::vector<uint8_t>{102, 127, 127, 0}));
+    }
+}
+
+// The two port reads are separate: the record's procedure, and the held
+// suite's, which a host without suites does not have.
+TEST(HostDocument, ThePortReadsGoThroughTheRecordOrTheSuite)
+{
+    PortHost host;
+    HostDocument document(&host.record);
+    std::vector<uint8_t> pixels(4, 0);
+    LvRect32 written{};
+    HostDocument::ReadPixelsParameters p;
+    p.port = 2;
+    p.rect = LvRect32{1, 1, 3, 3};
+    p.destination = pixels.data();
+    p.rowBytes = 2;
+    p.written = &written;
+    EXPECT_EQ(document.safeReadPixels(p), 0);
+    EXPECT_EQ(pixels, (std::vector<uint8_t>{111, 112, 121, 122}));
+    EXPECT_EQ(written.right, 2);
+    EXPECT_EQ(document.safeReadPixels2(p), -1);
+    EXPECT_FALSE(document.channelPortsSuiteAvailable());
+    host.record.readChannelPort = nullptr;
+    EXPECT_EQ(document.safeReadPixels(p), -1);
 }

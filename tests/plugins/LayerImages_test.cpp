@@ -60,7 +60,8 @@ uint8_t sample(const Image<uint8_t>& image, int x, int y, int p)
 } // namespace
 
 // The image copies the host's pixels with the organisation the record
-// gives: RGB, three colour planes and the transparency, the profile.
+// gives: RGB, three colour planes and the transparency, the profile where
+// the read keeps one.
 TEST(LayerImages, ARectangleOfTheLayerBecomesAnImageWithItsOrganisation)
 {
     ImageHost host;
@@ -74,8 +75,16 @@ TEST(LayerImages, ARectangleOfTheLayerBecomesAnImageWithItsOrganisation)
     EXPECT_EQ(image->organization.colorModel, ColorModelRGB);
     EXPECT_EQ(image->organization.colorChannels, 3);
     EXPECT_TRUE(image->organization.hasAlpha);
-    EXPECT_EQ(image->organization.colorSpace, PixelOrganization::kColorSpaceEmbeddedProfile);
+    // The image read alone carries no profile; the read into a held image
+    // and the organisation do.
+    EXPECT_EQ(image->organization.colorSpace, PixelOrganization::kColorSpaceUnassigned);
+    EXPECT_EQ(image->organization.iccProfile, nullptr);
     EXPECT_EQ(sample(*image, 4, 2, 3), 200 + 40 + 3);
+    std::shared_ptr<Image<uint8_t>> held;
+    ASSERT_EQ(images.read(WireRect::fromLTRB(2, 1, 5, 3), held, 1.0), 0);
+    EXPECT_EQ(held->organization.colorSpace, PixelOrganization::kColorSpaceEmbeddedProfile);
+    ASSERT_NE(held->organization.iccProfile, nullptr);
+    EXPECT_EQ(*held->organization.iccProfile, (PixelOrganization::ProfileData{1, 2, 3}));
     // Without the profile: colour space none.
     EXPECT_EQ(LayerImages(document, false).inputOrganization().colorSpace, PixelOrganization::kColorSpaceUnassigned);
     // A type that is not the document's depth is no image.
@@ -121,4 +130,58 @@ TEST(LayerImages, ImageModesGiveTheirColourModels)
     };
     for (const auto& [mode, model] : cases)
         EXPECT_EQ(LayerImages::colourModelOf(mode), model) << mode;
+}
+
+// The organisation's alpha is the output's transparency plane, its colour
+// channels the layer's (with its masks where asked, never a profile then).
+TEST(LayerImages, TheOrganisationTakesTheOutputsTransparencyAndTheDeclaredProfile)
+{
+    ImageHost host;
+    host.record.recordSize = sizeof host.record;
+    host.record.inLayerPlanes = 3;
+    host.record.inTransparencyMask = 1;
+    host.record.inLayerMasks = 1;
+    // Four output planes, none of them the transparency.
+    host.record.outLayerPlanes = 3;
+    host.record.outTransparencyMask = 0;
+    host.record.outNonLayerPlanes = 1;
+    HostDocument document(&host.record);
+    const PixelOrganization org = LayerImages(document, false).inputOrganization();
+    EXPECT_EQ(org.colorChannels, 3);
+    EXPECT_FALSE(org.hasAlpha);
+    EXPECT_EQ(org.totalChannels, 3);
+    const PixelOrganization withMask = LayerImages(document, true).inputOrganizationWithLayerMask();
+    EXPECT_EQ(withMask.colorChannels, 4);
+    EXPECT_EQ(withMask.colorSpace, PixelOrganization::kColorSpaceUnassigned);
+}
+
+TEST(LayerImages, ADeclaredProfileWithoutItsBytesStillMakesColourSpace5000)
+{
+    ImageHost older;
+    older.record.iccProfile = nullptr;
+    HostDocument olderDocument(&older.record);
+    const PixelOrganization declared = LayerImages(olderDocument, true).inputOrganization();
+    EXPECT_EQ(declared.colorSpace, PixelOrganization::kColorSpaceEmbeddedProfile);
+    ASSERT_NE(declared.iccProfile, nullptr);
+    EXPECT_TRUE(declared.iccProfile->empty());
+    older.record.iccProfileSize = 0;
+    EXPECT_EQ(LayerImages(olderDocument, true).inputOrganization().colorSpace,
+              PixelOrganization::kColorSpaceUnassigned);
+}
+
+// The image read leaves its request as it made it, the rate included; the
+// read into a held image puts the rate back.
+TEST(LayerImages, TheImageReadLeavesItsRateAndTheHeldReadPutsItBack)
+{
+    ImageHost host;
+    host.record.inputRate = 5 * 65536;
+    HostDocument document(&host.record);
+    LayerImages images(document, true);
+    ASSERT_NE(images.read<uint8_t>(WireRect::fromLTRB(0, 0, 4, 4), 2.0), nullptr);
+    EXPECT_EQ(host.record.inputRate, 2 * 65536);
+    EXPECT_EQ(host.record.inRect.right, 4);
+    host.record.inputRate = 5 * 65536;
+    std::shared_ptr<Image<uint8_t>> held;
+    ASSERT_EQ(images.read(WireRect::fromLTRB(0, 0, 4, 4), held, 2.0), 0);
+    EXPECT_EQ(host.record.inputRate, 5 * 65536);
 }
