@@ -66,6 +66,19 @@ std::pair<MediaList::const_iterator, MediaList::const_iterator> fileRange(const 
 
 // The empty folder text is a key of its own: it reaches only the empty key,
 // not every key (which all start with it).
+// A record deleted again with the same content takes the place of the one
+// deleted before, so the trash holds each name and content once.
+void putRecordInTrash(QList<MediaFile>& trash, const MediaFile& record)
+{
+    const QString& name = record.path().fileName();
+    trash.erase(std::remove_if(trash.begin(), trash.end(),
+                               [&](const MediaFile& held) {
+                                   return held.path().fileName() == name && held.hash() == record.hash();
+                               }),
+                trash.end());
+    trash.append(record);
+}
+
 bool isAtOrBelow(const QString& key, const QString& folder)
 {
     return folder.isEmpty() ? key.isEmpty() : key.startsWith(folder);
@@ -479,6 +492,22 @@ QStringList FolderKeyOrderedPool::subfolders(const QString& folder) const
     return result;
 }
 
+bool FolderKeyOrderedPool::subfoldersWithFiles(const QString& folder, QStringList* folders) const
+{
+    folders->clear();
+    if (m_keys.empty())
+        return true;
+    const auto own = m_keys.find(folder);
+    if (own == m_keys.end())
+        return derivedState(folder) != DeepLoaded;
+    // A folder's subtree comes after its key.
+    for (auto it = own; it != m_keys.end(); ++it) {
+        if (isAtOrBelow(it->first, folder) && !it->second.files.isEmpty())
+            folders->append(it->first);
+    }
+    return false;
+}
+
 QList<MediaFile> FolderKeyOrderedPool::add(const QString& folder, const QList<MediaFile>& files)
 {
     QList<MediaFile> inserted;
@@ -564,11 +593,7 @@ bool FolderKeyOrderedPool::trash(const FilePathString& path, MediaFile* moved)
         return false;
     Entry* folder = entry(path.folder());
     ++folder->changeCount;
-    QList<MediaFile>& trashed = folder->trash;
-    trashed.erase(std::remove_if(trashed.begin(), trashed.end(), [&](const MediaFile& record) {
-        return record.path().fileName() == path.fileName() && record.hash() == taken.hash();
-    }), trashed.end());
-    trashed.append(taken);
+    putRecordInTrash(folder->trash, taken);
     if (moved)
         *moved = taken;
     return true;
@@ -639,7 +664,8 @@ QList<MediaFile> FolderKeyOrderedPool::trashFolder(const QString& folder, const 
             continue;
         moved += key.second.files;
         key.second.changeCount += key.second.files.size();
-        key.second.trash += key.second.files;
+        for (const MediaFile& record : qAsConst(key.second.files))
+            putRecordInTrash(key.second.trash, record);
         key.second.files.clear();
     }
     return moved;

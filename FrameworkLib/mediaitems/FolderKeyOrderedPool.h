@@ -134,6 +134,12 @@ public:
     // Keys strictly below folder, deepest first.
     QStringList subtreeKeys(const QString& folder) const;
     QStringList subfolders(const QString& folder) const;
+    // Every key of the folder's subtree, the folder included, that holds
+    // live records, in key order, as the catalog lists the folders below one
+    // with files. True when memory cannot tell: no keys at all, or no key
+    // for the folder and no DeepLoaded ancestor; false whenever the key
+    // exists, whatever its state (the list then holds what memory has).
+    bool subfoldersWithFiles(const QString& folder, QStringList* folders) const;
 
     // Record operations. add inserts the records whose file name is new to
     // the folder (a present name is skipped, not an error) and returns the

@@ -499,3 +499,57 @@ TEST(FolderKeyOrderedPool, AFilesItemsAreItsLiveOnesElseItsDeletedOnes)
     EXPECT_TRUE(pool.fileItemsOrDeleted(record.path(), QUuid::createUuid()).isEmpty());
     EXPECT_EQ(pool.fileItemsOrDeleted(live->filePath(), hash), MediaList({ live }));
 }
+
+// The folders with files at and below a folder, as the catalog lists them:
+// the folder itself included, keys without files left out, and an answer
+// from memory whenever the folder has a key.
+TEST(FolderKeyOrderedPool, SubfoldersWithFilesAreTheSubtreeKeysHoldingRecords)
+{
+    FolderKeyOrderedPool empty;
+    QStringList folders { QStringLiteral("stale") };
+    EXPECT_TRUE(empty.subfoldersWithFiles(QStringLiteral("/a/"), &folders));
+    EXPECT_TRUE(folders.isEmpty());
+
+    FolderKeyOrderedPool pool;
+    pool.insertEmptyKey(QStringLiteral("/a/"), FolderKeyOrderedPool::NotLoaded);
+    pool.insertEmptyKey(QStringLiteral("/a/z/"), FolderKeyOrderedPool::Loaded);
+    pool.insertEmptyKey(QStringLiteral("/d/"), FolderKeyOrderedPool::DeepLoaded);
+    for (const char* folder : { "/a/b/", "/a/b/c/", "/ab/" }) {
+        const QString key = QString::fromLatin1(folder);
+        pool.insertEmptyKey(key, FolderKeyOrderedPool::Loaded);
+        ASSERT_EQ(pool.add(key, { MediaFile(FilePathString(key, QStringLiteral("1.jpg"))) }).size(), 1);
+    }
+    struct Case { const char* folder; QStringList folders; bool needsLoad; };
+    const Case cases[] = {
+        { "/a/", { "/a/b/", "/a/b/c/" }, false },  // a key never loaded still answers
+        { "/a/b/", { "/a/b/", "/a/b/c/" }, false }, // the folder itself counts
+        { "/a/z/", {}, false },                     // a key without files
+        { "/x/", {}, true },                        // no key, no ancestor
+        { "/d/e/", {}, false },                     // below a deep-loaded ancestor
+        { "/a/q/", {}, true },                      // below a key never loaded
+    };
+    for (const Case& c : cases) {
+        folders = QStringList { QStringLiteral("stale") };
+        EXPECT_EQ(pool.subfoldersWithFiles(QString::fromLatin1(c.folder), &folders), c.needsLoad) << c.folder;
+        EXPECT_EQ(folders, c.folders) << c.folder;
+    }
+}
+
+// A file deleted, put back and deleted again with its folder leaves one
+// record of that name and content in the trash, not two.
+TEST(FolderKeyOrderedPool, TrashingAFolderReplacesARecordOfTheSameNameAndContent)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/t/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    MediaFile file(FilePathString(folder, QStringLiteral("a.jpg")));
+    file.setHash(QUuid::createUuid());
+    ASSERT_TRUE(pool.insert(file));
+    ASSERT_TRUE(pool.trash(file.path(), nullptr));
+    ASSERT_TRUE(pool.insert(file));
+    EXPECT_EQ(pool.trashFolder(folder, {}).size(), 1);
+    ASSERT_TRUE(pool.takeDeleted(file.path(), file.hash(), nullptr));
+    EXPECT_FALSE(pool.isDeleted(file.path(), file.hash()));
+    const QList<FolderKeyOrderedPool::Records> left = pool.takeSubtree(folder, false);
+    EXPECT_TRUE(left.isEmpty());
+}
