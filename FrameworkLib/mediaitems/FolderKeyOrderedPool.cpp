@@ -513,7 +513,7 @@ QList<MediaFile> FolderKeyOrderedPool::add(const QString& folder, const QList<Me
     QList<MediaFile> inserted;
     Entry* target = entry(folder);
     if (!target) {
-        fail(QStringLiteral("FolderKeyOrderedPool::add: no key %1.").arg(folder));
+        fail(QStringLiteral("FolderKeyOrderedPool::add: Key %1 was not loaded.").arg(folder));
         return inserted;
     }
     std::vector<int> run;
@@ -544,13 +544,16 @@ MediaFile FolderKeyOrderedPool::file(const FilePathString& path, bool* found) co
 
 bool FolderKeyOrderedPool::insert(const MediaFile& file)
 {
+    if (file.path().fileName().isEmpty())
+        return false;
     Entry* target = entry(file.path().folder());
     if (!target) {
-        fail(QStringLiteral("FolderKeyOrderedPool::insert: no key %1.").arg(file.path().folder()));
+        fail(QStringLiteral("FolderKeyOrderedPool::insert: Key %1 was not loaded.").arg(file.path().folder()));
         return false;
     }
     if (recordIndex(target->files, file.path().fileName()) >= 0) {
-        fail(QStringLiteral("FolderKeyOrderedPool::insert: %1 already present.").arg(file.path().toString()));
+        fail(QStringLiteral("FolderKeyOrderedPool::__insert: Error - item already exists: %1.")
+                 .arg(file.path().toString()));
         return false;
     }
     const auto at = std::lower_bound(target->files.begin(), target->files.end(), file, recordLess);
@@ -575,10 +578,16 @@ bool FolderKeyOrderedPool::takeFile(const FilePathString& path, MediaFile* taken
 
 bool FolderKeyOrderedPool::replace(const MediaFile& file)
 {
+    if (file.path().fileName().isEmpty())
+        return false;
     Entry* folder = entry(file.path().folder());
-    const int at = folder ? recordIndex(folder->files, file.path().fileName()) : -1;
+    if (!folder) {
+        fail(QStringLiteral("FolderKeyOrderedPool::replace: Key %1 was not loaded.").arg(file.path().folder()));
+        return false;
+    }
+    const int at = recordIndex(folder->files, file.path().fileName());
     if (at < 0) {
-        fail(QStringLiteral("FolderKeyOrderedPool::replace: %1 not found.").arg(file.path().toString()));
+        fail(QStringLiteral("FolderKeyOrderedPool::trash: Failed to remove %1.").arg(file.path().toString()));
         return false;
     }
     folder->files[at] = file;
@@ -588,10 +597,16 @@ bool FolderKeyOrderedPool::replace(const MediaFile& file)
 
 bool FolderKeyOrderedPool::trash(const FilePathString& path, MediaFile* moved)
 {
-    MediaFile taken;
-    if (!takeFile(path, &taken))
-        return false;
     Entry* folder = entry(path.folder());
+    if (!folder) {
+        fail(QStringLiteral("FolderKeyOrderedPool::trash: Key %1 not found.").arg(path.toString()));
+        return false;
+    }
+    MediaFile taken;
+    if (!takeFile(path, &taken)) {
+        fail(QStringLiteral("FolderKeyOrderedPool::trash: Failed to remove %1.").arg(path.toString()));
+        return false;
+    }
     ++folder->changeCount;
     putRecordInTrash(folder->trash, taken);
     if (moved)
@@ -749,12 +764,13 @@ bool FolderKeyOrderedPool::addItem(const MediaItemPtr& item)
         return false;
     Entry* folder = entry(item->filePath().folder());
     if (!folder) {
-        fail(QStringLiteral("FolderKeyOrderedPool::addItem: no key %1.").arg(item->filePath().folder()));
+        fail(QStringLiteral("FolderKeyOrderedPool::add: Key %1 was not loaded.").arg(item->filePath().folder()));
         return false;
     }
     const auto at = std::lower_bound(folder->items.begin(), folder->items.end(), item, itemLess);
     if (at != folder->items.end() && (*at)->id() == item->id()) {
-        fail(QStringLiteral("FolderKeyOrderedPool::addItem: %1 already present.").arg(item->id().toString()));
+        fail(QStringLiteral("FolderKeyOrderedPool::__add: Error - item already exists: %1 id: %2.")
+                 .arg(item->filePath().toString(), item->virtualFileId().toString()));
         return false;
     }
     folder->items.insert(int(at - folder->items.begin()), item);

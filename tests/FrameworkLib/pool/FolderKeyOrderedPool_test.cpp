@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -552,4 +553,43 @@ TEST(FolderKeyOrderedPool, TrashingAFolderReplacesARecordOfTheSameNameAndContent
     EXPECT_FALSE(pool.isDeleted(file.path(), file.hash()));
     const QList<FolderKeyOrderedPool::Records> left = pool.takeSubtree(folder, false);
     EXPECT_TRUE(left.isEmpty());
+}
+
+// Each refused record or item change says why, in the pool's own words.
+TEST(FolderKeyOrderedPool, RefusedChangesLeaveTheirMessage)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/m/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    const MediaFile held(FilePathString(folder, QStringLiteral("a.jpg")));
+    ASSERT_TRUE(pool.insert(held));
+    const MediaFile absent(FilePathString(folder, QStringLiteral("b.jpg")));
+    const MediaFile elsewhere(FilePathString(QStringLiteral("/none/"), QStringLiteral("a.jpg")));
+    const MediaItemPtr item = itemIn(folder, QStringLiteral("a.jpg"));
+    ASSERT_TRUE(pool.addItem(item));
+    struct Case { std::function<bool()> change; QString message; };
+    const Case cases[] = {
+        { [&] { return pool.add(QStringLiteral("/none/"), { elsewhere }).size() > 0; },
+          "FolderKeyOrderedPool::add: Key /none/ was not loaded." },
+        { [&] { return pool.insert(held); }, "FolderKeyOrderedPool::__insert: Error - item already exists: /m/a.jpg." },
+        { [&] { return pool.insert(elsewhere); }, "FolderKeyOrderedPool::insert: Key /none/ was not loaded." },
+        { [&] { return pool.trash(absent.path(), nullptr); }, "FolderKeyOrderedPool::trash: Failed to remove /m/b.jpg." },
+        { [&] { return pool.trash(elsewhere.path(), nullptr); }, "FolderKeyOrderedPool::trash: Key /none/a.jpg not found." },
+        { [&] { return pool.replace(absent); }, "FolderKeyOrderedPool::trash: Failed to remove /m/b.jpg." },
+        { [&] { return pool.replace(elsewhere); }, "FolderKeyOrderedPool::replace: Key /none/ was not loaded." },
+        { [&] { return pool.addItem(item); },
+          QStringLiteral("FolderKeyOrderedPool::__add: Error - item already exists: /m/a.jpg id: %1.")
+              .arg(item->virtualFileId().toString()) },
+        { [&] { return pool.addItem(itemIn(QStringLiteral("/none/"), QStringLiteral("a.jpg"))); },
+          "FolderKeyOrderedPool::add: Key /none/ was not loaded." },
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.change()) << c.message.toStdString();
+        EXPECT_TRUE(pool.hasError());
+        EXPECT_EQ(pool.takeError(), c.message);
+    }
+    // A record without a file name is refused before any lookup.
+    EXPECT_FALSE(pool.insert(MediaFile(FilePathString(folder, QString()))));
+    EXPECT_FALSE(pool.replace(MediaFile(FilePathString(folder, QString()))));
+    EXPECT_FALSE(pool.hasError());
 }
