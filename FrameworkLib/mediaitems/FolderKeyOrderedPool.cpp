@@ -205,7 +205,10 @@ FolderKeyOrderedPool::Entry& FolderKeyOrderedPool::insertEmptyKey(const QString&
     if (it == m_keys.end())
         it = m_keys.emplace(folder, Entry()).first;
     it->second.state = std::max(it->second.state, state);
-    return it->second;
+    // Its ancestors get keys too, deep-loaded below a deep-loaded root, so
+    // that a lookup between the key and its root finds a key of its own.
+    addBranchFor(folder, true);
+    return m_keys.at(folder);
 }
 
 bool FolderKeyOrderedPool::ensureKey(const QString& folder)
@@ -229,7 +232,8 @@ bool FolderKeyOrderedPool::load(const QString& folder, const MediaList& items, M
 {
     if (reported)
         reported->clear();
-    Entry& target = insertEmptyKey(folder, NotLoaded);
+    // The entry alone: the load gives its ancestors keys itself, below.
+    Entry& target = m_keys[folder];
     if (target.state != NotLoaded || target.holdsAnything()) {
         fail(QStringLiteral("FolderKeyOrderedPool::load: Key %1 already loaded.").arg(folder));
         return false;

@@ -76,7 +76,9 @@ public:
     // DeepLoaded by its key or an ancestor's.
     bool isFullyInMemory(const QString& folder) const { return derivedState(folder) == DeepLoaded; }
 
-    // Creates an empty key (keeps an existing one) and returns it.
+    // Creates an empty key (keeps what an existing one holds, raising its
+    // state to at least state) and keys for its missing ancestors
+    // (addBranchFor with the root's state), and returns it.
     Entry& insertEmptyKey(const QString& folder, State state);
     // When the folder has no key but lies below a DeepLoaded key, creates
     // it DeepLoaded; true when the folder has a key afterwards.

@@ -593,3 +593,22 @@ TEST(FolderKeyOrderedPool, RefusedChangesLeaveTheirMessage)
     EXPECT_FALSE(pool.replace(MediaFile(FilePathString(folder, QString()))));
     EXPECT_FALSE(pool.hasError());
 }
+
+// A key made empty brings keys for its ancestors, deep-loaded only below a
+// deep-loaded root, and keeps what a key already held.
+TEST(FolderKeyOrderedPool, AnEmptyKeyGivesItsAncestorsKeys)
+{
+    FolderKeyOrderedPool pool;
+    pool.insertEmptyKey(QStringLiteral("/a/b/"), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_EQ(pool.keys(), (QStringList { "/", "/a/", "/a/b/" }));
+    EXPECT_EQ(pool.state(QStringLiteral("/a/")), FolderKeyOrderedPool::NotLoaded);
+    pool.insertEmptyKey(QStringLiteral("/a/b/c/d/"), FolderKeyOrderedPool::Loaded);
+    EXPECT_EQ(pool.state(QStringLiteral("/a/b/c/")), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_EQ(pool.state(QStringLiteral("/a/b/c/d/")), FolderKeyOrderedPool::Loaded);
+    EXPECT_FALSE(pool.hasError());
+
+    ASSERT_TRUE(pool.insert(MediaFile(FilePathString(QStringLiteral("/a/"), QStringLiteral("kept.jpg")))));
+    pool.insertEmptyKey(QStringLiteral("/a/"), FolderKeyOrderedPool::Loaded);
+    EXPECT_EQ(pool.files(QStringLiteral("/a/"), false).size(), 1);
+    EXPECT_EQ(pool.state(QStringLiteral("/a/")), FolderKeyOrderedPool::Loaded);
+}
