@@ -762,7 +762,7 @@ bool FolderKeyOrderedPool::hasDeletedItems(const FilePathString& path, const QUu
     });
 }
 
-bool FolderKeyOrderedPool::addItem(const MediaItemPtr& item)
+bool FolderKeyOrderedPool::addItem(const MediaItemPtr& item, bool restoring)
 {
     if (!item || item->isNull())
         return false;
@@ -773,6 +773,8 @@ bool FolderKeyOrderedPool::addItem(const MediaItemPtr& item)
     }
     const auto at = std::lower_bound(folder->items.begin(), folder->items.end(), item, itemLess);
     if (at != folder->items.end() && (*at)->id() == item->id()) {
+        if (restoring)
+            return false;
         fail(QStringLiteral("FolderKeyOrderedPool::__add: Error - item already exists: %1 id: %2.")
                  .arg(item->filePath().toString(), item->virtualFileId().toString()));
         return false;
@@ -826,7 +828,7 @@ MediaList FolderKeyOrderedPool::takeFileItems(const FilePathString& path)
 bool FolderKeyOrderedPool::trashFileItems(const FilePathString& path, MediaList* trashed, MediaList* pushedOut)
 {
     if (!entry(path.folder())) {
-        fail(QStringLiteral("FolderKeyOrderedPool::trashFileItems: no key %1.").arg(path.folder()));
+        fail(QStringLiteral("FolderKeyOrderedPool::trash: Key %1 not found.").arg(path.toString()));
         return false;
     }
     const MediaList taken = takeFileItems(path);

@@ -185,7 +185,9 @@ public:
     bool hasDeletedItems(const FilePathString& path, const QUuid& hash) const;
 
     // Item operations; the folder of an item is its media file's folder.
-    bool addItem(const MediaItemPtr& item);
+    // An item already held (same file, virtual file id and id) is refused;
+    // silently when restoring, where it is expected.
+    bool addItem(const MediaItemPtr& item, bool restoring = false);
     // Adds them as addItem does, those of one folder in one pass; the ones
     // added.
     MediaList addItems(const MediaList& items);

@@ -2092,7 +2092,7 @@ void MediaItemsPoolPrivate::restoreVirtualCopies(QObject* handler, const MediaLi
             if (!copy || copy->isNull() || !copy->isVirtualCopy() || !m_folderPool.isInMemory(copy->filePath().folder()))
                 continue;
             copy->setDeleted(false);
-            if (m_folderPool.addItem(copy))
+            if (m_folderPool.addItem(copy, true))
                 restored << copy;
         }
         m_folderPool.takeError();

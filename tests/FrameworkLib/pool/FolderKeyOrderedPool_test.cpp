@@ -588,6 +588,9 @@ TEST(FolderKeyOrderedPool, RefusedChangesLeaveTheirMessage)
         EXPECT_TRUE(pool.hasError());
         EXPECT_EQ(pool.takeError(), c.message);
     }
+    // Putting back an item that is there already is no error.
+    EXPECT_FALSE(pool.addItem(item, true));
+    EXPECT_FALSE(pool.hasError());
     // A record without a file name is refused before any lookup.
     EXPECT_FALSE(pool.insert(MediaFile(FilePathString(folder, QString()))));
     EXPECT_FALSE(pool.replace(MediaFile(FilePathString(folder, QString()))));
