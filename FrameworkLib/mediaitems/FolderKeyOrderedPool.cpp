@@ -66,6 +66,19 @@ std::pair<MediaList::const_iterator, MediaList::const_iterator> fileRange(const 
 
 // The empty folder text is a key of its own: it reaches only the empty key,
 // not every key (which all start with it).
+// A record deleted again with the same content takes the place of the one
+// deleted before, so the trash holds each name and content once.
+void putRecordInTrash(QList<MediaFile>& trash, const MediaFile& record)
+{
+    const QString& name = record.path().fileName();
+    trash.erase(std::remove_if(trash.begin(), trash.end(),
+                               [&](const MediaFile& held) {
+                                   return held.path().fileName() == name && held.hash() == record.hash();
+                               }),
+                trash.end());
+    trash.append(record);
+}
+
 bool isAtOrBelow(const QString& key, const QString& folder)
 {
     return folder.isEmpty() ? key.isEmpty() : key.startsWith(folder);
@@ -192,7 +205,10 @@ FolderKeyOrderedPool::Entry& FolderKeyOrderedPool::insertEmptyKey(const QString&
     if (it == m_keys.end())
         it = m_keys.emplace(folder, Entry()).first;
     it->second.state = std::max(it->second.state, state);
-    return it->second;
+    // Its ancestors get keys too, deep-loaded below a deep-loaded root, so
+    // that a lookup between the key and its root finds a key of its own.
+    addBranchFor(folder, true);
+    return m_keys.at(folder);
 }
 
 bool FolderKeyOrderedPool::ensureKey(const QString& folder)
@@ -216,7 +232,8 @@ bool FolderKeyOrderedPool::load(const QString& folder, const MediaList& items, M
 {
     if (reported)
         reported->clear();
-    Entry& target = insertEmptyKey(folder, NotLoaded);
+    // The entry alone: the load gives its ancestors keys itself, below.
+    Entry& target = m_keys[folder];
     if (target.state != NotLoaded || target.holdsAnything()) {
         fail(QStringLiteral("FolderKeyOrderedPool::load: Key %1 already loaded.").arg(folder));
         return false;
@@ -479,12 +496,28 @@ QStringList FolderKeyOrderedPool::subfolders(const QString& folder) const
     return result;
 }
 
+bool FolderKeyOrderedPool::subfoldersWithFiles(const QString& folder, QStringList* folders) const
+{
+    folders->clear();
+    if (m_keys.empty())
+        return true;
+    const auto own = m_keys.find(folder);
+    if (own == m_keys.end())
+        return derivedState(folder) != DeepLoaded;
+    // A folder's subtree comes after its key.
+    for (auto it = own; it != m_keys.end(); ++it) {
+        if (isAtOrBelow(it->first, folder) && !it->second.files.isEmpty())
+            folders->append(it->first);
+    }
+    return false;
+}
+
 QList<MediaFile> FolderKeyOrderedPool::add(const QString& folder, const QList<MediaFile>& files)
 {
     QList<MediaFile> inserted;
     Entry* target = entry(folder);
     if (!target) {
-        fail(QStringLiteral("FolderKeyOrderedPool::add: no key %1.").arg(folder));
+        fail(QStringLiteral("FolderKeyOrderedPool::add: Key %1 was not loaded.").arg(folder));
         return inserted;
     }
     std::vector<int> run;
@@ -515,13 +548,16 @@ MediaFile FolderKeyOrderedPool::file(const FilePathString& path, bool* found) co
 
 bool FolderKeyOrderedPool::insert(const MediaFile& file)
 {
+    if (file.path().fileName().isEmpty())
+        return false;
     Entry* target = entry(file.path().folder());
     if (!target) {
-        fail(QStringLiteral("FolderKeyOrderedPool::insert: no key %1.").arg(file.path().folder()));
+        fail(QStringLiteral("FolderKeyOrderedPool::insert: Key %1 was not loaded.").arg(file.path().folder()));
         return false;
     }
     if (recordIndex(target->files, file.path().fileName()) >= 0) {
-        fail(QStringLiteral("FolderKeyOrderedPool::insert: %1 already present.").arg(file.path().toString()));
+        fail(QStringLiteral("FolderKeyOrderedPool::__insert: Error - item already exists: %1.")
+                 .arg(file.path().toString()));
         return false;
     }
     const auto at = std::lower_bound(target->files.begin(), target->files.end(), file, recordLess);
@@ -546,10 +582,16 @@ bool FolderKeyOrderedPool::takeFile(const FilePathString& path, MediaFile* taken
 
 bool FolderKeyOrderedPool::replace(const MediaFile& file)
 {
+    if (file.path().fileName().isEmpty())
+        return false;
     Entry* folder = entry(file.path().folder());
-    const int at = folder ? recordIndex(folder->files, file.path().fileName()) : -1;
+    if (!folder) {
+        fail(QStringLiteral("FolderKeyOrderedPool::replace: Key %1 was not loaded.").arg(file.path().folder()));
+        return false;
+    }
+    const int at = recordIndex(folder->files, file.path().fileName());
     if (at < 0) {
-        fail(QStringLiteral("FolderKeyOrderedPool::replace: %1 not found.").arg(file.path().toString()));
+        fail(QStringLiteral("FolderKeyOrderedPool::trash: Failed to remove %1.").arg(file.path().toString()));
         return false;
     }
     folder->files[at] = file;
@@ -559,16 +601,18 @@ bool FolderKeyOrderedPool::replace(const MediaFile& file)
 
 bool FolderKeyOrderedPool::trash(const FilePathString& path, MediaFile* moved)
 {
-    MediaFile taken;
-    if (!takeFile(path, &taken))
-        return false;
     Entry* folder = entry(path.folder());
+    if (!folder) {
+        fail(QStringLiteral("FolderKeyOrderedPool::trash: Key %1 not found.").arg(path.toString()));
+        return false;
+    }
+    MediaFile taken;
+    if (!takeFile(path, &taken)) {
+        fail(QStringLiteral("FolderKeyOrderedPool::trash: Failed to remove %1.").arg(path.toString()));
+        return false;
+    }
     ++folder->changeCount;
-    QList<MediaFile>& trashed = folder->trash;
-    trashed.erase(std::remove_if(trashed.begin(), trashed.end(), [&](const MediaFile& record) {
-        return record.path().fileName() == path.fileName() && record.hash() == taken.hash();
-    }), trashed.end());
-    trashed.append(taken);
+    putRecordInTrash(folder->trash, taken);
     if (moved)
         *moved = taken;
     return true;
@@ -639,7 +683,8 @@ QList<MediaFile> FolderKeyOrderedPool::trashFolder(const QString& folder, const 
             continue;
         moved += key.second.files;
         key.second.changeCount += key.second.files.size();
-        key.second.trash += key.second.files;
+        for (const MediaFile& record : qAsConst(key.second.files))
+            putRecordInTrash(key.second.trash, record);
         key.second.files.clear();
     }
     return moved;
@@ -717,18 +762,21 @@ bool FolderKeyOrderedPool::hasDeletedItems(const FilePathString& path, const QUu
     });
 }
 
-bool FolderKeyOrderedPool::addItem(const MediaItemPtr& item)
+bool FolderKeyOrderedPool::addItem(const MediaItemPtr& item, bool restoring)
 {
     if (!item || item->isNull())
         return false;
     Entry* folder = entry(item->filePath().folder());
     if (!folder) {
-        fail(QStringLiteral("FolderKeyOrderedPool::addItem: no key %1.").arg(item->filePath().folder()));
+        fail(QStringLiteral("FolderKeyOrderedPool::add: Key %1 was not loaded.").arg(item->filePath().folder()));
         return false;
     }
     const auto at = std::lower_bound(folder->items.begin(), folder->items.end(), item, itemLess);
     if (at != folder->items.end() && (*at)->id() == item->id()) {
-        fail(QStringLiteral("FolderKeyOrderedPool::addItem: %1 already present.").arg(item->id().toString()));
+        if (restoring)
+            return false;
+        fail(QStringLiteral("FolderKeyOrderedPool::__add: Error - item already exists: %1 id: %2.")
+                 .arg(item->filePath().toString(), item->virtualFileId().toString()));
         return false;
     }
     folder->items.insert(int(at - folder->items.begin()), item);
@@ -780,7 +828,7 @@ MediaList FolderKeyOrderedPool::takeFileItems(const FilePathString& path)
 bool FolderKeyOrderedPool::trashFileItems(const FilePathString& path, MediaList* trashed, MediaList* pushedOut)
 {
     if (!entry(path.folder())) {
-        fail(QStringLiteral("FolderKeyOrderedPool::trashFileItems: no key %1.").arg(path.folder()));
+        fail(QStringLiteral("FolderKeyOrderedPool::trash: Key %1 not found.").arg(path.toString()));
         return false;
     }
     const MediaList taken = takeFileItems(path);

@@ -76,7 +76,9 @@ public:
     // DeepLoaded by its key or an ancestor's.
     bool isFullyInMemory(const QString& folder) const { return derivedState(folder) == DeepLoaded; }
 
-    // Creates an empty key (keeps an existing one) and returns it.
+    // Creates an empty key (keeps what an existing one holds, raising its
+    // state to at least state) and keys for its missing ancestors
+    // (addBranchFor with the root's state), and returns it.
     Entry& insertEmptyKey(const QString& folder, State state);
     // When the folder has no key but lies below a DeepLoaded key, creates
     // it DeepLoaded; true when the folder has a key afterwards.
@@ -134,6 +136,12 @@ public:
     // Keys strictly below folder, deepest first.
     QStringList subtreeKeys(const QString& folder) const;
     QStringList subfolders(const QString& folder) const;
+    // Every key of the folder's subtree, the folder included, that holds
+    // live records, in key order, as the catalog lists the folders below one
+    // with files. True when memory cannot tell: no keys at all, or no key
+    // for the folder and no DeepLoaded ancestor; false whenever the key
+    // exists, whatever its state (the list then holds what memory has).
+    bool subfoldersWithFiles(const QString& folder, QStringList* folders) const;
 
     // Record operations. add inserts the records whose file name is new to
     // the folder (a present name is skipped, not an error) and returns the
@@ -177,7 +185,9 @@ public:
     bool hasDeletedItems(const FilePathString& path, const QUuid& hash) const;
 
     // Item operations; the folder of an item is its media file's folder.
-    bool addItem(const MediaItemPtr& item);
+    // An item already held (same file, virtual file id and id) is refused;
+    // silently when restoring, where it is expected.
+    bool addItem(const MediaItemPtr& item, bool restoring = false);
     // Adds them as addItem does, those of one folder in one pass; the ones
     // added.
     MediaList addItems(const MediaList& items);

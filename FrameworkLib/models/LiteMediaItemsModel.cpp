@@ -90,6 +90,15 @@ void LiteMediaItemsModel::onOtherHandlerItemsChanged(int, const MediaList& items
         removeMediaItems(items);
 }
 
+void LiteMediaItemsModel::onOwnItemsChanged(const MediaList& items, int change)
+{
+    if (change == ItemsAdded || change == CopiesAdded) {
+        if (const auto shared = pool() ? pool()->pool() : nullptr)
+            shared->registerItems(items, true);
+    }
+    MediaItemsModel::onOwnItemsChanged(items, change);
+}
+
 void LiteMediaItemsModel::reload()
 {
     setTotalMediaItemsCount(0);

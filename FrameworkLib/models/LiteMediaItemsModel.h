@@ -34,6 +34,9 @@ public:
     MediaItemPtr mediaItem(const QModelIndex& index) const override;
     QModelIndex indexOfMediaItem(const MediaItemPtr& item) const override;
     void onOtherHandlerItemsChanged(int origin, const MediaList& items, int change) override;
+    // Items this model added (its virtual copies) are registered with the
+    // pool, which keeps them alive beside the list it holds.
+    void onOwnItemsChanged(const MediaList& items, int change) override;
     void reload() override;
     void addMoreMediaItems(const VirtualPath& path, const MediaList& items, bool more) override;
     void addMediaItems(const MediaList& items) override;

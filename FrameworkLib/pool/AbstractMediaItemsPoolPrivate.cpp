@@ -243,6 +243,16 @@ PoolRequest* AbstractMediaItemsPoolPrivate::submitRequest(const MediaItemPtr&)
     return nullptr;
 }
 
+MediaList AbstractMediaItemsPoolPrivate::findMediaItems(const MediaList&, bool&)
+{
+    return {};
+}
+
+VirtualMediaItem AbstractMediaItemsPoolPrivate::virtualMediaItem(const VirtualMediaItem&, bool&)
+{
+    return VirtualMediaItem();
+}
+
 VirtualMediaItem AbstractMediaItemsPoolPrivate::itemAtFilePath(const MediaItemPtr&, bool* notLoaded)
 {
     if (notLoaded)
@@ -316,6 +326,12 @@ void AbstractMediaItemsPoolPrivate::registerItems(const MediaList& items, bool a
         else
             m_registeredItems.remove(item->id());
     }
+}
+
+MediaItemPtr AbstractMediaItemsPoolPrivate::registeredItem(const QUuid& id) const
+{
+    QMutexLocker locker(&m_registeredItemsMutex);
+    return m_registeredItems.value(id);
 }
 
 void AbstractMediaItemsPoolPrivate::watch(MediaItemsWatcher* watcher, const VirtualPath& path, bool recursive,

@@ -68,6 +68,15 @@ public:
     virtual QPair<QStringList, bool> subfolders(const QString& folder, MediaItemsWatcher* watcher);
     // The record of a file; notLoaded is set when its folder is not in memory.
     virtual MediaFile mediaFile(const FilePathString& path, bool& notLoaded);
+    // The pool's items of the given ones (same file, virtual file name and
+    // id); items of folders not in memory are passed over. Without a
+    // catalog: none, notLoaded left alone.
+    virtual MediaList findMediaItems(const MediaList& items, bool& notLoaded);
+    // The pool's items of the file of the vmi's item, master first, its
+    // copies after; an invalid item for an empty path or a file without
+    // items, notLoaded set when the file's folder is not in memory. Without
+    // a catalog: an invalid item, notLoaded left alone.
+    virtual VirtualMediaItem virtualMediaItem(const VirtualMediaItem& vmi, bool& notLoaded);
     virtual bool loadFolder(const QString& folder, bool recursive, bool urgent, MediaItemsWatcher* watcher) = 0;
     // The items of a folder, keyword path, collection or smart collection
     // held in memory (recursive: with the paths below it), as a collection
@@ -173,6 +182,8 @@ public:
 
     void registerItem(const MediaItemPtr& item, bool add);
     void registerItems(const MediaList& items, bool add);
+    // The handle registered under the id; null when there is none.
+    MediaItemPtr registeredItem(const QUuid& id) const;
 
 signals:
     void mediaItemLoaded(QString folder, QString fileName, MediaItemPtr mi);
@@ -181,6 +192,9 @@ signals:
     // Also sent when the files could not be read: the hash then stays
     // incomplete, so the next question loads it again.
     void mediaFilesLoadFinished(QUuid hash, MediaFileList mfl);
+    // The files of a content hash could not be read; mediaFilesLoadFinished
+    // follows with none.
+    void mediaFilesLoadFailed(QUuid hash);
     void mediaFoldersRetrieved(QString folder, QStringList folders);
     // The catalog's folders below folder could not be read; an empty list
     // would read as a tree without subfolders.
@@ -212,7 +226,7 @@ protected:
 
 private:
     QHash<QUuid, MediaItemPtr> m_registeredItems;
-    QMutex m_registeredItemsMutex;
+    mutable QMutex m_registeredItemsMutex;
 };
 
 Q_DECLARE_METATYPE(MediaFileList)

@@ -42,6 +42,14 @@ AbstractMediaItemsPoolPrivate::Ptr MediaItemsPool::pool()
         connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::ended, this, &MediaItemsPool::poolEnded, queued);
         connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFinished, this,
                 &MediaItemsPool::mediaFilesLoadFinished, queued);
+        // Its waiters get an empty answer and ask again; the log says why.
+        connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFailed, this,
+                [this](QUuid hash) {
+                    LogToConsole(QStringLiteral("MediaItemsPool %1: the files of content %2 could not be read from "
+                                                "the catalog.")
+                                     .arg(m_name, hash.toString()));
+                },
+                queued);
         followLoadsForInspector();
     }
     return m_pool;

@@ -350,28 +350,26 @@ QPair<MediaFileList, bool> MediaItemsPoolPrivate::folderMediaFiles(const QString
 
 QPair<QStringList, bool> MediaItemsPoolPrivate::subfolders(const QString& folder, MediaItemsWatcher* watcher)
 {
-    // The catalog's folder list is read by loading the subtree: a folder
-    // that is not DeepLoaded loads first, so a partial list never counts as
-    // the answer.
+    // Memory answers with the keys of the subtree that hold files, as the
+    // catalog lists them. Only a tree held deep is known whole: for any
+    // other the catalog's list is read too (one query, no load of the
+    // tree), so that a folder the catalog holds is never missed.
     const QString key = toFolderPath(folder);
     QStringList folders;
     bool loading = false;
     {
         QReadLocker locker(&m_foldersLock);
-        loading = m_folderPool.needsLoad(key, true);
-        if (!loading)
-            folders = m_folderPool.subfolders(key);
-        watch(watcher, folderPath(key), true, loading);
-    }
-    if (loading) {
-        queueLoad(key, true, false);
-        // The watcher waits for mediaFoldersRetrieved, which only a read of
-        // the catalog's folders sends; the load of the subtree does not.
-        MediaItemsRequest request;
-        request.kind = MediaItemsRequest::Subfolders;
-        request.folder = key;
-        request.recursive = true;
-        m_loader->enqueueRequest(request);
+        const bool unknown = m_folderPool.subfoldersWithFiles(key, &folders);
+        loading = unknown || m_folderPool.needsLoad(key, true);
+        watch(watcher, folderPath(key), false, loading);
+        if (loading) {
+            MediaItemsRequest request;
+            request.kind = MediaItemsRequest::Subfolders;
+            request.folder = key;
+            request.recursive = false;
+            request.priority = MediaItemsRequest::kDefaultPriority;
+            m_loader->enqueueRequest(request);
+        }
     }
     return { folders, loading };
 }
@@ -561,6 +559,8 @@ void MediaItemsPoolPrivate::onMediaFilesLoadFinished(MediaItemsRequest req, Medi
             continue;
         m_loader->processRequest(folderLoad(key, false));
     }
+    if (!success)
+        emit mediaFilesLoadFailed(req.hash);
     emit mediaFilesLoadFinished(req.hash, mfs);
 }
 
@@ -755,6 +755,7 @@ void MediaItemsPoolPrivate::failLoad(const MediaItemsRequest& req)
     }
     case MediaItemsRequest::MediaFilesByHash:
         forgetHashLoad(req.hash);
+        emit mediaFilesLoadFailed(req.hash);
         emit mediaFilesLoadFinished(req.hash, MediaFileList());
         break;
     case MediaItemsRequest::Search: {
@@ -2091,7 +2092,7 @@ void MediaItemsPoolPrivate::restoreVirtualCopies(QObject* handler, const MediaLi
             if (!copy || copy->isNull() || !copy->isVirtualCopy() || !m_folderPool.isInMemory(copy->filePath().folder()))
                 continue;
             copy->setDeleted(false);
-            if (m_folderPool.addItem(copy))
+            if (m_folderPool.addItem(copy, true))
                 restored << copy;
         }
         m_folderPool.takeError();
@@ -2540,27 +2541,33 @@ void MediaItemsPoolPrivate::queueRequest(const PoolRequestPrivate& request)
     QMetaObject::invokeMethod(this, "processNextRequest", Qt::QueuedConnection);
 }
 
-VirtualMediaItem MediaItemsPoolPrivate::itemAtFilePath(const MediaItemPtr& item, bool* notLoaded)
+VirtualMediaItem MediaItemsPoolPrivate::virtualMediaItem(const VirtualMediaItem& vmi, bool& notLoaded)
 {
-    if (notLoaded)
-        *notLoaded = false;
-    if (!item)
+    notLoaded = false;
+    if (!vmi.item())
         return VirtualMediaItem();
-    const FilePathString path = item->mediaFile().path();
+    const FilePathString path = vmi.item()->mediaFile().path();
     if (path.folder().isEmpty() || path.fileName().isEmpty())
         return VirtualMediaItem();
     MediaList items;
     {
-        QReadLocker locker(&m_foldersLock);
-        if (!m_folderPool.isInMemory(path.folder())) {
-            if (notLoaded)
-                *notLoaded = true;
-            return VirtualMediaItem();
-        }
-        items = m_folderPool.fileItems(path);
+        // For writing: the lookup leaves its error in the folder pool.
+        QWriteLocker locker(&m_foldersLock);
+        notLoaded = m_folderPool.needsLoad(path.folder(), false);
+        if (!notLoaded)
+            items = m_folderPool.fileItems(path);
         m_folderPool.takeError();
     }
-    return items.isEmpty() ? VirtualMediaItem() : VirtualMediaItem(masterFirst(items));
+    return items.isEmpty() ? VirtualMediaItem() : VirtualMediaItem(handOut(masterFirst(items)));
+}
+
+VirtualMediaItem MediaItemsPoolPrivate::itemAtFilePath(const MediaItemPtr& item, bool* notLoaded)
+{
+    bool unknown = false;
+    const VirtualMediaItem found = item ? virtualMediaItem(VirtualMediaItem(MediaList { item }), unknown) : VirtualMediaItem();
+    if (notLoaded)
+        *notLoaded = unknown;
+    return found;
 }
 
 VirtualMediaItem MediaItemsPoolPrivate::virtualMediaItem(const MediaItemPtr& item, bool* notFound)

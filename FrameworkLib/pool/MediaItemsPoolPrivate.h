@@ -95,7 +95,7 @@ public:
     void markPathDeepLoaded(const VirtualPath& path);
     // The pool's own items matching the given ones (by file and id); items
     // whose folder is not in memory are passed over. notLoaded is set false.
-    MediaList findMediaItems(const MediaList& items, bool& notLoaded);
+    MediaList findMediaItems(const MediaList& items, bool& notLoaded) override;
     // Starts a search of the scope (a folder or a keyword path or
     // collection), giving up the one before. The found edit ids arrive
     // later through mediaItemsFound with the id set in *searchId, a failure
@@ -132,6 +132,7 @@ public:
     // The items of the item's file held now, as private copies; notFound is
     // set (and the result invalid) when they do not include the item.
     VirtualMediaItem virtualMediaItem(const MediaItemPtr& item, bool* notFound);
+    VirtualMediaItem virtualMediaItem(const VirtualMediaItem& vmi, bool& notLoaded) override;
     PoolRequest* deleteVirtualPath(const VirtualPath& path) override;
     PoolRequest* moveVirtualPath(const VirtualPath& from, const VirtualPath& to) override;
     PoolRequest* copyVirtualPath(const VirtualPath& from, const VirtualPath& to, bool recursive) override;

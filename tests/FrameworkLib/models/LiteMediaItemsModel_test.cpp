@@ -261,3 +261,21 @@ TEST(LiteMediaItemsModel, RowsFollowEverySequenceOfChangesAsAPlainListDoes)
 }
 
 } // namespace
+
+// A virtual copy the model makes is registered with the pool by its id.
+TEST(LiteMediaItemsModel, ItsOwnCopiesAreRegisteredWithThePool)
+{
+    MediaItemsPool facade(QStringLiteral("LiteRegisterTest"));
+    ASSERT_TRUE(facade.pool());
+    const MediaItemPtr master = browserItem("/lite/register.jpg");
+    facade.pool()->addVirtualCopies(nullptr, { master });
+    deliverQueuedEvents();
+    LiteMediaItemsModel model;
+    const QModelIndex shown = model.indexOfMediaItem(master);
+    ASSERT_TRUE(shown.isValid());
+    const MediaItemPtr copy = model.createVirtualCopy(shown, false);
+    ASSERT_TRUE(copy && !copy->isNull());
+    deliverQueuedEvents();
+    EXPECT_EQ(facade.pool()->registeredItem(copy->id()), copy);
+    EXPECT_FALSE(facade.pool()->registeredItem(master->id()));
+}

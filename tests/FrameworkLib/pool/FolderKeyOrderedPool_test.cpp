@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -498,4 +499,119 @@ TEST(FolderKeyOrderedPool, AFilesItemsAreItsLiveOnesElseItsDeletedOnes)
     EXPECT_EQ(pool.fileItemsOrDeleted(record.path(), hash), MediaList({ gone }));
     EXPECT_TRUE(pool.fileItemsOrDeleted(record.path(), QUuid::createUuid()).isEmpty());
     EXPECT_EQ(pool.fileItemsOrDeleted(live->filePath(), hash), MediaList({ live }));
+}
+
+// The folders with files at and below a folder, as the catalog lists them:
+// the folder itself included, keys without files left out, and an answer
+// from memory whenever the folder has a key.
+TEST(FolderKeyOrderedPool, SubfoldersWithFilesAreTheSubtreeKeysHoldingRecords)
+{
+    FolderKeyOrderedPool empty;
+    QStringList folders { QStringLiteral("stale") };
+    EXPECT_TRUE(empty.subfoldersWithFiles(QStringLiteral("/a/"), &folders));
+    EXPECT_TRUE(folders.isEmpty());
+
+    FolderKeyOrderedPool pool;
+    pool.insertEmptyKey(QStringLiteral("/a/"), FolderKeyOrderedPool::NotLoaded);
+    pool.insertEmptyKey(QStringLiteral("/a/z/"), FolderKeyOrderedPool::Loaded);
+    pool.insertEmptyKey(QStringLiteral("/d/"), FolderKeyOrderedPool::DeepLoaded);
+    for (const char* folder : { "/a/b/", "/a/b/c/", "/ab/" }) {
+        const QString key = QString::fromLatin1(folder);
+        pool.insertEmptyKey(key, FolderKeyOrderedPool::Loaded);
+        ASSERT_EQ(pool.add(key, { MediaFile(FilePathString(key, QStringLiteral("1.jpg"))) }).size(), 1);
+    }
+    struct Case { const char* folder; QStringList folders; bool needsLoad; };
+    const Case cases[] = {
+        { "/a/", { "/a/b/", "/a/b/c/" }, false },  // a key never loaded still answers
+        { "/a/b/", { "/a/b/", "/a/b/c/" }, false }, // the folder itself counts
+        { "/a/z/", {}, false },                     // a key without files
+        { "/x/", {}, true },                        // no key, no ancestor
+        { "/d/e/", {}, false },                     // below a deep-loaded ancestor
+        { "/a/q/", {}, true },                      // below a key never loaded
+    };
+    for (const Case& c : cases) {
+        folders = QStringList { QStringLiteral("stale") };
+        EXPECT_EQ(pool.subfoldersWithFiles(QString::fromLatin1(c.folder), &folders), c.needsLoad) << c.folder;
+        EXPECT_EQ(folders, c.folders) << c.folder;
+    }
+}
+
+// A file deleted, put back and deleted again with its folder leaves one
+// record of that name and content in the trash, not two.
+TEST(FolderKeyOrderedPool, TrashingAFolderReplacesARecordOfTheSameNameAndContent)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/t/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    MediaFile file(FilePathString(folder, QStringLiteral("a.jpg")));
+    file.setHash(QUuid::createUuid());
+    ASSERT_TRUE(pool.insert(file));
+    ASSERT_TRUE(pool.trash(file.path(), nullptr));
+    ASSERT_TRUE(pool.insert(file));
+    EXPECT_EQ(pool.trashFolder(folder, {}).size(), 1);
+    ASSERT_TRUE(pool.takeDeleted(file.path(), file.hash(), nullptr));
+    EXPECT_FALSE(pool.isDeleted(file.path(), file.hash()));
+    const QList<FolderKeyOrderedPool::Records> left = pool.takeSubtree(folder, false);
+    EXPECT_TRUE(left.isEmpty());
+}
+
+// Each refused record or item change says why, in the pool's own words.
+TEST(FolderKeyOrderedPool, RefusedChangesLeaveTheirMessage)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/m/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    const MediaFile held(FilePathString(folder, QStringLiteral("a.jpg")));
+    ASSERT_TRUE(pool.insert(held));
+    const MediaFile absent(FilePathString(folder, QStringLiteral("b.jpg")));
+    const MediaFile elsewhere(FilePathString(QStringLiteral("/none/"), QStringLiteral("a.jpg")));
+    const MediaItemPtr item = itemIn(folder, QStringLiteral("a.jpg"));
+    ASSERT_TRUE(pool.addItem(item));
+    struct Case { std::function<bool()> change; QString message; };
+    const Case cases[] = {
+        { [&] { return pool.add(QStringLiteral("/none/"), { elsewhere }).size() > 0; },
+          "FolderKeyOrderedPool::add: Key /none/ was not loaded." },
+        { [&] { return pool.insert(held); }, "FolderKeyOrderedPool::__insert: Error - item already exists: /m/a.jpg." },
+        { [&] { return pool.insert(elsewhere); }, "FolderKeyOrderedPool::insert: Key /none/ was not loaded." },
+        { [&] { return pool.trash(absent.path(), nullptr); }, "FolderKeyOrderedPool::trash: Failed to remove /m/b.jpg." },
+        { [&] { return pool.trash(elsewhere.path(), nullptr); }, "FolderKeyOrderedPool::trash: Key /none/a.jpg not found." },
+        { [&] { return pool.replace(absent); }, "FolderKeyOrderedPool::trash: Failed to remove /m/b.jpg." },
+        { [&] { return pool.replace(elsewhere); }, "FolderKeyOrderedPool::replace: Key /none/ was not loaded." },
+        { [&] { return pool.addItem(item); },
+          QStringLiteral("FolderKeyOrderedPool::__add: Error - item already exists: /m/a.jpg id: %1.")
+              .arg(item->virtualFileId().toString()) },
+        { [&] { return pool.addItem(itemIn(QStringLiteral("/none/"), QStringLiteral("a.jpg"))); },
+          "FolderKeyOrderedPool::add: Key /none/ was not loaded." },
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.change()) << c.message.toStdString();
+        EXPECT_TRUE(pool.hasError());
+        EXPECT_EQ(pool.takeError(), c.message);
+    }
+    // Putting back an item that is there already is no error.
+    EXPECT_FALSE(pool.addItem(item, true));
+    EXPECT_FALSE(pool.hasError());
+    // A record without a file name is refused before any lookup.
+    EXPECT_FALSE(pool.insert(MediaFile(FilePathString(folder, QString()))));
+    EXPECT_FALSE(pool.replace(MediaFile(FilePathString(folder, QString()))));
+    EXPECT_FALSE(pool.hasError());
+}
+
+// A key made empty brings keys for its ancestors, deep-loaded only below a
+// deep-loaded root, and keeps what a key already held.
+TEST(FolderKeyOrderedPool, AnEmptyKeyGivesItsAncestorsKeys)
+{
+    FolderKeyOrderedPool pool;
+    pool.insertEmptyKey(QStringLiteral("/a/b/"), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_EQ(pool.keys(), (QStringList { "/", "/a/", "/a/b/" }));
+    EXPECT_EQ(pool.state(QStringLiteral("/a/")), FolderKeyOrderedPool::NotLoaded);
+    pool.insertEmptyKey(QStringLiteral("/a/b/c/d/"), FolderKeyOrderedPool::Loaded);
+    EXPECT_EQ(pool.state(QStringLiteral("/a/b/c/")), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_EQ(pool.state(QStringLiteral("/a/b/c/d/")), FolderKeyOrderedPool::Loaded);
+    EXPECT_FALSE(pool.hasError());
+
+    ASSERT_TRUE(pool.insert(MediaFile(FilePathString(QStringLiteral("/a/"), QStringLiteral("kept.jpg")))));
+    pool.insertEmptyKey(QStringLiteral("/a/"), FolderKeyOrderedPool::Loaded);
+    EXPECT_EQ(pool.files(QStringLiteral("/a/"), false).size(), 1);
+    EXPECT_EQ(pool.state(QStringLiteral("/a/")), FolderKeyOrderedPool::Loaded);
 }

@@ -2109,3 +2109,88 @@ TEST_F(MediaItemsPoolPrivateTest, KeywordEditsOfTheLibraryChangeOnlyThePathsOfTh
     for (const MediaItemPtr& item : held)
         EXPECT_EQ(item->editTime(), QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
 }
+
+// The folders with files at and below a folder: from memory when its tree
+// is held deep, otherwise from the catalog's list, read alone (the tree
+// itself is not loaded for it).
+TEST_F(MediaItemsPoolPrivateTest, SubfoldersAreTheFoldersWithFilesOfTheTree)
+{
+    seed({ cameraItem("/s/a/", "x.jpg"), cameraItem("/s/a/b/", "y.jpg"), cameraItem("/s/c/", "z.jpg"),
+           cameraItem("/q/", "1.jpg"), cameraItem("/q/r/", "2.jpg") });
+    startPool();
+    ASSERT_EQ(load("/s/", true).size(), 3);
+    const auto held = m_pool->subfolders("/s/", nullptr);
+    EXPECT_FALSE(held.second);
+    EXPECT_EQ(held.first, (QStringList { "/s/a/", "/s/a/b/", "/s/c/" }));
+    EXPECT_EQ(m_pool->subfolders("/s/a/b/", nullptr).first, QStringList { "/s/a/b/" });
+    EXPECT_TRUE(m_pool->subfolders("/s/c/d/", nullptr).first.isEmpty());
+    EXPECT_FALSE(m_pool->subfolders("/s/c/d/", nullptr).second);
+
+    ASSERT_EQ(load("/q/", false).size(), 1);
+    QStringList retrieved;
+    auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::Subfolders);
+    QObject::connect(watcher, &MediaItemsWatcher::mediaFoldersRetrieved,
+                     [&](QString, QStringList folders) { retrieved = folders; });
+    const auto shallow = m_pool->subfolders("/q/", watcher);
+    EXPECT_TRUE(shallow.second);
+    EXPECT_EQ(shallow.first, QStringList { "/q/" });
+    ASSERT_TRUE(waitFor([&] { return !retrieved.isEmpty(); }));
+    retrieved.sort();
+    EXPECT_EQ(retrieved, (QStringList { "/q/", "/q/r/" }));
+    EXPECT_TRUE(m_pool->folderMediaItems("/q/r/", false, false, nullptr).second);
+}
+
+// The items of one file, master first, as the interface answers them; an
+// empty path or a folder not in memory gives an invalid item.
+TEST_F(MediaItemsPoolPrivateTest, TheItemsOfAFileComeThroughThePoolInterface)
+{
+    const auto master = cameraItem("/v/", "a.jpg");
+    seed({ master, cameraItem("/v/", "b.jpg") });
+    startPool();
+    AbstractMediaItemsPoolPrivate* pool = m_pool.get();
+    bool notLoaded = false;
+    EXPECT_FALSE(pool->virtualMediaItem(VirtualMediaItem(MediaList { master }), notLoaded).isValid());
+    EXPECT_TRUE(notLoaded);
+    EXPECT_TRUE(pool->findMediaItems({ master }, notLoaded).isEmpty());
+    ASSERT_EQ(load("/v/", false).size(), 2);
+    const VirtualMediaItem found = pool->virtualMediaItem(VirtualMediaItem(MediaList { master }), notLoaded);
+    EXPECT_FALSE(notLoaded);
+    ASSERT_TRUE(found.isValid());
+    EXPECT_EQ(found.item()->id(), master->id());
+    EXPECT_TRUE(found.copies().isEmpty());
+    const MediaList same = pool->findMediaItems({ master }, notLoaded);
+    ASSERT_EQ(same.size(), 1);
+    EXPECT_EQ(same.first()->id(), master->id());
+    auto nowhere = cameraItem("/v/", "a.jpg");
+    nowhere->setMediaFile(MediaFile(FilePathString(QStringLiteral("/v/"), QString())));
+    notLoaded = true;
+    EXPECT_FALSE(pool->virtualMediaItem(VirtualMediaItem(MediaList { nowhere }), notLoaded).isValid());
+    EXPECT_FALSE(notLoaded);
+    EXPECT_FALSE(pool->virtualMediaItem(VirtualMediaItem(MediaList { cameraItem("/v/", "none.jpg") }), notLoaded)
+                     .isValid());
+    EXPECT_FALSE(notLoaded);
+}
+
+// A failed read of a content's files is told as such before the empty
+// answer its waiters get.
+TEST_F(MediaItemsPoolPrivateTest, AFailedReadOfAContentsFilesIsSignalled)
+{
+    const auto item = cameraItem("/h/", "x.jpg");
+    seed({ item });
+    startPool();
+    const QUuid hash = item->mediaFile().hash();
+    ASSERT_TRUE(waitFor([&] { return m_pool->containsHash(hash); }));
+    QStringList heard;
+    QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFailed,
+                     [&](QUuid h) { heard << QStringLiteral("failed ") + h.toString(); });
+    QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFinished,
+                     [&](QUuid h, MediaFileList) { heard << QStringLiteral("finished ") + h.toString(); });
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] { return catalog.exec(QStringLiteral("ALTER TABLE FolderEdits RENAME TO FolderEditsAside")); }));
+    bool loading = false;
+    m_pool->mediaFilesByHash(hash, &loading);
+    ASSERT_TRUE(loading);
+    ASSERT_TRUE(waitFor([&] { return heard.size() >= 2; }));
+    EXPECT_EQ(heard, (QStringList { "failed " + hash.toString(), "finished " + hash.toString() }));
+    ASSERT_TRUE(waitFor([&] { return catalog.exec(QStringLiteral("ALTER TABLE FolderEditsAside RENAME TO FolderEdits")); }));
+}
