@@ -1,6 +1,5 @@
 // The enlargement window over TIFFs as the standalone application opens
-// them: for an RGB one the preview, the navigator, the crop view and the
-// strip show the colours the file describes; grey and CMYK ones are
+// them: for an RGB one the preview, the navigator and the strip show the colours the file describes; grey and CMYK ones are
 // refused, and their strip squares stay empty without a word until shown.
 #include <gtest/gtest.h>
 
@@ -16,7 +15,6 @@
 #include "../shell/support/ShellTestFiles.h"
 #include "AmplonDialog.h"
 #include "AmplonPreviewPane.h"
-#include "CropPreview.h"
 #include "ExpectColour.h"
 #include "GeneralFilter.h"
 #include "MultipleThumbnailsWidget.h"
@@ -31,7 +29,7 @@ using namespace amplon;
 using namespace amplon::test;
 
 // An 8- and a 16-bit RGB TIFF of sRGB (200, 40, 90) show that colour in
-// the full preview, the navigator, the crop view and the strip (which
+// the full preview (the crop is drawn over it), the navigator and the strip (which
 // showed no TIFF at all: Qt here reads none).
 TEST(TiffSources, AnRgbTiffShowsItsColours)
 {
@@ -72,12 +70,6 @@ TEST(TiffSources, AnRgbTiffShowsItsColours)
         ExpectColour(preview.pixelColor(preview.rect().center()), c.expected, 4, "preview");
         ThumbnailWidget& nav = *pane->navigator;
         ExpectColour(nav.grab().toImage().pixelColor(nav.contentsRect().center()), c.expected, 3, "navigator");
-        dialog->previewTabs->setCurrentIndex(1);
-        CropPreview& crop = *dialog->cropPreview;
-        // Its picture is made on the pool.
-        ASSERT_TRUE(waitFor([&] { return crop.hasPicture(); }, 20000));
-        QImage const cropped = crop.viewport()->grab().toImage();
-        ExpectColour(cropped.pixelColor(cropped.rect().center()), c.expected, 3, "crop view");
         // The strip's thumbnail, once made on the pool.
         auto stripCentre = [&] {
             QIcon const icon = dialog->imageList->item(0)->icon();
