@@ -25,7 +25,6 @@
 #include <QFormLayout>
 #include <QMenu>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -387,50 +386,42 @@ void AmplonDialog::sizeReported(int key, QVariant const& value)
 void AmplonDialog::SetupToolBarAndPreview()
 {
     FilterWindow::SetupToolBarAndPreview();
+    if (previewPane)
+    {
+        // The crop is edited over the progressive preview, whose scene is
+        // the whole image at the output's scale.
+        if (auto* view = qobject_cast<QGraphicsView*>(previewPane->widget()); view && view->scene())
+            previewScene = view->scene();
+        else
+            qWarning("The preview draws no scene of its own: the crop is not drawn over it.");
+        // The preview shows the enlargement of the crop: a step that moved a
+        // crop edge renders it anew. Other keys render through their own
+        // change, or need no new preview.
+        connect(this, &FilterWindow::StepAdded, this, [this] {
+            if (undoSize() >= 2)
+            {
+                // A step is added at the newest place (position 0).
+                FilterParameters const now = undoEntryShown();
+                FilterParameters const before = undoEntryBeforeNewest();
+                bool moved = false;
+                for (int key : {keys::CropLeft, keys::CropTop, keys::CropRight, keys::CropBottom})
+                    moved = moved || now.value(key) != before.value(key);
+                if (!moved)
+                    return;
+            }
+            previewPane->parametersChanged();
+        });
+        return;
+    }
+    // Without the progressive preview the window shows the photograph under
+    // the crop.
     cropPreview = new CropPreview(this);
     cropPreview->setObjectName(QStringLiteral("cropPreview"));
     // Beside the settings pane and the controls, the preview gives way
     // first: the first run's 800 px hold the window.
     cropPreview->setMinimumWidth(kLeastPreviewWidth);
-    // The crop is the window's in-preview control.
     previewScene = cropPreview->scene();
     previewWidget = cropPreview;
-    if (!previewPane)
-        return;
-    // The enlargement as it will be, beside the crop on the original.
-    auto* views = new QTabWidget(this);
-    previewTabs = views;
-    views->setObjectName(QStringLiteral("previewTabs"));
-    views->addTab(previewPane->widget(), tr("Preview"));
-    views->addTab(cropPreview, tr("Crop"));
-    previewWidget = views;
-    // The preview shows the enlargement of the crop: a step that moved a
-    // crop edge renders it anew. Other keys render through their own
-    // change, or need no new preview.
-    connect(this, &FilterWindow::StepAdded, this, [this] {
-        if (undoSize() >= 2)
-        {
-            // A step is added at the newest place (position 0).
-            FilterParameters const now = undoEntryShown();
-            FilterParameters const before = undoEntryBeforeNewest();
-            bool moved = false;
-            for (int key : {keys::CropLeft, keys::CropTop, keys::CropRight, keys::CropBottom})
-                moved = moved || now.value(key) != before.value(key);
-            if (!moved)
-                return;
-        }
-        previewPane->parametersChanged();
-    });
-    // The crop is drawn in a tab of its own: bringing it into sight takes up
-    // the tool that moves it, so that it shows.
-    connect(views, &QTabWidget::currentChanged, this, [this, views](int index) {
-        if (views->widget(index) == cropPreview)
-            setInPreviewTool();
-    });
-    // The window's preview scene is the progressive preview's where it has
-    // one: the crop is drawn over the enlargement too.
-    if (auto* view = qobject_cast<QGraphicsView*>(previewPane->widget()); view && view->scene())
-        previewScene = view->scene();
 }
 
 void AmplonDialog::SetupButtons()
@@ -494,12 +485,16 @@ void AmplonDialog::CreateSettingsLists()
     // through the size box's presets and Reset All Controls, and the
     // built-in list stays for the window to load them from.
     settingsListsSplitter->hide();
-    // Labelled with a mnemonic: Alt+Y reaches the list.
-    auto* userLabel = new QLabel(tr("&Your settings"), leftPane);
-    userLabel->setBuddy(userSettings);
-    auto* pane = static_cast<QVBoxLayout*>(leftPane->layout());
-    pane->addWidget(userLabel);
-    pane->addWidget(userSettings, 1);
+    // The pane's layout is replaced by one of the same margins that holds
+    // the user's list alone; the splitter stays the pane's, out of it.
+    QMargins const margins = settingsPane->layout()->contentsMargins();
+    delete settingsPane->layout();
+    auto* pane = new QVBoxLayout(settingsPane);
+    pane->setContentsMargins(margins);
+    pane->addWidget(userSettings);
+    // The list has no label to carry a mnemonic: Alt+Y reaches it.
+    connect(new QShortcut(QKeySequence(tr("Alt+Y")), this), &QShortcut::activated, userSettings,
+            [this] { userSettings->setFocus(Qt::ShortcutFocusReason); });
 }
 
 void AmplonDialog::CreateParameterControls()
@@ -644,39 +639,37 @@ void AmplonDialog::CreateParameterControls()
     connect(report, &AmplonResizeReportView::NeedMode, modeSwitch, &AmplonModeSwitchView::ModeRequested);
     connect(modeSwitch, &AmplonModeSwitchView::ModeReport, report, &AmplonResizeReportView::UpdateMode);
     connect(modeSwitch, &AmplonModeSwitchView::ModeChanged, report, &AmplonResizeReportView::UpdateMode);
-    InPreviewCropRectangle* crop = cropPreview->cropItem();
-    // The size follows a dragged crop before the drag's undo step is taken.
-    connect(crop, &InPreviewCropRectangle::AddUndoStep, this, &AmplonDialog::showResult);
-    RegisterParameterControl(crop);
-    connect(crop, &InPreviewCropRectangle::CropRectangleSizeChanged, this,
-            &AmplonDialog::UpdateZoomAfterCropRectangleSizeChanged);
-    connect(crop, &InPreviewCropRectangle::CropRectangleSizeChanged, report,
-            &AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged);
-    if (previewScene && previewScene != cropPreview->scene())
+    if (cropPreview)
     {
-        previewCrop = new InPreviewCropRectangle;
-        previewCrop->setObjectName(QStringLiteral("previewCrop"));
-        previewCrop->setZValue(1);
+        // The crop over the photograph, in the crop preview's scene.
+        cropRectangle = cropPreview->cropItem();
+        RegisterParameterControl(cropRectangle);
+    }
+    else
+    {
+        cropRectangle = new InPreviewCropRectangle;
+        cropRectangle->setObjectName(QStringLiteral("cropRectangle"));
+        cropRectangle->setZValue(1);
         // It lies over the whole image at the output's scale, the
         // rectangle the preview gives its scene; one the scene measures
         // from its items (no image yet) is not taken.
         auto followOutput = [this] {
             GeneralFilter const* general = GeneralFilter::instance();
             Vector2<int> const output = general ? general->outputSize() : Vector2<int>(0, 0);
-            previewCrop->setImageArea(QRectF(0, 0, std::max(0, output.x), std::max(0, output.y)));
+            if (cropRectangle)
+                cropRectangle->setImageArea(QRectF(0, 0, std::max(0, output.x), std::max(0, output.y)));
         };
         followOutput();
-        connect(previewScene, &QGraphicsScene::sceneRectChanged, this, followOutput);
-        // Either crop dragged, the other shows the same rectangle.
-        connect(previewCrop, &InPreviewCropRectangle::AddUndoStep, this, [this] { mirrorCrop(previewCrop); });
-        connect(crop, &InPreviewCropRectangle::AddUndoStep, this, [this, crop] { mirrorCrop(crop); });
-        connect(previewCrop, &InPreviewCropRectangle::AddUndoStep, this, &AmplonDialog::showResult);
-        AddInPreviewControl(previewCrop, nullptr);
-        connect(previewCrop, &InPreviewCropRectangle::CropRectangleSizeChanged, this,
-                &AmplonDialog::UpdateZoomAfterCropRectangleSizeChanged);
-        connect(previewCrop, &InPreviewCropRectangle::CropRectangleSizeChanged, report,
-                &AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged);
+        if (previewScene)
+            connect(previewScene, &QGraphicsScene::sceneRectChanged, this, followOutput);
+        AddInPreviewControl(cropRectangle, nullptr);
     }
+    // The size follows a dragged crop before the drag's undo step is taken.
+    connect(cropRectangle, &InPreviewCropRectangle::AddUndoStep, this, &AmplonDialog::showResult);
+    connect(cropRectangle, &InPreviewCropRectangle::CropRectangleSizeChanged, this,
+            &AmplonDialog::UpdateZoomAfterCropRectangleSizeChanged);
+    connect(cropRectangle, &InPreviewCropRectangle::CropRectangleSizeChanged, report,
+            &AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged);
 }
 
 ParameterControl* AmplonDialog::AddParameterControlToPresetGroupBox(ParameterControl* control,
@@ -818,20 +811,13 @@ void AmplonDialog::OnNeutralSettingsLoaded()
 
 void AmplonDialog::showCropOf(FilterParameters const& p)
 {
+    if (!cropRectangle)
+        return;
     bool const was = copyingToControls;
     copyingToControls = true;
-    for (InPreviewCropRectangle* crop : {cropPreview ? cropPreview->cropItem() : nullptr, previewCrop})
-        if (crop)
-            for (int key : crop->GetParameterKeys())
-                crop->SetValueWithKey(key, p.value(key));
+    for (int key : cropRectangle->GetParameterKeys())
+        cropRectangle->SetValueWithKey(key, p.value(key));
     copyingToControls = was;
-}
-
-void AmplonDialog::mirrorCrop(InPreviewCropRectangle const* from)
-{
-    InPreviewCropRectangle* other = from == previewCrop ? cropPreview->cropItem() : previewCrop;
-    if (other && from)
-        other->setCropRect(from->cropRect());
 }
 
 void AmplonDialog::sizeFreshImage(FilterParameters& parameters) const
@@ -1621,9 +1607,10 @@ void AmplonDialog::showPreviewOfCurrentImage()
     int const id = adapter ? adapter->currentImageID() : -1;
     // Shared with the centre's measure on the pool.
     std::shared_ptr<Image<unsigned char> const> const pixels = general ? currentPixels() : nullptr;
-    if (!adapter || !general || whole.x <= 0 || whole.y <= 0 || (!pixels && !scaleHostPixels(id, true)))
+    if (!adapter || !general || whole.x <= 0 || whole.y <= 0 || (!pixels && !scaleHostPixels(id, cropPreview != nullptr)))
     {
-        cropPreview->setImage(QImage());
+        if (cropPreview)
+            cropPreview->setImage(QImage());
         return;
     }
     Vector2<int> const size = pixels ? Vector2<int>(pixels->Width(), pixels->Height())
@@ -1633,13 +1620,13 @@ void AmplonDialog::showPreviewOfCurrentImage()
     // for pixels still being scaled, when they come.
     if (pixels && !HasCentre(general->currentParameters) && !centreCrop)
         measureShownCentre(id, pixels);
-    for (InPreviewCropRectangle* crop : {cropPreview->cropItem(), previewCrop})
-        if (crop)
-            crop->setCropRect(InPreviewCropRectangle::Fractions());
+    if (cropRectangle)
+        cropRectangle->setCropRect(InPreviewCropRectangle::Fractions());
     showCropOf(general->currentParameters);
-    cropPreview->setImageSize(QSize(size.x, size.y), scale);
+    if (cropPreview)
+        cropPreview->setImageSize(QSize(size.x, size.y), scale);
     ManageinPreviewControlVisibility();
-    if (pixels)
+    if (pixels && cropPreview)
         showCropPicture(pixels, adapter->inputPixelOrganization());
 }
 
@@ -1741,6 +1728,9 @@ void AmplonDialog::dropHostFetch()
 void AmplonDialog::showCropPicture(std::shared_ptr<Image<unsigned char> const> const& pixels,
                                    PixelOrganization const& organization)
 {
+    // The picture is the crop preview's only.
+    if (!cropPreview)
+        return;
     int const shown = ++cropPictures;
     ScreenCorrection const corrected = ScreenCorrectionOf(*Adapter());
     if (!corrected.onAnyThread())
@@ -2230,10 +2220,10 @@ void AmplonDialog::addZoomControls(QToolBar* bar)
     fitAction = new QAction(tr("Fit"), this);
     fitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+0")));
     fitAction->setToolTip(tr("Shrink the image to fit in the preview window"));
-    // The zoom field, Fit and 1:1 act on the view in sight: the enlargement
-    // in the preview tab, the photograph under the crop otherwise.
+    // The zoom field, Fit and 1:1 act on the window's view: the enlargement
+    // where the preview is installed, else the photograph under the crop.
     connect(fitAction, &QAction::triggered, this, [this] {
-        if (previewShown())
+        if (previewPane)
             previewPane->zoomFit();
         else
             cropPreview->ZoomFit();
@@ -2242,7 +2232,7 @@ void AmplonDialog::addZoomControls(QToolBar* bar)
     oneToOneAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+0")));
     oneToOneAction->setToolTip(tr("Zoom to the actual pixels"));
     connect(oneToOneAction, &QAction::triggered, this, [this] {
-        if (previewShown())
+        if (previewPane)
             previewPane->zoomOneToOne();
         else
             cropPreview->setZoomLevel(1.0);
@@ -2279,17 +2269,12 @@ void AmplonDialog::addZoomControls(QToolBar* bar)
 
 QWidget* AmplonDialog::viewInSight() const
 {
-    return previewShown() ? previewPane->widget() : cropPreview;
-}
-
-bool AmplonDialog::previewShown() const
-{
-    return previewPane && previewTabs && previewTabs->currentIndex() == 0;
+    return previewPane ? previewPane->widget() : cropPreview;
 }
 
 void AmplonDialog::zoomShownTo(double zoom)
 {
-    if (previewShown())
+    if (previewPane)
         previewPane->setZoom(zoom);
     else
         cropPreview->setZoomLevel(zoom);
@@ -2297,27 +2282,23 @@ void AmplonDialog::zoomShownTo(double zoom)
 
 void AmplonDialog::connectZoomControls()
 {
-    // The zoom field shows the zoom of the view in sight.
-    connect(cropPreview, &CropPreview::CurrentZoomChanged, this, [this](double zoom) {
-        if (!previewShown())
-            zoomField->newZoomValue(zoom);
-    });
-    if (previewPane)
+    // The zoom field shows the zoom of the window's view.
+    if (cropPreview)
     {
-        previewPane->zoomChanged = [this](double zoom) {
-            if (previewShown())
-                zoomField->newZoomValue(zoom);
-        };
-        connect(previewTabs, &QTabWidget::currentChanged, this,
-                [this] { zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom()); });
-        // The preview's own menu: Fit, 1:1 and the zoom steps.
-        previewContextMenu = std::make_unique<QMenu>();
-        previewContextMenu->setObjectName(QStringLiteral("previewContextMenu"));
-        for (QAction* action : {fitAction, oneToOneAction, zoomInAction, zoomOutAction})
-            previewContextMenu->addAction(action);
-        previewPane->setContextMenu(previewContextMenu.get());
+        connect(cropPreview, &CropPreview::CurrentZoomChanged, zoomField, &ZoomLineEdit::newZoomValue);
+        zoomField->newZoomValue(cropPreview->zoom());
+        return;
     }
-    zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom());
+    if (!previewPane)
+        return;
+    previewPane->zoomChanged = [this](double zoom) { zoomField->newZoomValue(zoom); };
+    // The preview's own menu: Fit, 1:1 and the zoom steps.
+    previewContextMenu = std::make_unique<QMenu>();
+    previewContextMenu->setObjectName(QStringLiteral("previewContextMenu"));
+    for (QAction* action : {fitAction, oneToOneAction, zoomInAction, zoomOutAction})
+        previewContextMenu->addAction(action);
+    previewPane->setContextMenu(previewContextMenu.get());
+    zoomField->newZoomValue(previewPane->zoom());
 }
 
 void AmplonDialog::addUploadButton(QToolBar* bar)
@@ -2352,7 +2333,7 @@ constexpr double kCropZoomLevels[] = {0.125, 0.25, 0.5, 0.75, 1.0};
 
 void AmplonDialog::ZoomIn()
 {
-    if (previewPane && previewTabs && previewTabs->currentIndex() == 0)
+    if (!cropPreview)
         return FilterWindow::ZoomIn();
     for (double level : kCropZoomLevels)
         if (level > cropPreview->zoom() + 1e-6)
@@ -2361,7 +2342,7 @@ void AmplonDialog::ZoomIn()
 
 void AmplonDialog::ZoomOut()
 {
-    if (previewPane && previewTabs && previewTabs->currentIndex() == 0)
+    if (!cropPreview)
         return FilterWindow::ZoomOut();
     for (auto it = std::rbegin(kCropZoomLevels); it != std::rend(kCropZoomLevels); ++it)
         if (*it < cropPreview->zoom() - 1e-6)
@@ -2403,9 +2384,8 @@ void AmplonDialog::spaceHeld(bool held)
 {
     if (previewPane)
         previewPane->lendHand(held);
-    for (InPreviewCropRectangle* crop : {cropPreview->cropItem(), previewCrop})
-        if (crop)
-            crop->setHandLent(held);
+    if (cropRectangle)
+        cropRectangle->setHandLent(held);
 }
 
 bool AmplonDialog::spaceShowsOriginalIn(QWidget const* field) const
@@ -2434,9 +2414,9 @@ void AmplonDialog::fitCropToOutput()
         return;
     // The output's own aspect, in whole pixels.
     AmplonSizeModel const& model = sizeView->model();
-    cropPreview->cropItem()->FitCropToOutputSize(int(model.WidthPixels()), int(model.HeightPixels()), whole,
-                                                 smartCropCenter(shownImage, general->currentParameters));
-    mirrorCrop(cropPreview->cropItem());
+    if (cropRectangle)
+        cropRectangle->FitCropToOutputSize(int(model.WidthPixels()), int(model.HeightPixels()), whole,
+                                           smartCropCenter(shownImage, general->currentParameters));
 }
 
 std::shared_ptr<Image<unsigned char> const> AmplonDialog::currentPixels() const
@@ -2912,9 +2892,8 @@ void AmplonDialog::ManageinPreviewControlVisibility()
     GeneralFilter const* general = GeneralFilter::instance();
     bool const crop = general && parameterAsInt(general->currentParameters, keys::RetargetMethod) == keys::RetargetCrop;
     bool const shown = crop && toolMode() == 1 && currentSize().x > 0;
-    cropPreview->cropItem()->setVisible(shown);
-    if (previewCrop)
-        previewCrop->setVisible(shown);
+    if (cropRectangle)
+        cropRectangle->setVisible(shown);
     UpdatePreview();
 }
 

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QFuture>
 #include <QImage>
+#include <QPointer>
 
 #include <memory>
 
@@ -24,7 +25,6 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -101,10 +101,12 @@ public:
     IntSliderControl* sharpenEdges;
     IntSliderControl* addGrain;
     AmplonResizeReportView* report;
-    CropPreview* cropPreview;
-    // The same crop drawn over the progressive preview, whose scene is the
-    // whole image at the output's scale; null without that preview.
-    InPreviewCropRectangle* previewCrop = nullptr;
+    // The photograph under the crop, the window's view where no progressive
+    // preview is installed; null beside that preview.
+    CropPreview* cropPreview = nullptr;
+    // The crop frame: over the progressive preview, whose scene is the
+    // whole image at the output's scale, or the crop preview's own item.
+    QPointer<InPreviewCropRectangle> cropRectangle;
     QComboBox* zoomBox = nullptr;
     // Open... in the tool bar, standalone only (a host hands its own image).
     QAction* openAction = nullptr;
@@ -113,7 +115,6 @@ public:
     ZoomLineEdit* zoomField = nullptr;
     // The preview's context menu, made without a parent.
     std::unique_ptr<class QMenu> previewContextMenu;
-    class QTabWidget* previewTabs = nullptr;
     // The controls pane and its one page, which scrolls on a short screen.
     class TabWidget* controlsPage = nullptr;
     // The page's one column, which holds every control.
@@ -266,18 +267,18 @@ protected:
     // Open... (standalone), the zoom field, 1:1 and Fit, and the upload
     // button.
     void AddToolBarItems(QToolBar* bar) override;
-    // The window's steps, added to: the crop beside the preview (in a tab
-    // of its own), OK and Cancel with their keys, Save under the lists, an
-    // image list of several choices, the panes side by side under the tool
-    // bar with the buttons below, and the zoom field following the view in
-    // sight.
+    // The window's steps, added to: the crop over the preview (over the
+    // photograph where no preview is installed), OK and Cancel with their
+    // keys, Save under the lists, an image list of several choices, the
+    // panes side by side under the tool bar with the buttons below, and the
+    // zoom field following the window's view.
     void SetupToolBarAndPreview() override;
     void SetupButtons() override;
     void SetupImageList() override;
     void SetupMainSplit() override;
     void SetupControlsPane() override;
     void SetupPreviewConnections() override;
-    // Both lists, of which the pane shows only the user's, labelled for
+    // Both lists, of which the pane shows only the user's, reached by
     // Alt+Y.
     void CreateSettingsLists() override;
     // The mode, the size with its presets, the tuning, the output
@@ -330,8 +331,6 @@ private:
     // The zoom field with its levels, "1:1" and "Fit", in the tool bar.
     void addZoomControls(QToolBar* bar);
     void connectZoomControls();
-    // The enlargement's tab is the one in sight (else the crop's).
-    bool previewShown() const;
     QWidget* viewInSight() const override;
     void zoomShownTo(double zoom);
     QAction* fitAction = nullptr;
@@ -386,10 +385,8 @@ private:
     // The host's stored parameters of the current image as the current
     // ones; false (logged) when they name a setting that cannot be read.
     bool loadParametersFromHost();
-    // The crop items show the crop of p.
+    // The crop frame shows the crop of p.
     void showCropOf(FilterParameters const& p);
-    // The other crop item takes the one's rectangle.
-    void mirrorCrop(InPreviewCropRectangle const* from);
     // The panel re-reads the size; what it stores meanwhile is no edit.
     void syncSizePanel(void (AmplonSizeView::*update)());
     // A value the size panel or its preset box reports: a control's change,

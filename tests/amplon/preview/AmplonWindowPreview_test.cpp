@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QFile>
 #include <QProcess>
@@ -30,7 +29,6 @@
 #include "SizeLineEdit.h"
 #include "../shell/support/ShellTestFiles.h"
 #include "AmplonPreviewPane.h"
-#include "CropPreview.h"
 #include "SizeLineEdit.h"
 #include "ZoomLineEdit.h"
 
@@ -123,8 +121,9 @@ TEST(AmplonWindowPreview, SizeChangeShowsTheCoarseThenTheFullPreview)
     EXPECT_EQ(pane->view->currentTool(), PreviewView::ZoomOutTool);
     QTest::keyRelease(dialog->okButton, Qt::Key_Alt);
     EXPECT_EQ(pane->view->currentTool(), PreviewView::ZoomInTool);
-    dialog->previewTabs->setCurrentIndex(1);
-    EXPECT_DOUBLE_EQ(dialog->zoomField->zoom, dialog->cropPreview->zoom());
+    // The preview is the window's one view: no crop view beside it.
+    EXPECT_FALSE(dialog->cropPreview);
+    EXPECT_EQ(pane->view->parentWidget(), dialog->previewContainer);
     EXPECT_DOUBLE_EQ(pane->view->zoom(), 0.5);
     dialog.reset();
     PreviewPane::factory() = nullptr;
@@ -211,6 +210,8 @@ TEST(AmplonWindowPreview, ADraggedCropCornerBringsThePreviewToTheNewOutputSize)
     PreviewWindow window(QSize(1600, 1200), Qt::darkCyan);
     auto& dialog = window.dialog;
     AmplonPreviewPane* pane = window.pane;
+    // The crop is dragged over the preview itself: room for it.
+    dialog->resize(1400, 900);
     ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage() && !pane->view->fitPending(); }, 30000));
     GeneralFilter const* general = GeneralFilter::instance();
     auto output = [&] {
@@ -218,9 +219,9 @@ TEST(AmplonWindowPreview, ADraggedCropCornerBringsThePreviewToTheNewOutputSize)
         return QRectF(0, 0, o.x, o.y);
     };
     EXPECT_EQ(pane->sceneRect(), QRectF(0, 0, 1600, 1200));
-    dialog->previewTabs->setCurrentIndex(1);
-    CropPreview& crop = *dialog->cropPreview;
-    QRectF const image = crop.scene()->sceneRect();
+    ASSERT_TRUE(dialog->cropRectangle);
+    InPreviewCropRectangle* crop = dialog->cropRectangle;
+    ASSERT_TRUE(waitFor([&] { return crop->isVisible(); }, 10000));
     struct Step
     {
         char const* what;
@@ -229,7 +230,7 @@ TEST(AmplonWindowPreview, ADraggedCropCornerBringsThePreviewToTheNewOutputSize)
     };
     Step const steps[] = {
         {"smaller", {0.75, 1.0}, 0.0},
-        {"larger", {1.0, 1.0}, 0.0},
+        {"larger", {1.05, 1.05}, 0.0}, // past the image: the crop stops at its corner
         {"smaller at 1:1", {0.75, 1.0}, 1.0},
     };
     for (Step const& step : steps)
@@ -242,15 +243,24 @@ TEST(AmplonWindowPreview, ADraggedCropCornerBringsThePreviewToTheNewOutputSize)
         QPointF const centreBefore = pane->viewCentre();
         QRectF const before = pane->sceneRect();
         double const zoomBefore = pane->view->zoom();
-        InPreviewCropRectangle::Fractions const f = crop.cropItem()->cropRect();
-        QPoint const from = crop.viewPointOf(
-            QPointF(image.width() * (f.left + f.width), image.height() * (f.top + f.height)));
-        QPoint const to = crop.viewPointOf(
-            QPointF(image.width() * step.corner.x(), image.height() * step.corner.y()));
-        QTest::mousePress(crop.viewport(), Qt::LeftButton, {}, from);
-        QMouseEvent move(QEvent::MouseMove, to, crop.viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(crop.viewport(), &move);
-        QTest::mouseRelease(crop.viewport(), Qt::LeftButton, {}, to);
+        // The crop lies over the whole image at the output's scale, the
+        // preview's scene.
+        InPreviewCropRectangle::Fractions const f = crop->cropRect();
+        QPoint const from = pane->view->mapFromScene(
+            QPointF(before.width() * (f.left + f.width), before.height() * (f.top + f.height)));
+        QPoint const to = pane->view->mapFromScene(
+            QPointF(before.width() * step.corner.x(), before.height() * step.corner.y()));
+        QWidget* viewport = pane->view->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        // Let go where the corner now is: the scene took the new output
+        // under the pointer.
+        InPreviewCropRectangle::Fractions const g = crop->cropRect();
+        QRectF const moved = pane->sceneRect();
+        QPoint const end = pane->view->mapFromScene(
+            QPointF(moved.width() * (g.left + g.width), moved.height() * (g.top + g.height)));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
         QRectF const after = output();
         ASSERT_NE(after, before) << step.what;
         EXPECT_EQ(pane->sceneRect(), after) << step.what;
@@ -260,9 +270,10 @@ TEST(AmplonWindowPreview, ADraggedCropCornerBringsThePreviewToTheNewOutputSize)
         // a whole image in sight stays centred in the view.
         QPointF const centre = pane->viewCentre();
         QPointF const expected = step.zoom > 0 ? centreBefore / s : after.center();
-        // Within a screen pixel: the viewport's middle falls between pixels
-        // when its width is odd.
-        double const tolerance = std::max(2.0, 1.0 / pane->view->zoom());
+        // Within a screen pixel and a half: a fitted image is placed on
+        // whole pixels, and the viewport's middle falls between pixels when
+        // its side is odd.
+        double const tolerance = std::max(2.0, 1.5 / pane->view->zoom());
         EXPECT_NEAR(centre.x(), expected.x(), tolerance) << step.what;
         EXPECT_NEAR(centre.y(), expected.y(), tolerance) << step.what;
     }
@@ -478,15 +489,14 @@ TEST(AmplonWindowPreview, TheToolBarsSplitAndZoomStepsReachThePreview)
 // dragged there from (1, 1) to (0.75, 1) of the image keeps the crop's
 // proportions, so the corner comes to rest on the diagonal at (0.875,
 // 0.875); 1400 x 1050 pixels of the photograph are enlarged, the preview's
-// scene takes the new output, the crop tab shows the same rectangle, and
-// one undo brings all of it back.
+// scene takes the new output, and one undo brings all of it back.
 TEST(AmplonWindowPreview, ACropCornerDraggedOverThePreviewChangesTheOutput)
 {
     PreviewWindow window(QSize(1600, 1200), Qt::darkYellow);
     auto& dialog = window.dialog;
     AmplonPreviewPane* pane = window.pane;
     ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage() && !pane->view->fitPending(); }, 30000));
-    InPreviewCropRectangle* crop = dialog->previewCrop;
+    InPreviewCropRectangle* crop = dialog->cropRectangle;
     ASSERT_TRUE(crop);
     EXPECT_EQ(crop->scene(), pane->view->scene());
     EXPECT_EQ(dialog->previewScene, pane->view->scene());
@@ -521,9 +531,6 @@ TEST(AmplonWindowPreview, ACropCornerDraggedOverThePreviewChangesTheOutput)
     Vector2<int> const output = general->outputSize();
     EXPECT_NE(QSizeF(output.x, output.y), scene.size());
     EXPECT_EQ(pane->sceneRect(), QRectF(0, 0, output.x, output.y));
-    InPreviewCropRectangle::Fractions const tab = dialog->cropPreview->cropItem()->cropRect();
-    EXPECT_DOUBLE_EQ(tab.width, f.width);
-    EXPECT_DOUBLE_EQ(tab.height, f.height);
     // Looked at: the crop over the rendered enlargement.
     QSignalSpy full(&pane->scene->renderer, &TileRenderer::FullResCompleted);
     ASSERT_TRUE(waitFor([&] { return full.size() > 0 && !pane->scene->renderer.isBusy(); }, 60000));
@@ -534,7 +541,6 @@ TEST(AmplonWindowPreview, ACropCornerDraggedOverThePreviewChangesTheOutput)
     dialog->Undo();
     EXPECT_EQ(general->currentParameters.value(keys::CropRight), before.value(keys::CropRight));
     EXPECT_DOUBLE_EQ(crop->cropRect().width, 1.0);
-    EXPECT_DOUBLE_EQ(dialog->cropPreview->cropItem()->cropRect().width, 1.0);
 }
 
 // Held Space lends the preview the hand: a press on the crop's corner then
@@ -548,7 +554,7 @@ TEST(AmplonWindowPreview, WithSpaceHeldTheCropLetsThePressThrough)
     QApplication::setActiveWindow(dialog.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage() && !pane->view->fitPending(); }, 30000));
-    InPreviewCropRectangle* crop = dialog->previewCrop;
+    InPreviewCropRectangle* crop = dialog->cropRectangle;
     ASSERT_TRUE(crop);
     ASSERT_TRUE(waitFor([&] { return crop->isVisible(); }, 10000));
     QRectF const scene = pane->sceneRect();
@@ -585,7 +591,7 @@ TEST(AmplonWindowPreview, WithoutAnImageTheCropLeavesThePreviewsSceneEmpty)
     dialog->prepareToShow();
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    InPreviewCropRectangle* crop = dialog->previewCrop;
+    InPreviewCropRectangle* crop = dialog->cropRectangle;
     ASSERT_TRUE(crop);
     for (int turn = 0; turn < 5; ++turn)
     {

@@ -1,14 +1,14 @@
 // The enlargement window over TIFFs as the standalone application opens
-// them: for an RGB one the preview, the navigator, the crop view and the
-// strip show the colours the file describes; grey and CMYK ones are
-// refused, and their strip squares stay empty without a word until shown.
+// them: for an RGB one the preview, the navigator, the strip and, without
+// the preview, the crop view show the colours the file describes; grey and
+// CMYK ones are refused, and their strip squares stay empty without a word
+// until shown.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QIcon>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -31,8 +31,8 @@ using namespace amplon;
 using namespace amplon::test;
 
 // An 8- and a 16-bit RGB TIFF of sRGB (200, 40, 90) show that colour in
-// the full preview, the navigator, the crop view and the strip (which
-// showed no TIFF at all: Qt here reads none).
+// the full preview, the navigator, the strip (which showed no TIFF at all:
+// Qt here reads none) and, in a window without the preview, the crop view.
 TEST(TiffSources, AnRgbTiffShowsItsColours)
 {
     QString const shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
@@ -72,12 +72,6 @@ TEST(TiffSources, AnRgbTiffShowsItsColours)
         ExpectColour(preview.pixelColor(preview.rect().center()), c.expected, 4, "preview");
         ThumbnailWidget& nav = *pane->navigator;
         ExpectColour(nav.grab().toImage().pixelColor(nav.contentsRect().center()), c.expected, 3, "navigator");
-        dialog->previewTabs->setCurrentIndex(1);
-        CropPreview& crop = *dialog->cropPreview;
-        // Its picture is made on the pool.
-        ASSERT_TRUE(waitFor([&] { return crop.hasPicture(); }, 20000));
-        QImage const cropped = crop.viewport()->grab().toImage();
-        ExpectColour(cropped.pixelColor(cropped.rect().center()), c.expected, 3, "crop view");
         // The strip's thumbnail, once made on the pool.
         auto stripCentre = [&] {
             QIcon const icon = dialog->imageList->item(0)->icon();
@@ -91,6 +85,18 @@ TEST(TiffSources, AnRgbTiffShowsItsColours)
             dialog->grab().save(shots + QStringLiteral("/amplon-source-window-%1.png").arg(QString::fromLatin1(c.name)));
         dialog.reset();
         PreviewPane::factory() = nullptr;
+
+        // Without the progressive preview the window shows the photograph
+        // under the crop, its picture made on the pool.
+        auto bare = std::make_unique<AmplonDialog>();
+        ASSERT_TRUE(bare->cropPreview);
+        bare->prepareToShow();
+        bare->show();
+        CropPreview& crop = *bare->cropPreview;
+        ASSERT_TRUE(waitFor([&] { return !bare->isLoadingImage() && crop.hasPicture(); }, 20000));
+        QImage const cropped = crop.viewport()->grab().toImage();
+        ExpectColour(cropped.pixelColor(cropped.rect().center()), c.expected, 3, "crop view");
+        bare.reset();
     }
 }
 

@@ -610,7 +610,7 @@ TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
         // A click on the user's list's one setting (Return is the window's
         // OK) picks it, and the title names it.
         ASSERT_TRUE(Xdo(tool, {"search", "--onlyvisible", "--name", "^Lumivane Software Amplon 3", "mousemove",
-                               "--window", "%1", "120", "266", "click", "1"}));
+                               "--window", "%1", "120", "243", "click", "1"}));
         EXPECT_TRUE(Xdo(tool, {"search", "--sync", "--onlyvisible", "--name", "Big prints$"}));
         ASSERT_TRUE(Xdo(tool, {"key", "alt+o"}));
         ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";

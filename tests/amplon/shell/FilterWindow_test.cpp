@@ -30,7 +30,6 @@
 #include <QSplitter>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QThreadPool>
@@ -281,6 +280,16 @@ struct RecordingPanes
     }
     ~RecordingPanes() { PreviewPane::factory() = nullptr; }
     RecordingPane* pane = nullptr;
+};
+
+// A preview whose view draws a scene of its own, as the progressive one.
+class ScenePane : public RecordingPane
+{
+public:
+    ScenePane() : sceneView(new QGraphicsView(new QGraphicsScene)) { sceneView->scene()->setParent(sceneView); }
+    ~ScenePane() override { delete sceneView; }
+    QWidget* widget() override { return sceneView; }
+    QGraphicsView* sceneView;
 };
 
 // The real window over photographs made here, shown and its first image
@@ -701,22 +710,30 @@ TEST(FilterWindowBatchPaste, APasteOfNothingLeavesEveryImagesParameters)
         EXPECT_EQ(parameterAsInt(bare.adapter.imageParameters(id), keys::GrainAmount), 70) << id;
 }
 
-// With the preview beside it the crop has a tab of its own: H chosen for
-// the preview hides it, and bringing the crop's tab into sight takes up the
-// in-preview tool again.
-TEST(FilterWindowInPreviewControls, TheCropsTabTakesUpTheInPreviewTool)
+// With the preview installed the crop is drawn over the preview's scene,
+// the window's one view, and is the control of the crop's keys: H chosen
+// for the preview hides it, A brings it back.
+TEST(FilterWindowInPreviewControls, TheCropIsDrawnOverThePreviewAlone)
 {
-    PreviewPane::factory() = [](QWidget*) { return std::make_unique<RecordingPane>(); };
+    PreviewPane::factory() = [](QWidget*) { return std::make_unique<ScenePane>(); };
     WindowRun run({QSize(600, 400)});
     AmplonDialog& d = *run.dialog;
-    ASSERT_TRUE(d.previewTabs);
-    InPreviewCropRectangle* crop = d.cropPreview->cropItem();
-    d.previewTabs->currentWidget()->setFocus();
-    QTest::keyClick(d.previewTabs->currentWidget(), Qt::Key_H);
+    auto* pane = static_cast<ScenePane*>(d.previewPane.get());
+    EXPECT_FALSE(d.cropPreview);
+    EXPECT_EQ(pane->sceneView->parentWidget(), d.previewContainer);
+    ASSERT_TRUE(d.cropRectangle);
+    InPreviewCropRectangle* crop = d.cropRectangle;
+    EXPECT_EQ(crop->scene(), pane->sceneView->scene());
+    EXPECT_EQ(d.previewScene, pane->sceneView->scene());
+    EXPECT_TRUE(pane->sceneView->isVisible());
+    for (int key : {keys::CropLeft, keys::CropTop, keys::CropRight, keys::CropBottom})
+        EXPECT_EQ(d.controlsByKey.values(key), QList<ParameterControl*>{crop}) << key;
+    EXPECT_EQ(d.toolMode(), 1);
+    EXPECT_TRUE(crop->isVisible());
+    pane->sceneView->setFocus();
+    QTest::keyClick(pane->sceneView, Qt::Key_H);
     EXPECT_FALSE(crop->isVisible());
-    QTabBar* tabs = d.previewTabs->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    ASSERT_EQ(d.previewTabs->currentWidget(), d.cropPreview);
+    QTest::keyClick(pane->sceneView, Qt::Key_A);
     EXPECT_EQ(d.toolMode(), 1);
     EXPECT_TRUE(crop->isVisible());
     run.dialog.reset();
@@ -802,7 +819,7 @@ TEST(FilterWindowToolBar, TheToolButtonsChooseTheToolsAndFollowTheLetters)
     EXPECT_FALSE(d.handButton->icon().isNull());
 
     // The enlargement starts with its in-preview tool.
-    InPreviewCropRectangle* crop = d.cropPreview->cropItem();
+    InPreviewCropRectangle* crop = d.cropRectangle;
     EXPECT_EQ(d.toolMode(), 1);
     EXPECT_TRUE(d.inPreviewButton->isChecked());
     EXPECT_FALSE(d.handButton->isChecked());
@@ -830,11 +847,11 @@ TEST(FilterWindowToolBar, TheToolButtonsChooseTheToolsAndFollowTheLetters)
     QTest::mouseClick(d.zoomButton, Qt::LeftButton);
     EXPECT_TRUE(d.zoomButton->isChecked());
     // The letters move the buttons too.
-    d.previewTabs->currentWidget()->setFocus();
-    QTest::keyClick(d.previewTabs->currentWidget(), Qt::Key_H);
+    d.previewPane->widget()->setFocus();
+    QTest::keyClick(d.previewPane->widget(), Qt::Key_H);
     EXPECT_TRUE(d.handButton->isChecked());
     EXPECT_FALSE(d.zoomButton->isChecked());
-    QTest::keyClick(d.previewTabs->currentWidget(), Qt::Key_A);
+    QTest::keyClick(d.previewPane->widget(), Qt::Key_A);
     EXPECT_TRUE(d.inPreviewButton->isChecked());
     EXPECT_EQ(selected.count(), 2);
     // A double click on the zoom tool shows the actual pixels.
@@ -1065,8 +1082,7 @@ TEST(FilterWindowToolBar, SpaceShowsTheOriginalOverTheImageListAndTheButtons)
     PreviewPane::factory() = nullptr;
 }
 
-// Ctrl+= and the standard keys step the preview's zoom; with the crop's
-// tab in sight the steps go through the zoom field's levels on the crop.
+// Ctrl+= and the standard keys step the preview's zoom.
 TEST(FilterWindowToolBar, ZoomStepsActOnTheViewInSight)
 {
     ToolBarRun bar;
@@ -1097,24 +1113,10 @@ TEST(FilterWindowToolBar, ZoomStepsActOnTheViewInSight)
     EXPECT_EQ(bar.pane->oneToOnes, 2);
     EXPECT_TRUE(bar.pane->zooms.isEmpty());
 
-    QTabBar* tabs = d.previewTabs->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    ASSERT_EQ(d.previewTabs->currentWidget(), d.cropPreview);
-    d.cropPreview->setZoomLevel(0.3);
-    d.imageList->setFocus();
+    // The preview is the window's one view: the steps never go elsewhere.
+    EXPECT_FALSE(d.cropPreview);
     QTest::keyClick(d.imageList, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_NEAR(d.cropPreview->zoom(), 0.5, 1e-9);
-    QTest::keyClick(d.imageList, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_NEAR(d.cropPreview->zoom(), 0.75, 1e-9);
-    QTest::keyClick(d.imageList, Qt::Key_Minus, Qt::ControlModifier);
-    QTest::keyClick(d.imageList, Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_NEAR(d.cropPreview->zoom(), 0.25, 1e-9);
-    EXPECT_EQ(bar.pane->zoomIns, 2);
-    EXPECT_EQ(bar.pane->zoomOuts, 1);
-    // With the crop in sight 1:1 is the crop's.
-    QTest::keyClick(d.imageList, Qt::Key_0, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_NEAR(d.cropPreview->zoom(), 1.0, 1e-9);
-    EXPECT_EQ(bar.pane->oneToOnes, 2);
+    EXPECT_EQ(bar.pane->zoomIns, 3);
     QByteArray const where = qgetenv("AMPLON_WINDOW_GRAB");
     if (!where.isEmpty())
         d.toolBar->grab().save(QString::fromLocal8Bit(where) + QStringLiteral("-toolbar.png"));
@@ -1967,35 +1969,23 @@ TEST(FilterWindowSettingsImport, TheAutomaticImportRunsOnceAndNeverIntoAClosedWi
     QSettings().remove(importedKey);
 }
 
-namespace {
-
-// A preview whose view draws a scene of its own, as the progressive one.
-class ScenePane : public RecordingPane
-{
-public:
-    ScenePane() : sceneView(new QGraphicsView(new QGraphicsScene)) { sceneView->scene()->setParent(sceneView); }
-    ~ScenePane() override { delete sceneView; }
-    QWidget* widget() override { return sceneView; }
-    QGraphicsView* sceneView;
-};
-
-} // namespace
-
 // The crop drawn over the preview is registered under the crop's keys; when
-// the preview's scene drops it, the keys name the crop under the photograph
-// again, and the window's teardown deletes neither twice.
+// the preview's scene drops it, the keys name no control, the window lets
+// go of it and its teardown deletes nothing twice.
 TEST(FilterWindowControls, ThePreviewsCropLeavesTheKeyMapWithItsScene)
 {
     PreviewPane::factory() = [](QWidget*) { return std::make_unique<ScenePane>(); };
     {
         WindowRun run({QSize(600, 400)});
         AmplonDialog& d = *run.dialog;
-        ASSERT_TRUE(d.previewCrop);
-        InPreviewCropRectangle* own = d.cropPreview->cropItem();
-        EXPECT_EQ(d.controlsByKey.value(keys::CropLeft), d.previewCrop);
+        ASSERT_TRUE(d.cropRectangle);
+        EXPECT_EQ(d.controlsByKey.value(keys::CropLeft), d.cropRectangle.data());
         static_cast<ScenePane*>(d.previewPane.get())->sceneView->scene()->clear();
+        EXPECT_FALSE(d.cropRectangle);
         for (int key : {keys::CropLeft, keys::CropTop, keys::CropRight, keys::CropBottom})
-            EXPECT_EQ(d.controlsByKey.values(key), QList<ParameterControl*>{own}) << key;
+            EXPECT_TRUE(d.controlsByKey.values(key).isEmpty()) << key;
+        // Shown again without its crop: nothing reaches the dropped item.
+        d.ManageinPreviewControlVisibility();
     }
     PreviewPane::factory() = nullptr;
 }

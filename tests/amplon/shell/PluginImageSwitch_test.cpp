@@ -88,7 +88,14 @@ public:
 class PluginImageSwitchTest : public ::testing::Test
 {
 protected:
-    void open(QString const& mode)
+    // The picture under the crop is the crop preview's, the window's view
+    // where no progressive preview is installed.
+    enum class Preview
+    {
+        Counting,
+        None,
+    };
+    void open(QString const& mode, Preview preview = Preview::Counting)
     {
         QString const channel = StartScriptedHost(peer, mode);
         ASSERT_FALSE(channel.isEmpty());
@@ -96,11 +103,12 @@ protected:
         ASSERT_EQ(adapter->imageIDs(), (QList<int>{1, 2, 3}));
         ASSERT_EQ(adapter->currentImageID(), 3);
 
-        PreviewPane::factory() = [this](QWidget*) {
-            auto made = std::make_unique<CountingPane>();
-            pane = made.get();
-            return made;
-        };
+        if (preview == Preview::Counting)
+            PreviewPane::factory() = [this](QWidget*) {
+                auto made = std::make_unique<CountingPane>();
+                pane = made.get();
+                return made;
+            };
         dialog = std::make_unique<CountingDialog>();
         QObject::connect(dialog.get(), &AmplonDialog::currentImageChanged,
                          [this] { shownHeights.append(shownHeight()); });
@@ -187,7 +195,7 @@ protected:
     // 2's pixels read ahead.
     void openReadingTwoAhead()
     {
-        ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("heldstrip")));
+        ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("heldstrip"), Preview::None));
         ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return pictureSize() == QSize(1024, 597); }, 60000))
             << pictureSize().height();
@@ -577,7 +585,7 @@ TEST_F(PluginImageSwitchTest, TheWindowClosedWhileItsPictureWaitsForThePoolIsSaf
 // while the window goes on, then its picture is shown from that one read.
 TEST_F(PluginImageSwitchTest, TheShownImageWithoutPixelsHeldIsReadWhileTheWindowGoesOn)
 {
-    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("heldstrip")));
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("heldstrip"), Preview::None));
     ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pictureSize() == QSize(1024, 597); }, 60000));
 
@@ -599,7 +607,7 @@ TEST_F(PluginImageSwitchTest, TheShownImageWithoutPixelsHeldIsReadWhileTheWindow
 // read of those gives way and only the clicked image's picture is shown.
 TEST_F(PluginImageSwitchTest, ALaterImageWinsOverTheShownImagesPixelsOnTheirWay)
 {
-    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("heldstrip")));
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("heldstrip"), Preview::None));
     ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
     ASSERT_TRUE(clickUnheld(2));
 
@@ -620,7 +628,7 @@ TEST_F(PluginImageSwitchTest, ALaterImageWinsOverTheShownImagesPixelsOnTheirWay)
 // read ends without it and the host is served on.
 TEST_F(PluginImageSwitchTest, TheWindowClosedWhileItsPixelsAreOnTheirWayIsSafe)
 {
-    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("heldstrip")));
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("heldstrip"), Preview::None));
     ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
     ASSERT_TRUE(clickUnheld(2));
 

@@ -16,6 +16,7 @@
 #include <QDropEvent>
 #include <QDir>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -3068,18 +3069,28 @@ TEST_F(StandaloneFlowTest, TheSettingsPaneShowsTheUserListAndTheSplitterKeepsIts
         StandaloneRun run({photo, second});
         AmplonDialog& d = *run.dialog;
         EXPECT_EQ(d.leftPane->width(), 255);
-        // Only the user's list is shown, with its label, over the pane.
+        // Only the user's list is shown, over the whole pane.
         EXPECT_TRUE(d.userSettings->isVisible());
         EXPECT_FALSE(d.factorySettings->isVisible());
         // The window's splitter of the two lists is there, hidden.
         ASSERT_TRUE(d.settingsListsSplitter);
         EXPECT_FALSE(d.settingsListsSplitter->isVisible());
         EXPECT_FALSE(d.settingsListsSplitter->isAncestorOf(d.userSettings));
-        QStringList labels;
-        for (QLabel* label : d.leftPane->findChildren<QLabel*>())
-            if (label->isVisible())
-                labels << label->text();
-        EXPECT_EQ(labels, QStringList{QStringLiteral("&Your settings")});
+        EXPECT_EQ(d.settingsListsSplitter->parentWidget(), d.leftPane);
+        // The pane's layout is a column of the list alone, with the margins
+        // the window gives the pane; no label over it.
+        auto* column = qobject_cast<QVBoxLayout*>(d.leftPane->layout());
+        ASSERT_TRUE(column);
+        ASSERT_EQ(column->count(), 1);
+        EXPECT_EQ(column->itemAt(0)->widget(), d.userSettings);
+        EXPECT_EQ(column->contentsMargins(), QMargins(0, 0, 0, 0));
+        EXPECT_EQ(d.userSettings->geometry(), d.leftPane->rect());
+        EXPECT_TRUE(d.leftPane->findChildren<QLabel*>().isEmpty());
+        // Alt+Y still reaches the list from the keyboard.
+        QApplication::setActiveWindow(&d);
+        d.imageList->setFocus();
+        QTest::keyClick(&d, Qt::Key_Y, Qt::AltModifier);
+        EXPECT_TRUE(d.userSettings->hasFocus());
         EXPECT_GT(d.userSettings->height(), d.leftPane->height() / 2);
         ASSERT_TRUE(d.mainSplit);
         QList<int> const sizes = d.mainSplit->sizes();
