@@ -6,11 +6,14 @@
 // It writes the line "LumivaneHelperAuthorized" on its standard output first,
 // so that its caller knows the rights were granted, then checks the request
 // against the install record of the run it was started for
-// (PrivilegedRequest) and runs its steps, one system tool after the other,
-// stopping at the first that fails, whose exit status becomes its own. A
+// (PrivilegedRequest) and runs its steps, one after the other: a system tool,
+// or one of its own operations on a listed path, which follow no link
+// (NoFollowFiles). It stops at the first that fails, whose exit status
+// becomes its own (1 for its own operations, with why on standard output). A
 // refused request is said on standard output and ends with exit code 64,
 // before anything is done.
 
+#include "NoFollowFiles.h"
 #include "PrivilegedRequest.h"
 
 #include <QDir>
@@ -35,6 +38,25 @@ QString ownPrefix()
 {
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     return self.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(self).path() + QStringLiteral("/../.."));
+}
+
+constexpr int kStepFailed = 1;
+
+// One of the helper's own operations; false with why.
+bool doStep(const PrivilegedRequest::Step& step, QString* why)
+{
+    using Action = PrivilegedRequest::Step::Action;
+    switch (step.action) {
+    case Action::MakeFolder:
+        return NoFollowFiles::makeFolder(step.path, why);
+    case Action::CopyFile:
+        return NoFollowFiles::copyFile(step.source, step.path, step.checksum, why);
+    case Action::RemoveFile:
+        return NoFollowFiles::removeFile(step.path, step.checksum, why);
+    case Action::Run:
+        break;
+    }
+    return false;
 }
 
 int runStep(const PrivilegedRequest::Step& step)
@@ -74,6 +96,14 @@ int main(int argc, char** argv)
         return kRefused;
     }
     for (const PrivilegedRequest::Step& step : request.steps()) {
+        if (step.action != PrivilegedRequest::Step::Action::Run) {
+            QString why;
+            if (!doStep(step, &why)) {
+                std::printf("InstallerHelper: %s\n", why.toLocal8Bit().constData());
+                return kStepFailed;
+            }
+            continue;
+        }
         const int status = runStep(step);
         if (status != 0) {
             std::printf("InstallerHelper: %s exited with status %d\n", step.tool.toLocal8Bit().constData(), status);
