@@ -87,12 +87,9 @@ int NoFollowFiles::openFolder(const QString& path, bool make, QString* why)
         const QByteArray name = QFile::encodeName(part);
         int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0 && errno == ENOENT && make) {
-            // A folder this walk makes is one of the install's: 0775 whatever the umask.
-            if (::mkdirat(fd, name.constData(), kFolderMode) == 0 || errno == EEXIST) {
+            // 0775 as the umask allows, as the installer's own folders.
+            if (::mkdirat(fd, name.constData(), kFolderMode) == 0 || errno == EEXIST)
                 next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (next >= 0)
-                    ::fchmod(next, kFolderMode);
-            }
         }
         if (next < 0) {
             const QString reason = errno == ENOTDIR || errno == ELOOP ? QStringLiteral("not a folder, or a link")

@@ -7,7 +7,7 @@
 // path is walked from the root one folder at a time (openat with O_NOFOLLOW),
 // and the last step acts on the entry inside the folder so reached, so a
 // link put on the way after the request was checked leads nowhere. Folders
-// made on the way get mode 0775.
+// made on the way ask for mode 0775, less the umask.
 class NoFollowFiles
 {
 public:

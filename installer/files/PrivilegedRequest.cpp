@@ -177,7 +177,7 @@ PrivilegedRequest PrivilegedRequest::installItems(const QString& staging, const 
 bool PrivilegedRequest::isSystemFolder(const QString& path)
 {
     for (const char* folder : {"/bin", "/boot", "/dev", "/etc", "/proc", "/root", "/run", "/sbin", "/sys", "/usr/bin",
-                               "/usr/sbin", "/var/lib/dpkg"})
+                               "/usr/sbin", "/var"})
         if (path.startsWith(QLatin1String(folder) + QLatin1Char('/')))
             return true;
     return false;

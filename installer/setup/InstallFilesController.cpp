@@ -45,13 +45,14 @@ bool existsAsEntry(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
-// Folders the run makes are the group's to write too, whatever the umask.
-// No owner or group is set: a Linux system has no group every
+// Folders the run makes ask for 0775; the user's umask has the last word,
+// so nothing becomes writable for others that the user did not allow (an
+// install for all users is uninstalled only from folders no one else may
+// write). No owner or group is set: a Linux system has no group every
 // administrator is in, and a per-user run's folders are its user's.
 bool makeFolder(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    return ::mkdir(name.constData(), 0775) == 0 && ::chmod(name.constData(), 0775) == 0;
+    return ::mkdir(QFile::encodeName(path).constData(), 0775) == 0;
 }
 
 bool makeFolders(const QString& path)
@@ -397,7 +398,10 @@ bool InstallFilesController::copyPayload()
                     problem = QStringLiteral("cannot make the link ") + destination;
             }
         } else if (info.isDir()) {
-            if (!ensureFolder(destination) && !stageFolderForRights(destination))
+            // One this user may not make waits for the copy with rights.
+            const bool made = needsRights(QFileInfo(destination).path()) ? stageFolderForRights(destination)
+                                                                         : ensureFolder(destination);
+            if (!made)
                 problem = QStringLiteral("cannot make the folder ") + destination;
         } else {
             copyFile(source, destination);
@@ -638,7 +642,9 @@ bool InstallFilesController::stageForRights(const QString& source, const QString
 
 bool InstallFilesController::stageFolderForRights(const QString& folder)
 {
-    if (!needsRights(QFileInfo(folder).path()) || !enterRightsStaging())
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (!enterRightsStaging())
         return false;
     const bool staged = ensureFolder(folder);
     leaveRightsStaging();
