@@ -253,6 +253,49 @@ TEST_F(SetupWizardTest, ACustomFolderTheUserMayNotWriteAsksForThePasswordAndWith
     EXPECT_EQ(pkexec.calls().count('\n'), 1);
 }
 
+// pkexec that cannot be run (none on the PATH) is no dismissed password:
+// the window says the rights cannot be asked for, in a box with one button,
+// and the final page reports the failure naming the folder's item.
+TEST_F(SetupWizardTest, RightsThatCannotBeAskedForAreToldInABox)
+{
+    const QString noPkexec = target.path() + "/no-pkexec";
+    QDir().mkpath(noPkexec);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(noPkexec));
+    const QString system = target.path() + "/system";
+    auto wizard = makeWizard(kPayload);
+    wizard->setControllerPreparation([&](InstallFilesController& c) {
+        c.setRunningAsRoot(false);
+        c.setWriteCheck([&](const QString& folder) { return !folder.startsWith(system); });
+    });
+    answers = {true};
+    click(wizard->forwardButton());
+    TargetPage* page = wizard->targetPage();
+    click(page->findChild<QPushButton*>("customInstall"));
+    page->setCustomFolder(system + "/plugins");
+    QStringList told;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        told << box->windowTitle() + ": " + box->text();
+        ASSERT_EQ(box->buttons().size(), 1);
+        click(box->buttons().first());
+    });
+    closer.start(20);
+    click(wizard->forwardButton());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 4; }, 60000));
+    closer.stop();
+    qputenv("PATH", savedPath);
+    ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+    EXPECT_TRUE(told.first().contains("Administrator rights cannot be asked for")) << told.first().toStdString();
+    auto* last = static_cast<RegisterPage*>(wizard->stepPage(4));
+    EXPECT_TRUE(last->indicatesFailure());
+    EXPECT_TRUE(last->text().contains(system + "/plugins/")) << last->text().toStdString();
+    EXPECT_TRUE(QFileInfo(target.path() + "/local/bin/lumivane").isExecutable());
+}
+
 TEST_F(SetupWizardTest, TheCustomScreenNeedsAFolderOrScriptsAndBackReturnsToTheList)
 {
     auto wizard = makeWizard(kPayload);
