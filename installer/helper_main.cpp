@@ -9,7 +9,8 @@
 // (PrivilegedRequest) and runs its steps, one after the other: a system tool,
 // or one of its own operations on a listed path, which follow no link
 // (NoFollowFiles). It stops at the first that fails, whose exit status
-// becomes its own (1 for its own operations, with why on standard output). A
+// becomes its own (1 for its own operations, with why on standard output);
+// removals all have their turn, and one that failed makes the status 1. A
 // refused request is said on standard output and ends with exit code 64,
 // before anything is done.
 
@@ -53,6 +54,8 @@ bool doStep(const PrivilegedRequest::Step& step, QString* why)
         return NoFollowFiles::copyFile(step.source, step.path, step.checksum, why);
     case Action::RemoveFile:
         return NoFollowFiles::removeFile(step.path, step.checksum, why);
+    case Action::RemoveEntry:
+        return NoFollowFiles::removeEntry(step.path, why);
     case Action::Run:
         break;
     }
@@ -95,13 +98,18 @@ int main(int argc, char** argv)
         std::printf("InstallerHelper: refused: %s\n", request.refusal().toLocal8Bit().constData());
         return kRefused;
     }
+    using Action = PrivilegedRequest::Step::Action;
+    int removals = 0;
     for (const PrivilegedRequest::Step& step : request.steps()) {
-        if (step.action != PrivilegedRequest::Step::Action::Run) {
+        if (step.action != Action::Run) {
             QString why;
-            if (!doStep(step, &why)) {
-                std::printf("InstallerHelper: %s\n", why.toLocal8Bit().constData());
+            if (doStep(step, &why))
+                continue;
+            std::printf("InstallerHelper: %s\n", why.toLocal8Bit().constData());
+            // What is left of a removal is judged by the caller; the rest goes on.
+            if (step.action != Action::RemoveFile && step.action != Action::RemoveEntry)
                 return kStepFailed;
-            }
+            removals = kStepFailed;
             continue;
         }
         const int status = runStep(step);
@@ -110,5 +118,5 @@ int main(int argc, char** argv)
             return status;
         }
     }
-    return 0;
+    return removals;
 }

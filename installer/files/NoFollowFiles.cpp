@@ -47,6 +47,12 @@ QByteArray checksumOf(int fd)
     return hash.result().toHex();
 }
 
+bool missing(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT;
+}
+
 // The plain file name inside its folder, opened there without following a link.
 int openPlainFile(const QString& path, int* folder, QString* why)
 {
@@ -175,19 +181,13 @@ bool NoFollowFiles::copyFile(const QString& source, const QString& target, const
 
 bool NoFollowFiles::removeFile(const QString& path, const QByteArray& checksum, QString* why)
 {
-    int folder = NoFollowFiles::openFolder(QFileInfo(path).path(), false, why);
-    if (folder < 0)
-        return false;
-    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
-    struct stat before {};
-    if (::fstatat(folder, name.constData(), &before, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
-        ::close(folder);
+    if (missing(path))
         return true;
-    }
-    ::close(folder);
+    int folder = -1;
     const int fd = openPlainFile(path, &folder, why);
     if (fd < 0)
         return false;
+    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
     struct stat opened {};
     ::fstat(fd, &opened);
     const bool same = checksum.isEmpty() || checksumOf(fd) == checksum;
@@ -201,6 +201,24 @@ bool NoFollowFiles::removeFile(const QString& path, const QByteArray& checksum, 
         return failed(why, path + QStringLiteral(" is no longer the file that was installed"));
     }
     const bool removed = ::unlinkat(folder, name.constData(), 0) == 0;
+    const QString reason = errorText();
+    ::close(folder);
+    return removed || failed(why, path + QStringLiteral(": ") + reason);
+}
+
+bool NoFollowFiles::removeEntry(const QString& path, QString* why)
+{
+    if (missing(path))
+        return true;
+    const int folder = openFolder(QFileInfo(path).path(), false, why);
+    if (folder < 0)
+        return false;
+    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+    // The entry as it is now, never what a link names.
+    struct stat status {};
+    bool removed = ::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                   && ::unlinkat(folder, name.constData(), S_ISDIR(status.st_mode) ? AT_REMOVEDIR : 0) == 0;
+    removed = removed || errno == ENOENT;
     const QString reason = errorText();
     ::close(folder);
     return removed || failed(why, path + QStringLiteral(": ") + reason);

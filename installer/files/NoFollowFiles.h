@@ -22,4 +22,7 @@ public:
     // The plain file path removed; with a checksum, only while its bytes
     // have it. A missing file counts as removed.
     static bool removeFile(const QString& path, const QByteArray& checksum, QString* why);
+    // A file, a link (as itself) or an empty folder removed; a missing one
+    // counts as removed, a folder that is not empty stays.
+    static bool removeEntry(const QString& path, QString* why);
 };

@@ -243,9 +243,10 @@ PrivilegedRequest PrivilegedRequest::remove(const QStringList& paths, const QStr
     for (const QString& path : paths)
         if (!listed.contains(path))
             return refused(path + QStringLiteral(" is not in the install record of ") + helperPrefix);
+    // Each as itself (a folder only when empty), reached through no link.
     PrivilegedRequest request;
-    request.steps_.append({QStringLiteral("/usr/bin/rm"),
-                           QStringList{QStringLiteral("-f"), QStringLiteral("-d"), QStringLiteral("--")} + paths});
+    for (const QString& path : paths)
+        request.steps_.append(Step::onPath(Step::Action::RemoveEntry, path));
     return request;
 }
 

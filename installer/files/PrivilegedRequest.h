@@ -54,7 +54,7 @@ public:
     // A system tool run by absolute path, or one of the helper's own
     // operations on a listed path (NoFollowFiles).
     struct Step {
-        enum class Action { Run, MakeFolder, CopyFile, RemoveFile };
+        enum class Action { Run, MakeFolder, CopyFile, RemoveFile, RemoveEntry };
         Step() = default;
         Step(const QString& tool, const QStringList& arguments) : tool(tool), arguments(arguments) {}
         static Step onPath(Action action, const QString& path, const QString& source = QString(),

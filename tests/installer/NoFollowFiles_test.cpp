@@ -125,4 +125,35 @@ TEST_F(NoFollowFilesTest, ARemovalTakesOnlyThePlainFileOfTheListedBytes)
     EXPECT_EQ(readFile(root + "/outside/victim"), "the system's own");
 }
 
+// The removal of an install for all users: a file, a link as itself, an
+// empty folder; a folder with something in it stays, and nothing is
+// reached through a linked folder.
+TEST_F(NoFollowFilesTest, AnEntryIsRemovedAsItselfAndAFolderOnlyWhenEmpty)
+{
+    writeFile(root + "/opt/bin/lumivane", "program");
+    ASSERT_TRUE(QFile::link(root + "/outside", root + "/opt/bin/link"));
+    QDir().mkpath(root + "/opt/empty");
+    writeFile(root + "/opt/full/the user's", "kept");
+    const struct {
+        const char* what;
+        QString path;
+        bool removed;
+    } cases[] = {
+        {"a file", root + "/opt/bin/lumivane", true},
+        {"a link", root + "/opt/bin/link", true},
+        {"an empty folder", root + "/opt/empty", true},
+        {"a folder with something in it", root + "/opt/full", false},
+        {"through a linked folder", root + "/linked/victim", false},
+        {"already gone", root + "/opt/gone", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString why;
+        EXPECT_EQ(NoFollowFiles::removeEntry(c.path, &why), c.removed) << why.toStdString();
+        EXPECT_EQ(!QFileInfo(c.path).exists() && !QFileInfo(c.path).isSymLink(), c.removed || c.path.endsWith("gone"));
+    }
+    EXPECT_EQ(readFile(root + "/opt/full/the user's"), "kept");
+    EXPECT_EQ(readFile(root + "/outside/victim"), "the system's own");
+}
+
 } // namespace
