@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,8 @@ bool doStep(const PrivilegedRequest::Step& step, QString* why)
         return NoFollowFiles::makeFolder(step.path, why);
     case Action::CopyFile:
         return NoFollowFiles::copyFile(step.source, step.path, step.checksum, why);
+    case Action::CopyLink:
+        return NoFollowFiles::copyLink(step.source, step.path, why);
     case Action::RemoveFile:
         return NoFollowFiles::removeFile(step.path, step.checksum, why);
     case Action::RemoveEntry:
@@ -93,6 +96,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.append(QFile::decodeName(argv[i]));
     std::fputs("LumivaneHelperAuthorized\n", stdout);
+    // What it makes is writable by root alone, whatever umask it was given.
+    ::umask(022);
     const PrivilegedRequest request = PrivilegedRequest::check(arguments, ownPrefix(), ::geteuid());
     if (!request.allowed()) {
         std::printf("InstallerHelper: refused: %s\n", request.refusal().toLocal8Bit().constData());

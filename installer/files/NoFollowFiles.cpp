@@ -143,7 +143,7 @@ bool NoFollowFiles::copyFile(const QString& source, const QString& target, const
         bytes.append(piece, int(n));
     }
     ::close(in);
-    if (QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() != checksum)
+    if (!checksum.isEmpty() && QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() != checksum)
         return failed(why, source + QStringLiteral(" is not the file its record lists"));
 
     const int folder = openFolder(QFileInfo(target).path(), true, why);
@@ -165,7 +165,9 @@ bool NoFollowFiles::copyFile(const QString& source, const QString& target, const
         written = n > 0;
         done += n;
     }
-    written = written && ::fchmod(out, status.st_mode & 0777) == 0 && ::fsync(out) == 0;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    written = written && ::fchmod(out, status.st_mode & 0777 & ~mask) == 0 && ::fsync(out) == 0;
     const QString reason = errorText();
     written = ::close(out) == 0 && written;
     // The rename replaces what is in the way, a link as itself.
@@ -177,6 +179,33 @@ bool NoFollowFiles::copyFile(const QString& source, const QString& target, const
     }
     ::close(folder);
     return true;
+}
+
+bool NoFollowFiles::copyLink(const QString& source, const QString& target, QString* why)
+{
+    const int sourceFolder = openFolder(QFileInfo(source).path(), false, why);
+    if (sourceFolder < 0)
+        return false;
+    char text[4096];
+    const ssize_t size = ::readlinkat(sourceFolder, QFile::encodeName(QFileInfo(source).fileName()).constData(), text,
+                                      sizeof text);
+    const QString reason = errorText();
+    ::close(sourceFolder);
+    if (size <= 0 || size == ssize_t(sizeof text))
+        return failed(why, source + QStringLiteral(" is no link: ") + reason);
+    const int folder = openFolder(QFileInfo(target).path(), true, why);
+    if (folder < 0)
+        return false;
+    const QByteArray name = QFile::encodeName(QFileInfo(target).fileName());
+    const QByteArray temporary =
+        "." + name + "." + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".new";
+    const bool made = ::symlinkat(QByteArray(text, int(size)).constData(), folder, temporary.constData()) == 0
+                      && ::renameat(folder, temporary.constData(), folder, name.constData()) == 0;
+    const QString madeReason = errorText();
+    if (!made)
+        ::unlinkat(folder, temporary.constData(), 0);
+    ::close(folder);
+    return made || failed(why, target + QStringLiteral(": ") + madeReason);
 }
 
 bool NoFollowFiles::removeFile(const QString& path, const QByteArray& checksum, QString* why)

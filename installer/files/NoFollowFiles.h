@@ -15,10 +15,12 @@ public:
     // made), not a folder, or reached through a link.
     static int openFolder(const QString& path, bool make, QString* why);
     static bool makeFolder(const QString& path, QString* why);
-    // The plain file source, whose bytes must have checksum, written whole
-    // under a fresh temporary name beside target and renamed over it, with
-    // source's permission bits.
+    // The plain file source, whose bytes must have checksum (when one is
+    // given), written whole under a fresh temporary name beside target and
+    // renamed over it, with source's permission bits less the umask.
     static bool copyFile(const QString& source, const QString& target, const QByteArray& checksum, QString* why);
+    // The link source made again at target, as a link with the same text.
+    static bool copyLink(const QString& source, const QString& target, QString* why);
     // The plain file path removed; with a checksum, only while its bytes
     // have it. A missing file counts as removed.
     static bool removeFile(const QString& path, const QByteArray& checksum, QString* why);

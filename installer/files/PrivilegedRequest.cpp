@@ -125,6 +125,8 @@ PrivilegedRequest PrivilegedRequest::install(const QString& staging, const QStri
             return refused(entry.path + QStringLiteral(" in the staged record is not a whole, plain path"));
         const bool below = entry.path.startsWith(prefix + QLatin1Char('/')) || entry.path == prefix;
         if (entry.kind == InstallRecord::Kind::HostFile) {
+            if (isSystemFolder(entry.path))
+                return refused(entry.path + QStringLiteral(" in the staged record lies in a folder of the system's own"));
             const QString folder = QFileInfo(entry.path).path();
             if (!roots.contains(folder))
                 roots.append(folder);
@@ -134,7 +136,43 @@ PrivilegedRequest PrivilegedRequest::install(const QString& staging, const QStri
         }
         listed.insert(entry.path);
     }
-    return copyRoots(staging, roots, listed, true);
+    const QString unlisted = unlistedStaged(staging, roots, listed, true);
+    if (!unlisted.isEmpty())
+        return refused(unlisted + QStringLiteral(" is staged but not in the install record"));
+    // Each listed path written by itself, through no link; database files
+    // carry no checksum, as the tools make them.
+    using Action = Step::Action;
+    PrivilegedRequest request;
+    for (const InstallRecord::Entry& entry : record.entries) {
+        const QString source = staging + entry.path;
+        switch (entry.kind) {
+        case InstallRecord::Kind::Folder:
+            request.steps_.append(Step::onPath(Action::MakeFolder, entry.path));
+            break;
+        case InstallRecord::Kind::Link:
+            request.steps_.append(Step::onPath(Action::CopyLink, entry.path, source));
+            break;
+        case InstallRecord::Kind::Generated:
+            request.steps_.append(Step::onPath(Action::CopyFile, entry.path, source));
+            break;
+        default:
+            request.steps_.append(Step::onPath(Action::CopyFile, entry.path, source, entry.checksum));
+            break;
+        }
+    }
+    for (const QString& path : {files.installerLogPath(), files.checksumListPath()})
+        request.steps_.append(Step::onPath(Action::CopyFile, path, staging + path));
+    // A database in place is rebuilt over, its files unlisted.
+    for (const QString& root : roots) {
+        QDirIterator it(staging + root, QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next().mid(staging.size());
+            if (!listed.contains(path) && existsAsEntry(path))
+                request.steps_.append(Step::onPath(Action::CopyFile, path, staging + path));
+        }
+    }
+    return request;
 }
 
 PrivilegedRequest PrivilegedRequest::installItems(const QString& staging, const QString& prefix)
@@ -202,22 +240,6 @@ QString PrivilegedRequest::unlistedStaged(const QString& staging, const QStringL
         }
     }
     return QString();
-}
-
-PrivilegedRequest PrivilegedRequest::copyRoots(const QString& staging, const QStringList& roots,
-                                               const QSet<QString>& listed, bool databases)
-{
-    const QString unlisted = unlistedStaged(staging, roots, listed, databases);
-    if (!unlisted.isEmpty())
-        return refused(unlisted + QStringLiteral(" is staged but not in the install record"));
-    PrivilegedRequest request;
-    for (const QString& root : roots) {
-        request.steps_.append({QStringLiteral("/usr/bin/mkdir"), {QStringLiteral("-p"), root}});
-        // Into folders already there, cp leaves their owner and mode.
-        request.steps_.append(
-            {QStringLiteral("/usr/bin/cp"), {QStringLiteral("-R"), staging + root + QStringLiteral("/."), root}});
-    }
-    return request;
 }
 
 PrivilegedRequest PrivilegedRequest::remove(const QStringList& paths, const QString& helperPrefix, uid_t owner)

@@ -54,7 +54,7 @@ public:
     // A system tool run by absolute path, or one of the helper's own
     // operations on a listed path (NoFollowFiles).
     struct Step {
-        enum class Action { Run, MakeFolder, CopyFile, RemoveFile, RemoveEntry };
+        enum class Action { Run, MakeFolder, CopyFile, CopyLink, RemoveFile, RemoveEntry };
         Step() = default;
         Step(const QString& tool, const QStringList& arguments) : tool(tool), arguments(arguments) {}
         static Step onPath(Action action, const QString& path, const QString& source = QString(),
@@ -93,10 +93,6 @@ private:
     // already in place); empty when there is none.
     static QString unlistedStaged(const QString& staging, const QStringList& roots, const QSet<QString>& listed,
                                   bool databases);
-    // mkdir and cp into each root of the staged tree, once every staged
-    // item below the roots is known to be listed.
-    static PrivilegedRequest copyRoots(const QString& staging, const QStringList& roots, const QSet<QString>& listed,
-                                       bool databases);
     // A folder of the system's own, which no host item goes into.
     static bool isSystemFolder(const QString& path);
     static PrivilegedRequest remove(const QStringList& paths, const QString& helperPrefix, uid_t owner);

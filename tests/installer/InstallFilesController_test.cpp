@@ -47,13 +47,6 @@ unsigned modeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
-mode_t umaskNow()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
 // A payload as the install step stages it, with small stand-in programs.
 class InstallFilesControllerTest : public ::testing::Test
 {
@@ -285,10 +278,11 @@ TEST_F(InstallFilesControllerTest, FoldersThisUserMayNotWriteTakeTheirItemsWithO
     EXPECT_EQ(readFile(own + "/amplon.so"), "module");
     EXPECT_EQ(readFile(module), "#!/bin/sh\nexit 0\n");
     EXPECT_EQ(readFile(rootsDoc + "/lumivane/a.txt"), "a");
-    // Copied with the payload's modes, the folders the helper made 0775.
+    // Copied with the payload's modes; the folders the helper made are
+    // writable by their owner (root) alone.
     EXPECT_TRUE(QFileInfo(module).isExecutable());
     for (const QString& folder : {rootsDoc + "/lumivane", app + "/Plug-ins", app + "/Presets/Scripts"})
-        EXPECT_EQ(modeOf(folder), 0775u & ~umaskNow()) << folder.toStdString();
+        EXPECT_EQ(modeOf(folder), 0755u) << folder.toStdString();
     EXPECT_TRUE(installed.messages.contains(
         "6 of the items go into folders this user may not write: they are copied with administrator rights"));
     // One password for all of them, asked after the user's own items went in.
