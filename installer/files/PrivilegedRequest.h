@@ -20,7 +20,9 @@ class InstallRecord;
 //                              must name PREFIX and scope system, and every
 //                              staged file must be listed in it; the copy
 //                              goes only into PREFIX and the host plug-in
-//                              folders its host files lie in
+//                              folders its host files lie in (never the
+//                              system's own folders), path by path through
+//                              no link, each file of its recorded checksum
 //     install-items STAGING PREFIX
 //                              put in place the items of a per-user install
 //                              into PREFIX that its user may not write,
@@ -37,7 +39,8 @@ class InstallRecord;
 //                              belongs to (its own prefix, two folders above
 //                              its own folder): each must be listed in that
 //                              prefix's record, which must belong to the
-//                              helper's user and be writable by nobody else
+//                              helper's user and be writable by nobody else;
+//                              each goes as itself, a folder only if empty
 //     remove-host-items PREFIX PATH...
 //                              remove host items of the per-user install
 //                              into PREFIX: each must be listed in PREFIX's
