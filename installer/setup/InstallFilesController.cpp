@@ -155,6 +155,7 @@ InstallFilesController::Outcome InstallFilesController::install()
     pending_ = InstallRecord();
     deniedCode_ = 0;
     deniedItems_.clear();
+    routerWithRights_ = false;
     record_ = InstallRecord();
     if (root_)
         return fail(Refused, QStringLiteral("start"),
@@ -518,16 +519,18 @@ bool InstallFilesController::installPlugIns()
 
 bool InstallFilesController::copyFile(const QString& source, const QString& destination, InstallRecord::Kind kind)
 {
+    const bool replacingRouter = destination == PlugInFilesModel(prefix_).settingsRouterPath()
+                                 && existsAsEntry(destination) && !rightsPass_;
     // What this user may not write waits for the copy with rights.
-    if (!rightsPass_ && needsRights(QFileInfo(destination).absolutePath()))
+    if (!rightsPass_ && needsRights(QFileInfo(destination).absolutePath())) {
+        routerWithRights_ = routerWithRights_ || replacingRouter;
         return stageForRights(source, destination, kind);
+    }
     if (replace_ == Replace::WhenNotNewer && !ReplaceRules::okToInstallByModificationTime(source, destination)) {
         report(QStringLiteral("kept %1: it is newer than the installer's copy").arg(destination));
         return true;
     }
     report(progressText(destination));
-    const bool replacingRouter = destination == PlugInFilesModel(prefix_).settingsRouterPath()
-                                 && existsAsEntry(destination) && !rightsPass_;
     if (!ensureFolder(QFileInfo(destination).absolutePath())) {
         return itemFailed(destination, QStringLiteral("its folder cannot be made"));
     }
@@ -706,6 +709,8 @@ void InstallFilesController::installWithRights()
             record_.add(entry.kind, entry.path, entry.checksum);
         else
             itemFailed(entry.path, why);
+        if (inPlace && routerWithRights_ && entry.path == files.settingsRouterPath())
+            removeFormerRouter();
     }
 }
 

@@ -207,6 +207,9 @@ private:
     // what it left out.
     int deniedCode_ = 0;
     QStringList deniedItems_;
+    // The settings router in place was replaced with the rights: the
+    // former company's goes once the new one is in.
+    bool routerWithRights_ = false;
     std::unique_ptr<QTemporaryDir> stagingDir_;
     QString staging_;
 

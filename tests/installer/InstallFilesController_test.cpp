@@ -466,6 +466,24 @@ TEST_F(InstallFilesControllerTest, ReplacingTheRouterRemovesTheFormerCompanysRou
     EXPECT_TRUE(QFileInfo::exists(linkedCompany + "/Brackenfold Vezevidi Davudure Rivuzi/bin/router"));
     EXPECT_TRUE(messages.contains(former + " stays: " + prefix + "/share/Brackenfold is no folder of its own"))
         << messages.join('\n').toStdString();
+
+    // The router replaced with administrator rights (its folder this user's
+    // no longer): the former one goes once the new one is in place.
+    QFile::remove(prefix + "/share/Brackenfold");
+    makeFormer();
+    const StandInPkexec pkexec(root + "/stand-ins");
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(pkexec.folder()) + ":" + savedPath);
+    InstallFilesController controller(payload, prefix);
+    controller.setRunningAsRoot(false);
+    controller.setRightsHelper(QStringLiteral(LV_INSTALLER_HELPER));
+    controller.setWriteCheck([&](const QString& folder) { return folder != prefix + "/bin"; });
+    const InstallFilesController::Outcome outcome = controller.install();
+    qputenv("PATH", savedPath);
+    ASSERT_EQ(outcome, InstallFilesController::Installed) << controller.failure().toStdString();
+    EXPECT_TRUE(pkexec.calls().contains(" install-items ")) << pkexec.calls().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(former));
+    EXPECT_TRUE(controller.messages().contains("removing the former settings router " + former));
 }
 
 // The progress line names the item, not its whole destination.
