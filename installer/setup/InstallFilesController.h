@@ -2,7 +2,6 @@
 
 #include "InstallRecord.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
