@@ -50,6 +50,17 @@ bool ownedAlone(const QString& path, uid_t owner)
 
 } // namespace
 
+PrivilegedRequest::Step PrivilegedRequest::Step::onPath(Action action, const QString& path, const QString& source,
+                                                       const QByteArray& checksum)
+{
+    Step step;
+    step.action = action;
+    step.path = path;
+    step.source = source;
+    step.checksum = checksum;
+    return step;
+}
+
 PrivilegedRequest PrivilegedRequest::refused(const QString& why)
 {
     PrivilegedRequest request;
@@ -62,8 +73,8 @@ PrivilegedRequest PrivilegedRequest::check(const QStringList& arguments, const Q
     const QString form = arguments.value(0);
     if (form == QLatin1String("install") && arguments.size() == 3)
         return install(arguments.at(1), arguments.at(2));
-    if (form == QLatin1String("install-host-items") && arguments.size() == 3)
-        return installHostItems(arguments.at(1), arguments.at(2));
+    if (form == QLatin1String("install-items") && arguments.size() == 3)
+        return installItems(arguments.at(1), arguments.at(2));
     if (form == QLatin1String("remove-host-items") && arguments.size() >= 3)
         return removeHostItems(arguments.at(1), arguments.mid(2));
     if (form == QLatin1String("remove") && arguments.size() >= 2)
@@ -76,7 +87,7 @@ PrivilegedRequest PrivilegedRequest::check(const QStringList& arguments, const Q
             {QStringLiteral("/usr/bin/apt-get"), {QStringLiteral("remove"), QStringLiteral("--yes"), packageName()}});
         return request;
     }
-    return refused(QStringLiteral("'%1' is none of the helper's forms (install STAGING PREFIX, install-host-items "
+    return refused(QStringLiteral("'%1' is none of the helper's forms (install STAGING PREFIX, install-items "
                                   "STAGING PREFIX, remove PATH..., remove-host-items PREFIX PATH..., remove-package)")
                        .arg(arguments.join(QLatin1Char(' '))));
 }
@@ -114,6 +125,8 @@ PrivilegedRequest PrivilegedRequest::install(const QString& staging, const QStri
             return refused(entry.path + QStringLiteral(" in the staged record is not a whole, plain path"));
         const bool below = entry.path.startsWith(prefix + QLatin1Char('/')) || entry.path == prefix;
         if (entry.kind == InstallRecord::Kind::HostFile) {
+            if (isSystemFolder(entry.path))
+                return refused(entry.path + QStringLiteral(" in the staged record lies in a folder of the system's own"));
             const QString folder = QFileInfo(entry.path).path();
             if (!roots.contains(folder))
                 roots.append(folder);
@@ -123,38 +136,95 @@ PrivilegedRequest PrivilegedRequest::install(const QString& staging, const QStri
         }
         listed.insert(entry.path);
     }
-    return copyRoots(staging, roots, listed, true);
+    const QString unlisted = unlistedStaged(staging, roots, listed, true);
+    if (!unlisted.isEmpty())
+        return refused(unlisted + QStringLiteral(" is staged but not in the install record"));
+    // Each listed path written by itself, through no link; database files
+    // carry no checksum, as the tools make them.
+    using Action = Step::Action;
+    PrivilegedRequest request;
+    for (const InstallRecord::Entry& entry : record.entries) {
+        const QString source = staging + entry.path;
+        switch (entry.kind) {
+        case InstallRecord::Kind::Folder:
+            request.steps_.append(Step::onPath(Action::MakeFolder, entry.path));
+            break;
+        case InstallRecord::Kind::Link:
+            request.steps_.append(Step::onPath(Action::CopyLink, entry.path, source));
+            break;
+        case InstallRecord::Kind::Generated:
+            request.steps_.append(Step::onPath(Action::CopyFile, entry.path, source));
+            break;
+        default:
+            request.steps_.append(Step::onPath(Action::CopyFile, entry.path, source, entry.checksum));
+            break;
+        }
+    }
+    for (const QString& path : {files.installerLogPath(), files.checksumListPath()})
+        request.steps_.append(Step::onPath(Action::CopyFile, path, staging + path));
+    // A database in place is rebuilt over, its files unlisted.
+    for (const QString& root : roots) {
+        QDirIterator it(staging + root, QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next().mid(staging.size());
+            if (!listed.contains(path) && existsAsEntry(path))
+                request.steps_.append(Step::onPath(Action::CopyFile, path, staging + path));
+        }
+    }
+    return request;
 }
 
-PrivilegedRequest PrivilegedRequest::installHostItems(const QString& staging, const QString& prefix)
+PrivilegedRequest PrivilegedRequest::installItems(const QString& staging, const QString& prefix)
 {
     InstallRecord record;
     QString why;
-    if (!readStaged(staging, prefix, QStringLiteral("the staged record of host items"), record, why))
+    if (!readStaged(staging, prefix, QStringLiteral("the staged record of items"), record, why))
         return refused(why);
     if (record.prefix != prefix || record.systemWide || record.entries.isEmpty())
-        return refused(QStringLiteral("the staged record is not one of host items of a per-user install into ") + prefix);
-    QSet<QString> listed;
+        return refused(QStringLiteral("the staged record is not one of items of a per-user install into ") + prefix);
+    // The staged record itself lies below the prefix; it is read, not copied.
+    const PlugInFilesModel files(prefix);
+    QSet<QString> listed{files.installerLogPath(), files.checksumListPath()};
     QStringList roots;
+    PrivilegedRequest request;
     for (const InstallRecord::Entry& entry : record.entries) {
         if (!isPlainPath(entry.path))
             return refused(entry.path + QStringLiteral(" in the staged record is not a whole, plain path"));
-        if (entry.kind != InstallRecord::Kind::HostFile || entry.path.startsWith(prefix + QLatin1Char('/')))
-            return refused(entry.path + QStringLiteral(" in the staged record is no host item outside the prefix ")
-                           + prefix);
-        const QString folder = QFileInfo(entry.path).path();
-        if (!roots.contains(folder))
-            roots.append(folder);
+        const bool below = entry.path.startsWith(prefix + QLatin1Char('/'));
+        const bool host = entry.kind == InstallRecord::Kind::HostFile;
+        if (host ? below || isSystemFolder(entry.path)
+                 : !below || (entry.kind != InstallRecord::Kind::File && entry.kind != InstallRecord::Kind::Folder))
+            return refused(entry.path + QStringLiteral(" in the staged record is neither an item below the prefix ")
+                           + prefix + QStringLiteral(" nor a host item outside it"));
+        const QString root = host ? QFileInfo(entry.path).path() : prefix;
+        if (!roots.contains(root))
+            roots.append(root);
         listed.insert(entry.path);
+        request.steps_.append(entry.kind == InstallRecord::Kind::Folder
+                                  ? Step::onPath(Step::Action::MakeFolder, entry.path)
+                                  : Step::onPath(Step::Action::CopyFile, entry.path, staging + entry.path,
+                                                 entry.checksum));
     }
-    return copyRoots(staging, roots, listed, false);
+    const QString unlisted = unlistedStaged(staging, roots, listed, false);
+    if (!unlisted.isEmpty())
+        return refused(unlisted + QStringLiteral(" is staged but not in the install record"));
+    return request;
 }
 
-PrivilegedRequest PrivilegedRequest::copyRoots(const QString& staging, const QStringList& roots,
-                                               const QSet<QString>& listed, bool databases)
+bool PrivilegedRequest::isSystemFolder(const QString& path)
+{
+    for (const char* folder : {"/bin", "/boot", "/dev", "/etc", "/proc", "/root", "/run", "/sbin", "/sys", "/usr/bin",
+                               "/usr/sbin", "/var"})
+        if (path.startsWith(QLatin1String(folder) + QLatin1Char('/')))
+            return true;
+    return false;
+}
+
+QString PrivilegedRequest::unlistedStaged(const QString& staging, const QStringList& roots, const QSet<QString>& listed,
+                                          bool databases)
 {
     const QSet<QString> above = foldersAbove(listed);
-    PrivilegedRequest request;
     for (const QString& root : roots) {
         QDirIterator it(staging + root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
@@ -166,14 +236,10 @@ PrivilegedRequest PrivilegedRequest::copyRoots(const QString& staging, const QSt
             // A database in place is rebuilt over, its files unlisted.
             if (databases && !staged.isDir() && existsAsEntry(path) && !QFileInfo(path).isDir())
                 continue;
-            return refused(path + QStringLiteral(" is staged but not in the install record"));
+            return path;
         }
-        request.steps_.append({QStringLiteral("/usr/bin/mkdir"), {QStringLiteral("-p"), root}});
-        // Into folders already there, cp leaves their owner and mode.
-        request.steps_.append(
-            {QStringLiteral("/usr/bin/cp"), {QStringLiteral("-R"), staging + root + QStringLiteral("/."), root}});
     }
-    return request;
+    return QString();
 }
 
 PrivilegedRequest PrivilegedRequest::remove(const QStringList& paths, const QString& helperPrefix, uid_t owner)
@@ -199,9 +265,10 @@ PrivilegedRequest PrivilegedRequest::remove(const QStringList& paths, const QStr
     for (const QString& path : paths)
         if (!listed.contains(path))
             return refused(path + QStringLiteral(" is not in the install record of ") + helperPrefix);
+    // Each as itself (a folder only when empty), reached through no link.
     PrivilegedRequest request;
-    request.steps_.append({QStringLiteral("/usr/bin/rm"),
-                           QStringList{QStringLiteral("-f"), QStringLiteral("-d"), QStringLiteral("--")} + paths});
+    for (const QString& path : paths)
+        request.steps_.append(Step::onPath(Step::Action::RemoveEntry, path));
     return request;
 }
 
@@ -228,7 +295,14 @@ PrivilegedRequest PrivilegedRequest::removeHostItems(const QString& prefix, cons
             || !S_ISREG(status.st_mode) || fileChecksum(path) != listed->checksum)
             return refused(path + QStringLiteral(" is no longer the file that was installed"));
     }
+    // Each checked again, and removed, on the entry itself.
     PrivilegedRequest request;
-    request.steps_.append({QStringLiteral("/usr/bin/rm"), QStringList{QStringLiteral("-f"), QStringLiteral("--")} + paths});
+    for (const QString& path : paths) {
+        const auto listed = std::find_if(record.entries.cbegin(), record.entries.cend(),
+                                         [&](const InstallRecord::Entry& e) {
+                                             return e.path == path && e.kind == InstallRecord::Kind::HostFile;
+                                         });
+        request.steps_.append(Step::onPath(Step::Action::RemoveFile, path, QString(), listed->checksum));
+    }
     return request;
 }

@@ -20,35 +20,55 @@ class InstallRecord;
 //                              must name PREFIX and scope system, and every
 //                              staged file must be listed in it; the copy
 //                              goes only into PREFIX and the host plug-in
-//                              folders its host files lie in
-//     install-host-items STAGING PREFIX
-//                              copy the host items of a per-user install
+//                              folders its host files lie in (never the
+//                              system's own folders), path by path through
+//                              no link, each file of its recorded checksum
+//     install-items STAGING PREFIX
+//                              put in place the items of a per-user install
 //                              into PREFIX that its user may not write,
 //                              staged below STAGING: the staged record must
-//                              name PREFIX, not scope system, and list host
-//                              files alone, outside PREFIX; every staged
-//                              file below their folders must be listed; the
-//                              copy goes only into those folders
+//                              name PREFIX, not scope system, and list files
+//                              and folders below PREFIX and host files
+//                              outside it (never in the system's own
+//                              folders); every staged item below PREFIX
+//                              and those host files' folders must be
+//                              listed. Only the listed paths are written,
+//                              each reached through no link, each file
+//                              checked against its recorded checksum
 //     remove PATH...           remove paths of the install the helper
 //                              belongs to (its own prefix, two folders above
 //                              its own folder): each must be listed in that
 //                              prefix's record, which must belong to the
-//                              helper's user and be writable by nobody else
+//                              helper's user and be writable by nobody else;
+//                              each goes as itself, a folder only if empty
 //     remove-host-items PREFIX PATH...
 //                              remove host items of the per-user install
 //                              into PREFIX: each must be listed in PREFIX's
 //                              record (not scope system) as a host file
 //                              outside PREFIX and still be the plain file
 //                              of its recorded checksum, in a folder
-//                              reached through no link
+//                              reached through no link; checked again on
+//                              the entry it unlinks
 //     remove-package           remove the package, only from the package's
 //                              own helper (/usr/lib/lumivane/InstallerHelper)
 class PrivilegedRequest
 {
 public:
+    // A system tool run by absolute path, or one of the helper's own
+    // operations on a listed path (NoFollowFiles).
     struct Step {
+        enum class Action { Run, MakeFolder, CopyFile, CopyLink, RemoveFile, RemoveEntry };
+        Step() = default;
+        Step(const QString& tool, const QStringList& arguments) : tool(tool), arguments(arguments) {}
+        static Step onPath(Action action, const QString& path, const QString& source = QString(),
+                           const QByteArray& checksum = QByteArray());
+
+        Action action = Action::Run;
         QString tool;
         QStringList arguments;
+        QString path;
+        QString source;
+        QByteArray checksum;
     };
 
     // arguments without the helper's own path. helperPrefix: the prefix the
@@ -58,7 +78,7 @@ public:
     bool allowed() const { return refusal_.isEmpty(); }
     // Why the request was refused: nothing is to be done.
     QString refusal() const { return refusal_; }
-    // What to run, in order, each a system tool by absolute path.
+    // What to do, in order.
     QList<Step> steps() const { return steps_; }
 
     static QString packageName() { return QStringLiteral("lumivane"); }
@@ -70,12 +90,14 @@ private:
     static bool readStaged(const QString& staging, const QString& prefix, const QString& name, InstallRecord& record,
                            QString& why);
     static PrivilegedRequest install(const QString& staging, const QString& prefix);
-    static PrivilegedRequest installHostItems(const QString& staging, const QString& prefix);
-    // mkdir and cp into each root of the staged tree, once every staged
-    // item below the roots is known to be listed (or a folder on the way,
-    // or with databases a file of a database already in place).
-    static PrivilegedRequest copyRoots(const QString& staging, const QStringList& roots, const QSet<QString>& listed,
-                                       bool databases);
+    static PrivilegedRequest installItems(const QString& staging, const QString& prefix);
+    // The first staged item below the roots that is not listed (nor a
+    // folder on the way to one, nor with databases a file of a database
+    // already in place); empty when there is none.
+    static QString unlistedStaged(const QString& staging, const QStringList& roots, const QSet<QString>& listed,
+                                  bool databases);
+    // A folder of the system's own, which no host item goes into.
+    static bool isSystemFolder(const QString& path);
     static PrivilegedRequest remove(const QStringList& paths, const QString& helperPrefix, uid_t owner);
     static PrivilegedRequest removeHostItems(const QString& prefix, const QStringList& paths);
 

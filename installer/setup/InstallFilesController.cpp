@@ -45,6 +45,26 @@ bool existsAsEntry(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
+// Folders the run makes ask for 0775; the user's umask has the last word,
+// so nothing becomes writable for others that the user did not allow (an
+// install for all users is uninstalled only from folders no one else may
+// write). No owner or group is set: a Linux system has no group every
+// administrator is in, and a per-user run's folders are its user's.
+bool makeFolder(const QString& path)
+{
+    return ::mkdir(QFile::encodeName(path).constData(), 0775) == 0;
+}
+
+bool makeFolders(const QString& path)
+{
+    const QString folder = QDir::cleanPath(path);
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (folder == QLatin1String("/") || !makeFolders(QFileInfo(folder).path()))
+        return false;
+    return makeFolder(folder) || QFileInfo(folder).isDir();
+}
+
 void keepModificationTime(const QString& source, const QString& destination)
 {
     struct stat status {};
@@ -130,7 +150,12 @@ InstallFilesController::Outcome InstallFilesController::install()
     outcome_ = Installed;
     failure_.clear();
     failedItems_.clear();
-    withRights_.clear();
+    rightsStagingDir_.reset();
+    rightsStaging_.clear();
+    pending_ = InstallRecord();
+    deniedCode_ = 0;
+    deniedItems_.clear();
+    routerWithRights_ = false;
     record_ = InstallRecord();
     if (root_)
         return fail(Refused, QStringLiteral("start"),
@@ -153,14 +178,13 @@ InstallFilesController::Outcome InstallFilesController::install()
 
     if (!checkPayload())
         return outcome_;
-    if (!installHostItemsWithRights())
-        return outcome_;
     if (!copyPayload() || !writeIdentifier())
         return outcome_;
     if (configureEditors_ && !writeExternalEditors())
         return outcome_;
     if (!installPlugIns())
         return outcome_;
+    installWithRights();
     if (staging_.isEmpty())
         cleanManifests();
     if (!runDatabaseTool(QStringLiteral("mime database"), QStringLiteral("update-mime-database"),
@@ -173,6 +197,19 @@ InstallFilesController::Outcome InstallFilesController::install()
         return outcome_;
     if (!staging_.isEmpty() && !privilegedCopy())
         return outcome_;
+    if (deniedCode_ != 0) {
+        outcome_ = deniedCode_ == PrivilegedToolRun::kCancelled ? Cancelled : Refused;
+        failure_ = QStringLiteral("authorization: %1 (%2): the %3 items that need administrator rights were not "
+                                  "installed, the first %4; what was installed with this user's rights stays")
+                       .arg(deniedCode_ == PrivilegedToolRun::kCancelled
+                                ? QStringLiteral("the administrator's password was not given")
+                                : QStringLiteral("administrator rights were refused"))
+                       .arg(deniedCode_)
+                       .arg(deniedItems_.size())
+                       .arg(deniedItems_.value(0));
+        report(QStringLiteral("failed at step ") + failure_);
+        return outcome_;
+    }
     if (!failedItems_.isEmpty()) {
         outcome_ = CopyFailed;
         failure_ = QStringLiteral("copy: %1 of the items could not be installed, the first %2")
@@ -192,7 +229,7 @@ bool InstallFilesController::makePrefix()
     QStringList made;
     for (QString folder = prefix_; !existsAsEntry(folder); folder = QFileInfo(folder).path())
         made.prepend(folder);
-    if (!QDir().mkpath(prefix_))
+    if (!makeFolders(prefix_))
         return false;
     prefix_ = QFileInfo(prefix_).canonicalFilePath();
     record_.prefix = prefix_;
@@ -234,9 +271,12 @@ bool InstallFilesController::privilegedCopy()
         if (error.code == PrivilegedToolRun::kCancelled)
             fail(Cancelled, QStringLiteral("authorization"),
                  QStringLiteral("the administrator's password was not given (%1)").arg(error.code));
-        else
+        else {
+            if (!PrivilegedToolRun::isFatal(error.code))
+                rightsUnavailable(error.code);
             fail(Refused, QStringLiteral("authorization"),
                  QStringLiteral("administrator rights were refused or cannot be asked for (%1)").arg(error.code));
+        }
         return false;
     }
     if (run.exitStatus() != 0) {
@@ -318,7 +358,7 @@ bool InstallFilesController::ensureFolder(const QString& folder)
         return false;
     // A staged folder that is in place already is not the install's.
     const bool made = staging_.isEmpty() || !QFileInfo(folder).isDir();
-    if (!QDir().mkdir(at(folder)))
+    if (!makeFolder(at(folder)))
         return false;
     if (made)
         record_.add(InstallRecord::Kind::Folder, folder);
@@ -359,7 +399,10 @@ bool InstallFilesController::copyPayload()
                     problem = QStringLiteral("cannot make the link ") + destination;
             }
         } else if (info.isDir()) {
-            if (!ensureFolder(destination))
+            // One this user may not make waits for the copy with rights.
+            const bool made = needsRights(QFileInfo(destination).path()) ? stageFolderForRights(destination)
+                                                                         : ensureFolder(destination);
+            if (!made)
                 problem = QStringLiteral("cannot make the folder ") + destination;
         } else {
             copyFile(source, destination);
@@ -415,9 +458,7 @@ void InstallFilesController::copyHostFiles(const QString& hostName, const QStrin
         const QString destination = folder + item.mid(source.size());
         const QFileInfo info(item);
         if (info.isSymLink()) {
-            // Told once, by the user's own pass.
-            if (!rightsPass_)
-                copied = itemFailed(destination, QStringLiteral("a link is no item for a host's folder")) && copied;
+            copied = itemFailed(destination, QStringLiteral("a link is no item for a host's folder")) && copied;
         } else if (info.isDir()) {
             if (!makeHostFolder(destination))
                 copied = itemFailed(destination, QStringLiteral("cannot make the folder ") + destination) && copied;
@@ -425,7 +466,7 @@ void InstallFilesController::copyHostFiles(const QString& hostName, const QStrin
             copied = copyFile(item, destination, InstallRecord::Kind::HostFile) && copied;
         }
     }
-    if (copied && !rightsPass_)
+    if (copied)
         report(QStringLiteral("%1: the installer's items were copied into %2").arg(hostName, folder));
 }
 
@@ -440,9 +481,8 @@ bool InstallFilesController::installPlugIns()
         if (host.folder.isEmpty() && host.appFolder.isEmpty() && host.lightRoomFolder.isEmpty())
             continue;
         if (!failedItems_.isEmpty()) {
-            if (!rightsPass_)
-                report(QStringLiteral("%1: nothing was copied into its folders, as an item before could not be "
-                                      "installed").arg(host.hostName));
+            report(QStringLiteral("%1: nothing was copied into its folders, as an item before could not be "
+                                  "installed").arg(host.hostName));
             continue;
         }
         if (!host.appFolder.isEmpty())
@@ -452,8 +492,7 @@ bool InstallFilesController::installPlugIns()
         if (host.folder.isEmpty() || !failedItems_.isEmpty())
             continue;
         if (modules.isEmpty()) {
-            if (!rightsPass_)
-                report(QStringLiteral("%1: the filter plug-ins are not part of this installer's payload, nothing was "
+            report(QStringLiteral("%1: the filter plug-ins are not part of this installer's payload, nothing was "
                                   "copied into %2").arg(host.hostName, host.folder));
             continue;
         }
@@ -472,7 +511,7 @@ bool InstallFilesController::installPlugIns()
             copied = copyFile(source + QLatin1Char('/') + module, folder + QLatin1Char('/') + module,
                               InstallRecord::Kind::HostFile)
                      && copied;
-        if (copied && !rightsPass_)
+        if (copied)
             report(QStringLiteral("%1: the filter plug-ins were copied into %2").arg(host.hostName, folder));
     }
     return true;
@@ -480,20 +519,18 @@ bool InstallFilesController::installPlugIns()
 
 bool InstallFilesController::copyFile(const QString& source, const QString& destination, InstallRecord::Kind kind)
 {
-    // The pass with rights takes the host items this user may not write,
-    // the user's own pass the rest.
-    if (kind == InstallRecord::Kind::HostFile && helper_.isEmpty()) {
-        if (rightsPass_ ? !needsRights(QFileInfo(destination).absolutePath()) : withRights_.contains(destination))
-            return true;
-        if (rightsPass_)
-            withRights_.insert(destination);
+    const bool replacingRouter = destination == PlugInFilesModel(prefix_).settingsRouterPath()
+                                 && existsAsEntry(destination) && !rightsPass_;
+    // What this user may not write waits for the copy with rights.
+    if (!rightsPass_ && needsRights(QFileInfo(destination).absolutePath())) {
+        routerWithRights_ = routerWithRights_ || replacingRouter;
+        return stageForRights(source, destination, kind);
     }
     if (replace_ == Replace::WhenNotNewer && !ReplaceRules::okToInstallByModificationTime(source, destination)) {
         report(QStringLiteral("kept %1: it is newer than the installer's copy").arg(destination));
         return true;
     }
     report(progressText(destination));
-    const bool replacingRouter = destination == PlugInFilesModel(prefix_).settingsRouterPath() && existsAsEntry(destination);
     if (!ensureFolder(QFileInfo(destination).absolutePath())) {
         return itemFailed(destination, QStringLiteral("its folder cannot be made"));
     }
@@ -508,6 +545,8 @@ bool InstallFilesController::copyFile(const QString& source, const QString& dest
     }
     // Written under a temporary name beside it; the name is taken only once
     // everything is on disk, so an existing copy is replaced in one step.
+    if (existsAsEntry(destination))
+        report(QStringLiteral("removing existing file..."));
     QSaveFile out(at(destination));
     if (!out.open(QIODevice::WriteOnly)) {
         return itemFailed(destination, out.errorString());
@@ -558,83 +597,131 @@ bool InstallFilesController::makeHostFolder(const QString& folder)
 {
     if (QFileInfo(at(folder)).isDir())
         return true;
-    // One this user may not write came into being with the rights, if at
-    // all, and its items were told then; the pass with the rights stages
-    // only those, so that the helper's copy holds nothing else.
-    if (rightsPass_ != needsRights(folder))
+    // One this user may not write is made by the copy with rights, with
+    // the items that go into it.
+    if (needsRights(folder))
         return true;
-    return QDir().mkpath(at(folder));
+    return makeFolders(at(folder));
 }
 
-bool InstallFilesController::installHostItemsWithRights()
+bool InstallFilesController::enterRightsStaging()
 {
-    if (!helper_.isEmpty() || plugInFolders_.isEmpty())
-        return true;
-    // The host pass as it will run, into a temporary folder, for the items
-    // this user may not write alone.
-    QTemporaryDir dir;
-    const QString staging = dir.isValid() ? QFileInfo(dir.path()).canonicalFilePath() : QString();
-    if (staging.isEmpty()) {
-        fail(CopyFailed, QStringLiteral("staging"), QStringLiteral("cannot make a temporary folder to stage the items "
-                                                                   "that need administrator rights"));
-        return false;
+    if (!rightsStagingDir_) {
+        rightsStagingDir_ = std::make_unique<QTemporaryDir>();
+        if (rightsStagingDir_->isValid())
+            rightsStaging_ = QFileInfo(rightsStagingDir_->path()).canonicalFilePath();
     }
-    const InstallRecord kept = record_;
-    record_.entries.clear();
-    staging_ = staging;
+    if (rightsStaging_.isEmpty() || !QDir().mkpath(rightsStaging_ + prefix_))
+        return false;
+    staging_ = rightsStaging_;
+    std::swap(record_, pending_);
     rightsPass_ = true;
-    installPlugIns();
+    return true;
+}
+
+void InstallFilesController::leaveRightsStaging()
+{
     rightsPass_ = false;
+    std::swap(record_, pending_);
     staging_.clear();
-    InstallRecord staged = record_;
-    record_ = kept;
-    if (staged.entries.isEmpty())
+}
+
+bool InstallFilesController::stageForRights(const QString& source, const QString& destination,
+                                            InstallRecord::Kind kind)
+{
+    if (!enterRightsStaging())
+        return itemFailed(destination, QStringLiteral("it needs administrator rights, and no temporary folder can be "
+                                                      "made to stage it"));
+    // A host's folder is not the install's: it is made, not listed.
+    if (!destination.startsWith(prefix_ + QLatin1Char('/')))
+        makeFolders(at(QFileInfo(destination).path()));
+    const bool staged = copyFile(source, destination, kind);
+    leaveRightsStaging();
+    if (staged)
+        report(QStringLiteral("%1 goes into a folder this user may not write: it waits for the copy with "
+                              "administrator rights").arg(destination));
+    return staged;
+}
+
+bool InstallFilesController::stageFolderForRights(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
         return true;
-    // The helper copies what this record lists, and nothing else.
+    if (!enterRightsStaging())
+        return false;
+    const bool staged = ensureFolder(folder);
+    leaveRightsStaging();
+    return staged;
+}
+
+void InstallFilesController::installWithRights()
+{
+    if (pending_.entries.isEmpty())
+        return;
+    InstallRecord staged = pending_;
+    pending_ = InstallRecord();
     staged.prefix = prefix_;
     staged.systemWide = false;
+    // The helper puts in place what this record lists, and nothing else.
     const PlugInFilesModel files(prefix_);
     QString error;
-    if (!QDir().mkpath(staging + files.companyAppSupportPath())
-        || !staged.write(staging + files.installerLogPath(), staging + files.checksumListPath(), &error)) {
-        fail(CopyFailed, QStringLiteral("staging"), error);
-        return false;
+    if (!QDir().mkpath(rightsStaging_ + files.companyAppSupportPath())
+        || !staged.write(rightsStaging_ + files.installerLogPath(), rightsStaging_ + files.checksumListPath(), &error)) {
+        for (const InstallRecord::Entry& entry : staged.entries)
+            itemFailed(entry.path, QStringLiteral("it cannot be staged for the copy with administrator rights: ") + error);
+        return;
     }
     report(QStringLiteral("%1 of the items go into folders this user may not write: they are copied with "
                           "administrator rights").arg(staged.entries.size()));
     PrivilegedToolRun run(rightsHelper_);
     PrivilegedToolRun::Error denied;
-    const QString output = run.stringByLaunching(QStringLiteral("install-host-items"), {staging, prefix_}, &denied, true);
-    QString why;
-    if (output.isNull()) {
-        // A refused or cancelled password ends the run before anything is
-        // installed.
-        if (denied.code == PrivilegedToolRun::kCancelled) {
-            fail(Cancelled, QStringLiteral("authorization"),
-                 QStringLiteral("the administrator's password was not given (%1): nothing was installed")
-                     .arg(denied.code));
-            return false;
-        }
-        if (PrivilegedToolRun::isFatal(denied.code)) {
-            fail(Refused, QStringLiteral("authorization"),
-                 QStringLiteral("administrator rights were refused (%1): nothing was installed").arg(denied.code));
-            return false;
-        }
-        why = QStringLiteral("administrator rights cannot be asked for (%1)").arg(denied.code);
-    } else if (run.exitStatus() != 0) {
-        why = QStringLiteral("the copy with administrator rights ended with status %1: %2")
-                  .arg(run.exitStatus())
-                  .arg(output.trimmed());
+    const QString output = run.stringByLaunching(QStringLiteral("install-items"), {rightsStaging_, prefix_}, &denied, true);
+    QStringList items;
+    for (const InstallRecord::Entry& entry : staged.entries)
+        items.append(entry.path);
+    if (output.isNull() && PrivilegedToolRun::isFatal(denied.code)) {
+        // The password was not given: those items stay out, what this
+        // user installed stays in, and the steps after the copy still run.
+        deniedCode_ = denied.code;
+        deniedItems_ = items;
+        report(QStringLiteral("administrator rights were not given (%1): %2 items were not installed")
+                   .arg(denied.code)
+                   .arg(items.size()));
+        return;
     }
+    if (output.isNull()) {
+        rightsUnavailable(denied.code);
+        for (const QString& item : items) {
+            failedItems_.append(item);
+            report(QStringLiteral("Could not install file: %1 (no administrator rights)").arg(item));
+        }
+        return;
+    }
+    const QString why = run.exitStatus() == 0
+                            ? QStringLiteral("it is not in place after the copy with administrator rights")
+                            : QStringLiteral("the copy with administrator rights ended with status %1: %2")
+                                  .arg(run.exitStatus())
+                                  .arg(output.trimmed());
     for (const InstallRecord::Entry& entry : staged.entries) {
-        if (fileChecksum(entry.path) == entry.checksum)
+        const bool inPlace = entry.kind == InstallRecord::Kind::Folder ? QFileInfo(entry.path).isDir()
+                                                                        : fileChecksum(entry.path) == entry.checksum;
+        if (inPlace)
             record_.add(entry.kind, entry.path, entry.checksum);
         else
-            itemFailed(entry.path, why.isEmpty() ? QStringLiteral("it is not in place after the copy with "
-                                                                  "administrator rights")
-                                                 : why);
+            itemFailed(entry.path, why);
+        if (inPlace && routerWithRights_ && entry.path == files.settingsRouterPath())
+            removeFormerRouter();
     }
-    return true;
+}
+
+void InstallFilesController::rightsUnavailable(int code)
+{
+    report(QStringLiteral("pkexec permit with rights error: administrator rights cannot be asked for (%1)").arg(code));
+    if (rightsAlert_)
+        rightsAlert_(QStringLiteral("Administrator rights"),
+                     QStringLiteral("Administrator rights cannot be asked for: pkexec or the installer's helper "
+                                    "cannot be run (%1). The items that need them are not installed.")
+                         .arg(code));
 }
 
 QString InstallFilesController::progressText(const QString& destination)

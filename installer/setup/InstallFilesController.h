@@ -2,7 +2,6 @@
 
 #include "InstallRecord.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +10,8 @@
 #include <functional>
 #include <memory>
 
-// One per-user install run, as the user (host items in folders this user may
-// not write excepted, see setRightsHelper): the payload
+// One per-user install run, as the user (items in folders this user may not
+// write excepted, see setRightsHelper): the payload
 // (a staged install tree, "files/HD") is copied below the prefix, each file
 // through a temporary name and checked before it takes its name; then the
 // installation identifier, the main program's external-editor table, the
@@ -53,12 +52,16 @@ public:
     // for the whole copy; the record goes with it, owned by root. No user's
     // default applications or data are touched.
     void setSystemWide(const QString& helper) { helper_ = helper; }
-    // A per-user run puts the items whose folder this user may not write (a
-    // host's plug-in or application folder, a custom plug-ins folder) into
-    // place with administrator rights: they are staged first, then copied
-    // by one run of the privileged helper before anything else is
-    // installed, so that a refused or cancelled password leaves nothing
-    // installed. The payload's own helper unless told otherwise.
+    // A per-user run installs each item with the user's rights first; an
+    // item whose folder this user may not write (a host's plug-in or
+    // application folder, a custom plug-ins folder, a folder of root's left
+    // inside the prefix) is staged instead, and once every item had its
+    // turn, all the staged ones are put in place by one run of the
+    // privileged helper: one password per run. A refused or cancelled
+    // password leaves those out; what went in with the user's rights stays
+    // and is listed, the steps after the copy still run, and the run ends
+    // as Cancelled (or Refused) saying so. The payload's own helper unless
+    // told otherwise.
     void setRightsHelper(const QString& helper) { rightsHelper_ = helper; }
     // Whether this user may write into a folder (userMayWrite unless told
     // otherwise, for the tests).
@@ -102,6 +105,10 @@ public:
     // the user.
     using ItemAlert = std::function<void(const QString& destination, const QString& why)>;
     void setItemAlert(ItemAlert alert) { itemAlert_ = std::move(alert); }
+    // Told when administrator rights could not be asked for at all (pkexec
+    // or the helper cannot be run), with a title and a text for the window.
+    using RightsAlert = std::function<void(const QString& title, const QString& text)>;
+    void setRightsAlert(RightsAlert alert) { rightsAlert_ = std::move(alert); }
 
     Outcome install();
 
@@ -146,12 +153,20 @@ private:
     QString at(const QString& path) const { return staging_.isEmpty() ? path : staging_ + path; }
     QString inPlace(const QString& staged) const { return staging_.isEmpty() ? staged : staged.mid(staging_.size()); }
     bool installPlugIns();
-    // The host items this user may not write, staged and copied into place
-    // with administrator rights; false when the run ends (the password was
-    // not given).
-    bool installHostItemsWithRights();
+    // An item this user may not write, staged for the copy with rights.
+    bool stageForRights(const QString& source, const QString& destination, InstallRecord::Kind kind);
+    bool stageFolderForRights(const QString& folder);
+    // While staging for rights, the staging folder and its record stand in
+    // for the prefix and the run's record; false when no staging folder
+    // can be made.
+    bool enterRightsStaging();
+    void leaveRightsStaging();
+    // Everything staged for rights put in place by one run of the helper.
+    void installWithRights();
+    // pkexec or the helper cannot be run: logged, and told to the window.
+    void rightsUnavailable(int code);
     bool mayWrite(const QString& folder) const { return writeCheck_ ? writeCheck_(folder) : userMayWrite(folder); }
-    // A folder of a per-user run's host items that this user may not write.
+    // A folder of a per-user run's items that this user may not write.
     bool needsRights(const QString& folder) const;
     // A host's folder (or one below it), made as needed.
     bool makeHostFolder(const QString& folder);
@@ -182,11 +197,18 @@ private:
     QString helper_;
     QString rightsHelper_;
     WriteCheck writeCheck_;
-    // While the host items that need rights are staged; the destinations
-    // that pass took (installed, or failed and told), which the user's own
-    // pass leaves alone.
+    // While an item that needs rights is staged, and what was staged.
     bool rightsPass_ = false;
-    QSet<QString> withRights_;
+    std::unique_ptr<QTemporaryDir> rightsStagingDir_;
+    QString rightsStaging_;
+    InstallRecord pending_;
+    // The fatal authorization code of the copy with rights (0: none), and
+    // what it left out.
+    int deniedCode_ = 0;
+    QStringList deniedItems_;
+    // The settings router in place was replaced with the rights: the
+    // former company's goes once the new one is in.
+    bool routerWithRights_ = false;
     std::unique_ptr<QTemporaryDir> stagingDir_;
     QString staging_;
 
@@ -199,6 +221,7 @@ private:
     QString hostName_;
     std::function<void(const QString&)> reporter_;
     ItemAlert itemAlert_;
+    RightsAlert rightsAlert_;
     QStringList failedItems_;
     Outcome outcome_ = Installed;
     QString failure_;

@@ -47,6 +47,12 @@ void InstallFilesPage::didEnter(int direction)
             },
             Qt::BlockingQueuedConnection);
     });
+    // pkexec or the helper cannot be run: the items that need the rights
+    // are left out, and the user is told before the run goes on.
+    controller->setRightsAlert([this](const QString& title, const QString& text) {
+        QMetaObject::invokeMethod(
+            this, [this, title, text] { setup()->alert(title, text, tr("Go On")); }, Qt::BlockingQueuedConnection);
+    });
     // A prefix this user may not write is installed into with
     // administrator rights, through the privileged helper.
     if (!InstallFilesController::userMayWrite(setup()->prefix()))

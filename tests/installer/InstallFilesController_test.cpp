@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kResources = QStringLiteral(LV_SOURCE_DIR "/res");
@@ -37,6 +39,12 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+unsigned modeOf(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
 // A payload as the install step stages it, with small stand-in programs.
@@ -165,15 +173,16 @@ TEST_F(InstallFilesControllerTest, AHostsApplicationFolderTakesThePayloadsItemsF
               controller.messages().lastIndexOf("Installing amplon.so"));
 }
 
-// A per-user run whose host folders this user may not write (a host's
-// application and plug-in folders, a custom plug-ins folder) puts their items
-// in place with administrator rights: staged, then copied by one run of the
-// privileged helper through pkexec (a stand-in here, running the built
-// helper as the test's user) before anything else is installed; a folder of
-// the user's own (here inside one of the system's) is written as the user,
-// and the helper's copy holds nothing of it. A dismissed or refused password
-// leaves nothing installed anywhere.
-TEST_F(InstallFilesControllerTest, FoldersThisUserMayNotWriteTakeTheirItemsWithOnePasswordOrNothingIsInstalled)
+// A per-user run installs each item with the user's rights first; the items
+// whose folder this user may not write (a host's application and plug-in
+// folders, a custom plug-ins folder, a folder of root's left inside the
+// prefix) are staged and put in place by one run of the privileged helper
+// through pkexec (a stand-in here, running the built helper as the test's
+// user) after the user's own pass; a folder of the user's own (here inside
+// one of the system's) is written as the user. A dismissed or refused
+// password leaves those items out and the rest installed and listed, the
+// steps after the copy run, and the run says the password was not given.
+TEST_F(InstallFilesControllerTest, FoldersThisUserMayNotWriteTakeTheirItemsWithOnePasswordAfterTheUsersOwnPass)
 {
     const StandInPkexec pkexec(root + "/stand-ins");
     const QByteArray savedPath = qgetenv("PATH");
@@ -185,8 +194,15 @@ TEST_F(InstallFilesControllerTest, FoldersThisUserMayNotWriteTakeTheirItemsWithO
     const QString custom = system + "/Custom Plug-ins";
     // The user's own, inside one of the system's.
     const QString own = custom + "/Own Plug-ins";
+    // Root's, left inside the prefix by an earlier install: one holds an
+    // item, the other a folder the run makes.
+    const QString leftover = prefix + "/lib/lumivane/modules";
+    const QString module = leftover + "/lumivane-program.so";
+    const QString rootsDoc = prefix + "/share/doc";
+    writeFile(payload + "/share/doc/lumivane/a.txt", "a");
     QDir().mkpath(app);
-    const QStringList withRights{app + "/Presets/Scripts/Amplon 3.jsx", app + "/Plug-ins/amplon.so",
+    const QStringList withRights{module, rootsDoc + "/lumivane", rootsDoc + "/lumivane/a.txt",
+                                 app + "/Presets/Scripts/Amplon 3.jsx", app + "/Plug-ins/amplon.so",
                                  custom + "/amplon.so"};
     struct Run {
         InstallFilesController::Outcome outcome;
@@ -196,11 +212,20 @@ TEST_F(InstallFilesControllerTest, FoldersThisUserMayNotWriteTakeTheirItemsWithO
     };
     const auto run = [&](const QByteArray& mode) {
         pkexec.setMode(mode);
+        QFile::remove(pkexec.folder() + "/calls");
+        QDir(prefix).removeRecursively();
+        QDir(custom).removeRecursively();
+        QDir(app).removeRecursively();
+        QDir().mkpath(app);
+        QDir().mkpath(leftover);
+        QDir().mkpath(rootsDoc);
         InstallFilesController controller(payload, prefix);
         controller.setRunningAsRoot(false);
         controller.setRightsHelper(QStringLiteral(LV_INSTALLER_HELPER));
-        controller.setWriteCheck(
-            [&](const QString& folder) { return !folder.startsWith(system) || folder.startsWith(own); });
+        controller.setWriteCheck([&](const QString& folder) {
+            return !(folder.startsWith(system) || folder.startsWith(leftover) || folder.startsWith(rootsDoc))
+                   || folder.startsWith(own);
+        });
         controller.setPlugInFolders({{QStringLiteral("Vudivoder 2024"), app + "/Plug-ins", app},
                                      {QStringLiteral("Custom"), custom},
                                      {QStringLiteral("Own host"), own}});
@@ -216,21 +241,32 @@ TEST_F(InstallFilesControllerTest, FoldersThisUserMayNotWriteTakeTheirItemsWithO
         InstallFilesController::Outcome outcome;
         const char* says;
     } refusals[] = {
-        {"cancel", InstallFilesController::Cancelled, "the administrator's password was not given (5530): nothing was installed"},
-        {"refuse", InstallFilesController::Refused, "administrator rights were refused (5531): nothing was installed"},
+        {"cancel", InstallFilesController::Cancelled, "the administrator's password was not given (5530): the 6 items"},
+        {"refuse", InstallFilesController::Refused, "administrator rights were refused (5531): the 6 items"},
     };
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.mode);
         const Run refused = run(refusal.mode);
         EXPECT_EQ(refused.outcome, refusal.outcome);
         EXPECT_TRUE(refused.failure.contains(refusal.says)) << refused.failure.toStdString();
+        EXPECT_TRUE(refused.failure.contains("what was installed with this user's rights stays"))
+            << refused.failure.toStdString();
         EXPECT_TRUE(refused.alerted.isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(prefix));
-        EXPECT_TRUE(QDir(app).isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(custom));
-        EXPECT_FALSE(QFileInfo::exists(own));
+        EXPECT_EQ(pkexec.calls().count('\n'), 1) << pkexec.calls().toStdString();
+        // What needed the rights is not there; the rest is, and is listed.
+        for (const QString& path : withRights)
+            EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_EQ(readFile(own + "/amplon.so"), "module");
+        EXPECT_TRUE(QFileInfo(prefix + "/bin/lumivane").isExecutable());
+        const QByteArray log = readFile(PlugInFilesModel(prefix).installerLogPath());
+        EXPECT_TRUE(log.contains((prefix + "/bin/lumivane\n").toUtf8())) << log.toStdString();
+        EXPECT_TRUE(log.contains((own + "/amplon.so\n").toUtf8())) << log.toStdString();
+        for (const QString& path : withRights)
+            EXPECT_FALSE(log.contains((path + "\n").toUtf8())) << path.toStdString();
+        // The steps after the copy ran: the MIME database was rebuilt.
+        EXPECT_EQ(QFileInfo::exists(prefix + "/share/mime/mime.cache"),
+                  !QStandardPaths::findExecutable("update-mime-database").isEmpty());
     }
-    QFile::remove(pkexec.folder() + "/calls");
 
     const Run installed = run("run");
     qputenv("PATH", savedPath);
@@ -240,21 +276,86 @@ TEST_F(InstallFilesControllerTest, FoldersThisUserMayNotWriteTakeTheirItemsWithO
     EXPECT_EQ(readFile(app + "/Plug-ins/amplon.so"), "module");
     EXPECT_EQ(readFile(custom + "/amplon.so"), "module");
     EXPECT_EQ(readFile(own + "/amplon.so"), "module");
+    EXPECT_EQ(readFile(module), "#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(readFile(rootsDoc + "/lumivane/a.txt"), "a");
+    // Copied with the payload's modes; the folders the helper made are
+    // writable by their owner (root) alone.
+    EXPECT_TRUE(QFileInfo(module).isExecutable());
+    for (const QString& folder : {rootsDoc + "/lumivane", app + "/Plug-ins", app + "/Presets/Scripts"})
+        EXPECT_EQ(modeOf(folder), 0755u) << folder.toStdString();
     EXPECT_TRUE(installed.messages.contains(
-        "3 of the items go into folders this user may not write: they are copied with administrator rights"));
-    // One password for all of them, asked before the prefix was written.
+        "6 of the items go into folders this user may not write: they are copied with administrator rights"));
+    // One password for all of them, asked after the user's own items went in.
     const QList<QByteArray> calls = pkexec.calls().split('\n');
     ASSERT_EQ(calls.size(), 2) << pkexec.calls().toStdString();
-    EXPECT_TRUE(calls.first().startsWith(LV_INSTALLER_HELPER " install-host-items /")) << calls.first().toStdString();
+    EXPECT_TRUE(calls.first().startsWith(LV_INSTALLER_HELPER " install-items /")) << calls.first().toStdString();
     EXPECT_TRUE(calls.first().endsWith(" " + prefix.toUtf8())) << calls.first().toStdString();
-    EXPECT_LT(installed.messages.indexOf("Installing Amplon 3.jsx"), installed.messages.indexOf("Installing lumivane"));
-    // Each item once, listed as the host's, for the uninstaller.
+    EXPECT_GT(installed.messages.indexOf(
+                  "6 of the items go into folders this user may not write: they are copied with administrator rights"),
+              installed.messages.indexOf("Installing lumivane"));
+    // Each item once, listed, the host's as the host's, for the uninstaller.
     const QByteArray checksums = readFile(PlugInFilesModel(prefix).checksumListPath());
-    for (const QString& path : withRights + QStringList{own + "/amplon.so"}) {
+    EXPECT_TRUE(checksums.contains(fileChecksum(module) + " " + module.toUtf8() + "\n")) << checksums.toStdString();
+    EXPECT_TRUE(checksums.contains("folder " + rootsDoc.toUtf8() + "/lumivane\n")) << checksums.toStdString();
+    EXPECT_FALSE(checksums.contains("folder " + leftover.toUtf8() + "\n")) << "root's, not the run's";
+    for (const QString& path : withRights.mid(3) + QStringList{own + "/amplon.so"}) {
         EXPECT_EQ(installed.messages.count("Installing " + QFileInfo(path).fileName()),
                   path.endsWith(".so") ? 4 : 1) << path.toStdString();
         EXPECT_TRUE(checksums.contains("host-" + fileChecksum(path) + " " + path.toUtf8() + "\n")) << path.toStdString();
     }
+}
+
+// pkexec that cannot be run (here the helper is missing) is no refused
+// password: the items that need the rights are not installed, the window is
+// told once, the log says so, and the run ends as failed.
+TEST_F(InstallFilesControllerTest, RightsThatCannotBeAskedForAreToldToTheWindowOnce)
+{
+    writeFile(payload + "/lib/lumivane/plugins/amplon.so", "module");
+    const QString system = root + "/system/Plug-ins";
+    InstallFilesController controller(payload, prefix);
+    controller.setRunningAsRoot(false);
+    controller.setRightsHelper(root + "/no such helper");
+    controller.setWriteCheck([&](const QString& folder) { return !folder.startsWith(root + "/system"); });
+    controller.setPlugInFolders({{QStringLiteral("Host"), system}});
+    QStringList told;
+    controller.setRightsAlert([&](const QString& title, const QString& text) { told << title + ": " + text; });
+    QStringList alerted;
+    controller.setItemAlert([&](const QString& destination, const QString&) { alerted << destination; });
+    EXPECT_EQ(controller.install(), InstallFilesController::CopyFailed);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().startsWith("Administrator rights: Administrator rights cannot be asked for"))
+        << told.first().toStdString();
+    EXPECT_TRUE(alerted.isEmpty());
+    EXPECT_EQ(controller.messages().filter("pkexec permit with rights error").size(), 1);
+    EXPECT_TRUE(controller.failure().contains(system + "/amplon.so")) << controller.failure().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(system + "/amplon.so"));
+    EXPECT_TRUE(QFileInfo(prefix + "/bin/lumivane").isExecutable());
+}
+
+// Folders the run makes ask for 0775, less the user's umask (which keeps
+// them from being written by others unless the user allows it); an item
+// already in place is said to be replaced.
+TEST_F(InstallFilesControllerTest, MadeFoldersAsk0775OfTheUmaskAndAReplacedItemIsLogged)
+{
+    const struct {
+        mode_t umask;
+        unsigned mode;
+    } cases[] = {{002, 0775}, {022, 0755}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.umask);
+        QDir(prefix).removeRecursively();
+        const mode_t saved = ::umask(c.umask);
+        const InstallFilesController::Outcome outcome = install();
+        ::umask(saved);
+        ASSERT_EQ(outcome, InstallFilesController::Installed) << failure.toStdString();
+        for (const QString& folder : {prefix, prefix + "/bin", prefix + "/share/applications"})
+            EXPECT_EQ(modeOf(folder), c.mode) << folder.toStdString();
+        EXPECT_FALSE(messages.contains("removing existing file..."));
+    }
+    ASSERT_EQ(install(), InstallFilesController::Installed) << failure.toStdString();
+    const int removing = messages.indexOf("removing existing file...");
+    ASSERT_GE(removing, 1);
+    EXPECT_TRUE(messages.at(removing - 1).startsWith("Installing ")) << messages.at(removing - 1).toStdString();
 }
 
 // The photo-library host: its items (files/LIGHTROOM) go into its folder, and
@@ -365,6 +466,24 @@ TEST_F(InstallFilesControllerTest, ReplacingTheRouterRemovesTheFormerCompanysRou
     EXPECT_TRUE(QFileInfo::exists(linkedCompany + "/Brackenfold Vezevidi Davudure Rivuzi/bin/router"));
     EXPECT_TRUE(messages.contains(former + " stays: " + prefix + "/share/Brackenfold is no folder of its own"))
         << messages.join('\n').toStdString();
+
+    // The router replaced with administrator rights (its folder this user's
+    // no longer): the former one goes once the new one is in place.
+    QFile::remove(prefix + "/share/Brackenfold");
+    makeFormer();
+    const StandInPkexec pkexec(root + "/stand-ins");
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(pkexec.folder()) + ":" + savedPath);
+    InstallFilesController controller(payload, prefix);
+    controller.setRunningAsRoot(false);
+    controller.setRightsHelper(QStringLiteral(LV_INSTALLER_HELPER));
+    controller.setWriteCheck([&](const QString& folder) { return folder != prefix + "/bin"; });
+    const InstallFilesController::Outcome outcome = controller.install();
+    qputenv("PATH", savedPath);
+    ASSERT_EQ(outcome, InstallFilesController::Installed) << controller.failure().toStdString();
+    EXPECT_TRUE(pkexec.calls().contains(" install-items ")) << pkexec.calls().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(former));
+    EXPECT_TRUE(controller.messages().contains("removing the former settings router " + former));
 }
 
 // The progress line names the item, not its whole destination.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -79,8 +80,8 @@ TEST_F(PrivilegedToolRunTest, TheHelperRunsOnlyTheRunsOwnStepsAndSaysWhyItRefuse
         {{"remove-package"}, "only the package's own helper removes the package"},
         {{"install", folder.path() + "/staging", folder.path() + "/opt"}, "the staged install record cannot be read"},
         {{"install", "relative", "/"}, "must be whole, plain paths"},
-        {{"install-host-items", folder.path() + "/staging", folder.path() + "/opt"},
-         "the staged record of host items cannot be read"},
+        {{"install-items", folder.path() + "/staging", folder.path() + "/opt"},
+         "the staged record of items cannot be read"},
         {{"remove-host-items", folder.path() + "/opt", kept}, "the install record cannot be read"},
     };
     for (const auto& c : cases) {
@@ -102,10 +103,12 @@ TEST_F(PrivilegedToolRunTest, TheHelperRunsOnlyTheRunsOwnStepsAndSaysWhyItRefuse
         << pkexec.calls().toStdString();
 }
 
-// The host items of a per-user install: the helper copies what the staged
-// record lists as host files outside the prefix, into their folders only,
-// and refuses a record of anything else or a staged file it does not list.
-TEST_F(PrivilegedToolRunTest, TheHelperCopiesAPerUserInstallsHostItemsOnlyAsItsRecordListsThem)
+// The items of a per-user install its user may not write: the helper puts
+// in place only what the staged record lists, below the prefix or as host
+// files outside it (never in the system's own folders), into their folders
+// only, and refuses a record of anything else or a staged file it does not
+// list.
+TEST_F(PrivilegedToolRunTest, TheHelperPutsInPlaceAPerUserInstallsItemsOnlyAsItsRecordListsThem)
 {
     const QString staging = folder.path() + "/staging";
     const QString prefix = folder.path() + "/home/.local";
@@ -123,13 +126,11 @@ TEST_F(PrivilegedToolRunTest, TheHelperCopiesAPerUserInstallsHostItemsOnlyAsItsR
             file.write("module");
         }
     };
-    InstallRecord record;
-    record.prefix = prefix;
     QFile module(folder.path() + "/module");
     ASSERT_TRUE(module.open(QIODevice::WriteOnly));
     module.write("module");
     module.close();
-    record.add(InstallRecord::Kind::HostFile, host + "/amplon.so", fileChecksum(module.fileName()));
+    const QByteArray checksum = fileChecksum(module.fileName());
     const QStringList request{staging, prefix};
 
     const struct {
@@ -142,33 +143,95 @@ TEST_F(PrivilegedToolRunTest, TheHelperCopiesAPerUserInstallsHostItemsOnlyAsItsR
     } refusals[] = {
         {"planted", InstallRecord::Kind::HostFile, host + "/amplon.so", false, {host + "/amplon.so", host + "/planted.so"},
          "/planted.so is staged but not in the install record"},
-        {"not a host file", InstallRecord::Kind::File, host + "/amplon.so", false, {host + "/amplon.so"},
-         "is no host item outside the prefix"},
-        {"inside the prefix", InstallRecord::Kind::HostFile, prefix + "/bin/amplon.so", false, {prefix + "/bin/amplon.so"},
-         "is no host item outside the prefix"},
+        {"planted in the prefix", InstallRecord::Kind::File, prefix + "/lib/a.so", false,
+         {prefix + "/lib/a.so", prefix + "/bin/planted"}, "/.local/bin is staged but not in the install record"},
+        {"a plain file outside the prefix", InstallRecord::Kind::File, host + "/amplon.so", false, {host + "/amplon.so"},
+         "is neither an item below the prefix"},
+        {"a host file inside the prefix", InstallRecord::Kind::HostFile, prefix + "/bin/amplon.so", false,
+         {prefix + "/bin/amplon.so"}, "is neither an item below the prefix"},
+        {"a link", InstallRecord::Kind::Link, prefix + "/bin/amplon", false, {}, "is neither an item below the prefix"},
+        {"a system folder", InstallRecord::Kind::HostFile, "/etc/cron.d/amplon", false, {},
+         "is neither an item below the prefix"},
         {"for all users", InstallRecord::Kind::HostFile, host + "/amplon.so", true, {host + "/amplon.so"},
-         "is not one of host items of a per-user install"},
+         "is not one of items of a per-user install"},
     };
     for (const auto& c : refusals) {
         InstallRecord r;
         r.prefix = prefix;
         r.systemWide = c.systemWide;
-        r.add(c.kind, c.path, fileChecksum(module.fileName()));
+        r.add(c.kind, c.path, checksum);
         stage(r, c.extra);
-        const QString out = run.stringByLaunching("install-host-items", request, nullptr, true);
+        const QString out = run.stringByLaunching("install-items", request, nullptr, true);
         EXPECT_EQ(run.exitStatus(), 64) << c.what;
         EXPECT_TRUE(out.contains(c.says)) << c.what << ": " << out.toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder.path() + "/system")) << c.what;
         EXPECT_FALSE(QFileInfo::exists(prefix)) << c.what;
     }
 
+    InstallRecord record;
+    record.prefix = prefix;
+    record.add(InstallRecord::Kind::HostFile, host + "/amplon.so", checksum);
     stage(record, {host + "/amplon.so"});
-    run.stringByLaunching("install-host-items", request, nullptr, true);
+    run.stringByLaunching("install-items", request, nullptr, true);
     EXPECT_EQ(run.exitStatus(), 0);
-    EXPECT_EQ(fileChecksum(host + "/amplon.so"), fileChecksum(module.fileName()));
+    EXPECT_EQ(fileChecksum(host + "/amplon.so"), checksum);
     // Nothing but the host's item: not the staged record, nothing in the prefix.
-    EXPECT_EQ(QDir(host).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"amplon.so"});
+    EXPECT_EQ(QDir(host).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"amplon.so"});
     EXPECT_FALSE(QFileInfo::exists(prefix));
+
+    // Items below the prefix (a folder root left there, a file in it),
+    // and never the staged record.
+    record.add(InstallRecord::Kind::Folder, prefix + "/lib/lumivane");
+    record.add(InstallRecord::Kind::File, prefix + "/lib/lumivane/a.so", checksum);
+    stage(record, {host + "/amplon.so", prefix + "/lib/lumivane/a.so"});
+    run.stringByLaunching("install-items", request, nullptr, true);
+    EXPECT_EQ(run.exitStatus(), 0);
+    EXPECT_EQ(fileChecksum(prefix + "/lib/lumivane/a.so"), checksum);
+    EXPECT_FALSE(QFileInfo::exists(files.installerLogPath()));
+}
+
+// A staged file that is not the one its record lists (changed after the
+// record was written), or a target reached through a link put on the way
+// after the request was checked, is written nowhere: the helper checks at
+// the act, walking each folder without following links.
+TEST_F(PrivilegedToolRunTest, TheHelperWritesNothingThroughALinkNorAFileChangedSinceItsRecord)
+{
+    const QString staging = folder.path() + "/staging";
+    const QString prefix = folder.path() + "/home/.local";
+    const QString elsewhere = folder.path() + "/elsewhere";
+    const PlugInFilesModel files(prefix);
+    QDir().mkpath(elsewhere);
+    QDir().mkpath(prefix);
+    ASSERT_TRUE(QFile::link(elsewhere, prefix + "/lib"));
+    const struct {
+        const char* what;
+        QString path;
+        QByteArray staged;
+        const char* says;
+    } cases[] = {
+        {"through a link", prefix + "/lib/a.so", "module", "lib on the way: not a folder, or a link"},
+        {"changed", prefix + "/bin/a", "changed", "is not the file its record lists"},
+    };
+    for (const auto& c : cases) {
+        InstallRecord record;
+        record.prefix = prefix;
+        record.add(InstallRecord::Kind::File, c.path,
+                   QCryptographicHash::hash("module", QCryptographicHash::Sha256).toHex());
+        QDir(staging).removeRecursively();
+        QDir().mkpath(staging + files.companyAppSupportPath());
+        QString error;
+        ASSERT_TRUE(record.write(staging + files.installerLogPath(), staging + files.checksumListPath(), &error));
+        QDir().mkpath(QFileInfo(staging + c.path).path());
+        QFile file(staging + c.path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.staged);
+        file.close();
+        const QString out = run.stringByLaunching("install-items", {staging, prefix}, nullptr, true);
+        EXPECT_EQ(run.exitStatus(), 1) << c.what << ": " << out.toStdString();
+        EXPECT_TRUE(out.contains(c.says)) << c.what << ": " << out.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.path)) << c.what;
+    }
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
 }
 
 TEST_F(PrivilegedToolRunTest, WithoutPkexecTheRunIsAnErrorValue)

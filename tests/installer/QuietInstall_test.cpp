@@ -294,11 +294,12 @@ TEST_F(QuietInstallTest, AHostsPlugInFolderReceivesTheFilterPlugInsNamingTheInst
 }
 
 // A host's plug-in folder this user may not write (the system's) asks for
-// the administrator's password once, before anything is installed: without
-// it nothing is, anywhere; with it the helper copies the plug-ins in (here
-// the stand-in pkexec runs it as the user, so the folder still refuses, and
-// each plug-in is said not installed).
-TEST_F(QuietInstallTest, AHostFolderTheUserMayNotWriteAsksForThePasswordOnceAndWithoutItNothingIsInstalled)
+// the administrator's password once, after the user's own items went in:
+// without it the plug-ins stay out of that folder and the rest stays
+// installed; with it the helper copies the plug-ins in (here the stand-in
+// pkexec runs it as the user, so the folder still refuses, and each
+// plug-in is said not installed).
+TEST_F(QuietInstallTest, AHostFolderTheUserMayNotWriteAsksForThePasswordOnceAndWithoutItOnlyItsItemsStayOut)
 {
     if (!user.asRoot())
         GTEST_SKIP() << "needs a folder the user may not write: run as root";
@@ -325,15 +326,17 @@ TEST_F(QuietInstallTest, AHostFolderTheUserMayNotWriteAsksForThePasswordOnceAndW
         return tree;
     };
     setMode("cancel");
-    const QStringList before = outsideStandIns();
     const UserInstall::Run cancelled = install(standIns);
     EXPECT_EQ(cancelled.code, 8) << cancelled.out.toStdString() << cancelled.err.toStdString();
-    EXPECT_TRUE(cancelled.err.contains("the administrator's password was not given (5530): nothing was installed"))
+    EXPECT_TRUE(cancelled.err.contains("the administrator's password was not given (5530): the "))
         << cancelled.err.toStdString();
-    EXPECT_EQ(outsideStandIns().join('\n').toStdString(), before.join('\n').toStdString());
+    EXPECT_TRUE(cancelled.err.contains("what was installed with this user's rights stays")) << cancelled.err.toStdString();
+    EXPECT_TRUE(outsideStandIns().filter("/System Plug-ins/").isEmpty()) << outsideStandIns().join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(user.prefix() + "/bin/lumivane").isExecutable());
+    EXPECT_FALSE(readFile(user.prefix() + "/share/Lumivane Software/Lumivane X7 Installer.log").contains("System Plug-ins"));
     const QList<QByteArray> calls = pkexec.calls().split('\n');
     ASSERT_EQ(calls.size(), 2) << pkexec.calls().toStdString();
-    EXPECT_TRUE(calls.first().startsWith((kPayload + "/lib/lumivane/InstallerHelper install-host-items /").toUtf8()))
+    EXPECT_TRUE(calls.first().startsWith((kPayload + "/lib/lumivane/InstallerHelper install-items /").toUtf8()))
         << calls.first().toStdString();
 
     setMode("run");

@@ -217,11 +217,11 @@ TEST_F(SetupWizardTest, AFileThatCannotBeInstalledIsToldAndTheCopyGoesOn)
     EXPECT_TRUE(static_cast<RegisterPage*>(wizard->stepPage(4))->indicatesFailure());
 }
 
-// A custom plug-ins folder this user may not write: the copy asks for the
-// administrator's password (the stand-in pkexec dismisses it) before
-// anything is installed, installs nothing, and the final page says the
-// installation failed.
-TEST_F(SetupWizardTest, ACustomFolderTheUserMayNotWriteAsksForThePasswordAndWithoutItNothingIsInstalled)
+// A custom plug-ins folder this user may not write: once the user's own
+// items are in, the copy asks for the administrator's password (the
+// stand-in pkexec dismisses it); the folder's items stay out, the rest
+// stays installed, and the final page says the password was not given.
+TEST_F(SetupWizardTest, ACustomFolderTheUserMayNotWriteAsksForThePasswordAndWithoutItOnlyItsItemsStayOut)
 {
     const StandInPkexec pkexec(target.path() + "/stand-ins");
     pkexec.setMode("cancel");
@@ -241,12 +241,59 @@ TEST_F(SetupWizardTest, ACustomFolderTheUserMayNotWriteAsksForThePasswordAndWith
     click(wizard->forwardButton());
     EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 4; }, 60000));
     qputenv("PATH", savedPath);
-    EXPECT_TRUE(static_cast<RegisterPage*>(wizard->stepPage(4))->indicatesFailure());
-    EXPECT_FALSE(QFileInfo::exists(target.path() + "/local"));
+    auto* last = static_cast<RegisterPage*>(wizard->stepPage(4));
+    EXPECT_TRUE(last->indicatesFailure());
+    EXPECT_TRUE(last->text().contains("the administrator's password was not given (5530)")) << last->text().toStdString();
+    EXPECT_TRUE(last->text().contains("what was installed with this user's rights stays")) << last->text().toStdString();
+    EXPECT_TRUE(QFileInfo(target.path() + "/local/bin/lumivane").isExecutable());
+    EXPECT_TRUE(QFileInfo::exists(target.path() + "/local/share/Lumivane Software/Lumivane X7 Installer.log"));
     EXPECT_FALSE(QFileInfo::exists(system + "/plugins"));
-    EXPECT_TRUE(pkexec.calls().startsWith((kPayload + "/lib/lumivane/InstallerHelper install-host-items /").toUtf8()))
+    EXPECT_TRUE(pkexec.calls().startsWith((kPayload + "/lib/lumivane/InstallerHelper install-items /").toUtf8()))
         << pkexec.calls().toStdString();
     EXPECT_EQ(pkexec.calls().count('\n'), 1);
+}
+
+// pkexec that cannot be run (none on the PATH) is no dismissed password:
+// the window says the rights cannot be asked for, in a box with one button,
+// and the final page reports the failure naming the folder's item.
+TEST_F(SetupWizardTest, RightsThatCannotBeAskedForAreToldInABox)
+{
+    const QString noPkexec = target.path() + "/no-pkexec";
+    QDir().mkpath(noPkexec);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(noPkexec));
+    const QString system = target.path() + "/system";
+    auto wizard = makeWizard(kPayload);
+    wizard->setControllerPreparation([&](InstallFilesController& c) {
+        c.setRunningAsRoot(false);
+        c.setWriteCheck([&](const QString& folder) { return !folder.startsWith(system); });
+    });
+    answers = {true};
+    click(wizard->forwardButton());
+    TargetPage* page = wizard->targetPage();
+    click(page->findChild<QPushButton*>("customInstall"));
+    page->setCustomFolder(system + "/plugins");
+    QStringList told;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        told << box->windowTitle() + ": " + box->text();
+        ASSERT_EQ(box->buttons().size(), 1);
+        click(box->buttons().first());
+    });
+    closer.start(20);
+    click(wizard->forwardButton());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 4; }, 60000));
+    closer.stop();
+    qputenv("PATH", savedPath);
+    ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+    EXPECT_TRUE(told.first().contains("Administrator rights cannot be asked for")) << told.first().toStdString();
+    auto* last = static_cast<RegisterPage*>(wizard->stepPage(4));
+    EXPECT_TRUE(last->indicatesFailure());
+    EXPECT_TRUE(last->text().contains(system + "/plugins/")) << last->text().toStdString();
+    EXPECT_TRUE(QFileInfo(target.path() + "/local/bin/lumivane").isExecutable());
 }
 
 TEST_F(SetupWizardTest, TheCustomScreenNeedsAFolderOrScriptsAndBackReturnsToTheList)
