@@ -2363,7 +2363,8 @@ bool MediaItemsPoolPrivate::placeAtNewKey(const VirtualPath& key, VirtualPathKey
 bool MediaItemsPoolPrivate::deletePathInMemory(const VirtualPath& path, bool recursive, VirtualPathMembers* members)
 {
     if (!isEditablePath(path)) {
-        LogToConsole(QStringLiteral("MediaItemsPoolPrivate::deleteVirtualPath: %1 cannot be deleted.").arg(path.toString()));
+        LogToConsole(
+            QStringLiteral("MediaItemsPoolPrivate::deleteVirtualPath: %1 cannot be deleted.").arg(path.toString()));
         return false;
     }
     VirtualPathKeyOrderedPool::ItemsByPath taken;

@@ -2160,7 +2160,9 @@ TEST_F(MediaItemsPoolPrivateTest, KeywordEditsGoThroughThePathUpdaterAndReachThe
     QHash<QUuid, MediaItemPtr> held;
     for (const MediaItemPtr& item : loaded)
         held.insert(item->id(), item);
-    const auto pathsOf = [&](const std::shared_ptr<ImageMediaItem>& item) { return held.value(item->id())->virtualPaths().toSet(); };
+    const auto pathsOf = [&](const std::shared_ptr<ImageMediaItem>& item) {
+        return held.value(item->id())->virtualPaths().toSet();
+    };
     const auto keyItems = [&](const VirtualPath& path) {
         VirtualPathKeyOrderedPool::Entry entry;
         return m_pool->virtualPathEntry(path, &entry) ? idsOfSet(entry.items) : QStringList { "no key" };
@@ -2170,14 +2172,15 @@ TEST_F(MediaItemsPoolPrivateTest, KeywordEditsGoThroughThePathUpdaterAndReachThe
     // The catalog's paths of an item, by their texts.
     const auto catalogPaths = [&](const std::shared_ptr<ImageMediaItem>& item) {
         QStringList texts;
-        for (const QVariant& id : catalog.column(QStringLiteral("SELECT VirtualPathId FROM VirtualPathEdits WHERE EditId = ?"),
-                                                 { item->id().toString() }))
+        const QString ids = QStringLiteral("SELECT VirtualPathId FROM VirtualPathEdits WHERE EditId = ?");
+        for (const QVariant& id : catalog.column(ids, { item->id().toString() }))
             texts << extra.column(QStringLiteral("SELECT Path FROM VirtualPaths WHERE Id = ?"), { id }).value(0).toString();
         texts.sort();
         return texts;
     };
     const auto catalogHolds = [&](const VirtualPath& path) {
-        return extra.column(QStringLiteral("SELECT count(*) FROM VirtualPaths WHERE Path = ?"), { path.toString() }).value(0).toInt() > 0;
+        const QString count = QStringLiteral("SELECT count(*) FROM VirtualPaths WHERE Path = ?");
+        return extra.column(count, { path.toString() }).value(0).toInt() > 0;
     };
     ASSERT_TRUE(waitFor([&] { return catalogHolds(ab) && catalogHolds(c); }));
     PathNotices notices;

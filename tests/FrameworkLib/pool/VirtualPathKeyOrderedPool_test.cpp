@@ -184,9 +184,11 @@ TEST(VirtualPathKeyOrderedPool, AnEditHoldsOnlyAKeyLoadedAsItNeeds)
         bool deep;
         bool held;
     };
-    for (const Case& c : { Case { "held", true, false }, Case { "held", false, true }, Case { "deep", true, true },
-                           Case { "seen", false, false }, Case { "absent", false, false }, Case { "held|x", false, false },
-                           Case { "deep|x", true, true } }) {
+    const Case cases[] = {
+        { "held", true, false }, { "held", false, true },    { "deep", true, true },    { "seen", false, false },
+        { "absent", false, false }, { "held|x", false, false }, { "deep|x", true, true },
+    };
+    for (const Case& c : cases) {
         EXPECT_EQ(pool.holdKey(kw(c.path), c.deep), c.held) << c.path << " " << c.deep;
     }
     // The path below the fully loaded one is a key of its own now.
