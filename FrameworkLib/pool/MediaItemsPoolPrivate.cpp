@@ -2314,17 +2314,6 @@ void MediaItemsPoolPrivate::finishVirtualPathLoad(const MediaItemsRequest& req, 
     emit virtualPathLoadFinished(req.path, req.recursive);
 }
 
-MediaList MediaItemsPoolPrivate::itemsCarrying(const VirtualPath& path) const
-{
-    MediaList result;
-    QReadLocker locker(&m_foldersLock);
-    for (const MediaItemPtr& item : m_folderPool.items(QStringLiteral("/"), true)) {
-        if (item->virtualPaths().contains(path) || item->virtualPaths().containsDescendantOf(path))
-            result << item;
-    }
-    return result;
-}
-
 void MediaItemsPoolPrivate::rewritePaths(const QList<QPair<MediaItemPtr, VirtualPaths>>& changes)
 {
     MediaList changed;
@@ -2344,102 +2333,151 @@ void MediaItemsPoolPrivate::rewritePaths(const QList<QPair<MediaItemPtr, Virtual
     addChange(DBOpUpdateEdit, changed);
 }
 
-void MediaItemsPoolPrivate::addHeldBranch(const VirtualPath& path, VirtualPathList* paths) const
+bool MediaItemsPoolPrivate::isEditablePath(const VirtualPath& path)
 {
-    QMutexLocker locker(&m_virtualPathsMutex);
-    for (const auto& reached : m_virtualPathPool.itemsOf(path, true)) {
-        if (!paths->contains(reached.first))
-            *paths << reached.first;
-    }
+    return path.isValid() && !path.isEmpty()
+           && (path.schemeType() == VirtualPath::KeywordScheme || path.schemeType() == VirtualPath::CollectionScheme);
 }
 
-bool MediaItemsPoolPrivate::deletePathInMemory(const VirtualPath& path, VirtualPathMembers* members)
+MediaList MediaItemsPoolPrivate::sortedItems(const VirtualPathKeyOrderedPool::ItemSet& items)
 {
-    if (!path.isValid() || path.schemeType() == VirtualPath::FolderScheme)
-        return false;
-    QList<QPair<MediaItemPtr, VirtualPaths>> changes;
-    VirtualPathList removedPaths;
-    for (const MediaItemPtr& item : itemsCarrying(path)) {
-        VirtualPaths kept;
-        const MediaItemPtr copy = members ? detachedCopies({ item }).value(0) : MediaItemPtr();
-        for (const VirtualPath& p : item->virtualPaths().toList()) {
-            if (p == path || path.isAncestorOf(p)) {
-                if (!removedPaths.contains(p))
-                    removedPaths << p;
-                if (members)
-                    (*members)[p] << copy;
-            } else {
-                kept.insert(p);
-            }
-        }
-        changes.append({ item, kept });
+    MediaList sorted(items.cbegin(), items.cend());
+    std::sort(sorted.begin(), sorted.end(), VirtualPathKeyOrderedPool::itemLess);
+    return sorted;
+}
+
+bool MediaItemsPoolPrivate::placeAtNewKey(const VirtualPath& key, VirtualPathKeyOrderedPool::ItemSet& items)
+{
+    if (!m_virtualPathPool.contains(key)) {
+        m_virtualPathPool.setDeepLoaded(key);
+    } else {
+        // The destination ends with its own items and the new ones.
+        for (auto& own : m_virtualPathPool.takeItems(key, false))
+            items.insert(own.second.begin(), own.second.end());
     }
-    rewritePaths(changes);
-    if (!removedPaths.contains(path))
-        removedPaths << path;
-    // A path below it that no item held carries still has its catalog row.
-    addHeldBranch(path, &removedPaths);
+    if (m_virtualPathPool.set(key, items))
+        return true;
+    LogToConsole(QStringLiteral("MediaItemsPoolPrivate: %1").arg(m_virtualPathPool.lastError()));
+    return false;
+}
+
+bool MediaItemsPoolPrivate::deletePathInMemory(const VirtualPath& path, bool recursive, VirtualPathMembers* members)
+{
+    if (!isEditablePath(path)) {
+        LogToConsole(
+            QStringLiteral("MediaItemsPoolPrivate::deleteVirtualPath: %1 cannot be deleted.").arg(path.toString()));
+        return false;
+    }
+    VirtualPathKeyOrderedPool::ItemsByPath taken;
+    {
+        QMutexLocker locker(&m_virtualPathsMutex);
+        // Only a fully loaded path has all its items and all its paths in
+        // memory; deleting less would leave the catalog out of step.
+        if (!m_virtualPathPool.holdKey(path, true)) {
+            LogToConsole(QStringLiteral("MediaItemsPoolPrivate::deleteVirtualPath: the items of %1 are not all "
+                                        "loaded; the path is not deleted.").arg(path.toString()));
+            return false;
+        }
+        taken = m_virtualPathPool.takeItems(path, recursive);
+    }
+    VirtualPathList removedPaths;
+    MediaList changed;
+    for (const auto& group : taken) {
+        const MediaList items = sortedItems(group.second);
+        if (members && !items.isEmpty())
+            (*members)[group.first] = detachedCopies(items);
+        changed += m_virtualPathsUpdater->removeVirtualPathFromItems(group.first, items);
+        // A key without items may still have its catalog row.
+        removedPaths << group.first;
+    }
+    // The items' own rows lose the paths now, behind their pending edits.
+    addChange(DBOpUpdateEdit, changed);
     m_dbOpsBuffer->queueChange(DBOpDeletePaths, QVariant::fromValue<DBOpDeleteVirtualPathsParamsType>(removedPaths));
     return true;
 }
 
-bool MediaItemsPoolPrivate::movePathInMemory(const VirtualPath& from, const VirtualPath& to)
+bool MediaItemsPoolPrivate::movePathInMemory(const VirtualPath& from, const VirtualPath& to, bool recursive)
 {
-    // A path cannot move onto itself or into its own subtree: its items
-    // would be given a path that the move then deletes.
-    if (!from.isValid() || !to.isValid() || from.schemeType() != to.schemeType()
-        || from.schemeType() == VirtualPath::FolderScheme || from.isAncestorOf(to)) {
+    // A path cannot move into its own subtree: its items would be given a
+    // path that the move then deletes.
+    if (!isEditablePath(from) || !isEditablePath(to) || from.schemeType() != to.schemeType() || from.isAncestorOf(to)) {
         LogToConsole(QStringLiteral("MediaItemsPoolPrivate::moveVirtualPath: %1 cannot move to %2.")
                          .arg(from.toString(), to.toString()));
         return false;
     }
-    // A path moved onto itself is already where it was asked to go.
-    if (from == to) {
-        m_dbOpsBuffer->queueChange(DBOpDeletePaths, QVariant::fromValue<DBOpDeleteVirtualPathsParamsType>({}));
-        return true;
-    }
-    QList<QPair<MediaItemPtr, VirtualPaths>> changes;
-    VirtualPathList oldPaths;
-    for (const MediaItemPtr& item : itemsCarrying(from)) {
-        VirtualPaths rebased;
-        for (const VirtualPath& p : item->virtualPaths().toList()) {
-            const VirtualPath moved = rebase(p, from, to);
-            if (moved != p && !oldPaths.contains(p))
-                oldPaths << p;
-            rebased.insert(moved);
+    struct Move
+    {
+        VirtualPath from;
+        VirtualPath to;
+        MediaList items; // the destination's with the moved ones
+        MediaList moved;
+    };
+    QList<Move> moves;
+    VirtualPathList removedPaths;
+    {
+        QMutexLocker locker(&m_virtualPathsMutex);
+        if (!m_virtualPathPool.holdKey(from, true) || !m_virtualPathPool.holdKey(to, true)) {
+            LogToConsole(QStringLiteral("MediaItemsPoolPrivate::moveVirtualPath: the items of %1 or %2 are not all "
+                                        "loaded; nothing moves.").arg(from.toString(), to.toString()));
+            return false;
         }
-        changes.append({ item, rebased });
+        for (auto& group : m_virtualPathPool.takeItems(from, recursive)) {
+            const VirtualPath newKey = rebase(group.first, from, to);
+            if (newKey.toString() == group.first.toString()) {
+                m_virtualPathPool.set(group.first, group.second);
+                continue;
+            }
+            const MediaList moved = sortedItems(group.second);
+            if (!placeAtNewKey(newKey, group.second)) {
+                // The items keep their path, and the key its items.
+                VirtualPathKeyOrderedPool::ItemSet back(moved.cbegin(), moved.cend());
+                m_virtualPathPool.set(group.first, back);
+                continue;
+            }
+            moves.append({ group.first, newKey, sortedItems(m_virtualPathPool.entry(newKey)->items), moved });
+            removedPaths << group.first;
+        }
     }
-    rewritePaths(changes);
-    if (!oldPaths.contains(from))
-        oldPaths << from;
-    addHeldBranch(from, &oldPaths);
-    m_dbOpsBuffer->queueChange(DBOpDeletePaths, QVariant::fromValue<DBOpDeleteVirtualPathsParamsType>(oldPaths));
+    MediaList changed;
+    for (const Move& move : qAsConst(moves)) {
+        m_virtualPathsUpdater->moveVirtualPathOnItems(move.from, move.to, move.items);
+        changed += move.moved;
+    }
+    addChange(DBOpUpdateEdit, changed);
+    m_dbOpsBuffer->queueChange(DBOpDeletePaths, QVariant::fromValue<DBOpDeleteVirtualPathsParamsType>(removedPaths));
     return true;
 }
 
 bool MediaItemsPoolPrivate::copyPathInMemory(const VirtualPath& from, const VirtualPath& to, bool recursive)
 {
-    if (!from.isValid() || !to.isValid() || from.schemeType() != to.schemeType()
-        || from.schemeType() == VirtualPath::FolderScheme || from == to || (recursive && from.isAncestorOf(to))) {
+    if (!isEditablePath(from) || !isEditablePath(to) || from.schemeType() != to.schemeType() || from == to
+        || (recursive && from.isAncestorOf(to))) {
         LogToConsole(QStringLiteral("MediaItemsPoolPrivate::copyVirtualPath: %1 cannot be copied to %2.")
                          .arg(from.toString(), to.toString()));
         return false;
     }
-    QList<QPair<MediaItemPtr, VirtualPaths>> changes;
-    for (const MediaItemPtr& item : itemsCarrying(from)) {
-        VirtualPaths paths = item->virtualPaths();
-        bool added = false;
-        for (const VirtualPath& p : item->virtualPaths().toList()) {
-            if (p == from || (recursive && from.isAncestorOf(p))) {
-                paths.insert(rebase(p, from, to));
-                added = true;
-            }
+    QList<QPair<VirtualPath, MediaList>> copies;
+    {
+        QMutexLocker locker(&m_virtualPathsMutex);
+        if (!m_virtualPathPool.holdKey(from, recursive) || !m_virtualPathPool.holdKey(to, recursive)) {
+            LogToConsole(QStringLiteral("MediaItemsPoolPrivate::copyVirtualPath: the items of %1 or %2 are not all "
+                                        "loaded; nothing is copied.").arg(from.toString(), to.toString()));
+            return false;
         }
-        if (added)
-            changes.append({ item, paths });
+        for (auto& group : m_virtualPathPool.itemsOf(from, recursive)) {
+            const VirtualPath newKey = rebase(group.first, from, to);
+            if (newKey.toString() == group.first.toString())
+                continue;
+            const MediaList copied = sortedItems(group.second);
+            if (placeAtNewKey(newKey, group.second))
+                copies.append({ newKey, copied });
+        }
     }
-    rewritePaths(changes);
+    MediaList changed;
+    for (const auto& copy : qAsConst(copies))
+        changed += m_virtualPathsUpdater->copyVirtualPathToItems(copy.first, copy.second);
+    // The source keeps its items; no row leaves the catalog.
+    addChange(DBOpUpdateEdit, changed);
     return true;
 }
 
@@ -2745,7 +2783,7 @@ void MediaItemsPoolPrivate::processRequestCallback(PoolRequestPrivate& request)
 void MediaItemsPoolPrivate::delVirtualPathCallback(PRPVirtualPath request)
 {
     VirtualPathMembers members;
-    const bool made = deletePathInMemory(request.path()->virtualPaths.value(0), &members);
+    const bool made = deletePathInMemory(request.path()->virtualPaths.value(0), request.path()->recursive, &members);
     request.path()->setMembers(members);
     if (!made)
         request.d()->setState(PoolRequestPrivate::Failed);
@@ -2754,14 +2792,14 @@ void MediaItemsPoolPrivate::delVirtualPathCallback(PRPVirtualPath request)
 void MediaItemsPoolPrivate::moveVirtualPathCallback(PRPVirtualPath request)
 {
     const QList<VirtualPath>& paths = request.path()->virtualPaths;
-    if (!movePathInMemory(paths.value(0), paths.value(1)))
+    if (paths.size() != 2 || !movePathInMemory(paths.at(0), paths.at(1), request.path()->recursive))
         request.d()->setState(PoolRequestPrivate::Failed);
 }
 
 void MediaItemsPoolPrivate::copyVirtualPathCallback(PRPVirtualPath request)
 {
     const QList<VirtualPath>& paths = request.path()->virtualPaths;
-    if (!copyPathInMemory(paths.value(0), paths.value(1), request.path()->recursive))
+    if (paths.size() != 2 || !copyPathInMemory(paths.at(0), paths.at(1), request.path()->recursive))
         request.d()->setState(PoolRequestPrivate::Failed);
 }
 

@@ -297,7 +297,6 @@ private:
     void reportFiltered(const UniPath& path, const MediaList& mis, const QVariant& data, bool in);
     // A collection of the path over the given items (those its filter keeps).
     static OrderedMediaCollection pathCollection(const VirtualPath& path, bool recursive, const MediaList& items);
-    MediaList itemsCarrying(const VirtualPath& path) const;
     // The folder pool's items that a path's filter keeps, as handed out to
     // the calling thread.
     MediaList itemsOfPath(const VirtualPath& path, bool recursive) const;
@@ -318,14 +317,22 @@ private:
     // members receives copies of the items by the path each held.
     // The id cache learns each copy put into memory.
     void registerCopies(const MediaList& copies);
-    bool deletePathInMemory(const VirtualPath& path, VirtualPathMembers* members = nullptr);
+    // The path edits: the path's items (and with recursive its branch's)
+    // are taken from the path index, the updater changes the items, and the
+    // catalog rows of the items and of the old paths follow. Each refuses
+    // (false) a path that is not fully loaded as it needs.
+    bool deletePathInMemory(const VirtualPath& path, bool recursive, VirtualPathMembers* members = nullptr);
     // Gives the items still in the pool their recorded paths back; false
     // when none of them is left.
     bool restoreMembersInMemory(const VirtualPathMembers& members, int* missing);
-    bool movePathInMemory(const VirtualPath& from, const VirtualPath& to);
+    bool movePathInMemory(const VirtualPath& from, const VirtualPath& to, bool recursive);
     bool copyPathInMemory(const VirtualPath& from, const VirtualPath& to, bool recursive);
-    // Adds the path and every key below it that the path index holds.
-    void addHeldBranch(const VirtualPath& path, VirtualPathList* paths) const;
+    // A keyword or collection path with at least one level.
+    static bool isEditablePath(const VirtualPath& path);
+    // Gives the items to a key, with the key's own when it has some; a new
+    // key is fully loaded. Called under m_virtualPathsMutex.
+    bool placeAtNewKey(const VirtualPath& key, VirtualPathKeyOrderedPool::ItemSet& items);
+    static MediaList sortedItems(const VirtualPathKeyOrderedPool::ItemSet& items);
     void rewritePaths(const QList<QPair<MediaItemPtr, VirtualPaths>>& changes);
     // Keyword and collection paths, which the virtual-path store holds.
     static bool isStorePath(const VirtualPath& path);

@@ -118,6 +118,17 @@ bool VirtualPathKeyOrderedPool::isLoaded(const VirtualPath& key, bool deep) cons
     return nearestRoot(key).first == DeepLoaded;
 }
 
+bool VirtualPathKeyOrderedPool::holdKey(const VirtualPath& key, bool deep)
+{
+    const auto it = m_keys.find(key);
+    if (it != m_keys.end())
+        return deep ? it->second.state == DeepLoaded : it->second.state != NotLoaded;
+    if (nearestRoot(key).first != DeepLoaded)
+        return false;
+    setDeepLoaded(key);
+    return true;
+}
+
 QPair<VirtualPathKeyOrderedPool::State, QSet<QString>> VirtualPathKeyOrderedPool::nearestRoot(const VirtualPath& key) const
 {
     for (VirtualPath p = key.parent(); !p.isEmpty(); p = p.parent()) {
@@ -197,7 +208,14 @@ bool VirtualPathKeyOrderedPool::collectLoaded(Collected& target, const VirtualPa
     return collectKeys(target, key, recursive, true);
 }
 
-VirtualPathKeyOrderedPool::ItemsByPath VirtualPathKeyOrderedPool::take(const VirtualPath& key, bool recursive)
+void VirtualPathKeyOrderedPool::setDeepLoaded(const VirtualPath& key)
+{
+    m_keys[key] = Entry();
+    markDeepLoaded(key);
+    addBranchFor(key, true);
+}
+
+VirtualPathKeyOrderedPool::ItemsByPath VirtualPathKeyOrderedPool::takeItems(const VirtualPath& key, bool recursive)
 {
     ItemsByPath result;
     walkBranch(m_keys, key, recursive, [&result](Keys::value_type& visited) {

@@ -47,6 +47,10 @@ public:
     void addDeepLoaded(const VirtualPath& key);
     void markDeepLoaded(const VirtualPath& key);
     bool isLoaded(const VirtualPath& key, bool deep) const;
+    // Whether the key is a key loaded as asked (deep: with its branch). A
+    // path below a fully loaded key becomes a fully loaded key of its own:
+    // every item it may have is in memory already.
+    bool holdKey(const VirtualPath& key, bool deep);
     // The state and folders of the nearest ancestor that is a key.
     QPair<State, QSet<QString>> nearestRoot(const VirtualPath& key) const;
     // The folders of the key's items; answers whether a load is needed.
@@ -55,10 +59,14 @@ public:
     bool collect(Collected& target, const VirtualPath& key, bool recursive);
     // The same, leaving out keys that are not loaded.
     bool collectLoaded(Collected& target, const VirtualPath& key, bool recursive);
+    // The key becomes a fully loaded path with no items (an entry it had is
+    // replaced), and so does every key of its branch; its ancestors become keys.
+    void setDeepLoaded(const VirtualPath& key);
     // Moves the item sets of the key (and its branch) out; the keys stay.
-    ItemsByPath take(const VirtualPath& key, bool recursive);
+    ItemsByPath takeItems(const VirtualPath& key, bool recursive);
     ItemsByPath itemsOf(const VirtualPath& key, bool recursive) const;
     // Puts items into a path that has none; the caller's set is emptied.
+    // False when the path is no key or still has items (recorded as the error).
     bool set(const VirtualPath& key, ItemSet& items);
 
     // The item carries the key now: it joins the key's items and leaves

@@ -1,9 +1,11 @@
 #include "VirtualPathsUpdaterPrivate.h"
 
 #include "MediaItemPropertyID.h"
+#include "PoolItemsLock.h"
 #include "VirtualPaths.h"
 
 #include <QMutexLocker>
+#include <QWriteLocker>
 
 #include <algorithm>
 
@@ -108,17 +110,33 @@ void VirtualPathsUpdaterPrivate::flush()
         emit doUpdateVPSForChanged(changed);
 }
 
-void VirtualPathsUpdaterPrivate::rewrite(const QList<std::pair<MediaItemPtr, VirtualPaths>>& changes)
+void VirtualPathsUpdaterPrivate::setItemsPaths(const QList<std::pair<MediaItemPtr, VirtualPaths>>& changes)
 {
     if (changes.isEmpty())
         return;
-    MediaList changed;
+    MediaList items;
+    QVector<QVariant> values;
     for (const auto& change : changes) {
-        notifyPropertyChanged(kHandlerId, change.first, MPR_VirtualPaths, QVariant::fromValue(change.second));
-        change.first->setVirtualPaths(change.second);
-        changed << change.first;
+        items << change.first;
+        values << QVariant::fromValue(change.second);
     }
-    notifyItemsUpdated(kHandlerId, changed);
+    notifyItemsPropertyValuesChanged(kHandlerId, items, MPR_VirtualPaths, values);
+    {
+        QWriteLocker locker(&PoolItemsLock::get());
+        for (const auto& change : changes)
+            change.first->setVirtualPaths(change.second);
+    }
+    notifyItemsUpdated(kHandlerId, items);
+}
+
+void VirtualPathsUpdaterPrivate::setItemPaths(const MediaItemPtr& item, const VirtualPaths& paths)
+{
+    notifyPropertyChanged(kHandlerId, item, MPR_VirtualPaths, QVariant::fromValue(paths));
+    {
+        QWriteLocker locker(&PoolItemsLock::get());
+        item->setVirtualPaths(paths);
+    }
+    notifyItemUpdated(kHandlerId, item);
 }
 
 MediaList VirtualPathsUpdaterPrivate::removeVirtualPathFromItems(const VirtualPath& path, const MediaList& items)
@@ -126,47 +144,48 @@ MediaList VirtualPathsUpdaterPrivate::removeVirtualPathFromItems(const VirtualPa
     QList<std::pair<MediaItemPtr, VirtualPaths>> changes;
     MediaList result;
     for (const MediaItemPtr& item : items) {
-        QSet<VirtualPath> own = item->virtualPaths().paths(path.schemeType());
-        if (!own.remove(path))
+        if (!item)
             continue;
         VirtualPaths paths = item->virtualPaths();
+        QSet<VirtualPath> own = paths.paths(path.schemeType());
+        if (!own.remove(path))
+            continue;
         paths.setPaths(path.schemeType(), own);
         changes.append({ item, paths });
         result << item;
     }
-    rewrite(changes);
+    setItemsPaths(changes);
     return result;
 }
 
 MediaList VirtualPathsUpdaterPrivate::moveVirtualPathOnItems(const VirtualPath& from, const VirtualPath& to,
                                                             const MediaList& items)
 {
-    QList<std::pair<MediaItemPtr, VirtualPaths>> changes;
     for (const MediaItemPtr& item : items) {
-        QSet<VirtualPath> own = item->virtualPaths().paths(from.schemeType());
-        own.remove(from);
+        if (!item)
+            continue;
         VirtualPaths paths = item->virtualPaths();
+        QSet<VirtualPath> own = paths.paths(from.schemeType());
+        own.remove(from);
         paths.setPaths(from.schemeType(), own);
         paths.insert(to);
         if (paths != item->virtualPaths())
-            changes.append({ item, paths });
+            setItemPaths(item, paths);
     }
-    rewrite(changes);
     return items;
 }
 
 MediaList VirtualPathsUpdaterPrivate::copyVirtualPathToItems(const VirtualPath& to, const MediaList& items)
 {
-    QList<std::pair<MediaItemPtr, VirtualPaths>> changes;
     MediaList result;
     for (const MediaItemPtr& item : items) {
-        if (item->virtualPaths().contains(to, VirtualPaths::ExactMatch))
+        if (!item || item->virtualPaths().contains(to, VirtualPaths::ExactMatch))
             continue;
         VirtualPaths paths = item->virtualPaths();
         paths.insert(to);
-        changes.append({ item, paths });
+        if (paths != item->virtualPaths())
+            setItemPaths(item, paths);
         result << item;
     }
-    rewrite(changes);
     return result;
 }

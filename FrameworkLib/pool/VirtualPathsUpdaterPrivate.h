@@ -31,8 +31,10 @@ public:
     // keywords or collections).
     static bool isVirtualPathProperty(int property);
 
-    // The item edits of a path request; each answers the items it changed
-    // (moveVirtualPathOnItems: the items it was given).
+    // The item edits of a path request, which the media items pool makes
+    // through its updater; each answers the items it changed
+    // (moveVirtualPathOnItems: the items it was given, each of which now
+    // carries `to`).
     MediaList removeVirtualPathFromItems(const VirtualPath& path, const MediaList& items);
     MediaList moveVirtualPathOnItems(const VirtualPath& from, const VirtualPath& to, const MediaList& items);
     MediaList copyVirtualPathToItems(const VirtualPath& to, const MediaList& items);
@@ -63,8 +65,10 @@ protected:
 private:
     void remember(const MediaItemPtr& item);
     void flush();
-    // Gives each item its new paths, announced as one change of origin 6.
-    void rewrite(const QList<std::pair<MediaItemPtr, VirtualPaths>>& changes);
+    // Gives the items their new paths, announced with origin 6: as one
+    // change of several items, or as the change of one item.
+    void setItemsPaths(const QList<std::pair<MediaItemPtr, VirtualPaths>>& changes);
+    void setItemPaths(const MediaItemPtr& item, const VirtualPaths& paths);
 
     // Notices of one change may come from several threads.
     QMutex m_pendingMutex;

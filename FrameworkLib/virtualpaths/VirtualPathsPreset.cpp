@@ -15,27 +15,28 @@ VirtualPathList VirtualPathsPreset::add(const VirtualPath& path, VirtualPath* st
 {
     if (path.schemeType() != m_scheme)
         return {};
-    // Ancestors are tree nodes: they never carry the data of the path below
-    // them, and a path below another is kept without data too, so that the
-    // branch of every stored path holds its descendants. Only a one-level
-    // path (a smart collection, say) keeps its data.
+    // Ancestors are tree nodes: they never take the data of the path below
+    // them (a smart collection's query would make its parent one too).
     VirtualPathList missing;
     VirtualPath current = path;
-    while (!current.isEmpty() && !contains(asStored(current))) {
+    while (!current.isEmpty() && !contains(current)) {
         missing.prepend(current);
         const VirtualPath up = current.parent();
         current = up.withoutData(up);
     }
+    // Below a stored ancestor each new path is also kept without its data,
+    // so that the branch of the ancestor reaches it by its levels alone.
+    if (!current.isEmpty()) {
+        for (const VirtualPath& node : missing)
+            store(node.withoutData(node));
+    }
+    // The caller's path is kept as it is: its data (a smart collection's
+    // query, a note) is what it is asked for by.
     for (const VirtualPath& node : missing)
-        store(asStored(node));
+        store(node);
     if (stored)
-        *stored = storedPath(asStored(path), path);
+        *stored = storedPath(path, path);
     return missing;
-}
-
-VirtualPath VirtualPathsPreset::asStored(const VirtualPath& path)
-{
-    return path.fragments().size() > 1 ? path.withoutData(path) : path;
 }
 
 VirtualPathList VirtualPathsPreset::addPaths(const VirtualPathList& paths, VirtualPathList* stored)
@@ -54,12 +55,14 @@ VirtualPath VirtualPathsPreset::findOrCreateByName(const QString& name, bool* cr
 {
     if (created)
         *created = false;
+    // Any stored path holding the name at some level answers it: the first
+    // in the order of encoded texts.
+    const auto holders = m_fragmentIndex.constFind(name.toLower());
+    if (holders != m_fragmentIndex.constEnd() && !holders->isEmpty())
+        return holders->first();
     const VirtualPath flat(m_scheme, name);
     if (flat.isEmpty() || flat.fragments().first().isEmpty())
         return VirtualPath(VirtualPath::UnknownScheme, VirtualPath::Fragments());
-    const VirtualPath found = storedPath(flat, VirtualPath());
-    if (!found.isNull())
-        return found;
     store(flat);
     if (created)
         *created = true;

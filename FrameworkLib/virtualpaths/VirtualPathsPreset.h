@@ -39,12 +39,12 @@ public:
 
     // Adds the path with its missing ancestors; answers the paths that were
     // new, ancestors first. *stored receives the instance kept for the path
-    // (a stored path may differ from it in letter case, and below the top
-    // level it is kept without data).
+    // (a stored path may differ from it in letter case). A new path below a
+    // stored ancestor is kept both as it is and without its data.
     VirtualPathList add(const VirtualPath& path, VirtualPath* stored = nullptr);
     VirtualPathList addPaths(const VirtualPathList& paths, VirtualPathList* stored = nullptr);
-    // The stored one-level path of that name, else a new one; a flat name
-    // never matches a deeper level ("Dog" is not "Animals > Dog").
+    // The first stored path holding the name at any level (letter case
+    // ignored), else a new one-level path of that name.
     VirtualPath findOrCreateByName(const QString& name, bool* created = nullptr);
     // Removes the path and its descendants; answers them, each before its ancestors.
     VirtualPathList remove(const VirtualPath& path);
@@ -76,8 +76,6 @@ private:
         bool operator<(const Key& other) const { return text < other.text; }
     };
 
-    // The form in which a path is kept: without data below the top level.
-    static VirtualPath asStored(const VirtualPath& path);
     bool inBranch(const VirtualPath& root, const VirtualPath& path) const;
     void store(const VirtualPath& path);
     void index(const VirtualPath& path);

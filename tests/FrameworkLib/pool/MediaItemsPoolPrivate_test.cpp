@@ -2194,3 +2194,127 @@ TEST_F(MediaItemsPoolPrivateTest, AFailedReadOfAContentsFilesIsSignalled)
     EXPECT_EQ(heard, (QStringList { "failed " + hash.toString(), "finished " + hash.toString() }));
     ASSERT_TRUE(waitFor([&] { return catalog.exec(QStringLiteral("ALTER TABLE FolderEditsAside RENAME TO FolderEdits")); }));
 }
+
+namespace {
+
+// Who announced the path changes of the items, as another handler hears them.
+struct PathNotices : MediaItemHandler<-1>
+{
+    void mediaItemPropertyChanged(int origin, const MediaItemPtr&, int property, const QVariant&) override
+    {
+        if (property == MPR_VirtualPaths)
+            origins << origin;
+    }
+    void mediaItemPropertiesChanged(int origin, const MediaItemPtr&, const QVector<int>& properties,
+                                    const QVector<QVariant>&) override
+    {
+        if (properties.contains(MPR_VirtualPaths))
+            origins << origin;
+    }
+    void mediaItemsPropertyValuesChanged(int origin, const MediaList& items, int property,
+                                         const QVector<QVariant>&) override
+    {
+        if (property == MPR_VirtualPaths)
+            origins += QVector<int>(items.size(), origin).toList();
+    }
+    QList<int> origins;
+};
+
+} // namespace
+
+// A keyword copied, moved and deleted in the library: the path updater
+// changes the items (origin 6), the path index follows without asking the
+// store, and the catalog ends with the items' new paths and without the old ones.
+TEST_F(MediaItemsPoolPrivateTest, KeywordEditsGoThroughThePathUpdaterAndReachTheCatalog)
+{
+    const VirtualPath a = kw("a");
+    const VirtualPath ab = kw("a|b");
+    const VirtualPath c = kw("c");
+    const VirtualPath cb = kw("c|b");
+    const VirtualPath d = kw("d");
+    auto first = cameraItem("/e/", "1.jpg");
+    first->setVirtualPaths(VirtualPaths(QSet<VirtualPath> { a }));
+    auto second = cameraItem("/e/", "2.jpg");
+    second->setVirtualPaths(VirtualPaths(QSet<VirtualPath> { ab }));
+    auto third = cameraItem("/e/", "3.jpg");
+    third->setVirtualPaths(VirtualPaths(QSet<VirtualPath> { c }));
+    seed({ first, second, third });
+    startPool();
+    const MediaList loaded = load("/e/", false);
+    ASSERT_EQ(loaded.size(), 3);
+    QHash<QUuid, MediaItemPtr> held;
+    for (const MediaItemPtr& item : loaded)
+        held.insert(item->id(), item);
+    const auto pathsOf = [&](const std::shared_ptr<ImageMediaItem>& item) {
+        return held.value(item->id())->virtualPaths().toSet();
+    };
+    const auto keyItems = [&](const VirtualPath& path) {
+        VirtualPathKeyOrderedPool::Entry entry;
+        return m_pool->virtualPathEntry(path, &entry) ? idsOfSet(entry.items) : QStringList { "no key" };
+    };
+    Catalog catalog;
+    Catalog extra(QStringLiteral("extra.db"));
+    // The catalog's paths of an item, by their texts.
+    const auto catalogPaths = [&](const std::shared_ptr<ImageMediaItem>& item) {
+        QStringList texts;
+        const QString ids = QStringLiteral("SELECT VirtualPathId FROM VirtualPathEdits WHERE EditId = ?");
+        for (const QVariant& id : catalog.column(ids, { item->id().toString() }))
+            texts << extra.column(QStringLiteral("SELECT Path FROM VirtualPaths WHERE Id = ?"), { id }).value(0).toString();
+        texts.sort();
+        return texts;
+    };
+    const auto catalogHolds = [&](const VirtualPath& path) {
+        const QString count = QStringLiteral("SELECT count(*) FROM VirtualPaths WHERE Path = ?");
+        return extra.column(count, { path.toString() }).value(0).toInt() > 0;
+    };
+    ASSERT_TRUE(waitFor([&] { return catalogHolds(ab) && catalogHolds(c); }));
+    PathNotices notices;
+
+    // Without recursion only the source's own items get the copy, and keep the source.
+    ASSERT_TRUE(endsDone(m_pool->copyVirtualPath(a, d, false)));
+    EXPECT_EQ(pathsOf(first), (VirtualPathSet { a, d }));
+    EXPECT_EQ(pathsOf(second), VirtualPathSet { ab });
+    EXPECT_EQ(keyItems(a), idsOf({ first }));
+    EXPECT_EQ(keyItems(d), idsOf({ first }));
+    ASSERT_TRUE(m_pool->waitForFlush(5000));
+    EXPECT_TRUE(waitFor([&] { return catalogPaths(first) == QStringList({ a.toString(), d.toString() }); }))
+        << catalogPaths(first).join(';').toStdString();
+
+    // a and a|b move onto c, which has an item of its own: c ends with both.
+    ASSERT_TRUE(endsDone(m_pool->moveVirtualPath(a, c)));
+    EXPECT_EQ(pathsOf(first), (VirtualPathSet { c, d }));
+    EXPECT_EQ(pathsOf(second), VirtualPathSet { cb });
+    EXPECT_EQ(pathsOf(third), VirtualPathSet { c });
+    EXPECT_EQ(keyItems(c), idsOf({ first, third }));
+    EXPECT_EQ(keyItems(cb), idsOf({ second }));
+    EXPECT_EQ(keyItems(a), QStringList());
+    EXPECT_EQ(keyItems(ab), QStringList());
+    ASSERT_TRUE(m_pool->waitForFlush(5000));
+    EXPECT_TRUE(waitFor([&] { return !catalogHolds(a) && !catalogHolds(ab); }));
+    EXPECT_TRUE(waitFor([&] { return catalogPaths(second) == QStringList { cb.toString() }; }))
+        << catalogPaths(second).join(';').toStdString();
+    EXPECT_EQ(catalogPaths(first), QStringList({ c.toString(), d.toString() }));
+
+    // The branch of c leaves the items, the index and the catalog; the
+    // images that held it are recorded for an undo.
+    VirtualPathMembers members;
+    PoolRequest* deletion = m_pool->deleteVirtualPath(c);
+    QObject::connect(deletion, &PoolRequest::done,
+                     [&] { members = PRPVirtualPath::of(deletion->data()).path()->members(); });
+    ASSERT_TRUE(waitFor([&] { return !members.isEmpty(); }));
+    EXPECT_EQ(idsOf(members.value(c)), idsOf({ first, third }));
+    EXPECT_EQ(idsOf(members.value(cb)), idsOf({ second }));
+    EXPECT_EQ(pathsOf(first), VirtualPathSet { d });
+    EXPECT_TRUE(pathsOf(second).isEmpty());
+    EXPECT_TRUE(pathsOf(third).isEmpty());
+    EXPECT_EQ(keyItems(c), QStringList());
+    EXPECT_EQ(keyItems(cb), QStringList());
+    ASSERT_TRUE(m_pool->waitForFlush(5000));
+    EXPECT_TRUE(waitFor([&] { return !catalogHolds(c) && !catalogHolds(cb); }));
+    EXPECT_TRUE(waitFor([&] { return catalogPaths(third).isEmpty() && catalogPaths(second).isEmpty(); }));
+    EXPECT_EQ(catalogPaths(first), QStringList { d.toString() });
+
+    // Every change came from the path updater, once per item it changed:
+    // the copy's one, the move's two (c's own item already had c), the delete's three.
+    EXPECT_EQ(notices.origins, QVector<int>(6, VirtualPathsUpdaterPrivate::kHandlerId).toList());
+}

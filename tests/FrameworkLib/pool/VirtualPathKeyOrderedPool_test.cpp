@@ -121,12 +121,12 @@ TEST(VirtualPathKeyOrderedPool, TakeEmptiesTheBranchInKeyOrder)
     pool.insert(kw("a|c"), { makeItem("/f/", "2.jpg") });
     pool.insert(kw("a|b"), { makeItem("/f/", "3.jpg") });
     EXPECT_EQ(keysOf(pool.itemsOf(kw("a"), true)), (QStringList { "a", "a|b", "a|c" }));
-    const Pool::ItemsByPath taken = pool.take(kw("a"), true);
+    const Pool::ItemsByPath taken = pool.takeItems(kw("a"), true);
     EXPECT_EQ(keysOf(taken), (QStringList { "a", "a|b", "a|c" }));
     EXPECT_EQ(taken.at(1).second.size(), 1u);
     EXPECT_TRUE(pool.contains(kw("a|b")));
     EXPECT_TRUE(pool.entry(kw("a|b"))->items.empty());
-    EXPECT_TRUE(pool.take(kw("absent"), true).empty());
+    EXPECT_TRUE(pool.takeItems(kw("absent"), true).empty());
 
     Pool::ItemSet items { makeItem("/f/", "4.jpg") };
     EXPECT_TRUE(pool.set(kw("a"), items));
@@ -144,6 +144,58 @@ TEST(VirtualPathKeyOrderedPool, TakeEmptiesTheBranchInKeyOrder)
     out.flush();
     EXPECT_TRUE(text.startsWith(QStringLiteral("VirtualPathKeyOrderedPool:\nKeys size = 3\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Key:kywd:||a| State:<Loaded>"))) << text.toStdString();
+}
+
+// A key made fully loaded by an edit starts empty, its branch is fully
+// loaded with it, and its ancestors become keys.
+TEST(VirtualPathKeyOrderedPool, SetDeepLoadedReplacesTheEntryAndMarksItsBranch)
+{
+    Pool pool;
+    pool.insert(kw("a|b"), { makeItem("/f/", "1.jpg") });
+    pool.insert(kw("a|b|c"), { makeItem("/f/", "2.jpg") });
+    pool.insert(kw("a|bc"), {});
+    pool.setDeepLoaded(kw("a|b"));
+    EXPECT_FALSE(pool.hasError()) << pool.lastError().toStdString();
+    ASSERT_NE(pool.entry(kw("a|b")), nullptr);
+    EXPECT_EQ(pool.entry(kw("a|b"))->state, Pool::DeepLoaded);
+    EXPECT_TRUE(pool.entry(kw("a|b"))->items.empty());
+    EXPECT_TRUE(pool.isLoaded(kw("a|b|c"), true));
+    EXPECT_EQ(pool.entry(kw("a|b|c"))->items.size(), 1u);
+    EXPECT_FALSE(pool.isLoaded(kw("a|bc"), true));
+    EXPECT_TRUE(pool.contains(kw("a")));
+    // An ancestor is a key, but none of its other children is loaded.
+    pool.setDeepLoaded(kw("x|y"));
+    EXPECT_TRUE(pool.contains(kw("x")));
+    EXPECT_FALSE(pool.isLoaded(kw("x"), false));
+    EXPECT_TRUE(pool.isLoaded(kw("x|y"), true));
+}
+
+// What an edit of a path asks before it changes anything: the path held
+// as a key in the state it needs.
+TEST(VirtualPathKeyOrderedPool, AnEditHoldsOnlyAKeyLoadedAsItNeeds)
+{
+    Pool pool;
+    pool.insert(kw("held"), { makeItem("/f/", "1.jpg") });
+    pool.addDeepLoaded(kw("deep"));
+    pool.addItem(kw("seen"), makeItem("/f/", "2.jpg"));
+    struct Case
+    {
+        const char* path;
+        bool deep;
+        bool held;
+    };
+    const Case cases[] = {
+        { "held", true, false }, { "held", false, true },    { "deep", true, true },    { "seen", false, false },
+        { "absent", false, false }, { "held|x", false, false }, { "deep|x", true, true },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pool.holdKey(kw(c.path), c.deep), c.held) << c.path << " " << c.deep;
+    }
+    // The path below the fully loaded one is a key of its own now.
+    ASSERT_NE(pool.entry(kw("deep|x")), nullptr);
+    EXPECT_EQ(pool.entry(kw("deep|x"))->state, Pool::DeepLoaded);
+    EXPECT_FALSE(pool.contains(kw("held|x")));
+    EXPECT_FALSE(pool.contains(kw("absent")));
 }
 
 TEST(VirtualPathKeyOrderedPool, ItemsJoinAndLeaveKeysAndALoadKeepsOutThoseThatLeft)

@@ -144,6 +144,67 @@ TEST_F(VirtualPathsUpdaterTest, ItsOwnEditsAreNotCollectedAgain)
     EXPECT_TRUE(changed.isEmpty());
 }
 
+// What another handler hears of the updater's item edits.
+struct NoticeLog : MediaItemHandler<-1>
+{
+    void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value) override
+    {
+        // Announced before the item changes.
+        notices << QStringLiteral("%1 property %2 %3 %4")
+                       .arg(origin)
+                       .arg(item->filePath().fileName())
+                       .arg(property == MPR_VirtualPaths)
+                       .arg(value.value<VirtualPaths>() != item->virtualPaths());
+    }
+    void mediaItemsPropertyValuesChanged(int origin, const MediaList& items, int property,
+                                         const QVector<QVariant>& values) override
+    {
+        notices << QStringLiteral("%1 values %2 %3 %4")
+                       .arg(origin)
+                       .arg(items.size())
+                       .arg(property == MPR_VirtualPaths)
+                       .arg(values.size());
+    }
+    void mediaItemUpdated(int origin, const MediaItemPtr& item) override
+    {
+        notices << QStringLiteral("%1 updated %2").arg(origin).arg(item->filePath().fileName());
+    }
+    void mediaItemsUpdated(int origin, const MediaList& items) override
+    {
+        notices << QStringLiteral("%1 updated %2 items").arg(origin).arg(items.size());
+    }
+    QStringList notices;
+};
+
+// A removal is one change of several items; a move or copy announces each
+// item it changes, and leaves alone one whose paths stay as they are. All
+// come from the updater's own origin 6.
+TEST_F(VirtualPathsUpdaterTest, ItsItemEditsAreAnnouncedWithItsOwnOrigin)
+{
+    const MediaItemPtr a = makeItem("/u/", "a.jpg", { kw("p"), kw("q") });
+    const MediaItemPtr b = makeItem("/u/", "b.jpg", { kw("p") });
+    const MediaItemPtr c = makeItem("/u/", "c.jpg", { kw("x") });
+    NoticeLog log;
+    EXPECT_EQ(updater.removeVirtualPathFromItems(kw("p"), { a, b, c }), (MediaList { a, b }));
+    EXPECT_EQ(log.notices, (QStringList { "6 values 2 1 2", "6 updated 2 items" }));
+    EXPECT_EQ(a->virtualPaths().keywords(), KeywordPaths { kw("q") });
+    EXPECT_TRUE(b->virtualPaths().keywords().isEmpty());
+
+    log.notices.clear();
+    EXPECT_EQ(updater.moveVirtualPathOnItems(kw("q"), kw("x"), { a, c }), (MediaList { a, c }));
+    EXPECT_EQ(log.notices, (QStringList { "6 property a.jpg 1 1", "6 updated a.jpg" }));
+    EXPECT_EQ(a->virtualPaths().keywords(), KeywordPaths { kw("x") });
+
+    log.notices.clear();
+    EXPECT_EQ(updater.copyVirtualPathToItems(kw("x"), { a, b }), MediaList { b });
+    EXPECT_EQ(log.notices, (QStringList { "6 property b.jpg 1 1", "6 updated b.jpg" }));
+
+    log.notices.clear();
+    EXPECT_TRUE(updater.removeVirtualPathFromItems(kw("gone"), { a, b }).isEmpty());
+    EXPECT_TRUE(log.notices.isEmpty());
+    EXPECT_TRUE(changed.isEmpty());
+}
+
 TEST_F(VirtualPathsUpdaterTest, APathRequestIsHandedOnOnItsThread)
 {
     int requests = 0;

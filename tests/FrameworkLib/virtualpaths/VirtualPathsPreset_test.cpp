@@ -29,7 +29,9 @@ void expectTree(const VirtualPathsPreset& preset)
         EXPECT_EQ(path.schemeType(), preset.scheme());
         EXPECT_FALSE(path.isEmpty());
         if (path.fragments().size() > 1) {
-            EXPECT_TRUE(preset.contains(path.parent()));
+            // Ancestors are kept without the data of a path below them.
+            const VirtualPath up = path.parent();
+            EXPECT_TRUE(preset.contains(up.withoutData(up)));
         }
         for (int j = i + 1; j < paths.size(); ++j) {
             // Once a later path is outside the branch, no path after it is inside.
@@ -52,10 +54,22 @@ TEST(VirtualPathsPreset, AddStoresMissingAncestorsFirst)
     EXPECT_TRUE(preset.add(kw("a|b|c"), &stored).isEmpty());
     EXPECT_EQ(stored, kw("a|b|c"));
 
-    // Below a stored ancestor the path is kept without its data.
+    // Below a stored ancestor the path is kept as it is, and without its
+    // data besides; the caller gets the path with its data back.
     const VirtualPath noted(QStringLiteral("kywd:||a|d;note|"));
     EXPECT_EQ(preset.add(noted, &stored), VirtualPathList { noted });
-    EXPECT_EQ(stored.toString(), QStringLiteral("kywd:||a|d|"));
+    EXPECT_EQ(stored.toString(), QStringLiteral("kywd:||a|d;note|"));
+    EXPECT_TRUE(preset.contains(noted));
+    EXPECT_TRUE(preset.contains(VirtualPath(QStringLiteral("kywd:||a|d|"))));
+    // A smart collection keeps its query; its new parent does not take it.
+    VirtualPathsPreset collections(VirtualPath::CollectionScheme, QString());
+    const VirtualPath smart(QStringLiteral("coll:||Smart|Recent;?:/rating 3|"));
+    ASSERT_TRUE(smart.isDynamic());
+    EXPECT_EQ(texts(collections.add(smart, &stored)), (QStringList { "Smart", "Smart|Recent" }));
+    EXPECT_EQ(stored, smart);
+    EXPECT_EQ(texts(collections.paths()), (QStringList { "Smart", "Smart|Recent" }));
+    EXPECT_FALSE(collections.paths().first().isDynamic());
+    EXPECT_TRUE(collections.paths().last().isDynamic());
 
     // Letter case does not make a second path: the first spelling stays.
     preset.add(kw("animals"));
@@ -116,16 +130,22 @@ TEST(VirtualPathsPreset, RenameMovesTheBranch)
     EXPECT_EQ(preset.size(), 3);
 }
 
-TEST(VirtualPathsPreset, AFlatNameMatchesOnlyAFlatPath)
+TEST(VirtualPathsPreset, ANameFindsTheFirstPathHoldingItAtAnyLevel)
 {
     VirtualPathsPreset preset(VirtualPath::KeywordScheme, QString(), { kw("animals|dog"), kw("pets|dog") });
-    bool created = false;
-    // "Dog" read from a file is not taken to mean one of the deeper dogs.
-    EXPECT_EQ(preset.findOrCreateByName(QStringLiteral("Dog"), &created), kw("Dog"));
-    EXPECT_TRUE(created);
-    EXPECT_EQ(preset.findOrCreateByName(QStringLiteral("DOG"), &created), kw("Dog"));
+    bool created = true;
+    EXPECT_EQ(preset.findOrCreateByName(QStringLiteral("Dog"), &created), kw("animals|dog"));
     EXPECT_FALSE(created);
-    EXPECT_EQ(texts(preset.pathsWithFragment(QStringLiteral("dog"))), (QStringList { "Dog", "animals|dog", "pets|dog" }));
+    EXPECT_EQ(preset.findOrCreateByName(QStringLiteral("PETS"), &created), kw("pets"));
+    EXPECT_FALSE(created);
+    EXPECT_EQ(preset.size(), 4);
+    // No stored path holds the level: the one-level path is made.
+    EXPECT_EQ(preset.findOrCreateByName(QStringLiteral("Cat"), &created), kw("Cat"));
+    EXPECT_TRUE(created);
+    EXPECT_EQ(preset.findOrCreateByName(QStringLiteral("cat"), &created), kw("Cat"));
+    EXPECT_FALSE(created);
+    EXPECT_EQ(texts(preset.pathsWithFragment(QStringLiteral("cat"))), QStringList { "Cat" });
+    EXPECT_EQ(preset.size(), 5);
     EXPECT_TRUE(preset.findOrCreateByName(QStringLiteral(" ; "), &created).isEmpty());
     EXPECT_FALSE(created);
     expectTree(preset);
