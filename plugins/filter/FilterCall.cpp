@@ -24,6 +24,7 @@ const char* const TransparencyMessage =
 const char* const GeneralErrorMessage = "A general error occurred while rendering the effect.";
 const char* const MemoryMessage = "The filter ran out of available memory while rendering the effect.";
 const char* const LaunchFailedMessage = "Unable to launch server.";
+const char* const UnservableMessage = "The filter cannot work on this document:";
 const char* const RefusedMessage = "The application asked for pixels that the document does not have.";
 const char* const DifferentWindowNotice =
     "The plug-in is running in a different window.\nTo return to Vudivoder, please go to the plug-in window\nand "
@@ -177,6 +178,15 @@ int16_t FilterCall::start()
     if (!HostDocument::acceptable(m_record, why))
     {
         PluginLog::line(m_variant.name, why);
+        return 1;
+    }
+    // A document the filter cannot take is said to the user, unless the
+    // call plays back without a dialog.
+    if (!HostDocument::servable(m_record, why))
+    {
+        PluginLog::line(m_variant.name, why);
+        if (m_record->showDialog != 0)
+            alert((std::string(UnservableMessage) + " " + why + ".").c_str());
         return 1;
     }
     const WholeMask::Rules rules =

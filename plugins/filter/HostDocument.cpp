@@ -64,7 +64,14 @@ bool HostDocument::acceptable(const LvFilterRecord* record, std::string& why)
     else if (record->recordSize >= offsetof(LvFilterRecord, displayPixels) + sizeof(void*) &&
              (!record->colorServices || !record->displayPixels))
         why = "the host offers no colour services or no display procedure";
-    else if (record->depth != 8 && record->depth != 16 && record->depth != 32)
+    else
+        return true;
+    return false;
+}
+
+bool HostDocument::servable(const LvFilterRecord* record, std::string& why)
+{
+    if (record->depth != 8 && record->depth != 16 && record->depth != 32)
         why = "the document's depth is not 8, 16 or 32 bits";
     else if (const HostDocument view(const_cast<LvFilterRecord*>(record));
              view.planes() < 1 || view.planes() > 5 || (view.hasTransparency() && view.planes() < 2))

@@ -25,6 +25,9 @@ public:
     // where the record has them, the colour services and the display).
     // why names the first fault.
     static bool acceptable(const LvFilterRecord* record, std::string& why);
+    // Whether the plug-in can serve this document of an acceptable host:
+    // its depth, plane counts and areas. why names the first fault.
+    static bool servable(const LvFilterRecord* record, std::string& why);
 
     LvFilterRecord* record() const { return m_record; }
     // The record the host passed with its latest selector call.

@@ -436,6 +436,26 @@ TEST(FilterCall, LockedTransparencyIsRefusedBeforeAnyApplicationStarts)
     }
 }
 
+// A document the plug-in cannot serve (here an output of six planes) is
+// refused before any application starts, and said only with the dialog.
+TEST(FilterCall, ADocumentThePlugInCannotServeIsRefusedAndSaidWithTheDialog)
+{
+    for (int dialog : {0, 1})
+    {
+        SCOPED_TRACE(dialog);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("good"));
+        run.run(hostArguments(run, {QStringLiteral("outplanes=6"), QStringLiteral("dialog=%1").arg(dialog)}));
+        EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{"result 3 1"});
+        EXPECT_TRUE(run.applications().empty());
+        const QStringList said =
+            dialog ? QStringList{"alert Error|The filter cannot work on this document: the output's plane count is "
+                                 "not one the plug-in serves."}
+                   : QStringList{};
+        EXPECT_EQ(run.starting(QStringLiteral("alert ")), said);
+    }
+}
+
 // An output that would gain or lose the layer's transparency is refused
 // the same way: said only with the dialog.
 TEST(FilterCall, InputAndOutputDifferingInTransparencyAreRefused)
