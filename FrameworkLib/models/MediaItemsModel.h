@@ -411,6 +411,9 @@ private:
     bool writeRole(const MediaItemPtr& item, const QVariant& value, int role);
     void stampEditTime(const MediaList& items);
     void storeEdits(const MediaList& changed, const QHash<const MediaItem*, MediaParams>& edits);
+    // The items whose edit these key values change, with their new edits.
+    MediaList paramValueEdits(const MediaList& items, const QVector<int>& keys, const QVector<QVariant>& values,
+                              QHash<const MediaItem*, MediaParams>& edits) const;
     void emitUndoable(int role);
     // Ends a user step of edits or catalog values on the items.
     void emitEditStep();

@@ -188,6 +188,12 @@ void UndoRedoModel::mediaItemUpdated(int origin, const MediaItemPtr& item)
     mediaItemsUpdated(origin, { item });
 }
 
+// New edits of several items end their change as any update does.
+void UndoRedoModel::mediaItemsRenderParamsUpdated(int origin, const MediaList& items)
+{
+    mediaItemsUpdated(origin, items);
+}
+
 void UndoRedoModel::mediaItemsUpdated(int origin, const MediaList&)
 {
     if (origin == originId() || m_pendingItems.isEmpty())
