@@ -305,6 +305,6 @@ void LiteMediaItemsModel::flushItemChanges()
         if (!index.isValid() || announced.contains(index.row()))
             continue;
         announced.insert(index.row());
-        emit dataChanged(index, index, roles);
+        announceRowsChanged(index, index, roles);
     }
 }

@@ -235,6 +235,10 @@ public:
     const DisplayParams& displayParams() const { return m_displayParams; }
     void emitDataChangedRestoringLayer(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                        QVector<int> roles);
+    // How the subclasses announce changed rows: while an undo or redo
+    // writes the items back, the current item's row gets back the layer it
+    // showed in the same announcement.
+    void announceRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
 
     // --- edits of several items ---
     static QModelIndex firstItemIndex(const QAbstractItemModel* model);
@@ -418,6 +422,7 @@ private:
     // Ends a user step of edits or catalog values on the items.
     void emitEditStep();
     int limitedLayer(int layer) const;
+    void saveDisplayParamsFor(int layerToShow);
     void showTip(const QString& tip) const;
     const MediaFileOperations& fileOperations() const;
     void refuseVirtualCopies(int verb) const;
@@ -447,6 +452,8 @@ private:
     QVector<DisplayParams> m_displayParamsStack;
     QSet<int> m_undoableRoles;
     bool m_undoableChangeSuppressed = false;
+    // Between the item undoable's two signals: a step is being written back.
+    bool m_applyingUndoState = false;
     MessageAsker m_messageAsker;
     FileNamingPresetManager* m_fileNamingPresetManager = nullptr;
     DestinationPresetManager* m_destinationPresetManager = nullptr;

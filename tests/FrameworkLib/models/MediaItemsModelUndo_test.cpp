@@ -1,12 +1,16 @@
 #include "BrowserTestItems.h"
 #include "FourCharCode.h"
+#include "ImageMediaItem.h"
 #include "MediaParams.h"
+#include "MediaParamsHistory.h"
 #include "VirtualPath.h"
 #include "MediaItemsSelectionModel.h"
 #include "SimpleMediaItemsModel.h"
 #include "TemporaryHome.h"
 #include "Undoable.h"
 #include "Undoer.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -168,4 +172,33 @@ TEST(MediaItemsModelUndo, AnEditOfSeveralItemsIsUndoneOnEachOfThem)
     EXPECT_EQ(exposures(), QList<double>({ 0.0, 0.0 }));
     ASSERT_TRUE(browser.undoer.redo());
     EXPECT_EQ(exposures(), QList<double>({ 0.5, 0.5 }));
+}
+
+// Undoing a change of the previewed item brings back the layer it showed
+// with the change itself: the row's announcement names the layer shown.
+TEST(MediaItemsModelUndo, AnUndoOfTheCurrentItemAnnouncesTheLayerShownWithItsChange)
+{
+    WiredBrowser browser(QStringLiteral("layered"), false);
+    MediaItemsModel& model = browser.model;
+    MediaParams layers;
+    layers.appendLayer();
+    layers.appendLayer();
+    const auto image = std::static_pointer_cast<ImageMediaItem>(browser.items.at(0));
+    image->setHistory(MediaParamsHistory(layers, QString()));
+    image->setParams(layers);
+    const QModelIndex row = model.index(0, 0);
+    browser.selection->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(model.setDisplayParam(row, 2, MediaItemsModel::LayerToShowRole));
+    ASSERT_TRUE(model.setData(row, 3, MediaItemsModel::StarRatingRole));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(browser.undoer.undo());
+    EXPECT_EQ(browser.items.at(0)->starRating(), 0);
+    bool together = false;
+    for (const QList<QVariant>& signal : changed) {
+        const QVector<int> roles = signal.at(2).value<QVector<int>>();
+        if (signal.at(0).toModelIndex() == row && roles.contains(MediaItemsModel::StarRatingRole))
+            together = roles.contains(MediaItemsModel::LayerToShowRole);
+    }
+    EXPECT_TRUE(together);
+    EXPECT_EQ(MediaItemsModel::displayParamValue(model.displayParamsAt(row), MediaItemsModel::LayerToShowRole).toInt(), 2);
 }
