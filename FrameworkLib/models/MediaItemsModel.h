@@ -337,12 +337,17 @@ public:
     bool renameItemFile(const QModelIndex& index, const QString& newName);
     void renameItem(const QModelIndex& index);
     void duplicateItem(const QModelIndex& index);
-    void moveItemToDir(const QModelIndex& index, const QString& destination);
-    void copyItemToDir(const QModelIndex& index, const QString& destination);
-    void moveIndexesToDir(const QModelIndexList& indexes, const QString& destination);
-    void copyIndexesToDir(const QModelIndexList& indexes, const QString& destination);
-    void moveSelectedToDir(const QString& destination);
-    void copySelectedToDir(const QString& destination);
+    // Copies and moves to a folder: true when masters were handed on
+    // (mediaFilesAboutToChange, then copyItemsToDir).
+    bool moveItemToDir(const QModelIndex& index, const QString& destination);
+    bool copyItemToDir(const QModelIndex& index, const QString& destination);
+    bool moveIndexesToDir(const QModelIndexList& indexes, const QString& destination);
+    bool copyIndexesToDir(const QModelIndexList& indexes, const QString& destination);
+    bool moveSelectedToDir(const QString& destination);
+    bool copySelectedToDir(const QString& destination);
+    // Whether a file manager follows the file-operation signals (the main
+    // window connects one in launches that may change the user's files).
+    bool hasFileManager() const;
     void renameSelectedItems();
     void duplicateSelectedItems();
     bool pasteFiles(const QStringList& paths, const QString& destination, bool move);
@@ -429,7 +434,7 @@ private:
     MediaList mastersForIndexes(const QModelIndexList& indexes, int verb) const;
     MediaList selectedMasters(int verb) const;
     void selectNextRow(const QModelIndex& index);
-    void copyOrMove(const MediaList& masters, const QString& destination, bool move);
+    bool copyOrMove(const MediaList& masters, const QString& destination, bool move);
     bool confirmTrash(const QString& text) const;
     QModelIndex addVirtualCopyToPool(const MediaItemPtr& copy);
     MediaList changedItems(const MediaList& items, const std::function<bool(const MediaItemPtr&)>& differs) const;
