@@ -499,12 +499,14 @@ bool MediaItemsModel::deleteSelectedVirtualCopies()
         if (!item->isMaster())
             copies << item;
     const MediaList gone = removeVirtualCopiesFromPool(copies);
-    // What was deleted is one undo step even when some copies stayed.
-    if (!gone.isEmpty())
-        emit undoableChanged(m_undoable->id());
-    if (gone.size() < copies.size() || copies.isEmpty()) {
+    if (gone.size() < copies.size()) {
+        // What was deleted is one undo step even when some copies stayed.
+        if (!gone.isEmpty())
+            emit undoableChanged(m_undoable->id());
         ask({ 1, tr("Delete virtual copies"), tr("Failed to delete some virtual copies!"), { tr("OK") }, 0 });
         return false;
     }
+    // All of them went, none when the selection held no copy.
+    emit undoableChanged(m_undoable->id());
     return true;
 }

@@ -167,8 +167,20 @@ void UndoRedoModel::mediaItemsRenderParamsChanged(int origin, const MediaList& i
     newEdits(origin, items, QVariant::fromValue(params));
 }
 
-void UndoRedoModel::mediaItemsEditValueChanged(int origin, const MediaList& items, int, const QVariant&)
+void UndoRedoModel::mediaItemsEditValueChanged(int origin, const MediaList& items, int number, const QVariant& value)
 {
+    // Attribute 1 is the current layer: another one is a step of its own.
+    if (number == 1 && origin != originId() && fromTheModels(origin)) {
+        MediaList switching;
+        for (const MediaItemPtr& item : items) {
+            const auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+            const int layer = value.toInt();
+            if (image && image->params().isValidLayerIndex(layer) && image->params().currentLayerIndex() != layer)
+                switching << item;
+        }
+        if (!switching.isEmpty())
+            m_pendingItems = switching;
+    }
     startFromTheModels(origin, items);
 }
 
