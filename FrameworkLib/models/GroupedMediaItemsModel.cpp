@@ -576,7 +576,7 @@ bool GroupedMediaItemsModel::notifyMediaItemChanged(const MediaCollectionIndex& 
     const QModelIndex item = itemIndex(at);
     if (!item.isValid())
         return false;
-    emit dataChanged(item, item, roles);
+    announceRowsChanged(item, item, roles);
     return true;
 }
 

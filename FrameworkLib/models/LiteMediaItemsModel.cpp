@@ -255,6 +255,37 @@ void LiteMediaItemsModel::mediaItemsPropertyValuesChanged(int, const MediaList& 
         queueItemsChange(items, rolesForItemsPropertyValuesChange(property, items, values.toList()));
 }
 
+void LiteMediaItemsModel::mediaItemsEditValueChanged(int, const MediaList& items, int number, const QVariant&)
+{
+    // Attribute 1 is the current layer, the only one an item stores.
+    if (number == 1 && onModelThread())
+        queueItemsChange(items, { CurrentLayerRole });
+}
+
+void LiteMediaItemsModel::mediaItemsRenderParamsChanged(int, const MediaList& items, const MediaParams& params)
+{
+    if (onModelThread())
+        queueItemsChange(items, rolesForItemsParamsChange(items, params));
+}
+
+void LiteMediaItemsModel::mediaItemsRenderParamChanged(int, const MediaList& items, int key, const QVariant&)
+{
+    if (onModelThread())
+        queueItemsChange(items, rolesForParamKeys({ key }));
+}
+
+void LiteMediaItemsModel::mediaItemsRenderParamValuesChanged(int, const MediaList& items, const QVector<int>& keys,
+                                                             const QVector<QVariant>&)
+{
+    if (onModelThread())
+        queueItemsChange(items, rolesForParamKeys(keys));
+}
+
+void LiteMediaItemsModel::mediaItemsRenderParamsUpdated(int origin, const MediaList& items)
+{
+    mediaItemsUpdated(origin, items);
+}
+
 void LiteMediaItemsModel::queueItemsChange(const MediaList& items, const QVector<int>& roles)
 {
     if (roles.isEmpty())
@@ -283,6 +314,6 @@ void LiteMediaItemsModel::flushItemChanges()
         if (!index.isValid() || announced.contains(index.row()))
             continue;
         announced.insert(index.row());
-        emit dataChanged(index, index, roles);
+        announceRowsChanged(index, index, roles);
     }
 }

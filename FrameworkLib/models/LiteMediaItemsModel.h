@@ -58,6 +58,12 @@ protected:
     void mediaItemsPropertyChanged(int origin, const MediaList& items, int property, const QVariant& value) override;
     void mediaItemsPropertyValuesChanged(int origin, const MediaList& items, int property,
                                          const QVector<QVariant>& values) override;
+    void mediaItemsEditValueChanged(int origin, const MediaList& items, int number, const QVariant& value) override;
+    void mediaItemsRenderParamsChanged(int origin, const MediaList& items, const MediaParams& params) override;
+    void mediaItemsRenderParamChanged(int origin, const MediaList& items, int key, const QVariant& value) override;
+    void mediaItemsRenderParamValuesChanged(int origin, const MediaList& items, const QVector<int>& keys,
+                                            const QVector<QVariant>& values) override;
+    void mediaItemsRenderParamsUpdated(int origin, const MediaList& items) override;
 
 private:
     void queueItemChange(const MediaItemPtr& item, const QVector<int>& roles);

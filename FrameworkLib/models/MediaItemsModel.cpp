@@ -449,10 +449,16 @@ void MediaItemsModel::onCurrentChanged(const QModelIndex& current, const QModelI
 
 void MediaItemsModel::onAboutToUndoRedo(int recordedLayerToShow)
 {
-    onUndoableStateAboutToChange(recordedLayerToShow);
+    saveDisplayParamsFor(recordedLayerToShow);
 }
 
 void MediaItemsModel::onUndoableStateAboutToChange(int layerToShow)
+{
+    m_applyingUndoState = true;
+    saveDisplayParamsFor(layerToShow);
+}
+
+void MediaItemsModel::saveDisplayParamsFor(int layerToShow)
 {
     if (layerToShow != m_displayParams.layerToShow())
         m_displayParamsStack.append(m_displayParams);
@@ -481,6 +487,7 @@ void MediaItemsModel::onUndoneRedone()
 
 void MediaItemsModel::onUndoableStateChanged()
 {
+    m_applyingUndoState = false;
     onUndoneRedone();
 }
 
@@ -502,6 +509,16 @@ void MediaItemsModel::emitDataChangedRestoringLayer(const QModelIndex& topLeft, 
         roles.append(LayerToShowRole);
     }
     emit dataChanged(topLeft, bottomRight, roles);
+}
+
+void MediaItemsModel::announceRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                          const QVector<int>& roles)
+{
+    const QModelIndex current = m_selectionModel ? m_selectionModel->currentIndex() : QModelIndex();
+    if (m_applyingUndoState && current.isValid() && current == topLeft && current == bottomRight)
+        emitDataChangedRestoringLayer(topLeft, bottomRight, roles);
+    else
+        emit dataChanged(topLeft, bottomRight, roles);
 }
 
 // ---------------------------------------------------------------- items and pool

@@ -235,6 +235,10 @@ public:
     const DisplayParams& displayParams() const { return m_displayParams; }
     void emitDataChangedRestoringLayer(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                        QVector<int> roles);
+    // How the subclasses announce changed rows: while an undo or redo
+    // writes the items back, the current item's row gets back the layer it
+    // showed in the same announcement.
+    void announceRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
 
     // --- edits of several items ---
     static QModelIndex firstItemIndex(const QAbstractItemModel* model);
@@ -333,12 +337,17 @@ public:
     bool renameItemFile(const QModelIndex& index, const QString& newName);
     void renameItem(const QModelIndex& index);
     void duplicateItem(const QModelIndex& index);
-    void moveItemToDir(const QModelIndex& index, const QString& destination);
-    void copyItemToDir(const QModelIndex& index, const QString& destination);
-    void moveIndexesToDir(const QModelIndexList& indexes, const QString& destination);
-    void copyIndexesToDir(const QModelIndexList& indexes, const QString& destination);
-    void moveSelectedToDir(const QString& destination);
-    void copySelectedToDir(const QString& destination);
+    // Copies and moves to a folder: true when masters were handed on
+    // (mediaFilesAboutToChange, then copyItemsToDir).
+    bool moveItemToDir(const QModelIndex& index, const QString& destination);
+    bool copyItemToDir(const QModelIndex& index, const QString& destination);
+    bool moveIndexesToDir(const QModelIndexList& indexes, const QString& destination);
+    bool copyIndexesToDir(const QModelIndexList& indexes, const QString& destination);
+    bool moveSelectedToDir(const QString& destination);
+    bool copySelectedToDir(const QString& destination);
+    // Whether a file manager follows the file-operation signals (the main
+    // window connects one in launches that may change the user's files).
+    bool hasFileManager() const;
     void renameSelectedItems();
     void duplicateSelectedItems();
     bool pasteFiles(const QStringList& paths, const QString& destination, bool move);
@@ -411,17 +420,21 @@ private:
     bool writeRole(const MediaItemPtr& item, const QVariant& value, int role);
     void stampEditTime(const MediaList& items);
     void storeEdits(const MediaList& changed, const QHash<const MediaItem*, MediaParams>& edits);
+    // The items whose edit these key values change, with their new edits.
+    MediaList paramValueEdits(const MediaList& items, const QVector<int>& keys, const QVector<QVariant>& values,
+                              QHash<const MediaItem*, MediaParams>& edits) const;
     void emitUndoable(int role);
     // Ends a user step of edits or catalog values on the items.
     void emitEditStep();
     int limitedLayer(int layer) const;
+    void saveDisplayParamsFor(int layerToShow);
     void showTip(const QString& tip) const;
     const MediaFileOperations& fileOperations() const;
     void refuseVirtualCopies(int verb) const;
     MediaList mastersForIndexes(const QModelIndexList& indexes, int verb) const;
     MediaList selectedMasters(int verb) const;
     void selectNextRow(const QModelIndex& index);
-    void copyOrMove(const MediaList& masters, const QString& destination, bool move);
+    bool copyOrMove(const MediaList& masters, const QString& destination, bool move);
     bool confirmTrash(const QString& text) const;
     QModelIndex addVirtualCopyToPool(const MediaItemPtr& copy);
     MediaList changedItems(const MediaList& items, const std::function<bool(const MediaItemPtr&)>& differs) const;
@@ -444,6 +457,8 @@ private:
     QVector<DisplayParams> m_displayParamsStack;
     QSet<int> m_undoableRoles;
     bool m_undoableChangeSuppressed = false;
+    // Between the item undoable's two signals: a step is being written back.
+    bool m_applyingUndoState = false;
     MessageAsker m_messageAsker;
     FileNamingPresetManager* m_fileNamingPresetManager = nullptr;
     DestinationPresetManager* m_destinationPresetManager = nullptr;

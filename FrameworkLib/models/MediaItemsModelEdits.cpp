@@ -172,8 +172,7 @@ MediaList MediaItemsModel::writeItemsProperty(const MediaList& items, int proper
         = changedItems(items, [&](const MediaItemPtr& item) { return item->property(property) != value; });
     if (changed.isEmpty())
         return changed;
-    for (const MediaItemPtr& item : changed)
-        AbstractMediaItemHandler::notifyPropertyChanged(originId(), item, property, value);
+    AbstractMediaItemHandler::notifyItemsPropertyChanged(originId(), changed, property, value);
     for (const MediaItemPtr& item : changed) {
         const QVariant before = MediaItemsUpdaterPrivate::setMediaItemProperty(item, property, value);
         if (property == MPR_Orientation) {
@@ -191,14 +190,9 @@ MediaList MediaItemsModel::writeItemsProperty(const MediaList& items, int proper
 
 void MediaItemsModel::storeEdits(const MediaList& changed, const QHash<const MediaItem*, MediaParams>& edits)
 {
-    for (const MediaItemPtr& item : changed) {
-        const QVariant edit = QVariant::fromValue(edits.value(item.get()));
-        AbstractMediaItemHandler::notifyPropertyChanged(originId(), item, MPR_RenderParams, edit);
-    }
     for (const MediaItemPtr& item : changed)
         MediaItemsUpdaterPrivate::setMediaItemProperty(item, MPR_RenderParams,
                                                        QVariant::fromValue(edits.value(item.get())));
-    AbstractMediaItemHandler::notifyItemsUpdated(originId(), changed);
 }
 
 MediaList MediaItemsModel::writeItemsParams(const MediaList& items, const MediaParams& params, int mode)
@@ -216,41 +210,49 @@ MediaList MediaItemsModel::writeItemsParams(const MediaList& items, const MediaP
     });
     if (changed.isEmpty())
         return changed;
+    AbstractMediaItemHandler::notifyItemsRenderParamsChanged(originId(), changed, params, mode);
     storeEdits(changed, edits);
+    AbstractMediaItemHandler::notifyItemsRenderParamsUpdated(originId(), changed);
     return changed;
 }
 
 MediaList MediaItemsModel::writeItemsParamValue(const MediaList& items, int key, const QVariant& value)
 {
-    if (value.isValid())
-        return setItemsParamValues(items, { key }, { value });
-    // An invalid crop value clears the key (a crop set back to none) in
-    // whichever layer holds it; it is never stored.
     QHash<const MediaItem*, MediaParams> edits;
-    const MediaList changed = changedItems(items, [&](const MediaItemPtr& item) {
-        const auto image = imageOf(item);
-        if (!image || image->params().findLayerWithKey(key) < 0)
-            return false;
-        MediaParams edit = image->params();
-        edit.removeValueFromAllLayers(key);
-        edits.insert(item.get(), edit);
-        return true;
-    });
-    if (!changed.isEmpty())
-        storeEdits(changed, edits);
+    MediaList changed;
+    if (value.isValid()) {
+        changed = paramValueEdits(items, { key }, { value }, edits);
+    } else {
+        // An invalid crop value clears the key (a crop set back to none) in
+        // whichever layer holds it; it is never stored.
+        changed = changedItems(items, [&](const MediaItemPtr& item) {
+            const auto image = imageOf(item);
+            if (!image || image->params().findLayerWithKey(key) < 0)
+                return false;
+            MediaParams edit = image->params();
+            edit.removeValueFromAllLayers(key);
+            edits.insert(item.get(), edit);
+            return true;
+        });
+    }
+    if (changed.isEmpty())
+        return changed;
+    AbstractMediaItemHandler::notifyItemsRenderParamChanged(originId(), changed, key, value);
+    storeEdits(changed, edits);
+    AbstractMediaItemHandler::notifyItemsRenderParamsUpdated(originId(), changed);
     return changed;
 }
 
-MediaList MediaItemsModel::setItemsParamValues(const MediaList& items, const QVector<int>& keys,
-                                               const QVector<QVariant>& values)
+MediaList MediaItemsModel::paramValueEdits(const MediaList& items, const QVector<int>& keys,
+                                           const QVector<QVariant>& values,
+                                           QHash<const MediaItem*, MediaParams>& edits) const
 {
     if (keys.isEmpty() || keys.size() != values.size())
         return {};
     for (int key : keys)
         if (!ParameterRegistry::instance().contains(key))
             return {};
-    QHash<const MediaItem*, MediaParams> edits;
-    const MediaList changed = changedItems(items, [&](const MediaItemPtr& item) {
+    return changedItems(items, [&](const MediaItemPtr& item) {
         const auto image = imageOf(item);
         if (!image)
             return false;
@@ -266,9 +268,18 @@ MediaList MediaItemsModel::setItemsParamValues(const MediaList& items, const QVe
             edits.insert(item.get(), edit);
         return differs;
     });
+}
+
+MediaList MediaItemsModel::setItemsParamValues(const MediaList& items, const QVector<int>& keys,
+                                               const QVector<QVariant>& values)
+{
+    QHash<const MediaItem*, MediaParams> edits;
+    const MediaList changed = paramValueEdits(items, keys, values, edits);
     if (changed.isEmpty())
         return changed;
+    AbstractMediaItemHandler::notifyItemsRenderParamValuesChanged(originId(), changed, keys, values);
     storeEdits(changed, edits);
+    AbstractMediaItemHandler::notifyItemsRenderParamsUpdated(originId(), changed);
     return changed;
 }
 
@@ -288,9 +299,10 @@ MediaList MediaItemsModel::writeItemLayerValues(const MediaItemPtr& item, const 
     }
     if (edit == image->params())
         return {};
-    QHash<const MediaItem*, MediaParams> edits;
-    edits.insert(item.get(), edit);
-    storeEdits({ item }, edits);
+    const QVariant stored = QVariant::fromValue(edit);
+    AbstractMediaItemHandler::notifyPropertyChanged(originId(), item, MPR_RenderParams, stored);
+    MediaItemsUpdaterPrivate::setMediaItemProperty(item, MPR_RenderParams, stored);
+    AbstractMediaItemHandler::notifyItemsUpdated(originId(), { item });
     return { item };
 }
 
@@ -315,7 +327,9 @@ MediaList MediaItemsModel::writeItemsAttribute(const MediaList& items, int attri
     });
     if (changed.isEmpty())
         return changed;
+    AbstractMediaItemHandler::notifyItemsEditValueChanged(originId(), changed, attribute, layer);
     storeEdits(changed, edits);
+    AbstractMediaItemHandler::notifyItemsUpdated(originId(), changed);
     return changed;
 }
 
@@ -360,15 +374,15 @@ bool MediaItemsModel::setItemsProperty(const QModelIndexList& indexes, const QLi
     if (property == MPR_Keywords || property == MPR_Collections) {
         // Keywords and collections of many items are one batch, so that views
         // and the catalog writer wake once.
-        QList<QVariant> changedValues;
+        QVector<QVariant> changedValues;
         for (int i = 0; i < items.size(); ++i) {
             if (items.at(i)->property(property) != itemValues.at(i)) {
                 changed << items.at(i);
                 changedValues << itemValues.at(i);
             }
         }
-        for (int i = 0; i < changed.size(); ++i)
-            AbstractMediaItemHandler::notifyPropertyChanged(originId(), changed.at(i), property, changedValues.at(i));
+        if (!changed.isEmpty())
+            AbstractMediaItemHandler::notifyItemsPropertyValuesChanged(originId(), changed, property, changedValues);
         for (int i = 0; i < changed.size(); ++i)
             MediaItemsUpdaterPrivate::setMediaItemProperty(changed.at(i), property, changedValues.at(i));
         if (!changed.isEmpty())

@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QMetaMethod>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -232,42 +233,48 @@ void MediaItemsModel::duplicateSelectedItems()
     emit duplicateItems(masters);
 }
 
-void MediaItemsModel::copyOrMove(const MediaList& masters, const QString& destination, bool move)
+bool MediaItemsModel::copyOrMove(const MediaList& masters, const QString& destination, bool move)
 {
     if (masters.isEmpty())
-        return;
+        return false;
     emit mediaFilesAboutToChange(masters);
     emit copyItemsToDir(masters, destination, move);
+    return true;
 }
 
-void MediaItemsModel::moveSelectedToDir(const QString& destination)
+bool MediaItemsModel::hasFileManager() const
 {
-    copyOrMove(selectedMasters(0), destination, true);
+    return isSignalConnected(QMetaMethod::fromSignal(&MediaItemsModel::copyItemsToDir));
 }
 
-void MediaItemsModel::copySelectedToDir(const QString& destination)
+bool MediaItemsModel::moveSelectedToDir(const QString& destination)
 {
-    copyOrMove(selectedMasters(1), destination, false);
+    return copyOrMove(selectedMasters(0), destination, true);
 }
 
-void MediaItemsModel::moveIndexesToDir(const QModelIndexList& indexes, const QString& destination)
+bool MediaItemsModel::copySelectedToDir(const QString& destination)
 {
-    copyOrMove(mastersForIndexes(indexes, 0), destination, true);
+    return copyOrMove(selectedMasters(1), destination, false);
 }
 
-void MediaItemsModel::copyIndexesToDir(const QModelIndexList& indexes, const QString& destination)
+bool MediaItemsModel::moveIndexesToDir(const QModelIndexList& indexes, const QString& destination)
 {
-    copyOrMove(mastersForIndexes(indexes, 1), destination, false);
+    return copyOrMove(mastersForIndexes(indexes, 0), destination, true);
 }
 
-void MediaItemsModel::moveItemToDir(const QModelIndex& index, const QString& destination)
+bool MediaItemsModel::copyIndexesToDir(const QModelIndexList& indexes, const QString& destination)
 {
-    moveIndexesToDir({ index }, destination);
+    return copyOrMove(mastersForIndexes(indexes, 1), destination, false);
 }
 
-void MediaItemsModel::copyItemToDir(const QModelIndex& index, const QString& destination)
+bool MediaItemsModel::moveItemToDir(const QModelIndex& index, const QString& destination)
 {
-    copyIndexesToDir({ index }, destination);
+    return moveIndexesToDir({ index }, destination);
+}
+
+bool MediaItemsModel::copyItemToDir(const QModelIndex& index, const QString& destination)
+{
+    return copyIndexesToDir({ index }, destination);
 }
 
 bool MediaItemsModel::pasteFiles(const QStringList& paths, const QString& destination, bool move)
@@ -492,12 +499,14 @@ bool MediaItemsModel::deleteSelectedVirtualCopies()
         if (!item->isMaster())
             copies << item;
     const MediaList gone = removeVirtualCopiesFromPool(copies);
-    // What was deleted is one undo step even when some copies stayed.
-    if (!gone.isEmpty())
-        emit undoableChanged(m_undoable->id());
-    if (gone.size() < copies.size() || copies.isEmpty()) {
+    if (gone.size() < copies.size()) {
+        // What was deleted is one undo step even when some copies stayed.
+        if (!gone.isEmpty())
+            emit undoableChanged(m_undoable->id());
         ask({ 1, tr("Delete virtual copies"), tr("Failed to delete some virtual copies!"), { tr("OK") }, 0 });
         return false;
     }
+    // All of them went, none when the selection held no copy.
+    emit undoableChanged(m_undoable->id());
     return true;
 }

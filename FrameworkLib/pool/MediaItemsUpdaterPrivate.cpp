@@ -317,6 +317,11 @@ void MediaItemsUpdaterPrivate::mediaItemsUpdated(int origin, const MediaList& it
     emit doUpdateChangedMediaItems(items);
 }
 
+void MediaItemsUpdaterPrivate::mediaItemsRenderParamsUpdated(int origin, const MediaList& items)
+{
+    mediaItemsUpdated(origin, items);
+}
+
 QVariant MediaItemsUpdaterPrivate::setMediaItemProperty(const MediaItemPtr& item, int id, const QVariant& value)
 {
     if (!item)

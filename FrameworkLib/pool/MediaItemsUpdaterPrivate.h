@@ -122,4 +122,6 @@ signals:
 
 protected:
     void mediaItemsUpdated(int origin, const MediaList& items) override;
+    // The edits of several items, stored: written like any other update.
+    void mediaItemsRenderParamsUpdated(int origin, const MediaList& items) override;
 };

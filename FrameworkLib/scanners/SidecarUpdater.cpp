@@ -312,6 +312,17 @@ void SidecarUpdater::mediaItemsRenderParamsChanged(int origin, const MediaList& 
     queuePending(kEditLane);
 }
 
+void SidecarUpdater::mediaItemsRenderParamChanged(int origin, const MediaList& items, int, const QVariant&)
+{
+    mediaItemsRenderParamsChanged(origin, items, MediaParams());
+}
+
+void SidecarUpdater::mediaItemsRenderParamValuesChanged(int origin, const MediaList& items, const QVector<int>&,
+                                                        const QVector<QVariant>&)
+{
+    mediaItemsRenderParamsChanged(origin, items, MediaParams());
+}
+
 void SidecarUpdater::mediaItemsPropertyChanged(int origin, const MediaList& items, int property, const QVariant&)
 {
     if (accepted(origin) && triggersWrite(property))

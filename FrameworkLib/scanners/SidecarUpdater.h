@@ -81,6 +81,9 @@ protected:
     void mediaItemsUpdated(int origin, const MediaList& items) override;
     void mediaItemUpdated(int origin, const MediaItemPtr& item) override;
     void mediaItemsRenderParamsChanged(int origin, const MediaList& items, const MediaParams& params) override;
+    void mediaItemsRenderParamChanged(int origin, const MediaList& items, int key, const QVariant& value) override;
+    void mediaItemsRenderParamValuesChanged(int origin, const MediaList& items, const QVector<int>& keys,
+                                            const QVector<QVariant>& values) override;
     void mediaItemsPropertyChanged(int origin, const MediaList& items, int property, const QVariant& value) override;
     void mediaItemsEditValueChanged(int origin, const MediaList& items, int number, const QVariant& value) override;
     void mediaItemsPropertyValuesChanged(int origin, const MediaList& items, int property,

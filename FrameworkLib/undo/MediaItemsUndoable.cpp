@@ -228,6 +228,95 @@ void MediaItemsUndoable::mediaItemPropertiesChanged(int origin, const MediaItemP
     m_pendingLayer = -1;
 }
 
+void MediaItemsUndoable::pend(const MediaList& items, int property, int layer)
+{
+    takeCopies(true, items, true);
+    m_pendingItems = items;
+    m_pendingProperty = property;
+    m_pendingLayer = layer;
+}
+
+void MediaItemsUndoable::mediaItemsPropertyChanged(int origin, const MediaList& items, int property, const QVariant&)
+{
+    if (fromTheModels(origin) && isRecordedProperty(property))
+        pend(items, property, -1);
+}
+
+void MediaItemsUndoable::mediaItemsPropertyValuesChanged(int origin, const MediaList& items, int property,
+                                                         const QVector<QVariant>&)
+{
+    if (fromTheModels(origin) && isRecordedProperty(property))
+        pend(items, property, -1);
+}
+
+// Attribute 1 is the current layer: a step of its own, named so, for one
+// item or several. Any other attribute concerns the edit.
+void MediaItemsUndoable::mediaItemEditValueChanged(int origin, const MediaItemPtr& item, int number,
+                                                   const QVariant& value)
+{
+    mediaItemsEditValueChanged(origin, { item }, number, value);
+}
+
+void MediaItemsUndoable::mediaItemsEditValueChanged(int origin, const MediaList& items, int number,
+                                                    const QVariant& value)
+{
+    if (!fromTheModels(origin))
+        return;
+    if (number == 1)
+        pend(items, MPR_FileName, value.toInt());
+    else
+        pend(items, MPR_EditHistory, -1);
+}
+
+// The edit notices: the step is the edit's, named by its history.
+void MediaItemsUndoable::mediaItemRenderParamsChanged(int origin, const MediaItemPtr& item, const MediaParams&)
+{
+    if (fromTheModels(origin))
+        pend({ item }, MPR_EditHistory, -1);
+}
+
+void MediaItemsUndoable::mediaItemRenderParamChanged(int origin, const MediaItemPtr& item, int, const QVariant&)
+{
+    if (fromTheModels(origin))
+        pend({ item }, MPR_EditHistory, -1);
+}
+
+void MediaItemsUndoable::mediaItemsRenderParamsChanged(int origin, const MediaList& items, const MediaParams&)
+{
+    if (fromTheModels(origin))
+        pend(items, MPR_EditHistory, -1);
+}
+
+void MediaItemsUndoable::mediaItemsRenderParamChanged(int origin, const MediaList& items, int, const QVariant&)
+{
+    if (fromTheModels(origin))
+        pend(items, MPR_EditHistory, -1);
+}
+
+void MediaItemsUndoable::mediaItemsRenderParamValuesChanged(int origin, const MediaList& items, const QVector<int>&,
+                                                            const QVector<QVariant>&)
+{
+    if (fromTheModels(origin))
+        pend(items, MPR_EditHistory, -1);
+}
+
+void MediaItemsUndoable::mediaItemUpdated(int origin, const MediaItemPtr& item)
+{
+    if (item)
+        mediaItemsUpdated(origin, { item });
+}
+
+void MediaItemsUndoable::mediaItemRenderParamsUpdated(int origin, const MediaItemPtr& item)
+{
+    if (item)
+        mediaItemsUpdated(origin, { item });
+}
+
+void MediaItemsUndoable::mediaItemsRenderParamsUpdated(int origin, const MediaList& items)
+{
+    mediaItemsUpdated(origin, items);
+}
+
 int MediaItemsUndoable::switchedLayer(const MediaItemPtr& item, const QVariant& edit)
 {
     const auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);

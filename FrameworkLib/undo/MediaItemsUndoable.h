@@ -74,11 +74,28 @@ protected:
     void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value) override;
     void mediaItemPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,
                                     const QVector<QVariant>& values) override;
+    void mediaItemsPropertyChanged(int origin, const MediaList& items, int property, const QVariant& value) override;
+    void mediaItemsPropertyValuesChanged(int origin, const MediaList& items, int property,
+                                         const QVector<QVariant>& values) override;
+    void mediaItemEditValueChanged(int origin, const MediaItemPtr& item, int number, const QVariant& value) override;
+    void mediaItemsEditValueChanged(int origin, const MediaList& items, int number, const QVariant& value) override;
+    void mediaItemRenderParamsChanged(int origin, const MediaItemPtr& item, const MediaParams& params) override;
+    void mediaItemRenderParamChanged(int origin, const MediaItemPtr& item, int key, const QVariant& value) override;
+    void mediaItemsRenderParamsChanged(int origin, const MediaList& items, const MediaParams& params) override;
+    void mediaItemsRenderParamChanged(int origin, const MediaList& items, int key, const QVariant& value) override;
+    void mediaItemsRenderParamValuesChanged(int origin, const MediaList& items, const QVector<int>& keys,
+                                            const QVector<QVariant>& values) override;
+    void mediaItemUpdated(int origin, const MediaItemPtr& item) override;
+    void mediaItemRenderParamsUpdated(int origin, const MediaItemPtr& item) override;
+    void mediaItemsRenderParamsUpdated(int origin, const MediaList& items) override;
 
 private:
     // Copies into one of the fragments, made unshared first.
     void takeCopies(bool intoCommitted, const MediaList& items, bool firstWins);
     void resetPending();
+    // A before-change notice of the models: the items' copies before it,
+    // and the change the next update closes.
+    void pend(const MediaList& items, int property, int layer);
 
     MediaItemsPool* m_pool;
     MediaList m_pendingItems;

@@ -167,8 +167,20 @@ void UndoRedoModel::mediaItemsRenderParamsChanged(int origin, const MediaList& i
     newEdits(origin, items, QVariant::fromValue(params));
 }
 
-void UndoRedoModel::mediaItemsEditValueChanged(int origin, const MediaList& items, int, const QVariant&)
+void UndoRedoModel::mediaItemsEditValueChanged(int origin, const MediaList& items, int number, const QVariant& value)
 {
+    // Attribute 1 is the current layer: another one is a step of its own.
+    if (number == 1 && origin != originId() && fromTheModels(origin)) {
+        MediaList switching;
+        for (const MediaItemPtr& item : items) {
+            const auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+            const int layer = value.toInt();
+            if (image && image->params().isValidLayerIndex(layer) && image->params().currentLayerIndex() != layer)
+                switching << item;
+        }
+        if (!switching.isEmpty())
+            m_pendingItems = switching;
+    }
     startFromTheModels(origin, items);
 }
 
@@ -186,6 +198,12 @@ void UndoRedoModel::mediaItemsRenderParamValuesChanged(int origin, const MediaLi
 void UndoRedoModel::mediaItemUpdated(int origin, const MediaItemPtr& item)
 {
     mediaItemsUpdated(origin, { item });
+}
+
+// New edits of several items end their change as any update does.
+void UndoRedoModel::mediaItemsRenderParamsUpdated(int origin, const MediaList& items)
+{
+    mediaItemsUpdated(origin, items);
 }
 
 void UndoRedoModel::mediaItemsUpdated(int origin, const MediaList&)

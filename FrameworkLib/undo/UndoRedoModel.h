@@ -65,6 +65,7 @@ signals:
 
 protected:
     void mediaItemsUpdated(int origin, const MediaList& items) override;
+    void mediaItemsRenderParamsUpdated(int origin, const MediaList& items) override;
     void mediaItemUpdated(int origin, const MediaItemPtr& item) override;
     void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value) override;
     void mediaItemPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,

@@ -313,6 +313,9 @@ private slots:
 
 private:
     void showMonitorDialog();
+    // Whether the model hands copies and moves to a file manager; logs
+    // the refusal when it does not.
+    bool modelCopiesFiles() const;
     using ProbeAnswer = std::function<void(const VolumeManager::RootFolderProbe& probe)>;
     // Asks the disk about a folder behind the volume manager's own asks, so
     // that answers keep their order; returns the probe's request.

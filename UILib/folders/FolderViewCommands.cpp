@@ -1019,12 +1019,19 @@ MediaList FolderView::selectedMediaItems() const
 bool FolderView::putSelectedFilesIn(const QModelIndex& index, bool move)
 {
     const int kind = kindOf(index);
-    const MediaList items = selectedMediaItems();
-    if (fileOperationInProgress_ || (kind != 2 && kind != 3) || items.isEmpty())
+    if (fileOperationInProgress_ || (kind != 2 && kind != 3) || selectedMediaItems().isEmpty()
+        || !modelCopiesFiles())
         return false;
-    const MediaList masters = mediaModel_ ? mediaModel_->mastersOf(items, move ? 0 : 1) : MediaItemsModel::masterItems(items);
-    if (masters.isEmpty())
-        return false;
-    // The copies and moves run in the file operations' own worker.
-    return FileBatchController::copyItemsToFolder(masters, QDir(pathOf(index)), move);
+    // The model keeps the masters and hands them to the file manager, whose
+    // worker runs the copies and moves.
+    return move ? mediaModel_->moveSelectedToDir(pathOf(index)) : mediaModel_->copySelectedToDir(pathOf(index));
+}
+
+bool FolderView::modelCopiesFiles() const
+{
+    if (mediaModel_ && mediaModel_->hasFileManager())
+        return true;
+    LogToConsole(QStringLiteral("[Warning] - FolderView: images not copied or moved: no file manager follows the "
+                                "item model in this launch"));
+    return false;
 }

@@ -361,19 +361,12 @@ bool FolderView::handleDrop(const QModelIndex& index, const FolderDragPayload& p
         }
         if (action != Qt::MoveAction && action != Qt::CopyAction)
             return false;
-        MediaList items;
-        for (const QModelIndex& row : rows) {
-            const MediaItemPtr item = row.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
-            if (item)
-                items << item;
-        }
-        // A virtual copy shares its master's file: only masters go.
-        const bool move = action == Qt::MoveAction;
-        const MediaList masters =
-            mediaModel_ ? mediaModel_->mastersOf(items, move ? 0 : 1) : MediaItemsModel::masterItems(items);
-        if (masters.isEmpty())
+        if (!modelCopiesFiles())
             return false;
-        return FileBatchController::copyItemsToFolder(masters, QDir(targetPath), move);
+        // A virtual copy shares its master's file: the model hands on the
+        // masters only.
+        return action == Qt::MoveAction ? mediaModel_->moveIndexesToDir(rows, targetPath)
+                                        : mediaModel_->copyIndexesToDir(rows, targetPath);
     }
     case FolderDragPayload::SelectedFolders:
     case FolderDragPayload::SelectedCollections: {

@@ -207,6 +207,19 @@ TEST(MediaItemCommands, DeletedVirtualCopiesAreOneUndoStepEvenWhenSomeStay)
     EXPECT_FALSE(commands.model.deleteVirtualCopy(commands.model.index(0, 0)));
 }
 
+// A selection of masters holds no virtual copy: none of none is deleted,
+// which is no failure.
+TEST(MediaItemCommands, DeletingTheCopiesOfASelectionWithoutAnyIsNoFailure)
+{
+    Commands commands(2, 0);
+    QSignalSpy undoable(&commands.model, &Model::undoableChanged);
+    commands.select({ 0, 1 }, 0);
+    EXPECT_TRUE(commands.model.deleteSelectedVirtualCopies());
+    EXPECT_TRUE(commands.model.asked.isEmpty());
+    EXPECT_EQ(undoable.count(), 1);
+    EXPECT_EQ(commands.model.rowCount(), 2);
+}
+
 TEST(MediaItemCommands, NewVirtualCopiesAreSelected)
 {
     Commands commands(2, 0);

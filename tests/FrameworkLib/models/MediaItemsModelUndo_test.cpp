@@ -1,9 +1,16 @@
 #include "BrowserTestItems.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "MediaParams.h"
+#include "MediaParamsHistory.h"
+#include "VirtualPath.h"
 #include "MediaItemsSelectionModel.h"
 #include "SimpleMediaItemsModel.h"
 #include "TemporaryHome.h"
 #include "Undoable.h"
 #include "Undoer.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -104,3 +111,94 @@ TEST(MediaItemsModelUndo, ARatingStepKeepsASelectionThatNoStepMade)
 }
 
 } // namespace
+
+namespace {
+
+QSet<VirtualPath> keywordSet(const char* word)
+{
+    return { VirtualPath(VirtualPath::KeywordScheme, QString::fromLatin1(word)) };
+}
+
+} // namespace
+
+// Keywords given to three items at once are one step: undo takes them off
+// the three, redo puts them back.
+TEST(MediaItemsModelUndo, KeywordsOfThreeItemsAreOneStep)
+{
+    WiredBrowser browser(QStringLiteral("keyworded"), false);
+    MediaItemsModel& model = browser.model;
+    const QModelIndexList rows { model.index(0, 0), model.index(1, 0), model.index(2, 0) };
+    QList<QVariant> values;
+    for (const char* word : { "Sea", "Sand", "Sun" })
+        values << QVariant::fromValue(keywordSet(word));
+    ASSERT_TRUE(model.setItemsProperty(rows, values, MediaItemsModel::KeywordsRole));
+    const auto keywords = [&] {
+        QList<QVariant> now;
+        for (const QModelIndex& row : rows)
+            now << QVariant::fromValue(model.data(row, MediaItemsModel::KeywordsRole).value<QSet<VirtualPath>>());
+        return now;
+    };
+    ASSERT_EQ(keywords(), values);
+    const QVariant empty = QVariant::fromValue(QSet<VirtualPath>());
+    const QList<QVariant> none { empty, empty, empty };
+    ASSERT_TRUE(browser.undoer.undo());
+    EXPECT_EQ(browser.undoer.lastMessage(), QStringLiteral("image keywords change"));
+    EXPECT_EQ(keywords(), none);
+    ASSERT_TRUE(browser.undoer.redo());
+    EXPECT_EQ(keywords(), values);
+}
+
+// A new edit written into several items at once, then recorded as their
+// history step, is undone on every item and redone.
+TEST(MediaItemsModelUndo, AnEditOfSeveralItemsIsUndoneOnEachOfThem)
+{
+    WiredBrowser browser(QStringLiteral("edited"), false);
+    MediaItemsModel& model = browser.model;
+    const QModelIndexList rows { model.index(0, 0), model.index(1, 0) };
+    MediaParams exposed;
+    exposed.setValue(int(fourCharCode("EXva")), 0.5);
+    ASSERT_TRUE(model.setIndexesData(rows, QVariant::fromValue(exposed), MediaItemsModel::RenderParamsMode1Role));
+    model.setRenderParamsAt(rows, QStringLiteral("Basic;;Exposure"), false);
+    const auto exposures = [&] {
+        QList<double> now;
+        for (const QModelIndex& row : rows)
+            now << model.data(row, MediaItemsModel::RenderParamsRole).value<MediaParams>()
+                       .value(int(fourCharCode("EXva")))
+                       .toDouble();
+        return now;
+    };
+    ASSERT_EQ(exposures(), QList<double>({ 0.5, 0.5 }));
+    ASSERT_TRUE(browser.undoer.undo());
+    EXPECT_EQ(exposures(), QList<double>({ 0.0, 0.0 }));
+    ASSERT_TRUE(browser.undoer.redo());
+    EXPECT_EQ(exposures(), QList<double>({ 0.5, 0.5 }));
+}
+
+// Undoing a change of the previewed item brings back the layer it showed
+// with the change itself: the row's announcement names the layer shown.
+TEST(MediaItemsModelUndo, AnUndoOfTheCurrentItemAnnouncesTheLayerShownWithItsChange)
+{
+    WiredBrowser browser(QStringLiteral("layered"), false);
+    MediaItemsModel& model = browser.model;
+    MediaParams layers;
+    layers.appendLayer();
+    layers.appendLayer();
+    const auto image = std::static_pointer_cast<ImageMediaItem>(browser.items.at(0));
+    image->setHistory(MediaParamsHistory(layers, QString()));
+    image->setParams(layers);
+    const QModelIndex row = model.index(0, 0);
+    browser.selection->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(model.setDisplayParam(row, 2, MediaItemsModel::LayerToShowRole));
+    ASSERT_TRUE(model.setData(row, 3, MediaItemsModel::StarRatingRole));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(browser.undoer.undo());
+    EXPECT_EQ(browser.items.at(0)->starRating(), 0);
+    bool together = false;
+    for (const QList<QVariant>& signal : changed) {
+        const QVector<int> roles = signal.at(2).value<QVector<int>>();
+        if (signal.at(0).toModelIndex() == row && roles.contains(MediaItemsModel::StarRatingRole))
+            together = roles.contains(MediaItemsModel::LayerToShowRole);
+    }
+    EXPECT_TRUE(together);
+    EXPECT_EQ(MediaItemsModel::displayParamValue(model.displayParamsAt(row), MediaItemsModel::LayerToShowRole).toInt(), 2);
+}

@@ -250,11 +250,12 @@ TEST(MediaItemsModel, OneLabelForSeveralItemsIsOneBatchOfTheItemsThatChange)
     QSignalSpy changed(&browser.model, &QAbstractItemModel::dataChanged);
     ASSERT_TRUE(browser.model.setIndexesData({ browser.at(0), browser.at(1), browser.at(2) }, "Red",
                                              Model::ColorLabelRole));
-    QVector<MediaItemPtr> labelled;
-    for (const auto& notice : other.changing)
-        if (notice.property == MPR_ColorLabel)
-            labelled << notice.item;
-    EXPECT_EQ(labelled, (QVector<MediaItemPtr> { blue, none }));
+    // One notice before for the two items that change, none per item.
+    const auto labelled = other.batchesOf("property", MPR_ColorLabel);
+    ASSERT_EQ(labelled.size(), 1);
+    EXPECT_EQ(labelled.first().items, (MediaList { blue, none }));
+    EXPECT_EQ(labelled.first().values, (QVector<QVariant> { QStringLiteral("Red") }));
+    EXPECT_TRUE(other.changing.isEmpty());
     ASSERT_FALSE(other.updated.isEmpty());
     EXPECT_EQ(other.updated.first(), (MediaList { blue, none }));
     EXPECT_FALSE(red->editTime().isValid());
@@ -273,11 +274,11 @@ TEST(MediaItemsModel, ManyItemWritesRefuseWhatTheyCannotStore)
     RecordingItemHandler other;
     EXPECT_FALSE(browser.model.setIndexesData({ browser.at(0), browser.at(1) }, 4, Model::StarRatingRole));
     EXPECT_EQ(editable->starRating(), 0);
-    EXPECT_TRUE(other.changing.isEmpty());
+    EXPECT_TRUE(other.heardNothing());
     // Only the current layer (attribute 1) is kept in an item; another
     // attribute would be announced without anything being stored.
     EXPECT_TRUE(browser.model.writeItemsAttribute({ editable }, 7, 1).isEmpty());
-    EXPECT_TRUE(other.changing.isEmpty());
+    EXPECT_TRUE(other.heardNothing());
     // A parameter that is not registered is not written.
     EXPECT_TRUE(browser.model.writeItemsParamValue({ editable }, 0x5A5A5A5A, 1).isEmpty());
     // The display parameters change per index; no item is written.
@@ -361,6 +362,86 @@ TEST(MediaItemsModel, ManyItemsGetKeywordsAsOneBatchAndOtherPropertiesOneByOne)
     EXPECT_EQ(second->starRating(), 5);
     EXPECT_TRUE(first->editTime().isValid());
     EXPECT_FALSE(third->editTime().isValid()) << "its rating was already 2";
+}
+
+// Keywords for three items reach every other handler as one notice before
+// the change and one update after it, and the rows show the new keywords.
+TEST(MediaItemsModel, KeywordsOfThreeItemsAreOneNoticeAndTheRowsFollow)
+{
+    const QList<std::shared_ptr<ImageMediaItem>> items { browserItem("/k/1.jpg"), browserItem("/k/2.jpg"),
+                                                         browserItem("/k/3.jpg") };
+    Browser browser(items);
+    RecordingItemHandler other;
+    QSignalSpy changed(&browser.model, &QAbstractItemModel::dataChanged);
+    QList<QVariant> values;
+    for (const char* word : { "Sea", "Sand", "Sun" })
+        values << QVariant::fromValue(QSet<VirtualPath> { VirtualPath(VirtualPath::KeywordScheme, word) });
+    ASSERT_TRUE(browser.model.setItemsProperty({ browser.at(0), browser.at(1), browser.at(2) }, values,
+                                               Model::KeywordsRole));
+    const MediaList all { items.at(0), items.at(1), items.at(2) };
+    const auto batches = other.batchesOf("propertyValues", MPR_Keywords);
+    ASSERT_EQ(batches.size(), 1);
+    EXPECT_EQ(batches.first().items, all);
+    EXPECT_EQ(batches.first().values.toList(), values);
+    for (const auto& notice : other.changing)
+        EXPECT_NE(notice.property, int(MPR_Keywords)) << "no notice per item";
+    ASSERT_FALSE(other.updated.isEmpty());
+    EXPECT_EQ(other.updated.first(), all);
+    QSet<int> rowsWithKeywords;
+    for (const QList<QVariant>& signal : changed)
+        if (signal.at(2).value<QVector<int>>().contains(Model::KeywordsRole))
+            for (int row = signal.at(0).toModelIndex().row(); row <= signal.at(1).toModelIndex().row(); ++row)
+                rowsWithKeywords << row;
+    EXPECT_EQ(rowsWithKeywords, (QSet<int> { 0, 1, 2 }));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(browser.model.data(browser.at(row), Model::KeywordsRole), values.at(row)) << row;
+}
+
+// Each writer of many items tells the other handlers once before, with the
+// notice of its kind, and once after; never item by item.
+TEST(MediaItemsModel, EachManyItemWriterSendsOneNoticeOfItsKind)
+{
+    MediaParams exposed;
+    exposed.setValue(int(fourCharCode("EXva")), 0.5);
+    const struct {
+        const char* notice;
+        int key;
+        bool paramsUpdate;
+        std::function<MediaList(Model&, const MediaList&)> write;
+    } cases[] = {
+        { "property", MPR_StarRating, false,
+          [](Model& m, const MediaList& l) { return m.writeItemsProperty(l, MPR_StarRating, 3); } },
+        { "params", 0, true,
+          [&](Model& m, const MediaList& l) { return m.writeItemsParams(l, exposed, MediaParamsHistory::Replace); } },
+        { "param", kCrAr, true,
+          [](Model& m, const MediaList& l) { return m.writeItemsParamValue(l, kCrAr, QStringLiteral("3x2")); } },
+        { "paramValues", kCrAr, true,
+          [](Model& m, const MediaList& l) {
+              return m.setItemsParamValues(l, { kCrAr, kCrRt },
+                                           { QStringLiteral("3x2"), QStringLiteral("{5,0.2,0.2,0.8,0.8}") });
+          } },
+        { "attribute", 1, false,
+          [](Model& m, const MediaList& l) { return m.writeItemsAttribute(l, 1, 1); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        auto first = browserItem("/w/1.jpg");
+        auto second = browserItem("/w/2.jpg");
+        MediaParams twoLayers = editWithLayers(2);
+        twoLayers.setCurrentLayer(0);
+        for (const auto& item : { first, second })
+            item->setParams(twoLayers);
+        Browser browser({ first, second });
+        RecordingItemHandler other;
+        const MediaList both { first, second };
+        EXPECT_EQ(c.write(browser.model, both), both);
+        ASSERT_EQ(other.batches.size(), 1);
+        EXPECT_EQ(other.batchesOf(c.notice, c.key).size(), 1);
+        EXPECT_EQ(other.batches.first().items, both);
+        EXPECT_TRUE(other.changing.isEmpty());
+        EXPECT_EQ(c.paramsUpdate ? other.paramsUpdated : other.updated, (QVector<MediaList> { both }));
+        EXPECT_TRUE((c.paramsUpdate ? other.updated : other.paramsUpdated).isEmpty());
+    }
 }
 
 // Keywords and collections are no single value for many items: the one-value

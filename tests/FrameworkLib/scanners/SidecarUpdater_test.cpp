@@ -149,6 +149,28 @@ TEST_F(SidecarUpdaterTest, ListChangesAddToWhatIsPendingAndKeepTheirLane)
     EXPECT_TRUE(queuedIn(SidecarUpdater::kOtherLane, b));
 }
 
+// The browser writes keywords and edit values of several items as one
+// notice each: every item of the notice owes its sidecar the change.
+TEST_F(SidecarUpdaterTest, BatchNoticesOfSeveralItemsQueueEveryItem)
+{
+    const MediaList keyworded {itemIn(folder, "k1.jpg"), itemIn(folder, "k2.jpg"), itemIn(folder, "k3.jpg")};
+    AbstractMediaItemHandler::notifyItemsPropertyValuesChanged(kItemsModel, keyworded, MPR_Keywords,
+                                                               {QVariant(), QVariant(), QVariant()});
+    AbstractMediaItemHandler::notifyItemsUpdated(kItemsModel, keyworded);
+    for (const MediaItemPtr& item : keyworded)
+        EXPECT_TRUE(queuedIn(SidecarUpdater::kOtherLane, item)) << item->id().toString().toStdString();
+    const MediaList cropped {itemIn(folder, "c1.jpg"), itemIn(folder, "c2.jpg")};
+    AbstractMediaItemHandler::notifyItemsRenderParamChanged(kItemsModel, {cropped.at(0)}, 0x43724172, "3x2");
+    AbstractMediaItemHandler::notifyItemsRenderParamValuesChanged(kItemsModel, {cropped.at(1)}, {0x43724172},
+                                                                  {QStringLiteral("3x2")});
+    AbstractMediaItemHandler::notifyItemsRenderParamsUpdated(kItemsModel, cropped);
+    for (const MediaItemPtr& item : cropped)
+        EXPECT_TRUE(queuedIn(SidecarUpdater::kEditLane, item)) << item->id().toString().toStdString();
+    updater->flushAndWait();
+    for (const char* name : {"k1", "k2", "k3", "c1", "c2"})
+        EXPECT_TRUE(QFile::exists(folder + QString::fromLatin1(name) + QStringLiteral(".jpg.xmp"))) << name;
+}
+
 TEST_F(SidecarUpdaterTest, EveryMovedItemIsUnlockedAndWrittenAtItsNewPlace)
 {
     QDir(folder).mkdir("new");

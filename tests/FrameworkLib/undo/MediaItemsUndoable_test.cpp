@@ -1,4 +1,5 @@
 #include "EditParameterKeys.h"
+#include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsSelectionUndoable.h"
@@ -117,6 +118,46 @@ TEST_F(ItemUndo, AnEditIsNamedByItsPanel)
     ASSERT_TRUE(undoer.undo());
     EXPECT_EQ(undoer.lastMessage(), QStringLiteral("Basic"));
     EXPECT_EQ(item->property(MPR_EditHistory).value<MediaParamsHistory>().description(), before.description());
+}
+
+// Every notice the models send before a new edit, for one item or several,
+// takes the copies the step goes back to, and the step is named by the
+// panel of the edit's history.
+TEST_F(ItemUndo, EveryEditNoticeOfTheModelsIsAStepNamedByTheHistory)
+{
+    using H = AbstractMediaItemHandler;
+    const int exposure = fourCharCode("EXva");
+    const int origin = model.originId();
+    const struct {
+        const char* notice;
+        std::function<void(const MediaList&)> send;
+    } cases[] = {
+        { "one item's edit", [&](const MediaList& l) { for (const auto& i : l) H::notifyRenderParamsChanged(origin, i, MediaParams(), 0); } },
+        { "one item's key", [&](const MediaList& l) { for (const auto& i : l) H::notifyRenderParamChanged(origin, i, exposure, 0.5); } },
+        { "the items' edit", [&](const MediaList& l) { H::notifyItemsRenderParamsChanged(origin, l, MediaParams(), 0); } },
+        { "the items' key", [&](const MediaList& l) { H::notifyItemsRenderParamChanged(origin, l, exposure, 0.5); } },
+        { "the items' keys", [&](const MediaList& l) { H::notifyItemsRenderParamValuesChanged(origin, l, { exposure }, { 0.5 }); } },
+        { "the items' attribute", [&](const MediaList& l) { H::notifyItemsEditValueChanged(origin, l, 2, 0.5); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        const MediaList items { newImage(0), newImage(0) };
+        c.send(items);
+        for (const MediaItemPtr& item : items) {
+            auto image = std::static_pointer_cast<ImageMediaItem>(item);
+            MediaParamsHistory history = image->history();
+            history.setValue(exposure, 0.5);
+            history.addEntry(0, QStringLiteral("Basic;;Exposure"));
+            image->setHistory(history);
+            image->setParams(history.params());
+        }
+        H::notifyItemsRenderParamsUpdated(origin, items);
+        ASSERT_TRUE(undoer.commit(undoable.id()));
+        EXPECT_EQ(undoer.undoDescription(), QStringLiteral("Basic"));
+        ASSERT_TRUE(undoer.undo());
+        for (const MediaItemPtr& item : items)
+            EXPECT_FALSE(std::static_pointer_cast<ImageMediaItem>(item)->params().value(exposure).isValid());
+    }
 }
 
 // Changes by other handlers (the pool's updater) and properties outside the

@@ -8,6 +8,7 @@
 #include "FolderDropRules.h"
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
+#include "FileManager.h"
 #include "FolderView.h"
 #include "LiteMediaItemsModel.h"
 #include "TestItems.h"
@@ -31,6 +32,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
@@ -151,6 +153,15 @@ protected:
     QTemporaryDir dir { UiTestApplication::testHome() + QStringLiteral("/drops-XXXXXX") };
     QString root;
     std::unique_ptr<GatedVolume> source;
+    // The model's copies and moves reach a file manager, as the main window
+    // of a standalone launch connects them.
+    void connectFileManager(MediaItemsModel& model)
+    {
+        files = std::make_unique<FileManager>(FileOpAllKinds | FileOpUnknown, nullptr);
+        QObject::connect(&model, &MediaItemsModel::copyItemsToDir, files.get(), &FileManager::copyItemsToDir);
+    }
+
+    std::unique_ptr<FileManager> files;
     std::unique_ptr<FolderView> view;
     QStringList warnings;
     QList<Copy> copies;
@@ -411,6 +422,7 @@ TEST_F(FolderViewDropsTest, GridImagesLandByTheirIdsAndOnlyFromThisProcess)
     auto inside = makeItem(path("lib/trip/day2") + QLatin1Char('/'), QStringLiteral("inside.jpg"));
     inside->setFilled(true);
     images.appendMediaItem(inside);
+    connectFileManager(images);
     view = makeView(true);
     view->initialize(&images, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(bookmarkFolder(*view, path("lib/trip")).isValid());
@@ -459,6 +471,7 @@ TEST_F(FolderViewDropsTest, AVirtualCopyDroppedAloneMovesNoFile)
         asked << request.text;
         return 0;
     });
+    connectFileManager(images);
     view = makeView(true);
     view->initialize(&images, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(bookmarkFolder(*view, path("lib/trip")).isValid());
@@ -476,6 +489,59 @@ TEST_F(FolderViewDropsTest, AVirtualCopyDroppedAloneMovesNoFile)
     QTest::qWait(200);
     EXPECT_FALSE(QFileInfo::exists(path("lib/trip/day1/inside.jpg")));
     EXPECT_TRUE(QFileInfo(path("lib/trip/day2/inside.jpg")).isFile());
+}
+
+// "Copy Selected Files Here" goes through the model: the masters of the
+// selection are handed on with the tip that virtual copies stay out, and
+// a launch without a file manager copies nothing.
+TEST_F(FolderViewDropsTest, SelectedFilesPutInAFolderAreTheMastersHandedOnByTheModel)
+{
+    LiteMediaItemsModel images;
+    QList<MediaItemPtr> masters;
+    for (const char* name : { "one.jpg", "two.jpg" }) {
+        ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(path("lib/trip/day2/") + QString::fromLatin1(name), "JPEG"));
+        auto item = makeItem(path("lib/trip/day2") + QLatin1Char('/'), QString::fromLatin1(name));
+        item->setFilled(true);
+        images.appendMediaItem(item);
+        masters << item;
+    }
+    MediaItemPtr copy = masters.first()->createVirtualCopy(QStringLiteral("Copy 1"));
+    ASSERT_TRUE(copy);
+    images.appendMediaItem(copy);
+    QStringList tips;
+    const MediaItemsModel::TipShower earlier = MediaItemsModel::tipShower();
+    MediaItemsModel::setTipShower([&](const QString& tip) { tips << tip; });
+    QSignalSpy handedOn(&images, &MediaItemsModel::mediaFilesAboutToChange);
+    view = makeView(true);
+    view->initialize(&images, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(bookmarkFolder(*view, path("lib/trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(path("lib/trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    images.selectionModel()->select(QItemSelection(images.index(0, 0), images.index(2, 0)),
+                                    QItemSelectionModel::ClearAndSelect);
+    const auto putHere = [&] {
+        QMenu* menu = view->contextMenuFor(day1);
+        QAction* here = nullptr;
+        for (QAction* action : menu->findChildren<QAction*>())
+            if (action->text() == QStringLiteral("Copy Selected Files Here"))
+                here = action;
+        if (here)
+            here->trigger();
+        return here != nullptr;
+    };
+    // No file manager follows the model: nothing is handed on.
+    ASSERT_TRUE(putHere());
+    EXPECT_EQ(handedOn.count(), 0);
+    connectFileManager(images);
+    ASSERT_TRUE(putHere());
+    ASSERT_EQ(handedOn.count(), 1);
+    EXPECT_EQ(handedOn.first().first().value<MediaList>(), (MediaList { masters.at(0), masters.at(1) }));
+    EXPECT_EQ(tips, QStringList { QStringLiteral("VirtualCopiesIgnored") });
+    EXPECT_TRUE(waitFor([&] {
+        return QFileInfo(path("lib/trip/day1/one.jpg")).isFile() && QFileInfo(path("lib/trip/day1/two.jpg")).isFile();
+    }));
+    EXPECT_TRUE(QFileInfo(path("lib/trip/day2/one.jpg")).isFile());
+    MediaItemsModel::setTipShower(earlier);
 }
 
 TEST_F(FolderViewDropsTest, AReleaseInTheCollectionsRootsAddZoneOffersTheThreeNewCollections)

@@ -15,6 +15,7 @@
 #include "FolderMonitorDialog.h"
 #include "FolderItemsProxyModel.h"
 #include "ElidedLabel.h"
+#include "FileManager.h"
 #include "FolderView.h"
 #include "LvInputDialog.h"
 #include "ContextGrabberTable.h"
@@ -1197,6 +1198,10 @@ TEST_F(FolderViewTest, SelectedImagesAreCopiedIntoAFolderFromItsMenu)
     auto item = makeItem(path("other") + QLatin1Char('/'), QStringLiteral("keep.jpg"));
     item->setFilled(true);
     images.appendMediaItem(item);
+    // The model hands the copy to a file manager, as the main window of a
+    // standalone launch connects it.
+    FileManager files(FileOpAllKinds | FileOpUnknown, nullptr);
+    QObject::connect(&images, &MediaItemsModel::copyItemsToDir, &files, &FileManager::copyItemsToDir);
     view = makeView();
     view->initialize(&images, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
