@@ -1033,5 +1033,7 @@ bool FolderView::modelCopiesFiles() const
         return true;
     LogToConsole(QStringLiteral("[Warning] - FolderView: images not copied or moved: no file manager follows the "
                                 "item model in this launch"));
+    // Said to the user too: a drop that does nothing would look like a lost file.
+    warn(tr("Copy or Move Images"), tr("Images cannot be copied or moved into folders here."));
     return false;
 }

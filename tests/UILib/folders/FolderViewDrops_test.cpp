@@ -493,7 +493,7 @@ TEST_F(FolderViewDropsTest, AVirtualCopyDroppedAloneMovesNoFile)
 
 // "Copy Selected Files Here" goes through the model: the masters of the
 // selection are handed on with the tip that virtual copies stay out, and
-// a launch without a file manager copies nothing.
+// a launch without a file manager copies nothing and says so.
 TEST_F(FolderViewDropsTest, SelectedFilesPutInAFolderAreTheMastersHandedOnByTheModel)
 {
     LiteMediaItemsModel images;
@@ -529,9 +529,11 @@ TEST_F(FolderViewDropsTest, SelectedFilesPutInAFolderAreTheMastersHandedOnByTheM
             here->trigger();
         return here != nullptr;
     };
-    // No file manager follows the model: nothing is handed on.
+    // No file manager follows the model: nothing is handed on, and the
+    // user is told.
     ASSERT_TRUE(putHere());
     EXPECT_EQ(handedOn.count(), 0);
+    EXPECT_EQ(warnings, QStringList { QStringLiteral("Copy or Move Images") });
     connectFileManager(images);
     ASSERT_TRUE(putHere());
     ASSERT_EQ(handedOn.count(), 1);
