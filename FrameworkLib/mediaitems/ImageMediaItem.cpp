@@ -303,6 +303,15 @@ void ImageMediaItem::followUncroppedSize(const QSize &previous)
     m_record.croppedSize = valid ? croppedSizeOfEdit() : QSize(-1, -1);
 }
 
+QSize ImageMediaItem::croppedSize() const
+{
+    if (m_record.croppedSize.isValid())
+        return m_record.croppedSize;
+    if (sidecarValidity() != MediaFile::kValid && isRenderable())
+        return croppedSizeOfEdit();
+    return m_record.uncroppedSize;
+}
+
 QSize ImageMediaItem::croppedSizeOfEdit() const
 {
     return croppedSizeForParams(*this, m_params);
@@ -319,6 +328,8 @@ void ImageMediaItem::updateCropCache(int key)
         if (!concernsCrop)
             return;
     }
+    // Any sidecar fault leaves no stored size, though a refused sidecar
+    // still lets the item render (croppedSize() works its size out).
     const bool showable = overallValidity() == 0 && pixelWidth() >= 0 && pixelHeight() >= 0;
     m_record.croppedSize = showable ? croppedSizeOfEdit() : QSize(-1, -1);
 }

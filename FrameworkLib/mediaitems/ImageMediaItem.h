@@ -81,7 +81,9 @@ public:
 
     // Size after the current edit's crop, as stored (the catalog's Width and
     // Height); the pixel size until it is set.
-    QSize croppedSize() const { return m_record.croppedSize.isValid() ? m_record.croppedSize : m_record.uncroppedSize; }
+    // An item shown despite a refused sidecar keeps no stored size: the
+    // size of its edit is worked out for it.
+    QSize croppedSize() const;
     void setCroppedSize(const QSize &size) { m_record.croppedSize = size; }
     // The size the current edit gives, worked out afresh (CroppedSize.h).
     QSize croppedSizeOfEdit() const;
@@ -157,7 +159,17 @@ public:
     const Data &record() const { return m_record; }
 
     // An identifier, a usable media file and sidecar, and a known pixel size.
-    bool isRenderable() const { return overallValidity() == 0 && pixelWidth() >= 0 && pixelHeight() >= 0; }
+    bool isRenderable() const { return isUsable() && pixelWidth() >= 0 && pixelHeight() >= 0; }
+    // An identifier, a usable media file and a sidecar that does not keep the
+    // item from use. A corrupt sidecar counts against the overall validity
+    // (bit 1) but the photograph is still shown from its own file, so renders
+    // ask this, not overallValidity().
+    bool isUsable() const
+    {
+        const int fileValidity = mediaFileValidity();
+        return !isNull() && (fileValidity == 0 || fileValidity == MediaFile::kValidityUnchecked)
+               && MediaFile::sidecarAllowsUse(sidecarValidity());
+    }
 
     // 0 and 8191 mean a usable media file; 0 a usable sidecar, 2 a refused
     // one the item does without. Both are the media file record's own.
@@ -165,8 +177,8 @@ public:
     void setMediaFileValidity(int validity) { mediaFile().setValidity(validity); }
     int sidecarValidity() const { return mediaFile().sidecarValidity(); }
     void setSidecarValidity(int validity) { mediaFile().setSidecarValidity(validity); }
-    // 0 when the item can be rendered: 0x8000 without identifier, else bit 0
-    // for an unusable media file and bit 1 for an unusable sidecar.
+    // 0x8000 without identifier, else bit 0 for an unusable media file and
+    // bit 1 for any sidecar that is not plainly valid (refused ones too).
     int overallValidity() const
     {
         if (isNull())
@@ -175,7 +187,7 @@ public:
         const int fileValidity = mediaFileValidity();
         if (fileValidity != 0 && fileValidity != MediaFile::kValidityUnchecked)
             validity |= 1;
-        if (!MediaFile::sidecarAllowsUse(sidecarValidity()))
+        if (sidecarValidity() != MediaFile::kValid)
             validity |= 2;
         return validity;
     }

@@ -157,7 +157,7 @@ QVariant MediaItem::property(int id) const
         int validity = 0;
         if (m_mediaFile.validity() != MediaFile::kValid && m_mediaFile.validity() != MediaFile::kValidityUnchecked)
             validity |= 1;
-        if (!MediaFile::sidecarAllowsUse(m_mediaFile.sidecarValidity()))
+        if (m_mediaFile.sidecarValidity() != MediaFile::kValid)
             validity |= 2;
         return overallValidityVariant(validity);
     }

@@ -143,6 +143,10 @@ public:
     // Why the file cannot be shown, empty when it can; and the resource of
     // the badge drawn over its thumbnail, empty when none.
     QString validityMessage() const;
+    // Whether the file can be shown: no message, or only its sidecar is
+    // corrupt, which is said and badged while the photograph is shown from
+    // its own file.
+    bool canBeShown() const;
     // Why the item's sidecar was not read, when it was refused; empty otherwise.
     QString sidecarNote() const;
     QString validityBadgePath() const;

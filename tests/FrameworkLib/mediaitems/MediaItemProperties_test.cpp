@@ -68,7 +68,7 @@ TEST(MediaItemProperties, ValiditiesAreTheMediaFileRecords)
 {
     // A record handed over whole brings its validities with it.
     struct Case { int file; int sidecar; int overall; };
-    for (const Case& c : { Case { 5, 1, 3 }, Case { 0, 0, 0 }, Case { 8191, 2, 0 }, Case { 0, 4, 2 } }) {
+    for (const Case& c : { Case { 5, 1, 3 }, Case { 0, 0, 0 }, Case { 8191, 2, 2 }, Case { 0, 4, 2 } }) {
         auto item = image();
         MediaFile file(FilePathString(QStringLiteral("/m/"), QStringLiteral("a.jpg")));
         file.setValidity(c.file);

@@ -141,8 +141,10 @@ TEST(MediaItem, ValidityTextsAndBadges)
     const Case cases[] = {
         { 8191, 0, "a.jpg", false, {}, {} },
         { 0, 0, "a.jpg", false, {}, {} },
-        // A refused sidecar: the photograph is shown from its own file.
-        { 0, 2, "a.jpg", false, {}, {} },
+        // A corrupt sidecar is said before anything the file's validity says.
+        { 0, 2, "a.jpg", false, "Corrupted sidecar file", corrupt },
+        { 8191, 2, "a.NEF", false, "Corrupted sidecar file", corrupt },
+        { 3, 2, "a.jpg", false, "Corrupted sidecar file", corrupt },
         { 0, 1, "a.jpg", false, {}, {} },
         { 0, 0, "a.jpg", true, {}, {} },
         { 1, 0, "a.jpg", true, "Invalid file", corrupt },
@@ -184,18 +186,24 @@ TEST(MediaItem, ValidityTextsAndBadges)
 }
 
 // A refused sidecar leaves the item renderable and says why; a sidecar
-// that keeps the item from use does neither.
+// that keeps the item from use does neither. Either counts against the
+// overall validity (bit 1).
 TEST(MediaItem, ARefusedSidecarLeavesThePhotographShownAndSaysWhy)
 {
-    struct Case { int sidecar; bool renderable; bool note; };
-    for (const Case c : { Case{ 0, true, false }, Case{ 2, true, true }, Case{ 1, false, false }, Case{ 4, false, false } }) {
+    struct Case { int sidecar; bool renderable; bool note; int overall; };
+    for (const Case c : { Case{ 0, true, false, 0 }, Case{ 2, true, true, 2 }, Case{ 1, false, false, 2 },
+                          Case{ 4, false, false, 2 } }) {
         auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(6, 4));
         MediaFile mediaFile(FilePathString(QStringLiteral("/f/"), QStringLiteral("a.jpg")));
         mediaFile.setSidecarValidity(c.sidecar);
         item->setMediaFile(mediaFile);
         item->setSidecarValidity(c.sidecar);
         EXPECT_EQ(item->isRenderable(), c.renderable) << c.sidecar;
-        EXPECT_EQ(item->property(MPR_OverallValidity).toInt() == 0, c.renderable) << c.sidecar;
+        EXPECT_EQ(item->isUsable(), c.renderable) << c.sidecar;
+        if (c.renderable) {
+            EXPECT_TRUE(item->canBeShown()) << c.sidecar;
+        }
+        EXPECT_EQ(item->property(MPR_OverallValidity).toInt(), c.overall) << c.sidecar;
         EXPECT_EQ(!item->sidecarNote().isEmpty(), c.note) << c.sidecar;
     }
 }
