@@ -4,6 +4,7 @@
 #include "MediaItemPropertyID.h"
 #include "MediaItemsQuery.h"
 #include "MediaParamsHistory.h"
+#include "VirtualMediaItem.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -47,6 +48,11 @@ void MediaItem::setMaster(const MasterMediaItemDataPtr& master)
 
 MediaItem::~MediaItem() = default;
 
+MediaItemPtr MediaItem::nullItem()
+{
+    return std::make_shared<MediaItem>(QUuid(), NullItem);
+}
+
 MediaItemPtr MediaItem::clone() const
 {
     return std::make_shared<MediaItem>(*this);
@@ -76,7 +82,7 @@ MediaItemPtr MediaItem::deepCopy() const
 MediaItemPtr MediaItem::virtualCopy(const VirtualFileId& id)
 {
     if (isDetachedCopy())
-        return std::make_shared<MediaItem>();
+        return nullItem();
     MediaItemPtr copy = clone();
     copy->setId(QUuid::createUuid());
     VirtualFileId copyId = id.isRoot() ? m_virtualFileId.makeChild() : id;
@@ -133,6 +139,11 @@ void MediaItem::resetEdits()
 void MediaItem::registerMetaType()
 {
     qRegisterMetaType<MediaItemPtr>("MediaItemPtr");
+    // A second name of the same type, as queued signals spell it.
+    qRegisterMetaType<MediaItemPtr>("MediaItem");
+    qRegisterMetaType<MediaList>("MediaList");
+    qRegisterMetaType<VirtualMediaItem>("VirtualMediaItem");
+    qRegisterMetaType<VirtualMediaList>("VirtualMediaList");
     qRegisterMetaType<MediaFile>("MediaFile");
 }
 

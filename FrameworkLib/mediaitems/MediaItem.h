@@ -27,7 +27,8 @@ class QPixmap;
 class MediaItem : public std::enable_shared_from_this<MediaItem>
 {
 public:
-    enum ItemType { EmptyItem = 0, ImageItem = 1 };
+    // NullItem is the kind of the empty item failed operations return.
+    enum ItemType { EmptyItem = 0, ImageItem = 1, NullItem = 0xffff };
 
     // The per-item data that the item handles share (MediaItemData.h), and
     // its form with the record of one kind of item (MediaItemPrivateData.h).
@@ -37,6 +38,9 @@ public:
 
     explicit MediaItem(const QUuid &id = QUuid(), int itemType = EmptyItem);
     virtual ~MediaItem();
+    // A new empty item of kind NullItem with a null id: what a failed
+    // operation gives; callers test isNull().
+    static MediaItemPtr nullItem();
 
     QUuid id() const { return m_id; }
     void setId(const QUuid& id) { m_id = id; }
