@@ -2,8 +2,8 @@
 
 #include "ImageMediaItemMetadata.h"
 #include "ImageMediaItemRecord.h"
-#include "ImageMediaItemTexts.h"
 #include "LiveItemCount.h"
+#include "FolderString.h"
 #include "MediaItem.h"
 #include "MediaParams.h"
 #include "MediaParamsHistory.h"
@@ -38,13 +38,22 @@ public:
     // A new master item of a file record, not read from its file yet (its
     // size unknown); a null id gets a new one.
     ImageMediaItem(const MediaFile &file, const QUuid &id);
+    // A new master item with a new id and a new file record of these file
+    // facts (its type from the name); not read from its file yet.
+    ImageMediaItem(const FolderString &folder, const QString &fileName, const QDateTime &lastModified,
+                   qint64 fileSize);
+    // The same with the file's size unknown (-1) and the pixel size known,
+    // which crops as the edit does; counted as read (isFilled).
+    ImageMediaItem(const FolderString &folder, const QString &fileName, const QSize &uncroppedSize,
+                   const QDateTime &lastModified);
 
     // The image values beside the common ones (MediaItem::property).
     QVariant property(int id) const override;
     QVariant setProperty(int id, const QVariant& value) override;
+    using MediaItem::property;
     // Every id, the white point only for camera raw and DNG files: the
-    // white a raw's temperature and tint are measured against. Unsupported,
-    // it reads and writes nothing by id.
+    // white a raw's temperature and tint are measured against. Reads and
+    // writes by id do not ask: every image keeps a white point.
     bool supportsProperty(int id) const override;
     static bool supportsProperty(int id, const QString& fileName);
     QHash<int, QVariant> searchableProperties() const override;
@@ -71,11 +80,14 @@ public:
     bool isLoaded() const { return m_loaded; }
     void setLoaded(bool loaded) { m_loaded = loaded; }
 
+    // Both setters return the value they replace. An item whose file record
+    // names a file renames or moves the record too (MPR_FileName, MPR_Path);
+    // one without (a sample for a naming dialog) keeps only its own.
     QString fileName() const { return m_fileName; }
-    void setFileName(const QString &name) { m_fileName = name; }
+    QVariant setFileName(const QString &name);
     // Folder of the media file, with or without a trailing '/'.
     QString folder() const { return m_folder; }
-    void setFolder(const QString &folder) { m_folder = folder; }
+    QVariant setFolder(const QString &folder);
     // Folder and file name joined by one '/'.
     QString filePath() const;
 
@@ -143,12 +155,15 @@ public:
     // The edit a render of the item shows.
     const MediaParams &renderedParams() const { return m_hoverParams ? *m_hoverParams : m_params; }
 
-    // The edit history whose current edit is params(); setting it sets both.
+    // The edit history whose current edit is params(); setting it sets both
+    // and returns the history it replaces.
     const MediaParamsHistory &history() const { return m_history; }
-    void setHistory(const MediaParamsHistory &history)
+    MediaParamsHistory setHistory(const MediaParamsHistory &history)
     {
+        MediaParamsHistory previous = m_history;
         m_history = history;
         m_params = history.params();
+        return previous;
     }
 
     // The item's facts and texts in the form readers and writers exchange.
@@ -207,7 +222,6 @@ private:
     // Its derivedWhiteXY is the white of the camera's own profile, worked
     // out once.
     mutable Data m_record;
-    ImageMediaItemTexts m_texts;
     bool m_hasBrightness = false;  // the file recorded a brightness
     bool m_loaded = true;
     LiveItemCount m_live;
