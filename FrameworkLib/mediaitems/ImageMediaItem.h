@@ -110,7 +110,8 @@ public:
     QString setCropRect(const QString &rect);
     QString setCropAspect(const QString &aspect);
     // Whether a layer mask of the current edit holds a segmentation region.
-    bool hasSegmentationRegions() const;
+    // Virtual: a kind of image that keeps its masks elsewhere answers itself.
+    virtual bool hasSegmentationRegions() const;
 
     // The white point of the shot: for edits of process-engine versions
     // above 3 the camera neutral through the camera profile (always set),

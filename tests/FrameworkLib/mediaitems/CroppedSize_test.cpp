@@ -199,4 +199,23 @@ TEST(CroppedSize, AFaultySidecarLeavesNoStoredSize)
     }
 }
 
+// An image kind of its own answers for its masks; callers holding an
+// ImageMediaItem get its answer.
+class MasksElsewhere : public ImageMediaItem
+{
+public:
+    MasksElsewhere()
+        : ImageMediaItem(QUuid::createUuid(), 1, 1, QSize(100, 100))
+    {
+    }
+    bool hasSegmentationRegions() const override { return true; }
+};
+
+TEST(CroppedSize, AnImageKindAnswersForItsOwnSegmentationRegions)
+{
+    const MasksElsewhere item;
+    const ImageMediaItem& image = item;
+    EXPECT_TRUE(image.hasSegmentationRegions());
+}
+
 } // namespace
