@@ -3,12 +3,15 @@
 #include "CroppedSize.h"
 #include "EditParameterKeys.h"
 #include "FileTypes.h"
+#include "LogToConsole.h"
 #include "MediaItemCodes.h"
 #include "MediaItemPropertyID.h"
 #include "StatefulDoubleVector2.h"
 #include "StatefulDoubleVector3.h"
 #include "Stroke.h"
 #include "StrokeList.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -67,6 +70,36 @@ ImageMediaItem::ImageMediaItem(const FolderString &folder, const QString &fileNa
     : ImageMediaItem(folder, fileName, lastModified, -1)
 {
     setImageSize(uncroppedSize);
+    setFilled(true);
+}
+
+namespace {
+
+ImageMediaItem::FileValuesReader &fileValuesReader()
+{
+    static ImageMediaItem::FileValuesReader reader;
+    return reader;
+}
+
+} // namespace
+
+void ImageMediaItem::installFileValuesReader(FileValuesReader reader)
+{
+    fileValuesReader() = std::move(reader);
+}
+
+ImageMediaItem::ImageMediaItem(const QString &path)
+    : ImageMediaItem(FolderString(QFileInfo(path).absolutePath()), QFileInfo(path).fileName(),
+                     QFileInfo(path).lastModified(), -1)
+{
+    const FileValuesReader &reader = fileValuesReader();
+    bool read = false;
+    if (reader)
+        read = reader(*this);
+    else
+        LogToConsole(QStringLiteral("[Error] - no reader of file values is installed: %1 is not read").arg(path));
+    if (!read && mediaFileValidity() != 2)
+        setMediaFileValidity(1);
     setFilled(true);
 }
 

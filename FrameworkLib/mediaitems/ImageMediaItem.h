@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CameraProfileManager;
@@ -46,6 +47,16 @@ public:
     // which crops as the edit does; counted as read (isFilled).
     ImageMediaItem(const FolderString &folder, const QString &fileName, const QSize &uncroppedSize,
                    const QDateTime &lastModified);
+    // A new master of the file at the path (folder, name and modification
+    // time as the file system gives them, size unknown) whose values are read
+    // from the file by the installed reader; counted as read. A file that
+    // cannot be read is invalid (1), unless the reader found it unsupported
+    // (2). It reads the file: never on the GUI thread.
+    explicit ImageMediaItem(const QString &path);
+    // Reads a file's values into an item; true when they were read. The
+    // metadata library installs it at start-up.
+    using FileValuesReader = std::function<bool(ImageMediaItem &item)>;
+    static void installFileValuesReader(FileValuesReader reader);
 
     // The image values beside the common ones (MediaItem::property).
     QVariant property(int id) const override;
