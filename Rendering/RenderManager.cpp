@@ -206,7 +206,7 @@ void RenderManager::resubmitRenders(const QList<int>& renderIds)
         const PendingRender copy = it.value();
         removePendingRender(id);
 
-        if (!copy.item || copy.item->overallValidity() != 0) {
+        if (!copy.item || !copy.item->isUsable()) {
             emit renderFailed(id);
             continue;
         }

@@ -102,7 +102,7 @@ void NoiseReductionParameters::reset()
 
 void NoiseReductionParameters::load(const ImageMediaItem &item, const MediaParams &parameters)
 {
-    const bool usable = !item.id().isNull() && item.overallValidity() == 0 && item.pixelWidth() >= 0
+    const bool usable = item.isUsable() && item.pixelWidth() >= 0
         && item.pixelHeight() >= 0 && item.itemType() == MediaItem::ImageItem;
     if (!usable) {
         reset();

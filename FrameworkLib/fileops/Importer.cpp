@@ -294,18 +294,13 @@ std::shared_ptr<ImageMediaItem> Importer::itemForFile(const QFileInfo& file, con
                          .arg(path, QString::fromLocal8Bit(error.what())));
         readable = false;
     }
-    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), type, 1, readable ? size : QSize(-1, -1));
-    item->setMasterId(item->id());
     // The folder part ends in '/': metadata reads and the written files'
     // metadata go by folder and name joined.
-    MediaFile media{FilePathString(toFolderPath(file.absolutePath()), file.fileName())};
-    media.setFileType(type);
-    media.setLastModified(file.lastModified());
-    media.setFileSize(file.size());
-    media.setValidity(readable ? MediaFile::kValid : 1);
-    item->setMediaFile(media);
-    item->setFolder(file.absolutePath());
-    item->setFileName(file.fileName());
+    auto item = std::make_shared<ImageMediaItem>(FolderString(file.absolutePath()), file.fileName(),
+                                                 file.lastModified(), file.size());
+    item->mediaFile().setFileType(type);
+    item->mediaFile().setValidity(readable ? MediaFile::kValid : 1);
+    item->setImageSize(readable ? size : QSize(-1, -1));
     if (readable) {
         // Orientation, capture data, texts, rating, keywords and edit, from
         // the sidecar or the file, as a catalog scan reads them; also what

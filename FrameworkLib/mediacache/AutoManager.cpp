@@ -255,7 +255,7 @@ void AutoManager::requestAnalysis(const QModelIndex &index, const AutoSettings &
         return;
     const MediaItemPtr item = m_model->data(index, MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
     const ImageMediaItemPtr image = std::dynamic_pointer_cast<ImageMediaItem>(item);
-    if (!image || image->itemType() != MediaItem::ImageItem || image->overallValidity() != 0
+    if (!image || image->itemType() != MediaItem::ImageItem || !image->isUsable()
         || image->pixelWidth() < 0 || image->pixelHeight() < 0)
         return;
 

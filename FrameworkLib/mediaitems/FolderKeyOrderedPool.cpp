@@ -28,14 +28,13 @@ bool recordLess(const MediaFile& a, const MediaFile& b)
     return FolderKeyOrderedPool::compareNames(a.path().fileName(), b.path().fileName()) < 0;
 }
 
+// A folder's items stand by their virtual file names; the id parts items
+// that share one.
 bool itemLess(const MediaItemPtr& a, const MediaItemPtr& b)
 {
-    const int byName = FolderKeyOrderedPool::compareNames(a->filePath().fileName(), b->filePath().fileName());
-    if (byName != 0)
-        return byName < 0;
-    const qint64 byCopy = VirtualFileId::compare(a->virtualFileId(), b->virtualFileId());
-    if (byCopy != 0)
-        return byCopy < 0;
+    const qint64 byPlace = VirtualFileName::compare(a->virtualFileName(), b->virtualFileName());
+    if (byPlace != 0)
+        return byPlace < 0;
     return a->id() < b->id();
 }
 
@@ -156,10 +155,7 @@ std::vector<bool> mergeRun(QList<T>& list, const QList<T>& source, std::vector<i
 
 int FolderKeyOrderedPool::compareNames(const QString& a, const QString& b)
 {
-    const int natural = bf_pathicmp(a, b);
-    if (natural != 0)
-        return natural;
-    return a.compare(b, Qt::CaseSensitive);
+    return VirtualFileName::compareNames(a, b);
 }
 
 QStringList FolderKeyOrderedPool::keys() const

@@ -3,12 +3,15 @@
 #include "CroppedSize.h"
 #include "EditParameterKeys.h"
 #include "FileTypes.h"
+#include "LogToConsole.h"
 #include "MediaItemCodes.h"
 #include "MediaItemPropertyID.h"
 #include "StatefulDoubleVector2.h"
 #include "StatefulDoubleVector3.h"
 #include "Stroke.h"
 #include "StrokeList.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -42,16 +45,75 @@ ImageMediaItem::ImageMediaItem(const MediaFile &file, const QUuid &id)
     m_fileName = file.path().fileName();
 }
 
+namespace {
+
+MediaFile recordOfFacts(const FolderString &folder, const QString &fileName, const QDateTime &lastModified,
+                        qint64 fileSize)
+{
+    MediaFile file{ FilePathString(folder.toString(), fileName) };
+    file.setFileType(fileTypeForPath(fileName));
+    file.setLastModified(lastModified);
+    file.setFileSize(fileSize);
+    return file;
+}
+
+} // namespace
+
+ImageMediaItem::ImageMediaItem(const FolderString &folder, const QString &fileName, const QDateTime &lastModified,
+                               qint64 fileSize)
+    : ImageMediaItem(recordOfFacts(folder, fileName, lastModified, fileSize), QUuid())
+{
+}
+
+ImageMediaItem::ImageMediaItem(const FolderString &folder, const QString &fileName, const QSize &uncroppedSize,
+                               const QDateTime &lastModified)
+    : ImageMediaItem(folder, fileName, lastModified, -1)
+{
+    setImageSize(uncroppedSize);
+    setFilled(true);
+}
+
+namespace {
+
+ImageMediaItem::FileValuesReader &fileValuesReader()
+{
+    static ImageMediaItem::FileValuesReader reader;
+    return reader;
+}
+
+} // namespace
+
+void ImageMediaItem::installFileValuesReader(FileValuesReader reader)
+{
+    fileValuesReader() = std::move(reader);
+}
+
+ImageMediaItem::ImageMediaItem(const QString &path)
+    : ImageMediaItem(FolderString(QFileInfo(path).absolutePath()), QFileInfo(path).fileName(),
+                     QFileInfo(path).lastModified(), -1)
+{
+    const FileValuesReader &reader = fileValuesReader();
+    bool read = false;
+    if (reader)
+        read = reader(*this);
+    else
+        LogToConsole(QStringLiteral("[Error] - no reader of file values is installed: %1 is not read").arg(path));
+    if (!read && mediaFileValidity() != 2)
+        setMediaFileValidity(1);
+    setFilled(true);
+}
+
 ImageMediaItemMetadata ImageMediaItem::metadata() const
 {
     ImageMediaItemMetadata m;
-    m.name = m_texts.name;
-    m.title = m_texts.title;
-    m.description = m_texts.description;
-    m.copyright = m_texts.copyright;
-    m.contactName = m_texts.contactName;
-    m.contactAddress = m_texts.contactAddress;
-    m.contactEmail = m_texts.contactEmail;
+    const MediaItemTexts &t = texts();
+    m.name = t.name;
+    m.title = t.title;
+    m.description = t.description;
+    m.copyright = t.copyright;
+    m.contactName = t.contactName;
+    m.contactAddress = t.contactAddress;
+    m.contactEmail = t.contactEmail;
     const Data &r = m_record;
     m.captureTime = r.captureTime;
     m.editedCaptureTime = r.editedCaptureTime;
@@ -81,13 +143,15 @@ ImageMediaItemMetadata ImageMediaItem::metadata() const
 
 void ImageMediaItem::setMetadata(const ImageMediaItemMetadata &m)
 {
-    m_texts.name = m.name;
-    m_texts.title = m.title;
-    m_texts.description = m.description;
-    m_texts.copyright = m.copyright;
-    m_texts.contactName = m.contactName;
-    m_texts.contactAddress = m.contactAddress;
-    m_texts.contactEmail = m.contactEmail;
+    MediaItemTexts t;
+    t.name = m.name;
+    t.title = m.title;
+    t.description = m.description;
+    t.copyright = m.copyright;
+    t.contactName = m.contactName;
+    t.contactAddress = m.contactAddress;
+    t.contactEmail = m.contactEmail;
+    setTexts(t);
     Data &r = m_record;
     r.captureTime = m.captureTime;
     r.editedCaptureTime = m.editedCaptureTime;
@@ -119,7 +183,6 @@ void ImageMediaItem::resetEdits()
 {
     MediaItem::resetEdits();
     setHistory(MediaParamsHistory());
-    m_texts.clear();
 }
 
 void ImageMediaItem::copyFileAndEditData(const MediaItem& other)
@@ -135,9 +198,26 @@ void ImageMediaItem::copyFileAndEditData(const MediaItem& other)
     m_history = image->m_history;
     m_record = image->m_record;
     m_record.derivedWhiteXY = StatefulDoubleVector2();
-    m_texts = image->m_texts;
     m_hasBrightness = image->m_hasBrightness;
     m_loaded = image->m_loaded;
+}
+
+QVariant ImageMediaItem::setFileName(const QString &name)
+{
+    if (!mediaFile().path().isEmpty())
+        return setProperty(MPR_FileName, name);
+    const QString previous = m_fileName;
+    m_fileName = name;
+    return previous;
+}
+
+QVariant ImageMediaItem::setFolder(const QString &folder)
+{
+    if (!mediaFile().path().isEmpty())
+        return setProperty(MPR_Path, folder);
+    const QString previous = m_folder;
+    m_folder = folder;
+    return previous;
 }
 
 QString ImageMediaItem::filePath() const
@@ -149,7 +229,7 @@ QString ImageMediaItem::filePath() const
 
 bool ImageMediaItem::supportsProperty(int id) const
 {
-    // Asked for every property read: only the white point needs the name.
+    // Only the white point needs the name.
     if (id != MPR_WhiteXY)
         return true;
     // The media file's name; items made without a file record keep only their own.
@@ -167,8 +247,6 @@ bool ImageMediaItem::supportsProperty(int id, const QString& fileName)
 
 QVariant ImageMediaItem::property(int id) const
 {
-    if (!supportsProperty(id))
-        return QVariant();
     switch (id) {
     case MPR_FileType:
         // The file record's type; an item made without one keeps its own.
@@ -184,20 +262,6 @@ QVariant ImageMediaItem::property(int id) const
         return m_record.croppedSize;
     case MPR_EditHistory:
         return QVariant::fromValue(m_history);
-    case MPR_Name:
-        return m_texts.name;
-    case MPR_Title:
-        return m_texts.title;
-    case MPR_Description:
-        return m_texts.description;
-    case MPR_CopyrightString:
-        return m_texts.copyright;
-    case MPR_ContactName:
-        return m_texts.contactName;
-    case MPR_ContactAddress:
-        return m_texts.contactAddress;
-    case MPR_ContactEMail:
-        return m_texts.contactEmail;
     default:
         if (Data::holds(id))
             return m_record.property(id);
@@ -207,8 +271,6 @@ QVariant ImageMediaItem::property(int id) const
 
 QVariant ImageMediaItem::setProperty(int id, const QVariant& value)
 {
-    if (!supportsProperty(id))
-        return QVariant();
     if (Data::holds(id)) {
         const QVariant previous = m_record.setProperty(id, value);
         switch (id) {
@@ -250,27 +312,6 @@ QVariant ImageMediaItem::setProperty(int id, const QVariant& value)
         // the item by its cropped size.
         updateCropCache(0);
         return previous;
-    case MPR_Name:
-        m_texts.name = value.toString();
-        return previous;
-    case MPR_Title:
-        m_texts.title = value.toString();
-        return previous;
-    case MPR_Description:
-        m_texts.description = value.toString();
-        return previous;
-    case MPR_CopyrightString:
-        m_texts.copyright = value.toString();
-        return previous;
-    case MPR_ContactName:
-        m_texts.contactName = value.toString();
-        return previous;
-    case MPR_ContactAddress:
-        m_texts.contactAddress = value.toString();
-        return previous;
-    case MPR_ContactEMail:
-        m_texts.contactEmail = value.toString();
-        return previous;
     default:
         return MediaItem::setProperty(id, value);
     }
@@ -279,8 +320,7 @@ QVariant ImageMediaItem::setProperty(int id, const QVariant& value)
 QHash<int, QVariant> ImageMediaItem::searchableProperties() const
 {
     QHash<int, QVariant> values = MediaItem::searchableProperties();
-    for (int id : { MPR_Name, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName, MPR_ContactAddress,
-                    MPR_ContactEMail, MPR_CameraMake, MPR_CameraModel, MPR_LensName, MPR_35mmFocalLength,
+    for (int id : { MPR_CameraMake, MPR_CameraModel, MPR_LensName, MPR_35mmFocalLength,
                     MPR_FocalLength, MPR_ExposureTime, MPR_ISO, MPR_FStop, MPR_CameraSerial, MPR_CameraProfileVersion,
                     MPR_CaptureTime, MPR_EditedCaptureTime })
         values.insert(id, property(id));
@@ -303,6 +343,15 @@ void ImageMediaItem::followUncroppedSize(const QSize &previous)
     m_record.croppedSize = valid ? croppedSizeOfEdit() : QSize(-1, -1);
 }
 
+QSize ImageMediaItem::croppedSize() const
+{
+    if (m_record.croppedSize.isValid())
+        return m_record.croppedSize;
+    if (sidecarValidity() != MediaFile::kValid && isRenderable())
+        return croppedSizeOfEdit();
+    return m_record.uncroppedSize;
+}
+
 QSize ImageMediaItem::croppedSizeOfEdit() const
 {
     return croppedSizeForParams(*this, m_params);
@@ -319,6 +368,8 @@ void ImageMediaItem::updateCropCache(int key)
         if (!concernsCrop)
             return;
     }
+    // Any sidecar fault leaves no stored size, though a refused sidecar
+    // still lets the item render (croppedSize() works its size out).
     const bool showable = overallValidity() == 0 && pixelWidth() >= 0 && pixelHeight() >= 0;
     m_record.croppedSize = showable ? croppedSizeOfEdit() : QSize(-1, -1);
 }

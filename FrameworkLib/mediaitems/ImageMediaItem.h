@@ -2,8 +2,8 @@
 
 #include "ImageMediaItemMetadata.h"
 #include "ImageMediaItemRecord.h"
-#include "ImageMediaItemTexts.h"
 #include "LiveItemCount.h"
+#include "FolderString.h"
 #include "MediaItem.h"
 #include "MediaParams.h"
 #include "MediaParamsHistory.h"
@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CameraProfileManager;
@@ -38,13 +39,32 @@ public:
     // A new master item of a file record, not read from its file yet (its
     // size unknown); a null id gets a new one.
     ImageMediaItem(const MediaFile &file, const QUuid &id);
+    // A new master item with a new id and a new file record of these file
+    // facts (its type from the name); not read from its file yet.
+    ImageMediaItem(const FolderString &folder, const QString &fileName, const QDateTime &lastModified,
+                   qint64 fileSize);
+    // The same with the file's size unknown (-1) and the pixel size known,
+    // which crops as the edit does; counted as read (isFilled).
+    ImageMediaItem(const FolderString &folder, const QString &fileName, const QSize &uncroppedSize,
+                   const QDateTime &lastModified);
+    // A new master of the file at the path (folder, name and modification
+    // time as the file system gives them, size unknown) whose values are read
+    // from the file by the installed reader; counted as read. A file that
+    // cannot be read is invalid (1), unless the reader found it unsupported
+    // (2). It reads the file: never on the GUI thread.
+    explicit ImageMediaItem(const QString &path);
+    // Reads a file's values into an item; true when they were read. The
+    // metadata library installs it at start-up.
+    using FileValuesReader = std::function<bool(ImageMediaItem &item)>;
+    static void installFileValuesReader(FileValuesReader reader);
 
     // The image values beside the common ones (MediaItem::property).
     QVariant property(int id) const override;
     QVariant setProperty(int id, const QVariant& value) override;
+    using MediaItem::property;
     // Every id, the white point only for camera raw and DNG files: the
-    // white a raw's temperature and tint are measured against. Unsupported,
-    // it reads and writes nothing by id.
+    // white a raw's temperature and tint are measured against. Reads and
+    // writes by id do not ask: every image keeps a white point.
     bool supportsProperty(int id) const override;
     static bool supportsProperty(int id, const QString& fileName);
     QHash<int, QVariant> searchableProperties() const override;
@@ -71,17 +91,22 @@ public:
     bool isLoaded() const { return m_loaded; }
     void setLoaded(bool loaded) { m_loaded = loaded; }
 
+    // Both setters return the value they replace. An item whose file record
+    // names a file renames or moves the record too (MPR_FileName, MPR_Path);
+    // one without (a sample for a naming dialog) keeps only its own.
     QString fileName() const { return m_fileName; }
-    void setFileName(const QString &name) { m_fileName = name; }
+    QVariant setFileName(const QString &name);
     // Folder of the media file, with or without a trailing '/'.
     QString folder() const { return m_folder; }
-    void setFolder(const QString &folder) { m_folder = folder; }
+    QVariant setFolder(const QString &folder);
     // Folder and file name joined by one '/'.
     QString filePath() const;
 
     // Size after the current edit's crop, as stored (the catalog's Width and
     // Height); the pixel size until it is set.
-    QSize croppedSize() const { return m_record.croppedSize.isValid() ? m_record.croppedSize : m_record.uncroppedSize; }
+    // An item shown despite a refused sidecar keeps no stored size: the
+    // size of its edit is worked out for it.
+    QSize croppedSize() const;
     void setCroppedSize(const QSize &size) { m_record.croppedSize = size; }
     // The size the current edit gives, worked out afresh (CroppedSize.h).
     QSize croppedSizeOfEdit() const;
@@ -96,7 +121,8 @@ public:
     QString setCropRect(const QString &rect);
     QString setCropAspect(const QString &aspect);
     // Whether a layer mask of the current edit holds a segmentation region.
-    bool hasSegmentationRegions() const;
+    // Virtual: a kind of image that keeps its masks elsewhere answers itself.
+    virtual bool hasSegmentationRegions() const;
 
     // The white point of the shot: for edits of process-engine versions
     // above 3 the camera neutral through the camera profile (always set),
@@ -141,12 +167,15 @@ public:
     // The edit a render of the item shows.
     const MediaParams &renderedParams() const { return m_hoverParams ? *m_hoverParams : m_params; }
 
-    // The edit history whose current edit is params(); setting it sets both.
+    // The edit history whose current edit is params(); setting it sets both
+    // and returns the history it replaces.
     const MediaParamsHistory &history() const { return m_history; }
-    void setHistory(const MediaParamsHistory &history)
+    MediaParamsHistory setHistory(const MediaParamsHistory &history)
     {
+        MediaParamsHistory previous = m_history;
         m_history = history;
         m_params = history.params();
+        return previous;
     }
 
     // The item's facts and texts in the form readers and writers exchange.
@@ -157,7 +186,17 @@ public:
     const Data &record() const { return m_record; }
 
     // An identifier, a usable media file and sidecar, and a known pixel size.
-    bool isRenderable() const { return overallValidity() == 0 && pixelWidth() >= 0 && pixelHeight() >= 0; }
+    bool isRenderable() const { return isUsable() && pixelWidth() >= 0 && pixelHeight() >= 0; }
+    // An identifier, a usable media file and a sidecar that does not keep the
+    // item from use. A corrupt sidecar counts against the overall validity
+    // (bit 1) but the photograph is still shown from its own file, so renders
+    // ask this, not overallValidity().
+    bool isUsable() const
+    {
+        const int fileValidity = mediaFileValidity();
+        return !isNull() && (fileValidity == 0 || fileValidity == MediaFile::kValidityUnchecked)
+               && MediaFile::sidecarAllowsUse(sidecarValidity());
+    }
 
     // 0 and 8191 mean a usable media file; 0 a usable sidecar, 2 a refused
     // one the item does without. Both are the media file record's own.
@@ -165,8 +204,8 @@ public:
     void setMediaFileValidity(int validity) { mediaFile().setValidity(validity); }
     int sidecarValidity() const { return mediaFile().sidecarValidity(); }
     void setSidecarValidity(int validity) { mediaFile().setSidecarValidity(validity); }
-    // 0 when the item can be rendered: 0x8000 without identifier, else bit 0
-    // for an unusable media file and bit 1 for an unusable sidecar.
+    // 0x8000 without identifier, else bit 0 for an unusable media file and
+    // bit 1 for any sidecar that is not plainly valid (refused ones too).
     int overallValidity() const
     {
         if (isNull())
@@ -175,7 +214,7 @@ public:
         const int fileValidity = mediaFileValidity();
         if (fileValidity != 0 && fileValidity != MediaFile::kValidityUnchecked)
             validity |= 1;
-        if (!MediaFile::sidecarAllowsUse(sidecarValidity()))
+        if (sidecarValidity() != MediaFile::kValid)
             validity |= 2;
         return validity;
     }
@@ -195,7 +234,6 @@ private:
     // Its derivedWhiteXY is the white of the camera's own profile, worked
     // out once.
     mutable Data m_record;
-    ImageMediaItemTexts m_texts;
     bool m_hasBrightness = false;  // the file recorded a brightness
     bool m_loaded = true;
     LiveItemCount m_live;

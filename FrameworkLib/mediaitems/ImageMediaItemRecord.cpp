@@ -93,9 +93,8 @@ QVariant ImageMediaItemRecord::setProperty(int id, const QVariant& value)
         whiteXY = StatefulDoubleVector2::fromVariant(value);
         break;
     case MPR_EditedCaptureTime:
-        // The edited time as it was, null when never changed: the getter's
-        // fallback to the file's time is no value of this field.
-        previous = editedCaptureTime;
+        // What a read gave: the file's time while never edited.
+        previous = editedCaptureTime.isNull() ? captureTime : editedCaptureTime;
         editedCaptureTime = value.toDateTime();
         break;
     case MPR_UncroppedSize:

@@ -4,6 +4,7 @@
 #include "MediaItemPropertyID.h"
 #include "MediaItemsQuery.h"
 #include "MediaParamsHistory.h"
+#include "VirtualMediaItem.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -47,6 +48,11 @@ void MediaItem::setMaster(const MasterMediaItemDataPtr& master)
 
 MediaItem::~MediaItem() = default;
 
+MediaItemPtr MediaItem::nullItem()
+{
+    return std::make_shared<MediaItem>(QUuid(), NullItem);
+}
+
 MediaItemPtr MediaItem::clone() const
 {
     return std::make_shared<MediaItem>(*this);
@@ -76,7 +82,7 @@ MediaItemPtr MediaItem::deepCopy() const
 MediaItemPtr MediaItem::virtualCopy(const VirtualFileId& id)
 {
     if (isDetachedCopy())
-        return std::make_shared<MediaItem>();
+        return nullItem();
     MediaItemPtr copy = clone();
     copy->setId(QUuid::createUuid());
     VirtualFileId copyId = id.isRoot() ? m_virtualFileId.makeChild() : id;
@@ -113,6 +119,8 @@ void MediaItem::copyFileAndEditData(const MediaItem& other)
 {
     m_mediaFile = other.m_mediaFile;
     m_filled = other.m_filled;
+    m_deleted = other.m_deleted;
+    m_texts = other.m_texts;
     m_starRating = other.m_starRating;
     m_colorLabel = other.m_colorLabel;
     m_pickFlag = other.m_pickFlag;
@@ -128,11 +136,43 @@ void MediaItem::resetEdits()
     m_pickFlag = 0;
     m_editTime = QDateTime();
     m_virtualPaths = VirtualPaths();
+    m_texts.clear();
+}
+
+VirtualPaths MediaItem::setVirtualPaths(const VirtualPaths& paths)
+{
+    const VirtualPaths previous = m_virtualPaths;
+    m_virtualPaths = paths;
+    return previous;
+}
+
+KeywordPaths MediaItem::setKeywords(const KeywordPaths& paths)
+{
+    const KeywordPaths previous = m_virtualPaths.keywords();
+    m_virtualPaths.setKeywords(paths);
+    return previous;
+}
+
+CollectionPaths MediaItem::setCollections(const CollectionPaths& paths)
+{
+    const CollectionPaths previous = m_virtualPaths.collections();
+    m_virtualPaths.setCollections(paths);
+    return previous;
+}
+
+QVariant MediaItem::virtualPathsProperty() const
+{
+    return property(MPR_VirtualPaths);
 }
 
 void MediaItem::registerMetaType()
 {
     qRegisterMetaType<MediaItemPtr>("MediaItemPtr");
+    // A second name of the same type, as queued signals spell it.
+    qRegisterMetaType<MediaItemPtr>("MediaItem");
+    qRegisterMetaType<MediaList>("MediaList");
+    qRegisterMetaType<VirtualMediaItem>("VirtualMediaItem");
+    qRegisterMetaType<VirtualMediaList>("VirtualMediaList");
     qRegisterMetaType<MediaFile>("MediaFile");
 }
 
@@ -157,7 +197,7 @@ QVariant MediaItem::property(int id) const
         int validity = 0;
         if (m_mediaFile.validity() != MediaFile::kValid && m_mediaFile.validity() != MediaFile::kValidityUnchecked)
             validity |= 1;
-        if (!MediaFile::sidecarAllowsUse(m_mediaFile.sidecarValidity()))
+        if (m_mediaFile.sidecarValidity() != MediaFile::kValid)
             validity |= 2;
         return overallValidityVariant(validity);
     }
@@ -181,6 +221,20 @@ QVariant MediaItem::property(int id) const
         return m_colorLabel;
     case MPR_PickFlag:
         return int(m_pickFlag);
+    case MPR_Name:
+        return m_texts.name;
+    case MPR_Title:
+        return m_texts.title;
+    case MPR_Description:
+        return m_texts.description;
+    case MPR_CopyrightString:
+        return m_texts.copyright;
+    case MPR_ContactName:
+        return m_texts.contactName;
+    case MPR_ContactAddress:
+        return m_texts.contactAddress;
+    case MPR_ContactEMail:
+        return m_texts.contactEmail;
     case MPR_FileValidity:
         return mediaFileValidityVariant(m_mediaFile.validity());
     case MPR_SidecarValidity:
@@ -240,6 +294,27 @@ QVariant MediaItem::setProperty(int id, const QVariant& value)
     case MPR_ColorLabel:
         m_colorLabel = value.toString();
         return previous;
+    case MPR_Name:
+        m_texts.name = value.toString();
+        return previous;
+    case MPR_Title:
+        m_texts.title = value.toString();
+        return previous;
+    case MPR_Description:
+        m_texts.description = value.toString();
+        return previous;
+    case MPR_CopyrightString:
+        m_texts.copyright = value.toString();
+        return previous;
+    case MPR_ContactName:
+        m_texts.contactName = value.toString();
+        return previous;
+    case MPR_ContactAddress:
+        m_texts.contactAddress = value.toString();
+        return previous;
+    case MPR_ContactEMail:
+        m_texts.contactEmail = value.toString();
+        return previous;
     case MPR_PickFlag:
         m_pickFlag = clamped(value, 2);
         return QVariant(uint(previous.toInt()));
@@ -263,7 +338,9 @@ bool MediaItem::supportsProperty(int) const
 QHash<int, QVariant> MediaItem::searchableProperties() const
 {
     QHash<int, QVariant> values;
-    for (int id : { MPR_StarRating, MPR_PickFlag, MPR_ColorLabel, MPR_VirtualPaths, MPR_Path, MPR_FileName, MPR_EditTime })
+    for (int id : { MPR_StarRating, MPR_PickFlag, MPR_ColorLabel, MPR_Name, MPR_Title, MPR_Description,
+                    MPR_CopyrightString, MPR_ContactName, MPR_ContactAddress, MPR_ContactEMail, MPR_VirtualPaths,
+                    MPR_Path, MPR_FileName, MPR_EditTime })
         values.insert(id, property(id));
     values.insert(MPR_IsVirtualCopy, isVirtualCopy());
     values.insert(MPR_HasEdits, false);

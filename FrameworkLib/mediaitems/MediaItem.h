@@ -2,7 +2,10 @@
 
 #include "MasterMediaItemData.h"
 #include "MediaFile.h"
+#include "MediaItemTexts.h"
 #include "VirtualFileId.h"
+#include "VirtualFileName.h"
+#include "VirtualFilePath.h"
 #include "VirtualPaths.h"
 
 #include <QDateTime>
@@ -27,7 +30,8 @@ class QPixmap;
 class MediaItem : public std::enable_shared_from_this<MediaItem>
 {
 public:
-    enum ItemType { EmptyItem = 0, ImageItem = 1 };
+    // NullItem is the kind of the empty item failed operations return.
+    enum ItemType { EmptyItem = 0, ImageItem = 1, NullItem = 0xffff };
 
     // The per-item data that the item handles share (MediaItemData.h), and
     // its form with the record of one kind of item (MediaItemPrivateData.h).
@@ -37,6 +41,9 @@ public:
 
     explicit MediaItem(const QUuid &id = QUuid(), int itemType = EmptyItem);
     virtual ~MediaItem();
+    // A new empty item of kind NullItem with a null id: what a failed
+    // operation gives; callers test isNull().
+    static MediaItemPtr nullItem();
 
     QUuid id() const { return m_id; }
     void setId(const QUuid& id) { m_id = id; }
@@ -81,6 +88,11 @@ public:
     void setDeleted(bool deleted) { m_deleted = deleted; }
     const VirtualFileId& virtualFileId() const { return m_virtualFileId; }
     void setVirtualFileId(const VirtualFileId& id) { m_virtualFileId = id; }
+    // The item's place among the copies of its folder's files and of all
+    // files, made from its file record and virtual file id, so they follow
+    // every rename and move of the record.
+    VirtualFileName virtualFileName() const { return VirtualFileName(m_virtualFileId, m_mediaFile.path().fileName()); }
+    VirtualFilePath virtualFilePath() const { return VirtualFilePath(m_virtualFileId, m_mediaFile.path()); }
     // A private copy (made for one render, or handed to another thread),
     // which its holder may change; such a copy gives no virtual copies.
     bool isDetachedCopy() const { return m_detached; }
@@ -88,16 +100,26 @@ public:
     // Whether the item's values were read from its file.
     bool isFilled() const { return m_filled; }
     void setFilled(bool filled) { m_filled = filled; }
-    // Takes the other item's file record and the values of its edit; the
-    // identity (id, master, virtual file id) and the deleted mark stay.
+    // Takes the other item's file record and the values of its edit, the
+    // deleted mark with them; the identity (id, master, virtual file id)
+    // stays.
     virtual void copyFileAndEditData(const MediaItem& other);
     // The keyword and collection paths the edit belongs to.
     const VirtualPaths& virtualPaths() const { return m_virtualPaths; }
-    void setVirtualPaths(const VirtualPaths& paths) { m_virtualPaths = paths; }
+    // Each returns the set (or the part of it) it replaces.
+    VirtualPaths setVirtualPaths(const VirtualPaths& paths);
+    KeywordPaths setKeywords(const KeywordPaths& paths);
+    CollectionPaths setCollections(const CollectionPaths& paths);
+    // MPR_VirtualPaths: a copy of the set, shared with nothing of the item.
+    QVariant virtualPathsProperty() const;
     // An object a caller hangs on the edit; the item never looks at it, but
     // copies of the edit carry it and resetting the edit keeps it.
     const std::shared_ptr<void>& attachment() const { return m_attachment; }
     void setAttachment(const std::shared_ptr<void>& attachment) { m_attachment = attachment; }
+    // The edit's own texts (MPR_Name, MPR_Title, MPR_Description, the
+    // copyright and the contact), which every kind of item answers.
+    const MediaItemTexts& texts() const { return m_texts; }
+    void setTexts(const MediaItemTexts& texts) { m_texts = texts; }
 
     // Every value by property id (MediaItemPropertyID.h); invalid for ids
     // the item does not answer. setProperty writes this handle's data
@@ -108,6 +130,12 @@ public:
     // its item alive).
     virtual QVariant property(int id) const;
     virtual QVariant setProperty(int id, const QVariant& value);
+    // The property converted to T: item->property<MPR_VirtualPaths, VirtualPaths>().
+    template <int Id, typename T>
+    T property() const
+    {
+        return property(Id).template value<T>();
+    }
     // Whether the item's own data answers the id: none for this base; an
     // image answers every id but its white point, which only raw and DNG
     // files carry.
@@ -137,12 +165,16 @@ public:
 
     // Drops the edit and the catalog values of the edit (ratings, label,
     // texts, virtual paths, edit time); the deleted mark and the attachment
-    // stay.
+    // stay, and so does whether the file was read (a reset undoes no read).
     virtual void resetEdits();
 
     // Why the file cannot be shown, empty when it can; and the resource of
     // the badge drawn over its thumbnail, empty when none.
     QString validityMessage() const;
+    // Whether the file can be shown: no message, or only its sidecar is
+    // corrupt, which is said and badged while the photograph is shown from
+    // its own file.
+    bool canBeShown() const;
     // Why the item's sidecar was not read, when it was refused; empty otherwise.
     QString sidecarNote() const;
     QString validityBadgePath() const;
@@ -167,6 +199,7 @@ private:
     VirtualFileId m_virtualFileId;
     VirtualPaths m_virtualPaths;
     std::shared_ptr<void> m_attachment;
+    MediaItemTexts m_texts;
 };
 
 Q_DECLARE_METATYPE(MediaItemPtr)

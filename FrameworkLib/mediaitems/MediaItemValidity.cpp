@@ -52,9 +52,11 @@ Verdict verdictOf(const MediaItem& item)
         return { tr("Vudivoder files not supported as an external editor"), QString::fromLatin1(kUnsupportedPsd) };
     const int validity = file.validity();
     const bool fileUsable = validity == MediaFile::kValid || validity == MediaFile::kValidityUnchecked;
-    // A refused sidecar leaves the photograph to be shown from its own file.
-    if (!item.isNull() && MediaFile::sidecarAllowsUse(file.sidecarValidity()) && fileUsable)
+    if (!item.isNull() && file.sidecarValidity() == MediaFile::kValid && fileUsable)
         return {};
+    // Said and badged, though the photograph is still shown from its own file.
+    if (file.sidecarValidity() == MediaFile::kSidecarRefused)
+        return { tr("Corrupted sidecar file"), QString::fromLatin1(kCorrupt) };
     switch (validity) {
     case 1:
         return { tr("Invalid file"), QString::fromLatin1(kCorrupt) };
@@ -87,6 +89,15 @@ Verdict verdictOf(const MediaItem& item)
 QString MediaItem::validityMessage() const
 {
     return verdictOf(*this).text;
+}
+
+bool MediaItem::canBeShown() const
+{
+    if (validityMessage().isEmpty())
+        return true;
+    const int validity = mediaFile().validity();
+    return !isNull() && (validity == MediaFile::kValid || validity == MediaFile::kValidityUnchecked)
+           && mediaFile().sidecarValidity() == MediaFile::kSidecarRefused;
 }
 
 QString MediaItem::sidecarNote() const

@@ -11,8 +11,11 @@
 using MediaList = QList<MediaItemPtr>;
 
 // One item per item id, the occurrence nearest the end of the list kept;
-// the kept items keep their relative order. Ids in *ids are left out as
-// well, and *ids is filled with the kept ids.
+// the kept items keep their relative order. *ids, when given, receives the
+// ids seen (what it held before is replaced).
 MediaList uniqueMediaItems(const MediaList& items, QSet<QUuid>* ids = nullptr);
+
+// The ids of the items (a missing item has none).
+QSet<QUuid> mediaItemIds(const MediaList& items);
 
 Q_DECLARE_METATYPE(MediaList)

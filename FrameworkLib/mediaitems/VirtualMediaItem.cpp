@@ -1,12 +1,12 @@
 #include "VirtualMediaItem.h"
 
 VirtualMediaItem::VirtualMediaItem()
-    : m_item(std::make_shared<MediaItem>())
+    : m_item(MediaItem::nullItem())
 {
 }
 
 VirtualMediaItem::VirtualMediaItem(const MediaList& items)
-    : m_item(items.isEmpty() || !items.first() ? std::make_shared<MediaItem>() : items.first())
+    : m_item(items.isEmpty() || !items.first() ? MediaItem::nullItem() : items.first())
     , m_copies(items.mid(1))
 {
 }

@@ -6,7 +6,8 @@
 
 // The items of one media file: its item (normally the master) and that
 // item's virtual copies. Built from a list, the first item is the item and
-// the rest its copies; from an empty list it holds a null item and no copies.
+// the rest its copies; from an empty list it holds a null item (kind
+// MediaItem::NullItem) and no copies.
 class VirtualMediaItem
 {
 public:
@@ -26,5 +27,7 @@ private:
     MediaItemPtr m_item;
     MediaList m_copies;
 };
+
+using VirtualMediaList = QList<VirtualMediaItem>;
 
 Q_DECLARE_METATYPE(VirtualMediaItem)

@@ -6,7 +6,6 @@
 #include "FileTypes.h"
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
-#include "MetaDataIO.h"
 #include "SequenceGenerator.h"
 #include "UniqueFilePath.h"
 #include "WholeLocalPath.h"
@@ -23,17 +22,6 @@ QString withoutLastExtension(const QFileInfo& file)
     const QString path = file.absoluteFilePath();
     const QString suffix = file.suffix();
     return suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1);
-}
-
-// An item of the file for names that need its metadata.
-std::shared_ptr<ImageMediaItem> itemOfFile(const QFileInfo& file)
-{
-    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), fileTypeForPath(file.absoluteFilePath()), 1,
-                                                 QSize(-1, -1));
-    item->setFolder(file.absolutePath());
-    item->setFileName(file.fileName());
-    item->setFilePath(FilePathString(file.absoluteFilePath()));
-    return item;
 }
 
 // Duplicate names planned by batches whose copies are not written yet: the
@@ -93,14 +81,13 @@ FileCopyList FileBatch::buildCopyList(FileConflictDispositionCallback* callback)
         }
         const bool needsMetadata =
             useNamingSettings && (fileNamingSettings.needsMetadata() || destinationSettings.needsMetadata());
-        MetaDataIO reader;
         for (const QFileInfo& file : qAsConst(files)) {
             std::shared_ptr<ImageMediaItem> item = FileNamingSettings::exampleMediaItem();
             if (needsMetadata && callback) {
                 // The names take the shot's own capture time, camera, lens ...
                 // from the file and its sidecar.
-                item = itemOfFile(file);
-                if (!reader.PushMetaData(std::static_pointer_cast<MediaItem>(item)))
+                item = std::make_shared<ImageMediaItem>(file.absoluteFilePath());
+                if (item->mediaFileValidity() == 1)
                     LogToConsole(QStringLiteral("Copy list: the metadata of %1 could not be read; its name "
                                                 "uses the file's dates")
                                      .arg(file.absoluteFilePath()));

@@ -35,11 +35,7 @@ void LiteMediaItemsPoolPrivate::addVirtualCopies(QObject*, const MediaList& copi
 
 MediaList LiteMediaItemsPoolPrivate::removeVirtualCopies(QObject*, const MediaList& copies)
 {
-    QSet<QUuid> ids;
-    for (const MediaItemPtr& copy : copies) {
-        if (copy)
-            ids.insert(copy->id());
-    }
+    const QSet<QUuid> ids = mediaItemIds(copies);
     MediaList removed;
     QWriteLocker locker(&m_itemsLock);
     for (int i = m_items.size() - 1; i >= 0; --i) {

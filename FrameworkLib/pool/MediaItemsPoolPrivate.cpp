@@ -1384,8 +1384,13 @@ void MediaItemsPoolPrivate::fillMediaItemCallback(VirtualMediaItem src)
     for (int i = 0; i < poolItems.size() && i < sources.size(); ++i) {
         const MediaItemPtr& item = poolItems.at(i);
         AbstractMediaItemHandler::notifyMediaItemAboutToBeFilled(kHandlerOrigin, item, sources.at(i));
-        if (item != sources.at(i))
+        if (item != sources.at(i)) {
+            // A read of the file knows nothing of the trash: an item the
+            // user deleted stays deleted.
+            const bool deleted = item->isDeleted();
             item->copyFileAndEditData(*sources.at(i));
+            item->setDeleted(deleted);
+        }
         item->setFilled(true);
         AbstractMediaItemHandler::notifyItemsUpdated(kHandlerOrigin, { item });
         if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(item))

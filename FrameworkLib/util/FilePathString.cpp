@@ -8,7 +8,12 @@
 
 FilePathString::FilePathString(const QString& path)
 {
-    const QString p = QDir::fromNativeSeparators(path);
+    // Cleaned, so "." and ".." elements and doubled separators do not make
+    // two paths of one file; a trailing '/' still names a folder.
+    const QString native = QDir::fromNativeSeparators(path);
+    QString p = QDir::cleanPath(native);
+    if (native.endsWith(QLatin1Char('/')) && !p.endsWith(QLatin1Char('/')))
+        p += QLatin1Char('/');
     const int slash = p.lastIndexOf(QLatin1Char('/'));
     if (slash < 0) {
         fileName_ = p;

@@ -7,7 +7,8 @@ class QVariant;
 
 // A file path held as its folder (with '/' separators and exactly one
 // trailing '/') and its file name. Built from a path, native separators
-// become '/' and the path is split at its last '/'. The position of the
+// become '/', the path is cleaned (QDir::cleanPath, a trailing '/' kept)
+// and split at its last '/'. The position of the
 // extension is found once, at construction, so copies can be read from any
 // thread.
 class FilePathString

@@ -369,7 +369,7 @@ void FileGraphicsWidget::renderParsedItem(const QModelIndex& index, const QSize&
 {
     const MediaItemPtr item = index.data(MediaItemRole).value<MediaItemPtr>();
     if (item && item->itemType() == MediaItem::ImageItem) {
-        if (item->validityMessage().isEmpty()) {
+        if (item->canBeShown()) {
             const int id = renderer_->render(item, size, displayProfile_, devicePixelRatio_);
             pendingRenders_.insert(id, pathOf(index));
             return;

@@ -222,7 +222,7 @@ void BrowseGraphicsWidget::requestRender(const QModelIndex& index, const QSize& 
     if (!proxyModel_)
         return;
     // An image that cannot be rendered shows why on every preset.
-    if (!mediaItem_ || !mediaItem_->validityMessage().isEmpty()) {
+    if (!mediaItem_ || !mediaItem_->canBeShown()) {
         QPixmap status = mediaItem_ ? mediaItem_->validityBadge() : QPixmap();
         if (status.isNull())
             status = failedPixmap_;

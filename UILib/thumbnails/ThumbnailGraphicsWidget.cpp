@@ -10,6 +10,8 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 struct CellColours
@@ -201,6 +203,23 @@ void ThumbnailGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphic
         painter->fillRect(r, Qt::black);
         painter->restore();
     }
+
+    if (!placeholder)
+        drawCornerBadge(painter, r, m_model->cornerBadge());
+}
+
+void ThumbnailGraphicsWidget::drawCornerBadge(QPainter* painter, const QRectF& image, const QPixmap& badge)
+{
+    if (badge.isNull() || image.isEmpty())
+        return;
+    // At most a third of the image's shorter side, in its lower left corner.
+    const double ratio = badge.devicePixelRatio();
+    QSizeF size(badge.width() / ratio, badge.height() / ratio);
+    const double side = std::min(image.width(), image.height()) / 3.0;
+    if (size.width() > side || size.height() > side)
+        size.scale(side, side, Qt::KeepAspectRatio);
+    const QRectF target(image.left() + 2, image.bottom() - size.height() - 2, size.width(), size.height());
+    painter->drawPixmap(target, badge, QRectF(badge.rect()));
 }
 
 void ThumbnailGraphicsWidget::mousePressEvent(QGraphicsSceneMouseEvent* event)

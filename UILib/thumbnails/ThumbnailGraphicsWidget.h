@@ -4,6 +4,7 @@
 #include <QPointF>
 
 class QBrush;
+class QPixmap;
 class ThumbnailControlFrame;
 class ThumbnailModel;
 
@@ -62,6 +63,8 @@ protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
+    static void drawCornerBadge(QPainter* painter, const QRectF& image, const QPixmap& badge);
+
     QSizeF m_size{-1, -1};
     bool m_attached = false;
     ThumbnailModel* m_model = nullptr;

@@ -124,7 +124,7 @@ bool ThumbnailModel::awaitsFill(const ImageMediaItemPtr& item)
 {
     // A usable file whose size and edit are not read yet; an item known to
     // be unusable shows why at once.
-    return !item->id().isNull() && !item->isFilled() && item->overallValidity() == 0 && !item->isRenderable();
+    return !item->id().isNull() && !item->isFilled() && item->isUsable() && !item->isRenderable();
 }
 
 void ThumbnailModel::setIndex(const QPersistentModelIndex& index)
@@ -282,6 +282,14 @@ void ThumbnailModel::updateDisplayPixmap()
         m_showingPlaceholder = true;
     }
     emit imageChanged();
+}
+
+QPixmap ThumbnailModel::cornerBadge() const
+{
+    const ImageMediaItemPtr item = currentImageItem();
+    if (m_showingPlaceholder || !isRenderable(item) || item->validityMessage().isEmpty())
+        return QPixmap();
+    return item->validityBadge();
 }
 
 QString ThumbnailModel::renderProblem() const

@@ -64,6 +64,9 @@ public:
     QPixmap displayPixmap() const { return m_display; }
     bool isFromThumbnailData() const { return m_fromThumbnailData; }
     bool isShowingPlaceholder() const { return m_showingPlaceholder; }
+    // The validity badge of an item that is shown all the same (its sidecar
+    // is corrupt), drawn over the corner of its image; null otherwise.
+    QPixmap cornerBadge() const;
     // The cell shows the file's embedded preview: its item is not read yet,
     // or it is read, has no edit and its first render has not come. The
     // preview is upright as the item is (as the file says while unread); the

@@ -178,4 +178,44 @@ TEST(CroppedSize, SegmentationRegionsAreFoundInAnyLayer)
     EXPECT_TRUE(item->hasSegmentationRegions());
 }
 
+// A file or sidecar fault leaves no stored size (the catalog's Width and
+// Height); an item shown despite a corrupt sidecar is still sized by its edit.
+TEST(CroppedSize, AFaultySidecarLeavesNoStoredSize)
+{
+    struct Case { int validity; int sidecar; bool renderable; };
+    for (const Case c : { Case{ 0, 0, true }, Case{ 8191, 2, true }, Case{ 0, 1, false }, Case{ 3, 0, false } }) {
+        const auto item = image({ 6000, 4000 });
+        item->setCropEnabled(true);
+        item->setCropRect(QStringLiteral("{0, 0, 0, 0.5, 0.5}"));
+        item->setMediaFileValidity(c.validity);
+        item->setSidecarValidity(c.sidecar);
+        item->updateCropCache(0);
+        const QSize stored = c.validity == 0 && c.sidecar == 0 ? QSize(3000, 2000) : QSize(-1, -1);
+        EXPECT_EQ(item->property(MPR_Dimensions).toSize(), stored) << c.validity << " " << c.sidecar;
+        EXPECT_EQ(item->isRenderable(), c.renderable) << c.validity << " " << c.sidecar;
+        if (c.renderable) {
+            EXPECT_EQ(item->croppedSize(), QSize(3000, 2000)) << c.validity << " " << c.sidecar;
+        }
+    }
+}
+
+// An image kind of its own answers for its masks; callers holding an
+// ImageMediaItem get its answer.
+class MasksElsewhere : public ImageMediaItem
+{
+public:
+    MasksElsewhere()
+        : ImageMediaItem(QUuid::createUuid(), 1, 1, QSize(100, 100))
+    {
+    }
+    bool hasSegmentationRegions() const override { return true; }
+};
+
+TEST(CroppedSize, AnImageKindAnswersForItsOwnSegmentationRegions)
+{
+    const MasksElsewhere item;
+    const ImageMediaItem& image = item;
+    EXPECT_TRUE(image.hasSegmentationRegions());
+}
+
 } // namespace

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-// The previous value of a capture-time edit is the edited time itself: null
-// until it was first changed, though the getter shows the file's time.
-TEST(ImageMediaItemProperties, EditedCaptureTimeGivesThePreviousEditedTime)
+// The previous value of a capture-time edit is what a read gave: the file's
+// time until the time was first edited.
+TEST(ImageMediaItemProperties, EditedCaptureTimeGivesWhatAReadGave)
 {
     ImageMediaItem item(QUuid::createUuid(), 2, 1, QSize(40, 30));
     QDateTime const file(QDate(2024, 5, 1), QTime(10, 0));
@@ -21,7 +21,7 @@ TEST(ImageMediaItemProperties, EditedCaptureTimeGivesThePreviousEditedTime)
     QDateTime const second(QDate(2024, 5, 3), QTime(12, 0));
     item.setProperty(MPR_CaptureTime, file);
     EXPECT_EQ(item.property(MPR_EditedCaptureTime).toDateTime(), file);
-    EXPECT_TRUE(item.setProperty(MPR_EditedCaptureTime, first).toDateTime().isNull());
+    EXPECT_EQ(item.setProperty(MPR_EditedCaptureTime, first).toDateTime(), file);
     EXPECT_EQ(item.property(MPR_EditedCaptureTime).toDateTime(), first);
     EXPECT_EQ(item.setProperty(MPR_EditedCaptureTime, second).toDateTime(), first);
     EXPECT_EQ(item.property(MPR_CaptureTime).toDateTime(), file);
@@ -126,8 +126,9 @@ TEST(ImageMediaItemProperties, ACopyNeverChangesTheOriginal)
     EXPECT_EQ(copy->property(MPR_CameraModel).toString(), QStringLiteral("TC-9"));
 }
 
-// Only camera raw and DNG files carry a white point by id: the white a raw's
-// temperature and tint are measured against. Other ids answer for any file.
+// Only camera raw and DNG files have a white point (supportsProperty): the white a raw's
+// temperature and tint are measured against. Other ids answer for any file,
+// and every image reads and writes the white point it keeps.
 TEST(ImageMediaItemProperties, OnlyRawAndDngFilesCarryTheWhitePoint)
 {
     struct Case
@@ -146,11 +147,13 @@ TEST(ImageMediaItemProperties, OnlyRawAndDngFilesCarryTheWhitePoint)
         facts.whiteY = 0.33;
         item.setMetadata(facts);
         EXPECT_EQ(item.supportsProperty(MPR_WhiteXY), c.carries) << c.fileName;
-        EXPECT_EQ(item.property(MPR_WhiteXY).isValid(), c.carries) << c.fileName;
-        EXPECT_EQ(item.setProperty(MPR_WhiteXY, QVariant::fromValue(StatefulDoubleVector2{ 0.4, 0.38, 1 })).isValid(),
-                  c.carries)
+        // Every image reads and writes the white point it keeps.
+        EXPECT_DOUBLE_EQ(item.property(MPR_WhiteXY).value<DoubleVector2>().x, 0.31) << c.fileName;
+        EXPECT_DOUBLE_EQ(
+            item.setProperty(MPR_WhiteXY, QVariant::fromValue(StatefulDoubleVector2{ 0.4, 0.38, 1 })).value<DoubleVector2>().x,
+            0.31)
             << c.fileName;
-        EXPECT_DOUBLE_EQ(item.metadata().whiteX, c.carries ? 0.4 : 0.31) << c.fileName;
+        EXPECT_DOUBLE_EQ(item.metadata().whiteX, 0.4) << c.fileName;
         EXPECT_TRUE(item.supportsProperty(MPR_ISO)) << c.fileName;
         EXPECT_FALSE(static_cast<MediaItem const&>(MediaItem()).supportsProperty(MPR_ISO));
     }

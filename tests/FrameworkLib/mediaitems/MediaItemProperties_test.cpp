@@ -68,7 +68,7 @@ TEST(MediaItemProperties, ValiditiesAreTheMediaFileRecords)
 {
     // A record handed over whole brings its validities with it.
     struct Case { int file; int sidecar; int overall; };
-    for (const Case& c : { Case { 5, 1, 3 }, Case { 0, 0, 0 }, Case { 8191, 2, 0 }, Case { 0, 4, 2 } }) {
+    for (const Case& c : { Case { 5, 1, 3 }, Case { 0, 0, 0 }, Case { 8191, 2, 2 }, Case { 0, 4, 2 } }) {
         auto item = image();
         MediaFile file(FilePathString(QStringLiteral("/m/"), QStringLiteral("a.jpg")));
         file.setValidity(c.file);
@@ -157,6 +157,65 @@ TEST(MediaItemProperties, TheMasterRecordIsSharedByTheCopiesOfAnItem)
     copy->setMasterId(QUuid::createUuid());
     EXPECT_NE(copy->master(), item->master());
     EXPECT_FALSE(copy->inCOLORSPACE_CAMERA());
+}
+
+// The edit's texts belong to every kind of item, not only to images.
+TEST(MediaItemProperties, EveryItemAnswersTheEditsTexts)
+{
+    MediaItem item(QUuid::createUuid());
+    const int ids[] = { MPR_Name, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName,
+                        MPR_ContactAddress, MPR_ContactEMail };
+    for (int id : ids) {
+        const QString text = QStringLiteral("text %1").arg(id);
+        EXPECT_EQ(item.setProperty(id, text).toString(), QString()) << id;
+        EXPECT_EQ(item.property(id).toString(), text) << id;
+        EXPECT_EQ(item.searchableProperties().value(id).toString(), text) << id;
+        EXPECT_EQ(item.setProperty(id, QStringLiteral("again")).toString(), text) << id;
+    }
+    item.resetEdits();
+    for (int id : ids)
+        EXPECT_TRUE(item.property(id).toString().isEmpty()) << id;
+}
+
+// The typed setters hand back what they replace; the template reads a
+// property as its type.
+TEST(MediaItemProperties, SettersReturnWhatTheyReplace)
+{
+    auto item = image();
+    const VirtualPath lion(QStringLiteral("kywd:||animals|lion"));
+    const VirtualPath best(QStringLiteral("coll:||public|best"));
+    VirtualPaths paths;
+    paths.insert(lion);
+    EXPECT_TRUE(item->setVirtualPaths(paths).isEmpty());
+    EXPECT_EQ((item->property<MPR_VirtualPaths, VirtualPaths>()), paths);
+    EXPECT_EQ(item->virtualPathsProperty().value<VirtualPaths>(), paths);
+    EXPECT_EQ(item->setKeywords(KeywordPaths()), (KeywordPaths { lion }));
+    EXPECT_TRUE(item->setCollections(CollectionPaths { best }).isEmpty());
+    EXPECT_EQ(item->setCollections(CollectionPaths()), (CollectionPaths { best }));
+    EXPECT_TRUE(item->virtualPaths().isEmpty());
+
+    EXPECT_EQ(item->setFileName(QStringLiteral("b.jpg")).toString(), QStringLiteral("a.raf"));
+    EXPECT_EQ(item->setFolder(QStringLiteral("/q/")).toString(), QStringLiteral("/p/"));
+    EXPECT_EQ((item->property<MPR_ISO, int>()), 0);
+
+    const MediaParamsHistory first(MediaParams(), QStringLiteral("First"));
+    item->setHistory(first);
+    EXPECT_EQ(item->setHistory(MediaParamsHistory()).description(), QStringLiteral("First"));
+}
+
+// Taking another item's file and edit takes its trash mark with it.
+TEST(MediaItemProperties, TakingAnEditTakesItsDeletedMark)
+{
+    const auto source = image();
+    source->setDeleted(true);
+    source->setProperty(MPR_Title, QStringLiteral("Lion"));
+    const auto target = image();
+    target->copyFileAndEditData(*source);
+    EXPECT_TRUE(target->isDeleted());
+    EXPECT_EQ(target->property(MPR_Title).toString(), QStringLiteral("Lion"));
+    source->setDeleted(false);
+    target->copyFileAndEditData(*source);
+    EXPECT_FALSE(target->isDeleted());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "ImageMediaItem.h"
 #include "MediaItemPropertyID.h"
 #include "AppEnvironment.h"
+#include "FileTypes.h"
 #include "FourCharCode.h"
 
 #include <gtest/gtest.h>
@@ -141,8 +142,10 @@ TEST(MediaItem, ValidityTextsAndBadges)
     const Case cases[] = {
         { 8191, 0, "a.jpg", false, {}, {} },
         { 0, 0, "a.jpg", false, {}, {} },
-        // A refused sidecar: the photograph is shown from its own file.
-        { 0, 2, "a.jpg", false, {}, {} },
+        // A corrupt sidecar is said before anything the file's validity says.
+        { 0, 2, "a.jpg", false, "Corrupted sidecar file", corrupt },
+        { 8191, 2, "a.NEF", false, "Corrupted sidecar file", corrupt },
+        { 3, 2, "a.jpg", false, "Corrupted sidecar file", corrupt },
         { 0, 1, "a.jpg", false, {}, {} },
         { 0, 0, "a.jpg", true, {}, {} },
         { 1, 0, "a.jpg", true, "Invalid file", corrupt },
@@ -184,18 +187,24 @@ TEST(MediaItem, ValidityTextsAndBadges)
 }
 
 // A refused sidecar leaves the item renderable and says why; a sidecar
-// that keeps the item from use does neither.
+// that keeps the item from use does neither. Either counts against the
+// overall validity (bit 1).
 TEST(MediaItem, ARefusedSidecarLeavesThePhotographShownAndSaysWhy)
 {
-    struct Case { int sidecar; bool renderable; bool note; };
-    for (const Case c : { Case{ 0, true, false }, Case{ 2, true, true }, Case{ 1, false, false }, Case{ 4, false, false } }) {
+    struct Case { int sidecar; bool renderable; bool note; int overall; };
+    for (const Case c : { Case{ 0, true, false, 0 }, Case{ 2, true, true, 2 }, Case{ 1, false, false, 2 },
+                          Case{ 4, false, false, 2 } }) {
         auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(6, 4));
         MediaFile mediaFile(FilePathString(QStringLiteral("/f/"), QStringLiteral("a.jpg")));
         mediaFile.setSidecarValidity(c.sidecar);
         item->setMediaFile(mediaFile);
         item->setSidecarValidity(c.sidecar);
         EXPECT_EQ(item->isRenderable(), c.renderable) << c.sidecar;
-        EXPECT_EQ(item->property(MPR_OverallValidity).toInt() == 0, c.renderable) << c.sidecar;
+        EXPECT_EQ(item->isUsable(), c.renderable) << c.sidecar;
+        if (c.renderable) {
+            EXPECT_TRUE(item->canBeShown()) << c.sidecar;
+        }
+        EXPECT_EQ(item->property(MPR_OverallValidity).toInt(), c.overall) << c.sidecar;
         EXPECT_EQ(!item->sidecarNote().isEmpty(), c.note) << c.sidecar;
     }
 }
@@ -244,6 +253,92 @@ TEST(MediaItem, AnEditOfANewImageStaysWithItWhileTheOthersKeepTheEmptyEdit)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
+} // namespace
+
+namespace {
+
+// Items made from what a folder listing knows of a file are new masters
+// with a record of those facts; with a pixel size they count as read.
+TEST(MediaItem, ItemsFromFileFacts)
+{
+    const QDateTime modified(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+    const ImageMediaItem listed(FolderString(QStringLiteral("/users/test/pictures")), QStringLiteral("a.NEF"),
+                                modified, 1234);
+    EXPECT_FALSE(listed.isNull());
+    EXPECT_TRUE(listed.isMaster());
+    EXPECT_EQ(listed.mediaFile().path(), FilePathString(QStringLiteral("/users/test/pictures/"), QStringLiteral("a.NEF")));
+    EXPECT_EQ(listed.mediaFile().lastModified(), modified);
+    EXPECT_EQ(listed.mediaFile().fileSize(), 1234);
+    EXPECT_EQ(listed.mediaFile().fileType(), fileTypeForPath(QStringLiteral("a.NEF")));
+    EXPECT_EQ(listed.fileName(), QStringLiteral("a.NEF"));
+    EXPECT_EQ(listed.imageSize(), QSize(-1, -1));
+    EXPECT_FALSE(listed.isFilled());
+
+    const ImageMediaItem sized(FolderString(QStringLiteral("/p")), QStringLiteral("b.jpg"), QSize(600, 400), modified);
+    EXPECT_TRUE(sized.isMaster());
+    EXPECT_NE(sized.id(), listed.id());
+    EXPECT_EQ(sized.mediaFile().fileSize(), -1);
+    EXPECT_EQ(sized.imageSize(), QSize(600, 400));
+    EXPECT_EQ(sized.property(MPR_Dimensions).toSize(), QSize(600, 400));
+    EXPECT_TRUE(sized.isFilled());
+}
+
+} // namespace
+
+namespace {
+
+// Every copy's place orders after the item it was made from, by virtual
+// file name and by virtual file path, and names the file of its source.
+TEST(MediaItem, CopiesStandAfterTheirSourceByVirtualFileNameAndPath)
+{
+    const auto master = image();
+    const FilePathString file(QStringLiteral("/users/test/pictures1/"), QStringLiteral("test1.jpg"));
+    MediaItemPtr previous = master;
+    for (int i = 0; i < 100; ++i) {
+        const MediaItemPtr ofMaster = master->createVirtualCopy();
+        const MediaItemPtr ofPrevious = previous->createVirtualCopy();
+        for (const MediaItemPtr& copy : { ofMaster, ofPrevious }) {
+            EXPECT_EQ(copy->virtualFilePath().filePath(), file);
+            EXPECT_EQ(copy->virtualFileName().fileName(), QStringLiteral("test1.jpg"));
+            EXPECT_EQ(copy->virtualFilePath().id(), copy->virtualFileId());
+        }
+        EXPECT_LT(master->virtualFilePath(), ofMaster->virtualFilePath()) << i;
+        EXPECT_LT(master->virtualFileName(), ofMaster->virtualFileName()) << i;
+        EXPECT_LT(previous->virtualFilePath(), ofPrevious->virtualFilePath()) << i;
+        EXPECT_LT(previous->virtualFileName(), ofPrevious->virtualFileName()) << i;
+        previous = ofPrevious;
+    }
+
+    // A deep copy keeps its place; its own copy stands after it.
+    const MediaItemPtr deep = previous->deepCopy();
+    EXPECT_EQ(deep->virtualFilePath(), previous->virtualFilePath());
+    EXPECT_LT(deep->virtualFilePath(), deep->createVirtualCopy()->virtualFilePath());
+
+    // The place follows the record: a rename moves it among the names.
+    const auto renamed = image(QStringLiteral("a.jpg"));
+    EXPECT_LT(renamed->virtualFileName(), master->virtualFileName());
+    renamed->setProperty(MPR_FileName, QStringLiteral("z.jpg"));
+    EXPECT_LT(master->virtualFileName(), renamed->virtualFileName());
+    EXPECT_EQ(renamed->virtualFileName().fileName(), QStringLiteral("z.jpg"));
+}
+
+// Folders first, then names, then copies; names compare naturally and
+// path-aware, with case deciding only between names equal otherwise.
+TEST(MediaItem, VirtualFilePathsOrderByFolderNameThenCopy)
+{
+    const VirtualFileId root;
+    const VirtualFilePath a(root, FilePathString(QStringLiteral("/p/2/z.jpg")));
+    const VirtualFilePath b(root, FilePathString(QStringLiteral("/p/10/a.jpg")));
+    EXPECT_LT(a, b);
+    EXPECT_LT(VirtualFilePath(root, FilePathString(QStringLiteral("/p/a2.jpg"))),
+              VirtualFilePath(root, FilePathString(QStringLiteral("/p/A10.jpg"))));
+    const VirtualFilePath upper(root, FilePathString(QStringLiteral("/p/A.jpg")));
+    const VirtualFilePath lower(root, FilePathString(QStringLiteral("/p/a.jpg")));
+    EXPECT_NE(upper, lower);
+    EXPECT_TRUE(upper < lower || lower < upper);
+    EXPECT_LT(VirtualFileName(root, QStringLiteral("img2.jpg")), VirtualFileName(root, QStringLiteral("img10.jpg")));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ExternalTools.h"
 #include "ImageIODNG.h"
 #include "ImageMediaItem.h"
+#include "MediaItemPropertyID.h"
 #include "MetaDataIO.h"
 #include "MetadataTestFiles.h"
 #include "QPSDImageIO.h"
@@ -92,6 +93,35 @@ protected:
     QTemporaryDir dir_;
     QString image_;
 };
+
+// An item made from a path is a new master of that file, read through the
+// reader this library installs; a file that cannot be read is invalid.
+TEST_F(MetaDataIORead, AnItemMadeFromAPathReadsItsFile)
+{
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(
+        image_, {QStringLiteral("-Make=Canon"), QStringLiteral("-Model=Canon EOS R5"),
+                 QStringLiteral("-XMP-dc:Title=A title")}));
+    const ImageMediaItem item(image_);
+    EXPECT_TRUE(item.isMaster());
+    EXPECT_FALSE(item.isNull());
+    EXPECT_TRUE(item.isFilled());
+    EXPECT_EQ(item.mediaFile().path(), FilePathString(image_));
+    EXPECT_EQ(item.mediaFile().lastModified(), QFileInfo(image_).lastModified());
+    EXPECT_EQ(item.mediaFile().fileSize(), -1);
+    EXPECT_NE(item.mediaFileValidity(), 1);
+    EXPECT_EQ(item.metadata().cameraMake, QStringLiteral("Canon"));
+    EXPECT_EQ(item.property(MPR_Title).toString(), QStringLiteral("A title"));
+
+    const QString broken = dir_.filePath(QStringLiteral("broken.jpg"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an image at all");
+    file.close();
+    const ImageMediaItem unread(broken);
+    EXPECT_EQ(unread.mediaFileValidity(), 1);
+    EXPECT_TRUE(unread.isFilled());
+    EXPECT_EQ(unread.mediaFile().path().fileName(), QStringLiteral("broken.jpg"));
+}
 
 TEST_F(MetaDataIORead, EveryFieldOfAnImageWithoutSidecar)
 {

@@ -18,6 +18,25 @@ std::string caseName(const char* text)
     return name;
 }
 
+// "." and ".." elements and doubled separators are cleaned away before the
+// split, so one file has one path.
+TEST(FilePathString, APathIsCleanedBeforeItIsSplit)
+{
+    struct Case { const char* path; const char* folder; const char* fileName; };
+    const Case cases[] = {
+        {"/Photos//2020/./IMG_1.CR2", "/Photos/2020/", "IMG_1.CR2"},
+        {"/Photos/2020/../2021/a.jpg", "/Photos/2021/", "a.jpg"},
+        {"./a.jpg", "", "a.jpg"},
+        {"/Photos/sub/./", "/Photos/sub/", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        const FilePathString path{QString(c.path)};
+        EXPECT_EQ(path.folder(), c.folder) << c.path;
+        EXPECT_EQ(path.fileName(), c.fileName) << c.path;
+    }
+}
+
 struct SplitCase {
     const char* path;
     const char* folder;

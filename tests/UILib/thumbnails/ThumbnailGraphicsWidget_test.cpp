@@ -280,4 +280,27 @@ TEST_F(CellScene, AnUnattachedCellPaintsNothingAndPositionsFollowTheImage)
     EXPECT_EQ(current.count(), 0);
 }
 
+// A photograph whose sidecar is corrupt is still shown, with the corrupt
+// badge over the lower left corner of its image; a sound one has none.
+TEST_F(CellScene, ACorruptSidecarIsBadgedOverTheShownImage)
+{
+    const auto item = std::dynamic_pointer_cast<ImageMediaItem>(
+        items.index(0, 0).data(RenderManager::MediaItemRole).value<MediaItemPtr>());
+    ASSERT_TRUE(item);
+    item->setSidecarValidity(MediaFile::kSidecarRefused);
+    models[0]->updateDisplayPixmap();
+    models[1]->updateDisplayPixmap();
+    ASSERT_TRUE(item->isRenderable());
+    EXPECT_FALSE(models[0]->isShowingPlaceholder());
+    ASSERT_FALSE(models[0]->cornerBadge().isNull());
+    EXPECT_TRUE(models[1]->cornerBadge().isNull());
+
+    const QImage image = UiGrab::ofImage(draw()).image();
+    // The image (5, 20, 90, 60) shows its render; the badge, at most 20
+    // pixels, sits at (7, 58) over it.
+    EXPECT_TRUE(near(image.pixel(50, 40), Qt::red)) << describe(image.pixel(50, 40));
+    EXPECT_FALSE(near(image.pixel(9, 76), Qt::red, 40)) << describe(image.pixel(9, 76));
+    EXPECT_TRUE(near(image.pixel(109, 76), Qt::blue)) << describe(image.pixel(109, 76));
+}
+
 }  // namespace
