@@ -170,6 +170,7 @@ bool BatchMetadataThreadWorker::writeSidecar(const FileCopyEntry& job)
                 values.contactEmail = m.email;
                 copy->setMetadata(values);
                 copy->setHistory(presetHistories_.at(j));
+                copy->updateCropCache(0);
                 copy->setVirtualPaths(VirtualPaths(copyPaths));
                 copies << copy;
             }

@@ -910,6 +910,7 @@ void RemoteHostAdapter::ProcessSetParameters(msgBase* mb)
         auto image = std::dynamic_pointer_cast<ImageMediaItem>(firstPoolItem());
         if (image) {
             image->setHistory(MediaParamsHistory(edit, QString()));
+            image->updateCropCache(0);
         } else {
             logLine(QStringLiteral("no media item to apply the parameters to"));
             answer.value = -1;

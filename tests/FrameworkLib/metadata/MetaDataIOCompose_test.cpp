@@ -189,6 +189,28 @@ TEST_F(MetaDataIOComposeTest, CropsAreStoredForTheFilesOwnOrientation)
         EXPECT_FALSE(tags.contains(key)) << key;
 }
 
+// An edit read from the sidecar onto an item whose size is known sizes the
+// item by its crop, as the grid shows it.
+TEST_F(MetaDataIOComposeTest, AnEditReadFromTheSidecarGivesTheItemItsCroppedSize)
+{
+    registerEditParameters();
+    auto made = item(1);
+    made->setCropEnabled(true);
+    made->setCropRect(QStringLiteral("{0,0,0,0.5,1}"));
+    ASSERT_EQ(made->croppedSize(), QSize(2000, 3000));
+    ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr), MetaDataIO::SideCarWritten);
+
+    auto read = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(4000, 3000));
+    read->setFilePath(FilePathString(image_));
+    ASSERT_EQ(read->croppedSize(), QSize(4000, 3000));
+    BFXmpPathInfo info{FilePathString(image_)};
+    info.setXmpPath(sidecarOf(*made), BFXmpPathInfo::XmpCurrentVersion);
+    VirtualMediaItem virtualItem(MediaList{read});
+    MetaDataIO().PushMetaData(virtualItem, info);
+    // The file's own 40 x 30, its left half kept.
+    EXPECT_EQ(read->croppedSize(), QSize(20, 30));
+}
+
 TEST_F(MetaDataIOComposeTest, VirtualCopiesFollowTheList)
 {
     auto made = item();
