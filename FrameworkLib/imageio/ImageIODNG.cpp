@@ -123,6 +123,29 @@ IntRect defaultCropArea(const DngTagReader& tags, int activeWidth, int activeHei
     return crop.IsEmpty() ? whole : crop;
 }
 
+// The size the file's image has at square pixels before any reduction: the
+// recorded original default final size, else the default crop stretched by
+// the default scale (cameras with non-square pixels).
+QSize originalDefaultFinalSize(const DngTagReader& tags, const IntRect& crop)
+{
+    constexpr uint16_t kDefaultScale = 50718;
+    constexpr uint16_t kOriginalDefaultFinalSize = 51089;
+    std::vector<double> recorded;
+    if (tags.mainDirectory().numbers(kOriginalDefaultFinalSize, recorded) && recorded.size() == 2 &&
+        recorded[0] >= 1.0 && recorded[1] >= 1.0 && recorded[0] < 1e9 && recorded[1] < 1e9)
+        return QSize(int(recorded[0]), int(recorded[1]));
+    double scaleH = 1.0;
+    double scaleV = 1.0;
+    std::vector<double> scale;
+    if (tags.rawDirectory().numbers(kDefaultScale, scale) && scale.size() == 2 && scale[0] > 0.0 &&
+        scale[1] > 0.0 && scale[0] < 64.0 && scale[1] < 64.0) {
+        scaleH = scale[0];
+        scaleV = scale[1];
+    }
+    return QSize(std::max(1, int(std::lround(crop.Width() * scaleH))),
+                 std::max(1, int(std::lround(crop.Height() * scaleV))));
+}
+
 // The mosaic description of a raw directory: the pattern in colour codes
 // (0 red, 1 green, 2 blue) anchored at the active area's corner, the layout
 // and the colour of each plane. False when the directory does not describe one.
@@ -567,7 +590,7 @@ ReadImageResult ImageIODNG::readImageSize(QSize& size, bool)
         const IntRect crop = defaultCropArea(tags, int(active.W()), int(active.H()));
         if (crop.IsEmpty())
             return result;
-        size = QSize(crop.Width(), crop.Height());
+        size = originalDefaultFinalSize(tags, crop);
         result.set(GenericResultCode::Succeeded);
     } catch (...) {
         result.fail(ReadImageFailReason::CorruptData, ReadImageFailInfo::DecoderError);

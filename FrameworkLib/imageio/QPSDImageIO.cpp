@@ -1,4 +1,6 @@
 #include "QPSDImageIO.h"
+
+#include "IThumbnailPipelines.h"
 #include "XmpDecodeLock.h"
 #include "XmpEncodeLock.h"
 
@@ -254,6 +256,30 @@ BFImageBufferPtr thumbnailOf(const BFImageBuffer& image)
     return thumbnail;
 }
 
+void report(const std::shared_ptr<ProgressAbortDelegate>& progress, double fraction)
+{
+    if (progress)
+        progress->UpdateProgress(fraction);
+}
+
+// The embedded thumbnail: the image resized into the thumbnail box, in
+// 8-bit sRGB when it is deeper or has alpha, as viewers take a JPEG's
+// colours for sRGB. Reduced plainly where no pipelines are installed.
+BFImageBufferPtr thumbnailFor(const BFImageBufferPtr& image, const std::shared_ptr<ProgressAbortDelegate>& progress)
+{
+    const std::shared_ptr<const IThumbnailPipelines> pipelines = IThumbnailPipelines::installed();
+    if (!pipelines) {
+        BFImageBufferPtr plain = thumbnailOf(*image);
+        report(progress, 0.65);
+        return plain;
+    }
+    BFImageBufferPtr thumbnail = pipelines->resize(image, QPSDImageIO::thumbnailRectFor(image->area));
+    report(progress, 0.65);
+    if (thumbnail && (thumbnail->bytesPerSample > 1 || thumbnail->organization.hasAlpha))
+        thumbnail = pipelines->toSRGB8(thumbnail);
+    return thumbnail;
+}
+
 uint32_t bigEndian32(const std::vector<uint8_t>& bytes, size_t at)
 {
     return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
@@ -366,11 +392,6 @@ void addMetadata(std::vector<uint8_t>& head, Exiv2::Image& source, const QByteAr
 }
 #pragma GCC diagnostic pop
 
-void report(const std::shared_ptr<ProgressAbortDelegate>& progress, double fraction)
-{
-    if (progress)
-        progress->UpdateProgress(fraction);
-}
 
 bool aborted(const std::shared_ptr<ProgressAbortDelegate>& progress)
 {
@@ -532,14 +553,13 @@ WriteImageResult QPSDImageIO::writeImageWithFileMetadata(BFImageBufferPtr image,
         document.iccProfile.assign(icc.constData(), icc.constData() + icc.size());
 
         document.channels = planesOf(*image, sampleMaximum(*image));
-        const double fractions[] = {0.15, 0.3, 0.45, 0.5};
-        for (int c = 0; c < org.totalChannels; ++c)
-            report(progress, fractions[std::min(c, 3)]);
+        // The layer's colour planes, then the composite.
+        for (const double fraction : {0.15, 0.3, 0.45, 0.5})
+            report(progress, fraction);
 
-        BFImageBufferPtr thumbnail = thumbnailOf(*image);
-        report(progress, 0.65);
+        BFImageBufferPtr thumbnail = thumbnailFor(image, progress);
         QByteArray jpeg;
-        if (JpegImageIO2::encodeJpegToMemory(jpeg, thumbnail, 90).Succeeded()) {
+        if (thumbnail && JpegImageIO2::encodeJpegToMemory(jpeg, thumbnail, 90).Succeeded()) {
             document.thumbnailJpeg.assign(jpeg.constData(), jpeg.constData() + jpeg.size());
             document.thumbnailWidth = uint32_t(thumbnail->Width());
             document.thumbnailHeight = uint32_t(thumbnail->Height());

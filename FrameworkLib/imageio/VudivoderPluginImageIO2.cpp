@@ -4,6 +4,7 @@
 #include "InstalledAccessor.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -53,6 +54,23 @@ BFImageBufferPtr coloursOnly(const BFImageBufferPtr& image)
     return colours;
 }
 
+// The image every read of one host image hands out: made once per host
+// image, so reads share one buffer and no read pays for a copy.
+BFImageBufferPtr readableHostImage(const BFImageBufferPtr& host)
+{
+    static std::mutex lock;
+    static std::weak_ptr<BFImageBuffer> cachedHost;
+    static BFImageBufferPtr cachedImage;
+    if (!host)
+        return host;
+    std::lock_guard<std::mutex> guard(lock);
+    if (cachedHost.lock() != host) {
+        cachedImage = coloursOnly(atOrigin(host));
+        cachedHost = host;
+    }
+    return cachedImage;
+}
+
 }  // namespace
 
 void VudivoderPluginImageIO2::setHostSourceAccessor(HostSourceAccessor accessor)
@@ -91,7 +109,7 @@ ReadImageResult VudivoderPluginImageIO2::readImage(BFImageBufferPtr& output, con
         return result;
     }
     // Shared with every other read of the run; the host pixels are upright as they are.
-    output = coloursOnly(atOrigin(adapter->hostImage()));
+    output = readableHostImage(adapter->hostImage());
     if (!output || output->area.IsEmpty()) {
         output.reset();
         result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::EmptyImage);

@@ -25,22 +25,22 @@ bool BlendWeights(float const* M, float const* C2h, float const* C2v, int w, int
     float const eps = 0.001f;
     auto at = [w](int x, int y) { return size_t(y) * size_t(w) + size_t(x); };
 
-    if (w >= 3 && h >= 3)
-    {
+    bool const hasInterior = w >= 3 && h >= 3;
+    if (hasInterior)
         for (int y = 1; y <= h - 2; ++y)
             for (int x = 1; x <= w - 2; ++x)
             {
                 GH[at(x, y)] = std::fabs(M[at(x + 1, y)] - M[at(x - 1, y)]);
                 GV[at(x, y)] = std::fabs(M[at(x, y + 1)] - M[at(x, y - 1)]);
             }
+    checkpoint();
+    if (hasInterior)
         for (int y = 1; y <= h - 2; ++y)
             for (int x = 1; x <= w - 2; ++x)
             {
                 SH[at(x, y)] = ((GH[at(x, y)] + eps) + GH[at(x - 1, y)]) + GH[at(x + 1, y)];
                 SV[at(x, y)] = ((GV[at(x, y)] + eps) + GV[at(x, y - 1)]) + GV[at(x, y + 1)];
             }
-    }
-    checkpoint();
     for (size_t i = 0; i < size; ++i)
     {
         QH[i] = C2h[i] * C2h[i];

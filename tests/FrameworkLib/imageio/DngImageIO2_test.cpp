@@ -32,6 +32,7 @@ namespace {
 constexpr uint16_t kCalibrationSignatureTag = 50931;
 constexpr uint16_t kOpcodeList1Tag = 51008;
 constexpr uint16_t kOpcodeList3Tag = 51022;
+constexpr uint16_t kOriginalDefaultFinalSizeTag = 51089;
 
 // Camera calibration signature and the opcode lists are not among libtiff's
 // known DNG tags.
@@ -41,8 +42,10 @@ void addExtraTags(TIFF* tif)
         {kCalibrationSignatureTag, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, const_cast<char*>("CameraCalibrationSignature")},
         {kOpcodeList1Tag, -1, -1, TIFF_UNDEFINED, FIELD_CUSTOM, 1, 1, const_cast<char*>("OpcodeList1")},
         {kOpcodeList3Tag, -1, -1, TIFF_UNDEFINED, FIELD_CUSTOM, 1, 1, const_cast<char*>("OpcodeList3")},
+        {kOriginalDefaultFinalSizeTag, 2, 2, TIFF_LONG, FIELD_CUSTOM, 1, 0,
+         const_cast<char*>("OriginalDefaultFinalSize")},
     };
-    TIFFMergeFieldInfo(tif, info, 3);
+    TIFFMergeFieldInfo(tif, info, 4);
 }
 
 enum class Kind { Bayer, Linear, Monochrome, FourColor };
@@ -55,6 +58,12 @@ struct DngLayout {
     std::string model = "Test Camera";
     bool neutral = true;
     bool cropTags = true;
+    // DefaultScale of the raw directory (horizontal, vertical); none when 0.
+    float scaleH = 0.0f;
+    float scaleV = 0.0f;
+    // OriginalDefaultFinalSize of the first directory; none when 0.
+    uint32_t originalWidth = 0;
+    uint32_t originalHeight = 0;
     // A 16 x 12 JPEG preview in the first directory, the raw image in its
     // sub-directory.
     bool preview = false;
@@ -186,6 +195,14 @@ bool writeDng(const QString& path, const DngLayout& layout)
         const float size[2] = {float(layout.width - 4), float(layout.height - 4)};
         TIFFSetField(tif, TIFFTAG_DEFAULTCROPORIGIN, origin);
         TIFFSetField(tif, TIFFTAG_DEFAULTCROPSIZE, size);
+    }
+    if (layout.originalWidth > 0) {
+        const uint32_t original[2] = {layout.originalWidth, layout.originalHeight};
+        TIFFSetField(tif, kOriginalDefaultFinalSizeTag, original);
+    }
+    if (layout.scaleH > 0.0f) {
+        const float scale[2] = {layout.scaleH, layout.scaleV};
+        TIFFSetField(tif, TIFFTAG_DEFAULTSCALE, scale);
     }
     if (!layout.opcodeList1.empty())
         TIFFSetField(tif, kOpcodeList1Tag, uint32_t(layout.opcodeList1.size()), layout.opcodeList1.data());
@@ -321,6 +338,35 @@ TEST_F(DngImageIO2Test, OwnDevelopmentUsesTheLinearisationTags)
     QSize size;
     ASSERT_TRUE(reader.readImageSize(size, false).Succeeded());
     EXPECT_EQ(size, QSize(60, 44));
+}
+
+// The size of a file is its square-pixel size: the default crop (60 x 44
+// here) stretched by the default scale, or the size the file records.
+TEST_F(DngImageIO2Test, SizeIsTheOriginalDefaultFinalSize)
+{
+    struct Case {
+        const char* name;
+        float scaleH, scaleV;
+        uint32_t originalWidth, originalHeight;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {"unscaled.dng", 0.0f, 0.0f, 0, 0, QSize(60, 44)},
+        {"wide-pixels.dng", 2.0f, 1.0f, 0, 0, QSize(120, 44)},
+        {"tall-pixels.dng", 1.0f, 1.5f, 0, 0, QSize(60, 66)},
+        {"recorded.dng", 2.0f, 1.0f, 300, 200, QSize(300, 200)},
+    };
+    for (const Case& c : cases) {
+        DngLayout layout;
+        layout.scaleH = c.scaleH;
+        layout.scaleV = c.scaleV;
+        layout.originalWidth = c.originalWidth;
+        layout.originalHeight = c.originalHeight;
+        ImageIODNG reader(file(c.name, layout));
+        QSize size;
+        ASSERT_TRUE(reader.readImageSize(size, false).Succeeded()) << c.name;
+        EXPECT_EQ(size, c.expected) << c.name;
+    }
 }
 
 TEST_F(DngImageIO2Test, SmallRequestsGiveOnePixelPerCell)

@@ -1,5 +1,6 @@
 #include "QPSDImageIO.h"
 
+#include "ColorManager.h"
 #include "FilePathString.h"
 #include "ImageIO2.h"
 #include "JpegImageIO2.h"
@@ -231,6 +232,59 @@ TEST(PsdImageIO2, ThumbnailFitsThePreviewBox)
     EXPECT_EQ(document.thumbnailHeight, 154u);
 }
 
+// A JPEG thumbnail is read as sRGB: a deep or transparent image's thumbnail
+// is converted into it. Mid grey of ProPhoto RGB (gamma 1.8) is lighter in
+// sRGB: linear 0.5^1.8 = 0.287 encodes as 146 of 255.
+TEST(PsdImageIO2, ThumbnailsOfDeepOrTransparentImagesAreInSrgb)
+{
+    struct Case {
+        const char* name;
+        bool alpha;
+        int bytesPerSample;
+        int expected;
+    };
+    const Case cases[] = {
+        {"16-bit", false, 2, 146},
+        {"8-bit with alpha", true, 1, 146},
+        {"8-bit", false, 1, 128},  // kept as it is
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int maximum = c.bytesPerSample == 2 ? 65535 : 255;
+        BFImageBufferPtr image = patternBuffer(64, 48, false, c.alpha, c.bytesPerSample, maximum);
+        image->organization.SetColorSpace(ColorManager::kProPhotoRGB);
+        const int channels = image->organization.totalChannels;
+        for (int y = 0; y < 48; ++y) {
+            unsigned char* row = static_cast<unsigned char*>(image->data) + int64_t(y) * image->rowStride;
+            for (int i = 0; i < 64 * channels; ++i) {
+                const bool alphaSample = c.alpha && i % channels == 3;
+                const int value = alphaSample ? maximum : (maximum + 1) / 2;
+                if (c.bytesPerSample == 2)
+                    reinterpret_cast<uint16_t*>(row)[i] = uint16_t(value);
+                else
+                    row[i] = uint8_t(value);
+            }
+        }
+        const QString path = dir.filePath("prophoto.psd");
+        ASSERT_TRUE(QPSDImageIO(QString()).writeImage(image, path, nullptr).Succeeded());
+        PsdDocument document;
+        PsdReader::Options options;
+        options.readComposite = false;
+        ASSERT_EQ(PsdReader::readFile(QFile::encodeName(path).toStdString(), document, options),
+                  PsdReader::Status::Ok);
+        ASSERT_FALSE(document.thumbnailJpeg.empty());
+        EXPECT_EQ(document.thumbnailWidth, 64u);
+        const QByteArray jpeg(reinterpret_cast<const char*>(document.thumbnailJpeg.data()),
+                              int(document.thumbnailJpeg.size()));
+        BFImageBufferPtr thumbnail;
+        ASSERT_TRUE(JpegImageIO2::decodeJpegBytes(jpeg, thumbnail, ReadImageOptions(), false).Succeeded());
+        ASSERT_TRUE(thumbnail);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(sampleAt(*thumbnail, 32, 24, ch), c.expected, 3) << ch;
+    }
+}
+
 TEST(PsdImageIO2, CarriesTheSourceMetadataOver)
 {
     QTemporaryDir dir;
@@ -315,7 +369,7 @@ TEST(PsdImageIO2, ItemWritesTakeTheItemsFileMetadataAndReportInOrder)
     written->readMetadata();
     EXPECT_EQ(written->exifData()["Exif.Image.Artist"].toString(), "Item owner");
     EXPECT_EQ(fileBytes(source), sourceBytes);
-    EXPECT_EQ(progress->fractions, (std::vector<double>{0.15, 0.3, 0.45, 0.65, 0.7, 0.8, 0.9, 1.0}));
+    EXPECT_EQ(progress->fractions, (std::vector<double>{0.15, 0.3, 0.45, 0.5, 0.65, 0.7, 0.8, 0.9, 1.0}));
 }
 
 TEST(PsdImageIO2, FailedWriteLeavesTheDestination)

@@ -146,6 +146,39 @@ TEST_F(VudivoderPluginImageIO2Test, WithoutAHostEverythingFails)
     EXPECT_EQ(image_.writeImage(bufferOf(2, 2, 3), QString(), nullptr), WriteImageResult());
 }
 
+// A layer with transparency, placed away from the document's corner: every
+// read hands out one buffer, at the origin, with the layer's colours.
+TEST_F(VudivoderPluginImageIO2Test, ReadsOfALayerWithAlphaShareOneBuffer)
+{
+    FakeHost host;
+    host.image = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, true), IntRect(5, 7, 9, 10), 1);
+    auto* first = static_cast<unsigned char*>((*host.image)(Vector2<int>(5, 7), 0));
+    first[0] = 11;
+    first[1] = 22;
+    first[2] = 33;
+    first[3] = 44;
+    install(&host);
+
+    BFImageBufferPtr a, b;
+    ASSERT_TRUE(image_.readImage(a, ReadImageOptions()).Succeeded());
+    VudivoderPluginImageIO2 other(ImageIO2::kHostImagePath);
+    ASSERT_TRUE(other.read(b, ReadImageOptions()).Succeeded());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->area, IntRect(0, 0, 4, 3));
+    EXPECT_EQ(a->organization.colorChannels, 3);
+    const auto* read = static_cast<const unsigned char*>((*a)(Vector2<int>(0, 0), 0));
+    EXPECT_EQ(read[0], 11);
+    EXPECT_EQ(read[1], 22);
+    EXPECT_EQ(read[2], 33);
+
+    // A new host image is read anew.
+    host.image = bufferOf(6, 6, 3);
+    BFImageBufferPtr c;
+    ASSERT_TRUE(image_.readImage(c, ReadImageOptions()).Succeeded());
+    EXPECT_EQ(c, host.image);
+}
+
 TEST_F(VudivoderPluginImageIO2Test, WritesGoToTheHost)
 {
     FakeHost host;
