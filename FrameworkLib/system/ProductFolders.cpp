@@ -76,7 +76,7 @@ QString userProductFolder()
 
 QString defaultCompanyDataFolder()
 {
-    return AppEnvironment::instance().userApplicationSupportPath() + QDir::separator() + companyFolderNameForVersion(-1);
+    return userApplicationSupportFolder() + QDir::separator() + companyFolderNameForVersion(-1);
 }
 
 QString defaultProductDataFolder()
