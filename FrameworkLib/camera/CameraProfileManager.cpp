@@ -481,14 +481,28 @@ void CameraProfileManager::setDcpPresetFolders(const QString& factoryFolder, con
     userDcpFolder = userFolder;
 }
 
+namespace {
+
+QStringList userProfilePatterns()
+{
+    return {QStringLiteral("*.cameraProfile"), QStringLiteral("*.dcp")};
+}
+
+} // namespace
+
 bool CameraProfileManager::checkForProfileChanges()
 {
     waitForLoad();
     QMutexLocker lock(&changeMutex);
     if (!changeDetector->wasChecked())
         changeDetector->detect(objectName(), factoryDatabase->getChecksum(), userCameraProfileFolder(),
-                               {QStringLiteral("*.cameraProfile"), QStringLiteral("*.dcp")});
+                               userProfilePatterns());
     return changeDetector->hasChanged();
+}
+
+bool CameraProfileManager::checkProfileFolder()
+{
+    return changeDetector->checkFolder(objectName(), userCameraProfileFolder(), userProfilePatterns());
 }
 
 QString CameraProfileManager::keyFor(const QString& make, const QString& model)

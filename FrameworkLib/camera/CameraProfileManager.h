@@ -52,6 +52,10 @@ public:
     void setDcpPresetFolders(const QString& factoryDcpFolder, const QString& userDcpFolder);
     // Whether the profiles changed since the previous run; decided once.
     bool checkForProfileChanges();
+    // Whether the user's profile files ("*.cameraProfile" and "*.dcp" in
+    // userCameraProfileFolder()) changed since the previous run; decided
+    // once, without waiting for the profiles to load.
+    bool checkProfileFolder();
 
     // The profile of the camera, or null.
     CameraProfilePtr profileFor(const QString& make, const QString& model);

@@ -11,14 +11,19 @@ ProfileChangeDetector::ProfileChangeDetector(QObject* parent)
 {
 }
 
-void ProfileChangeDetector::detect(const QString& group, const QByteArray& checksum, const QString& userFolder,
-                                   const QStringList& patterns)
+bool ProfileChangeDetector::checkFolder(const QString& group, const QString& userFolder, const QStringList& patterns)
 {
+    QMutexLocker lock(&mutex);
+    return checkFolderLocked(group, userFolder, patterns);
+}
+
+bool ProfileChangeDetector::checkFolderLocked(const QString& group, const QString& userFolder,
+                                              const QStringList& patterns)
+{
+    if (folderChecked)
+        return folderChanged;
     QSettings settings;
     settings.beginGroup(group);
-    const bool hadChecksum = settings.contains(QStringLiteral("checksum"));
-    const QByteArray storedChecksum = settings.value(QStringLiteral("checksum")).toByteArray();
-
     QMap<QString, QDateTime> storedTimes;
     settings.beginGroup(QStringLiteral("userModifieds"));
     for (const QString& key : settings.childKeys())
@@ -31,7 +36,6 @@ void ProfileChangeDetector::detect(const QString& group, const QByteArray& check
         for (const QFileInfo& entry : folder.entryInfoList(patterns, QDir::Files | QDir::Hidden))
             currentTimes.insert(entry.fileName(), entry.lastModified());
 
-    settings.setValue(QStringLiteral("checksum"), checksum);
     settings.remove(QStringLiteral("userModifieds"));
     settings.beginGroup(QStringLiteral("userModifieds"));
     for (auto it = currentTimes.constBegin(); it != currentTimes.constEnd(); ++it)
@@ -39,6 +43,38 @@ void ProfileChangeDetector::detect(const QString& group, const QByteArray& check
     settings.endGroup();
     settings.endGroup();
 
-    changed = (hadChecksum && storedChecksum != checksum) || storedTimes != currentTimes;
+    folderChanged = storedTimes != currentTimes;
+    folderChecked = true;
+    return folderChanged;
+}
+
+void ProfileChangeDetector::detect(const QString& group, const QByteArray& checksum, const QString& userFolder,
+                                   const QStringList& patterns)
+{
+    QMutexLocker lock(&mutex);
+    if (checked)
+        return;
+    const bool filesChanged = checkFolderLocked(group, userFolder, patterns);
+
+    QSettings settings;
+    settings.beginGroup(group);
+    const bool hadChecksum = settings.contains(QStringLiteral("checksum"));
+    const QByteArray storedChecksum = settings.value(QStringLiteral("checksum")).toByteArray();
+    settings.setValue(QStringLiteral("checksum"), checksum);
+    settings.endGroup();
+
+    changed = (hadChecksum && storedChecksum != checksum) || filesChanged;
     checked = true;
+}
+
+bool ProfileChangeDetector::wasChecked() const
+{
+    QMutexLocker lock(&mutex);
+    return checked;
+}
+
+bool ProfileChangeDetector::hasChanged() const
+{
+    QMutexLocker lock(&mutex);
+    return changed;
 }

@@ -116,6 +116,13 @@ bool DBManager::openFailed()
     return g_manager && !isOpen();
 }
 
+QString DBManager::catalogFolder()
+{
+    if (g_manager && !g_manager->catalogFolder.isEmpty())
+        return g_manager->catalogFolder;
+    return DBManagerPrivate::defaultCatalogFolder();
+}
+
 bool DBManager::isBusy()
 {
     return g_manager && (g_manager->mainDatabase.isAnyThreadRunning() || g_manager->extraDatabase.isAnyThreadRunning());

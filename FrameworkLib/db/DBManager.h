@@ -37,6 +37,10 @@ public:
     static bool isOpen();
     // Whether this process tried to open the catalog and could not.
     static bool openFailed();
+    // The folder of the catalog files: the one this run opened (or tried to
+    // open), else where the next opening looks, "db" in the product data
+    // folder.
+    static QString catalogFolder();
     static bool isBusy();
     static QObject* status();
     static Database* mainDatabase();

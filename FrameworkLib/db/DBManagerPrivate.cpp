@@ -7,6 +7,7 @@
 #include "DBConnection.h"
 #include "DBStatus.h"
 #include "DBThread.h"
+#include "CatalogFolderMove.h"
 #include "LogToConsole.h"
 #include "PrivateFiles.h"
 #include "ProductFolders.h"
@@ -90,6 +91,7 @@ DBManagerPrivate::~DBManagerPrivate()
 bool DBManagerPrivate::initialize()
 {
     status->addStatus(0x1);
+    catalogFolder = settleCatalogFolder();
     if (!openDatabase(extraDatabase, QStringLiteral("extra.db"), QStringLiteral(":/sql/extra_init.sql"),
                       QStringLiteral(":/sql/extra_preload.sql"), false))
         return false;
@@ -132,15 +134,28 @@ bool DBManagerPrivate::openDatabase(Database& database, const QString& fileName,
     return database.initialize(reset);
 }
 
+QString DBManagerPrivate::defaultCatalogFolder()
+{
+    return QDir(defaultProductDataFolder()).filePath(QStringLiteral("db"));
+}
+
+// Builds before this one kept the catalog below the "User Folder" setting;
+// a user who changed that setting finds the catalog brought over once.
+QString DBManagerPrivate::settleCatalogFolder()
+{
+    PrivateFiles::makeFolder(defaultProductDataFolder());
+    return CatalogFolderMove(QDir(userProductFolder()).filePath(QStringLiteral("db")), defaultCatalogFolder()).run();
+}
+
 QString DBManagerPrivate::databaseFilePath(const QString& fileName)
 {
-    const QString base = defaultProductDataFolder();
+    const QString folder = catalogFolder.isEmpty() ? defaultCatalogFolder() : catalogFolder;
+    const QString base = QFileInfo(folder).absolutePath();
     PrivateFiles::makeFolder(base);
     if (!QFileInfo::exists(base)) {
         LogToConsole(QStringLiteral("Error: Base path for database doesn't exist: %1").arg(QFileInfo(base).absoluteFilePath()));
         return QString();
     }
-    const QString folder = QDir(base).filePath(QStringLiteral("db"));
     if (!PrivateFiles::makeFolder(folder)) {
         LogToConsole(QStringLiteral("Failed to initialize database. Path to DB could not be created: %1").arg(folder));
         return QString();

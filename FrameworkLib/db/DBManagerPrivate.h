@@ -29,10 +29,16 @@ public:
     QString state() const override;
     QStringList details() const override;
 
+    // "db" in the product data folder.
+    static QString defaultCatalogFolder();
+
     std::shared_ptr<DBThread> createMediaItemsPoolThread();
     void flushPendingWrites();
 
     int flags;
+    // The folder the catalog files are opened from, settled at the start
+    // of initialize.
+    QString catalogFolder;
     Database mainDatabase;
     Database extraDatabase;
     DBStatus* status;
@@ -50,6 +56,7 @@ public:
 private:
     bool openDatabase(Database& database, const QString& fileName, const QString& initScript,
                       const QString& preloadScript, bool reset);
+    QString settleCatalogFolder();
     QString databaseFilePath(const QString& fileName);
     QString prepareDatabaseFile(const QString& path);
     bool lockCatalogFolder(const QString& folder);

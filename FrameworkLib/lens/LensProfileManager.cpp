@@ -563,6 +563,11 @@ bool LensProfileManager::lensProfilesChanged()
     return changeDetector->hasChanged();
 }
 
+bool LensProfileManager::checkProfileFolder()
+{
+    return changeDetector->checkFolder(objectName(), userFolderPath(), {QStringLiteral("*.xml")});
+}
+
 template <typename Ask>
 void LensProfileManager::mergedNames(QStringList& out, Ask ask)
 {

@@ -65,6 +65,10 @@ public:
     static QByteArray folderChecksum(const QString& folder);
 
     bool lensProfilesChanged();
+    // Whether the user's lens profiles ("*.xml" in userFolderPath()) changed
+    // since the previous run; decided once, without waiting for the
+    // profiles to load.
+    bool checkProfileFolder();
 
     void makers(QStringList& out);
     void models(QStringList& out);

@@ -2,6 +2,7 @@
 
 #include "AppEnvironment.h"
 
+#include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -73,7 +74,12 @@ QString userProductFolder()
            productNameForVersion(-1);
 }
 
+QString defaultCompanyDataFolder()
+{
+    return userApplicationSupportFolder() + QDir::separator() + companyFolderNameForVersion(-1);
+}
+
 QString defaultProductDataFolder()
 {
-    return userProductFolder() + QLatin1Char('/');
+    return defaultCompanyDataFolder() + QDir::separator() + productNameForVersion(-1) + QDir::separator();
 }

@@ -41,6 +41,11 @@ QString userFolder();
 // creates nothing.
 QString userProductFolder();
 
-// userProductFolder() with the folder separator at the end: the folder in
-// which the program keeps its own data (the catalog's "db" folder, say).
+// The user's application data folder followed by the company folder
+// ("Lumivane Software"); the "User Folder" setting does not move it.
+QString defaultCompanyDataFolder();
+
+// defaultCompanyDataFolder() + "/Lumivane X7/", ending with the separator:
+// the folder in which the program keeps its own data (the catalog's "db"
+// folder, the disk cache, the crash sentinels, say).
 QString defaultProductDataFolder();

@@ -171,12 +171,12 @@ QString BaseGraphicsApplication::applicationSupportProductFolder()
 
 QString BaseGraphicsApplication::defaultCompanyDataFolder()
 {
-    return userApplicationSupportFolder() + QDir::separator() + companyFolderName(-1);
+    return ::defaultCompanyDataFolder();
 }
 
 QString BaseGraphicsApplication::defaultProductDataFolder()
 {
-    return defaultCompanyDataFolder() + QDir::separator() + QLatin1String(kCurrentProductName) + QDir::separator();
+    return ::defaultProductDataFolder();
 }
 
 QIcon BaseGraphicsApplication::applicationIcon()

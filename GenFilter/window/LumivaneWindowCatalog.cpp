@@ -69,9 +69,8 @@ void LumivaneWindow::tellCatalogUnavailable()
 {
     if (launchMode() != IHostAdapter::Standalone || !DBManager::openFailed())
         return;
-    const QString folder = QDir(BaseGraphicsApplication::defaultProductDataFolder()).filePath(QStringLiteral("db"));
-    const bool full = OutputFailure::diskIsFull(QFileInfo::exists(folder) ? folder
-                                                                          : BaseGraphicsApplication::defaultProductDataFolder());
+    const QString folder = DBManager::catalogFolder();
+    const bool full = OutputFailure::diskIsFull(QFileInfo::exists(folder) ? folder : QFileInfo(folder).absolutePath());
     const QString cause = full ? tr("the disk holding the catalog (%1) is full").arg(folder)
                                : tr("the catalog in %1 could not be opened (the log tells why)").arg(folder);
     const QString text = tr("No photographs can be shown: %1.\nNothing you change is kept. Your photographs and "

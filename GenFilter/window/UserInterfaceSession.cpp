@@ -18,6 +18,8 @@
 #include "BFThreadPool.h"
 #include "DBManager.h"
 #include "BaseGraphicsApplication.h"
+#include "CameraProfileManager.h"
+#include "LensProfileManager.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "LumivaneWindow.h"
@@ -56,8 +58,10 @@ UserInterfaceSession::Services UserInterfaceSession::defaultServices()
     };
     s.profileFolderChanges = []() {
         const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
-        LogToConsole(profileFolderCheckLine(app && app->cameraProfileManager(), app && app->lensProfileManager()));
-        return 0;
+        CameraProfileManager* cameras = app ? app->cameraProfileManager() : nullptr;
+        LensProfileManager* lenses = app ? app->lensProfileManager() : nullptr;
+        LogToConsole(profileFolderCheckLine(cameras, lenses));
+        return profileFolderOptions(cameras, lenses);
     };
     s.startCatalogDatabase = [](int options) {
         // A standalone run always works with the catalog's pool, whichever
@@ -100,8 +104,16 @@ QString UserInterfaceSession::profileFolderCheckLine(bool cameraManager, bool le
     if (!lensManager)
         missing << QStringLiteral("lens");
     if (missing.isEmpty())
-        return QStringLiteral("RunUI: the profile folders are checked by the window, off this thread, once the profiles load");
+        return QStringLiteral("RunUI: the camera and lens profile folders are compared with the last run");
     return QStringLiteral("RunUI: no %1 profile manager; profile folders not checked").arg(missing.join(QStringLiteral(" or ")));
+}
+
+int UserInterfaceSession::profileFolderOptions(CameraProfileManager* cameras, LensProfileManager* lenses)
+{
+    const bool changed = (cameras && cameras->checkProfileFolder()) || (lenses && lenses->checkProfileFolder());
+    if (changed)
+        LogToConsole(QStringLiteral("RunUI: a profile folder changed since the last run"));
+    return changed ? DBManager::InvalidateValidity : 0;
 }
 
 void UserInterfaceSession::releaseMainWindow()

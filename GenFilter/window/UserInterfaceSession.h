@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class CameraProfileManager;
+class LensProfileManager;
 class IHostAdapter;
 class QMainWindow;
 class QTimer;
@@ -59,10 +61,14 @@ public:
 
     static Services defaultServices();
     // The log line of the catalog's start about the profile folders: names
-    // the managers this run goes without, or says that the window checks the
-    // folders (it does so off the interface thread, which must not wait for
-    // the profiles' load, and empties the disk cache when they changed).
+    // the managers this run goes without, or says that both were asked. (The
+    // window compares the profile databases as well, off the interface
+    // thread once the profiles load, and empties the disk cache on a change.)
     static QString profileFolderCheckLine(bool cameraManager, bool lensManager);
+    // The catalog's option bit 0 when a profile folder changed since the
+    // last run: the camera manager is asked first, the lens manager only
+    // when the camera one saw no change; a missing manager is not asked.
+    static int profileFolderOptions(CameraProfileManager* cameras, LensProfileManager* lenses);
 
     void setServices(const Services& services) { services_ = services; }
     const Services& services() const { return services_; }

@@ -305,3 +305,27 @@ TEST_F(ProfileChangeDetectorTest, ChangedFilesAndChecksumsAreSeenOnTheNextRun)
         EXPECT_FALSE(detect(c.checksum)) << c.what;
     }
 }
+
+// Start-up asks for the folder before the database loads; the later full
+// check of the same run keeps that answer and still sees a new checksum.
+TEST_F(ProfileChangeDetectorTest, TheFolderAskedFirstCountsInTheFullCheck)
+{
+    const QStringList patterns = {QStringLiteral("*.cameraProfile"), QStringLiteral("*.dcp")};
+    detect("sum");
+    touch(QStringLiteral("a.dcp"), 30);
+    {
+        ProfileChangeDetector detector;
+        EXPECT_TRUE(detector.checkFolder(group, folder.path(), patterns));
+        EXPECT_TRUE(detector.checkFolder(group, folder.path(), patterns)) << "decided once per run";
+        EXPECT_FALSE(detector.wasChecked());
+        detector.detect(group, "sum", folder.path(), patterns);
+        EXPECT_TRUE(detector.hasChanged()) << "the folder's change, though the stored times are new now";
+    }
+    {
+        ProfileChangeDetector detector;
+        EXPECT_FALSE(detector.checkFolder(group, folder.path(), patterns));
+        detector.detect(group, "sum2", folder.path(), patterns);
+        EXPECT_TRUE(detector.hasChanged()) << "the database changed";
+    }
+    EXPECT_FALSE(detect("sum2"));
+}

@@ -13,6 +13,7 @@
 #include "BaseGraphicsApplication.h"
 #include "ContextGrabber.h"
 #include "LumivaneWindow.h"
+#include "ProductFolders.h"
 #include "RadialRegion.h"
 #include "StyleManager.h"
 #include "TestGraphicsApplication.h"
@@ -92,6 +93,11 @@ TEST(BaseGraphicsApplication, DataFolders)
     BaseGraphicsApplication::setUserFolder(TestGraphicsApplication::testHome() + "/elsewhere");
     EXPECT_EQ(BaseGraphicsApplication::userProductFolder(),
               TestGraphicsApplication::testHome() + "/elsewhere/Lumivane Software/Lumivane X7");
+    // The program's own data stay in the user's data folder, whatever the
+    // User Folder; the library's folder is the same one.
+    EXPECT_EQ(BaseGraphicsApplication::defaultProductDataFolder(), product);
+    EXPECT_EQ(::defaultProductDataFolder(), product);
+    EXPECT_EQ(::defaultCompanyDataFolder(), BaseGraphicsApplication::defaultCompanyDataFolder());
     BaseGraphicsApplication::setUserFolder(before);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -18,6 +19,9 @@
 #include <QTimer>
 
 #include "BaseGraphicsApplication.h"
+#include "CameraProfileManager.h"
+#include "DBManager.h"
+#include "LensProfileManager.h"
 #include "FakeMainWindow.h"
 #include "FileWriteCounter.h"
 #include "GPUManager.h"
@@ -110,11 +114,64 @@ TEST(UserInterfaceSessionProfileFolders, TheLineNamesOnlyTheMissingManagers)
         {false, false, "RunUI: no camera or lens profile manager; profile folders not checked"},
         {true, false, "RunUI: no lens profile manager; profile folders not checked"},
         {false, true, "RunUI: no camera profile manager; profile folders not checked"},
-        {true, true, "RunUI: the profile folders are checked by the window, off this thread, once the profiles load"},
+        {true, true, "RunUI: the camera and lens profile folders are compared with the last run"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(UserInterfaceSession::profileFolderCheckLine(c.camera, c.lens), QString(c.line))
             << c.camera << c.lens;
+}
+
+// The catalog's bit 0 comes from the real managers over real profile
+// folders: a folder whose files differ from the last run's sets it, the
+// camera folder is asked first and the lens folder only after no change.
+TEST(UserInterfaceSessionProfileFolders, AChangedProfileFolderSetsTheCatalogsBitZero)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QVariant previousUserFolder = QSettings().value(QStringLiteral("User Folder"));
+    QSettings().setValue(QStringLiteral("User Folder"), home.path());
+    const QStringList groups = {QStringLiteral("CameraProfileManager-session"),
+                                QStringLiteral("LensProfileManager-session")};
+    for (const QString& group : groups)
+        QSettings().remove(group);
+
+    const QString cameraFolder = CameraProfileManager::userCameraProfileFolder();
+    const QString lensFolder = QDir(home.path()).filePath(QStringLiteral("lenses"));
+    ASSERT_TRUE(QDir().mkpath(cameraFolder));
+    ASSERT_TRUE(QDir().mkpath(lensFolder));
+    auto touch = [](const QString& path, int secondsAgo) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo),
+                                     QFileDevice::FileModificationTime));
+    };
+    // One run: fresh managers, as a new start makes them.
+    auto run = [&](bool withCameras, bool withLenses) {
+        CameraProfileManager cameras(QStringLiteral("session"));
+        LensProfileManager lenses(QStringLiteral("session"));
+        lenses.setUserFolder(lensFolder);
+        return UserInterfaceSession::profileFolderOptions(withCameras ? &cameras : nullptr,
+                                                          withLenses ? &lenses : nullptr);
+    };
+
+    EXPECT_EQ(run(true, true), 0) << "no profile files, none the last time";
+    touch(QDir(cameraFolder).filePath(QStringLiteral("mine.dcp")), 100);
+    touch(QDir(lensFolder).filePath(QStringLiteral("mine.xml")), 100);
+    EXPECT_EQ(run(true, true), DBManager::InvalidateValidity) << "a new camera profile";
+    EXPECT_EQ(run(true, true), DBManager::InvalidateValidity) << "the lens folder was not asked the run before";
+    EXPECT_EQ(run(true, true), 0) << "nothing changed since";
+    touch(QDir(lensFolder).filePath(QStringLiteral("mine.xml")), 50);
+    EXPECT_EQ(run(false, true), DBManager::InvalidateValidity) << "a lens profile touched, no camera manager";
+    touch(QDir(cameraFolder).filePath(QStringLiteral("other.txt")), 10);
+    EXPECT_EQ(run(true, false), 0) << "a file that is no profile";
+    EXPECT_EQ(run(false, false), 0);
+
+    for (const QString& group : groups)
+        QSettings().remove(group);
+    if (previousUserFolder.isValid())
+        QSettings().setValue(QStringLiteral("User Folder"), previousUserFolder);
+    else
+        QSettings().remove(QStringLiteral("User Folder"));
 }
 
 const QStringList kShutdownOrder = {"stop folder scanner", "stop catalog", "stop thread pools", "quit event loop"};

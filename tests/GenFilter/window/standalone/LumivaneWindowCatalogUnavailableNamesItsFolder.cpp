@@ -1,0 +1,72 @@
+// The notice of a catalog that could not be opened names the folder the
+// catalog really is in: here the one below a changed "User Folder" that
+// could not be brought over, since another program holds it. A program of
+// its own, since a process makes its pool once.
+#include "DBManager.h"
+#include "LumivaneWindow.h"
+#include "Notification.h"
+#include "NotificationManager.h"
+#include "ProductFolders.h"
+#include "SharedSettings.h"
+#include "SingleInstanceLock.h"
+#include "WaitFor.h"
+#include "WindowOverTheCatalog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList catalogNotices(NotificationManager& notices)
+{
+    QStringList texts;
+    for (Notification* notification : notices.shownNotifications())
+        for (QLabel* label : notification->findChildren<QLabel*>())
+            if (label->property("identifier").toString() == QLatin1String("catalogUnavailable"))
+                texts << label->text();
+    return texts;
+}
+
+} // namespace
+
+TEST(LumivaneWindowCatalogUnavailableNamesItsFolder, TheNoticeNamesTheFolderTheCatalogIsIn)
+{
+    QTemporaryDir userHome;
+    ASSERT_TRUE(userHome.isValid());
+    QSettings().setValue(QStringLiteral("User Folder"), userHome.path());
+    SharedSettings::updateFilePath();
+    const QString oldCatalog = QDir(userProductFolder()).filePath(QStringLiteral("db"));
+    const QString dataCatalog = QDir(defaultProductDataFolder()).filePath(QStringLiteral("db"));
+    ASSERT_NE(QDir::cleanPath(oldCatalog), QDir::cleanPath(dataCatalog));
+    ASSERT_TRUE(QDir().mkpath(oldCatalog));
+    QFile catalog(QDir(oldCatalog).filePath(QStringLiteral("lumivane.db")));
+    ASSERT_TRUE(catalog.open(QIODevice::WriteOnly));
+    catalog.close();
+    SingleInstanceLock otherProgram(QFile::encodeName(QDir(oldCatalog).filePath("catalog.lock")).toStdString());
+    ASSERT_EQ(otherProgram.tryAcquire(), SingleInstanceLock::State::Held);
+
+    EXPECT_FALSE(DBManager::initialize(DBManager::WaitForThreads));
+    ASSERT_TRUE(DBManager::openFailed());
+    EXPECT_EQ(DBManager::catalogFolder(), oldCatalog);
+    {
+        WindowOverTheCatalog catalogWindow;
+        ASSERT_TRUE(catalogWindow.open());
+        NotificationManager* notices = catalogWindow.window.notificationManager();
+        ASSERT_NE(notices, nullptr);
+        ASSERT_TRUE(waitFor([&] { return !catalogNotices(*notices).isEmpty(); }, 5000));
+        const QString shown = catalogNotices(*notices).first();
+        EXPECT_TRUE(shown.contains(QStringLiteral("the catalog in %1 could not be opened").arg(oldCatalog)))
+            << shown.toStdString();
+        EXPECT_FALSE(shown.contains(dataCatalog)) << shown.toStdString();
+        catalogWindow.window.close();
+    }
+    DBManager::shutdown();
+    EXPECT_TRUE(QFileInfo::exists(QDir(oldCatalog).filePath(QStringLiteral("lumivane.db"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(dataCatalog).filePath(QStringLiteral("lumivane.db"))));
+    QSettings().remove(QStringLiteral("User Folder"));
+}
