@@ -5,6 +5,7 @@
 #include "FileTypes.h"
 #include "ImageIO2.h"
 #include "LogToConsole.h"
+#include "MediaCacheActiveItems.h"
 #include "MediaParams.h"
 #include "PipelineRunHelpers.h"
 #include "PrePostReadCache.h"
@@ -84,21 +85,20 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                                            const MediaParams& edit, bool storeInSourceLane)
 {
     const QString path = item.filePath();
-    // Only a file the item can otherwise be shown from is marked: an item
-    // without identifier or known size, or whose file or sidecar is marked
-    // already, keeps its validity. A refused sidecar counts as usable: the
-    // item is shown from its own file, so a file that fails must show it.
+    // A file that is gone, has no reader or fails to read says so whatever
+    // else is wrong with the item. Exceptions mark only an item that is
+    // otherwise shown from its file; a refused sidecar counts as usable.
     auto markUnreadable = [&item](int validity) {
         if (item.isRenderable())
             item.setMediaFileValidity(validity);
     };
     if (!isPseudoPath(path) && !QFile::exists(path)) {
-        markUnreadable(4);
+        item.setMediaFileValidity(4);
         return;
     }
     const std::shared_ptr<ImageIO2> reader = createReader(path);
     if (!reader) {
-        markUnreadable(2);
+        item.setMediaFileValidity(2);
         return;
     }
     int threadCount = kind == MediaCacheRequest::DiskCaching ? 1 : renderThreadCount(false);
@@ -155,8 +155,7 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
             LogToConsole(QStringLiteral("readStandardImageFromDisk: no pixels read from [%1]").arg(path));
             return false;
         }
-        if (item.isRenderable())
-            setValidityFromReadResult(item, outcome);
+        setValidityFromReadResult(item, outcome);
         return false;
     };
     // Decoded rasters are offered to the read cache (it keeps only the
@@ -321,6 +320,7 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                 m_sourceLane.removeFromThumbnail(item.id());
                 m_renderedLane.removeFromThumbnail(item.id());
                 m_activeItemLane.removeItem(item.id());
+                m_activeItems->store().forgetItem(item.id());
             }
         }
     } catch (const RenderAbortException&) {
