@@ -250,8 +250,23 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                     countSourceRead();
                 }
             }
-            if (needsThumb && allowThumbnail && !needsPreview)
-                thumbFromDisk = fromDisk(QStringLiteral("Thumb"), result) && result;
+            // The frame of the thumbnail class, and the area a read of it gives.
+            IntRect thumbFrame;
+            {
+                double scale = 1.0;
+                scaleRectToFit(croppedFrame, m_thumbnailSize, thumbFrame, scale, false);
+            }
+            const IntRect thumbReadRect = sourceRectForFrame(item, thumbFrame, edit);
+            if (needsThumb && allowThumbnail && !needsPreview) {
+                BFImageBufferPtr diskThumb;
+                // As for the preview: one made under another crop is not
+                // this edit's.
+                if (fromDisk(QStringLiteral("Thumb"), diskThumb) && diskThumb
+                    && diskThumb->Width() == thumbReadRect.Width() && diskThumb->Height() == thumbReadRect.Height()) {
+                    result = diskThumb;
+                    thumbFromDisk = true;
+                }
+            }
             MediaCompressorPtr compressedPreview;
             if (needsPreview || (needsThumb && !thumbFromDisk)) {
                 IntRect frame;
@@ -283,10 +298,12 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                 }
             }
             if (needsThumb) {
-                IntRect frame;
-                double scale = 1.0;
-                scaleRectToFit(croppedFrame, m_thumbnailSize, frame, scale, false);
-                if (result) {
+                IntRect frame = thumbFrame;
+                if (thumbFromDisk) {
+                    // Made as a read makes it: kept as it is, framed as a read.
+                    if (!item.params().needsLegacyCropHandling())
+                        frame = thumbReadRect;
+                } else if (result) {
                     result = RunResizePipeline(result, result->area, frame, frame, threadCount, abort);
                 } else {
                     if (allowThumbnail)
@@ -298,8 +315,8 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                         return;
                 }
                 if (result && storeInSourceLane && !aborted(abort)) {
-                    // A thumbnail taken from disk was resized: its form no
-                    // longer matches, so only the preview's (none then) goes.
+                    // A thumbnail from disk goes without its form (resized, it
+                    // would no longer match): only the preview's (none then).
                     store(QStringLiteral("Thumb"), frame, result, compressedPreview);
                     if (!thumbFromDisk)
                         countSourceRead();
