@@ -200,7 +200,8 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
             offer(raster, false);
             if (!item.params().needsLegacyCropHandling())
                 frame = readRect;
-            RunCameraDenoise(result, item, raster, raster->area, frame, frame, edit, threadCount, abort);
+            RunCameraDenoise(result, item, raster, raster->area, frame, frame, edit, threadCount, abort,
+                             allowThumbnail);
         }
         return true;
     };
@@ -219,7 +220,8 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                 return;
             if (judge(outcome, raster)) {
                 offer(raster, true);
-                RunCameraDenoise(result, item, raster, raster->area, fullFrame, fullFrame, edit, threadCount, abort);
+                RunCameraDenoise(result, item, raster, raster->area, fullFrame, fullFrame, edit, threadCount, abort,
+                                 allowThumbnail);
                 if (aborted(abort))
                     return;
             }
@@ -237,7 +239,7 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                     if (judge(outcome, raster)) {
                         offer(raster, false);
                         RunCameraDenoise(result, item, raster, raster->area, fullFrame, fullFrame, edit, threadCount,
-                                         abort);
+                                         abort, allowThumbnail);
                         if (aborted(abort)) {
                             result.reset();
                             return;
