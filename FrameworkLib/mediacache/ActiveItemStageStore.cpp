@@ -104,6 +104,13 @@ QStringList ActiveItemStageStore::keys(const QUuid& item) const
     return m_lane.keys(item);
 }
 
+void ActiveItemStageStore::forgetItem(const QUuid& item)
+{
+    QMutexLocker locker(&m_mutex);
+    m_values.remove(item);
+    m_placeholders.remove(item);
+}
+
 int ActiveItemStageStore::itemsWithValues() const
 {
     QMutexLocker locker(&m_mutex);

@@ -58,6 +58,8 @@ public:
     // items no longer in the lane.
     void drop(const QUuid& item, const QString& key);
     QStringList keys(const QUuid& item) const;
+    // Forgets the values recorded for the item's results.
+    void forgetItem(const QUuid& item);
 
     int itemsWithValues() const;
 

@@ -87,14 +87,11 @@ void DiskPrecachingThread::run()
         if (compressor->compress(current))
             m_disk->writeToDisk(id, key, compressor);
     };
-    // The uncropped image fitted into a standard size: the standard sources
-    // belong to the file, not to the edit's crop, so none is distorted.
-    auto fitted = [&](const QSize& size) {
-        IntRect rect;
-        double scale = 1.0;
-        MediaCache::scaleRectToFit(fullRect, size, rect, scale, false);
-        return rect;
-    };
+    // The standard size of the edit's image (its crop or crop transform
+    // fitted into size) is made, as a source read does, from the whole
+    // image at the scale that lets the crop fill it: a read of the item then
+    // finds it on disk as it is, undistorted.
+    auto standard = [&](const IntRect& frame) { return MediaCache::sourceRectForFrame(*item, frame, item->params()); };
     auto step = [&](const IntRect& target, const QString& key) {
         if (current)
             current = RunResizePipeline(current, current->area, target, target, 1, m_abort);
@@ -108,9 +105,9 @@ void DiskPrecachingThread::run()
         keep(fullKey);
     }
     if (!aborted() && !preview)
-        step(fitted(m_cache->precacheSize()), previewKey);
+        step(standard(m_cache->precacheRectFor(*item)), previewKey);
     if (!aborted() && !thumb)
-        step(fitted(m_cache->thumbnailSize()), thumbKey);
+        step(standard(m_cache->thumbnailRectFor(*item)), thumbKey);
     if (m_invalidateAfter.load())
         m_disk->invalidate(id);
 }

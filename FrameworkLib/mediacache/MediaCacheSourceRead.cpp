@@ -5,6 +5,7 @@
 #include "FileTypes.h"
 #include "ImageIO2.h"
 #include "LogToConsole.h"
+#include "MediaCacheActiveItems.h"
 #include "MediaParams.h"
 #include "PipelineRunHelpers.h"
 #include "PrePostReadCache.h"
@@ -51,7 +52,15 @@ ReadImageOptions fullReadOptions(const ImageMediaItem& item, int threads,
     return options;
 }
 
+// Set by the last source read of this thread that ran out of memory.
+thread_local bool t_readRanOutOfMemory = false;
+
 }  // namespace
+
+bool MediaCache::lastReadRanOutOfMemory()
+{
+    return t_readRanOutOfMemory;
+}
 
 void MediaCache::decodeAhead(const ImageMediaItem& item)
 {
@@ -83,22 +92,22 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                                            bool needsOneToOne, const std::shared_ptr<ProgressAbortDelegate>& abort,
                                            const MediaParams& edit, bool storeInSourceLane)
 {
+    t_readRanOutOfMemory = false;
     const QString path = item.filePath();
-    // Only a file the item can otherwise be shown from is marked: an item
-    // without identifier or known size, or whose file or sidecar is marked
-    // already, keeps its validity. A refused sidecar counts as usable: the
-    // item is shown from its own file, so a file that fails must show it.
+    // A file that is gone, has no reader or fails to read says so whatever
+    // else is wrong with the item. Exceptions mark only an item that is
+    // otherwise shown from its file; a refused sidecar counts as usable.
     auto markUnreadable = [&item](int validity) {
         if (item.isRenderable())
             item.setMediaFileValidity(validity);
     };
     if (!isPseudoPath(path) && !QFile::exists(path)) {
-        markUnreadable(4);
+        item.setMediaFileValidity(4);
         return;
     }
     const std::shared_ptr<ImageIO2> reader = createReader(path);
     if (!reader) {
-        markUnreadable(2);
+        item.setMediaFileValidity(2);
         return;
     }
     int threadCount = kind == MediaCacheRequest::DiskCaching ? 1 : renderThreadCount(false);
@@ -155,8 +164,7 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
             LogToConsole(QStringLiteral("readStandardImageFromDisk: no pixels read from [%1]").arg(path));
             return false;
         }
-        if (item.isRenderable())
-            setValidityFromReadResult(item, outcome);
+        setValidityFromReadResult(item, outcome);
         return false;
     };
     // Decoded rasters are offered to the read cache (it keeps only the
@@ -192,7 +200,8 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
             offer(raster, false);
             if (!item.params().needsLegacyCropHandling())
                 frame = readRect;
-            RunCameraDenoise(result, item, raster, raster->area, frame, frame, edit, threadCount, abort);
+            RunCameraDenoise(result, item, raster, raster->area, frame, frame, edit, threadCount, abort,
+                             allowThumbnail);
         }
         return true;
     };
@@ -211,7 +220,8 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                 return;
             if (judge(outcome, raster)) {
                 offer(raster, true);
-                RunCameraDenoise(result, item, raster, raster->area, fullFrame, fullFrame, edit, threadCount, abort);
+                RunCameraDenoise(result, item, raster, raster->area, fullFrame, fullFrame, edit, threadCount, abort,
+                                 allowThumbnail);
                 if (aborted(abort))
                     return;
             }
@@ -229,7 +239,7 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                     if (judge(outcome, raster)) {
                         offer(raster, false);
                         RunCameraDenoise(result, item, raster, raster->area, fullFrame, fullFrame, edit, threadCount,
-                                         abort);
+                                         abort, allowThumbnail);
                         if (aborted(abort)) {
                             result.reset();
                             return;
@@ -242,8 +252,23 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                     countSourceRead();
                 }
             }
-            if (needsThumb && allowThumbnail && !needsPreview)
-                thumbFromDisk = fromDisk(QStringLiteral("Thumb"), result) && result;
+            // The frame of the thumbnail class, and the area a read of it gives.
+            IntRect thumbFrame;
+            {
+                double scale = 1.0;
+                scaleRectToFit(croppedFrame, m_thumbnailSize, thumbFrame, scale, false);
+            }
+            const IntRect thumbReadRect = sourceRectForFrame(item, thumbFrame, edit);
+            if (needsThumb && allowThumbnail && !needsPreview) {
+                BFImageBufferPtr diskThumb;
+                // As for the preview: one made under another crop is not
+                // this edit's.
+                if (fromDisk(QStringLiteral("Thumb"), diskThumb) && diskThumb
+                    && diskThumb->Width() == thumbReadRect.Width() && diskThumb->Height() == thumbReadRect.Height()) {
+                    result = diskThumb;
+                    thumbFromDisk = true;
+                }
+            }
             MediaCompressorPtr compressedPreview;
             if (needsPreview || (needsThumb && !thumbFromDisk)) {
                 IntRect frame;
@@ -275,10 +300,12 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                 }
             }
             if (needsThumb) {
-                IntRect frame;
-                double scale = 1.0;
-                scaleRectToFit(croppedFrame, m_thumbnailSize, frame, scale, false);
-                if (result) {
+                IntRect frame = thumbFrame;
+                if (thumbFromDisk) {
+                    // Made as a read makes it: kept as it is, framed as a read.
+                    if (!item.params().needsLegacyCropHandling())
+                        frame = thumbReadRect;
+                } else if (result) {
                     result = RunResizePipeline(result, result->area, frame, frame, threadCount, abort);
                 } else {
                     if (allowThumbnail)
@@ -290,8 +317,8 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                         return;
                 }
                 if (result && storeInSourceLane && !aborted(abort)) {
-                    // A thumbnail taken from disk was resized: its form no
-                    // longer matches, so only the preview's (none then) goes.
+                    // A thumbnail from disk goes without its form (resized, it
+                    // would no longer match): only the preview's (none then).
                     store(QStringLiteral("Thumb"), frame, result, compressedPreview);
                     if (!thumbFromDisk)
                         countSourceRead();
@@ -321,12 +348,14 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                 m_sourceLane.removeFromThumbnail(item.id());
                 m_renderedLane.removeFromThumbnail(item.id());
                 m_activeItemLane.removeItem(item.id());
+                m_activeItems->store().forgetItem(item.id());
             }
         }
     } catch (const RenderAbortException&) {
     } catch (const std::bad_alloc&) {
         // Memory is not the file's fault: the file keeps its validity.
         result.reset();
+        t_readRanOutOfMemory = true;
         LogToConsole(QStringLiteral("readStandardImageFromDisk: Out of memory reading [%1]").arg(path));
         emit sourceReadOutOfMemory();
     } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 #include "ImageMediaItem.h"
 #include "MediaParams.h"
 #include "PipelineRunHelpers.h"
+#include "PrePostReadCache.h"
 #include "ProgressAbortDelegate.h"
 #include "SourceLensCorrection.h"
 #include "TransformParameters.h"
@@ -38,7 +39,8 @@ bool SourceIsCroppedAtRead(const MediaParams& edit)
 
 void RunCameraDenoise(BFImageBufferPtr& out, const ImageMediaItem& item, const BFImageBufferPtr& source,
                       const IntRect& sourceArea, const IntRect& frame, const IntRect& targetArea,
-                      const MediaParams& edit, int threadCount, const std::shared_ptr<ProgressAbortDelegate>& abort)
+                      const MediaParams& edit, int threadCount, const std::shared_ptr<ProgressAbortDelegate>& abort,
+                      bool allowThumbnail)
 {
     out.reset();
     // A decoded 8-bit file is widened on the job's threads, in bands of rows.
@@ -57,17 +59,33 @@ void RunCameraDenoise(BFImageBufferPtr& out, const ImageMediaItem& item, const B
     const bool geometry = SourceIsCroppedAtRead(edit);
 
     BFImageBufferPtr image;
-    if (geometry || (sourceArea == frame && frame == targetArea))
+    // Held by the read cache too: never written over here.
+    bool shared = false;
+    PrePostReadCache& readCache = PrePostReadCache::instance();
+    if (geometry) {
         image = working;
-    else
+    } else if (readCache.findExactSize(item, QSize(targetArea.Width(), targetArea.Height()), image, allowThumbnail)
+                   .Succeeded()
+               && image) {
+        shared = true;
+    } else if (sourceArea == frame && frame == targetArea) {
+        // The decoded raster itself, which the read was offered already
+        // (an 8-bit one it refuses on purpose): not held twice.
+        image = working;
+    } else {
         image = RunResizePipeline(working, sourceArea, frame, targetArea, threadCount, abort);
+        if (image && !(abort && abort->AbortRequested())) {
+            readCache.addImage(item, image);
+            shared = true;
+        }
+    }
     if (!image || (abort && abort->AbortRequested()))
         return;
     // A run that would leave the raster as it is needs no copy of it: the
     // later steps write only over rasters they alone hold.
     if (!CameraDenoise::leavesAlone(item, edit, *image)) {
         // A private copy: a raster held elsewhere is never changed by the denoise.
-        if (image == source) {
+        if (image == source || shared) {
             auto copy = std::make_shared<BFImageBuffer>(image->organization, image->area, image->bytesPerSample,
                                                         image->userFlag);
             copy->maxValue = image->maxValue;

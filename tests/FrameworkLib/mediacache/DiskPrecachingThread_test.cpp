@@ -2,6 +2,8 @@
 
 #include "DiskCache.h"
 #include "DiskPrecachingThread.h"
+#include "FourCharCode.h"
+#include "MediaParams.h"
 
 namespace {
 
@@ -93,6 +95,52 @@ TEST_F(DiskPrecachingThreadTest, CompressedEntriesLeavingMemoryGoToDisk)
     }
     MediaCache::connectDiskCache(nullptr);
     EXPECT_TRUE(QFile::exists(disk->cacheFilePath(id, QStringLiteral("Thumb"))));
+}
+
+// A cropped item's preview and thumbnail are the whole image at the scale
+// that lets the crop fill the standard sizes; a later read of the item
+// takes them from disk instead of reading the file.
+TEST_F(DiskPrecachingThreadTest, ACroppedItemsPrecachedSizesServeItsReads)
+{
+    auto item = makeItem(QStringLiteral("crop.jpg"), sized(3000, 2000));
+    MediaParams edit;
+    edit.setValue(fourCharCode("CrRt"), "{0,0,0,0.5,1}");  // the left half
+    item->setParams(edit);
+    item->setCroppedSize(QSize(1500, 2000));
+    runFor(item);
+
+    // Preview: 1500 x 2000 fitted into 2048 x 1440 is 1080 x 1440, so the
+    // whole image at 1080/1500.
+    BFImageBufferPtr preview;
+    ASSERT_TRUE(disk->loadImage(item->id(), QStringLiteral("Preview"), false, preview));
+    EXPECT_EQ(preview->area, IntRect(0, 0, 2160, 1440));
+    // Thumb: 225 x 300, so the whole image at 225/1500 (0.15 as a float
+    // rounds 450 up).
+    BFImageBufferPtr thumb;
+    ASSERT_TRUE(disk->loadImage(item->id(), QStringLiteral("Thumb"), false, thumb));
+    EXPECT_EQ(thumb->area, IntRect(0, 0, 451, 300));
+
+    MediaCache::connectDiskCache(disk.get());
+    struct Case {
+        const char* name;
+        bool thumb, preview, allowThumbnail;
+        IntRect frame;
+    };
+    const Case cases[] = {
+        {"preview", false, true, false, IntRect(0, 0, 2160, 1440)},
+        {"thumbnail", true, false, true, IntRect(0, 0, 451, 300)},
+    };
+    for (const Case& c : cases) {
+        cache->sourceLane().removeItem(item->id());
+        const int before = MemoryImageIO2::reads.load();
+        BFImageBufferPtr result;
+        cache->readStandardImageFromDisk(*item, MediaCacheRequest::BatchThumbnail, c.allowThumbnail, result, c.thumb,
+                                         c.preview, false, nullptr, item->params(), true);
+        EXPECT_EQ(MemoryImageIO2::reads.load(), before) << c.name;
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_EQ(result->area, c.frame) << c.name;
+    }
+    MediaCache::connectDiskCache(nullptr);
 }
 
 }  // namespace

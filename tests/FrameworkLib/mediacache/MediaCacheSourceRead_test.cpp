@@ -2,6 +2,7 @@
 
 #include "DiskCache.h"
 #include "EditParameterKeys.h"
+#include "MediaCacheActiveItems.h"
 #include "MediaCompressor.h"
 #include "MediaParams.h"
 #include "PrePostReadCache.h"
@@ -187,6 +188,74 @@ TEST_F(MediaCacheSourceReadTest, AReadOutOfMemoryIsReported)
     EXPECT_FALSE(result);
     EXPECT_EQ(told.count(), 1);
     EXPECT_EQ(item->mediaFileValidity(), validity);
+}
+
+// A file that is gone, has no reader or fails to read says so even on an
+// item that cannot otherwise be shown (refused sidecar, unknown size).
+TEST_F(MediaCacheSourceReadTest, AnUnreadableFileIsMarkedWhateverTheItemsState)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ImageMediaItem&)> spoil;
+    };
+    const QList<Case> items = {
+        {"refused sidecar", [](ImageMediaItem& i) { i.setSidecarValidity(1); }},
+        {"unknown size", [](ImageMediaItem& i) { i.setImageSize(QSize()); }},
+    };
+    FileSpec failing;
+    failing.behaviour = MemoryImageIO2::Fail;
+    for (const Case& c : items) {
+        auto missing = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(10, 10));
+        missing->setFolder(folder.path());
+        missing->setFileName(QStringLiteral("gone.jpg"));
+        c.spoil(*missing);
+        BFImageBufferPtr result;
+        read(*missing, MediaCacheRequest::BatchThumbnail, false, false, true, false, result);
+        EXPECT_EQ(missing->mediaFileValidity(), 4) << c.name;
+        EXPECT_EQ(missing->validityMessage(), QStringLiteral("Missing file")) << c.name;
+
+        auto unknown = makeItem(QStringLiteral("unknown%1.xyz").arg(c.name));
+        specs.remove(unknown->filePath());  // no reader for it
+        c.spoil(*unknown);
+        read(*unknown, MediaCacheRequest::BatchThumbnail, false, false, true, false, result);
+        EXPECT_EQ(unknown->mediaFileValidity(), 2) << c.name;
+
+        auto broken = makeItem(QStringLiteral("broken%1.jpg").arg(c.name), failing);
+        c.spoil(*broken);
+        read(*broken, MediaCacheRequest::BatchThumbnail, false, false, true, false, result);
+        EXPECT_FALSE(result) << c.name;
+        EXPECT_EQ(broken->mediaFileValidity(), 3) << c.name;
+    }
+}
+
+// The first full read drops what thumbnail-based work left of the item,
+// the values recorded for its stage results too; a second read drops
+// nothing.
+TEST_F(MediaCacheSourceReadTest, TheFirstFullReadForgetsTheItemsStageValues)
+{
+    auto item = makeItem(QStringLiteral("p.jpg"));
+    ActiveItemStageStore& store = cache->activeItems().store();
+    const IntRect area(0, 0, 10, 10);
+    auto stage = [&] {
+        auto image = std::make_shared<BFImageBuffer>(PixelOrganization(), area, 2);
+        store.store(item->id(), QStringLiteral("tone"), std::make_shared<ActiveImageCacheEntry>(image, 7), area,
+                    false);
+    };
+    stage();
+    store.removeResults(item->id(), QStringLiteral("tone"));  // the raster is gone, its values stay
+    ASSERT_TRUE(store.load(item->id(), QStringLiteral("tone"), area, area));
+
+    BFImageBufferPtr result;
+    read(*item, MediaCacheRequest::BatchThumbnail, false, false, true, false, result);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(store.load(item->id(), QStringLiteral("tone"), area, area));
+    EXPECT_EQ(store.itemsWithValues(), 0);
+
+    stage();
+    result.reset();
+    read(*item, MediaCacheRequest::BatchThumbnail, false, false, true, false, result);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(store.load(item->id(), QStringLiteral("tone"), area, area));
 }
 
 }  // namespace

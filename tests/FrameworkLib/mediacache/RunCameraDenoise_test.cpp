@@ -5,9 +5,12 @@
 #include "ImageIO2.h"
 #include "ImageMediaItem.h"
 #include "MediaParams.h"
+#include "PrePostReadCache.h"
 #include "TransformParameters.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -79,7 +82,7 @@ TEST_F(HostMaskPreparation, TheHostMaskIsNotBroughtToTheStandardLayout)
     BFImageBufferPtr out;
     // A copy of the item, as the cache's raw read makes one.
     const ImageMediaItem read(*mask);
-    RunCameraDenoise(out, read, source, source->area, source->area, source->area, MediaParams(), 1, nullptr);
+    RunCameraDenoise(out, read, source, source->area, source->area, source->area, MediaParams(), 1, nullptr, false);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->organization.colorChannels, 1);
     EXPECT_EQ(out->bytesPerSample, 1);
@@ -90,7 +93,7 @@ TEST_F(HostMaskPreparation, TheHostMaskIsNotBroughtToTheStandardLayout)
 
     // Read for a render at half size.
     const IntRect half(0, 0, 32, 16);
-    RunCameraDenoise(out, read, source, source->area, half, half, MediaParams(), 1, nullptr);
+    RunCameraDenoise(out, read, source, source->area, half, half, MediaParams(), 1, nullptr, false);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->organization.colorChannels, 1);
     EXPECT_EQ(out->area, half);
@@ -99,10 +102,68 @@ TEST_F(HostMaskPreparation, TheHostMaskIsNotBroughtToTheStandardLayout)
     EXPECT_EQ(row[29], 0);
 
     const ImageMediaItem other(QUuid::createUuid(), 3, 1, QSize(64, 32));
-    RunCameraDenoise(out, other, source, source->area, source->area, source->area, MediaParams(), 1, nullptr);
+    RunCameraDenoise(out, other, source, source->area, source->area, source->area, MediaParams(), 1, nullptr, false);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->organization.colorChannels, 3);
     EXPECT_EQ(out->bytesPerSample, 2);
+}
+
+BFImageBufferPtr deepRaster(int width, int height, uint8_t fill)
+{
+    PixelOrganization organization(ColorModelRGB, 3, false);
+    organization.SetColorSpace(1000);
+    auto raster = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, width, height), 2, false);
+    raster->maxValue = 65535;
+    std::memset(raster->data, fill, raster->bufferSize);
+    return raster;
+}
+
+// The read cache of the current item: a resized source is offered to it and
+// a later preparation at that size takes it instead of resizing again; a
+// raster prepared at its own size is not held a second time.
+class ReadCachePreparation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const ImageMediaItemPtr current = item;
+        readCache.setCurrentItemProvider([current] { return current; });
+        readCache.onCurrentChanged(QModelIndex(), QModelIndex());
+    }
+    void TearDown() override
+    {
+        readCache.setCurrentItemProvider({});
+        readCache.onCurrentChanged(QModelIndex(), QModelIndex());
+        readCache.clear();
+    }
+
+    ImageMediaItemPtr item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(400, 200));
+    PrePostReadCache& readCache = PrePostReadCache::instance();
+};
+
+TEST_F(ReadCachePreparation, AResizedSourceIsOfferedAndServesTheNextPreparation)
+{
+    const BFImageBufferPtr source = deepRaster(400, 200, 60);
+    BFImageBufferPtr out;
+    RunCameraDenoise(out, *item, source, source->area, source->area, source->area, MediaParams(), 1, nullptr, false);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(readCache.count(), 0);  // its own size: nothing new to keep
+
+    const IntRect half(0, 0, 200, 100);
+    RunCameraDenoise(out, *item, source, source->area, half, half, MediaParams(), 1, nullptr, false);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->area, half);
+    ASSERT_EQ(readCache.count(), 1);
+    BFImageBufferPtr held;
+    ASSERT_TRUE(readCache.findExactSize(*item, QSize(200, 100), held, false).Succeeded());
+
+    // Another source of the item at that size: the held raster is used.
+    const BFImageBufferPtr other = deepRaster(400, 200, 90);
+    RunCameraDenoise(out, *item, other, other->area, half, half, MediaParams(), 1, nullptr, false);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->area, half);
+    EXPECT_EQ(*static_cast<const uint16_t*>(out->data), *static_cast<const uint16_t*>(held->data));
+    EXPECT_NE(*static_cast<const uint16_t*>(out->data), uint16_t(0x5a5a));
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ ReadImageResult MemoryImageIO2::readImage(BFImageBufferPtr& output, const ReadIm
         output.reset();
         return result;
     case Succeed:
+    case SucceedUnpreparable:
         break;
     }
     int width = width_;
@@ -50,7 +51,8 @@ ReadImageResult MemoryImageIO2::readImage(BFImageBufferPtr& output, const ReadIm
     }
     PixelOrganization organization(ColorModelRGB, 3, false);
     organization.SetColorSpace(1000);
-    output = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, width, height), 1, false);
+    const int bytesPerSample = behaviour_ == SucceedUnpreparable ? 3 : 1;
+    output = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, width, height), bytesPerSample, false);
     output->maxValue = 255;
     std::memset(output->data, 128, output->bufferSize);
     result.set(GenericResultCode::Succeeded, ReadImageSuccessInfo::Info(0), ReadImageFailReason::Reason(0),

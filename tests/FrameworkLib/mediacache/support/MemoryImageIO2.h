@@ -26,7 +26,8 @@ public:
             opened.wakeAll();
         }
     };
-    enum Behaviour { Succeed, Fail, ThrowBadAlloc, ThrowError, SucceedWithoutPixels };
+    // SucceedUnpreparable: pixels of a sample size nothing downstream takes.
+    enum Behaviour { Succeed, Fail, ThrowBadAlloc, ThrowError, SucceedWithoutPixels, SucceedUnpreparable };
 
     MemoryImageIO2(const QString& path, int width, int height, Behaviour behaviour = Succeed,
                    std::shared_ptr<Gate> gate = {});
