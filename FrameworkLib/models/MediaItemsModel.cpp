@@ -402,7 +402,7 @@ bool MediaItemsModel::setDisplayParam(const QModelIndex& index, const QVariant& 
     case LayerToShowRole:
         if (m_displayParams.layerToShow() == wanted)
             return false;
-        m_displayParams.setValues({ { kFourCC_PDls, wanted } });
+        storeLayerToShow(wanted);
         break;
     case ItemToShowRole:
         if (m_displayParams.itemToShow() == wanted)
@@ -481,7 +481,7 @@ void MediaItemsModel::onUndoneRedone()
         return;
     const int layer = limitedLayer(m_displayParamsStack.takeLast().layerToShow());
     if (layer != m_displayParams.layerToShow())
-        m_displayParams.setValues({ { kFourCC_PDls, layer } });
+        storeLayerToShow(layer);
     emit dataChanged(current, current, { LayerToShowRole });
 }
 
@@ -489,6 +489,13 @@ void MediaItemsModel::onUndoableStateChanged()
 {
     m_applyingUndoState = false;
     onUndoneRedone();
+}
+
+void MediaItemsModel::storeLayerToShow(int layer)
+{
+    m_displayParams.setValues({ { kFourCC_PDls, layer } });
+    // Each undo step remembers the layer shown when it was made.
+    m_undoable->setCurrentLayer(layer);
 }
 
 int MediaItemsModel::layerToShowForUndoStep() const
@@ -505,7 +512,7 @@ void MediaItemsModel::emitDataChangedRestoringLayer(const QModelIndex& topLeft, 
         if (current.isValid())
             layer = limitedLayer(layer);
         if (layer != m_displayParams.layerToShow())
-            m_displayParams.setValues({ { kFourCC_PDls, layer } });
+            storeLayerToShow(layer);
         roles.append(LayerToShowRole);
     }
     emit dataChanged(topLeft, bottomRight, roles);
@@ -599,6 +606,12 @@ bool MediaItemsModel::hasUnsavedChanges() const
 {
     const auto shared = m_pool->pool();
     return shared && shared->hasPendingChanges();
+}
+
+void MediaItemsModel::writeUnsavedChanges() const
+{
+    if (const auto shared = m_pool->pool())
+        shared->requestFlush();
 }
 
 QString MediaItemsModel::fileOperationVerbText(int operation)

@@ -296,6 +296,9 @@ public:
     void clearSearch();
     void setItemsWatcher(QObject* watcher);
     bool hasUnsavedChanges() const;
+    // Asks the shared pool to hand its unsaved changes to the catalog now,
+    // without waiting for them.
+    void writeUnsavedChanges() const;
     static QString fileOperationVerbText(int operation);
 
     // --- questions and refusals ---
@@ -428,6 +431,8 @@ private:
     void emitEditStep();
     int limitedLayer(int layer) const;
     void saveDisplayParamsFor(int layerToShow);
+    // The preview's layer, also the one the item undoable records with a step.
+    void storeLayerToShow(int layer);
     void showTip(const QString& tip) const;
     const MediaFileOperations& fileOperations() const;
     void refuseVirtualCopies(int verb) const;

@@ -302,6 +302,10 @@ bool AbstractMediaItemsPoolPrivate::waitForFlush(int)
     return true;
 }
 
+void AbstractMediaItemsPoolPrivate::requestFlush()
+{
+}
+
 void AbstractMediaItemsPoolPrivate::registerItem(const MediaItemPtr& item, bool add)
 {
     if (!item)

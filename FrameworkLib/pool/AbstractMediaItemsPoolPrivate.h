@@ -179,6 +179,9 @@ public:
     // over, at most limitMs; false when the limit passed first. The writer
     // commits it later, in order before anything queued after it.
     virtual bool waitForFlush(int limitMs = 10000);
+    // Hands what is pending to the catalog's writer soon, without waiting
+    // (nothing for a pool that writes nothing). Any thread.
+    virtual void requestFlush();
 
     void registerItem(const MediaItemPtr& item, bool add);
     void registerItems(const MediaList& items, bool add);

@@ -1809,6 +1809,13 @@ bool MediaItemsPoolPrivate::waitForFlush(int limitMs)
     return true;
 }
 
+void MediaItemsPoolPrivate::requestFlush()
+{
+    // Edits wait for their timer on the pool's thread; a flush there hands
+    // them over at once.
+    QMetaObject::invokeMethod(this, "flushChanges", Qt::QueuedConnection);
+}
+
 bool MediaItemsPoolPrivate::hasPendingChanges()
 {
     {

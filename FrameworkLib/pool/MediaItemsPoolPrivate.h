@@ -150,6 +150,7 @@ public:
     bool hasUnwrittenChanges() override;
     void whenWritten(QObject* context, std::function<void()> then) override;
     bool waitForFlush(int limitMs = 10000) override;
+    void requestFlush() override;
 
     void readyToQuit(bool& ok) override;
 

@@ -490,9 +490,11 @@ UndoStateFragment MediaItemsUndoable::invalidateUndoState(const UndoStateFragmen
         copies.remove(item->id());
         items.remove(item->id());
     }
+    // A virtual copy goes with its master: the master record it shares
+    // carries the master's id.
     const auto dropConcerned = [&ids](QHash<QUuid, MediaItemPtr>& copiesOf) {
         for (auto it = copiesOf.begin(); it != copiesOf.end();) {
-            if (it.value() && ids.contains(it.value()->id()))
+            if (it.value() && ids.contains(it.value()->masterId()))
                 it = copiesOf.erase(it);
             else
                 ++it;

@@ -196,6 +196,13 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
           QStringLiteral("the sidecar writer") },
         { {}, [] { return BackgroundComputation::threadPool()->activeThreadCount() > 0; }, {},
           QStringLiteral("background computations") },
+        // The last edits wait in the pool for their write: a quit asks for
+        // it at once and closes once the catalog has them.
+        { [this] {
+             if (m_model)
+                 m_model->writeUnsavedChanges();
+         },
+          [this] { return m_model && m_model->hasUnsavedChanges(); }, {}, QStringLiteral("the catalog changes") },
     };
 
     // The usage recorder lives as long as the window that made it.

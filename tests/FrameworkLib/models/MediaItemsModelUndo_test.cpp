@@ -5,6 +5,7 @@
 #include "MediaParamsHistory.h"
 #include "VirtualPath.h"
 #include "MediaItemsSelectionModel.h"
+#include "MediaItemsUndoable.h"
 #include "SimpleMediaItemsModel.h"
 #include "TemporaryHome.h"
 #include "Undoable.h"
@@ -174,31 +175,50 @@ TEST(MediaItemsModelUndo, AnEditOfSeveralItemsIsUndoneOnEachOfThem)
     EXPECT_EQ(exposures(), QList<double>({ 0.5, 0.5 }));
 }
 
-// Undoing a change of the previewed item brings back the layer it showed
-// with the change itself: the row's announcement names the layer shown.
+// A step remembers the layer the preview showed when it was made. Undoing
+// it while another layer is shown announces the layer to show with the row's
+// change and keeps the preview on the layer it shows; undoing it on the same
+// layer leaves the layer out of the announcement.
 TEST(MediaItemsModelUndo, AnUndoOfTheCurrentItemAnnouncesTheLayerShownWithItsChange)
 {
-    WiredBrowser browser(QStringLiteral("layered"), false);
-    MediaItemsModel& model = browser.model;
-    MediaParams layers;
-    layers.appendLayer();
-    layers.appendLayer();
-    const auto image = std::static_pointer_cast<ImageMediaItem>(browser.items.at(0));
-    image->setHistory(MediaParamsHistory(layers, QString()));
-    image->setParams(layers);
-    const QModelIndex row = model.index(0, 0);
-    browser.selection->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
-    ASSERT_TRUE(model.setDisplayParam(row, 2, MediaItemsModel::LayerToShowRole));
-    ASSERT_TRUE(model.setData(row, 3, MediaItemsModel::StarRatingRole));
-    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    ASSERT_TRUE(browser.undoer.undo());
-    EXPECT_EQ(browser.items.at(0)->starRating(), 0);
-    bool together = false;
-    for (const QList<QVariant>& signal : changed) {
-        const QVector<int> roles = signal.at(2).value<QVector<int>>();
-        if (signal.at(0).toModelIndex() == row && roles.contains(MediaItemsModel::StarRatingRole))
-            together = roles.contains(MediaItemsModel::LayerToShowRole);
+    struct Case {
+        const char* name;
+        int shownAtChange;
+        int shownAtUndo;
+        bool layerAnnounced;
+    };
+    for (const Case& row : { Case { "another layer shown", 2, 0, true }, Case { "same layer shown", 2, 2, false },
+                             Case { "first layer recorded", 0, 1, true } }) {
+        SCOPED_TRACE(row.name);
+        WiredBrowser browser(QStringLiteral("layered"), false);
+        MediaItemsModel& model = browser.model;
+        MediaParams layers;
+        layers.appendLayer();
+        layers.appendLayer();
+        const auto image = std::static_pointer_cast<ImageMediaItem>(browser.items.at(0));
+        image->setHistory(MediaParamsHistory(layers, QString()));
+        image->setParams(layers);
+        const QModelIndex index = model.index(0, 0);
+        browser.selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        model.setDisplayParam(index, row.shownAtChange, MediaItemsModel::LayerToShowRole);
+        ASSERT_TRUE(model.setData(index, 3, MediaItemsModel::StarRatingRole));
+        model.setDisplayParam(index, row.shownAtUndo, MediaItemsModel::LayerToShowRole);
+
+        QSignalSpy aboutToChange(model.mediaItemsUndoable(), &MediaItemsUndoable::undoableStateAboutToChange);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        ASSERT_TRUE(browser.undoer.undo());
+        EXPECT_EQ(browser.items.at(0)->starRating(), 0);
+        ASSERT_EQ(aboutToChange.count(), 1);
+        EXPECT_EQ(aboutToChange.first().at(0).toInt(), row.shownAtChange);
+        bool together = false;
+        for (const QList<QVariant>& signal : changed) {
+            const QVector<int> roles = signal.at(2).value<QVector<int>>();
+            if (signal.at(0).toModelIndex() == index && roles.contains(MediaItemsModel::StarRatingRole))
+                together = roles.contains(MediaItemsModel::LayerToShowRole);
+        }
+        EXPECT_EQ(together, row.layerAnnounced);
+        EXPECT_EQ(MediaItemsModel::displayParamValue(model.displayParamsAt(index), MediaItemsModel::LayerToShowRole)
+                      .toInt(),
+                  row.shownAtUndo);
     }
-    EXPECT_TRUE(together);
-    EXPECT_EQ(MediaItemsModel::displayParamValue(model.displayParamsAt(row), MediaItemsModel::LayerToShowRole).toInt(), 2);
 }

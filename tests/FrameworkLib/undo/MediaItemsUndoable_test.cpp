@@ -228,6 +228,51 @@ TEST_F(ItemUndo, VirtualCopiesAreRecordedBothWays)
     EXPECT_FALSE(fragmentIn(undoer.undoStack().last())->virtualCopiesToCreate.isEmpty());
 }
 
+// A master removed outside the program takes its copies' pending re-creation
+// and deletion with it; removing another item leaves them.
+TEST_F(ItemUndo, RemovingAMasterForgetsTheStepsOnItsVirtualCopies)
+{
+    const auto fragmentIn = [this](const Undoer::State& state) {
+        return static_cast<const MediaItemsUndoable::MediaItemsUndoStateFragmentData*>(
+            state.fragments.value(undoable.id()).constData());
+    };
+    struct Case {
+        const char* name;
+        bool removeMaster;
+        bool stepsKept;
+    };
+    for (const Case& row : { Case { "other item removed", false, true }, Case { "master removed", true, false } }) {
+        SCOPED_TRACE(row.name);
+        const MediaItemPtr master = newImage(0);
+        master->setMasterId(master->id());
+        const MediaItemPtr copy = master->createVirtualCopy();
+        ASSERT_FALSE(copy->isNull());
+        ASSERT_NE(copy->id(), master->id());
+        AbstractMediaItemHandler::notifyBatch(model.originId(), { copy }, AbstractMediaItemHandler::CopiesAdded);
+        ASSERT_TRUE(undoer.commit(undoable.id()));
+        AbstractMediaItemHandler::notifyBatch(model.originId(), { copy }, AbstractMediaItemHandler::CopiesRemoved);
+        ASSERT_TRUE(undoer.commit(undoable.id()));
+
+        const MediaItemPtr removed = row.removeMaster ? master : newImage(0);
+        AbstractMediaItemHandler::notifyBatch(1, { removed }, AbstractMediaItemHandler::ItemsRemoved);
+        // Every stored state, to undo or redo, still names the copy or none does:
+        // undo would not bring back a copy of a vanished master.
+        int toCreate = 0;
+        int toDelete = 0;
+        for (const QVector<Undoer::State>* stack : { &undoer.undoStack(), &undoer.redoStack() }) {
+            for (const Undoer::State& state : *stack) {
+                const auto* fragment = fragmentIn(state);
+                if (!fragment)
+                    continue;
+                toCreate += fragment->virtualCopiesToCreate.contains(copy->id()) ? 1 : 0;
+                toDelete += fragment->virtualCopiesToDelete.contains(copy->id()) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(toCreate > 0, row.stepsKept);
+        EXPECT_EQ(toDelete > 0, row.stepsKept);
+    }
+}
+
 // The item model makes another layer current as it writes any new edit:
 // the edit announced, stored, the items updated.
 TEST_F(ItemUndo, ACurrentLayerChangeIsAStepOfItsOwn)

@@ -30,6 +30,8 @@
 #include <QTest>
 #include <QImage>
 #include <QSqlDatabase>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QStandardPaths>
 
@@ -56,6 +58,25 @@ bool catalogHasEdits(const QUuid& id)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("edits-reader"));
     return has;
+}
+
+// The edit time the catalog row of the item holds; invalid when none.
+QDateTime catalogEditTime(const QUuid& id)
+{
+    QDateTime time;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("time-reader"));
+        db.setDatabaseName(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db/lumivane.db")));
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("SELECT EditTime FROM Edits WHERE Id = ?"));
+            query.addBindValue(id.toString());
+            if (query.exec() && query.next() && !query.value(0).isNull())
+                time = QDateTime::fromString(query.value(0).toString(), Qt::ISODateWithMs);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("time-reader"));
+    return time;
 }
 
 QVariant exposureOf(const MediaItemPtr& item)
@@ -370,3 +391,42 @@ TEST_F(FilterWindowOverTheCatalog, PasteFromPreviousPastesNothingOnceThePrevious
 }
 
 } // namespace
+
+// A quit right after a rating, long before the pool would write it: the
+// window asks the pool for the write at once and stays, the GUI thread
+// free, until the pool has handed the rating to the catalog, which then
+// holds it.
+TEST_F(FilterWindowOverTheCatalog, AQuitRightAfterAnEditWaitsForTheCatalogToHoldIt)
+{
+    dynamic_cast<MediaItemsPoolPrivate*>(pool_.get())->setPendingUpdatesInterval(600000);
+    ASSERT_TRUE(flushed());
+    const MediaItemPtr rated = items_.at(0);
+    ASSERT_FALSE(catalogEditTime(rated->id()).isValid());
+    ASSERT_TRUE(model_.setData(at(0), 4, MediaItemsModel::StarRatingRole));
+    ASSERT_TRUE(model_.hasUnsavedChanges());
+
+    // What the pool still held when the window ended.
+    int closes = 0;
+    bool unsavedAtTheEnd = true;
+    QObject listening;
+    QObject::connect(&window_, &FilterWindow::mainWindowClosed, &listening, [&] {
+        ++closes;
+        unsavedAtTheEnd = model_.hasUnsavedChanges();
+    });
+    // The pool's thread is held until the window has been seen waiting.
+    QSemaphore gate;
+    QMetaObject::invokeMethod(pool_.get(), [&gate] { gate.acquire(); }, Qt::QueuedConnection);
+    auto open = qScopeGuard([&gate] { gate.release(); });
+    window_.show();
+    window_.close();
+    EXPECT_TRUE(window_.isVisible());
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(window_.busyWork().contains(QStringLiteral("the catalog changes")))
+        << window_.busyWork().join(QStringLiteral(", ")).toStdString();
+    open.dismiss();
+    gate.release();
+    ASSERT_TRUE(waitFor([&] { return closes > 0; }, 10000));
+    EXPECT_FALSE(window_.isVisible());
+    EXPECT_FALSE(unsavedAtTheEnd);
+    EXPECT_TRUE(waitFor([&] { return catalogEditTime(rated->id()).isValid(); }, 5000));
+}
