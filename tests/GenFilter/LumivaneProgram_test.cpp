@@ -168,9 +168,9 @@ TEST_F(LumivaneProgram, WindowedRunEndsCleanlyWhenTerminated)
             << mark << "\n" << text.toStdString();
     // The catalog the window opened is no missing service.
     EXPECT_FALSE(text.contains(QRegularExpression("Startup: .* not available"))) << text.toStdString();
-    // Both profile managers are there: the line says only that the window
-    // checks their folders, never that a manager is missing.
-    EXPECT_TRUE(text.contains("RunUI: the profile folders are checked by the window, off this thread, once the profiles load"))
+    // Both profile managers are there: their folders are compared with the
+    // last run's, and no manager is missing.
+    EXPECT_TRUE(text.contains("RunUI: the camera and lens profile folders are compared with the last run"))
         << text.toStdString();
     EXPECT_FALSE(text.contains("profile manager;")) << text.toStdString();
 }
