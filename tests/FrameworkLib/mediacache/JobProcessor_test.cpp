@@ -618,6 +618,27 @@ TEST_F(JobResultsTest, AutoAnalysisOfARealFileGivesTheExposureSlider)
     }
 }
 
+TEST_F(JobResultsTest, AutoToneResetsTheSubmittedEditsDpve)
+{
+    // Through the real job: the item's edit, copied into the request at
+    // submission, holds "DPve" 2, so the tone adjustment hands back "DPve" 0.
+    const int dpve = fourCharCode("DPve");
+    const auto item = makeItem("a.jpg");
+    item->params().setValue(0, dpve, 2);
+    MediaCacheRequest analysis = request(Kind::AutoAnalyze, QSize(240, 160));
+    analysis.autoSettings.tone.checked = true;
+    analysis.autoSettings.tone.strength = 100;
+    analysis.applyCurrentEdit = true;
+    ASSERT_TRUE(submit(item, analysis, 1));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }, 30000));
+    const RecordingClient::Result& result = client.results.first();
+    ASSERT_EQ(result.result.userType(), qMetaTypeId<MediaParams>())
+        << result.information.value(MediaCacheJobEntry::ErrorResult).toString().toStdString();
+    const MediaParams found = result.result.value<MediaParams>();
+    ASSERT_TRUE(holds(found, dpve));
+    EXPECT_EQ(found.value(dpve).toInt(), 0);
+}
+
 TEST_F(JobResultsTest, AutoAnalysisOfARawFileWorksOnItsBaseInProPhoto)
 {
     // A flat mosaic that the as-shot white turns into a grey of linear
