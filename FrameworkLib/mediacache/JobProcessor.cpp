@@ -12,7 +12,7 @@
 #include "CaptureInfo.h"
 #include "LogToConsole.h"
 #include "BFImageBufferMetaType.h"
-#include "CameraColorModel.h"
+#include "DngTemperature.h"
 #include "DummyAbortTester.h"
 #include "FourCharCode.h"
 #include "HistogramData.h"
@@ -268,10 +268,12 @@ MediaParams JobProcessor::autoAnalysisEdit(const QList<QPair<int, float>>& found
         }
     }
     if (rawFile && haveTemperature && haveTint) {
-        float referenceTemperature = 0.0f;
-        float referenceTint = 0.0f;
-        CameraColorModel::xyToTempTint(float(whiteX), float(whiteY), referenceTemperature, referenceTint);
-        WhiteBalance reference{referenceTemperature, referenceTint};
+        // The estimate's temperature and tint come from the DNG conversion,
+        // so the reference must too: the program's own model is offset.
+        double referenceTemperature = 0.0;
+        double referenceTint = 0.0;
+        DngTemperature::xyToTemperatureTint(whiteX, whiteY, referenceTemperature, referenceTint);
+        WhiteBalance reference{float(referenceTemperature), float(referenceTint)};
         WhiteBalance target{temperature, tint};
         double temperatureSlider = 0.0;
         double tintSlider = 0.0;
