@@ -14,7 +14,6 @@ EarlyRawRenderPipeline::EarlyRawRenderPipeline(const EarlyRawPipelineSettings& s
       fujiWidth(settings.fujiWidth),
       fujiSize(settings.fujiSize),
       lensCorrection(settings.extra),
-      binning(settings.binning),
       mosaicReusable(settings.mosaicReusable),
       whiteBalance(CfaWhiteBalance::fromCameraNeutral(settings.cameraNeutral))
 {
@@ -32,7 +31,7 @@ void EarlyRawRenderPipeline::BuildStages(const MediaParams&, int)
     stages.push_back(std::make_shared<EarlyRawStage>(this));
     if (lensCorrection)
         stages.push_back(std::make_shared<LensCorrectionStage>(this, lensCorrection));
-    NumberStages();
+    // The stages keep number 0: their results are keyed by their names.
 }
 
 std::vector<IntRect> EarlyRawRenderPipeline::DivideIntoBlocks(const IntRect& area, const MediaParams&)

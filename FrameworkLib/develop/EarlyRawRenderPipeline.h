@@ -45,7 +45,6 @@ public:
     std::pair<int, int> fujiSize{0, 0};
     // The lens correction applied after the demosaic; null: none.
     std::shared_ptr<LensCorrection> lensCorrection;
-    bool binning = false;
     bool mosaicReusable = false;
     // The colours' balance the demosaic works at.
     CfaWhiteBalance whiteBalance;

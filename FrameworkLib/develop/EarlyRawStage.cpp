@@ -130,12 +130,22 @@ BFResult EarlyRawStage::processStage(RenderParameters& parameters, std::shared_p
     EarlyRawRenderPipeline& raw = owner();
     std::shared_ptr<BFImageBuffer> saved = parameters.currentOutput;
 
-    // Only the two developing layouts: a linearised mosaic is no image.
-    if (raw.layoutKind != EarlyRawRenderPipeline::kDemosaic && raw.layoutKind != EarlyRawRenderPipeline::kStaggered)
+    if (raw.layoutKind != EarlyRawRenderPipeline::kLineariseOnly && raw.layoutKind != EarlyRawRenderPipeline::kDemosaic &&
+        raw.layoutKind != EarlyRawRenderPipeline::kStaggered) {
+        qWarning().noquote() << QStringLiteral("EarlyRaw: unknown sensor layout %1").arg(raw.layoutKind);
         return BFResult::kFailure;
+    }
     if (!EarlyRawRenderPipeline::isDevelopablePattern(raw.cfaPattern) || !parameters.currentInput)
         return BFResult::kFailure;
-    useBinning = raw.binning && raw.layoutKind == EarlyRawRenderPipeline::kDemosaic;
+    // A block no larger than the mosaic divided by the period asks for one
+    // pixel per period: the develop gives a reduced run that block.
+    const int periodHeight = int(raw.cfaPattern.size());
+    const int periodWidth = int(raw.cfaPattern.front().size());
+    const IntRect& block = parameters.outputArea;
+    const IntRect& source = parameters.sourceArea;
+    useBinning = block.Width() <= source.Width() / periodHeight && block.Height() <= source.Height() / periodWidth;
+    if (raw.layoutKind == EarlyRawRenderPipeline::kLineariseOnly)
+        return keepMosaic(parameters, saved, progress, cache);
 
     const int outputBytes = parameters.outputImage ? parameters.outputImage->bytesPerSample : kSampleBytes;
     if (!saved)
@@ -231,6 +241,44 @@ BFResult EarlyRawStage::processStage(RenderParameters& parameters, std::shared_p
     parameters.currentOutput = saved;
     abort.ThrowIfAbortRequested();
     return result;
+}
+
+BFResult EarlyRawStage::keepMosaic(RenderParameters& parameters, const std::shared_ptr<BFImageBuffer>& given,
+                                   const std::shared_ptr<ProgressUpdateSink>& progress,
+                                   ActiveItemRenderCacheInterface& cache)
+{
+    EarlyRawRenderPipeline& raw = owner();
+    if (raw.linearizer) {
+        const IntRect active = parameters.currentInput->area.Intersection(raw.activeArea);
+        if (active.IsEmpty())
+            return BFResult::kFailure;
+        auto linearized = StageImagePool::MakeImage(parameters, parameters.currentInput->organization,
+                                                    active.OffsetToOrigin(), kSampleBytes);
+        parameters.currentOutput = linearized;
+        std::vector<std::shared_ptr<RenderStageTask>> tasks =
+            LinearizeRawTask::makeTasks(parameters.taskCount, &parameters, linearized.get(), this);
+        const BFResult result = ProcessTasks(progress, cache, tasks);
+        parameters.abortTester->ThrowIfAbortRequested();
+        if (!result.Succeeded())
+            return result;
+        parameters.currentInput = linearized;
+    }
+    const std::shared_ptr<BFImageBuffer> mosaic = parameters.currentInput;
+    parameters.currentOutput = mosaic;
+    // As the last stage the mosaic goes into the caller's image, which must
+    // be laid out as a mosaic: reporting success over an unwritten image
+    // would hand on garbage.
+    if (given) {
+        if (given->bytesPerSample != mosaic->bytesPerSample || given->pixelStride != mosaic->pixelStride ||
+            mosaic->area.Intersection(given->area) != given->area) {
+            qWarning().noquote() << QStringLiteral("EarlyRaw: the output image cannot hold the linearised mosaic");
+            return BFResult::kFailure;
+        }
+        given->CopyFrom(given->area, *mosaic);
+        parameters.currentOutput = given;
+    }
+    parameters.abortTester->ThrowIfAbortRequested();
+    return BFResult();
 }
 
 BFResult EarlyRawStage::balanceColours(RenderParameters& parameters, bool writable,

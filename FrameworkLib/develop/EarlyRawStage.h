@@ -25,12 +25,15 @@ public:
     void RequiredInputArea(const IntRect& outputArea, const IntRect& requestedArea,
                            const RenderParameters& parameters, Vector2<int>& inputImageSize,
                            IntRect& inputArea) override;
-    // Fails (-1) for patterns that cannot be developed, layouts other than
-    // demosaic and staggered, and buffers of the wrong sample size.
+    // Fails (-1) for patterns that cannot be developed, unknown layouts and
+    // buffers of the wrong sample size. The linearise-only layout hands on
+    // the linearised mosaic (active area at the origin), into the caller's
+    // image when it is the last stage.
     BFResult Process(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
                      ActiveItemRenderCacheInterface& cache) override;
 
-    // Set at the start of every Process, from the pipeline's explicit flag.
+    // Set at the start of every Process: the block is at most the source
+    // area divided by the period, so each output pixel bins one period.
     bool useBinning = false;
 
     // The compute-engine demosaic tried before the CPU one for rectangular
@@ -48,6 +51,10 @@ private:
     EarlyRawRenderPipeline& owner() const;
     BFResult processStage(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
                           ActiveItemRenderCacheInterface& cache);
+    // The linearise-only layout: the mosaic, linearised when there are
+    // tables, as the stage's output (copied into given when there is one).
+    BFResult keepMosaic(RenderParameters& parameters, const std::shared_ptr<BFImageBuffer>& given,
+                        const std::shared_ptr<ProgressUpdateSink>& progress, ActiveItemRenderCacheInterface& cache);
     // The mosaic the demosaic reads (the run's input) with its colours at one
     // response to white: over itself when writable, else in a new image
     // that becomes the input. Nothing for a neutral balance.

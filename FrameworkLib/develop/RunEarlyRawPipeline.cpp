@@ -92,14 +92,16 @@ void RunEarlyRawPipeline(BFImageBufferPtr& output,
     const EarlyRawOutputArea areas =
         EarlyRawOutputArea::forRequest(developCrop, mosaic->area, cfaPattern, cfaLayout, fujiWidth, fujiSize.second,
                                        requestedSize.width(), requestedSize.height());
-    settings.binning = areas.reduced;
     settings.mosaicReusable = mosaicReusable;
     if (areas.outputArea.IsEmpty())
         return;
 
     std::shared_ptr<RenderPipeline> pipeline = std::make_shared<EarlyRawRenderPipeline>(settings);
 
-    PixelOrganization organization(ColorModelRGB, 3, false);
+    // The linearise-only layout hands back the mosaic itself.
+    PixelOrganization organization = cfaLayout == EarlyRawRenderPipeline::kLineariseOnly
+                                         ? PixelOrganization(ColorModelSingleChannel, 1, false)
+                                         : PixelOrganization(ColorModelRGB, 3, false);
     organization.SetColorSpace(ColorManager::kCameraNative);
     setImageOrientationCode(organization, imageOrientationCode(mosaic->organization));
     auto developed = std::make_shared<BFImageBuffer>(organization, areas.outputArea, 2);

@@ -21,9 +21,9 @@ class ProgressAbortDelegate;
 // crop: the area of the mosaic's active area to develop; requestedSize:
 // the caller's target (a dimension of 0 or less means none), which lets a
 // rectangular sensor develop one pixel per colour-filter cell when small
-// enough. cfaLayout 1 is rectangular, 2 staggered (a Fujifilm SuperCCD,
-// described by fujiLayout, fujiWidth and fujiSize, whose developed area
-// follows from those). linearization (may be null): black and white levels,
+// enough. cfaLayout 0 gives the (linearised) mosaic itself, 1 is
+// rectangular, 2 staggered (a Fujifilm SuperCCD, described by fujiLayout,
+// fujiWidth and fujiSize, whose developed area follows from those). linearization (may be null): black and white levels,
 // active area and table; without it the mosaic is demosaiced as stored.
 // useDataMaximum lets the largest sample found replace a white level set a
 // little too high. extra (may be null): the lens correction applied to the

@@ -7,13 +7,12 @@
 #include "ColorManager.h"
 
 #include "ActiveItemRenderCacheInterface.h"
-#include "ApplyTempTintTask.h"
+#include "AnalysisRaster.h"
 #include "AutoAnalysis.h"
 #include "CaptureInfo.h"
 #include "LogToConsole.h"
 #include "BFImageBufferMetaType.h"
-#include "CameraColorModel.h"
-#include "DngColorRender.h"
+#include "DngTemperature.h"
 #include "DummyAbortTester.h"
 #include "FourCharCode.h"
 #include "HistogramData.h"
@@ -28,7 +27,6 @@
 #include "ParameterRegistry.h"
 #include "PipelineRunHelpers.h"
 #include "RasterSpaceExhausted.h"
-#include "RawTempTintSetup.h"
 #include "RenderAllLayersResult.h"
 #include "RunCameraDenoise.h"
 #include "RunComputeHistogramPipeline.h"
@@ -270,10 +268,12 @@ MediaParams JobProcessor::autoAnalysisEdit(const QList<QPair<int, float>>& found
         }
     }
     if (rawFile && haveTemperature && haveTint) {
-        float referenceTemperature = 0.0f;
-        float referenceTint = 0.0f;
-        CameraColorModel::xyToTempTint(float(whiteX), float(whiteY), referenceTemperature, referenceTint);
-        WhiteBalance reference{referenceTemperature, referenceTint};
+        // The estimate's temperature and tint come from the DNG conversion,
+        // so the reference must too: the program's own model is offset.
+        double referenceTemperature = 0.0;
+        double referenceTint = 0.0;
+        DngTemperature::xyToTemperatureTint(whiteX, whiteY, referenceTemperature, referenceTint);
+        WhiteBalance reference{float(referenceTemperature), float(referenceTint)};
         WhiteBalance target{temperature, tint};
         double temperatureSlider = 0.0;
         double tintSlider = 0.0;
@@ -290,79 +290,24 @@ MediaParams JobProcessor::autoAnalysisEdit(const QList<QPair<int, float>>& found
     return result;
 }
 
-namespace {
-
-// A camera-native raster (the base of a raw file, which the analysis job
-// leaves unrendered) in float linear ProPhoto: through the camera's colour
-// matrix at its as-shot white, with the rendering's highlight handling.
-// Empty when the raster carries no usable camera colour data.
-BFImageBufferPtr linearFromCamera(const BFImageBufferPtr& raster, AbortTester& abort)
-{
-    const PixelOrganization& camera = raster->organization;
-    DngColorRender render;
-    render.deserialize(std::vector<char>(camera.auxData.begin(), camera.auxData.end()));
-    DngVector white{1.0, 1.0, 1.0};
-    DngMatrix matrix = DngMatrix::identity(3);
-    // A grey camera image has no colours to balance.
-    if (camera.colorChannels >= 2 && !RawTempTintSetup::Compute(render, 0.0, 0.0, white, matrix))
-        return {};
-    PixelOrganization organization(ColorModelRGB, 3, false);
-    organization.SetColorSpace(ColorManager::kLinearProPhotoRGB);
-    auto converted = std::make_shared<BFImageBuffer>(organization, raster->area, 4);
-    converted->maxValue = 1;
-    if (!ConvertRowsWithWhiteAndMatrix(*raster, white, matrix, *converted, abort))
-        return {};
-    return converted;
-}
-
-// The raster as the analysis takes it: ProPhoto as it is; camera colour
-// converted into linear ProPhoto; an image with a colour profile (a rendered
-// file read as it stands) converted into float ProPhoto; empty for anything
-// else.
-BFImageBufferPtr proPhotoForAnalysis(const BFImageBufferPtr& raster, AbortTester& abort)
-{
-    const int model = raster->organization.colorSpace;
-    if (model == ColorManager::kProPhotoRGB || model == ColorManager::kLinearProPhotoRGB)
-        return raster;
-    if (model == ColorManager::kCameraNative)
-        return linearFromCamera(raster, abort);
-    if (raster->organization.colorModel != ColorModelRGB)
-        return {};
-    ColorManager& colors = ColorManager::instance();
-    const ColorManager::ColorProfilePtr from = colors.profileFor(raster->organization);
-    const ColorManager::ColorProfilePtr to = colors.standardProfile(ColorManager::kProPhotoRGB);
-    if (!from || !to)
-        return {};
-    const ColorManager::ColorTransformPtr transform =
-        colors.getColorTransform(from, raster->bytesPerSample, raster->maxValue, raster->organization.hasAlpha, to, 4,
-                                 1, false, 0, false);
-    PixelOrganization organization(ColorModelRGB, 3, false);
-    organization.SetColorSpace(ColorManager::kProPhotoRGB);
-    auto converted = std::make_shared<BFImageBuffer>(organization, raster->area, 4);
-    converted->maxValue = 1;
-    if (!transform || !ColorManager::transformImage(transform, *raster, *converted))
-        return {};
-    return converted;
-}
-
-}  // namespace
-
 QVariant JobProcessor::autoAnalysisResult(MediaCacheJobEntry& entry, const BFImageBufferPtr& rendered,
                                           const MediaParams& edit)
 {
     DummyAbortTester never;
     AbortTester& abort = entry.abortDelegate ? static_cast<AbortTester&>(*entry.abortDelegate) : never;
-    const BFImageBufferPtr raster = proPhotoForAnalysis(rendered, abort);
-    if (!raster) {
-        recordFailure(entry, QStringLiteral("automatic analysis needs a ProPhoto image, camera colour data or a "
-                                            "colour profile"));
+    const AnalysisRaster raster = AnalysisRaster::fromRendered(rendered, abort);
+    if (!raster.image) {
+        recordFailure(entry, QStringLiteral("automatic analysis needs camera colour data or a colour profile"));
         return QVariant();
     }
     CaptureInfo capture;
     capture.readFromMediaItem(*entry.item);
     auto analysis = std::make_unique<AutoAnalysis>();
     analysis->load_Sliders(edit);
-    if (!analysis->analyze(raster, capture, entry.request.autoSettings)) {
+    analysis->channelFactors[0] = raster.channelFactors[0];
+    analysis->channelFactors[1] = raster.channelFactors[1];
+    analysis->overallFactor = raster.overallFactor;
+    if (!analysis->analyze(raster.image, capture, entry.request.autoSettings)) {
         recordFailure(entry, QStringLiteral("automatic analysis failed"));
         return QVariant();
     }
@@ -371,6 +316,7 @@ QVariant JobProcessor::autoAnalysisResult(MediaCacheJobEntry& entry, const BFIma
         found.append({int(r.key), r.value});
     // The analysed image is balanced (a raw at its shot's white), so its
     // neutral, not the item's own white, is what the estimate is measured from.
+    // Only raw file types (1, 2 and 7) take a white point ('exim').
     const bool rawFile = entry.item->supportsProperty(MPR_WhiteXY);
     return QVariant::fromValue(
         autoAnalysisEdit(found, edit, entry.request.autoSettings, rawFile, analysis->whiteX, analysis->whiteY));
@@ -691,6 +637,7 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
     ImageMediaItem& item = *entry.item;
 
     MediaParams edit = request.params ? *request.params : item.params();
+    const MediaParams submitted = edit;
     if (kind == MediaCacheRequest::CalculateHistogram || kind == MediaCacheRequest::AutoAnalyze)
         resetPreviewDisplay(edit);
     const MediaParams reference = edit;
@@ -799,7 +746,8 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
                 kindResult = renderAllLayers(entry, renderCache, raster, sourceOrganization, sourceMaxValue, edit,
                                              threads);
             } else if (kind == MediaCacheRequest::AutoAnalyze) {
-                kindResult = autoAnalysisResult(entry, raster, edit);
+                // The analysis starts from the edit as it was submitted.
+                kindResult = autoAnalysisResult(entry, raster, submitted);
             } else {
                 // Watermarks are part of the picture that output sharpening sharpens.
                 raster = applyWatermarks(entry, raster, geometry.frame, edit, threads);

@@ -83,8 +83,9 @@ private:
     BFImageBufferPtr renderEdit(MediaCacheJobEntry& entry, BFImageBufferPtr source, MediaParams& edit,
                                 const MediaParams& reference, const Geometry& geometry, int threads,
                                 ActiveItemRenderCacheInterface& renderCache);
-    // The automatic analysis of the rendered raster as an edit of its
-    // proposals; invalid, with the failure recorded, when it stops.
+    // The automatic analysis of the rendered raster, starting from edit (the
+    // request's as submitted), as an edit of its proposals; invalid, with
+    // the failure recorded, when it stops.
     QVariant autoAnalysisResult(MediaCacheJobEntry& entry, const BFImageBufferPtr& raster, const MediaParams& edit);
     QVariant renderAllLayers(const MediaCacheJobEntry& entry, const ActiveItemRenderCacheInterface& renderCache,
                              const BFImageBufferPtr& raster, const PixelOrganization& source, int sourceMaxValue,

@@ -97,6 +97,12 @@ public:
     // shot's white), so a correct white estimates this one. Set by analyze.
     double whiteX = 0.0;
     double whiteY = 0.0;
+    // Set by the caller before analyze: how the image relates to the
+    // camera's white balance (red and blue gains against green, and the
+    // image's level of the camera's white); 1 each for an image that was
+    // not camera colour.
+    float channelFactors[2] = {1.0f, 1.0f};
+    float overallFactor = 1.0f;
     // The results held to their sliders' ranges, as an edit takes them.
     std::vector<SliderResult> clampedResults() const;
 

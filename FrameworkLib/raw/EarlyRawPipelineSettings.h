@@ -34,9 +34,6 @@ struct EarlyRawPipelineSettings
     std::pair<int, int> fujiSize{0, 0};
     // The lens correction of the developed image; null: none.
     std::shared_ptr<LensCorrection> extra;
-    // One output pixel per colour-filter period (a reduced development):
-    // set by the caller that chose the reduced areas, never guessed from them.
-    bool binning = false;
     // The caller no longer needs the mosaic: a linearisation covering all of
     // it may overwrite it rather than fill a second buffer.
     bool mosaicReusable = false;

@@ -107,6 +107,8 @@ TEST(EarlyRawRenderPipeline, StagesAndAreas)
     EXPECT_EQ(pipeline.stages[0]->name, "DataMax");
     EXPECT_EQ(pipeline.stages[1]->name, "EarlyRaw");
     EXPECT_EQ(pipeline.stages[1]->cacheName(), "EarlyRaw0");
+    EXPECT_EQ(pipeline.stages[0]->index, 0);
+    EXPECT_EQ(pipeline.stages[1]->index, 0);
 
     IntRect input;
     pipeline.InputAreaForOutputArea(IntRect(5, 5, 10, 10), IntRect(), MediaParams(), input, 4.0);
@@ -121,6 +123,65 @@ TEST(EarlyRawRenderPipeline, StagesAndAreas)
     ASSERT_EQ(withLens.stages.size(), 3u);
     ASSERT_NE(withLens.stages[2], nullptr);
     EXPECT_EQ(withLens.stages[2]->name, "LensCorrection");
+    EXPECT_EQ(withLens.stages[2]->index, 0);
+}
+
+// The stage bins when the block is at most the source area divided by the
+// period, in each direction.
+TEST(EarlyRawRenderPipeline, BinningFollowsTheBlockAgainstTheSourceArea)
+{
+    const Pattern xTrans = {{1, 1, 0, 1, 1, 2}, {1, 1, 2, 1, 1, 0}, {2, 0, 1, 0, 2, 1},
+                            {1, 1, 2, 1, 1, 0}, {1, 1, 0, 1, 1, 2}, {0, 2, 1, 2, 0, 1}};
+    struct Case {
+        Pattern pattern;
+        IntRect block;
+        bool binning;
+    };
+    const Case cases[] = {
+        {kRGGB, IntRect(0, 0, 2000, 1500), true},  {kRGGB, IntRect(0, 0, 2001, 1500), false},
+        {kRGGB, IntRect(0, 0, 2000, 1501), false}, {kRGGB, IntRect(0, 0, 4000, 3000), false},
+        {xTrans, IntRect(0, 0, 666, 500), true},   {xTrans, IntRect(0, 0, 667, 500), false},
+    };
+    for (const Case& c : cases) {
+        EarlyRawPipelineSettings settings;
+        settings.cfaPattern = c.pattern;
+        settings.cfaLayout = EarlyRawRenderPipeline::kLineariseOnly;
+        Rig rig(settings);
+        rig.stage.useBinning = !c.binning;
+        rig.parameters.currentInput = mosaic(IntRect(0, 0, 12, 12), 100);
+        rig.parameters.sourceArea = IntRect(0, 0, 4000, 3000);
+        rig.parameters.outputArea = c.block;
+        ActiveItemRenderCacheInterface cache;
+        ASSERT_TRUE(rig.stage.Process(rig.parameters, nullptr, cache).Succeeded());
+        EXPECT_EQ(rig.stage.useBinning, c.binning) << c.block.Width() << "x" << c.block.Height();
+    }
+}
+
+// Layout 0: the output is the mosaic, into the caller's image when the
+// stage is the last; an image that cannot hold a mosaic is a failure, not
+// an unwritten success.
+TEST(EarlyRawRenderPipeline, TheLineariseOnlyLayoutHandsOnTheMosaic)
+{
+    EarlyRawPipelineSettings settings;
+    settings.cfaPattern = kRGGB;
+    settings.cfaLayout = EarlyRawRenderPipeline::kLineariseOnly;
+    Rig rig(settings);
+    auto source = mosaic(IntRect(0, 0, 8, 8), 1234);
+    rig.parameters.currentInput = source;
+    ActiveItemRenderCacheInterface cache;
+    ASSERT_TRUE(rig.stage.Process(rig.parameters, nullptr, cache).Succeeded());
+    EXPECT_EQ(rig.parameters.currentOutput, source);
+
+    auto given = mosaic(IntRect(2, 2, 6, 6), 0);
+    rig.parameters.currentInput = source;
+    rig.parameters.currentOutput = given;
+    ASSERT_TRUE(rig.stage.Process(rig.parameters, nullptr, cache).Succeeded());
+    EXPECT_EQ(rig.parameters.currentOutput, given);
+    EXPECT_EQ(at(*given, 3, 5), 1234);
+
+    rig.parameters.currentInput = source;
+    rig.parameters.currentOutput = rgb(IntRect(0, 0, 8, 8));
+    EXPECT_FALSE(rig.stage.Process(rig.parameters, nullptr, cache).Succeeded());
 }
 
 TEST(EarlyRawRenderPipeline, DevelopablePatterns)
@@ -434,6 +495,8 @@ TEST(EarlyRawRenderPipeline, GpuAnswerChoosesTheDemosaicAndItsMessage)
         rig.parameters.currentInput = source;
         rig.parameters.currentOutput = rgb(IntRect(0, 0, 24, 24));
         rig.parameters.stageOutputArea = IntRect(0, 0, 24, 24);
+        rig.parameters.sourceArea = IntRect(0, 0, 24, 24);  // a full-size run
+        rig.parameters.outputArea = IntRect(0, 0, 24, 24);
         ActiveItemRenderCacheInterface cache;
         debugLines().clear();
         const QtMessageHandler previous = qInstallMessageHandler(keepDebugLine);

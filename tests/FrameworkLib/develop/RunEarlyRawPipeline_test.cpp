@@ -314,12 +314,43 @@ TEST(RunEarlyRawPipeline, UndevelopableInputGivesNoImage)
     cases[1].pattern = {{0, 1, 0, 1}, {1, 2, 1, 2}, {0, 1, 0, 1}, {1, 2, 1, 2}};
     cases[2].pattern = {{0, 1}, {1, 7}};                // colour code out of range
     cases[3].pattern = {{0, 0}, {1, 2}};                // no Bayer phase
-    cases[4].layout = 0;                                // a bare linearised mosaic is no image
+    cases[4].layout = 3;                                // no such sensor layout
     cases[5].progress = std::make_shared<ProgressAbortDelegate>();
     cases[5].progress->SetAbortRequested(true);
     cases[6].layout = 2;                                // staggered without its sizes
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_FALSE(cases[i].run()) << i;
+}
+
+// Layout 0 develops nothing: the caller gets the mosaic, linearised when
+// the raw has levels, over the crop of its active area.
+TEST(RunEarlyRawPipeline, TheLineariseOnlyLayoutGivesTheMosaic)
+{
+    Develop d;
+    d.layout = 0;
+    d.mosaic = flatMosaic(IntRect(0, 0, 72, 52), kRGGB, kField);
+    d.crop = IntRect(4, 2, 64, 46);
+    BFImageBufferPtr out = d.run();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->area, IntRect(0, 0, 60, 44));
+    EXPECT_EQ(out->organization.colorChannels, 1);
+    EXPECT_EQ(out->organization.colorSpace, 1006);
+    for (int y = 0; y < 44; ++y)
+        for (int x = 0; x < 60; ++x)
+            ASSERT_EQ(*TypedSample<uint16_t>(*out, x, y, 0), kField[kRGGB[size_t(y % 2)][size_t(x % 2)]]) << x << ","
+                                                                                                          << y;
+
+    // With levels the samples are scaled to the full range, the active
+    // area's corner (2, 2) at the origin: crop (4, 2) is mosaic site (6, 4).
+    d.info = levels(IntRect(2, 2, 70, 50), 0, 4095);
+    out = d.run();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->area, IntRect(0, 0, 60, 44));
+    for (int y = 0; y < 44; y += 7)
+        for (int x = 0; x < 60; x += 5) {
+            const double expected = kField[kRGGB[size_t((y + 4) % 2)][size_t((x + 6) % 2)]] * 65535.0 / 4095.0;
+            EXPECT_NEAR(*TypedSample<uint16_t>(*out, x, y, 0), expected, 1.0) << x << "," << y;
+        }
 }
 
 TEST(RunEarlyRawPipeline, ALensCorrectionCorrectsTheDevelopedImage)

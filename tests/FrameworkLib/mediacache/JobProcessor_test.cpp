@@ -3,6 +3,7 @@
 #include "BrushStroke.h"
 #include "CameraProfileManager.h"
 #include "ConsoleLines.h"
+#include "DngTemperature.h"
 #include "ExternalTools.h"
 #include "FourCharCode.h"
 #include "ImageIO2.h"
@@ -127,6 +128,21 @@ TEST(JobProcessorAutoAnalysis, ResultEditRules)
     result = JobProcessor::autoAnalysisEdit(found, MediaParams(), none, true, 0.3457, 0.3585);
     EXPECT_TRUE(holds(result, temperature));
     EXPECT_TRUE(holds(result, tint));
+
+    // An estimate equal to the analysis' white, in the DNG temperature and
+    // tint of that white, moves neither slider; one 1000 K warmer than D50
+    // moves the temperature slider toward warm.
+    double d50Temperature = 0.0;
+    double d50Tint = 0.0;
+    DngTemperature::xyToTemperatureTint(0.3457, 0.3585, d50Temperature, d50Tint);
+    result = JobProcessor::autoAnalysisEdit({{temperature, float(d50Temperature)}, {tint, float(d50Tint)}},
+                                            MediaParams(), none, true, 0.3457, 0.3585);
+    EXPECT_NEAR(result.value(temperature).toDouble(), 0.0, 1e-3);
+    EXPECT_NEAR(result.value(tint).toDouble(), 0.0, 1e-3);
+    result = JobProcessor::autoAnalysisEdit({{temperature, float(d50Temperature + 1000.0)}, {tint, float(d50Tint)}},
+                                            MediaParams(), none, true, 0.3457, 0.3585);
+    EXPECT_GT(result.value(temperature).toDouble(), 1.0);
+    EXPECT_NEAR(result.value(tint).toDouble(), 0.0, 1e-3);
 
     for (const auto& [held, reset] : {std::pair<int, bool>{2, true}, {-1, true}, {0, false}, {3, false}}) {
         MediaParams edit;
@@ -618,6 +634,27 @@ TEST_F(JobResultsTest, AutoAnalysisOfARealFileGivesTheExposureSlider)
     }
 }
 
+TEST_F(JobResultsTest, AutoToneResetsTheSubmittedEditsDpve)
+{
+    // Through the real job: the item's edit, copied into the request at
+    // submission, holds "DPve" 2, so the tone adjustment hands back "DPve" 0.
+    const int dpve = fourCharCode("DPve");
+    const auto item = makeItem("a.jpg");
+    item->params().setValue(0, dpve, 2);
+    MediaCacheRequest analysis = request(Kind::AutoAnalyze, QSize(240, 160));
+    analysis.autoSettings.tone.checked = true;
+    analysis.autoSettings.tone.strength = 100;
+    analysis.applyCurrentEdit = true;
+    ASSERT_TRUE(submit(item, analysis, 1));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }, 30000));
+    const RecordingClient::Result& result = client.results.first();
+    ASSERT_EQ(result.result.userType(), qMetaTypeId<MediaParams>())
+        << result.information.value(MediaCacheJobEntry::ErrorResult).toString().toStdString();
+    const MediaParams found = result.result.value<MediaParams>();
+    ASSERT_TRUE(holds(found, dpve));
+    EXPECT_EQ(found.value(dpve).toInt(), 0);
+}
+
 TEST_F(JobResultsTest, AutoAnalysisOfARawFileWorksOnItsBaseInProPhoto)
 {
     // A flat mosaic that the as-shot white turns into a grey of linear
@@ -683,9 +720,10 @@ TEST_F(JobResultsTest, AutoWhiteBalanceOfANeutralRawLeavesTheShotsWhite)
         << result.information.value(MediaCacheJobEntry::ErrorResult).toString().toStdString();
     const MediaParams found = result.result.value<MediaParams>();
     ASSERT_TRUE(holds(found, fourCharCode("CFte")));
-    EXPECT_NEAR(found.value(fourCharCode("CFte")).toDouble(), 0.0, 1.0);
-    // The estimate's own pull on the tint stays (about 3 of the slider).
-    EXPECT_NEAR(found.value(fourCharCode("CFti")).toDouble(), 0.0, 5.0);
+    EXPECT_NEAR(found.value(fourCharCode("CFte")).toDouble(), 0.0, 0.05);
+    // The estimate is the analysed image's own neutral, measured by the same
+    // temperature conversion as the reference: both sliders at 0.
+    EXPECT_NEAR(found.value(fourCharCode("CFti")).toDouble(), 0.0, 0.05);
 }
 
 }  // namespace
