@@ -207,10 +207,18 @@ void UserInterfaceSession::RunUI()
     if (wholeEditFilter_ == WholeEditFilter::NotBuilt)
         LogToConsole(QStringLiteral("RunUI: the whole-edit filter is not part of this program"));
 
+    // Any exception, also one not derived from std::exception, fails the
+    // start with the same box.
+    QString why;
     try {
         openMainWindow();
     } catch (const std::exception& e) {
-        LogToConsole(QStringLiteral("RunUI failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        why = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        why = QStringLiteral("an exception of unknown type");
+    }
+    if (!why.isNull()) {
+        LogToConsole(QStringLiteral("RunUI failed: %1").arg(why));
         services_.showCritical(tr("Error"), tr("The operation failed."));
         emit filterDialogFailed();
         onQuitApp();

@@ -362,19 +362,31 @@ TEST_F(SessionFixture, FailedWholeEditFilterOpensNoWindow)
     EXPECT_TRUE(journal.isEmpty());
 }
 
+// A window that is not made, or whose making throws something that is no
+// standard exception, fails the start with the box and quits.
 TEST_F(SessionFixture, WindowThatCannotBeMadeFailsAndQuits)
 {
-    session.setUseCatalogDatabase(true);
-    profileChanges = 1;
-    UserInterfaceSession::Services s = defaults;
-    s.createMainWindow = []() { return std::shared_ptr<QMainWindow>(); };
-    session.setServices(s);
-    QSignalSpy failed(&session, &UserInterfaceSession::filterDialogFailed);
-    session.RunUI();
-    EXPECT_EQ(failed.count(), 1);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "The operation failed.");
-    EXPECT_EQ(journal, QStringList{"start catalog 1"} + kShutdownOrder);
+    const std::function<std::shared_ptr<QMainWindow>()> makers[] = {
+        [] { return std::shared_ptr<QMainWindow>(); },
+        []() -> std::shared_ptr<QMainWindow> { throw 42; },
+    };
+    for (const auto& maker : makers) {
+        UserInterfaceSession attempt;
+        messages.clear();
+        journal.clear();
+        attempt.setUseCatalogDatabase(true);
+        profileChanges = 1;
+        UserInterfaceSession::Services s = defaults;
+        s.createMainWindow = maker;
+        attempt.setServices(s);
+        attempt.setHostAdapter(&adapter);
+        QSignalSpy failed(&attempt, &UserInterfaceSession::filterDialogFailed);
+        attempt.RunUI();
+        EXPECT_EQ(failed.count(), 1);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "The operation failed.");
+        EXPECT_EQ(journal, QStringList{"start catalog 1"} + kShutdownOrder);
+    }
 }
 
 TEST_F(SessionFixture, QuitAwaitsTheWindowsWorkBeforeStoppingServices)
