@@ -228,22 +228,25 @@ int MediaCache::loadOverlay(const QString& path, int fitMode, int width, int hei
             placement.topLeft = Vector2<float>(1.0f - g, 1.0f - g);
             placement.bottomRight = Vector2<float>(g, g);
         }
-        // Quarter turns go to the orientation code, the rest is rotated; with
-        // fit mode 0 an overlay of the other shape than the target is turned
-        // (an enlarged one is square and never is).
-        splitOverlayAngle(fitMode, source->area, target, angle, residual, orientation, quarterTurnFlag != 0);
-        placement.angle = -residual;
-        // The box turned about the canvas centre: the corners are those of the
-        // turned box, so that the turn does not stretch the overlay.
-        if (enlargeForRotation && std::abs(residual) <= 45.0f) {
-            const CropRotateValue turned = CropRotateValue::cropForRotation(source->area, box, -residual);
+        // The pipeline turns the other way than the layer's angle: the
+        // negated angle is split, so that its quarter turns and the rest
+        // turn the same way. Quarter turns go to the orientation code, the
+        // rest is rotated; with fit mode 0 an overlay of the other shape
+        // than the target is turned (an enlarged one is square and never is).
+        splitOverlayAngle(fitMode, source->area, target, -angle, residual, orientation, quarterTurnFlag != 0);
+        placement.angle = residual;
+        // The box turned about the canvas centre by the angle left after the
+        // quarter turns (the one the pipeline rotates by): the corners are
+        // those of the turned box, so that the turn does not stretch it.
+        if (enlargeForRotation) {
+            const CropRotateValue turned = CropRotateValue::cropForRotation(source->area, box, residual);
             if (turned.isSet)
                 placement = turned.parameters();
         }
         if (!placement.IsWithinLimits())
             placement = CropAndRotationParameters();
         const float offset[2] = {offsetX, offsetY};
-        overlay = RunProcessOverlayPipeline(source, 1, target, fitMode, flipHorizontal, scale, -residual, flipVertical,
+        overlay = RunProcessOverlayPipeline(source, 1, target, fitMode, flipHorizontal, scale, residual, flipVertical,
                                             offset, &placement, abort.get(), orientation);
     } catch (const std::bad_alloc&) {
         overlay.reset();

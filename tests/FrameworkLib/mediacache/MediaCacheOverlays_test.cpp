@@ -293,3 +293,45 @@ TEST_F(MediaCacheOverlaysTest, AnOverlayEnlargedForRotationIsTurnedWithoutStretc
         EXPECT_EQ(std::min(wrong[0], wrong[1]), 0) << wrong[0] << " " << wrong[1];
     }
 }
+
+// Enlarged for rotation, the quarter turns and the rest of the angle turn the
+// same way: an overlay turned a little past 45 degrees (where a quarter turn
+// takes over) looks as one turned a little short of it, never flipped.
+TEST_F(MediaCacheOverlaysTest, AnEnlargedOverlayTurnsOnSmoothlyPastAQuarterTurnsBoundary)
+{
+    cache->setReaderFactory([](const QString& path) -> std::shared_ptr<ImageIO2> {
+        return std::make_shared<FilledImageIO2>(path, 400, 300, rising);
+    });
+    QFile(textures + "/ramp.jpg").open(QIODevice::WriteOnly);
+    const auto render = [&](float angle, int flag) {
+        BFImageBufferPtr overlay;
+        EXPECT_EQ(cache->loadOverlay(QStringLiteral("ramp.jpg"), 0, 400, 300, flag, false, 1.0f, angle, false, 0.0f,
+                                     0.0f, overlay, std::make_shared<ProgressAbortDelegate>(), true),
+                  1);
+        return overlay;
+    };
+    const auto sample = [](const BFImageBufferPtr& b, int x, int y) { return int(*TypedSample<uint16_t>(*b, x, y, 0)); };
+    struct Case { float before; float after; int flag; };
+    for (const Case& c : { Case { 44.0f, 46.0f, 1 }, Case { -44.0f, -46.0f, 1 }, Case { 134.0f, 136.0f, 1 },
+                           Case { 44.0f, 46.0f, 0 }, Case { -44.0f, -46.0f, 0 } }) {
+        SCOPED_TRACE(testing::Message() << c.before << " -> " << c.after << " flag " << c.flag);
+        const BFImageBufferPtr a = render(c.before, c.flag);
+        const BFImageBufferPtr b = render(c.after, c.flag);
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a->area, b->area);
+        // Mean difference over the samples both cover, against the ramp's
+        // full range of 65535.
+        double sum = 0.0;
+        int count = 0;
+        for (int y = 60; y < 240; y += 5)
+            for (int x = 80; x < 320; x += 5) {
+                const int p = sample(a, x, y), q = sample(b, x, y);
+                if (p > 0 && q > 0) {
+                    sum += std::abs(p - q);
+                    ++count;
+                }
+            }
+        ASSERT_GT(count, 500);
+        EXPECT_LT(sum / count, 65535.0 * 0.05) << sum / count;
+    }
+}
