@@ -78,7 +78,9 @@ void MediaCache::loadSourceImage(ImageMediaItem& item, const MediaParams& params
             // whole decode. A full-size raster waits for a preview's read.
             if (thumbnailFromScaledDecode(item, kind, needsThumb, needsPreview))
                 needsOneToOne = false;
-            if (!needsThumb && !needsPreview && !needsOneToOne)
+            // A final rendering asks nothing of the lane, so it has no need
+            // from it: it reads the full size.
+            if (!fromLane)
                 needsOneToOne = true;
             // Marks the media file when the file itself is at fault (never
             // for running out of memory), and only while the item passes
