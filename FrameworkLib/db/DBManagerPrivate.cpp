@@ -7,7 +7,6 @@
 #include "DBConnection.h"
 #include "DBStatus.h"
 #include "DBThread.h"
-#include "CatalogFolderMove.h"
 #include "LogToConsole.h"
 #include "PrivateFiles.h"
 #include "ProductFolders.h"
@@ -91,7 +90,7 @@ DBManagerPrivate::~DBManagerPrivate()
 bool DBManagerPrivate::initialize()
 {
     status->addStatus(0x1);
-    catalogFolder = settleCatalogFolder();
+    catalogFolder = defaultCatalogFolder();
     if (!openDatabase(extraDatabase, QStringLiteral("extra.db"), QStringLiteral(":/sql/extra_init.sql"),
                       QStringLiteral(":/sql/extra_preload.sql"), false))
         return false;
@@ -137,14 +136,6 @@ bool DBManagerPrivate::openDatabase(Database& database, const QString& fileName,
 QString DBManagerPrivate::defaultCatalogFolder()
 {
     return QDir(defaultProductDataFolder()).filePath(QStringLiteral("db"));
-}
-
-// Builds before this one kept the catalog below the "User Folder" setting;
-// a user who changed that setting finds the catalog brought over once.
-QString DBManagerPrivate::settleCatalogFolder()
-{
-    PrivateFiles::makeFolder(defaultProductDataFolder());
-    return CatalogFolderMove(QDir(userProductFolder()).filePath(QStringLiteral("db")), defaultCatalogFolder()).run();
 }
 
 QString DBManagerPrivate::databaseFilePath(const QString& fileName)

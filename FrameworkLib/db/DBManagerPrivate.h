@@ -56,7 +56,6 @@ public:
 private:
     bool openDatabase(Database& database, const QString& fileName, const QString& initScript,
                       const QString& preloadScript, bool reset);
-    QString settleCatalogFolder();
     QString databaseFilePath(const QString& fileName);
     QString prepareDatabaseFile(const QString& path);
     bool lockCatalogFolder(const QString& folder);

@@ -87,7 +87,8 @@ DiskCache::~DiskCache()
 
 QString DiskCache::defaultCacheFolder()
 {
-    return defaultProductDataFolder() + QLatin1String("cache/");
+    return userApplicationSupportFolder() + QLatin1Char('/') + companyFolderNameForVersion(-1) + QLatin1Char('/') +
+           productNameForVersion(-1) + QLatin1String("/cache/");
 }
 
 QString DiskCache::cacheFolder()

@@ -15,11 +15,6 @@ void makeProductFoldersPrivate()
     PrivateFiles::makeFolder(product);
     PrivateFiles::restrictFolder(QFileInfo(product).absolutePath());
     PrivateFiles::restrictFile(SharedSettings::filePath());
-    // The program's own data (catalog, caches, crash sentinels) need not
-    // lie below the user folder.
-    const QString data = defaultProductDataFolder();
-    PrivateFiles::makeFolder(data);
-    PrivateFiles::restrictFolder(QFileInfo(QDir::cleanPath(data)).absolutePath());
     // The caches: <cache>/<company>/<program>.
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (!cache.isEmpty() && QFileInfo(QFileInfo(cache).absolutePath()).fileName() == companyFolderNameForVersion(-1)) {

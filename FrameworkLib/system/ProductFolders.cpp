@@ -2,7 +2,6 @@
 
 #include "AppEnvironment.h"
 
-#include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -74,12 +73,7 @@ QString userProductFolder()
            productNameForVersion(-1);
 }
 
-QString defaultCompanyDataFolder()
-{
-    return userApplicationSupportFolder() + QDir::separator() + companyFolderNameForVersion(-1);
-}
-
 QString defaultProductDataFolder()
 {
-    return defaultCompanyDataFolder() + QDir::separator() + productNameForVersion(-1) + QDir::separator();
+    return userProductFolder() + QLatin1Char('/');
 }

@@ -41,11 +41,6 @@ QString userFolder();
 // creates nothing.
 QString userProductFolder();
 
-// The user's application data folder followed by the company folder
-// ("Lumivane Software"); the "User Folder" setting does not move it.
-QString defaultCompanyDataFolder();
-
-// defaultCompanyDataFolder() + "/Lumivane X7/", ending with the separator:
-// the folder in which the program keeps its own data (the catalog's "db"
-// folder, the disk cache, the crash sentinels, say).
+// userProductFolder() with the folder separator at the end: the folder in
+// which the program keeps its own data (the catalog's "db" folder, say).
 QString defaultProductDataFolder();

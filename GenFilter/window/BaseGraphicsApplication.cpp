@@ -171,12 +171,12 @@ QString BaseGraphicsApplication::applicationSupportProductFolder()
 
 QString BaseGraphicsApplication::defaultCompanyDataFolder()
 {
-    return ::defaultCompanyDataFolder();
+    return userApplicationSupportFolder() + QDir::separator() + companyFolderName(-1);
 }
 
 QString BaseGraphicsApplication::defaultProductDataFolder()
 {
-    return ::defaultProductDataFolder();
+    return defaultCompanyDataFolder() + QDir::separator() + QLatin1String(kCurrentProductName) + QDir::separator();
 }
 
 QIcon BaseGraphicsApplication::applicationIcon()

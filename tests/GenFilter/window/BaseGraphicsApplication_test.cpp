@@ -93,11 +93,10 @@ TEST(BaseGraphicsApplication, DataFolders)
     BaseGraphicsApplication::setUserFolder(TestGraphicsApplication::testHome() + "/elsewhere");
     EXPECT_EQ(BaseGraphicsApplication::userProductFolder(),
               TestGraphicsApplication::testHome() + "/elsewhere/Lumivane Software/Lumivane X7");
-    // The program's own data stay in the user's data folder, whatever the
-    // User Folder; the library's folder is the same one.
+    // The application's data stay in the user's data folder, whatever the
+    // User Folder; the catalog follows the User Folder.
     EXPECT_EQ(BaseGraphicsApplication::defaultProductDataFolder(), product);
-    EXPECT_EQ(::defaultProductDataFolder(), product);
-    EXPECT_EQ(::defaultCompanyDataFolder(), BaseGraphicsApplication::defaultCompanyDataFolder());
+    EXPECT_EQ(::defaultProductDataFolder(), BaseGraphicsApplication::userProductFolder() + QLatin1Char('/'));
     BaseGraphicsApplication::setUserFolder(before);
 }
 

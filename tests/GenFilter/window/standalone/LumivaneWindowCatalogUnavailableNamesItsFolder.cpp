@@ -1,7 +1,8 @@
 // The notice of a catalog that could not be opened names the folder the
-// catalog really is in: here the one below a changed "User Folder" that
-// could not be brought over, since another program holds it. A program of
-// its own, since a process makes its pool once.
+// catalog really is in: the one below a changed "User Folder", not the
+// application's data folder, here held by another program. A program of its
+// own, since a process makes its pool once.
+#include "BaseGraphicsApplication.h"
 #include "DBManager.h"
 #include "LumivaneWindow.h"
 #include "Notification.h"
@@ -41,7 +42,9 @@ TEST(LumivaneWindowCatalogUnavailableNamesItsFolder, TheNoticeNamesTheFolderTheC
     QSettings().setValue(QStringLiteral("User Folder"), userHome.path());
     SharedSettings::updateFilePath();
     const QString oldCatalog = QDir(userProductFolder()).filePath(QStringLiteral("db"));
-    const QString dataCatalog = QDir(defaultProductDataFolder()).filePath(QStringLiteral("db"));
+    // The application's data folder, where the sentinels and the hand-over
+    // socket lie; the catalog follows the User Folder.
+    const QString dataCatalog = QDir(BaseGraphicsApplication::defaultProductDataFolder()).filePath(QStringLiteral("db"));
     ASSERT_NE(QDir::cleanPath(oldCatalog), QDir::cleanPath(dataCatalog));
     ASSERT_TRUE(QDir().mkpath(oldCatalog));
     QFile catalog(QDir(oldCatalog).filePath(QStringLiteral("lumivane.db")));
