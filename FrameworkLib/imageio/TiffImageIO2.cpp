@@ -92,40 +92,6 @@ bool stripsCanHold(TIFF* tif, uint64_t decodedBytes, uint16_t compression)
     return held >= needed;
 }
 
-// Whether no strip or tile of the file decodes: what a read past errors
-// made of it then is no picture, only its blank buffer.
-bool noChunkDecodes(TIFF* tif)
-{
-    const bool tiled = TIFFIsTiled(tif);
-    const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
-    const tmsize_t size = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
-    if (count == 0 || size <= 0)
-        return true;
-    std::vector<unsigned char> chunk;
-    try {
-        chunk.resize(size_t(size));
-    } catch (const std::bad_alloc&) {
-        return true;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        const tmsize_t read = tiled ? TIFFReadEncodedTile(tif, i, chunk.data(), size)
-                                    : TIFFReadEncodedStrip(tif, i, chunk.data(), size);
-        if (read > 0)
-            return false;
-    }
-    return true;
-}
-
-// libtiff complained while the pixels were read, but they came: the image is
-// shown as far as it could be read, and the log says why it may look wrong.
-void warnOfReadErrors(const TiffHandle& handle, int errorsBefore)
-{
-    LogToConsole(QStringLiteral("TiffImageIO2::decodeTiff: the file is damaged; %1 error(s) while reading its "
-                                "pixels, the last: %2. Parts of the image may be missing.")
-                     .arg(handle.errorCount() - errorsBefore)
-                     .arg(handle.lastError()));
-}
-
 ReadImageResult readFailure(ReadImageFailReason::Reason reason,
                             ReadImageFailInfo::Info info = ReadImageFailInfo::NoInfo)
 {
@@ -594,8 +560,7 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
         if (image->rowStride != int64_t(width) * 4)
             return decoderError;
         TIFFRGBAImage rgba;
-        // Read past damaged strips and tiles: the rest of the image is shown.
-        if (!TIFFRGBAImageBegin(&rgba, tif, 0, message)) {
+        if (!TIFFRGBAImageBegin(&rgba, tif, 1, message)) {
             LogToConsole(QStringLiteral("TiffImageIO2::decodeTiff: %1").arg(QString::fromUtf8(message)));
             return decoderError;
         }
@@ -609,16 +574,8 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
         TIFFRGBAImageEnd(&rgba);
         if (!ran)
             LogToConsole(QStringLiteral("TiffImageIO2::decodeTiff: a memory fault inside libtiff ended the read"));
-        if (!ran || !ok)
+        if (!ran || !ok || handle.errorCount() != errorsBefore)
             return decoderError;
-        if (handle.errorCount() != errorsBefore) {
-            if (noChunkDecodes(tif)) {
-                LogToConsole(QStringLiteral("TiffImageIO2::decodeTiff: no part of the image could be read: %1")
-                                 .arg(handle.lastError()));
-                return decoderError;
-            }
-            warnOfReadErrors(handle, errorsBefore);
-        }
         // libtiff hands alpha out premultiplied.
         unpremultiply(*image);
     } else {
@@ -671,10 +628,8 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
             if (abortTester && row % 2 == 0 && abortTester->AbortRequested())
                 return ReadImageResult(GenericResultCode::Aborted, ReadImageSuccessInfo::FullDecode);
         }
-        // Every line came; what libtiff complained of on the way did not
-        // cost one.
         if (handle.errorCount() != errorsBefore)
-            warnOfReadErrors(handle, errorsBefore);
+            return decoderError;
         if (associated)
             unpremultiply(*image);
     }

@@ -238,8 +238,6 @@ public:
                                    bool needsThumb, bool needsPreview, bool needsOneToOne,
                                    const std::shared_ptr<ProgressAbortDelegate>& abort, const MediaParams& edit,
                                    bool storeInSourceLane);
-    // Whether the calling thread's last source read ran out of memory.
-    static bool lastReadRanOutOfMemory();
     void countSourceRead() { m_sourceReadsSinceCompression.fetch_add(1); }
     // Starts the full-size decode a final rendering of the item will ask
     // for, on a thread of its own, so that it runs while the render before

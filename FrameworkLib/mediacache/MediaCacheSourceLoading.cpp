@@ -90,10 +90,6 @@ void MediaCache::loadSourceImage(ImageMediaItem& item, const MediaParams& params
             if (raster) {
                 frame = raster->area;
                 exact = raster->area == area && frame == target;
-            } else if (!aborted(abort) && !lastReadRanOutOfMemory() && item.isRenderable()) {
-                // The file read but gave nothing to show: the browser says
-                // it cannot be shown. Memory is not the file's fault.
-                item.setMediaFileValidity(3);
             }
         }
         if (raster) {

@@ -52,15 +52,7 @@ ReadImageOptions fullReadOptions(const ImageMediaItem& item, int threads,
     return options;
 }
 
-// Set by the last source read of this thread that ran out of memory.
-thread_local bool t_readRanOutOfMemory = false;
-
 }  // namespace
-
-bool MediaCache::lastReadRanOutOfMemory()
-{
-    return t_readRanOutOfMemory;
-}
 
 void MediaCache::decodeAhead(const ImageMediaItem& item)
 {
@@ -92,7 +84,6 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                                            bool needsOneToOne, const std::shared_ptr<ProgressAbortDelegate>& abort,
                                            const MediaParams& edit, bool storeInSourceLane)
 {
-    t_readRanOutOfMemory = false;
     const QString path = item.filePath();
     // A file that is gone, has no reader or fails to read says so whatever
     // else is wrong with the item. Exceptions mark only an item that is
@@ -355,7 +346,6 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
     } catch (const std::bad_alloc&) {
         // Memory is not the file's fault: the file keeps its validity.
         result.reset();
-        t_readRanOutOfMemory = true;
         LogToConsole(QStringLiteral("readStandardImageFromDisk: Out of memory reading [%1]").arg(path));
         emit sourceReadOutOfMemory();
     } catch (const std::exception& error) {

@@ -243,53 +243,6 @@ TEST_F(TiffReaderTest, TiledAndYCbCrComeBackAsRgbaAtTheirOrientation)
     EXPECT_EQ(lossy->Width(), 32);
 }
 
-// Overwrites the stored bytes of the given tiles with garbage.
-bool damageTiles(const QString& path, const std::vector<uint32_t>& tiles)
-{
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
-    if (!tif)
-        return false;
-    std::vector<std::pair<uint64_t, uint64_t>> spans;
-    for (uint32_t tile : tiles)
-        spans.emplace_back(TIFFGetStrileOffset(tif, tile), TIFFGetStrileByteCount(tif, tile));
-    TIFFClose(tif);
-    QByteArray bytes = readFile(path);
-    for (const auto& span : spans)
-        for (uint64_t i = 0; i < span.second; ++i)
-            bytes[int(span.first + i)] = char(0xA5 ^ (i * 13));
-    return writeFile(path, bytes);
-}
-
-// A file with a damaged tile is shown with the rest of its tiles; one of
-// which no tile can be read fails.
-TEST_F(TiffReaderTest, DamagedTilesAreReadPast)
-{
-    auto deflate = [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_ADOBE_DEFLATE)); };
-    const QString oneBad = file("one-bad-tile.tif");
-    ASSERT_TRUE(writeWithLibtiff(oneBad, 32, 32, deflate, true));
-    ASSERT_TRUE(damageTiles(oneBad, {1}));
-    BFImageBufferPtr image;
-    const ReadImageResult result = TiffImageIO2(oneBad).read(image, ReadImageOptions());
-    ASSERT_TRUE(result.Succeeded()) << result.failReason << " " << result.failInfo;
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->Width(), 32);
-    // The first tile and the lower two are whole.
-    for (const auto& at : {std::make_pair(3, 5), std::make_pair(2, 17), std::make_pair(20, 25)}) {
-        EXPECT_EQ(sampleAt(*image, at.first, at.second, 0), at.first * 6);
-        EXPECT_EQ(sampleAt(*image, at.first, at.second, 1), at.second * 10);
-        EXPECT_EQ(sampleAt(*image, at.first, at.second, 2), 7);
-    }
-
-    const QString allBad = file("all-bad-tiles.tif");
-    ASSERT_TRUE(writeWithLibtiff(allBad, 32, 32, deflate, true));
-    ASSERT_TRUE(damageTiles(allBad, {0, 1, 2, 3}));
-    BFImageBufferPtr nothing;
-    const ReadImageResult failed = TiffImageIO2(allBad).read(nothing, ReadImageOptions());
-    EXPECT_EQ(failed.code, GenericResultCode::Failed);
-    EXPECT_EQ(failed.failReason, ReadImageFailReason::CorruptData);
-    EXPECT_EQ(failed.failInfo, ReadImageFailInfo::DecoderError);
-}
-
 TEST_F(TiffReaderTest, OrientationTagIsAppliedUnlessOverridden)
 {
     const QString path = file("rotated.tif");

@@ -195,8 +195,8 @@ TEST_F(MediaCacheSourceLoadingTest, OnlyAnItemShownFromItsFileIsMarkedUnreadable
     const Case cases[] = {
         {"missing", false, QSize(10, 10), 0, 8191, 4},
         {"missing checked", false, QSize(10, 10), 0, 0, 4},
-        {"missing, sidecar broken", false, QSize(10, 10), 1, 8191, 4},
-        {"missing, size unknown", false, QSize(-1, -1), 0, 8191, 4},
+        {"missing, sidecar broken", false, QSize(10, 10), 1, 8191, 8191},
+        {"missing, size unknown", false, QSize(-1, -1), 0, 8191, 8191},
         {"missing, sidecar refused", false, QSize(10, 10), 2, 8191, 4},
         {"broken, sidecar broken", true, QSize(10, 10), 1, 0, 0},
         {"broken, size unknown", true, QSize(-1, 10), 0, 8191, 8191},
@@ -208,34 +208,6 @@ TEST_F(MediaCacheSourceLoadingTest, OnlyAnItemShownFromItsFileIsMarkedUnreadable
         if (!c.exists)
             QFile::remove(item->filePath());
         item->setImageSize(c.size);
-        item->setSidecarValidity(c.sidecar);
-        item->setMediaFileValidity(c.validity);
-        EXPECT_FALSE(load(*item, MediaCacheRequest::BatchThumbnail, IntRect(0, 0, 300, 200))) << c.name;
-        EXPECT_EQ(item->mediaFileValidity(), c.expected) << c.name;
-    }
-}
-
-// A file that reads but gives nothing to show is marked unreadable, when the
-// item is otherwise shown from its file; running out of memory marks nothing.
-TEST_F(MediaCacheSourceLoadingTest, AReadThatGivesNothingMarksTheFileUnreadable)
-{
-    struct Case {
-        const char* name;
-        MemoryImageIO2::Behaviour behaviour;
-        int sidecar;
-        int validity;
-        int expected;
-    };
-    const Case cases[] = {
-        {"nothing prepared", MemoryImageIO2::SucceedUnpreparable, 0, 8191, 3},
-        {"nothing prepared, checked", MemoryImageIO2::SucceedUnpreparable, 0, 0, 3},
-        {"nothing prepared, sidecar broken", MemoryImageIO2::SucceedUnpreparable, 1, 0, 0},
-        {"out of memory", MemoryImageIO2::ThrowBadAlloc, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        FileSpec spec;
-        spec.behaviour = c.behaviour;
-        auto item = makeItem(QStringLiteral("%1.jpg").arg(QLatin1String(c.name)), spec);
         item->setSidecarValidity(c.sidecar);
         item->setMediaFileValidity(c.validity);
         EXPECT_FALSE(load(*item, MediaCacheRequest::BatchThumbnail, IntRect(0, 0, 300, 200))) << c.name;

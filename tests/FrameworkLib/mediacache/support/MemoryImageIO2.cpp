@@ -40,7 +40,6 @@ ReadImageResult MemoryImageIO2::readImage(BFImageBufferPtr& output, const ReadIm
         output.reset();
         return result;
     case Succeed:
-    case SucceedUnpreparable:
         break;
     }
     int width = width_;
@@ -51,8 +50,7 @@ ReadImageResult MemoryImageIO2::readImage(BFImageBufferPtr& output, const ReadIm
     }
     PixelOrganization organization(ColorModelRGB, 3, false);
     organization.SetColorSpace(1000);
-    const int bytesPerSample = behaviour_ == SucceedUnpreparable ? 3 : 1;
-    output = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, width, height), bytesPerSample, false);
+    output = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, width, height), 1, false);
     output->maxValue = 255;
     std::memset(output->data, 128, output->bufferSize);
     result.set(GenericResultCode::Succeeded, ReadImageSuccessInfo::Info(0), ReadImageFailReason::Reason(0),

@@ -26,8 +26,7 @@ public:
             opened.wakeAll();
         }
     };
-    // SucceedUnpreparable: pixels of a sample size nothing downstream takes.
-    enum Behaviour { Succeed, Fail, ThrowBadAlloc, ThrowError, SucceedWithoutPixels, SucceedUnpreparable };
+    enum Behaviour { Succeed, Fail, ThrowBadAlloc, ThrowError, SucceedWithoutPixels };
 
     MemoryImageIO2(const QString& path, int width, int height, Behaviour behaviour = Succeed,
                    std::shared_ptr<Gate> gate = {});
