@@ -66,7 +66,9 @@ void RunCameraDenoise(BFImageBufferPtr& out, const ImageMediaItem& item, const B
         image = working;
     } else if (readCache.findExactSize(item, QSize(targetArea.Width(), targetArea.Height()), image, allowThumbnail)
                    .Succeeded()
-               && image) {
+               && image && image->organization.colorChannels != 1 && image->bytesPerSample == 2) {
+        // Taken only in the layout the later steps expect: a decoded raster
+        // held there as read would need widening first.
         shared = true;
     } else if (sourceArea == frame && frame == targetArea) {
         // The decoded raster itself, which the read was offered already

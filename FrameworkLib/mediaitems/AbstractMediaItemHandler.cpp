@@ -458,7 +458,12 @@ void AbstractMediaItemHandler::mediaItemsRenderParamsChanged(int, const MediaLis
 void AbstractMediaItemHandler::mediaItemsRenderParamChanged(int, const MediaList&, int, const QVariant&) {}
 void AbstractMediaItemHandler::mediaItemsRenderParamValuesChanged(int, const MediaList&, const QVector<int>&,
                                                                   const QVector<QVariant>&) {}
-void AbstractMediaItemHandler::mediaItemsRenderParamsUpdated(int, const MediaList&) {}
+// A handler that follows only item updates still hears an edit of several
+// items, which the models announce in this form alone.
+void AbstractMediaItemHandler::mediaItemsRenderParamsUpdated(int origin, const MediaList& items)
+{
+    mediaItemsUpdated(origin, items);
+}
 void AbstractMediaItemHandler::mediaItemsChanged(int, const MediaList&, int) {}
 void AbstractMediaItemHandler::mediaItemsNotice() {}
 void AbstractMediaItemHandler::ownMediaItemsBatch(const MediaList&, int) {}

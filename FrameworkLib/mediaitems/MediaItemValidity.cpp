@@ -54,8 +54,9 @@ Verdict verdictOf(const MediaItem& item)
     const bool fileUsable = validity == MediaFile::kValid || validity == MediaFile::kValidityUnchecked;
     if (!item.isNull() && file.sidecarValidity() == MediaFile::kValid && fileUsable)
         return {};
-    // Said and badged, though the photograph is still shown from its own file.
-    if (file.sidecarValidity() == MediaFile::kSidecarRefused)
+    // Said and badged, though the photograph is still shown from its own
+    // file; a fault of the file itself is told first.
+    if (fileUsable && file.sidecarValidity() == MediaFile::kSidecarRefused)
         return { tr("Corrupted sidecar file"), QString::fromLatin1(kCorrupt) };
     switch (validity) {
     case 1:

@@ -179,9 +179,9 @@ TEST_F(MediaCacheSourceLoadingTest, LoweringTheBudgetPrunesRaisingItDoesNot)
     QSettings().remove(SettingsKey::RamCacheSize);
 }
 
-// A file the item could otherwise be shown from is marked when it cannot be
-// read; an item without known size, or whose sidecar is unusable, keeps its
-// validity. A refused sidecar leaves the item shown from its file: marked.
+// A missing file is marked on every item, whatever its sidecar or size; a
+// file that is there and fails its read is marked only when the item could
+// otherwise be shown from it.
 TEST_F(MediaCacheSourceLoadingTest, OnlyAnItemShownFromItsFileIsMarkedUnreadable)
 {
     struct Case {
@@ -195,8 +195,8 @@ TEST_F(MediaCacheSourceLoadingTest, OnlyAnItemShownFromItsFileIsMarkedUnreadable
     const Case cases[] = {
         {"missing", false, QSize(10, 10), 0, 8191, 4},
         {"missing checked", false, QSize(10, 10), 0, 0, 4},
-        {"missing, sidecar broken", false, QSize(10, 10), 1, 8191, 8191},
-        {"missing, size unknown", false, QSize(-1, -1), 0, 8191, 8191},
+        {"missing, sidecar broken", false, QSize(10, 10), 1, 8191, 4},
+        {"missing, size unknown", false, QSize(-1, -1), 0, 8191, 4},
         {"missing, sidecar refused", false, QSize(10, 10), 2, 8191, 4},
         {"broken, sidecar broken", true, QSize(10, 10), 1, 0, 0},
         {"broken, size unknown", true, QSize(-1, 10), 0, 8191, 8191},

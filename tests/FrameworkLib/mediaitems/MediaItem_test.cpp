@@ -142,10 +142,12 @@ TEST(MediaItem, ValidityTextsAndBadges)
     const Case cases[] = {
         { 8191, 0, "a.jpg", false, {}, {} },
         { 0, 0, "a.jpg", false, {}, {} },
-        // A corrupt sidecar is said before anything the file's validity says.
+        // A corrupt sidecar is said for a usable file; a file that is itself
+        // corrupt or gone says so first.
         { 0, 2, "a.jpg", false, "Corrupted sidecar file", corrupt },
         { 8191, 2, "a.NEF", false, "Corrupted sidecar file", corrupt },
-        { 3, 2, "a.jpg", false, "Corrupted sidecar file", corrupt },
+        { 3, 2, "a.jpg", false, "Corrupted file", corrupt },
+        { 4, 2, "a.jpg", false, "Missing file", corrupt },
         { 0, 1, "a.jpg", false, {}, {} },
         { 0, 0, "a.jpg", true, {}, {} },
         { 1, 0, "a.jpg", true, "Invalid file", corrupt },
