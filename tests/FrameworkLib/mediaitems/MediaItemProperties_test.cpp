@@ -196,11 +196,46 @@ TEST(MediaItemProperties, SettersReturnWhatTheyReplace)
 
     EXPECT_EQ(item->setFileName(QStringLiteral("b.jpg")).toString(), QStringLiteral("a.raf"));
     EXPECT_EQ(item->setFolder(QStringLiteral("/q/")).toString(), QStringLiteral("/p/"));
+    const FilePathString moved(QStringLiteral("/r/"), QStringLiteral("c.jpg"));
+    EXPECT_EQ(item->setFilePath(moved).value<FilePathString>(),
+              FilePathString(QStringLiteral("/q/"), QStringLiteral("b.jpg")));
+    EXPECT_EQ(item->mediaFile().path(), moved);
+    EXPECT_EQ(item->fileName(), QStringLiteral("c.jpg"));
     EXPECT_EQ((item->property<MPR_ISO, int>()), 0);
 
     const MediaParamsHistory first(MediaParams(), QStringLiteral("First"));
     item->setHistory(first);
     EXPECT_EQ(item->setHistory(MediaParamsHistory()).description(), QStringLiteral("First"));
+}
+
+// An item of no image kind keeps no edits: it reads an empty history and
+// refuses a new one.
+TEST(MediaItemProperties, AnItemThatIsNoImageReadsAnEmptyHistory)
+{
+    for (const MediaItemPtr& item : { MediaItem::nullItem(), std::make_shared<MediaItem>(QUuid::createUuid()) }) {
+        const QVariant history = item->property(MPR_EditHistory);
+        ASSERT_TRUE(history.isValid());
+        ASSERT_EQ(history.userType(), qMetaTypeId<MediaParamsHistory>());
+        EXPECT_EQ(history.value<MediaParamsHistory>().stepCount(), MediaParamsHistory().stepCount());
+        EXPECT_TRUE(history.value<MediaParamsHistory>().description().isEmpty());
+        EXPECT_FALSE(item->setProperty(MPR_EditHistory, QVariant::fromValue(MediaParamsHistory(MediaParams(), QStringLiteral("First")))).isValid());
+    }
+}
+
+// Catalog values without a field of their own travel with the edit and go
+// with a reset.
+TEST(MediaItemProperties, CachedAttributesTravelWithTheEdit)
+{
+    const auto source = image();
+    EXPECT_TRUE(source->cachedAttributes().isEmpty());
+    source->setCachedAttribute(MPR_DatabaseAttributesBase + 22, 7);
+    const auto target = image();
+    target->copyFileAndEditData(*source);
+    EXPECT_EQ(target->cachedAttributes().value(MPR_DatabaseAttributesBase + 22).toInt(), 7);
+    EXPECT_EQ(source->createVirtualCopy()->cachedAttributes(), source->cachedAttributes());
+    EXPECT_EQ(source->deepCopy()->cachedAttributes(), source->cachedAttributes());
+    source->resetEdits();
+    EXPECT_TRUE(source->cachedAttributes().isEmpty());
 }
 
 // Taking another item's file and edit takes its trash mark with it.
