@@ -229,13 +229,13 @@ QVariant MediaItem::property(int id) const
     case MPR_Collections:
         VirtualPaths::registerMetaTypes();
         return QVariant::fromValue(m_virtualPaths.collections());
-    // Integers, as the catalog's attribute types have them.
+    // Unsigned, as ratings and flags are never negative.
     case MPR_StarRating:
-        return int(m_starRating);
+        return uint(m_starRating);
     case MPR_ColorLabel:
         return m_colorLabel;
     case MPR_PickFlag:
-        return int(m_pickFlag);
+        return uint(m_pickFlag);
     case MPR_Name:
         return m_texts.name;
     case MPR_Title:
@@ -305,7 +305,7 @@ QVariant MediaItem::setProperty(int id, const QVariant& value)
         return previous;
     case MPR_StarRating:
         m_starRating = clamped(value, 5);
-        return QVariant(uint(previous.toInt()));
+        return previous;
     case MPR_ColorLabel:
         m_colorLabel = value.toString();
         return previous;
@@ -332,7 +332,7 @@ QVariant MediaItem::setProperty(int id, const QVariant& value)
         return previous;
     case MPR_PickFlag:
         m_pickFlag = clamped(value, 2);
-        return QVariant(uint(previous.toInt()));
+        return previous;
     case MPR_FileValidity:
         m_mediaFile.setValidity(value.toInt());
         return previous;

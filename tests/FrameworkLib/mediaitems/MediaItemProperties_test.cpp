@@ -88,8 +88,8 @@ TEST(MediaItemProperties, RatingsAndFlagsFromOutsideStayInRange)
                            Case { MPR_PickFlag, -1, 0 }, Case { MPR_PickFlag, 7, 2 } }) {
         item->setProperty(c.id, c.written);
         const QVariant read = item->property(c.id);
-        // Integers, the type of their catalog attributes.
-        EXPECT_EQ(read.userType(), int(QMetaType::Int)) << c.written;
+        // Unsigned, as ratings and flags are.
+        EXPECT_EQ(read.userType(), int(QMetaType::UInt)) << c.written;
         EXPECT_EQ(read.toInt(), c.read) << c.written;
     }
     // The value a write replaces comes back unsigned.
@@ -102,6 +102,7 @@ TEST(MediaItemProperties, RatingsAndFlagsFromOutsideStayInRange)
     }
     const auto values = item->searchableProperties();
     EXPECT_EQ(values.value(MPR_PickFlag).toUInt(), 2u);
+    EXPECT_EQ(values.value(MPR_PickFlag).userType(), int(QMetaType::UInt));
     EXPECT_FALSE(values.value(MPR_IsVirtualCopy).toBool());
     EXPECT_TRUE(values.contains(MPR_CameraMake));
 }
