@@ -39,6 +39,9 @@ QVariant attributeValue(const MediaItem& item, int attributeId)
     if (attributeId < 1 || attributeId > kAttributeCount || attributeId > types.size())
         return QVariant();
     QVariant value = item.property(MPR_DatabaseAttributesBase + attributeId);
+    // A value the item keeps only for the catalog goes back as it came.
+    if (!value.isValid())
+        value = item.cachedAttributes().value(MPR_DatabaseAttributesBase + attributeId);
     const int type = types.at(attributeId - 1);
     if (type == QMetaType::QString)
         return value.isNull() ? QVariant(QVariant::String) : QVariant(value.toString());

@@ -43,8 +43,12 @@ void applyCachedAttributes(ImageMediaItem& item, const DBIdProvider& ids, const 
         if (!ok)
             continue;
         const QPair<qint64, QVariant> value = ids.value(id);
-        if (value.first >= 1 && value.first <= kAttributeCount)
-            item.setProperty(MPR_DatabaseAttributesBase + int(value.first), value.second);
+        if (value.first < 1 || value.first > kAttributeCount)
+            continue;
+        // An attribute the item has no field for is kept as the catalog gave it.
+        const int property = MPR_DatabaseAttributesBase + int(value.first);
+        if (!item.setProperty(property, value.second).isValid())
+            item.setCachedAttribute(property, value.second);
     }
 }
 

@@ -36,8 +36,26 @@ ImageMediaItem::ImageMediaItem(const QUuid &id, int fileType, int orientation, c
     setImageSize(imageSize);
 }
 
+ImageMediaItem::ImageMediaItem()
+    : ImageMediaItem(QUuid(), 0, 0, QSize(-1, -1))
+{
+}
+
+std::shared_ptr<ImageMediaItem> ImageMediaItem::createData(const QUuid &id, const FolderString &folder,
+                                                           const QString &fileName)
+{
+    MediaFile file{ FilePathString(folder.toString(), fileName) };
+    file.setFileType(fileTypeForPath(fileName));
+    auto item = std::make_shared<ImageMediaItem>(file, id);
+    // The record's own id, null included.
+    item->setId(id);
+    item->setMasterId(id);
+    return item;
+}
+
+// The orientation at capture stays 0 (not known) until the file is read.
 ImageMediaItem::ImageMediaItem(const MediaFile &file, const QUuid &id)
-    : ImageMediaItem(id.isNull() ? QUuid::createUuid() : id, file.fileType(), 1, QSize(-1, -1))
+    : ImageMediaItem(id.isNull() ? QUuid::createUuid() : id, file.fileType(), 0, QSize(-1, -1))
 {
     setMasterId(this->id());
     setMediaFile(file);

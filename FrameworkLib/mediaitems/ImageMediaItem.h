@@ -35,7 +35,13 @@ public:
     // What only images hold beside the common item data.
     using Data = ImageMediaItemRecord;
 
+    // An image of no file yet, with a null id.
+    ImageMediaItem();
     ImageMediaItem(const QUuid &id, int fileType, int orientation, const QSize &imageSize);
+    // A new master image with that id and a new file record of that folder
+    // and name.
+    static std::shared_ptr<ImageMediaItem> createData(const QUuid &id, const FolderString &folder,
+                                                      const QString &fileName);
     // A new master item of a file record, not read from its file yet (its
     // size unknown); a null id gets a new one.
     ImageMediaItem(const MediaFile &file, const QUuid &id);

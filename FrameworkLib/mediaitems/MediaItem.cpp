@@ -85,8 +85,13 @@ MediaItemPtr MediaItem::virtualCopy(const VirtualFileId& id)
         return nullItem();
     MediaItemPtr copy = clone();
     copy->setId(QUuid::createUuid());
-    VirtualFileId copyId = id.isRoot() ? m_virtualFileId.makeChild() : id;
-    copyId.nextChildOffset = 0;
+    // A drawn id starts counting its own copies afresh; a given one is taken
+    // as it stands.
+    VirtualFileId copyId = id;
+    if (id.isRoot()) {
+        copyId = m_virtualFileId.makeChild();
+        copyId.nextChildOffset = 0;
+    }
     copy->setVirtualFileId(copyId);
     copy->setDetachedCopy(false);
     m_master->addCopy();
@@ -127,6 +132,7 @@ void MediaItem::copyFileAndEditData(const MediaItem& other)
     m_editTime = other.m_editTime;
     m_virtualPaths = other.m_virtualPaths;
     m_attachment = other.m_attachment;
+    m_cachedAttributes = other.m_cachedAttributes;
 }
 
 void MediaItem::resetEdits()
@@ -137,6 +143,12 @@ void MediaItem::resetEdits()
     m_editTime = QDateTime();
     m_virtualPaths = VirtualPaths();
     m_texts.clear();
+    m_cachedAttributes.clear();
+}
+
+QVariant MediaItem::setFilePath(const FilePathString& path)
+{
+    return setProperty(MPR_FilePath, QVariant::fromValue(path));
 }
 
 VirtualPaths MediaItem::setVirtualPaths(const VirtualPaths& paths)
@@ -191,6 +203,9 @@ QVariant MediaItem::property(int id) const
         return m_mediaFile.lastModified();
     case MPR_EditTime:
         return m_editTime;
+    // Only images keep edits; any other item has none to give.
+    case MPR_EditHistory:
+        return QVariant::fromValue(MediaParamsHistory());
     case MPR_OverallValidity: {
         if (isNull())
             return overallValidityVariant(0x8000);
@@ -214,13 +229,13 @@ QVariant MediaItem::property(int id) const
     case MPR_Collections:
         VirtualPaths::registerMetaTypes();
         return QVariant::fromValue(m_virtualPaths.collections());
-    // Integers, as the catalog's attribute types have them.
+    // Unsigned, as ratings and flags are never negative.
     case MPR_StarRating:
-        return int(m_starRating);
+        return uint(m_starRating);
     case MPR_ColorLabel:
         return m_colorLabel;
     case MPR_PickFlag:
-        return int(m_pickFlag);
+        return uint(m_pickFlag);
     case MPR_Name:
         return m_texts.name;
     case MPR_Title:
@@ -252,8 +267,8 @@ QVariant MediaItem::property(int id) const
 
 QVariant MediaItem::setProperty(int id, const QVariant& value)
 {
-    if (id == MPR_Query)
-        return QVariant(); // stands for the item; nothing to write
+    if (id == MPR_Query || id == MPR_EditHistory)
+        return QVariant(); // stands for the item, or an image's own; nothing to write here
     const QVariant previous = property(id);
     switch (id) {
     case MPR_FileName:
@@ -290,7 +305,7 @@ QVariant MediaItem::setProperty(int id, const QVariant& value)
         return previous;
     case MPR_StarRating:
         m_starRating = clamped(value, 5);
-        return QVariant(uint(previous.toInt()));
+        return previous;
     case MPR_ColorLabel:
         m_colorLabel = value.toString();
         return previous;
@@ -317,7 +332,7 @@ QVariant MediaItem::setProperty(int id, const QVariant& value)
         return previous;
     case MPR_PickFlag:
         m_pickFlag = clamped(value, 2);
-        return QVariant(uint(previous.toInt()));
+        return previous;
     case MPR_FileValidity:
         m_mediaFile.setValidity(value.toInt());
         return previous;

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QVariant>
 
 #include <QMetaType>
@@ -68,7 +69,8 @@ public:
     MediaFile& mediaFile() { return m_mediaFile; }
     void setMediaFile(const MediaFile& file) { m_mediaFile = file; }
     const FilePathString& filePath() const { return m_mediaFile.path(); }
-    void setFilePath(const FilePathString& path) { m_mediaFile.setPath(path); }
+    // Returns the path it replaces.
+    QVariant setFilePath(const FilePathString& path);
 
     // Catalog values of this edit: stars 0 to 5, the colour label ("Red",
     // "Yellow", "Green", "Blue", "Purple" or empty) and the pick flag (0 none,
@@ -120,6 +122,11 @@ public:
     // copyright and the contact), which every kind of item answers.
     const MediaItemTexts& texts() const { return m_texts; }
     void setTexts(const MediaItemTexts& texts) { m_texts = texts; }
+    // Catalog attribute values, by property id, that the item keeps for
+    // the catalog without a field of its own; copies carry them and
+    // resetting the edit drops them.
+    const QMap<int, QVariant>& cachedAttributes() const { return m_cachedAttributes; }
+    void setCachedAttribute(int id, const QVariant& value) { m_cachedAttributes.insert(id, value); }
 
     // Every value by property id (MediaItemPropertyID.h); invalid for ids
     // the item does not answer. setProperty writes this handle's data
@@ -200,6 +207,7 @@ private:
     VirtualPaths m_virtualPaths;
     std::shared_ptr<void> m_attachment;
     MediaItemTexts m_texts;
+    QMap<int, QVariant> m_cachedAttributes;
 };
 
 Q_DECLARE_METATYPE(MediaItemPtr)

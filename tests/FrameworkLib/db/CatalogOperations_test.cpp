@@ -1001,6 +1001,13 @@ TEST(IdProvider, ItemsWithOneValueShareItsId)
     }
     EXPECT_FALSE(DBUtil::attributeValue(*a, 23).isValid());
     EXPECT_FALSE(DBUtil::attributeValue(MediaItem(QUuid::createUuid(), MediaItem::ImageItem), 19).isValid());
+    // An item without the field gives back the value it keeps for the
+    // catalog, in the attribute's type.
+    MediaItem kept(QUuid::createUuid(), MediaItem::ImageItem);
+    kept.setCachedAttribute(MPR_DatabaseAttributesBase + 19, 5.6);
+    const QVariant keptValue = DBUtil::attributeValue(kept, 19);
+    EXPECT_EQ(keptValue.userType(), int(QMetaType::Float));
+    EXPECT_FLOAT_EQ(keptValue.toFloat(), 5.6f);
 
     DBIdProvider ids;
     DBUtil::AttributeLists first;

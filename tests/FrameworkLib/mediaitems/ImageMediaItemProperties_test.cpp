@@ -218,6 +218,8 @@ TEST(ImageMediaItemProperties, AnItemOfAFileRecordIsANewMasterOfThatFile)
     EXPECT_EQ(item.property(MPR_FileType).toInt(), 1);
     EXPECT_LT(item.imageSize().width(), 0);
     EXPECT_FALSE(item.isFilled());
+    // Not read yet: the orientation at capture is not known.
+    EXPECT_EQ(item.property(MPR_OriginalOrientation).toInt(), 0);
     // A null id is replaced by a new one.
     const ImageMediaItem fresh(file, QUuid());
     EXPECT_FALSE(fresh.id().isNull());

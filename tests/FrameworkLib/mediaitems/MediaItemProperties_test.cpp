@@ -88,8 +88,8 @@ TEST(MediaItemProperties, RatingsAndFlagsFromOutsideStayInRange)
                            Case { MPR_PickFlag, -1, 0 }, Case { MPR_PickFlag, 7, 2 } }) {
         item->setProperty(c.id, c.written);
         const QVariant read = item->property(c.id);
-        // Integers, the type of their catalog attributes.
-        EXPECT_EQ(read.userType(), int(QMetaType::Int)) << c.written;
+        // Unsigned, as ratings and flags are.
+        EXPECT_EQ(read.userType(), int(QMetaType::UInt)) << c.written;
         EXPECT_EQ(read.toInt(), c.read) << c.written;
     }
     // The value a write replaces comes back unsigned.
@@ -102,6 +102,7 @@ TEST(MediaItemProperties, RatingsAndFlagsFromOutsideStayInRange)
     }
     const auto values = item->searchableProperties();
     EXPECT_EQ(values.value(MPR_PickFlag).toUInt(), 2u);
+    EXPECT_EQ(values.value(MPR_PickFlag).userType(), int(QMetaType::UInt));
     EXPECT_FALSE(values.value(MPR_IsVirtualCopy).toBool());
     EXPECT_TRUE(values.contains(MPR_CameraMake));
 }
@@ -196,11 +197,46 @@ TEST(MediaItemProperties, SettersReturnWhatTheyReplace)
 
     EXPECT_EQ(item->setFileName(QStringLiteral("b.jpg")).toString(), QStringLiteral("a.raf"));
     EXPECT_EQ(item->setFolder(QStringLiteral("/q/")).toString(), QStringLiteral("/p/"));
+    const FilePathString moved(QStringLiteral("/r/"), QStringLiteral("c.jpg"));
+    EXPECT_EQ(item->setFilePath(moved).value<FilePathString>(),
+              FilePathString(QStringLiteral("/q/"), QStringLiteral("b.jpg")));
+    EXPECT_EQ(item->mediaFile().path(), moved);
+    EXPECT_EQ(item->fileName(), QStringLiteral("c.jpg"));
     EXPECT_EQ((item->property<MPR_ISO, int>()), 0);
 
     const MediaParamsHistory first(MediaParams(), QStringLiteral("First"));
     item->setHistory(first);
     EXPECT_EQ(item->setHistory(MediaParamsHistory()).description(), QStringLiteral("First"));
+}
+
+// An item of no image kind keeps no edits: it reads an empty history and
+// refuses a new one.
+TEST(MediaItemProperties, AnItemThatIsNoImageReadsAnEmptyHistory)
+{
+    for (const MediaItemPtr& item : { MediaItem::nullItem(), std::make_shared<MediaItem>(QUuid::createUuid()) }) {
+        const QVariant history = item->property(MPR_EditHistory);
+        ASSERT_TRUE(history.isValid());
+        ASSERT_EQ(history.userType(), qMetaTypeId<MediaParamsHistory>());
+        EXPECT_EQ(history.value<MediaParamsHistory>().stepCount(), MediaParamsHistory().stepCount());
+        EXPECT_TRUE(history.value<MediaParamsHistory>().description().isEmpty());
+        EXPECT_FALSE(item->setProperty(MPR_EditHistory, QVariant::fromValue(MediaParamsHistory(MediaParams(), QStringLiteral("First")))).isValid());
+    }
+}
+
+// Catalog values without a field of their own travel with the edit and go
+// with a reset.
+TEST(MediaItemProperties, CachedAttributesTravelWithTheEdit)
+{
+    const auto source = image();
+    EXPECT_TRUE(source->cachedAttributes().isEmpty());
+    source->setCachedAttribute(MPR_DatabaseAttributesBase + 22, 7);
+    const auto target = image();
+    target->copyFileAndEditData(*source);
+    EXPECT_EQ(target->cachedAttributes().value(MPR_DatabaseAttributesBase + 22).toInt(), 7);
+    EXPECT_EQ(source->createVirtualCopy()->cachedAttributes(), source->cachedAttributes());
+    EXPECT_EQ(source->deepCopy()->cachedAttributes(), source->cachedAttributes());
+    source->resetEdits();
+    EXPECT_TRUE(source->cachedAttributes().isEmpty());
 }
 
 // Taking another item's file and edit takes its trash mark with it.

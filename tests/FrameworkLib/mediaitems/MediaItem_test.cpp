@@ -65,6 +65,12 @@ TEST(MediaItem, CopiesShareTheMasterAndFileAndOrderAfterTheirSource)
     // A given id is taken as it stands.
     const VirtualFileId given(42, VirtualFileId());
     EXPECT_EQ(master->virtualCopy(given)->virtualFileId(), given);
+    // Counter and all: the copies it gives next go on from where it stood.
+    VirtualFileId counted(43, VirtualFileId());
+    counted.nextChildOffset = 5;
+    EXPECT_EQ(master->virtualCopy(counted)->virtualFileId().nextChildOffset, 5);
+    // A drawn id counts its own copies from 0.
+    EXPECT_EQ(master->virtualCopy(VirtualFileId())->virtualFileId().nextChildOffset, 0);
 }
 
 TEST(MediaItem, CopiesTakeTheEditsOfTheirSource)
@@ -285,6 +291,28 @@ TEST(MediaItem, ItemsFromFileFacts)
     EXPECT_EQ(sized.imageSize(), QSize(600, 400));
     EXPECT_EQ(sized.property(MPR_Dimensions).toSize(), QSize(600, 400));
     EXPECT_TRUE(sized.isFilled());
+}
+
+// An image of no file, and a master made from an id, a folder and a name.
+TEST(MediaItem, ImagesOfNoFileAndOfAFolderAndName)
+{
+    const ImageMediaItem none;
+    EXPECT_TRUE(none.isNull());
+    EXPECT_EQ(none.itemType(), MediaItem::ImageItem);
+    EXPECT_EQ(none.imageSize(), QSize(-1, -1));
+    EXPECT_EQ(none.orientation(), 0);
+
+    const QUuid id = QUuid::createUuid();
+    const std::shared_ptr<ImageMediaItem> made =
+        ImageMediaItem::createData(id, FolderString(QStringLiteral("/photos/")), QStringLiteral("a.cr2"));
+    EXPECT_EQ(made->id(), id);
+    EXPECT_TRUE(made->isMaster());
+    EXPECT_EQ(made->itemType(), MediaItem::ImageItem);
+    EXPECT_EQ(made->mediaFile().path(), FilePathString(QStringLiteral("/photos/"), QStringLiteral("a.cr2")));
+    EXPECT_EQ(made->mediaFile().fileType(), fileTypeForPath(QStringLiteral("a.cr2")));
+    EXPECT_FALSE(made->isFilled());
+    // The record's id as given, a null one too.
+    EXPECT_TRUE(ImageMediaItem::createData(QUuid(), FolderString(QStringLiteral("/p/")), QStringLiteral("b.jpg"))->isNull());
 }
 
 } // namespace
