@@ -187,6 +187,8 @@ TEST_F(InstallFilesControllerTest, FoldersThisUserMayNotWriteTakeTheirItemsWithO
     const StandInPkexec pkexec(root + "/stand-ins");
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(pkexec.folder()) + ":" + savedPath);
+    // The test's folder stands in for the system's root and the user's home.
+    qputenv("LV_INSTALLER_HELPER_ROOT", QFile::encodeName(root));
     writeFile(payload + "/lib/lumivane/plugins/amplon.so", "module");
     writeFile(root + "/files/VUDIVODER/Presets/Scripts/Amplon 3.jsx", "script");
     const QString system = root + "/system";
@@ -270,6 +272,7 @@ TEST_F(InstallFilesControllerTest, FoldersThisUserMayNotWriteTakeTheirItemsWithO
 
     const Run installed = run("run");
     qputenv("PATH", savedPath);
+    qunsetenv("LV_INSTALLER_HELPER_ROOT");
     ASSERT_EQ(installed.outcome, InstallFilesController::Installed) << installed.failure.toStdString();
     EXPECT_TRUE(installed.alerted.isEmpty()) << installed.alerted.join(", ").toStdString();
     EXPECT_EQ(readFile(app + "/Presets/Scripts/Amplon 3.jsx"), "script");
