@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace {
@@ -318,6 +320,71 @@ TEST_F(PrivilegedToolRunTest, TheHelperRefusesRecordsThatReachBeyondTheUsersOwnA
     EXPECT_FALSE(QFileInfo::exists(allUsers));
     ASSERT_TRUE(beside.open(QIODevice::ReadOnly));
     EXPECT_EQ(beside.readAll(), "the host's own");
+}
+
+// An install for all users over one in place: the files the MIME and
+// desktop database tools rebuilt below the prefix are copied over unlisted;
+// any other unlisted file in place, below the prefix too, is refused.
+TEST_F(PrivilegedToolRunTest, OnlyTheDatabaseFilesBelowThePrefixAreRebuiltOverUnlisted)
+{
+    const QString staging = folder.path() + "/staging";
+    const QString prefix = folder.path() + "/opt/lumivane";
+    const PlugInFilesModel files(prefix);
+    const QByteArray checksum = QCryptographicHash::hash("program", QCryptographicHash::Sha256).toHex();
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    const QStringList databases{prefix + "/share/mime/mime.cache", prefix + "/share/mime/image/x-lumivane.xml",
+                                prefix + "/share/applications/mimeinfo.cache"};
+    const struct {
+        const char* what;
+        QString unlisted;
+        bool refused;
+    } cases[] = {
+        {"the databases", QString(), false},
+        {"a program in place", prefix + "/lib/lumivane/old.so", true},
+        {"a package the database reads", prefix + "/share/mime/packages/other.xml", true},
+    };
+    for (const auto& c : cases) {
+        QStringList inPlace = databases;
+        if (!c.unlisted.isEmpty())
+            inPlace.append(c.unlisted);
+        QDir(staging).removeRecursively();
+        QDir(prefix).removeRecursively();
+        for (const QString& path : inPlace) {
+            ASSERT_TRUE(write(path, "old"));
+            ASSERT_TRUE(write(staging + path, "rebuilt"));
+        }
+        InstallRecord record;
+        record.prefix = prefix;
+        record.systemWide = true;
+        // The folders are the install's own; the files in them are not listed.
+        QStringList folders;
+        for (const QString& path : inPlace)
+            for (QString at = QFileInfo(path).path(); at != prefix; at = QFileInfo(at).path())
+                if (!folders.contains(at))
+                    folders.prepend(at);
+        std::sort(folders.begin(), folders.end());
+        for (const QString& at : folders)
+            record.add(InstallRecord::Kind::Folder, at);
+        record.add(InstallRecord::Kind::File, prefix + "/bin/lumivane", checksum);
+        ASSERT_TRUE(write(staging + prefix + "/bin/lumivane", "program"));
+        QDir().mkpath(staging + files.companyAppSupportPath());
+        QString error;
+        ASSERT_TRUE(record.write(staging + files.installerLogPath(), staging + files.checksumListPath(), &error));
+        const QString out = run.stringByLaunching("install", {staging, prefix}, nullptr, true);
+        EXPECT_EQ(run.exitStatus(), c.refused ? 64 : 0) << c.what << ": " << out.toStdString();
+        if (c.refused) {
+            EXPECT_TRUE(out.contains(c.unlisted + " is staged but not in the install record"))
+                << c.what << ": " << out.toStdString();
+        }
+        QFile database(databases.first());
+        ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+        EXPECT_EQ(database.readAll(), c.refused ? "old" : "rebuilt") << c.what;
+        EXPECT_EQ(QFileInfo::exists(prefix + "/bin/lumivane"), !c.refused) << c.what;
+    }
 }
 
 TEST_F(PrivilegedToolRunTest, WithoutPkexecTheRunIsAnErrorValue)
