@@ -14,6 +14,7 @@
 // refused request is said on standard output and ends with exit code 64,
 // before anything is done.
 
+#include "HelperCaller.h"
 #include "NoFollowFiles.h"
 #include "PrivilegedRequest.h"
 
@@ -98,7 +99,8 @@ int main(int argc, char** argv)
     std::fputs("LumivaneHelperAuthorized\n", stdout);
     // What it makes is writable by root alone, whatever umask it was given.
     ::umask(022);
-    const PrivilegedRequest request = PrivilegedRequest::check(arguments, ownPrefix(), ::geteuid());
+    const PrivilegedRequest request = PrivilegedRequest::check(arguments, ownPrefix(), ::geteuid(),
+                                                               HelperCaller::fromEnvironment());
     if (!request.allowed()) {
         std::printf("InstallerHelper: refused: %s\n", request.refusal().toLocal8Bit().constData());
         return kRefused;

@@ -1,6 +1,7 @@
 #include "PrivilegedRequest.h"
 
 #include "FileChecksum.h"
+#include "HelperCaller.h"
 #include "InstallRecord.h"
 #include "PlugInFilesModel.h"
 #include "WholeLocalPath.h"
@@ -68,13 +69,14 @@ PrivilegedRequest PrivilegedRequest::refused(const QString& why)
     return request;
 }
 
-PrivilegedRequest PrivilegedRequest::check(const QStringList& arguments, const QString& helperPrefix, uid_t owner)
+PrivilegedRequest PrivilegedRequest::check(const QStringList& arguments, const QString& helperPrefix, uid_t owner,
+                                           const HelperCaller& caller)
 {
     const QString form = arguments.value(0);
     if (form == QLatin1String("install") && arguments.size() == 3)
-        return install(arguments.at(1), arguments.at(2));
+        return install(arguments.at(1), arguments.at(2), caller);
     if (form == QLatin1String("install-items") && arguments.size() == 3)
-        return installItems(arguments.at(1), arguments.at(2));
+        return installItems(arguments.at(1), arguments.at(2), caller);
     if (form == QLatin1String("remove-host-items") && arguments.size() >= 3)
         return removeHostItems(arguments.at(1), arguments.mid(2));
     if (form == QLatin1String("remove") && arguments.size() >= 2)
@@ -109,12 +111,14 @@ bool PrivilegedRequest::readStaged(const QString& staging, const QString& prefix
     return true;
 }
 
-PrivilegedRequest PrivilegedRequest::install(const QString& staging, const QString& prefix)
+PrivilegedRequest PrivilegedRequest::install(const QString& staging, const QString& prefix, const HelperCaller& caller)
 {
     InstallRecord record;
     QString why;
     if (!readStaged(staging, prefix, QStringLiteral("the staged install record"), record, why))
         return refused(why);
+    if (!caller.isAllUsersPrefix(prefix))
+        return refused(prefix + QStringLiteral(" is none of the prefixes an install for all users goes into"));
     const PlugInFilesModel files(prefix);
     if (record.prefix != prefix || !record.systemWide)
         return refused(QStringLiteral("the staged install record is not one for all users into ") + prefix);
@@ -125,8 +129,8 @@ PrivilegedRequest PrivilegedRequest::install(const QString& staging, const QStri
             return refused(entry.path + QStringLiteral(" in the staged record is not a whole, plain path"));
         const bool below = entry.path.startsWith(prefix + QLatin1Char('/')) || entry.path == prefix;
         if (entry.kind == InstallRecord::Kind::HostFile) {
-            if (isSystemFolder(entry.path))
-                return refused(entry.path + QStringLiteral(" in the staged record lies in a folder of the system's own"));
+            if (!caller.isHostFolder(QFileInfo(entry.path).path()))
+                return refused(hostFolderRefusal(entry.path));
             const QString folder = QFileInfo(entry.path).path();
             if (!roots.contains(folder))
                 roots.append(folder);
@@ -136,7 +140,7 @@ PrivilegedRequest PrivilegedRequest::install(const QString& staging, const QStri
         }
         listed.insert(entry.path);
     }
-    const QString unlisted = unlistedStaged(staging, roots, listed, true);
+    const QString unlisted = unlistedStaged(staging, roots, listed, prefix);
     if (!unlisted.isEmpty())
         return refused(unlisted + QStringLiteral(" is staged but not in the install record"));
     // Each listed path written by itself, through no link; database files
@@ -168,18 +172,21 @@ PrivilegedRequest PrivilegedRequest::install(const QString& staging, const QStri
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next().mid(staging.size());
-            if (!listed.contains(path) && existsAsEntry(path))
+            if (!listed.contains(path) && isDatabaseFile(path, prefix) && existsAsEntry(path))
                 request.steps_.append(Step::onPath(Action::CopyFile, path, staging + path));
         }
     }
     return request;
 }
 
-PrivilegedRequest PrivilegedRequest::installItems(const QString& staging, const QString& prefix)
+PrivilegedRequest PrivilegedRequest::installItems(const QString& staging, const QString& prefix,
+                                                 const HelperCaller& caller)
 {
     InstallRecord record;
     QString why;
     if (!readStaged(staging, prefix, QStringLiteral("the staged record of items"), record, why))
+        return refused(why);
+    if (!caller.ownsPrefix(prefix, &why))
         return refused(why);
     if (record.prefix != prefix || record.systemWide || record.entries.isEmpty())
         return refused(QStringLiteral("the staged record is not one of items of a per-user install into ") + prefix);
@@ -193,10 +200,11 @@ PrivilegedRequest PrivilegedRequest::installItems(const QString& staging, const 
             return refused(entry.path + QStringLiteral(" in the staged record is not a whole, plain path"));
         const bool below = entry.path.startsWith(prefix + QLatin1Char('/'));
         const bool host = entry.kind == InstallRecord::Kind::HostFile;
-        if (host ? below || isSystemFolder(entry.path)
-                 : !below || (entry.kind != InstallRecord::Kind::File && entry.kind != InstallRecord::Kind::Folder))
+        if (host ? below : !below || (entry.kind != InstallRecord::Kind::File && entry.kind != InstallRecord::Kind::Folder))
             return refused(entry.path + QStringLiteral(" in the staged record is neither an item below the prefix ")
                            + prefix + QStringLiteral(" nor a host item outside it"));
+        if (host && !caller.isHostFolder(QFileInfo(entry.path).path()))
+            return refused(hostFolderRefusal(entry.path));
         const QString root = host ? QFileInfo(entry.path).path() : prefix;
         if (!roots.contains(root))
             roots.append(root);
@@ -206,23 +214,39 @@ PrivilegedRequest PrivilegedRequest::installItems(const QString& staging, const 
                                   : Step::onPath(Step::Action::CopyFile, entry.path, staging + entry.path,
                                                  entry.checksum));
     }
-    const QString unlisted = unlistedStaged(staging, roots, listed, false);
+    const QString unlisted = unlistedStaged(staging, roots, listed, QString());
     if (!unlisted.isEmpty())
         return refused(unlisted + QStringLiteral(" is staged but not in the install record"));
     return request;
 }
 
-bool PrivilegedRequest::isSystemFolder(const QString& path)
+QString PrivilegedRequest::hostFolderRefusal(const QString& path)
 {
-    for (const char* folder : {"/bin", "/boot", "/dev", "/etc", "/proc", "/root", "/run", "/sbin", "/sys", "/usr/bin",
-                               "/usr/sbin", "/var"})
-        if (path.startsWith(QLatin1String(folder) + QLatin1Char('/')))
-            return true;
-    return false;
+    return path + QStringLiteral(" in the staged record lies in no host's plug-in or application folder: host items "
+                                 "go only below the user's home or a supported host's own folders");
+}
+
+bool PrivilegedRequest::isDatabaseFile(const QString& path, const QString& prefix)
+{
+    if (prefix.isEmpty())
+        return false;
+    if (path == prefix + QStringLiteral("/share/applications/mimeinfo.cache"))
+        return true;
+    const QString mime = prefix + QStringLiteral("/share/mime/");
+    if (!path.startsWith(mime))
+        return false;
+    // What update-mime-database writes: its tables, and one file a type in
+    // each media type's folder (never in the packages it reads).
+    const QStringList parts = path.mid(mime.size()).split(QLatin1Char('/'));
+    static const QSet<QString> tables{"aliases", "generic-icons", "globs", "globs2", "icons", "magic", "mime.cache",
+                                      "subclasses", "treemagic", "types", "version", "XMLnamespaces"};
+    if (parts.size() == 1)
+        return tables.contains(parts.first());
+    return parts.size() == 2 && parts.first() != QLatin1String("packages") && parts.last().endsWith(".xml");
 }
 
 QString PrivilegedRequest::unlistedStaged(const QString& staging, const QStringList& roots, const QSet<QString>& listed,
-                                          bool databases)
+                                          const QString& databasePrefix)
 {
     const QSet<QString> above = foldersAbove(listed);
     for (const QString& root : roots) {
@@ -234,7 +258,7 @@ QString PrivilegedRequest::unlistedStaged(const QString& staging, const QStringL
             if (listed.contains(path) || (staged.isDir() && !staged.isSymLink() && above.contains(path)))
                 continue;
             // A database in place is rebuilt over, its files unlisted.
-            if (databases && !staged.isDir() && existsAsEntry(path) && !QFileInfo(path).isDir())
+            if (!staged.isDir() && isDatabaseFile(path, databasePrefix) && existsAsEntry(path) && !QFileInfo(path).isDir())
                 continue;
             return path;
         }

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+class HelperCaller;
 class InstallRecord;
 
 // What one run of the privileged helper is asked for, checked against the
@@ -17,20 +18,23 @@ class InstallRecord;
 //     install STAGING PREFIX   copy a system-wide install staged below
 //                              STAGING into place: the staged record
 //                              (STAGING/PREFIX/share/Lumivane Software/...)
-//                              must name PREFIX and scope system, and every
-//                              staged file must be listed in it; the copy
-//                              goes only into PREFIX and the host plug-in
-//                              folders its host files lie in (never the
-//                              system's own folders), path by path through
-//                              no link, each file of its recorded checksum
+//                              must name PREFIX, one of the prefixes for
+//                              all users, and scope system, and every
+//                              staged file must be listed in it (but the
+//                              MIME and desktop database files below PREFIX
+//                              that are rebuilt over); the copy goes only
+//                              into PREFIX and the host plug-in folders its
+//                              host files lie in (HelperCaller), path by
+//                              path through no link, each file of its
+//                              recorded checksum
 //     install-items STAGING PREFIX
 //                              put in place the items of a per-user install
 //                              into PREFIX that its user may not write,
-//                              staged below STAGING: the staged record must
-//                              name PREFIX, not scope system, and list files
-//                              and folders below PREFIX and host files
-//                              outside it (never in the system's own
-//                              folders); every staged item below PREFIX
+//                              staged below STAGING: PREFIX must be the
+//                              calling user's own folder, the staged record
+//                              must name PREFIX, not scope system, and list
+//                              files and folders below PREFIX and host files
+//                              outside it (in host folders only); every staged item below PREFIX
 //                              and those host files' folders must be
 //                              listed. Only the listed paths are written,
 //                              each reached through no link, each file
@@ -72,8 +76,10 @@ public:
     };
 
     // arguments without the helper's own path. helperPrefix: the prefix the
-    // helper lies in; owner: the user a record to remove by must belong to.
-    static PrivilegedRequest check(const QStringList& arguments, const QString& helperPrefix, uid_t owner);
+    // helper lies in; owner: the user a record to remove by must belong to;
+    // caller: whom the installs are for, and the folders they may reach.
+    static PrivilegedRequest check(const QStringList& arguments, const QString& helperPrefix, uid_t owner,
+                                   const HelperCaller& caller);
 
     bool allowed() const { return refusal_.isEmpty(); }
     // Why the request was refused: nothing is to be done.
@@ -89,15 +95,17 @@ private:
     // not plain or the record (named so in why) cannot be read.
     static bool readStaged(const QString& staging, const QString& prefix, const QString& name, InstallRecord& record,
                            QString& why);
-    static PrivilegedRequest install(const QString& staging, const QString& prefix);
-    static PrivilegedRequest installItems(const QString& staging, const QString& prefix);
+    static PrivilegedRequest install(const QString& staging, const QString& prefix, const HelperCaller& caller);
+    static PrivilegedRequest installItems(const QString& staging, const QString& prefix, const HelperCaller& caller);
     // The first staged item below the roots that is not listed (nor a
-    // folder on the way to one, nor with databases a file of a database
-    // already in place); empty when there is none.
+    // folder on the way to one, nor a file of a database below
+    // databasePrefix that is in place and rebuilt over); empty when there is
+    // none.
     static QString unlistedStaged(const QString& staging, const QStringList& roots, const QSet<QString>& listed,
-                                  bool databases);
-    // A folder of the system's own, which no host item goes into.
-    static bool isSystemFolder(const QString& path);
+                                  const QString& databasePrefix);
+    // A file the MIME or desktop database tool writes below the prefix.
+    static bool isDatabaseFile(const QString& path, const QString& prefix);
+    static QString hostFolderRefusal(const QString& path);
     static PrivilegedRequest remove(const QStringList& paths, const QString& helperPrefix, uid_t owner);
     static PrivilegedRequest removeHostItems(const QString& prefix, const QStringList& paths);
 

@@ -22,6 +22,8 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,6 +187,7 @@ InstallFilesController::Outcome InstallFilesController::install()
     if (!installPlugIns())
         return outcome_;
     installWithRights();
+    confirmWaitingCopies();
     if (staging_.isEmpty())
         cleanManifests();
     if (!runDatabaseTool(QStringLiteral("mime database"), QStringLiteral("update-mime-database"),
@@ -454,6 +457,7 @@ void InstallFilesController::copyHostFiles(const QString& hostName, const QStrin
         return;
     }
     bool copied = true;
+    const int pendingBefore = pending_.entries.size();
     for (const QString& item : sources) {
         const QString destination = folder + item.mid(source.size());
         const QFileInfo info(item);
@@ -467,7 +471,32 @@ void InstallFilesController::copyHostFiles(const QString& hostName, const QStrin
         }
     }
     if (copied)
-        report(QStringLiteral("%1: the installer's items were copied into %2").arg(hostName, folder));
+        reportCopied(QStringLiteral("%1: the installer's items were copied into %2").arg(hostName, folder),
+                     QStringLiteral("%1: the installer's items wait for administrator rights to go into %2")
+                         .arg(hostName, folder),
+                     pendingBefore);
+}
+
+void InstallFilesController::reportCopied(const QString& copied, const QString& waiting, int pendingBefore)
+{
+    if (pending_.entries.size() == pendingBefore) {
+        report(copied);
+        return;
+    }
+    report(waiting);
+    QStringList paths;
+    for (int i = pendingBefore; i < pending_.entries.size(); ++i)
+        paths.append(pending_.entries.at(i).path);
+    waitingCopies_.append({copied, paths});
+}
+
+void InstallFilesController::confirmWaitingCopies()
+{
+    for (const WaitingCopy& waiting : waitingCopies_)
+        if (std::all_of(waiting.paths.cbegin(), waiting.paths.cend(),
+                        [&](const QString& path) { return record_.contains(path); }))
+            report(waiting.line);
+    waitingCopies_.clear();
 }
 
 bool InstallFilesController::installPlugIns()
@@ -507,12 +536,16 @@ bool InstallFilesController::installPlugIns()
         }
         // Listed as the host's files: the uninstaller takes them out again.
         bool copied = true;
+        const int pendingBefore = pending_.entries.size();
         for (const QString& module : modules)
             copied = copyFile(source + QLatin1Char('/') + module, folder + QLatin1Char('/') + module,
                               InstallRecord::Kind::HostFile)
                      && copied;
         if (copied)
-            report(QStringLiteral("%1: the filter plug-ins were copied into %2").arg(host.hostName, folder));
+            reportCopied(QStringLiteral("%1: the filter plug-ins were copied into %2").arg(host.hostName, folder),
+                         QStringLiteral("%1: the filter plug-ins wait for administrator rights to go into %2")
+                             .arg(host.hostName, folder),
+                         pendingBefore);
     }
     return true;
 }

@@ -173,6 +173,11 @@ private:
     // Every item below source into the host's folder target, in its place
     // there; the folders on the way are made as needed.
     void copyHostFiles(const QString& hostName, const QString& source, const QString& target);
+    // The line copied when every item since pendingBefore was written;
+    // else the line waiting, and copied again once all are in place after
+    // the copy with rights (confirmWaitingCopies).
+    void reportCopied(const QString& copied, const QString& waiting, int pendingBefore);
+    void confirmWaitingCopies();
     // An item of the install tree this run leaves out: a plug-in package of
     // the photo-library host when that host is not chosen, and a plain file
     // lying directly in a company's support folder, which holds the
@@ -202,6 +207,11 @@ private:
     std::unique_ptr<QTemporaryDir> rightsStagingDir_;
     QString rightsStaging_;
     InstallRecord pending_;
+    struct WaitingCopy {
+        QString line;
+        QStringList paths;
+    };
+    QList<WaitingCopy> waitingCopies_;
     // The fatal authorization code of the copy with rights (0: none), and
     // what it left out.
     int deniedCode_ = 0;

@@ -3,6 +3,7 @@
 // without an install record, so no request may be allowed but the package's
 // removal from the package's own helper, and nothing on disk is touched.
 #include "FuzzSupport.h"
+#include "HelperCaller.h"
 #include "PrivilegedRequest.h"
 
 #include <QStringList>
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QByteArray& word : bytes.split('\0'))
         arguments.append(QString::fromUtf8(word));
     for (const QString& prefix : {QStringLiteral("/nonexistent-fuzz-prefix"), QStringLiteral("/usr")}) {
-        const PrivilegedRequest request = PrivilegedRequest::check(arguments, prefix, ::geteuid());
+        const PrivilegedRequest request = PrivilegedRequest::check(arguments, prefix, ::geteuid(),
+                                                                   HelperCaller(::getuid(), "/nonexistent-fuzz-home", "/"));
         const bool packageRemoval = prefix == QLatin1String("/usr") && arguments == QStringList{"remove-package"};
         // /usr holds no record of ours: only the package's removal passes.
         if (request.allowed() != packageRemoval || (!request.allowed() && !request.steps().isEmpty()))

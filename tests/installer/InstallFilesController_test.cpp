@@ -187,6 +187,8 @@ TEST_F(InstallFilesControllerTest, FoldersThisUserMayNotWriteTakeTheirItemsWithO
     const StandInPkexec pkexec(root + "/stand-ins");
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(pkexec.folder()) + ":" + savedPath);
+    // The test's folder stands in for the system's root and the user's home.
+    qputenv("LV_INSTALLER_HELPER_ROOT", QFile::encodeName(root));
     writeFile(payload + "/lib/lumivane/plugins/amplon.so", "module");
     writeFile(root + "/files/VUDIVODER/Presets/Scripts/Amplon 3.jsx", "script");
     const QString system = root + "/system";
@@ -236,6 +238,13 @@ TEST_F(InstallFilesControllerTest, FoldersThisUserMayNotWriteTakeTheirItemsWithO
         result.messages = controller.messages();
         return result;
     };
+    const QStringList copiedLines{"Vudivoder 2024: the installer's items were copied into " + app,
+                                  "Vudivoder 2024: the filter plug-ins were copied into " + app + "/Plug-ins",
+                                  "Custom: the filter plug-ins were copied into " + custom};
+    const QStringList waitingLines{"Vudivoder 2024: the installer's items wait for administrator rights to go into " + app,
+                                   "Vudivoder 2024: the filter plug-ins wait for administrator rights to go into " + app
+                                       + "/Plug-ins",
+                                   "Custom: the filter plug-ins wait for administrator rights to go into " + custom};
     const struct {
         const char* mode;
         InstallFilesController::Outcome outcome;
@@ -253,6 +262,12 @@ TEST_F(InstallFilesControllerTest, FoldersThisUserMayNotWriteTakeTheirItemsWithO
             << refused.failure.toStdString();
         EXPECT_TRUE(refused.alerted.isEmpty());
         EXPECT_EQ(pkexec.calls().count('\n'), 1) << pkexec.calls().toStdString();
+        // Only what was written is said to be copied; the rest waited.
+        for (const QString& line : copiedLines)
+            EXPECT_FALSE(refused.messages.contains(line)) << line.toStdString();
+        for (const QString& line : waitingLines)
+            EXPECT_TRUE(refused.messages.contains(line)) << line.toStdString();
+        EXPECT_TRUE(refused.messages.contains("Own host: the filter plug-ins were copied into " + own));
         // What needed the rights is not there; the rest is, and is listed.
         for (const QString& path : withRights)
             EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
@@ -270,8 +285,16 @@ TEST_F(InstallFilesControllerTest, FoldersThisUserMayNotWriteTakeTheirItemsWithO
 
     const Run installed = run("run");
     qputenv("PATH", savedPath);
+    qunsetenv("LV_INSTALLER_HELPER_ROOT");
     ASSERT_EQ(installed.outcome, InstallFilesController::Installed) << installed.failure.toStdString();
     EXPECT_TRUE(installed.alerted.isEmpty()) << installed.alerted.join(", ").toStdString();
+    // Said to be copied once they are in place, after the copy with rights.
+    const int rightsLine = installed.messages.indexOf(
+        "6 of the items go into folders this user may not write: they are copied with administrator rights");
+    for (int i = 0; i < copiedLines.size(); ++i) {
+        EXPECT_LT(installed.messages.indexOf(waitingLines.at(i)), rightsLine) << waitingLines.at(i).toStdString();
+        EXPECT_GT(installed.messages.indexOf(copiedLines.at(i)), rightsLine) << copiedLines.at(i).toStdString();
+    }
     EXPECT_EQ(readFile(app + "/Presets/Scripts/Amplon 3.jsx"), "script");
     EXPECT_EQ(readFile(app + "/Plug-ins/amplon.so"), "module");
     EXPECT_EQ(readFile(custom + "/amplon.so"), "module");

@@ -11,6 +11,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
+#include <unistd.h>
+
 namespace {
 
 // The stand-in pkexec first on the PATH, and the built helper.
@@ -22,8 +26,14 @@ protected:
         ASSERT_TRUE(folder.isValid());
         savedPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(pkexec.folder()) + ":" + savedPath);
+        // The test's folder stands in for the system's root and the user's home.
+        qputenv("LV_INSTALLER_HELPER_ROOT", QFile::encodeName(folder.path()));
     }
-    void TearDown() override { qputenv("PATH", savedPath); }
+    void TearDown() override
+    {
+        qputenv("PATH", savedPath);
+        qunsetenv("LV_INSTALLER_HELPER_ROOT");
+    }
     void setMode(const QByteArray& mode) { pkexec.setMode(mode); }
 
     QTemporaryDir folder;
@@ -151,7 +161,7 @@ TEST_F(PrivilegedToolRunTest, TheHelperPutsInPlaceAPerUserInstallsItemsOnlyAsIts
          {prefix + "/bin/amplon.so"}, "is neither an item below the prefix"},
         {"a link", InstallRecord::Kind::Link, prefix + "/bin/amplon", false, {}, "is neither an item below the prefix"},
         {"a system folder", InstallRecord::Kind::HostFile, "/etc/cron.d/amplon", false, {},
-         "is neither an item below the prefix"},
+         "lies in no host's plug-in or application folder"},
         {"for all users", InstallRecord::Kind::HostFile, host + "/amplon.so", true, {host + "/amplon.so"},
          "is not one of items of a per-user install"},
     };
@@ -232,6 +242,149 @@ TEST_F(PrivilegedToolRunTest, TheHelperWritesNothingThroughALinkNorAFileChangedS
         EXPECT_FALSE(QFileInfo::exists(c.path)) << c.what;
     }
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}
+
+// Hostile records, as any process of the user may stage them: a prefix
+// that is not the user's own folder, an entry in the system's folders, a
+// host file into a folder of no host, a prefix for all users the installer
+// never uses, an unlisted file beside a host file or anywhere but the
+// database files below the prefix. Each is refused with its reason, and
+// nothing is written.
+TEST_F(PrivilegedToolRunTest, TheHelperRefusesRecordsThatReachBeyondTheUsersOwnAndTheHostsFolders)
+{
+    const QString staging = folder.path() + "/staging";
+    const QString home = folder.path();
+    const QString ownPrefix = home + "/.local";
+    const QString allUsers = folder.path() + "/opt/lumivane";
+    const QString host = folder.path() + "/Applications/Vudivoder 2024/Plug-ins";
+    const QString foreign = home + "/foreign";
+    QDir().mkpath(foreign + "/.local");
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    }
+    const QByteArray checksum = QCryptographicHash::hash("module", QCryptographicHash::Sha256).toHex();
+    // An existing file beside the host's folder, and a database file.
+    QDir().mkpath(host);
+    QFile beside(host + "/other.so");
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.write("the host's own");
+    beside.close();
+    const struct {
+        const char* what;
+        const char* form;
+        QString prefix;
+        InstallRecord::Kind kind;
+        QString path;
+        QStringList extra;
+        const char* says;
+    } cases[] = {
+        {"a prefix of another user's", "install-items", foreign + "/.local", InstallRecord::Kind::File,
+         foreign + "/.local/lib/a.so", {}, asRoot ? "does not belong to the user" : ""},
+        {"a prefix outside the home", "install-items", "/usr/share/lumivane", InstallRecord::Kind::File,
+         "/usr/share/lumivane/a.so", {}, "is not a folder below the home folder of the user"},
+        {"an entry in /etc", "install-items", ownPrefix, InstallRecord::Kind::HostFile, "/etc/sudoers.d/lumivane", {},
+         "lies in no host's plug-in or application folder"},
+        {"a host file into the system's units", "install-items", ownPrefix, InstallRecord::Kind::HostFile,
+         "/usr/lib/systemd/system/lumivane.service", {}, "lies in no host's plug-in or application folder"},
+        {"a prefix for all users of nobody's choosing", "install", "/etc", InstallRecord::Kind::File,
+         "/etc/sudoers.d/lumivane", {}, "/etc is none of the prefixes an install for all users goes into"},
+        {"a host file of all users into the system's units", "install", allUsers, InstallRecord::Kind::HostFile,
+         "/usr/lib/systemd/system/lumivane.service", {}, "lies in no host's plug-in or application folder"},
+        {"an unlisted existing file beside a host file", "install", allUsers, InstallRecord::Kind::HostFile,
+         host + "/amplon.so", {host + "/amplon.so", host + "/other.so"}, "/other.so is staged but not in the install record"},
+    };
+    for (const auto& c : cases) {
+        if (!*c.says)
+            continue;
+        InstallRecord record;
+        record.prefix = c.prefix;
+        record.systemWide = QLatin1String(c.form) == "install";
+        record.add(c.kind, c.path, checksum);
+        const PlugInFilesModel files(c.prefix);
+        QDir(staging).removeRecursively();
+        QDir().mkpath(staging + files.companyAppSupportPath());
+        QString error;
+        ASSERT_TRUE(record.write(staging + files.installerLogPath(), staging + files.checksumListPath(), &error));
+        for (const QString& path : QStringList{c.path} + c.extra) {
+            QDir().mkpath(QFileInfo(staging + path).path());
+            QFile file(staging + path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("module");
+        }
+        const QString out = run.stringByLaunching(c.form, {staging, c.prefix}, nullptr, true);
+        EXPECT_EQ(run.exitStatus(), 64) << c.what << ": " << out.toStdString();
+        EXPECT_TRUE(out.contains(c.says)) << c.what << ": " << out.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.path)) << c.what;
+    }
+    EXPECT_FALSE(QFileInfo::exists(allUsers));
+    ASSERT_TRUE(beside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(beside.readAll(), "the host's own");
+}
+
+// An install for all users over one in place: the files the MIME and
+// desktop database tools rebuilt below the prefix are copied over unlisted;
+// any other unlisted file in place, below the prefix too, is refused.
+TEST_F(PrivilegedToolRunTest, OnlyTheDatabaseFilesBelowThePrefixAreRebuiltOverUnlisted)
+{
+    const QString staging = folder.path() + "/staging";
+    const QString prefix = folder.path() + "/opt/lumivane";
+    const PlugInFilesModel files(prefix);
+    const QByteArray checksum = QCryptographicHash::hash("program", QCryptographicHash::Sha256).toHex();
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    const QStringList databases{prefix + "/share/mime/mime.cache", prefix + "/share/mime/image/x-lumivane.xml",
+                                prefix + "/share/applications/mimeinfo.cache"};
+    const struct {
+        const char* what;
+        QString unlisted;
+        bool refused;
+    } cases[] = {
+        {"the databases", QString(), false},
+        {"a program in place", prefix + "/lib/lumivane/old.so", true},
+        {"a package the database reads", prefix + "/share/mime/packages/other.xml", true},
+    };
+    for (const auto& c : cases) {
+        QStringList inPlace = databases;
+        if (!c.unlisted.isEmpty())
+            inPlace.append(c.unlisted);
+        QDir(staging).removeRecursively();
+        QDir(prefix).removeRecursively();
+        for (const QString& path : inPlace) {
+            ASSERT_TRUE(write(path, "old"));
+            ASSERT_TRUE(write(staging + path, "rebuilt"));
+        }
+        InstallRecord record;
+        record.prefix = prefix;
+        record.systemWide = true;
+        // The folders are the install's own; the files in them are not listed.
+        QStringList folders;
+        for (const QString& path : inPlace)
+            for (QString at = QFileInfo(path).path(); at != prefix; at = QFileInfo(at).path())
+                if (!folders.contains(at))
+                    folders.prepend(at);
+        std::sort(folders.begin(), folders.end());
+        for (const QString& at : folders)
+            record.add(InstallRecord::Kind::Folder, at);
+        record.add(InstallRecord::Kind::File, prefix + "/bin/lumivane", checksum);
+        ASSERT_TRUE(write(staging + prefix + "/bin/lumivane", "program"));
+        QDir().mkpath(staging + files.companyAppSupportPath());
+        QString error;
+        ASSERT_TRUE(record.write(staging + files.installerLogPath(), staging + files.checksumListPath(), &error));
+        const QString out = run.stringByLaunching("install", {staging, prefix}, nullptr, true);
+        EXPECT_EQ(run.exitStatus(), c.refused ? 64 : 0) << c.what << ": " << out.toStdString();
+        if (c.refused) {
+            EXPECT_TRUE(out.contains(c.unlisted + " is staged but not in the install record"))
+                << c.what << ": " << out.toStdString();
+        }
+        QFile database(databases.first());
+        ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+        EXPECT_EQ(database.readAll(), c.refused ? "old" : "rebuilt") << c.what;
+        EXPECT_EQ(QFileInfo::exists(prefix + "/bin/lumivane"), !c.refused) << c.what;
+    }
 }
 
 TEST_F(PrivilegedToolRunTest, WithoutPkexecTheRunIsAnErrorValue)

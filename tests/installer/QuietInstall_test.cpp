@@ -471,6 +471,8 @@ TEST_F(QuietInstallTest, ASystemWideInstallCopiesThroughThePrivilegedHelperOnlyW
     const StandInPkexec pkexec(standIns);
     const QString prefix = user.root() + "/opt/lumivane";
     QDir().mkpath(user.root() + "/opt");
+    // The test's folder stands in for the system's root.
+    qputenv("LV_INSTALLER_HELPER_ROOT", QFile::encodeName(user.root()));
     const auto outsideStandIns = [&] {
         QStringList tree = user.tree();
         tree.erase(std::remove_if(tree.begin(), tree.end(), [](const QString& p) { return p.startsWith("/stand-ins"); }),
@@ -557,6 +559,7 @@ TEST_F(QuietInstallTest, ASystemWideInstallCopiesThroughThePrivilegedHelperOnlyW
     // The installed helper, one run for everything.
     EXPECT_TRUE(pkexec.calls().contains((prefix + "/lib/lumivane/InstallerHelper remove " + prefix + "/").toUtf8()))
         << pkexec.calls().toStdString();
+    qunsetenv("LV_INSTALLER_HELPER_ROOT");
 }
 
 } // namespace
