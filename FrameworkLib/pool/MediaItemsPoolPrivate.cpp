@@ -2603,7 +2603,9 @@ VirtualMediaItem MediaItemsPoolPrivate::virtualMediaItem(const VirtualMediaItem&
     {
         // For writing: the lookup leaves its error in the folder pool.
         QWriteLocker locker(&m_foldersLock);
-        notLoaded = m_folderPool.needsLoad(path.folder(), false);
+        // A folder not held in memory is asked for again once it loads; an
+        // empty answer would drop the caller's work on the item.
+        notLoaded = !m_folderPool.isInMemory(path.folder()) || m_folderPool.needsLoad(path.folder(), false);
         if (!notLoaded)
             items = m_folderPool.fileItems(path);
         m_folderPool.takeError();
