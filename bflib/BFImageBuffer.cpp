@@ -663,9 +663,9 @@ BFImageBufferPtr BFImageBuffer::toStandarizedImage(BFImageBufferPtr source, RowR
 {
     if (!source)
         return nullptr;
-    bool const gray = source->organization.colorChannels == 1;
-    if (!gray && source->bytesPerSample == 2)
+    if (source->isStandardized())
         return source;
+    bool const gray = source->organization.colorChannels == 1;
     if (!IsSupportedSampleSize(source->bytesPerSample))
         return nullptr;
     PixelOrganization org = gray ? PixelOrganization(source->organization, 3, ColorModelRGB) : source->organization;

@@ -116,6 +116,9 @@ public:
     static BFImageBufferPtr changeType(BFImageBufferPtr source, int bytesPerSample);
     // 16-bit samples and at least three colour channels (grey becomes RGB); the
     // source itself when already so; empty for an empty or unsupported source.
+    // Three or more colour channels of 16 bits: what toStandarizedImage
+    // hands back as it is.
+    bool isStandardized() const { return organization.colorChannels != 1 && bytesPerSample == 2; }
     static BFImageBufferPtr toStandarizedImage(BFImageBufferPtr source);
     // Hands work row ranges [top, bottom) of 0..rows that together cover
     // them once, in any order, at the same time if it likes.

@@ -87,8 +87,7 @@ DiskCache::~DiskCache()
 
 QString DiskCache::defaultCacheFolder()
 {
-    return userApplicationSupportFolder() + QLatin1Char('/') + companyFolderNameForVersion(-1) + QLatin1Char('/') +
-           productNameForVersion(-1) + QLatin1String("/cache/");
+    return applicationDataProductFolder() + QLatin1String("cache/");
 }
 
 QString DiskCache::cacheFolder()

@@ -66,7 +66,7 @@ void RunCameraDenoise(BFImageBufferPtr& out, const ImageMediaItem& item, const B
         image = working;
     } else if (readCache.findExactSize(item, QSize(targetArea.Width(), targetArea.Height()), image, allowThumbnail)
                    .Succeeded()
-               && image && image->organization.colorChannels != 1 && image->bytesPerSample == 2) {
+               && image && image->isStandardized()) {
         // Taken only in the layout the later steps expect: a decoded raster
         // held there as read would need widening first.
         shared = true;

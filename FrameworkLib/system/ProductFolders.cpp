@@ -77,3 +77,9 @@ QString defaultProductDataFolder()
 {
     return userProductFolder() + QLatin1Char('/');
 }
+
+QString applicationDataProductFolder()
+{
+    return userApplicationSupportFolder() + QLatin1Char('/') + companyFolderNameForVersion(-1) + QLatin1Char('/') +
+           productNameForVersion(-1) + QLatin1Char('/');
+}

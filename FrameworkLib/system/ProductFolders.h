@@ -44,3 +44,8 @@ QString userProductFolder();
 // userProductFolder() with the folder separator at the end: the folder in
 // which the program keeps its own data (the catalog's "db" folder, say).
 QString defaultProductDataFolder();
+
+// The user's application data folder + "/Lumivane Software/Lumivane X7/",
+// ending with the separator; the "User Folder" setting does not move it.
+// The disk cache, the crash sentinels and the hand-over socket lie in it.
+QString applicationDataProductFolder();

@@ -45,7 +45,8 @@ ShutdownCleaningOptions ShutdownCleaningOptions::forThisProduct()
 {
     ShutdownCleaningOptions options;
     options.databaseFolder = defaultProductDataFolder() + QStringLiteral("db");
-    options.diskCacheFolder = defaultProductDataFolder() + QStringLiteral("cache");
+    // Where the disk cache is, whatever the User Folder.
+    options.diskCacheFolder = applicationDataProductFolder() + QStringLiteral("cache");
     for (int version = kOldestVersion; version <= kNewestVersion; ++version)
         options.sidecarFolderNames.insert(version, companyFolderName(version) + QLatin1Char('/') +
                                                        productNameForVersion(version) + QLatin1Char('/'));

@@ -176,7 +176,7 @@ QString BaseGraphicsApplication::defaultCompanyDataFolder()
 
 QString BaseGraphicsApplication::defaultProductDataFolder()
 {
-    return defaultCompanyDataFolder() + QDir::separator() + QLatin1String(kCurrentProductName) + QDir::separator();
+    return applicationDataProductFolder();
 }
 
 QIcon BaseGraphicsApplication::applicationIcon()

@@ -111,6 +111,16 @@ TEST(ShutdownCleaning, TheProductsFoldersAndSidecarNames)
     EXPECT_EQ(options.sidecarFolderNames.value(4), "Brackenfold/Lumivane X4/");
     EXPECT_EQ(options.sidecarFolderNames.value(1), "Brackenfold/Lumivane X/");
     EXPECT_FALSE(options.deleteDatabase || options.deleteDiskCache || options.restart);
+
+    // Under a changed User Folder the catalog's folder follows it, and the
+    // disk cache's stays in the application data folder where the cache is.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    QSettings().setValue("User Folder", elsewhere.path());
+    const ShutdownCleaningOptions moved = ShutdownCleaningOptions::forThisProduct();
+    QSettings().remove("User Folder");
+    EXPECT_EQ(moved.databaseFolder, elsewhere.path() + "/Lumivane Software/Lumivane X7/db");
+    EXPECT_EQ(moved.diskCacheFolder, options.diskCacheFolder);
 }
 
 } // namespace
