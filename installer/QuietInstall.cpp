@@ -1,5 +1,6 @@
 #include "QuietInstall.h"
 
+#include "HelperCaller.h"
 #include "HostPayload.h"
 #include "HostsModel.h"
 #include "InstallFilesController.h"
@@ -40,6 +41,9 @@ QuietInstall QuietInstall::parse(const QStringList& arguments, const QString& ho
         install.error = QStringLiteral("--system installs with --quiet only");
     else if (!isWholeLocalPath(install.prefix.toUtf8().toStdString()))
         install.error = QStringLiteral("the prefix '%1' is not an absolute path").arg(install.prefix);
+    else if (install.system && !HelperCaller::fromEnvironment().isAllUsersPrefix(install.prefix))
+        // The helper would refuse it after the password; say so before.
+        install.error = QStringLiteral("--system installs into /opt/lumivane or /usr/local only");
     return install;
 }
 

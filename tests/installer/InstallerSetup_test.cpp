@@ -65,6 +65,8 @@ TEST(QuietInstall, ReadsItsCommandLine)
     EXPECT_EQ(system.prefix, "/opt/lumivane");
     EXPECT_EQ(QuietInstall::parse({"--system", "--quiet", "--prefix=/usr/local"}, "/h", "/i").prefix, "/usr/local");
     EXPECT_EQ(QuietInstall::parse({"--system"}, "/h", "/i").error, "--system installs with --quiet only");
+    EXPECT_EQ(QuietInstall::parse({"--system", "--quiet", "--prefix=/etc/x"}, "/h", "/i").error,
+              "--system installs into /opt/lumivane or /usr/local only");
 }
 
 } // namespace
