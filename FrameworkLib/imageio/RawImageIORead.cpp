@@ -296,7 +296,10 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
     DevelopInputs inputs;
     inputs.linearization = std::make_shared<DngLinearizationInfo>();
     CameraProfilePtr profile;
-    // Held from the end of unpacking until the develop work ends.
+    // Held from the end of unpacking while the develop's source is prepared,
+    // never during the develop step: the permit bounds how many reads hold
+    // freshly unpacked data at once, and a read in its develop step must
+    // not keep others from preparing theirs.
     std::unique_ptr<DevelopPermit> developPermit;
     int orientation = 0;
     bool fullColorNikon = false;
@@ -441,6 +444,8 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
     }
 
     if (!out) {
+        developPermit.reset();
+        checkAbort(abort);
         try {
             BFImageBufferPtr developed;
             IRawDevelopment::installed()->develop(developed, inputs.source, inputs.targetSize, inputs.crop,
@@ -454,7 +459,6 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
             result.fail(Reason::CorruptData, Info::DecoderError);
             out.reset();
         }
-        developPermit.reset();
         inputs.source.reset();
     }
 
