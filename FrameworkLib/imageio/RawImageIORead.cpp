@@ -345,8 +345,9 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
             std::unique_ptr<UnpackPermit> unpackPermit;
             try {
                 unpackPermit.reset(new UnpackPermit(abort));
-                // A failed unpack may leave part of the data behind; it is
-                // not developed.
+                // LibRaw tells warnings in process_warnings, never through
+                // unpack's return: a non-zero return is an error, and any
+                // data it leaves behind is partial; it is not developed.
                 if (raw.unpack() != LIBRAW_SUCCESS)
                     return result;
             } catch (...) {

@@ -596,3 +596,32 @@ TEST_F(RawImageIOReadTest, ASecondReadDevelopsWhileTheFirstIsInItsDevelopStep)
     ASSERT_TRUE(second->freeInDevelop);
     EXPECT_EQ(second->secondResult, kSuccess);
 }
+
+// Deflated sensor data overwritten at several places: LibRaw cannot unpack
+// it, and the read is a plain failure with nothing developed from what is left.
+TEST_F(RawImageIOReadTest, SensorDataThatCannotBeUnpackedIsAPlainFailure)
+{
+    installed.manager().addProfile(makeProfile("Testcam", "TC-1"));
+    RawFileSpec spec;
+    spec.deflate = true;
+    spec.width = 256;
+    spec.height = 192;
+    spec.sample = [](int x, int y, int) { return uint16_t((x * 37 + y * 91) % 4000); };
+    QFile file(write("whole.dng", spec));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    for (int percent : {40, 60, 80}) {
+        SCOPED_TRACE(percent);
+        QByteArray damaged = whole;
+        for (int i = damaged.size() * percent / 100; i < damaged.size() * (percent + 5) / 100; ++i)
+            damaged[i] = char(0x5A);
+        const QString path = dir.filePath(QStringLiteral("damaged%1.dng").arg(percent));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(damaged), damaged.size());
+        out.close();
+        BFImageBufferPtr image;
+        EXPECT_EQ(RawImageIO::ReadRawImage(path, image, ReadImageOptions()), kPlainFailure);
+        EXPECT_FALSE(image);
+    }
+}
