@@ -438,6 +438,10 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
                 inputs.targetSize.transpose();
             const QSize developedSize = fujiWidth == 0 ? QSize(inputs.crop.Width(), inputs.crop.Height())
                                                        : QSize(inputs.fujiSize.first, inputs.fujiSize.second);
+            // Raw data carry the lens's distortion that the camera removes
+            // from its own JPEGs; the built-in calibrations of such cameras
+            // and kit lenses correct it in the develop's lens slot, so the
+            // raw is drawn as the camera frames it.
             inputs.lensCorrection = BuiltInLensCorrection(make, model, QString::fromUtf8(raw.imgdata.lens.Lens),
                                                           raw.imgdata.other.focal_len, developedSize);
             checkAbort(abort);
