@@ -207,7 +207,10 @@ bool PsdWriter::encodeParts(const PsdDocument& document, std::vector<uint8_t>& h
     const uint16_t composite = document.compositeCompression;
 
     // The layer keeps straight colour; the composite is matted with white
-    // where it has transparency. The codings are cut into bands of rows and
+    // where it has transparency, as the format's merged data is, and carries
+    // the alpha at every depth: our reader and programs without layers read
+    // only the composite, and an 8-bit document with transparency would
+    // open opaque there. The codings are cut into bands of rows and
     // pieces of streams that all cores share; each lands at its own place, so
     // the bytes are those of coding everything one after the other.
     std::vector<std::vector<uint8_t>> matted;

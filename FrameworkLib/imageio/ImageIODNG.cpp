@@ -422,8 +422,10 @@ BFImageBufferPtr decodeDng(const QString& path, DngTagReader& tags, int requeste
         DemosaicToneTables::prepareShared();
     if (developsOwn && prepareOwnDevelopment(raw, tags, options.threadCount, unpack, own)) {
         // Cameras of the built-in tables get their distortion corrected in
-        // the develop's lens slot, as raw files do, unless the file's own
-        // opcodes correct it.
+        // the develop's lens slot, unless the file's own opcodes correct it:
+        // RawImageIO::ReadRawImage hands the same table to every raw's
+        // develop, so a DNG converted from a raw keeps that raw's geometry
+        // (and its crop and edits still fit).
         std::shared_ptr<LensCorrection> lens;
         if (!tags.correctsDistortion())
             lens = RawImageIO::BuiltInLensCorrection(makeOf(data), modelOf(data), lensOf(data), data.other.focal_len,
@@ -466,6 +468,8 @@ BFImageBufferPtr decodeDng(const QString& path, DngTagReader& tags, int requeste
     if (!image || error != LIBRAW_SUCCESS)
         throw DngDecodeError("memory image");
     BFImageBufferPtr rendered = bufferFromMemImage(*image, ColorManager::kProPhotoRGB);
+    // The same built-in table as the own development above, so both forms
+    // of a DNG and the raw it came from share one geometry.
     if (!tags.correctsDistortion())
         RawImageIO::ApplyBuiltInLensCorrection(*rendered, makeOf(data), modelOf(data), lensOf(data),
                                                data.other.focal_len);
@@ -550,13 +554,16 @@ ReadImageResult ImageIODNG::readImage(BFImageBufferPtr& output, const ReadImageO
         if (options.allowThumbnail && options.requestedWidth != -1 && options.requestedHeight != -1) {
             ReadImageOptions previewOptions = options;
             previewOptions.allowTiffPreview = true;
+            // A preview is a plain success: the buffer's own flag tells that
+            // it came from a thumbnail.
             if (IImageMetadata::installed()->readEmbeddedPreview(path, output, previewOptions)) {
-                result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
+                result.set(GenericResultCode::Succeeded);
                 return result;
             }
-            // LibRaw also finds the JPEG previews that Exiv2 does not list.
+            // LibRaw also finds the JPEG previews that Exiv2 does not list;
+            // without this look such a DNG is developed in full for a thumbnail.
             if (readLibRawEmbeddedPreview(path, options, true, output)) {
-                result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
+                result.set(GenericResultCode::Succeeded);
                 finishRead(result, output, options);
                 return result;
             }

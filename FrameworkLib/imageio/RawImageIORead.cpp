@@ -296,7 +296,10 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
     DevelopInputs inputs;
     inputs.linearization = std::make_shared<DngLinearizationInfo>();
     CameraProfilePtr profile;
-    // Held from the end of unpacking until the develop work ends.
+    // Held from the end of unpacking while the develop's source is prepared,
+    // never during the develop step: the permit bounds how many reads hold
+    // freshly unpacked data at once, and a read in its develop step must
+    // not keep others from preparing theirs.
     std::unique_ptr<DevelopPermit> developPermit;
     int orientation = 0;
     bool fullColorNikon = false;
@@ -342,8 +345,9 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
             std::unique_ptr<UnpackPermit> unpackPermit;
             try {
                 unpackPermit.reset(new UnpackPermit(abort));
-                // A failed unpack may leave part of the data behind; it is
-                // not developed.
+                // LibRaw tells warnings in process_warnings, never through
+                // unpack's return: a non-zero return is an error, and any
+                // data it leaves behind is partial; it is not developed.
                 if (raw.unpack() != LIBRAW_SUCCESS)
                     return result;
             } catch (...) {
@@ -434,6 +438,10 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
                 inputs.targetSize.transpose();
             const QSize developedSize = fujiWidth == 0 ? QSize(inputs.crop.Width(), inputs.crop.Height())
                                                        : QSize(inputs.fujiSize.first, inputs.fujiSize.second);
+            // Raw data carry the lens's distortion that the camera removes
+            // from its own JPEGs; the built-in calibrations of such cameras
+            // and kit lenses correct it in the develop's lens slot, so the
+            // raw is drawn as the camera frames it.
             inputs.lensCorrection = BuiltInLensCorrection(make, model, QString::fromUtf8(raw.imgdata.lens.Lens),
                                                           raw.imgdata.other.focal_len, developedSize);
             checkAbort(abort);
@@ -441,6 +449,8 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
     }
 
     if (!out) {
+        developPermit.reset();
+        checkAbort(abort);
         try {
             BFImageBufferPtr developed;
             IRawDevelopment::installed()->develop(developed, inputs.source, inputs.targetSize, inputs.crop,
@@ -454,7 +464,6 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
             result.fail(Reason::CorruptData, Info::DecoderError);
             out.reset();
         }
-        developPermit.reset();
         inputs.source.reset();
     }
 

@@ -101,7 +101,9 @@ ReadImageResult readFailure(ReadImageFailReason::Reason reason,
 }
 
 // Colour samples of pixels with partial alpha divided by their alpha, so that
-// premultiplied (associated) samples come back straight.
+// premultiplied (associated) samples come back straight: the render takes
+// straight alpha, and semi-transparent colours read as stored would come out
+// too dark.
 template <typename T>
 void unpremultiplyRows(BFImageBuffer& image, int colorChannels, double maximum)
 {
@@ -380,6 +382,9 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
         return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::HeaderUnreadable);
     uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    // 32-bit float files are read too: this program's own TIFF writer makes
+    // them from float buffers, and refusing them would lock users out of
+    // their own exports.
     const bool floatSamples = bitsPerSample == 32 && sampleFormat == SAMPLEFORMAT_IEEEFP;
     if (!floatSamples && ((bitsPerSample != 8 && bitsPerSample != 16) || sampleFormat != SAMPLEFORMAT_UINT))
         return readFailure(ReadImageFailReason::Unsupported, ReadImageFailInfo::UnsupportedBitDepth);
@@ -437,7 +442,8 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
 
     switch (photometric) {
     case PHOTOMETRIC_MINISBLACK:
-        // Grey, or grey with the alpha this writer writes.
+        // Grey, or grey with alpha: this program's TIFF writer stores a grey
+        // image with transparency so, and its users open such files again.
         if (samplesPerPixel == 2 && hasExtraTag && firstExtra != EXTRASAMPLE_UNSPECIFIED) {
             alpha = true;
             associated = firstExtra == EXTRASAMPLE_ASSOCALPHA;

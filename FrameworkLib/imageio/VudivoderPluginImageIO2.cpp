@@ -32,9 +32,11 @@ BFImageBufferPtr atOrigin(const BFImageBufferPtr& image)
 }
 
 // The colours of the host's pixels without their transparency: a filter
-// changes the layer's colours, and its alpha goes back with the result as
-// it came. A packed copy, as the render takes no gaps between pixels; the
-// image itself when it has no alpha.
+// changes the layer's colours only. The host adapter's write-back takes the
+// alpha from the host image it keeps, so the layer's transparency returns
+// sample for sample; handed to the render, the alpha would go through its
+// resampling and sharpening and come back altered. A packed copy, as the
+// render takes no gaps between pixels; the image itself when it has no alpha.
 BFImageBufferPtr coloursOnly(const BFImageBufferPtr& image)
 {
     if (!image || !image->organization.hasAlpha || image->IsPlanar())

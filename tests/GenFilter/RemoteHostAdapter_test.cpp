@@ -32,6 +32,7 @@
 #include "RemoteHostAdapter.h"
 #include "RemoteHostImageSource.h"
 #include "SharedSettings.h"
+#include "VudivoderPluginImageIO2.h"
 
 namespace {
 
@@ -178,7 +179,12 @@ private:
 class EchoExporter : public Exporter
 {
 public:
-    explicit EchoExporter(RemoteHostAdapter* adapter) : adapter_(adapter) {}
+    // throughReader: the image is the one the media cache reads of the host
+    // (its colours only), as the editor renders it.
+    explicit EchoExporter(RemoteHostAdapter* adapter, bool throughReader = false)
+        : adapter_(adapter), throughReader_(throughReader)
+    {
+    }
     ~EchoExporter() override
     {
         if (worker_.joinable())
@@ -190,7 +196,7 @@ public:
         if (!forHost)
             return false;
         worker_ = std::thread([this] {
-            BFImageBufferPtr image = adapter_->hostImage();
+            BFImageBufferPtr image = throughReader_ ? readThroughReader() : adapter_->hostImage();
             readFailed = adapter_->imageReadFailed();
             int const result = image ? adapter_->writeOutputPixels(image) : -1;
             writeResult = result;
@@ -204,8 +210,24 @@ public:
     std::atomic<bool> readFailed{false};
     std::atomic<int> writeResult{99};
 
+    std::atomic<int> readChannels{0};
+
 private:
+    BFImageBufferPtr readThroughReader()
+    {
+        RemoteHostImageSource source(*adapter_);
+        VudivoderPluginImageIO2::setHostSourceAccessor([&source] { return &source; });
+        BFImageBufferPtr image;
+        VudivoderPluginImageIO2 reader(ImageIO2::kHostImagePath);
+        if (!reader.read(image, ReadImageOptions()).Succeeded())
+            image.reset();
+        VudivoderPluginImageIO2::setHostSourceAccessor(nullptr);
+        readChannels = image ? image->organization.totalChannels : 0;
+        return image;
+    }
+
     RemoteHostAdapter* adapter_;
+    bool throughReader_;
     std::thread worker_;
 };
 
@@ -242,9 +264,9 @@ struct Session
             pool->removeVirtualCopies(nullptr, added);
     }
 
-    EchoExporter& echo()
+    EchoExporter& echo(bool throughReader = false)
     {
-        exporter = std::make_shared<EchoExporter>(adapter.get());
+        exporter = std::make_shared<EchoExporter>(adapter.get(), throughReader);
         adapter->setExporter(exporter);
         return *exporter;
     }
@@ -332,6 +354,26 @@ INSTANTIATE_TEST_SUITE_P(
         return "Layer" + std::to_string(info.index) + "_" + std::to_string(c.bytesPerChannel * 8) + "bit_" +
                std::to_string(c.channels) + (c.alpha ? "a" : "") + "ch";
     });
+
+// The editor works on the colours of a layer with transparency; what it
+// writes back gets the layer's own alpha, so the host's layer keeps every
+// transparent pixel (the peer checks each sample it receives).
+TEST(RemoteHostAdapter, ColoursEditedWithoutAlphaGoBackWithTheLayersAlpha)
+{
+    for (int bytes : {1, 2}) {
+        SCOPED_TRACE(bytes);
+        Session s({QStringLiteral("area=10,20,310,220"), QStringLiteral("bpc=%1").arg(bytes),
+                   QStringLiteral("alpha=1")});
+        ASSERT_TRUE(s.adapter);
+        EchoExporter& exporter = s.echo(true);
+        ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("finished")));
+        EXPECT_EQ(exporter.readChannels, 3);
+        EXPECT_EQ(exporter.writeResult, 0);
+        EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("finished")), QStringList{QStringLiteral("finished 1 0")});
+        EXPECT_FALSE(s.peer.linesStartingWith(QStringLiteral("write ")).isEmpty());
+        EXPECT_TRUE(s.peer.linesStartingWith(QStringLiteral("mismatch")).isEmpty());
+    }
+}
 
 TEST(RemoteHostAdapter, OutputLargerThanTheSharedBufferIsSentInANewBufferOnce)
 {

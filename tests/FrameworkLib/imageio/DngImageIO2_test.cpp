@@ -687,10 +687,13 @@ TEST_F(DngImageIO2Test, SizedReadsMayUseThePreview)
         options.requestedHeight = c.h;
         BFImageBufferPtr out;
         const ReadImageResult result = reader.readImage(out, options);
-        ASSERT_EQ(result, ReadImageResult(GenericResultCode::SucceededWithInfo, c.info));
+        // A preview is a plain success; only a decode says how it was made.
+        const bool fromPreview = c.info == ReadImageSuccessInfo::FromThumbnail;
+        ASSERT_EQ(result, fromPreview ? ReadImageResult(GenericResultCode::Succeeded)
+                                      : ReadImageResult(GenericResultCode::SucceededWithInfo, c.info));
         ASSERT_TRUE(out);
         EXPECT_EQ(out->Width(), c.width);
-        EXPECT_EQ(out->userFlag, c.info == ReadImageSuccessInfo::FromThumbnail);
+        EXPECT_EQ(out->userFlag, fromPreview);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "RenderAbortException.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <libraw/libraw.h>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -524,9 +526,102 @@ TEST_F(RawImageIOReadTest, PermitsAndFileBytesAreHeldOnlyAsLongAsNeeded)
     BFImageBufferPtr out;
     ASSERT_EQ(RawImageIO::ReadRawImage(path, out, options), kSuccess);
     EXPECT_GT(watch->checksHeld, 0);
-    // The develop's own checks come while the permit is held: after it went
-    // back only the reader's last check is left.
-    EXPECT_LE(watch->checksFreeAfterHeld, 1);
+    // The permit goes back before the develop step: its own checks, the one
+    // before it and the reader's last one all come without it.
+    EXPECT_GE(watch->checksFreeAfterHeld, 3);
     // The file's bytes went back as soon as it was unpacked.
     EXPECT_EQ(watch->bytesAfterUnpack, 0);
+}
+
+namespace {
+
+// Inside the first read's develop step (its second check without a permit),
+// makes sure the read holds no develop permit and has a second read develop
+// on a thread of its own, with a single permit free.
+class SecondReadInDevelop : public ProgressAbortDelegate
+{
+public:
+    explicit SecondReadInDevelop(QString path) : m_path(std::move(path)) {}
+
+    bool AbortRequested() override
+    {
+        QSemaphore& permits = RawDevelopProfile::instance().developSlots();
+        const int all = RawDevelopProfile::instance().counts()[1];
+        if (permits.available() < all)
+            held = true;
+        else if (held && ++m_freeChecks == 2)
+            std::call_once(m_once, [&] { readAgain(permits, all); });
+        return ProgressAbortDelegate::AbortRequested();
+    }
+
+    std::atomic<bool> held{false};
+    std::atomic<bool> freeInDevelop{false};
+    ReadImageResult secondResult{GenericResultCode::Aborted};
+
+private:
+    void readAgain(QSemaphore& permits, int all)
+    {
+        // Every permit free: the first read holds none while it develops.
+        if (!permits.tryAcquire(all))
+            return;
+        freeInDevelop = true;
+        // All but one stay taken, so the second read needs the very permit
+        // the first one would hold.
+        permits.release(1);
+        std::thread second([&] {
+            BFImageBufferPtr out;
+            secondResult = RawImageIO::ReadRawImage(m_path, out, ReadImageOptions());
+        });
+        second.join();
+        permits.release(all - 1);
+    }
+
+    QString m_path;
+    std::atomic<int> m_freeChecks{0};
+    std::once_flag m_once;
+};
+
+} // namespace
+
+TEST_F(RawImageIOReadTest, ASecondReadDevelopsWhileTheFirstIsInItsDevelopStep)
+{
+    installed.manager().addProfile(makeProfile("Testcam", "TC-1"));
+    const QString path = write("frame.dng");
+    auto second = std::make_shared<SecondReadInDevelop>(path);
+    ReadImageOptions options;
+    options.progress = second;
+    BFImageBufferPtr out;
+    ASSERT_EQ(RawImageIO::ReadRawImage(path, out, options), kSuccess);
+    EXPECT_TRUE(second->held);
+    ASSERT_TRUE(second->freeInDevelop);
+    EXPECT_EQ(second->secondResult, kSuccess);
+}
+
+// Deflated sensor data overwritten at several places: LibRaw cannot unpack
+// it, and the read is a plain failure with nothing developed from what is left.
+TEST_F(RawImageIOReadTest, SensorDataThatCannotBeUnpackedIsAPlainFailure)
+{
+    installed.manager().addProfile(makeProfile("Testcam", "TC-1"));
+    RawFileSpec spec;
+    spec.deflate = true;
+    spec.width = 256;
+    spec.height = 192;
+    spec.sample = [](int x, int y, int) { return uint16_t((x * 37 + y * 91) % 4000); };
+    QFile file(write("whole.dng", spec));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    for (int percent : {40, 60, 80}) {
+        SCOPED_TRACE(percent);
+        QByteArray damaged = whole;
+        for (int i = damaged.size() * percent / 100; i < damaged.size() * (percent + 5) / 100; ++i)
+            damaged[i] = char(0x5A);
+        const QString path = dir.filePath(QStringLiteral("damaged%1.dng").arg(percent));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(damaged), damaged.size());
+        out.close();
+        BFImageBufferPtr image;
+        EXPECT_EQ(RawImageIO::ReadRawImage(path, image, ReadImageOptions()), kPlainFailure);
+        EXPECT_FALSE(image);
+    }
 }

@@ -8,7 +8,9 @@
 #include "TiffHandle.h"
 #include "TiffTestFiles.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -241,6 +243,51 @@ TEST_F(TiffReaderTest, TiledAndYCbCrComeBackAsRgbaAtTheirOrientation)
     EXPECT_TRUE(lossy->userFlag);
     EXPECT_TRUE(lossy->organization.hasAlpha);
     EXPECT_EQ(lossy->Width(), 32);
+}
+
+// A 40 x 30 image carrying a 160 x 120 thumbnail resource: a request of at
+// most 512 on a side takes the thumbnail whatever its size (decoded at twice
+// its size), a larger one only when the thumbnail covers it.
+TEST_F(TiffReaderTest, ThumbnailResourceAnswersSmallRequests)
+{
+    QImage jpegImage(160, 120, QImage::Format_RGB888);
+    jpegImage.fill(QColor(90, 140, 200));
+    QByteArray jpeg;
+    QBuffer jpegBuffer(&jpeg);
+    ASSERT_TRUE(jpegBuffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(jpegImage.save(&jpegBuffer, "JPG", 90));
+    QByteArray resources;
+    ASSERT_TRUE(ImageIO2::encode8BIM(jpeg, 160, 120, resources));
+    const QByteArray tiff = TiffBuilder::simple(40, 30, 3, 8, 2, rgbRamp(40, 30)).bytes(34377, 1, resources).build();
+
+    struct Case {
+        bool allowThumbnail;
+        int w, h;
+        bool fromThumbnail;
+        QSize size;
+    };
+    const Case cases[] = {
+        {true, 256, 256, true, QSize(320, 240)},
+        {true, 300, 1024, true, QSize(320, 240)},
+        {true, 1024, 1024, false, QSize(40, 30)},
+        {true, -1, -1, false, QSize(40, 30)},
+        {false, 256, 256, false, QSize(40, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2, thumbnails %3").arg(c.w).arg(c.h).arg(c.allowThumbnail).toStdString());
+        ReadImageOptions options;
+        options.allowThumbnail = c.allowThumbnail;
+        options.requestedWidth = c.w;
+        options.requestedHeight = c.h;
+        BFImageBufferPtr image;
+        const ReadImageResult result = readBytes(tiff, image, options);
+        EXPECT_EQ(result, ReadImageResult(GenericResultCode::SucceededWithInfo,
+                                          c.fromThumbnail ? ReadImageSuccessInfo::FromThumbnail
+                                                          : ReadImageSuccessInfo::FullDecode));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(QSize(image->Width(), image->Height()), c.size);
+        EXPECT_EQ(image->userFlag, c.fromThumbnail);
+    }
 }
 
 TEST_F(TiffReaderTest, OrientationTagIsAppliedUnlessOverridden)
