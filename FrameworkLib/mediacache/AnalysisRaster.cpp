@@ -39,15 +39,46 @@ AnalysisRaster fromCamera(const std::shared_ptr<BFImageBuffer>& raster, AbortTes
     return result;
 }
 
+// A grey raster goes through its profile's tone curve into ProPhoto's: its
+// neutrals are ProPhoto's neutrals, the one value in all three channels.
+AnalysisRaster fromGreyProfile(const std::shared_ptr<BFImageBuffer>& raster, const ColorManager::ColorProfilePtr& from,
+                               const ColorManager::ColorProfilePtr& to)
+{
+    AnalysisRaster result;
+    const ColorManager::ColorTransformPtr transform =
+        ColorManager::instance().getColorTransform(from, raster->bytesPerSample, raster->maxValue,
+                                                   raster->organization.hasAlpha, to, 4, 1, false, ColorModelGray,
+                                                   false);
+    auto grey = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false), raster->area, 4);
+    grey->maxValue = 1;
+    if (!transform || !ColorManager::transformImage(transform, *raster, *grey))
+        return result;
+    PixelOrganization organization(ColorModelRGB, 3, false);
+    organization.SetColorSpace(ColorManager::kProPhotoRGB);
+    auto converted = std::make_shared<BFImageBuffer>(organization, raster->area, 4);
+    converted->maxValue = 1;
+    const IntRect& area = raster->area;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const float value = *TypedSample<float>(*grey, x, y, 0);
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<float>(*converted, x, y, c) = value;
+        }
+    result.image = converted;
+    return result;
+}
+
 AnalysisRaster fromProfile(const std::shared_ptr<BFImageBuffer>& raster)
 {
     AnalysisRaster result;
-    if (raster->organization.colorModel != ColorModelRGB)
-        return result;
     ColorManager& colors = ColorManager::instance();
     const ColorManager::ColorProfilePtr from = colors.profileFor(raster->organization);
     const ColorManager::ColorProfilePtr to = colors.standardProfile(ColorManager::kProPhotoRGB);
     if (!from || !to)
+        return result;
+    if (raster->organization.colorModel == ColorModelGray && raster->organization.colorChannels == 1)
+        return fromGreyProfile(raster, from, to);
+    if (raster->organization.colorModel != ColorModelRGB)
         return result;
     const ColorManager::ColorTransformPtr transform =
         colors.getColorTransform(from, raster->bytesPerSample, raster->maxValue, raster->organization.hasAlpha, to, 4,

@@ -90,7 +90,10 @@ void DiskPrecachingThread::run()
     // The standard size of the edit's image (its crop or crop transform
     // fitted into size) is made, as a source read does, from the whole
     // image at the scale that lets the crop fill it: a read of the item then
-    // finds it on disk as it is, undistorted.
+    // finds it on disk as it is, undistorted. A raster of the output's own
+    // size (the crop transform's output fitted into the standard size) would
+    // not be the area a read asks for, and every read would decode the file
+    // again in its place.
     auto standard = [&](const IntRect& frame) { return MediaCache::sourceRectForFrame(*item, frame, item->params()); };
     auto step = [&](const IntRect& target, const QString& key) {
         if (current)

@@ -310,8 +310,9 @@ public:
     // the first textures folder that has it, never outside the folders.
     // Empty when none does.
     static QString resolveOverlayPath(const QString& path);
-    // The text naming one set of overlay settings (MD5 of their stream form,
-    // Base64).
+    // The text naming one set of overlay settings: the MD5, in Base64, of
+    // their QDataStream form (width, height, fit mode, the two flips, scale,
+    // angle, offset, enlarging, quarter-turn flag).
     static QString overlayKey(int fitMode, int width, int height, int quarterTurnFlag, bool flipHorizontal,
                               bool flipVertical, float scale, float angle, float offsetX, float offsetY, bool enlargeForRotation);
     // The overlay fitted to a target of width x height: 1 with the result in

@@ -1,10 +1,13 @@
 #include "MediaCacheActiveItems.h"
 
+#include "HostSelectionMask.h"
 #include "ImageMediaItem.h"
 #include "MediaCache.h"
 #include "MediaParams.h"
 #include "PixelOrganization.h"
 #include "ProgressAbortDelegate.h"
+#include "RunCameraDenoise.h"
+#include "SourceLensCorrection.h"
 
 namespace {
 std::atomic<bool> s_brushToolActive{false};
@@ -94,4 +97,14 @@ void MediaCacheActiveItems::readRawImageFromDisk(const ImageMediaItem& item, con
     int readMaxValue = maxValue;
     m_cache.loadSourceImage(reader, params, sourceArea, sizeRect, kind, destination,
                             progressAbort ? abort : nullptr, userFlag, readOrganization, readMaxValue, flag);
+    // The whole image, uncropped, gets the lens correction the render gives
+    // its source (a cropped one was corrected at the read), so what is found
+    // in it (spots, say) lies where the rendered image shows it. A part of
+    // the image cannot be corrected on its own: the correction works about
+    // the whole image's centre.
+    if (!destination || (progressAbort && progressAbort->AbortRequested()) || sourceArea != sizeRect
+        || HostSelectionMask::isMaskItem(item) || SourceIsCroppedAtRead(params))
+        return;
+    destination = SourceLensCorrection::shared().correct(item, params, destination, 1,
+                                                         progressAbort ? abort : nullptr);
 }

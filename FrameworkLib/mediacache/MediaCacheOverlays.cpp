@@ -108,8 +108,11 @@ QString MediaCache::overlayKey(int fitMode, int width, int height, int quarterTu
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream << qint32(fitMode) << qint32(width) << qint32(height) << qint32(quarterTurnFlag) << flipHorizontal << flipVertical << scale
-           << angle << offsetX << offsetY << enlargeForRotation;
+    // The target, the fit, the flips, scale, angle, offset and enlarging;
+    // then the quarter-turn flag, which picks the turn's direction and so
+    // gives another overlay too.
+    stream << qint32(width) << qint32(height) << qint32(fitMode) << flipHorizontal << flipVertical << scale << angle
+           << offsetX << offsetY << enlargeForRotation << qint32(quarterTurnFlag);
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64());
 }
 

@@ -294,6 +294,9 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                 IntRect frame = thumbFrame;
                 if (thumbFromDisk) {
                     // Made as a read makes it: kept as it is, framed as a read.
+                    // It holds the whole image at the scale of the crop, so a
+                    // resize to the cropped thumbnail frame would squeeze the
+                    // whole image into the crop's shape.
                     if (!item.params().needsLegacyCropHandling())
                         frame = thumbReadRect;
                 } else if (result) {

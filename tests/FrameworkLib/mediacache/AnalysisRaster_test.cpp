@@ -69,6 +69,46 @@ TEST(AnalysisRaster, ProfiledRastersBecomeFloatProPhoto)
     }
 }
 
+// A one-channel grey raster reaches the analysis through its own profile's
+// tone curve as a neutral float ProPhoto raster: sRGB's 128 is linear 0.2159,
+// 0.4267 in the ProPhoto curve (gamma 1.8); a ProPhoto grey keeps its value.
+TEST(AnalysisRaster, GreyRastersBecomeNeutralFloatProPhoto)
+{
+    DummyAbortTester never;
+    struct Case {
+        int colorSpace;
+        bool alpha;
+        double expected;
+    };
+    const Case cases[] = {
+        {ColorManager::kSRGB, false, 0.4267},
+        {ColorManager::kSRGB, true, 0.4267},
+        {ColorManager::kProPhotoRGB, false, 128.0 / 255.0},
+    };
+    for (const Case& c : cases) {
+        PixelOrganization organization(ColorModelGray, 1, c.alpha);
+        organization.SetColorSpace(c.colorSpace);
+        auto grey = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, 8, 6), 1);
+        grey->maxValue = 255;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) {
+                *TypedSample<uint8_t>(*grey, x, y, 0) = 128;
+                if (c.alpha)
+                    *TypedSample<uint8_t>(*grey, x, y, 1) = 255;
+            }
+        const AnalysisRaster raster = AnalysisRaster::fromRendered(grey, never);
+        ASSERT_TRUE(raster.image) << c.colorSpace << " " << c.alpha;
+        EXPECT_EQ(raster.image->organization.colorSpace, ColorManager::kProPhotoRGB);
+        EXPECT_EQ(raster.image->organization.colorChannels, 3);
+        EXPECT_EQ(raster.image->bytesPerSample, 4);
+        EXPECT_EQ(raster.image->area, IntRect(0, 0, 8, 6));
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(sample(*raster.image, ch), c.expected, 0.003) << c.colorSpace << " " << ch;
+        EXPECT_EQ(raster.channelFactors[0], 1.0f);
+        EXPECT_EQ(raster.overallFactor, 1.0f);
+    }
+}
+
 // A camera raster goes through the colour specification at its as-shot
 // white into linear ProPhoto: the camera's neutral becomes grey at its own
 // level, and the factors are the neutral's gains (green over red and over

@@ -609,6 +609,7 @@ TEST_F(JobResultsTest, AutoAnalysisOfARealFileGivesTheExposureSlider)
     const struct { const char* name; QStringList type; } files[] = {
         { "grey.tif", {} },
         { "one-channel.tif", { "-colorspace", "Gray", "-type", "Grayscale" } },
+        { "one-channel.jpg", { "-colorspace", "Gray", "-type", "Grayscale", "-quality", "100" } },
     };
     int id = 0;
     for (const auto& file : files) {

@@ -2,7 +2,9 @@
 
 #include "ActiveItemRenderCacheInterface.h"
 #include "MediaCacheActiveItems.h"
+#include "FourCharCode.h"
 #include "MediaCacheInterface.h"
+#include "MediaParams.h"
 
 #include <algorithm>
 
@@ -89,6 +91,48 @@ TEST_F(MediaCacheActiveItemsTest, RawRereadsUseTheSourceLoading)
                                               MediaCacheRequest::FullResPreview, aborted, abort.get(), false,
                                               PixelOrganization(), 255, false);
     EXPECT_FALSE(aborted);
+}
+
+// Rereads of the whole uncropped image (the spot finder's, say) carry the
+// lens correction of the edit, as the render's source does; a part of the
+// image and an edit without correction come as read.
+TEST_F(MediaCacheActiveItemsTest, WholeImageRereadsAreLensCorrectedAsTheRendersSource)
+{
+    auto item = makeItem(QStringLiteral("flat.jpg"), sized(320, 240));
+    MediaParams vignetting;
+    vignetting.setValue(0, fourCharCode("LCev"), 3);
+    vignetting.setValue(0, fourCharCode("LMvc"), 80);
+    const IntRect whole(0, 0, 320, 240);
+    const auto green = [](const BFImageBufferPtr& image, int x, int y) {
+        return image->bytesPerSample == 1 ? int(*TypedSample<uint8_t>(*image, x, y, 1))
+                                          : int(*TypedSample<uint16_t>(*image, x, y, 1));
+    };
+    struct Case
+    {
+        const char* what;
+        const MediaParams& edit;
+        IntRect area;
+        bool corrected;
+    };
+    const MediaParams none;
+    const Case cases[] = {
+        {"whole image, vignetting corrected", vignetting, whole, true},
+        {"whole image, no correction asked", none, whole, false},
+        {"a block of the image", vignetting, IntRect(0, 0, 160, 120), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BFImageBufferPtr raster;
+        cache->activeItems().readRawImageFromDisk(*item, c.edit, c.area, whole,
+                                                  MediaCacheRequest::BatchThumbnail, raster, nullptr, false,
+                                                  PixelOrganization(), 255, false);
+        ASSERT_TRUE(raster);
+        ASSERT_EQ(raster->area, c.area);
+        // The block ends at the image's centre.
+        const int corner = green(raster, 2, 2);
+        const int centre = green(raster, std::min(160, c.area.right - 1), std::min(120, c.area.bottom - 1));
+        EXPECT_EQ(corner != centre, c.corrected) << corner << " " << centre;
+    }
 }
 
 TEST_F(MediaCacheActiveItemsTest, BrushResultsStayBelowWhereThePrunerStarts)

@@ -114,7 +114,18 @@ TEST_F(MediaCacheOverlaysTest, KeysFollowEverySetting)
     EXPECT_NE(a, MediaCache::overlayKey(0, 400, 300, 1, false, false, 1.0f, 11.0f, 0, 0, false));
     EXPECT_NE(a, MediaCache::overlayKey(0, 400, 300, 1, false, false, 1.0f, 10.0f, 0, 0, true));
     EXPECT_NE(a, MediaCache::overlayKey(2, 400, 300, 1, false, false, 1.0f, 10.0f, 0, 0, false));
+    EXPECT_NE(a, MediaCache::overlayKey(0, 400, 300, 0, false, false, 1.0f, 10.0f, 0, 0, false));
     EXPECT_EQ(a.size(), 24);  // Base64 of 16 bytes
+}
+
+// The key's bytes: big-endian int32 width, height and fit mode, the two flips
+// as bytes, scale, angle and offset as doubles, enlarging, then the
+// quarter-turn flag as int32 (MD5 of 400, 300, 0, true, false, 1, 10, 0.25,
+// -0.5, false, 1 in that form).
+TEST_F(MediaCacheOverlaysTest, KeyBytesHaveTheirFixedOrder)
+{
+    EXPECT_EQ(MediaCache::overlayKey(0, 400, 300, 1, true, false, 1.0f, 10.0f, 0.25f, -0.5f, false),
+              QStringLiteral("CQKayyQr5RKif8Elh+nM9A=="));
 }
 
 TEST_F(MediaCacheOverlaysTest, RelativeOverlaysAreCachedAbsoluteOnesAreNot)

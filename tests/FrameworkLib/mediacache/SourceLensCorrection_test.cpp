@@ -1,11 +1,14 @@
 #include "SourceLensCorrection.h"
 
+#include "ExternalTools.h"
 #include "FourCharCode.h"
+#include "ImageIO2.h"
 #include "ImageMediaItem.h"
 #include "LensCorrection.h"
 #include "LensDatabaseXml.h"
 #include "LensProfile.h"
 #include "LensProfileManager.h"
+#include "MediaCacheActiveItems.h"
 #include "MediaCacheFixture.h"
 #include "MediaParams.h"
 
@@ -334,6 +337,58 @@ TEST_F(LensStepJobTest, ACroppedPhotographIsCorrectedAboutTheWholeImagesCentre)
         EXPECT_NEAR(sample(corrected, centreX, centreY), flat, flat * 0.01);
         EXPECT_GT(std::abs(sample(corrected, farX, farY) - sample(uncorrected, farX, farY)), flat * 0.1);
     }
+}
+
+// A spot found in the image the cache rereads for the spot finder lies where
+// the render shows it: both come from the same lens-corrected source. A
+// bright square near the corner of a grey picture, moved inwards by a
+// strong manual barrel correction.
+TEST_F(LensStepJobTest, ASpotInTheRereadImageLiesWhereTheRenderShowsIt)
+{
+    if (!ExternalTools::present("convert"))
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    cache->setReaderFactory([](const QString& path) { return ImageIO2::create(path); });
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 4, 1, QSize(320, 240));
+    item->setFolder(folder.path());
+    item->setFileName(QStringLiteral("spot.tif"));
+    ASSERT_TRUE(ExternalTools::run("convert", {"-size", "320x240", "xc:gray(40%)", "-fill", "white", "-draw",
+                                               "rectangle 30,24 39,33", "-depth", "16", item->filePath()}));
+    item->params().setValue(0, fourCharCode("LCep"), 3);
+    item->params().setValue(0, fourCharCode("LMdb"), 100);
+    // The centre of the brightest pixels of the green channel.
+    const auto spot = [](const BFImageBufferPtr& image) {
+        const auto green = [&](int x, int y) {
+            return image->bytesPerSample == 1 ? double(*TypedSample<uint8_t>(*image, x, y, 1)) / 255.0
+                                              : double(*TypedSample<uint16_t>(*image, x, y, 1)) / image->maxValue;
+        };
+        double top = 0;
+        for (int y = 0; y < image->Height(); ++y)
+            for (int x = 0; x < image->Width(); ++x)
+                top = std::max(top, green(x, y));
+        double sx = 0, sy = 0, n = 0;
+        for (int y = 0; y < image->Height(); ++y)
+            for (int x = 0; x < image->Width(); ++x)
+                if (green(x, y) > 0.9 * top) {
+                    sx += x;
+                    sy += y;
+                    n += 1;
+                }
+        return QPointF(sx / n, sy / n);
+    };
+    const BFImageBufferPtr rendered = render(item, true, 1);
+    ASSERT_TRUE(rendered);
+    ASSERT_EQ(rendered->area, IntRect(0, 0, 320, 240));
+    BFImageBufferPtr reread;
+    const IntRect whole(0, 0, 320, 240);
+    cache->activeItems().readRawImageFromDisk(*item, item->params(), whole, whole, Kind::BatchThumbnail, reread,
+                                              nullptr, false, PixelOrganization(), 255, false);
+    ASSERT_TRUE(reread);
+    const QPointF shown = spot(rendered);
+    const QPointF found = spot(reread);
+    // The correction moved the square (centred at 34.5, 28.5 in the file).
+    EXPECT_GT(std::hypot(shown.x() - 34.5, shown.y() - 28.5), 2.0) << shown.x() << " " << shown.y();
+    EXPECT_NEAR(found.x(), shown.x(), 0.75);
+    EXPECT_NEAR(found.y(), shown.y(), 0.75);
 }
 
 } // namespace
