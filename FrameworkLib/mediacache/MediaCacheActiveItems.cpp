@@ -105,6 +105,6 @@ void MediaCacheActiveItems::readRawImageFromDisk(const ImageMediaItem& item, con
     if (!destination || (progressAbort && progressAbort->AbortRequested()) || sourceArea != sizeRect
         || HostSelectionMask::isMaskItem(item) || SourceIsCroppedAtRead(params))
         return;
-    destination = SourceLensCorrection::shared().correct(item, params, destination, 1,
+    destination = SourceLensCorrection::shared().correct(item, params, destination, MediaCache::renderThreadCount(),
                                                          progressAbort ? abort : nullptr);
 }
