@@ -281,7 +281,9 @@ extern "C" LV_PROGRAM_MODULE_EXPORT int lumivaneProgramMain(int argc, char** arg
         launcher.reset();
         loopEnded = true;
 
-        // Shutdown.
+        // Shutdown. No hidden colour dialog is held across the finish here:
+        // that guards macOS's shared colour panel while the windows go, and
+        // Qt's own colour dialog on Linux needs no such guard.
         shutdownCleaning = app->isShutdownCleaningRequested();
         restart = app->isRestartRequested();
         if (shutdownCleaning) {

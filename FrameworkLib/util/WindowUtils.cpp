@@ -1,5 +1,7 @@
 #include "WindowUtils.h"
 
+#include <cstdlib>
+
 #include <QGuiApplication>
 #include <QLayout>
 #include <QLayoutItem>
@@ -52,12 +54,16 @@ QPoint nearestPointOnAScreen(const QPoint& point)
 {
     if (QGuiApplication::screenAt(point))
         return point;
-    QPoint best = point;
-    int bestDistance = -1;
+    // Clamped one pixel inside the right and bottom edges; on equal
+    // distances the earlier screen wins; without screens, the origin.
+    QPoint best(0, 0);
+    long long bestDistance = -1;
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect area = screen->geometry();
-        const QPoint inside(qBound(area.left(), point.x(), area.right()), qBound(area.top(), point.y(), area.bottom()));
-        const int distance = (inside - point).manhattanLength();
+        const QPoint inside(qBound(area.left(), point.x(), area.right() - 1),
+                            qBound(area.top(), point.y(), area.bottom() - 1));
+        const long long distance = std::llabs(static_cast<long long>(inside.x()) - point.x())
+            + std::llabs(static_cast<long long>(inside.y()) - point.y());
         if (bestDistance < 0 || distance < bestDistance) {
             bestDistance = distance;
             best = inside;

@@ -19,5 +19,8 @@ QRect constrainToAvailableGeometry(const QRect& rect, const QWidget* widget);
 QRect constrainToAvailableGeometry(const QRect& rect, const QRect& available);
 
 // The point itself when a screen shows it, else the nearest point
-// (Manhattan distance) of any screen: where a pop-up menu may open.
+// (Manhattan distance) of any screen, kept one pixel inside its right and
+// bottom edges, the earlier screen on a tie; (0, 0) without screens. Where
+// a pop-up or context menu opens; the application object offers the same
+// as BaseGraphicsApplication::nearestPointOnScreen.
 QPoint nearestPointOnAScreen(const QPoint& point);

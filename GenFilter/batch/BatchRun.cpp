@@ -13,7 +13,6 @@
 #include "OutputFailure.h"
 #include "SafeFileName.h"
 #include "SettingsManager.h"
-#include "SourceSampleDepth.h"
 #include "UniqueFilePath.h"
 
 #include <QDir>
@@ -235,10 +234,10 @@ void BatchRun::advance()
             reportSkipped(path, BatchInputProblem::of(path));
             break;
         case Turn::Invalid: {
+            // One line for each invalid file, however many there are.
+            LogToConsole(QStringLiteral("File %1 is invalid. Not rendering it.").arg(item ? path : QStringLiteral("?")));
             const QString problem = item ? BatchInputProblem::of(path) : QString();
-            const QString reason = problem.isEmpty() ? QStringLiteral("unreadable") : problem;
-            reportSkipped(path, reason,
-                          QStringLiteral("File %1 is invalid. Not rendering it.").arg(item ? path : QStringLiteral("?")));
+            reportSkipped(path, problem.isEmpty() ? QStringLiteral("unreadable") : problem);
             break;
         }
         }
@@ -268,7 +267,9 @@ bool BatchRun::startJob(const std::shared_ptr<ImageMediaItem>& item, bool alongs
     job.preset = preset.first;
 
     // The name parts come from the image's file and the preset's own texts:
-    // they are kept to one plain file name inside the output folder.
+    // they are kept to one plain file name inside the output folder. A
+    // name that is taken gets the next free one: a batch never replaces a
+    // file already there (the user's own, or another run's).
     const QString presetName = SettingsManager::presetFileName(preset.second.value(fourCharCode("SEca")).toString(),
                                                                preset.second.value(fourCharCode("SEna")).toString());
     const QString name = SafeFileName::capped(SafeFileName::plainName(
@@ -290,11 +291,7 @@ bool BatchRun::startJob(const std::shared_ptr<ImageMediaItem>& item, bool alongs
         return false;
     }
     item->setHistory(MediaParamsHistory(preset.second, QString()));
-    ImageSaveOptions settings = exportSettings_;
-    // A TIFF keeps the depth of its source: raws and 16-bit files are
-    // developed to 16 bits, 8-bit files stay 8.
-    if (spec_.fileFormat == 4)
-        settings.bytesPerChannel = SourceSampleDepth::bitsOf(job.input) > 8 ? 2 : 1;
+    const ImageSaveOptions& settings = exportSettings_;
     job.timer.start();
     jobs_.append(job);
     if (!alongside) {
@@ -437,12 +434,10 @@ void BatchRun::settleJob(const Job& job)
                                 .arg(output.fileName()));
 }
 
-void BatchRun::reportSkipped(const QString& path, const QString& reason, const QString& logFirst)
+void BatchRun::reportSkipped(const QString& path, const QString& reason)
 {
     skipped_.insert(path);
     const bool named = loggedReasons_.note(QStringLiteral("skipped: ") + reason);
-    if (named && !logFirst.isEmpty())
-        LogToConsole(logFirst);
     printLine(QStringLiteral("skipped %1: %2").arg(path, reason), named);
 }
 

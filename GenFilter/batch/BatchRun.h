@@ -112,8 +112,7 @@ private:
     void decodeAheadBesideTheRender();
     void onRenderDelivered(const QString& plannedPath, bool rendered);
     void onWriteFinished(const QString& readPath, const QString& writePath, bool written);
-    // logFirst: a line the log takes before the file's, when it names the file.
-    void reportSkipped(const QString& path, const QString& reason, const QString& logFirst = QString());
+    void reportSkipped(const QString& path, const QString& reason);
     void reportFailed(const QString& path, const QString& reason);
     void finishWhenIdle();
     void end();

@@ -39,11 +39,6 @@ QString BatchSpecification::outputFileName(const QString& outputFolder, const QS
                                            const QString& presetFileName, const QString& formatText,
                                            int sequence)
 {
-    // A picture is named after the preset, not after the preset's file.
-    QString preset = presetFileName;
-    if (preset.endsWith(QLatin1String(".r1o"), Qt::CaseInsensitive))
-        preset.chop(4);
     return QStringLiteral("%1/%2 - %3 %5.%4")
-        .arg(outputFolder, QFileInfo(itemFilePath).completeBaseName(), preset, formatText,
-             QString::number(sequence));
+        .arg(outputFolder, QFileInfo(itemFilePath).baseName(), presetFileName, formatText, QString::number(sequence));
 }

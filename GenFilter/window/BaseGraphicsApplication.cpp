@@ -7,12 +7,8 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QPointer>
-#include <QScreen>
 #include <QSettings>
 #include <QWidget>
-
-#include <climits>
-#include <cstdlib>
 
 #include "AppEnvironment.h"
 #include "BFDebugUtil.h"
@@ -32,6 +28,7 @@
 #include "StandaloneHostAdapter.h"
 #include "StyleManager.h"
 #include "UserInterfaceSession.h"
+#include "WindowUtils.h"
 
 namespace {
 
@@ -340,21 +337,8 @@ void BaseGraphicsApplication::updateDevicePixelRatio()
 
 QPoint BaseGraphicsApplication::nearestPointOnScreen(const QPoint& p)
 {
-    if (QGuiApplication::screenAt(p))
-        return p;
-    QPoint best(0, 0);
-    long long bestDistance = LLONG_MAX;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const QRect g = screen->geometry();
-        const QPoint clamped(qBound(g.left(), p.x(), g.right() - 1), qBound(g.top(), p.y(), g.bottom() - 1));
-        const long long distance = std::llabs(static_cast<long long>(clamped.x()) - p.x()) +
-                                   std::llabs(static_cast<long long>(clamped.y()) - p.y());
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = clamped;
-        }
-    }
-    return best;
+    // One rule for every menu: the widgets below the application use it directly.
+    return nearestPointOnAScreen(p);
 }
 
 void BaseGraphicsApplication::setShowOriginalActivated(bool activated)

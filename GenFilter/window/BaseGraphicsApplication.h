@@ -116,6 +116,10 @@ public:
     // Application services.
     float devicePixelRatio() const { return devicePixelRatio_; }
     void updateDevicePixelRatio();
+    // Where a menu asked for at p opens: p on a screen, else the nearest
+    // point on one. The widgets' context menus and pop-ups (colour labels,
+    // rotators, thumbnails, the preview, keywords, presets, masks) sit below
+    // the application object and call the same rule, nearestPointOnAScreen.
     static QPoint nearestPointOnScreen(const QPoint& p);
 
     bool isShowOriginalActivated() const { return showOriginalActivated_; }

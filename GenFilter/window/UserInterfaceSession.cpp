@@ -88,6 +88,9 @@ UserInterfaceSession::Services UserInterfaceSession::defaultServices()
         if (DBManager::isOpen() && !DBManager::shutdown())
             LogToConsole(QStringLiteral("onQuitApp: the catalog did not shut down cleanly"));
     };
+    s.releaseThreadPoolGroups = []() { BFThreadPool::instance()->releaseGroups(); };
+    // The workers end before the window goes (the application's finish
+    // releases it first): what they hold of it must not outlive it.
     s.stopThreadPools = []() { BFThreadPool::instance()->stopAll(); };
     s.quitEventLoop = []() { QCoreApplication::quit(); };
     s.showCritical = [](const QString& title, const QString& text) {
@@ -326,6 +329,7 @@ void UserInterfaceSession::onQuitApp()
     services_.stopFolderScanner();
     if (useCatalogDatabase_)
         services_.stopCatalogDatabase();
+    services_.releaseThreadPoolGroups();
     services_.stopThreadPools();
     services_.quitEventLoop();
 }

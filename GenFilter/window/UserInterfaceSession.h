@@ -16,9 +16,10 @@ class QTimer;
 // The life of the main window within a run: RunUI opens it, its closing turns
 // into an accepted or cancelled result, and onQuitApp takes the application
 // down in a fixed order (window work cancelled and awaited, folder scanner,
-// catalog database, named thread pools, event loop). The application object
-// owns one session and forwards its RunUI, onMainWindowClose and onQuitApp
-// slots and the three result signals to it. Main thread only.
+// catalog database, the named thread pools' groups, then their workers,
+// event loop). The application object owns one session and forwards its
+// RunUI, onMainWindowClose and onQuitApp slots and the three result signals
+// to it. Main thread only.
 //
 // The window is reached through the operation names of the main window
 // (Init, cancelAllProcessingNoWait, isProcessing, batchImportFiles, wasRejected,
@@ -51,6 +52,9 @@ public:
         std::function<void()> startFolderScanner;
         std::function<void()> stopFolderScanner;
         std::function<void()> stopCatalogDatabase;
+        // Empties the named thread pools' groups: a group abort after the
+        // quit reaches no worker.
+        std::function<void()> releaseThreadPoolGroups;
         std::function<void()> stopThreadPools;
         std::function<void()> quitEventLoop;
         std::function<void(const QString& title, const QString& text)> showCritical;

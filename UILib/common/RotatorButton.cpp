@@ -2,9 +2,9 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QScreen>
+
+#include "WindowUtils.h"
 
 RotatorButton::RotatorButton(QObject* parent)
     : QObject(parent)
@@ -122,13 +122,5 @@ void RotatorButton::showMenu(QWidget* parent, const QPoint& globalPos)
     for (const Item& item : qAsConst(items_))
         menu.addAction(item.action);
     // Kept on a screen, near where it was asked for.
-    QPoint at = globalPos;
-    QScreen* screen = QGuiApplication::screenAt(globalPos);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        at = QPoint(qBound(area.left(), at.x(), area.right()), qBound(area.top(), at.y(), area.bottom()));
-    }
-    menu.exec(at);
+    menu.exec(nearestPointOnAScreen(globalPos));
 }

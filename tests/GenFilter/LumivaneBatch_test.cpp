@@ -260,9 +260,9 @@ TEST_F(LumivaneBatch, EveryImageWithEveryPresetInEachFormat)
     addPreset("same.r1o", 0.0, "Same");
     const QMap<QString, QSize> sizes{{"dark", {300, 200}}, {"deep", {240, 160}}, {"sensor", {128, 96}}};
 
-    // JPEG is 8 bits and PSD 16, except from a JPEG source, which is rendered
-    // at its own 8 bits; a TIFF keeps its source's depth, so a raw and a
-    // 16-bit TIFF give 16 bits and a JPEG 8.
+    // JPEG and TIFF are 8 bits, the export's default depth, whatever the
+    // source; PSD is 16, except from a JPEG source, which is rendered at its
+    // own 8 bits.
     struct Case
     {
         QString format;
@@ -270,7 +270,7 @@ TEST_F(LumivaneBatch, EveryImageWithEveryPresetInEachFormat)
     };
     const QMap<QString, int> eight{{"dark", 8}, {"deep", 8}, {"sensor", 8}};
     const QMap<QString, int> asTheSource{{"dark", 8}, {"deep", 16}, {"sensor", 16}};
-    for (const Case& c : {Case{"jpg", eight}, Case{"tif", asTheSource}, Case{"psd", asTheSource}}) {
+    for (const Case& c : {Case{"jpg", eight}, Case{"tif", eight}, Case{"psd", asTheSource}}) {
         SCOPED_TRACE(c.format.toStdString());
         const QString out = base().filePath("out-" + c.format);
         ASSERT_TRUE(runBatch(in(), out, c.format));
@@ -278,7 +278,7 @@ TEST_F(LumivaneBatch, EveryImageWithEveryPresetInEachFormat)
         const QStringList files = written(out);
         ASSERT_EQ(files.size(), 6) << files.join(", ").toStdString();
 
-        // Each output: "<image> - Tests__<preset> <n>.<format>", n running 1 to 6.
+        // Each output: "<image> - Tests__<preset>.r1o <n>.<format>", n running 1 to 6.
         QSet<int> numbers;
         for (const QString& name : files) {
             SCOPED_TRACE(name.toStdString());
@@ -342,7 +342,7 @@ TEST_F(LumivaneBatch, APresetsTextureNamedByItsFileNameIsLaidOverTheOutput)
     ASSERT_TRUE(runBatch(in(), out, "tif"));
     EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
     auto output = [&](const char* name) {
-        const QStringList files = QDir(out).entryList({QStringLiteral("grey - Tests__%1 *").arg(QLatin1String(name))});
+        const QStringList files = QDir(out).entryList({QStringLiteral("grey - Tests__%1.r1o *").arg(QLatin1String(name))});
         return files.size() == 1 ? QDir(out).filePath(files[0]) : QString();
     };
     ASSERT_FALSE(output("Plain").isEmpty()) << written(out).join(", ").toStdString();
@@ -395,7 +395,7 @@ TEST_F(LumivaneBatch, EachPresetOfAnImageComesOutAsInARunOfItsOwn)
     }
     auto output = [&](const QString& folder, const QString& image, const Preset& preset) {
         const QStringList found =
-            QDir(base().filePath(folder)).entryList({QStringLiteral("%1 - Tests__%2 *").arg(image, preset.name)});
+            QDir(base().filePath(folder)).entryList({QStringLiteral("%1 - Tests__%2.r1o *").arg(image, preset.name)});
         if (found.size() != 1)
             return QByteArray();
         QFile file(QDir(base().filePath(folder)).filePath(found[0]));
@@ -431,17 +431,17 @@ TEST_F(LumivaneBatch, OneFileInCapitalsNeverReplacesAnExistingOutput)
     addPreset("p.r1o", 0.5, "Half");
     const QString out = base().filePath("out");
     ASSERT_TRUE(base().mkpath("out"));
-    QFile existing(out + "/only - Tests__Half 1.JPG");
+    QFile existing(out + "/only - Tests__Half.r1o 1.JPG");
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("the user's own file");
     existing.close();
 
     ASSERT_TRUE(runBatch(in("only.jpg"), out, "JPG"));
     EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
-    EXPECT_EQ(written(out), (QStringList{"only - Tests__Half 1 (1).JPG", "only - Tests__Half 1.JPG"}));
+    EXPECT_EQ(written(out), (QStringList{"only - Tests__Half.r1o 1 (1).JPG", "only - Tests__Half.r1o 1.JPG"}));
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), QByteArray("the user's own file"));
-    EXPECT_EQ(factsOf(out + "/only - Tests__Half 1 (1).JPG").width, 64);
+    EXPECT_EQ(factsOf(out + "/only - Tests__Half.r1o 1 (1).JPG").width, 64);
 }
 
 TEST_F(LumivaneBatch, AnInvalidImageIsSkippedAndTheRunSaysSo)
@@ -463,7 +463,7 @@ TEST_F(LumivaneBatch, AnInvalidImageIsSkippedAndTheRunSaysSo)
     EXPECT_EQ(log().count("broken.jpg is invalid. Not rendering it."), 1);
     const QStringList files = written(out);
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(files[0].startsWith("good - Tests__Plain ")) << files[0].toStdString();
+    EXPECT_TRUE(files[0].startsWith("good - Tests__Plain.r1o ")) << files[0].toStdString();
 }
 
 TEST_F(LumivaneBatch, ABatchThatCannotStartWritesNothingAndEnds)
@@ -661,12 +661,14 @@ TEST_F(LumivaneBatch, ARawsSaturatedColoursKeepTheirShadingInSRGB)
     ASSERT_TRUE(RawTestFiles::writeRawFile(in("ramps.dng"), raw));
     addPreset("same.r1o", 0.0, "Same");
     const QString out = base().filePath("out");
-    ASSERT_TRUE(runBatch(in(), out, "tif"));
+    // PSD: the format the batch writes at 16 bits, which the shading needs.
+    ASSERT_TRUE(runBatch(in(), out, "psd"));
     ASSERT_EQ(process.exitCode(), 0) << error().toStdString();
     ASSERT_EQ(written(out).size(), 1);
     QByteArray samples;
     ASSERT_TRUE(ExternalTools::run(
-        "convert", {QDir(out).filePath(written(out).first()), "-depth", "16", "-endian", "MSB", "rgb:-"}, &samples));
+        "convert", {QDir(out).filePath(written(out).first()) + "[0]", "-depth", "16", "-endian", "MSB", "rgb:-"},
+        &samples));
     ASSERT_EQ(samples.size(), width * 3 * band * 6);
     auto at = [&](int x, int y, int c) { return qFromBigEndian<quint16>(samples.constData() + ((y * width + x) * 3 + c) * 2); };
     for (int b = 0; b < 3; ++b) {
@@ -709,8 +711,10 @@ TEST_F(LumivaneBatch, NoiseReductionAtHalfStrengthTakesAwayAQuarterOfTheNoise)
     ASSERT_EQ(process.exitCode(), 0) << error().toStdString();
     const QStringList files = written(out);
     ASSERT_EQ(files.size(), 2);
-    const double noisy = greyRmse(clean, QDir(out).filePath(files.filter("NR0 ").first()), base());
-    const double denoised = greyRmse(clean, QDir(out).filePath(files.filter("NR50 ").first()), base());
+    ASSERT_EQ(files.filter("NR0.r1o ").size(), 1) << files.join(", ").toStdString();
+    ASSERT_EQ(files.filter("NR50.r1o ").size(), 1) << files.join(", ").toStdString();
+    const double noisy = greyRmse(clean, QDir(out).filePath(files.filter("NR0.r1o ").first()), base());
+    const double denoised = greyRmse(clean, QDir(out).filePath(files.filter("NR50.r1o ").first()), base());
     ASSERT_GT(noisy, 0.01);
     EXPECT_LT(denoised, 0.75 * noisy) << denoised << " of " << noisy;
 }
@@ -758,7 +762,7 @@ TEST_F(LumivaneBatch, TheTerminalNamesEveryFileSkippedOrFailedWithItsReason)
     EXPECT_EQ(summary, "lumivane: Batch: 1 files written, 5 skipped, 1 failed");
     // Its running number depends on the order the folder lists the files.
     ASSERT_EQ(written(out).size(), 1);
-    EXPECT_TRUE(written(out).first().startsWith("good - Tests__Same ")) << written(out).first().toStdString();
+    EXPECT_TRUE(written(out).first().startsWith("good - Tests__Same.r1o ")) << written(out).first().toStdString();
 }
 
 // Entries named like images that are no image files to read are named with
@@ -935,8 +939,9 @@ TEST_F(LumivaneBatch, NamesThatAreNoUtf8OrHoldControlCharactersAreRenderedAndLog
 }
 
 // A folder of a thousand and more empty files (a card's failed copy): the
-// terminal names each, the log names the first ten and counts the rest, at
-// 1,000 and at the end, and the good photograph beside them is rendered.
+// terminal names each, the log names the first ten with their reason and
+// counts the rest, at 1,000 and at the end, beside one "is invalid" line per
+// file, and the good photograph beside them is rendered.
 TEST_F(LumivaneBatch, ThousandsOfEmptyFilesAreNamedOnTheTerminalAndCountedInTheLog)
 {
     constexpr int kEmpty = 1200;
@@ -952,12 +957,13 @@ TEST_F(LumivaneBatch, ThousandsOfEmptyFilesAreNamedOnTheTerminalAndCountedInTheL
     EXPECT_TRUE(terminal.endsWith("lumivane: Batch: 1 files written, 1200 skipped, 0 failed\n"));
     const QString text = log();
     EXPECT_EQ(text.count(": unreadable: the file is empty\n"), RepeatedReasons::kNamedPerReason) << text.toStdString();
-    EXPECT_EQ(text.count(" is invalid. Not rendering it."), RepeatedReasons::kNamedPerReason);
+    // Every invalid file has its own line.
+    EXPECT_EQ(text.count(" is invalid. Not rendering it."), kEmpty);
     EXPECT_TRUE(text.contains("1,000 input files skipped: unreadable: the file is empty (the first 10 are named above, "
                               "990 more not named)"));
     EXPECT_TRUE(text.contains("1,200 input files skipped: unreadable: the file is empty (the first 10 are named above, "
                               "1,190 more not named)"));
-    EXPECT_LT(text.size(), 20000);
+    EXPECT_LT(text.size(), 20000 + kEmpty * 200);
 }
 
 // A sidecar of 10,000 keywords makes more XMP than one JPEG segment holds:
@@ -994,13 +1000,13 @@ TEST_F(LumivaneBatch, TenThousandKeywordsOfASidecarAllReachTheJpegsXmpWithItsRat
     EXPECT_TRUE(log().contains("written as extended XMP"));
 }
 
-TEST_F(LumivaneBatch, NamesKeepEveryDotOfTheImagesName)
+TEST_F(LumivaneBatch, NamesTakeTheImagesNameUpToItsFirstDot)
 {
     makeImage({"-size", "40x30", "xc:gray50", in("x.y.z.jpg")});
     addPreset("same.r1o", 0.0, "Same");
     ASSERT_TRUE(runBatch(in(), base().filePath("out"), "jpg"));
     EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
-    EXPECT_EQ(written(base().filePath("out")), QStringList{"x.y.z - Tests__Same 1.jpg"});
+    EXPECT_EQ(written(base().filePath("out")), QStringList{"x - Tests__Same.r1o 1.jpg"});
 }
 
 TEST_F(LumivaneBatch, TwoBatchesIntoOneFolderKeepEveryFileOfBoth)
@@ -1048,7 +1054,7 @@ TEST_F(LumivaneBatch, FilesRenderedBesideTheWriteBeforeKeepTheirOrderNumbersAndP
     int number = 1;
     for (const QString& image : images)
         for (const QString& preset : {QStringLiteral("Brighter"), QStringLiteral("Same")})
-            expected.append(QStringLiteral("%1 - Tests__%2 %3.jpg").arg(image, preset).arg(number++));
+            expected.append(QStringLiteral("%1 - Tests__%2.r1o %3.jpg").arg(image, preset).arg(number++));
     expected.sort();
     EXPECT_EQ(everything(out), expected);
     for (const QString& image : images) {
@@ -1066,8 +1072,8 @@ TEST_F(LumivaneBatch, FilesRenderedBesideTheWriteBeforeKeepTheirOrderNumbersAndP
     ASSERT_TRUE(runBatch(in("birch.jpg"), alone, "jpg"));
     EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
     for (const QString& preset : {QStringLiteral("Brighter"), QStringLiteral("Same")}) {
-        const QStringList batched = QDir(out).entryList({"birch - Tests__" + preset + " *"});
-        const QStringList made = QDir(alone).entryList({"birch - Tests__" + preset + " *"});
+        const QStringList batched = QDir(out).entryList({"birch - Tests__" + preset + ".r1o *"});
+        const QStringList made = QDir(alone).entryList({"birch - Tests__" + preset + ".r1o *"});
         ASSERT_EQ(batched.size(), 1);
         ASSERT_EQ(made.size(), 1);
         EXPECT_EQ(psnr(QDir(out).filePath(batched[0]), QDir(alone).filePath(made[0])), INFINITY)
@@ -1133,8 +1139,8 @@ TEST_F(LumivaneBatch, AFileWhoseDecodeAheadFailsIsNamedAndTheBatchGoesOn)
     EXPECT_TRUE(lines.contains("lumivane: failed " + in("birch.jpg") + ": truncated")) << lines.join('\n').toStdString();
     const QStringList files = everything(out);
     ASSERT_EQ(files.size(), 2) << files.join(", ").toStdString();
-    EXPECT_TRUE(files[0].startsWith("alder - Tests__Same ")) << files[0].toStdString();
-    EXPECT_TRUE(files[1].startsWith("cedar - Tests__Same ")) << files[1].toStdString();
+    EXPECT_TRUE(files[0].startsWith("alder - Tests__Same.r1o ")) << files[0].toStdString();
+    EXPECT_TRUE(files[1].startsWith("cedar - Tests__Same.r1o ")) << files[1].toStdString();
     for (const QString& name : files) {
         const Facts facts = factsOf(QDir(out).filePath(name));
         EXPECT_EQ(QSize(facts.width, facts.height), QSize(1600, 1200)) << name.toStdString();
@@ -1344,7 +1350,7 @@ TEST_F(LumivaneBatch, TheTemporaryOfAKilledWriteIsClearedByTheNextOne)
 
     ASSERT_TRUE(runBatch(in(), out, "tif"));
     EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
-    EXPECT_EQ(everything(out), (QStringList{".young - P.r1o 2.tif.Xy34Zw", "a - Tests__Same 1.tif"}));
+    EXPECT_EQ(everything(out), (QStringList{".young - P.r1o 2.tif.Xy34Zw", "a - Tests__Same.r1o 1.tif"}));
 }
 
 // An output folder on a disk that is full (a small tmpfs of the batch's own
@@ -1367,9 +1373,9 @@ TEST_F(LumivaneBatch, AFullOutputDiskIsNamedAsSuch)
     EXPECT_EQ(process.exitCode(), 5);
     const QString text = error();
     EXPECT_TRUE(text.contains(QRegularExpression("lumivane: failed " + QRegularExpression::escape(in("a.jpg"))
-                                                 + ": a - Tests__Plain 1\\.jpg could not be written: the disk is full\n")))
+                                                 + ": a - Tests__Plain\\.r1o 1\\.jpg could not be written: the disk is full\n")))
         << text.toStdString();
     EXPECT_TRUE(text.contains("lumivane: Batch: 0 files written, 0 skipped, 1 failed")) << text.toStdString();
-    EXPECT_TRUE(log().contains(QRegularExpression("Writing .*a - Tests__Plain 1\\.jpg failed: the disk is full")))
+    EXPECT_TRUE(log().contains(QRegularExpression("Writing .*a - Tests__Plain\\.r1o 1\\.jpg failed: the disk is full")))
         << log().toStdString();
 }

@@ -1,4 +1,5 @@
 #include "BatchSpecification.h"
+#include "SettingsManager.h"
 
 #include <gtest/gtest.h>
 
@@ -70,25 +71,35 @@ INSTANTIATE_TEST_SUITE_P(Table, BatchFormat,
                                     std::to_string(info.index);
                          });
 
-TEST(BatchSpecification, OutputNamesKeepTheWholeNameBeforeTheExtensionAndThePresetsName)
+// The image's name up to its first dot, then the preset's file name as the
+// settings manager builds it, then the running number and the format as
+// written.
+TEST(BatchSpecification, OutputNamesTakeTheImagesBaseNameAndThePresetsFileName)
 {
     struct Case
     {
         const char* input;
+        const char* preset;
+        const char* format;
+        int sequence;
         const char* output;
     };
-    for (const Case& c : {Case{"/in/IMG_1.tar.jpg", "/out/IMG_1.tar - Warm__Look 6.JPG"},
-                          Case{"/in/x.y.z.tif", "/out/x.y.z - Warm__Look 6.JPG"},
-                          Case{"/in/plain", "/out/plain - Warm__Look 6.JPG"}}) {
+    for (const Case& c : {Case{"/in/a.jpg", "Warm__Look.r1o", "jpg", 1, "/out/a - Warm__Look.r1o 1.jpg"},
+                          Case{"/in/a.v2.jpg", "Warm__Look.r1o", "JPG", 6, "/out/a - Warm__Look.r1o 6.JPG"},
+                          Case{"/in/x.y.z.tif", "v1.2 Look.r1o", "tif", 3, "/out/x - v1.2 Look.r1o 3.tif"},
+                          Case{"/in/plain", "Look.r1o", "psd", 12, "/out/plain - Look.r1o 12.psd"}}) {
         EXPECT_EQ(BatchSpecification::outputFileName(QStringLiteral("/out"), QString::fromLatin1(c.input),
-                                                     QStringLiteral("Warm__Look.r1o"), QStringLiteral("JPG"), 6),
+                                                     QString::fromLatin1(c.preset), QString::fromLatin1(c.format),
+                                                     c.sequence),
                   QString::fromLatin1(c.output))
             << c.input;
     }
-    // Only the preset file's own extension goes; a dot inside its name stays.
-    EXPECT_EQ(BatchSpecification::outputFileName(QStringLiteral("/out"), QStringLiteral("/in/a.jpg"),
-                                                 QStringLiteral("v1.2 Look.R1O"), QStringLiteral("tif"), 1),
-              QStringLiteral("/out/a - v1.2 Look 1.tif"));
+    // The preset's part as the batch makes it from the preset's category and name.
+    EXPECT_EQ(BatchSpecification::outputFileName(QStringLiteral("/out"), QStringLiteral("/in/a.v2.jpg"),
+                                                 SettingsManager::presetFileName(QStringLiteral("Tests"),
+                                                                                 QStringLiteral("Same")),
+                                                 QStringLiteral("jpg"), 2),
+              QStringLiteral("/out/a - Tests__Same.r1o 2.jpg"));
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "BFThread.h"
+#include "BFThreadPool.h"
 #include "BaseGraphicsApplication.h"
 #include "CameraProfileManager.h"
 #include "DBManager.h"
@@ -53,11 +55,16 @@ protected:
     {
         UserInterfaceSession::Services s = UserInterfaceSession::defaultServices();
         const auto realThreadPoolStop = s.stopThreadPools;
+        const auto realGroupRelease = s.releaseThreadPoolGroups;
         s.startCatalogDatabase = [this](int options) { journal << QStringLiteral("start catalog %1").arg(options); };
         s.profileFolderChanges = [this]() { return profileChanges; };
         s.startFolderScanner = [this]() { journal << "start folder scanner"; };
         s.stopFolderScanner = [this]() { journal << "stop folder scanner"; };
         s.stopCatalogDatabase = [this]() { journal << "stop catalog"; };
+        s.releaseThreadPoolGroups = [this, realGroupRelease]() {
+            realGroupRelease();
+            journal << "release thread pool groups";
+        };
         s.stopThreadPools = [this, realThreadPoolStop]() {
             realThreadPoolStop();
             journal << "stop thread pools";
@@ -174,7 +181,8 @@ TEST(UserInterfaceSessionProfileFolders, AChangedProfileFolderSetsTheCatalogsBit
         QSettings().remove(QStringLiteral("User Folder"));
 }
 
-const QStringList kShutdownOrder = {"stop folder scanner", "stop catalog", "stop thread pools", "quit event loop"};
+const QStringList kShutdownOrder = {"stop folder scanner", "stop catalog", "release thread pool groups",
+                                    "stop thread pools", "quit event loop"};
 
 TEST_F(SessionFixture, TheEditingWindowOpensTakesTheFilesAndTheQuitGoesInOrder)
 {
@@ -417,7 +425,34 @@ TEST_F(SessionFixture, QuitWaitIsBounded)
     session.setQuitWaitLimit(0);
     session.onQuitApp();
     EXPECT_EQ(window->processingChecks, 1);
-    EXPECT_EQ(journal, (QStringList{"stop folder scanner", "stop thread pools", "quit event loop"}));
+    EXPECT_EQ(journal, (QStringList{"stop folder scanner", "release thread pool groups", "stop thread pools",
+                                    "quit event loop"}));
+}
+
+namespace {
+class IdleWorker : public BFThread
+{
+public:
+    void process() override {}
+};
+} // namespace
+
+// The quit empties the real pool's groups: a group abort afterwards reaches
+// none of the workers that were in it.
+TEST_F(SessionFixture, QuitReleasesTheThreadPoolsGroups)
+{
+    IdleWorker worker;
+    BFThreadPool::instance()->addThread(QStringLiteral("session-test-worker"), &worker,
+                                        QStringLiteral("session-test-group"));
+    BFThreadPool::instance()->requestAbort(QStringLiteral("session-test-group"), true);
+    ASSERT_TRUE(worker.isAbortRequested()) << "the group reaches its worker before the quit";
+    worker.clearAbort();
+
+    session.onQuitApp();
+    worker.clearAbort();
+    BFThreadPool::instance()->requestAbort(QStringLiteral("session-test-group"), true);
+    EXPECT_FALSE(worker.isAbortRequested());
+    BFThreadPool::instance()->removeThread(&worker);
 }
 
 TEST_F(SessionFixture, SecondQuitOnlyEndsTheLoopAgain)

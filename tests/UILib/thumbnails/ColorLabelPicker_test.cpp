@@ -7,9 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <functional>
+
 
 namespace {
 
@@ -89,6 +98,58 @@ TEST(ColorLabelPickerTest, AMenuPickAndTheAlwaysNotifyChoice)
     picker.setReadOnly(true);
     QTest::mouseClick(&picker, Qt::LeftButton);
     EXPECT_EQ(picker.colorLabel(), ColorLabelPicker::ColorLabelGreen);
+}
+
+// A context menu asked for off the screen (below it, right of it) opens where
+// a menu asked for at the nearest point on the screen opens, wholly on the
+// screen; one asked for on the screen opens where it was asked.
+TEST(ColorLabelPickerTest, AMenuAskedForOffTheScreenOpensAtTheNearestPointOnIt)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->geometry();
+    ColorLabelPicker picker;
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    // The geometry of the pop-up that `open` shows, which is then closed.
+    const auto shownBy = [](const std::function<void()>& open) {
+        QRect shown;
+        QTimer::singleShot(0, [&shown]() {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                shown = popup->geometry();
+                popup->close();
+            }
+        });
+        open();
+        return shown;
+    };
+
+    struct Case
+    {
+        QPoint asked;
+        QPoint nearest;
+    };
+    for (const Case& c : {Case{{area.left() + 40, area.bottom() + 300}, {area.left() + 40, area.bottom() - 1}},
+                          Case{{area.right() + 5, area.top() + 30}, {area.right() - 1, area.top() + 30}},
+                          Case{{area.left() + 50, area.top() + 60}, {area.left() + 50, area.top() + 60}}}) {
+        const QRect expected = shownBy([&]() {
+            QMenu menu(&picker);
+            menu.addActions(picker.rotator()->actions());
+            menu.exec(c.nearest);
+        });
+        const QRect opened = shownBy([&]() {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), c.asked);
+            QApplication::sendEvent(&picker, &event);
+        });
+        EXPECT_FALSE(opened.isNull());
+        EXPECT_EQ(opened, expected) << c.asked.x() << "," << c.asked.y();
+        EXPECT_TRUE(area.contains(opened)) << c.asked.x() << "," << c.asked.y();
+    }
+    EXPECT_EQ(shownBy([&]() {
+                  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), QPoint(area.left() + 50, area.top() + 60));
+                  QApplication::sendEvent(&picker, &event);
+              }).topLeft(),
+              QPoint(area.left() + 50, area.top() + 60));
 }
 
 TEST(ColorLabelMultiSelectTest, TheRowChoosesASetOfLabels)

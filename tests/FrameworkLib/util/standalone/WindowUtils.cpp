@@ -5,6 +5,7 @@
 #include "RunTemporaryFolder.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -96,6 +97,25 @@ TEST(Constrain, UsesTheWidgetsScreen)
     const QRect inside(available.left() + 10, available.top() + 10, 50, 40);
     EXPECT_EQ(constrainToAvailableGeometry(inside, &widget), inside);
     EXPECT_EQ(constrainToAvailableGeometry(available.adjusted(-10, -10, 10, 10), &widget), available);
+}
+
+// A point on the screen stays; one off it is clamped into the screen's
+// geometry, one pixel inside its right and bottom edges.
+TEST(NearestPointOnAScreen, ClampsOffScreenPointsOnePixelInsideTheFarEdges)
+{
+    const QRect g = QGuiApplication::primaryScreen()->geometry();
+    struct Case
+    {
+        QPoint asked;
+        QPoint expected;
+    };
+    for (const Case& c : {Case{g.topLeft() + QPoint(5, 7), g.topLeft() + QPoint(5, 7)},
+                          Case{{g.right(), g.bottom()}, {g.right(), g.bottom()}},
+                          Case{{g.right() + 40, g.top() + 10}, {g.right() - 1, g.top() + 10}},
+                          Case{{g.left() + 20, g.bottom() + 1}, {g.left() + 20, g.bottom() - 1}},
+                          Case{{g.right() + 3, g.bottom() + 900}, {g.right() - 1, g.bottom() - 1}},
+                          Case{{g.left() - 50, g.top() - 60}, g.topLeft()}})
+        EXPECT_EQ(nearestPointOnAScreen(c.asked), c.expected) << c.asked.x() << "," << c.asked.y();
 }
 
 } // namespace
