@@ -113,8 +113,11 @@ void MediaItemsPoolLoader::processRequest(MediaItemsRequest request)
         ok = true;
         break;
     default:
-        LogToConsole(QStringLiteral("MediaItemsPoolLoader::processRequest: a request of the unknown kind %1 is passed over.")
+        // Served as one that asks for nothing, so that its waiters go on.
+        LogToConsole(QStringLiteral("MediaItemsPoolLoader::processRequest: a request of the unknown kind %1 asks for "
+                                    "nothing and is done.")
                          .arg(request.kind));
+        ok = true;
         break;
     }
     emit requestProcessed(request, ok);

@@ -245,12 +245,14 @@ void MediaItemsPoolPrivate::startUp()
     if (!thread || !thread->connection())
         return;
     // The catalog's ids first; its keyword and collection paths go to the
-    // virtual-path store, where the store's clients see them.
+    // virtual-path store, where the store's clients see them. Both are
+    // urgent, which no client's request is, so they are served before any
+    // request queued meanwhile, a prompt one as well, in this order.
     MediaItemsRequest ids;
     ids.kind = MediaItemsRequest::VirtualPaths;
     ids.priority = MediaItemsRequest::kUrgentPriority;
-    m_loader->processRequest(ids);
-    // The counts come before any client's request, a prompt one as well.
+    ids.urgent = true;
+    m_loader->enqueueRequest(ids);
     MediaItemsRequest hashes;
     hashes.kind = MediaItemsRequest::ContentHashes;
     hashes.priority = MediaItemsRequest::kUrgentPriority;

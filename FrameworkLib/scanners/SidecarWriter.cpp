@@ -365,7 +365,7 @@ void SidecarWriter::queueItems(int lane, const MediaList& items)
         requestItem(lane, item);
 }
 
-void SidecarWriter::requestItem(int lane, const MediaItemPtr& item, bool retry)
+void SidecarWriter::requestItem(int lane, const MediaItemPtr& item)
 {
     PoolRequest* request = requester_ ? requester_(item) : nullptr;
     if (!request) {
@@ -375,7 +375,7 @@ void SidecarWriter::requestItem(int lane, const MediaItemPtr& item, bool retry)
     }
     ++pendingRequests_;
     const QString id = request->data().id().toString();
-    itemRequests_.insert(id, ItemRequest{request, lane, item->mediaFile().path().toString(), false, item, retry});
+    itemRequests_.insert(id, ItemRequest{request, lane, item->mediaFile().path().toString()});
     connect(request, &PoolRequest::done, this, [this, id] { onPoolRequestDone(id); });
     connect(request, &PoolRequest::failed, this, [this, id] { onPoolRequestFailed(id); });
 }
@@ -404,17 +404,9 @@ void SidecarWriter::onPoolRequestDone(QString id)
         else if (!pending.superseded)
             queue_.add(pending.lane, { entry });
     } else if (!pending.superseded) {
-        // The load ended before the file's item was in place: asked once
-        // more, then told, so that no owed sidecar is left unsaid.
-        if (!pending.retried && pending.item) {
-            const int lane = pending.lane;
-            const MediaItemPtr item = pending.item;
-            LogToConsole(QStringLiteral("SidecarWriter: no item of %1 after its load; it is asked for again")
-                             .arg(pending.path));
-            QTimer::singleShot(kItemRetryMs, this, [this, lane, item] { requestItem(lane, item, true); });
-        } else
-            LogToConsole(QStringLiteral("SidecarWriter: no item of %1 after its load; its sidecar is not written")
-                             .arg(pending.path));
+        // The catalog still owes it: the next start writes it.
+        LogToConsole(QStringLiteral("SidecarWriter: no item of %1 after its load; its sidecar is not written")
+                         .arg(pending.path));
     }
     // The writer is done with it: a request answered otherwise than through
     // its own state change would stay, holding its item.

@@ -159,18 +159,14 @@ private:
         // An item of the file was queued after the load began: the load's
         // copy may be older than what that queued.
         bool superseded = false;
-        MediaItemPtr item;
-        // Asked again once when the load's answer held no item.
-        bool retried = false;
     };
-    static constexpr int kItemRetryMs = 1000;
     void writeBatch(QList<VirtualMediaItem> batch, bool block);
     WriteResult writeOne(const VirtualMediaItem& entry);
     // The items as the pool has them; those whose folder is not in memory
     // go to `notLoaded`.
     QList<VirtualMediaItem> resolve(const MediaList& items, MediaList* notLoaded) const;
     void queueItems(int lane, const MediaList& items);
-    void requestItem(int lane, const MediaItemPtr& item, bool retry = false);
+    void requestItem(int lane, const MediaItemPtr& item);
     void endHold(const FilePathString& mediaPath);
     // Under writeMutex_: a write of the item refused by a lock.
     void noteRefused(const FilePathString& path, const MediaItemPtr& item);

@@ -34,9 +34,12 @@
 
 #include <QMutex>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -1141,6 +1144,38 @@ TEST_F(MediaItemsPoolPrivateTest, ARequestAnswersTheItemsOfAFileLoadingItsFolder
     EXPECT_TRUE(missing.failed);
     EXPECT_TRUE(unloadedMissing.failed);
     EXPECT_TRUE(none.failed);
+}
+
+// At start-up the sidecar writer asks for every owed item of a folder not
+// yet in memory, while the window loads the folder promptly, its parent's
+// tree and the parent's subfolders: every request ends with its own item.
+TEST_F(MediaItemsPoolPrivateTest, RequestsQueuedWithTheFolderLoadsOfAStartAllFindTheirItems)
+{
+    constexpr int kItems = 60;
+    MediaList items;
+    for (int i = 0; i < kItems; ++i)
+        items << cameraItem("/start/rated/", QStringLiteral("p%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+    seed(items);
+    startPool();
+    std::vector<std::unique_ptr<RequestOutcome>> outcomes;
+    for (int i = 0; i < kItems; ++i) {
+        outcomes.push_back(std::make_unique<RequestOutcome>(m_pool->submitRequest(items.at(i)->deepCopy())));
+        if (i == kItems / 3)
+            m_pool->folderMediaItems("/start/rated/", false, true, nullptr);
+        if (i == kItems / 2) {
+            m_pool->subfolders("/start/", nullptr);
+            m_pool->loadFolder("/start/", true, false, nullptr);
+        }
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(outcomes.cbegin(), outcomes.cend(), [](const auto& o) { return o->ended; });
+    }));
+    for (int i = 0; i < kItems; ++i) {
+        EXPECT_FALSE(outcomes.at(size_t(i))->failed) << i;
+        ASSERT_TRUE(outcomes.at(size_t(i))->result.item()) << i;
+        EXPECT_EQ(outcomes.at(size_t(i))->result.item()->id(), items.at(i)->id()) << i;
+    }
+    EXPECT_EQ(m_pool->folderMediaItems("/start/rated/", false, false, nullptr).first.size(), kItems);
 }
 
 QStringList idsOf(const QSet<QUuid>& ids)

@@ -806,6 +806,35 @@ TEST_F(MediaItemsSearchesTest, UrgentRequestsComeFirstThenLowerPrioritiesThenThe
     EXPECT_EQ(left, served);
 }
 
+// A kind the loader does not know asks for nothing: it is done at once,
+// and no result signal of another kind goes out.
+TEST_F(MediaItemsSearchesTest, RequestsOfNoKindOrAnUnknownKindAreDoneAtOnce)
+{
+    for (const int kind : { int(MediaItemsRequest::NoKind), 8, 99, -1 }) {
+        int about = 0;
+        int others = 0;
+        QList<bool> processed;
+        onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>&) {
+            QObject::connect(&loader, &MediaItemsPoolLoader::aboutToProcessRequest, [&] { ++about; });
+            QObject::connect(&loader, &MediaItemsPoolLoader::requestProcessed,
+                             [&](MediaItemsRequest, bool ok) { processed << ok; });
+            QObject::connect(&loader, &MediaItemsPoolLoader::requestAbandoned, [&] { ++others; });
+            QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoadFinished, [&] { ++others; });
+            QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathsLoadFinished, [&] { ++others; });
+            QObject::connect(&loader, &MediaItemsPoolLoader::hashesLoadFinished, [&] { ++others; });
+            QObject::connect(&loader, &MediaItemsPoolLoader::mediaFilesLoadFinished, [&] { ++others; });
+            QObject::connect(&loader, &MediaItemsPoolLoader::mediaFoldersLoadFinished, [&] { ++others; });
+            QObject::connect(&loader, &MediaItemsPoolLoader::searchMediaItemsFinished, [&] { ++others; });
+            MediaItemsRequest request;
+            request.kind = kind;
+            loader.processRequest(request);
+        });
+        EXPECT_EQ(about, 1) << kind;
+        EXPECT_EQ(processed, QList<bool> { true }) << kind;
+        EXPECT_EQ(others, 0) << kind;
+    }
+}
+
 TEST_F(MediaItemsSearchesTest, IdsAreReadAndAbandonedRequestsAreHandedBack)
 {
     MediaItemsRequest ids;
