@@ -115,6 +115,7 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     s_noDatabase = false;
     m_pendingUpdatesTimer->setSingleShot(true);
     m_pendingUpdatesTimer->setInterval(kPendingUpdatesMs);
+    m_pendingClock.start();
     connect(m_pendingUpdatesTimer, &QTimer::timeout, this, &MediaItemsPoolPrivate::processPendingUpdatesTimeout);
 
     // The item halves run on the updater's thread, right after its do signal.
@@ -235,7 +236,15 @@ MediaItemsPoolPrivate::~MediaItemsPoolPrivate()
 
 void MediaItemsPoolPrivate::setPendingUpdatesInterval(int ms)
 {
-    QMetaObject::invokeMethod(m_pendingUpdatesTimer, [this, ms] { m_pendingUpdatesTimer->setInterval(ms); },
+    QMetaObject::invokeMethod(m_pendingUpdatesTimer, [this, ms] {
+        m_pendingUpdatesTimer->setInterval(ms);
+        m_pendingDeadline.setQuietMs(ms);
+    }, QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
+}
+
+void MediaItemsPoolPrivate::setPendingUpdatesCap(int ms)
+{
+    QMetaObject::invokeMethod(m_pendingUpdatesTimer, [this, ms] { m_pendingDeadline.setCapMs(ms); },
                               QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
 }
 
@@ -1724,10 +1733,9 @@ void MediaItemsPoolPrivate::updateChangedMediaItemsCallback(MediaList mis)
 
 void MediaItemsPoolPrivate::processPendingUpdates()
 {
-    // Fixed from the first pending change: steady editing does not put the
-    // write off.
-    if (!m_pendingUpdatesTimer->isActive())
-        m_pendingUpdatesTimer->start();
+    // Each change puts the write off, up to the cap counted from the first
+    // change still waiting.
+    m_pendingUpdatesTimer->start(m_pendingDeadline.delayAfterChange(m_pendingClock.elapsed()));
     // Only the copies that changed since the last turn: steady editing must
     // not filter the whole table again for every change.
     MediaList pending;
@@ -1747,6 +1755,7 @@ void MediaItemsPoolPrivate::processPendingUpdates()
 
 void MediaItemsPoolPrivate::processPendingUpdatesTimeout()
 {
+    m_pendingDeadline.written();
     QWriteLocker locker(&m_pendingUpdatesLock);
     if (m_pendingUpdates.isEmpty())
         return;
