@@ -152,9 +152,11 @@ public:
     bool insert(const MediaFile& file);
     bool takeFile(const FilePathString& path, MediaFile* taken);
     bool replace(const MediaFile& file);
-    // Moves the live record into the folder's trash, where it replaces a
-    // record of the same name and content deleted before.
-    bool trash(const FilePathString& path, MediaFile* moved);
+    // Moves the live record into the folder's trash (removed: the record;
+    // empty, with the error set, when there was none), where it replaces a
+    // record of the same name and content deleted before, which is returned.
+    // A record without a content hash leaves the live list but is not kept.
+    MediaFile trash(const FilePathString& path, MediaFile* removed);
     bool isDeleted(const FilePathString& path, const QUuid& hash) const;
     bool takeDeleted(const FilePathString& path, const QUuid& hash, MediaFile* taken);
     // Any trashed record of the path, whatever its hash.

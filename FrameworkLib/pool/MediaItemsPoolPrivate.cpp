@@ -200,10 +200,23 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
             &MediaItemsPoolPrivate::onAboutToProcessLoadRequest, direct);
     connect(m_loader, &MediaItemsPoolLoader::requestProcessed, this, &MediaItemsPoolPrivate::onLoadRequestProcessed, direct);
     connect(m_loader, &MediaItemsPoolLoader::requestAbandoned, this, &MediaItemsPoolPrivate::onLoadRequestAbandoned, direct);
+    // The loader reads folders as plain texts; the pool takes them as folders.
     connect(m_loader, &MediaItemsPoolLoader::mediaFoldersLoadFinished, this,
-            &MediaItemsPoolPrivate::onMediaFoldersLoadFinished, direct);
+            [this](MediaItemsRequest req, QStringList subfolders, bool success) {
+                FolderStringList folders;
+                folders.reserve(subfolders.size());
+                for (const QString& folder : qAsConst(subfolders))
+                    folders << FolderString(folder);
+                onMediaFoldersLoadFinished(req, folders, success);
+            }, direct);
     connect(m_loader, &MediaItemsPoolLoader::mediaFilesLoadFinished, this,
-            &MediaItemsPoolPrivate::onMediaFilesLoadFinished, direct);
+            [this](MediaItemsRequest req, MediaFileList mfs, QSet<QString> texts, bool success) {
+                QSet<FolderString> folders;
+                folders.reserve(texts.size());
+                for (const QString& folder : qAsConst(texts))
+                    folders.insert(FolderString(folder));
+                onMediaFilesLoadFinished(req, mfs, folders, success);
+            }, direct);
     connect(m_loader, &MediaItemsPoolLoader::searchMediaItemsFinished, this,
             &MediaItemsPoolPrivate::onSearchMediaItemsFinished, direct);
     connect(m_loader, &MediaItemsPoolLoader::virtualPathsLoadFinished, this,
@@ -539,16 +552,20 @@ void MediaItemsPoolPrivate::onLoadRequestAbandoned(MediaItemsRequest req)
     completeLoadRequest(req);
 }
 
-void MediaItemsPoolPrivate::onMediaFoldersLoadFinished(MediaItemsRequest req, QStringList subfolders, bool success)
+void MediaItemsPoolPrivate::onMediaFoldersLoadFinished(MediaItemsRequest req, FolderStringList subfolders, bool success)
 {
     if (!success) {
         emit mediaFoldersLoadFailed(req.folder);
         return;
     }
-    emit mediaFoldersRetrieved(req.folder, subfolders);
+    QStringList texts;
+    texts.reserve(subfolders.size());
+    for (const FolderString& folder : qAsConst(subfolders))
+        texts << folder.toString();
+    emit mediaFoldersRetrieved(req.folder, texts);
 }
 
-void MediaItemsPoolPrivate::onMediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<QString> folders,
+void MediaItemsPoolPrivate::onMediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<FolderString> folders,
                                                      bool success)
 {
     forgetHashLoad(req.hash);
@@ -556,9 +573,9 @@ void MediaItemsPoolPrivate::onMediaFilesLoadFinished(MediaItemsRequest req, Medi
     // request, so that their items are held when the answer goes out. A
     // failed read is answered too (with no files): its waiters go on, and
     // the hash, still incomplete, is loaded again when next asked for.
-    const QSet<QString> found = success ? folders : QSet<QString>();
-    for (const QString& folder : found) {
-        const QString key = toFolderPath(folder);
+    const QSet<FolderString> found = success ? folders : QSet<FolderString>();
+    for (const FolderString& folder : found) {
+        const QString key = folder.toString();
         bool held = false;
         {
             QReadLocker locker(&m_foldersLock);
@@ -971,7 +988,11 @@ void MediaItemsPoolPrivate::delMediaItem(const MediaFile& file)
     MediaFile moved;
     {
         QWriteLocker locker(&m_foldersLock);
-        if (!m_folderPool.isInMemory(file.path().folder()) || !m_folderPool.trash(file.path(), &moved)) {
+        // The record it displaces in the trash has nothing left to undo: its
+        // deleted items are handed back when this file's items are trashed.
+        if (m_folderPool.isInMemory(file.path().folder()))
+            m_folderPool.trash(file.path(), &moved);
+        if (moved.path().fileName().isEmpty()) {
             m_folderPool.takeError();
             return;
         }

@@ -190,8 +190,8 @@ private slots:
     void onLoadRequestAbandoned(MediaItemsRequest req);
     void onHashesLoadFinished(MediaItemsRequest req, QHash<QUuid, int> hashes, bool success);
     void onVirtualPathsLoadFinished(MediaItemsRequest req, VirtualPathSet virtualPaths, bool success);
-    void onMediaFoldersLoadFinished(MediaItemsRequest req, QStringList subfolders, bool success);
-    void onMediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<QString> folders, bool success);
+    void onMediaFoldersLoadFinished(MediaItemsRequest req, FolderStringList subfolders, bool success);
+    void onMediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<FolderString> folders, bool success);
     void onSearchMediaItemsFinished(MediaItemsRequest req, QSet<QUuid> mis, bool success);
     // The items of one folder (its text) or keyword path (its encoded text).
     void onVirtualPathLoaded(MediaItemsRequest req, QString virtualPath, MediaList mis);
