@@ -819,6 +819,48 @@ MediaList FolderKeyOrderedPool::addItems(const MediaList& items)
     return added;
 }
 
+bool FolderKeyOrderedPool::insert(const MediaList& group)
+{
+    if (group.isEmpty() || !group.first() || group.first()->isNull())
+        return false;
+    const FilePathString path = group.first()->filePath();
+    Entry* folder = entry(path.folder());
+    if (!folder) {
+        fail(QStringLiteral("FolderKeyOrderedPool::insert: Key %1 was not loaded.").arg(path.folder()));
+        return false;
+    }
+    if (!insertGroup(folder->items, group))
+        return false;
+    // One change for the file, however many items it has.
+    --folder->changeCount;
+    return true;
+}
+
+bool FolderKeyOrderedPool::insertGroup(MediaList& items, const MediaList& group)
+{
+    const FilePathString path = group.first()->filePath();
+    const bool oneFile = std::all_of(group.begin(), group.end(), [&](const MediaItemPtr& item) {
+        return item && !item->isNull() && item->filePath() == path;
+    });
+    if (!oneFile) {
+        fail(QStringLiteral("FolderKeyOrderedPool::__insert: Error - the items are not of one file: %1.").arg(path.fileName()));
+        return false;
+    }
+    const auto range = fileRange(items, path.fileName());
+    if (range.first != range.second) {
+        fail(QStringLiteral("FolderKeyOrderedPool::__insert: Error - item already exists: %1.").arg(path.fileName()));
+        return false;
+    }
+    // The group keeps the list's order (master, then its copies by id), so
+    // every later search in it stays a binary search.
+    MediaList sorted = group;
+    std::stable_sort(sorted.begin(), sorted.end(), itemLess);
+    int at = int(range.first - items.cbegin());
+    for (const MediaItemPtr& item : qAsConst(sorted))
+        items.insert(at++, item);
+    return true;
+}
+
 MediaList FolderKeyOrderedPool::takeFileItems(const FilePathString& path)
 {
     MediaList taken;

@@ -1351,10 +1351,9 @@ void MediaItemsPoolPrivate::updateMediaItemCallback(MediaFile& dst, VirtualMedia
                 createdSources << sourceCopies.at(i);
             }
         }
-        for (const MediaItemPtr& item : targets + created)
-            m_folderPool.addItem(item);
-        m_folderPool.takeError();
-        m_folderPool.change(targets, 1);
+        // The file's items were taken out above: they go back as one group.
+        if (!m_folderPool.insert(targets + created))
+            m_folderPool.takeError();
     }
     const bool sidecarChanged =
         !updateMediaFile && sidecarFieldsDiffer(existing.item()->mediaFile(), src.item()->mediaFile());
@@ -1388,8 +1387,8 @@ void MediaItemsPoolPrivate::fillMediaItemCallback(VirtualMediaItem src)
         QWriteLocker locker(&m_foldersLock);
         if (!m_folderPool.isInMemory(path.folder()))
             return;
-        // The file's item stays where it is (its name and ids do not change);
-        // only the virtual copies the read found are added beside it.
+        // The file's item goes back with the virtual copies the read found,
+        // as one group.
         const MediaList current = m_folderPool.fileItems(path);
         const bool fillable = current.size() == 1 && current.first()->mediaFile().path() == path && !current.first()->isFilled();
         if (fillable) {
@@ -1397,10 +1396,14 @@ void MediaItemsPoolPrivate::fillMediaItemCallback(VirtualMediaItem src)
             for (const MediaItemPtr& copy : src.copies())
                 created << current.first()->virtualCopy(copy->virtualFileId());
             poolItems += created;
-            for (const MediaItemPtr& item : qAsConst(created))
-                m_folderPool.addItem(item);
-            m_folderPool.takeError();
-            m_folderPool.change(poolItems, 1);
+            m_folderPool.takeFileItems(path);
+            if (!m_folderPool.insert(poolItems)) {
+                // Not expected (the file's run was just emptied); keep the
+                // file's item held whatever happens.
+                m_folderPool.takeError();
+                m_folderPool.addItems(poolItems);
+                m_folderPool.takeError();
+            }
         }
     }
     if (poolItems.isEmpty())
@@ -1701,11 +1704,14 @@ void MediaItemsPoolPrivate::mediaItemsFilePathChangedCallback(FilePathString)
     const ChangeContext& context = m_changeContexts.constLast();
     {
         QWriteLocker locker(&m_foldersLock);
-        m_folderPool.addItems(context.items);
-        m_folderPool.takeError();
-        // They follow their record's insert at the new path.
-        if (!context.items.isEmpty())
-            m_folderPool.change(context.items, 1);
+        // One file's items, as one group at the place of their new name;
+        // they follow their record's insert there. Should the new name hold
+        // items already, they are kept beside them rather than dropped.
+        if (!context.items.isEmpty() && !m_folderPool.insert(context.items)) {
+            m_folderPool.takeError();
+            m_folderPool.addItems(context.items);
+            m_folderPool.takeError();
+        }
     }
 }
 

@@ -613,6 +613,47 @@ TEST(FolderKeyOrderedPool, TrashKeepsOnlyRecordsWithAContentHash)
     EXPECT_EQ(left.at(0).trash.at(0).path().fileName(), QStringLiteral("a.jpg"));
 }
 
+// The items of one file go in as one group at the place of their name, in
+// the list's order, and count as one change; a file that has items already
+// is refused.
+TEST(FolderKeyOrderedPool, AFilesItemsGoInAsOneGroup)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/g/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    ASSERT_TRUE(pool.addItem(itemIn(folder, QStringLiteral("a.jpg"))));
+    ASSERT_TRUE(pool.addItem(itemIn(folder, QStringLiteral("c.jpg"))));
+    const MediaItemPtr master = itemIn(folder, QStringLiteral("b.jpg"));
+    const MediaItemPtr copy = master->createVirtualCopy();
+    const int before = pool.changeCount(folder);
+
+    // Given copy first: it still follows its master.
+    ASSERT_TRUE(pool.insert(MediaList { copy, master }));
+    EXPECT_FALSE(pool.hasError());
+    EXPECT_EQ(names(pool.items(folder, false)), (QStringList { "a.jpg", "b.jpg", "b.jpg", "c.jpg" }));
+    EXPECT_EQ(pool.items(folder, false).at(1), master);
+    EXPECT_EQ(pool.fileItems(master->filePath()), (MediaList { master, copy }));
+    EXPECT_EQ(pool.changeCount(folder), before - 1);
+
+    struct Case { const char* name; MediaList group; QString message; };
+    const Case cases[] = {
+        { "a file with items already", { itemIn(folder, QStringLiteral("b.jpg")) },
+          "FolderKeyOrderedPool::__insert: Error - item already exists: b.jpg." },
+        { "a folder without a key", { itemIn(QStringLiteral("/none/"), QStringLiteral("b.jpg")) },
+          "FolderKeyOrderedPool::insert: Key /none/ was not loaded." },
+        { "items of two files", { itemIn(folder, QStringLiteral("d.jpg")), itemIn(folder, QStringLiteral("e.jpg")) },
+          "FolderKeyOrderedPool::__insert: Error - the items are not of one file: d.jpg." },
+        { "nothing", {}, QString() },
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(pool.insert(c.group)) << c.name;
+        EXPECT_EQ(pool.hasError(), !c.message.isEmpty()) << c.name;
+        EXPECT_EQ(pool.takeError(), c.message) << c.name;
+    }
+    EXPECT_EQ(pool.items(folder, false).size(), 4);
+    EXPECT_EQ(pool.changeCount(folder), before - 1);
+}
+
 // Each refused record or item change says why, in the pool's own words.
 TEST(FolderKeyOrderedPool, RefusedChangesLeaveTheirMessage)
 {
