@@ -188,6 +188,8 @@ private slots:
     // on (a path request fails with a failed load).
     void onLoadRequestProcessed(MediaItemsRequest req, bool success);
     void onLoadRequestAbandoned(MediaItemsRequest req);
+    // Counts by the full content hash: a short hash would merge the counts
+    // of files of other content.
     void onHashesLoadFinished(MediaItemsRequest req, QHash<QUuid, int> hashes, bool success);
     void onVirtualPathsLoadFinished(MediaItemsRequest req, VirtualPathSet virtualPaths, bool success);
     void onMediaFoldersLoadFinished(MediaItemsRequest req, FolderStringList subfolders, bool success);
