@@ -66,16 +66,23 @@ std::pair<MediaList::const_iterator, MediaList::const_iterator> fileRange(const 
 // The empty folder text is a key of its own: it reaches only the empty key,
 // not every key (which all start with it).
 // A record deleted again with the same content takes the place of the one
-// deleted before, so the trash holds each name and content once.
-void putRecordInTrash(QList<MediaFile>& trash, const MediaFile& record)
+// deleted before, so the trash holds each name and content once; the one it
+// displaced is returned. A record without a content hash is not kept: its
+// file could never be told apart from a new file of the same name.
+MediaFile putRecordInTrash(QList<MediaFile>& trash, const MediaFile& record)
 {
+    MediaFile displaced;
+    if (record.hash().isNull())
+        return displaced;
     const QString& name = record.path().fileName();
-    trash.erase(std::remove_if(trash.begin(), trash.end(),
-                               [&](const MediaFile& held) {
-                                   return held.path().fileName() == name && held.hash() == record.hash();
-                               }),
-                trash.end());
+    for (int i = 0; i < trash.size(); ++i) {
+        if (trash.at(i).path().fileName() == name && trash.at(i).hash() == record.hash()) {
+            displaced = trash.takeAt(i);
+            break;
+        }
+    }
     trash.append(record);
+    return displaced;
 }
 
 bool isAtOrBelow(const QString& key, const QString& folder)
@@ -595,23 +602,28 @@ bool FolderKeyOrderedPool::replace(const MediaFile& file)
     return true;
 }
 
-bool FolderKeyOrderedPool::trash(const FilePathString& path, MediaFile* moved)
+MediaFile FolderKeyOrderedPool::trash(const FilePathString& path, MediaFile* removed)
 {
+    if (removed)
+        *removed = MediaFile();
     Entry* folder = entry(path.folder());
     if (!folder) {
         fail(QStringLiteral("FolderKeyOrderedPool::trash: Key %1 not found.").arg(path.toString()));
-        return false;
+        return {};
     }
     MediaFile taken;
     if (!takeFile(path, &taken)) {
         fail(QStringLiteral("FolderKeyOrderedPool::trash: Failed to remove %1.").arg(path.toString()));
-        return false;
+        return {};
     }
+    // Two record changes, the removal and the filing, which the items'
+    // own two steps balance.
     ++folder->changeCount;
-    putRecordInTrash(folder->trash, taken);
-    if (moved)
-        *moved = taken;
-    return true;
+    const MediaFile displaced = putRecordInTrash(folder->trash, taken);
+    ++folder->changeCount;
+    if (removed)
+        *removed = taken;
+    return displaced;
 }
 
 bool FolderKeyOrderedPool::isDeleted(const FilePathString& path, const QUuid& hash) const
@@ -807,6 +819,48 @@ MediaList FolderKeyOrderedPool::addItems(const MediaList& items)
     return added;
 }
 
+bool FolderKeyOrderedPool::insert(const MediaList& group)
+{
+    if (group.isEmpty() || !group.first() || group.first()->isNull())
+        return false;
+    const FilePathString path = group.first()->filePath();
+    Entry* folder = entry(path.folder());
+    if (!folder) {
+        fail(QStringLiteral("FolderKeyOrderedPool::insert: Key %1 was not loaded.").arg(path.folder()));
+        return false;
+    }
+    if (!insertGroup(folder->items, group))
+        return false;
+    // One change for the file, however many items it has.
+    --folder->changeCount;
+    return true;
+}
+
+bool FolderKeyOrderedPool::insertGroup(MediaList& items, const MediaList& group)
+{
+    const FilePathString path = group.first()->filePath();
+    const bool oneFile = std::all_of(group.begin(), group.end(), [&](const MediaItemPtr& item) {
+        return item && !item->isNull() && item->filePath() == path;
+    });
+    if (!oneFile) {
+        fail(QStringLiteral("FolderKeyOrderedPool::__insert: Error - the items are not of one file: %1.").arg(path.fileName()));
+        return false;
+    }
+    const auto range = fileRange(items, path.fileName());
+    if (range.first != range.second) {
+        fail(QStringLiteral("FolderKeyOrderedPool::__insert: Error - item already exists: %1.").arg(path.fileName()));
+        return false;
+    }
+    // The group keeps the list's order (master, then its copies by id), so
+    // every later search in it stays a binary search.
+    MediaList sorted = group;
+    std::stable_sort(sorted.begin(), sorted.end(), itemLess);
+    int at = int(range.first - items.cbegin());
+    for (const MediaItemPtr& item : qAsConst(sorted))
+        items.insert(at++, item);
+    return true;
+}
+
 MediaList FolderKeyOrderedPool::takeFileItems(const FilePathString& path)
 {
     MediaList taken;
@@ -828,9 +882,10 @@ bool FolderKeyOrderedPool::trashFileItems(const FilePathString& path, MediaList*
         return false;
     }
     const MediaList taken = takeFileItems(path);
-    // The items follow the record that went to the trash.
+    // The items follow the record that went to the trash: its removal and
+    // its filing.
     if (!taken.isEmpty())
-        --entry(path.folder())->changeCount;
+        entry(path.folder())->changeCount -= 2;
     QSet<QUuid> hashes;
     for (const MediaItemPtr& item : taken) {
         const QUuid hash = item->mediaFile().hash();

@@ -152,9 +152,11 @@ public:
     bool insert(const MediaFile& file);
     bool takeFile(const FilePathString& path, MediaFile* taken);
     bool replace(const MediaFile& file);
-    // Moves the live record into the folder's trash, where it replaces a
-    // record of the same name and content deleted before.
-    bool trash(const FilePathString& path, MediaFile* moved);
+    // Moves the live record into the folder's trash (removed: the record;
+    // empty, with the error set, when there was none), where it replaces a
+    // record of the same name and content deleted before, which is returned.
+    // A record without a content hash leaves the live list but is not kept.
+    MediaFile trash(const FilePathString& path, MediaFile* removed);
     bool isDeleted(const FilePathString& path, const QUuid& hash) const;
     bool takeDeleted(const FilePathString& path, const QUuid& hash, MediaFile* taken);
     // Any trashed record of the path, whatever its hash.
@@ -191,6 +193,11 @@ public:
     // Adds them as addItem does, those of one folder in one pass; the ones
     // added.
     MediaList addItems(const MediaList& items);
+    // Puts the items of one file (its master and copies) into their folder as
+    // one group, at the place of their file name, and counts one change;
+    // refused, with the error set, when the folder has no key or already
+    // holds items of that file.
+    bool insert(const MediaList& group);
     MediaList takeFileItems(const FilePathString& path);
     // Deletes a file's items: they leave the folder's live items (into
     // trashed) and are kept as its deleted items, filed by file name and
@@ -228,6 +235,7 @@ private:
     Entry* entry(const QString& folder);
     const Entry* entry(const QString& folder) const;
     void fail(const QString& text) const;
+    bool insertGroup(MediaList& items, const MediaList& group);
 
     Map m_keys;
     mutable QString m_lastError;

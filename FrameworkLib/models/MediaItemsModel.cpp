@@ -224,7 +224,7 @@ QVariant MediaItemsModel::changeItemProperty(const MediaItemPtr& item, int prope
     if (property == MPR_EditHistory) {
         const auto image = imageOf(item);
         const MediaParams edit = value.value<MediaParamsHistory>().params();
-        if (image && image->params() == edit)
+        if (image && image->params().isIdentical(edit))
             mediaItemPropertyChanged(originId(), item, MPR_RenderParams, QVariant::fromValue(edit));
     }
     const QVariant previous = MediaItemsUpdaterPrivate::updateMediaItemProperty(this, item, property, value);

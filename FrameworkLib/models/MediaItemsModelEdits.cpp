@@ -203,7 +203,7 @@ MediaList MediaItemsModel::writeItemsParams(const MediaList& items, const MediaP
         if (!image)
             return false;
         const MediaParams edit = appliedEdit(image->params(), params, mode);
-        if (edit == image->params())
+        if (edit.isIdentical(image->params()))
             return false;
         edits.insert(item.get(), edit);
         return true;
@@ -297,7 +297,7 @@ MediaList MediaItemsModel::writeItemLayerValues(const MediaItemPtr& item, const 
         for (auto it = layer.cbegin(); it != layer.cend(); ++it)
             edit.setValue(i, it.key(), it.value());
     }
-    if (edit == image->params())
+    if (edit.isIdentical(image->params()))
         return {};
     const QVariant stored = QVariant::fromValue(edit);
     AbstractMediaItemHandler::notifyPropertyChanged(originId(), item, MPR_RenderParams, stored);
@@ -414,7 +414,7 @@ void MediaItemsModel::setItemsRenderParams(const MediaList& items, const QVarian
         if (!force && atStep) {
             // Only reset to the step, which drops what such a write left.
             history.revertToEntry();
-            if (!(history.params() == image->params()))
+            if (!history.params().isIdentical(image->params()))
                 changeItemProperty(item, MPR_EditHistory, QVariant::fromValue(history));
             continue;
         }

@@ -92,21 +92,6 @@ bool MediaParams::Layer::hasAdjustments() const
     return false;
 }
 
-bool MediaParams::Layer::hasSameEdits(const Layer &other) const
-{
-    if (name != other.name)
-        return false;
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        if (value(it.key()) != other.value(it.key()))
-            return false;
-    }
-    for (auto it = other.values.constBegin(); it != other.values.constEnd(); ++it) {
-        if (value(it.key()) != other.value(it.key()))
-            return false;
-    }
-    return true;
-}
-
 bool MediaParams::Layer::setJsonValue(int key, const QVariant &value)
 {
     if (key == EditKey::LayerAutoName) {
@@ -164,6 +149,21 @@ void MediaParams::Layer::resetName(int index)
 
 bool MediaParams::Layer::operator==(const Layer &other) const
 {
+    if (name != other.name)
+        return false;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (value(it.key()) != other.value(it.key()))
+            return false;
+    }
+    for (auto it = other.values.constBegin(); it != other.values.constEnd(); ++it) {
+        if (!values.contains(it.key()) && value(it.key()) != other.value(it.key()))
+            return false;
+    }
+    return true;
+}
+
+bool MediaParams::Layer::isIdentical(const Layer &other) const
+{
     return values == other.values && name == other.name && autoName == other.autoName
         && uuid == other.uuid;
 }
@@ -195,6 +195,18 @@ bool MediaParams::operator==(const MediaParams &other) const
         && m_global == other.m_global && m_layers == other.m_layers;
 }
 
+bool MediaParams::isIdentical(const MediaParams &other) const
+{
+    if (m_version != other.m_version || m_currentLayer != other.m_currentLayer
+        || !m_global.isIdentical(other.m_global) || m_layers.size() != other.m_layers.size())
+        return false;
+    for (int i = 0; i < m_layers.size(); ++i) {
+        if (!m_layers.at(i).isIdentical(other.m_layers.at(i)))
+            return false;
+    }
+    return true;
+}
+
 bool MediaParams::hasSameEdits(const MediaParams &other) const
 {
     if (m_layers.size() != other.m_layers.size())
@@ -204,7 +216,7 @@ bool MediaParams::hasSameEdits(const MediaParams &other) const
             return false;
     }
     for (int i = 0; i < m_layers.size(); ++i) {
-        if (!m_layers.at(i).hasSameEdits(other.m_layers.at(i)))
+        if (m_layers.at(i) != other.m_layers.at(i))
             return false;
     }
     return true;

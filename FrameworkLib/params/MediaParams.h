@@ -47,9 +47,6 @@ public:
         // automatic name, no uuid and no values.
         bool isEmptyLayer() const;
         bool hasAdjustments() const;
-        // Equal names, and equal values key by key with defaults standing in
-        // for missing keys; the automatic name and the uuid do not count.
-        bool hasSameEdits(const Layer &other) const;
         // "pLNa", "pLNA" and "pLUU" address the record's fields; false for other keys.
         bool setJsonValue(int key, const QVariant &value);
         void writeJson(QJsonObject &object) const;
@@ -57,10 +54,14 @@ public:
         bool isModified() const;
         void resetName(int index);
 
-        // Every field as it is held (an edit whose layer was renamed or got
-        // its uuid has changed).
+        // Equal names, and equal values key by key with defaults standing in
+        // for missing keys; the automatic name and the uuid do not count.
         bool operator==(const Layer &other) const;
         bool operator!=(const Layer &other) const { return !(*this == other); }
+        // Every field as it is held: whether a stored edit must be written
+        // again, where a layer that only got its uuid or lost its automatic
+        // name has changed too.
+        bool isIdentical(const Layer &other) const;
 
         static Layer emptyRecord();
     };
@@ -75,8 +76,13 @@ public:
     MediaParams &operator=(const MediaParams &other);
     ~MediaParams();
 
+    // Layers compared as layers compare (defaults standing in for missing
+    // keys), with the version and the current layer.
     bool operator==(const MediaParams &other) const;
     bool operator!=(const MediaParams &other) const { return !(*this == other); }
+    // Every layer field as it is held: for deciding whether the stored edit
+    // must be written again or an undo step exists.
+    bool isIdentical(const MediaParams &other) const;
     bool hasSameEdits(const MediaParams &other) const;
 
     // Fields.

@@ -114,7 +114,8 @@ public:
     virtual void updateMediaItem(const MediaFile& dst, const VirtualMediaItem& src, bool mediaFileChanged);
     // Carries a value of the white point or the file validity that a
     // detached copy took into the pool's own item; false for any other
-    // property (nothing happens).
+    // property (nothing happens). No value argument: the value is the one
+    // the copy carries, which the pool's item takes as it is.
     virtual bool updateMediaItemProperty(const MediaItemPtr& item, int property);
     // The source file leaves the pool (its record and items are purged);
     // with copyData the target's items first take the source's catalog data.
@@ -202,6 +203,8 @@ signals:
     // The catalog's folders below folder could not be read; an empty list
     // would read as a tree without subfolders.
     void mediaFoldersLoadFailed(QString folder);
+    // By the search's own id, not its path: two clients searching the same
+    // path must each get only their own answer.
     void mediaItemsFound(QUuid searchId, QSet<QUuid> mis);
     void mediaItemsSearchFailed(QUuid searchId);
     // Items of one folder that entered (left) a search or a smart

@@ -121,6 +121,8 @@ MediaFilesByPath MediaFilesPoolPrivate::mediaFilesByPath(const QUuid& hash, bool
 bool MediaFilesPoolPrivate::contains(const QUuid& hash) const
 {
     QReadLocker locker(&m_lock);
+    // A count, not the bare key: a hash whose last file left the catalog is
+    // no longer held.
     return m_loaded && m_counts.value(hash) > 0;
 }
 

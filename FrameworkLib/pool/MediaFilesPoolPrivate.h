@@ -32,7 +32,8 @@ public:
     // deleted row beside the live one of a restored file): the count drops
     // by one, never below the records held, which stay.
     void removeOne(const MediaFile& file);
-    // The record at from now is to.
+    // The record at from now is to; nothing is added when from was not held,
+    // which would count a file the catalog does not have twice.
     void move(const FilePathString& from, const MediaFile& to);
     void replace(const MediaFile& from, const MediaFile& to);
 
@@ -52,6 +53,11 @@ private:
 
     mutable QReadWriteLock m_lock;
     bool m_loaded = false;
+    // By the full content hash, not a short hash of it: two files of other
+    // content must never share a count.
     QHash<QUuid, int> m_counts;
+    // One record per path, not a list: the folder pool and the catalog hold
+    // one record per file, so a second record of a path could only be a
+    // repeated load, which would be counted and reported twice.
     QHash<QUuid, QHash<FilePathString, MediaFile>> m_files;
 };

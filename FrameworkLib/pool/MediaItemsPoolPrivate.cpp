@@ -115,6 +115,7 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     s_noDatabase = false;
     m_pendingUpdatesTimer->setSingleShot(true);
     m_pendingUpdatesTimer->setInterval(kPendingUpdatesMs);
+    m_pendingClock.start();
     connect(m_pendingUpdatesTimer, &QTimer::timeout, this, &MediaItemsPoolPrivate::processPendingUpdatesTimeout);
 
     // The item halves run on the updater's thread, right after its do signal.
@@ -199,10 +200,23 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
             &MediaItemsPoolPrivate::onAboutToProcessLoadRequest, direct);
     connect(m_loader, &MediaItemsPoolLoader::requestProcessed, this, &MediaItemsPoolPrivate::onLoadRequestProcessed, direct);
     connect(m_loader, &MediaItemsPoolLoader::requestAbandoned, this, &MediaItemsPoolPrivate::onLoadRequestAbandoned, direct);
+    // The loader reads folders as plain texts; the pool takes them as folders.
     connect(m_loader, &MediaItemsPoolLoader::mediaFoldersLoadFinished, this,
-            &MediaItemsPoolPrivate::onMediaFoldersLoadFinished, direct);
+            [this](MediaItemsRequest req, QStringList subfolders, bool success) {
+                FolderStringList folders;
+                folders.reserve(subfolders.size());
+                for (const QString& folder : qAsConst(subfolders))
+                    folders << FolderString(folder);
+                onMediaFoldersLoadFinished(req, folders, success);
+            }, direct);
     connect(m_loader, &MediaItemsPoolLoader::mediaFilesLoadFinished, this,
-            &MediaItemsPoolPrivate::onMediaFilesLoadFinished, direct);
+            [this](MediaItemsRequest req, MediaFileList mfs, QSet<QString> texts, bool success) {
+                QSet<FolderString> folders;
+                folders.reserve(texts.size());
+                for (const QString& folder : qAsConst(texts))
+                    folders.insert(FolderString(folder));
+                onMediaFilesLoadFinished(req, mfs, folders, success);
+            }, direct);
     connect(m_loader, &MediaItemsPoolLoader::searchMediaItemsFinished, this,
             &MediaItemsPoolPrivate::onSearchMediaItemsFinished, direct);
     connect(m_loader, &MediaItemsPoolLoader::virtualPathsLoadFinished, this,
@@ -235,7 +249,15 @@ MediaItemsPoolPrivate::~MediaItemsPoolPrivate()
 
 void MediaItemsPoolPrivate::setPendingUpdatesInterval(int ms)
 {
-    QMetaObject::invokeMethod(m_pendingUpdatesTimer, [this, ms] { m_pendingUpdatesTimer->setInterval(ms); },
+    QMetaObject::invokeMethod(m_pendingUpdatesTimer, [this, ms] {
+        m_pendingUpdatesTimer->setInterval(ms);
+        m_pendingDeadline.setQuietMs(ms);
+    }, QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
+}
+
+void MediaItemsPoolPrivate::setPendingUpdatesCap(int ms)
+{
+    QMetaObject::invokeMethod(m_pendingUpdatesTimer, [this, ms] { m_pendingDeadline.setCapMs(ms); },
                               QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
 }
 
@@ -532,16 +554,20 @@ void MediaItemsPoolPrivate::onLoadRequestAbandoned(MediaItemsRequest req)
     completeLoadRequest(req);
 }
 
-void MediaItemsPoolPrivate::onMediaFoldersLoadFinished(MediaItemsRequest req, QStringList subfolders, bool success)
+void MediaItemsPoolPrivate::onMediaFoldersLoadFinished(MediaItemsRequest req, FolderStringList subfolders, bool success)
 {
     if (!success) {
         emit mediaFoldersLoadFailed(req.folder);
         return;
     }
-    emit mediaFoldersRetrieved(req.folder, subfolders);
+    QStringList texts;
+    texts.reserve(subfolders.size());
+    for (const FolderString& folder : qAsConst(subfolders))
+        texts << folder.toString();
+    emit mediaFoldersRetrieved(req.folder, texts);
 }
 
-void MediaItemsPoolPrivate::onMediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<QString> folders,
+void MediaItemsPoolPrivate::onMediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<FolderString> folders,
                                                      bool success)
 {
     forgetHashLoad(req.hash);
@@ -549,9 +575,9 @@ void MediaItemsPoolPrivate::onMediaFilesLoadFinished(MediaItemsRequest req, Medi
     // request, so that their items are held when the answer goes out. A
     // failed read is answered too (with no files): its waiters go on, and
     // the hash, still incomplete, is loaded again when next asked for.
-    const QSet<QString> found = success ? folders : QSet<QString>();
-    for (const QString& folder : found) {
-        const QString key = toFolderPath(folder);
+    const QSet<FolderString> found = success ? folders : QSet<FolderString>();
+    for (const FolderString& folder : found) {
+        const QString key = folder.toString();
         bool held = false;
         {
             QReadLocker locker(&m_foldersLock);
@@ -964,7 +990,11 @@ void MediaItemsPoolPrivate::delMediaItem(const MediaFile& file)
     MediaFile moved;
     {
         QWriteLocker locker(&m_foldersLock);
-        if (!m_folderPool.isInMemory(file.path().folder()) || !m_folderPool.trash(file.path(), &moved)) {
+        // The record it displaces in the trash has nothing left to undo: its
+        // deleted items are handed back when this file's items are trashed.
+        if (m_folderPool.isInMemory(file.path().folder()))
+            m_folderPool.trash(file.path(), &moved);
+        if (moved.path().fileName().isEmpty()) {
             m_folderPool.takeError();
             return;
         }
@@ -1323,10 +1353,9 @@ void MediaItemsPoolPrivate::updateMediaItemCallback(MediaFile& dst, VirtualMedia
                 createdSources << sourceCopies.at(i);
             }
         }
-        for (const MediaItemPtr& item : targets + created)
-            m_folderPool.addItem(item);
-        m_folderPool.takeError();
-        m_folderPool.change(targets, 1);
+        // The file's items were taken out above: they go back as one group.
+        if (!m_folderPool.insert(targets + created))
+            m_folderPool.takeError();
     }
     const bool sidecarChanged =
         !updateMediaFile && sidecarFieldsDiffer(existing.item()->mediaFile(), src.item()->mediaFile());
@@ -1360,8 +1389,8 @@ void MediaItemsPoolPrivate::fillMediaItemCallback(VirtualMediaItem src)
         QWriteLocker locker(&m_foldersLock);
         if (!m_folderPool.isInMemory(path.folder()))
             return;
-        // The file's item stays where it is (its name and ids do not change);
-        // only the virtual copies the read found are added beside it.
+        // The file's item goes back with the virtual copies the read found,
+        // as one group.
         const MediaList current = m_folderPool.fileItems(path);
         const bool fillable = current.size() == 1 && current.first()->mediaFile().path() == path && !current.first()->isFilled();
         if (fillable) {
@@ -1369,10 +1398,14 @@ void MediaItemsPoolPrivate::fillMediaItemCallback(VirtualMediaItem src)
             for (const MediaItemPtr& copy : src.copies())
                 created << current.first()->virtualCopy(copy->virtualFileId());
             poolItems += created;
-            for (const MediaItemPtr& item : qAsConst(created))
-                m_folderPool.addItem(item);
-            m_folderPool.takeError();
-            m_folderPool.change(poolItems, 1);
+            m_folderPool.takeFileItems(path);
+            if (!m_folderPool.insert(poolItems)) {
+                // Not expected (the file's run was just emptied); keep the
+                // file's item held whatever happens.
+                m_folderPool.takeError();
+                m_folderPool.addItems(poolItems);
+                m_folderPool.takeError();
+            }
         }
     }
     if (poolItems.isEmpty())
@@ -1673,11 +1706,14 @@ void MediaItemsPoolPrivate::mediaItemsFilePathChangedCallback(FilePathString)
     const ChangeContext& context = m_changeContexts.constLast();
     {
         QWriteLocker locker(&m_foldersLock);
-        m_folderPool.addItems(context.items);
-        m_folderPool.takeError();
-        // They follow their record's insert at the new path.
-        if (!context.items.isEmpty())
-            m_folderPool.change(context.items, 1);
+        // One file's items, as one group at the place of their new name;
+        // they follow their record's insert there. Should the new name hold
+        // items already, they are kept beside them rather than dropped.
+        if (!context.items.isEmpty() && !m_folderPool.insert(context.items)) {
+            m_folderPool.takeError();
+            m_folderPool.addItems(context.items);
+            m_folderPool.takeError();
+        }
     }
 }
 
@@ -1726,10 +1762,9 @@ void MediaItemsPoolPrivate::updateChangedMediaItemsCallback(MediaList mis)
 
 void MediaItemsPoolPrivate::processPendingUpdates()
 {
-    // Fixed from the first pending change: steady editing does not put the
-    // write off.
-    if (!m_pendingUpdatesTimer->isActive())
-        m_pendingUpdatesTimer->start();
+    // Each change puts the write off, up to the cap counted from the first
+    // change still waiting.
+    m_pendingUpdatesTimer->start(m_pendingDeadline.delayAfterChange(m_pendingClock.elapsed()));
     // Only the copies that changed since the last turn: steady editing must
     // not filter the whole table again for every change.
     MediaList pending;
@@ -1749,6 +1784,7 @@ void MediaItemsPoolPrivate::processPendingUpdates()
 
 void MediaItemsPoolPrivate::processPendingUpdatesTimeout()
 {
+    m_pendingDeadline.written();
     QWriteLocker locker(&m_pendingUpdatesLock);
     if (m_pendingUpdates.isEmpty())
         return;

@@ -10,11 +10,13 @@
 #include "FolderString.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsRequest.h"
+#include "PendingWriteDeadline.h"
 #include "PoolRequestPrivate.h"
 #include "UniPath.h"
 #include "VirtualPathKeyOrderedPool.h"
 #include "VirtualPathsUpdaterPrivate.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QPointer>
 #include <QReadWriteLock>
@@ -44,9 +46,9 @@ class QTimer;
 // changes the items, tells the change handlers and queues the catalog write.
 //
 // Items handed to another thread than the updater's are copies. Edits are
-// collected one copy per item and written at most a fixed time after the
-// first of them (1500 ms unless set otherwise), on a flush, or when the
-// thread ends.
+// collected one copy per item and written once they went quiet for a while
+// (1500 ms unless set otherwise), but no later than a cap after the first of
+// them (10 s unless set otherwise), on a flush, or when the thread ends.
 class MediaItemsPoolPrivate : public AbstractMediaItemsPoolPrivate,
                               public AbstractDBThreadController
 {
@@ -61,6 +63,7 @@ public:
     ~MediaItemsPoolPrivate() override;
 
     void setPendingUpdatesInterval(int ms);
+    void setPendingUpdatesCap(int ms);
 
     void dumpPool() override;
     // The record changes of a folder its items have not followed yet (0 when
@@ -185,10 +188,12 @@ private slots:
     // on (a path request fails with a failed load).
     void onLoadRequestProcessed(MediaItemsRequest req, bool success);
     void onLoadRequestAbandoned(MediaItemsRequest req);
+    // Counts by the full content hash: a short hash would merge the counts
+    // of files of other content.
     void onHashesLoadFinished(MediaItemsRequest req, QHash<QUuid, int> hashes, bool success);
     void onVirtualPathsLoadFinished(MediaItemsRequest req, VirtualPathSet virtualPaths, bool success);
-    void onMediaFoldersLoadFinished(MediaItemsRequest req, QStringList subfolders, bool success);
-    void onMediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<QString> folders, bool success);
+    void onMediaFoldersLoadFinished(MediaItemsRequest req, FolderStringList subfolders, bool success);
+    void onMediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<FolderString> folders, bool success);
     void onSearchMediaItemsFinished(MediaItemsRequest req, QSet<QUuid> mis, bool success);
     // The items of one folder (its text) or keyword path (its encoded text).
     void onVirtualPathLoaded(MediaItemsRequest req, QString virtualPath, MediaList mis);
@@ -363,6 +368,9 @@ private:
     // Who waits for the changes given so far to be committed (whenWritten).
     QList<QPair<QPointer<QObject>, std::function<void()>>> m_writtenWaiters;
     QTimer* m_pendingUpdatesTimer;
+    // Both used on the pool's thread only.
+    PendingWriteDeadline m_pendingDeadline { kPendingUpdatesMs };
+    QElapsedTimer m_pendingClock;
     mutable QReadWriteLock m_pendingUpdatesLock;
     QHash<QUuid, MediaItemPtr> m_pendingUpdates;
     // Pending copies the uncommitted cache has not seen yet.

@@ -40,7 +40,7 @@ bool sameValue(int id, const QVariant& a, const QVariant& b)
 bool sameEdit(const MediaItemPtr& item, const QVariant& edit)
 {
     auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
-    return image && edit.value<MediaParams>() == image->params();
+    return image && edit.value<MediaParams>().isIdentical(image->params());
 }
 
 // Whether the item holds this value already. A history is the same only as
@@ -54,7 +54,7 @@ bool unchanged(const MediaItemPtr& item, int id, const QVariant& value)
     if (id == MPR_EditHistory) {
         auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
         const MediaParamsHistory history = value.value<MediaParamsHistory>();
-        return image && image->history().sharesDataWith(history) && image->params() == history.params();
+        return image && image->history().sharesDataWith(history) && image->params().isIdentical(history.params());
     }
     return sameValue(id, item->property(id), value);
 }
@@ -66,7 +66,7 @@ bool changesEdit(const MediaItemPtr& item, const QVariant& history, MediaParams*
     if (!image)
         return false;
     *edit = history.value<MediaParamsHistory>().params();
-    return !(*edit == image->params());
+    return !edit->isIdentical(image->params());
 }
 
 } // namespace

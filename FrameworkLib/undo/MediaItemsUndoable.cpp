@@ -91,7 +91,7 @@ bool holdsValue(const MediaItemPtr& live, const MediaItemPtr& copy, int property
     case MPR_EditHistory: {
         const auto image = std::dynamic_pointer_cast<ImageMediaItem>(live);
         const MediaParamsHistory history = value.value<MediaParamsHistory>();
-        return image && image->history().sharesDataWith(history) && image->params() == history.params();
+        return image && image->history().sharesDataWith(history) && image->params().isIdentical(history.params());
     }
     case MPR_VirtualPaths:
         return live->property(property).value<VirtualPaths>() == value.value<VirtualPaths>();

@@ -59,7 +59,7 @@ void FilterWindow::writeMergedCrop(const QModelIndex& index, const QVariant& cro
             edit.setValue(i, it.key(), it.value());
     }
     putCrop(edit, crop);
-    if (edit == image->params())
+    if (edit.isIdentical(image->params()))
         return;
     m_applying = true;
     m_model->setData(index, QVariant::fromValue(edit), MediaItemsModel::RenderParamsMode1Role);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 const int OvIn = fourCharCode("OvIn");
 const int CrRt = fourCharCode("CrRt");
@@ -271,6 +274,53 @@ TEST(MediaParams, SameEditsIgnoresIdentifiersAndVersions)
     b.setValue(fourCharCode("EXva"), 3);
     EXPECT_FALSE(a.hasSameEdits(b));
 }
+TEST(MediaParams, LayersAreEqualWhenTheirNamesAndEffectiveValuesAre)
+{
+    using Layer = MediaParams::Layer;
+    Layer plain;
+    plain.name = QStringLiteral("Sky");
+    const QVariant exposureDefault = plain.value(EXva);
+    ASSERT_TRUE(exposureDefault.isValid());
+    struct Case
+    {
+        const char* name;
+        std::function<void(Layer&)> change;
+        bool equal;
+    };
+    const std::vector<Case> cases {
+        { "a key at its default against the key missing", [&](Layer& l) { l.values.insert(EXva, exposureDefault); }, true },
+        { "another uuid", [](Layer& l) { l.uuid = QStringLiteral("{9}"); }, true },
+        { "another automatic name", [](Layer& l) { l.autoName = !l.autoName; }, true },
+        { "another name", [](Layer& l) { l.name = QStringLiteral("Ground"); }, false },
+        { "a key off its default", [&](Layer& l) { l.values.insert(EXva, exposureDefault.toDouble() + 1.0); }, false },
+        { "a key without a default that the other lacks", [](Layer& l) { l.values.insert(fourCharCode("zzzz"), 1); }, false },
+    };
+    for (const Case& c : cases) {
+        Layer changed = plain;
+        c.change(changed);
+        EXPECT_EQ(changed == plain, c.equal) << c.name;
+        EXPECT_EQ(plain == changed, c.equal) << c.name;
+        EXPECT_EQ(changed != plain, !c.equal) << c.name;
+        // The strict form tells every one of them apart.
+        EXPECT_FALSE(changed.isIdentical(plain)) << c.name;
+    }
+    EXPECT_TRUE(plain.isIdentical(plain));
+}
+
+TEST(MediaParams, EditsCompareThroughTheirLayersButIdenticalIsStrict)
+{
+    MediaParams a;
+    MediaParams b;
+    b.setValue(EXva, a.value(EXva));
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(a.isIdentical(b));
+    MediaParams c;
+    c.setValue(fourCharCode("pLUU"), QStringLiteral("{c}"));
+    EXPECT_EQ(a, c);
+    EXPECT_FALSE(a.isIdentical(c));
+    EXPECT_TRUE(a.isIdentical(MediaParams(a)));
+}
+
 TEST(MediaParams, WholeLayerOperations)
 {
     MediaParams edit;
@@ -366,11 +416,11 @@ TEST(MediaParamsLayer, EmptinessEqualityAndJsonFields)
     b.values.insert(EXva, a.value(EXva));
     b.uuid = QStringLiteral("{b}");
     b.autoName = false;
-    EXPECT_TRUE(a.hasSameEdits(b));
-    EXPECT_TRUE(b.hasSameEdits(a));
-    EXPECT_FALSE(a == b);
+    EXPECT_TRUE(a == b);
+    EXPECT_TRUE(b == a);
+    EXPECT_FALSE(a.isIdentical(b));
     b.name = QStringLiteral("Other");
-    EXPECT_FALSE(a.hasSameEdits(b));
+    EXPECT_FALSE(a == b);
 
     Layer fields;
     fields.name = QStringLiteral("Sky");

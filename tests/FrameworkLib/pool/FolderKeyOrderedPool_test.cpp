@@ -21,6 +21,14 @@ MediaItemPtr itemIn(const QString& folder, const QString& name)
     return item;
 }
 
+// Whether trash moved a live record out.
+bool trashed(FolderKeyOrderedPool& pool, const FilePathString& path)
+{
+    MediaFile removed;
+    pool.trash(path, &removed);
+    return !removed.path().fileName().isEmpty();
+}
+
 QStringList names(const MediaList& items)
 {
     QStringList result;
@@ -142,13 +150,13 @@ TEST(FolderKeyOrderedPool, RecordsMoveToTheTrashAndBack)
     MediaFile same(FilePathString(folder, QStringLiteral("a.jpg")));
     // A present name is skipped, the rest is still added.
     EXPECT_EQ(pool.add(folder, { file, same, MediaFile(FilePathString(folder, QStringLiteral("b.jpg"))) }).size(), 2);
-    ASSERT_TRUE(pool.trash(file.path(), nullptr));
+    ASSERT_TRUE(trashed(pool, file.path()));
     EXPECT_TRUE(pool.isDeleted(file.path(), file.hash()));
     EXPECT_FALSE(pool.isDeleted(file.path(), QUuid::createUuid()));
     bool found = true;
     pool.file(file.path(), &found);
     EXPECT_FALSE(found);
-    EXPECT_FALSE(pool.trash(file.path(), nullptr));
+    EXPECT_FALSE(trashed(pool, file.path()));
     EXPECT_TRUE(pool.hasError());
     pool.takeError();
     ASSERT_TRUE(pool.takeDeleted(file.path(), file.hash(), nullptr));
@@ -443,7 +451,7 @@ TEST(FolderKeyOrderedPool, ATakenSubtreeLeavesItsKeysReadyToBeSet)
     gone.setHash(QUuid::createUuid());
     pool.add(a, { MediaFile(FilePathString(a, QStringLiteral("1.jpg"))) });
     pool.add(ab, { gone });
-    ASSERT_TRUE(pool.trash(gone.path(), nullptr));
+    ASSERT_TRUE(trashed(pool, gone.path()));
     pool.add(QStringLiteral("/ab/"), { MediaFile(FilePathString(QStringLiteral("/ab/"), QStringLiteral("2.jpg"))) });
     const MediaItemPtr kept = itemIn(a, QStringLiteral("1.jpg"));
     ASSERT_TRUE(pool.addItem(kept));
@@ -546,13 +554,104 @@ TEST(FolderKeyOrderedPool, TrashingAFolderReplacesARecordOfTheSameNameAndContent
     MediaFile file(FilePathString(folder, QStringLiteral("a.jpg")));
     file.setHash(QUuid::createUuid());
     ASSERT_TRUE(pool.insert(file));
-    ASSERT_TRUE(pool.trash(file.path(), nullptr));
+    ASSERT_TRUE(trashed(pool, file.path()));
     ASSERT_TRUE(pool.insert(file));
     EXPECT_EQ(pool.trashFolder(folder, {}).size(), 1);
     ASSERT_TRUE(pool.takeDeleted(file.path(), file.hash(), nullptr));
     EXPECT_FALSE(pool.isDeleted(file.path(), file.hash()));
     const QList<FolderKeyOrderedPool::Records> left = pool.takeSubtree(folder, false);
     EXPECT_TRUE(left.isEmpty());
+}
+
+// The trash keeps each name and content once and hands back the record a
+// second deletion displaced; a record without a content hash is not kept.
+TEST(FolderKeyOrderedPool, TrashKeepsOnlyRecordsWithAContentHash)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/t/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    MediaFile hashed(FilePathString(folder, QStringLiteral("a.jpg")));
+    hashed.setHash(QUuid::createUuid());
+    const MediaFile hashless(FilePathString(folder, QStringLiteral("b.jpg")));
+    ASSERT_TRUE(pool.insert(hashed));
+    ASSERT_TRUE(pool.insert(hashless));
+    const int before = pool.changeCount(folder);
+
+    MediaFile removed;
+    EXPECT_TRUE(pool.trash(hashless.path(), &removed).path().fileName().isEmpty());
+    EXPECT_EQ(removed.path().fileName(), QStringLiteral("b.jpg"));
+    EXPECT_FALSE(pool.hasError());
+    bool found = true;
+    pool.file(hashless.path(), &found);
+    EXPECT_FALSE(found);
+    EXPECT_FALSE(pool.isDeleted(hashless.path(), QUuid()));
+    // The removal and the filing count as two record changes.
+    EXPECT_EQ(pool.changeCount(folder), before + 2);
+
+    // The first deletion displaces nothing; a second of the same name and
+    // content returns the record it displaced.
+    EXPECT_TRUE(pool.trash(hashed.path(), &removed).path().fileName().isEmpty());
+    EXPECT_EQ(removed.hash(), hashed.hash());
+    MediaFile again = hashed;
+    again.setFileSize(7);
+    ASSERT_TRUE(pool.insert(again));
+    const MediaFile displaced = pool.trash(again.path(), &removed);
+    EXPECT_EQ(displaced.path().fileName(), QStringLiteral("a.jpg"));
+    EXPECT_EQ(displaced.hash(), hashed.hash());
+    EXPECT_EQ(removed.fileSize(), 7);
+    ASSERT_TRUE(pool.takeDeleted(hashed.path(), hashed.hash(), &removed));
+    EXPECT_EQ(removed.fileSize(), 7);
+    EXPECT_FALSE(pool.isDeleted(hashed.path(), hashed.hash()));
+
+    // A folder trashed whole keeps only its hashed records too.
+    ASSERT_TRUE(pool.insert(hashless));
+    ASSERT_TRUE(pool.insert(hashed));
+    EXPECT_EQ(pool.trashFolder(folder, {}).size(), 2);
+    const QList<FolderKeyOrderedPool::Records> left = pool.takeSubtree(folder, false);
+    ASSERT_EQ(left.size(), 1);
+    ASSERT_EQ(left.at(0).trash.size(), 1);
+    EXPECT_EQ(left.at(0).trash.at(0).path().fileName(), QStringLiteral("a.jpg"));
+}
+
+// The items of one file go in as one group at the place of their name, in
+// the list's order, and count as one change; a file that has items already
+// is refused.
+TEST(FolderKeyOrderedPool, AFilesItemsGoInAsOneGroup)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/g/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    ASSERT_TRUE(pool.addItem(itemIn(folder, QStringLiteral("a.jpg"))));
+    ASSERT_TRUE(pool.addItem(itemIn(folder, QStringLiteral("c.jpg"))));
+    const MediaItemPtr master = itemIn(folder, QStringLiteral("b.jpg"));
+    const MediaItemPtr copy = master->createVirtualCopy();
+    const int before = pool.changeCount(folder);
+
+    // Given copy first: it still follows its master.
+    ASSERT_TRUE(pool.insert(MediaList { copy, master }));
+    EXPECT_FALSE(pool.hasError());
+    EXPECT_EQ(names(pool.items(folder, false)), (QStringList { "a.jpg", "b.jpg", "b.jpg", "c.jpg" }));
+    EXPECT_EQ(pool.items(folder, false).at(1), master);
+    EXPECT_EQ(pool.fileItems(master->filePath()), (MediaList { master, copy }));
+    EXPECT_EQ(pool.changeCount(folder), before - 1);
+
+    struct Case { const char* name; MediaList group; QString message; };
+    const Case cases[] = {
+        { "a file with items already", { itemIn(folder, QStringLiteral("b.jpg")) },
+          "FolderKeyOrderedPool::__insert: Error - item already exists: b.jpg." },
+        { "a folder without a key", { itemIn(QStringLiteral("/none/"), QStringLiteral("b.jpg")) },
+          "FolderKeyOrderedPool::insert: Key /none/ was not loaded." },
+        { "items of two files", { itemIn(folder, QStringLiteral("d.jpg")), itemIn(folder, QStringLiteral("e.jpg")) },
+          "FolderKeyOrderedPool::__insert: Error - the items are not of one file: d.jpg." },
+        { "nothing", {}, QString() },
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(pool.insert(c.group)) << c.name;
+        EXPECT_EQ(pool.hasError(), !c.message.isEmpty()) << c.name;
+        EXPECT_EQ(pool.takeError(), c.message) << c.name;
+    }
+    EXPECT_EQ(pool.items(folder, false).size(), 4);
+    EXPECT_EQ(pool.changeCount(folder), before - 1);
 }
 
 // Each refused record or item change says why, in the pool's own words.
@@ -573,8 +672,8 @@ TEST(FolderKeyOrderedPool, RefusedChangesLeaveTheirMessage)
           "FolderKeyOrderedPool::add: Key /none/ was not loaded." },
         { [&] { return pool.insert(held); }, "FolderKeyOrderedPool::__insert: Error - item already exists: /m/a.jpg." },
         { [&] { return pool.insert(elsewhere); }, "FolderKeyOrderedPool::insert: Key /none/ was not loaded." },
-        { [&] { return pool.trash(absent.path(), nullptr); }, "FolderKeyOrderedPool::trash: Failed to remove /m/b.jpg." },
-        { [&] { return pool.trash(elsewhere.path(), nullptr); }, "FolderKeyOrderedPool::trash: Key /none/a.jpg not found." },
+        { [&] { return trashed(pool, absent.path()); }, "FolderKeyOrderedPool::trash: Failed to remove /m/b.jpg." },
+        { [&] { return trashed(pool, elsewhere.path()); }, "FolderKeyOrderedPool::trash: Key /none/a.jpg not found." },
         { [&] { return pool.replace(absent); }, "FolderKeyOrderedPool::trash: Failed to remove /m/b.jpg." },
         { [&] { return pool.replace(elsewhere); }, "FolderKeyOrderedPool::replace: Key /none/ was not loaded." },
         { [&] { return pool.addItem(item); },

@@ -501,6 +501,8 @@ TEST_F(MediaItemsPoolPrivateTest, SteadyEditingIsWrittenAFixedTimeAfterTheFirstC
     const auto item = cameraItem("/e/", "1.jpg");
     seed({ item });
     startPool(400);
+    // Every edit puts the write off; the cap is what brings it out.
+    m_pool->setPendingUpdatesCap(1000);
     const MediaList held = load("/e/", false);
     ASSERT_EQ(held.size(), 1);
     const MediaItemPtr poolItem = held.first();
@@ -535,6 +537,40 @@ TEST_F(MediaItemsPoolPrivateTest, SteadyEditingIsWrittenAFixedTimeAfterTheFirstC
     ASSERT_TRUE(waitFor([&] {
         return QDateTime::fromString(catalog.column(sql, id).value(0).toString(), Qt::ISODateWithMs).toUTC() == time;
     })) << catalog.column(sql, id).value(0).toString().toStdString();
+}
+
+TEST_F(MediaItemsPoolPrivateTest, EachEditPutsTheWriteOffUntilTheEditsGoQuiet)
+{
+    const auto item = cameraItem("/q/", "1.jpg");
+    seed({ item });
+    startPool(1000);
+    m_pool->setPendingUpdatesCap(600000);
+    const MediaItemPtr poolItem = load("/q/", false).value(0);
+    ASSERT_TRUE(poolItem);
+    Catalog catalog;
+    const QString sql = QStringLiteral("SELECT EditTime FROM Edits");
+    const QVariantList first = catalog.column(sql);
+    // An edit every 100 ms for 2.5 s, well past the quiet interval: nothing
+    // may be written while the edits go on.
+    QElapsedTimer clock;
+    clock.start();
+    QDateTime time = poolItem->editTime();
+    bool writtenWhileEditing = false;
+    while (clock.elapsed() < 2500) {
+        time = time.addSecs(60);
+        poolItem->setEditTime(time);
+        AbstractMediaItemHandler::notifyItemsUpdated(99, { poolItem });
+        waitFor([] { return false; }, 100);
+        if (catalog.column(sql) != first)
+            writtenWhileEditing = true;
+    }
+    EXPECT_FALSE(writtenWhileEditing);
+    EXPECT_TRUE(m_pool->hasPendingChanges());
+    // Once they stop, the last edit is written without a flush.
+    ASSERT_TRUE(waitFor([&] {
+        const QVariantList now = catalog.column(sql);
+        return !now.isEmpty() && QDateTime::fromString(now.first().toString(), Qt::ISODateWithMs).toUTC() == time;
+    }, 10000));
 }
 
 TEST_F(MediaItemsPoolPrivateTest, AFlushWritesWithoutWaitingForTheTimer)
@@ -1894,8 +1930,8 @@ TEST(MediaItemsPoolPrivateInterface, SignalsAndSlotsAreDeclaredUnderTheirNamesIn
         "onAboutToProcessLoadRequest(MediaItemsRequest&)", "onLoadRequestProcessed(MediaItemsRequest,bool)",
         "onLoadRequestAbandoned(MediaItemsRequest)", "onHashesLoadFinished(MediaItemsRequest,QHash<QUuid,int>,bool)",
         "onVirtualPathsLoadFinished(MediaItemsRequest,VirtualPathSet,bool)",
-        "onMediaFoldersLoadFinished(MediaItemsRequest,QStringList,bool)",
-        "onMediaFilesLoadFinished(MediaItemsRequest,MediaFileList,QSet<QString>,bool)",
+        "onMediaFoldersLoadFinished(MediaItemsRequest,FolderStringList,bool)",
+        "onMediaFilesLoadFinished(MediaItemsRequest,MediaFileList,QSet<FolderString>,bool)",
         "onSearchMediaItemsFinished(MediaItemsRequest,QSet<QUuid>,bool)",
         "onVirtualPathLoaded(MediaItemsRequest,QString,MediaList)", "onAboutToLoadVirtualPath(VirtualPath,bool&)",
         "onVirtualPathLoadFinished(MediaItemsRequest,bool)",

@@ -136,6 +136,23 @@ struct PhaseLog
     QStringList& heard = *log;
 };
 
+TEST(MediaItemsUpdaterPrivate, AnEditThatOnlyGivesALayerItsUuidIsStillWritten)
+{
+    Recorder recorder;
+    auto item = image();
+    MediaParams edit;
+    edit.setValue(fourCharCode("EXva"), 0.5);
+    item->setParams(edit);
+    // Equal as edits, but the stored form differs: the item must take it.
+    MediaParams withUuid = edit;
+    withUuid.setValue(fourCharCode("pLUU"), QStringLiteral("{layer}"));
+    ASSERT_TRUE(withUuid == edit);
+    MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, item, MPR_RenderParams, QVariant::fromValue(withUuid));
+    const QString changed = QStringLiteral("changed %1 while 0").arg(MPR_RenderParams - MPR_FileName);
+    EXPECT_EQ(recorder.heard, (QStringList { changed, "updated 0" }));
+    EXPECT_TRUE(item->params().isIdentical(withUuid));
+}
+
 TEST(MediaItemsUpdaterPrivate, DeletesAndMovesRunTheirPhasesInOrderAndNothingWithoutItems)
 {
     MediaItemsUpdaterPrivate idle;
