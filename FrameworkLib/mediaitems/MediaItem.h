@@ -93,7 +93,7 @@ public:
     // The item's place among the copies of its folder's files and of all
     // files, made from its file record and virtual file id, so they follow
     // every rename and move of the record.
-    VirtualFileName virtualFileName() const { return VirtualFileName(m_virtualFileId, m_mediaFile.path().fileName()); }
+    VirtualFileName virtualFileName() const { return VirtualFileName(m_virtualFileId, m_mediaFile.path().fileNameString()); }
     VirtualFilePath virtualFilePath() const { return VirtualFilePath(m_virtualFileId, m_mediaFile.path()); }
     // A private copy (made for one render, or handed to another thread),
     // which its holder may change; such a copy gives no virtual copies.
