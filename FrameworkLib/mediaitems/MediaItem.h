@@ -172,7 +172,9 @@ public:
 
     // Drops the edit and the catalog values of the edit (ratings, label,
     // texts, virtual paths, edit time); the deleted mark and the attachment
-    // stay, and so does whether the file was read (a reset undoes no read).
+    // stay, and so does whether the file was read (a reset undoes no read:
+    // an item taken for unread would be filled again from the catalog, over
+    // the edit a sidecar's copy is about to be given).
     virtual void resetEdits();
 
     // Why the file cannot be shown, empty when it can; and the resource of
