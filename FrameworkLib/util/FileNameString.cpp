@@ -3,6 +3,7 @@
 #include "StringUtils.h"
 
 #include <QHash>
+#include <QVariant>
 
 namespace {
 
@@ -22,4 +23,11 @@ bool FileNameString::operator<(const FileNameString& other) const
 uint qHash(const FileNameString& name, uint seed)
 {
     return qHash(name.toString(), seed);
+}
+
+QString toFileNameText(const QVariant& value)
+{
+    if (value.userType() == kFileNameType)
+        return value.value<FileNameString>().toString();
+    return value.toString();
 }

@@ -3,6 +3,8 @@
 #include <QMetaType>
 #include <QString>
 
+class QVariant;
+
 // The name of a file without its folder, with a slot a cache may use to
 // remember where it filed the name (-2 until one does). Built freely from a
 // text so callers can keep passing names as QString. Names are the same only
@@ -38,5 +40,9 @@ private:
 };
 
 uint qHash(const FileNameString& name, uint seed = 0);
+
+// The name a value holds: a FileNameString's text, or the value as text.
+// Read without the registered converter, so it holds before start-up ran.
+QString toFileNameText(const QVariant& value);
 
 Q_DECLARE_METATYPE(FileNameString)
