@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileNameString.h"
 #include "MediaList.h"
 
 #include <QHash>
@@ -23,7 +24,7 @@ struct ChangeContext
     // Taken out of the pool (moves) or removed from it (deletes).
     MediaList items;
     // A moved folder's deleted items: file name to content hash to items.
-    QHash<QString, QHash<QUuid, MediaList>> deletedItems;
+    QHash<FileNameString, QHash<QUuid, MediaList>> deletedItems;
     // How many of those lists were given the new folder.
     int deletedListsMoved = 0;
     // Deleted items that a newer deletion of the same file and content

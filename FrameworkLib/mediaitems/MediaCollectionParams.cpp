@@ -124,6 +124,11 @@ bool MediaCollectionParams::isKeyFilteredOut(MediaItemPropertyID property, const
     const auto it = filters.constFind(property);
     if (it != filters.cend())
         return it->filter && it->filter->filtersOut(value);
+    // A file-path group goes whole by the item's own folder test: a prefix
+    // under include-subfolders, the exact folder with the flag clear. Both
+    // sides are in folder form, so "/ab/" is not below "/a/", and letters
+    // keep their case as the file system does. Using the item test keeps the
+    // whole-group shortcut from dropping an item that would pass alone.
     if (property == MPR_FilePath)
         if (const auto* path = filterOf<PathPropertyFilter>(filters, MPR_Path))
             return !path->passes(value.value<FilePathString>().folder());

@@ -272,7 +272,7 @@ QVariant MediaItem::setProperty(int id, const QVariant& value)
     const QVariant previous = property(id);
     switch (id) {
     case MPR_FileName:
-        m_mediaFile.setPath(FilePathString(m_mediaFile.path().folder(), value.toString()));
+        m_mediaFile.setPath(FilePathString(m_mediaFile.path().folder(), toFileNameText(value)));
         return previous;
     case MPR_FilePath:
         // A value that holds no path (neither a path nor its text) empties

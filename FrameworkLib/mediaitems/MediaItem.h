@@ -93,7 +93,7 @@ public:
     // The item's place among the copies of its folder's files and of all
     // files, made from its file record and virtual file id, so they follow
     // every rename and move of the record.
-    VirtualFileName virtualFileName() const { return VirtualFileName(m_virtualFileId, m_mediaFile.path().fileName()); }
+    VirtualFileName virtualFileName() const { return VirtualFileName(m_virtualFileId, m_mediaFile.path().fileNameString()); }
     VirtualFilePath virtualFilePath() const { return VirtualFilePath(m_virtualFileId, m_mediaFile.path()); }
     // A private copy (made for one render, or handed to another thread),
     // which its holder may change; such a copy gives no virtual copies.
@@ -172,7 +172,9 @@ public:
 
     // Drops the edit and the catalog values of the edit (ratings, label,
     // texts, virtual paths, edit time); the deleted mark and the attachment
-    // stay, and so does whether the file was read (a reset undoes no read).
+    // stay, and so does whether the file was read (a reset undoes no read:
+    // an item taken for unread would be filled again from the catalog, over
+    // the edit a sidecar's copy is about to be given).
     virtual void resetEdits();
 
     // Why the file cannot be shown, empty when it can; and the resource of

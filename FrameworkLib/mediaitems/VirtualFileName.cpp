@@ -2,7 +2,7 @@
 
 #include "StringUtils.h"
 
-VirtualFileName::VirtualFileName(const VirtualFileId& id, const QString& fileName)
+VirtualFileName::VirtualFileName(const VirtualFileId& id, const FileNameString& fileName)
     : m_id(id)
     , m_fileName(fileName)
 {

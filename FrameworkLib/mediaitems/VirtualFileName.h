@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileNameString.h"
 #include "VirtualFileId.h"
 
 #include <QMetaType>
@@ -14,10 +15,11 @@ class VirtualFileName
 {
 public:
     VirtualFileName() = default;
-    VirtualFileName(const VirtualFileId& id, const QString& fileName);
+    VirtualFileName(const VirtualFileId& id, const FileNameString& fileName);
 
     const VirtualFileId& id() const { return m_id; }
-    const QString& fileName() const { return m_fileName; }
+    const QString& fileName() const { return m_fileName.toString(); }
+    const FileNameString& fileNameString() const { return m_fileName; }
 
     // Negative when a sorts first, 0 for the same place.
     static qint64 compare(const VirtualFileName& a, const VirtualFileName& b);
@@ -30,7 +32,7 @@ public:
 
 private:
     VirtualFileId m_id;
-    QString m_fileName;
+    FileNameString m_fileName;
 };
 
 Q_DECLARE_METATYPE(VirtualFileName)

@@ -1663,7 +1663,7 @@ void MediaItemsPoolPrivate::takeMovedFolderItems(const QString& from, const QStr
         MediaFile file = item->mediaFile();
         file.setFolder(to);
         MediaItemsUpdaterPrivate::setItemMediaFile(item, file);
-        MediaList& list = context->deletedItems[file.path().fileName()][file.hash()];
+        MediaList& list = context->deletedItems[file.path().fileNameString()][file.hash()];
         if (list.isEmpty())
             ++context->deletedListsMoved;
         list << item;

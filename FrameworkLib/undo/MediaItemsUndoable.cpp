@@ -49,38 +49,6 @@ bool fromTheModels(int origin)
     return origin == 2 || origin == 7;
 }
 
-// Whether two edits differ, and only in their crop.
-bool differsOnlyInTheCrop(const MediaParams& before, const MediaParams& after)
-{
-    if (before == after || before.layerCount() != after.layerCount())
-        return false;
-    MediaParams cropped = before;
-    const auto take = [&](int layer, int key) {
-        const QVariant value = after.value(key, layer);
-        if (value.isValid())
-            cropped.setValue(layer, key, value);
-        else
-            cropped.removeValue(key, layer);
-    };
-    for (int key : { EditKey::CropAndRotation, EditKey::AspectRatio, EditKey::CropEnable })
-        take(after.currentLayerIndex(), key);
-    for (int layer = 0; layer < after.layerCount(); ++layer)
-        take(layer, EditKey::Transform);
-    return cropped == after;
-}
-
-// The key a change of these properties is known by: the first of the list,
-// where a new edit history that changes only the crop is a crop.
-int changeKey(const MediaItemPtr& item, const QVector<int>& properties, const QVector<QVariant>& values)
-{
-    const int first = properties.first();
-    const auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
-    if (first != MPR_EditHistory || !image)
-        return first;
-    const MediaParams after = values.first().value<MediaParamsHistory>().params();
-    return differsOnlyInTheCrop(image->history().params(), after) ? int(MPR_Dimensions) : first;
-}
-
 // Whether the live item holds the copy's value already, as the item updates
 // tell it: a history is the same only as the very history the item holds
 // while the item's edit is still that history's.
@@ -205,7 +173,7 @@ void MediaItemsUndoable::mediaItemPropertyChanged(int origin, const MediaItemPtr
         return;
     takeCopies(true, { item }, true);
     m_pendingItems = { item };
-    m_pendingProperty = property == MPR_EditHistory ? changeKey(item, { property }, { value }) : property;
+    m_pendingProperty = property;
     m_pendingLayer = -1;
 }
 
@@ -224,7 +192,9 @@ void MediaItemsUndoable::mediaItemPropertiesChanged(int origin, const MediaItemP
     }
     takeCopies(true, { item }, true);
     m_pendingItems = { item };
-    m_pendingProperty = changeKey(item, properties, values);
+    // Known by its first property; a new edit history, a crop too, is told
+    // by its history's panel name.
+    m_pendingProperty = properties.first();
     m_pendingLayer = -1;
 }
 
@@ -362,8 +332,6 @@ QString MediaItemsUndoable::describe(int property, int layer, const MediaList& u
     switch (property) {
     case MPR_FileName:
         return layer != -1 ? tr("current layer change") : QString();
-    case MPR_Dimensions:
-        return tr("cropping");
     case MPR_EditHistory: {
         if (updated.isEmpty() || !updated.first())
             return QString();

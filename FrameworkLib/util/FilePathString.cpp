@@ -33,22 +33,22 @@ FilePathString::FilePathString(const QString& folder, const QString& fileName)
 
 void FilePathString::findExtension()
 {
-    dotIndex_ = fileName_.lastIndexOf(QLatin1Char('.'));
+    dotIndex_ = fileName().lastIndexOf(QLatin1Char('.'));
 }
 
 QString FilePathString::extension() const
 {
-    return dotIndex_ < 0 ? QString() : fileName_.mid(dotIndex_ + 1);
+    return dotIndex_ < 0 ? QString() : fileName().mid(dotIndex_ + 1);
 }
 
 QString FilePathString::baseName() const
 {
-    return dotIndex_ < 0 ? fileName_ : fileName_.left(dotIndex_);
+    return dotIndex_ < 0 ? fileName() : fileName().left(dotIndex_);
 }
 
 QString FilePathString::toString() const
 {
-    return folder_ + fileName_;
+    return folder_ + fileName();
 }
 
 bool FilePathString::operator==(const FilePathString& other) const
@@ -60,7 +60,7 @@ bool FilePathString::operator<(const FilePathString& other) const
 {
     if (folder_ != other.folder_)
         return FolderString(folder_) < FolderString(other.folder_);
-    return fileName_ < other.fileName_;
+    return fileName() < other.fileName();
 }
 
 uint qHash(const FilePathString& path, uint seed)

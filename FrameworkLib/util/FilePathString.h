@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileNameString.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -20,7 +22,8 @@ public:
     FilePathString(const QString& folder, const QString& fileName);
 
     const QString& folder() const { return folder_; }
-    const QString& fileName() const { return fileName_; }
+    const QString& fileName() const { return fileName_.toString(); }
+    const FileNameString& fileNameString() const { return fileName_; }
     // The text after the last '.' of the file name; empty when there is none.
     QString extension() const;
     // The file name without the extension and its '.'.
@@ -39,7 +42,7 @@ private:
     void findExtension();
 
     QString folder_;
-    QString fileName_;
+    FileNameString fileName_;
     int dotIndex_ = -1; // last '.' of the file name, -1 when there is none
 };
 

@@ -8,6 +8,7 @@
 #include "DBManager.h"
 #include "EditParameterTable.h"
 #include "FileEntryListing.h"
+#include "FileNameString.h"
 #include "FilePathString.h"
 #include "FolderString.h"
 #include "LogToConsole.h"
@@ -180,6 +181,11 @@ QString filePathToString(const FilePathString& path)
     return path.toString();
 }
 
+QString fileNameToString(const FileNameString& name)
+{
+    return name.toString();
+}
+
 QString folderToString(const FolderString& folder)
 {
     return folder.toString();
@@ -201,6 +207,9 @@ void registerMetaTypes()
     qRegisterMetaType<FilePathString>("FilePathString");
     QMetaType::registerComparators<FilePathString>();
     QMetaType::registerConverter<FilePathString, QString>(&filePathToString);
+    qRegisterMetaType<FileNameString>("FileNameString");
+    QMetaType::registerComparators<FileNameString>();
+    QMetaType::registerConverter<FileNameString, QString>(&fileNameToString);
     qRegisterMetaType<FolderString>("FolderString");
     QMetaType::registerComparators<FolderString>();
     QMetaType::registerConverter<FolderString, QString>(&folderToString);

@@ -2,6 +2,7 @@
 
 #include "ChildProgram.h"
 #include "DBManager.h"
+#include "FileNameString.h"
 #include "FilePathString.h"
 #include "FolderString.h"
 #include "VirtualPath.h"
@@ -184,6 +185,26 @@ TEST(RegisterMetaTypes, PathsInVariantsReadAsTheirText)
     EXPECT_LT(path("/a/a.jpg"), path("/a/b.jpg"));
     EXPECT_FALSE(path("/b/a.jpg") < path("/a/z.jpg"));
     EXPECT_EQ(path("/a/a.jpg"), path("/a/a.jpg"));
+    QT_WARNING_POP
+}
+
+// A file name in a variant reads as its text, is the same name only with the
+// same letters (Linux file names differ by case) and sorts naturally.
+TEST(RegisterMetaTypes, FileNamesInVariantsReadCompareAndSortAsNames)
+{
+    registerMetaTypes();
+    const auto name = [](const char* text) { return QVariant::fromValue(FileNameString(QString::fromLatin1(text))); };
+    EXPECT_EQ(name("IMG_1.CR2").toString(), QStringLiteral("IMG_1.CR2"));
+    EXPECT_EQ(name("IMG_1.CR2").value<QString>(), QStringLiteral("IMG_1.CR2"));
+    FileNameString cached(QStringLiteral("IMG_1.CR2"));
+    cached.setCacheSlot(7);
+    EXPECT_EQ(QVariant::fromValue(cached), name("IMG_1.CR2"));
+    EXPECT_NE(name("IMG_1.CR2"), name("img_1.cr2"));
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    EXPECT_LT(name("IMG_2.CR2"), name("IMG_10.CR2"));
+    EXPECT_FALSE(name("IMG_10.CR2") < name("IMG_2.CR2"));
+    EXPECT_LT(name("a.jpg"), name("B.jpg"));
     QT_WARNING_POP
 }
 

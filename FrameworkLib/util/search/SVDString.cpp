@@ -1,5 +1,6 @@
 #include "SVDString.h"
 
+#include "FileNameString.h"
 #include "SearchValueLetters.h"
 #include "SearchValueText.h"
 
@@ -18,8 +19,7 @@ SVDString::SVDString(const QString& text, StringMatchMode mode, Qt::CaseSensitiv
 
 bool SVDString::holdsText(const QVariant& v)
 {
-    static const int fileNameType = QMetaType::type("FileNameString");
-    return v.userType() == QMetaType::QString || (fileNameType != 0 && v.userType() == fileNameType);
+    return v.userType() == QMetaType::QString || v.userType() == qMetaTypeId<FileNameString>();
 }
 
 bool SVDString::matchText(const QString& t, const QString& k, StringMatchMode mode, Qt::CaseSensitivity cs)
@@ -42,7 +42,7 @@ bool SVDString::isNegatingMode(StringMatchMode mode)
 
 bool SVDString::matches(const QVariant& v) const
 {
-    return holdsText(v) && matchText(v.toString(), text, mode, caseSensitivity);
+    return holdsText(v) && matchText(toFileNameText(v), text, mode, caseSensitivity);
 }
 
 bool SVDString::equals(const SearchValueData& other) const

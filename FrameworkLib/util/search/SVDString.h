@@ -20,8 +20,8 @@ public:
     // Whether `t` passes `mode` against `k`; false for a mode outside 0..5.
     static bool matchText(const QString& t, const QString& k, StringMatchMode mode, Qt::CaseSensitivity cs);
     static bool isNegatingMode(StringMatchMode mode);
-    // Whether a property value is a text these values test (QString, or the
-    // registered "FileNameString" when there is one).
+    // Whether a property value is a text these values test (QString or
+    // FileNameString).
     static bool holdsText(const QVariant& v);
 
     QString text;

@@ -1,4 +1,5 @@
 #include "DoubleVector2.h"
+#include "FileNameString.h"
 #include "FolderString.h"
 #include "ImageMediaItem.h"
 #include "MediaItemPropertyID.h"
@@ -105,6 +106,19 @@ TEST(MediaItemProperties, RatingsAndFlagsFromOutsideStayInRange)
     EXPECT_EQ(values.value(MPR_PickFlag).userType(), int(QMetaType::UInt));
     EXPECT_FALSE(values.value(MPR_IsVirtualCopy).toBool());
     EXPECT_TRUE(values.contains(MPR_CameraMake));
+}
+
+// A name is written whether it comes as a file name or as its text; the
+// previous name comes back and the folder stays.
+TEST(MediaItemProperties, AFileNameIsWrittenAsAValueOrAsText)
+{
+    auto item = image();
+    const QVariant named = QVariant::fromValue(FileNameString(QStringLiteral("b.jpg")));
+    EXPECT_EQ(item->setProperty(MPR_FileName, named).toString(), QStringLiteral("a.raf"));
+    EXPECT_EQ(item->filePath(), QStringLiteral("/p/b.jpg"));
+    EXPECT_EQ(item->virtualFileName().fileNameString(), FileNameString(QStringLiteral("b.jpg")));
+    EXPECT_EQ(item->setFileName(QStringLiteral("c.jpg")).toString(), QStringLiteral("b.jpg"));
+    EXPECT_EQ(item->mediaFile().path().fileNameString(), FileNameString(QStringLiteral("c.jpg")));
 }
 
 TEST(MediaItemProperties, FileFieldsChangeThisItemsRecordOnly)

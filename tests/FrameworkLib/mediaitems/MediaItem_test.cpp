@@ -102,7 +102,11 @@ TEST(MediaItem, CopiesTakeTheEditsOfTheirSource)
     reset->setDeleted(true);
     reset->setProperty(MPR_Title, QStringLiteral("Lion"));
     reset->setProperty(MPR_CameraMake, QStringLiteral("Fujifilm"));
+    reset->setFilled(true);
+    reset->setCachedAttribute(3, QStringLiteral("lion"));
     reset->resetEdits();
+    EXPECT_TRUE(reset->isFilled());
+    EXPECT_TRUE(reset->cachedAttributes().isEmpty());
     EXPECT_TRUE(reset->isDeleted());
     EXPECT_EQ(reset->attachment(), note);
     EXPECT_EQ(reset->starRating(), 0);

@@ -566,6 +566,33 @@ TEST(OrderedMediaCollection, FilterParametersTellWhatChangedAndWhichGroupsGoWhol
     EXPECT_FALSE(byFolder.isKeyFilteredOut(MPR_StarRating, 3));
 }
 
+// A whole file-path group is filtered out exactly when its items would be,
+// one by one.
+TEST(MediaCollectionParams, AFilePathGroupGoesWholeExactlyWhenItsItemsWould)
+{
+    struct Case { const char* filter; bool subfolders; const char* folder; bool out; };
+    const Case cases[] = {
+        { "/p/", true, "/p/", false },
+        { "/p/", true, "/p/q/r/", false },
+        { "/p", true, "/p/q/", false },
+        { "/p/", true, "/P/q/", true },     // folders differ by case
+        { "/ab", true, "/abc/", true },     // a longer name is no subfolder
+        { "/p/", false, "/p/", false },
+        { "/p", false, "/p/", false },
+        { "/p/", false, "/p/q/", true },
+        { "/p/", false, "/P/", true },
+        { "/img1/", false, "/img01/", true }, // the same number, another folder
+    };
+    for (const Case& c : cases) {
+        MediaCollectionParams params;
+        params.setFilter(MPR_Path, std::make_shared<PathPropertyFilter>(QString::fromLatin1(c.filter), c.subfolders));
+        const QString folder = QString::fromLatin1(c.folder);
+        const QVariant key = QVariant::fromValue(FilePathString(folder, QStringLiteral("x.jpg")));
+        EXPECT_EQ(params.isKeyFilteredOut(MPR_FilePath, key), c.out) << c.filter << " " << c.folder;
+        EXPECT_EQ(params.isFilteredOut(*item(folder + QStringLiteral("x.jpg"))), c.out) << c.filter << " " << c.folder;
+    }
+}
+
 // Grouped indexes of every item shown, as "key,item:path".
 QStringList grouped(const Collection& c)
 {

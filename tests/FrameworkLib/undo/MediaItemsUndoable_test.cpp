@@ -311,7 +311,8 @@ TEST_F(ItemUndo, ACurrentLayerChangeIsAStepOfItsOwn)
 }
 
 // A change of several properties with the edit history is known by its
-// first property; a new history that changes only the crop is a cropping.
+// first property; a new history, one that changes only the crop too, by
+// the panel name of its history.
 TEST_F(ItemUndo, TheFirstPropertyOfAChangeNamesIt)
 {
     const auto image = std::static_pointer_cast<ImageMediaItem>(newImage(0));
@@ -326,15 +327,16 @@ TEST_F(ItemUndo, TheFirstPropertyOfAChangeNamesIt)
         QVector<int> properties;
         int key;
         QVariant value;
+        const char* historyText;
         const char* description;
     } cases[] = {
-        { { MPR_EditHistory }, EditKey::CropAndRotation, QStringLiteral("0.1 0.1 0.8 0.8 0"), "cropping" },
-        { { MPR_EditHistory, MPR_RenderParams }, EditKey::AspectRatio, QStringLiteral("3x2"), "cropping" },
-        { { MPR_EditHistory }, fourCharCode("EXva"), 0.5, "Basic" },
-        { { MPR_Orientation, MPR_UncroppedSize, MPR_EditHistory }, fourCharCode("EXva"), 0.7, "orientation changed" },
+        { { MPR_EditHistory }, EditKey::CropAndRotation, QStringLiteral("0.1 0.1 0.8 0.8 0"), "Crop;;Straighten", "Crop" },
+        { { MPR_EditHistory, MPR_RenderParams }, EditKey::AspectRatio, QStringLiteral("3x2"), "Crop;;Aspect", "Crop" },
+        { { MPR_EditHistory }, fourCharCode("EXva"), 0.5, "Basic;;Something", "Basic" },
+        { { MPR_Orientation, MPR_UncroppedSize, MPR_EditHistory }, fourCharCode("EXva"), 0.7, "Basic;;Something", "orientation changed" },
     };
     for (const auto& c : cases) {
-        const QVariant history = historyWith(c.key, c.value, QStringLiteral("Basic;;Something"));
+        const QVariant history = historyWith(c.key, c.value, QString::fromLatin1(c.historyText));
         QVector<QVariant> values;
         for (int property : c.properties) {
             if (property == MPR_EditHistory)

@@ -1,3 +1,4 @@
+#include "FileNameString.h"
 #include "SVDArray.h"
 #include "SVDBool.h"
 #include "SVDFullText.h"
@@ -191,6 +192,8 @@ TEST(SearchValueData, ValuesMatchPropertyValues)
         { "c@c:x/x", QStringLiteral("abc"), true },
         { "c@c:d/abc", QStringLiteral("ABC"), false },
         { "c@c:q/abc", 3, false },        // not a text
+        { "c@C:s/IMG", QVariant::fromValue(FileNameString(QStringLiteral("IMG_1.CR2"))), true },  // a file name is a text
+        { "c@C:s/IMG", QVariant::fromValue(FileNameString(QStringLiteral("img_1.cr2"))), false },
         { "e@c:c//users/ann\t/users/an/n/pictures", QStringLiteral("/users/ann/pictures"), true },
         { "e@c:c//users/ann\t/users/an/n/pictures", QStringLiteral("/users/ann"), true },
         { "e@c:c//users/ann\t/users/an/n/pictures", QStringLiteral("/users/bob"), false },
