@@ -414,16 +414,26 @@ MediaFile MediaItemsPoolPrivate::mediaFile(const FilePathString& path, bool& not
     return m_folderPool.file(path);
 }
 
+bool MediaItemsPoolPrivate::takesLoad(const QString& key, bool recursive, int priority)
+{
+    QMutexLocker locker(&m_loadsMutex);
+    const auto queued = m_loadingFolders.constFind({ key, recursive });
+    if (queued != m_loadingFolders.constEnd() && queued.value() <= priority)
+        return false;
+    // A more urgent ask than the one waiting goes ahead of it, so a folder
+    // the user opens does not wait behind the background loads; the slower
+    // request finds the folder held when its turn comes and is dropped.
+    m_loadingFolders.insert({ key, recursive }, priority);
+    return true;
+}
+
 void MediaItemsPoolPrivate::queueLoad(const QString& folder, bool recursive, bool urgent)
 {
-    {
-        QMutexLocker locker(&m_loadsMutex);
-        if (m_loadingFolders.contains({ folder, recursive }))
-            return;
-        m_loadingFolders.insert({ folder, recursive });
-    }
+    const int priority = urgent ? MediaItemsRequest::kUrgentPriority : MediaItemsRequest::kDefaultPriority;
+    if (!takesLoad(folder, recursive, priority))
+        return;
     MediaItemsRequest request = folderLoad(folder, recursive);
-    request.priority = urgent ? MediaItemsRequest::kUrgentPriority : MediaItemsRequest::kDefaultPriority;
+    request.priority = priority;
     m_loader->enqueueRequest(request);
 }
 
@@ -2293,17 +2303,14 @@ MediaList MediaItemsPoolPrivate::itemsOfPath(const VirtualPath& path, bool recur
 
 void MediaItemsPoolPrivate::queueVirtualPathLoad(const VirtualPath& path, bool recursive, bool urgent)
 {
-    {
-        QMutexLocker locker(&m_loadsMutex);
-        if (m_loadingFolders.contains({ path.toString(), recursive }))
-            return;
-        m_loadingFolders.insert({ path.toString(), recursive });
-    }
+    const int priority = urgent ? MediaItemsRequest::kUrgentPriority : MediaItemsRequest::kDefaultPriority;
+    if (!takesLoad(path.toString(), recursive, priority))
+        return;
     MediaItemsRequest request;
     request.kind = MediaItemsRequest::VirtualPathLoad;
     request.path = path;
     request.recursive = recursive;
-    request.priority = urgent ? MediaItemsRequest::kUrgentPriority : MediaItemsRequest::kDefaultPriority;
+    request.priority = priority;
     m_loader->enqueueRequest(request);
 }
 

@@ -272,6 +272,9 @@ private:
     // the caller gave none.
     static AbstractMediaItemHandler* copiesSender(QObject* handler, const char* operation);
     MediaList handOut(const MediaList& items) const;
+    // Whether a load of key (a folder or a path) at priority must be queued:
+    // none is waiting, or only a less urgent one.
+    bool takesLoad(const QString& key, bool recursive, int priority);
     void queueLoad(const QString& folder, bool recursive, bool urgent);
     // A load of the files of a content hash has ended.
     void forgetHashLoad(const QUuid& hash);
@@ -387,7 +390,8 @@ private:
     bool m_editsClosed = false;
     QHash<QUuid, PoolRequestPrivate> m_loadingRequests;
     QMutex m_loadsMutex;
-    QSet<QPair<QString, bool>> m_loadingFolders;
+    // The folder and path loads queued, with the most urgent priority asked.
+    QHash<QPair<QString, bool>, int> m_loadingFolders;
     QSet<QUuid> m_loadingHashes;
     QMutex m_waitMutex;
     QWaitCondition m_waitCondition;

@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QMetaMethod>
+#include <QSemaphore>
 #include <QSequentialIterable>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -261,6 +262,45 @@ TEST_F(MediaItemsPoolPrivateTest, LoadsFillThePoolAndReachTheWatcher)
         EXPECT_TRUE(m_pool->mediaFile(FilePathString(QString::fromUtf8(folder), QString()), notLoaded).hash().isNull());
         EXPECT_FALSE(notLoaded) << folder;
     }
+}
+
+// A folder the user opens while a background load of it waits is not put
+// behind the other background loads: its urgent load goes first, and the
+// slower one is dropped when its turn comes.
+TEST_F(MediaItemsPoolPrivateTest, AnUrgentAskOvertakesTheBackgroundLoadOfTheSameFolder)
+{
+    const MediaList a { cameraItem("/photos/a/", "1.jpg") };
+    const MediaList b { cameraItem("/photos/b/", "2.jpg") };
+    seed(a + b);
+    startPool();
+    auto* loader = m_pool->findChild<MediaItemsPoolLoader*>();
+    ASSERT_TRUE(loader);
+    // Hold the loader's thread so the queue can be looked at.
+    QSemaphore entered;
+    QSemaphore release;
+    QMetaObject::invokeMethod(
+        loader, [&] { entered.release(); release.acquire(); }, Qt::QueuedConnection);
+    entered.acquire();
+    EXPECT_TRUE(m_pool->folderMediaItems("/photos/a/", false, false, nullptr).second);
+    EXPECT_TRUE(m_pool->folderMediaItems("/photos/b/", false, false, nullptr).second);
+    EXPECT_TRUE(m_pool->folderMediaItems("/photos/a/", false, false, nullptr).second); // nothing more
+    EXPECT_TRUE(m_pool->folderMediaItems("/photos/a/", false, true, nullptr).second);
+    EXPECT_TRUE(m_pool->folderMediaItems("/photos/a/", false, true, nullptr).second); // nothing more
+    QList<MediaItemsRequest> queued;
+    for (const MediaItemsRequest& request : loader->takeQueuedRequests()) {
+        if (request.kind == MediaItemsRequest::Folder)
+            queued << request;
+        loader->enqueueRequest(request);
+    }
+    release.release();
+    ASSERT_EQ(queued.size(), 3);
+    EXPECT_EQ(queued.at(0).folder, QStringLiteral("/photos/a/"));
+    EXPECT_EQ(queued.at(0).priority, MediaItemsRequest::kUrgentPriority);
+    EXPECT_EQ(queued.at(1).folder, QStringLiteral("/photos/a/"));
+    EXPECT_EQ(queued.at(2).folder, QStringLiteral("/photos/b/"));
+    EXPECT_TRUE(waitFor([&] { return !m_pool->folderMediaItems("/photos/a/", false, false, nullptr).second; }));
+    EXPECT_TRUE(waitFor([&] { return !m_pool->folderMediaItems("/photos/b/", false, false, nullptr).second; }));
+    EXPECT_EQ(idsOf(m_pool->folderMediaItems("/photos/a/", false, false, nullptr).first), idsOf(a));
 }
 
 TEST_F(MediaItemsPoolPrivateTest, AFailedLoadReachesTheWatcherAndIsTriedAgain)
