@@ -296,10 +296,11 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
     DevelopInputs inputs;
     inputs.linearization = std::make_shared<DngLinearizationInfo>();
     CameraProfilePtr profile;
-    // Held from the end of unpacking while the develop's source is prepared,
-    // never during the develop step: the permit bounds how many reads hold
-    // freshly unpacked data at once, and a read in its develop step must
-    // not keep others from preparing theirs.
+    // Held from the end of unpacking until the develop work ends: a read in
+    // its develop step holds the unpacked sensor data and the full-size
+    // result, and the media cache runs many more reads at once than the
+    // permits, so giving the permit back before the develop would leave the
+    // memory of big raws unbounded.
     std::unique_ptr<DevelopPermit> developPermit;
     int orientation = 0;
     bool fullColorNikon = false;
@@ -449,8 +450,6 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
     }
 
     if (!out) {
-        developPermit.reset();
-        checkAbort(abort);
         try {
             BFImageBufferPtr developed;
             IRawDevelopment::installed()->develop(developed, inputs.source, inputs.targetSize, inputs.crop,
@@ -464,6 +463,7 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
             result.fail(Reason::CorruptData, Info::DecoderError);
             out.reset();
         }
+        developPermit.reset();
         inputs.source.reset();
     }
 

@@ -14,7 +14,6 @@
 #include "RenderAbortException.h"
 
 #include <QFile>
-#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <libraw/libraw.h>
@@ -22,7 +21,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -526,75 +524,11 @@ TEST_F(RawImageIOReadTest, PermitsAndFileBytesAreHeldOnlyAsLongAsNeeded)
     BFImageBufferPtr out;
     ASSERT_EQ(RawImageIO::ReadRawImage(path, out, options), kSuccess);
     EXPECT_GT(watch->checksHeld, 0);
-    // The permit goes back before the develop step: its own checks, the one
-    // before it and the reader's last one all come without it.
-    EXPECT_GE(watch->checksFreeAfterHeld, 3);
+    // The develop's own checks come while the permit is held: after it went
+    // back only the reader's last check is left.
+    EXPECT_LE(watch->checksFreeAfterHeld, 1);
     // The file's bytes went back as soon as it was unpacked.
     EXPECT_EQ(watch->bytesAfterUnpack, 0);
-}
-
-namespace {
-
-// Inside the first read's develop step (its second check without a permit),
-// makes sure the read holds no develop permit and has a second read develop
-// on a thread of its own, with a single permit free.
-class SecondReadInDevelop : public ProgressAbortDelegate
-{
-public:
-    explicit SecondReadInDevelop(QString path) : m_path(std::move(path)) {}
-
-    bool AbortRequested() override
-    {
-        QSemaphore& permits = RawDevelopProfile::instance().developSlots();
-        const int all = RawDevelopProfile::instance().counts()[1];
-        if (permits.available() < all)
-            held = true;
-        else if (held && ++m_freeChecks == 2)
-            std::call_once(m_once, [&] { readAgain(permits, all); });
-        return ProgressAbortDelegate::AbortRequested();
-    }
-
-    std::atomic<bool> held{false};
-    std::atomic<bool> freeInDevelop{false};
-    ReadImageResult secondResult{GenericResultCode::Aborted};
-
-private:
-    void readAgain(QSemaphore& permits, int all)
-    {
-        // Every permit free: the first read holds none while it develops.
-        if (!permits.tryAcquire(all))
-            return;
-        freeInDevelop = true;
-        // All but one stay taken, so the second read needs the very permit
-        // the first one would hold.
-        permits.release(1);
-        std::thread second([&] {
-            BFImageBufferPtr out;
-            secondResult = RawImageIO::ReadRawImage(m_path, out, ReadImageOptions());
-        });
-        second.join();
-        permits.release(all - 1);
-    }
-
-    QString m_path;
-    std::atomic<int> m_freeChecks{0};
-    std::once_flag m_once;
-};
-
-} // namespace
-
-TEST_F(RawImageIOReadTest, ASecondReadDevelopsWhileTheFirstIsInItsDevelopStep)
-{
-    installed.manager().addProfile(makeProfile("Testcam", "TC-1"));
-    const QString path = write("frame.dng");
-    auto second = std::make_shared<SecondReadInDevelop>(path);
-    ReadImageOptions options;
-    options.progress = second;
-    BFImageBufferPtr out;
-    ASSERT_EQ(RawImageIO::ReadRawImage(path, out, options), kSuccess);
-    EXPECT_TRUE(second->held);
-    ASSERT_TRUE(second->freeInDevelop);
-    EXPECT_EQ(second->secondResult, kSuccess);
 }
 
 // Deflated sensor data overwritten at several places: LibRaw cannot unpack
