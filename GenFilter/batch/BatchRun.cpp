@@ -13,6 +13,7 @@
 #include "OutputFailure.h"
 #include "SafeFileName.h"
 #include "SettingsManager.h"
+#include "SourceSampleDepth.h"
 #include "UniqueFilePath.h"
 
 #include <QDir>
@@ -291,7 +292,12 @@ bool BatchRun::startJob(const std::shared_ptr<ImageMediaItem>& item, bool alongs
         return false;
     }
     item->setHistory(MediaParamsHistory(preset.second, QString()));
-    const ImageSaveOptions& settings = exportSettings_;
+    ImageSaveOptions settings = exportSettings_;
+    // A TIFF keeps the depth of its source: raws and 16-bit files are
+    // developed to 16 bits, 8-bit files stay 8. An 8-bit TIFF of a raw would
+    // throw away, without a word, the depth the photographer chose TIFF for.
+    if (spec_.fileFormat == 4)
+        settings.bytesPerChannel = SourceSampleDepth::bitsOf(job.input) > 8 ? 2 : 1;
     job.timer.start();
     jobs_.append(job);
     if (!alongside) {

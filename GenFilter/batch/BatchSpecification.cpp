@@ -39,6 +39,10 @@ QString BatchSpecification::outputFileName(const QString& outputFolder, const QS
                                            const QString& presetFileName, const QString& formatText,
                                            int sequence)
 {
+    // The name keeps everything up to the last extension: cut at the first
+    // dot, "2024.06.01-0042.NEF" and "2024.07.12-0007.NEF" would both come
+    // out as "2024 - ...", and no output could be told to its source.
     return QStringLiteral("%1/%2 - %3 %5.%4")
-        .arg(outputFolder, QFileInfo(itemFilePath).baseName(), presetFileName, formatText, QString::number(sequence));
+        .arg(outputFolder, QFileInfo(itemFilePath).completeBaseName(), presetFileName, formatText,
+             QString::number(sequence));
 }

@@ -23,7 +23,7 @@ struct BatchSpecification
     static BatchSpecification parse(const QString& bulkArgument);
 
     // "<folder>/<name> - <preset> <sequence>.<format>", the name being the
-    // image's file name up to its first dot ("x" of "x.y.jpg") and the preset
+    // image's file name without its last extension ("x.y" of "x.y.jpg") and the preset
     // its file name as the settings manager builds it ("Cat__Name.r1o").
     static QString outputFileName(const QString& outputFolder, const QString& itemFilePath,
                                   const QString& presetFileName, const QString& formatText, int sequence);

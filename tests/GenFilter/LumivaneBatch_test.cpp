@@ -260,9 +260,9 @@ TEST_F(LumivaneBatch, EveryImageWithEveryPresetInEachFormat)
     addPreset("same.r1o", 0.0, "Same");
     const QMap<QString, QSize> sizes{{"dark", {300, 200}}, {"deep", {240, 160}}, {"sensor", {128, 96}}};
 
-    // JPEG and TIFF are 8 bits, the export's default depth, whatever the
-    // source; PSD is 16, except from a JPEG source, which is rendered at its
-    // own 8 bits.
+    // JPEG is 8 bits and PSD 16, except from a JPEG source, which is rendered
+    // at its own 8 bits; a TIFF keeps its source's depth, so a raw and a
+    // 16-bit TIFF give 16 bits and a JPEG 8.
     struct Case
     {
         QString format;
@@ -270,7 +270,7 @@ TEST_F(LumivaneBatch, EveryImageWithEveryPresetInEachFormat)
     };
     const QMap<QString, int> eight{{"dark", 8}, {"deep", 8}, {"sensor", 8}};
     const QMap<QString, int> asTheSource{{"dark", 8}, {"deep", 16}, {"sensor", 16}};
-    for (const Case& c : {Case{"jpg", eight}, Case{"tif", eight}, Case{"psd", asTheSource}}) {
+    for (const Case& c : {Case{"jpg", eight}, Case{"tif", asTheSource}, Case{"psd", asTheSource}}) {
         SCOPED_TRACE(c.format.toStdString());
         const QString out = base().filePath("out-" + c.format);
         ASSERT_TRUE(runBatch(in(), out, c.format));
@@ -1000,13 +1000,17 @@ TEST_F(LumivaneBatch, TenThousandKeywordsOfASidecarAllReachTheJpegsXmpWithItsRat
     EXPECT_TRUE(log().contains("written as extended XMP"));
 }
 
-TEST_F(LumivaneBatch, NamesTakeTheImagesNameUpToItsFirstDot)
+// Dated names with dots stay told apart: each output keeps its image's
+// name up to the last extension.
+TEST_F(LumivaneBatch, NamesKeepTheImagesNameUpToItsLastExtension)
 {
-    makeImage({"-size", "40x30", "xc:gray50", in("x.y.z.jpg")});
+    makeImage({"-size", "40x30", "xc:gray50", in("2024.06.01-0042.jpg")});
+    makeImage({"-size", "40x30", "xc:gray60", in("2024.07.12-0007.jpg")});
     addPreset("same.r1o", 0.0, "Same");
     ASSERT_TRUE(runBatch(in(), base().filePath("out"), "jpg"));
     EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
-    EXPECT_EQ(written(base().filePath("out")), QStringList{"x - Tests__Same.r1o 1.jpg"});
+    EXPECT_EQ(written(base().filePath("out")),
+              (QStringList{"2024.06.01-0042 - Tests__Same.r1o 1.jpg", "2024.07.12-0007 - Tests__Same.r1o 2.jpg"}));
 }
 
 TEST_F(LumivaneBatch, TwoBatchesIntoOneFolderKeepEveryFileOfBoth)

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BatchFormat,
                                     std::to_string(info.index);
                          });
 
-// The image's name up to its first dot, then the preset's file name as the
+// The image's name without its last extension, then the preset's file name as the
 // settings manager builds it, then the running number and the format as
 // written.
 TEST(BatchSpecification, OutputNamesTakeTheImagesBaseNameAndThePresetsFileName)
@@ -85,8 +85,8 @@ TEST(BatchSpecification, OutputNamesTakeTheImagesBaseNameAndThePresetsFileName)
         const char* output;
     };
     for (const Case& c : {Case{"/in/a.jpg", "Warm__Look.r1o", "jpg", 1, "/out/a - Warm__Look.r1o 1.jpg"},
-                          Case{"/in/a.v2.jpg", "Warm__Look.r1o", "JPG", 6, "/out/a - Warm__Look.r1o 6.JPG"},
-                          Case{"/in/x.y.z.tif", "v1.2 Look.r1o", "tif", 3, "/out/x - v1.2 Look.r1o 3.tif"},
+                          Case{"/in/a.v2.jpg", "Warm__Look.r1o", "JPG", 6, "/out/a.v2 - Warm__Look.r1o 6.JPG"},
+                          Case{"/in/x.y.z.tif", "v1.2 Look.r1o", "tif", 3, "/out/x.y.z - v1.2 Look.r1o 3.tif"},
                           Case{"/in/plain", "Look.r1o", "psd", 12, "/out/plain - Look.r1o 12.psd"}}) {
         EXPECT_EQ(BatchSpecification::outputFileName(QStringLiteral("/out"), QString::fromLatin1(c.input),
                                                      QString::fromLatin1(c.preset), QString::fromLatin1(c.format),
@@ -99,7 +99,7 @@ TEST(BatchSpecification, OutputNamesTakeTheImagesBaseNameAndThePresetsFileName)
                                                  SettingsManager::presetFileName(QStringLiteral("Tests"),
                                                                                  QStringLiteral("Same")),
                                                  QStringLiteral("jpg"), 2),
-              QStringLiteral("/out/a - Tests__Same.r1o 2.jpg"));
+              QStringLiteral("/out/a.v2 - Tests__Same.r1o 2.jpg"));
 }
 
 } // namespace
