@@ -5,11 +5,13 @@
 // When the collected edits are due to be written. Every change puts the
 // write off by the quiet interval, so a burst of edits goes out as one, but
 // never past a cap counted from the first change still waiting: steady
-// editing must not keep edits out of the catalog indefinitely.
+// editing must not keep edits out of the catalog indefinitely. The cap is
+// twice the quiet interval: a crash in steady editing loses no more than
+// 3 s of work.
 class PendingWriteDeadline
 {
 public:
-    static constexpr int kDefaultCapMs = 10000;
+    static constexpr int kDefaultCapMs = 3000;
 
     explicit PendingWriteDeadline(int quietMs, int capMs = kDefaultCapMs);
 

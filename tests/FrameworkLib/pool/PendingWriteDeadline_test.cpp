@@ -40,17 +40,17 @@ TEST(PendingWriteDeadline, AWriteStartsANewWait)
 {
     PendingWriteDeadline deadline(1500);
     EXPECT_EQ(deadline.delayAfterChange(0), 1500);
-    EXPECT_EQ(deadline.delayAfterChange(9500), 500);
+    EXPECT_EQ(deadline.delayAfterChange(2500), 500);
     deadline.written();
     EXPECT_FALSE(deadline.isWaiting());
     // The cap counts from the first change after the write.
-    EXPECT_EQ(deadline.delayAfterChange(9600), 1500);
-    EXPECT_EQ(deadline.delayAfterChange(18000), 1500);
-    EXPECT_EQ(deadline.delayAfterChange(19000), 600);
+    EXPECT_EQ(deadline.delayAfterChange(2600), 1500);
+    EXPECT_EQ(deadline.delayAfterChange(4000), 1500);
+    EXPECT_EQ(deadline.delayAfterChange(5000), 600);
 }
 
-TEST(PendingWriteDeadline, TheDefaultCapIsTenSeconds)
+TEST(PendingWriteDeadline, TheDefaultCapIsThreeSeconds)
 {
     PendingWriteDeadline deadline(100000);
-    EXPECT_EQ(deadline.delayAfterChange(0), 10000);
+    EXPECT_EQ(deadline.delayAfterChange(0), 3000);
 }
