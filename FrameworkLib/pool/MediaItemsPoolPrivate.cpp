@@ -267,14 +267,15 @@ void MediaItemsPoolPrivate::startUp()
     if (!thread || !thread->connection())
         return;
     // The catalog's ids first; its keyword and collection paths go to the
-    // virtual-path store, where the store's clients see them. Both are
-    // urgent, which no client's request is, so they are served before any
-    // request queued meanwhile, a prompt one as well, in this order.
+    // virtual-path store, where the store's clients see them. They are read
+    // here, not queued: an operation that runs on this thread before a
+    // queued read (a keyword added at once) would hand out ids the catalog
+    // already has.
     MediaItemsRequest ids;
     ids.kind = MediaItemsRequest::VirtualPaths;
     ids.priority = MediaItemsRequest::kUrgentPriority;
-    ids.urgent = true;
-    m_loader->enqueueRequest(ids);
+    m_loader->processRequest(ids);
+    // The counts come before any client's request, a prompt one as well.
     MediaItemsRequest hashes;
     hashes.kind = MediaItemsRequest::ContentHashes;
     hashes.priority = MediaItemsRequest::kUrgentPriority;
