@@ -47,6 +47,9 @@ QString correctionKey(const MediaParams& edit, const LensCorrection& correction,
 SourceLensCorrection::Shot SourceLensCorrection::shotOf(const ImageMediaItem& item)
 {
     const ImageMediaItemMetadata& data = item.metadata();
+    // The shot's own f-number and distance where the file has them: a lens's
+    // vignetting and distortion change with both, and the fixed f/8 at 3 m
+    // (kept for files without them) would under-correct a wide-open shot.
     Shot shot;
     if (data.focalLength > 0)
         shot.focalLength = data.focalLength;
