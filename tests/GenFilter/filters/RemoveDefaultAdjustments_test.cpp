@@ -93,8 +93,10 @@ TEST_F(RemoveDefaultAdjustmentsTest, ChangedSingleKeysStay)
     // Running it again removes nothing more.
     MediaParams again = edit;
     removeDefaultAdjustments(again);
-    EXPECT_EQ(again, edit);
-    EXPECT_NE(before, edit);
+    EXPECT_TRUE(again.isIdentical(edit));
+    // The keys at their defaults went: the same edit, stored shorter.
+    EXPECT_FALSE(before.isIdentical(edit));
+    EXPECT_EQ(before, edit);
 }
 
 } // namespace
