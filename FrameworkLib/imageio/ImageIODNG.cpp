@@ -579,6 +579,11 @@ ReadImageResult ImageIODNG::readImage(BFImageBufferPtr& output, const ReadImageO
     setImageOrientationCode(output->organization, options.orientation);
     result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FullDecode);
     finishRead(result, output, options);
+    // An orientation step that gave no buffer (an abort, say) changes only
+    // the code: the file was decoded in full.
+    if (!output && (result.code == GenericResultCode::Aborted || result.code == GenericResultCode::Failed) &&
+        result.failReason == 0 && result.failInfo == 0)
+        result.successInfo = ReadImageSuccessInfo::FullDecode;
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "DngTagReader.h"
 #include "DngTiffDirectory.h"
 #include "ExternalTools.h"
+#include "IImageOrientation.h"
 #include "ImageIO2.h"
 #include "ImageIODNG.h"
 #include "ImageOrientation.h"
@@ -712,6 +713,46 @@ TEST_F(DngImageIO2Test, AbortGivesNoImage)
         EXPECT_FALSE(result.Succeeded());
         EXPECT_EQ(result.failReason, ReadImageFailReason::NoReason);
         EXPECT_FALSE(out);
+    }
+}
+
+// An orientation step that gives no buffer: aborted by the user while it
+// runs, or failing on its own.
+class OrientationGivingNothing : public IImageOrientation
+{
+public:
+    explicit OrientationGivingNothing(bool abort) : m_abort(abort) {}
+    BFImageBufferPtr orient(const BFImageBufferPtr&, const std::shared_ptr<ProgressAbortDelegate>& progress) const override
+    {
+        if (m_abort && progress)
+            progress->SetAbortRequested(true);
+        return nullptr;
+    }
+
+private:
+    bool m_abort;
+};
+
+// The decode was whole: only the code tells what became of the step.
+TEST_F(DngImageIO2Test, AnOrientationStepWithoutBufferKeepsTheFullDecode)
+{
+    const std::shared_ptr<const IImageOrientation> before = IImageOrientation::installed();
+    for (const Kind kind : {Kind::Bayer, Kind::Linear}) {
+        for (const bool abort : {true, false}) {
+            SCOPED_TRACE(int(kind) * 10 + int(abort));
+            DngLayout layout;
+            layout.kind = kind;
+            ImageIODNG reader(file("orient.dng", layout));
+            ReadImageOptions options;
+            options.progress = std::make_shared<ProgressAbortDelegate>();
+            IImageOrientation::install(std::make_shared<OrientationGivingNothing>(abort));
+            BFImageBufferPtr out;
+            const ReadImageResult result = reader.readImage(out, options);
+            IImageOrientation::install(before);
+            EXPECT_EQ(result, ReadImageResult(abort ? GenericResultCode::Aborted : GenericResultCode::Failed,
+                                              ReadImageSuccessInfo::FullDecode));
+            EXPECT_FALSE(out);
+        }
     }
 }
 
