@@ -547,19 +547,24 @@ ReadImageResult ImageIODNG::readImage(BFImageBufferPtr& output, const ReadImageO
     if (options.orientation >= 5 && options.orientation <= 8)
         std::swap(requestedWidth, requestedHeight);
 
+    const bool previewAllowed = options.allowThumbnail && options.requestedWidth != -1 && options.requestedHeight != -1;
     try {
-        DngTagReader tags;
-        if (!tags.readFile(localPath(path)))
-            return result;
-        if (options.allowThumbnail && options.requestedWidth != -1 && options.requestedHeight != -1) {
+        // The preview comes first: it spares parsing the file's structure.
+        // A preview is a plain success: the buffer's own flag tells that it
+        // came from a thumbnail.
+        if (previewAllowed) {
             ReadImageOptions previewOptions = options;
             previewOptions.allowTiffPreview = true;
-            // A preview is a plain success: the buffer's own flag tells that
-            // it came from a thumbnail.
             if (IImageMetadata::installed()->readEmbeddedPreview(path, output, previewOptions)) {
                 result.set(GenericResultCode::Succeeded);
                 return result;
             }
+            output.reset();
+        }
+        DngTagReader tags;
+        if (!tags.readFile(localPath(path)))
+            return result;
+        if (previewAllowed) {
             // LibRaw also finds the JPEG previews that Exiv2 does not list;
             // without this look such a DNG is developed in full for a thumbnail.
             if (readLibRawEmbeddedPreview(path, options, true, output)) {
@@ -579,6 +584,11 @@ ReadImageResult ImageIODNG::readImage(BFImageBufferPtr& output, const ReadImageO
     setImageOrientationCode(output->organization, options.orientation);
     result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FullDecode);
     finishRead(result, output, options);
+    // An orientation step that gave no buffer (an abort, say) changes only
+    // the code: the file was decoded in full.
+    if (!output && (result.code == GenericResultCode::Aborted || result.code == GenericResultCode::Failed) &&
+        result.failReason == 0 && result.failInfo == 0)
+        result.successInfo = ReadImageSuccessInfo::FullDecode;
     return result;
 }
 

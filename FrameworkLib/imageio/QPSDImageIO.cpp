@@ -454,10 +454,11 @@ ReadImageResult QPSDImageIO::readImage(BFImageBufferPtr& output, const ReadImage
         return ReadImageResult(GenericResultCode::Aborted);
 
     PsdDocument document;
-    // A small request is answered from the thumbnail, without the composite.
+    // A small request is answered from the thumbnail, without the composite;
+    // a layered document saved without one still has its thumbnail.
     if (options.allowThumbnail && options.hasRequestedSize()) {
         const PsdReader::Status status = readDocument(path, document, false);
-        if (status != PsdReader::Status::Ok)
+        if (status != PsdReader::Status::Ok && status != PsdReader::Status::NoCompositeImage)
             return resultForStatus(status, document);
         if (!document.thumbnailJpeg.empty()) {
             const QByteArray jpeg(reinterpret_cast<const char*>(document.thumbnailJpeg.data()),

@@ -111,14 +111,15 @@ void FilterWindow::ShowCameraProcessingXML()
     auto text = std::make_shared<QString>();
     const QString title = QStringLiteral("Camera: %1 %2").arg(image->metadata().cameraMake, image->metadata().cameraModel);
     QPointer<FilterWindow> window(this);
-    // The decode reads the whole raw file.
+    // The decode reads the whole raw file, as a final rendering does: a
+    // cached source could be lossy or hold an earlier state of the file.
     BackgroundComputation::start(
         QStringLiteral("ShowCameraProcessingXML"),
         [item, params, text](int) {
             std::shared_ptr<BFImageBuffer> pixels;
             const IntRect whole(0, 0, item->pixelWidth(), item->pixelHeight());
             if (MediaCacheInterface* cache = MediaCacheInterface::instance())
-                cache->readRawImageFromDisk(*item, *params, whole, whole, MediaCacheRequest::FullResPreview, pixels,
+                cache->readRawImageFromDisk(*item, *params, whole, whole, MediaCacheRequest::FinalRendering, pixels,
                                             nullptr, false, PixelOrganization(), 255, false);
             *text = cameraProcessingText(pixels ? pixels->organization.auxData : std::vector<unsigned char>(),
                                          *params);

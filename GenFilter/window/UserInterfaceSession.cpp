@@ -5,13 +5,13 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "AbstractMediaItemsPoolPrivate.h"
@@ -23,6 +23,7 @@
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "LumivaneWindow.h"
+#include "LvMessageBox.h"
 #include "ProcessLifecycle.h"
 #include "Scanner.h"
 #include "SettingsWriteBatch.h"
@@ -94,7 +95,7 @@ UserInterfaceSession::Services UserInterfaceSession::defaultServices()
     s.stopThreadPools = []() { BFThreadPool::instance()->stopAll(); };
     s.quitEventLoop = []() { QCoreApplication::quit(); };
     s.showCritical = [](const QString& title, const QString& text) {
-        QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
+        LvMessageBox::critical(nullptr, title, text, LvMessageBox::Ok);
     };
     return s;
 }
@@ -149,22 +150,27 @@ bool UserInterfaceSession::invokeOnWindow(const char* method)
     return QMetaObject::invokeMethod(mainWindow_.get(), method, Qt::DirectConnection);
 }
 
-QString UserInterfaceSession::removableVolumeRoot(const QString& path)
+QStringList UserInterfaceSession::removableVolumeRoots(const QString& path)
 {
     const QString clean = QDir::cleanPath(path);
     const QStringList parts = clean.split(QLatin1Char('/'));
     // parts[0] is empty for an absolute path.
-    if (parts.size() >= 4 && parts.at(0).isEmpty() && parts.at(1) == QLatin1String("media") &&
-        !parts.at(2).isEmpty() && !parts.at(3).isEmpty()) {
-        // /media/<user>/<volume>; a volume mounted straight as /media/<volume> has no user part.
-        return QStringLiteral("/media/%1/%2").arg(parts.at(2), parts.at(3));
+    if (parts.size() < 3 || !parts.at(0).isEmpty())
+        return {};
+    if (parts.at(1) == QLatin1String("media") && !parts.at(2).isEmpty()) {
+        // A volume is mounted straight at /media/<volume> or, by the desktop,
+        // at /media/<user>/<volume>: the path alone cannot tell which.
+        QStringList roots{QStringLiteral("/media/%1").arg(parts.at(2))};
+        if (parts.size() >= 4 && !parts.at(3).isEmpty())
+            roots << QStringLiteral("/media/%1/%2").arg(parts.at(2), parts.at(3));
+        return roots;
     }
-    if (parts.size() >= 5 && parts.at(0).isEmpty() && parts.at(1) == QLatin1String("run") &&
-        parts.at(2) == QLatin1String("media") && !parts.at(3).isEmpty() && !parts.at(4).isEmpty())
-        return QStringLiteral("/run/media/%1/%2").arg(parts.at(3), parts.at(4));
-    if (parts.size() >= 3 && parts.at(0).isEmpty() && parts.at(1) == QLatin1String("mnt") && !parts.at(2).isEmpty())
-        return QStringLiteral("/mnt/%1").arg(parts.at(2));
-    return QString();
+    if (parts.size() >= 5 && parts.at(1) == QLatin1String("run") && parts.at(2) == QLatin1String("media") &&
+        !parts.at(3).isEmpty() && !parts.at(4).isEmpty())
+        return {QStringLiteral("/run/media/%1/%2").arg(parts.at(3), parts.at(4))};
+    if (parts.at(1) == QLatin1String("mnt") && !parts.at(2).isEmpty())
+        return {QStringLiteral("/mnt/%1").arg(parts.at(2))};
+    return {};
 }
 
 bool UserInterfaceSession::holdsDcimFolder(const QString& folder)
@@ -180,8 +186,8 @@ QStringList UserInterfaceSession::withoutCameraCardFiles(const QStringList& file
 {
     QStringList kept;
     for (const QString& file : files) {
-        const QString root = removableVolumeRoot(QFileInfo(file).absoluteFilePath());
-        if (!root.isEmpty() && holdsDcimFolder(root)) {
+        const QStringList roots = removableVolumeRoots(QFileInfo(file).absoluteFilePath());
+        if (std::any_of(roots.begin(), roots.end(), holdsDcimFolder)) {
             LogToConsole(QStringLiteral("RunUI: not importing %1, it lies on a camera card").arg(file));
             continue;
         }

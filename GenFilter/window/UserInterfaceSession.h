@@ -98,9 +98,10 @@ public:
     void setQuitWaitLimit(int milliseconds) { quitWaitLimitMs_ = milliseconds; }
     int quitWaitLimit() const { return quitWaitLimitMs_; }
 
-    // The root of the removable volume a path lies on ("/media/<user>/<name>",
-    // "/run/media/<user>/<name>" or "/mnt/<name>"); empty for other paths.
-    static QString removableVolumeRoot(const QString& path);
+    // The roots a removable volume holding the path may have ("/media/<name>",
+    // "/media/<user>/<name>", "/run/media/<user>/<name>" or "/mnt/<name>"),
+    // outermost first; empty for other paths.
+    static QStringList removableVolumeRoots(const QString& path);
     // True when the folder holds a folder named "dcim" in any letter case.
     static bool holdsDcimFolder(const QString& folder);
     // The files that do not lie on a camera card (a removable volume with a

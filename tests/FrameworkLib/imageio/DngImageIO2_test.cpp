@@ -4,6 +4,8 @@
 #include "DngTagReader.h"
 #include "DngTiffDirectory.h"
 #include "ExternalTools.h"
+#include "IImageMetadata.h"
+#include "IImageOrientation.h"
 #include "ImageIO2.h"
 #include "ImageIODNG.h"
 #include "ImageOrientation.h"
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <exiv2/exiv2.hpp>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -712,6 +715,122 @@ TEST_F(DngImageIO2Test, AbortGivesNoImage)
         EXPECT_FALSE(result.Succeeded());
         EXPECT_EQ(result.failReason, ReadImageFailReason::NoReason);
         EXPECT_FALSE(out);
+    }
+}
+
+// The metadata layer with previews for every file: a 4 x 3 one; the rest is
+// the installed layer's.
+class MetadataWithPreviews : public IImageMetadata
+{
+public:
+    explicit MetadataWithPreviews(std::shared_ptr<const IImageMetadata> real) : m_real(std::move(real)) {}
+    bool readEmbeddedPreview(const QString& path, BFImageBufferPtr& image, const ReadImageOptions& request) const override
+    {
+        asked << path;
+        tiffPreviewAllowed = request.allowTiffPreview;
+        image = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, 4, 3), 1);
+        image->userFlag = true;
+        return true;
+    }
+    ImagePtr openExiv(const QString& path) const override { return m_real->openExiv(path); }
+    ImagePtr openExivFromMemory(const unsigned char* data, long size) const override
+    {
+        return m_real->openExivFromMemory(data, size);
+    }
+    FilePathString sourceFileOfItem(const MediaItem& item) const override { return m_real->sourceFileOfItem(item); }
+    ImagePtr prepareOutputMetadataFromFile(const FilePathString& file, const ImageSaveOptions& options, int flags,
+                                           QString* failure) const override
+    {
+        return m_real->prepareOutputMetadataFromFile(file, options, flags, failure);
+    }
+    ImagePtr prepareOutputMetadataForItem(const MediaItem& item, const ImageSaveOptions& options, int flags,
+                                          QString* failure) const override
+    {
+        return m_real->prepareOutputMetadataForItem(item, options, flags, failure);
+    }
+    void finishOutputMetadata(Exiv2::Image* image, const ThumbnailDataList& thumbnails, bool resources) const override
+    {
+        m_real->finishOutputMetadata(image, thumbnails, resources);
+    }
+
+    mutable QStringList asked;
+    mutable bool tiffPreviewAllowed = false;
+
+private:
+    std::shared_ptr<const IImageMetadata> m_real;
+};
+
+// A sized read that permits previews asks the metadata layer first, before
+// the file is looked at as a DNG; the preview is a plain success.
+TEST_F(DngImageIO2Test, ThePreviewIsAskedForBeforeTheFileIsParsed)
+{
+    const QString notDng = dir.filePath("renamed.dng");
+    QFile f(notDng);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xff\xd8\xff\xe0 not a dng");
+    f.close();
+    const std::shared_ptr<const IImageMetadata> before = IImageMetadata::installed();
+    auto previews = std::make_shared<MetadataWithPreviews>(before);
+    IImageMetadata::install(previews);
+    ImageIODNG reader(notDng);
+    ReadImageOptions options;
+    options.allowThumbnail = true;
+    options.requestedWidth = 8;
+    options.requestedHeight = 6;
+    BFImageBufferPtr out;
+    const ReadImageResult result = reader.readImage(out, options);
+    // Without previews the file is no DNG.
+    options.allowThumbnail = false;
+    BFImageBufferPtr plain;
+    const ReadImageResult refused = reader.readImage(plain, options);
+    IImageMetadata::install(before);
+    EXPECT_EQ(result, ReadImageResult(GenericResultCode::Succeeded));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->Width(), 4);
+    EXPECT_TRUE(out->userFlag);
+    EXPECT_EQ(previews->asked, QStringList{notDng});
+    EXPECT_TRUE(previews->tiffPreviewAllowed);
+    EXPECT_EQ(refused, ReadImageResult());
+    EXPECT_FALSE(plain);
+}
+
+// An orientation step that gives no buffer: aborted by the user while it
+// runs, or failing on its own.
+class OrientationGivingNothing : public IImageOrientation
+{
+public:
+    explicit OrientationGivingNothing(bool abort) : m_abort(abort) {}
+    BFImageBufferPtr orient(const BFImageBufferPtr&, const std::shared_ptr<ProgressAbortDelegate>& progress) const override
+    {
+        if (m_abort && progress)
+            progress->SetAbortRequested(true);
+        return nullptr;
+    }
+
+private:
+    bool m_abort;
+};
+
+// The decode was whole: only the code tells what became of the step.
+TEST_F(DngImageIO2Test, AnOrientationStepWithoutBufferKeepsTheFullDecode)
+{
+    const std::shared_ptr<const IImageOrientation> before = IImageOrientation::installed();
+    for (const Kind kind : {Kind::Bayer, Kind::Linear}) {
+        for (const bool abort : {true, false}) {
+            SCOPED_TRACE(int(kind) * 10 + int(abort));
+            DngLayout layout;
+            layout.kind = kind;
+            ImageIODNG reader(file("orient.dng", layout));
+            ReadImageOptions options;
+            options.progress = std::make_shared<ProgressAbortDelegate>();
+            IImageOrientation::install(std::make_shared<OrientationGivingNothing>(abort));
+            BFImageBufferPtr out;
+            const ReadImageResult result = reader.readImage(out, options);
+            IImageOrientation::install(before);
+            EXPECT_EQ(result, ReadImageResult(abort ? GenericResultCode::Aborted : GenericResultCode::Failed,
+                                              ReadImageSuccessInfo::FullDecode));
+            EXPECT_FALSE(out);
+        }
     }
 }
 

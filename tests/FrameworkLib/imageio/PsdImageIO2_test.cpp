@@ -218,6 +218,72 @@ TEST(PsdImageIO2, EmbeddedProfileAndThumbnailAreKept)
     EXPECT_EQ(*composite->organization.iccProfile, *profile);
 }
 
+// A layered document saved without its composite (merged flag 0 and no
+// image data section) that keeps its embedded thumbnail.
+QByteArray withoutComposite(QByteArray bytes)
+{
+    const int version = bytes.indexOf(QByteArray("8BIM\x04\x21", 6));
+    EXPECT_GT(version, 0);
+    bytes[version + 12 + 4] = 0;
+    const auto u32 = [&](int at) {
+        return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+               (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    int at = 26;
+    for (int section = 0; section < 3; ++section)  // colour mode data, resources, layers
+        at += 4 + int(u32(at));
+    EXPECT_LT(at, bytes.size());
+    return bytes.left(at);
+}
+
+// The browser's small request is served from the embedded thumbnail; a full
+// read still has no composite to give.
+TEST(PsdImageIO2, ALayeredDocumentWithoutCompositeGivesItsThumbnail)
+{
+    QTemporaryDir dir;
+    const QString written = dir.filePath("written.psd");
+    ASSERT_TRUE(QPSDImageIO(QString()).writeImage(patternBuffer(300, 200, false, false, 1, 255), written, nullptr)
+                    .Succeeded());
+    const QString path = dir.filePath("layers-only.psd");
+    writeBytes(path, withoutComposite(fileBytes(written)));
+    PsdDocument document;
+    ASSERT_EQ(PsdReader::readFile(QFile::encodeName(path).toStdString(), document, PsdReader::Options()),
+              PsdReader::Status::NoCompositeImage);
+
+    ReadImageOptions options;
+    options.requestedWidth = 160;
+    options.requestedHeight = 120;
+    options.allowThumbnail = true;
+    BFImageBufferPtr thumbnail;
+    const ReadImageResult small = readPath(path, thumbnail, options);
+    ASSERT_TRUE(small.Succeeded());
+    EXPECT_EQ(small.successInfo, ReadImageSuccessInfo::FromThumbnail);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_TRUE(thumbnail->userFlag);
+    // The 300 x 200 thumbnail, decoded no smaller than asked.
+    EXPECT_GE(thumbnail->Width(), 160);
+    EXPECT_LE(thumbnail->Width(), 300);
+    EXPECT_NEAR(double(thumbnail->Width()) / thumbnail->Height(), 1.5, 0.02);
+
+    struct Case
+    {
+        const char* name;
+        bool allowThumbnail;
+        int width;
+        int height;
+    } full[] = {{"no thumbnails", false, 160, 120}, {"whole size", true, -1, -1}};
+    for (const Case& c : full) {
+        options.allowThumbnail = c.allowThumbnail;
+        options.requestedWidth = c.width;
+        options.requestedHeight = c.height;
+        BFImageBufferPtr output;
+        const ReadImageResult result = readPath(path, output, options);
+        EXPECT_EQ(result.code, GenericResultCode::Failed) << c.name;
+        EXPECT_EQ(result.failInfo, ReadImageFailInfo::NoCompositeImage) << c.name;
+        EXPECT_FALSE(output) << c.name;
+    }
+}
+
 TEST(PsdImageIO2, ThumbnailFitsThePreviewBox)
 {
     QTemporaryDir dir;

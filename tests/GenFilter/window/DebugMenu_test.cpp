@@ -96,6 +96,9 @@
 
 #include <gtest/gtest.h>
 
+#include "FakeMediaCache.h"
+#include "MediaCacheRequest.h"
+
 namespace {
 
 QAction* entry(QMenu* menu, const QString& text)
@@ -483,6 +486,31 @@ TEST_F(DebugMenuTest, CameraProcessingOfAnImageWithoutRawInfoSaysSoAndPutsItOnTh
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("No encoded raw info"));
     delete first;
     delete second;
+    window.setMediaItemsModel(nullptr);
+}
+
+// The view shows what a decode of the file gives: it asks as a final
+// rendering does, which no cached (and maybe stale or lossy) source serves.
+TEST_F(DebugMenuTest, CameraProcessingReadsTheSourceAsAFinalRendering)
+{
+    QTemporaryDir folder;
+    const QString photo = folder.filePath("plain.jpg");
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "120x80", "xc:#808080", photo }), 0);
+    auto item = Importer::itemForFile(QFileInfo(photo));
+    item->setFilled(true);
+    SimpleMediaItemsModel model;
+    model.appendMediaItem(item);
+    window.setMediaItemsModel(&model);
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    QList<QTextEdit*> shown;
+    QObject::connect(&window, &FilterWindow::cameraProcessingShown, [&](QTextEdit* text) { shown << text; });
+    {
+        FakeMediaCache cache;
+        window.ShowCameraProcessingXML();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 1; }, 30000));
+        EXPECT_EQ(cache.rawReadKinds, QList<int>{ MediaCacheRequest::FinalRendering });
+    }
+    delete shown.first();
     window.setMediaItemsModel(nullptr);
 }
 

@@ -28,6 +28,7 @@
 #include "FileWriteCounter.h"
 #include "GPUManager.h"
 #include "LumivaneWindow.h"
+#include "LvMessageBox.h"
 #include "UiGrab.h"
 #include "WindowMenus.h"
 
@@ -370,6 +371,36 @@ TEST_F(SessionFixture, FailedWholeEditFilterOpensNoWindow)
     EXPECT_TRUE(journal.isEmpty());
 }
 
+// The program's own boxes carry the start's failures: the dialog answerer
+// that tests and the plug-in host set sees them.
+TEST_F(SessionFixture, StartFailuresAreToldThroughTheProgramsMessageBox)
+{
+    struct Case
+    {
+        bool filterFailed;
+        const char* text;
+    } cases[] = {{true, "General error processing image.  Reinstalling the product may fix the problem. (2)"},
+                 {false, "The operation failed."}};
+    for (const Case& c : cases) {
+        QStringList told;
+        const LvMessageBox::Answerer previous = LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+            told << QString::number(int(box.icon())) + " " + box.windowTitle() + ": " + box.text();
+            box.done(QMessageBox::Ok);
+        });
+        UserInterfaceSession attempt;
+        UserInterfaceSession::Services s = defaults;
+        s.showCritical = UserInterfaceSession::defaultServices().showCritical;
+        s.createMainWindow = [] { return std::shared_ptr<QMainWindow>(); };
+        attempt.setServices(s);
+        attempt.setHostAdapter(&adapter);
+        if (c.filterFailed)
+            attempt.setWholeEditFilter(UserInterfaceSession::WholeEditFilter::Failed);
+        attempt.RunUI();
+        LvMessageBox::setAnswerer(previous);
+        EXPECT_EQ(told, QStringList{QString::number(int(QMessageBox::Critical)) + " Error: " + c.text});
+    }
+}
+
 // A window that is not made, or whose making throws something that is no
 // standard exception, fails the start with the box and quits.
 TEST_F(SessionFixture, WindowThatCannotBeMadeFailsAndQuits)
@@ -480,16 +511,20 @@ TEST(UserInterfaceSession, RemovableVolumeRoots)
     struct Case
     {
         const char* path;
-        const char* root;
-    } cases[] = {{"/media/anna/CARD/DCIM/100/IMG_1.JPG", "/media/anna/CARD"},
-                 {"/run/media/anna/CARD/x.jpg", "/run/media/anna/CARD"},
-                 {"/mnt/usb/photos/x.jpg", "/mnt/usb"},
-                 {"/home/anna/Pictures/x.jpg", ""},
-                 {"/media/anna", ""},
-                 {"/tmp/x.jpg", ""},
-                 {"relative/x.jpg", ""}};
+        QStringList roots;
+    } cases[] = {{"/media/anna/CARD/DCIM/100/IMG_1.JPG", {"/media/anna", "/media/anna/CARD"}},
+                 // A card mounted straight under /media.
+                 {"/media/CARD/DCIM/IMG_1.JPG", {"/media/CARD", "/media/CARD/DCIM"}},
+                 {"/media/CARD/x.jpg", {"/media/CARD", "/media/CARD/x.jpg"}},
+                 {"/media/anna", {"/media/anna"}},
+                 {"/run/media/anna/CARD/x.jpg", {"/run/media/anna/CARD"}},
+                 {"/mnt/usb/photos/x.jpg", {"/mnt/usb"}},
+                 {"/media", {}},
+                 {"/home/anna/Pictures/x.jpg", {}},
+                 {"/tmp/x.jpg", {}},
+                 {"relative/x.jpg", {}}};
     for (const Case& c : cases)
-        EXPECT_EQ(UserInterfaceSession::removableVolumeRoot(c.path), c.root) << c.path;
+        EXPECT_EQ(UserInterfaceSession::removableVolumeRoots(c.path), c.roots) << c.path;
 }
 
 TEST(UserInterfaceSession, DcimFolderInAnyCase)

@@ -1,13 +1,13 @@
 #include "FakeMediaCache.h"
 
-FakeMediaCache::FakeMediaCache()
+FakeMediaCache::FakeMediaCache() : m_previous(MediaCacheInterface::instance())
 {
     MediaCacheInterface::setInstance(this);
 }
 
 FakeMediaCache::~FakeMediaCache()
 {
-    MediaCacheInterface::setInstance(nullptr);
+    MediaCacheInterface::setInstance(m_previous);
 }
 
 std::shared_ptr<ActiveImageCacheEntry> FakeMediaCache::activeItemResult(const QUuid& itemId, const QString& key,
@@ -102,9 +102,10 @@ void FakeMediaCache::prepareActiveItemStore(const QUuid& itemId, const QString& 
 }
 
 void FakeMediaCache::readRawImageFromDisk(const ImageMediaItem&, const MediaParams&, const IntRect& sourceArea,
-                                          const IntRect& sizeRect, int, std::shared_ptr<BFImageBuffer>& destination,
+                                          const IntRect& sizeRect, int kind, std::shared_ptr<BFImageBuffer>& destination,
                                           ProgressAbortDelegate*, bool, const PixelOrganization&, int, bool)
 {
+    rawReadKinds << kind;
     if (rawReader)
         destination = rawReader(sourceArea, sizeRect);
 }

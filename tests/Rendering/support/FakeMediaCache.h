@@ -7,7 +7,8 @@
 
 #include <functional>
 
-// An in-memory active-item lane, installed as the media cache while it lives.
+// An in-memory active-item lane, installed as the media cache while it lives
+// (the cache installed before it comes back afterwards).
 // Matching rule: the recorded block area equals the asked one and the image
 // covers the stage's output area.
 class FakeMediaCache : public MediaCacheInterface
@@ -46,4 +47,10 @@ public:
     int clock = 0;
     // Answers readRawImageFromDisk when set.
     std::function<BFImageBufferPtr(const IntRect& sourceArea, const IntRect& sizeRect)> rawReader;
+    // The request kind of every readRawImageFromDisk call, in order.
+    QList<int> rawReadKinds;
+
+private:
+    // Installed again when the fake goes.
+    MediaCacheInterface* m_previous = nullptr;
 };
