@@ -748,6 +748,12 @@ void SidecarWriter::writeBatch(QList<VirtualMediaItem> batch, bool block)
                 noteRefused(entry.item()->mediaFile().path(), entry.item());
         }
         batch.removeFirst();
+        // Never a silent skip: the lock's owner queues it again as its
+        // change ends, where that leaves a photo.
+        if (locked)
+            LogToConsole(QStringLiteral("SidecarWriter: the sidecar of %1 is not written now: its file is being "
+                                        "moved, deleted or updated")
+                             .arg(path));
         if (!locked && !sidecarFolderWritable(entry.item()->mediaFile().path())) {
             // A read-only folder: its edits stay in the catalog, said once.
             const QString folder = entry.item()->mediaFile().path().folder();
