@@ -213,7 +213,7 @@ void SidecarWriter::initialize()
     if (pool_) {
         auto* owed = new OwedSidecars(this);
         connect(owed, &OwedSidecars::found, this, [this, owed](MediaList items) {
-            queueOwed(items);
+            writeOwed(items);
             owed->deleteLater();
         });
         if (!owed->start())
