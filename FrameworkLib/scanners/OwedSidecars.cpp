@@ -47,7 +47,11 @@ bool OwedSidecars::start()
                          .arg(query_.errorText()));
         ended_ = true;
     });
-    connect(watcher_, &DBQueryWatcher::canceled, this, [this] { ended_ = true; });
+    connect(watcher_, &DBQueryWatcher::canceled, this, [this] {
+        LogToConsole(QStringLiteral("OwedSidecars: the look-up was cancelled; the sidecars the catalog owes are "
+                                    "looked for at the next start"));
+        ended_ = true;
+    });
     DBManager::execQuery(query_);
     return true;
 }
@@ -55,12 +59,16 @@ bool OwedSidecars::start()
 void OwedSidecars::onRows(const QVector<QList<QVariant>> rows)
 {
     for (const QList<QVariant>& row : rows) {
-        if (row.size() != 3)
+        if (row.size() != 3) {
+            ++unreadable_;
             continue;
+        }
         const QUuid id(row.at(0).toString());
         const FilePathString path(toFolderPath(row.at(1).toString()), row.at(2).toString());
-        if (id.isNull() || path.fileName().isEmpty())
+        if (id.isNull() || path.fileName().isEmpty()) {
+            ++unreadable_;
             continue;
+        }
         if (!QFileInfo::exists(path.toString())) {
             ++missing_;
             continue;
@@ -84,6 +92,10 @@ void OwedSidecars::onEnd()
         LogToConsole(QStringLiteral("OwedSidecars: %1 sidecars lack changes the catalog holds, but their photographs "
                                     "are not there (a disk not mounted?); they are written at a later start")
                          .arg(missing_));
+    if (unreadable_ > 0)
+        LogToConsole(QStringLiteral("OwedSidecars: %1 rows of owed sidecars name no item or no file; those sidecars "
+                                    "are not written")
+                         .arg(unreadable_));
     emit found(items_);
     items_.clear();
 }

@@ -45,5 +45,7 @@ private:
     DBQueryWatcher* watcher_ = nullptr;
     MediaList items_;
     int missing_ = 0;
+    // Rows without an id or a file name.
+    int unreadable_ = 0;
     bool ended_ = false;
 };

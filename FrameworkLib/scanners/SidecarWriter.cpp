@@ -213,7 +213,7 @@ void SidecarWriter::initialize()
     if (pool_) {
         auto* owed = new OwedSidecars(this);
         connect(owed, &OwedSidecars::found, this, [this, owed](MediaList items) {
-            queueOwed(items);
+            writeOwed(items);
             owed->deleteLater();
         });
         if (!owed->start())
@@ -221,34 +221,138 @@ void SidecarWriter::initialize()
     }
 }
 
+void SidecarWriter::writeOwed(const MediaList& items)
+{
+    QMetaObject::invokeMethod(this, [this, items] { queueOwed(items); }, Qt::QueuedConnection);
+}
+
 void SidecarWriter::queueOwed(const MediaList& items)
 {
     MediaList notLoaded;
-    const QList<VirtualMediaItem> batch = resolve(items, &notLoaded);
+    MediaList missing;
+    const QList<VirtualMediaItem> batch = resolve(items, &notLoaded, &missing);
     if (!batch.isEmpty())
         queue_.add(kRetryLane, batch);
-    // One load per folder: the items are only their files' paths here.
-    QSet<QString> asked;
-    for (const MediaItemPtr& item : qAsConst(notLoaded)) {
-        const QString folder = item->mediaFile().path().folder();
-        if (asked.contains(folder)) {
-            owedNotLoaded_ << item;
-            continue;
-        }
-        asked.insert(folder);
-        requestItem(kRetryLane, item);
-    }
+    leaveOwed(missing, QStringLiteral("its item is not among those of its folder"));
+    owedNotLoaded_ << notLoaded;
+    owedWaiting_ = owedNotLoaded_.size();
+    askOwedFolders();
 }
 
 void SidecarWriter::queueOwedNowLoaded()
 {
-    if (owedNotLoaded_.isEmpty())
+    if (owedNotLoaded_.isEmpty() && owedLoads_.isEmpty())
         return;
     MediaList still;
-    const QList<VirtualMediaItem> batch = resolve(owedNotLoaded_, &still);
+    MediaList missing;
+    const QList<VirtualMediaItem> batch = resolve(owedNotLoaded_, &still, &missing);
     owedNotLoaded_ = still;
+    owedWaiting_ = owedNotLoaded_.size();
     if (!batch.isEmpty())
         queue_.add(kRetryLane, batch);
+    leaveOwed(missing, QStringLiteral("its item is not among those of its folder"));
+    // The loads of folders now in memory are no longer needed.
+    QSet<QString> waiting;
+    for (const MediaItemPtr& item : qAsConst(owedNotLoaded_))
+        waiting.insert(item->mediaFile().path().folder());
+    for (auto it = owedLoads_.begin(); it != owedLoads_.end();) {
+        if (!waiting.contains(it.key()) && !it->running)
+            it = owedLoads_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void SidecarWriter::timeOwedFolderLoads(int elapsedMs)
+{
+    for (auto it = owedLoads_.begin(); it != owedLoads_.end(); ++it) {
+        if (!it->running)
+            continue;
+        it->runningMs += elapsedMs;
+        if (it->runningMs < kOwedFolderLoadWaitMs)
+            continue;
+        // Not waited on for ever: the folder is asked for again.
+        LogToConsole(QStringLiteral("SidecarWriter: the load of %1 has not answered in %2 s; the sidecars owed there "
+                                    "ask for it again")
+                         .arg(it.key())
+                         .arg(kOwedFolderLoadWaitMs / 1000));
+        it->running = false;
+        it->runningMs = 0;
+        delete it->request.data();
+    }
+}
+
+void SidecarWriter::askOwedFolders()
+{
+    // One load per folder: the items are only their files' paths here.
+    QHash<QString, MediaItemPtr> folders;
+    for (const MediaItemPtr& item : qAsConst(owedNotLoaded_)) {
+        const QString folder = item->mediaFile().path().folder();
+        if (!folders.contains(folder))
+            folders.insert(folder, item);
+    }
+    MediaList givenUp;
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+        OwedFolderLoad& load = owedLoads_[it.key()];
+        if (load.running)
+            continue;
+        if (load.asked >= kOwedFolderLoads) {
+            for (const MediaItemPtr& item : qAsConst(owedNotLoaded_)) {
+                if (item->mediaFile().path().folder() == it.key())
+                    givenUp << item;
+            }
+            owedLoads_.remove(it.key());
+            continue;
+        }
+        PoolRequest* request = requester_ ? requester_(it.value()) : nullptr;
+        ++load.asked;
+        if (!request) {
+            LogToConsole(QStringLiteral("SidecarWriter: the items of %1 cannot be loaded; the sidecars owed there "
+                                        "wait for the folder")
+                             .arg(it.key()));
+            continue;
+        }
+        load.request = request;
+        load.running = true;
+        load.runningMs = 0;
+        const QString folder = it.key();
+        connect(request, &PoolRequest::done, this, [this, folder] { onOwedFolderLoadEnded(folder, true); });
+        connect(request, &PoolRequest::failed, this, [this, folder] { onOwedFolderLoadEnded(folder, false); });
+    }
+    if (givenUp.isEmpty())
+        return;
+    for (const MediaItemPtr& item : qAsConst(givenUp))
+        owedNotLoaded_.removeAll(item);
+    owedWaiting_ = owedNotLoaded_.size();
+    leaveOwed(givenUp, QStringLiteral("its folder did not load after %1 tries").arg(kOwedFolderLoads));
+}
+
+void SidecarWriter::onOwedFolderLoadEnded(const QString& folder, bool loaded)
+{
+    const auto it = owedLoads_.find(folder);
+    if (it == owedLoads_.end() || !it->running)
+        return;
+    it->running = false;
+    if (it->request)
+        it->request->deleteLater();
+    it->request.clear();
+    if (!loaded)
+        LogToConsole(QStringLiteral("SidecarWriter: the items of %1 could not be loaded; the sidecars owed there "
+                                    "wait for the folder, which is asked for again")
+                         .arg(folder));
+    // What the load brought is written; a folder still not in memory is
+    // asked for again at the next tick.
+    queueOwedNowLoaded();
+}
+
+void SidecarWriter::leaveOwed(const MediaList& items, const QString& why)
+{
+    for (const MediaItemPtr& item : items) {
+        ++owedLeft_;
+        LogToConsole(QStringLiteral("SidecarWriter: the sidecar owed to %1 is not written in this run (%2); the "
+                                    "catalog still owes it")
+                         .arg(item->mediaFile().path().toString(), why));
+    }
 }
 
 void SidecarWriter::markOwed(const QList<VirtualMediaItem>& entries)
@@ -300,6 +404,9 @@ void SidecarWriter::cleanup()
     for (const ItemRequest& pending : qAsConst(itemRequests_))
         delete pending.request.data();
     itemRequests_.clear();
+    for (const OwedFolderLoad& load : qAsConst(owedLoads_))
+        delete load.request.data();
+    owedLoads_.clear();
 }
 
 void SidecarWriter::timerEvent(QTimerEvent* event)
@@ -307,6 +414,8 @@ void SidecarWriter::timerEvent(QTimerEvent* event)
     if (event->timerId() != timerId_)
         return QObject::timerEvent(event);
     queueOwedNowLoaded();
+    timeOwedFolderLoads(1000);
+    askOwedFolders();
     sinceRoomCheckMs_ += 1000;
     if (sinceRoomCheckMs_ >= kRoomCheckMs) {
         sinceRoomCheckMs_ = 0;
@@ -321,7 +430,7 @@ void SidecarWriter::enqueue(int lane, const MediaList& items)
     QMetaObject::invokeMethod(this, "internalEnqueue", Qt::QueuedConnection, Q_ARG(int, lane), Q_ARG(MediaList, items));
 }
 
-QList<VirtualMediaItem> SidecarWriter::resolve(const MediaList& items, MediaList* notLoaded) const
+QList<VirtualMediaItem> SidecarWriter::resolve(const MediaList& items, MediaList* notLoaded, MediaList* missing) const
 {
     QList<VirtualMediaItem> resolved;
     for (const MediaItemPtr& item : items) {
@@ -333,6 +442,12 @@ QList<VirtualMediaItem> SidecarWriter::resolve(const MediaList& items, MediaList
             *notLoaded << item;
         else if (entry.item() && !entry.item()->id().isNull())
             resolved << entry;
+        else if (missing)
+            *missing << item;
+        else
+            LogToConsole(QStringLiteral("SidecarWriter: %1 is not among the items of its folder; its sidecar is not "
+                                        "written")
+                             .arg(item->mediaFile().path().toString()));
     }
     return resolved;
 }
@@ -397,7 +512,8 @@ void SidecarWriter::onPoolRequestDone(QString id)
         // since the load began: a later change (written already, or waiting)
         // must not be overwritten with older values.
         MediaList notLoaded;
-        const QList<VirtualMediaItem> live = resolve({ entry.item() }, &notLoaded);
+        MediaList missing;
+        const QList<VirtualMediaItem> live = resolve({ entry.item() }, &notLoaded, &missing);
         markOwed(live);
         if (!live.isEmpty())
             queue_.add(pending.lane, live);
@@ -632,6 +748,12 @@ void SidecarWriter::writeBatch(QList<VirtualMediaItem> batch, bool block)
                 noteRefused(entry.item()->mediaFile().path(), entry.item());
         }
         batch.removeFirst();
+        // Never a silent skip: the lock's owner queues it again as its
+        // change ends, where that leaves a photo.
+        if (locked)
+            LogToConsole(QStringLiteral("SidecarWriter: the sidecar of %1 is not written now: its file is being "
+                                        "moved, deleted or updated")
+                             .arg(path));
         if (!locked && !sidecarFolderWritable(entry.item()->mediaFile().path())) {
             // A read-only folder: its edits stay in the catalog, said once.
             const QString folder = entry.item()->mediaFile().path().folder();
@@ -755,6 +877,17 @@ void SidecarWriter::internalQuit()
         LogToConsole(QStringLiteral("SidecarWriter: quitting while %1 sidecars wait for room on a full disk; the "
                                     "catalog keeps their changes and the next start writes them")
                          .arg(waitingForRoom_.size()));
+    // Owed sidecars whose folders came meanwhile are written too; the rest
+    // stay owed.
+    queueOwedNowLoaded();
+    if (!owedNotLoaded_.isEmpty()) {
+        LogToConsole(QStringLiteral("SidecarWriter: quitting while %1 owed sidecars wait for their folders to load; "
+                                    "the catalog still owes them and the next start writes them")
+                         .arg(owedNotLoaded_.size()));
+        owedLeft_ += owedNotLoaded_.size();
+        owedNotLoaded_.clear();
+        owedWaiting_ = 0;
+    }
     // Everything queued and set aside, then the one retry of what failed.
     dump(MediaList(), true);
     if (!queue_.isEmpty())

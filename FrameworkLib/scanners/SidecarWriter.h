@@ -42,8 +42,12 @@ class FileSystemWatcher;
 // What the catalog holds and a sidecar lacks is owed to it until written:
 // the program's writer looks the owed sidecars up in the catalog when it
 // starts (OwedSidecars: writes a kill, a crash or a full disk kept from
-// being made) and writes them. A write that fails on a full disk waits for
-// room on that disk, looked at every few seconds, and is made once there is.
+// being made) and writes them. Those of a folder not in memory wait for it,
+// looked at every second whatever the folder's load answers; an owed
+// sidecar not written in this run is told in the log, and the catalog
+// still owes it at the next start. A write that fails on a full disk waits
+// for room on that disk, looked at every few seconds, and is made once
+// there is.
 class SidecarWriter : public QObject, public Stateful, public SidecarHold::Holder
 {
     Q_OBJECT
@@ -84,6 +88,9 @@ public:
 
     // Thread-safe. Adds the items to a lane; returns at once.
     void enqueue(int lane, const MediaList& items);
+    // Thread-safe. Writes the sidecars the catalog owes to these items (an
+    // id and a file path each, as OwedSidecars finds them); returns at once.
+    void writeOwed(const MediaList& items);
     // Thread-safe. Writes now what is pending for the items, or everything
     // for an empty list; with `wait`, returns when it is written.
     void requestDump(const MediaList& items, bool wait);
@@ -109,6 +116,11 @@ public:
     int waitingForRoomCount() const { return waitingForRoomCount_.load(); }
     // Loads of items whose folder was not in memory, still running.
     int pendingRequestCount() const { return pendingRequests_.load(); }
+    // Owed sidecars waiting for their folders to be in memory.
+    int owedWaitingCount() const { return owedWaiting_.load(); }
+    // Owed sidecars given up in this run (their items are not in the pool,
+    // or their folders would not load): the catalog still owes them.
+    int owedLeftCount() const { return owedLeft_.load(); }
 
     // How long the destructor and quitting wait for the thread.
     static constexpr int kStopWaitMs = 30000;
@@ -117,6 +129,11 @@ public:
     static constexpr int kQuitPollMs = 20;
     // A failed write is tried again once, after this lane's delay.
     static constexpr int kRetryLane = 1;
+    // How many times the folder of owed sidecars is asked for before they
+    // are left to the next start.
+    static constexpr int kOwedFolderLoads = 3;
+    // A load of such a folder unanswered this long is asked for again.
+    static constexpr int kOwedFolderLoadWaitMs = 30000;
     // A disk with less free than this is full for a sidecar; how often the
     // disks of writes waiting for room are looked at.
     static constexpr qint64 kRoomBytes = 1 << 20;
@@ -163,19 +180,26 @@ private:
     void writeBatch(QList<VirtualMediaItem> batch, bool block);
     WriteResult writeOne(const VirtualMediaItem& entry);
     // The items as the pool has them; those whose folder is not in memory
-    // go to `notLoaded`.
-    QList<VirtualMediaItem> resolve(const MediaList& items, MediaList* notLoaded) const;
+    // go to `notLoaded`, those the pool lacks though their folder is in
+    // memory to `missing` (when given; else they are told in the log).
+    QList<VirtualMediaItem> resolve(const MediaList& items, MediaList* notLoaded, MediaList* missing = nullptr) const;
     void queueItems(int lane, const MediaList& items);
     void requestItem(int lane, const MediaItemPtr& item);
     void endHold(const FilePathString& mediaPath);
     // Under writeMutex_: a write of the item refused by a lock.
     void noteRefused(const FilePathString& path, const MediaItemPtr& item);
     void stopThread();
-    // The catalog's owed sidecars, looked up at the start of the program's
-    // writer: those of folders not in memory wait for their folder, whose
-    // load one of them asks for.
+    // The catalog's owed sidecars (queueOwed, at the start of the program's
+    // writer): those of folders not in memory wait in owedNotLoaded_ until
+    // their folder is, whatever its load answers; the load only brings the
+    // folder, and is asked for again when it ended without it.
     void queueOwed(const MediaList& items);
     void queueOwedNowLoaded();
+    void askOwedFolders();
+    void timeOwedFolderLoads(int elapsedMs);
+    void onOwedFolderLoadEnded(const QString& folder, bool loaded);
+    // Owed items the pool does not hold though their folder is in memory.
+    void leaveOwed(const MediaList& items, const QString& why);
     // The program's writer keeps the catalog's count of what is owed: a
     // file without a sidecar owes one once a change of it is queued, and a
     // sidecar written is owed nothing more.
@@ -217,8 +241,17 @@ private:
     // Writes waiting for room on their disk, by item id, and the folders
     // whose full disk was logged; the writer thread's.
     QHash<QUuid, VirtualMediaItem> waitingForRoom_;
-    // Owed items whose folder is loading; the writer thread's.
+    // Owed items whose folder is not in memory yet, and the loads asked for
+    // those folders, by folder; the writer thread's.
     MediaList owedNotLoaded_;
+    struct OwedFolderLoad
+    {
+        QPointer<PoolRequest> request;
+        int asked = 0;
+        bool running = false;
+        int runningMs = 0;
+    };
+    QHash<QString, OwedFolderLoad> owedLoads_;
     QSet<QString> fullFolders_;
     int sinceRoomCheckMs_ = 0;
 
@@ -228,6 +261,8 @@ private:
     std::atomic<bool> writing_{false};
     std::atomic<int> pendingEnqueues_{0};
     std::atomic<int> pendingRequests_{0};
+    std::atomic<int> owedWaiting_{0};
+    std::atomic<int> owedLeft_{0};
     std::atomic<int> failures_{0};
     int stopWaitMs_ = kStopWaitMs;
     std::atomic<int> readOnly_{0};

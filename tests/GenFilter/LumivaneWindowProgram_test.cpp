@@ -1312,7 +1312,9 @@ TEST_F(LumivaneWindowProgram, SidecarsAKillCutOffAreWrittenAtTheNextStart)
     EXPECT_EQ(owedSidecars(root.path()), 0) << nextRun().toStdString();
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << nextRun().toStdString();
-    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    // How the quit ended, with the end of its log.
+    EXPECT_EQ(main.exitStatus(), QProcess::NormalExit) << nextRun().right(8000).toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString() << nextRun().right(8000).toStdString();
 
     const QString edit = [&] {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "edit");

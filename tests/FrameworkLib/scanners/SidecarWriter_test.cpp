@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -578,4 +579,158 @@ TEST_F(SidecarWriterTest, AFolderThatRefusesNewFilesIsPassedOverWithoutFailures)
     writer->requestDump({}, true);
     EXPECT_EQ(sidecars.writes.load(), 1);
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+namespace {
+
+// Polls until `done` holds or ten seconds have passed; whether it holds.
+template <typename Check>
+bool eventually(Check done)
+{
+    for (int i = 0; i < 1000 && !done(); ++i)
+        QThread::msleep(10);
+    return done();
+}
+
+// The pool as the writer sees it at a start: a folder not in memory until
+// `inMemory` is set, then holding the items asked for except `absent`; the
+// loads it is asked for are kept, unanswered, for the test to answer.
+struct OwedPool
+{
+    std::atomic<bool> inMemory{false};
+    QSet<QUuid> absent;
+    QMutex mutex;
+    QList<PoolRequest*> loads;
+
+    SidecarWriter::Resolver resolver()
+    {
+        return [this](const MediaItemPtr& asked, bool* unloaded) {
+            *unloaded = !inMemory;
+            return inMemory && !absent.contains(asked->id()) ? VirtualMediaItem(MediaList{asked}) : VirtualMediaItem();
+        };
+    }
+    SidecarWriter::Requester requester()
+    {
+        return [this](const MediaItemPtr& asked) {
+            auto* request = new PoolRequest(PRPVmi::forItem(asked));
+            QMutexLocker lock(&mutex);
+            loads << request;
+            return request;
+        };
+    }
+    int loadCount()
+    {
+        QMutexLocker lock(&mutex);
+        return loads.size();
+    }
+};
+
+MediaList owedItems(const QString& folder, int count)
+{
+    MediaList items;
+    for (int i = 0; i < count; ++i)
+        items << itemIn(folder, QStringLiteral("o%1.jpg").arg(i));
+    return items;
+}
+
+} // namespace
+
+// The sidecars a catalog owes at a start, in a folder not in memory: one
+// load is asked for the folder, and every one of them is written once the
+// folder is in memory, however that load ends (unanswered, failed, or with
+// the item it named), none left waiting.
+TEST_F(SidecarWriterTest, OwedSidecarsOfAFolderNotInMemoryAreAllWrittenOnceItIs)
+{
+    enum class Answer { None, Failure, Item };
+    for (const Answer answer : { Answer::None, Answer::Failure, Answer::Item }) {
+        SCOPED_TRACE(answer == Answer::None ? "no answer" : answer == Answer::Failure ? "a failure" : "its item");
+        QTemporaryDir here;
+        const QString at = here.path() + QStringLiteral("/");
+        const MediaList owed = owedItems(at, 5);
+        OwedPool pool;
+        TestSidecars written;
+        auto writer = std::make_unique<SidecarWriter>(nullptr, pool.resolver(), written.function(), pool.requester());
+        writer->start();
+        writer->writeOwed(owed);
+        ASSERT_TRUE(eventually([&] { return pool.loadCount() == 1; }));
+        EXPECT_EQ(writer->owedWaitingCount(), 5);
+        writer->requestDump({}, true);
+        EXPECT_EQ(written.writes.load(), 0);
+
+        // Whoever loaded the folder, it is in memory now.
+        pool.inMemory = true;
+        {
+            QMutexLocker lock(&pool.mutex);
+            PoolRequest* load = pool.loads.first();
+            if (answer == Answer::Failure) {
+                emit load->failed();
+            } else if (answer == Answer::Item) {
+                PRPVmi::of(load->data())->setMediaItemLoaded(VirtualMediaItem({ owed.first() }), true);
+                emit load->done();
+            }
+        }
+        ASSERT_TRUE(eventually([&] { return writer->owedWaitingCount() == 0; }));
+        writer->requestDump({}, true);
+        for (const MediaItemPtr& item : owed)
+            EXPECT_EQ(readAll(sidecarOf(VirtualMediaItem({ item }))), item->id().toByteArray())
+                << item->mediaFile().path().fileName().toStdString();
+        EXPECT_EQ(written.writes.load(), 5);
+        EXPECT_EQ(writer->owedLeftCount(), 0);
+        EXPECT_EQ(pool.loadCount(), 1);
+    }
+}
+
+// Owed sidecars that cannot be written in this run are counted (and told in
+// the log) and left owed: an item its folder, in memory, does not hold; the
+// items of a folder whose loads keep failing, after a bounded number of
+// tries; and those still waiting for their folder when the writer quits.
+TEST_F(SidecarWriterTest, OwedSidecarsNotWrittenInThisRunAreCountedAndLeftOwed)
+{
+    {
+        SCOPED_TRACE("an item its folder does not hold");
+        const MediaList owed = owedItems(folder, 3);
+        OwedPool pool;
+        pool.inMemory = true;
+        pool.absent.insert(owed.at(1)->id());
+        TestSidecars written;
+        auto writer = std::make_unique<SidecarWriter>(nullptr, pool.resolver(), written.function(), pool.requester());
+        writer->start();
+        writer->writeOwed(owed);
+        ASSERT_TRUE(eventually([&] { return writer->owedLeftCount() == 1; }));
+        writer->requestDump({}, true);
+        EXPECT_EQ(written.writes.load(), 2);
+        EXPECT_FALSE(QFile::exists(sidecarOf(VirtualMediaItem({ owed.at(1) }))));
+        EXPECT_EQ(pool.loadCount(), 0);
+    }
+    {
+        SCOPED_TRACE("a folder whose loads fail");
+        OwedPool pool;
+        TestSidecars written;
+        auto writer = std::make_unique<SidecarWriter>(nullptr, pool.resolver(), written.function(), pool.requester());
+        writer->start();
+        writer->writeOwed(owedItems(folder + QStringLiteral("gone/"), 4));
+        for (int answered = 0; answered < SidecarWriter::kOwedFolderLoads; ++answered) {
+            ASSERT_TRUE(eventually([&] { return pool.loadCount() == answered + 1; }));
+            QMutexLocker lock(&pool.mutex);
+            emit pool.loads.last()->failed();
+        }
+        ASSERT_TRUE(eventually([&] { return writer->owedLeftCount() == 4; }));
+        EXPECT_EQ(writer->owedWaitingCount(), 0);
+        EXPECT_EQ(pool.loadCount(), SidecarWriter::kOwedFolderLoads);
+        EXPECT_EQ(written.writes.load(), 0);
+    }
+    {
+        SCOPED_TRACE("quitting while they wait");
+        OwedPool pool;
+        TestSidecars written;
+        auto writer = std::make_unique<SidecarWriter>(nullptr, pool.resolver(), written.function(), pool.requester());
+        writer->start();
+        writer->writeOwed(owedItems(folder + QStringLiteral("later/"), 2));
+        ASSERT_TRUE(eventually([&] { return pool.loadCount() == 1; }));
+        QMetaObject::invokeMethod(writer.get(), "internalQuit", Qt::QueuedConnection);
+        ASSERT_TRUE(writer->wait(10000));
+        EXPECT_EQ(writer->owedLeftCount(), 2);
+        EXPECT_EQ(writer->owedWaitingCount(), 0);
+        EXPECT_EQ(written.writes.load(), 0);
+    }
 }
