@@ -549,7 +549,7 @@ MediaFile FolderKeyOrderedPool::file(const FilePathString& path, bool* found) co
     return at >= 0 ? folder->files.at(at) : MediaFile();
 }
 
-bool FolderKeyOrderedPool::insert(const MediaFile& file)
+bool FolderKeyOrderedPool::insert(const MediaFile& file, bool quiet)
 {
     if (file.path().fileName().isEmpty())
         return false;
@@ -565,7 +565,8 @@ bool FolderKeyOrderedPool::insert(const MediaFile& file)
     }
     const auto at = std::lower_bound(target->files.begin(), target->files.end(), file, recordLess);
     target->files.insert(int(at - target->files.begin()), file);
-    ++target->changeCount;
+    if (!quiet)
+        ++target->changeCount;
     return true;
 }
 
@@ -690,7 +691,9 @@ QList<MediaFile> FolderKeyOrderedPool::trashFolder(const QString& folder, const 
         if (std::any_of(excluded.begin(), excluded.end(), [&](const QString& e) { return isAtOrBelow(key.first, e); }))
             continue;
         moved += key.second.files;
-        key.second.changeCount += key.second.files.size();
+        // Two changes per record, its removal and its filing, as trash
+        // counts them: the items' trash of each file takes off two.
+        key.second.changeCount += 2 * key.second.files.size();
         for (const MediaFile& record : qAsConst(key.second.files))
             putRecordInTrash(key.second.trash, record);
         key.second.files.clear();
@@ -883,9 +886,8 @@ bool FolderKeyOrderedPool::trashFileItems(const FilePathString& path, MediaList*
     }
     const MediaList taken = takeFileItems(path);
     // The items follow the record that went to the trash: its removal and
-    // its filing.
-    if (!taken.isEmpty())
-        entry(path.folder())->changeCount -= 2;
+    // its filing, also when none of them was in memory.
+    entry(path.folder())->changeCount -= 2;
     QSet<QUuid> hashes;
     for (const MediaItemPtr& item : taken) {
         const QUuid hash = item->mediaFile().hash();
@@ -936,6 +938,25 @@ bool FolderKeyOrderedPool::takeFolderItems(const QString& folder, MediaList* ite
     found->items.clear();
     found->deletedItems.clear();
     return true;
+}
+
+void FolderKeyOrderedPool::placeMovedItems(const QString& folder, const MediaList& items, const MediaList& deleted)
+{
+    Entry& target = insertEmptyKey(folder, DeepLoaded);
+    QSet<QString> files;
+    for (const MediaItemPtr& item : items) {
+        if (item && !item->isNull())
+            files.insert(item->filePath().fileName());
+    }
+    addItems(items);
+    QSet<QPair<QString, QUuid>> lists;
+    for (const MediaItemPtr& item : deleted) {
+        if (item && !item->isNull() && addDeletedItem(item) && !item->mediaFile().hash().isNull())
+            lists.insert(qMakePair(item->filePath().fileName(), item->mediaFile().hash()));
+    }
+    // The move's set counted every record it brought: one per file of the
+    // live items and one per deleted list.
+    target.changeCount -= files.size() + lists.size();
 }
 
 bool FolderKeyOrderedPool::takeItem(const MediaItemPtr& item)

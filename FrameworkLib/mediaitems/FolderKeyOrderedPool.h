@@ -149,7 +149,8 @@ public:
     QList<MediaFile> add(const QString& folder, const QList<MediaFile>& files);
     // Live record of a path; found says whether there is one.
     MediaFile file(const FilePathString& path, bool* found = nullptr) const;
-    bool insert(const MediaFile& file);
+    // quiet: a record put back where it was, which counts no change.
+    bool insert(const MediaFile& file, bool quiet = false);
     bool takeFile(const FilePathString& path, MediaFile* taken);
     bool replace(const MediaFile& file);
     // Moves the live record into the folder's trash (removed: the record;
@@ -179,8 +180,8 @@ public:
     // records already.
     bool set(const QString& folder, const QList<MediaFile>& files, const QList<MediaFile>& trash);
     // Moves the live records of the folder and of the keys below it (but not
-    // of those starting with an excluded folder) into their trash; returns
-    // the moved records.
+    // of those starting with an excluded folder) into their trash, counting
+    // two changes each as trash does; returns the moved records.
     QList<MediaFile> trashFolder(const QString& folder, const QStringList& excluded);
 
     // Whether the folder keeps deleted items of the file with this content.
@@ -212,6 +213,10 @@ public:
                           MediaList* pushedOut);
     // Takes a key's own live and deleted items; its records stay.
     bool takeFolderItems(const QString& folder, MediaList* items, MediaList* deletedItems);
+    // Puts a moved folder's items and deleted items into its key (made
+    // DeepLoaded when missing), beside any left there, and takes off the
+    // changes the records' move counted there.
+    void placeMovedItems(const QString& folder, const MediaList& items, const MediaList& deleted);
     bool takeItem(const MediaItemPtr& item);
     // The items of the first item's folder followed n record changes; false,
     // with the error set, when that folder has no key.

@@ -1037,7 +1037,7 @@ void MediaItemsPoolPrivate::moveMediaItem(const MediaFile& from, const MediaFile
         }
         if (!m_folderPool.insert(to)) {
             m_folderPool.takeError();
-            m_folderPool.insert(taken);
+            m_folderPool.insert(taken, true);
             locker.unlock();
             if (purge)
                 emit preparePurgeMediaItems({ to });
@@ -1128,12 +1128,16 @@ void MediaItemsPoolPrivate::moveFolder(const QString& from, const QString& to)
         // Items follow in the second half; only the records move now.
         for (const FolderKeyOrderedPool::Records& records : m_folderPool.takeSubtree(source, true)) {
             const QString newKey = FolderKeyOrderedPool::rebaseKey(records.folder, source, target);
-            // Records that cannot move stay where they were.
+            // Records that cannot move stay where they were, uncounted: no
+            // item step follows them.
             const auto keep = [&] {
                 m_folderPool.takeError();
                 if (!m_folderPool.hasKey(records.folder))
                     m_folderPool.insertEmptyKey(records.folder, FolderKeyOrderedPool::DeepLoaded);
-                m_folderPool.set(records.folder, records.files, records.trash);
+                FolderKeyOrderedPool::Entry held = m_folderPool.takeContents(records.folder);
+                held.files = records.files;
+                held.trash = records.trash;
+                m_folderPool.setContents(records.folder, held);
                 m_folderPool.takeError();
             };
             if (newKey.isEmpty()) {
@@ -1722,6 +1726,8 @@ void MediaItemsPoolPrivate::mediaItemsFilePathChangedCallback(FilePathString)
         if (!context.items.isEmpty() && !m_folderPool.insert(context.items)) {
             m_folderPool.takeError();
             m_folderPool.addItems(context.items);
+            // The record's insert there counted one change all the same.
+            m_folderPool.change(context.items, 1);
             m_folderPool.takeError();
         }
     }
@@ -1742,14 +1748,12 @@ void MediaItemsPoolPrivate::placeMovedFolderItems(const QString& to, const Chang
 {
     // The destination's own items were purged first; should any be left,
     // they stay beside the moved ones.
-    m_folderPool.insertEmptyKey(to, FolderKeyOrderedPool::DeepLoaded);
-    m_folderPool.addItems(context.items);
+    MediaList deleted;
     for (const QHash<QUuid, MediaList>& lists : context.deletedItems) {
-        for (const MediaList& items : lists) {
-            for (const MediaItemPtr& item : items)
-                m_folderPool.addDeletedItem(item);
-        }
+        for (const MediaList& items : lists)
+            deleted += items;
     }
+    m_folderPool.placeMovedItems(to, context.items, deleted);
     m_folderPool.takeError();
 }
 

@@ -714,3 +714,146 @@ TEST(FolderKeyOrderedPool, AnEmptyKeyGivesItsAncestorsKeys)
     EXPECT_EQ(pool.files(QStringLiteral("/a/"), false).size(), 1);
     EXPECT_EQ(pool.state(QStringLiteral("/a/")), FolderKeyOrderedPool::Loaded);
 }
+
+namespace {
+
+MediaItemPtr hashedItemIn(const QString& folder, const QString& name)
+{
+    const MediaItemPtr item = itemIn(folder, name);
+    MediaFile file = item->mediaFile();
+    file.setHash(QUuid::createUuid());
+    item->setMediaFile(file);
+    return item;
+}
+
+// The items carry their file's new place, as the updater gives it them.
+void moveItems(const MediaList& items, const FilePathString& to)
+{
+    for (const MediaItemPtr& item : items) {
+        MediaFile file = item->mediaFile();
+        file.setPath(to);
+        item->setMediaFile(file);
+    }
+}
+
+QMap<QString, int> changeCounts(const FolderKeyOrderedPool& pool)
+{
+    QMap<QString, int> counts;
+    for (const QString& key : pool.keys())
+        counts.insert(key, pool.changeCount(key));
+    return counts;
+}
+
+} // namespace
+
+// Whatever a change does to a file's record, the same change to its items
+// takes off as much as the record side counted: after both halves every
+// key's count is where it was (a key the change made starts at zero).
+TEST(FolderKeyOrderedPool, EveryRecordChangeIsBalancedByItsItems)
+{
+    const QString t = QStringLiteral("/t/");
+    const QString s = QStringLiteral("/t/s/");
+    const QString u = QStringLiteral("/u/");
+    const QString v = QStringLiteral("/v/");
+    const auto at = [](const QString& folder, const char* name) {
+        return FilePathString(folder, QString::fromLatin1(name));
+    };
+    struct Fixture
+    {
+        FolderKeyOrderedPool pool;
+        MediaItemPtr deleted;
+    };
+    const auto fixture = [&](Fixture& f) {
+        const MediaItemPtr a = hashedItemIn(t, QStringLiteral("a.jpg"));
+        f.deleted = hashedItemIn(t, QStringLiteral("d.jpg"));
+        f.deleted->setDeleted(true);
+        MediaList reported;
+        ASSERT_TRUE(f.pool.load(t, { a, a->virtualCopy(VirtualFileId()), itemIn(t, QStringLiteral("b.jpg")), f.deleted },
+                                &reported));
+        ASSERT_TRUE(f.pool.load(s, { hashedItemIn(s, QStringLiteral("c.jpg")) }, &reported));
+        f.pool.setSubtreeState(t, FolderKeyOrderedPool::DeepLoaded);
+        f.pool.insertEmptyKey(u, FolderKeyOrderedPool::DeepLoaded);
+        ASSERT_FALSE(f.pool.hasError());
+    };
+    const auto trashFile = [&](const FilePathString& path) {
+        return [path](Fixture& f) {
+            MediaFile removed;
+            f.pool.trash(path, &removed);
+            ASSERT_FALSE(removed.path().fileName().isEmpty());
+            MediaList trashed;
+            MediaList pushedOut;
+            ASSERT_TRUE(f.pool.trashFileItems(path, &trashed, &pushedOut));
+        };
+    };
+    const auto trashFolder = [&](const QStringList& excluded) {
+        return [t, excluded](Fixture& f) {
+            ASSERT_FALSE(f.pool.trashFolder(t, excluded).isEmpty());
+            MediaList trashed;
+            MediaList pushedOut;
+            ASSERT_TRUE(f.pool.trashFolderItems(t, excluded, &trashed, &pushedOut));
+        };
+    };
+    const auto moveFile = [&](const FilePathString& from, const FilePathString& to) {
+        return [from, to](Fixture& f) {
+            MediaFile record;
+            ASSERT_TRUE(f.pool.takeFile(from, &record));
+            record.setPath(to);
+            ASSERT_TRUE(f.pool.insert(record));
+            const MediaList items = f.pool.takeFileItems(from);
+            moveItems(items, to);
+            ASSERT_TRUE(f.pool.insert(items));
+        };
+    };
+    const auto restore = [&](Fixture& f) {
+        const MediaFile file = f.deleted->mediaFile();
+        ASSERT_TRUE(f.pool.takeDeleted(file.path(), file.hash(), nullptr));
+        ASSERT_EQ(f.pool.takeDeletedItems(file.path(), file.hash()), MediaList { f.deleted });
+    };
+    // The records of the whole tree move first, then each folder's items,
+    // the deepest first.
+    const auto moveFolder = [&](Fixture& f) {
+        for (const FolderKeyOrderedPool::Records& records : f.pool.takeSubtree(t, true)) {
+            const QString key = FolderKeyOrderedPool::rebaseKey(records.folder, t, v);
+            QList<MediaFile> files = records.files;
+            QList<MediaFile> trash = records.trash;
+            for (QList<MediaFile>* list : { &files, &trash }) {
+                for (MediaFile& record : *list)
+                    record.setFolder(key);
+            }
+            f.pool.insertEmptyKey(key, FolderKeyOrderedPool::DeepLoaded);
+            ASSERT_TRUE(f.pool.set(key, files, trash));
+        }
+        for (const QString& from : { s, t }) {
+            const QString key = FolderKeyOrderedPool::rebaseKey(from, t, v);
+            MediaList items;
+            MediaList deleted;
+            ASSERT_TRUE(f.pool.takeFolderItems(from, &items, &deleted));
+            for (const MediaItemPtr& item : items + deleted)
+                moveItems({ item }, FilePathString(key, item->filePath().fileName()));
+            f.pool.placeMovedItems(key, items, deleted);
+        }
+        EXPECT_EQ(f.pool.items(v, true).size(), 4);
+        EXPECT_EQ(f.pool.deletedItems(at(v, "d.jpg")), MediaList { f.deleted });
+    };
+    struct Case { const char* name; std::function<void(Fixture&)> change; };
+    const Case cases[] = {
+        { "a file and its copy to the trash", trashFile(at(t, "a.jpg")) },
+        { "a file without a content hash to the trash", trashFile(at(t, "b.jpg")) },
+        { "a folder tree to the trash", trashFolder({}) },
+        { "a folder tree to the trash but a subfolder", trashFolder({ s }) },
+        { "a deleted file restored", restore },
+        { "a file renamed in its folder", moveFile(at(t, "a.jpg"), at(t, "z.jpg")) },
+        { "a file moved to another folder", moveFile(at(t, "a.jpg"), at(u, "a.jpg")) },
+        { "a folder tree moved", moveFolder },
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        fixture(f);
+        const QMap<QString, int> before = changeCounts(f.pool);
+        c.change(f);
+        EXPECT_FALSE(f.pool.hasError()) << c.name << f.pool.takeError().toStdString();
+        QMap<QString, int> after = changeCounts(f.pool);
+        for (auto it = after.begin(); it != after.end(); ++it)
+            EXPECT_EQ(it.value(), before.value(it.key(), 0)) << c.name << ' ' << it.key().toStdString();
+    }
+}
