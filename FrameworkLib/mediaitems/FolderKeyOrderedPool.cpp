@@ -476,16 +476,17 @@ QHash<QUuid, MediaItemPtr> FolderKeyOrderedPool::itemsById(const QSet<QUuid>& id
     return found;
 }
 
-QStringList FolderKeyOrderedPool::subtreeKeys(const QString& folder) const
+QStringList FolderKeyOrderedPool::subtreeKeys(const QString& folder, bool recursive) const
 {
     QStringList result;
+    if (!entry(folder))
+        return result;
+    if (!recursive)
+        return { folder };
     for (const auto& key : m_keys) {
-        if (key.first != folder && isAtOrBelow(key.first, folder))
+        if (isAtOrBelow(key.first, folder))
             result << key.first;
     }
-    std::sort(result.begin(), result.end(), [](const QString& a, const QString& b) {
-        return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/'));
-    });
     return result;
 }
 
@@ -782,8 +783,13 @@ bool FolderKeyOrderedPool::addItem(const MediaItemPtr& item, bool restoring)
         fail(QStringLiteral("FolderKeyOrderedPool::add: Key %1 was not loaded.").arg(item->filePath().folder()));
         return false;
     }
-    const auto at = std::lower_bound(folder->items.begin(), folder->items.end(), item, itemLess);
-    if (at != folder->items.end() && (*at)->id() == item->id()) {
+    // One item per virtual file: the same file and virtual file id is the
+    // same item, whatever its id.
+    const auto at = std::lower_bound(folder->items.begin(), folder->items.end(), item,
+                                     [](const MediaItemPtr& a, const MediaItemPtr& b) {
+                                         return VirtualFileName::compare(a->virtualFileName(), b->virtualFileName()) < 0;
+                                     });
+    if (at != folder->items.end() && VirtualFileName::compare((*at)->virtualFileName(), item->virtualFileName()) == 0) {
         if (restoring)
             return false;
         fail(QStringLiteral("FolderKeyOrderedPool::__add: Error - item already exists: %1 id: %2.")

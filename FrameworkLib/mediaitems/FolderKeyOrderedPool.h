@@ -133,8 +133,9 @@ public:
     // The items of any folder whose ids are asked for, by id: live ones,
     // else deleted ones. A walk over the whole pool.
     QHash<QUuid, MediaItemPtr> itemsById(const QSet<QUuid>& ids) const;
-    // Keys strictly below folder, deepest first.
-    QStringList subtreeKeys(const QString& folder) const;
+    // The folder's key and, recursive, every key below it, in key order;
+    // nothing when the folder has no key.
+    QStringList subtreeKeys(const QString& folder, bool recursive) const;
     QStringList subfolders(const QString& folder) const;
     // Every key of the folder's subtree, the folder included, that holds
     // live records, in key order, as the catalog lists the folders below one
@@ -188,8 +189,8 @@ public:
     bool hasDeletedItems(const FilePathString& path, const QUuid& hash) const;
 
     // Item operations; the folder of an item is its media file's folder.
-    // An item already held (same file, virtual file id and id) is refused;
-    // silently when restoring, where it is expected.
+    // An item of a virtual file already held (same file and virtual file
+    // id) is refused; silently when restoring, where it is expected.
     bool addItem(const MediaItemPtr& item, bool restoring = false);
     // Adds them as addItem does, those of one folder in one pass; the ones
     // added.

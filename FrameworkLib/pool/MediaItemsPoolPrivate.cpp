@@ -1529,10 +1529,7 @@ void MediaItemsPoolPrivate::delFolderCallback(FolderString folder, FolderStringL
     // have come back from there: also where no live item was left.
     {
         QWriteLocker locker(&m_foldersLock);
-        QStringList keys = m_folderPool.subtreeKeys(folder);
-        if (!keys.contains(folder))
-            keys << folder;
-        for (const QString& key : qAsConst(keys)) {
+        for (const QString& key : m_folderPool.subtreeKeys(folder, true)) {
             bool kept = false;
             for (const FolderString& other : excluded)
                 kept = kept || key.startsWith(other);

@@ -256,15 +256,22 @@ TEST(FolderKeyOrderedPool, RunsOfAddsKeepTheNaturalCaseBlindOrder)
     EXPECT_EQ(names(pool.items(folder, false)), (QStringList { "a.jpg", "c.jpg" }));
 }
 
-TEST(FolderKeyOrderedPool, SubtreesAreTheKeysBelowInDepthOrder)
+TEST(FolderKeyOrderedPool, SubtreesAreTheKeyAndTheKeysBelowInKeyOrder)
 {
     FolderKeyOrderedPool pool;
     for (const char* key : { "/a/", "/a/b/", "/a/b/c/", "/ab/", "/a/z/" })
         pool.insertEmptyKey(QString::fromLatin1(key), FolderKeyOrderedPool::NotLoaded);
-    const QStringList below = pool.subtreeKeys(QStringLiteral("/a/"));
-    EXPECT_EQ(below.size(), 3);
-    EXPECT_EQ(below.first(), QStringLiteral("/a/b/c/"));
-    EXPECT_FALSE(below.contains(QStringLiteral("/ab/")));
+    struct Case { const char* folder; bool recursive; QStringList keys; };
+    const Case cases[] = {
+        { "/a/", true, { "/a/", "/a/b/", "/a/b/c/", "/a/z/" } },
+        { "/a/", false, { "/a/" } },
+        { "/a/b/", true, { "/a/b/", "/a/b/c/" } },
+        { "/ab/", true, { "/ab/" } },
+        // No key of its own: nothing.
+        { "/a/x/", true, {} },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pool.subtreeKeys(QString::fromLatin1(c.folder), c.recursive), c.keys) << c.folder << c.recursive;
     EXPECT_EQ(pool.subfolders(QStringLiteral("/a/")), (QStringList { "/a/b/", "/a/z/" }));
     pool.setSubtreeState(QStringLiteral("/a/"), FolderKeyOrderedPool::DeepLoaded);
     EXPECT_EQ(pool.state(QStringLiteral("/a/b/c/")), FolderKeyOrderedPool::DeepLoaded);
@@ -856,4 +863,33 @@ TEST(FolderKeyOrderedPool, EveryRecordChangeIsBalancedByItsItems)
         for (auto it = after.begin(); it != after.end(); ++it)
             EXPECT_EQ(it.value(), before.value(it.key(), 0)) << c.name << ' ' << it.key().toStdString();
     }
+}
+
+// An item stands for one virtual file: a second item of the same file and
+// virtual file id is refused though its id differs; a copy of the file is
+// another virtual file.
+TEST(FolderKeyOrderedPool, AVirtualFileIsHeldOnce)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/v/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    const MediaItemPtr master = itemIn(folder, QStringLiteral("a.jpg"));
+    ASSERT_TRUE(pool.addItem(master));
+    const MediaItemPtr other = itemIn(folder, QStringLiteral("a.jpg"));
+    ASSERT_NE(other->id(), master->id());
+    struct Case { const char* name; MediaItemPtr item; bool restoring; bool added; QString message; };
+    const Case cases[] = {
+        { "the same item", master, false, false,
+          "FolderKeyOrderedPool::__add: Error - item already exists: /v/a.jpg id: " + master->virtualFileId().toString() + "." },
+        { "another item of the same virtual file", other, false, false,
+          "FolderKeyOrderedPool::__add: Error - item already exists: /v/a.jpg id: " + other->virtualFileId().toString() + "." },
+        { "the same virtual file, restoring", other, true, false, QString() },
+        { "a virtual copy", master->createVirtualCopy(), false, true, QString() },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pool.addItem(c.item, c.restoring), c.added) << c.name;
+        EXPECT_EQ(pool.takeError(), c.message) << c.name;
+    }
+    ASSERT_EQ(pool.items(folder, false).size(), 2);
+    EXPECT_EQ(pool.items(folder, false).first(), master);
 }
