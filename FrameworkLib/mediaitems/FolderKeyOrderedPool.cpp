@@ -774,6 +774,54 @@ bool FolderKeyOrderedPool::hasDeletedItems(const FilePathString& path, const QUu
     });
 }
 
+bool FolderKeyOrderedPool::isItemFolderLoaded(const MediaItemPtr& item, bool deep) const
+{
+    const Entry* found = item ? entry(item->mediaFile().path().folder()) : nullptr;
+    return found && (found->state == DeepLoaded || (found->state == Loaded && !deep));
+}
+
+MediaItemPtr FolderKeyOrderedPool::itemWithVirtualFilePath(const VirtualFilePath& path, bool* needsLoad) const
+{
+    const Entry* found = entry(path.filePath().folder());
+    const bool unknown = found ? found->state == NotLoaded : derivedState(path.filePath().folder()) != DeepLoaded;
+    if (needsLoad)
+        *needsLoad = unknown;
+    if (!found || unknown)
+        return nullptr;
+    const VirtualFileName& name = path.virtualFileName();
+    const auto at = std::lower_bound(found->items.begin(), found->items.end(), name,
+                                     [](const MediaItemPtr& item, const VirtualFileName& wanted) {
+                                         return VirtualFileName::compare(item->virtualFileName(), wanted) < 0;
+                                     });
+    if (at != found->items.end() && VirtualFileName::compare((*at)->virtualFileName(), name) == 0)
+        return *at;
+    return nullptr;
+}
+
+bool FolderKeyOrderedPool::itemsEmpty(const QString& folder, const QStringList& excluded, bool recursive,
+                                      bool* notLoaded) const
+{
+    if (m_keys.empty())
+        return true;
+    const Entry* found = entry(folder);
+    if (!found) {
+        if (notLoaded)
+            *notLoaded = derivedState(folder) != DeepLoaded;
+        return true;
+    }
+    if (notLoaded)
+        *notLoaded = recursive ? found->state != DeepLoaded : found->state == NotLoaded;
+    if (!recursive)
+        return found->items.isEmpty();
+    for (const auto& key : m_keys) {
+        if (!isAtOrBelow(key.first, folder) || key.second.items.isEmpty())
+            continue;
+        if (std::none_of(excluded.begin(), excluded.end(), [&](const QString& e) { return isAtOrBelow(key.first, e); }))
+            return false;
+    }
+    return true;
+}
+
 bool FolderKeyOrderedPool::addItem(const MediaItemPtr& item, bool restoring)
 {
     if (!item || item->isNull())

@@ -2,6 +2,7 @@
 
 #include "MediaFile.h"
 #include "MediaList.h"
+#include "VirtualFilePath.h"
 
 #include <QHash>
 #include <QList>
@@ -187,6 +188,17 @@ public:
 
     // Whether the folder keeps deleted items of the file with this content.
     bool hasDeletedItems(const FilePathString& path, const QUuid& hash) const;
+    // Whether the item's folder has a key holding its items: DeepLoaded, or
+    // Loaded when deep is false.
+    bool isItemFolderLoaded(const MediaItemPtr& item, bool deep) const;
+    // The item of one virtual file (file name, then virtual file id), null
+    // when the folder holds none; needsLoad says that memory cannot tell: a
+    // NotLoaded key, or no key and no DeepLoaded ancestor.
+    MediaItemPtr itemWithVirtualFilePath(const VirtualFilePath& path, bool* needsLoad = nullptr) const;
+    // Whether the folder (recursive: with its subtree, leaving out the keys
+    // at or below an excluded folder) holds no live items. notLoaded as in
+    // isEmpty; an empty pool answers true with notLoaded untouched.
+    bool itemsEmpty(const QString& folder, const QStringList& excluded, bool recursive, bool* notLoaded) const;
 
     // Item operations; the folder of an item is its media file's folder.
     // An item of a virtual file already held (same file and virtual file

@@ -827,7 +827,7 @@ MediaList MediaItemsPoolPrivate::findMediaItems(const MediaList& items, bool& no
         return found;
     QReadLocker locker(&m_foldersLock);
     for (const MediaItemPtr& item : items) {
-        if (!item || item->isNull() || !m_folderPool.isInMemory(item->mediaFile().path().folder()))
+        if (!item || item->isNull() || !m_folderPool.isItemFolderLoaded(item, false))
             continue;
         for (const MediaItemPtr& held : m_folderPool.fileItems(item->mediaFile().path())) {
             if (held->id() == item->id()) {
@@ -1489,16 +1489,9 @@ void MediaItemsPoolPrivate::updateMediaItemPropertyCallback(MediaItemPtr& src, M
         return;
     MediaItemPtr poolItem;
     {
-        QReadLocker locker(&m_foldersLock);
-        if (!m_folderPool.isInMemory(src->mediaFile().path().folder()))
-            return;
         // The pool's own item of that copy of the file.
-        for (const MediaItemPtr& item : m_folderPool.fileItems(src->mediaFile().path())) {
-            if (item->virtualFileId() == src->virtualFileId()) {
-                poolItem = item;
-                break;
-            }
-        }
+        QReadLocker locker(&m_foldersLock);
+        poolItem = m_folderPool.itemWithVirtualFilePath(src->virtualFilePath());
     }
     if (!poolItem)
         return;
@@ -1607,12 +1600,9 @@ void MediaItemsPoolPrivate::prepareFileDeleteCallback(FilePathString filePath, M
 void MediaItemsPoolPrivate::prepareFolderDeleteCallback(FolderString path, FolderStringList excluded, bool, bool& empty)
 {
     QReadLocker locker(&m_foldersLock);
-    const MediaList items = m_folderPool.items(path, true);
-    empty = std::none_of(items.cbegin(), items.cend(), [&](const MediaItemPtr& item) {
-        return std::none_of(excluded.cbegin(), excluded.cend(), [&](const FolderString& e) {
-            return e.contains(item->filePath().folder());
-        });
-    });
+    // Whether the folder was not fully in memory does not matter here.
+    bool notLoaded = false;
+    empty = m_folderPool.itemsEmpty(path, toStringList(excluded), true, &notLoaded);
 }
 
 void MediaItemsPoolPrivate::prepareMediaItemsFilePathCallback(FilePathString from, FilePathString, MediaList& mis)
@@ -2150,7 +2140,7 @@ void MediaItemsPoolPrivate::restoreVirtualCopies(QObject* handler, const MediaLi
     {
         QWriteLocker locker(&m_foldersLock);
         for (const MediaItemPtr& copy : copies) {
-            if (!copy || copy->isNull() || !copy->isVirtualCopy() || !m_folderPool.isInMemory(copy->filePath().folder()))
+            if (!copy || copy->isNull() || !copy->isVirtualCopy() || !m_folderPool.isItemFolderLoaded(copy, false))
                 continue;
             copy->setDeleted(false);
             if (m_folderPool.addItem(copy, true))

@@ -893,3 +893,67 @@ TEST(FolderKeyOrderedPool, AVirtualFileIsHeldOnce)
     ASSERT_EQ(pool.items(folder, false).size(), 2);
     EXPECT_EQ(pool.items(folder, false).first(), master);
 }
+
+// The lookups of one folder's items tell what memory holds and whether it
+// could tell at all.
+TEST(FolderKeyOrderedPool, ItemLookupsSayWhenMemoryCannotTell)
+{
+    FolderKeyOrderedPool pool;
+    EXPECT_TRUE(pool.itemsEmpty(QStringLiteral("/a/"), {}, true, nullptr)) << "an empty pool";
+    const QString a = QStringLiteral("/a/");
+    const QString b = QStringLiteral("/a/b/");
+    const MediaItemPtr master = itemIn(b, QStringLiteral("x.jpg"));
+    const MediaItemPtr copy = master->createVirtualCopy();
+    MediaList reported;
+    ASSERT_TRUE(pool.load(b, { master, copy }, &reported));
+    ASSERT_TRUE(pool.load(a, {}, &reported));
+    pool.insertEmptyKey(QStringLiteral("/d/"), FolderKeyOrderedPool::DeepLoaded);
+    pool.insertEmptyKey(QStringLiteral("/n/"), FolderKeyOrderedPool::NotLoaded);
+
+    struct Folder { const char* name; QString folder; bool loaded; bool deep; };
+    const Folder folders[] = {
+        { "a loaded key", b, true, false },
+        { "a key made but never loaded", QStringLiteral("/n/"), false, false },
+        { "a deep-loaded key", QStringLiteral("/d/"), true, true },
+        { "no key below a deep-loaded one", QStringLiteral("/d/e/"), false, false },
+    };
+    for (const Folder& f : folders) {
+        const MediaItemPtr probe = itemIn(f.folder, QStringLiteral("x.jpg"));
+        EXPECT_EQ(pool.isItemFolderLoaded(probe, false), f.loaded) << f.name;
+        EXPECT_EQ(pool.isItemFolderLoaded(probe, true), f.deep) << f.name;
+    }
+
+    struct Find { const char* name; VirtualFilePath path; MediaItemPtr item; bool needsLoad; };
+    const Find finds[] = {
+        { "the master", master->virtualFilePath(), master, false },
+        { "its copy", copy->virtualFilePath(), copy, false },
+        { "another file", VirtualFilePath(master->virtualFileId(), FilePathString(b, QStringLiteral("y.jpg"))), nullptr, false },
+        { "a key never loaded", VirtualFilePath(VirtualFileId(), FilePathString(QStringLiteral("/n/"), QStringLiteral("x.jpg"))),
+          nullptr, true },
+        { "no key below a deep-loaded one",
+          VirtualFilePath(VirtualFileId(), FilePathString(QStringLiteral("/d/e/"), QStringLiteral("x.jpg"))), nullptr, false },
+        { "no key at all", VirtualFilePath(VirtualFileId(), FilePathString(QStringLiteral("/z/"), QStringLiteral("x.jpg"))),
+          nullptr, true },
+    };
+    for (const Find& f : finds) {
+        bool needsLoad = !f.needsLoad;
+        EXPECT_EQ(pool.itemWithVirtualFilePath(f.path, &needsLoad), f.item) << f.name;
+        EXPECT_EQ(needsLoad, f.needsLoad) << f.name;
+    }
+
+    struct Empty { const char* name; QString folder; QStringList excluded; bool recursive; bool empty; bool notLoaded; };
+    const Empty empties[] = {
+        { "the folder alone", a, {}, false, true, false },
+        { "with its subtree", a, {}, true, false, true },
+        { "with its subtree but the full folder", a, { b }, true, true, true },
+        { "a deep-loaded key", QStringLiteral("/d/"), {}, true, true, false },
+        { "no key below a deep-loaded one", QStringLiteral("/d/e/"), {}, true, true, false },
+        { "no key at all", QStringLiteral("/z/"), {}, true, true, true },
+    };
+    for (const Empty& e : empties) {
+        bool notLoaded = !e.notLoaded;
+        EXPECT_EQ(pool.itemsEmpty(e.folder, e.excluded, e.recursive, &notLoaded), e.empty) << e.name;
+        EXPECT_EQ(notLoaded, e.notLoaded) << e.name;
+    }
+    EXPECT_FALSE(pool.hasError());
+}
