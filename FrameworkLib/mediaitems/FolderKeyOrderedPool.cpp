@@ -476,16 +476,17 @@ QHash<QUuid, MediaItemPtr> FolderKeyOrderedPool::itemsById(const QSet<QUuid>& id
     return found;
 }
 
-QStringList FolderKeyOrderedPool::subtreeKeys(const QString& folder) const
+QStringList FolderKeyOrderedPool::subtreeKeys(const QString& folder, bool recursive) const
 {
     QStringList result;
+    if (!entry(folder))
+        return result;
+    if (!recursive)
+        return { folder };
     for (const auto& key : m_keys) {
-        if (key.first != folder && isAtOrBelow(key.first, folder))
+        if (isAtOrBelow(key.first, folder))
             result << key.first;
     }
-    std::sort(result.begin(), result.end(), [](const QString& a, const QString& b) {
-        return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/'));
-    });
     return result;
 }
 
@@ -549,7 +550,7 @@ MediaFile FolderKeyOrderedPool::file(const FilePathString& path, bool* found) co
     return at >= 0 ? folder->files.at(at) : MediaFile();
 }
 
-bool FolderKeyOrderedPool::insert(const MediaFile& file)
+bool FolderKeyOrderedPool::insert(const MediaFile& file, bool quiet)
 {
     if (file.path().fileName().isEmpty())
         return false;
@@ -565,7 +566,8 @@ bool FolderKeyOrderedPool::insert(const MediaFile& file)
     }
     const auto at = std::lower_bound(target->files.begin(), target->files.end(), file, recordLess);
     target->files.insert(int(at - target->files.begin()), file);
-    ++target->changeCount;
+    if (!quiet)
+        ++target->changeCount;
     return true;
 }
 
@@ -690,7 +692,9 @@ QList<MediaFile> FolderKeyOrderedPool::trashFolder(const QString& folder, const 
         if (std::any_of(excluded.begin(), excluded.end(), [&](const QString& e) { return isAtOrBelow(key.first, e); }))
             continue;
         moved += key.second.files;
-        key.second.changeCount += key.second.files.size();
+        // Two changes per record, its removal and its filing, as trash
+        // counts them: the items' trash of each file takes off two.
+        key.second.changeCount += 2 * key.second.files.size();
         for (const MediaFile& record : qAsConst(key.second.files))
             putRecordInTrash(key.second.trash, record);
         key.second.files.clear();
@@ -770,6 +774,54 @@ bool FolderKeyOrderedPool::hasDeletedItems(const FilePathString& path, const QUu
     });
 }
 
+bool FolderKeyOrderedPool::isItemFolderLoaded(const MediaItemPtr& item, bool deep) const
+{
+    const Entry* found = item ? entry(item->mediaFile().path().folder()) : nullptr;
+    return found && (found->state == DeepLoaded || (found->state == Loaded && !deep));
+}
+
+MediaItemPtr FolderKeyOrderedPool::itemWithVirtualFilePath(const VirtualFilePath& path, bool* needsLoad) const
+{
+    const Entry* found = entry(path.filePath().folder());
+    const bool unknown = found ? found->state == NotLoaded : derivedState(path.filePath().folder()) != DeepLoaded;
+    if (needsLoad)
+        *needsLoad = unknown;
+    if (!found || unknown)
+        return nullptr;
+    const VirtualFileName& name = path.virtualFileName();
+    const auto at = std::lower_bound(found->items.begin(), found->items.end(), name,
+                                     [](const MediaItemPtr& item, const VirtualFileName& wanted) {
+                                         return VirtualFileName::compare(item->virtualFileName(), wanted) < 0;
+                                     });
+    if (at != found->items.end() && VirtualFileName::compare((*at)->virtualFileName(), name) == 0)
+        return *at;
+    return nullptr;
+}
+
+bool FolderKeyOrderedPool::itemsEmpty(const QString& folder, const QStringList& excluded, bool recursive,
+                                      bool* notLoaded) const
+{
+    if (m_keys.empty())
+        return true;
+    const Entry* found = entry(folder);
+    if (!found) {
+        if (notLoaded)
+            *notLoaded = derivedState(folder) != DeepLoaded;
+        return true;
+    }
+    if (notLoaded)
+        *notLoaded = recursive ? found->state != DeepLoaded : found->state == NotLoaded;
+    if (!recursive)
+        return found->items.isEmpty();
+    for (const auto& key : m_keys) {
+        if (!isAtOrBelow(key.first, folder) || key.second.items.isEmpty())
+            continue;
+        if (std::none_of(excluded.begin(), excluded.end(), [&](const QString& e) { return isAtOrBelow(key.first, e); }))
+            return false;
+    }
+    return true;
+}
+
 bool FolderKeyOrderedPool::addItem(const MediaItemPtr& item, bool restoring)
 {
     if (!item || item->isNull())
@@ -779,8 +831,13 @@ bool FolderKeyOrderedPool::addItem(const MediaItemPtr& item, bool restoring)
         fail(QStringLiteral("FolderKeyOrderedPool::add: Key %1 was not loaded.").arg(item->filePath().folder()));
         return false;
     }
-    const auto at = std::lower_bound(folder->items.begin(), folder->items.end(), item, itemLess);
-    if (at != folder->items.end() && (*at)->id() == item->id()) {
+    // One item per virtual file: the same file and virtual file id is the
+    // same item, whatever its id.
+    const auto at = std::lower_bound(folder->items.begin(), folder->items.end(), item,
+                                     [](const MediaItemPtr& a, const MediaItemPtr& b) {
+                                         return VirtualFileName::compare(a->virtualFileName(), b->virtualFileName()) < 0;
+                                     });
+    if (at != folder->items.end() && VirtualFileName::compare((*at)->virtualFileName(), item->virtualFileName()) == 0) {
         if (restoring)
             return false;
         fail(QStringLiteral("FolderKeyOrderedPool::__add: Error - item already exists: %1 id: %2.")
@@ -883,9 +940,8 @@ bool FolderKeyOrderedPool::trashFileItems(const FilePathString& path, MediaList*
     }
     const MediaList taken = takeFileItems(path);
     // The items follow the record that went to the trash: its removal and
-    // its filing.
-    if (!taken.isEmpty())
-        entry(path.folder())->changeCount -= 2;
+    // its filing, also when none of them was in memory.
+    entry(path.folder())->changeCount -= 2;
     QSet<QUuid> hashes;
     for (const MediaItemPtr& item : taken) {
         const QUuid hash = item->mediaFile().hash();
@@ -936,6 +992,25 @@ bool FolderKeyOrderedPool::takeFolderItems(const QString& folder, MediaList* ite
     found->items.clear();
     found->deletedItems.clear();
     return true;
+}
+
+void FolderKeyOrderedPool::placeMovedItems(const QString& folder, const MediaList& items, const MediaList& deleted)
+{
+    Entry& target = insertEmptyKey(folder, DeepLoaded);
+    QSet<QString> files;
+    for (const MediaItemPtr& item : items) {
+        if (item && !item->isNull())
+            files.insert(item->filePath().fileName());
+    }
+    addItems(items);
+    QSet<QPair<QString, QUuid>> lists;
+    for (const MediaItemPtr& item : deleted) {
+        if (item && !item->isNull() && addDeletedItem(item) && !item->mediaFile().hash().isNull())
+            lists.insert(qMakePair(item->filePath().fileName(), item->mediaFile().hash()));
+    }
+    // The move's set counted every record it brought: one per file of the
+    // live items and one per deleted list.
+    target.changeCount -= files.size() + lists.size();
 }
 
 bool FolderKeyOrderedPool::takeItem(const MediaItemPtr& item)

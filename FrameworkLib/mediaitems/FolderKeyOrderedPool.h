@@ -2,6 +2,7 @@
 
 #include "MediaFile.h"
 #include "MediaList.h"
+#include "VirtualFilePath.h"
 
 #include <QHash>
 #include <QList>
@@ -133,8 +134,9 @@ public:
     // The items of any folder whose ids are asked for, by id: live ones,
     // else deleted ones. A walk over the whole pool.
     QHash<QUuid, MediaItemPtr> itemsById(const QSet<QUuid>& ids) const;
-    // Keys strictly below folder, deepest first.
-    QStringList subtreeKeys(const QString& folder) const;
+    // The folder's key and, recursive, every key below it, in key order;
+    // nothing when the folder has no key.
+    QStringList subtreeKeys(const QString& folder, bool recursive) const;
     QStringList subfolders(const QString& folder) const;
     // Every key of the folder's subtree, the folder included, that holds
     // live records, in key order, as the catalog lists the folders below one
@@ -149,7 +151,8 @@ public:
     QList<MediaFile> add(const QString& folder, const QList<MediaFile>& files);
     // Live record of a path; found says whether there is one.
     MediaFile file(const FilePathString& path, bool* found = nullptr) const;
-    bool insert(const MediaFile& file);
+    // quiet: a record put back where it was, which counts no change.
+    bool insert(const MediaFile& file, bool quiet = false);
     bool takeFile(const FilePathString& path, MediaFile* taken);
     bool replace(const MediaFile& file);
     // Moves the live record into the folder's trash (removed: the record;
@@ -179,16 +182,27 @@ public:
     // records already.
     bool set(const QString& folder, const QList<MediaFile>& files, const QList<MediaFile>& trash);
     // Moves the live records of the folder and of the keys below it (but not
-    // of those starting with an excluded folder) into their trash; returns
-    // the moved records.
+    // of those starting with an excluded folder) into their trash, counting
+    // two changes each as trash does; returns the moved records.
     QList<MediaFile> trashFolder(const QString& folder, const QStringList& excluded);
 
     // Whether the folder keeps deleted items of the file with this content.
     bool hasDeletedItems(const FilePathString& path, const QUuid& hash) const;
+    // Whether the item's folder has a key holding its items: DeepLoaded, or
+    // Loaded when deep is false.
+    bool isItemFolderLoaded(const MediaItemPtr& item, bool deep) const;
+    // The item of one virtual file (file name, then virtual file id), null
+    // when the folder holds none; needsLoad says that memory cannot tell: a
+    // NotLoaded key, or no key and no DeepLoaded ancestor.
+    MediaItemPtr itemWithVirtualFilePath(const VirtualFilePath& path, bool* needsLoad = nullptr) const;
+    // Whether the folder (recursive: with its subtree, leaving out the keys
+    // at or below an excluded folder) holds no live items. notLoaded as in
+    // isEmpty; an empty pool answers true with notLoaded untouched.
+    bool itemsEmpty(const QString& folder, const QStringList& excluded, bool recursive, bool* notLoaded) const;
 
     // Item operations; the folder of an item is its media file's folder.
-    // An item already held (same file, virtual file id and id) is refused;
-    // silently when restoring, where it is expected.
+    // An item of a virtual file already held (same file and virtual file
+    // id) is refused; silently when restoring, where it is expected.
     bool addItem(const MediaItemPtr& item, bool restoring = false);
     // Adds them as addItem does, those of one folder in one pass; the ones
     // added.
@@ -212,6 +226,10 @@ public:
                           MediaList* pushedOut);
     // Takes a key's own live and deleted items; its records stay.
     bool takeFolderItems(const QString& folder, MediaList* items, MediaList* deletedItems);
+    // Puts a moved folder's items and deleted items into its key (made
+    // DeepLoaded when missing), beside any left there, and takes off the
+    // changes the records' move counted there.
+    void placeMovedItems(const QString& folder, const MediaList& items, const MediaList& deleted);
     bool takeItem(const MediaItemPtr& item);
     // The items of the first item's folder followed n record changes; false,
     // with the error set, when that folder has no key.

@@ -326,9 +326,6 @@ QVariant ImageMediaItem::setProperty(int id, const QVariant& value)
         return previous;
     case MPR_EditHistory:
         setHistory(value.value<MediaParamsHistory>());
-        // A new edit may crop differently: the grid and the preview size
-        // the item by its cropped size.
-        updateCropCache(0);
         return previous;
     default:
         return MediaItem::setProperty(id, value);
@@ -344,6 +341,17 @@ QHash<int, QVariant> ImageMediaItem::searchableProperties() const
         values.insert(id, property(id));
     values.insert(MPR_HasEdits, m_params.hasEdits());
     return values;
+}
+
+MediaParamsHistory ImageMediaItem::setHistory(const MediaParamsHistory &history)
+{
+    MediaParamsHistory previous = m_history;
+    m_history = history;
+    m_params = history.params();
+    // A new edit may crop differently: the grid and the preview size the
+    // item by its cropped size.
+    updateCropCache(0);
+    return previous;
 }
 
 void ImageMediaItem::setImageSize(const QSize &size)

@@ -173,16 +173,11 @@ public:
     // The edit a render of the item shows.
     const MediaParams &renderedParams() const { return m_hoverParams ? *m_hoverParams : m_params; }
 
-    // The edit history whose current edit is params(); setting it sets both
-    // and returns the history it replaces.
+    // The edit history whose current edit is params(); setting it sets both,
+    // works the cropped size out again for the new edit and returns the
+    // history it replaces.
     const MediaParamsHistory &history() const { return m_history; }
-    MediaParamsHistory setHistory(const MediaParamsHistory &history)
-    {
-        MediaParamsHistory previous = m_history;
-        m_history = history;
-        m_params = history.params();
-        return previous;
-    }
+    MediaParamsHistory setHistory(const MediaParamsHistory &history);
 
     // The item's facts and texts in the form readers and writers exchange.
     ImageMediaItemMetadata metadata() const;

@@ -828,7 +828,7 @@ MediaList MediaItemsPoolPrivate::findMediaItems(const MediaList& items, bool& no
         return found;
     QReadLocker locker(&m_foldersLock);
     for (const MediaItemPtr& item : items) {
-        if (!item || item->isNull() || !m_folderPool.isInMemory(item->mediaFile().path().folder()))
+        if (!item || item->isNull() || !m_folderPool.isItemFolderLoaded(item, false))
             continue;
         for (const MediaItemPtr& held : m_folderPool.fileItems(item->mediaFile().path())) {
             if (held->id() == item->id()) {
@@ -1038,7 +1038,7 @@ void MediaItemsPoolPrivate::moveMediaItem(const MediaFile& from, const MediaFile
         }
         if (!m_folderPool.insert(to)) {
             m_folderPool.takeError();
-            m_folderPool.insert(taken);
+            m_folderPool.insert(taken, true);
             locker.unlock();
             if (purge)
                 emit preparePurgeMediaItems({ to });
@@ -1129,12 +1129,16 @@ void MediaItemsPoolPrivate::moveFolder(const QString& from, const QString& to)
         // Items follow in the second half; only the records move now.
         for (const FolderKeyOrderedPool::Records& records : m_folderPool.takeSubtree(source, true)) {
             const QString newKey = FolderKeyOrderedPool::rebaseKey(records.folder, source, target);
-            // Records that cannot move stay where they were.
+            // Records that cannot move stay where they were, uncounted: no
+            // item step follows them.
             const auto keep = [&] {
                 m_folderPool.takeError();
                 if (!m_folderPool.hasKey(records.folder))
                     m_folderPool.insertEmptyKey(records.folder, FolderKeyOrderedPool::DeepLoaded);
-                m_folderPool.set(records.folder, records.files, records.trash);
+                FolderKeyOrderedPool::Entry held = m_folderPool.takeContents(records.folder);
+                held.files = records.files;
+                held.trash = records.trash;
+                m_folderPool.setContents(records.folder, held);
                 m_folderPool.takeError();
             };
             if (newKey.isEmpty()) {
@@ -1486,16 +1490,9 @@ void MediaItemsPoolPrivate::updateMediaItemPropertyCallback(MediaItemPtr& src, M
         return;
     MediaItemPtr poolItem;
     {
-        QReadLocker locker(&m_foldersLock);
-        if (!m_folderPool.isInMemory(src->mediaFile().path().folder()))
-            return;
         // The pool's own item of that copy of the file.
-        for (const MediaItemPtr& item : m_folderPool.fileItems(src->mediaFile().path())) {
-            if (item->virtualFileId() == src->virtualFileId()) {
-                poolItem = item;
-                break;
-            }
-        }
+        QReadLocker locker(&m_foldersLock);
+        poolItem = m_folderPool.itemWithVirtualFilePath(src->virtualFilePath());
     }
     if (!poolItem)
         return;
@@ -1526,10 +1523,7 @@ void MediaItemsPoolPrivate::delFolderCallback(FolderString folder, FolderStringL
     // have come back from there: also where no live item was left.
     {
         QWriteLocker locker(&m_foldersLock);
-        QStringList keys = m_folderPool.subtreeKeys(folder);
-        if (!keys.contains(folder))
-            keys << folder;
-        for (const QString& key : qAsConst(keys)) {
+        for (const QString& key : m_folderPool.subtreeKeys(folder, true)) {
             bool kept = false;
             for (const FolderString& other : excluded)
                 kept = kept || key.startsWith(other);
@@ -1607,12 +1601,9 @@ void MediaItemsPoolPrivate::prepareFileDeleteCallback(FilePathString filePath, M
 void MediaItemsPoolPrivate::prepareFolderDeleteCallback(FolderString path, FolderStringList excluded, bool, bool& empty)
 {
     QReadLocker locker(&m_foldersLock);
-    const MediaList items = m_folderPool.items(path, true);
-    empty = std::none_of(items.cbegin(), items.cend(), [&](const MediaItemPtr& item) {
-        return std::none_of(excluded.cbegin(), excluded.cend(), [&](const FolderString& e) {
-            return e.contains(item->filePath().folder());
-        });
-    });
+    // Whether the folder was not fully in memory does not matter here.
+    bool notLoaded = false;
+    empty = m_folderPool.itemsEmpty(path, toStringList(excluded), true, &notLoaded);
 }
 
 void MediaItemsPoolPrivate::prepareMediaItemsFilePathCallback(FilePathString from, FilePathString, MediaList& mis)
@@ -1723,6 +1714,8 @@ void MediaItemsPoolPrivate::mediaItemsFilePathChangedCallback(FilePathString)
         if (!context.items.isEmpty() && !m_folderPool.insert(context.items)) {
             m_folderPool.takeError();
             m_folderPool.addItems(context.items);
+            // The record's insert there counted one change all the same.
+            m_folderPool.change(context.items, 1);
             m_folderPool.takeError();
         }
     }
@@ -1743,14 +1736,12 @@ void MediaItemsPoolPrivate::placeMovedFolderItems(const QString& to, const Chang
 {
     // The destination's own items were purged first; should any be left,
     // they stay beside the moved ones.
-    m_folderPool.insertEmptyKey(to, FolderKeyOrderedPool::DeepLoaded);
-    m_folderPool.addItems(context.items);
+    MediaList deleted;
     for (const QHash<QUuid, MediaList>& lists : context.deletedItems) {
-        for (const MediaList& items : lists) {
-            for (const MediaItemPtr& item : items)
-                m_folderPool.addDeletedItem(item);
-        }
+        for (const MediaList& items : lists)
+            deleted += items;
     }
+    m_folderPool.placeMovedItems(to, context.items, deleted);
     m_folderPool.takeError();
 }
 
@@ -2150,7 +2141,7 @@ void MediaItemsPoolPrivate::restoreVirtualCopies(QObject* handler, const MediaLi
     {
         QWriteLocker locker(&m_foldersLock);
         for (const MediaItemPtr& copy : copies) {
-            if (!copy || copy->isNull() || !copy->isVirtualCopy() || !m_folderPool.isInMemory(copy->filePath().folder()))
+            if (!copy || copy->isNull() || !copy->isVirtualCopy() || !m_folderPool.isItemFolderLoaded(copy, false))
                 continue;
             copy->setDeleted(false);
             if (m_folderPool.addItem(copy, true))

@@ -94,10 +94,11 @@ MediaItemsUndoable::MediaItemsUndoStateFragmentData::MediaItemsUndoStateFragment
 
 QString MediaItemsUndoable::MediaItemsUndoStateFragmentData::debugText() const
 {
-    QStringList lines;
+    // One line per copy, below the base text.
+    QString text = UndoStateFragmentData::debugText();
     for (const MediaItemPtr& copy : itemCopies)
-        lines << (copy ? copy->colorLabel() : QString());
-    return UndoStateFragmentData::debugText() + lines.join(QStringLiteral("\n\r"));
+        text += QStringLiteral("\n\r") + (copy ? copy->colorLabel() : QString());
+    return text;
 }
 
 UndoStateFragmentData* MediaItemsUndoable::MediaItemsUndoStateFragmentData::clone() const
@@ -192,8 +193,8 @@ void MediaItemsUndoable::mediaItemPropertiesChanged(int origin, const MediaItemP
     }
     takeCopies(true, { item }, true);
     m_pendingItems = { item };
-    // Known by its first property; a new edit history, a crop too, is told
-    // by its history's panel name.
+    // Known by its first property: the cropped size first names a crop, a
+    // new edit history first is told by its history's panel name.
     m_pendingProperty = properties.first();
     m_pendingLayer = -1;
 }
@@ -332,6 +333,8 @@ QString MediaItemsUndoable::describe(int property, int layer, const MediaList& u
     switch (property) {
     case MPR_FileName:
         return layer != -1 ? tr("current layer change") : QString();
+    case MPR_Dimensions:
+        return tr("cropping");
     case MPR_EditHistory: {
         if (updated.isEmpty() || !updated.first())
             return QString();

@@ -3,6 +3,7 @@
 #include "EditParameterKeys.h"
 #include "ImageMediaItem.h"
 #include "MediaItemPropertyID.h"
+#include "MediaParamsHistory.h"
 #include "StatefulDoubleVector2.h"
 #include "StatefulDoubleVector3.h"
 
@@ -195,6 +196,37 @@ TEST(ImageMediaItemProperties, CroppedSizeFollowsTheUncroppedSize)
     // A new item's edit holds no crop: its cropped size is its pixel size.
     ImageMediaItem fresh(QUuid::createUuid(), 3, 1, QSize(640, 480));
     EXPECT_EQ(fresh.property(MPR_Dimensions).toSize(), QSize(640, 480));
+}
+
+// A history set directly gives the cropped size of its edit, as one set
+// through the property does; an item that cannot be shown has none.
+TEST(ImageMediaItemProperties, ANewHistoryWorksTheCroppedSizeOut)
+{
+    MediaParams halved;
+    halved.setValue(EditKey::CropAndRotation, QStringLiteral("{0,0,0,0.5,0.5}"));
+    halved.setValue(EditKey::CropEnable, true);
+    const MediaParamsHistory cropped(halved, QString());
+    struct Case { const char* name; bool direct; MediaParamsHistory history; QSize size; };
+    const Case cases[] = {
+        { "a crop, set directly", true, cropped, QSize(300, 200) },
+        { "a crop, through the property", false, cropped, QSize(300, 200) },
+        { "no edit, set directly", true, MediaParamsHistory(), QSize(600, 400) },
+    };
+    for (const Case& c : cases) {
+        ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(600, 400));
+        item.setHistory(cropped);
+        item.setCroppedSize(QSize(1, 1));
+        if (c.direct)
+            item.setHistory(c.history);
+        else
+            item.setProperty(MPR_EditHistory, QVariant::fromValue(c.history));
+        EXPECT_EQ(item.croppedSize(), c.size) << c.name;
+        EXPECT_EQ(item.property(MPR_Dimensions).toSize(), c.size) << c.name;
+    }
+    ImageMediaItem missing(QUuid::createUuid(), 3, 1, QSize(600, 400));
+    missing.setMediaFileValidity(4);
+    missing.setHistory(cropped);
+    EXPECT_EQ(missing.property(MPR_Dimensions).toSize(), QSize(-1, -1));
 }
 
 // A new file's item: a master of its own, filed under the record's folder

@@ -256,15 +256,22 @@ TEST(FolderKeyOrderedPool, RunsOfAddsKeepTheNaturalCaseBlindOrder)
     EXPECT_EQ(names(pool.items(folder, false)), (QStringList { "a.jpg", "c.jpg" }));
 }
 
-TEST(FolderKeyOrderedPool, SubtreesAreTheKeysBelowInDepthOrder)
+TEST(FolderKeyOrderedPool, SubtreesAreTheKeyAndTheKeysBelowInKeyOrder)
 {
     FolderKeyOrderedPool pool;
     for (const char* key : { "/a/", "/a/b/", "/a/b/c/", "/ab/", "/a/z/" })
         pool.insertEmptyKey(QString::fromLatin1(key), FolderKeyOrderedPool::NotLoaded);
-    const QStringList below = pool.subtreeKeys(QStringLiteral("/a/"));
-    EXPECT_EQ(below.size(), 3);
-    EXPECT_EQ(below.first(), QStringLiteral("/a/b/c/"));
-    EXPECT_FALSE(below.contains(QStringLiteral("/ab/")));
+    struct Case { const char* folder; bool recursive; QStringList keys; };
+    const Case cases[] = {
+        { "/a/", true, { "/a/", "/a/b/", "/a/b/c/", "/a/z/" } },
+        { "/a/", false, { "/a/" } },
+        { "/a/b/", true, { "/a/b/", "/a/b/c/" } },
+        { "/ab/", true, { "/ab/" } },
+        // No key of its own: nothing.
+        { "/a/x/", true, {} },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pool.subtreeKeys(QString::fromLatin1(c.folder), c.recursive), c.keys) << c.folder << c.recursive;
     EXPECT_EQ(pool.subfolders(QStringLiteral("/a/")), (QStringList { "/a/b/", "/a/z/" }));
     pool.setSubtreeState(QStringLiteral("/a/"), FolderKeyOrderedPool::DeepLoaded);
     EXPECT_EQ(pool.state(QStringLiteral("/a/b/c/")), FolderKeyOrderedPool::DeepLoaded);
@@ -713,4 +720,240 @@ TEST(FolderKeyOrderedPool, AnEmptyKeyGivesItsAncestorsKeys)
     pool.insertEmptyKey(QStringLiteral("/a/"), FolderKeyOrderedPool::Loaded);
     EXPECT_EQ(pool.files(QStringLiteral("/a/"), false).size(), 1);
     EXPECT_EQ(pool.state(QStringLiteral("/a/")), FolderKeyOrderedPool::Loaded);
+}
+
+namespace {
+
+MediaItemPtr hashedItemIn(const QString& folder, const QString& name)
+{
+    const MediaItemPtr item = itemIn(folder, name);
+    MediaFile file = item->mediaFile();
+    file.setHash(QUuid::createUuid());
+    item->setMediaFile(file);
+    return item;
+}
+
+// The items carry their file's new place, as the updater gives it them.
+void moveItems(const MediaList& items, const FilePathString& to)
+{
+    for (const MediaItemPtr& item : items) {
+        MediaFile file = item->mediaFile();
+        file.setPath(to);
+        item->setMediaFile(file);
+    }
+}
+
+QMap<QString, int> changeCounts(const FolderKeyOrderedPool& pool)
+{
+    QMap<QString, int> counts;
+    for (const QString& key : pool.keys())
+        counts.insert(key, pool.changeCount(key));
+    return counts;
+}
+
+} // namespace
+
+// Whatever a change does to a file's record, the same change to its items
+// takes off as much as the record side counted: after both halves every
+// key's count is where it was (a key the change made starts at zero).
+TEST(FolderKeyOrderedPool, EveryRecordChangeIsBalancedByItsItems)
+{
+    const QString t = QStringLiteral("/t/");
+    const QString s = QStringLiteral("/t/s/");
+    const QString u = QStringLiteral("/u/");
+    const QString v = QStringLiteral("/v/");
+    const auto at = [](const QString& folder, const char* name) {
+        return FilePathString(folder, QString::fromLatin1(name));
+    };
+    struct Fixture
+    {
+        FolderKeyOrderedPool pool;
+        MediaItemPtr deleted;
+    };
+    const auto fixture = [&](Fixture& f) {
+        const MediaItemPtr a = hashedItemIn(t, QStringLiteral("a.jpg"));
+        f.deleted = hashedItemIn(t, QStringLiteral("d.jpg"));
+        f.deleted->setDeleted(true);
+        MediaList reported;
+        ASSERT_TRUE(f.pool.load(t, { a, a->virtualCopy(VirtualFileId()), itemIn(t, QStringLiteral("b.jpg")), f.deleted },
+                                &reported));
+        ASSERT_TRUE(f.pool.load(s, { hashedItemIn(s, QStringLiteral("c.jpg")) }, &reported));
+        f.pool.setSubtreeState(t, FolderKeyOrderedPool::DeepLoaded);
+        f.pool.insertEmptyKey(u, FolderKeyOrderedPool::DeepLoaded);
+        ASSERT_FALSE(f.pool.hasError());
+    };
+    const auto trashFile = [&](const FilePathString& path) {
+        return [path](Fixture& f) {
+            MediaFile removed;
+            f.pool.trash(path, &removed);
+            ASSERT_FALSE(removed.path().fileName().isEmpty());
+            MediaList trashed;
+            MediaList pushedOut;
+            ASSERT_TRUE(f.pool.trashFileItems(path, &trashed, &pushedOut));
+        };
+    };
+    const auto trashFolder = [&](const QStringList& excluded) {
+        return [t, excluded](Fixture& f) {
+            ASSERT_FALSE(f.pool.trashFolder(t, excluded).isEmpty());
+            MediaList trashed;
+            MediaList pushedOut;
+            ASSERT_TRUE(f.pool.trashFolderItems(t, excluded, &trashed, &pushedOut));
+        };
+    };
+    const auto moveFile = [&](const FilePathString& from, const FilePathString& to) {
+        return [from, to](Fixture& f) {
+            MediaFile record;
+            ASSERT_TRUE(f.pool.takeFile(from, &record));
+            record.setPath(to);
+            ASSERT_TRUE(f.pool.insert(record));
+            const MediaList items = f.pool.takeFileItems(from);
+            moveItems(items, to);
+            ASSERT_TRUE(f.pool.insert(items));
+        };
+    };
+    const auto restore = [&](Fixture& f) {
+        const MediaFile file = f.deleted->mediaFile();
+        ASSERT_TRUE(f.pool.takeDeleted(file.path(), file.hash(), nullptr));
+        ASSERT_EQ(f.pool.takeDeletedItems(file.path(), file.hash()), MediaList { f.deleted });
+    };
+    // The records of the whole tree move first, then each folder's items,
+    // the deepest first.
+    const auto moveFolder = [&](Fixture& f) {
+        for (const FolderKeyOrderedPool::Records& records : f.pool.takeSubtree(t, true)) {
+            const QString key = FolderKeyOrderedPool::rebaseKey(records.folder, t, v);
+            QList<MediaFile> files = records.files;
+            QList<MediaFile> trash = records.trash;
+            for (QList<MediaFile>* list : { &files, &trash }) {
+                for (MediaFile& record : *list)
+                    record.setFolder(key);
+            }
+            f.pool.insertEmptyKey(key, FolderKeyOrderedPool::DeepLoaded);
+            ASSERT_TRUE(f.pool.set(key, files, trash));
+        }
+        for (const QString& from : { s, t }) {
+            const QString key = FolderKeyOrderedPool::rebaseKey(from, t, v);
+            MediaList items;
+            MediaList deleted;
+            ASSERT_TRUE(f.pool.takeFolderItems(from, &items, &deleted));
+            for (const MediaItemPtr& item : items + deleted)
+                moveItems({ item }, FilePathString(key, item->filePath().fileName()));
+            f.pool.placeMovedItems(key, items, deleted);
+        }
+        EXPECT_EQ(f.pool.items(v, true).size(), 4);
+        EXPECT_EQ(f.pool.deletedItems(at(v, "d.jpg")), MediaList { f.deleted });
+    };
+    struct Case { const char* name; std::function<void(Fixture&)> change; };
+    const Case cases[] = {
+        { "a file and its copy to the trash", trashFile(at(t, "a.jpg")) },
+        { "a file without a content hash to the trash", trashFile(at(t, "b.jpg")) },
+        { "a folder tree to the trash", trashFolder({}) },
+        { "a folder tree to the trash but a subfolder", trashFolder({ s }) },
+        { "a deleted file restored", restore },
+        { "a file renamed in its folder", moveFile(at(t, "a.jpg"), at(t, "z.jpg")) },
+        { "a file moved to another folder", moveFile(at(t, "a.jpg"), at(u, "a.jpg")) },
+        { "a folder tree moved", moveFolder },
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        fixture(f);
+        const QMap<QString, int> before = changeCounts(f.pool);
+        c.change(f);
+        EXPECT_FALSE(f.pool.hasError()) << c.name << f.pool.takeError().toStdString();
+        QMap<QString, int> after = changeCounts(f.pool);
+        for (auto it = after.begin(); it != after.end(); ++it)
+            EXPECT_EQ(it.value(), before.value(it.key(), 0)) << c.name << ' ' << it.key().toStdString();
+    }
+}
+
+// An item stands for one virtual file: a second item of the same file and
+// virtual file id is refused though its id differs; a copy of the file is
+// another virtual file.
+TEST(FolderKeyOrderedPool, AVirtualFileIsHeldOnce)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/v/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    const MediaItemPtr master = itemIn(folder, QStringLiteral("a.jpg"));
+    ASSERT_TRUE(pool.addItem(master));
+    const MediaItemPtr other = itemIn(folder, QStringLiteral("a.jpg"));
+    ASSERT_NE(other->id(), master->id());
+    struct Case { const char* name; MediaItemPtr item; bool restoring; bool added; QString message; };
+    const Case cases[] = {
+        { "the same item", master, false, false,
+          "FolderKeyOrderedPool::__add: Error - item already exists: /v/a.jpg id: " + master->virtualFileId().toString() + "." },
+        { "another item of the same virtual file", other, false, false,
+          "FolderKeyOrderedPool::__add: Error - item already exists: /v/a.jpg id: " + other->virtualFileId().toString() + "." },
+        { "the same virtual file, restoring", other, true, false, QString() },
+        { "a virtual copy", master->createVirtualCopy(), false, true, QString() },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pool.addItem(c.item, c.restoring), c.added) << c.name;
+        EXPECT_EQ(pool.takeError(), c.message) << c.name;
+    }
+    ASSERT_EQ(pool.items(folder, false).size(), 2);
+    EXPECT_EQ(pool.items(folder, false).first(), master);
+}
+
+// The lookups of one folder's items tell what memory holds and whether it
+// could tell at all.
+TEST(FolderKeyOrderedPool, ItemLookupsSayWhenMemoryCannotTell)
+{
+    FolderKeyOrderedPool pool;
+    EXPECT_TRUE(pool.itemsEmpty(QStringLiteral("/a/"), {}, true, nullptr)) << "an empty pool";
+    const QString a = QStringLiteral("/a/");
+    const QString b = QStringLiteral("/a/b/");
+    const MediaItemPtr master = itemIn(b, QStringLiteral("x.jpg"));
+    const MediaItemPtr copy = master->createVirtualCopy();
+    MediaList reported;
+    ASSERT_TRUE(pool.load(b, { master, copy }, &reported));
+    ASSERT_TRUE(pool.load(a, {}, &reported));
+    pool.insertEmptyKey(QStringLiteral("/d/"), FolderKeyOrderedPool::DeepLoaded);
+    pool.insertEmptyKey(QStringLiteral("/n/"), FolderKeyOrderedPool::NotLoaded);
+
+    struct Folder { const char* name; QString folder; bool loaded; bool deep; };
+    const Folder folders[] = {
+        { "a loaded key", b, true, false },
+        { "a key made but never loaded", QStringLiteral("/n/"), false, false },
+        { "a deep-loaded key", QStringLiteral("/d/"), true, true },
+        { "no key below a deep-loaded one", QStringLiteral("/d/e/"), false, false },
+    };
+    for (const Folder& f : folders) {
+        const MediaItemPtr probe = itemIn(f.folder, QStringLiteral("x.jpg"));
+        EXPECT_EQ(pool.isItemFolderLoaded(probe, false), f.loaded) << f.name;
+        EXPECT_EQ(pool.isItemFolderLoaded(probe, true), f.deep) << f.name;
+    }
+
+    struct Find { const char* name; VirtualFilePath path; MediaItemPtr item; bool needsLoad; };
+    const Find finds[] = {
+        { "the master", master->virtualFilePath(), master, false },
+        { "its copy", copy->virtualFilePath(), copy, false },
+        { "another file", VirtualFilePath(master->virtualFileId(), FilePathString(b, QStringLiteral("y.jpg"))), nullptr, false },
+        { "a key never loaded", VirtualFilePath(VirtualFileId(), FilePathString(QStringLiteral("/n/"), QStringLiteral("x.jpg"))),
+          nullptr, true },
+        { "no key below a deep-loaded one",
+          VirtualFilePath(VirtualFileId(), FilePathString(QStringLiteral("/d/e/"), QStringLiteral("x.jpg"))), nullptr, false },
+        { "no key at all", VirtualFilePath(VirtualFileId(), FilePathString(QStringLiteral("/z/"), QStringLiteral("x.jpg"))),
+          nullptr, true },
+    };
+    for (const Find& f : finds) {
+        bool needsLoad = !f.needsLoad;
+        EXPECT_EQ(pool.itemWithVirtualFilePath(f.path, &needsLoad), f.item) << f.name;
+        EXPECT_EQ(needsLoad, f.needsLoad) << f.name;
+    }
+
+    struct Empty { const char* name; QString folder; QStringList excluded; bool recursive; bool empty; bool notLoaded; };
+    const Empty empties[] = {
+        { "the folder alone", a, {}, false, true, false },
+        { "with its subtree", a, {}, true, false, true },
+        { "with its subtree but the full folder", a, { b }, true, true, true },
+        { "a deep-loaded key", QStringLiteral("/d/"), {}, true, true, false },
+        { "no key below a deep-loaded one", QStringLiteral("/d/e/"), {}, true, true, false },
+        { "no key at all", QStringLiteral("/z/"), {}, true, true, true },
+    };
+    for (const Empty& e : empties) {
+        bool notLoaded = !e.notLoaded;
+        EXPECT_EQ(pool.itemsEmpty(e.folder, e.excluded, e.recursive, &notLoaded), e.empty) << e.name;
+        EXPECT_EQ(notLoaded, e.notLoaded) << e.name;
+    }
+    EXPECT_FALSE(pool.hasError());
 }

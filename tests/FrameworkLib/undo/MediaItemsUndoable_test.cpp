@@ -334,6 +334,7 @@ TEST_F(ItemUndo, TheFirstPropertyOfAChangeNamesIt)
         { { MPR_EditHistory, MPR_RenderParams }, EditKey::AspectRatio, QStringLiteral("3x2"), "Crop;;Aspect", "Crop" },
         { { MPR_EditHistory }, fourCharCode("EXva"), 0.5, "Basic;;Something", "Basic" },
         { { MPR_Orientation, MPR_UncroppedSize, MPR_EditHistory }, fourCharCode("EXva"), 0.7, "Basic;;Something", "orientation changed" },
+        { { MPR_Dimensions, MPR_EditHistory }, EditKey::CropAndRotation, QStringLiteral("0.2 0.2 0.6 0.6 0"), "Crop;;Straighten", "cropping" },
     };
     for (const auto& c : cases) {
         const QVariant history = historyWith(c.key, c.value, QString::fromLatin1(c.historyText));
@@ -359,6 +360,18 @@ TEST_F(ItemUndo, TheFirstPropertyOfAChangeNamesIt)
     }
     EXPECT_TRUE(image->history().sharesDataWith(start));
     EXPECT_EQ(image->orientation(), 1);
+}
+
+// Each item copy of a stored step is a line of its own below the base text.
+TEST(MediaItemsUndoable, DebugTextPutsEveryCopyOnItsOwnLine)
+{
+    const MediaItemPtr red = newImage(1);
+    red->setProperty(MPR_ColorLabel, QStringLiteral("Red"));
+    const MediaItemsUndoable::MediaItemsUndoStateFragmentData none({}, {}, 0);
+    EXPECT_EQ(none.debugText(), QStringLiteral("Info:   "));
+    MediaItemsUndoable::MediaItemsUndoStateFragmentData one({ { red->id(), red } }, { { red->id(), red } }, 0);
+    one.info = QStringLiteral("label change");
+    EXPECT_EQ(one.debugText(), QStringLiteral("Info:label change   \n\rRed"));
 }
 
 // An undo writes only the items it changes: the others keep their edit
