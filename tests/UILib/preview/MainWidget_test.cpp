@@ -730,7 +730,8 @@ TEST_F(MainWidgetTest, TheViewsContextMenuOpensOnAScreen)
         QPoint expected;
     } cases[] = {
         {screen.center(), screen.center()},
-        {screen.bottomRight() + QPoint(5000, 5000), screen.bottomRight()},
+        // One pixel inside the last column and row.
+        {screen.bottomRight() + QPoint(5000, 5000), screen.bottomRight() - QPoint(1, 1)},
         {QPoint(screen.left() - 300, screen.center().y()), QPoint(screen.left(), screen.center().y())},
     };
     QWidget* viewport = view(0)->graphicsView()->viewport();

@@ -197,7 +197,8 @@ TEST_F(CenterGridTest, TheEmptyPagesMenuOpensOnTheScreenNearestTheClick)
     ASSERT_FALSE(screen.contains(global));
     QContextMenuEvent click(QContextMenuEvent::Mouse, local, global);
     QApplication::sendEvent(empty, &click);
-    EXPECT_EQ(opened, QPoint(screen.right(), screen.bottom()));
+    // One pixel inside the screen's last column and row.
+    EXPECT_EQ(opened, QPoint(screen.right() - 1, screen.bottom() - 1));
 
     // Inside the screen the menu opens where the click was.
     const QPoint inside(20, 20);
