@@ -179,7 +179,8 @@ bool AbstractMediaItemsPoolPrivate::isSearchable(const SearchTextParser& search,
 {
     const bool asksSomething = !search.text().isEmpty() || !search.properties().isEmpty() || !search.keywords().isEmpty();
     // A smart collection's own query is part of its scope: keywords alone
-    // narrow it as they narrow a folder.
+    // narrow it as they narrow a folder. An empty scope is one without a
+    // scheme or levels, or a smart collection whose query is empty.
     return asksSomething && !scope.isEmpty();
 }
 
