@@ -15,7 +15,8 @@ bool PoolRequest::event(QEvent* event)
 {
     if (event->type() != PoolRequestPrivate::StateChangedEvent::eventType())
         return QObject::event(event);
-    switch (static_cast<PoolRequestPrivate::StateChangedEvent*>(event)->newState) {
+    const int state = static_cast<PoolRequestPrivate::StateChangedEvent*>(event)->newState;
+    switch (state) {
     case PoolRequestPrivate::Populating:
         emit populating();
         break;
@@ -31,7 +32,9 @@ bool PoolRequest::event(QEvent* event)
     default:
         break;
     }
-    const int state = m_request.state();
+    // Goes by the state this event carries: the pool's thread stores a state
+    // before it posts its event, so the request may read done already while
+    // an earlier state is heard, and going then would drop done unheard.
     if (m_autoDelete && (state == PoolRequestPrivate::Done || state == PoolRequestPrivate::Failed))
         deleteLater();
     return true;

@@ -1254,6 +1254,54 @@ TEST_F(MediaItemsPoolPrivateTest, RequestsQueuedWithTheFolderLoadsOfAStartAllFin
     EXPECT_EQ(m_pool->folderMediaItems("/start/rated/", false, false, nullptr).first.size(), kItems);
 }
 
+// A request's folder load overtaken by another load of that folder is
+// dropped when its turn comes; the request still ends, with its item.
+TEST_F(MediaItemsPoolPrivateTest, ARequestWhoseFolderLoadIsDroppedAsHeldStillEnds)
+{
+    const auto item = cameraItem("/taken/", "1.jpg");
+    seed({ item });
+    startPool();
+    auto* loader = m_pool->findChild<MediaItemsPoolLoader*>();
+    ASSERT_TRUE(loader);
+    QList<QUuid> dropped;
+    QObject::connect(loader, &MediaItemsPoolLoader::requestAbandoned, loader,
+                     [&](MediaItemsRequest req) { dropped << req.requestId; }, Qt::DirectConnection);
+    // The pool's thread stops once before the request is looked at and once
+    // after it has queued the request's load.
+    QSemaphore entered;
+    QSemaphore release;
+    const auto hold = [&] { entered.release(); release.acquire(); };
+    QMetaObject::invokeMethod(loader, hold, Qt::QueuedConnection);
+    entered.acquire();
+    PoolRequest* request = m_pool->submitRequest(item->deepCopy());
+    RequestOutcome outcome(request);
+    const QUuid id = request->data().id();
+    QMetaObject::invokeMethod(loader, hold, Qt::QueuedConnection);
+    release.release();
+    entered.acquire();
+    // Another load of the folder goes ahead of the request's own.
+    MediaItemsRequest first;
+    first.kind = MediaItemsRequest::Folder;
+    first.folder = QStringLiteral("/taken/");
+    first.urgent = true;
+    loader->enqueueRequest(first);
+    QList<MediaItemsRequest> own;
+    for (const MediaItemsRequest& queued : loader->takeQueuedRequests()) {
+        if (!queued.requestId.isNull())
+            own << queued;
+        loader->enqueueRequest(queued);
+    }
+    release.release();
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_EQ(own.first().requestId, id);
+    EXPECT_EQ(own.first().folder, QStringLiteral("/taken/"));
+    ASSERT_TRUE(waitFor([&] { return outcome.ended; }));
+    EXPECT_FALSE(outcome.failed);
+    ASSERT_TRUE(outcome.result.item());
+    EXPECT_EQ(outcome.result.item()->id(), item->id());
+    EXPECT_EQ(dropped, QList<QUuid> { id });
+}
+
 QStringList idsOf(const QSet<QUuid>& ids)
 {
     QStringList texts;

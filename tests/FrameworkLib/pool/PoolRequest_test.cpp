@@ -87,4 +87,34 @@ TEST(PoolRequest, ALateReceiverHearsTheCurrentStateAndAFailureEndsAtOnce)
     EXPECT_EQ(PoolRequestPrivate::loaderPriority(50), 50);
 }
 
+// The pool's thread stores a state before it posts the state's event: a
+// receiver handling an earlier event in between sees the request done
+// already. It must still hear done before it goes, and fail alike.
+TEST(PoolRequest, AnEndReachedWhileAnEarlierStateIsHandledIsStillHeard)
+{
+    for (const int end : { int(PoolRequestPrivate::Done), int(PoolRequestPrivate::Failed) }) {
+        SCOPED_TRACE(end);
+        deliverEvents();
+        const PRPVmi fill = PRPVmi::forItem(nullptr);
+        QPointer<PoolRequest> request = new PoolRequest(fill);
+        Signals heard(request);
+        bool endPosted = false;
+        QObject poster;
+        // The end's store lands while ready() is heard, its event after.
+        QObject::connect(request, &PoolRequest::ready, [&] { fill.d()->state.store(end); });
+        QObject::connect(request, &PoolRequest::ready, &poster, [&] {
+            QCoreApplication::postEvent(request, new PoolRequestPrivate::StateChangedEvent(
+                                                     PoolRequestPrivate::Executing, end));
+            endPosted = true;
+        }, Qt::QueuedConnection);
+        fill.d()->setState(PoolRequestPrivate::Ready);
+        deliverEvents();
+        ASSERT_TRUE(endPosted);
+        deliverEvents();
+        EXPECT_EQ(heard.names,
+                  (QStringList { "ready", end == PoolRequestPrivate::Done ? "done" : "failed" }));
+        EXPECT_TRUE(request.isNull());
+    }
+}
+
 } // namespace
