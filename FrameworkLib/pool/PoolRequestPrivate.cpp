@@ -47,8 +47,10 @@ void PoolRequestPrivate::Private::setState(int newState)
     if (old == newState)
         return;
     QMutexLocker locker(&m_mutex);
+    // Each change posts its own new state: two threads changing it at once
+    // must not both announce the later one.
     if (m_receiver)
-        QCoreApplication::postEvent(m_receiver, new StateChangedEvent(old, state.load()), Qt::NormalEventPriority);
+        QCoreApplication::postEvent(m_receiver, new StateChangedEvent(old, newState), Qt::NormalEventPriority);
 }
 
 void PoolRequestPrivate::Private::attach(QObject* receiver)
