@@ -129,12 +129,13 @@ std::vector<bool> mergeRun(QList<T>& list, const QList<T>& source, std::vector<i
     int at = 0;
     for (size_t r = 0; r < run.size(); ++r) {
         const T& value = source.at(run[r]);
-        if (r > 0 && same(source.at(run[r - 1]), value) && !less(source.at(run[r - 1]), value))
+        if (r > 0 && same(source.at(run[r - 1]), value))
             continue;
         // Once past the list's last element, so is the rest of the sorted run.
         if (at < n)
             at = gallopLowerBound(list, at, value, less);
-        if (at < n && same(list.at(at), value))
+        // What counts as the same may sort on either side of the place.
+        if ((at < n && same(list.at(at), value)) || (at > 0 && same(list.at(at - 1), value)))
             continue;
         places.emplace_back(run[r], at);
         taken[size_t(run[r])] = true;
@@ -865,8 +866,12 @@ MediaList FolderKeyOrderedPool::addItems(const MediaList& items)
     std::vector<int> run(size_t(items.size()));
     for (int i = 0; i < items.size(); ++i)
         run[size_t(i)] = i;
-    const auto sameId = [](const MediaItemPtr& a, const MediaItemPtr& b) { return a->id() == b->id(); };
-    const std::vector<bool> taken = mergeRun(folder->items, items, run, itemLess, sameId);
+    // One item per virtual file, as for a single item: the same file and
+    // virtual file id is the same item, whatever its id.
+    const auto sameVirtualFile = [](const MediaItemPtr& a, const MediaItemPtr& b) {
+        return a->id() == b->id() || VirtualFileName::compare(a->virtualFileName(), b->virtualFileName()) == 0;
+    };
+    const std::vector<bool> taken = mergeRun(folder->items, items, run, itemLess, sameVirtualFile);
     for (int i = 0; i < items.size(); ++i) {
         if (taken[size_t(i)])
             added << items.at(i);

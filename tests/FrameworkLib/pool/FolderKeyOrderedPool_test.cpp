@@ -703,6 +703,29 @@ TEST(FolderKeyOrderedPool, RefusedChangesLeaveTheirMessage)
     EXPECT_FALSE(pool.hasError());
 }
 
+// Items of one virtual file, whatever their ids, are one item: a batch
+// takes none that is held already or comes twice, on either side of it.
+TEST(FolderKeyOrderedPool, ABatchTakesOneItemPerVirtualFile)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/m/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    for (const char* name : { "a.jpg", "c.jpg" })
+        ASSERT_TRUE(pool.addItem(itemIn(folder, QString::fromLatin1(name))));
+    const MediaItemPtr b = itemIn(folder, QStringLiteral("b.jpg"));
+    const MediaList batch { itemIn(folder, QStringLiteral("a.jpg")), b, itemIn(folder, QStringLiteral("b.jpg")),
+                            itemIn(folder, QStringLiteral("c.jpg")) };
+    const MediaList added = pool.addItems(batch);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added.first()->filePath().fileName(), QStringLiteral("b.jpg"));
+    QStringList names;
+    for (const MediaItemPtr& item : pool.items(folder, false))
+        names << item->filePath().fileName();
+    EXPECT_EQ(names, (QStringList { "a.jpg", "b.jpg", "c.jpg" }));
+    EXPECT_TRUE(pool.hasError());
+    pool.takeError();
+}
+
 // A key made empty brings keys for its ancestors, deep-loaded only below a
 // deep-loaded root, and keeps what a key already held.
 TEST(FolderKeyOrderedPool, AnEmptyKeyGivesItsAncestorsKeys)
