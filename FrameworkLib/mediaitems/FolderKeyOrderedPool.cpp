@@ -38,6 +38,21 @@ bool itemLess(const MediaItemPtr& a, const MediaItemPtr& b)
     return a->id() < b->id();
 }
 
+bool virtualFileBefore(const MediaItemPtr& item, const VirtualFileName& name)
+{
+    return VirtualFileName::compare(item->virtualFileName(), name) < 0;
+}
+
+// Where the item of a virtual file stands in a folder's sorted items; -1
+// when there is none.
+int virtualFileIndex(const MediaList& items, const VirtualFileName& name)
+{
+    const auto at = std::lower_bound(items.begin(), items.end(), name, virtualFileBefore);
+    if (at != items.end() && VirtualFileName::compare((*at)->virtualFileName(), name) == 0)
+        return int(at - items.begin());
+    return -1;
+}
+
 int recordIndex(const QList<MediaFile>& files, const QString& fileName)
 {
     const MediaFile probe(FilePathString(QString(), fileName));
@@ -307,10 +322,16 @@ MediaList FolderKeyOrderedPool::deletedItems(const FilePathString& path, const Q
 
 MediaList FolderKeyOrderedPool::takeDeletedItems(const FilePathString& path, const QUuid& hash)
 {
-    const MediaList taken = deletedItems(path, hash);
-    if (Entry* found = entry(path.folder())) {
-        for (const MediaItemPtr& item : taken)
-            found->deletedItems.removeOne(item);
+    MediaList taken;
+    Entry* found = entry(path.folder());
+    if (!found)
+        return taken;
+    for (int i = 0; i < found->deletedItems.size();) {
+        const MediaItemPtr& item = found->deletedItems.at(i);
+        if (item->filePath().fileName() == path.fileName() && item->mediaFile().hash() == hash)
+            taken << found->deletedItems.takeAt(i);
+        else
+            ++i;
     }
     return taken;
 }
@@ -431,26 +452,50 @@ QList<MediaFile> FolderKeyOrderedPool::files(const QString& folder, bool recursi
     return result;
 }
 
-MediaList FolderKeyOrderedPool::fileItems(const FilePathString& path) const
+MediaList FolderKeyOrderedPool::fileRun(const Entry& folder, const QString& fileName) const
 {
     MediaList result;
-    if (const Entry* found = entry(path.folder())) {
-        const auto range = fileRange(found->items, path.fileName());
-        for (auto it = range.first; it != range.second; ++it)
-            result << *it;
-    }
+    const auto range = fileRange(folder.items, fileName);
+    for (auto it = range.first; it != range.second; ++it)
+        result << *it;
     return result;
 }
 
-MediaList FolderKeyOrderedPool::fileItemsOrDeleted(const FilePathString& path, const QUuid& hash) const
+bool FolderKeyOrderedPool::fileItems(MediaList* items, const FilePathString& path) const
 {
-    const MediaList live = fileItems(path);
-    return live.isEmpty() ? deletedItems(path, hash) : live;
+    if (m_keys.empty())
+        return true;
+    const Entry* found = entry(path.folder());
+    if (!found)
+        return derivedState(path.folder()) != DeepLoaded;
+    if (found->state == NotLoaded)
+        return true;
+    *items = fileRun(*found, path.fileName());
+    return false;
+}
+
+bool FolderKeyOrderedPool::fileItemsOrDeleted(MediaList* items, const FilePathString& path, const QUuid& hash) const
+{
+    const bool unknown = fileItems(items, path);
+    const Entry* found = entry(path.folder());
+    if (!unknown && found && items->isEmpty()) {
+        MediaList deleted;
+        for (const MediaItemPtr& item : found->deletedItems) {
+            if (item->filePath().fileName() == path.fileName() && item->mediaFile().hash() == hash)
+                deleted << item;
+        }
+        if (!deleted.isEmpty())
+            *items = deleted;
+    }
+    return unknown;
 }
 
 MediaItemPtr FolderKeyOrderedPool::item(const FilePathString& path, const QUuid& id) const
 {
-    for (const MediaItemPtr& item : fileItems(path)) {
+    const Entry* found = entry(path.folder());
+    if (!found)
+        return nullptr;
+    for (const MediaItemPtr& item : fileRun(*found, path.fileName())) {
         if (item->id() == id)
             return item;
     }
@@ -572,21 +617,14 @@ bool FolderKeyOrderedPool::insert(const MediaFile& file, bool quiet)
     return true;
 }
 
-bool FolderKeyOrderedPool::takeFile(const FilePathString& path, MediaFile* taken)
+MediaFile FolderKeyOrderedPool::takeFile(const FilePathString& path)
 {
     Entry* folder = entry(path.folder());
     const int at = folder ? recordIndex(folder->files, path.fileName()) : -1;
-    if (at < 0) {
-        fail(QStringLiteral("FolderKeyOrderedPool::takeFile: %1 not found.").arg(path.toString()));
-        return false;
-    }
-    if (taken)
-        *taken = folder->files.at(at);
-    folder->files.removeAt(at);
-    return true;
+    return at < 0 ? MediaFile() : folder->files.takeAt(at);
 }
 
-bool FolderKeyOrderedPool::replace(const MediaFile& file)
+bool FolderKeyOrderedPool::replace(const MediaFile& file, MediaFile* previous)
 {
     if (file.path().fileName().isEmpty())
         return false;
@@ -595,12 +633,16 @@ bool FolderKeyOrderedPool::replace(const MediaFile& file)
         fail(QStringLiteral("FolderKeyOrderedPool::replace: Key %1 was not loaded.").arg(file.path().folder()));
         return false;
     }
-    const int at = recordIndex(folder->files, file.path().fileName());
-    if (at < 0) {
+    const MediaFile taken = takeFile(file.path());
+    if (taken.path().fileName().isEmpty()) {
         fail(QStringLiteral("FolderKeyOrderedPool::trash: Failed to remove %1.").arg(file.path().toString()));
         return false;
     }
-    folder->files[at] = file;
+    if (previous)
+        *previous = taken;
+    // The name was just freed; the replacement counts as one change.
+    if (!insert(file, true))
+        return false;
     ++folder->changeCount;
     return true;
 }
@@ -614,8 +656,8 @@ MediaFile FolderKeyOrderedPool::trash(const FilePathString& path, MediaFile* rem
         fail(QStringLiteral("FolderKeyOrderedPool::trash: Key %1 not found.").arg(path.toString()));
         return {};
     }
-    MediaFile taken;
-    if (!takeFile(path, &taken)) {
+    const MediaFile taken = takeFile(path);
+    if (taken.path().fileName().isEmpty()) {
         fail(QStringLiteral("FolderKeyOrderedPool::trash: Failed to remove %1.").arg(path.toString()));
         return {};
     }
@@ -639,22 +681,17 @@ bool FolderKeyOrderedPool::isDeleted(const FilePathString& path, const QUuid& ha
     });
 }
 
-bool FolderKeyOrderedPool::takeDeleted(const FilePathString& path, const QUuid& hash, MediaFile* taken)
+MediaFile FolderKeyOrderedPool::takeDeleted(const FilePathString& path, const QUuid& hash)
 {
     Entry* folder = entry(path.folder());
     if (folder) {
         for (int i = 0; i < folder->trash.size(); ++i) {
             const MediaFile& record = folder->trash.at(i);
-            if (record.path().fileName() == path.fileName() && record.hash() == hash) {
-                if (taken)
-                    *taken = record;
-                folder->trash.removeAt(i);
-                return true;
-            }
+            if (record.path().fileName() == path.fileName() && record.hash() == hash)
+                return folder->trash.takeAt(i);
         }
     }
-    fail(QStringLiteral("FolderKeyOrderedPool::takeDeleted: %1 not in the trash.").arg(path.toString()));
-    return false;
+    return MediaFile();
 }
 
 bool FolderKeyOrderedPool::takeTrashed(const FilePathString& path, MediaFile* taken)
@@ -684,23 +721,32 @@ bool FolderKeyOrderedPool::putInTrash(const MediaFile& file)
     return true;
 }
 
-QList<MediaFile> FolderKeyOrderedPool::trashFolder(const QString& folder, const QStringList& excluded)
+FolderKeyOrderedPool::FolderFiles FolderKeyOrderedPool::trashFolder(const QString& folder, bool recursive,
+                                                                    const QStringList& excluded, FolderFiles* moved)
 {
-    QList<MediaFile> moved;
+    FolderFiles displaced;
+    if (!entry(folder))
+        return displaced;
     for (auto& key : m_keys) {
-        if (!isAtOrBelow(key.first, folder))
+        if (recursive ? !isAtOrBelow(key.first, folder) : key.first != folder)
             continue;
         if (std::any_of(excluded.begin(), excluded.end(), [&](const QString& e) { return isAtOrBelow(key.first, e); }))
             continue;
-        moved += key.second.files;
-        // Two changes per record, its removal and its filing, as trash
-        // counts them: the items' trash of each file takes off two.
-        key.second.changeCount += 2 * key.second.files.size();
-        for (const MediaFile& record : qAsConst(key.second.files))
-            putRecordInTrash(key.second.trash, record);
-        key.second.files.clear();
+        QList<MediaFile> taken;
+        std::swap(taken, key.second.files);
+        if (moved)
+            moved->append(qMakePair(key.first, taken));
+        // One change per record; the items' half takes one off per file.
+        key.second.changeCount += taken.size();
+        QList<MediaFile> pushedOut;
+        for (const MediaFile& record : qAsConst(taken)) {
+            const MediaFile old = putRecordInTrash(key.second.trash, record);
+            if (!old.path().fileName().isEmpty())
+                pushedOut << old;
+        }
+        displaced.append(qMakePair(key.first, pushedOut));
     }
-    return moved;
+    return displaced;
 }
 
 bool FolderKeyOrderedPool::isEmpty(const QString& folder, bool recursive, bool* notLoaded) const
@@ -781,22 +827,18 @@ bool FolderKeyOrderedPool::isItemFolderLoaded(const MediaItemPtr& item, bool dee
     return found && (found->state == DeepLoaded || (found->state == Loaded && !deep));
 }
 
-MediaItemPtr FolderKeyOrderedPool::itemWithVirtualFilePath(const VirtualFilePath& path, bool* needsLoad) const
+bool FolderKeyOrderedPool::itemWithVirtualFilePath(MediaItemPtr* item, const VirtualFilePath& path) const
 {
+    if (m_keys.empty())
+        return true;
     const Entry* found = entry(path.filePath().folder());
-    const bool unknown = found ? found->state == NotLoaded : derivedState(path.filePath().folder()) != DeepLoaded;
-    if (needsLoad)
-        *needsLoad = unknown;
-    if (!found || unknown)
-        return nullptr;
-    const VirtualFileName& name = path.virtualFileName();
-    const auto at = std::lower_bound(found->items.begin(), found->items.end(), name,
-                                     [](const MediaItemPtr& item, const VirtualFileName& wanted) {
-                                         return VirtualFileName::compare(item->virtualFileName(), wanted) < 0;
-                                     });
-    if (at != found->items.end() && VirtualFileName::compare((*at)->virtualFileName(), name) == 0)
-        return *at;
-    return nullptr;
+    if (!found)
+        return derivedState(path.filePath().folder()) != DeepLoaded;
+    if (found->state == NotLoaded)
+        return true;
+    const int at = virtualFileIndex(found->items, path.virtualFileName());
+    *item = at >= 0 ? found->items.at(at) : MediaItem::nullItem();
+    return false;
 }
 
 bool FolderKeyOrderedPool::itemsEmpty(const QString& folder, const QStringList& excluded, bool recursive,
@@ -834,51 +876,59 @@ bool FolderKeyOrderedPool::addItem(const MediaItemPtr& item, bool restoring)
     }
     // One item per virtual file: the same file and virtual file id is the
     // same item, whatever its id.
-    const auto at = std::lower_bound(folder->items.begin(), folder->items.end(), item,
-                                     [](const MediaItemPtr& a, const MediaItemPtr& b) {
-                                         return VirtualFileName::compare(a->virtualFileName(), b->virtualFileName()) < 0;
-                                     });
+    const auto at = std::lower_bound(folder->items.begin(), folder->items.end(), item->virtualFileName(), virtualFileBefore);
     if (at != folder->items.end() && VirtualFileName::compare((*at)->virtualFileName(), item->virtualFileName()) == 0) {
-        if (restoring)
-            return false;
-        fail(QStringLiteral("FolderKeyOrderedPool::__add: Error - item already exists: %1 id: %2.")
-                 .arg(item->filePath().toString(), item->virtualFileId().toString()));
+        if (!restoring)
+            failAlreadyHeld(item);
         return false;
     }
     folder->items.insert(int(at - folder->items.begin()), item);
     return true;
 }
 
-MediaList FolderKeyOrderedPool::addItems(const MediaList& items)
+MediaList FolderKeyOrderedPool::add(const QString& folder, const MediaList& items)
+{
+    Entry* target = entry(folder);
+    if (!target) {
+        fail(QStringLiteral("FolderKeyOrderedPool::add: Key %1 was not loaded.").arg(folder));
+        return MediaList();
+    }
+    const MediaList added = mergeItems(folder, *target, items);
+    target->changeCount -= added.size();
+    return added;
+}
+
+MediaList FolderKeyOrderedPool::mergeItems(const QString& folder, Entry& target, const MediaList& items)
 {
     MediaList added;
-    const bool oneFolder = !items.isEmpty() && std::all_of(items.begin(), items.end(), [&](const MediaItemPtr& item) {
-        return item && !item->isNull() && item->filePath().folder() == items.first()->filePath().folder();
-    });
-    Entry* folder = oneFolder ? entry(items.first()->filePath().folder()) : nullptr;
-    if (!folder) {
-        for (const MediaItemPtr& item : items) {
-            if (addItem(item))
-                added << item;
-        }
-        return added;
+    std::vector<int> run;
+    run.reserve(size_t(items.size()));
+    for (int i = 0; i < items.size(); ++i) {
+        const MediaItemPtr& item = items.at(i);
+        if (item && !item->isNull() && item->filePath().folder() == folder)
+            run.push_back(i);
     }
-    std::vector<int> run(size_t(items.size()));
-    for (int i = 0; i < items.size(); ++i)
-        run[size_t(i)] = i;
     // One item per virtual file, as for a single item: the same file and
     // virtual file id is the same item, whatever its id.
     const auto sameVirtualFile = [](const MediaItemPtr& a, const MediaItemPtr& b) {
         return a->id() == b->id() || VirtualFileName::compare(a->virtualFileName(), b->virtualFileName()) == 0;
     };
-    const std::vector<bool> taken = mergeRun(folder->items, items, run, itemLess, sameVirtualFile);
-    for (int i = 0; i < items.size(); ++i) {
+    const std::vector<bool> taken = mergeRun(target.items, items, run, itemLess, sameVirtualFile);
+    for (int i : run) {
         if (taken[size_t(i)])
             added << items.at(i);
+        else
+            failAlreadyHeld(items.at(i));
     }
-    if (added.size() < items.size())
-        fail(QStringLiteral("FolderKeyOrderedPool::addItems: %1 already present.").arg(items.size() - added.size()));
     return added;
+}
+
+void FolderKeyOrderedPool::failAlreadyHeld(const MediaItemPtr& item) const
+{
+    // The item's virtual file path, then its virtual file id (empty for a
+    // master).
+    fail(QStringLiteral("FolderKeyOrderedPool::__add: Error - item already exists: %1 id: %2.")
+             .arg(item->filePath().toString(), item->filePath().toString() + item->virtualFileId().toString()));
 }
 
 bool FolderKeyOrderedPool::insert(const MediaList& group)
@@ -937,66 +987,101 @@ MediaList FolderKeyOrderedPool::takeFileItems(const FilePathString& path)
     return taken;
 }
 
-bool FolderKeyOrderedPool::trashFileItems(const FilePathString& path, MediaList* trashed, MediaList* pushedOut)
+MediaList FolderKeyOrderedPool::trash(const FilePathString& path, MediaList* removed)
 {
-    if (!entry(path.folder())) {
+    removed->clear();
+    Entry* folder = entry(path.folder());
+    if (!folder) {
         fail(QStringLiteral("FolderKeyOrderedPool::trash: Key %1 not found.").arg(path.toString()));
-        return false;
+        return MediaList();
     }
-    const MediaList taken = takeFileItems(path);
-    // The items follow the record that went to the trash: its removal and
-    // its filing, also when none of them was in memory.
-    entry(path.folder())->changeCount -= 2;
-    QSet<QUuid> hashes;
-    for (const MediaItemPtr& item : taken) {
-        const QUuid hash = item->mediaFile().hash();
-        if (hash.isNull())
-            continue;
-        if (!hashes.contains(hash)) {
-            hashes.insert(hash);
-            *pushedOut += takeDeletedItems(path, hash);
-        }
-        addDeletedItem(item);
+    *removed = takeFileItems(path);
+    // The record's removal and its filing counted two changes, which its
+    // items follow even when none of them was in memory.
+    folder->changeCount -= 2;
+    if (removed->isEmpty()) {
+        fail(QStringLiteral("FolderKeyOrderedPool::trash: Failed to remove %1.").arg(path.toString()));
+        return MediaList();
     }
-    *trashed += taken;
-    return true;
+    return fileDeletedItems(*folder, *removed);
 }
 
-bool FolderKeyOrderedPool::trashFolderItems(const QString& folder, const QStringList& excluded, MediaList* trashed,
-                                            MediaList* pushedOut)
+MediaList FolderKeyOrderedPool::fileDeletedItems(Entry& folder, const MediaList& run)
 {
-    if (!entry(folder)) {
-        fail(QStringLiteral("FolderKeyOrderedPool::trashFolderItems: no key %1.").arg(folder));
-        return false;
-    }
+    // A file without a content hash could never be told apart from a new
+    // file of the same name: its items are not kept.
+    const MediaItemPtr& first = run.first();
+    const QUuid hash = first->mediaFile().hash();
+    if (hash.isNull())
+        return MediaList();
+    const MediaList displaced = takeDeletedItems(first->filePath(), hash);
+    folder.deletedItems += run;
+    return displaced;
+}
+
+FolderKeyOrderedPool::FolderItems FolderKeyOrderedPool::trashFolderItems(const QString& folder, bool recursive,
+                                                                         const QStringList& excluded,
+                                                                         FolderItems* trashed)
+{
+    FolderItems displaced;
+    if (!entry(folder))
+        return displaced;
     for (auto& key : m_keys) {
-        if (!isAtOrBelow(key.first, folder))
+        if (recursive ? !isAtOrBelow(key.first, folder) : key.first != folder)
             continue;
         if (std::any_of(excluded.begin(), excluded.end(), [&](const QString& e) { return isAtOrBelow(key.first, e); }))
             continue;
-        QStringList names;
-        for (const MediaItemPtr& item : qAsConst(key.second.items)) {
-            if (names.isEmpty() || names.last() != item->filePath().fileName())
-                names << item->filePath().fileName();
+        MediaList taken;
+        std::swap(taken, key.second.items);
+        if (trashed)
+            trashed->append(qMakePair(key.first, taken));
+        MediaList pushedOut;
+        int files = 0;
+        for (int first = 0; first < taken.size();) {
+            int last = first + 1;
+            while (last < taken.size() && taken.at(last)->filePath().fileName() == taken.at(first)->filePath().fileName())
+                ++last;
+            pushedOut += fileDeletedItems(key.second, taken.mid(first, last - first));
+            ++files;
+            first = last;
         }
-        for (const QString& name : qAsConst(names))
-            trashFileItems(FilePathString(key.first, name), trashed, pushedOut);
+        // The records' half counted one change per record, and a file's
+        // master and virtual copies share one record: one per file here.
+        key.second.changeCount -= files;
+        displaced.append(qMakePair(key.first, pushedOut));
     }
-    return true;
+    return displaced;
 }
 
 bool FolderKeyOrderedPool::takeFolderItems(const QString& folder, MediaList* items, MediaList* deletedItems)
 {
+    items->clear();
+    deletedItems->clear();
     Entry* found = entry(folder);
-    if (!found) {
-        fail(QStringLiteral("FolderKeyOrderedPool::takeFolderItems: no key %1.").arg(folder));
+    if (!found)
         return false;
-    }
-    *items = found->items;
-    *deletedItems = found->deletedItems;
-    found->items.clear();
-    found->deletedItems.clear();
+    std::swap(*items, found->items);
+    std::swap(*deletedItems, found->deletedItems);
     return true;
+}
+
+QList<FolderKeyOrderedPool::FolderItemLists> FolderKeyOrderedPool::takeSubtreeItems(const QString& folder,
+                                                                                    bool recursive)
+{
+    QList<FolderItemLists> taken;
+    if (!entry(folder))
+        return taken;
+    for (auto& key : m_keys) {
+        if (recursive ? !isAtOrBelow(key.first, folder) : key.first != folder)
+            continue;
+        FolderItemLists lists;
+        lists.folder = key.first;
+        std::swap(lists.items, key.second.items);
+        std::swap(lists.deletedItems, key.second.deletedItems);
+        if (!lists.items.isEmpty() || !lists.deletedItems.isEmpty())
+            taken << lists;
+    }
+    return taken;
 }
 
 void FolderKeyOrderedPool::placeMovedItems(const QString& folder, const MediaList& items, const MediaList& deleted)
@@ -1007,7 +1092,7 @@ void FolderKeyOrderedPool::placeMovedItems(const QString& folder, const MediaLis
         if (item && !item->isNull())
             files.insert(item->filePath().fileName());
     }
-    addItems(items);
+    mergeItems(folder, target, items);
     QSet<QPair<QString, QUuid>> lists;
     for (const MediaItemPtr& item : deleted) {
         if (item && !item->isNull() && addDeletedItem(item) && !item->mediaFile().hash().isNull())
@@ -1018,18 +1103,11 @@ void FolderKeyOrderedPool::placeMovedItems(const QString& folder, const MediaLis
     target.changeCount -= files.size() + lists.size();
 }
 
-bool FolderKeyOrderedPool::takeItem(const MediaItemPtr& item)
+MediaItemPtr FolderKeyOrderedPool::takeItem(const MediaItemPtr& item)
 {
     Entry* folder = item ? entry(item->filePath().folder()) : nullptr;
-    if (!folder)
-        return false;
-    for (int i = 0; i < folder->items.size(); ++i) {
-        if (folder->items.at(i)->id() == item->id()) {
-            folder->items.removeAt(i);
-            return true;
-        }
-    }
-    return false;
+    const int at = folder ? virtualFileIndex(folder->items, item->virtualFileName()) : -1;
+    return at < 0 ? MediaItem::nullItem() : folder->items.takeAt(at);
 }
 
 bool FolderKeyOrderedPool::change(const MediaList& items, int n)

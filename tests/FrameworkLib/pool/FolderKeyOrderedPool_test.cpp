@@ -29,6 +29,31 @@ bool trashed(FolderKeyOrderedPool& pool, const FilePathString& path)
     return !removed.path().fileName().isEmpty();
 }
 
+// The records a whole tree's trash moved, whatever their key.
+QList<MediaFile> trashedTree(FolderKeyOrderedPool& pool, const QString& folder, const QStringList& excluded)
+{
+    FolderKeyOrderedPool::FolderFiles moved;
+    pool.trashFolder(folder, true, excluded, &moved);
+    QList<MediaFile> records;
+    for (const auto& folderFiles : qAsConst(moved))
+        records += folderFiles.second;
+    return records;
+}
+
+MediaList fileItemsOf(const FolderKeyOrderedPool& pool, const FilePathString& path)
+{
+    MediaList items;
+    pool.fileItems(&items, path);
+    return items;
+}
+
+MediaList fileItemsOrDeletedOf(const FolderKeyOrderedPool& pool, const FilePathString& path, const QUuid& hash)
+{
+    MediaList items;
+    pool.fileItemsOrDeleted(&items, path, hash);
+    return items;
+}
+
 QStringList names(const MediaList& items)
 {
     QStringList result;
@@ -159,7 +184,7 @@ TEST(FolderKeyOrderedPool, RecordsMoveToTheTrashAndBack)
     EXPECT_FALSE(trashed(pool, file.path()));
     EXPECT_TRUE(pool.hasError());
     pool.takeError();
-    ASSERT_TRUE(pool.takeDeleted(file.path(), file.hash(), nullptr));
+    EXPECT_EQ(pool.takeDeleted(file.path(), file.hash()).path(), file.path());
     EXPECT_TRUE(pool.insert(file));
     EXPECT_FALSE(pool.isDeleted(file.path(), file.hash()));
 }
@@ -208,7 +233,7 @@ TEST(FolderKeyOrderedPool, RunsOfAddsKeepTheNaturalCaseBlindOrder)
         int added = 0;
         for (int at = 0; at < c.order.size(); at += c.runSize) {
             inserted += pool.add(folder, recordsOf(c.order.mid(at, c.runSize))).size();
-            added += pool.addItems(items.mid(at, c.runSize)).size();
+            added += pool.add(folder, items.mid(at, c.runSize)).size();
         }
         QStringList recordNames;
         for (const MediaFile& record : pool.files(folder, false))
@@ -217,14 +242,15 @@ TEST(FolderKeyOrderedPool, RunsOfAddsKeepTheNaturalCaseBlindOrder)
         EXPECT_EQ(names(pool.items(folder, false)), expected) << c.name;
         EXPECT_EQ(inserted, expected.size()) << c.name;
         EXPECT_EQ(added, expected.size()) << c.name;
-        EXPECT_EQ(pool.changeCount(folder), expected.size()) << c.name;
+        // Each item added takes off the change its record's add counted.
+        EXPECT_EQ(pool.changeCount(folder), 0) << c.name;
         EXPECT_FALSE(pool.hasError()) << c.name;
 
         // Every name again, in one run and one at a time: nothing changes.
         EXPECT_TRUE(pool.add(folder, recordsOf(c.order)).isEmpty()) << c.name;
         for (const QString& name : c.order)
             EXPECT_TRUE(pool.add(folder, recordsOf({ name })).isEmpty()) << c.name;
-        EXPECT_TRUE(pool.addItems(items).isEmpty()) << c.name;
+        EXPECT_TRUE(pool.add(folder, items).isEmpty()) << c.name;
         pool.takeError();
         EXPECT_EQ(pool.files(folder, false).size(), expected.size()) << c.name;
         EXPECT_EQ(pool.items(folder, false).size(), expected.size()) << c.name;
@@ -252,7 +278,7 @@ TEST(FolderKeyOrderedPool, RunsOfAddsKeepTheNaturalCaseBlindOrder)
     EXPECT_EQ(sizes, (QList<qint64> { 6, 3, 1, 4 }));
     EXPECT_EQ(pool.changeCount(folder), 4);
     const MediaItemPtr twice = itemIn(folder, QStringLiteral("c.jpg"));
-    EXPECT_EQ(pool.addItems({ twice, itemIn(folder, QStringLiteral("a.jpg")), twice }).size(), 2);
+    EXPECT_EQ(pool.add(folder, { twice, itemIn(folder, QStringLiteral("a.jpg")), twice }).size(), 2);
     EXPECT_EQ(names(pool.items(folder, false)), (QStringList { "a.jpg", "c.jpg" }));
 }
 
@@ -411,7 +437,7 @@ TEST(FolderKeyOrderedPool, TheEmptyFolderReachesOnlyTheEmptyKey)
     EXPECT_EQ(pool.state(QStringLiteral("/a/")), FolderKeyOrderedPool::Loaded);
 
     // An empty excluded folder spares only the empty key.
-    const QList<MediaFile> trashed = pool.trashFolder(QStringLiteral("/a/"), { QString() });
+    const QList<MediaFile> trashed = trashedTree(pool, QStringLiteral("/a/"), { QString() });
     ASSERT_EQ(trashed.size(), 1);
     EXPECT_EQ(trashed.first().path().fileName(), QStringLiteral("a.jpg"));
     EXPECT_EQ(pool.files(QString(), false).size(), 1);
@@ -505,15 +531,15 @@ TEST(FolderKeyOrderedPool, AFilesItemsAreItsLiveOnesElseItsDeletedOnes)
     ASSERT_TRUE(pool.addItem(gone));
     ASSERT_TRUE(pool.addItem(live));
     MediaList trashed;
-    MediaList pushedOut;
-    ASSERT_TRUE(pool.trashFileItems(record.path(), &trashed, &pushedOut));
+    EXPECT_TRUE(pool.trash(record.path(), &trashed).isEmpty());
+    EXPECT_EQ(trashed, MediaList { gone });
 
     EXPECT_TRUE(pool.hasDeletedItems(record.path(), hash));
     EXPECT_FALSE(pool.hasDeletedItems(record.path(), QUuid::createUuid()));
     EXPECT_FALSE(pool.hasDeletedItems(FilePathString(QStringLiteral("/none/"), QStringLiteral("a.jpg")), hash));
-    EXPECT_EQ(pool.fileItemsOrDeleted(record.path(), hash), MediaList({ gone }));
-    EXPECT_TRUE(pool.fileItemsOrDeleted(record.path(), QUuid::createUuid()).isEmpty());
-    EXPECT_EQ(pool.fileItemsOrDeleted(live->filePath(), hash), MediaList({ live }));
+    EXPECT_EQ(fileItemsOrDeletedOf(pool, record.path(), hash), MediaList({ gone }));
+    EXPECT_TRUE(fileItemsOrDeletedOf(pool, record.path(), QUuid::createUuid()).isEmpty());
+    EXPECT_EQ(fileItemsOrDeletedOf(pool, live->filePath(), hash), MediaList({ live }));
 }
 
 // The folders with files at and below a folder, as the catalog lists them:
@@ -563,8 +589,8 @@ TEST(FolderKeyOrderedPool, TrashingAFolderReplacesARecordOfTheSameNameAndContent
     ASSERT_TRUE(pool.insert(file));
     ASSERT_TRUE(trashed(pool, file.path()));
     ASSERT_TRUE(pool.insert(file));
-    EXPECT_EQ(pool.trashFolder(folder, {}).size(), 1);
-    ASSERT_TRUE(pool.takeDeleted(file.path(), file.hash(), nullptr));
+    EXPECT_EQ(trashedTree(pool, folder, {}).size(), 1);
+    EXPECT_EQ(pool.takeDeleted(file.path(), file.hash()).path(), file.path());
     EXPECT_FALSE(pool.isDeleted(file.path(), file.hash()));
     const QList<FolderKeyOrderedPool::Records> left = pool.takeSubtree(folder, false);
     EXPECT_TRUE(left.isEmpty());
@@ -606,14 +632,13 @@ TEST(FolderKeyOrderedPool, TrashKeepsOnlyRecordsWithAContentHash)
     EXPECT_EQ(displaced.path().fileName(), QStringLiteral("a.jpg"));
     EXPECT_EQ(displaced.hash(), hashed.hash());
     EXPECT_EQ(removed.fileSize(), 7);
-    ASSERT_TRUE(pool.takeDeleted(hashed.path(), hashed.hash(), &removed));
-    EXPECT_EQ(removed.fileSize(), 7);
+    EXPECT_EQ(pool.takeDeleted(hashed.path(), hashed.hash()).fileSize(), 7);
     EXPECT_FALSE(pool.isDeleted(hashed.path(), hashed.hash()));
 
     // A folder trashed whole keeps only its hashed records too.
     ASSERT_TRUE(pool.insert(hashless));
     ASSERT_TRUE(pool.insert(hashed));
-    EXPECT_EQ(pool.trashFolder(folder, {}).size(), 2);
+    EXPECT_EQ(trashedTree(pool, folder, {}).size(), 2);
     const QList<FolderKeyOrderedPool::Records> left = pool.takeSubtree(folder, false);
     ASSERT_EQ(left.size(), 1);
     ASSERT_EQ(left.at(0).trash.size(), 1);
@@ -639,7 +664,7 @@ TEST(FolderKeyOrderedPool, AFilesItemsGoInAsOneGroup)
     EXPECT_FALSE(pool.hasError());
     EXPECT_EQ(names(pool.items(folder, false)), (QStringList { "a.jpg", "b.jpg", "b.jpg", "c.jpg" }));
     EXPECT_EQ(pool.items(folder, false).at(1), master);
-    EXPECT_EQ(pool.fileItems(master->filePath()), (MediaList { master, copy }));
+    EXPECT_EQ(fileItemsOf(pool, master->filePath()), (MediaList { master, copy }));
     EXPECT_EQ(pool.changeCount(folder), before - 1);
 
     struct Case { const char* name; MediaList group; QString message; };
@@ -684,10 +709,19 @@ TEST(FolderKeyOrderedPool, RefusedChangesLeaveTheirMessage)
         { [&] { return pool.replace(absent); }, "FolderKeyOrderedPool::trash: Failed to remove /m/b.jpg." },
         { [&] { return pool.replace(elsewhere); }, "FolderKeyOrderedPool::replace: Key /none/ was not loaded." },
         { [&] { return pool.addItem(item); },
-          QStringLiteral("FolderKeyOrderedPool::__add: Error - item already exists: /m/a.jpg id: %1.")
-              .arg(item->virtualFileId().toString()) },
+          "FolderKeyOrderedPool::__add: Error - item already exists: /m/a.jpg id: /m/a.jpg." },
+        { [&] { return pool.add(folder, { itemIn(folder, QStringLiteral("a.jpg")) }).size() > 0; },
+          "FolderKeyOrderedPool::__add: Error - item already exists: /m/a.jpg id: /m/a.jpg." },
         { [&] { return pool.addItem(itemIn(QStringLiteral("/none/"), QStringLiteral("a.jpg"))); },
           "FolderKeyOrderedPool::add: Key /none/ was not loaded." },
+        { [&] { return pool.add(QStringLiteral("/none/"), { itemIn(QStringLiteral("/none/"), QStringLiteral("a.jpg")) }).size() > 0; },
+          "FolderKeyOrderedPool::add: Key /none/ was not loaded." },
+        // A file's items: a file with no live items, and a folder without a
+        // key.
+        { [&] { MediaList removed; pool.trash(absent.path(), &removed); return !removed.isEmpty(); },
+          "FolderKeyOrderedPool::trash: Failed to remove /m/b.jpg." },
+        { [&] { MediaList removed; pool.trash(elsewhere.path(), &removed); return !removed.isEmpty(); },
+          "FolderKeyOrderedPool::trash: Key /none/a.jpg not found." },
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(c.change()) << c.message.toStdString();
@@ -715,7 +749,7 @@ TEST(FolderKeyOrderedPool, ABatchTakesOneItemPerVirtualFile)
     const MediaItemPtr b = itemIn(folder, QStringLiteral("b.jpg"));
     const MediaList batch { itemIn(folder, QStringLiteral("a.jpg")), b, itemIn(folder, QStringLiteral("b.jpg")),
                             itemIn(folder, QStringLiteral("c.jpg")) };
-    const MediaList added = pool.addItems(batch);
+    const MediaList added = pool.add(folder, batch);
     ASSERT_EQ(added.size(), 1);
     EXPECT_EQ(added.first()->filePath().fileName(), QStringLiteral("b.jpg"));
     QStringList names;
@@ -811,22 +845,22 @@ TEST(FolderKeyOrderedPool, EveryRecordChangeIsBalancedByItsItems)
             f.pool.trash(path, &removed);
             ASSERT_FALSE(removed.path().fileName().isEmpty());
             MediaList trashed;
-            MediaList pushedOut;
-            ASSERT_TRUE(f.pool.trashFileItems(path, &trashed, &pushedOut));
+            f.pool.trash(path, &trashed);
+            ASSERT_FALSE(trashed.isEmpty());
         };
     };
     const auto trashFolder = [&](const QStringList& excluded) {
         return [t, excluded](Fixture& f) {
-            ASSERT_FALSE(f.pool.trashFolder(t, excluded).isEmpty());
-            MediaList trashed;
-            MediaList pushedOut;
-            ASSERT_TRUE(f.pool.trashFolderItems(t, excluded, &trashed, &pushedOut));
+            ASSERT_FALSE(trashedTree(f.pool, t, excluded).isEmpty());
+            FolderKeyOrderedPool::FolderItems trashed;
+            f.pool.trashFolderItems(t, true, excluded, &trashed);
+            ASSERT_FALSE(trashed.isEmpty());
         };
     };
     const auto moveFile = [&](const FilePathString& from, const FilePathString& to) {
         return [from, to](Fixture& f) {
-            MediaFile record;
-            ASSERT_TRUE(f.pool.takeFile(from, &record));
+            MediaFile record = f.pool.takeFile(from);
+            ASSERT_FALSE(record.path().fileName().isEmpty());
             record.setPath(to);
             ASSERT_TRUE(f.pool.insert(record));
             const MediaList items = f.pool.takeFileItems(from);
@@ -836,7 +870,7 @@ TEST(FolderKeyOrderedPool, EveryRecordChangeIsBalancedByItsItems)
     };
     const auto restore = [&](Fixture& f) {
         const MediaFile file = f.deleted->mediaFile();
-        ASSERT_TRUE(f.pool.takeDeleted(file.path(), file.hash(), nullptr));
+        ASSERT_EQ(f.pool.takeDeleted(file.path(), file.hash()).path(), file.path());
         ASSERT_EQ(f.pool.takeDeletedItems(file.path(), file.hash()), MediaList { f.deleted });
     };
     // The records of the whole tree move first, then each folder's items,
@@ -900,14 +934,20 @@ TEST(FolderKeyOrderedPool, AVirtualFileIsHeldOnce)
     ASSERT_TRUE(pool.addItem(master));
     const MediaItemPtr other = itemIn(folder, QStringLiteral("a.jpg"));
     ASSERT_NE(other->id(), master->id());
+    const MediaItemPtr copy = master->createVirtualCopy();
+    ASSERT_FALSE(copy->virtualFileId().toString().isEmpty());
+    // %2 is the virtual file path: the file's path, then the virtual file
+    // id's text, which a master's one-element id leaves empty.
     struct Case { const char* name; MediaItemPtr item; bool restoring; bool added; QString message; };
     const Case cases[] = {
         { "the same item", master, false, false,
-          "FolderKeyOrderedPool::__add: Error - item already exists: /v/a.jpg id: " + master->virtualFileId().toString() + "." },
+          "FolderKeyOrderedPool::__add: Error - item already exists: /v/a.jpg id: /v/a.jpg." },
         { "another item of the same virtual file", other, false, false,
-          "FolderKeyOrderedPool::__add: Error - item already exists: /v/a.jpg id: " + other->virtualFileId().toString() + "." },
+          "FolderKeyOrderedPool::__add: Error - item already exists: /v/a.jpg id: /v/a.jpg." },
         { "the same virtual file, restoring", other, true, false, QString() },
-        { "a virtual copy", master->createVirtualCopy(), false, true, QString() },
+        { "a virtual copy", copy, false, true, QString() },
+        { "the virtual copy again", copy, false, false,
+          "FolderKeyOrderedPool::__add: Error - item already exists: /v/a.jpg id: /v/a.jpg" + copy->virtualFileId().toString() + "." },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pool.addItem(c.item, c.restoring), c.added) << c.name;
@@ -959,9 +999,19 @@ TEST(FolderKeyOrderedPool, ItemLookupsSayWhenMemoryCannotTell)
           nullptr, true },
     };
     for (const Find& f : finds) {
-        bool needsLoad = !f.needsLoad;
-        EXPECT_EQ(pool.itemWithVirtualFilePath(f.path, &needsLoad), f.item) << f.name;
-        EXPECT_EQ(needsLoad, f.needsLoad) << f.name;
+        MediaItemPtr found;
+        EXPECT_EQ(pool.itemWithVirtualFilePath(&found, f.path), f.needsLoad) << f.name;
+        if (f.item) {
+            EXPECT_EQ(found, f.item) << f.name;
+        } else if (pool.hasKey(f.path.filePath().folder()) && !f.needsLoad) {
+            // A loaded folder without that virtual file answers with the
+            // invalid item.
+            ASSERT_TRUE(found) << f.name;
+            EXPECT_EQ(found->itemType(), int(MediaItem::NullItem)) << f.name;
+            EXPECT_TRUE(found->isNull()) << f.name;
+        } else {
+            EXPECT_FALSE(found) << f.name << ": left untouched";
+        }
     }
 
     struct Empty { const char* name; QString folder; QStringList excluded; bool recursive; bool empty; bool notLoaded; };
