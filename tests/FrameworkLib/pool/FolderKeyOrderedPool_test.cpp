@@ -1030,3 +1030,300 @@ TEST(FolderKeyOrderedPool, ItemLookupsSayWhenMemoryCannotTell)
     }
     EXPECT_FALSE(pool.hasError());
 }
+
+// A replacement takes the record of the name out, hands it back and puts
+// the new one at its place: one change.
+TEST(FolderKeyOrderedPool, ReplaceHandsBackTheRecordItTookOut)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/r/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    MediaFile first(FilePathString(folder, QStringLiteral("a.jpg")));
+    first.setFileSize(1);
+    ASSERT_TRUE(pool.insert(first));
+    ASSERT_TRUE(pool.insert(MediaFile(FilePathString(folder, QStringLiteral("b.jpg")))));
+    const int before = pool.changeCount(folder);
+    MediaFile second = first;
+    second.setFileSize(2);
+    MediaFile previous;
+    ASSERT_TRUE(pool.replace(second, &previous));
+    EXPECT_EQ(previous.fileSize(), 1);
+    EXPECT_EQ(pool.file(first.path()).fileSize(), 2);
+    EXPECT_EQ(pool.files(folder, false).size(), 2);
+    EXPECT_EQ(pool.files(folder, false).first().path().fileName(), QStringLiteral("a.jpg"));
+    EXPECT_EQ(pool.changeCount(folder), before + 1);
+    EXPECT_FALSE(pool.hasError());
+}
+
+// Taking a record that is not there gives an empty record and no error.
+TEST(FolderKeyOrderedPool, TakingARecordSetsNoError)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/t/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    MediaFile file(FilePathString(folder, QStringLiteral("a.jpg")));
+    file.setHash(QUuid::createUuid());
+    ASSERT_TRUE(pool.insert(file));
+    const FilePathString absent(folder, QStringLiteral("b.jpg"));
+    const FilePathString noKey(QStringLiteral("/none/"), QStringLiteral("a.jpg"));
+    for (const FilePathString& path : { absent, noKey }) {
+        EXPECT_TRUE(pool.takeFile(path).path().fileName().isEmpty()) << path.toString().toStdString();
+        EXPECT_TRUE(pool.takeDeleted(path, file.hash()).path().fileName().isEmpty()) << path.toString().toStdString();
+    }
+    EXPECT_TRUE(pool.takeDeleted(file.path(), file.hash()).path().fileName().isEmpty()) << "a live record";
+    EXPECT_FALSE(pool.hasError());
+    EXPECT_EQ(pool.takeFile(file.path()).path(), file.path());
+    EXPECT_TRUE(pool.takeFile(file.path()).path().fileName().isEmpty()) << "taken already";
+    EXPECT_FALSE(pool.hasError());
+}
+
+// The item taken out is the one held for the virtual file, whatever the id
+// of the item asked with; none held gives the invalid item.
+TEST(FolderKeyOrderedPool, TakeItemHandsBackTheItemOfItsVirtualFile)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/i/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    const MediaItemPtr master = itemIn(folder, QStringLiteral("a.jpg"));
+    const MediaItemPtr copy = master->createVirtualCopy();
+    const MediaItemPtr other = itemIn(folder, QStringLiteral("b.jpg"));
+    for (const MediaItemPtr& item : { master, copy, other })
+        ASSERT_TRUE(pool.addItem(item));
+    const MediaItemPtr probe = itemIn(folder, QStringLiteral("a.jpg"));
+    ASSERT_NE(probe->id(), master->id());
+    EXPECT_EQ(pool.takeItem(probe), master);
+    const MediaItemPtr again = pool.takeItem(master);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->itemType(), int(MediaItem::NullItem));
+    EXPECT_TRUE(again->isNull());
+    EXPECT_TRUE(pool.takeItem(itemIn(QStringLiteral("/none/"), QStringLiteral("a.jpg")))->isNull());
+    EXPECT_EQ(pool.takeItem(copy), copy);
+    EXPECT_EQ(pool.items(folder, false), MediaList { other });
+    EXPECT_FALSE(pool.hasError());
+}
+
+namespace {
+
+QStringList folderNames(const QList<QPair<QString, QList<MediaFile>>>& lists)
+{
+    QStringList result;
+    for (const auto& list : lists) {
+        QStringList files;
+        for (const MediaFile& record : list.second)
+            files << record.path().fileName();
+        result << list.first + QLatin1Char(':') + files.join(QLatin1Char(','));
+    }
+    return result;
+}
+
+QStringList folderNames(const FolderKeyOrderedPool::FolderItems& lists)
+{
+    QStringList result;
+    for (const auto& list : lists)
+        result << list.first + QLatin1Char(':') + names(list.second).join(QLatin1Char(','));
+    return result;
+}
+
+} // namespace
+
+// A folder's records go to the trash key by key: alone or with its tree,
+// sparing excluded folders, one change per record; the records they
+// displace in the trash come back per key. A folder without a key of its
+// own trashes nothing.
+TEST(FolderKeyOrderedPool, TrashingAFolderReportsEachKey)
+{
+    const QString t = QStringLiteral("/t/");
+    const QString s = QStringLiteral("/t/s/");
+    const auto record = [](const QString& folder, const char* name, const QUuid& hash) {
+        MediaFile file(FilePathString(folder, QString::fromLatin1(name)));
+        file.setHash(hash);
+        return file;
+    };
+    const QUuid hashA = QUuid::createUuid();
+    struct Case { const char* name; QString folder; bool recursive; QStringList excluded; QStringList moved;
+                  QStringList displaced; int countT; int countS; };
+    const Case cases[] = {
+        { "the folder alone", t, false, {}, { "/t/:a.jpg,b.jpg" }, { "/t/:a.jpg" }, 2, 0 },
+        { "with its tree", t, true, {}, { "/t/:a.jpg,b.jpg", "/t/s/:c.jpg" }, { "/t/:a.jpg", "/t/s/:" }, 2, 1 },
+        { "with its tree but a subfolder", t, true, { s }, { "/t/:a.jpg,b.jpg" }, { "/t/:a.jpg" }, 2, 0 },
+        { "a folder without a key", QStringLiteral("/q/"), true, {}, {}, {}, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        FolderKeyOrderedPool pool;
+        pool.insertEmptyKey(t, FolderKeyOrderedPool::DeepLoaded);
+        pool.insertEmptyKey(s, FolderKeyOrderedPool::DeepLoaded);
+        pool.insertEmptyKey(QStringLiteral("/x/y/"), FolderKeyOrderedPool::DeepLoaded);
+        ASSERT_TRUE(pool.insert(record(QStringLiteral("/x/y/"), "y.jpg", QUuid::createUuid())));
+        // An earlier a.jpg of the same content waits in the trash.
+        ASSERT_TRUE(pool.insert(record(t, "a.jpg", hashA)));
+        MediaFile removed;
+        pool.trash(FilePathString(t, QStringLiteral("a.jpg")), &removed);
+        ASSERT_TRUE(pool.insert(record(t, "a.jpg", hashA)));
+        ASSERT_TRUE(pool.insert(record(t, "b.jpg", QUuid())));
+        ASSERT_TRUE(pool.insert(record(s, "c.jpg", QUuid::createUuid())));
+        const QMap<QString, int> before = changeCounts(pool);
+        FolderKeyOrderedPool::FolderFiles moved;
+        const FolderKeyOrderedPool::FolderFiles displaced = pool.trashFolder(c.folder, c.recursive, c.excluded, &moved);
+        EXPECT_EQ(folderNames(moved), c.moved) << c.name;
+        EXPECT_EQ(folderNames(displaced), c.displaced) << c.name;
+        EXPECT_EQ(pool.changeCount(t) - before.value(t), c.countT) << c.name;
+        EXPECT_EQ(pool.changeCount(s) - before.value(s), c.countS) << c.name;
+        EXPECT_EQ(pool.files(QStringLiteral("/x/y/"), false).size(), 1) << c.name;
+        EXPECT_FALSE(pool.hasError()) << c.name;
+    }
+}
+
+// The same for a folder's items: each key's items come back with its key,
+// a file's items are filed as its deleted items (not those of a file
+// without a content hash), the lists they displace come back per key, and
+// one change is taken off per file, as its record's trash counted one.
+TEST(FolderKeyOrderedPool, TrashingAFoldersItemsReportsEachKey)
+{
+    const QString t = QStringLiteral("/t/");
+    const QString s = QStringLiteral("/t/s/");
+    struct Case { const char* name; QString folder; bool recursive; QStringList excluded; QStringList trashed;
+                  QStringList displaced; int countT; int countS; };
+    const Case cases[] = {
+        { "the folder alone", t, false, {}, { "/t/:a.jpg,a.jpg,b.jpg" }, { "/t/:a.jpg" }, -2, 0 },
+        { "with its tree", t, true, {}, { "/t/:a.jpg,a.jpg,b.jpg", "/t/s/:c.jpg" }, { "/t/:a.jpg", "/t/s/:" }, -2, -1 },
+        { "with its tree but a subfolder", t, true, { s }, { "/t/:a.jpg,a.jpg,b.jpg" }, { "/t/:a.jpg" }, -2, 0 },
+        { "a folder without a key", QStringLiteral("/q/"), true, {}, {}, {}, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        FolderKeyOrderedPool pool;
+        pool.insertEmptyKey(t, FolderKeyOrderedPool::DeepLoaded);
+        pool.insertEmptyKey(s, FolderKeyOrderedPool::DeepLoaded);
+        const MediaItemPtr a = hashedItemIn(t, QStringLiteral("a.jpg"));
+        const MediaItemPtr earlier = itemIn(t, QStringLiteral("a.jpg"));
+        earlier->setMediaFile(a->mediaFile());
+        earlier->setDeleted(true);
+        ASSERT_TRUE(pool.addDeletedItem(earlier));
+        const MediaItemPtr b = itemIn(t, QStringLiteral("b.jpg"));
+        for (const MediaItemPtr& item : { a, a->createVirtualCopy(), b, hashedItemIn(s, QStringLiteral("c.jpg")) })
+            ASSERT_TRUE(pool.addItem(item));
+        const QMap<QString, int> before = changeCounts(pool);
+        FolderKeyOrderedPool::FolderItems trashed;
+        const FolderKeyOrderedPool::FolderItems displaced =
+            pool.trashFolderItems(c.folder, c.recursive, c.excluded, &trashed);
+        EXPECT_EQ(folderNames(trashed), c.trashed) << c.name;
+        EXPECT_EQ(folderNames(displaced), c.displaced) << c.name;
+        if (!displaced.isEmpty()) {
+            EXPECT_EQ(displaced.first().second, MediaList { earlier }) << c.name;
+        }
+        EXPECT_EQ(pool.changeCount(t) - before.value(t), c.countT) << c.name;
+        EXPECT_EQ(pool.changeCount(s) - before.value(s), c.countS) << c.name;
+        if (c.countT != 0) {
+            EXPECT_EQ(pool.deletedItems(a->filePath(), a->mediaFile().hash()).size(), 2) << c.name;
+            EXPECT_FALSE(pool.hasDeletedItems(b->filePath(), QUuid())) << c.name;
+        }
+        EXPECT_FALSE(pool.hasError()) << c.name;
+    }
+}
+
+// A batch of a folder's items takes off one change per item it adds.
+TEST(FolderKeyOrderedPool, ItemsAddedToAFolderTakeOffTheirRecordsChanges)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/n/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    const MediaList items { itemIn(folder, QStringLiteral("a.jpg")), itemIn(folder, QStringLiteral("b.jpg")) };
+    ASSERT_EQ(pool.add(folder, { items.at(0)->mediaFile(), items.at(1)->mediaFile() }).size(), 2);
+    EXPECT_EQ(pool.changeCount(folder), 2);
+    EXPECT_EQ(pool.add(folder, items), items);
+    EXPECT_EQ(pool.changeCount(folder), 0);
+    EXPECT_TRUE(pool.add(folder, MediaList()).isEmpty());
+    EXPECT_FALSE(pool.hasError()) << "an empty batch is no error";
+    EXPECT_EQ(pool.changeCount(folder), 0);
+}
+
+// A subtree's items and deleted items leave its keys, which stay.
+TEST(FolderKeyOrderedPool, TakingASubtreesItemsEmptiesItsKeys)
+{
+    const QString a = QStringLiteral("/a/");
+    const QString b = QStringLiteral("/a/b/");
+    const QString ab = QStringLiteral("/ab/");
+    struct Case { const char* name; QString folder; bool recursive; QStringList taken; int leftInA; };
+    const Case cases[] = {
+        { "the folder alone", a, false, { "/a/:2/1" }, 0 },
+        { "with its tree", a, true, { "/a/:2/1", "/a/b/:1/0" }, 0 },
+        { "a folder without a key", QStringLiteral("/z/"), true, {}, 2 },
+    };
+    for (const Case& c : cases) {
+        FolderKeyOrderedPool pool;
+        for (const QString& key : { a, b, ab, QStringLiteral("/a/c/") })
+            pool.insertEmptyKey(key, FolderKeyOrderedPool::Loaded);
+        for (const MediaItemPtr& item : { itemIn(a, QStringLiteral("x.jpg")), itemIn(a, QStringLiteral("y.jpg")),
+                                          itemIn(b, QStringLiteral("x.jpg")), itemIn(ab, QStringLiteral("x.jpg")) })
+            ASSERT_TRUE(pool.addItem(item));
+        const MediaItemPtr gone = hashedItemIn(a, QStringLiteral("g.jpg"));
+        gone->setDeleted(true);
+        ASSERT_TRUE(pool.addDeletedItem(gone));
+        QStringList taken;
+        for (const FolderKeyOrderedPool::FolderItemLists& lists : pool.takeSubtreeItems(c.folder, c.recursive))
+            taken << QStringLiteral("%1:%2/%3").arg(lists.folder).arg(lists.items.size()).arg(lists.deletedItems.size());
+        EXPECT_EQ(taken, c.taken) << c.name;
+        EXPECT_EQ(pool.items(a, false).size(), c.leftInA) << c.name;
+        EXPECT_EQ(pool.items(ab, false).size(), 1) << c.name;
+        EXPECT_EQ(pool.keyCount(), 5) << c.name << ": the keys stay";
+        EXPECT_FALSE(pool.hasError()) << c.name;
+    }
+}
+
+// A lookup of one file's items tells whether memory could answer; when it
+// could not, or the folder has no key, the list is left as it was.
+TEST(FolderKeyOrderedPool, FileItemsSayWhenMemoryCannotTell)
+{
+    const MediaItemPtr sentinel = itemIn(QStringLiteral("/s/"), QStringLiteral("s.jpg"));
+    FolderKeyOrderedPool empty;
+    MediaList items { sentinel };
+    EXPECT_TRUE(empty.fileItems(&items, FilePathString(QStringLiteral("/a/"), QStringLiteral("x.jpg"))));
+    EXPECT_EQ(items, MediaList { sentinel }) << "an empty pool";
+
+    FolderKeyOrderedPool pool;
+    const MediaItemPtr held = itemIn(QStringLiteral("/a/"), QStringLiteral("x.jpg"));
+    MediaList reported;
+    ASSERT_TRUE(pool.load(QStringLiteral("/a/"), { held }, &reported));
+    pool.insertEmptyKey(QStringLiteral("/d/"), FolderKeyOrderedPool::DeepLoaded);
+    pool.insertEmptyKey(QStringLiteral("/n/"), FolderKeyOrderedPool::NotLoaded);
+    struct Case { const char* name; QString folder; bool needsLoad; MediaList items; };
+    const Case cases[] = {
+        { "a loaded key", QStringLiteral("/a/"), false, { held } },
+        { "a key never loaded", QStringLiteral("/n/"), true, { sentinel } },
+        { "no key below a deep-loaded one", QStringLiteral("/d/e/"), false, { sentinel } },
+        { "no key at all", QStringLiteral("/z/"), true, { sentinel } },
+    };
+    for (const Case& c : cases) {
+        const FilePathString path(c.folder, QStringLiteral("x.jpg"));
+        for (bool orDeleted : { false, true }) {
+            MediaList found { sentinel };
+            const bool needsLoad = orDeleted ? pool.fileItemsOrDeleted(&found, path, QUuid::createUuid())
+                                             : pool.fileItems(&found, path);
+            EXPECT_EQ(needsLoad, c.needsLoad) << c.name << orDeleted;
+            EXPECT_EQ(found, c.items) << c.name << orDeleted;
+        }
+    }
+}
+
+// Taking a folder's items clears the outputs first and is silent about a
+// folder without a key; the deleted items of a file are taken only under
+// their own content hash.
+TEST(FolderKeyOrderedPool, TakingItemsIsSilent)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/k/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    const MediaItemPtr gone = hashedItemIn(folder, QStringLiteral("g.jpg"));
+    gone->setDeleted(true);
+    ASSERT_TRUE(pool.addDeletedItem(gone));
+    MediaList items { gone };
+    MediaList deleted { gone };
+    EXPECT_FALSE(pool.takeFolderItems(QStringLiteral("/none/"), &items, &deleted));
+    EXPECT_TRUE(items.isEmpty());
+    EXPECT_TRUE(deleted.isEmpty());
+    EXPECT_FALSE(pool.hasError());
+
+    EXPECT_TRUE(pool.takeDeletedItems(gone->filePath(), QUuid()).isEmpty()) << "a null hash is no wildcard";
+    EXPECT_TRUE(pool.hasDeletedItems(gone->filePath(), gone->mediaFile().hash()));
+    EXPECT_EQ(pool.takeDeletedItems(gone->filePath(), gone->mediaFile().hash()), MediaList { gone });
+    EXPECT_FALSE(pool.hasError());
+}
