@@ -84,19 +84,13 @@ std::pair<MediaList::const_iterator, MediaList::const_iterator> fileRange(const 
 // deleted before, so the trash holds each name and content once; the one it
 // displaced is returned. A record without a content hash is not kept: its
 // file could never be told apart from a new file of the same name.
-MediaFile putRecordInTrash(QList<MediaFile>& trash, const MediaFile& record)
+MediaFile putRecordInTrash(FolderKeyOrderedPool::Trash& trash, const MediaFile& record)
 {
-    MediaFile displaced;
     if (record.hash().isNull())
-        return displaced;
-    const QString& name = record.path().fileName();
-    for (int i = 0; i < trash.size(); ++i) {
-        if (trash.at(i).path().fileName() == name && trash.at(i).hash() == record.hash()) {
-            displaced = trash.takeAt(i);
-            break;
-        }
-    }
-    trash.append(record);
+        return MediaFile();
+    MediaFile& place = trash[record.path().fileNameString()][record.hash()];
+    const MediaFile displaced = place;
+    place = record;
     return displaced;
 }
 
@@ -264,12 +258,11 @@ bool FolderKeyOrderedPool::load(const QString& folder, const MediaList& items, M
         present.insert(item->id());
         if (item->isDeleted()) {
             const QUuid hash = item->mediaFile().hash();
-            const bool trashed = std::any_of(target.trash.cbegin(), target.trash.cend(), [&](const MediaFile& f) {
-                return f.path().fileName() == item->filePath().fileName() && f.hash() == hash;
-            });
-            if (!trashed)
-                target.trash.append(item->mediaFile());
-            target.deletedItems.append(item);
+            const FileNameString name = item->filePath().fileNameString();
+            QHash<QUuid, MediaFile>& records = target.trash[name];
+            if (!records.contains(hash))
+                records.insert(hash, item->mediaFile());
+            target.deletedItems[name][hash].append(item);
             continue;
         }
         target.items.append(item);
@@ -309,30 +302,31 @@ void FolderKeyOrderedPool::addBranchFor(const QString& folder, bool useRootState
 
 MediaList FolderKeyOrderedPool::deletedItems(const FilePathString& path, const QUuid& hash) const
 {
+    const Entry* found = entry(path.folder());
+    if (!found)
+        return MediaList();
+    const auto lists = found->deletedItems.constFind(path.fileNameString());
+    if (lists == found->deletedItems.cend())
+        return MediaList();
+    if (!hash.isNull())
+        return lists->value(hash);
     MediaList result;
-    if (const Entry* found = entry(path.folder())) {
-        for (const MediaItemPtr& item : found->deletedItems) {
-            if (item->filePath().fileName() == path.fileName()
-                && (hash.isNull() || item->mediaFile().hash() == hash))
-                result << item;
-        }
-    }
+    for (const MediaList& list : *lists)
+        result += list;
     return result;
 }
 
 MediaList FolderKeyOrderedPool::takeDeletedItems(const FilePathString& path, const QUuid& hash)
 {
-    MediaList taken;
     Entry* found = entry(path.folder());
     if (!found)
-        return taken;
-    for (int i = 0; i < found->deletedItems.size();) {
-        const MediaItemPtr& item = found->deletedItems.at(i);
-        if (item->filePath().fileName() == path.fileName() && item->mediaFile().hash() == hash)
-            taken << found->deletedItems.takeAt(i);
-        else
-            ++i;
-    }
+        return MediaList();
+    const auto lists = found->deletedItems.find(path.fileNameString());
+    if (lists == found->deletedItems.end())
+        return MediaList();
+    const MediaList taken = lists->take(hash);
+    if (lists->isEmpty())
+        found->deletedItems.erase(lists);
     return taken;
 }
 
@@ -343,9 +337,38 @@ bool FolderKeyOrderedPool::addDeletedItem(const MediaItemPtr& item)
         fail(QStringLiteral("FolderKeyOrderedPool::addDeletedItem: no key %1.").arg(item ? item->filePath().folder() : QString()));
         return false;
     }
-    if (!folder->deletedItems.contains(item))
-        folder->deletedItems.append(item);
+    MediaList& list = folder->deletedItems[item->filePath().fileNameString()][item->mediaFile().hash()];
+    if (!list.contains(item))
+        list.append(item);
     return true;
+}
+
+QList<MediaFile> FolderKeyOrderedPool::trashRecords(const Trash& trash)
+{
+    QList<MediaFile> records;
+    for (const QHash<QUuid, MediaFile>& byHash : trash) {
+        for (const MediaFile& record : byHash)
+            records << record;
+    }
+    return records;
+}
+
+FolderKeyOrderedPool::Trash FolderKeyOrderedPool::trashOf(const QList<MediaFile>& records)
+{
+    Trash trash;
+    for (const MediaFile& record : records)
+        trash[record.path().fileNameString()].insert(record.hash(), record);
+    return trash;
+}
+
+MediaList FolderKeyOrderedPool::deletedItemsIn(const DeletedItems& table)
+{
+    MediaList items;
+    for (const QHash<QUuid, MediaList>& byHash : table) {
+        for (const MediaList& list : byHash)
+            items += list;
+    }
+    return items;
 }
 
 void FolderKeyOrderedPool::setSubtreeState(const QString& folder, State state)
@@ -479,13 +502,9 @@ bool FolderKeyOrderedPool::fileItemsOrDeleted(MediaList* items, const FilePathSt
     const bool unknown = fileItems(items, path);
     const Entry* found = entry(path.folder());
     if (!unknown && found && items->isEmpty()) {
-        MediaList deleted;
-        for (const MediaItemPtr& item : found->deletedItems) {
-            if (item->filePath().fileName() == path.fileName() && item->mediaFile().hash() == hash)
-                deleted << item;
-        }
-        if (!deleted.isEmpty())
-            *items = deleted;
+        const auto lists = found->deletedItems.constFind(path.fileNameString());
+        if (lists != found->deletedItems.cend() && lists->contains(hash))
+            *items = lists->value(hash);
     }
     return unknown;
 }
@@ -514,7 +533,7 @@ QHash<QUuid, MediaItemPtr> FolderKeyOrderedPool::itemsById(const QSet<QUuid>& id
         }
     }
     for (const auto& key : m_keys) {
-        for (const MediaItemPtr& item : key.second.deletedItems) {
+        for (const MediaItemPtr& item : deletedItemsIn(key.second.deletedItems)) {
             if (ids.contains(item->id()) && !found.contains(item->id()))
                 found.insert(item->id(), item);
         }
@@ -674,40 +693,21 @@ MediaFile FolderKeyOrderedPool::trash(const FilePathString& path, MediaFile* rem
 bool FolderKeyOrderedPool::isDeleted(const FilePathString& path, const QUuid& hash) const
 {
     const Entry* folder = entry(path.folder());
-    if (!folder)
-        return false;
-    return std::any_of(folder->trash.begin(), folder->trash.end(), [&](const MediaFile& record) {
-        return record.path().fileName() == path.fileName() && record.hash() == hash;
-    });
+    return folder && folder->trash.value(path.fileNameString()).contains(hash);
 }
 
 MediaFile FolderKeyOrderedPool::takeDeleted(const FilePathString& path, const QUuid& hash)
 {
     Entry* folder = entry(path.folder());
-    if (folder) {
-        for (int i = 0; i < folder->trash.size(); ++i) {
-            const MediaFile& record = folder->trash.at(i);
-            if (record.path().fileName() == path.fileName() && record.hash() == hash)
-                return folder->trash.takeAt(i);
-        }
-    }
-    return MediaFile();
-}
-
-bool FolderKeyOrderedPool::takeTrashed(const FilePathString& path, MediaFile* taken)
-{
-    Entry* folder = entry(path.folder());
     if (!folder)
-        return false;
-    for (int i = 0; i < folder->trash.size(); ++i) {
-        if (folder->trash.at(i).path().fileName() == path.fileName()) {
-            if (taken)
-                *taken = folder->trash.at(i);
-            folder->trash.removeAt(i);
-            return true;
-        }
-    }
-    return false;
+        return MediaFile();
+    const auto records = folder->trash.find(path.fileNameString());
+    if (records == folder->trash.end() || !records->contains(hash))
+        return MediaFile();
+    const MediaFile taken = records->take(hash);
+    if (records->isEmpty())
+        folder->trash.erase(records);
+    return taken;
 }
 
 bool FolderKeyOrderedPool::putInTrash(const MediaFile& file)
@@ -717,7 +717,7 @@ bool FolderKeyOrderedPool::putInTrash(const MediaFile& file)
         fail(QStringLiteral("FolderKeyOrderedPool::putInTrash: no key %1.").arg(file.path().folder()));
         return false;
     }
-    folder->trash.append(file);
+    folder->trash[file.path().fileNameString()].insert(file.hash(), file);
     return true;
 }
 
@@ -791,7 +791,7 @@ QList<FolderKeyOrderedPool::Records> FolderKeyOrderedPool::takeSubtree(const QSt
     return taken;
 }
 
-bool FolderKeyOrderedPool::set(const QString& folder, const QList<MediaFile>& files, const QList<MediaFile>& trash)
+bool FolderKeyOrderedPool::set(const QString& folder, const QList<MediaFile>& files, const Trash& trash)
 {
     Entry* target = entry(folder);
     if (!target) {
@@ -807,18 +807,14 @@ bool FolderKeyOrderedPool::set(const QString& folder, const QList<MediaFile>& fi
     target->files = files;
     std::sort(target->files.begin(), target->files.end(), recordLess);
     target->trash = trash;
-    target->changeCount += files.size() + trash.size();
+    target->changeCount += files.size() + trashRecords(trash).size();
     return true;
 }
 
 bool FolderKeyOrderedPool::hasDeletedItems(const FilePathString& path, const QUuid& hash) const
 {
     const Entry* found = entry(path.folder());
-    if (!found)
-        return false;
-    return std::any_of(found->deletedItems.begin(), found->deletedItems.end(), [&](const MediaItemPtr& item) {
-        return item->filePath().fileName() == path.fileName() && item->mediaFile().hash() == hash;
-    });
+    return found && found->deletedItems.value(path.fileNameString()).contains(hash);
 }
 
 bool FolderKeyOrderedPool::isItemFolderLoaded(const MediaItemPtr& item, bool deep) const
@@ -1014,8 +1010,9 @@ MediaList FolderKeyOrderedPool::fileDeletedItems(Entry& folder, const MediaList&
     const QUuid hash = first->mediaFile().hash();
     if (hash.isNull())
         return MediaList();
-    const MediaList displaced = takeDeletedItems(first->filePath(), hash);
-    folder.deletedItems += run;
+    MediaList& place = folder.deletedItems[first->filePath().fileNameString()][hash];
+    const MediaList displaced = place;
+    place = run;
     return displaced;
 }
 
@@ -1053,7 +1050,7 @@ FolderKeyOrderedPool::FolderItems FolderKeyOrderedPool::trashFolderItems(const Q
     return displaced;
 }
 
-bool FolderKeyOrderedPool::takeFolderItems(const QString& folder, MediaList* items, MediaList* deletedItems)
+bool FolderKeyOrderedPool::takeFolderItems(const QString& folder, MediaList* items, DeletedItems* deletedItems)
 {
     items->clear();
     deletedItems->clear();

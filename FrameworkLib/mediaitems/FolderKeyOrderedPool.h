@@ -28,6 +28,14 @@ class FolderKeyOrderedPool
 public:
     enum State { NotLoaded = 0, Loaded = 1, DeepLoaded = 2 };
 
+    // A folder's deleted files by file name and content hash: their records,
+    // and their items.
+    using Trash = QHash<FileNameString, QHash<QUuid, MediaFile>>;
+    using DeletedItems = QHash<FileNameString, QHash<QUuid, MediaList>>;
+    static QList<MediaFile> trashRecords(const Trash& trash);
+    static Trash trashOf(const QList<MediaFile>& records);
+    static MediaList deletedItemsIn(const DeletedItems& table);
+
     struct Entry
     {
         State state = NotLoaded;
@@ -36,11 +44,11 @@ public:
         // (change). Zero whenever both halves agree.
         int changeCount = 0;
         QList<MediaFile> files;
-        QList<MediaFile> trash;
+        Trash trash;
         MediaList items;
         // Items of the folder whose edit is marked deleted, kept beside the
         // trashed records so that restoring a file brings its edits back.
-        MediaList deletedItems;
+        DeletedItems deletedItems;
 
         bool holdsAnything() const
         {
@@ -176,8 +184,6 @@ public:
     // Takes the trashed record of this name and content out; an empty record
     // when there is none. Sets no error.
     MediaFile takeDeleted(const FilePathString& path, const QUuid& hash);
-    // Any trashed record of the path, whatever its hash.
-    bool takeTrashed(const FilePathString& path, MediaFile* taken);
     // Puts a record straight into its folder's trash; the folder needs a key.
     bool putInTrash(const MediaFile& file);
     // The live and trashed records of one key, as takeSubtree hands them out.
@@ -185,7 +191,7 @@ public:
     {
         QString folder;
         QList<MediaFile> files;
-        QList<MediaFile> trash;
+        Trash trash;
     };
     // Takes the live and trashed records out of the folder's key (recursive:
     // and of every key of its subtree); the keys keep their state, count and
@@ -194,7 +200,7 @@ public:
     // Installs records into a key that holds none (both lists empty: only
     // true); false, with the error set, when there is no key or it holds
     // records already.
-    bool set(const QString& folder, const QList<MediaFile>& files, const QList<MediaFile>& trash);
+    bool set(const QString& folder, const QList<MediaFile>& files, const Trash& trash);
     // Records or items of one key.
     using FolderFiles = QList<QPair<QString, QList<MediaFile>>>;
     using FolderItems = QList<QPair<QString, MediaList>>;
@@ -252,13 +258,13 @@ public:
                                  FolderItems* trashed);
     // Takes a key's own live and deleted items (both outputs cleared first);
     // its records stay. False when the folder has no key.
-    bool takeFolderItems(const QString& folder, MediaList* items, MediaList* deletedItems);
+    bool takeFolderItems(const QString& folder, MediaList* items, DeletedItems* deletedItems);
     // The live and deleted items of one key, as takeSubtreeItems hands them.
     struct FolderItemLists
     {
         QString folder;
         MediaList items;
-        MediaList deletedItems;
+        DeletedItems deletedItems;
     };
     // Takes the live and deleted items out of the folder's key (recursive:
     // and of every key of its subtree); keys that held none are left out.

@@ -1129,7 +1129,7 @@ void MediaItemsPoolPrivate::moveFolder(const QString& from, const QString& to)
         // The folder on disk took the destination's place: what the pool
         // still held there is gone.
         for (const FolderKeyOrderedPool::Records& records : m_folderPool.takeSubtree(target, true)) {
-            for (const MediaFile& record : records.files + records.trash) {
+            for (const MediaFile& record : records.files + FolderKeyOrderedPool::trashRecords(records.trash)) {
                 if (!record.hash().isNull())
                     m_mediaFiles->remove(record);
                 purged << record;
@@ -1163,15 +1163,16 @@ void MediaItemsPoolPrivate::moveFolder(const QString& from, const QString& to)
                 }
                 return result;
             };
+            const QList<MediaFile> oldTrash = FolderKeyOrderedPool::trashRecords(records.trash);
             const QList<MediaFile> files = rebased(records.files);
-            const QList<MediaFile> trash = rebased(records.trash);
+            const QList<MediaFile> trash = rebased(oldTrash);
             if (!m_folderPool.hasKey(newKey))
                 m_folderPool.insertEmptyKey(newKey, FolderKeyOrderedPool::DeepLoaded);
-            if (!m_folderPool.set(newKey, files, trash)) {
+            if (!m_folderPool.set(newKey, files, FolderKeyOrderedPool::trashOf(trash))) {
                 keep();
                 continue;
             }
-            const QList<MediaFile> old = records.files + records.trash;
+            const QList<MediaFile> old = records.files + oldTrash;
             const QList<MediaFile> changed = files + trash;
             for (int i = 0; i < old.size(); ++i)
                 m_mediaFiles->move(old.at(i).path(), changed.at(i));
@@ -1679,10 +1680,10 @@ void MediaItemsPoolPrivate::mediaItemsFilePathAboutToChangeCallback(FilePathStri
 
 void MediaItemsPoolPrivate::takeMovedFolderItems(const QString& from, const QString& to, ChangeContext* context)
 {
-    MediaList deleted;
+    FolderKeyOrderedPool::DeletedItems deleted;
     if (!m_folderPool.takeFolderItems(from, &context->items, &deleted))
         return;
-    for (const MediaItemPtr& item : qAsConst(deleted)) {
+    for (const MediaItemPtr& item : FolderKeyOrderedPool::deletedItemsIn(deleted)) {
         MediaFile file = item->mediaFile();
         file.setFolder(to);
         MediaItemsUpdaterPrivate::setItemMediaFile(item, file);

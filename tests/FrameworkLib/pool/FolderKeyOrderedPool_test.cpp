@@ -641,8 +641,9 @@ TEST(FolderKeyOrderedPool, TrashKeepsOnlyRecordsWithAContentHash)
     EXPECT_EQ(trashedTree(pool, folder, {}).size(), 2);
     const QList<FolderKeyOrderedPool::Records> left = pool.takeSubtree(folder, false);
     ASSERT_EQ(left.size(), 1);
-    ASSERT_EQ(left.at(0).trash.size(), 1);
-    EXPECT_EQ(left.at(0).trash.at(0).path().fileName(), QStringLiteral("a.jpg"));
+    const QList<MediaFile> kept = FolderKeyOrderedPool::trashRecords(left.at(0).trash);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.at(0).path().fileName(), QStringLiteral("a.jpg"));
 }
 
 // The items of one file go in as one group at the place of their name, in
@@ -879,19 +880,20 @@ TEST(FolderKeyOrderedPool, EveryRecordChangeIsBalancedByItsItems)
         for (const FolderKeyOrderedPool::Records& records : f.pool.takeSubtree(t, true)) {
             const QString key = FolderKeyOrderedPool::rebaseKey(records.folder, t, v);
             QList<MediaFile> files = records.files;
-            QList<MediaFile> trash = records.trash;
+            QList<MediaFile> trash = FolderKeyOrderedPool::trashRecords(records.trash);
             for (QList<MediaFile>* list : { &files, &trash }) {
                 for (MediaFile& record : *list)
                     record.setFolder(key);
             }
             f.pool.insertEmptyKey(key, FolderKeyOrderedPool::DeepLoaded);
-            ASSERT_TRUE(f.pool.set(key, files, trash));
+            ASSERT_TRUE(f.pool.set(key, files, FolderKeyOrderedPool::trashOf(trash)));
         }
         for (const QString& from : { s, t }) {
             const QString key = FolderKeyOrderedPool::rebaseKey(from, t, v);
             MediaList items;
-            MediaList deleted;
-            ASSERT_TRUE(f.pool.takeFolderItems(from, &items, &deleted));
+            FolderKeyOrderedPool::DeletedItems table;
+            ASSERT_TRUE(f.pool.takeFolderItems(from, &items, &table));
+            const MediaList deleted = FolderKeyOrderedPool::deletedItemsIn(table);
             for (const MediaItemPtr& item : items + deleted)
                 moveItems({ item }, FilePathString(key, item->filePath().fileName()));
             f.pool.placeMovedItems(key, items, deleted);
@@ -1316,7 +1318,8 @@ TEST(FolderKeyOrderedPool, TakingItemsIsSilent)
     gone->setDeleted(true);
     ASSERT_TRUE(pool.addDeletedItem(gone));
     MediaList items { gone };
-    MediaList deleted { gone };
+    FolderKeyOrderedPool::DeletedItems deleted;
+    deleted[gone->filePath().fileNameString()][gone->mediaFile().hash()] << gone;
     EXPECT_FALSE(pool.takeFolderItems(QStringLiteral("/none/"), &items, &deleted));
     EXPECT_TRUE(items.isEmpty());
     EXPECT_TRUE(deleted.isEmpty());
@@ -1325,5 +1328,37 @@ TEST(FolderKeyOrderedPool, TakingItemsIsSilent)
     EXPECT_TRUE(pool.takeDeletedItems(gone->filePath(), QUuid()).isEmpty()) << "a null hash is no wildcard";
     EXPECT_TRUE(pool.hasDeletedItems(gone->filePath(), gone->mediaFile().hash()));
     EXPECT_EQ(pool.takeDeletedItems(gone->filePath(), gone->mediaFile().hash()), MediaList { gone });
+    EXPECT_FALSE(pool.hasError());
+}
+
+// The trash and the deleted items are filed by file name and content: two
+// contents of one name stay apart, and each is taken by its own hash.
+TEST(FolderKeyOrderedPool, DeletedFilesAreFiledByNameAndContent)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/f/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    const MediaItemPtr first = hashedItemIn(folder, QStringLiteral("a.jpg"));
+    const MediaItemPtr second = hashedItemIn(folder, QStringLiteral("a.jpg"));
+    for (const MediaItemPtr& item : { first, second }) {
+        ASSERT_TRUE(pool.insert(item->mediaFile()));
+        MediaFile removed;
+        EXPECT_TRUE(pool.trash(item->filePath(), &removed).path().fileName().isEmpty());
+        ASSERT_TRUE(pool.addItem(item));
+        MediaList trashed;
+        EXPECT_TRUE(pool.trash(item->filePath(), &trashed).isEmpty());
+        EXPECT_EQ(trashed, MediaList { item });
+    }
+    for (const MediaItemPtr& item : { first, second }) {
+        EXPECT_TRUE(pool.isDeleted(item->filePath(), item->mediaFile().hash()));
+        EXPECT_EQ(pool.deletedItems(item->filePath(), item->mediaFile().hash()), MediaList { item });
+    }
+    EXPECT_EQ(pool.deletedItems(first->filePath()).size(), 2) << "a null hash asks for every content";
+    EXPECT_EQ(pool.takeDeleted(first->filePath(), first->mediaFile().hash()).hash(), first->mediaFile().hash());
+    EXPECT_EQ(pool.takeDeletedItems(first->filePath(), first->mediaFile().hash()), MediaList { first });
+    EXPECT_FALSE(pool.isDeleted(first->filePath(), first->mediaFile().hash()));
+    EXPECT_TRUE(pool.isDeleted(second->filePath(), second->mediaFile().hash()));
+    EXPECT_TRUE(pool.hasDeletedItems(second->filePath(), second->mediaFile().hash()));
+    EXPECT_EQ(FolderKeyOrderedPool::trashRecords(pool.takeSubtree(folder, false).value(0).trash).size(), 1);
     EXPECT_FALSE(pool.hasError());
 }
