@@ -1567,10 +1567,7 @@ void MediaItemsPoolPrivate::moveFolderCallback(FolderString from, FolderString t
         // What stood at the destination was purged before (moveFolder): any
         // item left there has lost its record.
         m_folderPool.takeSubtreeItems(to, true);
-        for (const QString& key : m_folderPool.keys()) {
-            if (from.contains(key))
-                keys << key;
-        }
+        keys = m_folderPool.subtreeKeys(from, true);
     }
     QVector<QString> sources;
     QVector<QString> destinations;
