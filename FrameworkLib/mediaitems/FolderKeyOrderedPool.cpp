@@ -38,6 +38,21 @@ bool itemLess(const MediaItemPtr& a, const MediaItemPtr& b)
     return a->id() < b->id();
 }
 
+bool virtualFileBefore(const MediaItemPtr& item, const VirtualFileName& name)
+{
+    return VirtualFileName::compare(item->virtualFileName(), name) < 0;
+}
+
+// Where the item of a virtual file stands in a folder's sorted items; -1
+// when there is none.
+int virtualFileIndex(const MediaList& items, const VirtualFileName& name)
+{
+    const auto at = std::lower_bound(items.begin(), items.end(), name, virtualFileBefore);
+    if (at != items.end() && VirtualFileName::compare((*at)->virtualFileName(), name) == 0)
+        return int(at - items.begin());
+    return -1;
+}
+
 int recordIndex(const QList<MediaFile>& files, const QString& fileName)
 {
     const MediaFile probe(FilePathString(QString(), fileName));
@@ -69,19 +84,13 @@ std::pair<MediaList::const_iterator, MediaList::const_iterator> fileRange(const 
 // deleted before, so the trash holds each name and content once; the one it
 // displaced is returned. A record without a content hash is not kept: its
 // file could never be told apart from a new file of the same name.
-MediaFile putRecordInTrash(QList<MediaFile>& trash, const MediaFile& record)
+MediaFile putRecordInTrash(FolderKeyOrderedPool::Trash& trash, const MediaFile& record)
 {
-    MediaFile displaced;
     if (record.hash().isNull())
-        return displaced;
-    const QString& name = record.path().fileName();
-    for (int i = 0; i < trash.size(); ++i) {
-        if (trash.at(i).path().fileName() == name && trash.at(i).hash() == record.hash()) {
-            displaced = trash.takeAt(i);
-            break;
-        }
-    }
-    trash.append(record);
+        return MediaFile();
+    MediaFile& place = trash[record.path().fileNameString()][record.hash()];
+    const MediaFile displaced = place;
+    place = record;
     return displaced;
 }
 
@@ -249,12 +258,11 @@ bool FolderKeyOrderedPool::load(const QString& folder, const MediaList& items, M
         present.insert(item->id());
         if (item->isDeleted()) {
             const QUuid hash = item->mediaFile().hash();
-            const bool trashed = std::any_of(target.trash.cbegin(), target.trash.cend(), [&](const MediaFile& f) {
-                return f.path().fileName() == item->filePath().fileName() && f.hash() == hash;
-            });
-            if (!trashed)
-                target.trash.append(item->mediaFile());
-            target.deletedItems.append(item);
+            const FileNameString name = item->filePath().fileNameString();
+            QHash<QUuid, MediaFile>& records = target.trash[name];
+            if (!records.contains(hash))
+                records.insert(hash, item->mediaFile());
+            target.deletedItems[name][hash].append(item);
             continue;
         }
         target.items.append(item);
@@ -294,24 +302,31 @@ void FolderKeyOrderedPool::addBranchFor(const QString& folder, bool useRootState
 
 MediaList FolderKeyOrderedPool::deletedItems(const FilePathString& path, const QUuid& hash) const
 {
+    const Entry* found = entry(path.folder());
+    if (!found)
+        return MediaList();
+    const auto lists = found->deletedItems.constFind(path.fileNameString());
+    if (lists == found->deletedItems.cend())
+        return MediaList();
+    if (!hash.isNull())
+        return lists->value(hash);
     MediaList result;
-    if (const Entry* found = entry(path.folder())) {
-        for (const MediaItemPtr& item : found->deletedItems) {
-            if (item->filePath().fileName() == path.fileName()
-                && (hash.isNull() || item->mediaFile().hash() == hash))
-                result << item;
-        }
-    }
+    for (const MediaList& list : *lists)
+        result += list;
     return result;
 }
 
 MediaList FolderKeyOrderedPool::takeDeletedItems(const FilePathString& path, const QUuid& hash)
 {
-    const MediaList taken = deletedItems(path, hash);
-    if (Entry* found = entry(path.folder())) {
-        for (const MediaItemPtr& item : taken)
-            found->deletedItems.removeOne(item);
-    }
+    Entry* found = entry(path.folder());
+    if (!found)
+        return MediaList();
+    const auto lists = found->deletedItems.find(path.fileNameString());
+    if (lists == found->deletedItems.end())
+        return MediaList();
+    const MediaList taken = lists->take(hash);
+    if (lists->isEmpty())
+        found->deletedItems.erase(lists);
     return taken;
 }
 
@@ -322,9 +337,38 @@ bool FolderKeyOrderedPool::addDeletedItem(const MediaItemPtr& item)
         fail(QStringLiteral("FolderKeyOrderedPool::addDeletedItem: no key %1.").arg(item ? item->filePath().folder() : QString()));
         return false;
     }
-    if (!folder->deletedItems.contains(item))
-        folder->deletedItems.append(item);
+    MediaList& list = folder->deletedItems[item->filePath().fileNameString()][item->mediaFile().hash()];
+    if (!list.contains(item))
+        list.append(item);
     return true;
+}
+
+QList<MediaFile> FolderKeyOrderedPool::trashRecords(const Trash& trash)
+{
+    QList<MediaFile> records;
+    for (const QHash<QUuid, MediaFile>& byHash : trash) {
+        for (const MediaFile& record : byHash)
+            records << record;
+    }
+    return records;
+}
+
+FolderKeyOrderedPool::Trash FolderKeyOrderedPool::trashOf(const QList<MediaFile>& records)
+{
+    Trash trash;
+    for (const MediaFile& record : records)
+        trash[record.path().fileNameString()].insert(record.hash(), record);
+    return trash;
+}
+
+MediaList FolderKeyOrderedPool::deletedItemsIn(const DeletedItems& table)
+{
+    MediaList items;
+    for (const QHash<QUuid, MediaList>& byHash : table) {
+        for (const MediaList& list : byHash)
+            items += list;
+    }
+    return items;
 }
 
 void FolderKeyOrderedPool::setSubtreeState(const QString& folder, State state)
@@ -431,26 +475,46 @@ QList<MediaFile> FolderKeyOrderedPool::files(const QString& folder, bool recursi
     return result;
 }
 
-MediaList FolderKeyOrderedPool::fileItems(const FilePathString& path) const
+MediaList FolderKeyOrderedPool::fileRun(const Entry& folder, const QString& fileName) const
 {
     MediaList result;
-    if (const Entry* found = entry(path.folder())) {
-        const auto range = fileRange(found->items, path.fileName());
-        for (auto it = range.first; it != range.second; ++it)
-            result << *it;
-    }
+    const auto range = fileRange(folder.items, fileName);
+    for (auto it = range.first; it != range.second; ++it)
+        result << *it;
     return result;
 }
 
-MediaList FolderKeyOrderedPool::fileItemsOrDeleted(const FilePathString& path, const QUuid& hash) const
+bool FolderKeyOrderedPool::fileItems(MediaList* items, const FilePathString& path) const
 {
-    const MediaList live = fileItems(path);
-    return live.isEmpty() ? deletedItems(path, hash) : live;
+    if (m_keys.empty())
+        return true;
+    const Entry* found = entry(path.folder());
+    if (!found)
+        return derivedState(path.folder()) != DeepLoaded;
+    if (found->state == NotLoaded)
+        return true;
+    *items = fileRun(*found, path.fileName());
+    return false;
+}
+
+bool FolderKeyOrderedPool::fileItemsOrDeleted(MediaList* items, const FilePathString& path, const QUuid& hash) const
+{
+    const bool unknown = fileItems(items, path);
+    const Entry* found = entry(path.folder());
+    if (!unknown && found && items->isEmpty()) {
+        const auto lists = found->deletedItems.constFind(path.fileNameString());
+        if (lists != found->deletedItems.cend() && lists->contains(hash))
+            *items = lists->value(hash);
+    }
+    return unknown;
 }
 
 MediaItemPtr FolderKeyOrderedPool::item(const FilePathString& path, const QUuid& id) const
 {
-    for (const MediaItemPtr& item : fileItems(path)) {
+    const Entry* found = entry(path.folder());
+    if (!found)
+        return nullptr;
+    for (const MediaItemPtr& item : fileRun(*found, path.fileName())) {
         if (item->id() == id)
             return item;
     }
@@ -469,7 +533,7 @@ QHash<QUuid, MediaItemPtr> FolderKeyOrderedPool::itemsById(const QSet<QUuid>& id
         }
     }
     for (const auto& key : m_keys) {
-        for (const MediaItemPtr& item : key.second.deletedItems) {
+        for (const MediaItemPtr& item : deletedItemsIn(key.second.deletedItems)) {
             if (ids.contains(item->id()) && !found.contains(item->id()))
                 found.insert(item->id(), item);
         }
@@ -572,21 +636,14 @@ bool FolderKeyOrderedPool::insert(const MediaFile& file, bool quiet)
     return true;
 }
 
-bool FolderKeyOrderedPool::takeFile(const FilePathString& path, MediaFile* taken)
+MediaFile FolderKeyOrderedPool::takeFile(const FilePathString& path)
 {
     Entry* folder = entry(path.folder());
     const int at = folder ? recordIndex(folder->files, path.fileName()) : -1;
-    if (at < 0) {
-        fail(QStringLiteral("FolderKeyOrderedPool::takeFile: %1 not found.").arg(path.toString()));
-        return false;
-    }
-    if (taken)
-        *taken = folder->files.at(at);
-    folder->files.removeAt(at);
-    return true;
+    return at < 0 ? MediaFile() : folder->files.takeAt(at);
 }
 
-bool FolderKeyOrderedPool::replace(const MediaFile& file)
+bool FolderKeyOrderedPool::replace(const MediaFile& file, MediaFile* previous)
 {
     if (file.path().fileName().isEmpty())
         return false;
@@ -595,12 +652,16 @@ bool FolderKeyOrderedPool::replace(const MediaFile& file)
         fail(QStringLiteral("FolderKeyOrderedPool::replace: Key %1 was not loaded.").arg(file.path().folder()));
         return false;
     }
-    const int at = recordIndex(folder->files, file.path().fileName());
-    if (at < 0) {
+    const MediaFile taken = takeFile(file.path());
+    if (taken.path().fileName().isEmpty()) {
         fail(QStringLiteral("FolderKeyOrderedPool::trash: Failed to remove %1.").arg(file.path().toString()));
         return false;
     }
-    folder->files[at] = file;
+    if (previous)
+        *previous = taken;
+    // The name was just freed; the replacement counts as one change.
+    if (!insert(file, true))
+        return false;
     ++folder->changeCount;
     return true;
 }
@@ -614,8 +675,8 @@ MediaFile FolderKeyOrderedPool::trash(const FilePathString& path, MediaFile* rem
         fail(QStringLiteral("FolderKeyOrderedPool::trash: Key %1 not found.").arg(path.toString()));
         return {};
     }
-    MediaFile taken;
-    if (!takeFile(path, &taken)) {
+    const MediaFile taken = takeFile(path);
+    if (taken.path().fileName().isEmpty()) {
         fail(QStringLiteral("FolderKeyOrderedPool::trash: Failed to remove %1.").arg(path.toString()));
         return {};
     }
@@ -632,45 +693,21 @@ MediaFile FolderKeyOrderedPool::trash(const FilePathString& path, MediaFile* rem
 bool FolderKeyOrderedPool::isDeleted(const FilePathString& path, const QUuid& hash) const
 {
     const Entry* folder = entry(path.folder());
-    if (!folder)
-        return false;
-    return std::any_of(folder->trash.begin(), folder->trash.end(), [&](const MediaFile& record) {
-        return record.path().fileName() == path.fileName() && record.hash() == hash;
-    });
+    return folder && folder->trash.value(path.fileNameString()).contains(hash);
 }
 
-bool FolderKeyOrderedPool::takeDeleted(const FilePathString& path, const QUuid& hash, MediaFile* taken)
-{
-    Entry* folder = entry(path.folder());
-    if (folder) {
-        for (int i = 0; i < folder->trash.size(); ++i) {
-            const MediaFile& record = folder->trash.at(i);
-            if (record.path().fileName() == path.fileName() && record.hash() == hash) {
-                if (taken)
-                    *taken = record;
-                folder->trash.removeAt(i);
-                return true;
-            }
-        }
-    }
-    fail(QStringLiteral("FolderKeyOrderedPool::takeDeleted: %1 not in the trash.").arg(path.toString()));
-    return false;
-}
-
-bool FolderKeyOrderedPool::takeTrashed(const FilePathString& path, MediaFile* taken)
+MediaFile FolderKeyOrderedPool::takeDeleted(const FilePathString& path, const QUuid& hash)
 {
     Entry* folder = entry(path.folder());
     if (!folder)
-        return false;
-    for (int i = 0; i < folder->trash.size(); ++i) {
-        if (folder->trash.at(i).path().fileName() == path.fileName()) {
-            if (taken)
-                *taken = folder->trash.at(i);
-            folder->trash.removeAt(i);
-            return true;
-        }
-    }
-    return false;
+        return MediaFile();
+    const auto records = folder->trash.find(path.fileNameString());
+    if (records == folder->trash.end() || !records->contains(hash))
+        return MediaFile();
+    const MediaFile taken = records->take(hash);
+    if (records->isEmpty())
+        folder->trash.erase(records);
+    return taken;
 }
 
 bool FolderKeyOrderedPool::putInTrash(const MediaFile& file)
@@ -680,27 +717,36 @@ bool FolderKeyOrderedPool::putInTrash(const MediaFile& file)
         fail(QStringLiteral("FolderKeyOrderedPool::putInTrash: no key %1.").arg(file.path().folder()));
         return false;
     }
-    folder->trash.append(file);
+    folder->trash[file.path().fileNameString()].insert(file.hash(), file);
     return true;
 }
 
-QList<MediaFile> FolderKeyOrderedPool::trashFolder(const QString& folder, const QStringList& excluded)
+FolderKeyOrderedPool::FolderFiles FolderKeyOrderedPool::trashFolder(const QString& folder, bool recursive,
+                                                                    const QStringList& excluded, FolderFiles* moved)
 {
-    QList<MediaFile> moved;
+    FolderFiles displaced;
+    if (!entry(folder))
+        return displaced;
     for (auto& key : m_keys) {
-        if (!isAtOrBelow(key.first, folder))
+        if (recursive ? !isAtOrBelow(key.first, folder) : key.first != folder)
             continue;
         if (std::any_of(excluded.begin(), excluded.end(), [&](const QString& e) { return isAtOrBelow(key.first, e); }))
             continue;
-        moved += key.second.files;
-        // Two changes per record, its removal and its filing, as trash
-        // counts them: the items' trash of each file takes off two.
-        key.second.changeCount += 2 * key.second.files.size();
-        for (const MediaFile& record : qAsConst(key.second.files))
-            putRecordInTrash(key.second.trash, record);
-        key.second.files.clear();
+        QList<MediaFile> taken;
+        std::swap(taken, key.second.files);
+        if (moved)
+            moved->append(qMakePair(key.first, taken));
+        // One change per record; the items' half takes one off per file.
+        key.second.changeCount += taken.size();
+        QList<MediaFile> pushedOut;
+        for (const MediaFile& record : qAsConst(taken)) {
+            const MediaFile old = putRecordInTrash(key.second.trash, record);
+            if (!old.path().fileName().isEmpty())
+                pushedOut << old;
+        }
+        displaced.append(qMakePair(key.first, pushedOut));
     }
-    return moved;
+    return displaced;
 }
 
 bool FolderKeyOrderedPool::isEmpty(const QString& folder, bool recursive, bool* notLoaded) const
@@ -745,7 +791,7 @@ QList<FolderKeyOrderedPool::Records> FolderKeyOrderedPool::takeSubtree(const QSt
     return taken;
 }
 
-bool FolderKeyOrderedPool::set(const QString& folder, const QList<MediaFile>& files, const QList<MediaFile>& trash)
+bool FolderKeyOrderedPool::set(const QString& folder, const QList<MediaFile>& files, const Trash& trash)
 {
     Entry* target = entry(folder);
     if (!target) {
@@ -761,18 +807,14 @@ bool FolderKeyOrderedPool::set(const QString& folder, const QList<MediaFile>& fi
     target->files = files;
     std::sort(target->files.begin(), target->files.end(), recordLess);
     target->trash = trash;
-    target->changeCount += files.size() + trash.size();
+    target->changeCount += files.size() + trashRecords(trash).size();
     return true;
 }
 
 bool FolderKeyOrderedPool::hasDeletedItems(const FilePathString& path, const QUuid& hash) const
 {
     const Entry* found = entry(path.folder());
-    if (!found)
-        return false;
-    return std::any_of(found->deletedItems.begin(), found->deletedItems.end(), [&](const MediaItemPtr& item) {
-        return item->filePath().fileName() == path.fileName() && item->mediaFile().hash() == hash;
-    });
+    return found && found->deletedItems.value(path.fileNameString()).contains(hash);
 }
 
 bool FolderKeyOrderedPool::isItemFolderLoaded(const MediaItemPtr& item, bool deep) const
@@ -781,22 +823,18 @@ bool FolderKeyOrderedPool::isItemFolderLoaded(const MediaItemPtr& item, bool dee
     return found && (found->state == DeepLoaded || (found->state == Loaded && !deep));
 }
 
-MediaItemPtr FolderKeyOrderedPool::itemWithVirtualFilePath(const VirtualFilePath& path, bool* needsLoad) const
+bool FolderKeyOrderedPool::itemWithVirtualFilePath(MediaItemPtr* item, const VirtualFilePath& path) const
 {
+    if (m_keys.empty())
+        return true;
     const Entry* found = entry(path.filePath().folder());
-    const bool unknown = found ? found->state == NotLoaded : derivedState(path.filePath().folder()) != DeepLoaded;
-    if (needsLoad)
-        *needsLoad = unknown;
-    if (!found || unknown)
-        return nullptr;
-    const VirtualFileName& name = path.virtualFileName();
-    const auto at = std::lower_bound(found->items.begin(), found->items.end(), name,
-                                     [](const MediaItemPtr& item, const VirtualFileName& wanted) {
-                                         return VirtualFileName::compare(item->virtualFileName(), wanted) < 0;
-                                     });
-    if (at != found->items.end() && VirtualFileName::compare((*at)->virtualFileName(), name) == 0)
-        return *at;
-    return nullptr;
+    if (!found)
+        return derivedState(path.filePath().folder()) != DeepLoaded;
+    if (found->state == NotLoaded)
+        return true;
+    const int at = virtualFileIndex(found->items, path.virtualFileName());
+    *item = at >= 0 ? found->items.at(at) : MediaItem::nullItem();
+    return false;
 }
 
 bool FolderKeyOrderedPool::itemsEmpty(const QString& folder, const QStringList& excluded, bool recursive,
@@ -834,51 +872,59 @@ bool FolderKeyOrderedPool::addItem(const MediaItemPtr& item, bool restoring)
     }
     // One item per virtual file: the same file and virtual file id is the
     // same item, whatever its id.
-    const auto at = std::lower_bound(folder->items.begin(), folder->items.end(), item,
-                                     [](const MediaItemPtr& a, const MediaItemPtr& b) {
-                                         return VirtualFileName::compare(a->virtualFileName(), b->virtualFileName()) < 0;
-                                     });
+    const auto at = std::lower_bound(folder->items.begin(), folder->items.end(), item->virtualFileName(), virtualFileBefore);
     if (at != folder->items.end() && VirtualFileName::compare((*at)->virtualFileName(), item->virtualFileName()) == 0) {
-        if (restoring)
-            return false;
-        fail(QStringLiteral("FolderKeyOrderedPool::__add: Error - item already exists: %1 id: %2.")
-                 .arg(item->filePath().toString(), item->virtualFileId().toString()));
+        if (!restoring)
+            failAlreadyHeld(item);
         return false;
     }
     folder->items.insert(int(at - folder->items.begin()), item);
     return true;
 }
 
-MediaList FolderKeyOrderedPool::addItems(const MediaList& items)
+MediaList FolderKeyOrderedPool::add(const QString& folder, const MediaList& items)
+{
+    Entry* target = entry(folder);
+    if (!target) {
+        fail(QStringLiteral("FolderKeyOrderedPool::add: Key %1 was not loaded.").arg(folder));
+        return MediaList();
+    }
+    const MediaList added = mergeItems(folder, *target, items);
+    target->changeCount -= added.size();
+    return added;
+}
+
+MediaList FolderKeyOrderedPool::mergeItems(const QString& folder, Entry& target, const MediaList& items)
 {
     MediaList added;
-    const bool oneFolder = !items.isEmpty() && std::all_of(items.begin(), items.end(), [&](const MediaItemPtr& item) {
-        return item && !item->isNull() && item->filePath().folder() == items.first()->filePath().folder();
-    });
-    Entry* folder = oneFolder ? entry(items.first()->filePath().folder()) : nullptr;
-    if (!folder) {
-        for (const MediaItemPtr& item : items) {
-            if (addItem(item))
-                added << item;
-        }
-        return added;
+    std::vector<int> run;
+    run.reserve(size_t(items.size()));
+    for (int i = 0; i < items.size(); ++i) {
+        const MediaItemPtr& item = items.at(i);
+        if (item && !item->isNull() && item->filePath().folder() == folder)
+            run.push_back(i);
     }
-    std::vector<int> run(size_t(items.size()));
-    for (int i = 0; i < items.size(); ++i)
-        run[size_t(i)] = i;
     // One item per virtual file, as for a single item: the same file and
     // virtual file id is the same item, whatever its id.
     const auto sameVirtualFile = [](const MediaItemPtr& a, const MediaItemPtr& b) {
         return a->id() == b->id() || VirtualFileName::compare(a->virtualFileName(), b->virtualFileName()) == 0;
     };
-    const std::vector<bool> taken = mergeRun(folder->items, items, run, itemLess, sameVirtualFile);
-    for (int i = 0; i < items.size(); ++i) {
+    const std::vector<bool> taken = mergeRun(target.items, items, run, itemLess, sameVirtualFile);
+    for (int i : run) {
         if (taken[size_t(i)])
             added << items.at(i);
+        else
+            failAlreadyHeld(items.at(i));
     }
-    if (added.size() < items.size())
-        fail(QStringLiteral("FolderKeyOrderedPool::addItems: %1 already present.").arg(items.size() - added.size()));
     return added;
+}
+
+void FolderKeyOrderedPool::failAlreadyHeld(const MediaItemPtr& item) const
+{
+    // The item's virtual file path, then its virtual file id (empty for a
+    // master).
+    fail(QStringLiteral("FolderKeyOrderedPool::__add: Error - item already exists: %1 id: %2.")
+             .arg(item->filePath().toString(), item->filePath().toString() + item->virtualFileId().toString()));
 }
 
 bool FolderKeyOrderedPool::insert(const MediaList& group)
@@ -937,66 +983,102 @@ MediaList FolderKeyOrderedPool::takeFileItems(const FilePathString& path)
     return taken;
 }
 
-bool FolderKeyOrderedPool::trashFileItems(const FilePathString& path, MediaList* trashed, MediaList* pushedOut)
+MediaList FolderKeyOrderedPool::trash(const FilePathString& path, MediaList* removed)
 {
-    if (!entry(path.folder())) {
+    removed->clear();
+    Entry* folder = entry(path.folder());
+    if (!folder) {
         fail(QStringLiteral("FolderKeyOrderedPool::trash: Key %1 not found.").arg(path.toString()));
-        return false;
+        return MediaList();
     }
-    const MediaList taken = takeFileItems(path);
-    // The items follow the record that went to the trash: its removal and
-    // its filing, also when none of them was in memory.
-    entry(path.folder())->changeCount -= 2;
-    QSet<QUuid> hashes;
-    for (const MediaItemPtr& item : taken) {
-        const QUuid hash = item->mediaFile().hash();
-        if (hash.isNull())
-            continue;
-        if (!hashes.contains(hash)) {
-            hashes.insert(hash);
-            *pushedOut += takeDeletedItems(path, hash);
-        }
-        addDeletedItem(item);
+    *removed = takeFileItems(path);
+    // The record's removal and its filing counted two changes, which its
+    // items follow even when none of them was in memory.
+    folder->changeCount -= 2;
+    if (removed->isEmpty()) {
+        fail(QStringLiteral("FolderKeyOrderedPool::trash: Failed to remove %1.").arg(path.toString()));
+        return MediaList();
     }
-    *trashed += taken;
-    return true;
+    return fileDeletedItems(*folder, *removed);
 }
 
-bool FolderKeyOrderedPool::trashFolderItems(const QString& folder, const QStringList& excluded, MediaList* trashed,
-                                            MediaList* pushedOut)
+MediaList FolderKeyOrderedPool::fileDeletedItems(Entry& folder, const MediaList& run)
 {
-    if (!entry(folder)) {
-        fail(QStringLiteral("FolderKeyOrderedPool::trashFolderItems: no key %1.").arg(folder));
-        return false;
-    }
+    // A file without a content hash could never be told apart from a new
+    // file of the same name: its items are not kept.
+    const MediaItemPtr& first = run.first();
+    const QUuid hash = first->mediaFile().hash();
+    if (hash.isNull())
+        return MediaList();
+    MediaList& place = folder.deletedItems[first->filePath().fileNameString()][hash];
+    const MediaList displaced = place;
+    place = run;
+    return displaced;
+}
+
+FolderKeyOrderedPool::FolderItems FolderKeyOrderedPool::trashFolderItems(const QString& folder, bool recursive,
+                                                                         const QStringList& excluded,
+                                                                         FolderItems* trashed)
+{
+    FolderItems displaced;
+    if (!entry(folder))
+        return displaced;
     for (auto& key : m_keys) {
-        if (!isAtOrBelow(key.first, folder))
+        if (recursive ? !isAtOrBelow(key.first, folder) : key.first != folder)
             continue;
         if (std::any_of(excluded.begin(), excluded.end(), [&](const QString& e) { return isAtOrBelow(key.first, e); }))
             continue;
-        QStringList names;
-        for (const MediaItemPtr& item : qAsConst(key.second.items)) {
-            if (names.isEmpty() || names.last() != item->filePath().fileName())
-                names << item->filePath().fileName();
+        MediaList taken;
+        std::swap(taken, key.second.items);
+        if (trashed)
+            trashed->append(qMakePair(key.first, taken));
+        MediaList pushedOut;
+        int files = 0;
+        for (int first = 0; first < taken.size();) {
+            int last = first + 1;
+            while (last < taken.size() && taken.at(last)->filePath().fileName() == taken.at(first)->filePath().fileName())
+                ++last;
+            pushedOut += fileDeletedItems(key.second, taken.mid(first, last - first));
+            ++files;
+            first = last;
         }
-        for (const QString& name : qAsConst(names))
-            trashFileItems(FilePathString(key.first, name), trashed, pushedOut);
+        // The records' half counted one change per record, and a file's
+        // master and virtual copies share one record: one per file here.
+        key.second.changeCount -= files;
+        displaced.append(qMakePair(key.first, pushedOut));
     }
+    return displaced;
+}
+
+bool FolderKeyOrderedPool::takeFolderItems(const QString& folder, MediaList* items, DeletedItems* deletedItems)
+{
+    items->clear();
+    deletedItems->clear();
+    Entry* found = entry(folder);
+    if (!found)
+        return false;
+    std::swap(*items, found->items);
+    std::swap(*deletedItems, found->deletedItems);
     return true;
 }
 
-bool FolderKeyOrderedPool::takeFolderItems(const QString& folder, MediaList* items, MediaList* deletedItems)
+QList<FolderKeyOrderedPool::FolderItemLists> FolderKeyOrderedPool::takeSubtreeItems(const QString& folder,
+                                                                                    bool recursive)
 {
-    Entry* found = entry(folder);
-    if (!found) {
-        fail(QStringLiteral("FolderKeyOrderedPool::takeFolderItems: no key %1.").arg(folder));
-        return false;
+    QList<FolderItemLists> taken;
+    if (!entry(folder))
+        return taken;
+    for (auto& key : m_keys) {
+        if (recursive ? !isAtOrBelow(key.first, folder) : key.first != folder)
+            continue;
+        FolderItemLists lists;
+        lists.folder = key.first;
+        std::swap(lists.items, key.second.items);
+        std::swap(lists.deletedItems, key.second.deletedItems);
+        if (!lists.items.isEmpty() || !lists.deletedItems.isEmpty())
+            taken << lists;
     }
-    *items = found->items;
-    *deletedItems = found->deletedItems;
-    found->items.clear();
-    found->deletedItems.clear();
-    return true;
+    return taken;
 }
 
 void FolderKeyOrderedPool::placeMovedItems(const QString& folder, const MediaList& items, const MediaList& deleted)
@@ -1007,7 +1089,7 @@ void FolderKeyOrderedPool::placeMovedItems(const QString& folder, const MediaLis
         if (item && !item->isNull())
             files.insert(item->filePath().fileName());
     }
-    addItems(items);
+    mergeItems(folder, target, items);
     QSet<QPair<QString, QUuid>> lists;
     for (const MediaItemPtr& item : deleted) {
         if (item && !item->isNull() && addDeletedItem(item) && !item->mediaFile().hash().isNull())
@@ -1018,18 +1100,11 @@ void FolderKeyOrderedPool::placeMovedItems(const QString& folder, const MediaLis
     target.changeCount -= files.size() + lists.size();
 }
 
-bool FolderKeyOrderedPool::takeItem(const MediaItemPtr& item)
+MediaItemPtr FolderKeyOrderedPool::takeItem(const MediaItemPtr& item)
 {
     Entry* folder = item ? entry(item->filePath().folder()) : nullptr;
-    if (!folder)
-        return false;
-    for (int i = 0; i < folder->items.size(); ++i) {
-        if (folder->items.at(i)->id() == item->id()) {
-            folder->items.removeAt(i);
-            return true;
-        }
-    }
-    return false;
+    const int at = folder ? virtualFileIndex(folder->items, item->virtualFileName()) : -1;
+    return at < 0 ? MediaItem::nullItem() : folder->items.takeAt(at);
 }
 
 bool FolderKeyOrderedPool::change(const MediaList& items, int n)

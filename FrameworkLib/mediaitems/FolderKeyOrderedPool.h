@@ -28,6 +28,14 @@ class FolderKeyOrderedPool
 public:
     enum State { NotLoaded = 0, Loaded = 1, DeepLoaded = 2 };
 
+    // A folder's deleted files by file name and content hash: their records,
+    // and their items.
+    using Trash = QHash<FileNameString, QHash<QUuid, MediaFile>>;
+    using DeletedItems = QHash<FileNameString, QHash<QUuid, MediaList>>;
+    static QList<MediaFile> trashRecords(const Trash& trash);
+    static Trash trashOf(const QList<MediaFile>& records);
+    static MediaList deletedItemsIn(const DeletedItems& table);
+
     struct Entry
     {
         State state = NotLoaded;
@@ -36,11 +44,11 @@ public:
         // (change). Zero whenever both halves agree.
         int changeCount = 0;
         QList<MediaFile> files;
-        QList<MediaFile> trash;
+        Trash trash;
         MediaList items;
         // Items of the folder whose edit is marked deleted, kept beside the
         // trashed records so that restoring a file brings its edits back.
-        MediaList deletedItems;
+        DeletedItems deletedItems;
 
         bool holdsAnything() const
         {
@@ -77,9 +85,11 @@ public:
     // DeepLoaded by its key or an ancestor's.
     bool isFullyInMemory(const QString& folder) const { return derivedState(folder) == DeepLoaded; }
 
-    // Creates an empty key (keeps what an existing one holds, raising its
-    // state to at least state) and keys for its missing ancestors
-    // (addBranchFor with the root's state), and returns it.
+    // Creates an empty key and keys for its missing ancestors (addBranchFor
+    // with the root's state), and returns it. An existing key keeps what it
+    // holds and its state only rises: the pool calls this on folders whose
+    // items are in memory (a virtual path load, a deep mark), and an empty
+    // entry there would drop them.
     Entry& insertEmptyKey(const QString& folder, State state);
     // When the folder has no key but lies below a DeepLoaded key, creates
     // it DeepLoaded; true when the folder has a key afterwards.
@@ -100,8 +110,9 @@ public:
     // The deleted items of one file whose record in the trash has this
     // content hash (a null hash: of any record).
     MediaList deletedItems(const FilePathString& path, const QUuid& hash = QUuid()) const;
-    // Takes them out of the store.
-    MediaList takeDeletedItems(const FilePathString& path, const QUuid& hash = QUuid());
+    // Takes out the deleted items of one file filed under exactly this
+    // content hash; empty when there are none.
+    MediaList takeDeletedItems(const FilePathString& path, const QUuid& hash);
     // Keeps a deleted item; its folder needs a key.
     bool addDeletedItem(const MediaItemPtr& item);
     // Marks the key and every key below it (that exists) with state; with
@@ -125,11 +136,15 @@ public:
     // The items of the folder and, recursive, of every key below it.
     MediaList items(const QString& folder, bool recursive) const;
     QList<MediaFile> files(const QString& folder, bool recursive) const;
-    // The items of one file (the master and its virtual copies).
-    MediaList fileItems(const FilePathString& path) const;
-    // The file's live items, else the deleted items of its record with this
-    // content hash: what still carries the file's catalog data.
-    MediaList fileItemsOrDeleted(const FilePathString& path, const QUuid& hash) const;
+    // The items of one file (the master and its virtual copies) into items.
+    // True when memory cannot tell (no keys at all, a NotLoaded key, or no
+    // key and no DeepLoaded ancestor); items are left untouched then and
+    // when the folder has no key.
+    bool fileItems(MediaList* items, const FilePathString& path) const;
+    // As fileItems; when the file has no live items, its deleted items
+    // filed under this content hash: what still carries the file's catalog
+    // data.
+    bool fileItemsOrDeleted(MediaList* items, const FilePathString& path, const QUuid& hash) const;
     MediaItemPtr item(const FilePathString& path, const QUuid& id) const;
     // The items of any folder whose ids are asked for, by id: live ones,
     // else deleted ones. A walk over the whole pool.
@@ -153,17 +168,22 @@ public:
     MediaFile file(const FilePathString& path, bool* found = nullptr) const;
     // quiet: a record put back where it was, which counts no change.
     bool insert(const MediaFile& file, bool quiet = false);
-    bool takeFile(const FilePathString& path, MediaFile* taken);
-    bool replace(const MediaFile& file);
+    // Takes the live record of a path out; an empty record when there is
+    // none. Counts nothing and sets no error.
+    MediaFile takeFile(const FilePathString& path);
+    // Takes the live record of the file's name out (into previous) and puts
+    // the new one in its place: one change. False, with the error set, when
+    // the folder has no key or no record of that name.
+    bool replace(const MediaFile& file, MediaFile* previous = nullptr);
     // Moves the live record into the folder's trash (removed: the record;
     // empty, with the error set, when there was none), where it replaces a
     // record of the same name and content deleted before, which is returned.
     // A record without a content hash leaves the live list but is not kept.
     MediaFile trash(const FilePathString& path, MediaFile* removed);
     bool isDeleted(const FilePathString& path, const QUuid& hash) const;
-    bool takeDeleted(const FilePathString& path, const QUuid& hash, MediaFile* taken);
-    // Any trashed record of the path, whatever its hash.
-    bool takeTrashed(const FilePathString& path, MediaFile* taken);
+    // Takes the trashed record of this name and content out; an empty record
+    // when there is none. Sets no error.
+    MediaFile takeDeleted(const FilePathString& path, const QUuid& hash);
     // Puts a record straight into its folder's trash; the folder needs a key.
     bool putInTrash(const MediaFile& file);
     // The live and trashed records of one key, as takeSubtree hands them out.
@@ -171,7 +191,7 @@ public:
     {
         QString folder;
         QList<MediaFile> files;
-        QList<MediaFile> trash;
+        Trash trash;
     };
     // Takes the live and trashed records out of the folder's key (recursive:
     // and of every key of its subtree); the keys keep their state, count and
@@ -180,21 +200,27 @@ public:
     // Installs records into a key that holds none (both lists empty: only
     // true); false, with the error set, when there is no key or it holds
     // records already.
-    bool set(const QString& folder, const QList<MediaFile>& files, const QList<MediaFile>& trash);
-    // Moves the live records of the folder and of the keys below it (but not
-    // of those starting with an excluded folder) into their trash, counting
-    // two changes each as trash does; returns the moved records.
-    QList<MediaFile> trashFolder(const QString& folder, const QStringList& excluded);
+    bool set(const QString& folder, const QList<MediaFile>& files, const Trash& trash);
+    // Records or items of one key.
+    using FolderFiles = QList<QPair<QString, QList<MediaFile>>>;
+    using FolderItems = QList<QPair<QString, MediaList>>;
+    // Moves the live records of the folder (recursive: and of the keys below
+    // it, but not of those at or below an excluded folder) into their trash,
+    // one change per record; moved receives them per key. Returns, per key,
+    // the records they displaced in the trash. Nothing when the folder has
+    // no key.
+    FolderFiles trashFolder(const QString& folder, bool recursive, const QStringList& excluded, FolderFiles* moved);
 
     // Whether the folder keeps deleted items of the file with this content.
     bool hasDeletedItems(const FilePathString& path, const QUuid& hash) const;
     // Whether the item's folder has a key holding its items: DeepLoaded, or
     // Loaded when deep is false.
     bool isItemFolderLoaded(const MediaItemPtr& item, bool deep) const;
-    // The item of one virtual file (file name, then virtual file id), null
-    // when the folder holds none; needsLoad says that memory cannot tell: a
-    // NotLoaded key, or no key and no DeepLoaded ancestor.
-    MediaItemPtr itemWithVirtualFilePath(const VirtualFilePath& path, bool* needsLoad = nullptr) const;
+    // The item of one virtual file (file name, then virtual file id), found
+    // by a binary search; an invalid item (NullItem) when the folder holds
+    // none. True when memory cannot tell: a NotLoaded key, or no key and no
+    // DeepLoaded ancestor (item untouched then).
+    bool itemWithVirtualFilePath(MediaItemPtr* item, const VirtualFilePath& path) const;
     // Whether the folder (recursive: with its subtree, leaving out the keys
     // at or below an excluded folder) holds no live items. notLoaded as in
     // isEmpty; an empty pool answers true with notLoaded untouched.
@@ -204,9 +230,13 @@ public:
     // An item of a virtual file already held (same file and virtual file
     // id) is refused; silently when restoring, where it is expected.
     bool addItem(const MediaItemPtr& item, bool restoring = false);
-    // Adds them as addItem does, those of one folder in one pass; the ones
-    // added.
-    MediaList addItems(const MediaList& items);
+    // Adds items of the folder in one pass (sorted, merged beside what is
+    // there) and takes one change off per item added; returns those added.
+    // One item per virtual file, as addItem: an item of a virtual file held
+    // already, or given twice, is refused with the error set and the others
+    // still go in. Items of other folders are left out. No key: the error
+    // and nothing added.
+    MediaList add(const QString& folder, const MediaList& items);
     // Puts the items of one file (its master and copies) into their folder as
     // one group, at the place of their file name, and counts one change;
     // refused, with the error set, when the folder has no key or already
@@ -214,23 +244,38 @@ public:
     bool insert(const MediaList& group);
     MediaList takeFileItems(const FilePathString& path);
     // Deletes a file's items: they leave the folder's live items (into
-    // trashed) and are kept as its deleted items, filed by file name and
-    // their file's content hash; the deleted items filed there before under
-    // the same name and content come back in pushedOut. Items of a file
-    // without a content hash are not kept. False, with the error set, when
-    // the folder has no key.
-    bool trashFileItems(const FilePathString& path, MediaList* trashed, MediaList* pushedOut);
-    // The same for every file of the folder and of the keys below it, but
-    // not of those at or below an excluded folder.
-    bool trashFolderItems(const QString& folder, const QStringList& excluded, MediaList* trashed,
-                          MediaList* pushedOut);
-    // Takes a key's own live and deleted items; its records stay.
-    bool takeFolderItems(const QString& folder, MediaList* items, MediaList* deletedItems);
+    // removed) and are kept as its deleted items, filed by file name and
+    // their file's content hash; returns the deleted items filed there
+    // before under the same name and content. Items of a file without a
+    // content hash are not kept. The error is set when the folder has no key
+    // or holds no items of the file.
+    MediaList trash(const FilePathString& path, MediaList* removed);
+    // The same for every file of the folder (recursive: and of the keys
+    // below it, but not of those at or below an excluded folder): trashed
+    // receives each key's items, the result each key's displaced deleted
+    // items. Nothing when the folder has no key.
+    FolderItems trashFolderItems(const QString& folder, bool recursive, const QStringList& excluded,
+                                 FolderItems* trashed);
+    // Takes a key's own live and deleted items (both outputs cleared first);
+    // its records stay. False when the folder has no key.
+    bool takeFolderItems(const QString& folder, MediaList* items, DeletedItems* deletedItems);
+    // The live and deleted items of one key, as takeSubtreeItems hands them.
+    struct FolderItemLists
+    {
+        QString folder;
+        MediaList items;
+        DeletedItems deletedItems;
+    };
+    // Takes the live and deleted items out of the folder's key (recursive:
+    // and of every key of its subtree); keys that held none are left out.
+    QList<FolderItemLists> takeSubtreeItems(const QString& folder, bool recursive);
     // Puts a moved folder's items and deleted items into its key (made
     // DeepLoaded when missing), beside any left there, and takes off the
     // changes the records' move counted there.
     void placeMovedItems(const QString& folder, const MediaList& items, const MediaList& deleted);
-    bool takeItem(const MediaItemPtr& item);
+    // Takes out the item of the same virtual file (binary search by virtual
+    // file name); an invalid item (NullItem) when there is none.
+    MediaItemPtr takeItem(const MediaItemPtr& item);
     // The items of the first item's folder followed n record changes; false,
     // with the error set, when that folder has no key.
     bool change(const MediaList& items, int n);
@@ -254,6 +299,12 @@ private:
     const Entry* entry(const QString& folder) const;
     void fail(const QString& text) const;
     bool insertGroup(MediaList& items, const MediaList& group);
+    MediaList mergeItems(const QString& folder, Entry& target, const MediaList& items);
+    MediaList fileRun(const Entry& folder, const QString& fileName) const;
+    void failAlreadyHeld(const MediaItemPtr& item) const;
+    // Files one file's removed items as its deleted items; the ones filed
+    // there before under the same name and content.
+    MediaList fileDeletedItems(Entry& folder, const MediaList& run);
 
     Map m_keys;
     mutable QString m_lastError;

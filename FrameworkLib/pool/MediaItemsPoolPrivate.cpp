@@ -35,6 +35,15 @@ namespace {
 constexpr int kHashLoadRetries = 3;
 constexpr int kHashLoadRetryMs = 1000;
 
+// The items of one file the folder pool holds; empty when it holds none or
+// its folder is not in memory.
+MediaList heldFileItems(const FolderKeyOrderedPool& pool, const FilePathString& path)
+{
+    MediaList items;
+    pool.fileItems(&items, path);
+    return items;
+}
+
 // Deleted on their own thread while it runs. A thread that has ended (the
 // scanner thread that first asked for the pool, say) runs no deferred delete
 // any more, and nothing of the object can run there either.
@@ -830,7 +839,7 @@ MediaList MediaItemsPoolPrivate::findMediaItems(const MediaList& items, bool& no
     for (const MediaItemPtr& item : items) {
         if (!item || item->isNull() || !m_folderPool.isItemFolderLoaded(item, false))
             continue;
-        for (const MediaItemPtr& held : m_folderPool.fileItems(item->mediaFile().path())) {
+        for (const MediaItemPtr& held : heldFileItems(m_folderPool, item->mediaFile().path())) {
             if (held->id() == item->id()) {
                 found << held;
                 break;
@@ -941,13 +950,11 @@ void MediaItemsPoolPrivate::copyMediaItem(const MediaFile& source, const Virtual
             m_folderPool.takeError();
             return;
         }
-        MediaFile taken;
-        const bool tookTrashed = m_folderPool.isDeleted(source.path(), source.hash())
-            && m_folderPool.takeDeleted(source.path(), source.hash(), &taken);
-        if (!tookTrashed && !m_folderPool.takeFile(source.path(), &taken)) {
-            m_folderPool.takeError();
+        MediaFile taken = m_folderPool.takeDeleted(source.path(), source.hash());
+        if (taken.path().fileName().isEmpty())
+            taken = m_folderPool.takeFile(source.path());
+        if (taken.path().fileName().isEmpty())
             return;
-        }
         m_folderPool.takeError();
         m_mediaFiles->remove(source);
     }
@@ -984,11 +991,8 @@ void MediaItemsPoolPrivate::restoreMediaItem(const VirtualMediaItem& vmi, bool u
         QWriteLocker locker(&m_foldersLock);
         if (!m_folderPool.isInMemory(file.path().folder()))
             return;
-        MediaFile taken;
-        if (!m_folderPool.takeDeleted(file.path(), file.hash(), &taken)) {
-            m_folderPool.takeError();
+        if (m_folderPool.takeDeleted(file.path(), file.hash()).path().fileName().isEmpty())
             return;
-        }
         m_mediaFiles->removeOne(file);
     }
     emit prepareRestoreMediaItem(vmi, update);
@@ -1024,13 +1028,13 @@ void MediaItemsPoolPrivate::moveMediaItem(const MediaFile& from, const MediaFile
         m_folderPool.ensureKey(to.path().folder());
         if (!m_folderPool.isInMemory(from.path().folder()) || !m_folderPool.isInMemory(to.path().folder()))
             return;
-        if (m_folderPool.isDeleted(to.path(), to.hash()) && m_folderPool.takeDeleted(to.path(), to.hash(), &purged)) {
+        purged = m_folderPool.takeDeleted(to.path(), to.hash());
+        if (!purged.path().fileName().isEmpty()) {
             m_mediaFiles->remove(to);
             purge = true;
         }
-        MediaFile taken;
-        if (!m_folderPool.takeFile(from.path(), &taken)) {
-            m_folderPool.takeError();
+        const MediaFile taken = m_folderPool.takeFile(from.path());
+        if (taken.path().fileName().isEmpty()) {
             locker.unlock();
             if (purge)
                 emit preparePurgeMediaItems({ to });
@@ -1082,7 +1086,12 @@ void MediaItemsPoolPrivate::delFolder(const QString& folder, const QStringList& 
         QWriteLocker locker(&m_foldersLock);
         if (key.isEmpty() || !m_folderPool.isFullyInMemory(key))
             return;
-        deleted = m_folderPool.trashFolder(key, excluded).size();
+        FolderKeyOrderedPool::FolderFiles moved;
+        // The records they displace in the trash have nothing left to undo:
+        // their deleted items come back when the folder's items are trashed.
+        m_folderPool.trashFolder(key, true, excluded, &moved);
+        for (const auto& folderFiles : qAsConst(moved))
+            deleted += folderFiles.second.size();
     }
     if (deleted > 0 || purge)
         emit prepareDelFolder(key, toFolderList(excluded), deleted, purge);
@@ -1120,7 +1129,7 @@ void MediaItemsPoolPrivate::moveFolder(const QString& from, const QString& to)
         // The folder on disk took the destination's place: what the pool
         // still held there is gone.
         for (const FolderKeyOrderedPool::Records& records : m_folderPool.takeSubtree(target, true)) {
-            for (const MediaFile& record : records.files + records.trash) {
+            for (const MediaFile& record : records.files + FolderKeyOrderedPool::trashRecords(records.trash)) {
                 if (!record.hash().isNull())
                     m_mediaFiles->remove(record);
                 purged << record;
@@ -1154,15 +1163,16 @@ void MediaItemsPoolPrivate::moveFolder(const QString& from, const QString& to)
                 }
                 return result;
             };
+            const QList<MediaFile> oldTrash = FolderKeyOrderedPool::trashRecords(records.trash);
             const QList<MediaFile> files = rebased(records.files);
-            const QList<MediaFile> trash = rebased(records.trash);
+            const QList<MediaFile> trash = rebased(oldTrash);
             if (!m_folderPool.hasKey(newKey))
                 m_folderPool.insertEmptyKey(newKey, FolderKeyOrderedPool::DeepLoaded);
-            if (!m_folderPool.set(newKey, files, trash)) {
+            if (!m_folderPool.set(newKey, files, FolderKeyOrderedPool::trashOf(trash))) {
                 keep();
                 continue;
             }
-            const QList<MediaFile> old = records.files + records.trash;
+            const QList<MediaFile> old = records.files + oldTrash;
             const QList<MediaFile> changed = files + trash;
             for (int i = 0; i < old.size(); ++i)
                 m_mediaFiles->move(old.at(i).path(), changed.at(i));
@@ -1186,11 +1196,10 @@ void MediaItemsPoolPrivate::addMediaItemsCallback(MediaList mis)
         QWriteLocker locker(&m_foldersLock);
         if (!m_folderPool.isInMemory(mis.first()->filePath().folder()))
             return;
-        // A run of new files comes in the folder's order: one merge.
-        added = m_folderPool.addItems(mis);
+        // A run of new files comes in the folder's order: one merge, which
+        // takes off the changes their records' add counted.
+        added = m_folderPool.add(mis.first()->filePath().folder(), mis);
         m_folderPool.takeError();
-        if (!added.isEmpty())
-            m_folderPool.change(added, added.size());
     }
     AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, added, AbstractMediaItemHandler::ItemsAdded);
     for (const MediaItemPtr& item : qAsConst(added))
@@ -1285,7 +1294,7 @@ void MediaItemsPoolPrivate::restoreMediaItemCallback(VirtualMediaItem vmi, bool 
         m_folderPool.takeError();
         if (!deleted.isValid())
             return;
-        live = VirtualMediaItem(m_folderPool.fileItems(file.path()));
+        live = VirtualMediaItem(heldFileItems(m_folderPool, file.path()));
         m_folderPool.takeError();
         if (!live.isValid()) {
             // No item to give the data to (the file went again): the deleted
@@ -1314,7 +1323,7 @@ void MediaItemsPoolPrivate::updateSidecarFileCallback(MediaFile& mf, QDateTime t
         QWriteLocker locker(&m_foldersLock);
         if (!m_folderPool.isInMemory(mf.path().folder()))
             return;
-        items = m_folderPool.fileItems(mf.path());
+        items = heldFileItems(m_folderPool, mf.path());
         if (items.isEmpty())
             return;
         if (!m_folderPool.change(items, 1))
@@ -1341,7 +1350,7 @@ void MediaItemsPoolPrivate::updateMediaItemCallback(MediaFile& dst, VirtualMedia
         QWriteLocker locker(&m_foldersLock);
         if (!m_folderPool.isInMemory(dst.path().folder()))
             return;
-        const MediaList found = m_folderPool.fileItems(dst.path());
+        const MediaList found = heldFileItems(m_folderPool, dst.path());
         if (found.isEmpty())
             return;
         if (updateMediaFile && found.first()->mediaFile().path() != src.item()->mediaFile().path())
@@ -1406,7 +1415,7 @@ void MediaItemsPoolPrivate::fillMediaItemCallback(VirtualMediaItem src)
             return;
         // The file's item goes back with the virtual copies the read found,
         // as one group.
-        const MediaList current = m_folderPool.fileItems(path);
+        const MediaList current = heldFileItems(m_folderPool, path);
         const bool fillable = current.size() == 1 && current.first()->mediaFile().path() == path && !current.first()->isFilled();
         if (fillable) {
             poolItems << current.first();
@@ -1418,7 +1427,8 @@ void MediaItemsPoolPrivate::fillMediaItemCallback(VirtualMediaItem src)
                 // Not expected (the file's run was just emptied); keep the
                 // file's item held whatever happens.
                 m_folderPool.takeError();
-                m_folderPool.addItems(poolItems);
+                for (const MediaItemPtr& item : qAsConst(poolItems))
+                    m_folderPool.addItem(item);
                 m_folderPool.takeError();
             }
         }
@@ -1467,10 +1477,12 @@ void MediaItemsPoolPrivate::copyMediaItemCallback(MediaFile& dst, MediaFile src)
         QReadLocker locker(&m_foldersLock);
         if (!m_folderPool.isInMemory(dst.path().folder()) || !m_folderPool.isInMemory(src.path().folder()))
             return;
-        target = VirtualMediaItem(m_folderPool.fileItems(dst.path())).item();
+        target = VirtualMediaItem(heldFileItems(m_folderPool, dst.path())).item();
         // A source whose file was deleted still has its catalog data in its
         // deleted items.
-        source = VirtualMediaItem(masterFirst(m_folderPool.fileItemsOrDeleted(src.path(), src.hash()))).item();
+        MediaList sourceItems;
+        m_folderPool.fileItemsOrDeleted(&sourceItems, src.path(), src.hash());
+        source = VirtualMediaItem(masterFirst(sourceItems)).item();
     }
     if (target->isNull() || source->isNull())
         return;
@@ -1492,9 +1504,10 @@ void MediaItemsPoolPrivate::updateMediaItemPropertyCallback(MediaItemPtr& src, M
     {
         // The pool's own item of that copy of the file.
         QReadLocker locker(&m_foldersLock);
-        poolItem = m_folderPool.itemWithVirtualFilePath(src->virtualFilePath());
+        if (m_folderPool.itemWithVirtualFilePath(&poolItem, src->virtualFilePath()))
+            return;
     }
-    if (!poolItem)
+    if (!poolItem || poolItem->isNull())
         return;
     m_updater->copyItemProperty(poolItem, src, property);
     addChange(property == MPR_FileValidity ? DBOpUpdateFile : DBOpUpdateMedia, { poolItem });
@@ -1548,14 +1561,13 @@ void MediaItemsPoolPrivate::moveFolderCallback(FolderString from, FolderString t
         return;
     QStringList keys;
     {
-        QReadLocker locker(&m_foldersLock);
+        QWriteLocker locker(&m_foldersLock);
         if (!m_folderPool.isFullyInMemory(from) || !m_folderPool.isFullyInMemory(to))
             return;
-        // What stood at the destination was purged before (moveFolder).
-        for (const QString& key : m_folderPool.keys()) {
-            if (from.contains(key))
-                keys << key;
-        }
+        // What stood at the destination was purged before (moveFolder): any
+        // item left there has lost its record.
+        m_folderPool.takeSubtreeItems(to, true);
+        keys = m_folderPool.subtreeKeys(from, true);
     }
     QVector<QString> sources;
     QVector<QString> destinations;
@@ -1595,7 +1607,8 @@ void MediaItemsPoolPrivate::moveFolderCallback(FolderString from, FolderString t
 void MediaItemsPoolPrivate::prepareFileDeleteCallback(FilePathString filePath, MediaList& mis)
 {
     QReadLocker locker(&m_foldersLock);
-    mis = m_folderPool.isInMemory(filePath.folder()) ? m_folderPool.fileItems(filePath) : MediaList();
+    mis.clear();
+    m_folderPool.fileItems(&mis, filePath);
 }
 
 void MediaItemsPoolPrivate::prepareFolderDeleteCallback(FolderString path, FolderStringList excluded, bool, bool& empty)
@@ -1624,8 +1637,10 @@ void MediaItemsPoolPrivate::fileAboutToBeDeletedCallback(FilePathString filePath
     ChangeContext& context = m_changeContexts.last();
     {
         QWriteLocker locker(&m_foldersLock);
-        if (!m_folderPool.trashFileItems(filePath, &context.items, &context.purgeItems))
-            m_folderPool.takeError();
+        MediaList removed;
+        context.purgeItems += m_folderPool.trash(filePath, &removed);
+        context.items += removed;
+        m_folderPool.takeError();
     }
 }
 
@@ -1637,8 +1652,14 @@ void MediaItemsPoolPrivate::folderAboutToBeDeletedCallback(FolderString path, Fo
     ChangeContext& context = m_changeContexts.last();
     {
         QWriteLocker locker(&m_foldersLock);
-        if (!m_folderPool.trashFolderItems(path, toStringList(excluded), &context.items, &context.purgeItems))
-            m_folderPool.takeError();
+        FolderKeyOrderedPool::FolderItems trashed;
+        const FolderKeyOrderedPool::FolderItems displaced =
+            m_folderPool.trashFolderItems(path, true, toStringList(excluded), &trashed);
+        for (const auto& folderItems : displaced)
+            context.purgeItems += folderItems.second;
+        for (const auto& folderItems : qAsConst(trashed))
+            context.items += folderItems.second;
+        m_folderPool.takeError();
     }
     mis = context.items;
 }
@@ -1656,12 +1677,10 @@ void MediaItemsPoolPrivate::mediaItemsFilePathAboutToChangeCallback(FilePathStri
 
 void MediaItemsPoolPrivate::takeMovedFolderItems(const QString& from, const QString& to, ChangeContext* context)
 {
-    MediaList deleted;
-    if (!m_folderPool.takeFolderItems(from, &context->items, &deleted)) {
-        m_folderPool.takeError();
+    FolderKeyOrderedPool::DeletedItems deleted;
+    if (!m_folderPool.takeFolderItems(from, &context->items, &deleted))
         return;
-    }
-    for (const MediaItemPtr& item : qAsConst(deleted)) {
+    for (const MediaItemPtr& item : FolderKeyOrderedPool::deletedItemsIn(deleted)) {
         MediaFile file = item->mediaFile();
         file.setFolder(to);
         MediaItemsUpdaterPrivate::setItemMediaFile(item, file);
@@ -1713,7 +1732,8 @@ void MediaItemsPoolPrivate::mediaItemsFilePathChangedCallback(FilePathString)
         // items already, they are kept beside them rather than dropped.
         if (!context.items.isEmpty() && !m_folderPool.insert(context.items)) {
             m_folderPool.takeError();
-            m_folderPool.addItems(context.items);
+            for (const MediaItemPtr& item : qAsConst(context.items))
+                m_folderPool.addItem(item);
             // The record's insert there counted one change all the same.
             m_folderPool.change(context.items, 1);
             m_folderPool.takeError();
@@ -2177,7 +2197,7 @@ MediaList MediaItemsPoolPrivate::removeVirtualCopies(QObject* handler, const Med
             if (!copy || !copy->isVirtualCopy())
                 continue;
             MediaItemPtr held = m_folderPool.item(copy->filePath(), copy->id());
-            if (held && m_folderPool.takeItem(held))
+            if (held && !m_folderPool.takeItem(held)->isNull())
                 removed << held;
         }
         // A refusal here must not be taken for a later load's error.
@@ -2642,9 +2662,7 @@ VirtualMediaItem MediaItemsPoolPrivate::virtualMediaItem(const VirtualMediaItem&
         QWriteLocker locker(&m_foldersLock);
         // A folder not held in memory is asked for again once it loads; an
         // empty answer would drop the caller's work on the item.
-        notLoaded = !m_folderPool.isInMemory(path.folder()) || m_folderPool.needsLoad(path.folder(), false);
-        if (!notLoaded)
-            items = m_folderPool.fileItems(path);
+        notLoaded = m_folderPool.fileItems(&items, path);
         m_folderPool.takeError();
     }
     return items.isEmpty() ? VirtualMediaItem() : VirtualMediaItem(handOut(masterFirst(items)));
@@ -2665,7 +2683,7 @@ VirtualMediaItem MediaItemsPoolPrivate::virtualMediaItem(const MediaItemPtr& ite
     bool found = false;
     if (item && !item->isNull()) {
         QReadLocker locker(&m_foldersLock);
-        items = m_folderPool.fileItems(item->mediaFile().path());
+        items = heldFileItems(m_folderPool, item->mediaFile().path());
         found = std::any_of(items.cbegin(), items.cend(),
                             [&](const MediaItemPtr& held) { return held->id() == item->id(); });
         if (found)

@@ -29,6 +29,31 @@ bool trashed(FolderKeyOrderedPool& pool, const FilePathString& path)
     return !removed.path().fileName().isEmpty();
 }
 
+// The records a whole tree's trash moved, whatever their key.
+QList<MediaFile> trashedTree(FolderKeyOrderedPool& pool, const QString& folder, const QStringList& excluded)
+{
+    FolderKeyOrderedPool::FolderFiles moved;
+    pool.trashFolder(folder, true, excluded, &moved);
+    QList<MediaFile> records;
+    for (const auto& folderFiles : qAsConst(moved))
+        records += folderFiles.second;
+    return records;
+}
+
+MediaList fileItemsOf(const FolderKeyOrderedPool& pool, const FilePathString& path)
+{
+    MediaList items;
+    pool.fileItems(&items, path);
+    return items;
+}
+
+MediaList fileItemsOrDeletedOf(const FolderKeyOrderedPool& pool, const FilePathString& path, const QUuid& hash)
+{
+    MediaList items;
+    pool.fileItemsOrDeleted(&items, path, hash);
+    return items;
+}
+
 QStringList names(const MediaList& items)
 {
     QStringList result;
@@ -159,7 +184,7 @@ TEST(FolderKeyOrderedPool, RecordsMoveToTheTrashAndBack)
     EXPECT_FALSE(trashed(pool, file.path()));
     EXPECT_TRUE(pool.hasError());
     pool.takeError();
-    ASSERT_TRUE(pool.takeDeleted(file.path(), file.hash(), nullptr));
+    EXPECT_EQ(pool.takeDeleted(file.path(), file.hash()).path(), file.path());
     EXPECT_TRUE(pool.insert(file));
     EXPECT_FALSE(pool.isDeleted(file.path(), file.hash()));
 }
@@ -208,7 +233,7 @@ TEST(FolderKeyOrderedPool, RunsOfAddsKeepTheNaturalCaseBlindOrder)
         int added = 0;
         for (int at = 0; at < c.order.size(); at += c.runSize) {
             inserted += pool.add(folder, recordsOf(c.order.mid(at, c.runSize))).size();
-            added += pool.addItems(items.mid(at, c.runSize)).size();
+            added += pool.add(folder, items.mid(at, c.runSize)).size();
         }
         QStringList recordNames;
         for (const MediaFile& record : pool.files(folder, false))
@@ -217,14 +242,15 @@ TEST(FolderKeyOrderedPool, RunsOfAddsKeepTheNaturalCaseBlindOrder)
         EXPECT_EQ(names(pool.items(folder, false)), expected) << c.name;
         EXPECT_EQ(inserted, expected.size()) << c.name;
         EXPECT_EQ(added, expected.size()) << c.name;
-        EXPECT_EQ(pool.changeCount(folder), expected.size()) << c.name;
+        // Each item added takes off the change its record's add counted.
+        EXPECT_EQ(pool.changeCount(folder), 0) << c.name;
         EXPECT_FALSE(pool.hasError()) << c.name;
 
         // Every name again, in one run and one at a time: nothing changes.
         EXPECT_TRUE(pool.add(folder, recordsOf(c.order)).isEmpty()) << c.name;
         for (const QString& name : c.order)
             EXPECT_TRUE(pool.add(folder, recordsOf({ name })).isEmpty()) << c.name;
-        EXPECT_TRUE(pool.addItems(items).isEmpty()) << c.name;
+        EXPECT_TRUE(pool.add(folder, items).isEmpty()) << c.name;
         pool.takeError();
         EXPECT_EQ(pool.files(folder, false).size(), expected.size()) << c.name;
         EXPECT_EQ(pool.items(folder, false).size(), expected.size()) << c.name;
@@ -252,7 +278,7 @@ TEST(FolderKeyOrderedPool, RunsOfAddsKeepTheNaturalCaseBlindOrder)
     EXPECT_EQ(sizes, (QList<qint64> { 6, 3, 1, 4 }));
     EXPECT_EQ(pool.changeCount(folder), 4);
     const MediaItemPtr twice = itemIn(folder, QStringLiteral("c.jpg"));
-    EXPECT_EQ(pool.addItems({ twice, itemIn(folder, QStringLiteral("a.jpg")), twice }).size(), 2);
+    EXPECT_EQ(pool.add(folder, { twice, itemIn(folder, QStringLiteral("a.jpg")), twice }).size(), 2);
     EXPECT_EQ(names(pool.items(folder, false)), (QStringList { "a.jpg", "c.jpg" }));
 }
 
@@ -411,7 +437,7 @@ TEST(FolderKeyOrderedPool, TheEmptyFolderReachesOnlyTheEmptyKey)
     EXPECT_EQ(pool.state(QStringLiteral("/a/")), FolderKeyOrderedPool::Loaded);
 
     // An empty excluded folder spares only the empty key.
-    const QList<MediaFile> trashed = pool.trashFolder(QStringLiteral("/a/"), { QString() });
+    const QList<MediaFile> trashed = trashedTree(pool, QStringLiteral("/a/"), { QString() });
     ASSERT_EQ(trashed.size(), 1);
     EXPECT_EQ(trashed.first().path().fileName(), QStringLiteral("a.jpg"));
     EXPECT_EQ(pool.files(QString(), false).size(), 1);
@@ -505,15 +531,15 @@ TEST(FolderKeyOrderedPool, AFilesItemsAreItsLiveOnesElseItsDeletedOnes)
     ASSERT_TRUE(pool.addItem(gone));
     ASSERT_TRUE(pool.addItem(live));
     MediaList trashed;
-    MediaList pushedOut;
-    ASSERT_TRUE(pool.trashFileItems(record.path(), &trashed, &pushedOut));
+    EXPECT_TRUE(pool.trash(record.path(), &trashed).isEmpty());
+    EXPECT_EQ(trashed, MediaList { gone });
 
     EXPECT_TRUE(pool.hasDeletedItems(record.path(), hash));
     EXPECT_FALSE(pool.hasDeletedItems(record.path(), QUuid::createUuid()));
     EXPECT_FALSE(pool.hasDeletedItems(FilePathString(QStringLiteral("/none/"), QStringLiteral("a.jpg")), hash));
-    EXPECT_EQ(pool.fileItemsOrDeleted(record.path(), hash), MediaList({ gone }));
-    EXPECT_TRUE(pool.fileItemsOrDeleted(record.path(), QUuid::createUuid()).isEmpty());
-    EXPECT_EQ(pool.fileItemsOrDeleted(live->filePath(), hash), MediaList({ live }));
+    EXPECT_EQ(fileItemsOrDeletedOf(pool, record.path(), hash), MediaList({ gone }));
+    EXPECT_TRUE(fileItemsOrDeletedOf(pool, record.path(), QUuid::createUuid()).isEmpty());
+    EXPECT_EQ(fileItemsOrDeletedOf(pool, live->filePath(), hash), MediaList({ live }));
 }
 
 // The folders with files at and below a folder, as the catalog lists them:
@@ -563,8 +589,8 @@ TEST(FolderKeyOrderedPool, TrashingAFolderReplacesARecordOfTheSameNameAndContent
     ASSERT_TRUE(pool.insert(file));
     ASSERT_TRUE(trashed(pool, file.path()));
     ASSERT_TRUE(pool.insert(file));
-    EXPECT_EQ(pool.trashFolder(folder, {}).size(), 1);
-    ASSERT_TRUE(pool.takeDeleted(file.path(), file.hash(), nullptr));
+    EXPECT_EQ(trashedTree(pool, folder, {}).size(), 1);
+    EXPECT_EQ(pool.takeDeleted(file.path(), file.hash()).path(), file.path());
     EXPECT_FALSE(pool.isDeleted(file.path(), file.hash()));
     const QList<FolderKeyOrderedPool::Records> left = pool.takeSubtree(folder, false);
     EXPECT_TRUE(left.isEmpty());
@@ -606,18 +632,18 @@ TEST(FolderKeyOrderedPool, TrashKeepsOnlyRecordsWithAContentHash)
     EXPECT_EQ(displaced.path().fileName(), QStringLiteral("a.jpg"));
     EXPECT_EQ(displaced.hash(), hashed.hash());
     EXPECT_EQ(removed.fileSize(), 7);
-    ASSERT_TRUE(pool.takeDeleted(hashed.path(), hashed.hash(), &removed));
-    EXPECT_EQ(removed.fileSize(), 7);
+    EXPECT_EQ(pool.takeDeleted(hashed.path(), hashed.hash()).fileSize(), 7);
     EXPECT_FALSE(pool.isDeleted(hashed.path(), hashed.hash()));
 
     // A folder trashed whole keeps only its hashed records too.
     ASSERT_TRUE(pool.insert(hashless));
     ASSERT_TRUE(pool.insert(hashed));
-    EXPECT_EQ(pool.trashFolder(folder, {}).size(), 2);
+    EXPECT_EQ(trashedTree(pool, folder, {}).size(), 2);
     const QList<FolderKeyOrderedPool::Records> left = pool.takeSubtree(folder, false);
     ASSERT_EQ(left.size(), 1);
-    ASSERT_EQ(left.at(0).trash.size(), 1);
-    EXPECT_EQ(left.at(0).trash.at(0).path().fileName(), QStringLiteral("a.jpg"));
+    const QList<MediaFile> kept = FolderKeyOrderedPool::trashRecords(left.at(0).trash);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.at(0).path().fileName(), QStringLiteral("a.jpg"));
 }
 
 // The items of one file go in as one group at the place of their name, in
@@ -639,7 +665,7 @@ TEST(FolderKeyOrderedPool, AFilesItemsGoInAsOneGroup)
     EXPECT_FALSE(pool.hasError());
     EXPECT_EQ(names(pool.items(folder, false)), (QStringList { "a.jpg", "b.jpg", "b.jpg", "c.jpg" }));
     EXPECT_EQ(pool.items(folder, false).at(1), master);
-    EXPECT_EQ(pool.fileItems(master->filePath()), (MediaList { master, copy }));
+    EXPECT_EQ(fileItemsOf(pool, master->filePath()), (MediaList { master, copy }));
     EXPECT_EQ(pool.changeCount(folder), before - 1);
 
     struct Case { const char* name; MediaList group; QString message; };
@@ -684,10 +710,19 @@ TEST(FolderKeyOrderedPool, RefusedChangesLeaveTheirMessage)
         { [&] { return pool.replace(absent); }, "FolderKeyOrderedPool::trash: Failed to remove /m/b.jpg." },
         { [&] { return pool.replace(elsewhere); }, "FolderKeyOrderedPool::replace: Key /none/ was not loaded." },
         { [&] { return pool.addItem(item); },
-          QStringLiteral("FolderKeyOrderedPool::__add: Error - item already exists: /m/a.jpg id: %1.")
-              .arg(item->virtualFileId().toString()) },
+          "FolderKeyOrderedPool::__add: Error - item already exists: /m/a.jpg id: /m/a.jpg." },
+        { [&] { return pool.add(folder, { itemIn(folder, QStringLiteral("a.jpg")) }).size() > 0; },
+          "FolderKeyOrderedPool::__add: Error - item already exists: /m/a.jpg id: /m/a.jpg." },
         { [&] { return pool.addItem(itemIn(QStringLiteral("/none/"), QStringLiteral("a.jpg"))); },
           "FolderKeyOrderedPool::add: Key /none/ was not loaded." },
+        { [&] { return pool.add(QStringLiteral("/none/"), { itemIn(QStringLiteral("/none/"), QStringLiteral("a.jpg")) }).size() > 0; },
+          "FolderKeyOrderedPool::add: Key /none/ was not loaded." },
+        // A file's items: a file with no live items, and a folder without a
+        // key.
+        { [&] { MediaList removed; pool.trash(absent.path(), &removed); return !removed.isEmpty(); },
+          "FolderKeyOrderedPool::trash: Failed to remove /m/b.jpg." },
+        { [&] { MediaList removed; pool.trash(elsewhere.path(), &removed); return !removed.isEmpty(); },
+          "FolderKeyOrderedPool::trash: Key /none/a.jpg not found." },
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(c.change()) << c.message.toStdString();
@@ -715,7 +750,7 @@ TEST(FolderKeyOrderedPool, ABatchTakesOneItemPerVirtualFile)
     const MediaItemPtr b = itemIn(folder, QStringLiteral("b.jpg"));
     const MediaList batch { itemIn(folder, QStringLiteral("a.jpg")), b, itemIn(folder, QStringLiteral("b.jpg")),
                             itemIn(folder, QStringLiteral("c.jpg")) };
-    const MediaList added = pool.addItems(batch);
+    const MediaList added = pool.add(folder, batch);
     ASSERT_EQ(added.size(), 1);
     EXPECT_EQ(added.first()->filePath().fileName(), QStringLiteral("b.jpg"));
     QStringList names;
@@ -811,22 +846,22 @@ TEST(FolderKeyOrderedPool, EveryRecordChangeIsBalancedByItsItems)
             f.pool.trash(path, &removed);
             ASSERT_FALSE(removed.path().fileName().isEmpty());
             MediaList trashed;
-            MediaList pushedOut;
-            ASSERT_TRUE(f.pool.trashFileItems(path, &trashed, &pushedOut));
+            f.pool.trash(path, &trashed);
+            ASSERT_FALSE(trashed.isEmpty());
         };
     };
     const auto trashFolder = [&](const QStringList& excluded) {
         return [t, excluded](Fixture& f) {
-            ASSERT_FALSE(f.pool.trashFolder(t, excluded).isEmpty());
-            MediaList trashed;
-            MediaList pushedOut;
-            ASSERT_TRUE(f.pool.trashFolderItems(t, excluded, &trashed, &pushedOut));
+            ASSERT_FALSE(trashedTree(f.pool, t, excluded).isEmpty());
+            FolderKeyOrderedPool::FolderItems trashed;
+            f.pool.trashFolderItems(t, true, excluded, &trashed);
+            ASSERT_FALSE(trashed.isEmpty());
         };
     };
     const auto moveFile = [&](const FilePathString& from, const FilePathString& to) {
         return [from, to](Fixture& f) {
-            MediaFile record;
-            ASSERT_TRUE(f.pool.takeFile(from, &record));
+            MediaFile record = f.pool.takeFile(from);
+            ASSERT_FALSE(record.path().fileName().isEmpty());
             record.setPath(to);
             ASSERT_TRUE(f.pool.insert(record));
             const MediaList items = f.pool.takeFileItems(from);
@@ -836,7 +871,7 @@ TEST(FolderKeyOrderedPool, EveryRecordChangeIsBalancedByItsItems)
     };
     const auto restore = [&](Fixture& f) {
         const MediaFile file = f.deleted->mediaFile();
-        ASSERT_TRUE(f.pool.takeDeleted(file.path(), file.hash(), nullptr));
+        ASSERT_EQ(f.pool.takeDeleted(file.path(), file.hash()).path(), file.path());
         ASSERT_EQ(f.pool.takeDeletedItems(file.path(), file.hash()), MediaList { f.deleted });
     };
     // The records of the whole tree move first, then each folder's items,
@@ -845,19 +880,20 @@ TEST(FolderKeyOrderedPool, EveryRecordChangeIsBalancedByItsItems)
         for (const FolderKeyOrderedPool::Records& records : f.pool.takeSubtree(t, true)) {
             const QString key = FolderKeyOrderedPool::rebaseKey(records.folder, t, v);
             QList<MediaFile> files = records.files;
-            QList<MediaFile> trash = records.trash;
+            QList<MediaFile> trash = FolderKeyOrderedPool::trashRecords(records.trash);
             for (QList<MediaFile>* list : { &files, &trash }) {
                 for (MediaFile& record : *list)
                     record.setFolder(key);
             }
             f.pool.insertEmptyKey(key, FolderKeyOrderedPool::DeepLoaded);
-            ASSERT_TRUE(f.pool.set(key, files, trash));
+            ASSERT_TRUE(f.pool.set(key, files, FolderKeyOrderedPool::trashOf(trash)));
         }
         for (const QString& from : { s, t }) {
             const QString key = FolderKeyOrderedPool::rebaseKey(from, t, v);
             MediaList items;
-            MediaList deleted;
-            ASSERT_TRUE(f.pool.takeFolderItems(from, &items, &deleted));
+            FolderKeyOrderedPool::DeletedItems table;
+            ASSERT_TRUE(f.pool.takeFolderItems(from, &items, &table));
+            const MediaList deleted = FolderKeyOrderedPool::deletedItemsIn(table);
             for (const MediaItemPtr& item : items + deleted)
                 moveItems({ item }, FilePathString(key, item->filePath().fileName()));
             f.pool.placeMovedItems(key, items, deleted);
@@ -900,14 +936,20 @@ TEST(FolderKeyOrderedPool, AVirtualFileIsHeldOnce)
     ASSERT_TRUE(pool.addItem(master));
     const MediaItemPtr other = itemIn(folder, QStringLiteral("a.jpg"));
     ASSERT_NE(other->id(), master->id());
+    const MediaItemPtr copy = master->createVirtualCopy();
+    ASSERT_FALSE(copy->virtualFileId().toString().isEmpty());
+    // %2 is the virtual file path: the file's path, then the virtual file
+    // id's text, which a master's one-element id leaves empty.
     struct Case { const char* name; MediaItemPtr item; bool restoring; bool added; QString message; };
     const Case cases[] = {
         { "the same item", master, false, false,
-          "FolderKeyOrderedPool::__add: Error - item already exists: /v/a.jpg id: " + master->virtualFileId().toString() + "." },
+          "FolderKeyOrderedPool::__add: Error - item already exists: /v/a.jpg id: /v/a.jpg." },
         { "another item of the same virtual file", other, false, false,
-          "FolderKeyOrderedPool::__add: Error - item already exists: /v/a.jpg id: " + other->virtualFileId().toString() + "." },
+          "FolderKeyOrderedPool::__add: Error - item already exists: /v/a.jpg id: /v/a.jpg." },
         { "the same virtual file, restoring", other, true, false, QString() },
-        { "a virtual copy", master->createVirtualCopy(), false, true, QString() },
+        { "a virtual copy", copy, false, true, QString() },
+        { "the virtual copy again", copy, false, false,
+          "FolderKeyOrderedPool::__add: Error - item already exists: /v/a.jpg id: /v/a.jpg" + copy->virtualFileId().toString() + "." },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pool.addItem(c.item, c.restoring), c.added) << c.name;
@@ -959,9 +1001,19 @@ TEST(FolderKeyOrderedPool, ItemLookupsSayWhenMemoryCannotTell)
           nullptr, true },
     };
     for (const Find& f : finds) {
-        bool needsLoad = !f.needsLoad;
-        EXPECT_EQ(pool.itemWithVirtualFilePath(f.path, &needsLoad), f.item) << f.name;
-        EXPECT_EQ(needsLoad, f.needsLoad) << f.name;
+        MediaItemPtr found;
+        EXPECT_EQ(pool.itemWithVirtualFilePath(&found, f.path), f.needsLoad) << f.name;
+        if (f.item) {
+            EXPECT_EQ(found, f.item) << f.name;
+        } else if (pool.hasKey(f.path.filePath().folder()) && !f.needsLoad) {
+            // A loaded folder without that virtual file answers with the
+            // invalid item.
+            ASSERT_TRUE(found) << f.name;
+            EXPECT_EQ(found->itemType(), int(MediaItem::NullItem)) << f.name;
+            EXPECT_TRUE(found->isNull()) << f.name;
+        } else {
+            EXPECT_FALSE(found) << f.name << ": left untouched";
+        }
     }
 
     struct Empty { const char* name; QString folder; QStringList excluded; bool recursive; bool empty; bool notLoaded; };
@@ -978,5 +1030,335 @@ TEST(FolderKeyOrderedPool, ItemLookupsSayWhenMemoryCannotTell)
         EXPECT_EQ(pool.itemsEmpty(e.folder, e.excluded, e.recursive, &notLoaded), e.empty) << e.name;
         EXPECT_EQ(notLoaded, e.notLoaded) << e.name;
     }
+    EXPECT_FALSE(pool.hasError());
+}
+
+// A replacement takes the record of the name out, hands it back and puts
+// the new one at its place: one change.
+TEST(FolderKeyOrderedPool, ReplaceHandsBackTheRecordItTookOut)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/r/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    MediaFile first(FilePathString(folder, QStringLiteral("a.jpg")));
+    first.setFileSize(1);
+    ASSERT_TRUE(pool.insert(first));
+    ASSERT_TRUE(pool.insert(MediaFile(FilePathString(folder, QStringLiteral("b.jpg")))));
+    const int before = pool.changeCount(folder);
+    MediaFile second = first;
+    second.setFileSize(2);
+    MediaFile previous;
+    ASSERT_TRUE(pool.replace(second, &previous));
+    EXPECT_EQ(previous.fileSize(), 1);
+    EXPECT_EQ(pool.file(first.path()).fileSize(), 2);
+    EXPECT_EQ(pool.files(folder, false).size(), 2);
+    EXPECT_EQ(pool.files(folder, false).first().path().fileName(), QStringLiteral("a.jpg"));
+    EXPECT_EQ(pool.changeCount(folder), before + 1);
+    EXPECT_FALSE(pool.hasError());
+}
+
+// Taking a record that is not there gives an empty record and no error.
+TEST(FolderKeyOrderedPool, TakingARecordSetsNoError)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/t/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    MediaFile file(FilePathString(folder, QStringLiteral("a.jpg")));
+    file.setHash(QUuid::createUuid());
+    ASSERT_TRUE(pool.insert(file));
+    const FilePathString absent(folder, QStringLiteral("b.jpg"));
+    const FilePathString noKey(QStringLiteral("/none/"), QStringLiteral("a.jpg"));
+    for (const FilePathString& path : { absent, noKey }) {
+        EXPECT_TRUE(pool.takeFile(path).path().fileName().isEmpty()) << path.toString().toStdString();
+        EXPECT_TRUE(pool.takeDeleted(path, file.hash()).path().fileName().isEmpty()) << path.toString().toStdString();
+    }
+    EXPECT_TRUE(pool.takeDeleted(file.path(), file.hash()).path().fileName().isEmpty()) << "a live record";
+    EXPECT_FALSE(pool.hasError());
+    EXPECT_EQ(pool.takeFile(file.path()).path(), file.path());
+    EXPECT_TRUE(pool.takeFile(file.path()).path().fileName().isEmpty()) << "taken already";
+    EXPECT_FALSE(pool.hasError());
+}
+
+// The item taken out is the one held for the virtual file, whatever the id
+// of the item asked with; none held gives the invalid item.
+TEST(FolderKeyOrderedPool, TakeItemHandsBackTheItemOfItsVirtualFile)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/i/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    const MediaItemPtr master = itemIn(folder, QStringLiteral("a.jpg"));
+    const MediaItemPtr copy = master->createVirtualCopy();
+    const MediaItemPtr other = itemIn(folder, QStringLiteral("b.jpg"));
+    for (const MediaItemPtr& item : { master, copy, other })
+        ASSERT_TRUE(pool.addItem(item));
+    const MediaItemPtr probe = itemIn(folder, QStringLiteral("a.jpg"));
+    ASSERT_NE(probe->id(), master->id());
+    EXPECT_EQ(pool.takeItem(probe), master);
+    const MediaItemPtr again = pool.takeItem(master);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->itemType(), int(MediaItem::NullItem));
+    EXPECT_TRUE(again->isNull());
+    EXPECT_TRUE(pool.takeItem(itemIn(QStringLiteral("/none/"), QStringLiteral("a.jpg")))->isNull());
+    EXPECT_EQ(pool.takeItem(copy), copy);
+    EXPECT_EQ(pool.items(folder, false), MediaList { other });
+    EXPECT_FALSE(pool.hasError());
+}
+
+namespace {
+
+QStringList folderNames(const QList<QPair<QString, QList<MediaFile>>>& lists)
+{
+    QStringList result;
+    for (const auto& list : lists) {
+        QStringList files;
+        for (const MediaFile& record : list.second)
+            files << record.path().fileName();
+        result << list.first + QLatin1Char(':') + files.join(QLatin1Char(','));
+    }
+    return result;
+}
+
+QStringList folderNames(const FolderKeyOrderedPool::FolderItems& lists)
+{
+    QStringList result;
+    for (const auto& list : lists)
+        result << list.first + QLatin1Char(':') + names(list.second).join(QLatin1Char(','));
+    return result;
+}
+
+} // namespace
+
+// A folder's records go to the trash key by key: alone or with its tree,
+// sparing excluded folders, one change per record; the records they
+// displace in the trash come back per key. A folder without a key of its
+// own trashes nothing.
+TEST(FolderKeyOrderedPool, TrashingAFolderReportsEachKey)
+{
+    const QString t = QStringLiteral("/t/");
+    const QString s = QStringLiteral("/t/s/");
+    const auto record = [](const QString& folder, const char* name, const QUuid& hash) {
+        MediaFile file(FilePathString(folder, QString::fromLatin1(name)));
+        file.setHash(hash);
+        return file;
+    };
+    const QUuid hashA = QUuid::createUuid();
+    struct Case { const char* name; QString folder; bool recursive; QStringList excluded; QStringList moved;
+                  QStringList displaced; int countT; int countS; };
+    const Case cases[] = {
+        { "the folder alone", t, false, {}, { "/t/:a.jpg,b.jpg" }, { "/t/:a.jpg" }, 2, 0 },
+        { "with its tree", t, true, {}, { "/t/:a.jpg,b.jpg", "/t/s/:c.jpg" }, { "/t/:a.jpg", "/t/s/:" }, 2, 1 },
+        { "with its tree but a subfolder", t, true, { s }, { "/t/:a.jpg,b.jpg" }, { "/t/:a.jpg" }, 2, 0 },
+        { "a folder without a key", QStringLiteral("/q/"), true, {}, {}, {}, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        FolderKeyOrderedPool pool;
+        pool.insertEmptyKey(t, FolderKeyOrderedPool::DeepLoaded);
+        pool.insertEmptyKey(s, FolderKeyOrderedPool::DeepLoaded);
+        pool.insertEmptyKey(QStringLiteral("/x/y/"), FolderKeyOrderedPool::DeepLoaded);
+        ASSERT_TRUE(pool.insert(record(QStringLiteral("/x/y/"), "y.jpg", QUuid::createUuid())));
+        // An earlier a.jpg of the same content waits in the trash.
+        ASSERT_TRUE(pool.insert(record(t, "a.jpg", hashA)));
+        MediaFile removed;
+        pool.trash(FilePathString(t, QStringLiteral("a.jpg")), &removed);
+        ASSERT_TRUE(pool.insert(record(t, "a.jpg", hashA)));
+        ASSERT_TRUE(pool.insert(record(t, "b.jpg", QUuid())));
+        ASSERT_TRUE(pool.insert(record(s, "c.jpg", QUuid::createUuid())));
+        const QMap<QString, int> before = changeCounts(pool);
+        FolderKeyOrderedPool::FolderFiles moved;
+        const FolderKeyOrderedPool::FolderFiles displaced = pool.trashFolder(c.folder, c.recursive, c.excluded, &moved);
+        EXPECT_EQ(folderNames(moved), c.moved) << c.name;
+        EXPECT_EQ(folderNames(displaced), c.displaced) << c.name;
+        EXPECT_EQ(pool.changeCount(t) - before.value(t), c.countT) << c.name;
+        EXPECT_EQ(pool.changeCount(s) - before.value(s), c.countS) << c.name;
+        EXPECT_EQ(pool.files(QStringLiteral("/x/y/"), false).size(), 1) << c.name;
+        EXPECT_FALSE(pool.hasError()) << c.name;
+    }
+}
+
+// The same for a folder's items: each key's items come back with its key,
+// a file's items are filed as its deleted items (not those of a file
+// without a content hash), the lists they displace come back per key, and
+// one change is taken off per file, as its record's trash counted one.
+TEST(FolderKeyOrderedPool, TrashingAFoldersItemsReportsEachKey)
+{
+    const QString t = QStringLiteral("/t/");
+    const QString s = QStringLiteral("/t/s/");
+    struct Case { const char* name; QString folder; bool recursive; QStringList excluded; QStringList trashed;
+                  QStringList displaced; int countT; int countS; };
+    const Case cases[] = {
+        { "the folder alone", t, false, {}, { "/t/:a.jpg,a.jpg,b.jpg" }, { "/t/:a.jpg" }, -2, 0 },
+        { "with its tree", t, true, {}, { "/t/:a.jpg,a.jpg,b.jpg", "/t/s/:c.jpg" }, { "/t/:a.jpg", "/t/s/:" }, -2, -1 },
+        { "with its tree but a subfolder", t, true, { s }, { "/t/:a.jpg,a.jpg,b.jpg" }, { "/t/:a.jpg" }, -2, 0 },
+        { "a folder without a key", QStringLiteral("/q/"), true, {}, {}, {}, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        FolderKeyOrderedPool pool;
+        pool.insertEmptyKey(t, FolderKeyOrderedPool::DeepLoaded);
+        pool.insertEmptyKey(s, FolderKeyOrderedPool::DeepLoaded);
+        const MediaItemPtr a = hashedItemIn(t, QStringLiteral("a.jpg"));
+        const MediaItemPtr earlier = itemIn(t, QStringLiteral("a.jpg"));
+        earlier->setMediaFile(a->mediaFile());
+        earlier->setDeleted(true);
+        ASSERT_TRUE(pool.addDeletedItem(earlier));
+        const MediaItemPtr b = itemIn(t, QStringLiteral("b.jpg"));
+        for (const MediaItemPtr& item : { a, a->createVirtualCopy(), b, hashedItemIn(s, QStringLiteral("c.jpg")) })
+            ASSERT_TRUE(pool.addItem(item));
+        const QMap<QString, int> before = changeCounts(pool);
+        FolderKeyOrderedPool::FolderItems trashed;
+        const FolderKeyOrderedPool::FolderItems displaced =
+            pool.trashFolderItems(c.folder, c.recursive, c.excluded, &trashed);
+        EXPECT_EQ(folderNames(trashed), c.trashed) << c.name;
+        EXPECT_EQ(folderNames(displaced), c.displaced) << c.name;
+        if (!displaced.isEmpty()) {
+            EXPECT_EQ(displaced.first().second, MediaList { earlier }) << c.name;
+        }
+        EXPECT_EQ(pool.changeCount(t) - before.value(t), c.countT) << c.name;
+        EXPECT_EQ(pool.changeCount(s) - before.value(s), c.countS) << c.name;
+        if (c.countT != 0) {
+            EXPECT_EQ(pool.deletedItems(a->filePath(), a->mediaFile().hash()).size(), 2) << c.name;
+            EXPECT_FALSE(pool.hasDeletedItems(b->filePath(), QUuid())) << c.name;
+        }
+        EXPECT_FALSE(pool.hasError()) << c.name;
+    }
+}
+
+// A batch of a folder's items takes off one change per item it adds.
+TEST(FolderKeyOrderedPool, ItemsAddedToAFolderTakeOffTheirRecordsChanges)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/n/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    const MediaList items { itemIn(folder, QStringLiteral("a.jpg")), itemIn(folder, QStringLiteral("b.jpg")) };
+    ASSERT_EQ(pool.add(folder, { items.at(0)->mediaFile(), items.at(1)->mediaFile() }).size(), 2);
+    EXPECT_EQ(pool.changeCount(folder), 2);
+    EXPECT_EQ(pool.add(folder, items), items);
+    EXPECT_EQ(pool.changeCount(folder), 0);
+    EXPECT_TRUE(pool.add(folder, MediaList()).isEmpty());
+    EXPECT_FALSE(pool.hasError()) << "an empty batch is no error";
+    EXPECT_EQ(pool.changeCount(folder), 0);
+}
+
+// A subtree's items and deleted items leave its keys, which stay.
+TEST(FolderKeyOrderedPool, TakingASubtreesItemsEmptiesItsKeys)
+{
+    const QString a = QStringLiteral("/a/");
+    const QString b = QStringLiteral("/a/b/");
+    const QString ab = QStringLiteral("/ab/");
+    struct Case { const char* name; QString folder; bool recursive; QStringList taken; int leftInA; };
+    const Case cases[] = {
+        { "the folder alone", a, false, { "/a/:2/1" }, 0 },
+        { "with its tree", a, true, { "/a/:2/1", "/a/b/:1/0" }, 0 },
+        { "a folder without a key", QStringLiteral("/z/"), true, {}, 2 },
+    };
+    for (const Case& c : cases) {
+        FolderKeyOrderedPool pool;
+        for (const QString& key : { a, b, ab, QStringLiteral("/a/c/") })
+            pool.insertEmptyKey(key, FolderKeyOrderedPool::Loaded);
+        for (const MediaItemPtr& item : { itemIn(a, QStringLiteral("x.jpg")), itemIn(a, QStringLiteral("y.jpg")),
+                                          itemIn(b, QStringLiteral("x.jpg")), itemIn(ab, QStringLiteral("x.jpg")) })
+            ASSERT_TRUE(pool.addItem(item));
+        const MediaItemPtr gone = hashedItemIn(a, QStringLiteral("g.jpg"));
+        gone->setDeleted(true);
+        ASSERT_TRUE(pool.addDeletedItem(gone));
+        QStringList taken;
+        for (const FolderKeyOrderedPool::FolderItemLists& lists : pool.takeSubtreeItems(c.folder, c.recursive))
+            taken << QStringLiteral("%1:%2/%3").arg(lists.folder).arg(lists.items.size()).arg(lists.deletedItems.size());
+        EXPECT_EQ(taken, c.taken) << c.name;
+        EXPECT_EQ(pool.items(a, false).size(), c.leftInA) << c.name;
+        EXPECT_EQ(pool.items(ab, false).size(), 1) << c.name;
+        EXPECT_EQ(pool.keyCount(), 5) << c.name << ": the keys stay";
+        EXPECT_FALSE(pool.hasError()) << c.name;
+    }
+}
+
+// A lookup of one file's items tells whether memory could answer; when it
+// could not, or the folder has no key, the list is left as it was.
+TEST(FolderKeyOrderedPool, FileItemsSayWhenMemoryCannotTell)
+{
+    const MediaItemPtr sentinel = itemIn(QStringLiteral("/s/"), QStringLiteral("s.jpg"));
+    FolderKeyOrderedPool empty;
+    MediaList items { sentinel };
+    EXPECT_TRUE(empty.fileItems(&items, FilePathString(QStringLiteral("/a/"), QStringLiteral("x.jpg"))));
+    EXPECT_EQ(items, MediaList { sentinel }) << "an empty pool";
+
+    FolderKeyOrderedPool pool;
+    const MediaItemPtr held = itemIn(QStringLiteral("/a/"), QStringLiteral("x.jpg"));
+    MediaList reported;
+    ASSERT_TRUE(pool.load(QStringLiteral("/a/"), { held }, &reported));
+    pool.insertEmptyKey(QStringLiteral("/d/"), FolderKeyOrderedPool::DeepLoaded);
+    pool.insertEmptyKey(QStringLiteral("/n/"), FolderKeyOrderedPool::NotLoaded);
+    struct Case { const char* name; QString folder; bool needsLoad; MediaList items; };
+    const Case cases[] = {
+        { "a loaded key", QStringLiteral("/a/"), false, { held } },
+        { "a key never loaded", QStringLiteral("/n/"), true, { sentinel } },
+        { "no key below a deep-loaded one", QStringLiteral("/d/e/"), false, { sentinel } },
+        { "no key at all", QStringLiteral("/z/"), true, { sentinel } },
+    };
+    for (const Case& c : cases) {
+        const FilePathString path(c.folder, QStringLiteral("x.jpg"));
+        for (bool orDeleted : { false, true }) {
+            MediaList found { sentinel };
+            const bool needsLoad = orDeleted ? pool.fileItemsOrDeleted(&found, path, QUuid::createUuid())
+                                             : pool.fileItems(&found, path);
+            EXPECT_EQ(needsLoad, c.needsLoad) << c.name << orDeleted;
+            EXPECT_EQ(found, c.items) << c.name << orDeleted;
+        }
+    }
+}
+
+// Taking a folder's items clears the outputs first and is silent about a
+// folder without a key; the deleted items of a file are taken only under
+// their own content hash.
+TEST(FolderKeyOrderedPool, TakingItemsIsSilent)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/k/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    const MediaItemPtr gone = hashedItemIn(folder, QStringLiteral("g.jpg"));
+    gone->setDeleted(true);
+    ASSERT_TRUE(pool.addDeletedItem(gone));
+    MediaList items { gone };
+    FolderKeyOrderedPool::DeletedItems deleted;
+    deleted[gone->filePath().fileNameString()][gone->mediaFile().hash()] << gone;
+    EXPECT_FALSE(pool.takeFolderItems(QStringLiteral("/none/"), &items, &deleted));
+    EXPECT_TRUE(items.isEmpty());
+    EXPECT_TRUE(deleted.isEmpty());
+    EXPECT_FALSE(pool.hasError());
+
+    EXPECT_TRUE(pool.takeDeletedItems(gone->filePath(), QUuid()).isEmpty()) << "a null hash is no wildcard";
+    EXPECT_TRUE(pool.hasDeletedItems(gone->filePath(), gone->mediaFile().hash()));
+    EXPECT_EQ(pool.takeDeletedItems(gone->filePath(), gone->mediaFile().hash()), MediaList { gone });
+    EXPECT_FALSE(pool.hasError());
+}
+
+// The trash and the deleted items are filed by file name and content: two
+// contents of one name stay apart, and each is taken by its own hash.
+TEST(FolderKeyOrderedPool, DeletedFilesAreFiledByNameAndContent)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/f/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    const MediaItemPtr first = hashedItemIn(folder, QStringLiteral("a.jpg"));
+    const MediaItemPtr second = hashedItemIn(folder, QStringLiteral("a.jpg"));
+    for (const MediaItemPtr& item : { first, second }) {
+        ASSERT_TRUE(pool.insert(item->mediaFile()));
+        MediaFile removed;
+        EXPECT_TRUE(pool.trash(item->filePath(), &removed).path().fileName().isEmpty());
+        ASSERT_TRUE(pool.addItem(item));
+        MediaList trashed;
+        EXPECT_TRUE(pool.trash(item->filePath(), &trashed).isEmpty());
+        EXPECT_EQ(trashed, MediaList { item });
+    }
+    for (const MediaItemPtr& item : { first, second }) {
+        EXPECT_TRUE(pool.isDeleted(item->filePath(), item->mediaFile().hash()));
+        EXPECT_EQ(pool.deletedItems(item->filePath(), item->mediaFile().hash()), MediaList { item });
+    }
+    EXPECT_EQ(pool.deletedItems(first->filePath()).size(), 2) << "a null hash asks for every content";
+    EXPECT_EQ(pool.takeDeleted(first->filePath(), first->mediaFile().hash()).hash(), first->mediaFile().hash());
+    EXPECT_EQ(pool.takeDeletedItems(first->filePath(), first->mediaFile().hash()), MediaList { first });
+    EXPECT_FALSE(pool.isDeleted(first->filePath(), first->mediaFile().hash()));
+    EXPECT_TRUE(pool.isDeleted(second->filePath(), second->mediaFile().hash()));
+    EXPECT_TRUE(pool.hasDeletedItems(second->filePath(), second->mediaFile().hash()));
+    EXPECT_EQ(FolderKeyOrderedPool::trashRecords(pool.takeSubtree(folder, false).value(0).trash).size(), 1);
     EXPECT_FALSE(pool.hasError());
 }
