@@ -1,5 +1,7 @@
 #include "PoolLoaderStatements.h"
 
+#include "DBUtil.h"
+
 namespace {
 
 const char kItemColumns[] =
@@ -13,6 +15,28 @@ const char kItemColumns[] =
 
 namespace PoolLoaderStatements {
 
+QString hashCounts()
+{
+    return QStringLiteral("SELECT Hash, COUNT(*) FROM MediaFiles WHERE Hash IS NOT NULL GROUP BY Hash");
+}
+QString mediaFilesByHash()
+{
+    return QStringLiteral("SELECT MF.FileName, F.Path, MF.FileType, MF.LastModified, MF.ScannerVersion, "
+                          "MF.SidecarLastModified, MF.FileSize, MF.Validity, MF.SidecarValidity FROM MediaFiles MF, "
+                          "Edits E, FolderEdits FE, Folders F WHERE MF.Hash = :hash AND MF.Id = E.MediaFileId AND "
+                          "E.Id = FE.EditId AND FE.FolderId=F.Id");
+}
+QString subfolders()
+{
+    return QStringLiteral("SELECT DISTINCT F.Path FROM Folders F, FolderEdits FE, Edits E  WHERE "
+                          "substr(F.Path, 1, length(:path)) = :path AND F.Id = FE.FolderId AND FE.EditId = E.Id "
+                          "AND NOT E.Deleted");
+}
+// The catalog reads folder items with the same statement.
+QString folderItems() { return DBUtil::itemsOfFolderStatement(); }
+QString foldersWhere() { return QStringLiteral("SELECT F.Path, F.Id FROM Folders F WHERE %1"); }
+QString folderPathCondition() { return QStringLiteral("F.Path = :path"); }
+QString folderPrefixCondition() { return QStringLiteral("substr(F.Path, 1, length(:path)) = :path"); }
 QString allFolders() { return QStringLiteral("SELECT F.Id, F.Path FROM Folders F"); }
 QString folderByPath() { return QStringLiteral("SELECT F.Id, F.Path FROM Folders F WHERE F.Path = :path"); }
 QString foldersUnder()

@@ -8,6 +8,20 @@
 // may list an edit more than once (no sorting to leave out repeats).
 namespace PoolLoaderStatements {
 
+// Media files per content hash (the whole hash, two columns).
+QString hashCounts();
+// The 9 media-file columns of a content hash (":hash"), one row per edit.
+QString mediaFilesByHash();
+// A folder (":path") and the catalogued folders below it that hold an edit
+// that is not deleted, each once; the prefix is compared byte for byte.
+QString subfolders();
+// The 32 item columns of a folder's edits (":folderId").
+QString folderItems();
+// Folder path and id (two columns) of the folders that meet "%1": the
+// folder ":path" itself, or it and every folder below it.
+QString foldersWhere();
+QString folderPathCondition();
+QString folderPrefixCondition();
 // Folders: every one, one by its path, or one and every folder below it.
 QString allFolders();
 QString folderByPath();

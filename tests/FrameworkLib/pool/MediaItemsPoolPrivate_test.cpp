@@ -288,16 +288,16 @@ TEST_F(MediaItemsPoolPrivateTest, AnUrgentAskOvertakesTheBackgroundLoadOfTheSame
     EXPECT_TRUE(m_pool->folderMediaItems("/photos/a/", false, true, nullptr).second); // nothing more
     QList<MediaItemsRequest> queued;
     for (const MediaItemsRequest& request : loader->takeQueuedRequests()) {
-        if (request.kind == MediaItemsRequest::Folder)
+        if (request.kind() == MediaItemsRequest::Get)
             queued << request;
         loader->enqueueRequest(request);
     }
     release.release();
     ASSERT_EQ(queued.size(), 3);
-    EXPECT_EQ(queued.at(0).folder, QStringLiteral("/photos/a/"));
-    EXPECT_EQ(queued.at(0).priority, MediaItemsRequest::kUrgentPriority);
-    EXPECT_EQ(queued.at(1).folder, QStringLiteral("/photos/a/"));
-    EXPECT_EQ(queued.at(2).folder, QStringLiteral("/photos/b/"));
+    EXPECT_EQ(queued.at(0).folder(), QStringLiteral("/photos/a/"));
+    EXPECT_EQ(queued.at(0)->priority, MediaItemsRequest::PromptRequestPriority);
+    EXPECT_EQ(queued.at(1).folder(), QStringLiteral("/photos/a/"));
+    EXPECT_EQ(queued.at(2).folder(), QStringLiteral("/photos/b/"));
     EXPECT_TRUE(waitFor([&] { return !m_pool->folderMediaItems("/photos/a/", false, false, nullptr).second; }));
     EXPECT_TRUE(waitFor([&] { return !m_pool->folderMediaItems("/photos/b/", false, false, nullptr).second; }));
     EXPECT_EQ(idsOf(m_pool->folderMediaItems("/photos/a/", false, false, nullptr).first), idsOf(a));
@@ -1265,7 +1265,7 @@ TEST_F(MediaItemsPoolPrivateTest, ARequestWhoseFolderLoadIsDroppedAsHeldStillEnd
     ASSERT_TRUE(loader);
     QList<QUuid> dropped;
     QObject::connect(loader, &MediaItemsPoolLoader::requestAbandoned, loader,
-                     [&](MediaItemsRequest req) { dropped << req.requestId; }, Qt::DirectConnection);
+                     [&](MediaItemsRequest req) { dropped << req->requestId; }, Qt::DirectConnection);
     // The pool's thread stops once before the request is looked at and once
     // after it has queued the request's load.
     QSemaphore entered;
@@ -1280,21 +1280,19 @@ TEST_F(MediaItemsPoolPrivateTest, ARequestWhoseFolderLoadIsDroppedAsHeldStillEnd
     release.release();
     entered.acquire();
     // Another load of the folder goes ahead of the request's own.
-    MediaItemsRequest first;
-    first.kind = MediaItemsRequest::Folder;
-    first.folder = QStringLiteral("/taken/");
-    first.urgent = true;
+    MediaItemsRequest first(QStringLiteral("/taken/"), false, MediaItemsRequest::DefaultRequestPriority);
+    first->urgent = true;
     loader->enqueueRequest(first);
     QList<MediaItemsRequest> own;
     for (const MediaItemsRequest& queued : loader->takeQueuedRequests()) {
-        if (!queued.requestId.isNull())
+        if (!queued->requestId.isNull())
             own << queued;
         loader->enqueueRequest(queued);
     }
     release.release();
     ASSERT_EQ(own.size(), 1);
-    EXPECT_EQ(own.first().requestId, id);
-    EXPECT_EQ(own.first().folder, QStringLiteral("/taken/"));
+    EXPECT_EQ(own.first()->requestId, id);
+    EXPECT_EQ(own.first().folder(), QStringLiteral("/taken/"));
     ASSERT_TRUE(waitFor([&] { return outcome.ended; }));
     EXPECT_FALSE(outcome.failed);
     ASSERT_TRUE(outcome.result.item());
@@ -1369,12 +1367,9 @@ TEST_F(MediaItemsPoolPrivateTest, ASupersededSearchsAnswerNeverBecomesTheNewOnes
 
     // An answer of the first search that arrives now, although never given
     // up by the loader, is not taken for the second's.
-    MediaItemsRequest stale;
-    stale.kind = MediaItemsRequest::Search;
-    stale.path = scope;
-    stale.recursive = true;
-    stale.requestId = first;
-    stale.searchText = SearchTextParser(QStringLiteral("/beach"));
+    const MediaItemsRequest stale(SearchTextParser(QStringLiteral("/beach")), scope, true,
+                                  MediaItemsRequest::DefaultRequestPriority);
+    stale->requestId = first;
     auto* loader = m_pool->findChild<MediaItemsPoolLoader*>();
     ASSERT_TRUE(loader);
     const int before = answers.size();
@@ -2021,7 +2016,7 @@ TEST(MediaItemsPoolPrivateInterface, SignalsAndSlotsAreDeclaredUnderTheirNamesIn
         "onMediaFoldersLoadFinished(MediaItemsRequest,FolderStringList,bool)",
         "onMediaFilesLoadFinished(MediaItemsRequest,MediaFileList,QSet<FolderString>,bool)",
         "onSearchMediaItemsFinished(MediaItemsRequest,QSet<QUuid>,bool)",
-        "onVirtualPathLoaded(MediaItemsRequest,QString,MediaList)", "onAboutToLoadVirtualPath(VirtualPath,bool&)",
+        "onVirtualPathLoaded(VirtualPath,MediaList&)", "onAboutToLoadVirtualPath(VirtualPath,bool&)",
         "onVirtualPathLoadFinished(MediaItemsRequest,bool)",
         "addMediaItemsCallback(MediaList)", "delMediaItemsCallback(MediaFileList)",
         "purgeMediaItemsCallback(MediaFileList)", "moveMediaItemsCallback(MediaFileList,MediaFileList)",
