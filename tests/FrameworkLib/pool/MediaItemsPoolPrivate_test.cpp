@@ -1154,6 +1154,43 @@ TEST_F(MediaItemsPoolPrivateTest, FilesOfAContentNotAllInMemoryAreLoaded)
     EXPECT_FALSE(m_pool->folderMediaItems("/h/b/", false, false, nullptr).second);
 }
 
+// The catalog lists a file once per edit; the pool's answer names each file
+// once, a file with a virtual copy too.
+TEST_F(MediaItemsPoolPrivateTest, TheFilesOfAContentAreAnsweredOnceEachWhateverTheirCopies)
+{
+    const auto here = cameraItem("/h/a/", "x.jpg");
+    auto there = cameraItem("/h/b/", "y.jpg");
+    MediaFile file = there->mediaFile();
+    file.setHash(here->mediaFile().hash());
+    there->setMediaFile(file);
+    auto copy = std::make_shared<ImageMediaItem>(*there);
+    copy->setId(QUuid::createUuid());
+    copy->setMasterId(there->id());
+    VirtualFileId parent = there->virtualFileId();
+    copy->setVirtualFileId(parent.makeChild());
+    seed({ here, there, copy });
+    startPool();
+    ASSERT_EQ(load("/h/a/", false).size(), 1);
+    const QUuid hash = here->mediaFile().hash();
+    ASSERT_TRUE(waitFor([&] { return m_pool->containsHash(hash); }));
+    QList<MediaFileList> answers;
+    QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFinished,
+                     [&](QUuid h, MediaFileList files) {
+                         if (h == hash)
+                             answers << files;
+                     });
+    bool loading = false;
+    m_pool->mediaFilesByHash(hash, &loading);
+    ASSERT_TRUE(loading);
+    ASSERT_TRUE(waitFor([&] { return !answers.isEmpty(); }));
+    QStringList names;
+    for (const MediaFile& f : answers.first())
+        names << f.path().fileName();
+    names.sort();
+    EXPECT_EQ(names, (QStringList { "x.jpg", "y.jpg" }));
+    EXPECT_EQ(m_pool->folderMediaItems("/h/b/", false, false, nullptr).first.size(), 2);
+}
+
 // What a request for the items of a file ended with.
 struct RequestOutcome
 {

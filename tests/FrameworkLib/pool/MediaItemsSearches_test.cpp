@@ -1032,6 +1032,29 @@ TEST_F(MediaItemsSearchesTest, EachLoadedItemKeepsItsOwnEditParameters)
 }
 
 
+// A folder's items come by file name, a master before its virtual copy,
+// whatever order the catalog gives its rows in; a virtual path's likewise,
+// by folder first.
+TEST_F(MediaItemsSearchesTest, LoadedItemsComeByFileNameMasterFirst)
+{
+    auto rowOrder = [this](const MediaList& items) {
+        QList<int> rows;
+        for (const MediaItemPtr& item : items) {
+            for (int i = 0; i < m_items.size(); ++i) {
+                if (m_items[i]->id() == item->id())
+                    rows << i;
+            }
+        }
+        return rows;
+    };
+    const MediaItemsRequest folder(QStringLiteral("/photos/2024/Summer's_trip/"), false, 50);
+    EXPECT_EQ(rowOrder(run(folder).items), (QList<int> { 0, 7, 1 }));
+    const MediaItemsRequest trips(VirtualPath(kTrips), false, QUuid(), 50);
+    EXPECT_EQ(rowOrder(run(trips).items), (QList<int> { 6, 0 }));
+    const MediaItemsRequest family(VirtualPath(kFamily), false, QUuid(), 50);
+    EXPECT_EQ(rowOrder(run(family).items), (QList<int> { 0, 7 }));
+}
+
 // A folder load skips the folders the pool declines (it holds them) and
 // reports a folder the catalog has no row for as loaded with nothing.
 TEST_F(MediaItemsSearchesTest, FolderLoadsSkipDeclinedFoldersAndReportOnesWithoutARow)
