@@ -307,7 +307,7 @@ bool MediaItemsPoolLoader::processLoadStaticVirtualPathRequest(const std::shared
             [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualpath"), bound); },
             [&](const QSqlRecord& row) {
                 if (row.count() == 2)
-                    paths.insert(row.value(1).toString(), row.value(0).toLongLong());
+                    paths.insert(row.value(0).toString(), row.value(1).toLongLong());
             }))
         return false;
     bool ok = true;

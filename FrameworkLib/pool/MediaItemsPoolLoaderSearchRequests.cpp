@@ -191,7 +191,7 @@ QSet<QUuid> MediaItemsPoolLoader::virtualPathSearchEdits(const std::shared_ptr<D
             [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualpath"), bound); },
             [&](const QSqlRecord& row) {
                 if (row.count() == 2)
-                    paths.insert(row.value(0).toLongLong());
+                    paths.insert(row.value(1).toLongLong());
             })) {
         *ok = false;
         return {};
