@@ -521,7 +521,20 @@ void MediaItemsPoolPrivate::onLoadRequestAbandoned(MediaItemsRequest req)
             QMutexLocker locker(&m_loadsMutex);
             m_loadingFolders.remove({ req.folder(), req->recursive });
         }
-        emit virtualPathLoadFinished(folderPath(req.folder()), req->recursive);
+        if (req->fileName.isEmpty()) {
+            emit virtualPathLoadFinished(folderPath(req.folder()), req->recursive);
+        } else {
+            // A load for one file is answered with its held item, or with an
+            // empty one when the folder holds no such file.
+            MediaItemPtr item;
+            {
+                QReadLocker locker(&m_foldersLock);
+                item = m_folderPool.fileItems(FilePathString(req.folder(), req->fileName)).value(0);
+            }
+            if (!item)
+                item = std::make_shared<MediaItem>(QUuid(), MediaItem::NullItem);
+            emit mediaItemLoaded(req.folder(), req->fileName, item);
+        }
     } else if (req.kind() == MediaItemsRequest::GetMediaFiles) {
         forgetHashLoad(req->hash);
         emit mediaFilesLoadFinished(req->hash, m_mediaFiles->mediaFiles(req->hash, nullptr));

@@ -1191,6 +1191,34 @@ TEST_F(MediaItemsPoolPrivateTest, TheFilesOfAContentAreAnsweredOnceEachWhateverT
     EXPECT_EQ(m_pool->folderMediaItems("/h/b/", false, false, nullptr).first.size(), 2);
 }
 
+// A folder load for one file that finds the folder held is answered with
+// the file's item; a file the folder does not hold gets an empty item.
+TEST_F(MediaItemsPoolPrivateTest, AHeldFolderAnswersALoadForOneFileWithItsItem)
+{
+    const auto item = cameraItem("/one/", "1.jpg");
+    seed({ item });
+    startPool();
+    ASSERT_EQ(load("/one/", false).size(), 1);
+    auto* loader = m_pool->findChild<MediaItemsPoolLoader*>();
+    ASSERT_TRUE(loader);
+    QList<QPair<QString, MediaItemPtr>> answers;
+    QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaItemLoaded,
+                     [&](QString folder, QString fileName, MediaItemPtr mi) { answers << qMakePair(folder + fileName, mi); });
+    for (const char* name : { "1.jpg", "2.jpg" }) {
+        const MediaItemsRequest request(QStringLiteral("/one/"), false, 50);
+        request->fileName = QString::fromLatin1(name);
+        loader->enqueueRequest(request);
+    }
+    ASSERT_TRUE(waitFor([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers.at(0).first, QStringLiteral("/one/1.jpg"));
+    ASSERT_TRUE(answers.at(0).second);
+    EXPECT_EQ(answers.at(0).second->id(), item->id());
+    EXPECT_EQ(answers.at(1).first, QStringLiteral("/one/2.jpg"));
+    ASSERT_TRUE(answers.at(1).second);
+    EXPECT_TRUE(answers.at(1).second->id().isNull());
+    EXPECT_EQ(answers.at(1).second->itemType(), int(MediaItem::NullItem));
+}
+
 // What a request for the items of a file ended with.
 struct RequestOutcome
 {
