@@ -178,12 +178,6 @@ VirtualPathSet MediaItemsPoolLoader::allVirtualPaths(const DBIdProvider& ids)
     return paths;
 }
 
-MediaItemPtr MediaItemsPoolLoader::mediaItemFromRecord(const DBIdProvider& ids, const FolderString& folder,
-                                                       const QSqlRecord& record, int idColumn)
-{
-    return DBUtil::imageMediaItemFromRecord(ids, folder.toString(), record, idColumn);
-}
-
 bool MediaItemsPoolLoader::loadFolder(const std::shared_ptr<DBThread>& db, const FolderString& folder,
                                       long long folderId, MediaList& items) const
 {

@@ -19,7 +19,6 @@
 
 class DBThread;
 class QSqlQuery;
-class QSqlRecord;
 
 // Runs the pool's load requests on the pool's database thread, one per turn
 // of its event loop so that the thread stays responsive: the content-hash
@@ -76,9 +75,6 @@ public:
     // The items filed under one virtual path, deleted ones left out, by
     // folder, file name and virtual copy; items is emptied first.
     bool loadVirtualPath(const std::shared_ptr<DBThread>& db, long long virtualPathId, MediaList& items) const;
-    // One item row; the item columns start at idColumn.
-    static MediaItemPtr mediaItemFromRecord(const DBIdProvider& ids, const FolderString& folder,
-                                            const QSqlRecord& record, int idColumn);
     // The folder lookup of a folder load: the folder itself, or with
     // recursive the folder and every folder below it; binds ":path".
     static QString folderItemsSelect(bool recursive);
