@@ -1,53 +1,51 @@
 #pragma once
 
-#include "SearchTextParser.h"
-#include "VirtualPath.h"
+#include "MediaItemsRequestData.h"
 
+#include <QExplicitlySharedDataPointer>
 #include <QMetaType>
-#include <QString>
-#include <QUuid>
-
-#include <atomic>
-#include <memory>
 
 // One load the pool asks of its loader: the kind, the folder or path, and
-// its priority (50 by default, -100 for prompt service). Urgent requests
-// are served before all others, then lower priorities before higher ones,
-// equal ones oldest first. A search carries the parsed search text
-// (a null text: no search) and the keyword and collection paths an item
-// must be filed under; its cancel flag is shared by every copy, so the pool
-// can give up a search the loader is running.
-struct MediaItemsRequest
+// its priority (DefaultRequestPriority, or PromptRequestPriority for prompt
+// service). Copies are handles of one record. Urgent requests are served
+// before all others, then lower priorities before higher ones, equal ones
+// oldest first; only the (kind, priority) constructor makes a request
+// urgent, when the priority is PromptRequestPriority.
+class MediaItemsRequest
 {
-    enum Kind { NoKind = 0, ContentHashes = 1, VirtualPaths = 2, Folder = 3, MediaFilesByHash = 4,
-                Subfolders = 5, Search = 6, VirtualPathLoad = 7 };
-    static constexpr int kDefaultPriority = 50;
-    static constexpr int kUrgentPriority = -100;
+public:
+    enum Kind { None = 0, LoadHashes = 1, LoadDbIds = 2, Get = 3, GetMediaFiles = 4, GetMediaFolders = 5,
+                Search = 6, LoadVirtualPath = 7 };
+    static constexpr int DefaultRequestPriority = MediaItemsRequestData::DefaultRequestPriority;
+    static constexpr int PromptRequestPriority = MediaItemsRequestData::PromptRequestPriority;
 
-    int kind = NoKind;
-    int priority = kDefaultPriority;
-    bool urgent = false;
-    QString folder;
-    // Searches: the scope (a folder path, a keyword path or collection, or a
-    // smart collection for the whole catalog); virtual-path loads: the path.
-    VirtualPath path;
-    bool recursive = false;
-    QUuid hash;
-    QUuid requestId;
-    quint64 sequence = 0;
-    SearchTextParser searchText;
-    VirtualPathSet searchVirtualPaths;
-    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
-    // Set by a receiver of the loader's aboutToProcessRequest: the request is
-    // no longer needed and is handed back unprocessed.
-    int abandoned = 0;
+    MediaItemsRequest();
+    MediaItemsRequest(Kind kind, int priority);
+    // The items of a folder (Get).
+    MediaItemsRequest(const QString& folder, bool recursive, int priority);
+    MediaItemsRequest(const QString& folder, bool recursive, const QUuid& requestId, int priority);
+    // A request about one folder of the given kind (GetMediaFolders).
+    MediaItemsRequest(Kind kind, const QString& folder, int priority);
+    // The media files of a content hash (GetMediaFiles).
+    MediaItemsRequest(const QUuid& hash, int priority);
+    // The items of a keyword path, collection or smart collection.
+    MediaItemsRequest(const VirtualPath& path, bool recursive, const QUuid& requestId, int priority);
+    // A search of the parsed text and its keyword filter in a scope.
+    MediaItemsRequest(const SearchTextParser& input, const VirtualPath& scope, bool recursive, int priority);
 
-    bool isCancelled() const { return cancelled && cancelled->load(); }
-    void cancel() const
-    {
-        if (cancelled)
-            cancelled->store(true);
-    }
+    // The shared record: writing through a constant handle is meant.
+    MediaItemsRequestData* operator->() const { return d.data(); }
+    Kind kind() const { return Kind(d->kind); }
+    // The folder text of a folder request ("/a/b/"), empty for other paths.
+    QString folder() const { return d->virtualPath.toFolder(); }
+
+    bool isCancelled() const { return d->cancelled.load(); }
+    void cancel() const { d->cancelled.store(true); }
+    // The same record, not an equal one.
+    bool isSameAs(const MediaItemsRequest& other) const { return d == other.d; }
+
+private:
+    QExplicitlySharedDataPointer<MediaItemsRequestData> d;
 };
 
 Q_DECLARE_METATYPE(MediaItemsRequest)

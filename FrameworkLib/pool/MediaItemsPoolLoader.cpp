@@ -6,12 +6,36 @@
 #include "FolderString.h"
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
+#include "PoolLoaderStatements.h"
+#include "StringUtils.h"
 
+#include <QMap>
 #include <QMetaObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
+
+namespace {
+
+// Masters before their virtual copies, then copies in their own order.
+bool virtualFileIdBefore(const VirtualFileId& a, const VirtualFileId& b)
+{
+    if (a.ids.size() == 1 || b.ids.size() == 1)
+        return a.ids.size() < b.ids.size();
+    return VirtualFileId::compare(a, b) < 0;
+}
+
+// Items of one folder: by file name in path order, then by virtual file id.
+bool folderItemBefore(const MediaItemPtr& a, const MediaItemPtr& b)
+{
+    const int name = bf_pathicmp(a->mediaFile().path().fileName(), b->mediaFile().path().fileName());
+    if (name != 0)
+        return name < 0;
+    return virtualFileIdBefore(a->virtualFileId(), b->virtualFileId());
+}
+
+} // namespace
 
 MediaItemsPoolLoader::MediaItemsPoolLoader(const std::shared_ptr<DBThread>& thread, const DBIdProvider& ids,
                                            QObject* parent)
@@ -23,19 +47,23 @@ MediaItemsPoolLoader::MediaItemsPoolLoader(const std::shared_ptr<DBThread>& thre
     qRegisterMetaType<QSet<QUuid>>("QSet<QUuid>");
 }
 
-void MediaItemsPoolLoader::enqueueRequest(MediaItemsRequest request)
+// Front to back: requests that are not urgent by falling priority value,
+// then urgent ones likewise; the back is served next, so equal requests are
+// served in the order they came.
+void MediaItemsPoolLoader::enqueueRequest(const MediaItemsRequest& request)
 {
     QMutexLocker locker(&m_queueMutex);
-    request.sequence = ++m_sequence;
-    const auto at = std::upper_bound(m_queue.begin(), m_queue.end(), request,
-                                     [](const MediaItemsRequest& a, const MediaItemsRequest& b) {
-                                         if (a.urgent != b.urgent)
-                                             return a.urgent;
-                                         return a.priority < b.priority;
-                                     });
-    const bool wasEmpty = m_queue.isEmpty();
-    m_queue.insert(int(at - m_queue.begin()), request);
-    if (wasEmpty)
+    const bool urgent = request->urgent;
+    const int priority = request->priority;
+    auto at = m_queue.begin();
+    for (; at != m_queue.end(); ++at) {
+        const MediaItemsRequest& queued = *at;
+        if (urgent ? (queued->urgent && queued->priority <= priority)
+                   : (queued->urgent || queued->priority <= priority))
+            break;
+    }
+    m_queue.insert(at, request);
+    if (m_queue.size() == 1)
         QMetaObject::invokeMethod(this, "extract", Qt::QueuedConnection);
 }
 
@@ -50,6 +78,7 @@ QList<MediaItemsRequest> MediaItemsPoolLoader::takeQueuedRequests()
     QMutexLocker locker(&m_queueMutex);
     QList<MediaItemsRequest> taken;
     taken.swap(m_queue);
+    std::reverse(taken.begin(), taken.end());
     return taken;
 }
 
@@ -66,7 +95,7 @@ void MediaItemsPoolLoader::extract()
                 thread->setIdle(true);
             return;
         }
-        request = m_queue.takeFirst();
+        request = m_queue.takeLast();
         emptied = m_queue.isEmpty();
         if (!emptied)
             QMetaObject::invokeMethod(this, "extract", Qt::QueuedConnection);
@@ -78,37 +107,39 @@ void MediaItemsPoolLoader::extract()
         thread->setIdle(emptied);
 }
 
-void MediaItemsPoolLoader::processRequest(MediaItemsRequest request)
+// requestProcessed carries whether the load ran, so that a waiter of a
+// failed load is told it failed.
+void MediaItemsPoolLoader::processRequest(MediaItemsRequest& request)
 {
     emit aboutToProcessRequest(request);
-    if (request.abandoned != 0) {
+    if (request->abandoned != 0) {
         emit requestAbandoned(request);
         return;
     }
     bool ok = false;
-    switch (request.kind) {
-    case MediaItemsRequest::VirtualPaths:
-        ok = loadDbIds(request);
+    switch (request->kind) {
+    case MediaItemsRequest::LoadHashes:
+        ok = processLoadHashesRequest(request);
         break;
-    case MediaItemsRequest::ContentHashes:
-        ok = loadHashes(request);
+    case MediaItemsRequest::LoadDbIds:
+        ok = processLoadDbIdsRequest(request);
         break;
-    case MediaItemsRequest::Folder:
-        ok = loadFolder(request);
+    case MediaItemsRequest::Get:
+        ok = processGetRequest(request);
         break;
-    case MediaItemsRequest::MediaFilesByHash:
-        ok = loadMediaFiles(request);
+    case MediaItemsRequest::GetMediaFiles:
+        ok = processGetMediaFilesRequest(request);
         break;
-    case MediaItemsRequest::Subfolders:
-        ok = loadMediaFolders(request);
+    case MediaItemsRequest::GetMediaFolders:
+        ok = processGetMediaFoldersRequest(request);
         break;
     case MediaItemsRequest::Search:
-        ok = search(request);
+        ok = processSearchRequest(request);
         break;
-    case MediaItemsRequest::VirtualPathLoad:
-        ok = loadVirtualPath(request);
+    case MediaItemsRequest::LoadVirtualPath:
+        ok = processLoadVirtualPathRequest(request);
         break;
-    case MediaItemsRequest::NoKind:
+    case MediaItemsRequest::None:
         // Asks for nothing: done at once.
         ok = true;
         break;
@@ -116,23 +147,61 @@ void MediaItemsPoolLoader::processRequest(MediaItemsRequest request)
         // Served as one that asks for nothing, so that its waiters go on.
         LogToConsole(QStringLiteral("MediaItemsPoolLoader::processRequest: a request of the unknown kind %1 asks for "
                                     "nothing and is done.")
-                         .arg(request.kind));
+                         .arg(request->kind));
         ok = true;
         break;
     }
     emit requestProcessed(request, ok);
 }
 
-bool MediaItemsPoolLoader::loadHashes(MediaItemsRequest& request)
+// Paths compare byte for byte, as the file system names folders: LIKE
+// would ignore case and take "_" and "%" in a folder name for wildcards.
+QString MediaItemsPoolLoader::folderItemsSelect(bool recursive)
+{
+    return PoolLoaderStatements::foldersWhere().arg(recursive ? PoolLoaderStatements::folderPrefixCondition()
+                                                              : PoolLoaderStatements::folderPathCondition());
+}
+
+QString MediaItemsPoolLoader::folderItemsQueryText()
+{
+    return PoolLoaderStatements::folderItems();
+}
+
+VirtualPathSet MediaItemsPoolLoader::allVirtualPaths(const DBIdProvider& ids)
+{
+    VirtualPathSet paths;
+    for (qint64 id = 0; id < ids.nextPathId(); ++id) {
+        const VirtualPath path = ids.path(id);
+        if (path.isValid())
+            paths.insert(path);
+    }
+    return paths;
+}
+
+bool MediaItemsPoolLoader::loadFolder(const std::shared_ptr<DBThread>& db, const FolderString& folder,
+                                      long long folderId, MediaList& items) const
+{
+    MediaList read;
+    const bool ran = readItems(db, folderItemsQueryText(),
+                               [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":folderId"), folderId); },
+                               folder.toString(), true, read);
+    for (const MediaItemPtr& item : qAsConst(read))
+        items.insert(std::lower_bound(items.begin(), items.end(), item, folderItemBefore), item);
+    return ran;
+}
+
+bool MediaItemsPoolLoader::processLoadHashesRequest(const MediaItemsRequest& request)
 {
     auto thread = m_thread.lock();
     QHash<QUuid, int> counts;
     if (thread)
         thread->setStatusLine(QStringLiteral("Loading hashes."));
+    // By the whole hash: a short one would take different files for one.
     const bool ok = thread
-        && DBThread::execQuery(thread.get(), thread->statementCache(),
-                               QStringLiteral("SELECT Hash, COUNT(*) FROM MediaFiles WHERE Hash IS NOT NULL GROUP BY Hash"),
-                               nullptr, [&](const QSqlRecord& row) {
+        && DBThread::execQuery(thread.get(), thread->statementCache(), PoolLoaderStatements::hashCounts(), nullptr,
+                               [&](const QSqlRecord& row) {
+                                   if (row.count() != 2)
+                                       return;
                                    const QUuid hash(row.value(0).toString());
                                    if (!hash.isNull())
                                        counts[hash] += row.value(1).toInt();
@@ -145,129 +214,121 @@ bool MediaItemsPoolLoader::loadHashes(MediaItemsRequest& request)
     return ok;
 }
 
-bool MediaItemsPoolLoader::loadFolder(MediaItemsRequest& request)
+bool MediaItemsPoolLoader::processGetRequest(const MediaItemsRequest& request)
 {
     auto thread = m_thread.lock();
     if (!thread) {
         emit virtualPathLoadFinished(request, false);
         return false;
     }
-    const QString recursive = request.recursive ? QStringLiteral("Yes") : QStringLiteral("No");
-    thread->setStatusLine(QStringLiteral("Loading media items for: %1 recursively: %2").arg(request.folder, recursive));
+    const QString folderText = request.folder();
+    const QString recursive = request->recursive ? QStringLiteral("Yes") : QStringLiteral("No");
+    thread->setStatusLine(QStringLiteral("Loading media items for: %1 recursively: %2").arg(folderText, recursive));
     // Folders as the file system names them: the comparison is binary.
-    const QString sql = request.recursive
-        ? QStringLiteral("SELECT Id, Path FROM Folders WHERE substr(Path, 1, length(:path)) = :path")
-        : QStringLiteral("SELECT Id, Path FROM Folders WHERE Path = :path");
-    QList<QPair<qint64, QString>> folders;
+    QMap<FolderString, qint64> folders;
     bool ok = DBThread::execQuery(
-        thread.get(), thread->statementCache(), sql,
-        [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":path"), request.folder); },
-        [&](const QSqlRecord& row) { folders.append({ row.value(0).toLongLong(), row.value(1).toString() }); });
-    // Folders in folder order (case-blind first), whatever order the rows came in.
-    std::stable_sort(folders.begin(), folders.end(), [](const QPair<qint64, QString>& a, const QPair<qint64, QString>& b) {
-        return FolderString(a.second) < FolderString(b.second);
-    });
+        thread.get(), thread->statementCache(), folderItemsSelect(request->recursive),
+        [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":path"), folderText); },
+        [&](const QSqlRecord& row) {
+            if (row.count() == 2)
+                folders.insert(FolderString(row.value(0).toString()), row.value(1).toLongLong());
+        });
     bool allRead = true;
     // A folder the catalog has no row for is still loaded: it holds nothing.
-    const bool catalogued = std::any_of(folders.cbegin(), folders.cend(),
-                                        [&](const QPair<qint64, QString>& folder) { return folder.second == request.folder; });
+    const bool catalogued = std::any_of(folders.keyBegin(), folders.keyEnd(),
+                                        [&](const FolderString& folder) { return folder.toString() == folderText; });
     if (ok && !catalogued) {
         bool proceed = true;
-        emit aboutToLoadVirtualPath(VirtualPath::parseFolder(request.folder), proceed);
-        if (proceed)
-            emit virtualPathLoaded(request, request.folder, MediaList());
+        emit aboutToLoadVirtualPath(request->virtualPath, proceed);
+        if (proceed) {
+            MediaList none;
+            emit virtualPathLoaded(request->virtualPath, none);
+        }
     }
     // A folder that cannot be read does not keep the others from loading;
     // the load still fails, so the pool does not take the tree as loaded
     // and reads the unread folder again next time.
-    for (const auto& folder : qAsConst(folders)) {
+    for (auto it = folders.cbegin(); ok && it != folders.cend(); ++it) {
+        const VirtualPath path = VirtualPath::parseFolder(it.key().toString());
         // A folder the pool holds already is not read again.
         bool proceed = true;
-        emit aboutToLoadVirtualPath(VirtualPath::parseFolder(folder.second), proceed);
+        emit aboutToLoadVirtualPath(path, proceed);
         if (!proceed)
             continue;
         MediaList items;
-        const bool read = readItems(thread, DBUtil::itemsOfFolderStatement(),
-                                    [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":folderId"), folder.first); },
-                                    folder.second, true, items);
+        const bool read = loadFolder(thread, it.key(), it.value(), items);
         if (read)
-            emit virtualPathLoaded(request, folder.second, items);
+            emit virtualPathLoaded(path, items);
         else
-            LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadFolder: the items of %1 could not be read.").arg(folder.second));
+            LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadFolder: the items of %1 could not be read.")
+                             .arg(it.key().toString()));
         allRead = allRead && read;
     }
-    thread->setStatusLine(QStringLiteral("Media items for: %1 recursively: %2 loaded.").arg(request.folder, recursive));
+    thread->setStatusLine(QStringLiteral("Media items for: %1 recursively: %2 loaded.").arg(folderText, recursive));
     if (!ok)
-        LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadFolder: the folders of %1 could not be read.").arg(request.folder));
+        LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadFolder: the folders of %1 could not be read.").arg(folderText));
     ok = ok && allRead;
     emit virtualPathLoadFinished(request, ok);
     return ok;
 }
 
-// A file with several edits is listed once.
-bool MediaItemsPoolLoader::loadMediaFiles(MediaItemsRequest& request)
+// One entry per edit of the file, as the catalog lists them.
+bool MediaItemsPoolLoader::processGetMediaFilesRequest(const MediaItemsRequest& request)
 {
     auto thread = m_thread.lock();
     MediaFileList files;
-    QSet<QString> folders;
-    QSet<FilePathString> seen;
-    const QString hash = request.hash.toString();
+    QSet<FolderString> folders;
+    const QString hash = request->hash.toString();
     if (thread)
         thread->setStatusLine(QStringLiteral("Loading media files for: %1").arg(hash));
     const bool ok = thread
         && DBThread::execQuery(
-            thread.get(), thread->statementCache(),
-            QStringLiteral("SELECT MF.FileName, F.Path, MF.FileType, MF.LastModified, MF.ScannerVersion, "
-                           "MF.SidecarLastModified, MF.FileSize, MF.Validity, MF.SidecarValidity FROM MediaFiles MF, "
-                           "Edits E, FolderEdits FE, Folders F WHERE MF.Hash = :hash AND MF.Id = E.MediaFileId AND "
-                           "E.Id = FE.EditId AND FE.FolderId=F.Id"),
+            thread.get(), thread->statementCache(), PoolLoaderStatements::mediaFilesByHash(),
             [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":hash"), hash); },
             [&](const QSqlRecord& row) {
-                const MediaFile file = DBUtil::mediaFileFromRecord(request.hash, row);
-                if (file.path().fileName().isEmpty() || seen.contains(file.path()))
+                const MediaFile file = DBUtil::mediaFileFromRecord(request->hash, row);
+                if (file.path().fileName().isEmpty())
                     return;
-                seen.insert(file.path());
                 files.append(file);
-                folders.insert(file.path().folder());
+                folders.insert(FolderString(file.path().folder()));
             });
     if (thread)
         thread->setStatusLine(QStringLiteral("Media files for: %1 loaded.").arg(hash));
     if (!ok)
         LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadMediaFiles: the files of %1 could not be read.").arg(hash));
-    emit mediaFilesLoadFinished(request, ok ? files : MediaFileList(), ok ? folders : QSet<QString>(), ok);
+    emit mediaFilesLoadFinished(request, ok ? files : MediaFileList(), ok ? folders : QSet<FolderString>(), ok);
     return ok;
 }
 
 // The folder's own path begins the paths below it: the comparison is the
 // file system's, and no character of the folder acts as a wildcard.
-bool MediaItemsPoolLoader::loadMediaFolders(MediaItemsRequest& request)
+bool MediaItemsPoolLoader::processGetMediaFoldersRequest(const MediaItemsRequest& request)
 {
     auto thread = m_thread.lock();
-    QStringList folders;
+    FolderStringList folders;
+    const QString folderText = request.folder();
     if (thread)
-        thread->setStatusLine(QStringLiteral("Loading media folders for: %1").arg(request.folder));
+        thread->setStatusLine(QStringLiteral("Loading media folders for: %1").arg(folderText));
     const bool ok = thread
         && DBThread::execQuery(
-            thread.get(), thread->statementCache(),
-            QStringLiteral("SELECT DISTINCT F.Path FROM Folders F, FolderEdits FE, Edits E WHERE substr(F.Path, 1, "
-                           "length(:path)) = :path AND F.Id = FE.FolderId AND FE.EditId = E.Id AND NOT E.Deleted"),
-            [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":path"), request.folder); },
+            thread.get(), thread->statementCache(), PoolLoaderStatements::subfolders(),
+            [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":path"), folderText); },
             [&](const QSqlRecord& row) {
                 if (row.count() == 1)
-                    folders.append(row.value(0).toString());
+                    folders.append(FolderString(row.value(0).toString()));
             });
     if (thread)
-        thread->setStatusLine(QStringLiteral("Media folders for: %1 loaded.").arg(request.folder));
+        thread->setStatusLine(QStringLiteral("Media folders for: %1 loaded.").arg(folderText));
     if (!ok)
         LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadMediaFolders: the folders below %1 could not be read.")
-                         .arg(request.folder));
-    emit mediaFoldersLoadFinished(request, ok ? folders : QStringList(), ok);
+                         .arg(folderText));
+    emit mediaFoldersLoadFinished(request, ok ? folders : FolderStringList(), ok);
     return ok;
 }
 
 // The id provider's tables read again: the attribute values from the
 // catalog, the keyword and collection paths from the extra file.
-bool MediaItemsPoolLoader::loadDbIds(MediaItemsRequest& request)
+bool MediaItemsPoolLoader::processLoadDbIdsRequest(const MediaItemsRequest& request)
 {
     auto thread = m_thread.lock();
     const bool ok = thread && thread->connection() && thread->secondaryConnection();
@@ -280,12 +341,6 @@ bool MediaItemsPoolLoader::loadDbIds(MediaItemsRequest& request)
         LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadDbIds: the catalog's ids cannot be read, "
                                     "the pool's thread has no connection to both files."));
     }
-    VirtualPathSet paths;
-    for (qint64 id = 0; ok && id < m_ids.nextPathId(); ++id) {
-        const VirtualPath path = m_ids.path(id);
-        if (path.isValid())
-            paths.insert(path);
-    }
-    emit virtualPathsLoadFinished(request, paths, ok);
+    emit virtualPathsLoadFinished(request, ok ? allVirtualPaths(m_ids) : VirtualPathSet(), ok);
     return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DBIdProvider.h"
+#include "FolderString.h"
 #include "MediaFilesPoolPrivate.h"
 #include "MediaItemsQuery.h"
 #include "MediaItemsRequest.h"
@@ -46,15 +47,41 @@ public:
 
     MediaItemsPoolLoader(const std::shared_ptr<DBThread>& thread, const DBIdProvider& ids, QObject* parent);
 
-    // From any thread.
-    void enqueueRequest(MediaItemsRequest request);
+    // From any thread. The same request queued twice is processed twice.
+    void enqueueRequest(const MediaItemsRequest& request);
     int queuedCount() const;
     // Empties the queue and hands its requests back, in service order: the
     // owner ends them (as failed) before it goes, so that no client waits
     // for a request the loader will never run.
     QList<MediaItemsRequest> takeQueuedRequests();
     // Runs one request at once on the calling thread (the database thread).
-    void processRequest(MediaItemsRequest request);
+    void processRequest(MediaItemsRequest& request);
+    void processRequest(const MediaItemsRequest& request)
+    {
+        MediaItemsRequest handle = request;
+        processRequest(handle);
+    }
+    // The second-level dispatchers: a smart collection is evaluated, any
+    // other path read from its rows; a search goes by its scope to the
+    // folder, whole-catalog or virtual-path search.
+    bool processLoadVirtualPathRequest(const MediaItemsRequest& request);
+    bool processSearchRequest(const MediaItemsRequest& request);
+
+    // The items of one folder, added to items at their places (by file
+    // name, then master before virtual copies); false when the statement
+    // did not run.
+    bool loadFolder(const std::shared_ptr<DBThread>& db, const FolderString& folder, long long folderId,
+                    MediaList& items) const;
+    // The items filed under one virtual path, deleted ones left out, by
+    // folder, file name and virtual copy; items is emptied first.
+    bool loadVirtualPath(const std::shared_ptr<DBThread>& db, long long virtualPathId, MediaList& items) const;
+    // The folder lookup of a folder load: the folder itself, or with
+    // recursive the folder and every folder below it; binds ":path".
+    static QString folderItemsSelect(bool recursive);
+    // Every path of the provider's id table.
+    static VirtualPathSet allVirtualPaths(const DBIdProvider& ids);
+    // The statement of a folder's item rows (":folderId").
+    static QString folderItemsQueryText();
 
     // The searches, on the database thread (db is the caller's strong
     // reference). *ok is only ever set false.
@@ -101,20 +128,22 @@ signals:
     void requestAbandoned(MediaItemsRequest req);
     void requestProcessed(MediaItemsRequest req, bool success);
     void hashesLoadFinished(MediaItemsRequest req, QHash<QUuid, int> hashes, bool success);
-    // The items of one folder (its text) or virtual path (its encoded text).
-    void virtualPathLoaded(MediaItemsRequest req, QString folder, MediaList mis);
+    // The items of one folder (a folder-scheme path) or virtual path; the
+    // receivers run inside the emission and may take the list's items.
+    void virtualPathLoaded(VirtualPath virtualPath, MediaList& mis);
     void virtualPathLoadFinished(MediaItemsRequest req, bool success);
-    // Before the items of one virtual path are loaded: a receiver on this
-    // thread may clear proceed to skip it.
-    void aboutToLoadVirtualPath(VirtualPath path, bool& proceed);
+    // Before the items of one folder or virtual path are loaded: a receiver
+    // on this thread may clear proceeed to skip it.
+    void aboutToLoadVirtualPath(VirtualPath virtualPath, bool& proceeed);
     void searchMediaItemsFinished(MediaItemsRequest req, QSet<QUuid> mis, bool success);
     // The id provider's attribute values and virtual paths were read again.
     void virtualPathsLoadFinished(MediaItemsRequest req, VirtualPathSet virtualPaths, bool success);
-    // The media files of a content hash, each once, and their folders.
-    void mediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<QString> folders, bool success);
+    // The media files of a content hash, one entry per edit, and their
+    // folders.
+    void mediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<FolderString> folders, bool success);
     // The request's folder and the catalogued folders below it that hold an
     // edit that is not deleted.
-    void mediaFoldersLoadFinished(MediaItemsRequest req, QStringList subfolders, bool success);
+    void mediaFoldersLoadFinished(MediaItemsRequest req, FolderStringList subfolders, bool success);
 
 private slots:
     void extract();
@@ -125,19 +154,32 @@ private:
     bool readItems(const std::shared_ptr<DBThread>& db, const QString& statement,
                    const std::function<void(QSqlQuery&)>& bind, const QString& folder, bool keepDeleted,
                    MediaList& items) const;
-    bool loadHashes(MediaItemsRequest& request);
-    bool loadFolder(MediaItemsRequest& request);
-    bool loadVirtualPath(MediaItemsRequest& request);
-    bool loadStaticVirtualPath(const std::shared_ptr<DBThread>& db, MediaItemsRequest& request);
-    bool loadDynamicVirtualPath(const std::shared_ptr<DBThread>& db, MediaItemsRequest& request);
-    bool search(MediaItemsRequest& request);
-    bool loadMediaFiles(MediaItemsRequest& request);
-    bool loadDbIds(MediaItemsRequest& request);
-    bool loadMediaFolders(MediaItemsRequest& request);
+    // The handlers answer whether the load ran; with the database thread
+    // gone they answer false through their result signal, so that the
+    // pool's waiters end.
+    bool processLoadHashesRequest(const MediaItemsRequest& request);
+    bool processLoadDbIdsRequest(const MediaItemsRequest& request);
+    bool processGetRequest(const MediaItemsRequest& request);
+    bool processGetMediaFilesRequest(const MediaItemsRequest& request);
+    bool processGetMediaFoldersRequest(const MediaItemsRequest& request);
+    bool processLoadStaticVirtualPathRequest(const std::shared_ptr<DBThread>& db, const MediaItemsRequest& request);
+    bool processLoadDynamicVirtualPathRequest(const std::shared_ptr<DBThread>& db, const MediaItemsRequest& request);
+    bool processSearchFolderRequest(const MediaItemsRequest& request);
+    bool processSearchAllRequest(const MediaItemsRequest& request);
+    bool processSearchVirtualPathRequest(const MediaItemsRequest& request);
+    // The frame of the three searches: the thread, the state texts and the
+    // answer; edits computes the edits found in the scope.
+    bool runSearch(const MediaItemsRequest& request,
+                   QSet<QUuid> (MediaItemsPoolLoader::*edits)(const std::shared_ptr<DBThread>&, const MediaItemsRequest&,
+                                                              bool*) const);
+    QSet<QUuid> folderSearchEdits(const std::shared_ptr<DBThread>& db, const MediaItemsRequest& request, bool* ok) const;
+    QSet<QUuid> catalogSearchEdits(const std::shared_ptr<DBThread>& db, const MediaItemsRequest& request, bool* ok) const;
+    QSet<QUuid> virtualPathSearchEdits(const std::shared_ptr<DBThread>& db, const MediaItemsRequest& request,
+                                       bool* ok) const;
 
     std::weak_ptr<DBThread> m_thread;
     DBIdProvider m_ids;
     mutable QMutex m_queueMutex;
+    // Front to back: the last request is served next.
     QList<MediaItemsRequest> m_queue;
-    quint64 m_sequence = 0;
 };

@@ -73,6 +73,24 @@ void sortByPath(MediaList& items)
         items[i] = ranked[size_t(i)].second;
 }
 
+// Items of a virtual path: by folder and file name in path order, masters
+// before their virtual copies.
+bool virtualPathItemBefore(const MediaItemPtr& a, const MediaItemPtr& b)
+{
+    const FilePathString& pa = a->mediaFile().path();
+    const FilePathString& pb = b->mediaFile().path();
+    int order = bf_pathicmp(pa.folder(), pb.folder());
+    if (order == 0)
+        order = bf_pathicmp(pa.fileName(), pb.fileName());
+    if (order != 0)
+        return order < 0;
+    const VirtualFileId& ia = a->virtualFileId();
+    const VirtualFileId& ib = b->virtualFileId();
+    if (ia.ids.size() == 1 || ib.ids.size() == 1)
+        return ia.ids.size() < ib.ids.size();
+    return VirtualFileId::compare(ia, ib) < 0;
+}
+
 VirtualPathSet rootsFor(int property)
 {
     VirtualPathSet roots;
@@ -219,39 +237,55 @@ MediaList MediaItemsPoolLoader::loadItemsById(const std::shared_ptr<DBThread>& d
     return items;
 }
 
-bool MediaItemsPoolLoader::loadVirtualPath(MediaItemsRequest& request)
+bool MediaItemsPoolLoader::loadVirtualPath(const std::shared_ptr<DBThread>& db, long long virtualPathId,
+                                           MediaList& items) const
 {
+    items.clear();
+    MediaList read;
+    const bool ran = readItems(
+        db, PoolLoaderStatements::itemsOfVirtualPath(),
+        [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualPathId"), virtualPathId); }, QString(), false,
+        read);
+    for (const MediaItemPtr& item : qAsConst(read))
+        items.insert(std::lower_bound(items.begin(), items.end(), item, virtualPathItemBefore), item);
+    return ran;
+}
+
+bool MediaItemsPoolLoader::processLoadVirtualPathRequest(const MediaItemsRequest& request)
+{
+    const VirtualPath& path = request->virtualPath;
     auto db = m_thread.lock();
     if (!db) {
         LogToConsole(QStringLiteral("MediaItemsPoolLoader: %1 cannot be loaded, the catalog has closed.")
-                         .arg(request.path.toString()));
+                         .arg(path.toString()));
         emit virtualPathLoadFinished(request, false);
         return false;
     }
-    const bool dynamic = request.path.isValid() && request.path.data().kind() == VirtualPath::Data::QueryData;
-    const QString recursive = request.recursive ? QStringLiteral("Yes") : QStringLiteral("No");
+    const bool dynamic = path.isValid() && path.data().kind() == VirtualPath::Data::QueryData;
+    const QString recursive = request->recursive ? QStringLiteral("Yes") : QStringLiteral("No");
     db->setStatusLine(QStringLiteral("Loading media items for virtual path: %1 recursively: %2")
-                         .arg(request.path.toString(), recursive));
+                         .arg(path.toString(), recursive));
     if (dynamic) {
         // A query without criteria holds nothing to load; one whose criteria
         // the catalog cannot search (such as one that names one item) fails.
-        const MediaItemsQuery query = MediaItemsQuery::fromVirtualPath(request.path);
+        const MediaItemsQuery query = MediaItemsQuery::fromVirtualPath(path);
         if (query.isEmpty()) {
             emit virtualPathLoadFinished(request, true);
             return true;
         }
         if (query.searchValues().isEmpty()) {
             LogToConsole(QStringLiteral("MediaItemsPoolLoader: the query of %1 has no criteria the catalog can search.")
-                             .arg(request.path.toString()));
+                             .arg(path.toString()));
             emit virtualPathLoadFinished(request, false);
             return false;
         }
     }
-    const bool ok = dynamic ? loadDynamicVirtualPath(db, request) : loadStaticVirtualPath(db, request);
+    const bool ok = dynamic ? processLoadDynamicVirtualPathRequest(db, request)
+                            : processLoadStaticVirtualPathRequest(db, request);
     db->setStatusLine(QStringLiteral("Media items for virtual path: %1 recursively: %2 loaded.")
-                         .arg(request.path.toString(), recursive));
+                         .arg(path.toString(), recursive));
     if (!ok)
-        LogToConsole(QStringLiteral("MediaItemsPoolLoader: the items of %1 could not be read.").arg(request.path.toString()));
+        LogToConsole(QStringLiteral("MediaItemsPoolLoader: the items of %1 could not be read.").arg(path.toString()));
     emit virtualPathLoadFinished(request, ok);
     return ok;
 }
@@ -259,29 +293,31 @@ bool MediaItemsPoolLoader::loadVirtualPath(MediaItemsRequest& request)
 // Each path found (the request's own first when the catalog lacks it) is
 // announced and, unless a receiver declines it, loaded; any path that
 // cannot be read fails the request, so the pool keeps it unloaded.
-bool MediaItemsPoolLoader::loadStaticVirtualPath(const std::shared_ptr<DBThread>& db, MediaItemsRequest& request)
+bool MediaItemsPoolLoader::processLoadStaticVirtualPathRequest(const std::shared_ptr<DBThread>& db,
+                                                               const MediaItemsRequest& request)
 {
+    const VirtualPath& own = request->virtualPath;
     QMap<QString, qint64> paths;
-    const QString statement = request.recursive ? PoolLoaderStatements::virtualPathsUnder()
-                                                : PoolLoaderStatements::virtualPathByText();
-    const QString bound = request.recursive ? PoolLoaderStatements::likePrefixPattern(request.path.toString())
-                                            : request.path.toString();
+    const QString statement = request->recursive ? PoolLoaderStatements::virtualPathsUnder()
+                                                 : PoolLoaderStatements::virtualPathByText();
+    const QString bound = request->recursive ? PoolLoaderStatements::likePrefixPattern(own.toString()) : own.toString();
     if (!db->secondaryStatementCache()
         || !DBThread::execQuery(
             db.get(), db->secondaryStatementCache(), statement,
             [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualpath"), bound); },
             [&](const QSqlRecord& row) {
                 if (row.count() == 2)
-                    paths.insert(row.value(1).toString(), row.value(0).toLongLong());
+                    paths.insert(row.value(0).toString(), row.value(1).toLongLong());
             }))
         return false;
     bool ok = true;
-    const QString own = request.path.toString();
-    if (!paths.contains(own)) {
+    if (!paths.contains(own.toString())) {
         bool proceed = true;
-        emit aboutToLoadVirtualPath(request.path, proceed);
-        if (proceed)
-            emit virtualPathLoaded(request, own, MediaList());
+        emit aboutToLoadVirtualPath(own, proceed);
+        if (proceed) {
+            MediaList none;
+            emit virtualPathLoaded(own, none);
+        }
     }
     for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
         const VirtualPath path(it.key());
@@ -290,26 +326,22 @@ bool MediaItemsPoolLoader::loadStaticVirtualPath(const std::shared_ptr<DBThread>
         if (!proceed)
             continue;
         MediaList items;
-        const bool ran = readItems(
-            db, PoolLoaderStatements::itemsOfVirtualPath(),
-            [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualPathId"), it.value()); }, QString(), false,
-            items);
-        sortByPath(items);
-        if (ran)
-            emit virtualPathLoaded(request, it.key(), items);
+        if (loadVirtualPath(db, it.value(), items))
+            emit virtualPathLoaded(path, items);
         else
             ok = false;
     }
     return ok;
 }
 
-bool MediaItemsPoolLoader::loadDynamicVirtualPath(const std::shared_ptr<DBThread>& db, MediaItemsRequest& request)
+bool MediaItemsPoolLoader::processLoadDynamicVirtualPathRequest(const std::shared_ptr<DBThread>& db,
+                                                                const MediaItemsRequest& request)
 {
-    const MediaItemsQuery query = MediaItemsQuery::fromVirtualPath(request.path);
+    const MediaItemsQuery query = MediaItemsQuery::fromVirtualPath(request->virtualPath);
     bool ok = true;
     const QSet<QUuid> ids = evaluateQuery(db, query, &ok);
-    const MediaList items = ok ? loadItemsById(db, ids, &ok) : MediaList();
+    MediaList items = ok ? loadItemsById(db, ids, &ok) : MediaList();
     if (ok)
-        emit virtualPathLoaded(request, request.path.toString(), items);
+        emit virtualPathLoaded(request->virtualPath, items);
     return ok;
 }

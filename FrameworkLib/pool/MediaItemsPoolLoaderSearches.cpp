@@ -151,22 +151,14 @@ QVariant timeColumn(const QSqlQuery& row, int column)
 const QHash<int, RowValue>& rowValues()
 {
     static const QHash<int, RowValue> table {
-        { MPR_FileName, { PoolLoaderStatements::fileNames(), [](const QSqlQuery& r) { return QVariant(r.value(1).toString()); } } },
-        { MPR_CaptureTime, { PoolLoaderStatements::captureTimes(), [](const QSqlQuery& r) { return timeColumn(r, 1); } } },
-        { MPR_EditTime, { PoolLoaderStatements::editTimes(), [](const QSqlQuery& r) { return timeColumn(r, 1); } } },
+        { MPR_FileName,
+          { PoolLoaderStatements::columnValues(MPR_FileName), [](const QSqlQuery& r) { return QVariant(r.value(1).toString()); } } },
+        { MPR_CaptureTime, { PoolLoaderStatements::columnValues(MPR_CaptureTime), [](const QSqlQuery& r) { return timeColumn(r, 1); } } },
+        { MPR_EditTime, { PoolLoaderStatements::columnValues(MPR_EditTime), [](const QSqlQuery& r) { return timeColumn(r, 1); } } },
         // The edited capture time, the capture time where it was not edited.
         { MPR_EditedCaptureTime,
           { PoolLoaderStatements::editedCaptureTimes(),
             [](const QSqlQuery& r) { return r.value(1).isNull() ? timeColumn(r, 2) : timeColumn(r, 1); } } },
-        { MPR_IsVirtualCopy,
-          { PoolLoaderStatements::editShapes(),
-            [](const QSqlQuery& r) { return QVariant(r.value(0).toString() != r.value(1).toString()); } } },
-        { MPR_HasEdits, { PoolLoaderStatements::editShapes(), [](const QSqlQuery& r) { return QVariant(r.value(2).toBool()); } } },
-        { MPR_IsCropped,
-          { PoolLoaderStatements::editShapes(), [](const QSqlQuery& r) {
-               return QVariant(r.value(3).toLongLong() > r.value(4).toLongLong()
-                               || r.value(5).toLongLong() > r.value(6).toLongLong());
-           } } },
     };
     return table;
 }
@@ -190,13 +182,21 @@ bool rowValueAsks(int property, const SearchValueData* value)
     }
 }
 
-// The criteria on the properties of rowValues; any other asks nothing.
+// The criteria on the properties of rowValues and on the yes-or-no ones;
+// any other asks nothing. A yes-or-no criterion runs the statement of the
+// edits that are, or of those that are not, as its value and negation say.
 QSet<QUuid> searchRowValues(const std::shared_ptr<DBThread>& db, const SearchCriteria& criteria, bool all, bool* ok)
 {
     return combineEach(criteria, all, ok, [&](const SearchCriterion& criterion) -> std::optional<QSet<QUuid>> {
         const SearchValueData* value = criterion.second.data();
         if (!rowValueAsks(criterion.first, value))
             return std::nullopt;
+        const auto yesNo = PoolLoaderStatements::customAttributeQueries().constFind(criterion.first);
+        if (yesNo != PoolLoaderStatements::customAttributeQueries().constEnd()) {
+            const auto* simple = static_cast<const SVDSimple*>(value);
+            const bool yes = simple->value.toBool() != simple->negated;
+            return editIds(db, yesNo->at(yes ? 0 : 1), nullptr, ok);
+        }
         const RowValue& row = rowValues()[criterion.first];
         return editsWhereValueMatches(db, row.statement, row.valueOf, *value, ok);
     });
@@ -332,7 +332,7 @@ QSet<QUuid> MediaItemsPoolLoader::searchVirtualPaths(const std::shared_ptr<DBThr
                                   },
                                   [&ids](const QSqlRecord& row) {
                                       if (row.count() == 2)
-                                          ids.insert(row.value(0).toLongLong());
+                                          ids.insert(row.value(1).toLongLong());
                                   });
         if (!ran) {
             *ok = false;

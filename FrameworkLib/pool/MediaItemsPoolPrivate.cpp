@@ -62,13 +62,10 @@ VirtualPath folderPath(const QString& folder)
 }
 
 // A load of one folder's items (and with recursive, those below it).
-MediaItemsRequest folderLoad(const QString& folder, bool recursive)
+MediaItemsRequest folderLoad(const QString& folder, bool recursive,
+                             int priority = MediaItemsRequest::DefaultRequestPriority)
 {
-    MediaItemsRequest request;
-    request.kind = MediaItemsRequest::Folder;
-    request.folder = folder;
-    request.recursive = recursive;
-    return request;
+    return MediaItemsRequest(folder, recursive, priority);
 }
 
 MediaItemPtr copyOf(const MediaItemPtr& item)
@@ -209,23 +206,10 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
             &MediaItemsPoolPrivate::onAboutToProcessLoadRequest, direct);
     connect(m_loader, &MediaItemsPoolLoader::requestProcessed, this, &MediaItemsPoolPrivate::onLoadRequestProcessed, direct);
     connect(m_loader, &MediaItemsPoolLoader::requestAbandoned, this, &MediaItemsPoolPrivate::onLoadRequestAbandoned, direct);
-    // The loader reads folders as plain texts; the pool takes them as folders.
     connect(m_loader, &MediaItemsPoolLoader::mediaFoldersLoadFinished, this,
-            [this](MediaItemsRequest req, QStringList subfolders, bool success) {
-                FolderStringList folders;
-                folders.reserve(subfolders.size());
-                for (const QString& folder : qAsConst(subfolders))
-                    folders << FolderString(folder);
-                onMediaFoldersLoadFinished(req, folders, success);
-            }, direct);
+            &MediaItemsPoolPrivate::onMediaFoldersLoadFinished, direct);
     connect(m_loader, &MediaItemsPoolLoader::mediaFilesLoadFinished, this,
-            [this](MediaItemsRequest req, MediaFileList mfs, QSet<QString> texts, bool success) {
-                QSet<FolderString> folders;
-                folders.reserve(texts.size());
-                for (const QString& folder : qAsConst(texts))
-                    folders.insert(FolderString(folder));
-                onMediaFilesLoadFinished(req, mfs, folders, success);
-            }, direct);
+            &MediaItemsPoolPrivate::onMediaFilesLoadFinished, direct);
     connect(m_loader, &MediaItemsPoolLoader::searchMediaItemsFinished, this,
             &MediaItemsPoolPrivate::onSearchMediaItemsFinished, direct);
     connect(m_loader, &MediaItemsPoolLoader::virtualPathsLoadFinished, this,
@@ -280,16 +264,9 @@ void MediaItemsPoolPrivate::startUp()
     // here, not queued: an operation that runs on this thread before a
     // queued read (a keyword added at once) would hand out ids the catalog
     // already has.
-    MediaItemsRequest ids;
-    ids.kind = MediaItemsRequest::VirtualPaths;
-    ids.priority = MediaItemsRequest::kUrgentPriority;
-    m_loader->processRequest(ids);
+    m_loader->processRequest(MediaItemsRequest(MediaItemsRequest::LoadDbIds, MediaItemsRequest::PromptRequestPriority));
     // The counts come before any client's request, a prompt one as well.
-    MediaItemsRequest hashes;
-    hashes.kind = MediaItemsRequest::ContentHashes;
-    hashes.priority = MediaItemsRequest::kUrgentPriority;
-    hashes.urgent = true;
-    m_loader->enqueueRequest(hashes);
+    m_loader->enqueueRequest(MediaItemsRequest(MediaItemsRequest::LoadHashes, MediaItemsRequest::PromptRequestPriority));
 }
 
 bool MediaItemsPoolPrivate::isOwnerThread() const
@@ -397,12 +374,8 @@ QPair<QStringList, bool> MediaItemsPoolPrivate::subfolders(const QString& folder
         loading = unknown || m_folderPool.needsLoad(key, true);
         watch(watcher, folderPath(key), false, loading);
         if (loading) {
-            MediaItemsRequest request;
-            request.kind = MediaItemsRequest::Subfolders;
-            request.folder = key;
-            request.recursive = false;
-            request.priority = MediaItemsRequest::kDefaultPriority;
-            m_loader->enqueueRequest(request);
+            m_loader->enqueueRequest(
+                MediaItemsRequest(MediaItemsRequest::GetMediaFolders, key, MediaItemsRequest::DefaultRequestPriority));
         }
     }
     return { folders, loading };
@@ -439,11 +412,11 @@ bool MediaItemsPoolPrivate::takesLoad(const QString& key, bool recursive, int pr
 
 void MediaItemsPoolPrivate::queueLoad(const QString& folder, bool recursive, bool urgent)
 {
-    const int priority = urgent ? MediaItemsRequest::kUrgentPriority : MediaItemsRequest::kDefaultPriority;
-    if (!takesLoad(folder, recursive, priority))
+    const int priority = urgent ? MediaItemsRequest::PromptRequestPriority : MediaItemsRequest::DefaultRequestPriority;
+    // Keyed as the loader gives the folder back.
+    const MediaItemsRequest request = folderLoad(folder, recursive, priority);
+    if (!takesLoad(request.folder(), recursive, priority))
         return;
-    MediaItemsRequest request = folderLoad(folder, recursive);
-    request.priority = priority;
     m_loader->enqueueRequest(request);
 }
 
@@ -467,17 +440,14 @@ void MediaItemsPoolPrivate::onHashesLoadFinished(MediaItemsRequest req, QHash<QU
     m_mediaFiles->load(files);
 }
 
-void MediaItemsPoolPrivate::onVirtualPathLoaded(MediaItemsRequest req, QString folder, MediaList mis)
+// Folders come as folder-scheme paths, the other loads' paths as they are.
+void MediaItemsPoolPrivate::onVirtualPathLoaded(VirtualPath virtualPath, MediaList& mis)
 {
-    if (req.kind == MediaItemsRequest::VirtualPathLoad) {
-        holdVirtualPathItems(VirtualPath(folder), mis);
+    if (virtualPath.schemeType() != VirtualPath::FolderScheme) {
+        holdVirtualPathItems(virtualPath, mis);
         return;
     }
-    if (req.kind != MediaItemsRequest::Folder) {
-        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: items of %1 arrived for a load of another kind (%2) and "
-                                    "are dropped.").arg(folder).arg(req.kind));
-        return;
-    }
+    const QString folder = virtualPath.toFolder();
     // A folder already in memory keeps its items; only what this load put
     // there is reported.
     MediaList reported;
@@ -500,48 +470,48 @@ void MediaItemsPoolPrivate::onVirtualPathLoaded(MediaItemsRequest req, QString f
 
 void MediaItemsPoolPrivate::onVirtualPathLoadFinished(MediaItemsRequest req, bool success)
 {
-    if (req.kind == MediaItemsRequest::VirtualPathLoad) {
+    if (req.kind() == MediaItemsRequest::LoadVirtualPath) {
         finishVirtualPathLoad(req, success);
         return;
     }
-    if (req.kind != MediaItemsRequest::Folder) {
+    if (req.kind() != MediaItemsRequest::Get) {
         failLoad(req);
         return;
     }
     {
         QMutexLocker locker(&m_loadsMutex);
-        m_loadingFolders.remove({ req.folder, req.recursive });
+        m_loadingFolders.remove({ req.folder(), req->recursive });
     }
     if (!success) {
         // The folder stays unloaded, so the next read loads it again.
-        emit virtualPathLoadFailed(folderPath(req.folder), req.recursive);
+        emit virtualPathLoadFailed(folderPath(req.folder()), req->recursive);
         return;
     }
-    if (req.recursive) {
-        markPathDeepLoaded(folderPath(req.folder));
+    if (req->recursive) {
+        markPathDeepLoaded(folderPath(req.folder()));
     } else {
         QWriteLocker locker(&m_foldersLock);
-        m_folderPool.insertEmptyKey(req.folder, FolderKeyOrderedPool::Loaded);
+        m_folderPool.insertEmptyKey(req.folder(), FolderKeyOrderedPool::Loaded);
     }
-    emit virtualPathLoadFinished(folderPath(req.folder), req.recursive);
+    emit virtualPathLoadFinished(folderPath(req.folder()), req->recursive);
 }
 
 void MediaItemsPoolPrivate::onAboutToProcessLoadRequest(MediaItemsRequest& req)
 {
-    if (req.kind == MediaItemsRequest::Folder) {
+    if (req.kind() == MediaItemsRequest::Get) {
         QReadLocker locker(&m_foldersLock);
-        if (!m_folderPool.needsLoad(req.folder, req.recursive))
-            req.abandoned = 1;
-    } else if (req.kind == MediaItemsRequest::MediaFilesByHash) {
+        if (!m_folderPool.needsLoad(req.folder(), req->recursive))
+            req->abandoned = 1;
+    } else if (req.kind() == MediaItemsRequest::GetMediaFiles) {
         bool incomplete = false;
-        m_mediaFiles->mediaFiles(req.hash, &incomplete);
+        m_mediaFiles->mediaFiles(req->hash, &incomplete);
         if (!incomplete)
-            req.abandoned = 1;
-    } else if (req.kind == MediaItemsRequest::VirtualPathLoad) {
+            req->abandoned = 1;
+    } else if (req.kind() == MediaItemsRequest::LoadVirtualPath) {
         // Held since it was queued (a wider load brought it).
         QMutexLocker locker(&m_virtualPathsMutex);
-        if (!virtualPathNeedsLoad(req.path, req.recursive))
-            req.abandoned = 1;
+        if (!virtualPathNeedsLoad(req->virtualPath, req->recursive))
+            req->abandoned = 1;
     }
 }
 
@@ -552,24 +522,37 @@ void MediaItemsPoolPrivate::onLoadRequestProcessed(MediaItemsRequest req, bool s
 
 void MediaItemsPoolPrivate::onLoadRequestAbandoned(MediaItemsRequest req)
 {
-    if (req.abandoned != 1)
+    if (req->abandoned != 1)
         return;
-    if (req.kind == MediaItemsRequest::Folder) {
+    if (req.kind() == MediaItemsRequest::Get) {
         // Held already: its waiters end at once.
         {
             QMutexLocker locker(&m_loadsMutex);
-            m_loadingFolders.remove({ req.folder, req.recursive });
+            m_loadingFolders.remove({ req.folder(), req->recursive });
         }
-        emit virtualPathLoadFinished(folderPath(req.folder), req.recursive);
-    } else if (req.kind == MediaItemsRequest::MediaFilesByHash) {
-        forgetHashLoad(req.hash);
-        emit mediaFilesLoadFinished(req.hash, m_mediaFiles->mediaFiles(req.hash, nullptr));
-    } else if (req.kind == MediaItemsRequest::VirtualPathLoad) {
+        if (req->fileName.isEmpty()) {
+            emit virtualPathLoadFinished(folderPath(req.folder()), req->recursive);
+        } else {
+            // A load for one file is answered with its held item, or with an
+            // empty one when the folder holds no such file.
+            MediaItemPtr item;
+            {
+                QReadLocker locker(&m_foldersLock);
+                item = m_folderPool.fileItems(FilePathString(req.folder(), req->fileName)).value(0);
+            }
+            if (!item)
+                item = std::make_shared<MediaItem>(QUuid(), MediaItem::NullItem);
+            emit mediaItemLoaded(req.folder(), req->fileName, item);
+        }
+    } else if (req.kind() == MediaItemsRequest::GetMediaFiles) {
+        forgetHashLoad(req->hash);
+        emit mediaFilesLoadFinished(req->hash, m_mediaFiles->mediaFiles(req->hash, nullptr));
+    } else if (req.kind() == MediaItemsRequest::LoadVirtualPath) {
         {
             QMutexLocker locker(&m_loadsMutex);
-            m_loadingFolders.remove({ req.path.toString(), req.recursive });
+            m_loadingFolders.remove({ req->virtualPath.toString(), req->recursive });
         }
-        emit virtualPathLoadFinished(req.path, req.recursive);
+        emit virtualPathLoadFinished(req->virtualPath, req->recursive);
     }
     completeLoadRequest(req);
 }
@@ -577,20 +560,20 @@ void MediaItemsPoolPrivate::onLoadRequestAbandoned(MediaItemsRequest req)
 void MediaItemsPoolPrivate::onMediaFoldersLoadFinished(MediaItemsRequest req, FolderStringList subfolders, bool success)
 {
     if (!success) {
-        emit mediaFoldersLoadFailed(req.folder);
+        emit mediaFoldersLoadFailed(req.folder());
         return;
     }
     QStringList texts;
     texts.reserve(subfolders.size());
     for (const FolderString& folder : qAsConst(subfolders))
         texts << folder.toString();
-    emit mediaFoldersRetrieved(req.folder, texts);
+    emit mediaFoldersRetrieved(req.folder(), texts);
 }
 
 void MediaItemsPoolPrivate::onMediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<FolderString> folders,
                                                      bool success)
 {
-    forgetHashLoad(req.hash);
+    forgetHashLoad(req->hash);
     // The folders of the files found are loaded first, nested in this
     // request, so that their items are held when the answer goes out. A
     // failed read is answered too (with no files): its waiters go on, and
@@ -608,13 +591,22 @@ void MediaItemsPoolPrivate::onMediaFilesLoadFinished(MediaItemsRequest req, Medi
         m_loader->processRequest(folderLoad(key, false));
     }
     if (!success)
-        emit mediaFilesLoadFailed(req.hash);
-    emit mediaFilesLoadFinished(req.hash, mfs);
+        emit mediaFilesLoadFailed(req->hash);
+    // The catalog lists a file once per edit; clients get each file once.
+    MediaFileList files;
+    QSet<FilePathString> seen;
+    for (const MediaFile& file : qAsConst(mfs)) {
+        if (!seen.contains(file.path())) {
+            seen.insert(file.path());
+            files.append(file);
+        }
+    }
+    emit mediaFilesLoadFinished(req->hash, files);
 }
 
 bool MediaItemsPoolPrivate::isCurrentSearch(const MediaItemsRequest& req) const
 {
-    return !req.isCancelled() && !req.requestId.isNull() && req.requestId == m_searchRequest.requestId
+    return !req.isCancelled() && !req->requestId.isNull() && req->requestId == m_searchRequest->requestId
         && !m_searchRequest.isCancelled();
 }
 
@@ -628,32 +620,32 @@ void MediaItemsPoolPrivate::onSearchMediaItemsFinished(MediaItemsRequest req, QS
             return;
         if (!success) {
             m_foundItems.clear();
-            emit mediaItemsSearchFailed(req.requestId);
+            emit mediaItemsSearchFailed(req->requestId);
             return;
         }
         m_foundItems = mis;
-        m_currentSearchId = req.requestId;
+        m_currentSearchId = req->requestId;
         // Changes not yet written add items to the answer or take them out.
         MediaList ins;
         MediaList outs;
-        m_uncommittedCache->addSearchFilter(UniPath(req.path, req.recursive ? 1 : 0), req.searchText,
-                                            req.searchVirtualPaths, &ins, &outs, req.requestId);
+        m_uncommittedCache->addSearchFilter(UniPath(req->virtualPath, req->recursive ? 1 : 0), req->searchText,
+                                            req->searchVirtualPaths.first, &ins, &outs, req->requestId);
         for (const MediaItemPtr& item : qAsConst(ins))
             m_foundItems.insert(item->id());
         for (const MediaItemPtr& item : qAsConst(outs))
             m_foundItems.remove(item->id());
-        emit mediaItemsFound(req.requestId, m_foundItems);
+        emit mediaItemsFound(req->requestId, m_foundItems);
     }
-    if (req.path.schemeType() == VirtualPath::FolderScheme) {
-        const QString key = toFolderPath(req.path.toFolder());
+    if (req->virtualPath.schemeType() == VirtualPath::FolderScheme) {
+        const QString key = toFolderPath(req->virtualPath.toFolder());
         bool held = false;
         {
             QReadLocker locker(&m_foldersLock);
-            held = !m_folderPool.needsLoad(key, req.recursive);
+            held = !m_folderPool.needsLoad(key, req->recursive);
         }
         if (!held) {
             // The found items are then held when the client asks for them.
-            m_loader->processRequest(folderLoad(key, req.recursive));
+            m_loader->processRequest(folderLoad(key, req->recursive));
         }
     }
 }
@@ -789,39 +781,39 @@ void MediaItemsPoolPrivate::markPathDeepLoaded(const VirtualPath& path)
 
 void MediaItemsPoolPrivate::failLoad(const MediaItemsRequest& req)
 {
-    switch (req.kind) {
-    case MediaItemsRequest::Subfolders:
-        emit mediaFoldersLoadFailed(req.folder);
+    switch (req.kind()) {
+    case MediaItemsRequest::GetMediaFolders:
+        emit mediaFoldersLoadFailed(req.folder());
         break;
-    case MediaItemsRequest::Folder: {
+    case MediaItemsRequest::Get: {
         {
             QMutexLocker locker(&m_loadsMutex);
-            m_loadingFolders.remove({ req.folder, req.recursive });
+            m_loadingFolders.remove({ req.folder(), req->recursive });
         }
-        emit virtualPathLoadFailed(folderPath(req.folder), req.recursive);
+        emit virtualPathLoadFailed(folderPath(req.folder()), req->recursive);
         break;
     }
-    case MediaItemsRequest::MediaFilesByHash:
-        forgetHashLoad(req.hash);
-        emit mediaFilesLoadFailed(req.hash);
-        emit mediaFilesLoadFinished(req.hash, MediaFileList());
+    case MediaItemsRequest::GetMediaFiles:
+        forgetHashLoad(req->hash);
+        emit mediaFilesLoadFailed(req->hash);
+        emit mediaFilesLoadFinished(req->hash, MediaFileList());
         break;
     case MediaItemsRequest::Search: {
         QMutexLocker locker(&m_searchMutex);
         if (isCurrentSearch(req)) {
-            emit mediaItemsSearchFailed(req.requestId);
+            emit mediaItemsSearchFailed(req->requestId);
         }
         break;
     }
-    case MediaItemsRequest::VirtualPathLoad:
-        emit virtualPathLoadFailed(req.path, req.recursive);
+    case MediaItemsRequest::LoadVirtualPath:
+        emit virtualPathLoadFailed(req->virtualPath, req->recursive);
         break;
     default:
         break;
     }
     // A pool request waiting for this load fails with it.
-    if (!req.requestId.isNull() && m_loadingRequests.contains(req.requestId)) {
-        const PoolRequestPrivate request = m_loadingRequests.take(req.requestId);
+    if (!req->requestId.isNull() && m_loadingRequests.contains(req->requestId)) {
+        const PoolRequestPrivate request = m_loadingRequests.take(req->requestId);
         request.d()->setState(PoolRequestPrivate::Failed);
         QMetaObject::invokeMethod(this, "processNextRequest", Qt::QueuedConnection);
     }
@@ -865,19 +857,15 @@ QPair<QSet<QUuid>, bool> MediaItemsPoolPrivate::searchMediaItems(const SearchTex
     // ever end it.
     if (!isSearchable(search, scope))
         return { {}, false };
-    MediaItemsRequest request;
-    request.kind = MediaItemsRequest::Search;
-    request.path = scope;
-    request.recursive = recursive;
-    request.searchText = search;
-    request.searchVirtualPaths = search.keywords();
-    request.requestId = QUuid::createUuid();
-    request.priority = urgent ? MediaItemsRequest::kUrgentPriority : MediaItemsRequest::kDefaultPriority;
+    const MediaItemsRequest request(search, scope, recursive,
+                                    urgent ? MediaItemsRequest::PromptRequestPriority
+                                           : MediaItemsRequest::DefaultRequestPriority);
+    request->requestId = QUuid::createUuid();
     if (watcher)
-        watcher->watchSearch(this, scope, recursive, request.requestId);
+        watcher->watchSearch(this, scope, recursive, request->requestId);
     m_searchRequest = request;
     if (searchId)
-        *searchId = request.requestId;
+        *searchId = request->requestId;
     m_loader->enqueueRequest(request);
     return { {}, true };
 }
@@ -1915,7 +1903,7 @@ void MediaItemsPoolPrivate::cleanup()
     // Loads still queued will never run: their waiters hear so.
     for (const MediaItemsRequest& req : m_loader->takeQueuedRequests()) {
         LogToConsole(QStringLiteral("MediaItemsPoolPrivate: a load of kind %1 was still queued at shut-down and fails.")
-                         .arg(req.kind));
+                         .arg(req->kind));
         failLoad(req);
     }
     // Nor will the requests: their callers hear so and can ask again.
@@ -2315,15 +2303,10 @@ MediaList MediaItemsPoolPrivate::itemsOfPath(const VirtualPath& path, bool recur
 
 void MediaItemsPoolPrivate::queueVirtualPathLoad(const VirtualPath& path, bool recursive, bool urgent)
 {
-    const int priority = urgent ? MediaItemsRequest::kUrgentPriority : MediaItemsRequest::kDefaultPriority;
+    const int priority = urgent ? MediaItemsRequest::PromptRequestPriority : MediaItemsRequest::DefaultRequestPriority;
     if (!takesLoad(path.toString(), recursive, priority))
         return;
-    MediaItemsRequest request;
-    request.kind = MediaItemsRequest::VirtualPathLoad;
-    request.path = path;
-    request.recursive = recursive;
-    request.priority = priority;
-    m_loader->enqueueRequest(request);
+    m_loader->enqueueRequest(MediaItemsRequest(path, recursive, QUuid(), priority));
 }
 
 void MediaItemsPoolPrivate::holdVirtualPathItems(const VirtualPath& path, const MediaList& loaded)
@@ -2366,21 +2349,21 @@ void MediaItemsPoolPrivate::finishVirtualPathLoad(const MediaItemsRequest& req, 
 {
     {
         QMutexLocker locker(&m_loadsMutex);
-        m_loadingFolders.remove({ req.path.toString(), req.recursive });
+        m_loadingFolders.remove({ req->virtualPath.toString(), req->recursive });
     }
     if (!success) {
-        emit virtualPathLoadFailed(req.path, req.recursive);
+        emit virtualPathLoadFailed(req->virtualPath, req->recursive);
         return;
     }
-    if (req.recursive) {
-        markPathDeepLoaded(req.path);
+    if (req->recursive) {
+        markPathDeepLoaded(req->virtualPath);
     } else {
         // A path without items is loaded all the same.
         QMutexLocker locker(&m_virtualPathsMutex);
-        if (!m_virtualPathPool.isLoaded(req.path, false))
-            m_virtualPathPool.insert(req.path, {});
+        if (!m_virtualPathPool.isLoaded(req->virtualPath, false))
+            m_virtualPathPool.insert(req->virtualPath, {});
     }
-    emit virtualPathLoadFinished(req.path, req.recursive);
+    emit virtualPathLoadFinished(req->virtualPath, req->recursive);
 }
 
 void MediaItemsPoolPrivate::rewritePaths(const QList<QPair<MediaItemPtr, VirtualPaths>>& changes)
@@ -2745,10 +2728,8 @@ bool MediaItemsPoolPrivate::loadRequest(PoolRequestPrivate request)
         vmi->setMediaItemLoaded(result, !notFound);
     } else {
         m_loadingRequests.insert(d->id, request);
-        MediaItemsRequest load = folderLoad(folder, false);
-        load.requestId = d->id;
-        load.priority = PoolRequestPrivate::loaderPriority(d->priority);
-        m_loader->enqueueRequest(load);
+        m_loader->enqueueRequest(
+            MediaItemsRequest(folder, false, d->id, PoolRequestPrivate::loaderPriority(d->priority)));
     }
     return d->state == PoolRequestPrivate::Populating;
 }
@@ -2773,13 +2754,8 @@ void MediaItemsPoolPrivate::loadPathRequest(const PoolRequestPrivate& request)
             continue;
         }
         m_loadingRequests.insert(d->id, request);
-        MediaItemsRequest load;
-        load.kind = MediaItemsRequest::VirtualPathLoad;
-        load.path = path;
-        load.recursive = d->recursive;
-        load.requestId = d->id;
-        load.priority = PoolRequestPrivate::loaderPriority(d->priority);
-        m_loader->enqueueRequest(load);
+        m_loader->enqueueRequest(
+            MediaItemsRequest(path, d->recursive, d->id, PoolRequestPrivate::loaderPriority(d->priority)));
     }
 }
 
@@ -2883,16 +2859,16 @@ void MediaItemsPoolPrivate::restoreMembersCallback(PRPVirtualPath request)
 
 void MediaItemsPoolPrivate::completeLoadRequest(const MediaItemsRequest& load, bool success)
 {
-    if (load.requestId.isNull() || !m_loadingRequests.contains(load.requestId))
+    if (load->requestId.isNull() || !m_loadingRequests.contains(load->requestId))
         return;
-    const PoolRequestPrivate request = m_loadingRequests.value(load.requestId);
+    const PoolRequestPrivate request = m_loadingRequests.value(load->requestId);
     if (request.d()->kind == PoolRequestPrivate::VirtualPathRequest) {
         // An edit over a path whose items could not all be read would
         // change the catalog behind the images it missed.
         if (!success)
             LogToConsole(QStringLiteral("MediaItemsPoolPrivate: the items of %1 could not be read; the edit of the "
-                                        "path does not run.").arg(load.path.toString()));
-        request.d()->setVirtualPathLoaded(load.path, success);
+                                        "path does not run.").arg(load->virtualPath.toString()));
+        request.d()->setVirtualPathLoaded(load->virtualPath, success);
     }
     // Whether the load succeeded is seen in what the pool now holds.
     if (PRPVmi::Private* vmi = PRPVmi::of(request)) {
@@ -2901,7 +2877,7 @@ void MediaItemsPoolPrivate::completeLoadRequest(const MediaItemsRequest& load, b
         vmi->setMediaItemLoaded(result, !notFound);
     }
     if (request.state() != PoolRequestPrivate::Populating) {
-        m_loadingRequests.remove(load.requestId);
+        m_loadingRequests.remove(load->requestId);
         QMetaObject::invokeMethod(this, "processNextRequest", Qt::QueuedConnection);
     }
 }
@@ -2949,11 +2925,7 @@ MediaFilesByPath MediaItemsPoolPrivate::mediaFilesByHashAndPath(const QUuid& has
             return files;
         m_loadingHashes.insert(hash);
     }
-    MediaItemsRequest request;
-    request.kind = MediaItemsRequest::MediaFilesByHash;
-    request.hash = hash;
-    request.priority = MediaItemsRequest::kDefaultPriority;
-    m_loader->enqueueRequest(request);
+    m_loader->enqueueRequest(MediaItemsRequest(hash, MediaItemsRequest::DefaultRequestPriority));
     return files;
 }
 

@@ -195,8 +195,8 @@ private slots:
     void onMediaFoldersLoadFinished(MediaItemsRequest req, FolderStringList subfolders, bool success);
     void onMediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<FolderString> folders, bool success);
     void onSearchMediaItemsFinished(MediaItemsRequest req, QSet<QUuid> mis, bool success);
-    // The items of one folder (its text) or keyword path (its encoded text).
-    void onVirtualPathLoaded(MediaItemsRequest req, QString virtualPath, MediaList mis);
+    // The items of one folder (a folder-scheme path) or virtual path.
+    void onVirtualPathLoaded(VirtualPath virtualPath, MediaList& mis);
     void onAboutToLoadVirtualPath(VirtualPath path, bool& proceed);
     void onVirtualPathLoadFinished(MediaItemsRequest req, bool success);
 

@@ -1,5 +1,7 @@
 #include "PoolLoaderStatements.h"
 
+#include "DBUtil.h"
+
 namespace {
 
 const char kItemColumns[] =
@@ -13,22 +15,42 @@ const char kItemColumns[] =
 
 namespace PoolLoaderStatements {
 
+QString hashCounts()
+{
+    return QStringLiteral("SELECT Hash, COUNT(*) FROM MediaFiles WHERE Hash IS NOT NULL GROUP BY Hash");
+}
+QString mediaFilesByHash()
+{
+    return QStringLiteral("SELECT MF.FileName, F.Path, MF.FileType, MF.LastModified, MF.ScannerVersion, "
+                          "MF.SidecarLastModified, MF.FileSize, MF.Validity, MF.SidecarValidity FROM MediaFiles MF, "
+                          "Edits E, FolderEdits FE, Folders F WHERE MF.Hash = :hash AND MF.Id = E.MediaFileId AND "
+                          "E.Id = FE.EditId AND FE.FolderId=F.Id");
+}
+QString subfolders()
+{
+    return QStringLiteral("SELECT DISTINCT F.Path FROM Folders F, FolderEdits FE, Edits E  WHERE "
+                          "substr(F.Path, 1, length(:path)) = :path AND F.Id = FE.FolderId AND FE.EditId = E.Id "
+                          "AND NOT E.Deleted");
+}
+// The catalog reads folder items with the same statement.
+QString folderItems() { return DBUtil::itemsOfFolderStatement(); }
+QString foldersWhere() { return QStringLiteral("SELECT F.Path, F.Id FROM Folders F WHERE %1"); }
+QString folderPathCondition() { return QStringLiteral("F.Path = :path"); }
+QString folderPrefixCondition() { return QStringLiteral("substr(F.Path, 1, length(:path)) = :path"); }
 QString allFolders() { return QStringLiteral("SELECT F.Id, F.Path FROM Folders F"); }
 QString folderByPath() { return QStringLiteral("SELECT F.Id, F.Path FROM Folders F WHERE F.Path = :path"); }
 QString foldersUnder()
 {
     return QStringLiteral("SELECT F.Id, F.Path FROM Folders F WHERE substr(F.Path, 1, length(:path)) = :path");
 }
-QString editsOfFolders() { return QStringLiteral("SELECT FE.EditId FROM FolderEdits FE WHERE FE.FolderId IN (%1)"); }
-
-QString virtualPathByText()
+QString folderEditIds() { return QStringLiteral("SELECT FE.EditId FROM Folders F, FolderEdits FE WHERE %1 AND F.Id = FE.FolderId"); }
+QString editsOfFolders() { return folderEditIds().arg(QStringLiteral("F.Id IN (%1)")); }
+QString virtualPathsWhere()
 {
-    return QStringLiteral("SELECT VP.Id, VP.Path FROM VirtualPaths VP WHERE VP.Path = :virtualpath");
+    return QStringLiteral("SELECT VP.Path, VP.Id FROM VirtualPaths VP WHERE VP.Path %1 :virtualpath %2");
 }
-QString virtualPathsUnder()
-{
-    return QStringLiteral("SELECT VP.Id, VP.Path FROM VirtualPaths VP WHERE VP.Path LIKE :virtualpath ESCAPE '\\'");
-}
+QString virtualPathByText() { return virtualPathsWhere().arg(QStringLiteral("="), QString()); }
+QString virtualPathsUnder() { return virtualPathsWhere().arg(QStringLiteral("LIKE"), QStringLiteral("ESCAPE '\\'")); }
 QString likePrefixPattern(const QString& text)
 {
     QString pattern = text;
@@ -39,12 +61,12 @@ QString likePrefixPattern(const QString& text)
 }
 QString editsOfVirtualPaths()
 {
-    return QStringLiteral("SELECT VPE.EditId FROM VirtualPathEdits VPE WHERE VPE.VirtualPathId IN (%1)");
+    return QStringLiteral("SELECT VPE.EditId FROM VirtualPathEdits VPE WHERE VPE.VirtualPathId IN (%1) GROUP BY VPE.EditId");
 }
 QString editsOutsideVirtualPaths()
 {
     return QStringLiteral("SELECT E.Id FROM Edits E WHERE E.Id NOT IN "
-                          "( SELECT VPE.EditId FROM VirtualPathEdits VPE WHERE VPE.VirtualPathId IN (%1) )");
+                          "( SELECT VPE.EditId FROM VirtualPathEdits VPE  WHERE VPE.VirtualPathId IN (%1) )");
 }
 QString allEdits() { return QStringLiteral("SELECT E.Id FROM Edits E"); }
 
@@ -55,11 +77,11 @@ QString attributeValues()
 QString editsOfMediaAttributeValues()
 {
     return QStringLiteral("SELECT E.Id FROM MediaAttribs MA, Media M, Edits E WHERE MA.ValueId IN (%1) "
-                          "AND MA.MediaId = M.Id AND M.MediaFileId = E.MediaFileId");
+                          "AND MA.MediaId = M.Id AND M.MediaFileId = E.MediaFileId GROUP BY E.Id");
 }
 QString editsOfEditAttributeValues()
 {
-    return QStringLiteral("SELECT EA.EditId FROM EditAttribs EA WHERE EA.ValueId IN (%1)");
+    return QStringLiteral("SELECT EA.EditId FROM EditAttribs EA WHERE EA.ValueId IN (%1) GROUP BY EA.EditId");
 }
 QString fullTextEdits()
 {
@@ -67,26 +89,51 @@ QString fullTextEdits()
                           "WHERE EditsSearch MATCH :searchstring AND ES.EditId=E.Id");
 }
 
-QString fileNames()
+const QHash<int, ColumnAttribute>& columnAttributeTable()
 {
-    return QStringLiteral("SELECT E.Id, MF.FileName FROM MediaFiles MF, Edits E WHERE MF.Id = E.MediaFileId");
+    static const QHash<int, ColumnAttribute> table {
+        { 0x65786966, { 0, QStringLiteral("FileName") } },
+        { 0x6578696C, { 1, QStringLiteral("CaptureTime") } },
+        { 0x6578696E, { 2, QStringLiteral("EditedCaptureTime") } },
+        { 0x65786971, { 2, QStringLiteral("EditTime") } },
+    };
+    return table;
 }
-QString captureTimes()
+QString columnValues(int property)
 {
-    return QStringLiteral("SELECT E.Id, M.CaptureTime FROM Media M, Edits E WHERE M.MediaFileId = E.MediaFileId");
+    const auto it = columnAttributeTable().constFind(property);
+    if (it == columnAttributeTable().constEnd())
+        return QString();
+    switch (it->table) {
+    case 0:
+        return QStringLiteral("SELECT E.Id, MF.%1 FROM MediaFiles MF, Edits E WHERE MF.Id = E.MediaFileId").arg(it->column);
+    case 1:
+        return QStringLiteral("SELECT E.Id, M.%1 FROM Media M, Edits E WHERE M.MediaFileId = E.MediaFileId").arg(it->column);
+    default:
+        return QStringLiteral("SELECT E.Id, E.%1 FROM Edits E").arg(it->column);
+    }
 }
-QString editTimes() { return QStringLiteral("SELECT E.Id, E.EditTime FROM Edits E"); }
 QString editedCaptureTimes()
 {
     return QStringLiteral("SELECT E.Id, E.EditedCaptureTime, M.CaptureTime FROM Edits E, Media M "
                           "WHERE E.MediaFileId = M.MediaFileId");
 }
-QString editShapes()
+const QHash<int, QStringList>& customAttributeQueries()
 {
-    return QStringLiteral("SELECT E.Id, E.Master, E.HasEdits, E.UncroppedWidth, E.Width, E.UncroppedHeight, E.Height "
-                          "FROM Edits E");
+    static const QHash<int, QStringList> table {
+        { 0x65786996,
+          { QStringLiteral("SELECT E.Id FROM Edits E WHERE Master!=Id"), QStringLiteral("SELECT E.Id FROM Edits E WHERE Master=Id") } },
+        { 0x65786997,
+          { QStringLiteral("SELECT E.Id FROM Edits E WHERE E.HasEdits"),
+            QStringLiteral("SELECT E.Id FROM Edits E WHERE NOT E.HasEdits") } },
+        { 0x65786998,
+          { QStringLiteral("SELECT E.Id FROM Edits E WHERE UncroppedWidth-Width > 0 UNION SELECT E.Id FROM Edits E WHERE "
+                           "UncroppedHeight-Height > 0"),
+            QStringLiteral("SELECT E.Id FROM Edits E WHERE UncroppedWidth-Width = 0 INTERSECT SELECT E.Id FROM Edits E "
+                           "WHERE UncroppedHeight-Height = 0") } },
+    };
+    return table;
 }
-
 QString itemsByEditIds()
 {
     return QStringLiteral("SELECT F.Path, ") + QLatin1String(kItemColumns)

@@ -190,7 +190,7 @@ int answerSize(const MediaItemsRequest& request, double* seconds)
     int size = 0;
     *seconds += Catalog::instance().onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>&) {
         QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoaded,
-                         [&](MediaItemsRequest, QString, MediaList mis) { size = mis.size(); });
+                         [&](VirtualPath, MediaList& mis) { size = mis.size(); });
         QObject::connect(&loader, &MediaItemsPoolLoader::searchMediaItemsFinished,
                          [&](MediaItemsRequest, QSet<QUuid> mis, bool) { size = mis.size(); });
         loader.processRequest(request);
@@ -201,9 +201,7 @@ int answerSize(const MediaItemsRequest& request, double* seconds)
 void BM_LoaderOpensTenThousandItemFolder(benchmark::State& state)
 {
     Catalog::instance();
-    MediaItemsRequest request;
-    request.kind = MediaItemsRequest::Folder;
-    request.folder = kLargeFolder;
+    const MediaItemsRequest request(QString(kLargeFolder), false, MediaItemsRequest::DefaultRequestPriority);
     int loaded = 0;
     double seconds = 0;
     for (auto _ : state)
@@ -238,9 +236,8 @@ MediaItemsQuery smartCollection()
 void BM_LoaderLoadsSmartCollection(benchmark::State& state)
 {
     Catalog::instance();
-    MediaItemsRequest request;
-    request.kind = MediaItemsRequest::VirtualPathLoad;
-    request.path = smartCollection().toVirtualPath();
+    const MediaItemsRequest request(smartCollection().toVirtualPath(), false, QUuid(),
+                                    MediaItemsRequest::DefaultRequestPriority);
     int loaded = 0;
     double seconds = 0;
     for (auto _ : state)
@@ -301,10 +298,8 @@ void BM_ReferenceSmartCollectionInOneStatement(benchmark::State& state)
 void BM_LoaderSearchesOneKeystroke(benchmark::State& state)
 {
     Catalog::instance();
-    MediaItemsRequest request;
-    request.kind = MediaItemsRequest::Search;
-    request.path = smartCollection().toVirtualPath();
-    request.searchText = SearchTextParser(QStringLiteral("dscf0042 iso 400"));
+    const MediaItemsRequest request(SearchTextParser(QStringLiteral("dscf0042 iso 400")),
+                                    smartCollection().toVirtualPath(), false, MediaItemsRequest::DefaultRequestPriority);
     int loaded = 0;
     double seconds = 0;
     for (auto _ : state)

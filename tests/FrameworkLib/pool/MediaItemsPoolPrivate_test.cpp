@@ -288,16 +288,16 @@ TEST_F(MediaItemsPoolPrivateTest, AnUrgentAskOvertakesTheBackgroundLoadOfTheSame
     EXPECT_TRUE(m_pool->folderMediaItems("/photos/a/", false, true, nullptr).second); // nothing more
     QList<MediaItemsRequest> queued;
     for (const MediaItemsRequest& request : loader->takeQueuedRequests()) {
-        if (request.kind == MediaItemsRequest::Folder)
+        if (request.kind() == MediaItemsRequest::Get)
             queued << request;
         loader->enqueueRequest(request);
     }
     release.release();
     ASSERT_EQ(queued.size(), 3);
-    EXPECT_EQ(queued.at(0).folder, QStringLiteral("/photos/a/"));
-    EXPECT_EQ(queued.at(0).priority, MediaItemsRequest::kUrgentPriority);
-    EXPECT_EQ(queued.at(1).folder, QStringLiteral("/photos/a/"));
-    EXPECT_EQ(queued.at(2).folder, QStringLiteral("/photos/b/"));
+    EXPECT_EQ(queued.at(0).folder(), QStringLiteral("/photos/a/"));
+    EXPECT_EQ(queued.at(0)->priority, MediaItemsRequest::PromptRequestPriority);
+    EXPECT_EQ(queued.at(1).folder(), QStringLiteral("/photos/a/"));
+    EXPECT_EQ(queued.at(2).folder(), QStringLiteral("/photos/b/"));
     EXPECT_TRUE(waitFor([&] { return !m_pool->folderMediaItems("/photos/a/", false, false, nullptr).second; }));
     EXPECT_TRUE(waitFor([&] { return !m_pool->folderMediaItems("/photos/b/", false, false, nullptr).second; }));
     EXPECT_EQ(idsOf(m_pool->folderMediaItems("/photos/a/", false, false, nullptr).first), idsOf(a));
@@ -1154,6 +1154,71 @@ TEST_F(MediaItemsPoolPrivateTest, FilesOfAContentNotAllInMemoryAreLoaded)
     EXPECT_FALSE(m_pool->folderMediaItems("/h/b/", false, false, nullptr).second);
 }
 
+// The catalog lists a file once per edit; the pool's answer names each file
+// once, a file with a virtual copy too.
+TEST_F(MediaItemsPoolPrivateTest, TheFilesOfAContentAreAnsweredOnceEachWhateverTheirCopies)
+{
+    const auto here = cameraItem("/h/a/", "x.jpg");
+    auto there = cameraItem("/h/b/", "y.jpg");
+    MediaFile file = there->mediaFile();
+    file.setHash(here->mediaFile().hash());
+    there->setMediaFile(file);
+    auto copy = std::make_shared<ImageMediaItem>(*there);
+    copy->setId(QUuid::createUuid());
+    copy->setMasterId(there->id());
+    VirtualFileId parent = there->virtualFileId();
+    copy->setVirtualFileId(parent.makeChild());
+    seed({ here, there, copy });
+    startPool();
+    ASSERT_EQ(load("/h/a/", false).size(), 1);
+    const QUuid hash = here->mediaFile().hash();
+    ASSERT_TRUE(waitFor([&] { return m_pool->containsHash(hash); }));
+    QList<MediaFileList> answers;
+    QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFinished,
+                     [&](QUuid h, MediaFileList files) {
+                         if (h == hash)
+                             answers << files;
+                     });
+    bool loading = false;
+    m_pool->mediaFilesByHash(hash, &loading);
+    ASSERT_TRUE(loading);
+    ASSERT_TRUE(waitFor([&] { return !answers.isEmpty(); }));
+    QStringList names;
+    for (const MediaFile& f : answers.first())
+        names << f.path().fileName();
+    names.sort();
+    EXPECT_EQ(names, (QStringList { "x.jpg", "y.jpg" }));
+    EXPECT_EQ(m_pool->folderMediaItems("/h/b/", false, false, nullptr).first.size(), 2);
+}
+
+// A folder load for one file that finds the folder held is answered with
+// the file's item; a file the folder does not hold gets an empty item.
+TEST_F(MediaItemsPoolPrivateTest, AHeldFolderAnswersALoadForOneFileWithItsItem)
+{
+    const auto item = cameraItem("/one/", "1.jpg");
+    seed({ item });
+    startPool();
+    ASSERT_EQ(load("/one/", false).size(), 1);
+    auto* loader = m_pool->findChild<MediaItemsPoolLoader*>();
+    ASSERT_TRUE(loader);
+    QList<QPair<QString, MediaItemPtr>> answers;
+    QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaItemLoaded,
+                     [&](QString folder, QString fileName, MediaItemPtr mi) { answers << qMakePair(folder + fileName, mi); });
+    for (const char* name : { "1.jpg", "2.jpg" }) {
+        const MediaItemsRequest request(QStringLiteral("/one/"), false, 50);
+        request->fileName = QString::fromLatin1(name);
+        loader->enqueueRequest(request);
+    }
+    ASSERT_TRUE(waitFor([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers.at(0).first, QStringLiteral("/one/1.jpg"));
+    ASSERT_TRUE(answers.at(0).second);
+    EXPECT_EQ(answers.at(0).second->id(), item->id());
+    EXPECT_EQ(answers.at(1).first, QStringLiteral("/one/2.jpg"));
+    ASSERT_TRUE(answers.at(1).second);
+    EXPECT_TRUE(answers.at(1).second->id().isNull());
+    EXPECT_EQ(answers.at(1).second->itemType(), int(MediaItem::NullItem));
+}
+
 // What a request for the items of a file ended with.
 struct RequestOutcome
 {
@@ -1265,7 +1330,7 @@ TEST_F(MediaItemsPoolPrivateTest, ARequestWhoseFolderLoadIsDroppedAsHeldStillEnd
     ASSERT_TRUE(loader);
     QList<QUuid> dropped;
     QObject::connect(loader, &MediaItemsPoolLoader::requestAbandoned, loader,
-                     [&](MediaItemsRequest req) { dropped << req.requestId; }, Qt::DirectConnection);
+                     [&](MediaItemsRequest req) { dropped << req->requestId; }, Qt::DirectConnection);
     // The pool's thread stops once before the request is looked at and once
     // after it has queued the request's load.
     QSemaphore entered;
@@ -1280,21 +1345,19 @@ TEST_F(MediaItemsPoolPrivateTest, ARequestWhoseFolderLoadIsDroppedAsHeldStillEnd
     release.release();
     entered.acquire();
     // Another load of the folder goes ahead of the request's own.
-    MediaItemsRequest first;
-    first.kind = MediaItemsRequest::Folder;
-    first.folder = QStringLiteral("/taken/");
-    first.urgent = true;
+    MediaItemsRequest first(QStringLiteral("/taken/"), false, MediaItemsRequest::DefaultRequestPriority);
+    first->urgent = true;
     loader->enqueueRequest(first);
     QList<MediaItemsRequest> own;
     for (const MediaItemsRequest& queued : loader->takeQueuedRequests()) {
-        if (!queued.requestId.isNull())
+        if (!queued->requestId.isNull())
             own << queued;
         loader->enqueueRequest(queued);
     }
     release.release();
     ASSERT_EQ(own.size(), 1);
-    EXPECT_EQ(own.first().requestId, id);
-    EXPECT_EQ(own.first().folder, QStringLiteral("/taken/"));
+    EXPECT_EQ(own.first()->requestId, id);
+    EXPECT_EQ(own.first().folder(), QStringLiteral("/taken/"));
     ASSERT_TRUE(waitFor([&] { return outcome.ended; }));
     EXPECT_FALSE(outcome.failed);
     ASSERT_TRUE(outcome.result.item());
@@ -1369,12 +1432,9 @@ TEST_F(MediaItemsPoolPrivateTest, ASupersededSearchsAnswerNeverBecomesTheNewOnes
 
     // An answer of the first search that arrives now, although never given
     // up by the loader, is not taken for the second's.
-    MediaItemsRequest stale;
-    stale.kind = MediaItemsRequest::Search;
-    stale.path = scope;
-    stale.recursive = true;
-    stale.requestId = first;
-    stale.searchText = SearchTextParser(QStringLiteral("/beach"));
+    const MediaItemsRequest stale(SearchTextParser(QStringLiteral("/beach")), scope, true,
+                                  MediaItemsRequest::DefaultRequestPriority);
+    stale->requestId = first;
     auto* loader = m_pool->findChild<MediaItemsPoolLoader*>();
     ASSERT_TRUE(loader);
     const int before = answers.size();
@@ -2021,7 +2081,7 @@ TEST(MediaItemsPoolPrivateInterface, SignalsAndSlotsAreDeclaredUnderTheirNamesIn
         "onMediaFoldersLoadFinished(MediaItemsRequest,FolderStringList,bool)",
         "onMediaFilesLoadFinished(MediaItemsRequest,MediaFileList,QSet<FolderString>,bool)",
         "onSearchMediaItemsFinished(MediaItemsRequest,QSet<QUuid>,bool)",
-        "onVirtualPathLoaded(MediaItemsRequest,QString,MediaList)", "onAboutToLoadVirtualPath(VirtualPath,bool&)",
+        "onVirtualPathLoaded(VirtualPath,MediaList&)", "onAboutToLoadVirtualPath(VirtualPath,bool&)",
         "onVirtualPathLoadFinished(MediaItemsRequest,bool)",
         "addMediaItemsCallback(MediaList)", "delMediaItemsCallback(MediaFileList)",
         "purgeMediaItemsCallback(MediaFileList)", "moveMediaItemsCallback(MediaFileList,MediaFileList)",

@@ -37,6 +37,12 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace {
 
+// Folders as their text, other paths as their encoded text.
+QString textOf(const VirtualPath& path)
+{
+    return path.schemeType() == VirtualPath::FolderScheme ? path.toFolder() : path.toString();
+}
+
 QDateTime utc(int month, int day, int hour)
 {
     return QDateTime(QDate(2025, month, day), QTime(hour, 0), Qt::UTC);
@@ -258,8 +264,8 @@ protected:
                 if (declined.contains(path.toString()))
                     proceed = false;
             });
-            QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoaded, [&](MediaItemsRequest, QString path, MediaList mis) {
-                r.paths << path;
+            QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoaded, [&](VirtualPath path, MediaList& mis) {
+                r.paths << textOf(path);
                 r.items += mis;
             });
             QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoadFinished, [&](MediaItemsRequest, bool ok) {
@@ -518,13 +524,13 @@ TEST_F(MediaItemsSearchesTest, SmartCollectionsLoadTheirItemsSortedAndFailLoudly
 {
     const MediaItemsQuery query = queryOf({ { MPR_ColorLabel, "c@c:q/red" } });
     MediaItemsRequest request;
-    request.kind = MediaItemsRequest::VirtualPathLoad;
-    request.path = query.toVirtualPath();
+    request->kind = MediaItemsRequest::LoadVirtualPath;
+    request->virtualPath = query.toVirtualPath();
     const Reports reports = run(request);
     const MediaList& loaded = reports.items;
     EXPECT_EQ(reports.finishes, 1);
     EXPECT_TRUE(reports.success);
-    EXPECT_EQ(reports.paths, QStringList { request.path.toString() });
+    EXPECT_EQ(reports.paths, QStringList { request->virtualPath.toString() });
     QStringList names;
     for (const MediaItemPtr& item : loaded)
         names << item->mediaFile().path().folder() + item->mediaFile().path().fileName();
@@ -556,8 +562,8 @@ TEST_F(MediaItemsSearchesTest, AFailedStatementFailsTheQueryInsteadOfWideningIt)
         EXPECT_TRUE(ids.isEmpty()) << mode;
     }
     MediaItemsRequest request;
-    request.kind = MediaItemsRequest::VirtualPathLoad;
-    request.path = queryOf({ { MPR_StarRating, "s@_/int:5" } }).toVirtualPath();
+    request->kind = MediaItemsRequest::LoadVirtualPath;
+    request->virtualPath = queryOf({ { MPR_StarRating, "s@_/int:5" } }).toVirtualPath();
     const Reports reports = run(request);
     EXPECT_EQ(reports.finishes, 1);
     EXPECT_FALSE(reports.success);
@@ -624,12 +630,12 @@ TEST_F(MediaItemsSearchesTest, SearchesFromTheSearchFieldKeepToTheirScope)
     };
     for (const SearchCase& c : cases) {
         MediaItemsRequest request;
-        request.kind = MediaItemsRequest::Search;
-        request.path = c.scope.startsWith(QLatin1Char('/')) ? VirtualPath::parseFolder(c.scope) : VirtualPath(c.scope);
-        request.recursive = c.recursive;
-        request.searchText = SearchTextParser(c.text);
+        request->kind = MediaItemsRequest::Search;
+        request->virtualPath = c.scope.startsWith(QLatin1Char('/')) ? VirtualPath::parseFolder(c.scope) : VirtualPath(c.scope);
+        request->recursive = c.recursive;
+        request->searchText = SearchTextParser(c.text);
         for (const QString& path : c.filter)
-            request.searchVirtualPaths.insert(VirtualPath(path));
+            request->searchVirtualPaths.first.insert(VirtualPath(path));
         const Reports reports = run(request);
         EXPECT_EQ(reports.searches, 1) << c.what;
         EXPECT_TRUE(reports.success) << c.what;
@@ -640,9 +646,9 @@ TEST_F(MediaItemsSearchesTest, SearchesFromTheSearchFieldKeepToTheirScope)
 TEST_F(MediaItemsSearchesTest, NoTextOrACancelledSearchReportsNothing)
 {
     MediaItemsRequest request;
-    request.kind = MediaItemsRequest::Search;
-    request.path = VirtualPath::parseFolder(QStringLiteral("/photos/"));
-    request.recursive = true;
+    request->kind = MediaItemsRequest::Search;
+    request->virtualPath = VirtualPath::parseFolder(QStringLiteral("/photos/"));
+    request->recursive = true;
     int reports = 0;
     int processed = 0;
     auto run = [&] {
@@ -654,7 +660,7 @@ TEST_F(MediaItemsSearchesTest, NoTextOrACancelledSearchReportsNothing)
     };
     run();
     EXPECT_EQ(reports, 0);
-    request.searchText = SearchTextParser(QStringLiteral("beach"));
+    request->searchText = SearchTextParser(QStringLiteral("beach"));
     const MediaItemsRequest copy = request;
     copy.cancel();
     run();
@@ -667,11 +673,11 @@ TEST_F(MediaItemsSearchesTest, NoTextOrACancelledSearchReportsNothing)
 TEST_F(MediaItemsSearchesTest, KeywordsWithoutSearchTextAreAnswered)
 {
     MediaItemsRequest request;
-    request.kind = MediaItemsRequest::Search;
-    request.path = VirtualPath::parseFolder(QStringLiteral("/photos/"));
-    request.recursive = true;
-    request.searchText = SearchTextParser(QString());
-    request.searchVirtualPaths.insert(VirtualPath(kTrips));
+    request->kind = MediaItemsRequest::Search;
+    request->virtualPath = VirtualPath::parseFolder(QStringLiteral("/photos/"));
+    request->recursive = true;
+    request->searchText = SearchTextParser(QString());
+    request->searchVirtualPaths.first.insert(VirtualPath(kTrips));
     const Reports reports = run(request);
     EXPECT_EQ(reports.searches, 1);
     EXPECT_TRUE(reports.success);
@@ -703,9 +709,9 @@ TEST_F(MediaItemsSearchesTest, KeywordLoadsTakeTheirPathsAndThoseBelowOnly)
     };
     for (const Case& c : cases) {
         MediaItemsRequest request;
-        request.kind = MediaItemsRequest::VirtualPathLoad;
-        request.path = VirtualPath(c.path);
-        request.recursive = c.recursive;
+        request->kind = MediaItemsRequest::LoadVirtualPath;
+        request->virtualPath = VirtualPath(c.path);
+        request->recursive = c.recursive;
         const Reports reports = run(request, c.skip);
         EXPECT_TRUE(reports.success) << c.path.toStdString();
         EXPECT_EQ(reports.paths, c.reported) << c.path.toStdString();
@@ -716,29 +722,31 @@ TEST_F(MediaItemsSearchesTest, KeywordLoadsTakeTheirPathsAndThoseBelowOnly)
 TEST_F(MediaItemsSearchesTest, MediaFilesAndFoldersOfTheCatalog)
 {
     MediaItemsRequest files;
-    files.kind = MediaItemsRequest::MediaFilesByHash;
-    files.hash = m_items[0]->mediaFile().hash();
+    files->kind = MediaItemsRequest::GetMediaFiles;
+    files->hash = m_items[0]->mediaFile().hash();
     MediaFileList found;
-    QSet<QString> folders;
-    QStringList subfolders;
+    QSet<FolderString> folders;
     bool filesOk = false;
     bool foldersOk = false;
     auto folderRequest = [](const QString& folder) {
         MediaItemsRequest request;
-        request.kind = MediaItemsRequest::Subfolders;
-        request.folder = folder;
+        request->kind = MediaItemsRequest::GetMediaFolders;
+        request->virtualPath = VirtualPath::parseFolder(folder);
         return request;
     };
     QList<QStringList> below;
     onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>&) {
         QObject::connect(&loader, &MediaItemsPoolLoader::mediaFilesLoadFinished,
-                         [&](MediaItemsRequest, MediaFileList mfs, QSet<QString> in, bool ok) {
+                         [&](MediaItemsRequest, MediaFileList mfs, QSet<FolderString> in, bool ok) {
                              found = mfs;
                              folders = in;
                              filesOk = ok;
                          });
         QObject::connect(&loader, &MediaItemsPoolLoader::mediaFoldersLoadFinished,
-                         [&](MediaItemsRequest, QStringList list, bool ok) {
+                         [&](MediaItemsRequest, FolderStringList folderList, bool ok) {
+                             QStringList list;
+                             for (const FolderString& folder : folderList)
+                                 list << folder.toString();
                              list.sort();
                              below << list;
                              foldersOk = ok;
@@ -747,11 +755,13 @@ TEST_F(MediaItemsSearchesTest, MediaFilesAndFoldersOfTheCatalog)
         for (const char* folder : { "/photos/a_b/", "/photos/2024/", "/photos/100%/", "/photos/2024/gone/" })
             loader.processRequest(folderRequest(QString::fromLatin1(folder)));
     });
-    // The master and its virtual copy share the file: it is listed once.
+    // The master and its virtual copy share the file: it is listed once per
+    // edit, in one folder.
     EXPECT_TRUE(filesOk);
-    ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(found.first().path().fileName(), QStringLiteral("DSCF0001.RAF"));
-    EXPECT_EQ(folders, QSet<QString> { QStringLiteral("/photos/2024/Summer's_trip/") });
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found.at(0).path().fileName(), QStringLiteral("DSCF0001.RAF"));
+    EXPECT_EQ(found.at(1).path(), found.at(0).path());
+    EXPECT_EQ(folders, QSet<FolderString> { FolderString(QStringLiteral("/photos/2024/Summer's_trip/")) });
     EXPECT_TRUE(foldersOk);
     ASSERT_EQ(below.size(), 4);
     EXPECT_EQ(below[0], QStringList { QStringLiteral("/photos/a_b/") }); // not /photos/axb/
@@ -774,16 +784,16 @@ TEST_F(MediaItemsSearchesTest, UrgentRequestsComeFirstThenLowerPrioritiesThenThe
     bool idleAfterwards = false;
     onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>& db) {
         QObject::connect(&loader, &MediaItemsPoolLoader::requestProcessed, [&](MediaItemsRequest req, bool ok) {
-            served << int(req.hash.data1);
+            served << int(req->hash.data1);
             succeeded << ok;
             idleWhileServed << db->isIdle();
         });
         auto enqueueAll = [&] {
             for (int i = 0; i < 5; ++i) {
                 MediaItemsRequest request;
-                request.priority = queued[i].priority;
-                request.urgent = queued[i].urgent;
-                request.hash = QUuid(uint(i), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+                request->priority = queued[i].priority;
+                request->urgent = queued[i].urgent;
+                request->hash = QUuid(uint(i), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
                 loader.enqueueRequest(request);
             }
         };
@@ -794,7 +804,7 @@ TEST_F(MediaItemsSearchesTest, UrgentRequestsComeFirstThenLowerPrioritiesThenThe
         // What is still queued when the loader's owner goes is handed back.
         enqueueAll();
         for (const MediaItemsRequest& request : loader.takeQueuedRequests())
-            left << int(request.hash.data1);
+            left << int(request->hash.data1);
         EXPECT_EQ(loader.queuedCount(), 0);
     });
     EXPECT_EQ(served, (QList<int> { 4, 3, 1, 0, 2 }));
@@ -810,7 +820,7 @@ TEST_F(MediaItemsSearchesTest, UrgentRequestsComeFirstThenLowerPrioritiesThenThe
 // and no result signal of another kind goes out.
 TEST_F(MediaItemsSearchesTest, RequestsOfNoKindOrAnUnknownKindAreDoneAtOnce)
 {
-    for (const int kind : { int(MediaItemsRequest::NoKind), 8, 99, -1 }) {
+    for (const int kind : { int(MediaItemsRequest::None), 8, 99, -1 }) {
         int about = 0;
         int others = 0;
         QList<bool> processed;
@@ -826,7 +836,7 @@ TEST_F(MediaItemsSearchesTest, RequestsOfNoKindOrAnUnknownKindAreDoneAtOnce)
             QObject::connect(&loader, &MediaItemsPoolLoader::mediaFoldersLoadFinished, [&] { ++others; });
             QObject::connect(&loader, &MediaItemsPoolLoader::searchMediaItemsFinished, [&] { ++others; });
             MediaItemsRequest request;
-            request.kind = kind;
+            request->kind = kind;
             loader.processRequest(request);
         });
         EXPECT_EQ(about, 1) << kind;
@@ -838,10 +848,10 @@ TEST_F(MediaItemsSearchesTest, RequestsOfNoKindOrAnUnknownKindAreDoneAtOnce)
 TEST_F(MediaItemsSearchesTest, IdsAreReadAndAbandonedRequestsAreHandedBack)
 {
     MediaItemsRequest ids;
-    ids.kind = MediaItemsRequest::VirtualPaths;
+    ids->kind = MediaItemsRequest::LoadDbIds;
     MediaItemsRequest abandoned;
-    abandoned.kind = MediaItemsRequest::Folder;
-    abandoned.folder = QStringLiteral("/photos/a_b/");
+    abandoned->kind = MediaItemsRequest::Get;
+    abandoned->virtualPath = VirtualPath::parseFolder(QStringLiteral("/photos/a_b/"));
     VirtualPathSet paths;
     bool idsOk = false;
     QList<int> processed;
@@ -854,13 +864,13 @@ TEST_F(MediaItemsSearchesTest, IdsAreReadAndAbandonedRequestsAreHandedBack)
                              idsOk = ok;
                          });
         QObject::connect(&loader, &MediaItemsPoolLoader::aboutToProcessRequest, [&](MediaItemsRequest& req) {
-            if (req.kind == MediaItemsRequest::Folder)
-                req.abandoned = 1;
+            if (req->kind == MediaItemsRequest::Get)
+                req->abandoned = 1;
         });
         QObject::connect(&loader, &MediaItemsPoolLoader::requestAbandoned,
-                         [&](MediaItemsRequest req) { handedBack << req.kind; });
+                         [&](MediaItemsRequest req) { handedBack << req->kind; });
         QObject::connect(&loader, &MediaItemsPoolLoader::requestProcessed,
-                         [&](MediaItemsRequest req, bool) { processed << req.kind; });
+                         [&](MediaItemsRequest req, bool) { processed << req->kind; });
         QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoadFinished, [&] { ++folderLoads; });
         loader.processRequest(ids);
         loader.processRequest(abandoned);
@@ -870,8 +880,8 @@ TEST_F(MediaItemsSearchesTest, IdsAreReadAndAbandonedRequestsAreHandedBack)
     for (const QString& text : { kPeople, kFamily, kBeach, kOff, kOffLookalike, kDog, kDogLower, kTrips })
         expected.insert(VirtualPath(text));
     EXPECT_EQ(paths, expected);
-    EXPECT_EQ(processed, QList<int> { MediaItemsRequest::VirtualPaths });
-    EXPECT_EQ(handedBack, QList<int> { MediaItemsRequest::Folder });
+    EXPECT_EQ(processed, QList<int> { MediaItemsRequest::LoadDbIds });
+    EXPECT_EQ(handedBack, QList<int> { MediaItemsRequest::Get });
     EXPECT_EQ(folderLoads, 0);
 }
 
@@ -902,7 +912,7 @@ TEST_F(MediaItemsSearchesTest, ContentHashesAreCountedPerFullHash)
     QHash<QUuid, int> counts;
     bool ok = false;
     MediaItemsRequest request;
-    request.kind = MediaItemsRequest::ContentHashes;
+    request->kind = MediaItemsRequest::LoadHashes;
     onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>&) {
         QObject::connect(&loader, &MediaItemsPoolLoader::hashesLoadFinished, [&](MediaItemsRequest, QHash<QUuid, int> found, bool success) {
             counts = found;
@@ -925,28 +935,28 @@ TEST_F(MediaItemsSearchesTest, EachLoadReportsWhatItDoesAsTheThreadsState)
 {
     auto make = [](int kind, const QString& folder, bool recursive) {
         MediaItemsRequest request;
-        request.kind = kind;
-        request.folder = folder;
-        request.recursive = recursive;
+        request->kind = kind;
+        request->virtualPath = VirtualPath::parseFolder(folder);
+        request->recursive = recursive;
         return request;
     };
     QList<MediaItemsRequest> requests;
-    requests << make(MediaItemsRequest::ContentHashes, QString(), false);
-    requests << make(MediaItemsRequest::Folder, QStringLiteral("/photos/a_b/"), true);
-    requests << make(MediaItemsRequest::MediaFilesByHash, QString(), false);
-    requests.last().hash = m_items[0]->mediaFile().hash();
-    requests << make(MediaItemsRequest::Subfolders, QStringLiteral("/photos/2024/"), false);
-    requests << make(MediaItemsRequest::VirtualPathLoad, QString(), true);
-    requests.last().path = VirtualPath(kPeople);
+    requests << make(MediaItemsRequest::LoadHashes, QString(), false);
+    requests << make(MediaItemsRequest::Get, QStringLiteral("/photos/a_b/"), true);
+    requests << make(MediaItemsRequest::GetMediaFiles, QString(), false);
+    requests.last()->hash = m_items[0]->mediaFile().hash();
+    requests << make(MediaItemsRequest::GetMediaFolders, QStringLiteral("/photos/2024/"), false);
+    requests << make(MediaItemsRequest::LoadVirtualPath, QString(), true);
+    requests.last()->virtualPath = VirtualPath(kPeople);
     requests << make(MediaItemsRequest::Search, QString(), false);
-    requests.last().path = VirtualPath(kTrips);
-    requests.last().searchText = SearchTextParser(QStringLiteral("beach"));
-    requests << make(MediaItemsRequest::VirtualPaths, QString(), false);
+    requests.last()->virtualPath = VirtualPath(kTrips);
+    requests.last()->searchText = SearchTextParser(QStringLiteral("beach"));
+    requests << make(MediaItemsRequest::LoadDbIds, QString(), false);
 
     QStringList during, after;
     onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>& db) {
         QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoaded,
-                         [&](MediaItemsRequest, QString, MediaList) { during << db->statusLines().join('|'); });
+                         [&](VirtualPath, MediaList&) { during << db->statusLines().join('|'); });
         QObject::connect(&loader, &MediaItemsPoolLoader::requestProcessed,
                          [&](MediaItemsRequest, bool) { after << db->statusLines().join('|'); });
         for (const MediaItemsRequest& request : qAsConst(requests))
@@ -976,8 +986,8 @@ TEST_F(MediaItemsSearchesTest, SmartCollectionsWithoutSearchableCriteria)
     };
     for (const Case& c : cases) {
         MediaItemsRequest request;
-        request.kind = MediaItemsRequest::VirtualPathLoad;
-        request.path = c.query.toVirtualPath();
+        request->kind = MediaItemsRequest::LoadVirtualPath;
+        request->virtualPath = c.query.toVirtualPath();
         const Reports reports = run(request);
         EXPECT_EQ(reports.finishes, 1) << c.what;
         EXPECT_EQ(reports.success, c.success) << c.what;
@@ -1008,8 +1018,8 @@ TEST_F(MediaItemsSearchesTest, EachLoadedItemKeepsItsOwnEditParameters)
     QSqlDatabase::removeDatabase(QStringLiteral("params"));
 
     MediaItemsRequest request;
-    request.kind = MediaItemsRequest::Folder;
-    request.folder = QStringLiteral("/photos/2024/Summer's_trip/");
+    request->kind = MediaItemsRequest::Get;
+    request->virtualPath = VirtualPath::parseFolder(QStringLiteral("/photos/2024/Summer's_trip/"));
     const Reports reports = run(request);
     ASSERT_EQ(reports.items.size(), 3);
     for (const MediaItemPtr& item : reports.items) {
@@ -1021,6 +1031,29 @@ TEST_F(MediaItemsSearchesTest, EachLoadedItemKeepsItsOwnEditParameters)
     }
 }
 
+
+// A folder's items come by file name, a master before its virtual copy,
+// whatever order the catalog gives its rows in; a virtual path's likewise,
+// by folder first.
+TEST_F(MediaItemsSearchesTest, LoadedItemsComeByFileNameMasterFirst)
+{
+    auto rowOrder = [this](const MediaList& items) {
+        QList<int> rows;
+        for (const MediaItemPtr& item : items) {
+            for (int i = 0; i < m_items.size(); ++i) {
+                if (m_items[i]->id() == item->id())
+                    rows << i;
+            }
+        }
+        return rows;
+    };
+    const MediaItemsRequest folder(QStringLiteral("/photos/2024/Summer's_trip/"), false, 50);
+    EXPECT_EQ(rowOrder(run(folder).items), (QList<int> { 0, 7, 1 }));
+    const MediaItemsRequest trips(VirtualPath(kTrips), false, QUuid(), 50);
+    EXPECT_EQ(rowOrder(run(trips).items), (QList<int> { 6, 0 }));
+    const MediaItemsRequest family(VirtualPath(kFamily), false, QUuid(), 50);
+    EXPECT_EQ(rowOrder(run(family).items), (QList<int> { 0, 7 }));
+}
 
 // A folder load skips the folders the pool declines (it holds them) and
 // reports a folder the catalog has no row for as loaded with nothing.
@@ -1036,9 +1069,9 @@ TEST_F(MediaItemsSearchesTest, FolderLoadsSkipDeclinedFoldersAndReportOnesWithou
     };
     for (const Case& c : cases) {
         MediaItemsRequest request;
-        request.kind = MediaItemsRequest::Folder;
-        request.folder = QString::fromUtf8(c.folder);
-        request.recursive = c.recursive;
+        request->kind = MediaItemsRequest::Get;
+        request->virtualPath = VirtualPath::parseFolder(QString::fromUtf8(c.folder));
+        request->recursive = c.recursive;
         QStringList declined;
         for (const QString& folder : c.declined)
             declined << VirtualPath::parseFolder(folder).toString();
@@ -1053,9 +1086,9 @@ TEST_F(MediaItemsSearchesTest, FolderLoadsSkipDeclinedFoldersAndReportOnesWithou
     // The folders of a tree come in folder order (case-blind, the separator
     // first), not in the catalog's.
     MediaItemsRequest tree;
-    tree.kind = MediaItemsRequest::Folder;
-    tree.folder = QStringLiteral("/photos/");
-    tree.recursive = true;
+    tree->kind = MediaItemsRequest::Get;
+    tree->virtualPath = VirtualPath::parseFolder(QStringLiteral("/photos/"));
+    tree->recursive = true;
     EXPECT_EQ(run(tree).paths, (QStringList { "/photos/", "/photos/100%/", "/photos/2024/gone/",
                                               "/photos/2024/summer/", "/photos/2024/Summer's_trip/",
                                               "/photos/a_b/", "/photos/axb/" }));
@@ -1082,15 +1115,15 @@ TEST_F(MediaItemsSearchesTest, AFolderThatCannotBeReadLeavesTheOthersToLoadAndFa
             aside = failing;
         });
         QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoaded,
-                         [&](MediaItemsRequest, QString path, MediaList) { r.paths << path; });
+                         [&](VirtualPath path, MediaList&) { r.paths << textOf(path); });
         QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoadFinished, [&](MediaItemsRequest, bool ok) {
             ++r.finishes;
             r.success = ok;
         });
         MediaItemsRequest request;
-        request.kind = MediaItemsRequest::Folder;
-        request.folder = QStringLiteral("/photos/2024/");
-        request.recursive = true;
+        request->kind = MediaItemsRequest::Get;
+        request->virtualPath = VirtualPath::parseFolder(QStringLiteral("/photos/2024/"));
+        request->recursive = true;
         loader.processRequest(request);
         if (aside)
             exec("ALTER TABLE RenderParamsAside RENAME TO RenderParams");
