@@ -535,11 +535,12 @@ void MediaItemsPoolPrivate::onLoadRequestAbandoned(MediaItemsRequest req)
         } else {
             // A load for one file is answered with its held item, or with an
             // empty one when the folder holds no such file.
-            MediaItemPtr item;
+            MediaList held;
             {
                 QReadLocker locker(&m_foldersLock);
-                item = m_folderPool.fileItems(FilePathString(req.folder(), req->fileName)).value(0);
+                m_folderPool.fileItems(&held, FilePathString(req.folder(), req->fileName));
             }
+            MediaItemPtr item = held.value(0);
             if (!item)
                 item = std::make_shared<MediaItem>(QUuid(), MediaItem::NullItem);
             emit mediaItemLoaded(req.folder(), req->fileName, item);
