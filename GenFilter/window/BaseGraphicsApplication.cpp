@@ -173,7 +173,7 @@ QString BaseGraphicsApplication::defaultCompanyDataFolder()
 
 QString BaseGraphicsApplication::defaultProductDataFolder()
 {
-    return applicationDataProductFolder();
+    return ::defaultProductDataFolder();
 }
 
 QIcon BaseGraphicsApplication::applicationIcon()

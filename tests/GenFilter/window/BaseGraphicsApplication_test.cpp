@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMainWindow>
@@ -93,10 +94,13 @@ TEST(BaseGraphicsApplication, DataFolders)
     BaseGraphicsApplication::setUserFolder(TestGraphicsApplication::testHome() + "/elsewhere");
     EXPECT_EQ(BaseGraphicsApplication::userProductFolder(),
               TestGraphicsApplication::testHome() + "/elsewhere/Lumivane Software/Lumivane X7");
-    // The application's data stay in the user's data folder, whatever the
-    // User Folder; the catalog follows the User Folder.
+    // The application's data (the catalog's "db", the cache, the reports)
+    // stay in the user's data folder, whatever the User Folder.
     EXPECT_EQ(BaseGraphicsApplication::defaultProductDataFolder(), product);
-    EXPECT_EQ(::defaultProductDataFolder(), BaseGraphicsApplication::userProductFolder() + QLatin1Char('/'));
+    EXPECT_EQ(::defaultProductDataFolder(), product);
+    EXPECT_EQ(::applicationDataProductFolder(), product);
+    EXPECT_EQ(product, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/Lumivane Software/Lumivane X7/"));
     BaseGraphicsApplication::setUserFolder(before);
 }
 
