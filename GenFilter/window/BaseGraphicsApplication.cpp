@@ -355,9 +355,9 @@ ContextGrabber* BaseGraphicsApplication::contextGrabber(const QString& context) 
     return ContextGrabberTable::instance().grabber(context);
 }
 
-void BaseGraphicsApplication::setContextGrabber(const QString& context, ContextGrabber* grabber)
+void BaseGraphicsApplication::setContextGrabber(ContextGrabber* grabber)
 {
-    ContextGrabberTable::instance().setGrabber(context, grabber);
+    ContextGrabberTable::instance().setGrabber(grabber);
 }
 
 int BaseGraphicsApplication::removeContextGrabber(const QString& context)

@@ -132,15 +132,23 @@ TEST(BaseGraphicsApplication, GradientRegionsHideTheirHandlesWhileTheOriginalSho
 
 TEST(BaseGraphicsApplication, ContextGrabberTable)
 {
-    auto* first = reinterpret_cast<ContextGrabber*>(0x10);
-    auto* second = reinterpret_cast<ContextGrabber*>(0x20);
+    ContextGrabber first(nullptr, QStringLiteral("Preview"), nullptr);
+    ContextGrabber second(nullptr, QStringLiteral("Preview"), nullptr);
+    ContextGrabber browser(nullptr, QStringLiteral("Browser"), nullptr);
     EXPECT_EQ(app().removeContextGrabber("unknown"), 0);
-    app().setContextGrabber("Preview", first);
-    app().setContextGrabber("Preview", second);
-    EXPECT_EQ(app().contextGrabber("Preview"), second);
+    // Each grabber goes in under its own context name.
+    app().setContextGrabber(&first);
+    app().setContextGrabber(&second);
+    EXPECT_EQ(app().contextGrabber("Preview"), &second);
     EXPECT_EQ(app().contextGrabber("Browser"), nullptr);
+    app().setContextGrabber(&browser);
+    EXPECT_EQ(app().contextGrabber("Browser"), &browser);
+    EXPECT_EQ(app().contextGrabber("Preview"), &second);
+    app().setContextGrabber(nullptr);
+    EXPECT_EQ(app().contextGrabber("Preview"), &second);
     EXPECT_EQ(app().removeContextGrabber("Preview"), 1);
     EXPECT_EQ(app().contextGrabber("Preview"), nullptr);
+    EXPECT_EQ(app().removeContextGrabber("Browser"), 1);
 
     // A panel's grabber and the application ask one table.
     {
