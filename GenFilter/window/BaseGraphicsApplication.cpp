@@ -12,6 +12,7 @@
 
 #include "AppEnvironment.h"
 #include "BFDebugUtil.h"
+#include "BuiltInResources.h"
 #include "ContextGrabberTable.h"
 #include "DesktopUrlOpener.h"
 #include "Exporter.h"
@@ -232,13 +233,14 @@ QString BaseGraphicsApplication::newPresetName() const
 
 void BaseGraphicsApplication::registerResources()
 {
-    StyleManager::initResources();
+    BuiltInResources::acquire();
 }
 
 void BaseGraphicsApplication::unregisterResources()
 {
-    // The built-in resources are registered once and stay for the process's
-    // life: other users may still read them.
+    // Unregisters them once no other user (the style manager, a widget)
+    // still holds them.
+    BuiltInResources::release();
 }
 
 QLocale BaseGraphicsApplication::localeToUse(const QStringList& systemUiLanguages, const QString& localeSetting)

@@ -8,10 +8,12 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "BaseGraphicsApplication.h"
+#include "BuiltInResources.h"
 #include "ContextGrabber.h"
 #include "LumivaneWindow.h"
 #include "ProductFolders.h"
@@ -157,6 +159,19 @@ TEST(BaseGraphicsApplication, ContextGrabberTable)
         EXPECT_EQ(app().contextGrabber("Delete"), &panel);
     }
     EXPECT_EQ(app().contextGrabber("Delete"), nullptr);
+}
+
+// registerResources and unregisterResources take and give back a use of the
+// built-in resources; the style manager's use keeps them registered.
+TEST(BaseGraphicsApplication, RegisterAndUnregisterResources)
+{
+    const int before = BuiltInResources::uses();
+    ASSERT_GE(before, 1);
+    BaseGraphicsApplication::registerResources();
+    EXPECT_EQ(BuiltInResources::uses(), before + 1);
+    BaseGraphicsApplication::unregisterResources();
+    EXPECT_EQ(BuiltInResources::uses(), before);
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(":/res/style.css")));
 }
 
 TEST(BaseGraphicsApplication, RequestFlagsOnlyGoFromFalseToTrue)
