@@ -11,9 +11,13 @@
 
 void makeProductFoldersPrivate()
 {
-    const QString product = userProductFolder();
-    PrivateFiles::makeFolder(product);
-    PrivateFiles::restrictFolder(QFileInfo(product).absolutePath());
+    // The machine's data folder (the catalog) and the user's content folder,
+    // which are one folder unless the user moved the user folder.
+    const QString data = QDir::cleanPath(defaultProductDataFolder());
+    for (const QString& product : {data, userProductFolder()}) {
+        PrivateFiles::makeFolder(product);
+        PrivateFiles::restrictFolder(QFileInfo(product).absolutePath());
+    }
     PrivateFiles::restrictFile(SharedSettings::filePath());
     // The caches: <cache>/<company>/<program>.
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Makes the program's own folders and files private to the user (folders
-// 0700, files 0600): the product's data folder with its company folder, the
+// 0700, files 0600): the product's data folder and the user's product folder,
+// each with its company folder, the
 // settings files and their company folder in the configuration folder, the
 // program's cache folder with its company folder in the cache folder, also
 // where an earlier run left them open to every local user. Folders and files

@@ -75,11 +75,13 @@ QString userProductFolder()
 
 QString defaultProductDataFolder()
 {
-    return userProductFolder() + QLatin1Char('/');
+    // Not below userFolder(): that one may be a shared or synced folder, and
+    // an SQLite catalog there could be corrupted or moved away from under us.
+    return userApplicationSupportFolder() + QLatin1Char('/') + companyFolderNameForVersion(-1) + QLatin1Char('/') +
+           productNameForVersion(-1) + QLatin1Char('/');
 }
 
 QString applicationDataProductFolder()
 {
-    return userApplicationSupportFolder() + QLatin1Char('/') + companyFolderNameForVersion(-1) + QLatin1Char('/') +
-           productNameForVersion(-1) + QLatin1Char('/');
+    return defaultProductDataFolder();
 }

@@ -41,11 +41,12 @@ QString userFolder();
 // creates nothing.
 QString userProductFolder();
 
-// userProductFolder() with the folder separator at the end: the folder in
-// which the program keeps its own data (the catalog's "db" folder, say).
+// The user's application data folder + "/Lumivane Software/Lumivane X7/",
+// ending with the separator: the folder of the machine's own data (the
+// catalog's "db", the disk cache "cache", "reports", the crash sentinels, the
+// hand-over socket). The "User Folder" setting does not move it; the user
+// folder holds the user's content only.
 QString defaultProductDataFolder();
 
-// The user's application data folder + "/Lumivane Software/Lumivane X7/",
-// ending with the separator; the "User Folder" setting does not move it.
-// The disk cache, the crash sentinels and the hand-over socket lie in it.
+// The same folder as defaultProductDataFolder().
 QString applicationDataProductFolder();

@@ -1,9 +1,8 @@
 #include "EditControlImages.h"
 
-#include <QtGlobal>
+#include "BuiltInResources.h"
 
-// Outside any namespace, as the resource system asks.
 void initEditControlImages()
 {
-    Q_INIT_RESOURCE(editcontrols);
+    BuiltInResources::keepForLife();
 }

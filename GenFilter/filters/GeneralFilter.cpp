@@ -7,7 +7,6 @@
 #include "FilterHost.h"
 #include "MediaItemsPool.h"
 #include "ProductFolders.h"
-#include "StyleManager.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,8 +24,6 @@ GeneralFilter::GeneralFilter(int value)
 
 GeneralFilter::GeneralFilter(int value, const FilterFactory &factory)
 {
-    // The application's built-in resources (style sheet, icons, palette).
-    StyleManager::initResources();
     setCurrent(this);
 
     const QString shared = AppEnvironment::instance().systemApplicationSupportPath()

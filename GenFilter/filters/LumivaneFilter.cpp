@@ -1,5 +1,6 @@
 #include "LumivaneFilter.h"
 
+#include "BuiltInResources.h"
 #include "ColorConverterWeights.h"
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
@@ -199,6 +200,9 @@ void rewriteOverlayLayers(MediaParams& params, int layer, bool clearQuarterTurn)
 
 LumivaneFilter::LumivaneFilter(int creatorValue) : Filter(creatorValue)
 {
+    // The application object sits above the filter: this is the registration
+    // its registerResources and unregisterResources make.
+    BuiltInResources::acquire();
     ColorManager& manager = ColorManager::instance();
     ColorManager::ColorProfilePtr const working = manager.standardProfile(ColorManager::kProPhotoRGB);
     standardToWorking = manager.getColorTransform(manager.standardProfile(ColorManager::kSRGB), 4, 1, false,
@@ -207,7 +211,10 @@ LumivaneFilter::LumivaneFilter(int creatorValue) : Filter(creatorValue)
                                                working, 4, 1, false, 0, true);
 }
 
-LumivaneFilter::~LumivaneFilter() = default;
+LumivaneFilter::~LumivaneFilter()
+{
+    BuiltInResources::release();
+}
 
 int LumivaneFilter::NewLayerOption(int, const MediaParams&) const
 {

@@ -7,7 +7,8 @@
 
 // The program's whole-edit filter: registers every edit parameter, reads
 // JSON settings files, upgrades edits written by earlier versions, and names
-// the filter's modes, presets and folders.
+// the filter's modes, presets and folders. Holds the built-in resources (the
+// style files, icons, the controls' images) registered while it lives.
 class LumivaneFilter : public Filter
 {
 public:

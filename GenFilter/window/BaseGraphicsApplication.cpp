@@ -12,6 +12,7 @@
 
 #include "AppEnvironment.h"
 #include "BFDebugUtil.h"
+#include "BuiltInResources.h"
 #include "ContextGrabberTable.h"
 #include "DesktopUrlOpener.h"
 #include "Exporter.h"
@@ -173,7 +174,7 @@ QString BaseGraphicsApplication::defaultCompanyDataFolder()
 
 QString BaseGraphicsApplication::defaultProductDataFolder()
 {
-    return applicationDataProductFolder();
+    return ::defaultProductDataFolder();
 }
 
 QIcon BaseGraphicsApplication::applicationIcon()
@@ -232,13 +233,14 @@ QString BaseGraphicsApplication::newPresetName() const
 
 void BaseGraphicsApplication::registerResources()
 {
-    StyleManager::initResources();
+    BuiltInResources::acquire();
 }
 
 void BaseGraphicsApplication::unregisterResources()
 {
-    // The built-in resources are registered once and stay for the process's
-    // life: other users may still read them.
+    // Unregisters them once no other user (the style manager, a widget)
+    // still holds them.
+    BuiltInResources::release();
 }
 
 QLocale BaseGraphicsApplication::localeToUse(const QStringList& systemUiLanguages, const QString& localeSetting)
@@ -355,9 +357,9 @@ ContextGrabber* BaseGraphicsApplication::contextGrabber(const QString& context) 
     return ContextGrabberTable::instance().grabber(context);
 }
 
-void BaseGraphicsApplication::setContextGrabber(const QString& context, ContextGrabber* grabber)
+void BaseGraphicsApplication::setContextGrabber(ContextGrabber* grabber)
 {
-    ContextGrabberTable::instance().setGrabber(context, grabber);
+    ContextGrabberTable::instance().setGrabber(grabber);
 }
 
 int BaseGraphicsApplication::removeContextGrabber(const QString& context)

@@ -125,10 +125,11 @@ public:
     bool isShowOriginalActivated() const { return showOriginalActivated_; }
     void setShowOriginalActivated(bool activated);
 
-    // Grabbers are not owned. The caller names the grabber's context. The
-    // table is the one grabbers register themselves in.
+    // Grabbers are not owned. A grabber goes in under its own context name,
+    // replacing the context's earlier one; the table is the one grabbers
+    // register themselves in.
     ContextGrabber* contextGrabber(const QString& context) const;
-    void setContextGrabber(const QString& context, ContextGrabber* grabber);
+    void setContextGrabber(ContextGrabber* grabber);
     int removeContextGrabber(const QString& context);
 
     // The export calls return false when no run was started.

@@ -14,12 +14,6 @@ void ContextGrabberTable::setGrabber(ContextGrabber* grabber)
         grabbers_.insert(grabber->context(), grabber);
 }
 
-void ContextGrabberTable::setGrabber(const QString& context, ContextGrabber* grabber)
-{
-    if (grabber)
-        grabbers_.insert(context, grabber);
-}
-
 int ContextGrabberTable::removeGrabber(const QString& context)
 {
     return grabbers_.remove(context);

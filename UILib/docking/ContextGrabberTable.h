@@ -16,10 +16,8 @@ public:
 
     // Null when nobody holds the context.
     ContextGrabber* grabber(const QString& context) const { return grabbers_.value(context); }
-    // Replaces whoever held the grabber's context.
+    // Replaces whoever held the grabber's own context.
     void setGrabber(ContextGrabber* grabber);
-    // The same under a context the caller names.
-    void setGrabber(const QString& context, ContextGrabber* grabber);
     // How many entries went (0 or 1).
     int removeGrabber(const QString& context);
 

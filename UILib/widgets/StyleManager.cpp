@@ -1,19 +1,11 @@
 #include "StyleManager.h"
 
+#include "BuiltInResources.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTextStream>
-
-#include <mutex>
-
-// Outside any namespace: the resource initialiser is a global symbol.
-static void registerBuiltInResources()
-{
-    Q_INIT_RESOURCE(res);
-    // The editing controls' images, which the panels use as well.
-    Q_INIT_RESOURCE(editcontrols);
-}
 
 namespace {
 
@@ -40,8 +32,7 @@ bool readAll(const QString& path, QByteArray& data)
 
 void StyleManager::initResources()
 {
-    static std::once_flag once;
-    std::call_once(once, registerBuiltInResources);
+    BuiltInResources::keepForLife();
 }
 
 StyleManager::StyleManager(const QString& baseFolder, QObject* parent)
@@ -49,12 +40,15 @@ StyleManager::StyleManager(const QString& baseFolder, QObject* parent)
     , resourceDir_(baseFolder.isEmpty() ? QString() : baseFolder + QStringLiteral("/resources"))
 {
     setObjectName(QStringLiteral("StyleManager"));
-    initResources();
+    BuiltInResources::acquire();
     initSearchPaths();
     loadStyle();
 }
 
-StyleManager::~StyleManager() = default;
+StyleManager::~StyleManager()
+{
+    BuiltInResources::release();
+}
 
 StyleManager* StyleManager::instance()
 {

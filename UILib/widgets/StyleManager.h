@@ -22,9 +22,10 @@ public:
     // The process's style manager; null before initStyleManager.
     static StyleManager* instance();
 
-    // Registers the built-in resources (":/res/..."). Idempotent; widgets
-    // that load built-in images directly may call it before any manager
-    // exists.
+    // Keeps the built-in resources (":/res/...") registered for the rest of
+    // the process. Idempotent; widgets that load built-in images directly
+    // may call it before any manager exists. A manager holds them while it
+    // lives.
     static void initResources();
 
     QString styleSheet() const { return styleSheet_; }

@@ -118,4 +118,28 @@ TEST(PrivateFiles, TheProgramsFoldersAndSettingsFromEarlierRunsBecomePrivate)
     EXPECT_EQ(modeOf(above), aboveMode) << above.toStdString();
 }
 
+// With the user folder moved to a shared folder, the machine's data folder
+// (the catalog's) is still made private, and so is the new product folder.
+TEST(PrivateFiles, TheDataFolderIsPrivateAlsoWhenTheUserFolderIsElsewhere)
+{
+    QTemporaryDir shared;
+    const QVariant before = QSettings().value(QStringLiteral("User Folder"));
+    QSettings().setValue(QStringLiteral("User Folder"), shared.path());
+    const QString data = QDir::cleanPath(defaultProductDataFolder());
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(setMode(data, 0755));
+    ASSERT_TRUE(setMode(QFileInfo(data).absolutePath(), 0755));
+
+    makeProductFoldersPrivate();
+
+    for (const QString& folder : {data, QFileInfo(data).absolutePath(), userProductFolder(),
+                                  QFileInfo(userProductFolder()).absolutePath()})
+        EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
+    EXPECT_TRUE(userProductFolder().startsWith(shared.path()));
+    if (before.isValid())
+        QSettings().setValue(QStringLiteral("User Folder"), before);
+    else
+        QSettings().remove(QStringLiteral("User Folder"));
+}
+
 } // namespace

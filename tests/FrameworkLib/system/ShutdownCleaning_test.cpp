@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -112,14 +113,16 @@ TEST(ShutdownCleaning, TheProductsFoldersAndSidecarNames)
     EXPECT_EQ(options.sidecarFolderNames.value(1), "Brackenfold/Lumivane X/");
     EXPECT_FALSE(options.deleteDatabase || options.deleteDiskCache || options.restart);
 
-    // Under a changed User Folder the catalog's folder follows it, and the
-    // disk cache's stays in the application data folder where the cache is.
+    // Under a changed User Folder the catalog's folder and the disk cache's
+    // stay in the application data folder, where the catalog and the cache are.
     QTemporaryDir elsewhere;
     ASSERT_TRUE(elsewhere.isValid());
     QSettings().setValue("User Folder", elsewhere.path());
     const ShutdownCleaningOptions moved = ShutdownCleaningOptions::forThisProduct();
     QSettings().remove("User Folder");
-    EXPECT_EQ(moved.databaseFolder, elsewhere.path() + "/Lumivane Software/Lumivane X7/db");
+    EXPECT_EQ(moved.databaseFolder, options.databaseFolder);
+    EXPECT_EQ(moved.databaseFolder, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                        "/Lumivane Software/Lumivane X7/db");
     EXPECT_EQ(moved.diskCacheFolder, options.diskCacheFolder);
 }
 

@@ -1,6 +1,7 @@
 #include "LumivaneFilter.h"
 
 #include "BrushStroke.h"
+#include "BuiltInResources.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "ImageMediaItem.h"
@@ -13,12 +14,36 @@
 #include "SpotFixInfoList.h"
 #include "StrokeList.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
 
 namespace {
+
+// The filter registers the built-in resources when it is made and gives
+// them back when it goes; the last one to go unregisters them.
+TEST(LumivaneFilter, HoldsTheBuiltInResourcesWhileItLives)
+{
+    const int before = BuiltInResources::uses();
+    {
+        LumivaneFilter first;
+        EXPECT_EQ(BuiltInResources::uses(), before + 1);
+        EXPECT_TRUE(QFileInfo::exists(QStringLiteral(":/res/style.css")));
+        {
+            LumivaneFilter second;
+            EXPECT_EQ(BuiltInResources::uses(), before + 2);
+        }
+        EXPECT_EQ(BuiltInResources::uses(), before + 1);
+        EXPECT_TRUE(QFileInfo::exists(QStringLiteral(":/res/style.css")));
+    }
+    EXPECT_EQ(BuiltInResources::uses(), before);
+    if (before == 0) {
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral(":/res/style.css")));
+    }
+}
 class LumivaneFilterTest : public ::testing::Test
 {
 protected:

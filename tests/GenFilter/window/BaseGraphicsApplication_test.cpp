@@ -2,15 +2,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMainWindow>
 #include <QScreen>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "BaseGraphicsApplication.h"
+#include "BuiltInResources.h"
 #include "ContextGrabber.h"
 #include "LumivaneWindow.h"
 #include "ProductFolders.h"
@@ -93,10 +96,13 @@ TEST(BaseGraphicsApplication, DataFolders)
     BaseGraphicsApplication::setUserFolder(TestGraphicsApplication::testHome() + "/elsewhere");
     EXPECT_EQ(BaseGraphicsApplication::userProductFolder(),
               TestGraphicsApplication::testHome() + "/elsewhere/Lumivane Software/Lumivane X7");
-    // The application's data stay in the user's data folder, whatever the
-    // User Folder; the catalog follows the User Folder.
+    // The application's data (the catalog's "db", the cache, the reports)
+    // stay in the user's data folder, whatever the User Folder.
     EXPECT_EQ(BaseGraphicsApplication::defaultProductDataFolder(), product);
-    EXPECT_EQ(::defaultProductDataFolder(), BaseGraphicsApplication::userProductFolder() + QLatin1Char('/'));
+    EXPECT_EQ(::defaultProductDataFolder(), product);
+    EXPECT_EQ(::applicationDataProductFolder(), product);
+    EXPECT_EQ(product, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/Lumivane Software/Lumivane X7/"));
     BaseGraphicsApplication::setUserFolder(before);
 }
 
@@ -128,15 +134,23 @@ TEST(BaseGraphicsApplication, GradientRegionsHideTheirHandlesWhileTheOriginalSho
 
 TEST(BaseGraphicsApplication, ContextGrabberTable)
 {
-    auto* first = reinterpret_cast<ContextGrabber*>(0x10);
-    auto* second = reinterpret_cast<ContextGrabber*>(0x20);
+    ContextGrabber first(nullptr, QStringLiteral("Preview"), nullptr);
+    ContextGrabber second(nullptr, QStringLiteral("Preview"), nullptr);
+    ContextGrabber browser(nullptr, QStringLiteral("Browser"), nullptr);
     EXPECT_EQ(app().removeContextGrabber("unknown"), 0);
-    app().setContextGrabber("Preview", first);
-    app().setContextGrabber("Preview", second);
-    EXPECT_EQ(app().contextGrabber("Preview"), second);
+    // Each grabber goes in under its own context name.
+    app().setContextGrabber(&first);
+    app().setContextGrabber(&second);
+    EXPECT_EQ(app().contextGrabber("Preview"), &second);
     EXPECT_EQ(app().contextGrabber("Browser"), nullptr);
+    app().setContextGrabber(&browser);
+    EXPECT_EQ(app().contextGrabber("Browser"), &browser);
+    EXPECT_EQ(app().contextGrabber("Preview"), &second);
+    app().setContextGrabber(nullptr);
+    EXPECT_EQ(app().contextGrabber("Preview"), &second);
     EXPECT_EQ(app().removeContextGrabber("Preview"), 1);
     EXPECT_EQ(app().contextGrabber("Preview"), nullptr);
+    EXPECT_EQ(app().removeContextGrabber("Browser"), 1);
 
     // A panel's grabber and the application ask one table.
     {
@@ -145,6 +159,19 @@ TEST(BaseGraphicsApplication, ContextGrabberTable)
         EXPECT_EQ(app().contextGrabber("Delete"), &panel);
     }
     EXPECT_EQ(app().contextGrabber("Delete"), nullptr);
+}
+
+// registerResources and unregisterResources take and give back a use of the
+// built-in resources; the style manager's use keeps them registered.
+TEST(BaseGraphicsApplication, RegisterAndUnregisterResources)
+{
+    const int before = BuiltInResources::uses();
+    ASSERT_GE(before, 1);
+    BaseGraphicsApplication::registerResources();
+    EXPECT_EQ(BuiltInResources::uses(), before + 1);
+    BaseGraphicsApplication::unregisterResources();
+    EXPECT_EQ(BuiltInResources::uses(), before);
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(":/res/style.css")));
 }
 
 TEST(BaseGraphicsApplication, RequestFlagsOnlyGoFromFalseToTrue)

@@ -1,7 +1,7 @@
 // The notice of a catalog that could not be opened names the folder the
-// catalog really is in: the one below a changed "User Folder", not the
-// application's data folder, here held by another program. A program of its
-// own, since a process makes its pool once.
+// catalog really is in: the application's data folder, here held by another
+// program, not the one below a changed "User Folder". A program of its own,
+// since a process makes its pool once.
 #include "BaseGraphicsApplication.h"
 #include "DBManager.h"
 #include "LumivaneWindow.h"
@@ -41,21 +41,21 @@ TEST(LumivaneWindowCatalogUnavailableNamesItsFolder, TheNoticeNamesTheFolderTheC
     ASSERT_TRUE(userHome.isValid());
     QSettings().setValue(QStringLiteral("User Folder"), userHome.path());
     SharedSettings::updateFilePath();
-    const QString oldCatalog = QDir(userProductFolder()).filePath(QStringLiteral("db"));
-    // The application's data folder, where the sentinels and the hand-over
-    // socket lie; the catalog follows the User Folder.
+    const QString userCatalog = QDir(userProductFolder()).filePath(QStringLiteral("db"));
+    // The application's data folder, where the catalog, the sentinels and the
+    // hand-over socket lie whatever the User Folder.
     const QString dataCatalog = QDir(BaseGraphicsApplication::defaultProductDataFolder()).filePath(QStringLiteral("db"));
-    ASSERT_NE(QDir::cleanPath(oldCatalog), QDir::cleanPath(dataCatalog));
-    ASSERT_TRUE(QDir().mkpath(oldCatalog));
-    QFile catalog(QDir(oldCatalog).filePath(QStringLiteral("lumivane.db")));
+    ASSERT_NE(QDir::cleanPath(userCatalog), QDir::cleanPath(dataCatalog));
+    ASSERT_TRUE(QDir().mkpath(dataCatalog));
+    QFile catalog(QDir(dataCatalog).filePath(QStringLiteral("lumivane.db")));
     ASSERT_TRUE(catalog.open(QIODevice::WriteOnly));
     catalog.close();
-    SingleInstanceLock otherProgram(QFile::encodeName(QDir(oldCatalog).filePath("catalog.lock")).toStdString());
+    SingleInstanceLock otherProgram(QFile::encodeName(QDir(dataCatalog).filePath("catalog.lock")).toStdString());
     ASSERT_EQ(otherProgram.tryAcquire(), SingleInstanceLock::State::Held);
 
     EXPECT_FALSE(DBManager::initialize(DBManager::WaitForThreads));
     ASSERT_TRUE(DBManager::openFailed());
-    EXPECT_EQ(DBManager::catalogFolder(), oldCatalog);
+    EXPECT_EQ(DBManager::catalogFolder(), dataCatalog);
     {
         WindowOverTheCatalog catalogWindow;
         ASSERT_TRUE(catalogWindow.open());
@@ -63,13 +63,13 @@ TEST(LumivaneWindowCatalogUnavailableNamesItsFolder, TheNoticeNamesTheFolderTheC
         ASSERT_NE(notices, nullptr);
         ASSERT_TRUE(waitFor([&] { return !catalogNotices(*notices).isEmpty(); }, 5000));
         const QString shown = catalogNotices(*notices).first();
-        EXPECT_TRUE(shown.contains(QStringLiteral("the catalog in %1 could not be opened").arg(oldCatalog)))
+        EXPECT_TRUE(shown.contains(QStringLiteral("the catalog in %1 could not be opened").arg(dataCatalog)))
             << shown.toStdString();
-        EXPECT_FALSE(shown.contains(dataCatalog)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(userCatalog)) << shown.toStdString();
         catalogWindow.window.close();
     }
     DBManager::shutdown();
-    EXPECT_TRUE(QFileInfo::exists(QDir(oldCatalog).filePath(QStringLiteral("lumivane.db"))));
-    EXPECT_FALSE(QFileInfo::exists(QDir(dataCatalog).filePath(QStringLiteral("lumivane.db"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(dataCatalog).filePath(QStringLiteral("lumivane.db"))));
+    EXPECT_FALSE(QFileInfo::exists(userCatalog));
     QSettings().remove(QStringLiteral("User Folder"));
 }
