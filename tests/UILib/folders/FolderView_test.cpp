@@ -1928,6 +1928,9 @@ TEST_F(FolderViewTest, ThePoolChecksOfTheContextFolderChangeNothing)
     std::unique_ptr<QMenu> menu(view->contextMenuFor(trip));
     ASSERT_TRUE(menu);
     ASSERT_EQ(view->contextIndex(), QPersistentModelIndex(trip));
+    // The folder's four subfolders are listed off the GUI thread: count them
+    // once they are in.
+    ASSERT_TRUE(waitFor([&] { return view->proxyModel()->rowCount(trip) == 4; }, 5000));
     const int rows = view->proxyModel()->rowCount(trip);
     QSignalSpy filters(view.get(), &FolderView::pathSelectionChanged);
     for (const char* check : { "contextDebugCheckPoolConsistency", "contextDebugCheckPoolVsFS",
