@@ -119,6 +119,10 @@ MediaCache* MediaCache::instance()
         return created;
     }();
     Q_UNUSED(disk);
+    // The read-ahead cache too, made before the cache and so destroyed after
+    // it among the process's static destructors: the cache's destructor
+    // empties it.
+    PrePostReadCache::instance();
     static MediaCache cache;
     static const bool registered = [] {
         cache.setLaunch(processPluginLaunch, processStandalone);

@@ -42,15 +42,21 @@ bool OwedSidecars::start()
             onEnd();
     });
     connect(watcher_, &DBQueryWatcher::failed, this, [this] {
+        if (ended_)
+            return;
         LogToConsole(QStringLiteral("OwedSidecars: the catalog could not be read (%1); the sidecars it owes are looked "
                                     "for at the next start")
                          .arg(query_.errorText()));
         ended_ = true;
+        emit abandoned();
     });
     connect(watcher_, &DBQueryWatcher::canceled, this, [this] {
+        if (ended_)
+            return;
         LogToConsole(QStringLiteral("OwedSidecars: the look-up was cancelled; the sidecars the catalog owes are "
                                     "looked for at the next start"));
         ended_ = true;
+        emit abandoned();
     });
     DBManager::execQuery(query_);
     return true;

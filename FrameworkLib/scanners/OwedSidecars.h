@@ -35,6 +35,9 @@ signals:
     // The master item of each file owed, with its id and file path only, to
     // be looked up in the media items pool.
     void found(MediaList items);
+    // The read failed or was cancelled (told in the log): nothing is found
+    // in this run.
+    void abandoned();
 
 private slots:
     void onRows(const QVector<QList<QVariant>> rows);

@@ -214,16 +214,32 @@ void SidecarWriter::initialize()
         auto* owed = new OwedSidecars(this);
         connect(owed, &OwedSidecars::found, this, [this, owed](MediaList items) {
             writeOwed(items);
+            endOwedLookUp();
             owed->deleteLater();
         });
-        if (!owed->start())
+        connect(owed, &OwedSidecars::abandoned, this, [this, owed] {
+            endOwedLookUp();
+            owed->deleteLater();
+        });
+        beginOwedLookUp();
+        if (!owed->start()) {
+            endOwedLookUp();
             delete owed;
+        }
     }
 }
 
 void SidecarWriter::writeOwed(const MediaList& items)
 {
-    QMetaObject::invokeMethod(this, [this, items] { queueOwed(items); }, Qt::QueuedConnection);
+    // Counted with the enqueues: a quit posted meanwhile lets them in first.
+    ++pendingEnqueues_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, items] {
+            queueOwed(items);
+            --pendingEnqueues_;
+        },
+        Qt::QueuedConnection);
 }
 
 void SidecarWriter::queueOwed(const MediaList& items)
@@ -394,8 +410,28 @@ void SidecarWriter::noteWritten(const VirtualMediaItem& entry)
         pool->updateSidecarFile(file, written);
 }
 
+void SidecarWriter::tellOwedLeft()
+{
+    const int unanswered = owedLookUps_.exchange(0);
+    if (unanswered > 0) {
+        owedLookUpsLeft_ += unanswered;
+        LogToConsole(QStringLiteral("SidecarWriter: stopped before the look-up of the sidecars the catalog owes had "
+                                    "answered; none of them is written in this run, the catalog still owes them and "
+                                    "the next start writes them"));
+    }
+    if (!owedNotLoaded_.isEmpty()) {
+        LogToConsole(QStringLiteral("SidecarWriter: stopped while %1 owed sidecars wait for their folders to load; "
+                                    "the catalog still owes them and the next start writes them")
+                         .arg(owedNotLoaded_.size()));
+        owedLeft_ += owedNotLoaded_.size();
+        owedNotLoaded_.clear();
+        owedWaiting_ = 0;
+    }
+}
+
 void SidecarWriter::cleanup()
 {
+    tellOwedLeft();
     if (timerId_ != 0)
         killTimer(timerId_);
     timerId_ = 0;
@@ -844,8 +880,8 @@ void SidecarWriter::internalQuit()
     // Posted enqueues run first, and loads of items get a bounded time to
     // bring them.
     if (quitDeadline_ == 0)
-        quitDeadline_ = QDateTime::currentMSecsSinceEpoch() + kStopWaitMs;
-    const bool loading = pendingRequests_.load() != 0;
+        quitDeadline_ = QDateTime::currentMSecsSinceEpoch() + qMax(0, stopWaitMs_);
+    const bool loading = pendingRequests_.load() != 0 || owedLookUps_.load() > 0;
     if (pendingEnqueues_.load() != 0) {
         QMetaObject::invokeMethod(this, "internalQuit", Qt::QueuedConnection);
         return;
@@ -854,7 +890,7 @@ void SidecarWriter::internalQuit()
         QTimer::singleShot(kQuitPollMs, this, &SidecarWriter::internalQuit);
         return;
     }
-    if (loading)
+    if (pendingRequests_.load() != 0)
         LogToConsole(QStringLiteral("SidecarWriter: quitting with %1 item loads unanswered; their sidecars are not "
                                     "written")
                          .arg(pendingRequests_.load()));

@@ -91,6 +91,12 @@ public:
     // Thread-safe. Writes the sidecars the catalog owes to these items (an
     // id and a file path each, as OwedSidecars finds them); returns at once.
     void writeOwed(const MediaList& items);
+    // Thread-safe. A look-up of the owed sidecars begins, and ends (after
+    // its writeOwed, or without one when it failed). Quitting waits for a
+    // look-up under way as for item loads; one left unanswered is told in
+    // the log and counted, and the catalog still owes its sidecars.
+    void beginOwedLookUp() { ++owedLookUps_; }
+    void endOwedLookUp() { --owedLookUps_; }
     // Thread-safe. Writes now what is pending for the items, or everything
     // for an empty list; with `wait`, returns when it is written.
     void requestDump(const MediaList& items, bool wait);
@@ -121,8 +127,11 @@ public:
     // Owed sidecars given up in this run (their items are not in the pool,
     // or their folders would not load): the catalog still owes them.
     int owedLeftCount() const { return owedLeft_.load(); }
+    // Look-ups of owed sidecars the writer's end left unanswered.
+    int owedLookUpsLeftCount() const { return owedLookUpsLeft_.load(); }
 
-    // How long the destructor and quitting wait for the thread.
+    // How long the destructor waits for the thread, and quitting for the
+    // item loads and look-ups under way.
     static constexpr int kStopWaitMs = 30000;
     void setStopWait(int milliseconds) { stopWaitMs_ = milliseconds; }
     // How often quitting looks whether the item loads have ended.
@@ -200,6 +209,9 @@ private:
     void onOwedFolderLoadEnded(const QString& folder, bool loaded);
     // Owed items the pool does not hold though their folder is in memory.
     void leaveOwed(const MediaList& items, const QString& why);
+    // At the thread's end, however the writer stops: what is still owed and
+    // not written in this run is told.
+    void tellOwedLeft();
     // The program's writer keeps the catalog's count of what is owed: a
     // file without a sidecar owes one once a change of it is queued, and a
     // sidecar written is owed nothing more.
@@ -263,6 +275,8 @@ private:
     std::atomic<int> pendingRequests_{0};
     std::atomic<int> owedWaiting_{0};
     std::atomic<int> owedLeft_{0};
+    std::atomic<int> owedLookUps_{0};
+    std::atomic<int> owedLookUpsLeft_{0};
     std::atomic<int> failures_{0};
     int stopWaitMs_ = kStopWaitMs;
     std::atomic<int> readOnly_{0};

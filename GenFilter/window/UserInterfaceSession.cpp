@@ -16,6 +16,7 @@
 
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "BFThreadPool.h"
+#include "BackgroundComputation.h"
 #include "DBManager.h"
 #include "BaseGraphicsApplication.h"
 #include "CameraProfileManager.h"
@@ -43,7 +44,10 @@ int methodIndex(const QObject* object, const char* signature)
 
 UserInterfaceSession::UserInterfaceSession(QObject* parent) : QObject(parent), services_(defaultServices()) {}
 
-UserInterfaceSession::~UserInterfaceSession() = default;
+UserInterfaceSession::~UserInterfaceSession()
+{
+    cancelCameraCardCheck();
+}
 
 UserInterfaceSession::Services UserInterfaceSession::defaultServices()
 {
@@ -97,6 +101,7 @@ UserInterfaceSession::Services UserInterfaceSession::defaultServices()
     s.showCritical = [](const QString& title, const QString& text) {
         LvMessageBox::critical(nullptr, title, text, LvMessageBox::Ok);
     };
+    s.withoutCameraCardFiles = &UserInterfaceSession::withoutCameraCardFiles;
     return s;
 }
 
@@ -263,20 +268,49 @@ void UserInterfaceSession::openMainWindow()
     services_.logStartupTiming("RunUI After show");
     userInterfaceRunning_ = true;
 
-    if (!filesToOpen_.isEmpty() && hostAdapter_ && hostAdapter_->isStandalone()) {
-        filesToOpen_ = withoutCameraCardFiles(filesToOpen_);
-        if (!filesToOpen_.isEmpty()) {
-            if (methodIndex(mainWindow_.get(), "batchImportFiles(QStringList)") >= 0) {
-                QMetaObject::invokeMethod(mainWindow_.get(), "batchImportFiles", Qt::DirectConnection,
-                                          Q_ARG(QStringList, filesToOpen_));
-                filesToOpen_.clear();
-            } else {
-                // Kept, so that whoever can import them later still finds them.
-                LogToConsole(QStringLiteral("RunUI: the main window cannot import files; not imported: %1")
-                                 .arg(filesToOpen_.join(QStringLiteral(", "))));
-            }
-        }
+    if (!filesToOpen_.isEmpty() && hostAdapter_ && hostAdapter_->isStandalone())
+        startCameraCardCheck();
+}
+
+void UserInterfaceSession::startCameraCardCheck()
+{
+    const QStringList files = filesToOpen_;
+    filesToOpen_.clear();
+    const auto check = services_.withoutCameraCardFiles ? services_.withoutCameraCardFiles
+                                                        : &UserInterfaceSession::withoutCameraCardFiles;
+    auto kept = std::make_shared<QStringList>();
+    cameraCardCheckId_ = BackgroundComputation::start(
+        QStringLiteral("camera card check"), [check, files, kept](int) { *kept = check(files); },
+        [this, kept](int) {
+            cameraCardCheckId_ = 0;
+            importCheckedFiles(*kept);
+        },
+        {});
+}
+
+void UserInterfaceSession::importCheckedFiles(const QStringList& kept)
+{
+    if (kept.isEmpty())
+        return;
+    if (mainWindow_ && methodIndex(mainWindow_.get(), "batchImportFiles(QStringList)") >= 0) {
+        QMetaObject::invokeMethod(mainWindow_.get(), "batchImportFiles", Qt::DirectConnection,
+                                  Q_ARG(QStringList, kept));
+        return;
     }
+    // Kept, so that whoever can import them later still finds them.
+    filesToOpen_ += kept;
+    LogToConsole(QStringLiteral("RunUI: the main window cannot import files; not imported: %1")
+                     .arg(kept.join(QStringLiteral(", "))));
+}
+
+void UserInterfaceSession::cancelCameraCardCheck()
+{
+    if (cameraCardCheckId_ == 0)
+        return;
+    BackgroundComputation::cancel(cameraCardCheckId_);
+    cameraCardCheckId_ = 0;
+    LogToConsole(QStringLiteral("RunUI: the program quits before the files to open were checked for camera cards; "
+                                "they are not imported"));
 }
 
 void UserInterfaceSession::onMainWindowClose()
@@ -311,6 +345,7 @@ void UserInterfaceSession::onQuitApp()
     }
     quitting_ = true;
 
+    cancelCameraCardCheck();
     invokeOnWindow("cancelAllProcessingNoWait");
     QElapsedTimer waited;
     waited.start();

@@ -58,6 +58,10 @@ public:
         std::function<void()> stopThreadPools;
         std::function<void()> quitEventLoop;
         std::function<void(const QString& title, const QString& text)> showCritical;
+        // The files to import once those on camera cards are left out. It
+        // lists volumes (a slow card, a hung network mount): it runs on a
+        // background thread, never on the interface thread.
+        std::function<QStringList(const QStringList& files)> withoutCameraCardFiles;
     };
 
     explicit UserInterfaceSession(QObject* parent = nullptr);
@@ -82,7 +86,8 @@ public:
     void setWholeEditFilter(WholeEditFilter state) { wholeEditFilter_ = state; }
 
     // Files named on the command line or handed over before the window exists;
-    // RunUI imports them in a standalone launch.
+    // RunUI has them imported in a standalone launch, once a background check
+    // has left out those on camera cards.
     QStringList filesToOpen() const { return filesToOpen_; }
     void setFilesToOpen(const QStringList& files) { filesToOpen_ = files; }
     void addFileToOpen(const QString& file) { filesToOpen_.append(file); }
@@ -120,6 +125,11 @@ signals:
 
 private:
     void openMainWindow();
+    // The files to open are checked for camera cards off the interface
+    // thread; the window imports what the check keeps once it is back.
+    void startCameraCardCheck();
+    void importCheckedFiles(const QStringList& kept);
+    void cancelCameraCardCheck();
     bool windowBool(const char* method, bool fallback) const;
     bool invokeOnWindow(const char* method);
 
@@ -133,4 +143,6 @@ private:
     QTimer* closeCheckTimer_ = nullptr;
     int quitWaitLimitMs_ = 120000;
     bool quitting_ = false;
+    // The running camera-card check (a background computation), 0 when none.
+    int cameraCardCheckId_ = 0;
 };

@@ -1312,8 +1312,19 @@ TEST_F(LumivaneWindowProgram, SidecarsAKillCutOffAreWrittenAtTheNextStart)
     EXPECT_EQ(owedSidecars(root.path()), 0) << nextRun().toStdString();
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << nextRun().toStdString();
-    // How the quit ended, with the end of its log.
-    EXPECT_EQ(main.exitStatus(), QProcess::NormalExit) << nextRun().right(8000).toStdString();
+    // How the quit ended, with the end of its log and, after a crash, the
+    // crash report's stack.
+    const auto crashReports = [&] {
+        const QDir reports(ChildProgram::productDataFolder(root.path()) + "/crashpad");
+        QByteArray text;
+        for (const QString& name : reports.entryList({ "*.crash" }, QDir::Files, QDir::Name)) {
+            QFile report(reports.filePath(name));
+            if (report.open(QIODevice::ReadOnly))
+                text += name.toUtf8() + ":\n" + report.readAll() + "\n";
+        }
+        return text.toStdString();
+    };
+    EXPECT_EQ(main.exitStatus(), QProcess::NormalExit) << nextRun().right(8000).toStdString() << crashReports();
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString() << nextRun().right(8000).toStdString();
 
     const QString edit = [&] {

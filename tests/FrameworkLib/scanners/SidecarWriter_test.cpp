@@ -734,3 +734,57 @@ TEST_F(SidecarWriterTest, OwedSidecarsNotWrittenInThisRunAreCountedAndLeftOwed)
         EXPECT_EQ(written.writes.load(), 0);
     }
 }
+
+// A quit asked while the start's look-up of owed sidecars is under way waits
+// for its answer, as for item loads, and writes what it brings; a look-up
+// still unanswered when the wait ends, or when the writer stops without its
+// quit, is counted (and told in the log), as are the owed sidecars still
+// waiting for their folders then: the catalog still owes them.
+TEST_F(SidecarWriterTest, AQuitDuringTheLookUpOfOwedSidecarsWritesItsAnswerOrTellsWhatIsLeft)
+{
+    {
+        SCOPED_TRACE("answered after the quit was asked");
+        const MediaList owed = owedItems(folder, 3);
+        OwedPool pool;
+        pool.inMemory = true;
+        TestSidecars written;
+        auto writer = std::make_unique<SidecarWriter>(nullptr, pool.resolver(), written.function(), pool.requester());
+        writer->start();
+        writer->beginOwedLookUp();
+        QMetaObject::invokeMethod(writer.get(), "internalQuit", Qt::QueuedConnection);
+        writer->writeOwed(owed);
+        writer->endOwedLookUp();
+        ASSERT_TRUE(writer->wait(10000));
+        EXPECT_EQ(written.writes.load(), 3);
+        EXPECT_EQ(writer->owedLookUpsLeftCount(), 0);
+        EXPECT_EQ(writer->owedLeftCount(), 0);
+    }
+    {
+        SCOPED_TRACE("unanswered when the quit's wait ends");
+        OwedPool pool;
+        TestSidecars written;
+        auto writer = std::make_unique<SidecarWriter>(nullptr, pool.resolver(), written.function(), pool.requester());
+        writer->setStopWait(0);
+        writer->start();
+        writer->beginOwedLookUp();
+        QMetaObject::invokeMethod(writer.get(), "internalQuit", Qt::QueuedConnection);
+        ASSERT_TRUE(writer->wait(10000));
+        EXPECT_EQ(writer->owedLookUpsLeftCount(), 1);
+        EXPECT_EQ(written.writes.load(), 0);
+    }
+    {
+        SCOPED_TRACE("stopped without its quit");
+        OwedPool pool;
+        TestSidecars written;
+        auto writer = std::make_unique<SidecarWriter>(nullptr, pool.resolver(), written.function(), pool.requester());
+        writer->start();
+        writer->beginOwedLookUp();
+        writer->writeOwed(owedItems(folder + QStringLiteral("later/"), 2));
+        ASSERT_TRUE(eventually([&] { return pool.loadCount() == 1; }));
+        writer->quit();
+        ASSERT_TRUE(writer->wait(10000));
+        EXPECT_EQ(writer->owedLookUpsLeftCount(), 1);
+        EXPECT_EQ(writer->owedLeftCount(), 2);
+        EXPECT_EQ(writer->owedWaitingCount(), 0);
+    }
+}

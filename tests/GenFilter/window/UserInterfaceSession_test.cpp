@@ -12,14 +12,18 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "BFThread.h"
 #include "BFThreadPool.h"
+#include "BackgroundComputation.h"
 #include "BaseGraphicsApplication.h"
 #include "CameraProfileManager.h"
 #include "DBManager.h"
@@ -99,6 +103,14 @@ protected:
         QObject::connect(&guard, &QTimer::timeout, []() { QCoreApplication::exit(99); });
         guard.start(60000);
         return QCoreApplication::exec();
+    }
+
+    // Lets the background work the session started end and hand its
+    // results back to this thread.
+    static void settleBackgroundWork()
+    {
+        BackgroundComputation::threadPool()->waitForDone();
+        QCoreApplication::processEvents();
     }
 
     QStringList journal;
@@ -438,6 +450,7 @@ TEST_F(SessionFixture, QuitAwaitsTheWindowsWorkBeforeStoppingServices)
 
     session.RunUI();
     EXPECT_EQ(window->initCalls, 1);
+    settleBackgroundWork();
     EXPECT_EQ(window->imported, (QStringList{"/tmp/a.jpg", "/tmp/b.jpg"}));
     EXPECT_TRUE(session.filesToOpen().isEmpty());
 
@@ -502,8 +515,61 @@ TEST_F(SessionFixture, FilesAreImportedOnlyInAStandaloneLaunch)
     useWindow(window);
     session.setFilesToOpen({"/tmp/a.jpg"});
     session.RunUI();
+    settleBackgroundWork();
     EXPECT_TRUE(window->imported.isEmpty());
     EXPECT_EQ(session.filesToOpen(), QStringList{"/tmp/a.jpg"});
+}
+
+// The camera-card check lists volumes, which a slow card or a hung network
+// mount can hold up: it runs off the interface thread, RunUI returns while
+// it is held, and what it keeps still reaches the window once it is done.
+TEST_F(SessionFixture, TheCameraCardCheckRunsOffTheInterfaceThreadAndItsResultReachesTheWindow)
+{
+    auto* window = new FakeMainWindow;
+    useWindow(window);
+    QSemaphore held;
+    QThread* checkedOn = nullptr;
+    UserInterfaceSession::Services s = session.services();
+    s.withoutCameraCardFiles = [&held, &checkedOn](const QStringList& files) {
+        checkedOn = QThread::currentThread();
+        held.tryAcquire(1, 60000); // bounded: a check run on this thread must not hang the test
+        // The card's file is left out, as the real check leaves it.
+        return QStringList{files.at(0), files.at(2)};
+    };
+    session.setServices(s);
+    session.setFilesToOpen({"/tmp/a.jpg", "/media/anna/CARD/DCIM/b.jpg", "/tmp/c.jpg"});
+
+    session.RunUI();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->imported.isEmpty());
+    held.release();
+    settleBackgroundWork();
+    EXPECT_NE(checkedOn, nullptr);
+    EXPECT_NE(checkedOn, QThread::currentThread());
+    EXPECT_EQ(window->imported, (QStringList{"/tmp/a.jpg", "/tmp/c.jpg"}));
+    EXPECT_TRUE(session.filesToOpen().isEmpty());
+}
+
+// A quit while the check is held drops its result: nothing is imported
+// into the window that closes.
+TEST_F(SessionFixture, AQuitDuringTheCameraCardCheckImportsNothing)
+{
+    auto* window = new FakeMainWindow;
+    useWindow(window);
+    QSemaphore held;
+    UserInterfaceSession::Services s = session.services();
+    s.withoutCameraCardFiles = [&held](const QStringList& files) {
+        held.tryAcquire(1, 60000); // bounded: a check run on this thread must not hang the test
+        return files;
+    };
+    session.setServices(s);
+    session.setFilesToOpen({"/tmp/a.jpg"});
+
+    session.RunUI();
+    session.onQuitApp();
+    held.release();
+    settleBackgroundWork();
+    EXPECT_TRUE(window->imported.isEmpty());
 }
 
 TEST(UserInterfaceSession, RemovableVolumeRoots)
