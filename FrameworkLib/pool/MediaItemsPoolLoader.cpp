@@ -185,8 +185,12 @@ bool MediaItemsPoolLoader::loadFolder(const std::shared_ptr<DBThread>& db, const
     const bool ran = readItems(db, folderItemsQueryText(),
                                [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":folderId"), folderId); },
                                folder.toString(), true, read);
-    for (const MediaItemPtr& item : qAsConst(read))
-        items.insert(std::lower_bound(items.begin(), items.end(), item, folderItemBefore), item);
+    // One sort, not an insertion per row: a big folder would cost n²/4 moves.
+    // Rows read later go before equal ones, as a lower-bound insertion puts them.
+    std::reverse(read.begin(), read.end());
+    read.append(items);
+    std::stable_sort(read.begin(), read.end(), folderItemBefore);
+    items = read;
     return ran;
 }
 

@@ -246,8 +246,11 @@ bool MediaItemsPoolLoader::loadVirtualPath(const std::shared_ptr<DBThread>& db, 
         db, PoolLoaderStatements::itemsOfVirtualPath(),
         [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualPathId"), virtualPathId); }, QString(), false,
         read);
-    for (const MediaItemPtr& item : qAsConst(read))
-        items.insert(std::lower_bound(items.begin(), items.end(), item, virtualPathItemBefore), item);
+    // One sort: rows read later go before equal ones, as a lower-bound
+    // insertion puts them.
+    std::reverse(read.begin(), read.end());
+    std::stable_sort(read.begin(), read.end(), virtualPathItemBefore);
+    items = read;
     return ran;
 }
 
