@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,6 +31,10 @@ const char kTranslation[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <context>
     <name>FilterWindow</name>
     <message><source>Help</source><translation>Hilfe</translation></message>
+</context>
+<context>
+    <name>BaseGraphicsApplication</name>
+    <message><source>https://www.lumivanesoftware.com/support</source><translation>https://www.lumivanesoftware.com/de/support</translation></message>
 </context>
 </TS>
 )";
@@ -84,4 +90,29 @@ TEST(LumivaneWindowTranslated, TheWindowSpeaksTheTranslationAndDoesNotInviteToTh
     EXPECT_FALSE(invitation->bannerShown());
     // The command stays in the Help menu.
     EXPECT_TRUE(WindowMenus::entries(window.menuBar(), QStringLiteral("Hilfe")).contains(QStringLiteral("What's New...")));
+}
+
+// The translation gives its readers the support pages in their language:
+// the Help menu opens the address it holds.
+TEST(LumivaneWindowTranslated, TheHelpMenuOpensTheTranslatedSupportAddress)
+{
+    BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(app->isTranslated());
+    EXPECT_EQ(app->supportUrl(), QStringLiteral("https://www.lumivanesoftware.com/de/support"));
+    LumivaneWindow window(nullptr, nullptr);
+    QStringList opened;
+    window.setUrlOpener([&opened](const QString& address) { opened << address; });
+    window.Init();
+    QAction* resources = nullptr;
+    for (QAction* top : window.menuBar()->actions())
+        if (top->menu() && top->text() == QStringLiteral("Hilfe"))
+            for (QAction* entry : top->menu()->actions())
+                if (entry->menu())
+                    for (QAction* page : entry->menu()->actions())
+                        if (page->text() == QStringLiteral("Support Resources"))
+                            resources = page;
+    ASSERT_NE(resources, nullptr);
+    resources->trigger();
+    EXPECT_EQ(opened, QStringList{ QStringLiteral("https://www.lumivanesoftware.com/de/support") });
 }
