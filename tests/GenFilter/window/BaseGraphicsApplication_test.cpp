@@ -244,6 +244,25 @@ TEST(BaseGraphicsApplication, CreatesTheEditingWindowForItsTypesAndThePlainWindo
     EXPECT_FALSE(app().sharedMainWindow());
 }
 
+// Every main window takes its flags from the application: the base gives a
+// plain top-level window, and a subclass's own flags reach both kinds.
+TEST(BaseGraphicsApplication, MainWindowsTakeTheApplicationsWindowFlags)
+{
+    auto* test = qobject_cast<TestGraphicsApplication*>(&app());
+    ASSERT_NE(test, nullptr);
+    EXPECT_EQ(app().mainWindowFlags(), Qt::WindowFlags(Qt::Window));
+    EXPECT_EQ(app().createMainWindow(nullptr, 0)->windowType(), Qt::Window);
+    const Qt::WindowFlags own = Qt::Window | Qt::WindowStaysOnTopHint;
+    test->setMainWindowFlags(own);
+    for (int type : { -1, 0 }) {
+        std::shared_ptr<QMainWindow> window = app().createMainWindow(nullptr, type);
+        ASSERT_TRUE(window) << type;
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << type;
+        EXPECT_EQ(window->windowType(), Qt::Window) << type;
+    }
+    test->setMainWindowFlags(std::nullopt);
+}
+
 TEST(BaseGraphicsApplication, DevicePixelRatioKeptWithoutMainWindow)
 {
     const float before = app().devicePixelRatio();
