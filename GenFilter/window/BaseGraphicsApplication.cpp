@@ -119,14 +119,6 @@ QString BaseGraphicsApplication::productDisplayName() const
     return productNameForVersion(productMajorVersion_);
 }
 
-QString BaseGraphicsApplication::copyrightNotice() const
-{
-    // __DATE__ reads "Mmm dd yyyy".
-    const QString year = QStringLiteral(__DATE__).right(4);
-    return tr("Copyright \u00a9 %1 %2. All rights reserved. %3 is a trademark of %2.")
-        .arg(year, companyFolderName(productMajorVersion_), productDisplayName());
-}
-
 QString BaseGraphicsApplication::productWord()
 {
     return QStringLiteral("Lumivane");
@@ -187,8 +179,10 @@ QIcon BaseGraphicsApplication::applicationIcon()
 
 QString BaseGraphicsApplication::legalNotice() const
 {
-    return tr("Copyright %1. All rights reserved. %2 and the %2 logo are trademarks of %1.")
-        .arg(companyFolderName(-1), productWord());
+    // __DATE__ reads "Mmm dd yyyy": the notice carries the build's year.
+    const QString year = QStringLiteral(__DATE__).right(4);
+    return tr("Copyright \u00a9 %1 %2. All rights reserved. %3 and the %3 logo are trademarks of %2.")
+        .arg(year, companyFolderName(-1), productWord());
 }
 
 QString BaseGraphicsApplication::supportUrl() const
