@@ -22,6 +22,7 @@
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "LumivaneWindow.h"
+#include "PresetNameTexts.h"
 #include "PrivateFiles.h"
 #include "ProductFolders.h"
 #include "SharedSettings.h"
@@ -52,6 +53,9 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
     LogToConsole(FactoryDataReport::lineFor(applicationSupportProductFolder()));
     chooseLocale();
     loadTranslations();
+    // The preset code names unsaved settings and unnamed presets in the
+    // application's words.
+    PresetNameTexts::setTexts([this] { return customPresetName(); }, [this] { return newPresetName(); });
 
     // Opened applications get the children's environment.
     DesktopUrlOpener::install();
@@ -61,10 +65,14 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
     devicePixelRatio_ = static_cast<float>(QGuiApplication::devicePixelRatio());
     setHiDpiPixmapRatio(devicePixelRatio_);
     readStartModifiers();
+    // The desktop takes the icon from the installed .desktop entry; the
+    // windows carry the same one.
+    setWindowIcon(applicationIcon());
 }
 
 BaseGraphicsApplication::~BaseGraphicsApplication()
 {
+    PresetNameTexts::setTexts({}, {});
     destroyStyleManager();
 }
 
@@ -100,7 +108,7 @@ QString BaseGraphicsApplication::compactProductNameForVersion(int version) const
 
 QString BaseGraphicsApplication::settingsApplicationName(int version) const
 {
-    return compactName(productNameForVersion(version));
+    return compactProductNameForVersion(version);
 }
 
 QString BaseGraphicsApplication::compactName(const QString& name)
@@ -166,7 +174,7 @@ QString BaseGraphicsApplication::defaultCompanyDataFolder()
 
 QString BaseGraphicsApplication::defaultProductDataFolder()
 {
-    return ::defaultProductDataFolder();
+    return defaultCompanyDataFolder() + QDir::separator() + QLatin1String(kCurrentProductName) + QDir::separator();
 }
 
 QIcon BaseGraphicsApplication::applicationIcon()

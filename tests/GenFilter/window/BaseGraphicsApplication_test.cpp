@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QMainWindow>
 #include <QScreen>
@@ -261,6 +262,18 @@ TEST(BaseGraphicsApplication, MainWindowsTakeTheApplicationsWindowFlags)
         EXPECT_EQ(window->windowType(), Qt::Window) << type;
     }
     test->setMainWindowFlags(std::nullopt);
+}
+
+// The windows carry the program's icon, the one the desktop entry installs
+// (48 pixels is the size the resources hold).
+TEST(BaseGraphicsApplication, WindowsCarryTheApplicationIcon)
+{
+    const QIcon icon = BaseGraphicsApplication::applicationIcon();
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(48, 48)));
+    EXPECT_TRUE(QApplication::windowIcon().availableSizes().contains(QSize(48, 48)));
+    std::shared_ptr<QMainWindow> window = app().createMainWindow(nullptr, 0);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->windowIcon().isNull());
 }
 
 TEST(BaseGraphicsApplication, DevicePixelRatioKeptWithoutMainWindow)

@@ -8,7 +8,11 @@
 #include "AppEnvironment.h"
 #include "Banner.h"
 #include "BannerWidget.h"
+#include "EditParameterKeys.h"
 #include "LumivaneWindow.h"
+#include "MediaParams.h"
+#include "PresetNameTexts.h"
+#include "SettingsManager.h"
 #include "WindowMenus.h"
 
 #include <QDir>
@@ -35,6 +39,8 @@ const char kTranslation[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <context>
     <name>BaseGraphicsApplication</name>
     <message><source>https://www.lumivanesoftware.com/support</source><translation>https://www.lumivanesoftware.com/de/support</translation></message>
+    <message><source>Custom</source><translation>Eigene</translation></message>
+    <message><source>New Preset</source><translation>Neue Vorgabe</translation></message>
 </context>
 </TS>
 )";
@@ -115,4 +121,25 @@ TEST(LumivaneWindowTranslated, TheHelpMenuOpensTheTranslatedSupportAddress)
     ASSERT_NE(resources, nullptr);
     resources->trigger();
     EXPECT_EQ(opened, QStringList{ QStringLiteral("https://www.lumivanesoftware.com/de/support") });
+}
+
+// The preset code names unsaved settings and an unnamed preset in the
+// application's translated words: a recently used entry of settings with
+// no name is "Neue Vorgabe".
+TEST(LumivaneWindowTranslated, ThePresetCodeSpeaksTheApplicationsPresetNames)
+{
+    BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->customPresetName(), QStringLiteral("Eigene"));
+    EXPECT_EQ(PresetNameTexts::custom(), QStringLiteral("Eigene"));
+    EXPECT_EQ(PresetNameTexts::newPreset(), QStringLiteral("Neue Vorgabe"));
+    QTemporaryDir factory;
+    QTemporaryDir user;
+    ASSERT_TRUE(factory.isValid() && user.isValid());
+    SettingsManager library(factory.path(), user.path());
+    MediaParams unnamed;
+    unnamed.setValue(EditKey::SettingName, QString());
+    const QString key = library.saveRecentlyUsed(unnamed);
+    ASSERT_FALSE(key.isEmpty());
+    EXPECT_EQ(library.settingName(key), QStringLiteral("Neue Vorgabe"));
 }
