@@ -17,6 +17,7 @@
 #include "DesktopUrlOpener.h"
 #include "Exporter.h"
 #include "FactoryDataReport.h"
+#include "HelpPageAddresses.h"
 #include "HiDpiPixmap.h"
 #include "Importer.h"
 #include "IHostAdapter.h"
@@ -56,6 +57,7 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
     // The preset code names unsaved settings and unnamed presets in the
     // application's words.
     PresetNameTexts::setTexts([this] { return customPresetName(); }, [this] { return newPresetName(); });
+    HelpPageAddresses::setSources({ [this] { return captureTimeFormatHelpUrl(); }, [this] { return selectionHelpUrl(); } });
 
     // Opened applications get the children's environment.
     DesktopUrlOpener::install();
@@ -73,6 +75,7 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
 BaseGraphicsApplication::~BaseGraphicsApplication()
 {
     PresetNameTexts::setTexts({}, {});
+    HelpPageAddresses::setSources({});
     destroyStyleManager();
 }
 

@@ -16,9 +16,11 @@
 #include "BaseGraphicsApplication.h"
 #include "BuiltInResources.h"
 #include "ContextGrabber.h"
+#include "HelpPageAddresses.h"
 #include "LumivaneWindow.h"
 #include "ProductFolders.h"
 #include "RadialRegion.h"
+#include "SegmentationPanel.h"
 #include "StyleManager.h"
 #include "TestGraphicsApplication.h"
 
@@ -274,6 +276,17 @@ TEST(BaseGraphicsApplication, WindowsCarryTheApplicationIcon)
     std::shared_ptr<QMainWindow> window = app().createMainWindow(nullptr, 0);
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->windowIcon().isNull());
+}
+
+// The panels below the application open its addresses: the file names'
+// capture-time help and the selection help of the masks.
+TEST(BaseGraphicsApplication, PanelsOpenTheApplicationsHelpAddresses)
+{
+    EXPECT_EQ(app().captureTimeFormatHelpUrl(), "https://www.lumivanesoftware.com/help/capture-time-formats");
+    EXPECT_EQ(app().selectionHelpUrl(), "https://www.lumivanesoftware.com/help/selecting");
+    EXPECT_EQ(HelpPageAddresses::captureTimeFormats(), app().captureTimeFormatHelpUrl());
+    EXPECT_EQ(HelpPageAddresses::selecting(), app().selectionHelpUrl());
+    EXPECT_EQ(SegmentationPanel::helpAddress(), app().selectionHelpUrl());
 }
 
 TEST(BaseGraphicsApplication, DevicePixelRatioKeptWithoutMainWindow)
