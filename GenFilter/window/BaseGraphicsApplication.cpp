@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QWidget>
 
+#include <utility>
+
 #include "AppEnvironment.h"
 #include "BFDebugUtil.h"
 #include "BuiltInResources.h"
@@ -57,7 +59,10 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
     // The preset code names unsaved settings and unnamed presets in the
     // application's words.
     PresetNameTexts::setTexts([this] { return customPresetName(); }, [this] { return newPresetName(); });
-    HelpPageAddresses::setSources({ [this] { return captureTimeFormatHelpUrl(); }, [this] { return selectionHelpUrl(); } });
+    HelpPageAddresses::Sources helpPages;
+    helpPages.captureTimeFormats = [this] { return captureTimeFormatHelpUrl(); };
+    helpPages.selecting = [this] { return selectionHelpUrl(); };
+    HelpPageAddresses::setSources(std::move(helpPages));
 
     // Opened applications get the children's environment.
     DesktopUrlOpener::install();
