@@ -11,6 +11,7 @@
 #include "LogToConsole.h"
 #include "MediaParams.h"
 #include "PlatformHelpers.h"
+#include "PresetNameTexts.h"
 #include "ProductFolders.h"
 #include "SettingsPrompter.h"
 #include "SettingsSceneInterface.h"
@@ -852,7 +853,7 @@ QString SettingsManager::saveRecentlyUsed(const MediaParams &source)
         return QString();
     QString baseName = source.value(EditKey::SettingName).toString();
     if (baseName.isEmpty())
-        baseName = tr("New Preset");
+        baseName = PresetNameTexts::newPreset();
     const QString sourceCategory = source.value(EditKey::SettingCategory).toString();
     const bool modified = source.value(fourCharCode("SEmo")).toBool();
     if (modified)
@@ -880,8 +881,8 @@ QString SettingsManager::saveRecentlyUsed(const MediaParams &source)
     }
     QString description = source.value(EditKey::SettingName).toString();
     if (description.isEmpty())
-        description = tr("New Preset");
-    if (description != tr("New Preset"))
+        description = PresetNameTexts::newPreset();
+    if (description != PresetNameTexts::newPreset())
         description = sourceCategory + QStringLiteral(" | ") + description;
     description = tr("Based on ") + description;
     if (modified)

@@ -1,6 +1,7 @@
 #include "ActionCatalogue.h"
 
 #include "Analytics.h"
+#include "BaseGraphicsApplication.h"
 #include "DockMaster.h"
 #include "FilterWindow.h"
 #include "IHostAdapter.h"
@@ -452,22 +453,44 @@ void ActionCatalogue::registerActions(int launchMode)
     }
 }
 
-QString ActionCatalogue::helpAddress(const QString& page)
+namespace {
+
+// The maker's page for a help page: the application's translatable
+// addresses, so that a translation can send its readers to pages in its
+// language; empty for a page nobody knows.
+QString defaultHelpAddress(const QString& page)
 {
-    static const QHash<QString, QString> defaults = {
-        { QStringLiteral("tutorials"), QStringLiteral("https://www.lumivane.com/safelinks/lumivane-x7/tutorial/") },
-        { QStringLiteral("manual"), QStringLiteral("https://www.lumivane.com/safelinks/lumivane-x7/manual/") },
-        { QStringLiteral("keyboardShortcuts"),
-          QStringLiteral("https://www.lumivane.com/safelinks/lumivane-x7/keyboard-shortcuts/") },
-        { QStringLiteral("support"), QStringLiteral("https://support.lumivane.com/") },
+    static const QHash<QString, QString> others = {
         { QStringLiteral("supportRequest"), QStringLiteral("https://www.lumivane.com/safelinks/support-request/") },
         { QStringLiteral("download"), QStringLiteral("https://www.lumivane.com/safelinks/lumivane-x7/download/") },
     };
+    if (others.contains(page))
+        return others.value(page);
+    const BaseGraphicsApplication* application = BaseGraphicsApplication::app();
+    if (!application) {
+        LogToConsole(QStringLiteral("ActionCatalogue: no application to give the address of the help page %1").arg(page));
+        return QString();
+    }
+    if (page == QLatin1String("tutorials"))
+        return application->tutorialUrl();
+    if (page == QLatin1String("manual"))
+        return application->manualUrl();
+    if (page == QLatin1String("keyboardShortcuts"))
+        return application->keyboardShortcutsUrl();
+    if (page == QLatin1String("support"))
+        return application->supportUrl();
+    return QString();
+}
+
+} // namespace
+
+QString ActionCatalogue::helpAddress(const QString& page)
+{
     const QString stored = SharedSettings().value(QStringLiteral("Help/") + page).toString();
     // Only web pages: a setting never opens a local file or a program.
     const QUrl url(stored);
     if (!stored.isEmpty() && url.isValid() && (url.scheme() == QLatin1String("https")
                                                || url.scheme() == QLatin1String("http")))
         return stored;
-    return defaults.value(page);
+    return defaultHelpAddress(page);
 }

@@ -76,8 +76,9 @@ public:
     Context& context() { return m_context; }
 
     // The help pages, held as settings ("Help/<name>") with the maker's pages
-    // as defaults: "tutorials", "manual", "keyboardShortcuts", "support",
-    // "supportRequest".
+    // as defaults: "tutorials", "manual", "keyboardShortcuts" and "support"
+    // are the application's translatable addresses; "supportRequest" and
+    // "download" are fixed.
     static QString helpAddress(const QString& page);
 
 private:

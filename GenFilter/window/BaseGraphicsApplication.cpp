@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QWidget>
 
+#include <utility>
+
 #include "AppEnvironment.h"
 #include "BFDebugUtil.h"
 #include "BuiltInResources.h"
@@ -17,11 +19,13 @@
 #include "DesktopUrlOpener.h"
 #include "Exporter.h"
 #include "FactoryDataReport.h"
+#include "HelpPageAddresses.h"
 #include "HiDpiPixmap.h"
 #include "Importer.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "LumivaneWindow.h"
+#include "PresetNameTexts.h"
 #include "PrivateFiles.h"
 #include "ProductFolders.h"
 #include "SharedSettings.h"
@@ -52,6 +56,13 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
     LogToConsole(FactoryDataReport::lineFor(applicationSupportProductFolder()));
     chooseLocale();
     loadTranslations();
+    // The preset code names unsaved settings and unnamed presets in the
+    // application's words.
+    PresetNameTexts::setTexts([this] { return customPresetName(); }, [this] { return newPresetName(); });
+    HelpPageAddresses::Sources helpPages;
+    helpPages.captureTimeFormats = [this] { return captureTimeFormatHelpUrl(); };
+    helpPages.selecting = [this] { return selectionHelpUrl(); };
+    HelpPageAddresses::setSources(std::move(helpPages));
 
     // Opened applications get the children's environment.
     DesktopUrlOpener::install();
@@ -61,10 +72,15 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
     devicePixelRatio_ = static_cast<float>(QGuiApplication::devicePixelRatio());
     setHiDpiPixmapRatio(devicePixelRatio_);
     readStartModifiers();
+    // The desktop takes the icon from the installed .desktop entry; the
+    // windows carry the same one.
+    setWindowIcon(applicationIcon());
 }
 
 BaseGraphicsApplication::~BaseGraphicsApplication()
 {
+    PresetNameTexts::setTexts({}, {});
+    HelpPageAddresses::setSources({});
     destroyStyleManager();
 }
 
@@ -100,7 +116,7 @@ QString BaseGraphicsApplication::compactProductNameForVersion(int version) const
 
 QString BaseGraphicsApplication::settingsApplicationName(int version) const
 {
-    return compactName(productNameForVersion(version));
+    return compactProductNameForVersion(version);
 }
 
 QString BaseGraphicsApplication::compactName(const QString& name)
@@ -117,14 +133,6 @@ QString BaseGraphicsApplication::compactName(const QString& name)
 QString BaseGraphicsApplication::productDisplayName() const
 {
     return productNameForVersion(productMajorVersion_);
-}
-
-QString BaseGraphicsApplication::copyrightNotice() const
-{
-    // __DATE__ reads "Mmm dd yyyy".
-    const QString year = QStringLiteral(__DATE__).right(4);
-    return tr("Copyright \u00a9 %1 %2. All rights reserved. %3 is a trademark of %2.")
-        .arg(year, companyFolderName(productMajorVersion_), productDisplayName());
 }
 
 QString BaseGraphicsApplication::productWord()
@@ -174,7 +182,7 @@ QString BaseGraphicsApplication::defaultCompanyDataFolder()
 
 QString BaseGraphicsApplication::defaultProductDataFolder()
 {
-    return ::defaultProductDataFolder();
+    return defaultCompanyDataFolder() + QDir::separator() + QLatin1String(kCurrentProductName) + QDir::separator();
 }
 
 QIcon BaseGraphicsApplication::applicationIcon()
@@ -187,8 +195,10 @@ QIcon BaseGraphicsApplication::applicationIcon()
 
 QString BaseGraphicsApplication::legalNotice() const
 {
-    return tr("Copyright %1. All rights reserved. %2 and the %2 logo are trademarks of %1.")
-        .arg(companyFolderName(-1), productWord());
+    // __DATE__ reads "Mmm dd yyyy": the notice carries the build's year.
+    const QString year = QStringLiteral(__DATE__).right(4);
+    return tr("Copyright \u00a9 %1 %2. All rights reserved. %3 and the %3 logo are trademarks of %2.")
+        .arg(year, companyFolderName(-1), productWord());
 }
 
 QString BaseGraphicsApplication::supportUrl() const

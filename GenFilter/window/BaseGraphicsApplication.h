@@ -61,9 +61,6 @@ public:
     QString settingsApplicationName(int version) const;
     static QString compactName(const QString& name);
     QString productDisplayName() const;
-    // The legal notice of the About box: the build's year, the company and
-    // the product filled in.
-    QString copyrightNotice() const;
     static QString productWord();
     int productMajorVersion() const { return productMajorVersion_; }
     // Appended to the version in the About box (a pre-release tag); empty in
@@ -83,6 +80,8 @@ public:
     static QString defaultProductDataFolder();
 
     static QIcon applicationIcon();
+    // The rights and trademark notice of the About box: the build's year,
+    // the company and the product word filled in.
     QString legalNotice() const;
     QString supportUrl() const;
     QString tutorialUrl() const;

@@ -79,10 +79,18 @@ void installItemRefresher()
     });
 }
 
+// The flags the application gives its main windows; a top-level window
+// without one.
+Qt::WindowFlags mainWindowFlagsOfTheApplication()
+{
+    const BaseGraphicsApplication* application = BaseGraphicsApplication::app();
+    return application ? application->mainWindowFlags() : Qt::WindowFlags(Qt::Window);
+}
+
 } // namespace
 
 FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
-    : QMainWindow(parent, Qt::Window)
+    : QMainWindow(parent, mainWindowFlagsOfTheApplication())
     , m_shared(std::move(shared))
 {
     logStartupTiming("FilterWindow::FilterWindow Begin ");

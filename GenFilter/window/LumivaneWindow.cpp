@@ -612,7 +612,7 @@ void LumivaneWindow::showAbout()
         facts.productVersion += QLatin1Char(' ') + app->versionSuffix();
     facts.productVersion += tr(" Release");
     if (auto* app = BaseGraphicsApplication::app())
-        facts.copyrightNotice = app->copyrightNotice();
+        facts.copyrightNotice = app->legalNotice();
     facts.acknowledgementsFile = BaseGraphicsApplication::applicationSupportProductFolder()
                                  + QStringLiteral("/ThirdPartyLicenseAcknowledgements.html");
     // Its own window, application modal: no parent.

@@ -79,6 +79,9 @@ void LumivaneWindow::createFoldersPanel()
         services.folderModelLaunchFlags |= FolderItemsModel::ScanningOff;
     if (options & BaseGraphicsApplication::ShowDatabaseFolders)
         services.folderModelLaunchFlags |= FolderItemsModel::CatalogInUse;
+    // A Shift start, or one after several unclean runs, starts the tree
+    // afresh: the saved expansion and selection may be what failed.
+    services.safeMode = application && application->isSafeModeRequested();
     m_foldersPanel = new FoldersPanel;
     m_foldersPanel->initialize(model, m_collections, m_keywords, m_notificationManager, m_copyPaster,
                                diskArrivalHelper(), m_folderMonitor, watcher, folderExporter(), std::move(services));

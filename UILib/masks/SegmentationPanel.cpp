@@ -1,4 +1,5 @@
 #include "SegmentationPanel.h"
+#include "HelpPageAddresses.h"
 #include "PlatformHelpers.h"
 
 #include "PolygonPreviewControl.h"
@@ -655,7 +656,7 @@ void SegmentationPanel::hideEvent(QHideEvent* event)
 
 QString SegmentationPanel::helpAddress()
 {
-    return tr("https://lumivane.app/help/selection-tools");
+    return HelpPageAddresses::selecting();
 }
 
 void SegmentationPanel::openHelp(const QString& address)

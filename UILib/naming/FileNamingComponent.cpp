@@ -1,6 +1,7 @@
 #include "FileNamingComponent.h"
 
 #include "FileNamingSettings.h"
+#include "HelpPageAddresses.h"
 #include "IconToolButton.h"
 #include "MediaItemsModel.h"
 #include "PicklistWidget.h"
@@ -520,7 +521,7 @@ void FileNamingComponent::onCurrentTimeFormatTextEdited(const QString&)
 
 void FileNamingComponent::onTimeFormatHelpClicked()
 {
-    QDesktopServices::openUrl(QUrl(tr("https://www.lumivanesoftware.com/help/capture-time-formats")));
+    QDesktopServices::openUrl(QUrl(HelpPageAddresses::captureTimeFormats()));
 }
 
 void FileNamingComponent::onMetadataPicklistEdited()

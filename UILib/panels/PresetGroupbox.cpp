@@ -9,6 +9,7 @@
 #include "ParameterBatch.h"
 #include "ParameterRegistry.h"
 #include "PresetComboBox.h"
+#include "PresetNameTexts.h"
 #include "PresetGroupboxDialogs.h"
 #include "SettingsManager.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 QString customText()
 {
-    return QObject::tr("Custom");
+    return PresetNameTexts::custom();
 }
 
 QString doubled(QString text)

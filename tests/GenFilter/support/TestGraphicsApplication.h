@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "BaseGraphicsApplication.h"
 
 // The application object of the GenFilter tests: the real base class with
@@ -24,6 +26,13 @@ public:
     QString init2TestRecord() const override { return record_; }
     void setInit2TestRecord(const QString& record) override { record_ = record; }
 
+    // The base's flags unless a test sets others (and takes them away again).
+    Qt::WindowFlags mainWindowFlags() const override
+    {
+        return windowFlags_ ? *windowFlags_ : BaseGraphicsApplication::mainWindowFlags();
+    }
+    void setMainWindowFlags(std::optional<Qt::WindowFlags> flags) { windowFlags_ = flags; }
+
     // Counts the calls: the application's notice of a slow exit.
     void exitDelayed() override { ++exitDelays_; }
     int exitDelays() const { return exitDelays_; }
@@ -36,4 +45,5 @@ private:
     IHostAdapter* host_ = nullptr;
     int exitDelays_ = 0;
     CameraProfileManager* cameraProfiles_ = nullptr;
+    std::optional<Qt::WindowFlags> windowFlags_;
 };

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QMainWindow>
 #include <QScreen>
@@ -15,9 +16,11 @@
 #include "BaseGraphicsApplication.h"
 #include "BuiltInResources.h"
 #include "ContextGrabber.h"
+#include "HelpPageAddresses.h"
 #include "LumivaneWindow.h"
 #include "ProductFolders.h"
 #include "RadialRegion.h"
+#include "SegmentationPanel.h"
 #include "StyleManager.h"
 #include "TestGraphicsApplication.h"
 
@@ -242,6 +245,48 @@ TEST(BaseGraphicsApplication, CreatesTheEditingWindowForItsTypesAndThePlainWindo
     }
     EXPECT_EQ(app().mainWindow(), nullptr);
     EXPECT_FALSE(app().sharedMainWindow());
+}
+
+// Every main window takes its flags from the application: the base gives a
+// plain top-level window, and a subclass's own flags reach both kinds.
+TEST(BaseGraphicsApplication, MainWindowsTakeTheApplicationsWindowFlags)
+{
+    auto* test = qobject_cast<TestGraphicsApplication*>(&app());
+    ASSERT_NE(test, nullptr);
+    EXPECT_EQ(app().mainWindowFlags(), Qt::WindowFlags(Qt::Window));
+    EXPECT_EQ(app().createMainWindow(nullptr, 0)->windowType(), Qt::Window);
+    const Qt::WindowFlags own = Qt::Window | Qt::WindowStaysOnTopHint;
+    test->setMainWindowFlags(own);
+    for (int type : { -1, 0 }) {
+        std::shared_ptr<QMainWindow> window = app().createMainWindow(nullptr, type);
+        ASSERT_TRUE(window) << type;
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << type;
+        EXPECT_EQ(window->windowType(), Qt::Window) << type;
+    }
+    test->setMainWindowFlags(std::nullopt);
+}
+
+// The windows carry the program's icon, the one the desktop entry installs
+// (48 pixels is the size the resources hold).
+TEST(BaseGraphicsApplication, WindowsCarryTheApplicationIcon)
+{
+    const QIcon icon = BaseGraphicsApplication::applicationIcon();
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(48, 48)));
+    EXPECT_TRUE(QApplication::windowIcon().availableSizes().contains(QSize(48, 48)));
+    std::shared_ptr<QMainWindow> window = app().createMainWindow(nullptr, 0);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->windowIcon().isNull());
+}
+
+// The panels below the application open its addresses: the file names'
+// capture-time help and the selection help of the masks.
+TEST(BaseGraphicsApplication, PanelsOpenTheApplicationsHelpAddresses)
+{
+    EXPECT_EQ(app().captureTimeFormatHelpUrl(), "https://www.lumivanesoftware.com/help/capture-time-formats");
+    EXPECT_EQ(app().selectionHelpUrl(), "https://www.lumivanesoftware.com/help/selecting");
+    EXPECT_EQ(HelpPageAddresses::captureTimeFormats(), app().captureTimeFormatHelpUrl());
+    EXPECT_EQ(HelpPageAddresses::selecting(), app().selectionHelpUrl());
+    EXPECT_EQ(SegmentationPanel::helpAddress(), app().selectionHelpUrl());
 }
 
 TEST(BaseGraphicsApplication, DevicePixelRatioKeptWithoutMainWindow)

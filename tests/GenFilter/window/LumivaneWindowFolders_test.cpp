@@ -540,6 +540,32 @@ TEST_F(LumivaneWindowFolders, ClosingTheWindowKeepsTheTreesPlaceForTheNextRun)
         << settings.value(QStringLiteral("ExpandedPaths")).toStringList().join(' ').toStdString();
 }
 
+// A start out of safe mode brings the tree back as the last run left it:
+// the bookmark open, its folder chosen, the filter typed. (A start in safe
+// mode does not: LumivaneWindowFoldersInSafeMode.)
+TEST_F(LumivaneWindowFolders, AStartOutOfSafeModeBringsBackTheTreesSavedPlace)
+{
+    BaseGraphicsApplication* application = BaseGraphicsApplication::app();
+    ASSERT_TRUE(application && !application->isSafeModeRequested());
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
+    QSettings settings;
+    settings.setValue(QStringLiteral("FolderView/ExpandedPaths"), QStringList{ root_ + QStringLiteral("/Trip") });
+    settings.setValue(QStringLiteral("FolderView/FolderTreeSelection"), root_ + QStringLiteral("/Trip/day2"));
+    settings.setValue(QStringLiteral("FolderView/filter"), QStringLiteral("day"));
+
+    SimpleMediaItemsModel model;
+    Undoer undoer;
+    LumivaneWindow next(nullptr, nullptr);
+    attachWindow(next, model, undoer);
+    next.Init();
+    ASSERT_NE(next.foldersPanel(), nullptr);
+    FolderView* tree = next.foldersPanel()->folderView();
+    ASSERT_TRUE(waitFor([&] { return tree->currentIndex().isValid(); }, 10000));
+    EXPECT_EQ(tree->pathOf(tree->currentIndex()), root_ + QStringLiteral("/Trip/day2"));
+    EXPECT_TRUE(tree->isExpanded(tree->currentIndex().parent()));
+    EXPECT_EQ(tree->filterText(), QStringLiteral("day"));
+}
+
 TEST_F(LumivaneWindowFolders, TheTreePastesThroughTheWindowsCopyPasterAndKnowsItsKeywords)
 {
     CopyPaster* paster = window_.copyPaster();

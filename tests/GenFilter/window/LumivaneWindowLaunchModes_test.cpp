@@ -545,7 +545,7 @@ TEST(LumivaneWindowCommands, HelpPagesOpenOnlyWebAddressesFromTheSettings)
         QString stored;
         QString opened;
     };
-    const QString tutorials = "https://www.lumivane.com/safelinks/lumivane-x7/tutorial/";
+    const QString tutorials = "https://www.lumivanesoftware.com/tutorials";
     const Case cases[] = {
         { QString(), tutorials },
         { "https://help.example.org/tutorials", "https://help.example.org/tutorials" },

@@ -1406,6 +1406,36 @@ TEST_F(LumivaneWindowMenus, TheMainButtonsSitInTheFooterOfTheRightDocksUpperPane
     UiGrab::of(*group, "right-group");
 }
 
+// The Help menu's pages are the application's translatable addresses on
+// the maker's site; the support request and the crash history stay beside
+// them.
+TEST_F(LumivaneWindowMenus, TheHelpMenusPagesAreTheApplicationsAddresses)
+{
+    QStringList opened;
+    window.setUrlOpener([&opened](const QString& address) { opened << address; });
+    const struct
+    {
+        QStringList path;
+        QString address;
+    } cases[] = {
+        { { "Help", "Tutorials" }, "https://www.lumivanesoftware.com/tutorials" },
+        { { "Help", "Manual" }, "https://www.lumivanesoftware.com/help/manual" },
+        { { "Help", "Keyboard Shortcuts" }, "https://www.lumivanesoftware.com/help/keyboard-shortcuts" },
+        { { "Help", "Support", "Support Resources" }, "https://www.lumivanesoftware.com/support" },
+    };
+    BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->tutorialUrl(), cases[0].address);
+    EXPECT_EQ(app->manualUrl(), cases[1].address);
+    EXPECT_EQ(app->keyboardShortcutsUrl(), cases[2].address);
+    EXPECT_EQ(app->supportUrl(), cases[3].address);
+    for (const auto& c : cases) {
+        opened.clear();
+        ASSERT_TRUE(chooseFromMenus(window.menuBar(), c.path)) << c.path.join(" > ").toStdString();
+        EXPECT_EQ(opened, QStringList{ c.address }) << c.path.join(" > ").toStdString();
+    }
+}
+
 // Help > About names the product's one version, the build's project
 // version, beside "Product Version:".
 TEST_F(LumivaneWindowMenus, AboutNamesTheProductsVersion)
@@ -1430,10 +1460,13 @@ TEST_F(LumivaneWindowMenus, AboutNamesTheProductsVersion)
     EXPECT_TRUE(opened);
     EXPECT_EQ(shown, QStringLiteral(LV_PROJECT_VERSION " Release"));
     EXPECT_TRUE(ownWindow);
-    // The notice names the build's year, the company and the product.
-    EXPECT_TRUE(notice.contains(QRegularExpression(QStringLiteral("^Copyright \u00a9 20[0-9][0-9] "))))
+    // The application's legal notice: the build's year, the company and
+    // the product word.
+    EXPECT_EQ(notice, BaseGraphicsApplication::app()->legalNotice());
+    EXPECT_TRUE(notice.contains(QRegularExpression(QStringLiteral("^Copyright \u00a9 20[0-9][0-9] Lumivane Software\\. "))))
         << notice.toStdString();
-    EXPECT_TRUE(notice.contains(BaseGraphicsApplication::app()->productDisplayName())) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("Lumivane and the Lumivane logo are trademarks of Lumivane Software")))
+        << notice.toStdString();
     // The window's start-up checks may send their launch event meanwhile.
     QList<QVariantList> help;
     for (const QVariantList& event : qAsConst(events))

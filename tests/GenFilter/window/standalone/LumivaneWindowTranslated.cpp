@@ -8,11 +8,17 @@
 #include "AppEnvironment.h"
 #include "Banner.h"
 #include "BannerWidget.h"
+#include "EditParameterKeys.h"
 #include "LumivaneWindow.h"
+#include "MediaParams.h"
+#include "PresetNameTexts.h"
+#include "SettingsManager.h"
 #include "WindowMenus.h"
 
 #include <QDir>
 #include <QFile>
+#include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,6 +35,12 @@ const char kTranslation[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <context>
     <name>FilterWindow</name>
     <message><source>Help</source><translation>Hilfe</translation></message>
+</context>
+<context>
+    <name>BaseGraphicsApplication</name>
+    <message><source>https://www.lumivanesoftware.com/support</source><translation>https://www.lumivanesoftware.com/de/support</translation></message>
+    <message><source>Custom</source><translation>Eigene</translation></message>
+    <message><source>New Preset</source><translation>Neue Vorgabe</translation></message>
 </context>
 </TS>
 )";
@@ -84,4 +96,50 @@ TEST(LumivaneWindowTranslated, TheWindowSpeaksTheTranslationAndDoesNotInviteToTh
     EXPECT_FALSE(invitation->bannerShown());
     // The command stays in the Help menu.
     EXPECT_TRUE(WindowMenus::entries(window.menuBar(), QStringLiteral("Hilfe")).contains(QStringLiteral("What's New...")));
+}
+
+// The translation gives its readers the support pages in their language:
+// the Help menu opens the address it holds.
+TEST(LumivaneWindowTranslated, TheHelpMenuOpensTheTranslatedSupportAddress)
+{
+    BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(app->isTranslated());
+    EXPECT_EQ(app->supportUrl(), QStringLiteral("https://www.lumivanesoftware.com/de/support"));
+    LumivaneWindow window(nullptr, nullptr);
+    QStringList opened;
+    window.setUrlOpener([&opened](const QString& address) { opened << address; });
+    window.Init();
+    QAction* resources = nullptr;
+    for (QAction* top : window.menuBar()->actions())
+        if (top->menu() && top->text() == QStringLiteral("Hilfe"))
+            for (QAction* entry : top->menu()->actions())
+                if (entry->menu())
+                    for (QAction* page : entry->menu()->actions())
+                        if (page->text() == QStringLiteral("Support Resources"))
+                            resources = page;
+    ASSERT_NE(resources, nullptr);
+    resources->trigger();
+    EXPECT_EQ(opened, QStringList{ QStringLiteral("https://www.lumivanesoftware.com/de/support") });
+}
+
+// The preset code names unsaved settings and an unnamed preset in the
+// application's translated words: a recently used entry of settings with
+// no name is "Neue Vorgabe".
+TEST(LumivaneWindowTranslated, ThePresetCodeSpeaksTheApplicationsPresetNames)
+{
+    BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->customPresetName(), QStringLiteral("Eigene"));
+    EXPECT_EQ(PresetNameTexts::custom(), QStringLiteral("Eigene"));
+    EXPECT_EQ(PresetNameTexts::newPreset(), QStringLiteral("Neue Vorgabe"));
+    QTemporaryDir factory;
+    QTemporaryDir user;
+    ASSERT_TRUE(factory.isValid() && user.isValid());
+    SettingsManager library(factory.path(), user.path());
+    MediaParams unnamed;
+    unnamed.setValue(EditKey::SettingName, QString());
+    const QString key = library.saveRecentlyUsed(unnamed);
+    ASSERT_FALSE(key.isEmpty());
+    EXPECT_EQ(library.settingName(key), QStringLiteral("Neue Vorgabe"));
 }
