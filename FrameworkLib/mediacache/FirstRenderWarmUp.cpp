@@ -81,6 +81,12 @@ bool FirstRenderWarmUp::waitForEnd(int timeoutMs)
     return finished && rendered;
 }
 
+bool FirstRenderWarmUp::hasEnded()
+{
+    QMutexLocker lock(&stateMutex);
+    return !started || finished;
+}
+
 void FirstRenderWarmUp::run()
 {
     QElapsedTimer clock;

@@ -21,6 +21,8 @@ public:
     static void requestStop();
     // Blocks until a started warm-up has ended; true when it rendered.
     static bool waitForEnd(int timeoutMs);
+    // True when no warm-up is under way (none started, or it has ended).
+    static bool hasEnded();
 
     void run() override;
 

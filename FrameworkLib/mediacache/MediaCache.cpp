@@ -3,6 +3,7 @@
 #include "AbstractMediaItemHandler.h"
 #include "BFImageBufferMetaType.h"
 #include "BFThreadPool.h"
+#include "ColorManager.h"
 #include "DiskCache.h"
 #include "DiskPrecachingThread.h"
 #include "FirstRenderWarmUp.h"
@@ -123,6 +124,10 @@ MediaCache* MediaCache::instance()
     // it among the process's static destructors: the cache's destructor
     // empties it.
     PrePostReadCache::instance();
+    // So too the colour set-up and the thread pool that the cache, its
+    // workers and its warm-up use, whoever would make them first.
+    ColorManager::instance();
+    BFThreadPool::instance();
     static MediaCache cache;
     static const bool registered = [] {
         cache.setLaunch(processPluginLaunch, processStandalone);
@@ -134,6 +139,9 @@ MediaCache* MediaCache::instance()
         qAddPostRoutine([] {
             if (MediaCache* current = processCache.load())
                 current->shutdown();
+            // Joined here, while the colour set-up and the raster allocator
+            // it renders with surely live.
+            FirstRenderWarmUp::waitForEnd(kWarmUpJoinLimitMs);
             // The read-ahead cache's rasters go while their allocator lives.
             PrePostReadCache::instance().setCurrentItemProvider({});
             PrePostReadCache::instance().clear();

@@ -36,10 +36,15 @@ bool OwedSidecars::start()
     query_ = DBQuery(statement());
     watcher_ = new DBQueryWatcher(query_, this);
     connect(watcher_, &DBQueryWatcher::resultsAvailable, this, &OwedSidecars::onRows);
-    connect(watcher_, &DBQueryWatcher::resultsFetched, this, &OwedSidecars::onEnd);
+    // The end is taken in the next pass of the loop: a read that fails
+    // also finishes (without rows, or with those fetched before the error),
+    // and its failure, which comes right after, is its end.
+    connect(watcher_, &DBQueryWatcher::resultsFetched, this, [this] {
+        QMetaObject::invokeMethod(this, &OwedSidecars::onEnd, Qt::QueuedConnection);
+    });
     connect(watcher_, &DBQueryWatcher::finished, this, [this](bool hasResults) {
         if (!hasResults)
-            onEnd();
+            QMetaObject::invokeMethod(this, &OwedSidecars::onEnd, Qt::QueuedConnection);
     });
     connect(watcher_, &DBQueryWatcher::failed, this, [this] {
         if (ended_)
@@ -60,6 +65,17 @@ bool OwedSidecars::start()
     });
     DBManager::execQuery(query_);
     return true;
+}
+
+void OwedSidecars::letGo()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    if (watcher_)
+        watcher_->disconnect(this);
+    query_.cancel();
+    items_.clear();
 }
 
 void OwedSidecars::onRows(const QVector<QList<QVariant>> rows)

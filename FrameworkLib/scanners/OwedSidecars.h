@@ -27,6 +27,10 @@ public:
     // Starts the read; false (and nothing found) when the catalog is not open.
     bool start();
 
+    // Stops the read where it is, telling nothing: neither signal comes
+    // after this, and the catalog still owes what it would have found.
+    void letGo();
+
     // The statement: the master id, the folder and the file name of each
     // file owed its sidecar.
     static QString statement();

@@ -225,7 +225,16 @@ void SidecarWriter::initialize()
         if (!owed->start()) {
             endOwedLookUp();
             delete owed;
+            return;
         }
+        owedLookUp_ = owed;
+    }
+}
+
+void SidecarWriter::endOwedLookUp()
+{
+    int running = owedLookUps_.load();
+    while (running > 0 && !owedLookUps_.compare_exchange_weak(running, running - 1)) {
     }
 }
 
@@ -233,10 +242,12 @@ void SidecarWriter::writeOwed(const MediaList& items)
 {
     // Counted with the enqueues: a quit posted meanwhile lets them in first.
     ++pendingEnqueues_;
+    owedPosted_ += items.size();
     QMetaObject::invokeMethod(
         this,
         [this, items] {
             queueOwed(items);
+            owedPosted_ -= items.size();
             --pendingEnqueues_;
         },
         Qt::QueuedConnection);
@@ -250,6 +261,17 @@ void SidecarWriter::queueOwed(const MediaList& items)
     if (!batch.isEmpty())
         queue_.add(kRetryLane, batch);
     leaveOwed(missing, QStringLiteral("its item is not among those of its folder"));
+    if (quitDeadline_ != 0) {
+        // No folder loads while the catalog and the scanner stop.
+        if (!notLoaded.isEmpty()) {
+            LogToConsole(QStringLiteral("SidecarWriter: quitting; %1 owed sidecars whose folders are not in memory "
+                                        "are not written in this run, the catalog still owes them and the next "
+                                        "start writes them")
+                             .arg(notLoaded.size()));
+            owedLeft_ += notLoaded.size();
+        }
+        return;
+    }
     owedNotLoaded_ << notLoaded;
     owedWaiting_ = owedNotLoaded_.size();
     askOwedFolders();
@@ -412,6 +434,14 @@ void SidecarWriter::noteWritten(const VirtualMediaItem& entry)
 
 void SidecarWriter::tellOwedLeft()
 {
+    // Found, but stopped before they were queued.
+    const int posted = owedPosted_.exchange(0);
+    if (posted > 0) {
+        owedLeft_ += posted;
+        LogToConsole(QStringLiteral("SidecarWriter: stopped before %1 owed sidecars found in the catalog were queued; "
+                                    "the catalog still owes them and the next start writes them")
+                         .arg(posted));
+    }
     const int unanswered = owedLookUps_.exchange(0);
     if (unanswered > 0) {
         owedLookUpsLeft_ += unanswered;
@@ -881,10 +911,23 @@ void SidecarWriter::internalQuit()
     // bring them.
     if (quitDeadline_ == 0)
         quitDeadline_ = QDateTime::currentMSecsSinceEpoch() + qMax(0, stopWaitMs_);
-    const bool loading = pendingRequests_.load() != 0 || owedLookUps_.load() > 0;
+    const bool loading = pendingRequests_.load() != 0;
     if (pendingEnqueues_.load() != 0) {
         QMetaObject::invokeMethod(this, "internalQuit", Qt::QueuedConnection);
         return;
+    }
+    // A look-up of owed sidecars can take long on a big catalog: the quit
+    // does not wait for it.
+    const int unanswered = owedLookUps_.exchange(0);
+    if (unanswered > 0) {
+        owedLookUpsLeft_ += unanswered;
+        if (owedLookUp_) {
+            owedLookUp_->letGo();
+            owedLookUp_->deleteLater();
+        }
+        LogToConsole(QStringLiteral("SidecarWriter: quitting while the look-up of the sidecars the catalog owes is "
+                                    "still running; it is let go, the catalog still owes them and the next start "
+                                    "writes them"));
     }
     if (loading && QDateTime::currentMSecsSinceEpoch() < quitDeadline_) {
         QTimer::singleShot(kQuitPollMs, this, &SidecarWriter::internalQuit);

@@ -19,6 +19,7 @@
 #include <memory>
 
 class MediaItemsPool;
+class OwedSidecars;
 class PoolRequest;
 class QThread;
 namespace Brackenfold {
@@ -92,11 +93,12 @@ public:
     // id and a file path each, as OwedSidecars finds them); returns at once.
     void writeOwed(const MediaList& items);
     // Thread-safe. A look-up of the owed sidecars begins, and ends (after
-    // its writeOwed, or without one when it failed). Quitting waits for a
-    // look-up under way as for item loads; one left unanswered is told in
-    // the log and counted, and the catalog still owes its sidecars.
+    // its writeOwed, or without one when it failed). Quitting does not wait
+    // for a look-up under way: it is let go, told in the log and counted,
+    // and the catalog still owes its sidecars. An end that comes after is
+    // ignored.
     void beginOwedLookUp() { ++owedLookUps_; }
-    void endOwedLookUp() { --owedLookUps_; }
+    void endOwedLookUp();
     // Thread-safe. Writes now what is pending for the items, or everything
     // for an empty list; with `wait`, returns when it is written.
     void requestDump(const MediaList& items, bool wait);
@@ -131,7 +133,7 @@ public:
     int owedLookUpsLeftCount() const { return owedLookUpsLeft_.load(); }
 
     // How long the destructor waits for the thread, and quitting for the
-    // item loads and look-ups under way.
+    // item loads under way.
     static constexpr int kStopWaitMs = 30000;
     void setStopWait(int milliseconds) { stopWaitMs_ = milliseconds; }
     // How often quitting looks whether the item loads have ended.
@@ -253,6 +255,9 @@ private:
     // Writes waiting for room on their disk, by item id, and the folders
     // whose full disk was logged; the writer thread's.
     QHash<QUuid, VirtualMediaItem> waitingForRoom_;
+    // The program's look-up of owed sidecars while it runs; the writer
+    // thread's.
+    QPointer<OwedSidecars> owedLookUp_;
     // Owed items whose folder is not in memory yet, and the loads asked for
     // those folders, by folder; the writer thread's.
     MediaList owedNotLoaded_;
@@ -276,6 +281,8 @@ private:
     std::atomic<int> owedWaiting_{0};
     std::atomic<int> owedLeft_{0};
     std::atomic<int> owedLookUps_{0};
+    // Owed items passed to writeOwed and not queued yet.
+    std::atomic<int> owedPosted_{0};
     std::atomic<int> owedLookUpsLeft_{0};
     std::atomic<int> failures_{0};
     int stopWaitMs_ = kStopWaitMs;

@@ -100,6 +100,9 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
     m_batchImportTimer->setSingleShot(true);
     m_batchImportTimer->setInterval(200);
     connect(m_batchImportTimer, &QTimer::timeout, this, [this] {
+        // Kept while the window closes: a close the user takes back takes them.
+        if (m_cancelled)
+            return;
         const QStringList files = m_pendingBatchImportFiles;
         m_pendingBatchImportFiles.clear();
         importFiles(files);

@@ -840,6 +840,9 @@ protected slots:
 
 signals:
     void mainWindowClosed();
+    // The close has begun (its one cancel of the window's work): what was
+    // handed over for import is no longer taken.
+    void closeStarted();
     // A list of files (or a command file) handed over has been carried out:
     // taken when a folder was shown, a command run or an import started.
     void importSettled(bool taken);

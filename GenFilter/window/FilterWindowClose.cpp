@@ -75,6 +75,7 @@ void FilterWindow::cancelAllProcessingNoWait()
     if (m_cancelled)
         return;
     m_cancelled = true;
+    emit closeStarted();
     LogToConsole(QStringLiteral("FilterWindow: stopping background scanning (%1)").arg(Scanner::stateText()));
     UnreadableFiles::summarise();
     // No card is offered while the window winds down.
@@ -105,6 +106,9 @@ void FilterWindow::resumeProcessing()
     if (!m_cancelled)
         return;
     m_cancelled = false;
+    // Files handed over while the close was under way are taken now.
+    if (!m_pendingBatchImportFiles.isEmpty())
+        m_batchImportTimer->start();
     // The navigator draws again, whatever held it when the close began.
     if (ThumbnailWidget* navigator = navigatorThumbnail())
         navigator->setPaused(false);

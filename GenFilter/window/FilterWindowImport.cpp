@@ -127,6 +127,12 @@ bool FilterWindow::importFiles(const QStringList& files)
 {
     if (!launchImports() || files.isEmpty())
         return false;
+    // Nothing would cancel an import begun after the close's one cancel.
+    if (m_cancelled) {
+        LogToConsole(QStringLiteral("FilterWindow: the window is closing; %1 handed-over entries are not imported")
+                         .arg(files.size()));
+        return false;
+    }
     // The drag showed already that it would be refused: nothing more to say.
     if (dragKnownToTakeNothing(files)) {
         LogToConsole(QStringLiteral("FilterWindow: a drop of %1 entries with no folder, command file or supported "

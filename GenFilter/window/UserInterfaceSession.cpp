@@ -12,11 +12,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "BFThreadPool.h"
-#include "BackgroundComputation.h"
 #include "DBManager.h"
 #include "BaseGraphicsApplication.h"
 #include "CameraProfileManager.h"
@@ -40,13 +42,25 @@ int methodIndex(const QObject* object, const char* signature)
     return object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature).constData());
 }
 
+const QString kCheckDroppedAtQuit = QStringLiteral(
+    "RunUI: the program quits before the files to open were checked for camera cards; they are not imported");
+
 } // namespace
+
+// Shared by the session and the check's thread: once cancelled (under the
+// mutex), the thread posts nothing, so it never reaches a session or a
+// window that is gone, however late it wakes.
+struct UserInterfaceSession::CameraCardCheck
+{
+    std::mutex mutex;
+    bool cancelled = false;
+};
 
 UserInterfaceSession::UserInterfaceSession(QObject* parent) : QObject(parent), services_(defaultServices()) {}
 
 UserInterfaceSession::~UserInterfaceSession()
 {
-    cancelCameraCardCheck();
+    cancelCameraCardCheck(kCheckDroppedAtQuit);
 }
 
 UserInterfaceSession::Services UserInterfaceSession::defaultServices()
@@ -127,6 +141,7 @@ int UserInterfaceSession::profileFolderOptions(CameraProfileManager* cameras, Le
 
 void UserInterfaceSession::releaseMainWindow()
 {
+    cancelCameraCardCheck(kCheckDroppedAtQuit);
     if (mainWindow_)
         disconnect(mainWindow_.get(), nullptr, this, nullptr);
     // The window's parts store their states as they go: one write per file.
@@ -192,11 +207,8 @@ QStringList UserInterfaceSession::withoutCameraCardFiles(const QStringList& file
     QStringList kept;
     for (const QString& file : files) {
         const QStringList roots = removableVolumeRoots(QFileInfo(file).absoluteFilePath());
-        if (std::any_of(roots.begin(), roots.end(), holdsDcimFolder)) {
-            LogToConsole(QStringLiteral("RunUI: not importing %1, it lies on a camera card").arg(file));
-            continue;
-        }
-        kept.append(file);
+        if (!std::any_of(roots.begin(), roots.end(), holdsDcimFolder))
+            kept.append(file);
     }
     return kept;
 }
@@ -257,6 +269,8 @@ void UserInterfaceSession::openMainWindow()
 
     if (!connect(mainWindow_.get(), SIGNAL(mainWindowClosed()), this, SLOT(onMainWindowClose())))
         LogToConsole(QStringLiteral("RunUI: the main window reports no closing; results follow the quit only"));
+    if (mainWindow_->metaObject()->indexOfSignal("closeStarted()") >= 0)
+        connect(mainWindow_.get(), SIGNAL(closeStarted()), this, SLOT(onMainWindowCloseStarted()));
 
     invokeOnWindow("Init");
     services_.logStartupTiming("RunUI After Init");
@@ -274,22 +288,49 @@ void UserInterfaceSession::openMainWindow()
 
 void UserInterfaceSession::startCameraCardCheck()
 {
+    cancelCameraCardCheck(QStringLiteral("RunUI: a new check for camera cards replaces the one under way; the files "
+                                         "that one checks are not imported"));
     const QStringList files = filesToOpen_;
     filesToOpen_.clear();
     const auto check = services_.withoutCameraCardFiles ? services_.withoutCameraCardFiles
                                                         : &UserInterfaceSession::withoutCameraCardFiles;
-    auto kept = std::make_shared<QStringList>();
-    cameraCardCheckId_ = BackgroundComputation::start(
-        QStringLiteral("camera card check"), [check, files, kept](int) { *kept = check(files); },
-        [this, kept](int) {
-            cameraCardCheckId_ = 0;
-            importCheckedFiles(*kept);
-        },
-        {});
+    auto state = std::make_shared<CameraCardCheck>();
+    UserInterfaceSession* const session = this;
+    try {
+        // Detached: a dead mount can hold it for minutes, and neither the
+        // close nor the exit waits for it.
+        std::thread([state, check, files, session] {
+            const QStringList kept = check(files);
+            std::lock_guard<std::mutex> lock(state->mutex);
+            if (state->cancelled)
+                return;
+            // Queued to the session: it cannot go before the lock is released,
+            // and an event for a destroyed receiver is dropped.
+            QMetaObject::invokeMethod(
+                session,
+                [state, session, files, kept] {
+                    if (state->cancelled || session->cameraCardCheck_ != state)
+                        return;
+                    session->cameraCardCheck_.reset();
+                    session->importCheckedFiles(files, kept);
+                },
+                Qt::QueuedConnection);
+        }).detach();
+    } catch (const std::system_error& e) {
+        filesToOpen_ = files;
+        LogToConsole(QStringLiteral("RunUI: the files to open cannot be checked for camera cards (%1); they are not "
+                                    "imported")
+                         .arg(QString::fromLocal8Bit(e.what())));
+        return;
+    }
+    cameraCardCheck_ = state;
 }
 
-void UserInterfaceSession::importCheckedFiles(const QStringList& kept)
+void UserInterfaceSession::importCheckedFiles(const QStringList& files, const QStringList& kept)
 {
+    for (const QString& file : files)
+        if (!kept.contains(file))
+            LogToConsole(QStringLiteral("RunUI: not importing %1, it lies on a camera card").arg(file));
     if (kept.isEmpty())
         return;
     if (mainWindow_ && methodIndex(mainWindow_.get(), "batchImportFiles(QStringList)") >= 0) {
@@ -303,14 +344,22 @@ void UserInterfaceSession::importCheckedFiles(const QStringList& kept)
                      .arg(kept.join(QStringLiteral(", "))));
 }
 
-void UserInterfaceSession::cancelCameraCardCheck()
+void UserInterfaceSession::cancelCameraCardCheck(const QString& why)
 {
-    if (cameraCardCheckId_ == 0)
+    if (!cameraCardCheck_)
         return;
-    BackgroundComputation::cancel(cameraCardCheckId_);
-    cameraCardCheckId_ = 0;
-    LogToConsole(QStringLiteral("RunUI: the program quits before the files to open were checked for camera cards; "
-                                "they are not imported"));
+    {
+        std::lock_guard<std::mutex> lock(cameraCardCheck_->mutex);
+        cameraCardCheck_->cancelled = true;
+    }
+    cameraCardCheck_.reset();
+    LogToConsole(why);
+}
+
+void UserInterfaceSession::onMainWindowCloseStarted()
+{
+    cancelCameraCardCheck(QStringLiteral("RunUI: the window closes before the files to open were checked for camera "
+                                         "cards; they are not imported"));
 }
 
 void UserInterfaceSession::onMainWindowClose()
@@ -345,7 +394,7 @@ void UserInterfaceSession::onQuitApp()
     }
     quitting_ = true;
 
-    cancelCameraCardCheck();
+    cancelCameraCardCheck(kCheckDroppedAtQuit);
     invokeOnWindow("cancelAllProcessingNoWait");
     QElapsedTimer waited;
     waited.start();

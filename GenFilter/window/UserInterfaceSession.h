@@ -60,7 +60,8 @@ public:
         std::function<void(const QString& title, const QString& text)> showCritical;
         // The files to import once those on camera cards are left out. It
         // lists volumes (a slow card, a hung network mount): it runs on a
-        // background thread, never on the interface thread.
+        // thread of its own that nobody waits for, never on the interface
+        // thread, and works on its own copies only.
         std::function<QStringList(const QStringList& files)> withoutCameraCardFiles;
     };
 
@@ -97,6 +98,8 @@ public:
     // Drops the session's share of the window (application finish).
     void releaseMainWindow();
     bool isUserInterfaceRunning() const { return userInterfaceRunning_; }
+    // Whether a camera-card check runs whose answer the window still awaits.
+    bool isCheckingForCameraCards() const { return cameraCardCheck_ != nullptr; }
 
     // Upper bound of onQuitApp's wait for the window's work to end; a window
     // still busy after it is logged and the quit goes on.
@@ -111,12 +114,17 @@ public:
     static bool holdsDcimFolder(const QString& folder);
     // The files that do not lie on a camera card (a removable volume with a
     // DCIM folder at its root); those are imported through the card copy.
+    // Logs nothing: it may still run on its thread when the program ends.
     static QStringList withoutCameraCardFiles(const QStringList& files);
 
 public slots:
     void RunUI();
     void onMainWindowClose();
     void onQuitApp();
+
+private slots:
+    // The window has begun to close: its files are no longer imported.
+    void onMainWindowCloseStarted();
 
 signals:
     void filterDialogAccepted();
@@ -128,8 +136,9 @@ private:
     // The files to open are checked for camera cards off the interface
     // thread; the window imports what the check keeps once it is back.
     void startCameraCardCheck();
-    void importCheckedFiles(const QStringList& kept);
-    void cancelCameraCardCheck();
+    void importCheckedFiles(const QStringList& files, const QStringList& kept);
+    // Drops the running check's answer, telling why in the log.
+    void cancelCameraCardCheck(const QString& why);
     bool windowBool(const char* method, bool fallback) const;
     bool invokeOnWindow(const char* method);
 
@@ -143,6 +152,7 @@ private:
     QTimer* closeCheckTimer_ = nullptr;
     int quitWaitLimitMs_ = 120000;
     bool quitting_ = false;
-    // The running camera-card check (a background computation), 0 when none.
-    int cameraCardCheckId_ = 0;
+    // The running camera-card check, shared with its thread; null when none.
+    struct CameraCardCheck;
+    std::shared_ptr<CameraCardCheck> cameraCardCheck_;
 };

@@ -82,9 +82,10 @@ TEST(MediaCacheInstanceAtExit, ARasterLeftInTheCacheIsWrittenAndTheRunEndsCleanl
     EXPECT_EQ(run.exitCode(), 0);
 }
 
-// The cache's jobs end when the application object goes, not among the
-// static destructors at exit, by when the libraries a render calls into
-// (the OpenCL compiler) may already have torn their state down.
+// The cache's jobs, and its start-up warm-up render, end when the
+// application object goes, not among the static destructors at exit, by
+// when the libraries a render calls into (the OpenCL compiler) and the
+// colour set-up it uses may already have torn their state down.
 TEST(MediaCacheInstanceAtExit, TheJobThreadsEndWithTheApplication)
 {
     const QString program = QCoreApplication::applicationDirPath() + "/FrameworkMediaCache_StoppedWithTheApplication";
@@ -92,7 +93,8 @@ TEST(MediaCacheInstanceAtExit, TheJobThreadsEndWithTheApplication)
     QProcess run;
     run.start(program, QStringList());
     ASSERT_TRUE(run.waitForFinished(60000));
-    EXPECT_EQ(run.readAllStandardOutput().trimmed(), QByteArray("stopped")) << run.readAllStandardError().toStdString();
+    EXPECT_EQ(run.readAllStandardOutput().trimmed(), QByteArray("stopped\nwarm-up ended"))
+        << run.readAllStandardError().toStdString();
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.exitCode(), 0);
 }

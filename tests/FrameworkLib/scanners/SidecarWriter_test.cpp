@@ -735,15 +735,18 @@ TEST_F(SidecarWriterTest, OwedSidecarsNotWrittenInThisRunAreCountedAndLeftOwed)
     }
 }
 
-// A quit asked while the start's look-up of owed sidecars is under way waits
-// for its answer, as for item loads, and writes what it brings; a look-up
-// still unanswered when the wait ends, or when the writer stops without its
-// quit, is counted (and told in the log), as are the owed sidecars still
-// waiting for their folders then: the catalog still owes them.
+// A quit never waits for the start's look-up of owed sidecars (it can take
+// long on a big catalog): one still running is let go, counted and told in
+// the log, and an end that comes after changes nothing. An answer in before
+// the quit has its sidecars written by the quit, those of folders not in
+// memory left (no folder load starts during a quit); a look-up or an answer
+// the writer stops on without its quit (its destructor, or a plain quit) is
+// counted too, as are the owed sidecars still waiting for their folders:
+// the catalog still owes them all.
 TEST_F(SidecarWriterTest, AQuitDuringTheLookUpOfOwedSidecarsWritesItsAnswerOrTellsWhatIsLeft)
 {
     {
-        SCOPED_TRACE("answered after the quit was asked");
+        SCOPED_TRACE("answered before the quit");
         const MediaList owed = owedItems(folder, 3);
         OwedPool pool;
         pool.inMemory = true;
@@ -751,13 +754,67 @@ TEST_F(SidecarWriterTest, AQuitDuringTheLookUpOfOwedSidecarsWritesItsAnswerOrTel
         auto writer = std::make_unique<SidecarWriter>(nullptr, pool.resolver(), written.function(), pool.requester());
         writer->start();
         writer->beginOwedLookUp();
-        QMetaObject::invokeMethod(writer.get(), "internalQuit", Qt::QueuedConnection);
         writer->writeOwed(owed);
         writer->endOwedLookUp();
+        QMetaObject::invokeMethod(writer.get(), "internalQuit", Qt::QueuedConnection);
         ASSERT_TRUE(writer->wait(10000));
         EXPECT_EQ(written.writes.load(), 3);
         EXPECT_EQ(writer->owedLookUpsLeftCount(), 0);
         EXPECT_EQ(writer->owedLeftCount(), 0);
+    }
+    {
+        SCOPED_TRACE("still running at the quit");
+        OwedPool pool;
+        TestSidecars written;
+        auto writer = std::make_unique<SidecarWriter>(nullptr, pool.resolver(), written.function(), pool.requester());
+        // Far beyond the wait below: the quit must not spend it.
+        writer->setStopWait(10 * 60 * 1000);
+        writer->start();
+        writer->beginOwedLookUp();
+        QMetaObject::invokeMethod(writer.get(), "internalQuit", Qt::QueuedConnection);
+        ASSERT_TRUE(writer->wait(10000));
+        EXPECT_EQ(writer->owedLookUpsLeftCount(), 1);
+        writer->endOwedLookUp();
+        writer->beginOwedLookUp();
+        EXPECT_EQ(writer->owedLookUpsLeftCount(), 1);
+        EXPECT_EQ(written.writes.load(), 0);
+    }
+    {
+        SCOPED_TRACE("answered during the quit, its folders not in memory");
+        OwedPool pool;
+        TestSidecars written;
+        auto writer = std::make_unique<SidecarWriter>(nullptr, pool.resolver(), written.function(), pool.requester());
+        writer->start();
+        SidecarWriter* const w = writer.get();
+        const MediaList owed = owedItems(folder + QStringLiteral("later/"), 2);
+        // The answer is posted, then the quit begins: it lets the answer in first.
+        QMetaObject::invokeMethod(w, [w, owed] {
+            w->writeOwed(owed);
+            QMetaObject::invokeMethod(w, "internalQuit", Qt::DirectConnection);
+        });
+        ASSERT_TRUE(writer->wait(10000));
+        EXPECT_EQ(pool.loadCount(), 0);
+        EXPECT_EQ(writer->owedLeftCount(), 2);
+        EXPECT_EQ(writer->owedWaitingCount(), 0);
+        EXPECT_EQ(written.writes.load(), 0);
+    }
+    {
+        SCOPED_TRACE("an answer the writer stops on before it is queued");
+        OwedPool pool;
+        pool.inMemory = true;
+        TestSidecars written;
+        auto writer = std::make_unique<SidecarWriter>(nullptr, pool.resolver(), written.function(), pool.requester());
+        writer->start();
+        SidecarWriter* const w = writer.get();
+        const MediaList owed = owedItems(folder, 4);
+        // The loop ends with this pass: what it posts is never run.
+        QMetaObject::invokeMethod(w, [w, owed] {
+            w->writeOwed(owed);
+            w->quit();
+        });
+        ASSERT_TRUE(writer->wait(10000));
+        EXPECT_EQ(writer->owedLeftCount(), 4);
+        EXPECT_EQ(written.writes.load(), 0);
     }
     {
         SCOPED_TRACE("unanswered when the quit's wait ends");

@@ -81,6 +81,30 @@ TEST(FilterWindowLaunchModes, HandedOverFilesWaitForABatchOnlyInTheCatalogProgra
     }
 }
 
+// Files handed over once the close has begun (its one cancel, told by
+// closeStarted) start no import, which nothing would cancel; they are kept,
+// and a close the user takes back takes them.
+TEST(FilterWindowLaunchModes, FilesHandedOverDuringTheCloseWaitForItsEnd)
+{
+    LaunchModeHost host(IHostAdapter::Standalone);
+    FilterWindow window(nullptr, nullptr);
+    QSignalSpy closeStarted(&window, &FilterWindow::closeStarted);
+    auto* timer = window.findChild<QTimer*>(QStringLiteral("batchImportTimer"));
+    ASSERT_NE(timer, nullptr);
+    window.cancelAllProcessingNoWait();
+    window.cancelAllProcessingNoWait();
+    EXPECT_EQ(closeStarted.count(), 1);
+    window.batchImportFiles({ QStringLiteral("/nowhere/1.jpg") });
+    timer->setInterval(0);
+    for (int i = 0; i < 100 && timer->isActive(); ++i)
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(timer->isActive());
+    EXPECT_FALSE(window.importFiles({ QStringLiteral("/nowhere/2.jpg") }));
+    window.resumeProcessing();
+    EXPECT_TRUE(timer->isActive()) << "the files kept during the close";
+    timer->stop();
+}
+
 // A close that waits on background work arms the slow-exit notice for ten
 // seconds, except in a plug-in run; resumed work disarms it, and its end
 // tells the application.

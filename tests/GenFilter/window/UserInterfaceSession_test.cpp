@@ -106,10 +106,28 @@ protected:
     }
 
     // Lets the background work the session started end and hand its
-    // results back to this thread.
-    static void settleBackgroundWork()
+    // results back to this thread, the camera-card check's answer too.
+    void settleBackgroundWork()
     {
         BackgroundComputation::threadPool()->waitForDone();
+        for (int i = 0; i < 60000 && session.isCheckingForCameraCards(); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // The camera-card check runs on a thread of its own that nobody waits
+    // for: the test's check tells its end (`ended`), then its answer, if
+    // it posts one, is let in.
+    void settleCameraCardCheck(QSemaphore& ended)
+    {
+        ASSERT_TRUE(ended.tryAcquire(1, 60000));
+        for (int i = 0; i < 200 && session.isCheckingForCameraCards(); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        QThread::msleep(5);
         QCoreApplication::processEvents();
     }
 
@@ -530,9 +548,11 @@ TEST_F(SessionFixture, TheCameraCardCheckRunsOffTheInterfaceThreadAndItsResultRe
     QSemaphore held;
     QThread* checkedOn = nullptr;
     UserInterfaceSession::Services s = session.services();
-    s.withoutCameraCardFiles = [&held, &checkedOn](const QStringList& files) {
+    QSemaphore ended;
+    s.withoutCameraCardFiles = [&held, &checkedOn, &ended](const QStringList& files) {
         checkedOn = QThread::currentThread();
         held.tryAcquire(1, 60000); // bounded: a check run on this thread must not hang the test
+        ended.release();
         // The card's file is left out, as the real check leaves it.
         return QStringList{files.at(0), files.at(2)};
     };
@@ -542,8 +562,10 @@ TEST_F(SessionFixture, TheCameraCardCheckRunsOffTheInterfaceThreadAndItsResultRe
     session.RunUI();
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->imported.isEmpty());
+    EXPECT_TRUE(session.isCheckingForCameraCards());
     held.release();
-    settleBackgroundWork();
+    settleCameraCardCheck(ended);
+    EXPECT_FALSE(session.isCheckingForCameraCards());
     EXPECT_NE(checkedOn, nullptr);
     EXPECT_NE(checkedOn, QThread::currentThread());
     EXPECT_EQ(window->imported, (QStringList{"/tmp/a.jpg", "/tmp/c.jpg"}));
@@ -558,8 +580,10 @@ TEST_F(SessionFixture, AQuitDuringTheCameraCardCheckImportsNothing)
     useWindow(window);
     QSemaphore held;
     UserInterfaceSession::Services s = session.services();
-    s.withoutCameraCardFiles = [&held](const QStringList& files) {
+    QSemaphore ended;
+    s.withoutCameraCardFiles = [&held, &ended](const QStringList& files) {
         held.tryAcquire(1, 60000); // bounded: a check run on this thread must not hang the test
+        ended.release();
         return files;
     };
     session.setServices(s);
@@ -568,8 +592,50 @@ TEST_F(SessionFixture, AQuitDuringTheCameraCardCheckImportsNothing)
     session.RunUI();
     session.onQuitApp();
     held.release();
-    settleBackgroundWork();
+    settleCameraCardCheck(ended);
     EXPECT_TRUE(window->imported.isEmpty());
+}
+
+// A check held up by a dead mount is no work of the window's to wait for at
+// its close (it takes no thread of the shared pool), and once the window
+// begins to close, or is let go, its answer imports nothing and reaches no
+// window that is gone.
+TEST_F(SessionFixture, TheWindowsCloseDropsTheCameraCardCheckWithoutWaitingForIt)
+{
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "the window let go" : "the window's close begun");
+        auto* window = new FakeMainWindow;
+        QPointer<FakeMainWindow> alive(window);
+        useWindow(window);
+        QSemaphore held;
+        QSemaphore ended;
+        UserInterfaceSession::Services s = session.services();
+        s.withoutCameraCardFiles = [&held, &ended](const QStringList& files) {
+            held.tryAcquire(1, 60000); // bounded: a check run on this thread must not hang the test
+            ended.release();
+            return files;
+        };
+        session.setServices(s);
+        session.setFilesToOpen({"/tmp/a.jpg"});
+
+        session.RunUI();
+        ASSERT_TRUE(session.isCheckingForCameraCards());
+        EXPECT_EQ(BackgroundComputation::threadPool()->activeThreadCount(), 0);
+        if (released)
+            session.releaseMainWindow();
+        else
+            emit window->closeStarted();
+        EXPECT_FALSE(session.isCheckingForCameraCards());
+        held.release();
+        settleCameraCardCheck(ended);
+        if (released) {
+            EXPECT_TRUE(alive.isNull());
+        } else {
+            ASSERT_FALSE(alive.isNull());
+            EXPECT_TRUE(window->imported.isEmpty());
+            session.releaseMainWindow();
+        }
+    }
 }
 
 TEST(UserInterfaceSession, RemovableVolumeRoots)

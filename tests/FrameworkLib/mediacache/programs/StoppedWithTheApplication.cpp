@@ -2,7 +2,9 @@
 // application go while the process goes on, as a program's main does before
 // its static objects are destroyed: prints "stopped" when the cache's job
 // threads ended with the application, "running" when they are left for the
-// exit handlers.
+// exit handlers; then "warm-up ended" when the start-up warm-up render was
+// joined with them, "warm-up running" when it was not.
+#include "FirstRenderWarmUp.h"
 #include "MediaCache.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@ int main(int argc, char** argv)
     }
     delete app;
     std::printf(cache->workerCount() == 0 ? "stopped\n" : "running\n");
+    std::printf(FirstRenderWarmUp::hasEnded() ? "warm-up ended\n" : "warm-up running\n");
     std::fflush(stdout);
     return 0;
 }

@@ -41,6 +41,8 @@ public slots:
 
 signals:
     void mainWindowClosed();
+    // The real window's close start; the test emits it.
+    void closeStarted();
 
 private:
     int busyChecksLeft_;
