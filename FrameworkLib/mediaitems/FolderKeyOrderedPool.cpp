@@ -241,6 +241,11 @@ QString FolderKeyOrderedPool::rebaseKey(const QString& key, const QString& from,
     return toFolderPath(to + key.mid(from.size()));
 }
 
+bool FolderKeyOrderedPool::isItemBefore(const MediaItemPtr& a, const MediaItemPtr& b)
+{
+    return itemLess(a, b);
+}
+
 bool FolderKeyOrderedPool::load(const QString& folder, const MediaList& items, MediaList* reported)
 {
     if (reported)
@@ -259,9 +264,9 @@ bool FolderKeyOrderedPool::load(const QString& folder, const MediaList& items, M
         if (item->isDeleted()) {
             const QUuid hash = item->mediaFile().hash();
             const FileNameString name = item->filePath().fileNameString();
-            QHash<QUuid, MediaFile>& records = target.trash[name];
-            if (!records.contains(hash))
-                records.insert(hash, item->mediaFile());
+            // A later deletion of the same content takes the place of the
+            // earlier one's record, as a delete in memory does.
+            target.trash[name].insert(hash, item->mediaFile());
             target.deletedItems[name][hash].append(item);
             continue;
         }
@@ -1175,4 +1180,17 @@ void FolderKeyOrderedPool::fail(const QString& text) const
 {
     m_lastError = text;
     m_error = true;
+}
+
+void FolderKeyOrderedPool::checkConsistency(const QString&) const
+{
+}
+
+void FolderKeyOrderedPool::checkVsFSVsDB(const QString&) const
+{
+}
+
+QDebug operator<<(QDebug stream, const FolderKeyOrderedPool&)
+{
+    return stream;
 }

@@ -4,6 +4,7 @@
 #include "MediaList.h"
 #include "VirtualFilePath.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -97,7 +98,8 @@ public:
     // Installs what the catalog holds for a folder that is not in memory:
     // its items (sorted, one per id; items of other folders are left out),
     // the records of their files (one per file name), and its deleted items
-    // with their records in the trash. The key becomes Loaded and its
+    // with their records in the trash (of one name and content, the record
+    // of the item given last). The key becomes Loaded and its
     // missing ancestors get keys (addBranchFor). reported receives the live
     // items. A key already loaded or holding anything keeps what it holds:
     // false, with the error set.
@@ -132,6 +134,12 @@ public:
     // nothing. The second form takes the disk as filesOnDisk listed it.
     QStringList checkVsFS(const QString& folder) const { return checkVsFS(folder, filesOnDisk(folder)); }
     QStringList checkVsFS(const QString& folder, FilesOnDisk onDisk) const;
+    // The consistency check of a folder's keys and the three-way check of
+    // pool, disk and catalog: they check nothing yet and change nothing.
+    void checkConsistency(const QString& folder) const;
+    void checkVsFSVsDB(const QString& folder) const;
+    // The order of a folder's items: by virtual file name, then id.
+    static bool isItemBefore(const MediaItemPtr& a, const MediaItemPtr& b);
 
     // The items of the folder and, recursive, of every key below it.
     MediaList items(const QString& folder, bool recursive) const;
@@ -310,3 +318,6 @@ private:
     mutable QString m_lastError;
     mutable bool m_error = false;
 };
+
+// Printing a pool writes nothing: its contents are far too large for a log.
+QDebug operator<<(QDebug stream, const FolderKeyOrderedPool& pool);

@@ -22,12 +22,14 @@
 #include "VirtualPathsPoolPrivate.h"
 
 #include <QDebug>
+#include <QMap>
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace {
@@ -123,6 +125,10 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     m_pendingUpdatesTimer->setInterval(kPendingUpdatesMs);
     m_pendingClock.start();
     connect(m_pendingUpdatesTimer, &QTimer::timeout, this, &MediaItemsPoolPrivate::processPendingUpdatesTimeout);
+
+    // The changed-items slot takes the list by its own spelling: a call by
+    // name finds the type under it.
+    qRegisterMetaType<QList<std::pair<MediaItemPtr, MediaItemPtr>>>("QList<std::pair<MediaItemPtr,MediaItemPtr>>");
 
     // The item halves run on the updater's thread, right after its do signal.
     const auto direct = Qt::DirectConnection;
@@ -441,7 +447,7 @@ void MediaItemsPoolPrivate::onHashesLoadFinished(MediaItemsRequest req, QHash<QU
 }
 
 // Folders come as folder-scheme paths, the other loads' paths as they are.
-void MediaItemsPoolPrivate::onVirtualPathLoaded(VirtualPath virtualPath, MediaList& mis)
+void MediaItemsPoolPrivate::onVirtualPathLoaded(VirtualPath virtualPath, MediaList mis)
 {
     if (virtualPath.schemeType() != VirtualPath::FolderScheme) {
         holdVirtualPathItems(virtualPath, mis);
@@ -462,7 +468,7 @@ void MediaItemsPoolPrivate::onVirtualPathLoaded(VirtualPath virtualPath, MediaLi
             m_mediaFiles->load(files);
         }
         if (m_folderPool.hasError())
-            qDebug().noquote() << m_folderPool.takeError();
+            qDebug().noquote() << m_folderPool << m_folderPool.takeError();
     }
     // Each folder's batch holds that folder's own items, whatever the load.
     emit virtualPathLoaded(folderPath(folder), false, reported);
@@ -653,8 +659,14 @@ void MediaItemsPoolPrivate::onSearchMediaItemsFinished(MediaItemsRequest req, QS
 
 void MediaItemsPoolPrivate::onVirtualPathsLoadFinished(MediaItemsRequest, VirtualPathSet virtualPaths, bool)
 {
-    // What was read is kept even when the read stopped part way.
-    registerPaths(virtualPaths);
+    // What was read is kept even when the read stopped part way. Every path
+    // goes to the store, smart collections too; the store takes one scheme
+    // at a time and itself keeps only the schemes it holds.
+    QMap<int, VirtualPathList> byScheme;
+    for (const VirtualPath& path : qAsConst(virtualPaths))
+        byScheme[int(path.schemeType())] << path;
+    for (const VirtualPathList& paths : qAsConst(byScheme))
+        VirtualPathsPoolPrivate::addVirtualPaths(paths, VirtualPathsPoolPrivate::allPathsPresetId());
 }
 
 void MediaItemsPoolPrivate::registerPaths(const VirtualPathSet& paths)
@@ -709,7 +721,7 @@ void MediaItemsPoolPrivate::updateVPSForDeletedCallback(MediaList mis)
     }
 }
 
-void MediaItemsPoolPrivate::updateVPSForChangedCallback(VirtualPathsUpdaterPrivate::ChangedItems mis)
+void MediaItemsPoolPrivate::updateVPSForChangedCallback(QList<std::pair<MediaItemPtr, MediaItemPtr>> mis)
 {
     // The pool's own path edits leave the store to the client that asked,
     // and the load states of their paths to the edit.
@@ -1995,20 +2007,17 @@ void MediaItemsPoolPrivate::onFilteredOuts(UniPath path, MediaList mis, QVariant
 
 void MediaItemsPoolPrivate::reportFiltered(const UniPath& path, const MediaList& mis, const QVariant& data, bool in)
 {
-    // The verdicts are about copies; the clients get the pool's own items.
+    // The verdicts are about copies; the clients get the instances the id
+    // cache holds, the same ones the pool's folders hold and hand out. An
+    // item whose folder the pool does not hold is reported all the same.
     QSet<QUuid> ids;
-    QSet<QString> folders;
     MediaList own;
-    {
-        QReadLocker locker(&m_foldersLock);
-        for (const MediaItemPtr& item : mis) {
-            if (!item)
-                continue;
-            if (MediaItemPtr held = m_folderPool.item(item->filePath(), item->id())) {
-                ids.insert(item->id());
-                folders.insert(item->filePath().folder());
-                own << held;
-            }
+    for (const MediaItemPtr& item : mis) {
+        if (!item || ids.contains(item->id()))
+            continue;
+        if (MediaItemPtr held = m_ids.registeredItem(item->id())) {
+            ids.insert(item->id());
+            own << held;
         }
     }
     const bool isSearch = data.canConvert<QUuid>() && !data.value<QUuid>().isNull();
@@ -2037,20 +2046,16 @@ void MediaItemsPoolPrivate::reportFiltered(const UniPath& path, const MediaList&
     }
     if (ids.isEmpty())
         return;
-    QStringList ordered = folders.values();
-    std::sort(ordered.begin(), ordered.end(),
-              [](const QString& a, const QString& b) { return FolderKeyOrderedPool::compareNames(a, b) < 0; });
-    for (const QString& folder : qAsConst(ordered)) {
-        MediaList items;
-        {
-            QReadLocker locker(&m_foldersLock);
-            for (const MediaItemPtr& item : m_folderPool.items(folder, false)) {
-                if (ids.contains(item->id()))
-                    items << item;
-            }
-        }
-        if (items.isEmpty())
-            continue;
+    std::map<QString, MediaList, bool (*)(const QString&, const QString&)> byFolder(
+        [](const QString& a, const QString& b) { return FolderKeyOrderedPool::compareNames(a, b) < 0; });
+    for (const MediaItemPtr& item : qAsConst(own)) {
+        if (ids.contains(item->id()))
+            byFolder[item->filePath().folder()] << item;
+    }
+    for (auto& group : byFolder) {
+        const QString& folder = group.first;
+        MediaList& items = group.second;
+        std::sort(items.begin(), items.end(), FolderKeyOrderedPool::isItemBefore);
         // As with loads, the notices carry the pool's own items: their
         // receivers are watchers, which pass them on to their own threads.
         if (in)
@@ -2081,6 +2086,18 @@ void MediaItemsPoolPrivate::keepFilteredInStep(const VirtualPath& path, const Me
             entry->trash.insert(item);
         }
     }
+}
+
+void MediaItemsPoolPrivate::checkPoolConsistency(const QString& folder)
+{
+    QReadLocker locker(&m_foldersLock);
+    m_folderPool.checkConsistency(toFolderPath(folder));
+}
+
+void MediaItemsPoolPrivate::checkPoolVsFSVsDB(const QString& folder)
+{
+    QReadLocker locker(&m_foldersLock);
+    m_folderPool.checkVsFSVsDB(toFolderPath(folder));
 }
 
 void MediaItemsPoolPrivate::checkPoolVsFS(const QString& folder)

@@ -148,7 +148,9 @@ public:
     bool isDBThreadRunning() override;
     // The opening of the catalog the pool was made over.
     int catalogGeneration() const { return m_catalogGeneration; }
+    void checkPoolConsistency(const QString& folder) override;
     void checkPoolVsFS(const QString& folder) override;
+    void checkPoolVsFSVsDB(const QString& folder) override;
     bool hasPendingChanges() override;
     bool hasUnwrittenChanges() override;
     void whenWritten(QObject* context, std::function<void()> then) override;
@@ -196,7 +198,7 @@ private slots:
     void onMediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<FolderString> folders, bool success);
     void onSearchMediaItemsFinished(MediaItemsRequest req, QSet<QUuid> mis, bool success);
     // The items of one folder (a folder-scheme path) or virtual path.
-    void onVirtualPathLoaded(VirtualPath virtualPath, MediaList& mis);
+    void onVirtualPathLoaded(VirtualPath virtualPath, MediaList mis);
     void onAboutToLoadVirtualPath(VirtualPath path, bool& proceed);
     void onVirtualPathLoadFinished(MediaItemsRequest req, bool success);
 
@@ -233,7 +235,8 @@ private slots:
     // to the virtual-path store (on the thread that changed the items).
     void updateVPSForAddedCallback(MediaList mis);
     void updateVPSForDeletedCallback(MediaList mis);
-    void updateVPSForChangedCallback(VirtualPathsUpdaterPrivate::ChangedItems mis);
+    // Each change is (the item now, the item before).
+    void updateVPSForChangedCallback(QList<std::pair<MediaItemPtr, MediaItemPtr>> mis);
 
     void processPendingUpdates();
     void processPendingUpdatesTimeout();

@@ -1362,3 +1362,46 @@ TEST(FolderKeyOrderedPool, DeletedFilesAreFiledByNameAndContent)
     EXPECT_EQ(FolderKeyOrderedPool::trashRecords(pool.takeSubtree(folder, false).value(0).trash).size(), 1);
     EXPECT_FALSE(pool.hasError());
 }
+
+// Of two deleted items of one name and content the catalog gives, the
+// trash keeps the record of the later one; both stay deleted items.
+TEST(FolderKeyOrderedPool, ALoadKeepsTheLaterRecordOfADeletedNameAndContent)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/d/");
+    const MediaItemPtr earlier = hashedItemIn(folder, QStringLiteral("a.jpg"));
+    const MediaItemPtr later = itemIn(folder, QStringLiteral("a.jpg"));
+    MediaFile earlierFile = earlier->mediaFile();
+    earlierFile.setFileSize(100);
+    earlier->setMediaFile(earlierFile);
+    MediaFile laterFile = earlierFile;
+    laterFile.setFileSize(200);
+    later->setMediaFile(laterFile);
+    for (const MediaItemPtr& item : { earlier, later })
+        item->setDeleted(true);
+    MediaList reported;
+    ASSERT_TRUE(pool.load(folder, { earlier, later }, &reported));
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_EQ(pool.deletedItems(earlier->filePath(), earlierFile.hash()).size(), 2);
+    EXPECT_EQ(pool.takeDeleted(earlier->filePath(), earlierFile.hash()).fileSize(), 200);
+    EXPECT_FALSE(pool.hasError());
+}
+
+// The consistency and three-way checks check nothing and change nothing;
+// printing a pool writes nothing.
+TEST(FolderKeyOrderedPool, TheChecksAndThePrintOfAPoolChangeAndWriteNothing)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/c/");
+    const MediaItemPtr item = itemIn(folder, QStringLiteral("a.jpg"));
+    MediaList reported;
+    ASSERT_TRUE(pool.load(folder, { item }, &reported));
+    pool.checkConsistency(folder);
+    pool.checkVsFSVsDB(folder);
+    EXPECT_EQ(pool.items(folder, false), MediaList { item });
+    EXPECT_EQ(pool.state(folder), FolderKeyOrderedPool::Loaded);
+    EXPECT_FALSE(pool.hasError());
+    QString written;
+    QDebug(&written).nospace() << pool;
+    EXPECT_TRUE(written.isEmpty()) << written.toStdString();
+}

@@ -1590,6 +1590,76 @@ TEST_F(MediaItemsPoolPrivateTest, FoundItemsAreThePoolsOwn)
     EXPECT_TRUE(std::any_of(held.cbegin(), held.cend(), [&](const MediaItemPtr& item) { return item.get() == found.at(1).get(); }));
 }
 
+// A found item that leaves the search through a change not yet written is
+// reported though the pool no longer holds its folder.
+TEST_F(MediaItemsPoolPrivateTest, AFoundItemWhoseFolderIsGoneStillLeavesTheSearch)
+{
+    const auto one = cameraItem("/s/beach/", "1.jpg");
+    seed({ one });
+    startPool();
+    const VirtualPath scope = VirtualPath::parseFolder(QStringLiteral("/s/"));
+    auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::Search);
+    SearchLog log(watcher);
+    QUuid search;
+    ASSERT_TRUE(m_pool->searchMediaItems(SearchTextParser(QStringLiteral("/beach")), scope, true, false, watcher,
+                                         &search).second);
+    ASSERT_TRUE(waitFor([&] { return !log.answers.isEmpty(); }));
+    ASSERT_EQ(log.answers.value(0), QSet<QUuid> { one->id() });
+
+    QStringList left;
+    QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaItemsFilteredOut, QCoreApplication::instance(),
+                     [&left](UniPath, QString folder, MediaList mis, QVariant) {
+                         for (const MediaItemPtr& item : mis)
+                             left << folder + item->filePath().fileName();
+                     });
+    m_pool->delFolder("/s/beach/", {}, true);
+    ASSERT_TRUE(m_pool->waitForFlush(5000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_pool->folderMediaItems("/s/beach/", false, false, nullptr).first.isEmpty());
+    // The cache's verdict about the item, as it comes when the delete is
+    // not yet written.
+    ASSERT_TRUE(QMetaObject::invokeMethod(m_pool.get(), "onFilteredOuts", Qt::DirectConnection,
+                                          Q_ARG(UniPath, UniPath(scope, 1)), Q_ARG(MediaList, MediaList { one->deepCopy() }),
+                                          Q_ARG(QVariant, QVariant(search))));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(left, QStringList { "/s/beach/1.jpg" });
+}
+
+// Every path the catalog's id tables read goes to the store, smart
+// collections too; a path of a scheme the store does not hold changes
+// nothing.
+TEST_F(MediaItemsPoolPrivateTest, EveryPathReadFromTheCatalogGoesToTheStore)
+{
+    startPool();
+    const VirtualPath keyword = kw("Read|Tree");
+    const VirtualPath smart =
+        MediaItemsQuery({ { MPR_StarRating, SearchValue::fromText(QStringLiteral("s@_/int:3")) } }, 1, QStringLiteral("q3"))
+            .toVirtualPath();
+    ASSERT_TRUE(smart.isDynamic());
+    const VirtualPath folder = VirtualPath::parseFolder(QStringLiteral("/nowhere/"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(m_pool.get(), "onVirtualPathsLoadFinished", Qt::DirectConnection,
+                                          Q_ARG(MediaItemsRequest, MediaItemsRequest()),
+                                          Q_ARG(VirtualPathSet, (VirtualPathSet { keyword, smart, folder })),
+                                          Q_ARG(bool, false)));
+    const auto all = VirtualPathsPoolPrivate::allPathsPresetId();
+    EXPECT_TRUE(VirtualPathsPoolPrivate::contains(keyword, all));
+    EXPECT_TRUE(VirtualPathsPoolPrivate::contains(smart, all));
+    EXPECT_FALSE(VirtualPathsPoolPrivate::contains(folder, all));
+}
+
+// The changed-items slot is found by its own spelling of the list, and a
+// queued call by name carries the list.
+TEST_F(MediaItemsPoolPrivateTest, TheChangedItemsListIsRegisteredUnderItsSpelling)
+{
+    startPool();
+    using Changes = QList<std::pair<MediaItemPtr, MediaItemPtr>>;
+    EXPECT_NE(QMetaType::type("QList<std::pair<MediaItemPtr,MediaItemPtr> >"), int(QMetaType::UnknownType));
+    const Changes none;
+    EXPECT_TRUE(QMetaObject::invokeMethod(m_pool.get(), "updateVPSForChangedCallback", Qt::QueuedConnection,
+                                          QGenericArgument("QList<std::pair<MediaItemPtr,MediaItemPtr> >", &none)));
+    EXPECT_TRUE(m_pool->waitForFlush(5000));
+}
+
 TEST_F(MediaItemsPoolPrivateTest, AKeywordMovedIntoItsOwnSubtreeIsRefusedAndOntoItselfChangesNothing)
 {
     const VirtualPath a(VirtualPath::KeywordScheme, QStringList { "a" });
@@ -2081,7 +2151,7 @@ TEST(MediaItemsPoolPrivateInterface, SignalsAndSlotsAreDeclaredUnderTheirNamesIn
         "onMediaFoldersLoadFinished(MediaItemsRequest,FolderStringList,bool)",
         "onMediaFilesLoadFinished(MediaItemsRequest,MediaFileList,QSet<FolderString>,bool)",
         "onSearchMediaItemsFinished(MediaItemsRequest,QSet<QUuid>,bool)",
-        "onVirtualPathLoaded(VirtualPath,MediaList&)", "onAboutToLoadVirtualPath(VirtualPath,bool&)",
+        "onVirtualPathLoaded(VirtualPath,MediaList)", "onAboutToLoadVirtualPath(VirtualPath,bool&)",
         "onVirtualPathLoadFinished(MediaItemsRequest,bool)",
         "addMediaItemsCallback(MediaList)", "delMediaItemsCallback(MediaFileList)",
         "purgeMediaItemsCallback(MediaFileList)", "moveMediaItemsCallback(MediaFileList,MediaFileList)",
@@ -2100,7 +2170,7 @@ TEST(MediaItemsPoolPrivateInterface, SignalsAndSlotsAreDeclaredUnderTheirNamesIn
         "mediaItemsPathAboutToChangeCallback(FolderString,FolderString)", "fileDeletedCallback(FilePathString)",
         "folderDeletedCallback(FolderString,bool)", "mediaItemsFilePathChangedCallback(FilePathString)",
         "mediaItemsPathChangedCallback(FolderString)", "updateVPSForAddedCallback(MediaList)",
-        "updateVPSForDeletedCallback(MediaList)", "updateVPSForChangedCallback(VirtualPathsUpdaterPrivate::ChangedItems)",
+        "updateVPSForDeletedCallback(MediaList)", "updateVPSForChangedCallback(QList<std::pair<MediaItemPtr,MediaItemPtr> >)",
         "processPendingUpdates()", "processPendingUpdatesTimeout()", "cleanup()", "flushChanges()",
         "flushPendingUpdates(MediaList)", "onDBOpStarted(DBOperationType,DBOp*)", "onDBOpDone(DBOp*)",
         "onFilteredIns(UniPath,MediaList,QVariant)", "onFilteredOuts(UniPath,MediaList,QVariant)",
