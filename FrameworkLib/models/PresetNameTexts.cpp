@@ -1,37 +1,13 @@
 #include "PresetNameTexts.h"
 
-#include <utility>
-
-namespace {
-
-std::function<QString()>& customSource()
-{
-    static std::function<QString()> source;
-    return source;
-}
-
-std::function<QString()>& newPresetSource()
-{
-    static std::function<QString()> source;
-    return source;
-}
-
-} // namespace
-
-void PresetNameTexts::setTexts(std::function<QString()> custom, std::function<QString()> newPreset)
-{
-    customSource() = std::move(custom);
-    newPresetSource() = std::move(newPreset);
-}
+#include <QCoreApplication>
 
 QString PresetNameTexts::custom()
 {
-    const std::function<QString()>& source = customSource();
-    return source ? source() : QStringLiteral("Custom");
+    return QCoreApplication::translate("QObject", "Custom");
 }
 
 QString PresetNameTexts::newPreset()
 {
-    const std::function<QString()>& source = newPresetSource();
-    return source ? source() : QStringLiteral("New Preset");
+    return QCoreApplication::translate("QObject", "New Preset");
 }

@@ -2,19 +2,15 @@
 
 #include <QString>
 
-#include <functional>
-
 // The names the preset code shows for settings that are no saved preset
-// ("Custom") and for a preset not named yet ("New Preset"). The application
-// hands in its own translated texts at start, so that a translation says
-// them in one place; before that (and in programs without the application)
-// they are the English texts.
+// ("Custom") and for a preset not named yet ("New Preset"). They are
+// translated in the "QObject" context, the one the parameter defaults and
+// merged settings are written in, so a stored default and the name it is
+// compared with always agree. Without a translation (or an application
+// object) they are the English texts. Safe from any thread.
 class PresetNameTexts
 {
 public:
-    // Set once, on the main thread, before any preset code runs.
-    static void setTexts(std::function<QString()> custom, std::function<QString()> newPreset);
-
     static QString custom();
     static QString newPreset();
 };

@@ -2,25 +2,25 @@
 
 #include <QString>
 
-#include <functional>
+class QUrl;
 
-// The help pages that panels below the application open: the application
-// hands in its translatable addresses at start, so that a translation can
-// send its readers to pages in their language and every address has one
-// source. Without them (a program without the application) an address is
-// empty and the request is logged.
+// The maker's help pages. Each address is translatable (context
+// "BaseGraphicsApplication"), so that a translation can send its readers to
+// pages in their language; a translated address that is no https web page
+// is refused with a log line and the English one is used instead. Without a
+// translation or an application object the addresses are the English ones.
+// Safe from any thread.
 class HelpPageAddresses
 {
 public:
-    struct Sources
-    {
-        std::function<QString()> captureTimeFormats;
-        std::function<QString()> selecting;
-    };
+    // The one rule for an address a translation or a setting could name:
+    // only an https page with a host opens, never a local file or program.
+    static bool isWebPage(const QUrl& url);
 
-    // Set once, on the main thread, before any panel asks.
-    static void setSources(Sources sources);
-
+    static QString support();
+    static QString tutorials();
+    static QString keyboardShortcuts();
+    static QString manual();
     // Help on the formats of capture times in file names.
     static QString captureTimeFormats();
     // Help on selecting parts of an image.

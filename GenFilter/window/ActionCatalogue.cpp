@@ -1,9 +1,9 @@
 #include "ActionCatalogue.h"
 
 #include "Analytics.h"
-#include "BaseGraphicsApplication.h"
 #include "DockMaster.h"
 #include "FilterWindow.h"
+#include "HelpPageAddresses.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "LumivaneWindow.h"
@@ -455,9 +455,8 @@ void ActionCatalogue::registerActions(int launchMode)
 
 namespace {
 
-// The maker's page for a help page: the application's translatable
-// addresses, so that a translation can send its readers to pages in its
-// language; empty for a page nobody knows.
+// The maker's page for a help page, in the translation's language when it
+// names a web page; empty for a page nobody knows.
 QString defaultHelpAddress(const QString& page)
 {
     static const QHash<QString, QString> others = {
@@ -466,19 +465,14 @@ QString defaultHelpAddress(const QString& page)
     };
     if (others.contains(page))
         return others.value(page);
-    const BaseGraphicsApplication* application = BaseGraphicsApplication::app();
-    if (!application) {
-        LogToConsole(QStringLiteral("ActionCatalogue: no application to give the address of the help page %1").arg(page));
-        return QString();
-    }
     if (page == QLatin1String("tutorials"))
-        return application->tutorialUrl();
+        return HelpPageAddresses::tutorials();
     if (page == QLatin1String("manual"))
-        return application->manualUrl();
+        return HelpPageAddresses::manual();
     if (page == QLatin1String("keyboardShortcuts"))
-        return application->keyboardShortcutsUrl();
+        return HelpPageAddresses::keyboardShortcuts();
     if (page == QLatin1String("support"))
-        return application->supportUrl();
+        return HelpPageAddresses::support();
     return QString();
 }
 

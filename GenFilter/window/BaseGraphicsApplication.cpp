@@ -56,13 +56,6 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
     LogToConsole(FactoryDataReport::lineFor(applicationSupportProductFolder()));
     chooseLocale();
     loadTranslations();
-    // The preset code names unsaved settings and unnamed presets in the
-    // application's words.
-    PresetNameTexts::setTexts([this] { return customPresetName(); }, [this] { return newPresetName(); });
-    HelpPageAddresses::Sources helpPages;
-    helpPages.captureTimeFormats = [this] { return captureTimeFormatHelpUrl(); };
-    helpPages.selecting = [this] { return selectionHelpUrl(); };
-    HelpPageAddresses::setSources(std::move(helpPages));
 
     // Opened applications get the children's environment.
     DesktopUrlOpener::install();
@@ -79,8 +72,6 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
 
 BaseGraphicsApplication::~BaseGraphicsApplication()
 {
-    PresetNameTexts::setTexts({}, {});
-    HelpPageAddresses::setSources({});
     destroyStyleManager();
 }
 
@@ -203,42 +194,42 @@ QString BaseGraphicsApplication::legalNotice() const
 
 QString BaseGraphicsApplication::supportUrl() const
 {
-    return tr("https://www.lumivanesoftware.com/support");
+    return HelpPageAddresses::support();
 }
 
 QString BaseGraphicsApplication::tutorialUrl() const
 {
-    return tr("https://www.lumivanesoftware.com/tutorials");
+    return HelpPageAddresses::tutorials();
 }
 
 QString BaseGraphicsApplication::keyboardShortcutsUrl() const
 {
-    return tr("https://www.lumivanesoftware.com/help/keyboard-shortcuts");
+    return HelpPageAddresses::keyboardShortcuts();
 }
 
 QString BaseGraphicsApplication::manualUrl() const
 {
-    return tr("https://www.lumivanesoftware.com/help/manual");
+    return HelpPageAddresses::manual();
 }
 
 QString BaseGraphicsApplication::captureTimeFormatHelpUrl() const
 {
-    return tr("https://www.lumivanesoftware.com/help/capture-time-formats");
+    return HelpPageAddresses::captureTimeFormats();
 }
 
 QString BaseGraphicsApplication::selectionHelpUrl() const
 {
-    return tr("https://www.lumivanesoftware.com/help/selecting");
+    return HelpPageAddresses::selecting();
 }
 
 QString BaseGraphicsApplication::customPresetName() const
 {
-    return tr("Custom");
+    return PresetNameTexts::custom();
 }
 
 QString BaseGraphicsApplication::newPresetName() const
 {
-    return tr("New Preset");
+    return PresetNameTexts::newPreset();
 }
 
 void BaseGraphicsApplication::registerResources()

@@ -389,9 +389,12 @@ void FolderView::updatePathSelection(const QModelIndex& index)
         const int kind = kindOf(index);
         // One settings object for the view's life: Qt writes it out when the
         // event loop is idle, not at every click.
-        if (!settings_)
-            settings_ = std::make_unique<QSettings>();
-        settings_->setValue(QStringLiteral("FolderView/FolderTreeSelection"), path);
+        // A safe-mode run leaves the normal run's selection as it was.
+        if (!services_.safeMode) {
+            if (!settings_)
+                settings_ = std::make_unique<QSettings>();
+            settings_->setValue(QStringLiteral("FolderView/FolderTreeSelection"), path);
+        }
         // The short name: a bookmark's folder name, not its whole path.
         currentNameLabel_->setText(index.data(Qt::EditRole).toString());
         if (kind == 2 || kind == 3)
@@ -761,6 +764,9 @@ void FolderView::restoreState()
 
 void FolderView::saveState()
 {
+    // Safe mode read none of the saved tree, so it writes none back.
+    if (services_.safeMode)
+        return;
     QStringList expandedPaths;
     std::function<void(const QModelIndex&)> visit = [&](const QModelIndex& parent) {
         for (int row = 0; row < proxyModel_->rowCount(parent); ++row) {

@@ -663,7 +663,7 @@ void SegmentationPanel::openHelp(const QString& address)
 {
     const QUrl url(address);
     // A translation could name anything: only a web page opens.
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+    if (!HelpPageAddresses::isWebPage(url)) {
         LogToConsole(QStringLiteral("[Warning] - SegmentationPanel: the help address \"%1\" is not an https "
                                     "address; nothing opens").arg(address));
         return;

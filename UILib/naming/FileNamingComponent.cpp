@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -521,7 +522,10 @@ void FileNamingComponent::onCurrentTimeFormatTextEdited(const QString&)
 
 void FileNamingComponent::onTimeFormatHelpClicked()
 {
-    QDesktopServices::openUrl(QUrl(HelpPageAddresses::captureTimeFormats()));
+    const QUrl address(HelpPageAddresses::captureTimeFormats());
+    if (!QDesktopServices::openUrl(address))
+        QMessageBox::warning(this, tr("Page Not Opened"),
+                             tr("No browser opened the help page %1.").arg(address.toString()));
 }
 
 void FileNamingComponent::onMetadataPicklistEdited()

@@ -104,9 +104,10 @@ protected:
 
     // With boxBeforeRemoval the volume manager asks with its own box, as in
     // the program, instead of the test's yes.
-    std::unique_ptr<FolderView> makeView(bool boxBeforeRemoval = false)
+    std::unique_ptr<FolderView> makeView(bool boxBeforeRemoval = false, bool safeMode = false)
     {
         FolderView::Services services;
+        services.safeMode = safeMode;
         services.volumeSource = source.get();
         services.warn = [this](const QString& title, const QString& text) { warnings << title + QLatin1String(": ") + text; };
         services.prompts.warn = services.warn;
@@ -724,6 +725,35 @@ TEST_F(FolderViewTest, ExpansionSelectionAndFilterComeBackInANewViewAndMissingFo
     waitFor([] { return false; }, 300);
     EXPECT_FALSE(third->currentIndex().isValid());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// A safe-mode run neither reads nor writes the saved tree: the next normal
+// run finds its expansion, selection and filter as it left them.
+TEST_F(FolderViewTest, ASafeModeRunLeavesTheSavedTreeAsItWas)
+{
+    view.reset();
+    QSettings settings;
+    const QStringList expanded { path("trip") };
+    settings.setValue("FolderView/ExpandedPaths", expanded);
+    settings.setValue("FolderView/FolderTreeSelection", path("trip/day1"));
+    settings.setValue("FolderView/filter", QStringLiteral("day"));
+    settings.sync();
+
+    view = makeView(false, true);
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
+    const QModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    ASSERT_TRUE(day2.isValid());
+    click(*view, day2);
+    ASSERT_EQ(view->pathOf(view->currentIndex()), path("trip/day2"));
+    view->setFilterText(QStringLiteral("other"));
+    view->collapseAll();
+    view->saveState();
+    view.reset();
+
+    QSettings after;
+    EXPECT_EQ(after.value("FolderView/ExpandedPaths").toStringList(), expanded);
+    EXPECT_EQ(after.value("FolderView/FolderTreeSelection").toString(), path("trip/day1"));
+    EXPECT_EQ(after.value("FolderView/filter").toString(), QStringLiteral("day"));
 }
 
 // The saved selection is outside input: Qt takes a name opening with ":"

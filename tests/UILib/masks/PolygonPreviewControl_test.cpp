@@ -2,7 +2,6 @@
 // 400 x 300 image item in a MainScene shown by a view, driven by real mouse
 // and key events. Each gesture is checked by the change texts it reports
 // (the undo steps) and by the region it leaves.
-#include "HelpPageAddresses.h"
 #include "PolygonPreviewControl.h"
 
 #include "BrushTestView.h"
@@ -1567,12 +1566,10 @@ TEST_F(PolygonPreviewControlTest, WidthDragsAreScrubsAndHelpOpensOnlyWebPages)
 
     QList<QUrl> opened;
     panel.setHelpOpener([&](const QUrl& url) { opened << url; });
-    // The address is the application's; here the test stands in for it.
-    HelpPageAddresses::setSources({ {}, [] { return QStringLiteral("https://help.example.org/selecting"); } });
+    // Without a translation the address is the English page.
     QTest::mouseClick(panel.helpButton(), Qt::LeftButton);
-    HelpPageAddresses::setSources({});
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://help.example.org/selecting")));
+    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://www.lumivanesoftware.com/help/selecting")));
     for (const char* hostile : { "file:///etc/passwd", "http://example.com/help", "javascript:alert(1)", "https://" })
         panel.openHelp(QLatin1String(hostile));
     EXPECT_EQ(opened.size(), 1);

@@ -13,6 +13,7 @@
 #include "UiTestApplication.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -70,6 +71,32 @@ TEST_F(FileNamingComponentTest, TheCustomTimeFormatShowsItsFieldAndIsKeptWhenLef
     EXPECT_TRUE(custom->isHidden());
     EXPECT_TRUE(child<QToolButton>("captureTimeHelpButton")->isHidden());
     EXPECT_EQ(settings.component(0), FileNamingSettings::captureTimeComponent("yyyyMMdd", "dd"));
+}
+
+// Receives the pages the help buttons ask the desktop to open.
+class OpenedPages : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> pages;
+public slots:
+    void open(const QUrl& url) { pages << url; }
+};
+
+// Without the application object the help button still opens the English
+// page on capture-time formats.
+TEST_F(FileNamingComponentTest, TheTimeFormatHelpOpensTheEnglishPageWithoutTheApplication)
+{
+    OpenedPages opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "open");
+    settings.appendComponent(FileNamingSettings::captureTimeComponent("%CUSTOM%", "yy-MM"));
+    editor.setRow(0);
+    auto* help = child<QToolButton>("captureTimeHelpButton");
+    ASSERT_NE(help, nullptr);
+    ASSERT_FALSE(help->isHidden());
+    QTest::mouseClick(help, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(opened.pages, QList<QUrl>{ QUrl(QStringLiteral("https://www.lumivanesoftware.com/help/capture-time-formats")) });
 }
 
 TEST_F(FileNamingComponentTest, TypingWritesEachTextWithoutDisturbingTheField)
@@ -221,3 +248,5 @@ TEST_F(FileNamingComponentTest, MovesKeepTheComponentsAndTheButtonsFollowTheRow)
 }
 
 } // namespace
+
+#include "FileNamingComponent_test.moc"

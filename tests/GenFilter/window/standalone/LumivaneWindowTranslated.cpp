@@ -5,6 +5,7 @@
 // the application object is made.
 #include "TestGraphicsApplication.h"
 
+#include "ActionCatalogue.h"
 #include "AppEnvironment.h"
 #include "Banner.h"
 #include "BannerWidget.h"
@@ -12,6 +13,7 @@
 #include "LumivaneWindow.h"
 #include "MediaParams.h"
 #include "PresetNameTexts.h"
+#include "SegmentationPanel.h"
 #include "SettingsManager.h"
 #include "WindowMenus.h"
 
@@ -39,6 +41,11 @@ const char kTranslation[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <context>
     <name>BaseGraphicsApplication</name>
     <message><source>https://www.lumivanesoftware.com/support</source><translation>https://www.lumivanesoftware.com/de/support</translation></message>
+    <message><source>https://www.lumivanesoftware.com/help/manual</source><translation>file:///usr/share/applications/x.desktop</translation></message>
+    <message><source>https://www.lumivanesoftware.com/help/selecting</source><translation>javascript:alert(1)</translation></message>
+</context>
+<context>
+    <name>QObject</name>
     <message><source>Custom</source><translation>Eigene</translation></message>
     <message><source>New Preset</source><translation>Neue Vorgabe</translation></message>
 </context>
@@ -142,4 +149,32 @@ TEST(LumivaneWindowTranslated, ThePresetCodeSpeaksTheApplicationsPresetNames)
     const QString key = library.saveRecentlyUsed(unnamed);
     ASSERT_FALSE(key.isEmpty());
     EXPECT_EQ(library.settingName(key), QStringLiteral("Neue Vorgabe"));
+
+    // Settings reset to their defaults carry the same words, so the preset
+    // code still knows them: the description names no category.
+    MediaParams reset;
+    reset.setValues({});
+    EXPECT_EQ(reset.value(EditKey::SettingName).toString(), PresetNameTexts::newPreset());
+    EXPECT_EQ(reset.value(EditKey::SettingCategory).toString(), PresetNameTexts::custom());
+    const QString resetKey = library.saveRecentlyUsed(reset);
+    ASSERT_FALSE(resetKey.isEmpty());
+    MediaParams saved;
+    ASSERT_TRUE(MediaParams::loadFromFile(library.settingPath(resetKey), saved, false));
+    const QString description = saved.value(EditKey::SettingDescription).toString();
+    EXPECT_TRUE(description.startsWith(QStringLiteral("Based on Neue Vorgabe"))) << description.toStdString();
+}
+
+// A translated help address that is no https web page is refused: the
+// English page opens in its place.
+TEST(LumivaneWindowTranslated, ATranslatedHelpAddressThatIsNoWebPageGivesWayToTheEnglishOne)
+{
+    BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(app->isTranslated());
+    EXPECT_EQ(app->manualUrl(), QStringLiteral("https://www.lumivanesoftware.com/help/manual"));
+    EXPECT_EQ(ActionCatalogue::helpAddress(QStringLiteral("manual")),
+              QStringLiteral("https://www.lumivanesoftware.com/help/manual"));
+    EXPECT_EQ(SegmentationPanel::helpAddress(), QStringLiteral("https://www.lumivanesoftware.com/help/selecting"));
+    EXPECT_EQ(ActionCatalogue::helpAddress(QStringLiteral("support")),
+              QStringLiteral("https://www.lumivanesoftware.com/de/support"));
 }
