@@ -245,14 +245,26 @@ std::vector<bool> UserInterfaceSession::cameraCardFlagsOf(const std::vector<std:
     return onCard;
 }
 
+std::vector<std::vector<std::string>> UserInterfaceSession::volumeRootsOf(const QStringList& files)
+{
+    std::vector<std::vector<std::string>> rootsPerFile;
+    for (const QString& file : files) {
+        std::vector<std::string> roots;
+        for (const QString& root : removableVolumeRoots(QFileInfo(file).absoluteFilePath()))
+            roots.push_back(QFile::encodeName(root).toStdString());
+        rootsPerFile.push_back(std::move(roots));
+    }
+    return rootsPerFile;
+}
+
 QStringList UserInterfaceSession::withoutCameraCardFiles(const QStringList& files)
 {
+    const std::atomic<bool> never{false};
+    const std::vector<bool> onCard = cameraCardFlagsOf(volumeRootsOf(files), never);
     QStringList kept;
-    for (const QString& file : files) {
-        const QStringList roots = removableVolumeRoots(QFileInfo(file).absoluteFilePath());
-        if (!std::any_of(roots.begin(), roots.end(), holdsDcimFolder))
-            kept.append(file);
-    }
+    for (int i = 0; i < files.size(); ++i)
+        if (!onCard[size_t(i)])
+            kept.append(files.at(i));
     return kept;
 }
 
@@ -336,13 +348,7 @@ void UserInterfaceSession::startCameraCardCheck()
     const QStringList files = filesToOpen_;
     filesToOpen_.clear();
     // Converted here, so the thread holds no Qt object of its own.
-    std::vector<std::vector<std::string>> rootsPerFile;
-    for (const QString& file : files) {
-        std::vector<std::string> roots;
-        for (const QString& root : removableVolumeRoots(QFileInfo(file).absoluteFilePath()))
-            roots.push_back(QFile::encodeName(root).toStdString());
-        rootsPerFile.push_back(std::move(roots));
-    }
+    const std::vector<std::vector<std::string>> rootsPerFile = volumeRootsOf(files);
     const auto check = services_.cameraCardFlags ? services_.cameraCardFlags : &UserInterfaceSession::cameraCardFlagsOf;
     UserInterfaceSession* const session = this;
     try {

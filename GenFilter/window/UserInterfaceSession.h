@@ -127,6 +127,8 @@ public:
     // The check's own work: plain POSIX calls only, so a thread that wakes
     // late at exit touches nothing already destroyed.
     static bool holdsDcimFolderAt(const std::string& folder);
+    // Each file's volume roots in the local encoding, for the check's thread.
+    static std::vector<std::vector<std::string>> volumeRootsOf(const QStringList& files);
     static std::vector<bool> cameraCardFlagsOf(const std::vector<std::vector<std::string>>& rootsPerFile,
                                                const std::atomic<bool>& cancelled);
 
