@@ -51,8 +51,21 @@
 
 namespace {
 
-// A warm-up still running then is stuck; the cache is going anyway.
-constexpr int kWarmUpJoinLimitMs = 30000;
+// The warm-up is asked to abort first (its render tests the flag); one
+// still running after this is stuck in a library load, and the quit does not
+// freeze for it.
+constexpr int kWarmUpJoinLimitMs = 3000;
+// Set once the quit has waited for the warm-up, so that no later step waits
+// for it again.
+std::atomic<bool> warmUpJoined{false};
+
+// Waits once per process for the warm-up; true when it has ended.
+bool joinWarmUpOnce()
+{
+    if (!warmUpJoined.exchange(true))
+        FirstRenderWarmUp::waitForEnd(kWarmUpJoinLimitMs);
+    return FirstRenderWarmUp::hasEnded();
+}
 
 // Drops the given references on up to eight threads at once, the calling
 // one among them; returns once every one is dropped.
@@ -141,7 +154,12 @@ MediaCache* MediaCache::instance()
                 current->shutdown();
             // Joined here, while the colour set-up and the raster allocator
             // it renders with surely live.
-            FirstRenderWarmUp::waitForEnd(kWarmUpJoinLimitMs);
+            if (!joinWarmUpOnce()) {
+                LogToConsole(QStringLiteral("MediaCache: the first-render warm-up has not ended %1 ms after the quit "
+                                            "asked it to stop; the read-ahead cache is left as it is")
+                                 .arg(kWarmUpJoinLimitMs));
+                return;
+            }
             // The read-ahead cache's rasters go while their allocator lives.
             PrePostReadCache::instance().setCurrentItemProvider({});
             PrePostReadCache::instance().clear();
@@ -285,8 +303,9 @@ MediaCache::~MediaCache()
     if (MediaCacheInterface::instance() == m_activeItems.get())
         MediaCacheInterface::setInstance(nullptr);
     shutdown();
-    // It uses the process's colour and pipeline set-up, which must outlive it.
-    FirstRenderWarmUp::waitForEnd(kWarmUpJoinLimitMs);
+    // It uses the process's colour and pipeline set-up, which must outlive
+    // it; the quit may have waited for it already.
+    joinWarmUpOnce();
     m_renderedLane.clear();
     m_sourceLane.clear();
     m_activeItemLane.clear();

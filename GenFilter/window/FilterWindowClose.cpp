@@ -109,6 +109,7 @@ void FilterWindow::resumeProcessing()
     // Files handed over while the close was under way are taken now.
     if (!m_pendingBatchImportFiles.isEmpty())
         m_batchImportTimer->start();
+    planNextImport();
     // The navigator draws again, whatever held it when the close began.
     if (ThumbnailWidget* navigator = navigatorThumbnail())
         navigator->setPaused(false);
@@ -288,5 +289,13 @@ void FilterWindow::finishClose()
     // the next launch was written at once by SaveSettings).
     SettingsWriteBatch::flush(NativeSettings());
     SpotFinder::shutdown();
+    // Handed over while the close was under way: named, not dropped silently.
+    for (const QString& file : qAsConst(m_pendingBatchImportFiles))
+        LogToConsole(QStringLiteral("FilterWindow: %1 not opened: the program was quitting").arg(file));
+    m_pendingBatchImportFiles.clear();
+    if (!m_waitingImports.isEmpty())
+        LogToConsole(QStringLiteral("FilterWindow: %1 import(s) not started: the program was quitting")
+                         .arg(m_waitingImports.size()));
+    m_waitingImports.clear();
     emit mainWindowClosed();
 }

@@ -176,6 +176,13 @@ void FilterWindow::planNextImport()
     // its own event loop, where a later plan must not start.
     if (m_importUnderWay || m_waitingImports.isEmpty())
         return;
+    // Held while the window closes: a copy or move begun now would be cut
+    // off by the close's end. A close taken back starts them.
+    if (m_cancelled) {
+        LogToConsole(QStringLiteral("FilterWindow: %1 import(s) held while the window closes")
+                         .arg(m_waitingImports.size()));
+        return;
+    }
     if (!m_importPlanning) {
         m_importPlanning = new QFutureWatcher<ImportPlan>(this);
         connect(m_importPlanning, &QFutureWatcher<ImportPlan>::finished, this, [this] {

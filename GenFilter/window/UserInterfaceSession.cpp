@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMetaMethod>
@@ -10,6 +11,10 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <mutex>
@@ -54,6 +59,8 @@ struct UserInterfaceSession::CameraCardCheck
 {
     std::mutex mutex;
     bool cancelled = false;
+    // Also set on cancel, read by the check between files without the lock.
+    std::atomic<bool> stop{false};
 };
 
 UserInterfaceSession::UserInterfaceSession(QObject* parent) : QObject(parent), services_(defaultServices()) {}
@@ -115,7 +122,8 @@ UserInterfaceSession::Services UserInterfaceSession::defaultServices()
     s.showCritical = [](const QString& title, const QString& text) {
         LvMessageBox::critical(nullptr, title, text, LvMessageBox::Ok);
     };
-    s.withoutCameraCardFiles = &UserInterfaceSession::withoutCameraCardFiles;
+    s.cameraCardFlags = &UserInterfaceSession::cameraCardFlagsOf;
+    s.startDetachedThread = [](std::function<void()> work) { std::thread(std::move(work)).detach(); };
     return s;
 }
 
@@ -195,21 +203,68 @@ QStringList UserInterfaceSession::removableVolumeRoots(const QString& path)
 
 bool UserInterfaceSession::holdsDcimFolder(const QString& folder)
 {
-    const QStringList entries = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& entry : entries)
-        if (entry.compare(QLatin1String("dcim"), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return holdsDcimFolderAt(QFile::encodeName(folder).toStdString());
+}
+
+bool UserInterfaceSession::holdsDcimFolderAt(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (::strcasecmp(entry->d_name, "dcim") != 0)
+            continue;
+        struct stat info;
+        const std::string path = folder + '/' + entry->d_name;
+        if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+std::vector<bool> UserInterfaceSession::cameraCardFlagsOf(const std::vector<std::vector<std::string>>& rootsPerFile,
+                                                          const std::atomic<bool>& cancelled)
+{
+    std::vector<bool> onCard;
+    onCard.reserve(rootsPerFile.size());
+    for (const std::vector<std::string>& roots : rootsPerFile) {
+        if (cancelled)
+            break;
+        bool found = false;
+        for (const std::string& root : roots) {
+            if (cancelled || found)
+                break;
+            found = holdsDcimFolderAt(root);
+        }
+        onCard.push_back(found);
+    }
+    return onCard;
+}
+
+std::vector<std::vector<std::string>> UserInterfaceSession::volumeRootsOf(const QStringList& files)
+{
+    std::vector<std::vector<std::string>> rootsPerFile;
+    for (const QString& file : files) {
+        std::vector<std::string> roots;
+        for (const QString& root : removableVolumeRoots(QFileInfo(file).absoluteFilePath()))
+            roots.push_back(QFile::encodeName(root).toStdString());
+        rootsPerFile.push_back(std::move(roots));
+    }
+    return rootsPerFile;
 }
 
 QStringList UserInterfaceSession::withoutCameraCardFiles(const QStringList& files)
 {
+    const std::atomic<bool> never{false};
+    const std::vector<bool> onCard = cameraCardFlagsOf(volumeRootsOf(files), never);
     QStringList kept;
-    for (const QString& file : files) {
-        const QStringList roots = removableVolumeRoots(QFileInfo(file).absoluteFilePath());
-        if (!std::any_of(roots.begin(), roots.end(), holdsDcimFolder))
-            kept.append(file);
-    }
+    for (int i = 0; i < files.size(); ++i)
+        if (!onCard[size_t(i)])
+            kept.append(files.at(i));
     return kept;
 }
 
@@ -292,15 +347,16 @@ void UserInterfaceSession::startCameraCardCheck()
                                          "that one checks are not imported"));
     const QStringList files = filesToOpen_;
     filesToOpen_.clear();
-    const auto check = services_.withoutCameraCardFiles ? services_.withoutCameraCardFiles
-                                                        : &UserInterfaceSession::withoutCameraCardFiles;
-    auto state = std::make_shared<CameraCardCheck>();
+    // Converted here, so the thread holds no Qt object of its own.
+    const std::vector<std::vector<std::string>> rootsPerFile = volumeRootsOf(files);
+    const auto check = services_.cameraCardFlags ? services_.cameraCardFlags : &UserInterfaceSession::cameraCardFlagsOf;
     UserInterfaceSession* const session = this;
     try {
+        auto state = std::make_shared<CameraCardCheck>();
         // Detached: a dead mount can hold it for minutes, and neither the
         // close nor the exit waits for it.
-        std::thread([state, check, files, session] {
-            const QStringList kept = check(files);
+        std::function<void()> work = [state, check, rootsPerFile, session] {
+            std::vector<bool> onCard = check(rootsPerFile, state->stop);
             std::lock_guard<std::mutex> lock(state->mutex);
             if (state->cancelled)
                 return;
@@ -308,29 +364,40 @@ void UserInterfaceSession::startCameraCardCheck()
             // and an event for a destroyed receiver is dropped.
             QMetaObject::invokeMethod(
                 session,
-                [state, session, files, kept] {
+                [state, session, onCard] {
                     if (state->cancelled || session->cameraCardCheck_ != state)
                         return;
                     session->cameraCardCheck_.reset();
-                    session->importCheckedFiles(files, kept);
+                    const QStringList files = session->checkedFiles_;
+                    session->checkedFiles_.clear();
+                    session->importCheckedFiles(files, onCard);
                 },
                 Qt::QueuedConnection);
-        }).detach();
-    } catch (const std::system_error& e) {
-        filesToOpen_ = files;
-        LogToConsole(QStringLiteral("RunUI: the files to open cannot be checked for camera cards (%1); they are not "
-                                    "imported")
+        };
+        if (services_.startDetachedThread)
+            services_.startDetachedThread(std::move(work));
+        else
+            std::thread(std::move(work)).detach();
+        cameraCardCheck_ = state;
+        checkedFiles_ = files;
+    } catch (const std::exception& e) {
+        // The files still open: none is taken for a camera card's.
+        LogToConsole(QStringLiteral("RunUI: the files to open cannot be checked for camera cards (%1); they are "
+                                    "opened as files off any camera card")
                          .arg(QString::fromLocal8Bit(e.what())));
-        return;
+        importCheckedFiles(files, std::vector<bool>(size_t(files.size()), false));
     }
-    cameraCardCheck_ = state;
 }
 
-void UserInterfaceSession::importCheckedFiles(const QStringList& files, const QStringList& kept)
+void UserInterfaceSession::importCheckedFiles(const QStringList& files, const std::vector<bool>& onCard)
 {
-    for (const QString& file : files)
-        if (!kept.contains(file))
-            LogToConsole(QStringLiteral("RunUI: not importing %1, it lies on a camera card").arg(file));
+    QStringList kept;
+    for (int i = 0; i < files.size(); ++i) {
+        if (size_t(i) < onCard.size() && onCard[size_t(i)])
+            LogToConsole(QStringLiteral("RunUI: not importing %1, it lies on a camera card").arg(files.at(i)));
+        else
+            kept.append(files.at(i));
+    }
     if (kept.isEmpty())
         return;
     if (mainWindow_ && methodIndex(mainWindow_.get(), "batchImportFiles(QStringList)") >= 0) {
@@ -348,18 +415,23 @@ void UserInterfaceSession::cancelCameraCardCheck(const QString& why)
 {
     if (!cameraCardCheck_)
         return;
+    cameraCardCheck_->stop = true;
     {
         std::lock_guard<std::mutex> lock(cameraCardCheck_->mutex);
         cameraCardCheck_->cancelled = true;
     }
     cameraCardCheck_.reset();
+    checkedFiles_.clear();
     LogToConsole(why);
 }
 
 void UserInterfaceSession::onMainWindowCloseStarted()
 {
-    cancelCameraCardCheck(QStringLiteral("RunUI: the window closes before the files to open were checked for camera "
-                                         "cards; they are not imported"));
+    // Not cancelled: a close the user takes back must still open them, and
+    // the window holds what it is handed while it closes.
+    if (cameraCardCheck_)
+        LogToConsole(QStringLiteral("RunUI: the window begins to close while the files to open are checked for "
+                                    "camera cards; it holds them until the close ends or is taken back"));
 }
 
 void UserInterfaceSession::onMainWindowClose()

@@ -4,8 +4,11 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CameraProfileManager;
 class LensProfileManager;
@@ -58,11 +61,16 @@ public:
         std::function<void()> stopThreadPools;
         std::function<void()> quitEventLoop;
         std::function<void(const QString& title, const QString& text)> showCritical;
-        // The files to import once those on camera cards are left out. It
-        // lists volumes (a slow card, a hung network mount): it runs on a
-        // thread of its own that nobody waits for, never on the interface
-        // thread, and works on its own copies only.
-        std::function<QStringList(const QStringList& files)> withoutCameraCardFiles;
+        // For each file, given the local-encoded roots of the volume it may
+        // lie on, true when it lies on a camera card. It lists volumes (a
+        // slow card, a hung network mount): it runs on a thread of its own
+        // that nobody waits for, works on its own copies only, touches
+        // nothing of Qt's and stops early once `cancelled` is set.
+        std::function<std::vector<bool>(const std::vector<std::vector<std::string>>& rootsPerFile,
+                                        const std::atomic<bool>& cancelled)>
+            cameraCardFlags;
+        // Starts the check's thread, detached; throws when it cannot.
+        std::function<void(std::function<void()> work)> startDetachedThread;
     };
 
     explicit UserInterfaceSession(QObject* parent = nullptr);
@@ -116,6 +124,13 @@ public:
     // DCIM folder at its root); those are imported through the card copy.
     // Logs nothing: it may still run on its thread when the program ends.
     static QStringList withoutCameraCardFiles(const QStringList& files);
+    // The check's own work: plain POSIX calls only, so a thread that wakes
+    // late at exit touches nothing already destroyed.
+    static bool holdsDcimFolderAt(const std::string& folder);
+    // Each file's volume roots in the local encoding, for the check's thread.
+    static std::vector<std::vector<std::string>> volumeRootsOf(const QStringList& files);
+    static std::vector<bool> cameraCardFlagsOf(const std::vector<std::vector<std::string>>& rootsPerFile,
+                                               const std::atomic<bool>& cancelled);
 
 public slots:
     void RunUI();
@@ -123,7 +138,8 @@ public slots:
     void onQuitApp();
 
 private slots:
-    // The window has begun to close: its files are no longer imported.
+    // The window has begun to close: the check goes on, and the window holds
+    // its answer until the close ends or is taken back.
     void onMainWindowCloseStarted();
 
 signals:
@@ -136,7 +152,7 @@ private:
     // The files to open are checked for camera cards off the interface
     // thread; the window imports what the check keeps once it is back.
     void startCameraCardCheck();
-    void importCheckedFiles(const QStringList& files, const QStringList& kept);
+    void importCheckedFiles(const QStringList& files, const std::vector<bool>& onCard);
     // Drops the running check's answer, telling why in the log.
     void cancelCameraCardCheck(const QString& why);
     bool windowBool(const char* method, bool fallback) const;
@@ -155,4 +171,5 @@ private:
     // The running camera-card check, shared with its thread; null when none.
     struct CameraCardCheck;
     std::shared_ptr<CameraCardCheck> cameraCardCheck_;
+    QStringList checkedFiles_;
 };

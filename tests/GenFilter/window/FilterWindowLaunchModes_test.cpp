@@ -3,6 +3,8 @@
 // plug-in run.
 #include "FilterWindow.h"
 
+#include "BFDebugUtil.h"
+
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
@@ -16,6 +18,7 @@
 #include "TestItems.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -103,6 +106,37 @@ TEST(FilterWindowLaunchModes, FilesHandedOverDuringTheCloseWaitForItsEnd)
     window.resumeProcessing();
     EXPECT_TRUE(timer->isActive()) << "the files kept during the close";
     timer->stop();
+}
+
+// Files handed over while the close is under way and never taken (the close
+// goes through) are named in the log, not dropped without a word.
+TEST(FilterWindowLaunchModes, FilesHeldThroughACloseThatGoesThroughAreLoggedByName)
+{
+    const QString logPath = QString::fromStdString(ConsoleLogFilePath());
+    ASSERT_FALSE(logPath.isEmpty());
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::Append));
+    const qint64 before = log.size();
+    log.close();
+    DebugUtil::instance().OpenConsoleLogIfExists();
+    ASSERT_TRUE(DebugUtil::instance().HasConsoleLogFile());
+
+    LaunchModeHost host(IHostAdapter::Standalone);
+    FilterWindow window(nullptr, nullptr);
+    window.setBackgroundWork({});
+    window.show();
+    QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+    window.cancelAllProcessingNoWait();
+    window.batchImportFiles({ QStringLiteral("/nowhere/held-1.jpg"), QStringLiteral("/nowhere/held-2.jpg") });
+    window.reject();
+    EXPECT_TRUE(closed.count() == 1 || closed.wait(2000));
+
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    log.seek(before);
+    const QString written = QString::fromUtf8(log.readAll());
+    for (const char* file : { "/nowhere/held-1.jpg", "/nowhere/held-2.jpg" })
+        EXPECT_TRUE(written.contains(QStringLiteral("%1 not opened: the program was quitting").arg(file)))
+            << file << "\n" << written.toStdString();
 }
 
 // A close that waits on background work arms the slow-exit notice for ten

@@ -81,6 +81,7 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QProcess>
+#include <QThreadPool>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
@@ -1163,6 +1164,28 @@ TEST_F(LumivaneWindowFolders, AFolderRenamedInTheTreeShowsItsNewName)
         const QModelIndex row = view_->folderModel()->indexForPath(renamed, 0);
         return row.isValid() && row.data(FolderItemsModel::FolderPathRole).toString() == renamed;
     }, 10000));
+}
+
+// Imports asked for once the close has begun (a named folder, a command)
+// start nothing that the close's end would cut off; a close taken back
+// carries them out.
+TEST_F(LumivaneWindowFolders, ImportsAskedForDuringTheCloseWaitForItsEnd)
+{
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "64x48", "xc:#406080", root_ + QStringLiteral("/Card/card.jpg") }),
+              0);
+    QSignalSpy settled(&window_, &FilterWindow::importSettled);
+    window_.cancelAllProcessingNoWait();
+    EXPECT_TRUE(window_.importNamedFolder(root_ + QStringLiteral("/Card")));
+    window_.processLumivaneCommand(root_ + QStringLiteral("/none.lumivaneCommand"));
+    // A plan started on the pool would have ended and been carried out here.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(settled.isEmpty());
+    EXPECT_FALSE(view_->hasRootFolders());
+    window_.resumeProcessing();
+    EXPECT_TRUE(waitFor([&] { return settled.count() == 2; }, 30000));
+    EXPECT_TRUE(rowOf(QStringLiteral("Card")).isValid());
 }
 
 // A folder of pictures dropped on the window while every pool thread is

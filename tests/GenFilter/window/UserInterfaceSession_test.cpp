@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <new>
+#include <string>
+#include <system_error>
+#include <vector>
+
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
@@ -549,12 +555,14 @@ TEST_F(SessionFixture, TheCameraCardCheckRunsOffTheInterfaceThreadAndItsResultRe
     QThread* checkedOn = nullptr;
     UserInterfaceSession::Services s = session.services();
     QSemaphore ended;
-    s.withoutCameraCardFiles = [&held, &checkedOn, &ended](const QStringList& files) {
+    s.cameraCardFlags = [&held, &checkedOn, &ended](const std::vector<std::vector<std::string>>& roots,
+                                                    const std::atomic<bool>&) {
         checkedOn = QThread::currentThread();
         held.tryAcquire(1, 60000); // bounded: a check run on this thread must not hang the test
         ended.release();
+        EXPECT_EQ(roots.size(), 3u);
         // The card's file is left out, as the real check leaves it.
-        return QStringList{files.at(0), files.at(2)};
+        return std::vector<bool>{false, true, false};
     };
     session.setServices(s);
     session.setFilesToOpen({"/tmp/a.jpg", "/media/anna/CARD/DCIM/b.jpg", "/tmp/c.jpg"});
@@ -581,10 +589,11 @@ TEST_F(SessionFixture, AQuitDuringTheCameraCardCheckImportsNothing)
     QSemaphore held;
     UserInterfaceSession::Services s = session.services();
     QSemaphore ended;
-    s.withoutCameraCardFiles = [&held, &ended](const QStringList& files) {
+    s.cameraCardFlags = [&held, &ended](const std::vector<std::vector<std::string>>& roots,
+                                        const std::atomic<bool>&) {
         held.tryAcquire(1, 60000); // bounded: a check run on this thread must not hang the test
         ended.release();
-        return files;
+        return std::vector<bool>(roots.size(), false);
     };
     session.setServices(s);
     session.setFilesToOpen({"/tmp/a.jpg"});
@@ -597,10 +606,10 @@ TEST_F(SessionFixture, AQuitDuringTheCameraCardCheckImportsNothing)
 }
 
 // A check held up by a dead mount is no work of the window's to wait for at
-// its close (it takes no thread of the shared pool), and once the window
-// begins to close, or is let go, its answer imports nothing and reaches no
-// window that is gone.
-TEST_F(SessionFixture, TheWindowsCloseDropsTheCameraCardCheckWithoutWaitingForIt)
+// its close (it takes no thread of the shared pool). The close's start does
+// not drop it: its answer goes to the window, which holds it until the close
+// ends or is taken back. A window let go gets nothing.
+TEST_F(SessionFixture, TheWindowsCloseLeavesTheCameraCardChecksFilesToTheWindow)
 {
     for (const bool released : {false, true}) {
         SCOPED_TRACE(released ? "the window let go" : "the window's close begun");
@@ -610,10 +619,11 @@ TEST_F(SessionFixture, TheWindowsCloseDropsTheCameraCardCheckWithoutWaitingForIt
         QSemaphore held;
         QSemaphore ended;
         UserInterfaceSession::Services s = session.services();
-        s.withoutCameraCardFiles = [&held, &ended](const QStringList& files) {
+        s.cameraCardFlags = [&held, &ended](const std::vector<std::vector<std::string>>& roots,
+                                            const std::atomic<bool>&) {
             held.tryAcquire(1, 60000); // bounded: a check run on this thread must not hang the test
             ended.release();
-            return files;
+            return std::vector<bool>(roots.size(), false);
         };
         session.setServices(s);
         session.setFilesToOpen({"/tmp/a.jpg"});
@@ -625,17 +635,59 @@ TEST_F(SessionFixture, TheWindowsCloseDropsTheCameraCardCheckWithoutWaitingForIt
             session.releaseMainWindow();
         else
             emit window->closeStarted();
-        EXPECT_FALSE(session.isCheckingForCameraCards());
+        EXPECT_EQ(session.isCheckingForCameraCards(), !released);
         held.release();
         settleCameraCardCheck(ended);
         if (released) {
             EXPECT_TRUE(alive.isNull());
         } else {
             ASSERT_FALSE(alive.isNull());
-            EXPECT_TRUE(window->imported.isEmpty());
+            EXPECT_EQ(window->imported, QStringList{"/tmp/a.jpg"});
             session.releaseMainWindow();
         }
     }
+}
+
+// When the check's thread cannot be started, the files still open, none
+// taken for a camera card's.
+TEST_F(SessionFixture, TheFilesOpenWhenTheCameraCardCheckCannotStart)
+{
+    for (const bool outOfMemory : {false, true}) {
+        SCOPED_TRACE(outOfMemory ? "bad_alloc" : "system_error");
+        auto* window = new FakeMainWindow;
+        useWindow(window);
+        UserInterfaceSession::Services s = session.services();
+        s.startDetachedThread = [outOfMemory](std::function<void()>) {
+            if (outOfMemory)
+                throw std::bad_alloc();
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        };
+        session.setServices(s);
+        session.setFilesToOpen({"/tmp/a.jpg", "/tmp/b.jpg"});
+
+        session.RunUI();
+        EXPECT_TRUE(messages.empty());
+        EXPECT_FALSE(session.isCheckingForCameraCards());
+        EXPECT_EQ(window->imported, (QStringList{"/tmp/a.jpg", "/tmp/b.jpg"}));
+        EXPECT_TRUE(session.filesToOpen().isEmpty());
+        session.releaseMainWindow();
+    }
+}
+
+// The real check stops between files once cancelled, and finds the card's
+// folder with plain directory calls.
+TEST(UserInterfaceSession, CameraCardFlagsStopWhenCancelled)
+{
+    QTemporaryDir card;
+    QDir(card.path()).mkdir("Dcim");
+    QTemporaryDir plain;
+    const std::vector<std::vector<std::string>> roots{{QFile::encodeName(plain.path()).toStdString()},
+                                                      {QFile::encodeName(card.path()).toStdString()},
+                                                      {}};
+    std::atomic<bool> cancelled{false};
+    EXPECT_EQ(UserInterfaceSession::cameraCardFlagsOf(roots, cancelled), (std::vector<bool>{false, true, false}));
+    cancelled = true;
+    EXPECT_TRUE(UserInterfaceSession::cameraCardFlagsOf(roots, cancelled).empty());
 }
 
 TEST(UserInterfaceSession, RemovableVolumeRoots)
