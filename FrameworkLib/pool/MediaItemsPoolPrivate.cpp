@@ -467,8 +467,12 @@ void MediaItemsPoolPrivate::onVirtualPathLoaded(VirtualPath virtualPath, MediaLi
             }
             m_mediaFiles->load(files);
         }
-        if (m_folderPool.hasError())
-            qDebug().noquote() << m_folderPool << m_folderPool.takeError();
+        // The folder pool's text is dropped: the line marks a failed load
+        // and printing the pool itself writes nothing.
+        if (m_folderPool.hasError()) {
+            m_folderPool.takeError();
+            qDebug() << m_folderPool;
+        }
     }
     // Each folder's batch holds that folder's own items, whatever the load.
     emit virtualPathLoaded(folderPath(folder), false, reported);
