@@ -44,6 +44,9 @@ public:
         // the record operations, lowered by the pool's item callbacks
         // (change). Zero whenever both halves agree.
         int changeCount = 0;
+        // A spare mark: false in every entry the pool makes, and carried
+        // along wherever the entry is copied.
+        bool flag = false;
         QList<MediaFile> files;
         Trash trash;
         MediaList items;
@@ -63,6 +66,11 @@ public:
     // when the key or from is empty or the key does not lie at or below from.
     // Keys follow the file system's case.
     static QString rebaseKey(const QString& key, const QString& from, const QString& to);
+
+    // The answers of failed look-ups, made once and shared: an empty record
+    // and an invalid item (NullItem). Callers only read them.
+    static const MediaFile& emptyFile();
+    static const MediaItemPtr& invalidItem();
 
     bool isEmpty() const { return m_keys.empty(); }
     // Whether the folder (recursive: every key of its subtree) holds no live
@@ -117,8 +125,9 @@ public:
     MediaList takeDeletedItems(const FilePathString& path, const QUuid& hash);
     // Keeps a deleted item; its folder needs a key.
     bool addDeletedItem(const MediaItemPtr& item);
-    // Marks the key and every key below it (that exists) with state; with
-    // no such key the error is set and nothing changes.
+    // Marks the key and every key below it (that exists) with state. With
+    // no key at or after the folder in key order the error is set; keys
+    // after it that are not below it change nothing and set no error.
     void setSubtreeState(const QString& folder, State state);
     // Paths in the pool's order: by folder, then by file name.
     struct PathLess
@@ -174,8 +183,12 @@ public:
     QList<MediaFile> add(const QString& folder, const QList<MediaFile>& files);
     // Live record of a path; found says whether there is one.
     MediaFile file(const FilePathString& path, bool* found = nullptr) const;
-    // quiet: a record put back where it was, which counts no change.
+    // quiet (this call's, or the pool's own): a record put back where it
+    // was, which counts no change.
     bool insert(const MediaFile& file, bool quiet = false);
+    // While set, every record insert counts no change. Off from construction.
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+    bool isQuiet() const { return m_quiet; }
     // Takes the live record of a path out; an empty record when there is
     // none. Counts nothing and sets no error.
     MediaFile takeFile(const FilePathString& path);
@@ -317,6 +330,7 @@ private:
     Map m_keys;
     mutable QString m_lastError;
     mutable bool m_error = false;
+    bool m_quiet = false;
 };
 
 // Printing a pool writes nothing: its contents are far too large for a log.

@@ -344,12 +344,58 @@ TEST(FolderKeyOrderedPool, ASubtreeStateNeedsAKeyAtOrBelowItsRoot)
     EXPECT_FALSE(pool.hasError());
     EXPECT_EQ(pool.state(QStringLiteral("/a/b/")), FolderKeyOrderedPool::DeepLoaded);
     EXPECT_EQ(pool.state(QStringLiteral("/ab/")), FolderKeyOrderedPool::Loaded);
-    for (const char* root : { "/x/", "/A/" }) {
-        pool.setSubtreeState(QString::fromLatin1(root), FolderKeyOrderedPool::NotLoaded);
+    // Only a root after every key is an error; a root with keys after it but
+    // none below it changes nothing quietly.
+    const struct
+    {
+        const char* root;
+        bool fails;
+    } roots[] = { { "/x/", true }, { "/b/", true }, { "/A/", false }, { "/0/", false }, { "/a/bc/", false } };
+    for (const auto& c : roots) {
+        pool.setSubtreeState(QString::fromLatin1(c.root), FolderKeyOrderedPool::NotLoaded);
         EXPECT_EQ(pool.takeError(),
-                  QStringLiteral("FolderKeyOrderedPool::setSubtreeState: Failed to find root key %1.").arg(root));
-        EXPECT_EQ(pool.state(QStringLiteral("/a/")), FolderKeyOrderedPool::DeepLoaded) << root;
+                  c.fails ? QStringLiteral("FolderKeyOrderedPool::setSubtreeState: Failed to find root key %1.").arg(c.root)
+                          : QString())
+            << c.root;
+        EXPECT_EQ(pool.state(QStringLiteral("/a/")), FolderKeyOrderedPool::DeepLoaded) << c.root;
+        EXPECT_EQ(pool.state(QStringLiteral("/a/b/")), FolderKeyOrderedPool::DeepLoaded) << c.root;
+        EXPECT_EQ(pool.state(QStringLiteral("/ab/")), FolderKeyOrderedPool::Loaded) << c.root;
     }
+}
+
+TEST(FolderKeyOrderedPool, AQuietPoolCountsNoRecordInserts)
+{
+    FolderKeyOrderedPool pool;
+    EXPECT_FALSE(pool.isQuiet());
+    const QString folder = QStringLiteral("/q/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    EXPECT_FALSE(pool.takeContents(folder).flag);
+    ASSERT_TRUE(pool.insert(MediaFile(FilePathString(folder, QStringLiteral("1.jpg")))));
+    EXPECT_EQ(pool.changeCount(folder), 1);
+    pool.setQuiet(true);
+    ASSERT_TRUE(pool.insert(MediaFile(FilePathString(folder, QStringLiteral("2.jpg")))));
+    EXPECT_EQ(pool.changeCount(folder), 1);
+    pool.setQuiet(false);
+    ASSERT_TRUE(pool.insert(MediaFile(FilePathString(folder, QStringLiteral("3.jpg")))));
+    EXPECT_EQ(pool.changeCount(folder), 2);
+    EXPECT_EQ(pool.files(folder, false).size(), 3);
+}
+
+TEST(FolderKeyOrderedPool, FailedLookUpsAnswerTheSharedEmptyValues)
+{
+    FolderKeyOrderedPool pool;
+    pool.insertEmptyKey(QStringLiteral("/e/"), FolderKeyOrderedPool::Loaded);
+    EXPECT_EQ(FolderKeyOrderedPool::invalidItem()->itemType(), int(MediaItem::NullItem));
+    EXPECT_TRUE(FolderKeyOrderedPool::invalidItem()->isNull());
+    // One invalid item for every failed look-up.
+    EXPECT_EQ(pool.takeItem(itemIn(QStringLiteral("/e/"), QStringLiteral("1.jpg"))),
+              FolderKeyOrderedPool::invalidItem());
+    bool found = true;
+    const MediaFile none = pool.file(FilePathString(QStringLiteral("/e/"), QStringLiteral("1.jpg")), &found);
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(none.path().fileName().isEmpty());
+    EXPECT_TRUE(FolderKeyOrderedPool::emptyFile().path().isEmpty());
+    EXPECT_TRUE(FolderKeyOrderedPool::emptyFile().hash().isNull());
 }
 
 TEST(FolderKeyOrderedPool, TheCheckAgainstTheDiskNamesWhatEachSideLacks)
