@@ -484,6 +484,37 @@ MediaList FolderKeyOrderedPool::items(const QString& folder, bool recursive) con
     return result;
 }
 
+OrderedMediaCollection FolderKeyOrderedPool::collectionWith(const MediaCollectionParams& params,
+                                                            const QString& folder, bool recursive) const
+{
+    // The keys walk in the collection's own folder order, and each key's
+    // items are in item order already: groups go in as they stand.
+    OrderedMediaCollection collection(params);
+    for (const auto& key : m_keys) {
+        if (key.first == folder || (recursive && isAtOrBelow(key.first, folder)))
+            collection.addGroup(key.first, key.second.items);
+    }
+    return collection;
+}
+
+OrderedMediaCollection FolderKeyOrderedPool::collection(const QString& folder, bool recursive, bool* needsLoad) const
+{
+    MediaCollectionParams params;
+    params.sortProperty = MPR_Path;
+    if (needsLoad)
+        *needsLoad = this->needsLoad(folder, recursive);
+    return collectionWith(params, folder, recursive);
+}
+
+std::pair<OrderedMediaCollection, bool> FolderKeyOrderedPool::pathCollection(const QString& folder,
+                                                                              bool recursive) const
+{
+    MediaCollectionParams params;
+    params.sortProperty = MPR_Path;
+    params.setPathFilter(UniPath(VirtualPath::parseFolder(folder), recursive ? 1 : 0));
+    return { collectionWith(params, folder, recursive), needsLoad(folder, recursive) };
+}
+
 QList<MediaFile> FolderKeyOrderedPool::files(const QString& folder, bool recursive) const
 {
     QList<MediaFile> result;

@@ -2,6 +2,7 @@
 
 #include "MediaFile.h"
 #include "MediaList.h"
+#include "OrderedMediaCollection.h"
 #include "VirtualFilePath.h"
 
 #include <QDebug>
@@ -13,6 +14,7 @@
 
 #include <map>
 #include <set>
+#include <utility>
 
 // The media items and file records of the pool, per folder key (a folder in
 // the form of toFolderPath). Every key has a load state: NotLoaded, Loaded
@@ -153,6 +155,12 @@ public:
     // The items of the folder and, recursive, of every key below it.
     MediaList items(const QString& folder, bool recursive) const;
     QList<MediaFile> files(const QString& folder, bool recursive) const;
+    // The same items as a collection sorted by folder, one group per key in
+    // key order; needsLoad (when given) as needsLoad() answers.
+    OrderedMediaCollection collection(const QString& folder, bool recursive, bool* needsLoad = nullptr) const;
+    // As collection, its parameters also holding the folder's path filter;
+    // with whether a load is needed.
+    std::pair<OrderedMediaCollection, bool> pathCollection(const QString& folder, bool recursive) const;
     // The items of one file (the master and its virtual copies) into items.
     // True when memory cannot tell (no keys at all, a NotLoaded key, or no
     // key and no DeepLoaded ancestor); items are left untouched then and
@@ -316,6 +324,8 @@ private:
     };
     using Map = std::map<QString, Entry, KeyLess>;
 
+    OrderedMediaCollection collectionWith(const MediaCollectionParams& params, const QString& folder,
+                                          bool recursive) const;
     Entry* entry(const QString& folder);
     const Entry* entry(const QString& folder) const;
     void fail(const QString& text) const;

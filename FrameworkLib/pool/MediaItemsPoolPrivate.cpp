@@ -2241,6 +2241,23 @@ OrderedMediaCollection MediaItemsPoolPrivate::pathCollection(const VirtualPath& 
     return collection;
 }
 
+OrderedMediaCollection MediaItemsPoolPrivate::heldFolderCollection(const VirtualPath& path, bool recursive,
+                                                                   bool* needsLoad) const
+{
+    const auto held = m_folderPool.pathCollection(toFolderPath(path.toFolder()), recursive);
+    *needsLoad = held.second;
+    const OrderedMediaCollection& groups = held.first;
+    OrderedMediaCollection collection(pathCollectionParams(MPR_Path, UniPath(path, recursive ? 1 : 0)));
+    for (int k = 0; k < groups.keyCount(); ++k) {
+        MediaList items;
+        items.reserve(groups.itemCount(k));
+        for (int i = 0; i < groups.itemCount(k); ++i)
+            items << groups.at(OrderedMediaCollection::makeIndex(k, i));
+        collection.addGroup(groups.keyAt(k).value.toString(), handOut(items));
+    }
+    return collection;
+}
+
 OrderedMediaCollection MediaItemsPoolPrivate::virtualPathItems(const VirtualPath& path, bool recursive, bool* loading,
                                                                bool urgent, MediaItemsWatcher* watcher)
 {
@@ -2276,10 +2293,12 @@ OrderedMediaCollection MediaItemsPoolPrivate::cachedVirtualPathItems(const Virtu
     bool needsLoad = false;
     MediaList items;
     if (path.schemeType() == VirtualPath::FolderScheme) {
-        const QString key = toFolderPath(path.toFolder());
         QReadLocker locker(&m_foldersLock);
-        items = handOut(m_folderPool.items(key, recursive));
-        needsLoad = m_folderPool.needsLoad(key, recursive);
+        OrderedMediaCollection held = heldFolderCollection(path, recursive, &needsLoad);
+        locker.unlock();
+        if (loading)
+            *loading = needsLoad;
+        return held;
     } else {
         {
             QMutexLocker locker(&m_virtualPathsMutex);

@@ -1451,3 +1451,50 @@ TEST(FolderKeyOrderedPool, TheChecksAndThePrintOfAPoolChangeAndWriteNothing)
     QDebug(&written).nospace() << pool;
     EXPECT_TRUE(written.isEmpty()) << written.toStdString();
 }
+
+TEST(FolderKeyOrderedPool, ACollectionHoldsOneGroupPerFolderWithItems)
+{
+    FolderKeyOrderedPool pool;
+    MediaList reported;
+    const MediaList a { itemIn(QStringLiteral("/a/"), QStringLiteral("1.jpg")),
+                        itemIn(QStringLiteral("/a/"), QStringLiteral("2.jpg")) };
+    const MediaList b { itemIn(QStringLiteral("/a/b/"), QStringLiteral("3.jpg")) };
+    const MediaList ab { itemIn(QStringLiteral("/ab/"), QStringLiteral("4.jpg")) };
+    ASSERT_TRUE(pool.load(QStringLiteral("/a/"), a, &reported));
+    ASSERT_TRUE(pool.load(QStringLiteral("/a/b/"), b, &reported));
+    ASSERT_TRUE(pool.load(QStringLiteral("/a/c/"), {}, &reported));
+    ASSERT_TRUE(pool.load(QStringLiteral("/ab/"), ab, &reported));
+    struct
+    {
+        bool recursive;
+        QStringList keys;
+        int size;
+    } cases[] = { { false, { QStringLiteral("/a/") }, 2 },
+                  { true, { QStringLiteral("/a/"), QStringLiteral("/a/b/") }, 3 } };
+    for (const auto& c : cases) {
+        bool needsLoad = false;
+        const OrderedMediaCollection collection = pool.collection(QStringLiteral("/a/"), c.recursive, &needsLoad);
+        // /a/ is Loaded, not DeepLoaded: only its own items are known whole.
+        EXPECT_EQ(needsLoad, c.recursive);
+        EXPECT_EQ(collection.params().sortProperty, MPR_Path);
+        QStringList keys;
+        for (int k = 0; k < collection.keyCount(); ++k)
+            keys << collection.keyAt(k).value.toString();
+        EXPECT_EQ(keys, c.keys) << c.recursive;
+        EXPECT_EQ(collection.size(), c.size);
+        EXPECT_EQ(collection.at(OrderedMediaCollection::makeIndex(0, 1)), a.at(1));
+
+        const auto path = pool.pathCollection(QStringLiteral("/a/"), c.recursive);
+        EXPECT_EQ(path.second, c.recursive);
+        EXPECT_EQ(path.first.size(), c.size);
+        // The folder's path filter comes with it: an item of /ab/ stays out.
+        EXPECT_TRUE(path.first.params().isFilteredOut(*ab.first()));
+        EXPECT_FALSE(path.first.params().isFilteredOut(*a.first()));
+    }
+    pool.setSubtreeState(QStringLiteral("/a/"), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_FALSE(pool.pathCollection(QStringLiteral("/a/"), true).second);
+    // Nothing held and nothing known: an empty collection that needs a load.
+    bool needsLoad = false;
+    EXPECT_EQ(FolderKeyOrderedPool().collection(QStringLiteral("/a/"), true, &needsLoad).size(), 0);
+    EXPECT_TRUE(needsLoad);
+}
