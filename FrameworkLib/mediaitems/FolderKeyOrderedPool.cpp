@@ -436,11 +436,11 @@ QStringList FolderKeyOrderedPool::checkVsFS(const QString& folder, FilesOnDisk o
             qDebug().noquote() << line;
         return report;
     };
-    if (needsLoad(folder, true)) {
+    QList<MediaFile> records;
+    if (mediaFiles(folder, true, &records)) {
         report << QStringLiteral("true false: %1 is not in memory").arg(folder) << separator << QString();
         return finish();
     }
-    const QList<MediaFile> records = files(folder, true);
     // Virtual copies share their master's record.
     MediaList masters;
     for (const MediaItemPtr& item : items(folder, true)) {
@@ -482,6 +482,18 @@ MediaList FolderKeyOrderedPool::items(const QString& folder, bool recursive) con
             result += key.second.items;
     }
     return result;
+}
+
+bool FolderKeyOrderedPool::items(const QString& folder, bool recursive, MediaList* items) const
+{
+    *items = this->items(folder, recursive);
+    return needsLoad(folder, recursive);
+}
+
+bool FolderKeyOrderedPool::mediaFiles(const QString& folder, bool recursive, QList<MediaFile>* files) const
+{
+    *files = this->files(folder, recursive);
+    return needsLoad(folder, recursive);
 }
 
 OrderedMediaCollection FolderKeyOrderedPool::collectionWith(const MediaCollectionParams& params,

@@ -155,6 +155,9 @@ public:
     // The items of the folder and, recursive, of every key below it.
     MediaList items(const QString& folder, bool recursive) const;
     QList<MediaFile> files(const QString& folder, bool recursive) const;
+    // The same into items, respectively files, answering needsLoad().
+    bool items(const QString& folder, bool recursive, MediaList* items) const;
+    bool mediaFiles(const QString& folder, bool recursive, QList<MediaFile>* files) const;
     // The same items as a collection sorted by folder, one group per key in
     // key order; needsLoad (when given) as needsLoad() answers.
     OrderedMediaCollection collection(const QString& folder, bool recursive, bool* needsLoad = nullptr) const;

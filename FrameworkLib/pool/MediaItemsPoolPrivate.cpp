@@ -326,8 +326,8 @@ QPair<MediaList, bool> MediaItemsPoolPrivate::folderMediaItems(const QString& fo
         // Copies for another thread are taken while the pool's callbacks
         // cannot change the items.
         QReadLocker locker(&m_foldersLock);
-        loading = m_folderPool.needsLoad(key, recursive);
-        items = handOut(m_folderPool.items(key, recursive));
+        loading = m_folderPool.items(key, recursive, &items);
+        items = handOut(items);
         watch(watcher, folderPath(key), recursive, loading);
     }
     if (loading)
@@ -356,8 +356,7 @@ QPair<MediaFileList, bool> MediaItemsPoolPrivate::folderMediaFiles(const QString
     bool loading = false;
     {
         QReadLocker locker(&m_foldersLock);
-        loading = m_folderPool.needsLoad(key, false);
-        files = m_folderPool.files(key, false);
+        loading = m_folderPool.mediaFiles(key, false, &files);
         watch(watcher, folderPath(key), false, loading);
     }
     if (loading)

@@ -1498,3 +1498,40 @@ TEST(FolderKeyOrderedPool, ACollectionHoldsOneGroupPerFolderWithItems)
     EXPECT_EQ(FolderKeyOrderedPool().collection(QStringLiteral("/a/"), true, &needsLoad).size(), 0);
     EXPECT_TRUE(needsLoad);
 }
+
+TEST(FolderKeyOrderedPool, TheListQueriesAnswerWhetherALoadIsNeeded)
+{
+    FolderKeyOrderedPool pool;
+    MediaList items { itemIn(QStringLiteral("/x/"), QStringLiteral("stale.jpg")) };
+    QList<MediaFile> files { MediaFile(FilePathString(QStringLiteral("/x/"), QStringLiteral("stale.jpg"))) };
+    // An empty pool: a load is needed, and nothing stale is left behind.
+    EXPECT_TRUE(pool.items(QStringLiteral("/a/"), false, &items));
+    EXPECT_TRUE(pool.mediaFiles(QStringLiteral("/a/"), false, &files));
+    EXPECT_TRUE(items.isEmpty());
+    EXPECT_TRUE(files.isEmpty());
+
+    MediaList reported;
+    const MediaList a { itemIn(QStringLiteral("/a/"), QStringLiteral("1.jpg")) };
+    const MediaList b { itemIn(QStringLiteral("/a/b/"), QStringLiteral("2.jpg")) };
+    ASSERT_TRUE(pool.load(QStringLiteral("/a/"), a, &reported));
+    ASSERT_TRUE(pool.load(QStringLiteral("/a/b/"), b, &reported));
+    const struct
+    {
+        const char* folder;
+        bool recursive;
+        bool needsLoad;
+        int count;
+    } cases[] = { { "/a/", false, false, 1 }, { "/a/", true, true, 2 }, { "/a/x/", false, true, 0 } };
+    for (const auto& c : cases) {
+        const QString folder = QString::fromLatin1(c.folder);
+        EXPECT_EQ(pool.items(folder, c.recursive, &items), c.needsLoad) << c.folder << c.recursive;
+        EXPECT_EQ(pool.mediaFiles(folder, c.recursive, &files), c.needsLoad) << c.folder << c.recursive;
+        EXPECT_EQ(items.size(), c.count) << c.folder << c.recursive;
+        EXPECT_EQ(files.size(), c.count) << c.folder << c.recursive;
+    }
+    // Below a deep-loaded folder, a folder without a key is known empty.
+    pool.setSubtreeState(QStringLiteral("/a/"), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_FALSE(pool.items(QStringLiteral("/a/x/"), false, &items));
+    EXPECT_FALSE(pool.items(QStringLiteral("/a/"), true, &items));
+    EXPECT_EQ(items.size(), 2);
+}
