@@ -87,7 +87,7 @@ std::pair<MediaList::const_iterator, MediaList::const_iterator> fileRange(const 
 MediaFile putRecordInTrash(FolderKeyOrderedPool::Trash& trash, const MediaFile& record)
 {
     if (record.hash().isNull())
-        return MediaFile();
+        return FolderKeyOrderedPool::emptyFile();
     MediaFile& place = trash[record.path().fileNameString()][record.hash()];
     const MediaFile displaced = place;
     place = record;
@@ -376,17 +376,31 @@ MediaList FolderKeyOrderedPool::deletedItemsIn(const DeletedItems& table)
     return items;
 }
 
+const MediaFile& FolderKeyOrderedPool::emptyFile()
+{
+    static const MediaFile empty;
+    return empty;
+}
+
+const MediaItemPtr& FolderKeyOrderedPool::invalidItem()
+{
+    static const MediaItemPtr invalid = MediaItem::nullItem();
+    return invalid;
+}
+
 void FolderKeyOrderedPool::setSubtreeState(const QString& folder, State state)
 {
-    bool found = false;
-    for (auto& key : m_keys) {
-        if (isAtOrBelow(key.first, folder)) {
-            key.second.state = state;
-            found = true;
-        }
-    }
-    if (!found)
+    const auto first = m_keys.lower_bound(folder);
+    if (first == m_keys.end()) {
         fail(QStringLiteral("FolderKeyOrderedPool::setSubtreeState: Failed to find root key %1.").arg(folder));
+        return;
+    }
+    // Keys that differ by case alone interleave in key order, so the walk
+    // goes on past a key outside the subtree rather than stopping there.
+    for (auto key = first; key != m_keys.end(); ++key) {
+        if (isAtOrBelow(key->first, folder))
+            key->second.state = state;
+    }
 }
 
 bool FolderKeyOrderedPool::PathLess::operator()(const FilePathString& a, const FilePathString& b) const
@@ -422,11 +436,11 @@ QStringList FolderKeyOrderedPool::checkVsFS(const QString& folder, FilesOnDisk o
             qDebug().noquote() << line;
         return report;
     };
-    if (needsLoad(folder, true)) {
+    QList<MediaFile> records;
+    if (mediaFiles(folder, true, &records)) {
         report << QStringLiteral("true false: %1 is not in memory").arg(folder) << separator << QString();
         return finish();
     }
-    const QList<MediaFile> records = files(folder, true);
     // Virtual copies share their master's record.
     MediaList masters;
     for (const MediaItemPtr& item : items(folder, true)) {
@@ -468,6 +482,49 @@ MediaList FolderKeyOrderedPool::items(const QString& folder, bool recursive) con
             result += key.second.items;
     }
     return result;
+}
+
+bool FolderKeyOrderedPool::items(const QString& folder, bool recursive, MediaList* items) const
+{
+    *items = this->items(folder, recursive);
+    return needsLoad(folder, recursive);
+}
+
+bool FolderKeyOrderedPool::mediaFiles(const QString& folder, bool recursive, QList<MediaFile>* files) const
+{
+    *files = this->files(folder, recursive);
+    return needsLoad(folder, recursive);
+}
+
+OrderedMediaCollection FolderKeyOrderedPool::collectionWith(const MediaCollectionParams& params,
+                                                            const QString& folder, bool recursive) const
+{
+    // The keys walk in the collection's own folder order, and each key's
+    // items are in item order already: groups go in as they stand.
+    OrderedMediaCollection collection(params);
+    for (const auto& key : m_keys) {
+        if (key.first == folder || (recursive && isAtOrBelow(key.first, folder)))
+            collection.addGroup(key.first, key.second.items);
+    }
+    return collection;
+}
+
+OrderedMediaCollection FolderKeyOrderedPool::collection(const QString& folder, bool recursive, bool* needsLoad) const
+{
+    MediaCollectionParams params;
+    params.sortProperty = MPR_Path;
+    if (needsLoad)
+        *needsLoad = this->needsLoad(folder, recursive);
+    return collectionWith(params, folder, recursive);
+}
+
+std::pair<OrderedMediaCollection, bool> FolderKeyOrderedPool::pathCollection(const QString& folder,
+                                                                              bool recursive) const
+{
+    MediaCollectionParams params;
+    params.sortProperty = MPR_Path;
+    params.setPathFilter(UniPath(VirtualPath::parseFolder(folder), recursive ? 1 : 0));
+    return { collectionWith(params, folder, recursive), needsLoad(folder, recursive) };
 }
 
 QList<MediaFile> FolderKeyOrderedPool::files(const QString& folder, bool recursive) const
@@ -617,7 +674,7 @@ MediaFile FolderKeyOrderedPool::file(const FilePathString& path, bool* found) co
     const int at = folder ? recordIndex(folder->files, path.fileName()) : -1;
     if (found)
         *found = at >= 0;
-    return at >= 0 ? folder->files.at(at) : MediaFile();
+    return at >= 0 ? folder->files.at(at) : emptyFile();
 }
 
 bool FolderKeyOrderedPool::insert(const MediaFile& file, bool quiet)
@@ -636,7 +693,7 @@ bool FolderKeyOrderedPool::insert(const MediaFile& file, bool quiet)
     }
     const auto at = std::lower_bound(target->files.begin(), target->files.end(), file, recordLess);
     target->files.insert(int(at - target->files.begin()), file);
-    if (!quiet)
+    if (!quiet && !m_quiet)
         ++target->changeCount;
     return true;
 }
@@ -645,7 +702,7 @@ MediaFile FolderKeyOrderedPool::takeFile(const FilePathString& path)
 {
     Entry* folder = entry(path.folder());
     const int at = folder ? recordIndex(folder->files, path.fileName()) : -1;
-    return at < 0 ? MediaFile() : folder->files.takeAt(at);
+    return at < 0 ? emptyFile() : folder->files.takeAt(at);
 }
 
 bool FolderKeyOrderedPool::replace(const MediaFile& file, MediaFile* previous)
@@ -674,7 +731,7 @@ bool FolderKeyOrderedPool::replace(const MediaFile& file, MediaFile* previous)
 MediaFile FolderKeyOrderedPool::trash(const FilePathString& path, MediaFile* removed)
 {
     if (removed)
-        *removed = MediaFile();
+        *removed = emptyFile();
     Entry* folder = entry(path.folder());
     if (!folder) {
         fail(QStringLiteral("FolderKeyOrderedPool::trash: Key %1 not found.").arg(path.toString()));
@@ -705,10 +762,10 @@ MediaFile FolderKeyOrderedPool::takeDeleted(const FilePathString& path, const QU
 {
     Entry* folder = entry(path.folder());
     if (!folder)
-        return MediaFile();
+        return emptyFile();
     const auto records = folder->trash.find(path.fileNameString());
     if (records == folder->trash.end() || !records->contains(hash))
-        return MediaFile();
+        return emptyFile();
     const MediaFile taken = records->take(hash);
     if (records->isEmpty())
         folder->trash.erase(records);
@@ -838,7 +895,7 @@ bool FolderKeyOrderedPool::itemWithVirtualFilePath(MediaItemPtr* item, const Vir
     if (found->state == NotLoaded)
         return true;
     const int at = virtualFileIndex(found->items, path.virtualFileName());
-    *item = at >= 0 ? found->items.at(at) : MediaItem::nullItem();
+    *item = at >= 0 ? found->items.at(at) : invalidItem();
     return false;
 }
 
@@ -1109,7 +1166,7 @@ MediaItemPtr FolderKeyOrderedPool::takeItem(const MediaItemPtr& item)
 {
     Entry* folder = item ? entry(item->filePath().folder()) : nullptr;
     const int at = folder ? virtualFileIndex(folder->items, item->virtualFileName()) : -1;
-    return at < 0 ? MediaItem::nullItem() : folder->items.takeAt(at);
+    return at < 0 ? invalidItem() : folder->items.takeAt(at);
 }
 
 bool FolderKeyOrderedPool::change(const MediaList& items, int n)

@@ -2,6 +2,7 @@
 
 #include "MediaFile.h"
 #include "MediaList.h"
+#include "OrderedMediaCollection.h"
 #include "VirtualFilePath.h"
 
 #include <QDebug>
@@ -13,6 +14,7 @@
 
 #include <map>
 #include <set>
+#include <utility>
 
 // The media items and file records of the pool, per folder key (a folder in
 // the form of toFolderPath). Every key has a load state: NotLoaded, Loaded
@@ -44,6 +46,9 @@ public:
         // the record operations, lowered by the pool's item callbacks
         // (change). Zero whenever both halves agree.
         int changeCount = 0;
+        // A spare mark: false in every entry the pool makes, and carried
+        // along wherever the entry is copied.
+        bool flag = false;
         QList<MediaFile> files;
         Trash trash;
         MediaList items;
@@ -63,6 +68,11 @@ public:
     // when the key or from is empty or the key does not lie at or below from.
     // Keys follow the file system's case.
     static QString rebaseKey(const QString& key, const QString& from, const QString& to);
+
+    // The answers of failed look-ups, made once and shared: an empty record
+    // and an invalid item (NullItem). Callers only read them.
+    static const MediaFile& emptyFile();
+    static const MediaItemPtr& invalidItem();
 
     bool isEmpty() const { return m_keys.empty(); }
     // Whether the folder (recursive: every key of its subtree) holds no live
@@ -117,8 +127,9 @@ public:
     MediaList takeDeletedItems(const FilePathString& path, const QUuid& hash);
     // Keeps a deleted item; its folder needs a key.
     bool addDeletedItem(const MediaItemPtr& item);
-    // Marks the key and every key below it (that exists) with state; with
-    // no such key the error is set and nothing changes.
+    // Marks the key and every key below it (that exists) with state. With
+    // no key at or after the folder in key order the error is set; keys
+    // after it that are not below it change nothing and set no error.
     void setSubtreeState(const QString& folder, State state);
     // Paths in the pool's order: by folder, then by file name.
     struct PathLess
@@ -144,6 +155,15 @@ public:
     // The items of the folder and, recursive, of every key below it.
     MediaList items(const QString& folder, bool recursive) const;
     QList<MediaFile> files(const QString& folder, bool recursive) const;
+    // The same into items, respectively files, answering needsLoad().
+    bool items(const QString& folder, bool recursive, MediaList* items) const;
+    bool mediaFiles(const QString& folder, bool recursive, QList<MediaFile>* files) const;
+    // The same items as a collection sorted by folder, one group per key in
+    // key order; needsLoad (when given) as needsLoad() answers.
+    OrderedMediaCollection collection(const QString& folder, bool recursive, bool* needsLoad = nullptr) const;
+    // As collection, its parameters also holding the folder's path filter;
+    // with whether a load is needed.
+    std::pair<OrderedMediaCollection, bool> pathCollection(const QString& folder, bool recursive) const;
     // The items of one file (the master and its virtual copies) into items.
     // True when memory cannot tell (no keys at all, a NotLoaded key, or no
     // key and no DeepLoaded ancestor); items are left untouched then and
@@ -174,8 +194,12 @@ public:
     QList<MediaFile> add(const QString& folder, const QList<MediaFile>& files);
     // Live record of a path; found says whether there is one.
     MediaFile file(const FilePathString& path, bool* found = nullptr) const;
-    // quiet: a record put back where it was, which counts no change.
+    // quiet (this call's, or the pool's own): a record put back where it
+    // was, which counts no change.
     bool insert(const MediaFile& file, bool quiet = false);
+    // While set, every record insert counts no change. Off from construction.
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+    bool isQuiet() const { return m_quiet; }
     // Takes the live record of a path out; an empty record when there is
     // none. Counts nothing and sets no error.
     MediaFile takeFile(const FilePathString& path);
@@ -303,6 +327,8 @@ private:
     };
     using Map = std::map<QString, Entry, KeyLess>;
 
+    OrderedMediaCollection collectionWith(const MediaCollectionParams& params, const QString& folder,
+                                          bool recursive) const;
     Entry* entry(const QString& folder);
     const Entry* entry(const QString& folder) const;
     void fail(const QString& text) const;
@@ -317,6 +343,7 @@ private:
     Map m_keys;
     mutable QString m_lastError;
     mutable bool m_error = false;
+    bool m_quiet = false;
 };
 
 // Printing a pool writes nothing: its contents are far too large for a log.

@@ -326,8 +326,8 @@ QPair<MediaList, bool> MediaItemsPoolPrivate::folderMediaItems(const QString& fo
         // Copies for another thread are taken while the pool's callbacks
         // cannot change the items.
         QReadLocker locker(&m_foldersLock);
-        loading = m_folderPool.needsLoad(key, recursive);
-        items = handOut(m_folderPool.items(key, recursive));
+        loading = m_folderPool.items(key, recursive, &items);
+        items = handOut(items);
         watch(watcher, folderPath(key), recursive, loading);
     }
     if (loading)
@@ -356,8 +356,7 @@ QPair<MediaFileList, bool> MediaItemsPoolPrivate::folderMediaFiles(const QString
     bool loading = false;
     {
         QReadLocker locker(&m_foldersLock);
-        loading = m_folderPool.needsLoad(key, false);
-        files = m_folderPool.files(key, false);
+        loading = m_folderPool.mediaFiles(key, false, &files);
         watch(watcher, folderPath(key), false, loading);
     }
     if (loading)
@@ -467,8 +466,12 @@ void MediaItemsPoolPrivate::onVirtualPathLoaded(VirtualPath virtualPath, MediaLi
             }
             m_mediaFiles->load(files);
         }
-        if (m_folderPool.hasError())
-            qDebug().noquote() << m_folderPool << m_folderPool.takeError();
+        // The folder pool's text is dropped: the line marks a failed load
+        // and printing the pool itself writes nothing.
+        if (m_folderPool.hasError()) {
+            m_folderPool.takeError();
+            qDebug() << m_folderPool;
+        }
     }
     // Each folder's batch holds that folder's own items, whatever the load.
     emit virtualPathLoaded(folderPath(folder), false, reported);
@@ -2237,6 +2240,23 @@ OrderedMediaCollection MediaItemsPoolPrivate::pathCollection(const VirtualPath& 
     return collection;
 }
 
+OrderedMediaCollection MediaItemsPoolPrivate::heldFolderCollection(const VirtualPath& path, bool recursive,
+                                                                   bool* needsLoad) const
+{
+    const auto held = m_folderPool.pathCollection(toFolderPath(path.toFolder()), recursive);
+    *needsLoad = held.second;
+    const OrderedMediaCollection& groups = held.first;
+    OrderedMediaCollection collection(pathCollectionParams(MPR_Path, UniPath(path, recursive ? 1 : 0)));
+    for (int k = 0; k < groups.keyCount(); ++k) {
+        MediaList items;
+        items.reserve(groups.itemCount(k));
+        for (int i = 0; i < groups.itemCount(k); ++i)
+            items << groups.at(OrderedMediaCollection::makeIndex(k, i));
+        collection.addGroup(groups.keyAt(k).value.toString(), handOut(items));
+    }
+    return collection;
+}
+
 OrderedMediaCollection MediaItemsPoolPrivate::virtualPathItems(const VirtualPath& path, bool recursive, bool* loading,
                                                                bool urgent, MediaItemsWatcher* watcher)
 {
@@ -2272,10 +2292,12 @@ OrderedMediaCollection MediaItemsPoolPrivate::cachedVirtualPathItems(const Virtu
     bool needsLoad = false;
     MediaList items;
     if (path.schemeType() == VirtualPath::FolderScheme) {
-        const QString key = toFolderPath(path.toFolder());
         QReadLocker locker(&m_foldersLock);
-        items = handOut(m_folderPool.items(key, recursive));
-        needsLoad = m_folderPool.needsLoad(key, recursive);
+        OrderedMediaCollection held = heldFolderCollection(path, recursive, &needsLoad);
+        locker.unlock();
+        if (loading)
+            *loading = needsLoad;
+        return held;
     } else {
         {
             QMutexLocker locker(&m_virtualPathsMutex);

@@ -309,6 +309,9 @@ private:
     void reportFiltered(const UniPath& path, const MediaList& mis, const QVariant& data, bool in);
     // A collection of the path over the given items (those its filter keeps).
     static OrderedMediaCollection pathCollection(const VirtualPath& path, bool recursive, const MediaList& items);
+    // The folder pool's collection of a folder, one group per folder, under
+    // the path's own parameters; copies for another thread. Takes no lock.
+    OrderedMediaCollection heldFolderCollection(const VirtualPath& path, bool recursive, bool* needsLoad) const;
     // The folder pool's items that a path's filter keeps, as handed out to
     // the calling thread.
     MediaList itemsOfPath(const VirtualPath& path, bool recursive) const;

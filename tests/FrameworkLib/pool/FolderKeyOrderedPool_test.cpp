@@ -344,12 +344,58 @@ TEST(FolderKeyOrderedPool, ASubtreeStateNeedsAKeyAtOrBelowItsRoot)
     EXPECT_FALSE(pool.hasError());
     EXPECT_EQ(pool.state(QStringLiteral("/a/b/")), FolderKeyOrderedPool::DeepLoaded);
     EXPECT_EQ(pool.state(QStringLiteral("/ab/")), FolderKeyOrderedPool::Loaded);
-    for (const char* root : { "/x/", "/A/" }) {
-        pool.setSubtreeState(QString::fromLatin1(root), FolderKeyOrderedPool::NotLoaded);
+    // Only a root after every key is an error; a root with keys after it but
+    // none below it changes nothing quietly.
+    const struct
+    {
+        const char* root;
+        bool fails;
+    } roots[] = { { "/x/", true }, { "/b/", true }, { "/A/", false }, { "/0/", false }, { "/a/bc/", false } };
+    for (const auto& c : roots) {
+        pool.setSubtreeState(QString::fromLatin1(c.root), FolderKeyOrderedPool::NotLoaded);
         EXPECT_EQ(pool.takeError(),
-                  QStringLiteral("FolderKeyOrderedPool::setSubtreeState: Failed to find root key %1.").arg(root));
-        EXPECT_EQ(pool.state(QStringLiteral("/a/")), FolderKeyOrderedPool::DeepLoaded) << root;
+                  c.fails ? QStringLiteral("FolderKeyOrderedPool::setSubtreeState: Failed to find root key %1.").arg(c.root)
+                          : QString())
+            << c.root;
+        EXPECT_EQ(pool.state(QStringLiteral("/a/")), FolderKeyOrderedPool::DeepLoaded) << c.root;
+        EXPECT_EQ(pool.state(QStringLiteral("/a/b/")), FolderKeyOrderedPool::DeepLoaded) << c.root;
+        EXPECT_EQ(pool.state(QStringLiteral("/ab/")), FolderKeyOrderedPool::Loaded) << c.root;
     }
+}
+
+TEST(FolderKeyOrderedPool, AQuietPoolCountsNoRecordInserts)
+{
+    FolderKeyOrderedPool pool;
+    EXPECT_FALSE(pool.isQuiet());
+    const QString folder = QStringLiteral("/q/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    EXPECT_FALSE(pool.takeContents(folder).flag);
+    ASSERT_TRUE(pool.insert(MediaFile(FilePathString(folder, QStringLiteral("1.jpg")))));
+    EXPECT_EQ(pool.changeCount(folder), 1);
+    pool.setQuiet(true);
+    ASSERT_TRUE(pool.insert(MediaFile(FilePathString(folder, QStringLiteral("2.jpg")))));
+    EXPECT_EQ(pool.changeCount(folder), 1);
+    pool.setQuiet(false);
+    ASSERT_TRUE(pool.insert(MediaFile(FilePathString(folder, QStringLiteral("3.jpg")))));
+    EXPECT_EQ(pool.changeCount(folder), 2);
+    EXPECT_EQ(pool.files(folder, false).size(), 3);
+}
+
+TEST(FolderKeyOrderedPool, FailedLookUpsAnswerTheSharedEmptyValues)
+{
+    FolderKeyOrderedPool pool;
+    pool.insertEmptyKey(QStringLiteral("/e/"), FolderKeyOrderedPool::Loaded);
+    EXPECT_EQ(FolderKeyOrderedPool::invalidItem()->itemType(), int(MediaItem::NullItem));
+    EXPECT_TRUE(FolderKeyOrderedPool::invalidItem()->isNull());
+    // One invalid item for every failed look-up.
+    EXPECT_EQ(pool.takeItem(itemIn(QStringLiteral("/e/"), QStringLiteral("1.jpg"))),
+              FolderKeyOrderedPool::invalidItem());
+    bool found = true;
+    const MediaFile none = pool.file(FilePathString(QStringLiteral("/e/"), QStringLiteral("1.jpg")), &found);
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(none.path().fileName().isEmpty());
+    EXPECT_TRUE(FolderKeyOrderedPool::emptyFile().path().isEmpty());
+    EXPECT_TRUE(FolderKeyOrderedPool::emptyFile().hash().isNull());
 }
 
 TEST(FolderKeyOrderedPool, TheCheckAgainstTheDiskNamesWhatEachSideLacks)
@@ -1404,4 +1450,88 @@ TEST(FolderKeyOrderedPool, TheChecksAndThePrintOfAPoolChangeAndWriteNothing)
     QString written;
     QDebug(&written).nospace() << pool;
     EXPECT_TRUE(written.isEmpty()) << written.toStdString();
+}
+
+TEST(FolderKeyOrderedPool, ACollectionHoldsOneGroupPerFolderWithItems)
+{
+    FolderKeyOrderedPool pool;
+    MediaList reported;
+    const MediaList a { itemIn(QStringLiteral("/a/"), QStringLiteral("1.jpg")),
+                        itemIn(QStringLiteral("/a/"), QStringLiteral("2.jpg")) };
+    const MediaList b { itemIn(QStringLiteral("/a/b/"), QStringLiteral("3.jpg")) };
+    const MediaList ab { itemIn(QStringLiteral("/ab/"), QStringLiteral("4.jpg")) };
+    ASSERT_TRUE(pool.load(QStringLiteral("/a/"), a, &reported));
+    ASSERT_TRUE(pool.load(QStringLiteral("/a/b/"), b, &reported));
+    ASSERT_TRUE(pool.load(QStringLiteral("/a/c/"), {}, &reported));
+    ASSERT_TRUE(pool.load(QStringLiteral("/ab/"), ab, &reported));
+    struct
+    {
+        bool recursive;
+        QStringList keys;
+        int size;
+    } cases[] = { { false, { QStringLiteral("/a/") }, 2 },
+                  { true, { QStringLiteral("/a/"), QStringLiteral("/a/b/") }, 3 } };
+    for (const auto& c : cases) {
+        bool needsLoad = false;
+        const OrderedMediaCollection collection = pool.collection(QStringLiteral("/a/"), c.recursive, &needsLoad);
+        // /a/ is Loaded, not DeepLoaded: only its own items are known whole.
+        EXPECT_EQ(needsLoad, c.recursive);
+        EXPECT_EQ(collection.params().sortProperty, MPR_Path);
+        QStringList keys;
+        for (int k = 0; k < collection.keyCount(); ++k)
+            keys << collection.keyAt(k).value.toString();
+        EXPECT_EQ(keys, c.keys) << c.recursive;
+        EXPECT_EQ(collection.size(), c.size);
+        EXPECT_EQ(collection.at(OrderedMediaCollection::makeIndex(0, 1)), a.at(1));
+
+        const auto path = pool.pathCollection(QStringLiteral("/a/"), c.recursive);
+        EXPECT_EQ(path.second, c.recursive);
+        EXPECT_EQ(path.first.size(), c.size);
+        // The folder's path filter comes with it: an item of /ab/ stays out.
+        EXPECT_TRUE(path.first.params().isFilteredOut(*ab.first()));
+        EXPECT_FALSE(path.first.params().isFilteredOut(*a.first()));
+    }
+    pool.setSubtreeState(QStringLiteral("/a/"), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_FALSE(pool.pathCollection(QStringLiteral("/a/"), true).second);
+    // Nothing held and nothing known: an empty collection that needs a load.
+    bool needsLoad = false;
+    EXPECT_EQ(FolderKeyOrderedPool().collection(QStringLiteral("/a/"), true, &needsLoad).size(), 0);
+    EXPECT_TRUE(needsLoad);
+}
+
+TEST(FolderKeyOrderedPool, TheListQueriesAnswerWhetherALoadIsNeeded)
+{
+    FolderKeyOrderedPool pool;
+    MediaList items { itemIn(QStringLiteral("/x/"), QStringLiteral("stale.jpg")) };
+    QList<MediaFile> files { MediaFile(FilePathString(QStringLiteral("/x/"), QStringLiteral("stale.jpg"))) };
+    // An empty pool: a load is needed, and nothing stale is left behind.
+    EXPECT_TRUE(pool.items(QStringLiteral("/a/"), false, &items));
+    EXPECT_TRUE(pool.mediaFiles(QStringLiteral("/a/"), false, &files));
+    EXPECT_TRUE(items.isEmpty());
+    EXPECT_TRUE(files.isEmpty());
+
+    MediaList reported;
+    const MediaList a { itemIn(QStringLiteral("/a/"), QStringLiteral("1.jpg")) };
+    const MediaList b { itemIn(QStringLiteral("/a/b/"), QStringLiteral("2.jpg")) };
+    ASSERT_TRUE(pool.load(QStringLiteral("/a/"), a, &reported));
+    ASSERT_TRUE(pool.load(QStringLiteral("/a/b/"), b, &reported));
+    const struct
+    {
+        const char* folder;
+        bool recursive;
+        bool needsLoad;
+        int count;
+    } cases[] = { { "/a/", false, false, 1 }, { "/a/", true, true, 2 }, { "/a/x/", false, true, 0 } };
+    for (const auto& c : cases) {
+        const QString folder = QString::fromLatin1(c.folder);
+        EXPECT_EQ(pool.items(folder, c.recursive, &items), c.needsLoad) << c.folder << c.recursive;
+        EXPECT_EQ(pool.mediaFiles(folder, c.recursive, &files), c.needsLoad) << c.folder << c.recursive;
+        EXPECT_EQ(items.size(), c.count) << c.folder << c.recursive;
+        EXPECT_EQ(files.size(), c.count) << c.folder << c.recursive;
+    }
+    // Below a deep-loaded folder, a folder without a key is known empty.
+    pool.setSubtreeState(QStringLiteral("/a/"), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_FALSE(pool.items(QStringLiteral("/a/x/"), false, &items));
+    EXPECT_FALSE(pool.items(QStringLiteral("/a/"), true, &items));
+    EXPECT_EQ(items.size(), 2);
 }

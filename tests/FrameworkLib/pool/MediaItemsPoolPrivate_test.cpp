@@ -318,6 +318,46 @@ TEST_F(MediaItemsPoolPrivateTest, AFailedLoadReachesTheWatcherAndIsTriedAgain)
     EXPECT_EQ(load("/f/", false).size(), 1);
 }
 
+namespace {
+
+QMutex debugLinesMutex;
+QStringList debugLines;
+
+void keepDebugLine(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type != QtDebugMsg)
+        return;
+    QMutexLocker locker(&debugLinesMutex);
+    debugLines << text;
+}
+
+} // namespace
+
+// A folder answered twice (the second load finds it held) leaves a bare line
+// in the log: the folder pool's failure text itself is not written.
+TEST_F(MediaItemsPoolPrivateTest, AFolderLoadedTwiceLogsNoFolderPoolText)
+{
+    startPool();
+    const MediaList items { cameraItem("/twice/", "1.jpg") };
+    {
+        QMutexLocker locker(&debugLinesMutex);
+        debugLines.clear();
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(keepDebugLine);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(m_pool.get(), "onVirtualPathLoaded", Qt::DirectConnection,
+                                              Q_ARG(VirtualPath, VirtualPath::parseFolder(QStringLiteral("/twice/"))),
+                                              Q_ARG(MediaList, items)));
+    }
+    qInstallMessageHandler(previous);
+    QMutexLocker locker(&debugLinesMutex);
+    EXPECT_TRUE(debugLines.contains(QString())) << debugLines.join(QLatin1Char('|')).toStdString();
+    for (const QString& line : qAsConst(debugLines))
+        EXPECT_FALSE(line.contains(QStringLiteral("already loaded"))) << line.toStdString();
+    locker.unlock();
+    EXPECT_EQ(idsOf(m_pool->folderMediaItems("/twice/", false, false, nullptr).first), idsOf(items));
+}
+
 // A read of the catalog's subfolders, or of the files of one content, that
 // fails is answered at once, and what it did not read is read when next
 // asked for.
