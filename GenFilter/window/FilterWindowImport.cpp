@@ -187,6 +187,14 @@ void FilterWindow::planNextImport()
         m_importPlanning = new QFutureWatcher<ImportPlan>(this);
         connect(m_importPlanning, &QFutureWatcher<ImportPlan>::finished, this, [this] {
             const ImportPlan plan = m_importPlanning->result();
+            if (m_cancelled) {
+                // Planned while the window began to close: held with the
+                // others, so no copy or move starts under the close.
+                m_waitingImports.prepend([plan] { return plan; });
+                m_importUnderWay = false;
+                planNextImport();
+                return;
+            }
             const bool taken = carryOutImportPlan(plan);
             m_importUnderWay = false;
             emit importSettled(taken);

@@ -1188,6 +1188,29 @@ TEST_F(LumivaneWindowFolders, ImportsAskedForDuringTheCloseWaitForItsEnd)
     EXPECT_TRUE(rowOf(QStringLiteral("Card")).isValid());
 }
 
+// An import whose planning was under way when the close began is held with
+// the others: nothing is copied or added under the close, and a close taken
+// back carries it out.
+TEST_F(LumivaneWindowFolders, AnImportPlannedWhileTheCloseBeginsIsHeldUntilItsEnd)
+{
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "64x48", "xc:#406080", root_ + QStringLiteral("/Card/card.jpg") }),
+              0);
+    QSignalSpy settled(&window_, &FilterWindow::importSettled);
+    {
+        HeldThreadPool held;
+        EXPECT_TRUE(window_.importNamedFolder(root_ + QStringLiteral("/Card")));
+        window_.cancelAllProcessingNoWait();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(settled.isEmpty());
+    EXPECT_FALSE(view_->hasRootFolders());
+    window_.resumeProcessing();
+    EXPECT_TRUE(waitFor([&] { return settled.count() == 1; }, 30000));
+    EXPECT_TRUE(rowOf(QStringLiteral("Card")).isValid());
+}
+
 // A folder of pictures dropped on the window while every pool thread is
 // held: the drop is taken at once and the window keeps serving events; the
 // folder reaches the tree once the pool has looked at it.
