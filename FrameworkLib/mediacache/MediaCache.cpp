@@ -51,20 +51,22 @@
 
 namespace {
 
-// The warm-up is asked to abort first (its render tests the flag); one
-// still running after this is stuck in a library load, and the quit does not
-// freeze for it.
-constexpr int kWarmUpJoinLimitMs = 3000;
-// Set once the quit has waited for the warm-up, so that no later step waits
-// for it again.
-std::atomic<bool> warmUpJoined{false};
+// The warm-up is asked to abort first (its render tests the flag), so the
+// wait is short; one stuck in a library load is still waited for, as the
+// colour set-up, the thread pool and the rasters it uses must not go under it.
+constexpr int kWarmUpLogAfterMs = 3000;
 
-// Waits once per process for the warm-up; true when it has ended.
-bool joinWarmUpOnce()
+// Waits for the warm-up to end; says so in the log when it takes long.
+void joinWarmUp()
 {
-    if (!warmUpJoined.exchange(true))
-        FirstRenderWarmUp::waitForEnd(kWarmUpJoinLimitMs);
-    return FirstRenderWarmUp::hasEnded();
+    if (FirstRenderWarmUp::hasEnded() || FirstRenderWarmUp::waitForEnd(kWarmUpLogAfterMs)
+        || FirstRenderWarmUp::hasEnded())
+        return;
+    LogToConsole(QStringLiteral("MediaCache: waiting for the first-render warm-up, %1 ms after the quit asked it "
+                                "to stop")
+                     .arg(kWarmUpLogAfterMs));
+    while (!FirstRenderWarmUp::hasEnded())
+        FirstRenderWarmUp::waitForEnd(kWarmUpLogAfterMs);
 }
 
 // Drops the given references on up to eight threads at once, the calling
@@ -154,12 +156,7 @@ MediaCache* MediaCache::instance()
                 current->shutdown();
             // Joined here, while the colour set-up and the raster allocator
             // it renders with surely live.
-            if (!joinWarmUpOnce()) {
-                LogToConsole(QStringLiteral("MediaCache: the first-render warm-up has not ended %1 ms after the quit "
-                                            "asked it to stop; the read-ahead cache is left as it is")
-                                 .arg(kWarmUpJoinLimitMs));
-                return;
-            }
+            joinWarmUp();
             // The read-ahead cache's rasters go while their allocator lives.
             PrePostReadCache::instance().setCurrentItemProvider({});
             PrePostReadCache::instance().clear();
@@ -305,7 +302,7 @@ MediaCache::~MediaCache()
     shutdown();
     // It uses the process's colour and pipeline set-up, which must outlive
     // it; the quit may have waited for it already.
-    joinWarmUpOnce();
+    joinWarmUp();
     m_renderedLane.clear();
     m_sourceLane.clear();
     m_activeItemLane.clear();

@@ -466,12 +466,10 @@ void MediaItemsPoolPrivate::onVirtualPathLoaded(VirtualPath virtualPath, MediaLi
             }
             m_mediaFiles->load(files);
         }
-        // The folder pool's text is dropped: the line marks a failed load
-        // and printing the pool itself writes nothing.
-        if (m_folderPool.hasError()) {
-            m_folderPool.takeError();
-            qDebug() << m_folderPool;
-        }
+        // The folder pool's text says why a load failed; dropped, the
+        // failure would reach no log.
+        if (m_folderPool.hasError())
+            qDebug().noquote() << m_folderPool.takeError();
     }
     // Each folder's batch holds that folder's own items, whatever the load.
     emit virtualPathLoaded(folderPath(folder), false, reported);
@@ -662,14 +660,8 @@ void MediaItemsPoolPrivate::onSearchMediaItemsFinished(MediaItemsRequest req, QS
 
 void MediaItemsPoolPrivate::onVirtualPathsLoadFinished(MediaItemsRequest, VirtualPathSet virtualPaths, bool)
 {
-    // What was read is kept even when the read stopped part way. Every path
-    // goes to the store, smart collections too; the store takes one scheme
-    // at a time and itself keeps only the schemes it holds.
-    QMap<int, VirtualPathList> byScheme;
-    for (const VirtualPath& path : qAsConst(virtualPaths))
-        byScheme[int(path.schemeType())] << path;
-    for (const VirtualPathList& paths : qAsConst(byScheme))
-        VirtualPathsPoolPrivate::addVirtualPaths(paths, VirtualPathsPoolPrivate::allPathsPresetId());
+    // What was read is kept even when the read stopped part way.
+    registerPaths(virtualPaths);
 }
 
 void MediaItemsPoolPrivate::registerPaths(const VirtualPathSet& paths)
@@ -2012,17 +2004,23 @@ void MediaItemsPoolPrivate::reportFiltered(const UniPath& path, const MediaList&
 {
     // The verdicts are about copies; the clients get the instances the id
     // cache holds, the same ones the pool's folders hold and hand out. An
-    // item whose folder the pool does not hold is reported all the same.
+    // item leaving is reported though the pool no longer holds its folder;
+    // one coming in only while its folder holds it, since the cache also
+    // keeps the items of photos deleted since, which must not come back.
     QSet<QUuid> ids;
     MediaList own;
+    QReadLocker locker(&m_foldersLock);
     for (const MediaItemPtr& item : mis) {
         if (!item || ids.contains(item->id()))
+            continue;
+        if (in && !m_folderPool.item(item->filePath(), item->id()))
             continue;
         if (MediaItemPtr held = m_ids.registeredItem(item->id())) {
             ids.insert(item->id());
             own << held;
         }
     }
+    locker.unlock();
     const bool isSearch = data.canConvert<QUuid>() && !data.value<QUuid>().isNull();
     if (isSearch) {
         QMutexLocker locker(&m_searchMutex);

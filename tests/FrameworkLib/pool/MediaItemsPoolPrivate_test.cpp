@@ -333,9 +333,9 @@ void keepDebugLine(QtMsgType type, const QMessageLogContext&, const QString& tex
 
 } // namespace
 
-// A folder answered twice (the second load finds it held) leaves a bare line
-// in the log: the folder pool's failure text itself is not written.
-TEST_F(MediaItemsPoolPrivateTest, AFolderLoadedTwiceLogsNoFolderPoolText)
+// A folder answered twice (the second load finds it held) says why in the
+// log, and the folder keeps its items.
+TEST_F(MediaItemsPoolPrivateTest, AFolderLoadedTwiceSaysSoInTheLog)
 {
     startPool();
     const MediaList items { cameraItem("/twice/", "1.jpg") };
@@ -351,9 +351,9 @@ TEST_F(MediaItemsPoolPrivateTest, AFolderLoadedTwiceLogsNoFolderPoolText)
     }
     qInstallMessageHandler(previous);
     QMutexLocker locker(&debugLinesMutex);
-    EXPECT_TRUE(debugLines.contains(QString())) << debugLines.join(QLatin1Char('|')).toStdString();
-    for (const QString& line : qAsConst(debugLines))
-        EXPECT_FALSE(line.contains(QStringLiteral("already loaded"))) << line.toStdString();
+    EXPECT_TRUE(std::any_of(debugLines.cbegin(), debugLines.cend(),
+                            [](const QString& line) { return line.contains(QStringLiteral("already loaded")); }))
+        << debugLines.join(QLatin1Char('|')).toStdString();
     locker.unlock();
     EXPECT_EQ(idsOf(m_pool->folderMediaItems("/twice/", false, false, nullptr).first), idsOf(items));
 }
@@ -1631,7 +1631,8 @@ TEST_F(MediaItemsPoolPrivateTest, FoundItemsAreThePoolsOwn)
 }
 
 // A found item that leaves the search through a change not yet written is
-// reported though the pool no longer holds its folder.
+// reported though the pool no longer holds its folder; a deleted photo does
+// not come back in.
 TEST_F(MediaItemsPoolPrivateTest, AFoundItemWhoseFolderIsGoneStillLeavesTheSearch)
 {
     const auto one = cameraItem("/s/beach/", "1.jpg");
@@ -1663,12 +1664,24 @@ TEST_F(MediaItemsPoolPrivateTest, AFoundItemWhoseFolderIsGoneStillLeavesTheSearc
                                           Q_ARG(QVariant, QVariant(search))));
     QCoreApplication::processEvents();
     EXPECT_EQ(left, QStringList { "/s/beach/1.jpg" });
+
+    // A late verdict that the deleted photo matches does not bring it back.
+    QStringList came;
+    QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaItemsFilteredIn, QCoreApplication::instance(),
+                     [&came](UniPath, QString folder, MediaList mis, QVariant) {
+                         for (const MediaItemPtr& item : mis)
+                             came << folder + item->filePath().fileName();
+                     });
+    ASSERT_TRUE(QMetaObject::invokeMethod(m_pool.get(), "onFilteredIns", Qt::DirectConnection,
+                                          Q_ARG(UniPath, UniPath(scope, 1)), Q_ARG(MediaList, MediaList { one->deepCopy() }),
+                                          Q_ARG(QVariant, QVariant(search))));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(came.isEmpty()) << came.join(' ').toStdString();
 }
 
-// Every path the catalog's id tables read goes to the store, smart
-// collections too; a path of a scheme the store does not hold changes
-// nothing.
-TEST_F(MediaItemsPoolPrivateTest, EveryPathReadFromTheCatalogGoesToTheStore)
+// The keyword and collection paths the catalog's id tables read go to the
+// store; smart collections and other schemes do not.
+TEST_F(MediaItemsPoolPrivateTest, TheStorePathsReadFromTheCatalogGoToTheStore)
 {
     startPool();
     const VirtualPath keyword = kw("Read|Tree");
@@ -1683,7 +1696,7 @@ TEST_F(MediaItemsPoolPrivateTest, EveryPathReadFromTheCatalogGoesToTheStore)
                                           Q_ARG(bool, false)));
     const auto all = VirtualPathsPoolPrivate::allPathsPresetId();
     EXPECT_TRUE(VirtualPathsPoolPrivate::contains(keyword, all));
-    EXPECT_TRUE(VirtualPathsPoolPrivate::contains(smart, all));
+    EXPECT_FALSE(VirtualPathsPoolPrivate::contains(smart, all));
     EXPECT_FALSE(VirtualPathsPoolPrivate::contains(folder, all));
 }
 
