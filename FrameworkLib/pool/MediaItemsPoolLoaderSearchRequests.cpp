@@ -117,6 +117,26 @@ QString editsOfFolders(const QSet<qint64>& folders)
     return PoolLoaderStatements::editsOfFolders().arg(joined(folders));
 }
 
+// Narrows a search to the edits of the folders that hold its path words,
+// when it has any; false when the search ends here (a failed read, or no
+// folder holds them).
+bool pathWordsScope(const MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>& db,
+                    const MediaItemsRequest& request, bool* ok, std::optional<QSet<QUuid>>* scope)
+{
+    const SearchValue pathWords = pathWordsOf(request);
+    if (pathWords.isNull())
+        return true;
+    QSet<qint64> folders;
+    if (!folderRows(db, PoolLoaderStatements::allFolders(), QString(), pathWords, &folders)) {
+        *ok = false;
+        return false;
+    }
+    if (folders.isEmpty())
+        return false;
+    *scope = loader.searchAll(db, editsOfFolders(folders), ok);
+    return *ok && !(*scope)->isEmpty();
+}
+
 } // namespace
 
 // A folder scope: the folder (with recursive, the folders below it too)
@@ -145,19 +165,8 @@ QSet<QUuid> MediaItemsPoolLoader::catalogSearchEdits(const std::shared_ptr<DBThr
                                                      const MediaItemsRequest& request, bool* ok) const
 {
     std::optional<QSet<QUuid>> scope;
-    const SearchValue pathWords = pathWordsOf(request);
-    if (!pathWords.isNull()) {
-        QSet<qint64> folders;
-        if (!folderRows(db, PoolLoaderStatements::allFolders(), QString(), pathWords, &folders)) {
-            *ok = false;
-            return {};
-        }
-        if (folders.isEmpty())
-            return {};
-        scope = searchAll(db, editsOfFolders(folders), ok);
-        if (!*ok || scope->isEmpty())
-            return {};
-    }
+    if (!pathWordsScope(*this, db, request, ok, &scope))
+        return {};
     return criteriaEdits(*this, db, request, scope, ok);
 }
 
@@ -167,19 +176,8 @@ QSet<QUuid> MediaItemsPoolLoader::virtualPathSearchEdits(const std::shared_ptr<D
                                                          const MediaItemsRequest& request, bool* ok) const
 {
     std::optional<QSet<QUuid>> scope;
-    const SearchValue pathWords = pathWordsOf(request);
-    if (!pathWords.isNull()) {
-        QSet<qint64> folders;
-        if (!folderRows(db, PoolLoaderStatements::allFolders(), QString(), pathWords, &folders)) {
-            *ok = false;
-            return {};
-        }
-        if (folders.isEmpty())
-            return {};
-        scope = searchAll(db, editsOfFolders(folders), ok);
-        if (!*ok || scope->isEmpty())
-            return {};
-    }
+    if (!pathWordsScope(*this, db, request, ok, &scope))
+        return {};
     const VirtualPath& path = request->virtualPath;
     QSet<qint64> paths;
     const QString statement = request->recursive ? PoolLoaderStatements::virtualPathsUnder()
