@@ -163,6 +163,10 @@ private:
     bool processGetMediaFilesRequest(const MediaItemsRequest& request);
     bool processGetMediaFoldersRequest(const MediaItemsRequest& request);
     bool processLoadStaticVirtualPathRequest(const std::shared_ptr<DBThread>& db, const MediaItemsRequest& request);
+    // Each catalog row (text, id) of the path, and with recursive of the
+    // paths below it; false when the catalog cannot be read.
+    bool readVirtualPathRows(const std::shared_ptr<DBThread>& db, const VirtualPath& path, bool recursive,
+                             const std::function<void(const QString&, qint64)>& row) const;
     bool processLoadDynamicVirtualPathRequest(const std::shared_ptr<DBThread>& db, const MediaItemsRequest& request);
     bool processSearchFolderRequest(const MediaItemsRequest& request);
     bool processSearchAllRequest(const MediaItemsRequest& request);

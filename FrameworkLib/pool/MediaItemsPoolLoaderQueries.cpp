@@ -293,6 +293,23 @@ bool MediaItemsPoolLoader::processLoadVirtualPathRequest(const MediaItemsRequest
     return ok;
 }
 
+bool MediaItemsPoolLoader::readVirtualPathRows(const std::shared_ptr<DBThread>& db, const VirtualPath& path,
+                                               bool recursive,
+                                               const std::function<void(const QString&, qint64)>& row) const
+{
+    const QString statement = recursive ? PoolLoaderStatements::virtualPathsUnder()
+                                        : PoolLoaderStatements::virtualPathByText();
+    const QString bound = recursive ? PoolLoaderStatements::likePrefixPattern(path.toString()) : path.toString();
+    return db->secondaryStatementCache()
+        && DBThread::execQuery(
+            db.get(), db->secondaryStatementCache(), statement,
+            [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualpath"), bound); },
+            [&](const QSqlRecord& record) {
+                if (record.count() == 2)
+                    row(record.value(0).toString(), record.value(1).toLongLong());
+            });
+}
+
 // Each path found (the request's own first when the catalog lacks it) is
 // announced and, unless a receiver declines it, loaded; any path that
 // cannot be read fails the request, so the pool keeps it unloaded.
@@ -301,17 +318,8 @@ bool MediaItemsPoolLoader::processLoadStaticVirtualPathRequest(const std::shared
 {
     const VirtualPath& own = request->virtualPath;
     QMap<QString, qint64> paths;
-    const QString statement = request->recursive ? PoolLoaderStatements::virtualPathsUnder()
-                                                 : PoolLoaderStatements::virtualPathByText();
-    const QString bound = request->recursive ? PoolLoaderStatements::likePrefixPattern(own.toString()) : own.toString();
-    if (!db->secondaryStatementCache()
-        || !DBThread::execQuery(
-            db.get(), db->secondaryStatementCache(), statement,
-            [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualpath"), bound); },
-            [&](const QSqlRecord& row) {
-                if (row.count() == 2)
-                    paths.insert(row.value(0).toString(), row.value(1).toLongLong());
-            }))
+    if (!readVirtualPathRows(db, own, request->recursive,
+                             [&](const QString& text, qint64 id) { paths.insert(text, id); }))
         return false;
     bool ok = true;
     if (!paths.contains(own.toString())) {

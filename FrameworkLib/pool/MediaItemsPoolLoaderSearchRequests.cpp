@@ -180,17 +180,7 @@ QSet<QUuid> MediaItemsPoolLoader::virtualPathSearchEdits(const std::shared_ptr<D
         return {};
     const VirtualPath& path = request->virtualPath;
     QSet<qint64> paths;
-    const QString statement = request->recursive ? PoolLoaderStatements::virtualPathsUnder()
-                                                 : PoolLoaderStatements::virtualPathByText();
-    const QString bound = request->recursive ? PoolLoaderStatements::likePrefixPattern(path.toString()) : path.toString();
-    if (!db->secondaryStatementCache()
-        || !DBThread::execQuery(
-            db.get(), db->secondaryStatementCache(), statement,
-            [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualpath"), bound); },
-            [&](const QSqlRecord& row) {
-                if (row.count() == 2)
-                    paths.insert(row.value(1).toLongLong());
-            })) {
+    if (!readVirtualPathRows(db, path, request->recursive, [&](const QString&, qint64 id) { paths.insert(id); })) {
         *ok = false;
         return {};
     }
