@@ -560,12 +560,14 @@ TEST_F(FileCopyDialogTest, AFullDestinationKeepsThePhotoThatDidNotFitOnTheCard)
     struct rlimit before {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
     const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    // Full before the copies made ahead begin: set later, the big photo may
+    // already be copied whole.
+    struct rlimit full = before;
+    full.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
     whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
         EXPECT_TRUE(waitFor([dialog] { return ok(dialog)->isEnabled(); }));
         dialog->findChild<QCheckBox*>("deleteOriginalsCheckBox")->click();
-        struct rlimit full = before;
-        full.rlim_cur = 64 * 1024;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
         EXPECT_TRUE(waitFor([&] { return !precopier.isCopying() && precopier.precopiedSources().size() == 3; }));
         ok(dialog)->click();
     });
