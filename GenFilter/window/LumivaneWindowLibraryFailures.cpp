@@ -51,6 +51,7 @@ void LumivaneWindow::followLibraryFailures()
         for (PresetManager* manager : m_presets->managers())
             connect(manager, &PresetManager::saveFailed, this,
                     [notify](const QString& message) { notify(QStringLiteral("presetSaveFailure"), message); });
+    followSidecarTroubles();
     // The master tells the user itself; the log names the editor.
     if (m_thumbnailControlMaster)
         connect(m_thumbnailControlMaster, &ThumbnailControlMaster::editorLaunchFailed, this, [](const QString& editor) {
