@@ -1024,12 +1024,14 @@ TEST_F(LumivaneWindowProgram, ARatingOverADamagedOrUnreadableSidecarOutlastsARes
     const auto secondRun = [&] { return log().mid(firstRun); };
     main.start(launcher, launch + QStringList{ folder });
     ASSERT_TRUE(main.waitForStarted());
+    const QString readAgain = "PushMetaData: sidecar " + sidecarOf(locked) + " unreadable";
     QDeadlineTimer owed(kWindowStepMs);
-    while (!secondRun().contains(named) && !owed.hasExpired())
+    while (!(secondRun().contains(named) && secondRun().contains(readAgain)) && !owed.hasExpired())
         QThread::msleep(100);
     EXPECT_TRUE(secondRun().contains(named)) << secondRun().toStdString();
-    EXPECT_TRUE(secondRun().contains("PushMetaData: sidecar " + sidecarOf(locked) + " unreadable"))
-        << secondRun().toStdString();
+    EXPECT_TRUE(secondRun().contains(readAgain)) << secondRun().toStdString();
+    // The read's outcome reaches the catalog before the quit.
+    QThread::msleep(2000);
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
