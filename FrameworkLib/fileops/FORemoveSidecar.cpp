@@ -8,6 +8,7 @@
 #include "PathLock.h"
 #include "PlatformHelpers.h"
 #include "Scanner.h"
+#include "SidecarBackup.h"
 #include "Util.h"
 
 #include <QDir>
@@ -25,11 +26,10 @@ FORemoveSidecar::FORemoveSidecar(const MediaList& items, const QString& backupFo
 QString FORemoveSidecar::backupPath(const QString& backupFolder, const QString& sidecarName)
 {
     const QDir folder(backupFolder);
-    for (int n = 0; n < 100; ++n) {
-        const QString name = n == 0 ? sidecarName + QStringLiteral(".bck")
-                                    : QStringLiteral("%1 (%2).bck").arg(sidecarName).arg(n);
-        if (!Util::pathExists(folder.filePath(name)))
-            return folder.filePath(name);
+    for (int n = 0; n < SidecarBackup::kNames; ++n) {
+        const QString path = folder.filePath(SidecarBackup::name(sidecarName, n));
+        if (!Util::pathExists(path))
+            return path;
     }
     return QString();
 }

@@ -128,13 +128,31 @@ public:
         SideCarFailed = 1,
         SideCarNoMediaFile = 2,
         SideCarNullId = 3,
-        // The item's file or sidecar validity is not clean, or its size unknown.
+        // The item's file validity is not clean, or its size unknown.
         SideCarNotEligible = 4,
-        // The existing sidecar cannot be read: it is left as it is.
+        // The existing sidecar cannot be opened for reading (its
+        // permissions), or a damaged one could not be moved aside: it is
+        // left as it is.
         SideCarUnreadable = 5,
         // No metadata to start from, an Exiv2 error, or the write did not
         // succeed in four tries; the sidecar on disk is unchanged.
         SideCarNotWritten = 6,
+        // No file can have the sidecar's name: it is longer than its disk
+        // allows, or a folder has it. Given up at once: no try would do.
+        SideCarCannotExist = 7,
+    };
+    // What a sidecar write met that its caller may have to tell the user.
+    struct SideCarReport
+    {
+        // The errno of the step that failed (EACCES for a sidecar that
+        // cannot be read, ENOSPC, ENAMETOOLONG, EISDIR); 0 without one.
+        int error = 0;
+        // The file that failed: the sidecar that cannot be read, or the
+        // name no file can have.
+        QString file;
+        // A damaged sidecar, which no read could take, was moved aside to
+        // this path before the new one was written in its place.
+        QString setAsideAs;
     };
 
     // Composes the item's XMP sidecar from its catalog state over the
@@ -144,13 +162,21 @@ public:
     // lens and camera, white point and neutral, keywords and collections,
     // crop, orientation and size, and the virtual copies. Properties of
     // other programs are kept. Never throws.
+    //
+    // The catalog's state is what is written, whatever the sidecar there
+    // holds: one that cannot be read for its permissions is left as it is
+    // (SideCarUnreadable); one that opens but reads as no sidecar (damaged)
+    // is moved aside under its backup name (SidecarBackup) when it is the
+    // destination itself, and left as it is otherwise, and the new one is
+    // composed over the image file's metadata. The report, when given, says
+    // what of this the caller may have to tell.
     static int WriteItemSideCar(const VirtualMediaItem& item, const QString& destinationPath,
                                 const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher,
-                                const SidecarCommit& commit = SidecarCommit());
+                                const SidecarCommit& commit = SidecarCommit(), SideCarReport* report = nullptr);
     // The same at the item's own sidecar path (SideCarWritePath).
     static int WriteSideCar(const VirtualMediaItem& item,
                             const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher,
-                            const SidecarCommit& commit = SidecarCommit());
+                            const SidecarCommit& commit = SidecarCommit(), SideCarReport* report = nullptr);
     // The sidecar of a private copy of the item, without virtual copies.
     static int WriteSideCarFromItemData(const MediaItemPtr& itemData,
                                         const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher);

@@ -7,17 +7,26 @@
 #include "CatalogFieldWriters.h"
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
+#include "FileSystemWatcher.h"
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
 #include "MediaFile.h"
 #include "OwnPropertyKeys.h"
 #include "PathLock.h"
+#include "SidecarBackup.h"
 #include "SidecarCrop.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
 #include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -49,10 +58,56 @@ bool eligible(const MediaItem& item)
     const int validity = item.mediaFile().validity();
     if (validity != MediaFile::kValid && validity != MediaFile::kValidityUnchecked)
         return false;
-    if (item.mediaFile().sidecarValidity() != 0)
+    // A sidecar the last read refused is looked at again by the write.
+    const int sidecarValidity = item.mediaFile().sidecarValidity();
+    if (sidecarValidity != MediaFile::kValid && sidecarValidity != MediaFile::kSidecarRefused)
         return false;
     const auto* image = dynamic_cast<const ImageMediaItem*>(&item);
     return !image || (image->pixelWidth() >= 0 && image->pixelHeight() >= 0);
+}
+
+QString errorText(int error)
+{
+    if (error == ENAMETOOLONG)
+        return QStringLiteral("the name is longer than its disk allows");
+    if (error == EISDIR)
+        return QStringLiteral("a folder has that name");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+// The errno of opening the file to read it, never through a link; 0 when it
+// opens.
+int openError(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
+// Why no file can be made under the sidecar's path, whatever is tried:
+// ENAMETOOLONG when its name is longer than the disk of the nearest folder
+// there allows, EISDIR when a folder has it; 0 otherwise.
+int nameError(const QString& sidecarPath)
+{
+    const QByteArray path = QFile::encodeName(sidecarPath);
+    struct stat status;
+    if (::lstat(path.constData(), &status) == 0)
+        return S_ISDIR(status.st_mode) ? EISDIR : 0;
+    if (errno == ENAMETOOLONG)
+        return ENAMETOOLONG;
+    QString folder = QFileInfo(sidecarPath).absolutePath();
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    const long longest = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    const int nameBytes = QFile::encodeName(QFileInfo(sidecarPath).fileName()).size();
+    return longest > 0 && nameBytes > longest ? ENAMETOOLONG : 0;
 }
 
 void eraseKey(Exiv2::XmpData& xmp, const char* key)
@@ -186,11 +241,11 @@ FilePathString MetaDataIO::SideCarWritePath(const MediaItem& item)
 
 int MetaDataIO::WriteSideCar(const VirtualMediaItem& item,
                              const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher,
-                             const SidecarCommit& commit)
+                             const SidecarCommit& commit, SideCarReport* report)
 {
     if (!item.isValid())
         return SideCarNullId;
-    return WriteItemSideCar(item, SideCarWritePath(*item.item()).toString(), watcher, commit);
+    return WriteItemSideCar(item, SideCarWritePath(*item.item()).toString(), watcher, commit, report);
 }
 
 int MetaDataIO::WriteSideCarFromItemData(const MediaItemPtr& itemData,
@@ -203,8 +258,11 @@ int MetaDataIO::WriteSideCarFromItemData(const MediaItemPtr& itemData,
 
 int MetaDataIO::WriteItemSideCar(const VirtualMediaItem& items, const QString& destinationPath,
                                  const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher,
-                                 const SidecarCommit& commit)
+                                 const SidecarCommit& commit, SideCarReport* report)
 {
+    SideCarReport ignored;
+    SideCarReport& told = report ? *report : ignored;
+    told = SideCarReport();
     if (!items.item() || items.item()->id().isNull())
         return SideCarNullId;
     const MediaItem& item = *items.item();
@@ -213,21 +271,67 @@ int MetaDataIO::WriteItemSideCar(const VirtualMediaItem& items, const QString& d
         return SideCarNoMediaFile;
     if (!eligible(item))
         return SideCarNotEligible;
+    if (const int error = nameError(destinationPath)) {
+        log(QStringLiteral("no file can be made at %1: %2; given up").arg(destinationPath, errorText(error)));
+        told.error = error;
+        told.file = destinationPath;
+        return SideCarCannotExist;
+    }
 
     try {
         const BFXmpPathInfo info(item.filePath());
-        const bool hasSidecar = info.version() != BFXmpPathInfo::XmpNone;
+        const QString readPath = info.metadataReadPath();
+        bool fromSidecar = info.version() != BFXmpPathInfo::XmpNone;
         ImagePtr image;
         OpenNotes notes;
         {
-            PathLock readLock(info.metadataReadPath());
-            if (hasSidecar && !readLock.tryLock(kPathLockWaitMs)) {
-                log(QStringLiteral("%1 stays locked").arg(info.metadataReadPath()));
+            PathLock readLock(readPath);
+            if (fromSidecar && !readLock.tryLock(kPathLockWaitMs)) {
+                log(QStringLiteral("%1 stays locked").arg(readPath));
                 return SideCarNotWritten;
             }
-            if (QFileInfo::exists(info.metadataReadPath()))
-                image = OpenExiv(info.metadataReadPath(), &notes);
-            if (image && info.version() == BFXmpPathInfo::XmpBaseName) {
+            if (QFileInfo::exists(readPath))
+                image = OpenExiv(readPath, &notes);
+            if (fromSidecar && (!image || !notes.xmpLeftOut.isEmpty())) {
+                QString why = !notes.refusal.isEmpty() ? notes.refusal : notes.xmpLeftOut;
+                why = why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why);
+                const int error = openError(readPath);
+                if (error != 0 && error != ENOENT) {
+                    // What it holds is not known: nothing takes its place.
+                    log(QStringLiteral("%1 cannot be read: %2; left as it is").arg(readPath, errorText(error)));
+                    told.error = error;
+                    told.file = readPath;
+                    return SideCarUnreadable;
+                }
+                if (error == 0 && samePath(readPath, destinationPath)) {
+                    // Kept whole beside, under its backup name; the watcher
+                    // hears the move as part of this write.
+                    if (watcher)
+                        watcher->willWriteSideCar(QFileInfo(readPath));
+                    const QString keptAs = SidecarBackup::setAside(readPath);
+                    if (keptAs.isEmpty()) {
+                        const int moveError = errno;
+                        log(QStringLiteral("%1 reads as no sidecar%2 and cannot be moved aside: %3; left as it is")
+                                .arg(readPath, why, errorText(moveError)));
+                        told.error = moveError;
+                        told.file = readPath;
+                        return SideCarUnreadable;
+                    }
+                    log(QStringLiteral("%1 reads as no sidecar%2; it is kept as %3 and written anew")
+                            .arg(readPath, why, keptAs));
+                    told.setAsideAs = keptAs;
+                    told.file = readPath;
+                } else if (error == 0) {
+                    // Another program's (or version's), or the source of a
+                    // copy: it stays as it is.
+                    log(QStringLiteral("%1 reads as no sidecar%2; it stays as it is, and %3 is composed over the "
+                                       "image file")
+                            .arg(readPath, why, destinationPath));
+                }
+                fromSidecar = false;
+                image = OpenExiv(mediaPath, &notes);
+            }
+            if (image && fromSidecar && info.version() == BFXmpPathInfo::XmpBaseName) {
                 // This kind of sidecar may lack what the image file holds.
                 ImagePtr own = OpenExiv(mediaPath);
                 if (own && own->good()) {
@@ -236,14 +340,6 @@ int MetaDataIO::WriteItemSideCar(const VirtualMediaItem& items, const QString& d
                     addMissingExif(own->exifData(), image->exifData());
                 }
             }
-        }
-        if (hasSidecar && (!image || !notes.xmpLeftOut.isEmpty())) {
-            // Rewriting it from the image file, or from what of it was read,
-            // would lose what it holds.
-            const QString why = !notes.refusal.isEmpty() ? notes.refusal : notes.xmpLeftOut;
-            log(QStringLiteral("%1 cannot be read%2; left as it is")
-                    .arg(info.metadataReadPath(), why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
-            return SideCarUnreadable;
         }
         if (image && !notes.xmpLeftOut.isEmpty())
             log(QStringLiteral("the sidecar of %1 is written without the file's own XMP, which stays in the file "
@@ -265,8 +361,13 @@ int MetaDataIO::WriteItemSideCar(const VirtualMediaItem& items, const QString& d
                 QThread::msleep(kWriteRetrySleepMs);
             if (CreateSideCarFromMetadata(image, QFileInfo(destinationPath), watcher, commit))
                 return SideCarWritten;
-            // A full disk does not empty in a second; the caller waits for room.
             const int error = lastSidecarWriteError();
+            told.error = error;
+            if (error == ENAMETOOLONG || error == EISDIR) {
+                told.file = destinationPath;
+                return SideCarCannotExist;
+            }
+            // A full disk does not empty in a second; the caller waits for room.
             if (error == ENOSPC || error == EDQUOT || error == ELOOP)
                 break;
         }

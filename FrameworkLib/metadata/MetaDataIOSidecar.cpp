@@ -141,11 +141,11 @@ QString failureText(int error)
 }
 
 // Errors a second try at once cannot mend (a full disk does not empty in
-// a second).
+// a second, and a name too long or a folder's never becomes a file).
 bool lasting(int error)
 {
     return error == ELOOP || error == ENOTDIR || error == EACCES || error == EPERM || error == EROFS ||
-           error == ENOSPC || error == EDQUOT;
+           error == ENOSPC || error == EDQUOT || error == ENAMETOOLONG || error == EISDIR;
 }
 
 // The cause of this thread's last failed sidecar write.

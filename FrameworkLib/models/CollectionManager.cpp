@@ -8,6 +8,7 @@
 #include "MediaItemsCountTracker.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsQuery.h"
+#include "OutputFailure.h"
 #include "SVDVirtualPaths.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
@@ -33,6 +34,9 @@ namespace {
 using Store = VirtualPathsPoolPrivate;
 
 constexpr int kSaveDelayMs = 4000;
+// A file that could not be written (a full disk) is tried again this often,
+// so that the collections made meanwhile outlast a kill once there is room.
+constexpr int kRetryMs = 5000;
 
 const QString kQuickCollectionId = QStringLiteral("addToQuickCollection");
 
@@ -64,12 +68,15 @@ CollectionManager::CollectionManager(const QString& storageFolder, MediaItemsMod
     , m_pool(new CollectionsPool(this))
     , m_collectionNames(new SortedListItemModel(true, this))
     , m_saveTimer(new QTimer(this))
+    , m_retryTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("CollectionManager"));
     restoreCollections();
     m_saveTimer->setInterval(kSaveDelayMs);
     m_saveTimer->setSingleShot(true);
     connect(m_saveTimer, &QTimer::timeout, this, &CollectionManager::persistCollections);
+    m_retryTimer->setInterval(kRetryMs);
+    connect(m_retryTimer, &QTimer::timeout, this, &CollectionManager::persistCollections);
     m_defaultQuickCollection = VirtualPath(VirtualPath::CollectionScheme, tr("Quick Collection"));
     m_lastCopyFromCard = VirtualPath(VirtualPath::CollectionScheme, tr("Last Copy From Card"));
 
@@ -657,19 +664,33 @@ bool CollectionManager::persistCollections()
     root.insert(QStringLiteral("collections"), plain);
     root.insert(QStringLiteral("smartCollections"), smart);
     CheckedSaveFile file(collectionsFilePath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        LogToConsole(QStringLiteral("CollectionManager: the collections file %1 cannot be written: %2")
-                         .arg(collectionsFilePath(), file.errorString()));
-        return false;
-    }
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Compact);
     // A write or commit that fails (a full disk) keeps the file as it was.
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        LogToConsole(QStringLiteral("CollectionManager: the collections file %1 was not written: %2")
-                         .arg(collectionsFilePath(), file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        notWritten(file.errorString());
         return false;
     }
+    if (m_retryTimer->isActive()) {
+        m_retryTimer->stop();
+        LogToConsole(QStringLiteral("CollectionManager: the collections file %1 is written again").arg(collectionsFilePath()));
+    }
     return true;
+}
+
+void CollectionManager::notWritten(const QString& error)
+{
+    // Said once until it is written; tried again until then.
+    if (m_retryTimer->isActive())
+        return;
+    m_retryTimer->start();
+    QString why = OutputFailure::text(0, collectionsFilePath());
+    if (why.isEmpty())
+        why = error;
+    LogToConsole(QStringLiteral("CollectionManager: the collections file %1 was not written: %2; it is tried again "
+                                "every %3 s")
+                     .arg(collectionsFilePath(), error)
+                     .arg(kRetryMs / 1000));
+    emit collectionsFileNotWritten(collectionsFilePath(), why);
 }
 
 void CollectionManager::restoreQuickCollection()

@@ -94,7 +94,8 @@ public:
     // Completes collection names in the line edit; a pick clears it afterwards.
     void setupCompleter(QLineEdit* lineEdit);
 
-    // Writes the collections file now (atomically); false when it could not be written.
+    // Writes the collections file now (atomically); false when it could not
+    // be written, when it is tried again every few seconds until it is.
     bool persistCollections();
 
     void applyUndoState() override;
@@ -133,6 +134,9 @@ signals:
     void undoableChanged(QUuid id);
     // The collections file could not be read; it was kept aside under keptAs.
     void collectionsFileDamaged(QString keptAs);
+    // The collections file could not be written, for the cause in words
+    // ("the disk is full"); once, until it has been written again.
+    void collectionsFileNotWritten(QString path, QString why);
 
 private:
     enum class Op { Add, Delete, Move, Copy };
@@ -161,6 +165,7 @@ private:
     void restoreQuickCollection();
     void saveQuickCollection();
     void startSaveTimer();
+    void notWritten(const QString& error);
     bool ensurePreset();
     bool insertCollection(const VirtualPath& collection);
     void record(const Change& change);
@@ -183,6 +188,8 @@ private:
     VirtualPath m_lastCopyFromCard;
     QAction* m_addToQuickCollection = nullptr;
     QTimer* m_saveTimer;
+    // Runs while the file could not be written.
+    QTimer* m_retryTimer;
     // Requests of user changes, with the change each records when it succeeds.
     QHash<QUuid, Change> m_pendingRequests;
     QList<Change> m_log;

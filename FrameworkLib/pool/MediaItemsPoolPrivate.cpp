@@ -100,6 +100,36 @@ bool sidecarFieldsDiffer(const MediaFile& a, const MediaFile& b)
         || a.sidecarValidity() != b.sidecarValidity();
 }
 
+// A read of a file that could not take its sidecar (damaged, unreadable)
+// has the photograph's own values alone. Over a file read before, the
+// catalog holds what the user set, which that sidecar could not take: the
+// read brings only the file's record and the sidecar's state, and the
+// sidecar's time stays the catalog's, so that the sidecar is still owed.
+bool readPassedOverSidecar(const MediaFile& held, const MediaFile& read)
+{
+    return read.sidecarValidity() == MediaFile::kSidecarRefused && !held.hash().isNull();
+}
+
+MediaFile recordOverRefusedSidecar(const MediaFile& held, const MediaFile& read, bool withFile)
+{
+    MediaFile record = withFile ? read : held;
+    record.setSidecarLastModified(held.sidecarLastModified());
+    record.setSidecarValidity(MediaFile::kSidecarRefused);
+    return record;
+}
+
+// The file's items as the catalog has them, with the read's record.
+VirtualMediaItem keptOverRefusedSidecar(const VirtualMediaItem& held, const MediaFile& record)
+{
+    MediaList kept;
+    for (const MediaItemPtr& item : held.items()) {
+        MediaItemPtr copy = item->deepCopy();
+        copy->setMediaFile(record);
+        kept << copy;
+    }
+    return VirtualMediaItem(kept);
+}
+
 // The items of one file with its master in front, as VirtualMediaItem takes them.
 MediaList masterFirst(MediaList items)
 {
@@ -905,25 +935,32 @@ void MediaItemsPoolPrivate::updateMediaItem(const MediaFile& dst, const VirtualM
 {
     if (dst.path().fileName().isEmpty() || !src.isValid() || src.item()->mediaFile().path() != dst.path())
         return;
+    VirtualMediaItem source = src;
+    if (readPassedOverSidecar(dst, src.item()->mediaFile())) {
+        MediaItemPtr master = src.item()->deepCopy();
+        master->setMediaFile(recordOverRefusedSidecar(dst, src.item()->mediaFile(), mediaFileChanged));
+        source = VirtualMediaItem(MediaList{ master });
+    }
     {
         QWriteLocker locker(&m_foldersLock);
         if (!m_folderPool.isInMemory(dst.path().folder()))
             return;
-        if (!m_folderPool.replace(src.item()->mediaFile())) {
+        if (!m_folderPool.replace(source.item()->mediaFile())) {
             m_folderPool.takeError();
             return;
         }
         if (!dst.hash().isNull()) {
-            m_mediaFiles->replace(dst, src.item()->mediaFile());
+            m_mediaFiles->replace(dst, source.item()->mediaFile());
         }
     }
-    emit prepareUpdateMediaItem(dst, src, mediaFileChanged);
+    emit prepareUpdateMediaItem(dst, source, mediaFileChanged);
 }
 
 bool MediaItemsPoolPrivate::updateMediaItemProperty(const MediaItemPtr& item, int property)
 {
-    // Only these two are values a detached copy learns from the file itself.
-    if (!item || (property != MPR_WhitePoint && property != MPR_FileValidity))
+    // Only these are values a detached copy learns from the file itself (the
+    // sidecar's state from its write).
+    if (!item || (property != MPR_WhitePoint && property != MPR_FileValidity && property != MPR_SidecarValidity))
         return false;
     emit prepareUpdateMediaItemProperty(item, property);
     return true;
@@ -1355,6 +1392,9 @@ void MediaItemsPoolPrivate::updateMediaItemCallback(MediaFile& dst, VirtualMedia
         m_folderPool.takeError();
         if (!existing.isValid())
             return;
+        // The record half gave the read the catalog's sidecar time then.
+        if (readPassedOverSidecar(existing.item()->mediaFile(), src.item()->mediaFile()))
+            src = keptOverRefusedSidecar(existing, src.item()->mediaFile());
         // The file's items take the source's item and copies by position;
         // copies beyond the source's go, and the source's further copies
         // get new copies of the file's item.
@@ -1494,7 +1534,7 @@ void MediaItemsPoolPrivate::updateMediaItemPropertyCallback(MediaItemPtr& src, M
 {
     if (!src || src->isNull() || src->mediaFile().path().isEmpty())
         return;
-    if (property != MPR_WhitePoint && property != MPR_FileValidity)
+    if (property != MPR_WhitePoint && property != MPR_FileValidity && property != MPR_SidecarValidity)
         return;
     MediaItemPtr poolItem;
     {
@@ -1506,7 +1546,10 @@ void MediaItemsPoolPrivate::updateMediaItemPropertyCallback(MediaItemPtr& src, M
     if (!poolItem || poolItem->isNull())
         return;
     m_updater->copyItemProperty(poolItem, src, property);
-    addChange(property == MPR_FileValidity ? DBOpUpdateFile : DBOpUpdateMedia, { poolItem });
+    const DBOperationType op = property == MPR_FileValidity      ? DBOpUpdateFile
+                               : property == MPR_SidecarValidity ? DBOpUpdateSidecar
+                                                                 : DBOpUpdateMedia;
+    addChange(op, { poolItem });
 }
 
 void MediaItemsPoolPrivate::delFolderCallback(FolderString folder, FolderStringList excluded, int deletedCount,

@@ -6,6 +6,7 @@
 #include "LogToConsole.h"
 #include "MasterMediaItemData.h"
 #include "MediaItem.h"
+#include "MediaItemPropertyID.h"
 #include "MediaItemsPool.h"
 #include "MetaDataIO.h"
 #include "OwedSidecars.h"
@@ -24,6 +25,7 @@
 #include <QTimerEvent>
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -117,17 +119,24 @@ QUuid queueId(const MediaItemPtr& item)
 
 } // namespace
 
-SidecarWriter::WriteResult SidecarWriter::composeSidecar(const VirtualMediaItem& entry, const Commit& commit,
-                                                         const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher)
+SidecarWriter::WriteOutcome SidecarWriter::composeSidecar(const VirtualMediaItem& entry, const Commit& commit,
+                                                          const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher)
 {
-    switch (MetaDataIO::WriteSideCar(entry, watcher, commit)) {
+    MetaDataIO::SideCarReport report;
+    switch (MetaDataIO::WriteSideCar(entry, watcher, commit, &report)) {
     case MetaDataIO::SideCarWritten:
-        return SidecarWriter::Written;
+        if (!report.setAsideAs.isEmpty())
+            return { Written, SetAside, report.setAsideAs };
+        return Written;
     case MetaDataIO::SideCarFailed:
     case MetaDataIO::SideCarNotWritten:
-        return SidecarWriter::Failed;
+        return { Failed, NoTrouble, report.file, report.error };
+    case MetaDataIO::SideCarUnreadable:
+        return { Refused, Unreadable, report.file, report.error };
+    case MetaDataIO::SideCarCannotExist:
+        return { Refused, CannotExist, report.file, report.error };
     default:
-        return SidecarWriter::Refused;
+        return Refused;
     }
 }
 
@@ -419,9 +428,14 @@ void SidecarWriter::noteWritten(const VirtualMediaItem& entry)
     if (!pool)
         return;
     MediaFile file;
+    MediaList refused;
     {
         QReadLocker locker(&PoolItemsLock::get());
         file = entry.item()->mediaFile();
+        for (const MediaItemPtr& item : entry.items()) {
+            if (item->mediaFile().sidecarValidity() == MediaFile::kSidecarRefused)
+                refused << MediaItem::detachedCopy(item);
+        }
     }
     // At once, not when the folder watcher hears of it: a sidecar in place
     // is owed nothing more, however the run ends.
@@ -430,6 +444,11 @@ void SidecarWriter::noteWritten(const VirtualMediaItem& entry)
     const QDateTime written = QFileInfo(sidecar).lastModified().toUTC();
     if (written.isValid())
         pool->updateSidecarFile(file, written);
+    // The sidecar a read refused is now the one just written.
+    for (const MediaItemPtr& copy : qAsConst(refused)) {
+        copy->mediaFile().setSidecarValidity(MediaFile::kValid);
+        pool->updateMediaItemProperty(copy, MPR_SidecarValidity);
+    }
 }
 
 void SidecarWriter::tellOwedLeft()
@@ -757,7 +776,7 @@ MediaList SidecarWriter::unlockedItems(const MediaList& items) const
     return unlocked;
 }
 
-SidecarWriter::WriteResult SidecarWriter::writeOne(const VirtualMediaItem& entry)
+SidecarWriter::WriteOutcome SidecarWriter::writeOne(const VirtualMediaItem& entry)
 {
     const FilePathString path = entry.item()->mediaFile().path();
     const MediaItemPtr item = entry.item();
@@ -832,14 +851,24 @@ void SidecarWriter::writeBatch(QList<VirtualMediaItem> batch, bool block)
             retried_.remove(id);
             continue;
         }
-        const WriteResult result = locked ? Refused : writeOne(entry);
+        const WriteOutcome outcome = locked ? WriteOutcome(Refused) : writeOne(entry);
+        const WriteResult result = outcome.result;
         const bool success = result == Written;
         if (success) {
             waitingForRoom_.remove(id);
             noteWritten(entry);
         }
+        if (outcome.trouble != NoTrouble)
+            tell(outcome, path);
         if (success || locked) {
             retried_.remove(id);
+        } else if (outcome.trouble != NoTrouble) {
+            // No try mends it; the catalog keeps the changes and still owes
+            // the sidecar, which the next start tries again.
+            retried_.remove(id);
+            LogToConsole(QStringLiteral("SidecarWriter: the sidecar of %1 is not written (%2: %3); the changes stay "
+                                        "in the catalog")
+                             .arg(path, outcome.file, QString::fromLocal8Bit(std::strerror(outcome.error))));
         } else if (result == Failed && waitForRoom(entry)) {
             retried_.remove(id);
         } else if (result == Failed && !retried_.contains(id)) {
@@ -871,8 +900,19 @@ bool SidecarWriter::waitForRoom(const VirtualMediaItem& entry)
         LogToConsole(QStringLiteral("SidecarWriter: the disk holding %1 is full; its sidecars are written once there "
                                     "is room again (the changes stay in the catalog)")
                          .arg(folder));
+        // Told again only when this disk fills again after it had room.
+        emit sidecarTrouble(DiskFull, pathText(entry), QDir::cleanPath(mediaPathOf(entry).folder()), ENOSPC);
     }
     return true;
+}
+
+void SidecarWriter::tell(const WriteOutcome& outcome, const QString& photo)
+{
+    const QString key = QStringLiteral("%1 %2").arg(outcome.trouble).arg(outcome.file);
+    if (outcome.trouble != SetAside && told_.contains(key))
+        return;
+    told_.insert(key);
+    emit sidecarTrouble(outcome.trouble, photo, outcome.file, outcome.error);
 }
 
 void SidecarWriter::resumeWhereRoom()

@@ -48,7 +48,9 @@ class FileSystemWatcher;
 // sidecar not written in this run is told in the log, and the catalog
 // still owes it at the next start. A write that fails on a full disk waits
 // for room on that disk, looked at every few seconds, and is made once
-// there is.
+// there is. What the user should know of (a sidecar that cannot be read,
+// one set aside, a name no file can have, a full disk) is told once through
+// sidecarTrouble; the catalog keeps the changes and still owes the sidecar.
 class SidecarWriter : public QObject, public Stateful, public SidecarHold::Holder
 {
     Q_OBJECT
@@ -67,11 +69,29 @@ public:
     // How one write ended. A failed write is tried once more; a refused one
     // (the item cannot have a sidecar as it stands) is not.
     enum WriteResult { Written, Failed, Refused };
+    // What of a write the user is told (sidecarTrouble), once in a run for
+    // each file: a sidecar that cannot be read (left as it is), a damaged
+    // one moved aside under its backup name and written anew, a sidecar
+    // name no file can have (too long, a folder's), a full disk.
+    enum Trouble { NoTrouble, Unreadable, SetAside, CannotExist, DiskFull };
+    struct WriteOutcome
+    {
+        WriteOutcome(WriteResult result = Failed, Trouble trouble = NoTrouble, QString file = QString(), int error = 0)
+            : result(result), trouble(trouble), file(std::move(file)), error(error)
+        {
+        }
+        WriteResult result;
+        Trouble trouble;
+        // The file of the trouble: the sidecar that cannot be read, the
+        // backup a damaged one was moved to, the name no file can have.
+        QString file;
+        int error;
+    };
     // Writes the sidecar of a private copy of the items of one file, putting
     // it in place through `commit` and telling the watcher about its own
     // write.
-    using WriteFunction = std::function<WriteResult(const VirtualMediaItem& items, const Commit& commit,
-                                                    const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher)>;
+    using WriteFunction = std::function<WriteOutcome(const VirtualMediaItem& items, const Commit& commit,
+                                                     const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher)>;
 
     SidecarWriter(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher, Resolver resolver, WriteFunction write,
                   Requester requester = nullptr);
@@ -81,8 +101,8 @@ public:
     explicit SidecarWriter(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher);
     // The program's write: the sidecar composed from the items' catalog
     // state, put in place through `commit`.
-    static WriteResult composeSidecar(const VirtualMediaItem& items, const Commit& commit,
-                                      const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher);
+    static WriteOutcome composeSidecar(const VirtualMediaItem& items, const Commit& commit,
+                                       const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher);
     ~SidecarWriter() override;
 
     SidecarWriteQueue& queue() { return queue_; }
@@ -154,6 +174,13 @@ public:
     // limit); whether it ended.
     bool wait(int milliseconds);
 
+signals:
+    // A write the user should know of (Trouble), on the writer's thread:
+    // the photograph, the file of the trouble (for a full disk the
+    // photograph's folder) and the errno of the failed step (0 for a
+    // sidecar moved aside).
+    void sidecarTrouble(int trouble, QString photo, QString file, int error);
+
 public slots:
     void start();
     void quit();
@@ -189,7 +216,9 @@ private:
         bool superseded = false;
     };
     void writeBatch(QList<VirtualMediaItem> batch, bool block);
-    WriteResult writeOne(const VirtualMediaItem& entry);
+    WriteOutcome writeOne(const VirtualMediaItem& entry);
+    // Tells the user of the trouble, once in a run for each file of it.
+    void tell(const WriteOutcome& outcome, const QString& photo);
     // The items as the pool has them; those whose folder is not in memory
     // go to `notLoaded`, those the pool lacks though their folder is in
     // memory to `missing` (when given; else they are told in the log).
@@ -270,6 +299,8 @@ private:
     };
     QHash<QString, OwedFolderLoad> owedLoads_;
     QSet<QString> fullFolders_;
+    // The troubles told in this run, by kind and file; the writer thread's.
+    QSet<QString> told_;
     int sinceRoomCheckMs_ = 0;
 
     // Loads of items whose folder was not in memory, by request id.

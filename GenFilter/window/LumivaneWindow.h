@@ -164,6 +164,11 @@ public:
     static QString catalogNoticeText(const QStringList& backups, const QStringList& reasons,
                                      const QStringList& damaged);
     QString catalogNotice() const { return m_catalogNotice; }
+    // What the window says of a sidecar that was not written as asked, or
+    // was set aside (SidecarWriter::sidecarTrouble), and the kind of notice
+    // it shows it under.
+    static QString sidecarTroubleText(int trouble, const QString& photo, const QString& file, int error);
+    static QString sidecarTroubleKind(int trouble);
     // Replaces the system browser for the help pages (tests).
     void setUrlOpener(std::function<void(const QString&)> opener);
     void copyPhotosFromCard(const QStringList& folders) override;
@@ -497,6 +502,8 @@ private:
     void showCatalogFullNotice();
     // Failures of the library's files that no dialog tells: shown over the window.
     void followLibraryFailures();
+    // The same for the photographs' sidecars.
+    void followSidecarTroubles();
     // A window without its catalog says so, and why, rather than scanning.
     void tellCatalogUnavailable();
     void onVirginScanChanged(bool virginScan);

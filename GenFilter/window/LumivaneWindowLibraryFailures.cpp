@@ -36,6 +36,14 @@ void LumivaneWindow::followLibraryFailures()
                       "It was kept as \u201c%1\u201d in %2.")
                        .arg(kept.fileName(), kept.absolutePath()));
         });
+    if (m_collections)
+        connect(m_collections, &CollectionManager::collectionsFileNotWritten, this,
+                [notify](const QString& path, const QString& why) {
+                    notify(QStringLiteral("collectionsNotWritten"),
+                           tr("The collections file %1 could not be written: %2.\nIt is written as soon as it can "
+                              "be; until then, collections made or changed are lost if the program ends.")
+                               .arg(path, why));
+                });
     if (m_keywords)
         connect(m_keywords, &KeywordManager::keywordOperationFailed, this,
                 [notify](const QString& message) { notify(QStringLiteral("keywordFailure"), message); });
@@ -43,6 +51,7 @@ void LumivaneWindow::followLibraryFailures()
         for (PresetManager* manager : m_presets->managers())
             connect(manager, &PresetManager::saveFailed, this,
                     [notify](const QString& message) { notify(QStringLiteral("presetSaveFailure"), message); });
+    followSidecarTroubles();
     // The master tells the user itself; the log names the editor.
     if (m_thumbnailControlMaster)
         connect(m_thumbnailControlMaster, &ThumbnailControlMaster::editorLaunchFailed, this, [](const QString& editor) {

@@ -25,9 +25,11 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
@@ -928,6 +930,115 @@ TEST_F(LumivaneWindowProgram, AGoodPhotographBesideABadSidecarIsShown)
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     EXPECT_EQ(main.exitCode(), 0);
+}
+
+// The star rating the catalog file of the home holds for a photograph's own
+// item; -1 when it holds none.
+int catalogRating(const QString& home, const QString& fileName)
+{
+    int rating = -1;
+    const QString name = QStringLiteral("rating-") + fileName;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(ChildProgram::productDataFolder(home) + "/db/lumivane.db");
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare("SELECT AV.IntValue FROM Edits E JOIN MediaFiles MF ON MF.Id = E.MediaFileId "
+                          "JOIN EditAttribs EA ON EA.EditId = E.Id JOIN AttributeValues AV ON AV.Id = EA.ValueId "
+                          "JOIN Attributes A ON A.Id = AV.AttribId "
+                          "WHERE MF.FileName = ? AND E.Id = E.Master AND NOT E.Deleted AND A.Name = 'MPR_StarRating'");
+            query.addBindValue(fileName);
+            rating = query.exec() && query.next() ? query.value(0).toInt() : 0;
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rating;
+}
+
+// What the catalog holds that no sidecar could take stays the truth across
+// starts. Two photographs, one whose own sidecar is damaged (a line of
+// text), one whose own sidecar cannot be read (mode 000, the program
+// without root's powers over permissions), are rated 4 and the program
+// quits; the next start of the real program on the same home reads the
+// folder again and still has 4 for both. The damaged sidecar was kept
+// beside under its backup name and a new one written; the unreadable one
+// is left as it is, and named in the window once in each run.
+TEST_F(LumivaneWindowProgram, ARatingOverADamagedOrUnreadableSidecarOutlastsARestart)
+{
+    // The program runs as a user's does: as root, without the capabilities
+    // that read any file whatever its mode.
+    QString launcher = program;
+    QStringList launch;
+    if (::geteuid() == 0) {
+        launcher = QStandardPaths::findExecutable("setpriv");
+        if (launcher.isEmpty())
+            GTEST_SKIP() << "root reads a sidecar of mode 000 and setpriv is not here to drop that";
+        launch = QStringList{ "--inh-caps=-dac_override,-dac_read_search",
+                              "--bounding-set=-dac_override,-dac_read_search", program };
+    }
+    const QString folder = root.filePath("Shoot");
+    QDir().mkpath(folder + "/Lumivane Software/Lumivane X7");
+    const QString damaged = QDir(folder).filePath("damaged.jpg");
+    const QString locked = QDir(folder).filePath("locked.jpg");
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "320x240", "plasma:", damaged }), 0);
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "320x240", "plasma:", locked }), 0);
+    const QByteArray packet = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                              "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                              "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"2\"/></rdf:RDF></x:xmpmeta>\n";
+    for (const auto& [photo, bytes] : { std::make_pair(damaged, QByteArray("a line of text\n")), std::make_pair(locked, packet) }) {
+        QFile sidecar(sidecarOf(photo));
+        ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
+        sidecar.write(bytes);
+    }
+    ASSERT_TRUE(QFile::setPermissions(sidecarOf(locked), QFileDevice::Permissions()));
+    const auto unlock = qScopeGuard([&] { QFile::setPermissions(sidecarOf(locked), QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
+    const QString named = QStringLiteral("told the user: The sidecar of \u201clocked.jpg\u201d cannot be read: "
+                                         "Permission denied. %1 is left as it is")
+                              .arg(sidecarOf(locked));
+
+    // The first run rates both.
+    main.setProcessEnvironment(env);
+    main.start(launcher, launch + QStringList{ damaged, locked });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: opening 2 files of ")) << log().toStdString();
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| damaged\\.jpg").isEmpty()) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "4" }));
+    EXPECT_TRUE(waitForLog(named)) << log().toStdString();
+    QDeadlineTimer rated(kWindowStepMs);
+    while (sidecarRating(sidecarOf(damaged)) != "4" && !rated.hasExpired())
+        QThread::msleep(200);
+    EXPECT_EQ(sidecarRating(sidecarOf(damaged)), "4") << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    EXPECT_EQ(log().count(named), 1);
+    QFile kept(sidecarOf(damaged) + ".bck");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << log().toStdString();
+    EXPECT_EQ(kept.readAll(), QByteArray("a line of text\n"));
+    EXPECT_EQ(catalogRating(root.path(), "damaged.jpg"), 4);
+    EXPECT_EQ(catalogRating(root.path(), "locked.jpg"), 4);
+
+    // The second start reads the folder again, the unreadable sidecar
+    // among it, and tries the sidecar it still owes.
+    const int firstRun = log().size();
+    const auto secondRun = [&] { return log().mid(firstRun); };
+    main.start(launcher, launch + QStringList{ folder });
+    ASSERT_TRUE(main.waitForStarted());
+    const QString readAgain = "PushMetaData: sidecar " + sidecarOf(locked) + " unreadable";
+    QDeadlineTimer owed(kWindowStepMs);
+    while (!(secondRun().contains(named) && secondRun().contains(readAgain)) && !owed.hasExpired())
+        QThread::msleep(100);
+    EXPECT_TRUE(secondRun().contains(named)) << secondRun().toStdString();
+    EXPECT_TRUE(secondRun().contains(readAgain)) << secondRun().toStdString();
+    // The read's outcome reaches the catalog before the quit.
+    QThread::msleep(2000);
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    EXPECT_EQ(secondRun().count(named), 1);
+    EXPECT_EQ(catalogRating(root.path(), "damaged.jpg"), 4);
+    EXPECT_EQ(catalogRating(root.path(), "locked.jpg"), 4);
+    EXPECT_EQ(sidecarRating(sidecarOf(damaged)), "4");
 }
 
 // The second start on the folder the first one read in: a click on a

@@ -25,6 +25,7 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <cerrno>
 #include <string>
 
 using namespace MetadataTestFiles;
@@ -108,10 +109,32 @@ TEST_F(MetaDataIOComposeTest, ItemsThatCannotBeWrittenSayWhy)
     damaged->mediaFile().setValidity(5);
     EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{damaged}), nullptr), MetaDataIO::SideCarNotEligible);
     auto badSidecar = item();
-    badSidecar->mediaFile().setSidecarValidity(2);
+    badSidecar->mediaFile().setSidecarValidity(1);
     EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{badSidecar}), nullptr),
               MetaDataIO::SideCarNotEligible);
     EXPECT_FALSE(QFileInfo::exists(sidecarOf(*damaged)));
+    // A sidecar the last read refused is looked at again by the write.
+    auto refused = item();
+    refused->mediaFile().setSidecarValidity(2);
+    EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{refused}), nullptr), MetaDataIO::SideCarWritten);
+    QFile::remove(sidecarOf(*refused));
+
+    // No file can have the sidecar's name: given up at once, with why.
+    const QString longImage = dir_.filePath(QString(247, QLatin1Char('L')) + QStringLiteral(".jpg"));
+    ASSERT_TRUE(QFile::copy(image_, longImage));
+    auto tooLong = item();
+    tooLong->setFilePath(FilePathString(longImage));
+    MetaDataIO::SideCarReport report;
+    EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{tooLong}), nullptr, {}, &report),
+              MetaDataIO::SideCarCannotExist);
+    EXPECT_EQ(report.error, ENAMETOOLONG);
+    EXPECT_EQ(report.file, sidecarOf(*tooLong));
+    auto blocked = item();
+    ASSERT_TRUE(QDir().mkpath(sidecarOf(*blocked)));
+    EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{blocked}), nullptr, {}, &report),
+              MetaDataIO::SideCarCannotExist);
+    EXPECT_EQ(report.error, EISDIR);
+    EXPECT_TRUE(QFileInfo(sidecarOf(*blocked)).isDir());
 }
 
 TEST_F(MetaDataIOComposeTest, TheSidecarCarriesTheCatalogStateOverTheFilesMetadata)
@@ -232,20 +255,41 @@ TEST_F(MetaDataIOComposeTest, VirtualCopiesFollowTheList)
         EXPECT_EQ(datum.key().find("virtualcopies"), std::string::npos) << datum.key();
 }
 
-TEST_F(MetaDataIOComposeTest, AnUnreadableSidecarIsLeftAsItIs)
+// A damaged sidecar of the program's own is kept whole beside, under its
+// backup name, and the sidecar written anew from the catalog over the image
+// file; another program's that does not read stays as it is, and the
+// program's own sidecar, read before it, is written beside it.
+TEST_F(MetaDataIOComposeTest, ADamagedSidecarIsKeptWholeAndTheCatalogsStateWritten)
 {
     const auto made = item();
     const QString sidecar = sidecarOf(*made);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(sidecar).absolutePath()));
     ASSERT_TRUE(writeFile(sidecar, "<x:xmpmeta broken"));
-    EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr), MetaDataIO::SideCarUnreadable);
-    EXPECT_EQ(readFile(sidecar), QByteArray("<x:xmpmeta broken"));
+    MetaDataIO::SideCarReport report;
+    EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr, {}, &report),
+              MetaDataIO::SideCarWritten);
+    EXPECT_EQ(report.setAsideAs, sidecar + QStringLiteral(".bck"));
+    EXPECT_EQ(readFile(sidecar + QStringLiteral(".bck")), QByteArray("<x:xmpmeta broken"));
+    EXPECT_EQ(exiftool(sidecar).value("XMP-xmp:Rating").toInt(), 3);
+    EXPECT_EQ(exiftool(sidecar).value("XMP-dc:Source").toString(), "another program");
+
+    const auto other = item();
+    const QString image = dir_.filePath("IMG_2.jpg");
+    ASSERT_TRUE(QFile::copy(image_, image));
+    other->setFilePath(FilePathString(image));
+    const QString foreign = image + QStringLiteral(".xmp");
+    ASSERT_TRUE(writeFile(foreign, "a line of text\n"));
+    EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{other}), nullptr, {}, &report),
+              MetaDataIO::SideCarWritten);
+    EXPECT_TRUE(report.setAsideAs.isEmpty());
+    EXPECT_EQ(readFile(foreign), QByteArray("a line of text\n"));
+    EXPECT_EQ(exiftool(sidecarOf(*other)).value("XMP-xmp:Rating").toInt(), 3);
 }
 
 // Exiv2 goes on past XMP that does not parse, as if there were none. A
-// sidecar of it is kept as it is; the image's own packet stays in the image
-// while the sidecar is written from the rest.
-TEST_F(MetaDataIOComposeTest, XmpThatDoesNotParseIsNeverReplaced)
+// sidecar of it is kept whole beside; the image's own packet stays in the
+// image while the sidecar is written from the rest.
+TEST_F(MetaDataIOComposeTest, XmpThatDoesNotParseIsKeptWhole)
 {
     const QByteArray malformed = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
                                  "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
@@ -255,8 +299,8 @@ TEST_F(MetaDataIOComposeTest, XmpThatDoesNotParseIsNeverReplaced)
     const QString sidecar = sidecarOf(*made);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(sidecar).absolutePath()));
     ASSERT_TRUE(writeFile(sidecar, malformed));
-    EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr), MetaDataIO::SideCarUnreadable);
-    EXPECT_EQ(readFile(sidecar), malformed);
+    EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr), MetaDataIO::SideCarWritten);
+    EXPECT_EQ(readFile(sidecar + QStringLiteral(".bck")), malformed);
 
     ASSERT_TRUE(QFile::remove(sidecar));
     const QString packet = dir_.filePath("malformed.xmp");

@@ -6,6 +6,7 @@
 #include "MediaItemPropertyID.h"
 #include "MediaItemsQuery.h"
 #include "SVDVirtualPaths.h"
+#include "SmallDisk.h"
 #include "SortedListItemModel.h"
 #include "TemporaryHome.h"
 #include "Undoer.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,44 @@ TEST_F(CollectionManagerTest, ADamagedFileIsKeptAsideAndReported)
     EXPECT_TRUE(rawDamaged.wait(2000));
     EXPECT_TRUE(fourth.collections().isEmpty());
     EXPECT_TRUE(fourth.smartCollections().isEmpty());
+}
+
+// Collections made while the disk of the file is full (a small disk of the
+// test's own): the failure is told once, with its cause, and the file is
+// written by itself once there is room again, long before any quit, so a
+// kill after that loses nothing.
+TEST_F(CollectionManagerTest, AFileNotWrittenOnAFullDiskIsToldOnceAndWrittenWhenThereIsRoomAgain)
+{
+    if (SmallDisk::folder().isEmpty()) {
+        const SmallDisk::Rerun rerun = SmallDisk::rerun(
+            QStringLiteral("CollectionManagerTest.AFileNotWrittenOnAFullDiskIsToldOnceAndWrittenWhenThereIsRoomAgain"));
+        if (!rerun.skipped.isEmpty())
+            GTEST_SKIP() << rerun.skipped.toStdString();
+        EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
+        return;
+    }
+    const QString storage = SmallDisk::folder() + QStringLiteral("/library");
+    ASSERT_TRUE(QDir().mkpath(storage));
+    CollectionManager manager(storage, nullptr);
+    QSignalSpy notWritten(&manager, &CollectionManager::collectionsFileNotWritten);
+    const QString file = QDir(storage).filePath(QStringLiteral("CollectionManager.json"));
+    SmallDisk::fill(SmallDisk::folder());
+
+    manager.addCollection(smart("Trip", "0:1.0&1"));
+    ASSERT_TRUE(notWritten.wait(10000));
+    EXPECT_EQ(notWritten.at(0).at(0).toString(), file);
+    EXPECT_EQ(notWritten.at(0).at(1).toString(), QStringLiteral("the disk is full"));
+    manager.addCollection(smart("Beach", "0:1.0&2"));
+    EXPECT_FALSE(notWritten.wait(7000)) << "told again";
+    EXPECT_FALSE(QFile::exists(file));
+
+    ASSERT_TRUE(QFile::remove(QDir(SmallDisk::folder()).filePath(QStringLiteral("fill"))));
+    QFile written(file);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.exists(); }, 10000));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QJsonArray smartOnes = QJsonDocument::fromJson(written.readAll()).object().value("smartCollections").toArray();
+    EXPECT_EQ(smartOnes.size(), 2);
+    EXPECT_EQ(notWritten.size(), 1);
 }
 
 TEST_F(CollectionManagerTest, SmartCollectionsAndTheQuickCollectionAreUndoneAndRedone)

@@ -871,6 +871,71 @@ TEST_F(MediaItemsPoolPrivateTest, AnUpdatedFileTakesTheSourcesItemsAndCopies)
     EXPECT_EQ(held->starRating(), 2);
 }
 
+// A read of a file that could not take its sidecar (damaged, or not to be
+// read) has the photograph's own values alone. Over a file the catalog
+// holds, its items keep the catalog's values, their virtual copy included,
+// and the sidecar's time the catalog has, so that the sidecar is still
+// owed; only the sidecar's state, refused, comes from the read, whether the
+// image file changed too or not. A read that took its sidecar replaces the
+// values as before.
+TEST_F(MediaItemsPoolPrivateTest, AReadThatCouldNotTakeTheSidecarKeepsWhatTheCatalogHolds)
+{
+    const auto master = cameraItem("/r/", "1.jpg");
+    master->setStarRating(4);
+    const QDateTime owed(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    master->mediaFile().setSidecarLastModified(owed);
+    seed({ master });
+    startPool();
+    const MediaItemPtr held = load("/r/", false).value(0);
+    ASSERT_TRUE(held);
+    const MediaItemPtr heldCopy = held->createVirtualCopy();
+    m_pool->addVirtualCopies(&m_sender, { heldCopy });
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/r/").size() == 2; }));
+    const auto catalogRating = [&](const MediaItemPtr& item) {
+        return catalog.column(QStringLiteral("SELECT AV.IntValue FROM EditAttribs EA JOIN AttributeValues AV ON AV.Id = "
+                                             "EA.ValueId WHERE EA.EditId = ? AND AV.AttribId = 5"),
+                              { item->id().toString() });
+    };
+    const auto sidecarColumns = [&] {
+        return catalog.column(QStringLiteral("SELECT SidecarValidity || ' ' || IFNULL(SidecarLastModified, '') FROM "
+                                             "MediaFiles WHERE FileName = '1.jpg'"));
+    };
+    const QVariantList before = sidecarColumns();
+    ASSERT_EQ(before.size(), 1);
+
+    for (const bool imageChanged : { false, true }) {
+        auto read = std::static_pointer_cast<ImageMediaItem>(held->deepCopy());
+        read->setStarRating(0);
+        read->mediaFile().setSidecarValidity(MediaFile::kSidecarRefused);
+        read->mediaFile().setSidecarLastModified(QDateTime());
+        read->mediaFile().setSidecarState(MediaFile::kNoSidecar);
+        if (imageChanged)
+            read->mediaFile().setFileSize(2000);
+        m_pool->updateMediaItem(held->mediaFile(), VirtualMediaItem({ read }), imageChanged);
+        ASSERT_TRUE(waitFor([&] {
+            return held->mediaFile().sidecarValidity() == MediaFile::kSidecarRefused
+                   && (!imageChanged || held->mediaFile().fileSize() == 2000);
+        })) << imageChanged;
+        EXPECT_EQ(heldRatings(*m_pool, "/r/"), QList<int>({ 4, 4 })) << imageChanged;
+        EXPECT_EQ(held->mediaFile().sidecarLastModified(), owed) << imageChanged;
+        bool notLoaded = false;
+        EXPECT_EQ(m_pool->mediaFile(held->mediaFile().path(), notLoaded).sidecarLastModified(), owed) << imageChanged;
+        EXPECT_TRUE(m_pool->waitForFlush(5000));
+        EXPECT_TRUE(waitFor([&] { return catalogRating(held) == QVariantList { 4 }; })) << imageChanged;
+        EXPECT_TRUE(waitFor([&] { return sidecarColumns().value(0).toString().startsWith(QLatin1String("2 ")); }))
+            << sidecarColumns().value(0).toString().toStdString();
+        EXPECT_EQ(sidecarColumns().value(0).toString().mid(2), before.value(0).toString().mid(2));
+        EXPECT_EQ(catalog.editsIn("/r/").size(), 2) << imageChanged;
+    }
+
+    auto good = std::static_pointer_cast<ImageMediaItem>(held->deepCopy());
+    good->setStarRating(1);
+    good->mediaFile().setSidecarValidity(MediaFile::kValid);
+    m_pool->updateMediaItem(held->mediaFile(), VirtualMediaItem({ good }), false);
+    EXPECT_TRUE(waitFor([&] { return heldRatings(*m_pool, "/r/") == QList<int>({ 1 }); }));
+}
+
 // Hears which fields of an item's file record changed.
 struct FileChangeRecorder : MediaItemHandler<79>
 {

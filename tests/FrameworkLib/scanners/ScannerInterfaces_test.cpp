@@ -71,8 +71,9 @@ TEST(ScannerInterfaces, SignalsAndSlotsAreDeclaredUnderTheirNamesInOrder)
         { &SidecarUpdater::staticMetaObject,
           { "flushMediaItems(MediaList)", "flushMediaItemAndWait(MediaItemPtr)", "flushMediaItemsAndWait(MediaList)",
             "flush()", "flushAndWait()", "flushAndLockMediaItem(MediaItemPtr)" } },
+        // Its one signal tells the window of writes the user should know of.
         { &SidecarWriter::staticMetaObject,
-          { "start()", "quit()", "wait()", "private initialize()", "private cleanup()", "private internalQuit()",
+          { "sidecarTrouble(int,QString,QString,int)", "start()", "quit()", "wait()", "private initialize()", "private cleanup()", "private internalQuit()",
             "private internalEnqueue(int,MediaList)", "private dump(MediaList,bool)", "private beginBlockingWrite()",
             "private endBlockingWrite()", "private onPoolRequestDone(QString)",
             "private onPoolRequestFailed(QString)" } },

@@ -7,6 +7,8 @@
 #include "SidecarHold.h"
 #include "XMPLibInitContainer.h"
 #include "ScannerTestApplication.h"
+#include "ConsoleLines.h"
+#include "SmallDisk.h"
 #include "TestSidecars.h"
 
 #include <QCoreApplication>
@@ -32,6 +34,9 @@
 #include <memory>
 #include <thread>
 
+#include <cerrno>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -541,25 +546,54 @@ TEST_F(SidecarWriterTest, ALateLoadAnswerDoesNotWriteValuesOlderThanTheItemsOwn)
     }
 }
 
-// Root writes into any folder: as root the test runs itself again without
-// the capabilities that let it, as a user's program would run.
+namespace {
+
+// How a test that root would pass over ran again as a user's program runs.
+struct UserRerun
+{
+    // The caller is root in the first run: the rerun below stands for it.
+    bool needed = false;
+    // Why it could not run again; empty when it did.
+    QString skipped;
+    bool passed = false;
+    QString output;
+};
+
+// Root reads and writes whatever the permissions say: as root the named
+// test runs itself again without the capabilities that let it.
+UserRerun rerunAsUser(const QString& test)
+{
+    UserRerun rerun;
+    if (::geteuid() != 0 || !qEnvironmentVariableIsEmpty("LV_SIDECAR_TEST_AS_USER"))
+        return rerun;
+    rerun.needed = true;
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty()) {
+        rerun.skipped = QStringLiteral("root passes over permissions and setpriv is not here to drop that");
+        return rerun;
+    }
+    QProcess self;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LV_SIDECAR_TEST_AS_USER", "1");
+    self.setProcessEnvironment(env);
+    self.setProcessChannelMode(QProcess::MergedChannels);
+    self.start(setpriv, {"--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search",
+                         QCoreApplication::applicationFilePath(), "--gtest_filter=" + test});
+    const bool ended = self.waitForFinished(120000);
+    rerun.output = QString::fromLocal8Bit(self.readAll());
+    rerun.passed = ended && self.exitCode() == 0 && rerun.output.contains("[  PASSED  ] 1 test");
+    return rerun;
+}
+
+} // namespace
+
 TEST_F(SidecarWriterTest, AFolderThatRefusesNewFilesIsPassedOverWithoutFailures)
 {
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("LV_SIDECAR_TEST_AS_USER")) {
-        const QString setpriv = QStandardPaths::findExecutable("setpriv");
-        if (setpriv.isEmpty())
-            GTEST_SKIP() << "root passes over permissions and setpriv is not here to drop that";
-        QProcess self;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LV_SIDECAR_TEST_AS_USER", "1");
-        self.setProcessEnvironment(env);
-        self.start(setpriv, {"--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search",
-                             QCoreApplication::applicationFilePath(),
-                             "--gtest_filter=SidecarWriterTest.AFolderThatRefusesNewFilesIsPassedOverWithoutFailures"});
-        ASSERT_TRUE(self.waitForFinished(60000));
-        const QString output = QString::fromLocal8Bit(self.readAllStandardOutput());
-        EXPECT_EQ(self.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    const UserRerun rerun = rerunAsUser("SidecarWriterTest.AFolderThatRefusesNewFilesIsPassedOverWithoutFailures");
+    if (rerun.needed) {
+        if (!rerun.skipped.isEmpty())
+            GTEST_SKIP() << rerun.skipped.toStdString();
+        EXPECT_TRUE(rerun.passed) << rerun.output.toStdString();
         return;
     }
     const QString readOnly = folder + "shelf/";
@@ -844,4 +878,229 @@ TEST_F(SidecarWriterTest, AQuitDuringTheLookUpOfOwedSidecarsWritesItsAnswerOrTel
         EXPECT_EQ(writer->owedLeftCount(), 2);
         EXPECT_EQ(writer->owedWaitingCount(), 0);
     }
+}
+
+namespace {
+
+// A photograph made by ImageMagick in the folder, and its item as the
+// catalog holds it, rated 4.
+std::shared_ptr<ImageMediaItem> ratedPhoto(const QString& folder, const QString& name)
+{
+    const QString image = folder + name;
+    if (!QDir().mkpath(folder) || !run("convert", {"-size", "40x30", "xc:#406080", image}))
+        return nullptr;
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
+    item->setFilePath(FilePathString(image));
+    item->mediaFile().setHash(QUuid::createUuid());
+    item->setStarRating(4);
+    return item;
+}
+
+QString sidecarPathOf(const MediaItemPtr& item)
+{
+    return MetaDataIO::SideCarWritePath(*item).toString();
+}
+
+// The star rating exiftool reads in a sidecar; empty without one.
+QString ratingIn(const QString& sidecar)
+{
+    QByteArray output;
+    if (!QFileInfo(sidecar).isFile() || !run("exiftool", {"-s3", "-XMP-xmp:Rating", sidecar}, &output))
+        return QString();
+    return QString::fromUtf8(output).trimmed();
+}
+
+// What the writer told: the kind, the photograph's file name, the file of
+// the trouble and the errno, one line each.
+struct ToldTroubles
+{
+    explicit ToldTroubles(SidecarWriter& writer)
+    {
+        QObject::connect(&writer, &SidecarWriter::sidecarTrouble,
+                         [this](int trouble, const QString& photo, const QString& file, int error) {
+                             QMutexLocker lock(&mutex);
+                             lines << QStringLiteral("%1 %2 %3 %4")
+                                          .arg(trouble)
+                                          .arg(QFileInfo(photo).fileName().left(12), file)
+                                          .arg(error);
+                         });
+    }
+    QStringList told()
+    {
+        QMutexLocker lock(&mutex);
+        return lines;
+    }
+    QMutex mutex;
+    QStringList lines;
+};
+
+QString troubleLine(SidecarWriter::Trouble trouble, const QString& photo, const QString& file, int error)
+{
+    return QStringLiteral("%1 %2 %3 %4").arg(trouble).arg(photo.left(12), file).arg(error);
+}
+
+} // namespace
+
+// What no try would mend, with the program's own composition: a damaged
+// sidecar (a line of text) is kept beside under its backup name and written
+// anew from the catalog, told each time; a folder that has the sidecar's
+// name, and a photograph whose sidecar name would be longer than the disk
+// allows (a 251-byte name), are given up at once, told once however often
+// they are asked for, and hold up no other sidecar of the batch.
+TEST_F(SidecarWriterTest, ADamagedSidecarIsKeptAsideAndANameNoFileCanHaveIsGivenUpAtOnce)
+{
+    static XMPLibInitContainer xmp;
+    ConsoleLines log;
+    const QString longName = QString(247, QLatin1Char('L')) + QStringLiteral(".jpg");
+    const auto damaged = ratedPhoto(folder, "damaged.jpg");
+    const auto blocked = ratedPhoto(folder, "blocked.jpg");
+    const auto tooLong = ratedPhoto(folder, longName);
+    const auto plain = ratedPhoto(folder, "plain.jpg");
+    ASSERT_TRUE(damaged && blocked && tooLong && plain);
+    const QString damagedSidecar = sidecarPathOf(damaged);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(damagedSidecar).absolutePath()));
+    {
+        QFile file(damagedSidecar);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a line of text\n");
+    }
+    ASSERT_TRUE(QDir().mkpath(sidecarPathOf(blocked)));
+
+    SidecarWriter writer(nullptr, itself(), SidecarWriter::composeSidecar);
+    writer.queue().setInterval(1, 60000);
+    ToldTroubles troubles(writer);
+    writer.start();
+    writer.enqueue(1, {damaged, blocked, tooLong, plain});
+    QElapsedTimer clock;
+    clock.start();
+    writer.requestDump({}, true);
+    const qint64 batchMs = clock.elapsed();
+
+    EXPECT_EQ(ratingIn(damagedSidecar), "4");
+    EXPECT_EQ(readAll(damagedSidecar + ".bck"), QByteArray("a line of text\n"));
+    EXPECT_EQ(ratingIn(sidecarPathOf(plain)), "4");
+    EXPECT_TRUE(QFileInfo(sidecarPathOf(blocked)).isDir());
+    EXPECT_TRUE(writer.queue().isEmpty()) << "something waits for another try";
+    EXPECT_EQ(writer.failureCount(), 0);
+    EXPECT_EQ(log.count("CreateSideCarFromMetadata: retry"), 0) << log.text().toStdString();
+    // Tries of what cannot be took seconds each before.
+    EXPECT_LT(batchMs, 5000);
+    const QStringList expected = {
+        troubleLine(SidecarWriter::SetAside, "damaged.jpg", damagedSidecar + ".bck", 0),
+        troubleLine(SidecarWriter::CannotExist, "blocked.jpg", sidecarPathOf(blocked), EISDIR),
+        troubleLine(SidecarWriter::CannotExist, longName, sidecarPathOf(tooLong), ENAMETOOLONG),
+    };
+    QStringList told = troubles.told();
+    told.sort();
+    QStringList sortedExpected = expected;
+    sortedExpected.sort();
+    EXPECT_EQ(told.join('\n').toStdString(), sortedExpected.join('\n').toStdString());
+
+    // Changed again: nothing new to tell of those, nothing tried again; a
+    // sidecar damaged once more is kept under the next backup name.
+    {
+        QFile file(damagedSidecar);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("again\n");
+    }
+    writer.enqueue(1, {damaged, blocked, tooLong});
+    writer.requestDump({}, true);
+    EXPECT_EQ(readAll(damagedSidecar + " (1).bck"), QByteArray("again\n"));
+    EXPECT_EQ(readAll(damagedSidecar + ".bck"), QByteArray("a line of text\n"));
+    EXPECT_EQ(ratingIn(damagedSidecar), "4");
+    EXPECT_EQ(troubles.told().size(), 4) << troubles.told().join('\n').toStdString();
+    EXPECT_EQ(troubles.told().last().toStdString(),
+              troubleLine(SidecarWriter::SetAside, "damaged.jpg", damagedSidecar + " (1).bck", 0).toStdString());
+    EXPECT_TRUE(writer.queue().isEmpty());
+}
+
+// A sidecar that cannot be read (mode 000, the program not root) is left as
+// it is, not tried again, and told once however often its photograph
+// changes: what it holds is not known, so nothing takes its place.
+TEST_F(SidecarWriterTest, ASidecarThatCannotBeReadIsLeftAsItIsAndToldOnce)
+{
+    const UserRerun rerun = rerunAsUser("SidecarWriterTest.ASidecarThatCannotBeReadIsLeftAsItIsAndToldOnce");
+    if (rerun.needed) {
+        if (!rerun.skipped.isEmpty())
+            GTEST_SKIP() << rerun.skipped.toStdString();
+        EXPECT_TRUE(rerun.passed) << rerun.output.toStdString();
+        return;
+    }
+    static XMPLibInitContainer xmp;
+    const auto photo = ratedPhoto(folder, "locked.jpg");
+    ASSERT_TRUE(photo);
+    SidecarWriter writer(nullptr, itself(), SidecarWriter::composeSidecar);
+    writer.queue().setInterval(1, 60000);
+    ToldTroubles troubles(writer);
+    writer.start();
+    photo->setStarRating(2);
+    writer.enqueue(1, {photo});
+    writer.requestDump({}, true);
+    const QString sidecar = sidecarPathOf(photo);
+    ASSERT_EQ(ratingIn(sidecar), "2");
+    const QByteArray before = readAll(sidecar);
+    ASSERT_TRUE(QFile::setPermissions(sidecar, QFileDevice::Permissions()));
+    ASSERT_TRUE(readAll(sidecar).isEmpty()) << "the sidecar reads though its mode is 000";
+
+    photo->setStarRating(4);
+    for (int change = 0; change < 2; ++change) {
+        writer.enqueue(1, {photo});
+        writer.requestDump({}, true);
+    }
+    EXPECT_TRUE(writer.queue().isEmpty());
+    EXPECT_EQ(troubles.told().join('\n').toStdString(),
+              troubleLine(SidecarWriter::Unreadable, "locked.jpg", sidecar, EACCES).toStdString());
+    struct stat status;
+    ASSERT_EQ(::stat(QFile::encodeName(sidecar).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0u);
+    ASSERT_TRUE(QFile::setPermissions(sidecar, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(readAll(sidecar), before);
+}
+
+// On a full disk (a small one of the test's own) a sidecar waits for room:
+// the disk is told once, however many sidecars wait and however often they
+// change, and they are written once there is room again, without anything
+// asking for them.
+TEST_F(SidecarWriterTest, SidecarsOnAFullDiskAreToldOnceAndWrittenWhenThereIsRoomAgain)
+{
+    if (SmallDisk::folder().isEmpty()) {
+        const SmallDisk::Rerun rerun =
+            SmallDisk::rerun("SidecarWriterTest.SidecarsOnAFullDiskAreToldOnceAndWrittenWhenThereIsRoomAgain", 4096);
+        if (!rerun.skipped.isEmpty())
+            GTEST_SKIP() << rerun.skipped.toStdString();
+        EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
+        return;
+    }
+    static XMPLibInitContainer xmp;
+    const QString shoot = SmallDisk::folder() + QStringLiteral("/shoot/");
+    const auto first = ratedPhoto(shoot, "first.jpg");
+    const auto second = ratedPhoto(shoot, "second.jpg");
+    ASSERT_TRUE(first && second);
+    SidecarWriter writer(nullptr, itself(), SidecarWriter::composeSidecar);
+    writer.queue().setInterval(1, 1000);
+    ToldTroubles troubles(writer);
+    writer.start();
+    SmallDisk::fill(SmallDisk::folder());
+
+    writer.enqueue(1, {first, second});
+    writer.requestDump({}, true);
+    EXPECT_EQ(writer.waitingForRoomCount(), 2);
+    writer.enqueue(1, {first});
+    writer.requestDump({}, true);
+    EXPECT_EQ(writer.waitingForRoomCount(), 2);
+    ASSERT_EQ(troubles.told().size(), 1) << troubles.told().join('\n').toStdString();
+    EXPECT_TRUE(troubles.told().first().startsWith(QStringLiteral("%1 ").arg(SidecarWriter::DiskFull)));
+    EXPECT_TRUE(troubles.told().first().contains(SmallDisk::folder())) << troubles.told().first().toStdString();
+    EXPECT_TRUE(ratingIn(sidecarPathOf(first)).isEmpty());
+
+    ASSERT_TRUE(QFile::remove(QDir(SmallDisk::folder()).filePath(QStringLiteral("fill"))));
+    QElapsedTimer clock;
+    clock.start();
+    while ((ratingIn(sidecarPathOf(first)) != "4" || ratingIn(sidecarPathOf(second)) != "4") && clock.elapsed() < 30000)
+        QThread::msleep(200);
+    EXPECT_EQ(ratingIn(sidecarPathOf(first)), "4");
+    EXPECT_EQ(ratingIn(sidecarPathOf(second)), "4");
+    EXPECT_EQ(writer.waitingForRoomCount(), 0);
+    EXPECT_EQ(writer.failureCount(), 0);
+    EXPECT_EQ(troubles.told().size(), 1);
 }

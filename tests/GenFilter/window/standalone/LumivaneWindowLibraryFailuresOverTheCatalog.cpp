@@ -10,6 +10,7 @@
 #include "LumivaneWindow.h"
 #include "Notification.h"
 #include "NotificationManager.h"
+#include "NoticeTexts.h"
 #include "SharedSettings.h"
 #include "UiGrab.h"
 #include "WaitFor.h"
@@ -21,21 +22,6 @@
 #include <QLabel>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-// The texts of the notices of one kind on screen.
-QStringList notices(NotificationManager& manager, const QString& kind)
-{
-    QStringList texts;
-    for (Notification* notification : manager.shownNotifications())
-        for (QLabel* label : notification->findChildren<QLabel*>())
-            if (label->property("identifier").toString() == kind)
-                texts << label->text();
-    return texts;
-}
-
-} // namespace
 
 TEST(LumivaneWindowLibraryFailuresOverTheCatalog, ADamagedCollectionsFileAndAFullCatalogDiskAreToldOverTheWindow)
 {
@@ -53,8 +39,8 @@ TEST(LumivaneWindowLibraryFailuresOverTheCatalog, ADamagedCollectionsFileAndAFul
         NotificationManager* manager = catalogWindow.window.notificationManager();
         ASSERT_NE(manager, nullptr);
         const QString kind = QStringLiteral("collectionsDamaged");
-        ASSERT_TRUE(waitFor([&] { return !notices(*manager, kind).isEmpty(); }, 10000));
-        const QString shown = notices(*manager, kind).first();
+        ASSERT_TRUE(waitFor([&] { return !shownNoticeTexts(*manager, kind).isEmpty(); }, 10000));
+        const QString shown = shownNoticeTexts(*manager, kind).first();
         const QStringList kept = QDir(folder).entryList({ QStringLiteral("CollectionManager.json.damaged-*") });
         ASSERT_EQ(kept.size(), 1);
         EXPECT_TRUE(shown.startsWith(QStringLiteral("The collections file could not be read;"))) << shown.toStdString();
@@ -68,9 +54,9 @@ TEST(LumivaneWindowLibraryFailuresOverTheCatalog, ADamagedCollectionsFileAndAFul
         CatalogDiskFull::report(catalog);
         CatalogDiskFull::report(catalog);
         const QString full = QStringLiteral("catalogFull");
-        ASSERT_TRUE(waitFor([&] { return !notices(*manager, full).isEmpty(); }, 10000));
-        EXPECT_EQ(notices(*manager, full).size(), 1);
-        const QString told = notices(*manager, full).first();
+        ASSERT_TRUE(waitFor([&] { return !shownNoticeTexts(*manager, full).isEmpty(); }, 10000));
+        EXPECT_EQ(shownNoticeTexts(*manager, full).size(), 1);
+        const QString told = shownNoticeTexts(*manager, full).first();
         EXPECT_TRUE(told.startsWith(QStringLiteral("The disk holding the catalog is full (%1).")
                                         .arg(QFileInfo(catalog).absolutePath())))
             << told.toStdString();
@@ -83,10 +69,10 @@ TEST(LumivaneWindowLibraryFailuresOverTheCatalog, ADamagedCollectionsFileAndAFul
         // Room again: the writer stored what waited, and the window says so.
         CatalogDiskFull::roomAgain(catalog);
         const QString room = QStringLiteral("catalogRoomAgain");
-        ASSERT_TRUE(waitFor([&] { return !notices(*manager, room).isEmpty(); }, 10000));
-        EXPECT_TRUE(notices(*manager, room).first().startsWith(QStringLiteral("The disk holding the catalog has room again")))
-            << notices(*manager, room).first().toStdString();
-        EXPECT_TRUE(waitFor([&] { return notices(*manager, full).isEmpty(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return !shownNoticeTexts(*manager, room).isEmpty(); }, 10000));
+        EXPECT_TRUE(shownNoticeTexts(*manager, room).first().startsWith(QStringLiteral("The disk holding the catalog has room again")))
+            << shownNoticeTexts(*manager, room).first().toStdString();
+        EXPECT_TRUE(waitFor([&] { return shownNoticeTexts(*manager, full).isEmpty(); }, 10000));
         auto* status = qobject_cast<DBStatus*>(DBManager::status());
         ASSERT_TRUE(status);
         EXPECT_TRUE(waitFor([&] { return !(status->status() & DBStatus::DiskFull); }, 10000));

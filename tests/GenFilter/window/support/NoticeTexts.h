@@ -22,3 +22,15 @@ inline QStringList shownNoticeTexts(const NotificationManager& notices)
     }
     return texts;
 }
+
+// The texts of the notices of one kind (the identifier they were shown
+// under) that the manager shows now.
+inline QStringList shownNoticeTexts(const NotificationManager& notices, const QString& kind)
+{
+    QStringList texts;
+    for (Notification* notice : notices.shownNotifications())
+        for (QLabel* label : notice->findChildren<QLabel*>())
+            if (label->property("identifier").toString() == kind)
+                texts << label->text();
+    return texts;
+}
