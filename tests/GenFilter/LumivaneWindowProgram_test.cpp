@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -1587,6 +1588,210 @@ TEST_F(LumivaneWindowProgram, AnExternalEditorsSaveWritesTheEditedPhotographBack
     EXPECT_TRUE(isGrey(written.pixelColor(450, 300))) << qPrintable(written.pixelColor(450, 300).name());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{ "red.jpg" });
     EXPECT_TRUE(processesOfTheHome().isEmpty());
+}
+
+// ---- Where the window comes back
+
+// A window manager (openbox) on the test's X server for as long as it
+// lives: frames, title bars and the placement of new windows as a desktop
+// has them.
+class WindowManager
+{
+public:
+    explicit WindowManager(const QProcessEnvironment& env) : m_env(env)
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.start("openbox", { "--sm-disable" });
+    }
+    ~WindowManager()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    // True once it manages the screen (it names its own check window on
+    // the root window).
+    bool managing()
+    {
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            QProcess xprop;
+            xprop.setProcessEnvironment(m_env);
+            xprop.start("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
+            if (xprop.waitForFinished(10000) && xprop.readAllStandardOutput().contains("window id"))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+private:
+    QProcessEnvironment m_env;
+    QProcess m_process;
+};
+
+// A window as the X server has it: its own rectangle on the screen and the
+// borders the window manager drew around it (_NET_FRAME_EXTENTS).
+struct Placement
+{
+    QRect client;
+    QMargins borders;
+    QRect frame() const { return client.marginsAdded(borders); }
+    bool operator==(const Placement& other) const { return client == other.client && borders == other.borders; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Placement& placed)
+{
+    const QRect f = placed.frame();
+    return os << placed.client.x() << "," << placed.client.y() << " " << placed.client.width() << "x"
+              << placed.client.height() << " in a frame at " << f.x() << "," << f.y() << " " << f.width() << "x"
+              << f.height();
+}
+
+// The placement once the window manager has framed the window and it stays
+// put for a second; an empty client rectangle when it does not settle.
+Placement settledPlacement(const QProcessEnvironment& env, const QString& window)
+{
+    const auto read = [&] {
+        Placement placed;
+        QProcess info;
+        info.setProcessEnvironment(env);
+        info.start("xwininfo", { "-id", window });
+        if (!info.waitForFinished(10000))
+            return placed;
+        const QString text = QString::fromLatin1(info.readAllStandardOutput());
+        const auto number = [&](const char* label) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)")).match(text);
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        QProcess xprop;
+        xprop.setProcessEnvironment(env);
+        xprop.start("xprop", { "-id", window, "_NET_FRAME_EXTENTS" });
+        if (!xprop.waitForFinished(10000))
+            return placed;
+        const QRegularExpressionMatch extents =
+            QRegularExpression("= (\\d+), (\\d+), (\\d+), (\\d+)").match(QString::fromLatin1(xprop.readAllStandardOutput()));
+        if (!extents.hasMatch())
+            return placed;
+        placed.borders = QMargins(extents.captured(1).toInt(), extents.captured(3).toInt(), extents.captured(2).toInt(),
+                                  extents.captured(4).toInt());
+        placed.client = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                              number("Height"));
+        return placed;
+    };
+    Placement last = read();
+    int same = 0;
+    QDeadlineTimer deadline(kWindowStepMs);
+    while (same < 4 && !deadline.hasExpired()) {
+        QThread::msleep(250);
+        const Placement now = read();
+        same = now == last && !now.client.isEmpty() && now.frame() != now.client ? same + 1 : 0;
+        last = now;
+    }
+    return same >= 4 ? last : Placement();
+}
+
+// The X screen of the placement tests.
+const QRect kScreen(0, 0, 1280, 800);
+
+// Four starts and quits in one home under a window manager: the first start
+// gives the window the screen with its title bar and menu bar on it, and
+// every later one brings it back exactly where the last left it, also after
+// the user moved and resized it.
+TEST_F(LumivaneWindowProgram, UnderAWindowManagerEveryStartBringsTheWindowBackWhereTheLastLeftIt)
+{
+    WindowManager manager(env);
+    ASSERT_TRUE(manager.managing()) << "openbox did not start";
+    const QString folder = root.filePath("Shoot");
+    makePhotos(folder, 2);
+    QList<Placement> starts;
+    Placement moved;
+    for (int run = 1; run <= 5; ++run) {
+        SCOPED_TRACE(run);
+        const int before = log().size();
+        main.setProcessEnvironment(env);
+        main.start(program, run == 1 ? QStringList{ folder } : QStringList());
+        ASSERT_TRUE(main.waitForStarted());
+        const QString window = findWindow("^Lumivane X7");
+        ASSERT_FALSE(window.isEmpty()) << log().mid(before).toStdString();
+        const Placement placed = settledPlacement(env, window);
+        ASSERT_FALSE(placed.client.isEmpty()) << "the window did not settle";
+        EXPECT_TRUE(kScreen.contains(placed.frame())) << placed;
+        starts << placed;
+        if (run == 3) {
+            // The user's own place: smaller, further in.
+            xdotool({ "windowsize", "--sync", window, "900", "600" });
+            xdotool({ "windowmove", "--sync", window, "200", "150" });
+            moved = settledPlacement(env, window);
+            ASSERT_EQ(moved.client.size(), QSize(900, 600)) << moved;
+        }
+        ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+        ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().mid(before).toStdString();
+        ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    }
+    // The first start's frame fills the screen; the title bar is on it.
+    EXPECT_EQ(starts.at(0).frame(), kScreen) << starts.at(0);
+    EXPECT_EQ(starts.at(1), starts.at(0));
+    EXPECT_EQ(starts.at(2), starts.at(0));
+    EXPECT_EQ(starts.at(3), moved);
+    EXPECT_EQ(starts.at(4), moved);
+}
+
+// A window stored where no screen is now (beyond the screen's edge, on a
+// second monitor unplugged since) comes back on the primary screen, as a
+// first start places it; so does the frame an earlier build stored with its
+// title bar above the screen.
+TEST_F(LumivaneWindowProgram, UnderAWindowManagerAWindowStoredOffEveryScreenComesBackOnThePrimaryOne)
+{
+    WindowManager manager(env);
+    ASSERT_TRUE(manager.managing()) << "openbox did not start";
+    const auto screens = [](const QList<QRect>& rects) {
+        QByteArray blob;
+        QDataStream stream(&blob, QIODevice::WriteOnly);
+        stream << int(rects.size());
+        for (const QRect& rect : rects)
+            stream << rect;
+        return blob;
+    };
+    const struct
+    {
+        const char* what;
+        QList<QRect> screens;
+        QPoint position;
+        QSize size;
+    } cases[] = {
+        { "beyond the screen's right edge", { kScreen }, QPoint(3000, 100), QSize(900, 600) },
+        { "on a second screen that is gone", { kScreen, kScreen.translated(1280, 0) }, QPoint(1500, 100),
+          QSize(900, 600) },
+        { "with its title bar above the screen", { kScreen }, QPoint(-2, -40), QSize(1280, 800) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QSettings config(root.filePath("config/Lumivane Software/lumivanex7.conf"), QSettings::IniFormat);
+            config.beginGroup("FilterDialog");
+            config.setValue("screens", screens(c.screens));
+            config.setValue("window_pos", c.position);
+            config.setValue("window_size", c.size);
+        }
+        const int before = log().size();
+        main.setProcessEnvironment(env);
+        main.start(program, QStringList());
+        ASSERT_TRUE(main.waitForStarted());
+        const QString window = findWindow("^Lumivane X7");
+        ASSERT_FALSE(window.isEmpty()) << log().mid(before).toStdString();
+        const Placement placed = settledPlacement(env, window);
+        ASSERT_FALSE(placed.client.isEmpty()) << "the window did not settle";
+        EXPECT_EQ(placed.frame(), kScreen) << placed;
+        ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+        ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().mid(before).toStdString();
+        ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    }
 }
 
 } // namespace
