@@ -1590,7 +1590,7 @@ TEST_F(LumivaneWindowProgram, AnExternalEditorsSaveWritesTheEditedPhotographBack
     EXPECT_TRUE(processesOfTheHome().isEmpty());
 }
 
-// ---- Where the window comes back
+// ---- Where the window comes back, and what the grid shows when it does
 
 // A window manager (openbox) on the test's X server for as long as it
 // lives: frames, title bars and the placement of new windows as a desktop
@@ -1792,6 +1792,109 @@ TEST_F(LumivaneWindowProgram, UnderAWindowManagerAWindowStoredOffEveryScreenCome
         ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().mid(before).toStdString();
         ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
     }
+}
+
+// The mean colour of a part of a picture.
+QColor meanColour(const QImage& picture, const QRect& area)
+{
+    qint64 red = 0, green = 0, blue = 0, count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            red += pixel.red();
+            green += pixel.green();
+            blue += pixel.blue();
+            ++count;
+        }
+    return count ? QColor(int(red / count), int(green / count), int(blue / count)) : QColor();
+}
+
+// A photograph edited in the single view while the grid is hidden: back in
+// the grid, its cell shows the edit, as the grid of the next start renders
+// it afresh from the catalog. The red one is made grey (Saturation -100 by
+// its large steps); the blue one beside it is not touched.
+TEST_F(LumivaneWindowProgram, AThumbnailEditedInTheSingleViewShowsTheEditBackInTheGrid)
+{
+    const QString folder = root.filePath("Shoot");
+    QDir().mkpath(folder);
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "xc:#c01010", QDir(folder).filePath("a.jpg") }), 0);
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "xc:#1010c0", QDir(folder).filePath("b.jpg") }), 0);
+    main.setProcessEnvironment(env);
+    main.start(program, { folder });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: the first scan into the new catalog has ended")) << log().toStdString();
+    const QString window = findWindow("^Lumivane X7 \\| a\\.jpg");
+    ASSERT_FALSE(window.isEmpty()) << log().toStdString();
+    const QColor blue(0x10, 0x10, 0xc0);
+    const QPoint cell = waitForColourOnScreen(QColor(0xc0, 0x10, 0x10), 400);
+    ASSERT_FALSE(cell.isNull()) << "no thumbnail of a.jpg\n" << log().toStdString();
+    const QPoint neighbour = waitForColourOnScreen(blue, 400);
+    ASSERT_FALSE(neighbour.isNull()) << "no thumbnail of b.jpg\n" << log().toStdString();
+    // The cell is found beside its untouched neighbour: the panels beside
+    // the grid may take another width in another view.
+    const QPoint fromNeighbour = cell - neighbour;
+
+    ASSERT_TRUE(pressInWindow({ "Return" }));
+    QThread::msleep(2000);
+    for (int step = 0; step < 8; ++step) {
+        xdotool({ "key", "--window", window, "shift+t" });
+        QThread::msleep(200);
+    }
+    // The edit is the catalog's before the grid comes back.
+    QDeadlineTimer edited(kWindowStepMs);
+    while (catalogCount(root.path(), "SELECT COUNT(*) FROM Edits E WHERE NOT E.Deleted") < 1 && !edited.hasExpired())
+        QThread::msleep(200);
+    QThread::msleep(1000);
+    ASSERT_TRUE(pressInWindow({ "Escape" }));
+    const auto cellNow = [&] {
+        const QString shot = root.filePath("grid.png");
+        QProcess grab;
+        grab.setProcessEnvironment(env);
+        grab.start("import", { "-window", "root", shot });
+        if (!grab.waitForFinished(20000) || grab.exitCode() != 0)
+            return QColor();
+        const QImage screen(shot);
+        const QPoint beside = centreOfColour(screen, blue, 400);
+        if (beside.isNull())
+            return QColor();
+        return meanColour(screen, QRect(beside + fromNeighbour - QPoint(10, 10), QSize(21, 21)));
+    };
+    const auto isGreyCell = [](const QColor& c) {
+        return c.isValid() && std::abs(c.red() - c.green()) < 12 && std::abs(c.red() - c.blue()) < 12;
+    };
+    QColor back = cellNow();
+    QDeadlineTimer shown(30000);
+    while (!isGreyCell(back) && !shown.hasExpired()) {
+        QThread::msleep(250);
+        back = cellNow();
+    }
+    EXPECT_TRUE(isGreyCell(back)) << "the grid still shows " << back.name().toStdString() << "\n"
+                                  << log().right(4000).toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+
+    // The next start's grid renders the edited photograph afresh: the cell
+    // looks the same as the one shown on the way back.
+    main.start(program, QStringList());
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_FALSE(findWindow("^Lumivane X7").isEmpty());
+    QColor fresh = cellNow();
+    QDeadlineTimer rendered(kWindowStepMs);
+    while (!isGreyCell(fresh) && !rendered.hasExpired()) {
+        QThread::msleep(250);
+        fresh = cellNow();
+    }
+    EXPECT_TRUE(isGreyCell(fresh)) << fresh.name().toStdString();
+    for (int channel = 0; channel < 3; ++channel) {
+        const int shownValue = channel == 0 ? back.red() : channel == 1 ? back.green() : back.blue();
+        const int freshValue = channel == 0 ? fresh.red() : channel == 1 ? fresh.green() : fresh.blue();
+        EXPECT_LE(std::abs(shownValue - freshValue), 6)
+            << "channel " << channel << ": " << back.name().toStdString() << " against " << fresh.name().toStdString();
+    }
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
 }
 
 } // namespace
