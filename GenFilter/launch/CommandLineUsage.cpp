@@ -6,8 +6,8 @@ QString CommandLineUsage::text()
         "Usage:\n"
         "  lumivane [FOLDER | FILE...]\n"
         "      Open the window (a display is needed). A folder is bookmarked (or shown,\n"
-        "      when it is bookmarked already); files show their folder with the first of\n"
-        "      them selected.\n"
+        "      when it is bookmarked already); files show their folder with all of them\n"
+        "      selected and the first by name current.\n"
         "  lumivane -no-ui\n"
         "      Run without a window until ended by SIGTERM or SIGINT (Ctrl+C).\n"
         "  lumivane -no-ui \"-bulk=INPUT-=-PRESETS-=-OUTPUT-=-FORMAT\"\n"
@@ -30,5 +30,7 @@ QString CommandLineUsage::text()
         "  -no-file-reconciler  -no-folder-scanner  -show-db-folders\n"
         "  -h, --help           print these forms\n"
         "  --version            print the version\n"
-        "Any other argument is a file or folder to open. Exit codes: see README.md.\n");
+        "Qt's own options (-platform NAME, -style NAME, ...) are taken as Qt takes them.\n"
+        "Any other argument starting with - is refused: name such a file ./-name.jpg.\n"
+        "Every other argument is a file or folder to open. Exit codes: see README.md.\n");
 }

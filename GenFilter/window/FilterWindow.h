@@ -515,8 +515,10 @@ public:
     virtual void SaveSettings(bool full);
     virtual void RestoreSettings();
     // The stored frame as it was when its top-left or bottom-right corner
-    // lies on one of the screens; otherwise an empty rectangle.
-    static QRect placedOnScreens(const QRect& frame, const QList<QRect>& screens);
+    // lies on one of the screens, its top brought down to that screen's top
+    // when it lay above; otherwise an empty rectangle. *screen is set to the
+    // screen it lies on.
+    static QRect placedOnScreens(const QRect& frame, const QList<QRect>& screens, QRect* screen = nullptr);
 
     // onSelectSetting, with applied run once the settings are written (or
     // none was), however long they waited for camera whites.

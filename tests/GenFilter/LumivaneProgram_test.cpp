@@ -381,10 +381,10 @@ TEST_F(LumivaneProgram, BadCommandLinesEndWithAMessageAndCodeTwo)
     }
 }
 
-TEST_F(LumivaneProgram, HelpAnswersWithTheFormsAndOtherArgumentsAreFiles)
+TEST_F(LumivaneProgram, HelpAnswersWithTheFormsWithoutADisplay)
 {
     const QStringList forms{"-bulk=INPUT-=-PRESETS-=-OUTPUT-=-FORMAT", "-no-ui", "-server:CHANNEL -clientpid:PID",
-                            "--importCameraProfiles=FOLDER", "--cameraProfileOutputDir=FOLDER"};
+                            "--importCameraProfiles=FOLDER", "--cameraProfileOutputDir=FOLDER", "./-name.jpg"};
     // Without a display, too: nothing needs one.
     QProcessEnvironment env = process.processEnvironment();
     env.remove("QT_QPA_PLATFORM");
@@ -398,17 +398,64 @@ TEST_F(LumivaneProgram, HelpAnswersWithTheFormsAndOtherArgumentsAreFiles)
         for (const QString& form : forms)
             EXPECT_TRUE(text.contains(form)) << help << " lacks " << form.toStdString();
     }
-    // Any other argument is a file to open: one that names no file fails as
-    // a missing file does (with a display: a window start needs one first).
-    process.setProcessEnvironment(ChildProgram::environmentIn(root.path()));
-    for (const char* other : {"-version", "-x", "--bulk=a-=-b-=-c-=-jpg"}) {
-        ASSERT_TRUE(runToEnd({other}));
-        EXPECT_EQ(process.exitCode(), 2) << other;
-        const QString text = QString::fromLocal8Bit(process.readAllStandardError());
-        EXPECT_TRUE(text.contains(QStringLiteral("lumivane: File not found: %1").arg(other))) << text.toStdString();
-        EXPECT_FALSE(text.contains("unknown option")) << text.toStdString();
-    }
     EXPECT_TRUE(sentinels().isEmpty());
+}
+
+// An argument that starts with "-" and is none of the forms is refused with
+// the forms on standard error and code 2, with a display and without, before
+// the program module is loaded or any folder of the program's is made: a
+// file "-rf.jpg" that exists is not opened either, and "./-rf.jpg" is. Qt's
+// own options stay Qt's.
+TEST_F(LumivaneProgram, AnOptionOfNoFormIsRefusedBeforeAnythingIsMade)
+{
+    const QString photos = root.filePath("photos");
+    ASSERT_TRUE(QDir().mkpath(photos));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(photos + "/-rf.jpg", "JPEG"));
+    ASSERT_TRUE(picture.save(photos + "/b.jpg", "JPEG"));
+    // What the program makes at a start: its data, state and cache folders.
+    const QStringList made{root.filePath("data"), root.filePath("state"), root.filePath("cache")};
+    QProcessEnvironment withoutDisplay = ChildProgram::environmentIn(root.path());
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        withoutDisplay.remove(QString::fromLatin1(name));
+    const QProcessEnvironment withDisplay = ChildProgram::environmentIn(root.path());
+    for (const QProcessEnvironment& env : {withDisplay, withoutDisplay}) {
+        const bool display = env.contains("QT_QPA_PLATFORM");
+        for (const QStringList& line : {QStringList{"--bogus"}, QStringList{"-rf.jpg"},
+                                        QStringList{photos + "/b.jpg", "-x"}, QStringList{"-version"},
+                                        QStringList{"--bulk=a-=-b-=-c-=-jpg"}, QStringList{"-no-ui", "-"}}) {
+            SCOPED_TRACE((display ? "with a display: " : "without a display: ") + line.join(' ').toStdString());
+            QProcessEnvironment traced = env;
+            traced.insert("LD_DEBUG", "files");
+            process.setProcessEnvironment(traced);
+            process.setWorkingDirectory(photos);
+            ASSERT_TRUE(runToEnd(line));
+            EXPECT_EQ(process.exitCode(), 2);
+            const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+            EXPECT_TRUE(errors.contains(QStringLiteral("lumivane: unknown option '%1' (a file whose name starts "
+                                                       "with '-' is named as ./%1)\nUsage:")
+                                            .arg(line.last())))
+                << errors.toStdString();
+            EXPECT_FALSE(errors.contains("File not found")) << errors.toStdString();
+            EXPECT_FALSE(errors.contains("lumivane-program.so"));
+            EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+            for (const QString& folder : made)
+                EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+        }
+    }
+
+    // The file named as ./-rf.jpg opens in the window, beside Qt's options.
+    process.setProcessEnvironment(withDisplay);
+    enableLog();
+    process.setWorkingDirectory(photos);
+    process.start(program, {"-platform", "offscreen", "--style", "fusion", "./-rf.jpg"});
+    ASSERT_TRUE(waitForLog("FilterWindow: opening 1 files of " + QDir(photos).canonicalPath()))
+        << log().toStdString() << process.readAllStandardError().toStdString();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_FALSE(process.readAllStandardError().contains("unknown option"));
 }
 
 // Idle OpenMP workers sleep at once unless the user chose otherwise: the

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -1698,6 +1699,313 @@ TEST_F(LumivaneWindowProgram, AnExternalEditorsSaveWritesTheEditedPhotographBack
     EXPECT_TRUE(isGrey(written.pixelColor(450, 300))) << qPrintable(written.pixelColor(450, 300).name());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{ "red.jpg" });
     EXPECT_TRUE(processesOfTheHome().isEmpty());
+}
+
+// ---- Where the window comes back, and what the grid shows when it does
+
+// A window manager (openbox) on the test's X server for as long as it
+// lives: frames, title bars and the placement of new windows as a desktop
+// has them.
+class WindowManager
+{
+public:
+    explicit WindowManager(const QProcessEnvironment& env) : m_env(env)
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.start("openbox", { "--sm-disable" });
+    }
+    ~WindowManager()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    // True once it manages the screen (it names its own check window on
+    // the root window).
+    bool managing()
+    {
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            QProcess xprop;
+            xprop.setProcessEnvironment(m_env);
+            xprop.start("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
+            if (xprop.waitForFinished(10000) && xprop.readAllStandardOutput().contains("window id"))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+private:
+    QProcessEnvironment m_env;
+    QProcess m_process;
+};
+
+// A window as the X server has it: its own rectangle on the screen and the
+// borders the window manager drew around it (_NET_FRAME_EXTENTS).
+struct Placement
+{
+    QRect client;
+    QMargins borders;
+    QRect frame() const { return client.marginsAdded(borders); }
+    bool operator==(const Placement& other) const { return client == other.client && borders == other.borders; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Placement& placed)
+{
+    const QRect f = placed.frame();
+    return os << placed.client.x() << "," << placed.client.y() << " " << placed.client.width() << "x"
+              << placed.client.height() << " in a frame at " << f.x() << "," << f.y() << " " << f.width() << "x"
+              << f.height();
+}
+
+// The placement once the window manager has framed the window and it stays
+// put for a second; an empty client rectangle when it does not settle.
+Placement settledPlacement(const QProcessEnvironment& env, const QString& window)
+{
+    const auto read = [&] {
+        Placement placed;
+        QProcess info;
+        info.setProcessEnvironment(env);
+        info.start("xwininfo", { "-id", window });
+        if (!info.waitForFinished(10000))
+            return placed;
+        const QString text = QString::fromLatin1(info.readAllStandardOutput());
+        const auto number = [&](const char* label) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)")).match(text);
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        QProcess xprop;
+        xprop.setProcessEnvironment(env);
+        xprop.start("xprop", { "-id", window, "_NET_FRAME_EXTENTS" });
+        if (!xprop.waitForFinished(10000))
+            return placed;
+        const QRegularExpressionMatch extents =
+            QRegularExpression("= (\\d+), (\\d+), (\\d+), (\\d+)").match(QString::fromLatin1(xprop.readAllStandardOutput()));
+        if (!extents.hasMatch())
+            return placed;
+        placed.borders = QMargins(extents.captured(1).toInt(), extents.captured(3).toInt(), extents.captured(2).toInt(),
+                                  extents.captured(4).toInt());
+        placed.client = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                              number("Height"));
+        return placed;
+    };
+    Placement last = read();
+    int same = 0;
+    QDeadlineTimer deadline(kWindowStepMs);
+    while (same < 4 && !deadline.hasExpired()) {
+        QThread::msleep(250);
+        const Placement now = read();
+        same = now == last && !now.client.isEmpty() && now.frame() != now.client ? same + 1 : 0;
+        last = now;
+    }
+    return same >= 4 ? last : Placement();
+}
+
+// The X screen of the placement tests.
+const QRect kScreen(0, 0, 1280, 800);
+
+// Four starts and quits in one home under a window manager: the first start
+// gives the window the screen with its title bar and menu bar on it, and
+// every later one brings it back exactly where the last left it, also after
+// the user moved and resized it.
+TEST_F(LumivaneWindowProgram, UnderAWindowManagerEveryStartBringsTheWindowBackWhereTheLastLeftIt)
+{
+    WindowManager manager(env);
+    ASSERT_TRUE(manager.managing()) << "openbox did not start";
+    const QString folder = root.filePath("Shoot");
+    makePhotos(folder, 2);
+    QList<Placement> starts;
+    Placement moved;
+    for (int run = 1; run <= 5; ++run) {
+        SCOPED_TRACE(run);
+        const int before = log().size();
+        main.setProcessEnvironment(env);
+        main.start(program, run == 1 ? QStringList{ folder } : QStringList());
+        ASSERT_TRUE(main.waitForStarted());
+        const QString window = findWindow("^Lumivane X7");
+        ASSERT_FALSE(window.isEmpty()) << log().mid(before).toStdString();
+        const Placement placed = settledPlacement(env, window);
+        ASSERT_FALSE(placed.client.isEmpty()) << "the window did not settle";
+        EXPECT_TRUE(kScreen.contains(placed.frame())) << placed;
+        starts << placed;
+        if (run == 3) {
+            // The user's own place: smaller, further in.
+            xdotool({ "windowsize", "--sync", window, "900", "600" });
+            xdotool({ "windowmove", "--sync", window, "200", "150" });
+            moved = settledPlacement(env, window);
+            ASSERT_EQ(moved.client.size(), QSize(900, 600)) << moved;
+        }
+        ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+        ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().mid(before).toStdString();
+        ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    }
+    // The first start's frame fills the screen; the title bar is on it.
+    EXPECT_EQ(starts.at(0).frame(), kScreen) << starts.at(0);
+    EXPECT_EQ(starts.at(1), starts.at(0));
+    EXPECT_EQ(starts.at(2), starts.at(0));
+    EXPECT_EQ(starts.at(3), moved);
+    EXPECT_EQ(starts.at(4), moved);
+}
+
+// A window stored where no screen is now (beyond the screen's edge, on a
+// second monitor unplugged since) comes back on the primary screen, as a
+// first start places it; so does the frame an earlier build stored with its
+// title bar above the screen.
+TEST_F(LumivaneWindowProgram, UnderAWindowManagerAWindowStoredOffEveryScreenComesBackOnThePrimaryOne)
+{
+    WindowManager manager(env);
+    ASSERT_TRUE(manager.managing()) << "openbox did not start";
+    const auto screens = [](const QList<QRect>& rects) {
+        QByteArray blob;
+        QDataStream stream(&blob, QIODevice::WriteOnly);
+        stream << int(rects.size());
+        for (const QRect& rect : rects)
+            stream << rect;
+        return blob;
+    };
+    const struct
+    {
+        const char* what;
+        QList<QRect> screens;
+        QPoint position;
+        QSize size;
+    } cases[] = {
+        { "beyond the screen's right edge", { kScreen }, QPoint(3000, 100), QSize(900, 600) },
+        { "on a second screen that is gone", { kScreen, kScreen.translated(1280, 0) }, QPoint(1500, 100),
+          QSize(900, 600) },
+        { "with its title bar above the screen", { kScreen }, QPoint(-2, -40), QSize(1280, 800) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QSettings config(root.filePath("config/Lumivane Software/lumivanex7.conf"), QSettings::IniFormat);
+            config.beginGroup("FilterDialog");
+            config.setValue("screens", screens(c.screens));
+            config.setValue("window_pos", c.position);
+            config.setValue("window_size", c.size);
+        }
+        const int before = log().size();
+        main.setProcessEnvironment(env);
+        main.start(program, QStringList());
+        ASSERT_TRUE(main.waitForStarted());
+        const QString window = findWindow("^Lumivane X7");
+        ASSERT_FALSE(window.isEmpty()) << log().mid(before).toStdString();
+        const Placement placed = settledPlacement(env, window);
+        ASSERT_FALSE(placed.client.isEmpty()) << "the window did not settle";
+        EXPECT_EQ(placed.frame(), kScreen) << placed;
+        ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+        ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().mid(before).toStdString();
+        ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    }
+}
+
+// The mean colour of a part of a picture.
+QColor meanColour(const QImage& picture, const QRect& area)
+{
+    qint64 red = 0, green = 0, blue = 0, count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            red += pixel.red();
+            green += pixel.green();
+            blue += pixel.blue();
+            ++count;
+        }
+    return count ? QColor(int(red / count), int(green / count), int(blue / count)) : QColor();
+}
+
+// A photograph edited in the single view while the grid is hidden: back in
+// the grid, its cell shows the edit, as the grid of the next start renders
+// it afresh from the catalog. The red one is made grey (Saturation -100 by
+// its large steps); the blue one beside it is not touched.
+TEST_F(LumivaneWindowProgram, AThumbnailEditedInTheSingleViewShowsTheEditBackInTheGrid)
+{
+    const QString folder = root.filePath("Shoot");
+    QDir().mkpath(folder);
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "xc:#c01010", QDir(folder).filePath("a.jpg") }), 0);
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "xc:#1010c0", QDir(folder).filePath("b.jpg") }), 0);
+    main.setProcessEnvironment(env);
+    main.start(program, { folder });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: the first scan into the new catalog has ended")) << log().toStdString();
+    const QString window = findWindow("^Lumivane X7 \\| a\\.jpg");
+    ASSERT_FALSE(window.isEmpty()) << log().toStdString();
+    const QColor blue(0x10, 0x10, 0xc0);
+    const QPoint cell = waitForColourOnScreen(QColor(0xc0, 0x10, 0x10), 400);
+    ASSERT_FALSE(cell.isNull()) << "no thumbnail of a.jpg\n" << log().toStdString();
+    const QPoint neighbour = waitForColourOnScreen(blue, 400);
+    ASSERT_FALSE(neighbour.isNull()) << "no thumbnail of b.jpg\n" << log().toStdString();
+    // The cell is found beside its untouched neighbour: the panels beside
+    // the grid may take another width in another view.
+    const QPoint fromNeighbour = cell - neighbour;
+
+    ASSERT_TRUE(pressInWindow({ "Return" }));
+    QThread::msleep(2000);
+    for (int step = 0; step < 8; ++step) {
+        xdotool({ "key", "--window", window, "shift+t" });
+        QThread::msleep(200);
+    }
+    // The edit is the catalog's before the grid comes back.
+    QDeadlineTimer edited(kWindowStepMs);
+    while (catalogCount(root.path(), "SELECT COUNT(*) FROM Edits E WHERE NOT E.Deleted") < 1 && !edited.hasExpired())
+        QThread::msleep(200);
+    QThread::msleep(1000);
+    ASSERT_TRUE(pressInWindow({ "Escape" }));
+    const auto cellNow = [&] {
+        const QString shot = root.filePath("grid.png");
+        QProcess grab;
+        grab.setProcessEnvironment(env);
+        grab.start("import", { "-window", "root", shot });
+        if (!grab.waitForFinished(20000) || grab.exitCode() != 0)
+            return QColor();
+        const QImage screen(shot);
+        const QPoint beside = centreOfColour(screen, blue, 400);
+        if (beside.isNull())
+            return QColor();
+        return meanColour(screen, QRect(beside + fromNeighbour - QPoint(10, 10), QSize(21, 21)));
+    };
+    const auto isGreyCell = [](const QColor& c) {
+        return c.isValid() && std::abs(c.red() - c.green()) < 12 && std::abs(c.red() - c.blue()) < 12;
+    };
+    QColor back = cellNow();
+    QDeadlineTimer shown(30000);
+    while (!isGreyCell(back) && !shown.hasExpired()) {
+        QThread::msleep(250);
+        back = cellNow();
+    }
+    EXPECT_TRUE(isGreyCell(back)) << "the grid still shows " << back.name().toStdString() << "\n"
+                                  << log().right(4000).toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+
+    // The next start's grid renders the edited photograph afresh: the cell
+    // looks the same as the one shown on the way back.
+    main.start(program, QStringList());
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_FALSE(findWindow("^Lumivane X7").isEmpty());
+    QColor fresh = cellNow();
+    QDeadlineTimer rendered(kWindowStepMs);
+    while (!isGreyCell(fresh) && !rendered.hasExpired()) {
+        QThread::msleep(250);
+        fresh = cellNow();
+    }
+    EXPECT_TRUE(isGreyCell(fresh)) << fresh.name().toStdString();
+    for (int channel = 0; channel < 3; ++channel) {
+        const int shownValue = channel == 0 ? back.red() : channel == 1 ? back.green() : back.blue();
+        const int freshValue = channel == 0 ? fresh.red() : channel == 1 ? fresh.green() : fresh.blue();
+        EXPECT_LE(std::abs(shownValue - freshValue), 6)
+            << "channel " << channel << ": " << back.name().toStdString() << " against " << fresh.name().toStdString();
+    }
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
 }
 
 } // namespace
