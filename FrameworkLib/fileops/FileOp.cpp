@@ -4,12 +4,15 @@
 #include "MediaLock.h"
 #include "PathLock.h"
 #include "PlatformHelpers.h"
+#include "SharedFolderLinks.h"
 #include "Util.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <unistd.h>
 
 FileOp::FileOp(const QString& name, QThread* thread, WatcherPtr watcher)
     : QObject(nullptr)
@@ -42,7 +45,10 @@ bool FileOp::makeParentFolder(const QFileInfo& file)
     const QDir folder = file.dir();
     int attempts = 0;
     while (!folder.exists() && attempts < 10) {
-        QDir().mkpath(file.absolutePath());
+        // Never made through another user's link in a shared folder.
+        const int made = SharedFolderLinks::openFolder(file.absolutePath(), true);
+        if (made >= 0)
+            ::close(made);
         ++attempts;
         if (folder.exists())
             break;
