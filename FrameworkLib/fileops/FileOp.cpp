@@ -12,8 +12,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include <unistd.h>
-
 FileOp::FileOp(const QString& name, QThread* thread, WatcherPtr watcher)
     : QObject(nullptr)
     , watcher_(std::move(watcher))
@@ -46,9 +44,7 @@ bool FileOp::makeParentFolder(const QFileInfo& file)
     int attempts = 0;
     while (!folder.exists() && attempts < 10) {
         // Never made through another user's link in a shared folder.
-        const int made = SharedFolderLinks::openFolder(file.absolutePath(), true);
-        if (made >= 0)
-            ::close(made);
+        SharedFolderLinks::makeFolder(file.absolutePath());
         ++attempts;
         if (folder.exists())
             break;

@@ -132,11 +132,7 @@ bool AppEnvironment::makePath(const QDir &base, const QString &path) const
         if (!mounted)
             return false;
     }
-    const int made = SharedFolderLinks::openFolder(target, true);
-    if (made < 0)
-        return false;
-    ::close(made);
-    return true;
+    return SharedFolderLinks::makeFolder(target);
 }
 
 QStringList AppEnvironment::removableMountPatterns() const

@@ -125,6 +125,15 @@ int SharedFolderLinks::openFolder(const QString& path, bool make, QString* refus
     return fd;
 }
 
+bool SharedFolderLinks::makeFolder(const QString& path, QString* refusedLink)
+{
+    const int fd = openFolder(path, true, refusedLink);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 QString SharedFolderLinks::refusedLinkOn(const QString& path)
 {
     QString link;

@@ -31,6 +31,10 @@ public:
     // umask). -1 with errno on failure: EACCES for a link the rule refuses
     // (as the kernel says), and then `refusedLink` holds that link's path.
     static int openFolder(const QString& path, bool make, QString* refusedLink = nullptr);
+    // Makes the folder and the missing ones above it, as mkpath would, none
+    // through a link the rule refuses; whether the folder is there
+    // afterwards, with refusedLink as openFolder's.
+    static bool makeFolder(const QString& path, QString* refusedLink = nullptr);
     // The first link on the way to the folder that the rule refuses; empty
     // when there is none.
     static QString refusedLinkOn(const QString& path);

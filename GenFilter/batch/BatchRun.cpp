@@ -187,8 +187,7 @@ bool BatchRun::prepareOutputFolder(QString* error)
     }
     // Neither made nor entered through another user's link in a shared folder.
     QString refused;
-    const int made = SharedFolderLinks::openFolder(outputFolder_, true, &refused);
-    if (made < 0) {
+    if (!SharedFolderLinks::makeFolder(outputFolder_, &refused)) {
         madeFolders_.clear();
         *error = refused.isEmpty()
             ? QStringLiteral("the output folder %1 cannot be made; nothing was exported").arg(outputFolder_)
@@ -196,7 +195,6 @@ bool BatchRun::prepareOutputFolder(QString* error)
                   .arg(outputFolder_, SharedFolderLinks::refusal(refused));
         return false;
     }
-    ::close(made);
     if (::access(QFile::encodeName(outputFolder_).constData(), W_OK | X_OK) != 0) {
         *error = QStringLiteral("the output folder %1 is not writable; nothing was exported").arg(outputFolder_);
         removeMadeFolders();
