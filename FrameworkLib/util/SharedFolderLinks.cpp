@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+// The folders on the way are only passed through: searching them is enough,
+// as for the kernel's own walk.
+constexpr int kWayFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 // As many links as the kernel follows in one path.
 constexpr int kMostLinks = 40;
 
@@ -61,7 +64,7 @@ int SharedFolderLinks::openFolder(const QString& path, bool make, QString* refus
         return failWith(-1, ENOENT);
     const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QStringList pending = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    int fd = ::open("/", kFolderFlags);
+    int fd = ::open("/", kWayFlags);
     if (fd < 0)
         return -1;
     // Where fd is, in words, to name a refused link.
@@ -72,11 +75,11 @@ int SharedFolderLinks::openFolder(const QString& path, bool make, QString* refus
         if (name == QLatin1String("."))
             continue;
         const QByteArray entry = QFile::encodeName(name);
-        int next = ::openat(fd, entry.constData(), kFolderFlags | O_NOFOLLOW);
+        int next = ::openat(fd, entry.constData(), kWayFlags | O_NOFOLLOW);
         if (next < 0 && errno == ENOENT && make) {
             if (::mkdirat(fd, entry.constData(), 0777) != 0 && errno != EEXIST)
                 return failWith(fd, errno);
-            next = ::openat(fd, entry.constData(), kFolderFlags | O_NOFOLLOW);
+            next = ::openat(fd, entry.constData(), kWayFlags | O_NOFOLLOW);
         }
         if (next >= 0) {
             ::close(fd);
@@ -115,14 +118,18 @@ int SharedFolderLinks::openFolder(const QString& path, bool make, QString* refus
         const QString text = QFile::decodeName(QByteArray(target, int(length)));
         if (text.startsWith(QLatin1Char('/'))) {
             ::close(fd);
-            fd = ::open("/", kFolderFlags);
+            fd = ::open("/", kWayFlags);
             if (fd < 0)
                 return -1;
             at = QStringLiteral("/");
         }
         pending = text.split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
     }
-    return fd;
+    const int folder = ::openat(fd, ".", kFolderFlags);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return folder;
 }
 
 bool SharedFolderLinks::makeFolder(const QString& path, QString* refusedLink)

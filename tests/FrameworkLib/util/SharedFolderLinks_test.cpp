@@ -1,5 +1,6 @@
 #include "SharedFolderLinks.h"
 
+#include "FileAccessOverride.h"
 #include "OtherUsersLinks.h"
 
 #include <gtest/gtest.h>
@@ -169,5 +170,23 @@ TEST_F(SharedFolderLinksOnDisk, WhatIsNoFolderOrLoopsEndsTheWayWithTheKernelsWor
     const int fd = SharedFolderLinks::openFolder(shared + "/absolute/private", false);
     ASSERT_GE(fd, 0) << std::strerror(errno);
     EXPECT_EQ(pathOf(fd), QFileInfo(victim + "/private").canonicalFilePath());
+    ::close(fd);
+}
+
+// As for the kernel, the folders on the way need only be searched: a home
+// folder others may enter but not list still leads to its photos.
+TEST_F(SharedFolderLinksOnDisk, FoldersOnTheWayNeedOnlyBeSearched)
+{
+    ASSERT_TRUE(QDir().mkpath(victim + "/entered/photos"));
+    ASSERT_EQ(::chmod(QFile::encodeName(victim + "/entered").constData(), 0311), 0);
+    int fd = -1;
+    {
+        // Root obeys the permissions too while this lives.
+        const FileAccessOverrideDropped asUser;
+        fd = SharedFolderLinks::openFolder(victim + "/entered/photos/made", true);
+    }
+    ::chmod(QFile::encodeName(victim + "/entered").constData(), 0755);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    EXPECT_EQ(pathOf(fd), QFileInfo(victim + "/entered/photos/made").canonicalFilePath());
     ::close(fd);
 }
