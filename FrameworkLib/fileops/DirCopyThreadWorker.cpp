@@ -1,7 +1,9 @@
 #include "DirCopyThreadWorker.h"
 
 #include "FilePathString.h"
+#include "LogToConsole.h"
 #include "MediaLock.h"
+#include "SharedFolderLinks.h"
 #include "Util.h"
 
 #include <QDir>
@@ -100,7 +102,19 @@ bool DirCopyThreadWorker::copyRecursively(const QString& source, const QString& 
 
     suspendWatching(source);
     suspendWatching(target);
-    if (!QFileInfo(target).isDir() && QDir().mkpath(target))
+    // Another user's link under the folder's name in a shared folder is not
+    // copied into.
+    const bool existed = QFileInfo(target).isDir();
+    QString refused;
+    if (!SharedFolderLinks::makeFolder(target, &refused)) {
+        if (!refused.isEmpty())
+            LogToConsole(QStringLiteral("Copying %1: %2").arg(source, SharedFolderLinks::refusal(refused)));
+        recordFailure(sourceInfo, target, QFileDevice::PermissionsError);
+        resumeWatching(source);
+        resumeWatching(target);
+        return false;
+    }
+    if (!existed)
         emit folderAdded(target);
     const QStringList entries = QDir(source).entryList(
         QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
@@ -114,12 +128,8 @@ bool DirCopyThreadWorker::copyRecursively(const QString& source, const QString& 
                                             QDir::cleanPath(target + QLatin1Char('/') + entry));
         allCopied = allCopied && copied && !isCanceled();
     }
-    if (entries.isEmpty()) {
-        if (!QDir().mkpath(target))
-            allCopied = false;
-        else
-            emit folderAdded(target);
-    }
+    if (entries.isEmpty())
+        emit folderAdded(target);
     if (allCopied && (!move_ || isCanceled()))
         emit folderAdded(target);
     if (move_ && allCopied && !isCanceled() && trashRetrying(source, false)) {

@@ -64,17 +64,17 @@ bool copyInto(OutputFileClaim& temporary, const QString& source, QFileDevice::Fi
     return copied;
 }
 
-std::unique_ptr<OutputFileClaim> newTemporary(const QString& target)
+std::unique_ptr<OutputFileClaim> newTemporary(const QString& target, const QString& describes)
 {
     const QString folder = QFileInfo(target).absolutePath();
     const QString userFolder = BFXmpPathInfo::userFolderOf(folder);
     return std::make_unique<OutputFileClaim>(target, OutputFileClaim::Existing::Replace,
-                                             userFolder == folder ? QString() : userFolder);
+                                             userFolder == folder ? QString() : userFolder, describes);
 }
 
 bool copyOnto(const QString& source, const QString& target, QFileDevice::FileError& error)
 {
-    const std::unique_ptr<OutputFileClaim> temporary = newTemporary(target);
+    const std::unique_ptr<OutputFileClaim> temporary = newTemporary(target, source);
     if (!copyInto(*temporary, source, error))
         return false;
     if (temporary->commit().isEmpty()) {
@@ -101,7 +101,7 @@ bool moveFile(const QString& source, const QString& target, QFileDevice::FileErr
         error = QFileDevice::RenameError;
         return false;
     }
-    const std::unique_ptr<OutputFileClaim> temporary = newTemporary(target);
+    const std::unique_ptr<OutputFileClaim> temporary = newTemporary(target, source);
     if (!copyInto(*temporary, source, error))
         return false;
     if (!Util::sameFileContent(source, temporary->descriptorPath()) || temporary->commit().isEmpty()) {

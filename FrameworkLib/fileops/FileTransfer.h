@@ -20,8 +20,10 @@ bool copyInto(OutputFileClaim& temporary, const QString& source, QFileDevice::Fi
 
 // The claim of a copy on its way to `target`, replacing what is there once
 // committed: a sidecar's folders in the photo folder (the program's own)
-// are made when missing and never taken through a link.
-std::unique_ptr<OutputFileClaim> newTemporary(const QString& target);
+// are made when missing and never taken through a link. The copy is no more
+// readable by others than `describes`, the photograph it copies or
+// describes.
+std::unique_ptr<OutputFileClaim> newTemporary(const QString& target, const QString& describes);
 
 // Copies `source` onto `target` through a fresh temporary, replacing a file
 // at `target`.

@@ -11,6 +11,7 @@
 #include "MediaCache.h"
 #include "PathLock.h"
 #include "PipelineRunHelpers.h"
+#include "SharedFolderLinks.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -130,7 +131,9 @@ bool ImageIOWriteThreadWorker::write(int type)
     bool success = false;
     const QFileInfo destination(writePath_);
     if (type != kHostImageType && !AppEnvironment::instance().makePath(destination.absolutePath())) {
-        LogToConsole(QStringLiteral("Writing %1: the folder cannot be made").arg(writePath_));
+        const QString link = SharedFolderLinks::refusedLinkOn(destination.absolutePath());
+        const QString why = link.isEmpty() ? QString() : QStringLiteral(": ") + SharedFolderLinks::refusal(link);
+        LogToConsole(QStringLiteral("Writing %1: the folder cannot be made%2").arg(writePath_, why));
     } else {
         if (type != kHostImageType)
             emit folderAdded(destination.absolutePath());

@@ -75,9 +75,12 @@ void ImporterRun::walkFolder(const QDir& folder)
         if (isStopped())
             return;
         const bool named = supported.contains(file.suffix().toLower());
-        if (named && !file.isFile()) {
-            const QString problem = FileEntryProblem::of(file.absoluteFilePath());
-            if (problem.isEmpty() || problem == QLatin1String("a folder"))
+        // A link is looked at too: another user's in a shared folder is
+        // named, never read through.
+        const QString problem =
+            named && (!file.isFile() || file.isSymLink()) ? FileEntryProblem::of(file.absoluteFilePath()) : QString();
+        if (!problem.isEmpty()) {
+            if (problem == QLatin1String("a folder"))
                 continue;
             report_.unreadableEntries.append(file.absoluteFilePath());
             report_.unreadableReasons.append(problem);

@@ -9,6 +9,7 @@
 #include "OwnFolders.h"
 #include "PathLock.h"
 #include "PlatformHelpers.h"
+#include "SharedFolderLinks.h"
 #include "Util.h"
 
 #include <QDir>
@@ -90,7 +91,7 @@ void SimpleMoveThreadWorker::moveOne(const FileCopyEntry& job)
     for (int look = 0; look < 25 && !folder.exists(); ++look) {
         if (look == 24)
             break;
-        QDir().mkpath(destination.absolutePath());
+        SharedFolderLinks::makeFolder(destination.absolutePath());
         QThread::msleep(125);
     }
 

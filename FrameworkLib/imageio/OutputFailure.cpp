@@ -1,5 +1,7 @@
 #include "OutputFailure.h"
 
+#include "SharedFolderLinks.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,5 +34,11 @@ QString OutputFailure::text(int error, const QString& destination)
     // Writers that go through a library (libtiff) lose the errno; the disk tells.
     if (diskIsFull(QFileInfo(destination).absolutePath()))
         return QString::fromLatin1(kDiskFull);
+    // The kernel's word for a refused link: the link is named instead.
+    if (error == EACCES) {
+        const QString link = SharedFolderLinks::refusedLinkOn(QFileInfo(destination).absolutePath());
+        if (!link.isEmpty())
+            return SharedFolderLinks::refusal(link);
+    }
     return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString();
 }

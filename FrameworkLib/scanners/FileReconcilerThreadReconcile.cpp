@@ -8,6 +8,7 @@
 #include "MediaFileScannerQueue.h"
 #include "MediaItemsPool.h"
 #include "PathEvidence.h"
+#include "PlatformHelpers.h"
 
 #include <QFileInfo>
 
@@ -26,6 +27,23 @@ QDateTime changeTimeOr(const QDateTime& reported, const QString& path)
 }
 
 constexpr int kValidityUnreadable = 4;
+
+// A link in a photograph's place: a folder scan lists no links, and the
+// photograph is never read through one.
+bool holdsLink(const FilePathString& path)
+{
+    return QFileInfo(path.toString()).isSymLink();
+}
+
+// A new entry a folder scan would not list (a link, a hidden or special
+// file) is left out; a link is named.
+void leaveOut(const FilePathString& path)
+{
+    if (holdsLink(path))
+        LogToConsole(QStringLiteral("FileReconcilerThread::reconcileFile - %1 is left out: it is a link, and a folder "
+                                    "scan lists none")
+                         .arg(path.toString()));
+}
 
 } // namespace
 
@@ -122,11 +140,24 @@ void FileReconcilerThread::reconcileFile(const ReconcileRequest& req)
     const FilePathString oldPath(toFolderPath(req.path()), d->fileName);
     const bool hasOld = !known.path().fileName().isEmpty();
 
+    // A known photograph whose name now holds a link is gone from the
+    // folder, as its next scan would find.
+    const auto dropReplaced = [&](const MediaFile& item) {
+        if (!holdsLink(item.path()))
+            return false;
+        leaveOut(item.path());
+        shared->delMediaItem(item);
+        dropScan(item.path());
+        return true;
+    };
     switch (req.cause()) {
     case ReconcileRequest::CauseAdded:
         if (!hasOld) {
-            enqueueFileScan(MediaFile(oldPath), MediaFileScanRequest::Fill, d->watcherAdded);
-        } else if (seconds(known.lastModified()) !=
+            if (isListedFileEntry(oldPath.toString()))
+                enqueueFileScan(MediaFile(oldPath), MediaFileScanRequest::Fill, d->watcherAdded);
+            else
+                leaveOut(oldPath);
+        } else if (!dropReplaced(known) && seconds(known.lastModified()) !=
                    seconds(changeTimeOr(d->changeTime, oldPath.toString()))) {
             enqueueRequest(FileReconcileRequest(ReconcileRequest::CauseChanged, req.path(), d->fileName));
         }
@@ -136,16 +167,16 @@ void FileReconcilerThread::reconcileFile(const ReconcileRequest& req)
             if (PathEvidence::fileIsGone(oldPath.toString())) {
                 shared->delMediaItem(known);
                 dropScan(oldPath);
-            } else {
+            } else if (!dropReplaced(known)) {
                 // Saved through a temporary file, or back again: read it anew.
                 enqueueFileScan(known, MediaFileScanRequest::ContentChanged, false);
             }
         }
         break;
     case ReconcileRequest::CauseChanged:
-        if (hasOld)
+        if (hasOld && !dropReplaced(known))
             enqueueFileScan(known, MediaFileScanRequest::ContentChanged, false);
-        else if (QFileInfo(oldPath.toString()).isFile())
+        else if (!hasOld && isListedFileEntry(oldPath.toString()))
             enqueueFileScan(MediaFile(oldPath), MediaFileScanRequest::Fill, false);
         break;
     case ReconcileRequest::CauseMoved: {
@@ -161,7 +192,10 @@ void FileReconcilerThread::reconcileFile(const ReconcileRequest& req)
         const FilePathString newPath(toFolderPath(d->otherFolder), d->otherFileName);
         const bool hasNew = !target.path().fileName().isEmpty();
         if (!hasOld && !hasNew) {
-            enqueueFileScan(MediaFile(newPath), MediaFileScanRequest::Fill, false);
+            if (isListedFileEntry(newPath.toString()))
+                enqueueFileScan(MediaFile(newPath), MediaFileScanRequest::Fill, false);
+            else
+                leaveOut(newPath);
         } else if (hasOld && !hasNew) {
             // Also a rename that changes only the letter case: two names, two
             // files, as the file system sees them.
@@ -181,7 +215,8 @@ void FileReconcilerThread::reconcileFile(const ReconcileRequest& req)
                 shared->delMediaItem(known);
                 dropScan(oldPath);
             }
-            enqueueFileScan(target, MediaFileScanRequest::ContentChanged, false);
+            if (!dropReplaced(target))
+                enqueueFileScan(target, MediaFileScanRequest::ContentChanged, false);
         }
         break;
     }

@@ -46,8 +46,9 @@ public:
     // Creates a folder with its parents; true when it exists afterwards. An
     // existing folder is always true and nothing is touched. A folder on a
     // removable volume whose mount point is not mounted is refused (false,
-    // nothing created). A relative path is taken below `base`; without a
-    // base only a whole local path is made.
+    // nothing created), and so is one reached through another user's link
+    // in a shared folder (SharedFolderLinks). A relative path is taken below
+    // `base`; without a base only a whole local path is made.
     bool makePath(const QString &path) const;
     bool makePath(const QDir &base, const QString &path) const;
 

@@ -1,5 +1,7 @@
 #include "OwnFolders.h"
 
+#include "SharedFolderLinks.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +42,9 @@ int open(const QString& base, const QString& folder, bool make)
         }
         below = wanted.mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     }
-    int fd = ::open(QFile::encodeName(top).constData(), kFolderFlags);
+    // The user's folder as the kernel would reach it, but never through a
+    // link another user made in a folder others may write in.
+    int fd = SharedFolderLinks::openFolder(top, false);
     if (fd < 0)
         return -1;
     for (const QString& name : qAsConst(below)) {

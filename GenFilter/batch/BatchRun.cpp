@@ -13,6 +13,7 @@
 #include "OutputFailure.h"
 #include "SafeFileName.h"
 #include "SettingsManager.h"
+#include "SharedFolderLinks.h"
 #include "SourceSampleDepth.h"
 #include "UniqueFilePath.h"
 
@@ -184,9 +185,14 @@ bool BatchRun::prepareOutputFolder(QString* error)
             break;
         folder = parent;
     }
-    if (!QFileInfo(outputFolder_).isDir() && !QDir().mkpath(outputFolder_)) {
+    // Neither made nor entered through another user's link in a shared folder.
+    QString refused;
+    if (!SharedFolderLinks::makeFolder(outputFolder_, &refused)) {
         madeFolders_.clear();
-        *error = QStringLiteral("the output folder %1 cannot be made; nothing was exported").arg(outputFolder_);
+        *error = refused.isEmpty()
+            ? QStringLiteral("the output folder %1 cannot be made; nothing was exported").arg(outputFolder_)
+            : QStringLiteral("the output folder %1 cannot be used: %2; nothing was exported")
+                  .arg(outputFolder_, SharedFolderLinks::refusal(refused));
         return false;
     }
     if (::access(QFile::encodeName(outputFolder_).constData(), W_OK | X_OK) != 0) {

@@ -4,6 +4,7 @@
 
 #include "ChildProgram.h"
 #include "ExternalTools.h"
+#include "OtherUsersLinks.h"
 #include "RawTestFiles.h"
 #include "RepeatedReasons.h"
 #include "SanitizerTiming.h"
@@ -809,6 +810,69 @@ TEST_F(LumivaneBatch, AFifoALinkLoopADanglingLinkAndABadHeaderAreNamedWithWhy)
                                   "lumivane: skipped " + in("pipe.jpg") + ": a FIFO (named pipe), not a file"}));
     EXPECT_EQ(summary, "lumivane: Batch: 1 files written, 5 skipped, 0 failed");
     EXPECT_EQ(log().count("The file " + in("header.png") + " cannot be read: libpng: Invalid IHDR data"), 1) << log().toStdString();
+}
+
+// An input and an output folder everyone may write in (sticky, as /tmp is),
+// where another user (the stand-in 65534, root only) put links: one named
+// like a photo, to the photographer's private photo, and one under the name
+// of an output folder, to a private folder. Neither is followed: the linked
+// photo is named and skipped, an output folder through the link is refused
+// and nothing lands in the private folder. A link of the user's own is
+// followed as ever.
+TEST_F(LumivaneBatch, AnotherUsersLinksInSharedFoldersAreNeitherReadNorWrittenThrough)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    ASSERT_TRUE(base().mkpath("victim/private"));
+    const QString secret = base().filePath("victim/secret.jpg");
+    makePhoto(secret, "120x90", 7);
+    ASSERT_TRUE(ExternalTools::run("exiftool", {"-q", "-overwrite_original", "-IPTC:Keywords=PrivateKeyword",
+                                                "-XMP-dc:Subject=PrivateKeyword", "-ExifIFD:SerialNumber=SN-PRIVATE",
+                                                secret}));
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    makePhoto(base().filePath("victim/mine.jpg"), "120x90", 8);
+    makePhoto(in("good.jpg"), "120x90", 5);
+    ASSERT_TRUE(OtherUsersLinks::share(in()));
+    ASSERT_TRUE(OtherUsersLinks::plant(in("ZZ_linked.jpg"), secret));
+    ASSERT_TRUE(QFile::link(base().filePath("victim/mine.jpg"), in("mine.jpg")));
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("shared");
+    ASSERT_TRUE(base().mkpath("shared"));
+    ASSERT_TRUE(OtherUsersLinks::share(out));
+
+    ASSERT_TRUE(runBatch(in(), out, "jpg"));
+    EXPECT_EQ(process.exitCode(), 5);
+    const QString text = error();
+    EXPECT_TRUE(text.contains("lumivane: skipped " + in("ZZ_linked.jpg") +
+                              ": a link another user made in a folder others may write in; it is not followed\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("lumivane: Batch: 2 files written, 1 skipped, 0 failed")) << text.toStdString();
+    const QStringList files = written(out);
+    ASSERT_EQ(files.size(), 2) << files.join(", ").toStdString();
+    for (const QString& name : files) {
+        EXPECT_TRUE(name.startsWith("good - ") || name.startsWith("mine - ")) << name.toStdString();
+        QFile output(out + "/" + name);
+        ASSERT_TRUE(output.open(QIODevice::ReadOnly));
+        const QByteArray bytes = output.readAll();
+        EXPECT_FALSE(bytes.contains("PrivateKeyword") || bytes.contains("SN-PRIVATE")) << name.toStdString();
+    }
+
+    // An output folder under a link another user put in the shared folder,
+    // or one to be made below it.
+    const QString planted = out + "/planted";
+    ASSERT_TRUE(OtherUsersLinks::plant(planted, base().filePath("victim/private")));
+    for (const QString& output : {planted, planted + "/new"}) {
+        ASSERT_TRUE(runBatch(in(), output, "jpg"));
+        EXPECT_EQ(process.exitCode(), 3) << output.toStdString();
+        const QString refusal = error();
+        EXPECT_TRUE(refusal.contains("the output folder " + output + " cannot be used: " + planted +
+                                     " is a link another user made in a folder others may write in; it is not "
+                                     "followed; nothing was exported"))
+            << refusal.toStdString();
+        EXPECT_TRUE(QDir(base().filePath("victim/private"))
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                        .isEmpty());
+    }
 }
 
 // Root reads every file whatever its mode: the program then runs without the

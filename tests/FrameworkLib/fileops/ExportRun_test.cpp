@@ -5,6 +5,7 @@
 
 #include "BFImageBufferMetaType.h"
 #include "BFXmpPathInfo.h"
+#include "ConsoleLines.h"
 #include "DisplayParams.h"
 #include "ExportJob.h"
 #include "ExportRunProgress.h"
@@ -17,6 +18,8 @@
 #include "MediaCacheRequest.h"
 #include "FakeLockTarget.h"
 #include "MediaLock.h"
+#include "OtherUsersLinks.h"
+#include "PlantedLinks.h"
 #include "ProgressAbortDelegate.h"
 #include "RecordingRenderServer.h"
 #include "Scanner.h"
@@ -809,6 +812,54 @@ TEST_F(ExportRun, OneItemToAPathCopiesARawOriginalAtOnceAndRendersAJpeg)
     ASSERT_TRUE(waitFor([&] { return server.submitted.size() == 1; }));
     EXPECT_EQ(server.writePath(0), out + "/shot.tif");
     exporter.OnCancelExport();
+}
+
+// An export into a folder everyone may write in (sticky, as /tmp is), with
+// a subfolder for each photo's original name. Another user (the stand-in
+// 65534, root only) put a link there under one photo's subfolder name, to
+// the photographer's private folder: that photo's export is not written
+// through it (nothing lands in the private folder, and the cause is named),
+// while the other photo gets its folder and its file.
+TEST_F(ExportRun, AnotherUsersLinkUnderASubfoldersNameInASharedFolderTakesNoExport)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    const QString privateFolder = dir.path() + "/victim/private";
+    ASSERT_TRUE(QDir().mkpath(privateFolder));
+    ASSERT_TRUE(OtherUsersLinks::share(out));
+    ASSERT_TRUE(OtherUsersLinks::plant(out + "/IMG_0001", privateFolder));
+    ImageSaveOptions options = toOut(4);
+    options.destination.appendSubdirectory();
+    options.destination.subdirectories()[0]->appendComponent(FileNamingSettings::originalNameComponent());
+    exporter.setSaveDialogRunner([&options](const QList<MediaItemPtr>&, ImageSaveOptions& chosen) {
+        chosen = options;
+        return true;
+    });
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    QSignalSpy written(&exporter, &Exporter::writeFinished);
+    const ConsoleLines log;
+
+    ASSERT_TRUE(exporter.exportItems({jpeg("IMG_0001.jpg"), jpeg("IMG_0002.jpg")}, false));
+    ASSERT_EQ(server.submitted.size(), 2);
+    EXPECT_EQ(server.writePath(0), out + "/IMG_0001/IMG_0001.tif");
+    EXPECT_EQ(server.writePath(1), out + "/IMG_0002/IMG_0002.tif");
+    server.deliver(0, RecordingRenderServer::greyImage(64, 48));
+    server.deliver(1, RecordingRenderServer::greyImage(64, 48));
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }, 30000));
+
+    EXPECT_TRUE(QDir(privateFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                    .isEmpty());
+    EXPECT_TRUE(PlantedLinks::isLink(out + "/IMG_0001"));
+    EXPECT_TRUE(readFile(out + "/IMG_0002/IMG_0002.tif").startsWith("II*"));
+    QMap<QString, bool> outcomes;
+    for (const QList<QVariant>& signal : qAsConst(written))
+        outcomes.insert(signal.at(1).toString(), signal.at(2).toBool());
+    EXPECT_EQ(outcomes, (QMap<QString, bool>{{out + "/IMG_0001/IMG_0001.tif", false},
+                                             {out + "/IMG_0002/IMG_0002.tif", true}}));
+    EXPECT_EQ(log.count(out + "/IMG_0001 is a link another user made in a folder others may write in; it is not "
+                              "followed"),
+              1)
+        << log.text().toStdString();
 }
 
 #include "ExportRun_test.moc"

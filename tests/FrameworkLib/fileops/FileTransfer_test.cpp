@@ -83,7 +83,7 @@ TEST_F(FileTransferTest, ATemporarySwappedForALinkIsNeitherWrittenThroughNorPutI
     other.start();
     for (int i = 0; i < 20; ++i) {
         const QString target = shared.filePath(QStringLiteral("copy%1.jpg").arg(i));
-        const std::unique_ptr<OutputFileClaim> temporary = FileTransfer::newTemporary(target);
+        const std::unique_ptr<OutputFileClaim> temporary = FileTransfer::newTemporary(target, source);
         QFileDevice::FileError error = QFileDevice::NoError;
         // The swap has happened by the time the bytes go in.
         QDeadlineTimer deadline(5000);

@@ -7,6 +7,7 @@
 #include "DirRenameThreadWorker.h"
 #include "FileManager.h"
 #include "FilePathString.h"
+#include "OtherUsersLinks.h"
 #include "SidecarHold.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
@@ -90,6 +91,28 @@ TEST(DirCopyThreadWorker, CopiesEverythingAndNeverReplacesAFile)
     EXPECT_EQ(run.failed, 1);
     EXPECT_EQ(run.statuses.last(), "Some of your files couldn't be copied");
     EXPECT_TRUE(run.added.contains(f.path("dst/Trip/empty")));
+    EXPECT_EQ(readFile(f.path("src/Trip/a.jpg")), "a");
+}
+
+// A folder copied into a folder everyone may write in (sticky, as /tmp is),
+// where another user (the stand-in 65534, root only) put a link under the
+// folder's name, to a private folder: nothing is copied into it.
+TEST(DirCopyThreadWorker, AnotherUsersLinkUnderTheFoldersNameInASharedFolderIsNotCopiedInto)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    Folders f;
+    writeFile(f.path("src/Trip/a.jpg"), "a");
+    ASSERT_TRUE(QDir().mkpath(f.path("victim/private")));
+    ASSERT_TRUE(QDir().mkpath(f.path("shared")));
+    ASSERT_TRUE(OtherUsersLinks::share(f.path("shared")));
+    ASSERT_TRUE(OtherUsersLinks::plant(f.path("shared/Trip"), f.path("victim/private")));
+
+    Recorder run;
+    run.runDetached(new DirCopyThreadWorker(f.path("src/Trip"), f.path("shared"), false, nullptr));
+    EXPECT_TRUE(QDir(f.path("victim/private")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(run.failed, 1);
+    EXPECT_EQ(run.problems, 1);
     EXPECT_EQ(readFile(f.path("src/Trip/a.jpg")), "a");
 }
 

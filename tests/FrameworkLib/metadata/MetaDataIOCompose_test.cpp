@@ -10,6 +10,8 @@
 #include "MediaParamsHistory.h"
 #include "VirtualMediaItem.h"
 #include "MetadataTestFiles.h"
+#include "OtherUsersLinks.h"
+#include "PlantedLinks.h"
 #include "XMPLibInitContainer.h"
 
 #include <QDir>
@@ -27,6 +29,8 @@
 
 #include <cerrno>
 #include <string>
+
+#include <sys/stat.h>
 
 using namespace MetadataTestFiles;
 
@@ -284,6 +288,88 @@ TEST_F(MetaDataIOComposeTest, ADamagedSidecarIsKeptWholeAndTheCatalogsStateWritt
     EXPECT_TRUE(report.setAsideAs.isEmpty());
     EXPECT_EQ(readFile(foreign), QByteArray("a line of text\n"));
     EXPECT_EQ(exiftool(sidecarOf(*other)).value("XMP-xmp:Rating").toInt(), 3);
+}
+
+// A photo folder everyone may write in, where another user (the stand-in
+// 65534) made the program's sidecar folders and put a link under a photo's
+// sidecar name, to the photographer's private sidecar. The link is no
+// sidecar: what the private file holds never reaches the new sidecar, which
+// takes the link's place, the private file stays as it was, and each new
+// sidecar is no more readable by others than its photograph.
+TEST_F(MetaDataIOComposeTest, AnotherUsersLinkUnderASidecarsNameIsNeverReadAndSidecarsAreAsPrivateAsTheirPhotos)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    const mode_t umaskBefore = ::umask(022);
+    const QString secret = dir_.filePath("victim/secret.xmp");
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath("victim")));
+    ASSERT_TRUE(runTool("exiftool", {"-q", "-o", secret, "-XMP-dc:Subject=Private Keyword",
+                                     "-XMP-photoshop:City=Private City"}));
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    const QByteArray secretBytes = readFile(secret);
+    const QString shared = dir_.filePath("shared");
+    const QString sidecars = shared + "/Lumivane Software/Lumivane X7";
+    ASSERT_TRUE(QDir().mkpath(sidecars));
+    for (const QString& folder : {shared, shared + "/Lumivane Software", sidecars})
+        ASSERT_TRUE(OtherUsersLinks::share(folder, folder == shared ? 01777 : 0777));
+    ASSERT_TRUE(OtherUsersLinks::giveAway(shared + "/Lumivane Software"));
+    ASSERT_TRUE(OtherUsersLinks::giveAway(sidecars));
+
+    struct Case
+    {
+        const char* photo;
+        int photoMode;
+        bool linkPlanted;
+        // An earlier sidecar of the user's, readable by everyone.
+        bool openSidecarBefore;
+        int sidecarMode;
+    };
+    const Case cases[] = {
+        {"IMG_0002.jpg", 0644, true, false, 0644},
+        {"IMG_0003.jpg", 0600, true, false, 0600},
+        {"IMG_0004.jpg", 0640, false, false, 0640},
+        {"IMG_0005.jpg", 0600, false, true, 0600},
+    };
+    for (const Case& c : cases) {
+        const QString photo = shared + "/" + c.photo;
+        ASSERT_TRUE(QFile::copy(image_, photo));
+        ASSERT_EQ(::chmod(QFile::encodeName(photo).constData(), mode_t(c.photoMode)), 0);
+        auto made = item(1);
+        made->setFilePath(FilePathString(photo));
+        const QString sidecar = sidecarOf(*made);
+        if (c.linkPlanted) {
+            ASSERT_TRUE(OtherUsersLinks::plant(sidecar, secret)) << c.photo;
+        }
+        if (c.openSidecarBefore) {
+            ASSERT_TRUE(runTool("exiftool", {"-q", "-o", dir_.filePath("before.xmp"), "-XMP-dc:Title=Harbour"}));
+            ASSERT_TRUE(QFile::copy(dir_.filePath("before.xmp"), sidecar));
+            ASSERT_EQ(::chmod(QFile::encodeName(sidecar).constData(), 0644), 0);
+        }
+        // The link is no sidecar to read: the photo's own metadata is, and
+        // opened by name it is refused.
+        if (c.linkPlanted) {
+            EXPECT_EQ(BFXmpPathInfo(FilePathString(photo)).version(), BFXmpPathInfo::XmpNone) << c.photo;
+            MetaDataIO::OpenNotes notes;
+            EXPECT_EQ(MetaDataIO::OpenExiv(sidecar, &notes), nullptr) << c.photo;
+            EXPECT_TRUE(notes.refusal.contains("a sidecar is read only from a regular file"))
+                << notes.refusal.toStdString();
+        }
+
+        ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr), MetaDataIO::SideCarWritten)
+            << c.photo;
+        EXPECT_FALSE(PlantedLinks::isLink(sidecar)) << c.photo;
+        EXPECT_EQ(OtherUsersLinks::modeOf(sidecar), c.sidecarMode) << c.photo;
+        const QJsonObject tags = exiftool(sidecar);
+        EXPECT_EQ(tags.value("XMP-xmp:Rating").toInt(), 3) << c.photo;
+        EXPECT_EQ(tags.value("XMP-dc:Subject").toString(), "Cats") << c.photo;
+        EXPECT_FALSE(tags.contains("XMP-photoshop:City")) << c.photo;
+        // Composed over what the photo (or the user's earlier sidecar) holds.
+        if (!c.openSidecarBefore) {
+            EXPECT_EQ(tags.value("XMP-dc:Source").toString(), "another program") << c.photo;
+        }
+        EXPECT_EQ(readFile(secret), secretBytes) << c.photo;
+    }
+    ::umask(umaskBefore);
 }
 
 // Exiv2 goes on past XMP that does not parse, as if there were none. A

@@ -3,6 +3,7 @@
 #include "BFXmpPathInfo.h"
 
 #include "FileReconcilerThread.h"
+#include "FileSystemWatcher.h"
 #include "MediaLock.h"
 #include "ReconcileRequestWatcher.h"
 #include "Scanner.h"
@@ -10,6 +11,7 @@
 #include "ImageMediaItem.h"
 #include "MediaItemsPool.h"
 #include "MetaDataIO.h"
+#include "OtherUsersLinks.h"
 #include "ScannerTestApplication.h"
 #include "ScannerTestCatalog.h"
 #include "ScannerTestFiles.h"
@@ -37,6 +39,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -461,4 +465,41 @@ TEST_F(ScanningServiceCatalogTest, ASidecarIsCarriedOnlyWhenTheProgramDidNotCarr
     EXPECT_EQ(read(path("IMG.xmp")), packet);
     EXPECT_EQ(read(path(own + "New.JPG.lumivanex7")), packet);
     EXPECT_FALSE(QFileInfo::exists(path(own + "New.JPG.lumivanex7.displaced")));
+}
+
+// A folder everyone may write in, shown in the window (watched): another
+// user (the stand-in 65534) puts a link there to the photographer's private
+// photo, beside a new photo of the folder's own. The watcher leaves the link
+// out, as the folder's scan does: the catalog never holds it, and what it
+// leads to is never read.
+TEST_F(ScanningServiceCatalogTest, ALinkThatAppearsInAWatchedSharedFolderIsLeftOutAsTheScanLeavesItOut)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    ASSERT_TRUE(makeTestJpeg(path("private/IMG_0600.jpg"), "red"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path("private/IMG_0600.jpg")).constData(), 0600), 0);
+    ASSERT_TRUE(makeTestJpeg(path("shared/a.jpg"), "green"));
+    ASSERT_TRUE(OtherUsersLinks::share(path("shared")));
+    start();
+    ASSERT_TRUE(rescanUntil({"private/IMG_0600.jpg", "shared/a.jpg"}));
+
+    Brackenfold::WatcherOptions options;
+    options.quietTimeMs = 100;
+    options.delayIntervalMs = 50;
+    Brackenfold::FileSystemWatcher watcher(options);
+    watcher.setCurrentPaths({toFolderPath(path("shared"))});
+    ASSERT_TRUE(OtherUsersLinks::plant(path("shared/IMG_0600.jpg"), path("private/IMG_0600.jpg")));
+    ASSERT_TRUE(makeTestJpeg(path("shared/b.jpg"), "blue"));
+    // The new photo shows that the watcher reported what appeared; the link
+    // came first.
+    EXPECT_TRUE(waitFor([&] {
+        return files().contains("shared/b.jpg") && service->reconciler()->isIdle() &&
+               service->reconciler()->pendingScanCount() == 0 && service->reconciler()->queuedRequestCount() == 0;
+    }, 30000)) << QStringList(files().keys()).join(" ").toStdString();
+    EXPECT_FALSE(files().contains("shared/IMG_0600.jpg")) << QStringList(files().keys()).join(" ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("shared/Lumivane Software")));
+
+    // Told as a change, and at a rescan, it stays out.
+    Scanner().onFileChanged(FilePathString(path("shared/IMG_0600.jpg")));
+    EXPECT_TRUE(rescanUntil({"private/IMG_0600.jpg", "shared/a.jpg", "shared/b.jpg"}));
 }
