@@ -704,6 +704,16 @@ void VolumeManager::restoreQuarantinedFolder(const QString& path)
     quarantined_.erase(entry);
     if (volumeIndex.isValid() && model_)
         model_->addRootFolder(QModelIndex(volumeIndex), path, 0);
+    emit quarantineLifted(path);
+}
+
+void VolumeManager::restoreQuarantinedFoldersOf(const QString& path)
+{
+    const QString folder = withoutTrailingSlash(path);
+    for (const QString& held : quarantined_.keys()) {
+        if (folder == held || folder.startsWith(held + QLatin1Char('/')))
+            restoreQuarantinedFolder(held);
+    }
 }
 
 void VolumeManager::removeQuarantinedFolder(const QString& path)

@@ -404,6 +404,48 @@ TEST_F(LumivaneWindowProgram, AFolderOnTheCommandLineAndOneChosenWithOpenFolderA
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
 }
 
+// Three kills in a row: the next start is in safe mode, which holds the
+// bookmarks back, yet the bookmarked folder named on its command line is
+// shown with its photographs; the other bookmark stays held and stored.
+TEST_F(LumivaneWindowProgram, SafeModeShowsTheBookmarkedFolderNamedOnTheCommandLine)
+{
+    const QString home = QDir(root.path()).canonicalPath();
+    const QString shoot = home + "/shoot";
+    const QString trip = home + "/trip";
+    makePhotos(shoot, 2);
+    makePhotos(trip, 1);
+    QFile::rename(trip + "/photo0.jpg", trip + "/beach.jpg");
+    main.setProcessEnvironment(env);
+    for (const QString& folder : { trip, shoot }) {
+        main.start(program, { folder });
+        ASSERT_TRUE(main.waitForStarted());
+        ASSERT_TRUE(waitForLog("FilterWindow: opening the folder " + folder + "\n")) << log().toStdString();
+        ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+        ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    }
+    ASSERT_EQ(ChildProgram::bookmarkedFolders(root.path()), (QStringList{ trip, shoot }));
+    for (int kill = 0; kill < 3; ++kill) {
+        const int before = log().size();
+        main.start(program, QStringList());
+        ASSERT_TRUE(main.waitForStarted());
+        QDeadlineTimer assembled(kWindowStepMs);
+        while (!log().mid(before).contains("FilterWindow: assembled for launch mode 1") && !assembled.hasExpired())
+            QThread::msleep(50);
+        main.kill();
+        ASSERT_TRUE(main.waitForFinished(30000));
+    }
+
+    main.start(program, { shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_FALSE(findWindow("^Safe Mode$").isEmpty()) << "no safe mode after three kills\n" << log().toStdString();
+    EXPECT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty())
+        << "the folder named in safe mode is not shown\n" << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0);
+    EXPECT_EQ(ChildProgram::bookmarkedFolders(root.path()), (QStringList{ trip, shoot }));
+}
+
 // A second start while the window runs, as a file manager's "Open With"
 // makes one: its folder, then a photograph, go to the running window, which
 // comes to the front with the keyboard focus taken from elsewhere; the
