@@ -6,6 +6,7 @@
 #include "LvMessageBox.h"
 #include "NativeSettings.h"
 #include "SettingsWriteBatch.h"
+#include "SettingsWriteFailure.h"
 #include "SystemVolumeSource.h"
 #include "VolumeInfo.h"
 #include "VolumePaths.h"
@@ -160,7 +161,8 @@ void writeRootFolders(const QString& group, const QStringList& folders, const QH
         return;
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        report(settings.fileName());
+        LogToConsole(QStringLiteral("VolumeManager::saveSettings: could not write %1 (%2)")
+                         .arg(settings.fileName(), SettingsWriteFailure::reason(settings)));
 }
 
 } // namespace
