@@ -1291,6 +1291,40 @@ TEST_F(LumivaneWindowProgram, AnotherUsersLinksInASharedPhotoFolderNeverTakeASid
     }
 }
 
+// A rating of 2,000 selected photographs is one change: the program is
+// killed (SIGKILL) the moment another reader of the catalog sees any of it
+// committed, and the catalog then holds it for all 2,000, never a part.
+TEST_F(LumivaneWindowProgram, ARatingOfASelectionIsKeptForAllOrNoneOfItAfterAKill)
+{
+    constexpr int kPhotos = 2000;
+    const QString folder = root.filePath("Selected");
+    copiesOfOnePhoto(folder, kPhotos);
+    main.setProcessEnvironment(env);
+    main.start(program, { folder });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: the first scan into the new catalog has ended")) << log().toStdString();
+    QDeadlineTimer scanned(kWindowStepMs);
+    while (catalogCount(root.path(), "SELECT COUNT(*) FROM Edits") < kPhotos && !scanned.hasExpired())
+        QThread::msleep(100);
+    ASSERT_EQ(catalogCount(root.path(), "SELECT COUNT(*) FROM Edits"), kPhotos);
+    const QString pressed = QDateTime::currentDateTimeUtc().addSecs(-1).toString(Qt::ISODateWithMs);
+    const auto rated = [&] {
+        return catalogCount(root.path(),
+                            "SELECT COUNT(*) FROM Edits WHERE julianday(EditTime) > julianday('" + pressed + "')");
+    };
+    ASSERT_EQ(rated(), 0);
+    ASSERT_TRUE(pressInWindow({ "ctrl+a", "3" }));
+    QDeadlineTimer seen(kWindowStepMs);
+    int atTheKill = 0;
+    while ((atTheKill = rated()) == 0 && !seen.hasExpired())
+        QThread::msleep(5);
+    main.kill();
+    ASSERT_TRUE(main.waitForFinished(30000));
+    ASSERT_GT(atTheKill, 0) << "the rating never reached the catalog\n" << log().toStdString();
+    EXPECT_EQ(atTheKill, kPhotos) << "a reader saw a part of the change committed";
+    EXPECT_EQ(rated(), kPhotos) << "the catalog kept a part of the change";
+}
+
 // The photographer rates a whole folder and raises the exposure of every
 // photograph; the program is killed (SIGKILL) once the catalog holds it
 // all, before the sidecars are due (5 s for ratings, 60 s for edits). The
