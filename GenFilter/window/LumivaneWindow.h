@@ -164,6 +164,9 @@ public:
     static QString catalogNoticeText(const QStringList& backups, const QStringList& reasons,
                                      const QStringList& damaged);
     QString catalogNotice() const { return m_catalogNotice; }
+    // What the window says of settings files set aside as damaged at this
+    // start; empty when none was.
+    static QString damagedSettingsText(const QStringList& files, const QStringList& backups);
     // Replaces the system browser for the help pages (tests).
     void setUrlOpener(std::function<void(const QString&)> opener);
     void copyPhotosFromCard(const QStringList& folders) override;
@@ -499,6 +502,8 @@ private:
     void followLibraryFailures();
     // A window without its catalog says so, and why, rather than scanning.
     void tellCatalogUnavailable();
+    // Once for the settings files set aside as damaged at this start.
+    void tellDamagedSettings();
     void onVirginScanChanged(bool virginScan);
     void fillWorkspaceMenu(QMenu* menu);
     void showAbout();

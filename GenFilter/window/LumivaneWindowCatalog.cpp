@@ -1,6 +1,7 @@
 // The window says once when a catalog file could not be used: set aside at
 // this start, or found damaged while in use (set aside at the next start).
-// Either way a new catalog is built from the folders and their sidecars.
+// Either way a new catalog is built from the folders and their sidecars. A
+// settings file set aside as damaged at this start is told once too.
 #include "LumivaneWindow.h"
 
 #include "DBManager.h"
@@ -9,6 +10,7 @@
 #include "BaseGraphicsApplication.h"
 #include "CatalogDiskFull.h"
 #include "CenterGrid.h"
+#include "DamagedSettingsFiles.h"
 #include "IHostAdapter.h"
 #include "NotificationManager.h"
 #include "OutputFailure.h"
@@ -59,6 +61,7 @@ void LumivaneWindow::showCatalogNotice()
     if (text.isEmpty() || text == m_catalogNotice)
         return;
     m_catalogNotice = text;
+    LogToConsole(QStringLiteral("FilterWindow: told the user: %1").arg(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     if (m_notificationManager)
         m_notificationManager->showNotification(QStringLiteral("catalog"), text, kNoticeMs);
     else
@@ -115,4 +118,33 @@ void LumivaneWindow::showCatalogFullNotice()
     LogToConsole(QStringLiteral("FilterWindow: told the user: %1").arg(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     if (m_notificationManager)
         m_notificationManager->showNotification(QStringLiteral("catalogFull"), text, kNoticeMs);
+}
+
+QString LumivaneWindow::damagedSettingsText(const QStringList& files, const QStringList& backups)
+{
+    QStringList lines;
+    for (int i = 0; i < files.size(); ++i) {
+        const QFileInfo backup(backups.value(i));
+        lines << tr("The settings file %1 was damaged and could not be read whole.").arg(files.at(i))
+              << tr("It was kept as \u201c%1\u201d in %2.").arg(backup.fileName(), backup.absolutePath());
+    }
+    if (!lines.isEmpty())
+        lines << tr("The settings that could be read are kept; the others start anew.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+void LumivaneWindow::tellDamagedSettings()
+{
+    QStringList files;
+    QStringList backups;
+    for (const DamagedSettingsFiles::SetAside& each : DamagedSettingsFiles::setAside()) {
+        files << each.file;
+        backups << each.backup;
+    }
+    const QString text = damagedSettingsText(files, backups);
+    if (text.isEmpty())
+        return;
+    LogToConsole(QStringLiteral("FilterWindow: told the user: %1").arg(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    if (m_notificationManager)
+        m_notificationManager->showNotification(QStringLiteral("settingsDamaged"), text, kNoticeMs);
 }

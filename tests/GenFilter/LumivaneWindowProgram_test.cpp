@@ -1291,6 +1291,78 @@ TEST_F(LumivaneWindowProgram, AnotherUsersLinksInASharedPhotoFolderNeverTakeASid
     }
 }
 
+// A crash left the settings file with a block of zeros and the catalog
+// unreadable. The next start keeps both beside themselves under their
+// backup names, keeps the bookmark the settings file still held, and tells
+// the user of each once in the window; the start after that tells nothing.
+TEST_F(LumivaneWindowProgram, DamagedSettingsAndCatalogAreKeptBesideAndToldOnce)
+{
+    const QString home = QDir(root.path()).canonicalPath();
+    const QString shoot = home + "/shoot";
+    makePhotos(shoot, 2);
+    main.setProcessEnvironment(env);
+    main.start(program, { shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: opening the folder " + shoot + "\n")) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    ASSERT_EQ(ChildProgram::bookmarkedFolders(root.path()), QStringList{ shoot });
+
+    const QString settingsFolder = root.filePath("config/Lumivane Software");
+    const QString settings = settingsFolder + "/lumivanex7.conf";
+    QByteArray damaged;
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        damaged = file.readAll() + QByteArray(4096, '\0');
+        file.seek(0);
+        file.write(damaged);
+    }
+    const QString catalogFolder = ChildProgram::productDataFolder(root.path()) + "/db";
+    for (const char* companion : { "-wal", "-shm" })
+        QFile::remove(catalogFolder + "/lumivane.db" + companion);
+    {
+        QFile catalog(catalogFolder + "/lumivane.db");
+        ASSERT_TRUE(catalog.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        catalog.write(QByteArray(8192, 'x'));
+    }
+    const auto backups = [](const QString& folder, const QString& pattern) {
+        return QDir(folder).entryList({ pattern }, QDir::Files);
+    };
+    const auto runOnce = [&] {
+        const int before = log().size();
+        main.start(program, QStringList());
+        EXPECT_TRUE(main.waitForStarted());
+        QDeadlineTimer assembled(kWindowStepMs);
+        while (!log().mid(before).contains("FilterWindow: assembled for launch mode 1") && !assembled.hasExpired())
+            QThread::msleep(50);
+        EXPECT_TRUE(pressInWindow({ "ctrl+q" }));
+        EXPECT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+        return log().mid(before);
+    };
+
+    const QString second = runOnce();
+    const QStringList settingsBackups = backups(settingsFolder, "lumivanex7 backup *.conf");
+    ASSERT_EQ(settingsBackups.size(), 1) << second.toStdString();
+    QFile kept(settingsFolder + "/" + settingsBackups.first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged) << "the damaged file was not kept as it was";
+    EXPECT_EQ(backups(catalogFolder, "lumivane backup *.db").size(), 1);
+    EXPECT_EQ(ChildProgram::bookmarkedFolders(root.path()), QStringList{ shoot }) << "the bookmark it held was lost";
+    EXPECT_EQ(second.count("FilterWindow: told the user: The settings file " + settings + " was damaged"), 1)
+        << second.toStdString();
+    EXPECT_EQ(second.count(QRegularExpression("FilterWindow: told the user: The catalog could not be used \\(it is "
+                                              "unreadable or corrupt\\)\\. It was kept as .lumivane backup ")),
+              1)
+        << second.toStdString();
+
+    const QString third = runOnce();
+    EXPECT_FALSE(third.contains("FilterWindow: told the user: The settings file")) << third.toStdString();
+    EXPECT_FALSE(third.contains("FilterWindow: told the user: The catalog could not be used")) << third.toStdString();
+    EXPECT_EQ(backups(settingsFolder, "lumivanex7 backup *.conf").size(), 1);
+    EXPECT_EQ(backups(catalogFolder, "lumivane backup *.db").size(), 1);
+}
+
 // A rating of 2,000 selected photographs is one change: the program is
 // killed (SIGKILL) the moment another reader of the catalog sees any of it
 // committed, and the catalog then holds it for all 2,000, never a part.
