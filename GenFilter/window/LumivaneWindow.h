@@ -504,6 +504,10 @@ private:
     void tellCatalogUnavailable();
     // Once for the settings files set aside as damaged at this start.
     void tellDamagedSettings();
+    // The catalog its disk had no room for at start opened: the window
+    // shows and scans the folders as at a start with the catalog.
+    void catalogOpenedLate();
+    void showCatalogContents();
     void onVirginScanChanged(bool virginScan);
     void fillWorkspaceMenu(QMenu* menu);
     void showAbout();
@@ -542,6 +546,8 @@ private:
     QLabel* m_scanningLabel = nullptr;
     QString m_catalogNotice;
     QString m_catalogFullNoticeFile;
+    // The window told that it runs without its catalog.
+    bool m_catalogUnavailable = false;
     std::function<void(const QString&)> m_urlOpener;
 
     RenderManager* m_renderManager = nullptr;

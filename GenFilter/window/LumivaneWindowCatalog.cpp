@@ -14,6 +14,8 @@
 #include "IHostAdapter.h"
 #include "NotificationManager.h"
 #include "OutputFailure.h"
+#include "MediaItemsModel.h"
+#include "Scanner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,6 +58,8 @@ void LumivaneWindow::followCatalogDamage()
 
 void LumivaneWindow::showCatalogNotice()
 {
+    if (m_catalogUnavailable && DBManager::isOpen())
+        catalogOpenedLate();
     showCatalogFullNotice();
     const QString text = catalogNoticeText(DBManager::backups(), DBManager::backupReasons(), DBManager::damagedFiles());
     if (text.isEmpty() || text == m_catalogNotice)
@@ -76,9 +80,15 @@ void LumivaneWindow::tellCatalogUnavailable()
     const bool full = OutputFailure::diskIsFull(QFileInfo::exists(folder) ? folder : QFileInfo(folder).absolutePath());
     const QString cause = full ? tr("the disk holding the catalog (%1) is full").arg(folder)
                                : tr("the catalog in %1 could not be opened (the log tells why)").arg(folder);
-    const QString text = tr("No photographs can be shown: %1.\nNothing you change is kept. Your photographs and "
-                            "their sidecars are untouched; quit, make room and start the program again.")
-                             .arg(cause);
+    // The catalog opens by itself once its disk has room.
+    const QString text = full ? tr("No photographs can be shown: %1.\nNothing you change is kept until the catalog "
+                                   "opens, which it does by itself once that disk has room again. Your photographs "
+                                   "and their sidecars are untouched.")
+                                    .arg(cause)
+                              : tr("No photographs can be shown: %1.\nNothing you change is kept. Your photographs "
+                                   "and their sidecars are untouched; quit, make room and start the program again.")
+                                    .arg(cause);
+    m_catalogUnavailable = true;
     LogToConsole(QStringLiteral("FilterWindow: running without a catalog: %1").arg(cause));
     // The grid's words are large: a few short lines.
     if (m_centerGrid)
@@ -86,6 +96,35 @@ void LumivaneWindow::tellCatalogUnavailable()
                                                  : tr("No catalog: it could not be opened.\nNothing you change is kept."));
     if (m_notificationManager)
         m_notificationManager->showNotification(QStringLiteral("catalogUnavailable"), text, kNoticeMs);
+}
+
+void LumivaneWindow::catalogOpenedLate()
+{
+    m_catalogUnavailable = false;
+    const QString text = tr("The disk holding the catalog has room again (%1): the catalog is open, and your folders "
+                            "are shown and scanned into it.")
+                             .arg(DBManager::catalogFolder());
+    LogToConsole(QStringLiteral("FilterWindow: told the user: %1").arg(text));
+    if (m_centerGrid)
+        m_centerGrid->setUnavailableMessage(QString());
+    if (m_notificationManager) {
+        m_notificationManager->close(QStringLiteral("catalogUnavailable"));
+        m_notificationManager->showNotification(QStringLiteral("catalogOpened"), text, kNoticeMs);
+    }
+    showCatalogContents();
+}
+
+void LumivaneWindow::showCatalogContents()
+{
+    // The folder chosen while there was no catalog is loaded from it now,
+    // and the folders are scanned into it.
+    if (MediaItemsModel* model = mediaItemsModel())
+        model->resetModel();
+    Scanner::start();
+    if (Scanner().reconciler())
+        LogToConsole(QStringLiteral("FilterWindow: folder scanner started over the catalog opened late"));
+    else
+        LogToConsole(QStringLiteral("FilterWindow: folder scanner off (%1)").arg(Scanner::stateText()));
 }
 
 QString LumivaneWindow::catalogFullText(const QString& file)

@@ -1611,7 +1611,9 @@ TEST_F(LumivaneWindowProgram, AQuitOnAFullDiskKeepsTheCollectionsFile)
 // The first start in a home whose disk is full (a tmpfs of the program's
 // own mount namespace, filled before it starts; root only): the catalog
 // cannot be made, and the window says why rather than scanning forever.
-TEST_F(LumivaneWindowProgram, AFirstStartOnAFullDiskSaysTheCatalogsDiskIsFull)
+// Room made while it runs opens the catalog, which the folder's
+// photographs are scanned into and shown from, without a restart.
+TEST_F(LumivaneWindowProgram, AFirstStartOnAFullDiskSaysTheCatalogsDiskIsFullAndOpensItOnceThereIsRoom)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a disk of its own (mount) needs root";
@@ -1634,8 +1636,39 @@ TEST_F(LumivaneWindowProgram, AFirstStartOnAFullDiskSaysTheCatalogsDiskIsFull)
     EXPECT_TRUE(log().contains(QRegularExpression("FilterWindow: running without a catalog: the disk holding the "
                                                   "catalog \\(.*/db\\) is full")))
         << log().toStdString();
+
+    // The program's own view of its disk.
+    const QString inside = QStringLiteral("/proc/%1/root").arg(main.processId()) + data;
+    ASSERT_TRUE(QFile::remove(inside + "/fill"));
+    ASSERT_TRUE(waitForLog("FilterWindow: told the user: The disk holding the catalog has room again"))
+        << log().toStdString();
+    EXPECT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty())
+        << "the folder is not shown from the catalog\n" << log().toStdString();
+    // Read from a copy: SQLite resolves the /proc link to the folder the
+    // program's disk is mounted over.
+    const auto catalogued = [&] {
+        int count = -1;
+        QTemporaryDir copy;
+        for (const char* part : { "", "-wal" })
+            QFile::copy(inside + "/db/lumivane.db" + part, copy.filePath("lumivane.db") + part);
+        const QString name = QStringLiteral("reader-%1").arg(QUuid::createUuid().toString());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+            db.setDatabaseName(copy.filePath("lumivane.db"));
+            QSqlQuery query(db);
+            if (db.open() && query.exec("SELECT COUNT(*) FROM MediaFiles") && query.next())
+                count = query.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return count;
+    };
+    QDeadlineTimer scanned(kWindowStepMs);
+    while (catalogued() != 2 && !scanned.hasExpired())
+        QThread::msleep(200);
+    EXPECT_EQ(catalogued(), 2) << log().toStdString();
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0);
 }
 
 
