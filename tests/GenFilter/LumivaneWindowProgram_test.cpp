@@ -1564,7 +1564,7 @@ TEST_F(LumivaneWindowProgram, SidecarsAFullDiskRefusedAreWrittenOnceThereIsRoom)
 // namespace, filled after the data were copied onto it; root only) when the
 // photographer quits: the collections file the quit saves keeps the
 // collections it held rather than becoming empty, and the log says why it
-// was not written.
+// and a settings file were not written.
 TEST_F(LumivaneWindowProgram, AQuitOnAFullDiskKeepsTheCollectionsFile)
 {
     if (::geteuid() != 0)
@@ -1606,6 +1606,13 @@ TEST_F(LumivaneWindowProgram, AQuitOnAFullDiskKeepsTheCollectionsFile)
     EXPECT_EQ(saved.value("collections").toArray().size(), 2) << "the collections file lost its collections";
     EXPECT_TRUE(log().contains(QRegularExpression("the collections file .* was not written: No space left on device")))
         << log().toStdString();
+    // A settings file the quit could not write is told with that cause too.
+    EXPECT_FALSE(log().contains("could not be written (it could not be accessed)")) << log().toStdString();
+    const QRegularExpression settingsRefused("SharedSettings\\.ini could not be written \\(([^)]*)\\)");
+    const QRegularExpressionMatch refused = settingsRefused.match(log());
+    if (refused.hasMatch()) {
+        EXPECT_EQ(refused.captured(1), "the disk is full") << log().toStdString();
+    }
 }
 
 // The first start in a home whose disk is full (a tmpfs of the program's
