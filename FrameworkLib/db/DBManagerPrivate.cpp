@@ -3,6 +3,7 @@
 #include "CatalogDamage.h"
 #include "CatalogDiskFull.h"
 #include "CatalogFileSet.h"
+#include "CatalogRoomWatch.h"
 #include "DBManager.h"
 #include "DBConnection.h"
 #include "DBStatus.h"
@@ -11,6 +12,7 @@
 #include "PrivateFiles.h"
 #include "ProductFolders.h"
 #include "SingleInstanceLock.h"
+#include "WriteProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +22,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+
+#include <cerrno>
 
 namespace {
 
@@ -78,6 +82,7 @@ DBManagerPrivate::DBManagerPrivate(int flags)
 
 DBManagerPrivate::~DBManagerPrivate()
 {
+    roomWatch.reset();
     CatalogDiskFull::setListener({});
     CatalogDamage::setListener({});
     if (!shutDownDone && mainDatabase.isOpen() && extraDatabase.isOpen())
@@ -91,6 +96,49 @@ bool DBManagerPrivate::initialize()
 {
     status->addStatus(0x1);
     catalogFolder = defaultCatalogFolder();
+    if (openFiles())
+        return true;
+    waitForRoomIfFull();
+    return false;
+}
+
+// A catalog its disk had no room for at start opens once there is room, as
+// the writer stores the changes a full disk refused: the window need not be
+// started again.
+void DBManagerPrivate::waitForRoomIfFull()
+{
+    const QString file = QDir(catalogFolder).filePath(QStringLiteral("lumivane.db"));
+    const QString probed = QFileInfo::exists(catalogFolder) ? file : catalogFolder;
+    const int error = WriteProbe::errorBeside(probed, kRoomForAStart);
+    if (error != ENOSPC && error != EDQUOT)
+        return;
+    if (!roomWatch)
+        roomWatch = std::make_unique<CatalogRoomWatch>([this] { openOnceThereIsRoom(); });
+    LogToConsole(QStringLiteral("DBManager: the disk holding the catalog (%1) is full; the catalog opens once it has "
+                                "room (looked at again within %2 s)")
+                     .arg(catalogFolder)
+                     .arg(roomWatch->waitMs() / 1000));
+    roomWatch->hold(probed);
+}
+
+void DBManagerPrivate::openOnceThereIsRoom()
+{
+    // What the try before left open is closed first: both files open anew.
+    extraDatabase.shutdown();
+    mainDatabase.shutdown();
+    if (openFiles()) {
+        LogToConsole(QStringLiteral("DBManager: the disk holding the catalog has room again; the catalog is open"));
+        roomWatch->stored();
+        return;
+    }
+    waitForRoomIfFull();
+    if (!roomWatch->isWaiting())
+        LogToConsole(QStringLiteral("DBManager: the catalog could still not be opened, and its disk has room; it is not "
+                                    "tried again (the lines above tell why)"));
+}
+
+bool DBManagerPrivate::openFiles()
+{
     if (!openDatabase(extraDatabase, QStringLiteral("extra.db"), QStringLiteral(":/sql/extra_init.sql"),
                       QStringLiteral(":/sql/extra_preload.sql"), false))
         return false;

@@ -10,6 +10,7 @@
 #include <memory>
 
 class AbstractMediaItemsPoolPrivate;
+class CatalogRoomWatch;
 class DBStatus;
 class DBThread;
 class SingleInstanceLock;
@@ -54,6 +55,12 @@ public:
     std::shared_ptr<AbstractMediaItemsPoolPrivate> pool;
 
 private:
+    // A new catalog's schema and first rows fit in this.
+    static constexpr qint64 kRoomForAStart = 1024 * 1024;
+
+    bool openFiles();
+    void waitForRoomIfFull();
+    void openOnceThereIsRoom();
     bool openDatabase(Database& database, const QString& fileName, const QString& initScript,
                       const QString& preloadScript, bool reset);
     QString databaseFilePath(const QString& fileName);
@@ -64,4 +71,5 @@ private:
     bool initMediaItemsPool();
 
     std::unique_ptr<SingleInstanceLock> m_folderLock;
+    std::unique_ptr<CatalogRoomWatch> roomWatch;
 };

@@ -86,6 +86,10 @@ public:
     const ImageSaveOptions& options() const { return options_; }
     // The paths that failed in the run that ended last.
     QStringList lastFailedPaths() const { return lastFailedPaths_; }
+    // The notice of a run whose files failed: their names, then the first
+    // one's cause with the number of others that share it, and how many
+    // failed otherwise. One cause for each path.
+    static QString failureNotice(const QStringList& paths, const QStringList& causes);
 
     // A still image with an identifier, a usable media file and sidecar, and
     // a pixel size that is not negative.
@@ -174,7 +178,7 @@ public slots:
     // The image is the writer's when it did not hand it on (the run keeps no
     // use for it; it goes with the call).
     void writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi,
-                             std::shared_ptr<BFImageBuffer> image_buffer, bool result);
+                             std::shared_ptr<BFImageBuffer> image_buffer, bool result, QString failure = QString());
     // Tells the folder scanner of a written file (with a main window).
     void informScannerNewFile(QString path);
 
@@ -242,6 +246,8 @@ private:
     std::atomic<int> writersInFlight_{0};
     QStringList exportedPaths_;
     QStringList failedPaths_;
+    // Why each of failedPaths_ failed.
+    QStringList failedCauses_;
     QStringList lastFailedPaths_;
     bool writeFailed_ = false;
     bool finishScheduled_ = false;

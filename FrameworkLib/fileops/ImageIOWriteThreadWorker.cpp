@@ -85,11 +85,16 @@ void ImageIOWriteThreadWorker::execute()
     try {
         success = write(type);
     } catch (const std::exception& error) {
-        LogToConsole(QStringLiteral("Writing %1 failed: %2").arg(writePath_, QString::fromLocal8Bit(error.what())));
+        failure_ = QString::fromLocal8Bit(error.what());
+        LogToConsole(QStringLiteral("Writing %1 failed: %2").arg(writePath_, failure_));
     } catch (...) {
+        failure_ = QStringLiteral("the writer failed");
         LogToConsole(QStringLiteral("Writing %1 failed").arg(writePath_));
     }
-    emit result(readPath_, success && !writtenPath_.isEmpty() ? writtenPath_ : writePath_, item_, image_, success);
+    if (!success && failure_.isEmpty())
+        failure_ = QStringLiteral("the writer failed");
+    emit result(readPath_, success && !writtenPath_.isEmpty() ? writtenPath_ : writePath_, item_, image_, success,
+                success ? QString() : failure_);
 }
 
 QString ImageIOWriteThreadWorker::failureText(const WriteImageResult& written)
@@ -108,8 +113,8 @@ bool ImageIOWriteThreadWorker::write(int type)
 {
     std::shared_ptr<ImageIO2> writer = ImageIO2::createForType(type);
     if (!writer || !image_ || !item_) {
-        LogToConsole(QStringLiteral("Writing %1: %2").arg(writePath_, writer ? QStringLiteral("no image")
-                                                                             : QStringLiteral("no writer for this type")));
+        failure_ = writer ? QStringLiteral("no image") : QStringLiteral("no writer for this type");
+        LogToConsole(QStringLiteral("Writing %1: %2").arg(writePath_, failure_));
         return false;
     }
     writer->setSaveOptions(options_);
@@ -123,7 +128,8 @@ bool ImageIOWriteThreadWorker::write(int type)
     PathLock writeLock(writePath_);
     PathLock readLock(readPath_);
     if (!toHost && (!lockPath(writeLock) || (readPath_ != writePath_ && !lockPath(readLock)))) {
-        LogToConsole(QStringLiteral("Writing %1: cancelled while the file was in use").arg(writePath_));
+        failure_ = QStringLiteral("cancelled while the file was in use");
+        LogToConsole(QStringLiteral("Writing %1: %2").arg(writePath_, failure_));
         return false;
     }
     suspendWatching(readPath_);
@@ -132,8 +138,9 @@ bool ImageIOWriteThreadWorker::write(int type)
     const QFileInfo destination(writePath_);
     if (type != kHostImageType && !AppEnvironment::instance().makePath(destination.absolutePath())) {
         const QString link = SharedFolderLinks::refusedLinkOn(destination.absolutePath());
-        const QString why = link.isEmpty() ? QString() : QStringLiteral(": ") + SharedFolderLinks::refusal(link);
-        LogToConsole(QStringLiteral("Writing %1: the folder cannot be made%2").arg(writePath_, why));
+        failure_ = link.isEmpty() ? QStringLiteral("the folder cannot be made")
+                                  : QStringLiteral("the folder cannot be made: ") + SharedFolderLinks::refusal(link);
+        LogToConsole(QStringLiteral("Writing %1: %2").arg(writePath_, failure_));
     } else {
         if (type != kHostImageType)
             emit folderAdded(destination.absolutePath());
@@ -143,8 +150,10 @@ bool ImageIOWriteThreadWorker::write(int type)
         writtenPath_ = written.writtenPath;
         // File creation times cannot be set on this platform's file systems,
         // so the written file keeps the time of writing.
-        if (!success)
-            LogToConsole(QStringLiteral("Writing %1 failed: %2").arg(writePath_, failureText(written)));
+        if (!success) {
+            failure_ = failureText(written);
+            LogToConsole(QStringLiteral("Writing %1 failed: %2").arg(writePath_, failure_));
+        }
         else if (!writtenPath_.isEmpty() && writtenPath_ != writePath_)
             LogToConsole(QStringLiteral("Writing %1: the name was taken meanwhile; written as %2")
                              .arg(writePath_, writtenPath_));

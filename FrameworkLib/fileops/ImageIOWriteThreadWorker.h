@@ -45,8 +45,9 @@ public:
     static ThumbnailDataList makePreview(const std::shared_ptr<BFImageBuffer>& image, const ImageSaveOptions& options);
 
 signals:
+    // failure: why the file was not written, in words; empty on success.
     void result(QString read_path, QString write_path, MediaItemPtr mi, std::shared_ptr<BFImageBuffer> image_buffer,
-                bool result);
+                bool result, QString failure);
 
 protected:
     void execute() override;
@@ -59,6 +60,7 @@ private:
     QString readPath_;
     QString writePath_;
     QString writtenPath_;
+    QString failure_;
     ImageSaveOptions options_;
     std::shared_ptr<BFImageBuffer> image_;
     MediaItemPtr item_;

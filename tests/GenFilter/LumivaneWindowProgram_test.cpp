@@ -407,6 +407,48 @@ TEST_F(LumivaneWindowProgram, AFolderOnTheCommandLineAndOneChosenWithOpenFolderA
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
 }
 
+// Three kills in a row: the next start is in safe mode, which holds the
+// bookmarks back, yet the bookmarked folder named on its command line is
+// shown with its photographs; the other bookmark stays held and stored.
+TEST_F(LumivaneWindowProgram, SafeModeShowsTheBookmarkedFolderNamedOnTheCommandLine)
+{
+    const QString home = QDir(root.path()).canonicalPath();
+    const QString shoot = home + "/shoot";
+    const QString trip = home + "/trip";
+    makePhotos(shoot, 2);
+    makePhotos(trip, 1);
+    QFile::rename(trip + "/photo0.jpg", trip + "/beach.jpg");
+    main.setProcessEnvironment(env);
+    for (const QString& folder : { trip, shoot }) {
+        main.start(program, { folder });
+        ASSERT_TRUE(main.waitForStarted());
+        ASSERT_TRUE(waitForLog("FilterWindow: opening the folder " + folder + "\n")) << log().toStdString();
+        ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+        ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    }
+    ASSERT_EQ(ChildProgram::bookmarkedFolders(root.path()), (QStringList{ trip, shoot }));
+    for (int kill = 0; kill < 3; ++kill) {
+        const int before = log().size();
+        main.start(program, QStringList());
+        ASSERT_TRUE(main.waitForStarted());
+        QDeadlineTimer assembled(kWindowStepMs);
+        while (!log().mid(before).contains("FilterWindow: assembled for launch mode 1") && !assembled.hasExpired())
+            QThread::msleep(50);
+        main.kill();
+        ASSERT_TRUE(main.waitForFinished(30000));
+    }
+
+    main.start(program, { shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_FALSE(findWindow("^Safe Mode$").isEmpty()) << "no safe mode after three kills\n" << log().toStdString();
+    EXPECT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty())
+        << "the folder named in safe mode is not shown\n" << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0);
+    EXPECT_EQ(ChildProgram::bookmarkedFolders(root.path()), (QStringList{ trip, shoot }));
+}
+
 // A second start while the window runs, as a file manager's "Open With"
 // makes one: its folder, then a photograph, go to the running window, which
 // comes to the front with the keyboard focus taken from elsewhere; the
@@ -1361,6 +1403,112 @@ TEST_F(LumivaneWindowProgram, AnotherUsersLinksInASharedPhotoFolderNeverTakeASid
     }
 }
 
+// A crash left the settings file with a block of zeros and the catalog
+// unreadable. The next start keeps both beside themselves under their
+// backup names, keeps the bookmark the settings file still held, and tells
+// the user of each once in the window; the start after that tells nothing.
+TEST_F(LumivaneWindowProgram, DamagedSettingsAndCatalogAreKeptBesideAndToldOnce)
+{
+    const QString home = QDir(root.path()).canonicalPath();
+    const QString shoot = home + "/shoot";
+    makePhotos(shoot, 2);
+    main.setProcessEnvironment(env);
+    main.start(program, { shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: opening the folder " + shoot + "\n")) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    ASSERT_EQ(ChildProgram::bookmarkedFolders(root.path()), QStringList{ shoot });
+
+    const QString settingsFolder = root.filePath("config/Lumivane Software");
+    const QString settings = settingsFolder + "/lumivanex7.conf";
+    QByteArray damaged;
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        damaged = file.readAll() + QByteArray(4096, '\0');
+        file.seek(0);
+        file.write(damaged);
+    }
+    const QString catalogFolder = ChildProgram::productDataFolder(root.path()) + "/db";
+    for (const char* companion : { "-wal", "-shm" })
+        QFile::remove(catalogFolder + "/lumivane.db" + companion);
+    {
+        QFile catalog(catalogFolder + "/lumivane.db");
+        ASSERT_TRUE(catalog.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        catalog.write(QByteArray(8192, 'x'));
+    }
+    const auto backups = [](const QString& folder, const QString& pattern) {
+        return QDir(folder).entryList({ pattern }, QDir::Files);
+    };
+    const auto runOnce = [&] {
+        const int before = log().size();
+        main.start(program, QStringList());
+        EXPECT_TRUE(main.waitForStarted());
+        QDeadlineTimer assembled(kWindowStepMs);
+        while (!log().mid(before).contains("FilterWindow: assembled for launch mode 1") && !assembled.hasExpired())
+            QThread::msleep(50);
+        EXPECT_TRUE(pressInWindow({ "ctrl+q" }));
+        EXPECT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+        return log().mid(before);
+    };
+
+    const QString second = runOnce();
+    const QStringList settingsBackups = backups(settingsFolder, "lumivanex7 backup *.conf");
+    ASSERT_EQ(settingsBackups.size(), 1) << second.toStdString();
+    QFile kept(settingsFolder + "/" + settingsBackups.first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged) << "the damaged file was not kept as it was";
+    EXPECT_EQ(backups(catalogFolder, "lumivane backup *.db").size(), 1);
+    EXPECT_EQ(ChildProgram::bookmarkedFolders(root.path()), QStringList{ shoot }) << "the bookmark it held was lost";
+    EXPECT_EQ(second.count("FilterWindow: told the user: The settings file " + settings + " was damaged"), 1)
+        << second.toStdString();
+    EXPECT_EQ(second.count(QRegularExpression("FilterWindow: told the user: The catalog could not be used \\(it is "
+                                              "unreadable or corrupt\\)\\. It was kept as .lumivane backup ")),
+              1)
+        << second.toStdString();
+
+    const QString third = runOnce();
+    EXPECT_FALSE(third.contains("FilterWindow: told the user: The settings file")) << third.toStdString();
+    EXPECT_FALSE(third.contains("FilterWindow: told the user: The catalog could not be used")) << third.toStdString();
+    EXPECT_EQ(backups(settingsFolder, "lumivanex7 backup *.conf").size(), 1);
+    EXPECT_EQ(backups(catalogFolder, "lumivane backup *.db").size(), 1);
+}
+
+// A rating of 2,000 selected photographs is one change: the program is
+// killed (SIGKILL) the moment another reader of the catalog sees any of it
+// committed, and the catalog then holds it for all 2,000, never a part.
+TEST_F(LumivaneWindowProgram, ARatingOfASelectionIsKeptForAllOrNoneOfItAfterAKill)
+{
+    constexpr int kPhotos = 2000;
+    const QString folder = root.filePath("Selected");
+    copiesOfOnePhoto(folder, kPhotos);
+    main.setProcessEnvironment(env);
+    main.start(program, { folder });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: the first scan into the new catalog has ended")) << log().toStdString();
+    QDeadlineTimer scanned(kWindowStepMs);
+    while (catalogCount(root.path(), "SELECT COUNT(*) FROM Edits") < kPhotos && !scanned.hasExpired())
+        QThread::msleep(100);
+    ASSERT_EQ(catalogCount(root.path(), "SELECT COUNT(*) FROM Edits"), kPhotos);
+    const QString pressed = QDateTime::currentDateTimeUtc().addSecs(-1).toString(Qt::ISODateWithMs);
+    const auto rated = [&] {
+        return catalogCount(root.path(),
+                            "SELECT COUNT(*) FROM Edits WHERE julianday(EditTime) > julianday('" + pressed + "')");
+    };
+    ASSERT_EQ(rated(), 0);
+    ASSERT_TRUE(pressInWindow({ "ctrl+a", "3" }));
+    QDeadlineTimer seen(kWindowStepMs);
+    int atTheKill = 0;
+    while ((atTheKill = rated()) == 0 && !seen.hasExpired())
+        QThread::msleep(5);
+    main.kill();
+    ASSERT_TRUE(main.waitForFinished(30000));
+    ASSERT_GT(atTheKill, 0) << "the rating never reached the catalog\n" << log().toStdString();
+    EXPECT_EQ(atTheKill, kPhotos) << "a reader saw a part of the change committed";
+    EXPECT_EQ(rated(), kPhotos) << "the catalog kept a part of the change";
+}
+
 // The photographer rates a whole folder and raises the exposure of every
 // photograph; the program is killed (SIGKILL) once the catalog holds it
 // all, before the sidecars are due (5 s for ratings, 60 s for edits). The
@@ -1528,7 +1676,7 @@ TEST_F(LumivaneWindowProgram, SidecarsAFullDiskRefusedAreWrittenOnceThereIsRoom)
 // namespace, filled after the data were copied onto it; root only) when the
 // photographer quits: the collections file the quit saves keeps the
 // collections it held rather than becoming empty, and the log says why it
-// was not written.
+// and a settings file were not written.
 TEST_F(LumivaneWindowProgram, AQuitOnAFullDiskKeepsTheCollectionsFile)
 {
     if (::geteuid() != 0)
@@ -1570,12 +1718,21 @@ TEST_F(LumivaneWindowProgram, AQuitOnAFullDiskKeepsTheCollectionsFile)
     EXPECT_EQ(saved.value("collections").toArray().size(), 2) << "the collections file lost its collections";
     EXPECT_TRUE(log().contains(QRegularExpression("the collections file .* was not written: No space left on device")))
         << log().toStdString();
+    // A settings file the quit could not write is told with that cause too.
+    EXPECT_FALSE(log().contains("could not be written (it could not be accessed)")) << log().toStdString();
+    const QRegularExpression settingsRefused("SharedSettings\\.ini could not be written \\(([^)]*)\\)");
+    const QRegularExpressionMatch refused = settingsRefused.match(log());
+    if (refused.hasMatch()) {
+        EXPECT_EQ(refused.captured(1), "the disk is full") << log().toStdString();
+    }
 }
 
 // The first start in a home whose disk is full (a tmpfs of the program's
 // own mount namespace, filled before it starts; root only): the catalog
 // cannot be made, and the window says why rather than scanning forever.
-TEST_F(LumivaneWindowProgram, AFirstStartOnAFullDiskSaysTheCatalogsDiskIsFull)
+// Room made while it runs opens the catalog, which the folder's
+// photographs are scanned into and shown from, without a restart.
+TEST_F(LumivaneWindowProgram, AFirstStartOnAFullDiskSaysTheCatalogsDiskIsFullAndOpensItOnceThereIsRoom)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a disk of its own (mount) needs root";
@@ -1598,8 +1755,39 @@ TEST_F(LumivaneWindowProgram, AFirstStartOnAFullDiskSaysTheCatalogsDiskIsFull)
     EXPECT_TRUE(log().contains(QRegularExpression("FilterWindow: running without a catalog: the disk holding the "
                                                   "catalog \\(.*/db\\) is full")))
         << log().toStdString();
+
+    // The program's own view of its disk.
+    const QString inside = QStringLiteral("/proc/%1/root").arg(main.processId()) + data;
+    ASSERT_TRUE(QFile::remove(inside + "/fill"));
+    ASSERT_TRUE(waitForLog("FilterWindow: told the user: The disk holding the catalog has room again"))
+        << log().toStdString();
+    EXPECT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty())
+        << "the folder is not shown from the catalog\n" << log().toStdString();
+    // Read from a copy: SQLite resolves the /proc link to the folder the
+    // program's disk is mounted over.
+    const auto catalogued = [&] {
+        int count = -1;
+        QTemporaryDir copy;
+        for (const char* part : { "", "-wal" })
+            QFile::copy(inside + "/db/lumivane.db" + part, copy.filePath("lumivane.db") + part);
+        const QString name = QStringLiteral("reader-%1").arg(QUuid::createUuid().toString());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+            db.setDatabaseName(copy.filePath("lumivane.db"));
+            QSqlQuery query(db);
+            if (db.open() && query.exec("SELECT COUNT(*) FROM MediaFiles") && query.next())
+                count = query.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return count;
+    };
+    QDeadlineTimer scanned(kWindowStepMs);
+    while (catalogued() != 2 && !scanned.hasExpired())
+        QThread::msleep(200);
+    EXPECT_EQ(catalogued(), 2) << log().toStdString();
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0);
 }
 
 

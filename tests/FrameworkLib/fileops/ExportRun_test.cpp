@@ -23,6 +23,7 @@
 #include "ProgressAbortDelegate.h"
 #include "RecordingRenderServer.h"
 #include "Scanner.h"
+#include "SmallDisk.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
 #include "XMPLibInitContainer.h"
@@ -33,6 +34,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -725,6 +727,47 @@ TEST_F(ExportRun, NothingExportableShowsTheFailedNoticeOnEveryRoad)
         EXPECT_EQ(finished.count(), 1);
     }
     EXPECT_TRUE(server.submitted.isEmpty());
+}
+
+// Files an export could not write are named in the window's notice with
+// the cause: the first one's, with how many others share it, and how many
+// failed otherwise. Three TIFFs meet a full disk (a small disk of the
+// test's own, filled; root only), a fourth has no render.
+TEST_F(ExportRun, TheFailedNoticeNamesTheCauseAndHowManyShareIt)
+{
+    if (SmallDisk::folder().isEmpty()) {
+        const SmallDisk::Rerun rerun = SmallDisk::rerun("ExportRun.TheFailedNoticeNamesTheCauseAndHowManyShareIt");
+        if (!rerun.skipped.isEmpty())
+            GTEST_SKIP() << rerun.skipped.toStdString();
+        EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
+        return;
+    }
+    auto progress = std::make_shared<ShownProgress>();
+    exporter.setProgressProvider([progress] { return progress; });
+    const QString full = SmallDisk::folder();
+    SmallDisk::fill(full);
+    QList<MediaItemPtr> items;
+    QStringList targets;
+    for (int i = 0; i < 4; ++i) {
+        items << item(QStringLiteral("s%1.png").arg(i));
+        targets << full + QStringLiteral("/t%1.tif").arg(i);
+    }
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    QSignalSpy written(&exporter, &Exporter::writeFinished);
+    ASSERT_TRUE(exporter.exportItemsToPaths(items, targets, toOut(4)));
+    ASSERT_EQ(server.submitted.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        server.deliver(i, RecordingRenderServer::greyImage(16, 12));
+    ASSERT_TRUE(waitFor([&] { return written.count() == 3; }, 60000));
+    server.deliver(3, BFImageBufferPtr());
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }, 60000));
+    ASSERT_EQ(progress->failures.size(), 1);
+    const QStringList lines = progress->failures.first().split('\n');
+    ASSERT_EQ(lines.size(), 3) << progress->failures.first().toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Could not export 4 file(s): t")) << lines[0].toStdString();
+    EXPECT_TRUE(QRegularExpression("^t[012]\\.tif: the disk is full, as for 2 other file\\(s\\)\\.$").match(lines[1]).hasMatch())
+        << lines[1].toStdString();
+    EXPECT_EQ(lines[2], "1 other file(s) failed for other reasons, which the log names.");
 }
 
 // A host's write-back with nothing to write (all PSD here, which is passed
