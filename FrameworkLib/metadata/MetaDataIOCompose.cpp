@@ -5,6 +5,7 @@
 #include "BFXmpPathInfo.h"
 #include "CameraLensHelpers.h"
 #include "CatalogFieldWriters.h"
+#include "CaptureDateTexts.h"
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
 #include "ImageMediaItem.h"
@@ -25,6 +26,7 @@
 #pragma GCC diagnostic pop
 
 #include <exception>
+#include <memory>
 #include <string>
 
 namespace {
@@ -86,23 +88,9 @@ void writeCrop(Exiv2::XmpData& xmp, const ImageMediaItem& image)
     setXmpFloat(xmp, "Xmp.crs.CropAngle", float(-stored.angle));
 }
 
-// Exif dates the source lacks: the capture, in the colon form Exif dates
-// take (an ISO text in an Exif date cannot be written, and the date would
-// be lost from sidecars and exported files). A date the source carries is
-// never replaced.
-void fillExifDates(Exiv2::ExifData& exif, const QString& capture)
-{
-    if (capture.isEmpty())
-        return;
-    const std::string text = utf8(capture);
-    for (const char* key : {"Exif.Image.DateTime", "Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized"}) {
-        const auto it = exif.findKey(Exiv2::ExifKey(key));
-        if (exif.empty() || it == exif.end() || it->size() == 0)
-            exif[key] = text;
-    }
-}
-
-void compose(Exiv2::Image& image, const VirtualMediaItem& items)
+// `dates` are those of the image file itself; without them (the file did not
+// open) the source's dates stay as they are.
+void compose(Exiv2::Image& image, const VirtualMediaItem& items, const CaptureDateTexts* dates)
 {
     const MediaItem& item = *items.item();
     const auto* imageItem = dynamic_cast<const ImageMediaItem*>(&item);
@@ -117,7 +105,7 @@ void compose(Exiv2::Image& image, const VirtualMediaItem& items)
     WritePickFlag(xmp, item.pickFlag());
     setXmpLensName(xmp, values.lensName);
     setXmpCameraSerial(xmp, values.cameraSerial);
-    setXmpCaptureTime(xmp, values.captureTime);
+    setXmpCaptureTime(xmp, values.captureTime, values.hasCaptureOffset ? QVariant(values.captureOffset) : QVariant());
     WriteEditedCaptureTime(xmp, values.editedCaptureTime);
     setXmpFocusDistance(xmp, values.focusDistance);
     setXmpBrightness(xmp, values.brightness);
@@ -130,18 +118,8 @@ void compose(Exiv2::Image& image, const VirtualMediaItem& items)
     WriteStandardAttributeText(xmp, exif, iptc, SA_Description, values.description);
     setVirtualCopies(xmp, items.copies());
     xmp["Xmp.xmp.MetadataDate"] = utf8(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    // The catalog's capture time; without one there is no date to give.
-    const QString capture = values.captureTime.isValid() ? values.captureTime.toString(Qt::ISODate) : QString();
-    // Exif dates name no zone: the wall clock of the capture's own offset,
-    // or of this computer's zone for a time kept in UTC.
-    const QDateTime wallClock =
-        values.captureTime.timeSpec() == Qt::UTC ? values.captureTime.toLocalTime() : values.captureTime;
-    fillExifDates(exif, wallClock.isValid() ? wallClock.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) : QString());
-    // Without a capture time the dates the file or other programs wrote stay.
-    if (!capture.isEmpty()) {
-        for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.exif.DateTimeDigitized", "Xmp.tiff.DateTime"})
-            xmp[key] = utf8(capture);
-    }
+    if (dates)
+        dates->apply(exif, xmp);
     setWhitePoint(xmp, values.whiteX, values.whiteY, values.hasWhitePoint);
     setCameraNeutral(xmp, values.camNeutral[0], values.camNeutral[1], values.camNeutral[2], values.hasCamNeutral);
     WriteContactName(xmp, exif, iptc, values.contactName);
@@ -218,6 +196,8 @@ int MetaDataIO::WriteItemSideCar(const VirtualMediaItem& items, const QString& d
         const BFXmpPathInfo info(item.filePath());
         const bool hasSidecar = info.version() != BFXmpPathInfo::XmpNone;
         ImagePtr image;
+        // The image file's own metadata, where a sidecar is the source.
+        ImagePtr own;
         OpenNotes notes;
         {
             PathLock readLock(info.metadataReadPath());
@@ -227,9 +207,10 @@ int MetaDataIO::WriteItemSideCar(const VirtualMediaItem& items, const QString& d
             }
             if (QFileInfo::exists(info.metadataReadPath()))
                 image = OpenExiv(info.metadataReadPath(), &notes);
+            if (image && hasSidecar)
+                own = OpenExiv(mediaPath);
             if (image && info.version() == BFXmpPathInfo::XmpBaseName) {
                 // This kind of sidecar may lack what the image file holds.
-                ImagePtr own = OpenExiv(mediaPath);
                 if (own && own->good()) {
                     addMissingIptc(own->iptcData(), image->iptcData());
                     addMissingXmp(own->xmpData(), image->xmpData());
@@ -253,7 +234,15 @@ int MetaDataIO::WriteItemSideCar(const VirtualMediaItem& items, const QString& d
             log(QStringLiteral("no metadata of %1 to start from").arg(mediaPath));
             return SideCarNotWritten;
         }
-        compose(*image, items);
+        // The dates come from the image file: a sidecar's were made from it,
+        // and those of earlier versions were not always its own.
+        std::unique_ptr<CaptureDateTexts> dates;
+        const ImagePtr& file = hasSidecar ? own : image;
+        if (file && file->good())
+            dates = std::make_unique<CaptureDateTexts>(file->exifData(), file->xmpData());
+        else
+            log(QStringLiteral("%1 does not open; the sidecar keeps its dates as they are").arg(mediaPath));
+        compose(*image, items, dates.get());
 
         PathLock writeLock(destinationPath);
         if (!writeLock.tryLock(kPathLockWaitMs)) {

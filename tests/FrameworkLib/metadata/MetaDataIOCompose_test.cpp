@@ -131,14 +131,13 @@ TEST_F(MetaDataIOComposeTest, TheSidecarCarriesTheCatalogStateOverTheFilesMetada
     // What the image file and other programs hold stays.
     EXPECT_EQ(tags.value("XMP-dc:Source").toString(), "another program");
     EXPECT_EQ(tags.value("XMP-photoshop:DateCreated").toString(), "2020:05:06 07:08:09");
-    // The three XMP dates are the catalog's capture time, replacing the
-    // file's own. The Exif dates the file lacked take it as Exif writes
-    // dates, the wall clock here, which the sidecar's conversion keeps.
-    for (const char* key : {"XMP-exif:DateTimeOriginal", "XMP-exif:DateTimeDigitized", "XMP-tiff:DateTime"})
-        EXPECT_EQ(tags.value(key).toString(), "2021:09:01 10:11:12Z") << key;
-    const QDateTime capture(QDate(2021, 9, 1), QTime(10, 11, 12), Qt::UTC);
-    EXPECT_EQ(tags.value("XMP-xmp:ModifyDate").toString(),
-              capture.toLocalTime().toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
+    // The dates are the file's own, as its camera wrote them (without a
+    // zone), whatever the catalog's capture time; none is made for the
+    // digitizing and the modification, which the file lacks.
+    EXPECT_EQ(tags.value("XMP-exif:DateTimeOriginal").toString(), "2020:05:06 07:08:09");
+    for (const char* key : {"XMP-exif:DateTimeDigitized", "XMP-tiff:DateTime", "XMP-xmp:ModifyDate", "XMP-xmp:CreateDate"})
+        EXPECT_FALSE(tags.contains(key)) << key;
+    EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Capture_time").toString(), "2021:09:01 10:11:12Z");
     EXPECT_EQ(tags.value("XMP-tiff:Orientation").toInt(), 6);
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Dimension_x").toInt(), 3000);
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Dimension_y").toInt(), 4000);
