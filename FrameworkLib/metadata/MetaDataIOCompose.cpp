@@ -88,6 +88,29 @@ void writeCrop(Exiv2::XmpData& xmp, const ImageMediaItem& image)
     setXmpFloat(xmp, "Xmp.crs.CropAngle", float(-stored.angle));
 }
 
+// The orientation and the uncropped size in the file's orientation, in Exif
+// and in XMP: the sidecar keeps an XMP value over the one Exiv2 converts
+// from Exif, so both are set. A source without a valid orientation gets none.
+void writeOrientationAndSize(Exiv2::XmpData& xmp, Exiv2::ExifData& exif, Exiv2::IptcData& iptc,
+                             const ImageMediaItem& image)
+{
+    const int orientation = validOrientation(image.orientation());
+    const QSize size = sizeInFileOrientation(image.imageSize(), orientation);
+    if (orientation == 0) {
+        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (it != exif.end())
+            exif.erase(it);
+        eraseKey(xmp, "Xmp.tiff.Orientation");
+    } else {
+        WriteStandardAttributeInt(xmp, exif, iptc, SA_Orientation, orientation);
+        xmp["Xmp.tiff.Orientation"] = std::to_string(orientation);
+    }
+    WriteStandardAttributeInt(xmp, exif, iptc, SA_Width, size.width());
+    WriteStandardAttributeInt(xmp, exif, iptc, SA_Height, size.height());
+    xmp["Xmp.tiff.ImageWidth"] = std::to_string(size.width());
+    xmp["Xmp.tiff.ImageLength"] = std::to_string(size.height());
+}
+
 // `dates` are those of the image file itself; without them (the file did not
 // open) the source's dates stay as they are.
 void compose(Exiv2::Image& image, const VirtualMediaItem& items, const CaptureDateTexts* dates)
@@ -135,11 +158,7 @@ void compose(Exiv2::Image& image, const VirtualMediaItem& items, const CaptureDa
     xmp["Xmp.crs.AlreadyApplied"] = "False";
     if (imageItem) {
         writeCrop(xmp, *imageItem);
-        const int orientation = validOrientation(imageItem->orientation());
-        const QSize size = sizeInFileOrientation(imageItem->imageSize(), orientation);
-        WriteStandardAttributeInt(xmp, exif, iptc, SA_Orientation, orientation);
-        WriteStandardAttributeInt(xmp, exif, iptc, SA_Width, size.width());
-        WriteStandardAttributeInt(xmp, exif, iptc, SA_Height, size.height());
+        writeOrientationAndSize(xmp, exif, iptc, *imageItem);
     }
     xmp["Xmp.brackenfoldlumivane.bf_version"] = std::to_string(kOwnSidecarVersion);
 }

@@ -139,6 +139,8 @@ TEST_F(MetaDataIOComposeTest, TheSidecarCarriesTheCatalogStateOverTheFilesMetada
         EXPECT_FALSE(tags.contains(key)) << key;
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Capture_time").toString(), "2021:09:01 10:11:12Z");
     EXPECT_EQ(tags.value("XMP-tiff:Orientation").toInt(), 6);
+    EXPECT_EQ(tags.value("XMP-tiff:ImageWidth").toInt(), 3000);
+    EXPECT_EQ(tags.value("XMP-tiff:ImageHeight").toInt(), 4000);
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Dimension_x").toInt(), 3000);
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Dimension_y").toInt(), 4000);
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Bf_version").toInt(), 20210901);
@@ -149,6 +151,25 @@ TEST_F(MetaDataIOComposeTest, TheSidecarCarriesTheCatalogStateOverTheFilesMetada
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Lens").toString(), "24-70mm f/2.8");
     EXPECT_TRUE(tags.value("XMP-xmp:MetadataDate").toString().endsWith("Z"));
     EXPECT_FALSE(tags.contains("XMP-crs:CropTop"));
+}
+
+// Orientation 0 is no orientation: a file without one gets none in its
+// sidecar, and a sidecar that an earlier version wrote with "0" loses it;
+// an item turned since gets its own in both Exif and XMP.
+TEST_F(MetaDataIOComposeTest, OnlyAValidOrientationIsWritten)
+{
+    const auto plain = item(0);
+    ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{plain}), nullptr), MetaDataIO::SideCarWritten);
+    EXPECT_FALSE(exiftool(sidecarOf(*plain)).contains("XMP-tiff:Orientation"));
+
+    ASSERT_TRUE(runTool("exiftool", {"-q", "-overwrite_original", "-XMP-tiff:Orientation#=0", sidecarOf(*plain)}));
+    ASSERT_EQ(exiftool(sidecarOf(*plain)).value("XMP-tiff:Orientation").toInt(-1), 0);
+    ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{plain}), nullptr), MetaDataIO::SideCarWritten);
+    EXPECT_FALSE(exiftool(sidecarOf(*plain)).contains("XMP-tiff:Orientation"));
+
+    const auto turned = item(8);
+    ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{turned}), nullptr), MetaDataIO::SideCarWritten);
+    EXPECT_EQ(exiftool(sidecarOf(*turned)).value("XMP-tiff:Orientation").toInt(), 8);
 }
 
 TEST_F(MetaDataIOComposeTest, CropsAreStoredForTheFilesOwnOrientation)
