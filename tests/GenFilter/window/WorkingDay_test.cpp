@@ -700,8 +700,8 @@ double bandGrey(const QImage& image, double left, double right, double top, doub
 
 // Step 6: the edited photograph goes out as JPEG and as TIFF at its cropped
 // size, the brushed stroke darker than the rows beside it, with its Exif and
-// its keyword. The photograph is a JPEG, so a TIFF asked for at 16 bits is
-// rendered from its 8 bits as 8 bits.
+// its keyword. The photograph is a JPEG: a TIFF asked for at 16 bits is
+// rendered from its 8 bits and written at the 16 bits chosen.
 void WorkingDay::step6()
 {
     const QString name = currentName();
@@ -720,7 +720,7 @@ void WorkingDay::step6()
         int depth;
         const char* folder;
         const char* format;
-    } outputs[] = {{3, 1, "jpeg", "JPEG 8"}, {4, 2, "tiff", "TIFF 8"}};
+    } outputs[] = {{3, 1, "jpeg", "JPEG 8"}, {4, 2, "tiff", "TIFF 16"}};
     for (const auto& output : outputs) {
         const QString folder = TestGraphicsApplication::testHome() + "/Exports/" + output.folder;
         QDir().mkpath(folder);
