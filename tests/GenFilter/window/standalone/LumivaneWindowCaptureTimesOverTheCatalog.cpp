@@ -11,8 +11,7 @@
 #include "BaseGraphicsApplication.h"
 #include "CatalogWindowSession.h"
 #include "ChildProgram.h"
-#include "DestinationSettings.h"
-#include "Exporter.h"
+#include "DialogExport.h"
 #include "FilterSortSettings.h"
 #include "InfoOverlay.h"
 #include "LumivaneWindow.h"
@@ -21,13 +20,10 @@
 #include "MediaItemsModel.h"
 #include "MetadataPanel.h"
 #include "NextRunStep.h"
-#include "PicklistWidget.h"
 #include "ProductFolders.h"
-#include "SaveDialog.h"
 #include "SharedSettings.h"
 #include "TestGraphicsApplication.h"
 #include "WaitFor.h"
-#include "WhenModal.h"
 #include "XMPLibInitContainer.h"
 
 #include <QDir>
@@ -39,8 +35,6 @@
 #include <QLocale>
 #include <QMap>
 #include <QProcess>
-#include <QPushButton>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -255,48 +249,6 @@ protected:
         return names;
     }
 
-    QModelIndex indexOf(const QString& name) const
-    {
-        for (int row = 0; row < model()->mediaItemCount(); ++row) {
-            const QModelIndex index = model()->indexForFlatRow(row);
-            if (index.data(MediaItemsModel::FileNameRole).toString() == name)
-                return index;
-        }
-        return QModelIndex();
-    }
-
-    void exportAll(const QString& to)
-    {
-        DestinationSettings destination;
-        destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
-        destination.setDestinationPath(to);
-        QJsonObject json;
-        destination.toJson(json);
-        QSettings().setValue("SaveDialog/DestinationSettings", QJsonDocument(json).toJson(QJsonDocument::Compact));
-        const std::shared_ptr<Exporter> exporter = BaseGraphicsApplication::app()->exporter();
-        ASSERT_NE(exporter, nullptr);
-        exporter->setLaunchModeQuery([] { return int(Exporter::Standalone); });
-        bool answered = false;
-        whenModal<SaveDialog>([&](SaveDialog* dialog) {
-            answered = true;
-            auto* type = dialog->findChild<PicklistWidget*>("fileTypePicklist");
-            auto* button = dialog->findChild<QPushButton*>("exportButton");
-            if (!type || !button) {
-                dialog->reject();
-                return;
-            }
-            type->editCurrentIndex(type->findData(3));
-            QTest::mouseClick(button, Qt::LeftButton);
-        });
-        window_->onExport();
-        EXPECT_TRUE(answered) << "the export dialog did not open";
-        const int photographs = int(std::size(kCases));
-        EXPECT_TRUE(waitFor([&] { return QDir(to).entryList(QDir::Files).size() == photographs && !exporter->isExporting(); },
-                            120000))
-            << QDir(to).entryList(QDir::Files).join(", ").toStdString();
-        exporter->setLaunchModeQuery({});
-    }
-
     // The photographs' folder through the batch mode of the real program,
     // in a home of its own and this zone, into `to`.
     void runBatch(const QString& to)
@@ -344,7 +296,7 @@ TEST_F(LumivaneWindowCaptureTimes, InThisZoneTheCamerasClockIsShownStoredSortedW
     const QLocale locale;
     for (auto it = expected_.cbegin(); it != expected_.cend(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
-        const QModelIndex index = indexOf(it.key());
+        const QModelIndex index = indexOfFileName(*model(), it.key());
         ASSERT_TRUE(index.isValid());
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         EXPECT_EQ(index.data(MediaItemsModel::CaptureTimeRole).toDateTime(), it.value());
@@ -360,7 +312,7 @@ TEST_F(LumivaneWindowCaptureTimes, InThisZoneTheCamerasClockIsShownStoredSortedW
     // with no zone at all.
     QApplication::setActiveWindow(window_);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
-    selection->setCurrentIndex(indexOf(expected_.firstKey()), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(indexOfFileName(*model(), expected_.firstKey()), QItemSelectionModel::ClearAndSelect);
     QTest::keyClick(window_, Qt::Key_Return);
     MainWidget* preview = window_->previewArea();
     ASSERT_NE(preview, nullptr);
@@ -368,7 +320,7 @@ TEST_F(LumivaneWindowCaptureTimes, InThisZoneTheCamerasClockIsShownStoredSortedW
     const QString zoneName = QDateTime::currentDateTime().timeZoneAbbreviation();
     for (auto it = expected_.cbegin(); it != expected_.cend(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
-        selection->setCurrentIndex(indexOf(it.key()), QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(indexOfFileName(*model(), it.key()), QItemSelectionModel::ClearAndSelect);
         InfoOverlay* overlay = nullptr;
         EXPECT_TRUE(waitFor([&] {
             overlay = preview->mainView() ? preview->mainView()->infoOverlay() : nullptr;
@@ -436,7 +388,7 @@ TEST_F(LumivaneWindowCaptureTimes, InThisZoneTheCamerasClockIsShownStoredSortedW
     // dates, none made up.
     const QString exported = TestGraphicsApplication::testHome() + QStringLiteral("/Exports/capture-times");
     ASSERT_TRUE(QDir().mkpath(exported));
-    exportAll(exported);
+    EXPECT_TRUE(exportThroughTheDialog(*window_, exported, 3, 0, photographs));
     // And by the batch, which takes the sidecars the window wrote.
     const QString batched = TestGraphicsApplication::testHome() + QStringLiteral("/Exports/batch");
     runBatch(batched);

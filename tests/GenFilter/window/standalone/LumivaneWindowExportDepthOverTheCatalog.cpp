@@ -5,19 +5,14 @@
 // mode of the real program writes the depths its README gives: a TIFF that
 // of its source, a PSD 16 bits. A program of its own, since a process makes
 // its pool once.
-#include "BaseGraphicsApplication.h"
 #include "CatalogWindowSession.h"
 #include "ChildProgram.h"
-#include "DestinationSettings.h"
-#include "Exporter.h"
+#include "DialogExport.h"
 #include "LumivaneWindow.h"
 #include "MediaItemsModel.h"
-#include "PicklistWidget.h"
 #include "RawTestFiles.h"
-#include "SaveDialog.h"
 #include "TestGraphicsApplication.h"
 #include "WaitFor.h"
-#include "WhenModal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,8 +22,6 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
-#include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -99,51 +92,11 @@ protected:
     QString path(const QString& name) const { return folder_ + QLatin1Char('/') + name; }
     MediaItemsModel* model() const { return window_->mediaItemsModel(); }
 
-    QModelIndex indexOf(const QString& name) const
-    {
-        for (int row = 0; row < model()->mediaItemCount(); ++row) {
-            const QModelIndex index = model()->indexForFlatRow(row);
-            if (index.data(MediaItemsModel::FileNameRole).toString() == name)
-                return index;
-        }
-        return QModelIndex();
-    }
-
     // The selected photograph through the export dialog as a TIFF of the
     // chosen bytes per sample into the folder; the file written.
     QString exportTiff(int bytes, const QString& folder)
     {
-        DestinationSettings destination;
-        destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
-        destination.setDestinationPath(folder);
-        QJsonObject json;
-        destination.toJson(json);
-        QSettings().setValue("SaveDialog/DestinationSettings", QJsonDocument(json).toJson(QJsonDocument::Compact));
-        const std::shared_ptr<Exporter> exporter = BaseGraphicsApplication::app()->exporter();
-        EXPECT_NE(exporter, nullptr);
-        if (!exporter)
-            return QString();
-        exporter->setLaunchModeQuery([] { return int(Exporter::Standalone); });
-        bool answered = false;
-        whenModal<SaveDialog>([&](SaveDialog* dialog) {
-            answered = true;
-            auto* type = dialog->findChild<PicklistWidget*>("fileTypePicklist");
-            auto* depth = dialog->findChild<PicklistWidget*>("bitDepthPicklist");
-            auto* button = dialog->findChild<QPushButton*>("exportButton");
-            if (!type || !depth || !button) {
-                dialog->reject();
-                return;
-            }
-            type->editCurrentIndex(type->findData(4));
-            depth->editCurrentIndex(depth->findData(bytes));
-            QTest::mouseClick(button, Qt::LeftButton);
-        });
-        window_->onExport();
-        EXPECT_TRUE(answered) << "the export dialog did not open";
-        EXPECT_TRUE(waitFor([&] { return QDir(folder).entryList(QDir::Files).size() == 1 && !exporter->isExporting(); },
-                            60000))
-            << "nothing exported to " << folder.toStdString();
-        exporter->setLaunchModeQuery({});
+        EXPECT_TRUE(exportThroughTheDialog(*window_, folder, 4, bytes, 1, 60000));
         const QStringList files = QDir(folder).entryList(QDir::Files);
         return files.isEmpty() ? QString() : QDir(folder).filePath(files.first());
     }
@@ -166,7 +119,7 @@ TEST_F(LumivaneWindowExportDepth, AnExportedTiffHasTheDepthTheDialogChoseForEver
     for (const char* source : { "eight.jpg", "deep.tif", "sensor.dng" }) {
         for (const auto& [bytes, depth] : { std::pair{ 1, "8 8 8" }, std::pair{ 2, "16 16 16" } }) {
             SCOPED_TRACE(std::string(source) + " at " + depth);
-            const QModelIndex index = indexOf(QString::fromLatin1(source));
+            const QModelIndex index = indexOfFileName(*model(), QString::fromLatin1(source));
             ASSERT_TRUE(index.isValid());
             selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
             const QString folder = exports + QStringLiteral("/%1").arg(++n);
