@@ -75,6 +75,25 @@ bool CaptureDateTexts::atRecordedOffset(const Exiv2::ExifData& exif, Which date,
     return true;
 }
 
+bool CaptureDateTexts::zonedXmpDate(const Exiv2::XmpData& xmp, Which date, QDateTime& instant, QString& zone)
+{
+    for (const char* key : kKeys[date].xmp) {
+        const Exiv2::Xmpdatum* datum = presentXmp(xmp, key);
+        if (!datum)
+            continue;
+        static const QRegularExpression zoned(QStringLiteral("T.*(Z|[+-]\\d\\d:\\d\\d)$"));
+        const QString text = datumText(*datum).trimmed();
+        const QRegularExpressionMatch match = zoned.match(text);
+        const QDateTime parsed = match.hasMatch() ? parseMetadataDate(text) : QDateTime();
+        if (!parsed.isValid())
+            return false;
+        instant = parsed;
+        zone = match.captured(1);
+        return true;
+    }
+    return false;
+}
+
 std::string CaptureDateTexts::Date::xmpForm() const
 {
     if (exifDate.empty())

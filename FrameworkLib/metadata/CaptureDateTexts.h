@@ -40,6 +40,11 @@ public:
     // instant, and the offset in seconds east of UTC. False, nothing set,
     // where the date is not in Exif's form or no offset is recorded for it.
     static bool atRecordedOffset(const Exiv2::ExifData& exif, Which date, QDateTime& instant, int& offset);
+    // The date as XMP gives it, where the first of its two XMP keys that is
+    // present holds a date with a zone ("Z" or "+02:00"): its instant, and
+    // the zone's text. False, nothing set, for a date without a zone: that
+    // is the wall clock Exif has too.
+    static bool zonedXmpDate(const Exiv2::XmpData& xmp, Which date, QDateTime& instant, QString& zone);
 
 private:
     struct Date

@@ -422,10 +422,10 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
         values.lensName = QString::fromLocal8Bit(raw.lensName);
 
     // The camera's clock is read at the offset it recorded beside a date; a
-    // clock without one is taken as this computer's. Only the file's own
-    // Exif tells: a sidecar's comes from its XMP, whose dates with a zone
-    // Exiv2 turns into UTC.
-    const bool ownExif = read.source->readPath == read.source->imagePath;
+    // clock without one is taken as this computer's. A sidecar's Exif is
+    // made from its XMP, and Exiv2 turns an XMP date with a zone into UTC on
+    // the way: such a date is taken from the XMP, with its offset.
+    const bool fromSidecar = read.source->readPath != read.source->imagePath;
     struct Dated
     {
         QDateTime time;
@@ -436,10 +436,16 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
         Dated date;
         const Exiv2::Exifdatum* datum = presentExif(exif, key);
         date.time = datum ? parseMetadataDate(datumText(*datum)) : QDateTime();
-        QDateTime atOffset;
-        if (date.time.isValid() && which >= 0 && ownExif
-            && CaptureDateTexts::atRecordedOffset(exif, CaptureDateTexts::Which(which), atOffset, date.offset)) {
-            date.time = atOffset;
+        if (!date.time.isValid() || which < 0)
+            return date;
+        const auto dateOf = CaptureDateTexts::Which(which);
+        QDateTime instant;
+        QString zone;
+        if (fromSidecar && CaptureDateTexts::zonedXmpDate(xmp, dateOf, instant, zone)) {
+            date.time = instant;
+            date.hasOffset = UtcOffsetText::parse(zone, date.offset);
+        } else if (CaptureDateTexts::atRecordedOffset(exif, dateOf, instant, date.offset)) {
+            date.time = instant;
             date.hasOffset = true;
         }
         return date;

@@ -19,6 +19,7 @@
 #include "XMPLibInitContainer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -251,6 +252,44 @@ TEST_F(CaptureDatesInSidecarsAndExports, TheCaptureKeepsTheCamerasOffsetThroughI
     EXPECT_EQ(local->metadata().captureTime, QDateTime(QDate(2024, 6, 13), QTime(8, 2, 0), Qt::UTC));
     EXPECT_FALSE(local->metadata().hasCaptureOffset);
     EXPECT_FALSE(local->property(MPR_CaptureOffset).isValid());
+}
+
+// A sidecar of another program ("photo.jpg.xmp") is read with the file's
+// Exif: the camera's date and offset from the file where the sidecar has no
+// date, and the sidecar's own date with its zone where it has one.
+TEST_F(CaptureDatesInSidecarsAndExports, AnotherProgramsSidecarKeepsTheCapturesOffset)
+{
+    const struct {
+        const char* name;
+        QStringList fileTags;
+        const char* sidecarDate; // exif:DateTimeOriginal of the sidecar; none when empty
+        QDateTime instant;
+        int offset;
+    } cases[] = {
+        {"a sidecar without dates",
+         {QStringLiteral("-DateTimeOriginal=2024:06:13 10:02:00"), QStringLiteral("-OffsetTimeOriginal=+02:00")}, "",
+         QDateTime(QDate(2024, 6, 13), QTime(8, 2, 0), Qt::UTC), 7200},
+        {"a sidecar's date with its zone", {QStringLiteral("-DateTimeOriginal=2024:06:13 10:02:00")},
+         "2024-06-13T10:02:00-05:00", QDateTime(QDate(2024, 6, 13), QTime(15, 2, 0), Qt::UTC), -5 * 3600},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString photo = dir_.filePath(QStringLiteral("other%1.jpg").arg(++n));
+        ASSERT_TRUE(runTool("convert", {"-size", "60x40", "xc:orange", photo}));
+        ASSERT_TRUE(ExternalTools::exiftoolWrite(photo, c.fileTags));
+        const QString sidecar = photo + QStringLiteral(".xmp");
+        QStringList sidecarTags{QStringLiteral("-XMP-dc:Title=From another program")};
+        if (*c.sidecarDate)
+            sidecarTags << QStringLiteral("-XMP-exif:DateTimeOriginal=%1").arg(QLatin1String(c.sidecarDate));
+        ASSERT_TRUE(runTool("exiftool", QStringList{"-q", "-o", sidecar} + sidecarTags));
+        ASSERT_TRUE(QFileInfo::exists(sidecar));
+        auto item = readItem(photo);
+        EXPECT_EQ(item->metadata().title, QStringLiteral("From another program"));
+        EXPECT_EQ(item->metadata().captureTime, c.instant);
+        EXPECT_TRUE(item->metadata().hasCaptureOffset);
+        EXPECT_EQ(item->metadata().captureOffset, c.offset);
+    }
 }
 
 } // namespace
