@@ -26,14 +26,16 @@ constexpr int kHostImageType = 6;
 constexpr int kTiffType = 4;
 constexpr int kPsdType = 9;
 
-// A render has no more bits than its source: a JPEG's gives 8. A file that
-// keeps 16 is written at the 16 bits the user chose, each sample widened to
-// the whole 16-bit range (v * 257 for 8-bit full scale), so that the file
-// has the depth its export asked for.
+// A render has no more bits than its source: a JPEG's gives 8. A TIFF or
+// PSD chosen at 16 bits is written at 16, each sample widened to the whole
+// 16-bit range (v * 257 for 8-bit full scale), so that the file has the
+// depth its export asked for. An export in the original format keeps the
+// depth of its render.
 std::shared_ptr<BFImageBuffer> atChosenDepth(std::shared_ptr<BFImageBuffer> image, const ImageSaveOptions& options,
                                              int type)
 {
-    if (!image || image->bytesPerSample != 1 || options.bytesPerChannel != 2 || (type != kTiffType && type != kPsdType))
+    const bool chosen = options.fileType == type && (type == kTiffType || type == kPsdType);
+    if (!image || image->bytesPerSample != 1 || options.bytesPerChannel != 2 || !chosen)
         return image;
     auto wide = std::make_shared<BFImageBuffer>(image->organization, image->area, 2, image->userFlag);
     wide->maxValue = 65535;
