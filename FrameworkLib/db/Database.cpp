@@ -147,6 +147,39 @@ bool Database::createFile()
     return true;
 }
 
+QString Database::stepScriptPath(int version) const
+{
+    static const QLatin1String kSchemaEnd("_init.sql");
+    if (!m_initScriptPath.endsWith(kSchemaEnd))
+        return QString();
+    return m_initScriptPath.left(m_initScriptPath.size() - kSchemaEnd.size()) + QStringLiteral("_to_%1.sql").arg(version);
+}
+
+QString Database::carryOver(int from, int to)
+{
+    initSqlResources();
+    QSqlDatabase database = m_connection->database();
+    for (int step = from + 1; step <= to; ++step) {
+        const QString script = stepScriptPath(step);
+        if (script.isEmpty() || !QFile::exists(script))
+            return QStringLiteral("no step leads from schema %1 to %2").arg(step - 1).arg(step);
+        int stated = -1;
+        const QStringList statements = readSchemaScript(script, stated);
+        if (stated != step || statements.isEmpty())
+            return QStringLiteral("the step to schema %1 is unreadable").arg(step);
+        database.transaction();
+        QSqlQuery stamp(database);
+        const bool ok = executeStatements(statements) && stamp.exec(QStringLiteral("PRAGMA user_version = %1").arg(step));
+        if (!ok || !database.commit()) {
+            const QString why = stamp.lastError().isValid() ? stamp.lastError().text() : database.lastError().text();
+            database.rollback();
+            return QStringLiteral("the step to schema %1 failed (%2)").arg(step).arg(why);
+        }
+        LogToConsole(QStringLiteral("The catalog file %1 was carried over to schema %2.").arg(m_filePath).arg(step));
+    }
+    return QString();
+}
+
 bool Database::replaceWithNewFile(const QString& reason)
 {
     m_connection->close();
@@ -239,18 +272,22 @@ bool Database::openFile(bool reset)
     const int stored = m_connection->readUserVersion(&readable);
     if (!readable)
         return replaceWithNewFile(QStringLiteral("is unreadable or corrupt"));
-    if (stored == version) {
-        // A file with damaged pages would fail query after query all run
-        // long; it is caught here, before anything uses it.
-        const QString damage = quickCheck();
-        if (damage.isEmpty())
-            return true;
+    if (stored > version)
+        return replaceWithNewFile(QStringLiteral("was written by a newer version of the program (schema %1, this one %2)")
+                                      .arg(stored)
+                                      .arg(version));
+    // A file with damaged pages would fail query after query all run long;
+    // it is caught here, before anything uses or changes it.
+    const QString damage = quickCheck();
+    if (!damage.isEmpty())
         return replaceWithNewFile(QStringLiteral("is damaged (%1)").arg(damage));
-    }
-    const QString why = stored > version
-                            ? QStringLiteral("was written by a newer version of the program (schema %1, this one %2)")
-                            : QStringLiteral("has an older schema (%1, this one %2) that cannot be carried over");
-    return replaceWithNewFile(why.arg(stored).arg(version));
+    if (stored == version)
+        return true;
+    const QString left = carryOver(stored, version);
+    if (left.isEmpty())
+        return true;
+    return replaceWithNewFile(
+        QStringLiteral("has an older schema (%1, this one %2) that cannot be carried over: %3").arg(stored).arg(version).arg(left));
 }
 
 std::shared_ptr<DBThread> Database::createThread(int kind, const QString& name, const StartedFlag& started)

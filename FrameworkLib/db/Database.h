@@ -19,9 +19,12 @@ class DBWriter;
 // One catalog file: creates or checks it from its scripts, owns the
 // connection used for that (the template of its threads' connections),
 // creates its writer and reader threads, routes queries to them and shuts
-// them down. A file it cannot use (another schema version, unreadable,
-// damaged or marked as found damaged in use) is moved aside to a dated
-// backup beside it, never deleted. The files it makes are private to the
+// them down. A file of an older schema is carried over one version at a time
+// by the step scripts beside the schema script ("main_init.sql" has
+// "main_to_59.sql" for 58 to 59), each step in a transaction of its own. A
+// file it cannot use (a newer schema, an older one without its steps,
+// unreadable, damaged or marked as found damaged in use) is moved aside to a
+// dated backup beside it, never deleted. The files it makes are private to the
 // user (0600).
 class Database
 {
@@ -72,6 +75,11 @@ private:
     bool runScripts();
     bool executeStatements(const QStringList& statements);
     bool createFile();
+    // Takes the open file from schema `from` to `to` through the step
+    // scripts; the reason when a step is missing or fails, the file then
+    // left at the last step that ran whole.
+    QString carryOver(int from, int to);
+    QString stepScriptPath(int version) const;
     bool replaceWithNewFile(const QString& reason);
     // SQLite's quick check of the open file: empty when it passes, else the
     // first problem it names.

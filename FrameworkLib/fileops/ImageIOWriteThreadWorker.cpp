@@ -17,9 +17,43 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 constexpr int kHostImageType = 6;
+// The file types whose samples may have 16 bits.
+constexpr int kTiffType = 4;
+constexpr int kPsdType = 9;
+
+// A render has no more bits than its source: a JPEG's gives 8. A TIFF or
+// PSD chosen at 16 bits is written at 16, each sample widened to the whole
+// 16-bit range (v * 257 for 8-bit full scale), so that the file has the
+// depth its export asked for. An export in the original format keeps the
+// depth of its render.
+std::shared_ptr<BFImageBuffer> atChosenDepth(std::shared_ptr<BFImageBuffer> image, const ImageSaveOptions& options,
+                                             int type)
+{
+    const bool chosen = options.fileType == type && (type == kTiffType || type == kPsdType);
+    if (!image || image->bytesPerSample != 1 || options.bytesPerChannel != 2 || !chosen)
+        return image;
+    auto wide = std::make_shared<BFImageBuffer>(image->organization, image->area, 2, image->userFlag);
+    wide->maxValue = 65535;
+    const int full = image->maxValue > 0 ? image->maxValue : 255;
+    uint16_t widened[256];
+    for (int v = 0; v < 256; ++v)
+        widened[v] = uint16_t(std::min(65535, (v * 65535 + full / 2) / full));
+    const IntRect& a = image->area;
+    const int channels = image->organization.totalChannels;
+    for (int y = a.top; y < a.bottom; ++y) {
+        for (int x = a.left; x < a.right; ++x) {
+            for (int c = 0; c < channels; ++c)
+                *TypedSample<uint16_t>(*wide, x, y, c) = widened[*TypedSample<uint8_t>(*image, x, y, c)];
+        }
+    }
+    return wide;
+}
 
 // An 8-bit RGB copy without alpha in sRGB, for the JPEG encoder.
 std::shared_ptr<BFImageBuffer> toEightBitRgb(const std::shared_ptr<BFImageBuffer>& image)
@@ -123,6 +157,7 @@ bool ImageIOWriteThreadWorker::write(int type)
     ImageIO2::ThumbnailMaker makePreviews;
     if (type != kHostImageType && writer->usesThumbnails())
         makePreviews = [shown = image_, options = options_] { return makePreview(shown, options); };
+    image_ = atChosenDepth(std::move(image_), options_, type);
 
     const bool toHost = writePath_ == ImageIO2::kHostImagePath;
     PathLock writeLock(writePath_);

@@ -261,9 +261,9 @@ TEST_F(LumivaneBatch, EveryImageWithEveryPresetInEachFormat)
     addPreset("same.r1o", 0.0, "Same");
     const QMap<QString, QSize> sizes{{"dark", {300, 200}}, {"deep", {240, 160}}, {"sensor", {128, 96}}};
 
-    // JPEG is 8 bits and PSD 16, except from a JPEG source, which is rendered
-    // at its own 8 bits; a TIFF keeps its source's depth, so a raw and a
-    // 16-bit TIFF give 16 bits and a JPEG 8.
+    // JPEG is 8 bits and PSD 16, a JPEG source's 8 bits widened; a TIFF
+    // keeps its source's depth, so a raw and a 16-bit TIFF give 16 bits and
+    // a JPEG 8.
     struct Case
     {
         QString format;
@@ -271,7 +271,8 @@ TEST_F(LumivaneBatch, EveryImageWithEveryPresetInEachFormat)
     };
     const QMap<QString, int> eight{{"dark", 8}, {"deep", 8}, {"sensor", 8}};
     const QMap<QString, int> asTheSource{{"dark", 8}, {"deep", 16}, {"sensor", 16}};
-    for (const Case& c : {Case{"jpg", eight}, Case{"tif", asTheSource}, Case{"psd", asTheSource}}) {
+    const QMap<QString, int> sixteen{{"dark", 16}, {"deep", 16}, {"sensor", 16}};
+    for (const Case& c : {Case{"jpg", eight}, Case{"tif", asTheSource}, Case{"psd", sixteen}}) {
         SCOPED_TRACE(c.format.toStdString());
         const QString out = base().filePath("out-" + c.format);
         ASSERT_TRUE(runBatch(in(), out, c.format));

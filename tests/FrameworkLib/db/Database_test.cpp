@@ -41,7 +41,7 @@ TEST_F(DatabaseFileTest, NewMainFileHasTheSchemaSettingsAndAttributeRows)
     ASSERT_TRUE(m_opened);
     EXPECT_TRUE(database->created());
     const DBOperationParams params = database->connection()->readParams();
-    EXPECT_EQ(params.user_version, 58);
+    EXPECT_EQ(params.user_version, 59);
     EXPECT_EQ(params.cache_size, 10000);
     EXPECT_EQ(params.synchronous, 1);
     EXPECT_EQ(params.journal_mode, QStringLiteral("wal"));
@@ -94,15 +94,16 @@ TEST_F(DatabaseFileTest, ReopeningKeepsTheRows)
     EXPECT_EQ(file.value(QStringLiteral("SELECT Path FROM Folders")).toString(), QStringLiteral("/photos/"));
 }
 
-// A file of another schema version, or one that is no database at all, is
-// moved aside with its rows; a new file takes its place.
+// A file of a newer schema, of an older one that no steps lead from, or one
+// that is no database at all, is moved aside with its rows; a new file takes
+// its place.
 TEST_F(DatabaseFileTest, UnusableFilesAreMovedToABackupWithTheirRows)
 {
     struct Case {
         const char* what;
         int version; // -1: not a database
     };
-    for (const Case& c : { Case { "newer", 59 }, Case { "older", 57 }, Case { "first release", 1 }, Case { "corrupt", -1 } }) {
+    for (const Case& c : { Case { "newer", 60 }, Case { "older", 57 }, Case { "first release", 1 }, Case { "corrupt", -1 } }) {
         SCOPED_TRACE(c.what);
         const QString file = path(QStringLiteral("lumivane.db"));
         CatalogFileSet::remove(file);
@@ -122,7 +123,7 @@ TEST_F(DatabaseFileTest, UnusableFilesAreMovedToABackupWithTheirRows)
         ASSERT_TRUE(m_opened);
         EXPECT_TRUE(database->created());
         ASSERT_FALSE(database->backupPath().isEmpty());
-        EXPECT_EQ(database->connection()->readUserVersion(), 58);
+        EXPECT_EQ(database->connection()->readUserVersion(), 59);
         const QString backup = database->backupPath();
         database->shutdown();
         EXPECT_EQ(backups().size(), 1);
@@ -134,6 +135,59 @@ TEST_F(DatabaseFileTest, UnusableFilesAreMovedToABackupWithTheirRows)
             EXPECT_EQ(moved.value(QStringLiteral("PRAGMA user_version")).toInt(), c.version);
         }
     }
+}
+
+// A catalog of schema 58, the one before the capture clock's offset, is
+// carried over in place: its rows stay and its captures have no offset yet.
+// A step that fails leaves the file as it was before the step, moved aside.
+TEST_F(DatabaseFileTest, ACatalogOfTheSchemaBeforeIsCarriedOverWithItsRows)
+{
+    const QString file = path(QStringLiteral("lumivane.db"));
+    const auto makeSchema58 = [&](bool withTheNewColumn) {
+        CatalogFileSet::remove(file);
+        openMain()->shutdown();
+        CatalogInspector inspector(file);
+        ASSERT_TRUE(inspector.exec(QStringLiteral("INSERT INTO Folders (Path) VALUES (?)"), { QStringLiteral("/kept/") }));
+        ASSERT_TRUE(inspector.exec(QStringLiteral("INSERT INTO MediaFiles (Id, FileName, FileType, LastModified, "
+                                                  "Validity, SidecarValidity) VALUES (7, 'a.jpg', 3, ?, 0, 0)"),
+                                   { QStringLiteral("2024-06-13T08:02:00.000Z") }));
+        ASSERT_TRUE(inspector.exec(QStringLiteral("INSERT INTO Media (MediaFileId, CaptureTime) VALUES (7, ?)"),
+                                   { QStringLiteral("2024-06-13T08:02:00.000Z") }));
+        if (!withTheNewColumn) {
+            ASSERT_TRUE(inspector.exec(QStringLiteral("ALTER TABLE Media DROP COLUMN CaptureOffset")));
+        }
+        ASSERT_TRUE(inspector.exec(QStringLiteral("PRAGMA user_version = 58")));
+    };
+
+    makeSchema58(false);
+    auto database = openMain();
+    ASSERT_TRUE(m_opened);
+    EXPECT_FALSE(database->created());
+    EXPECT_TRUE(database->backupPath().isEmpty());
+    EXPECT_EQ(database->connection()->readUserVersion(), 59);
+    database->shutdown();
+    {
+        CatalogInspector carried(file);
+        EXPECT_EQ(carried.value(QStringLiteral("SELECT Path FROM Folders")).toString(), QStringLiteral("/kept/"));
+        EXPECT_EQ(carried.value(QStringLiteral("SELECT CaptureTime FROM Media")).toString(),
+                  QStringLiteral("2024-06-13T08:02:00.000Z"));
+        EXPECT_TRUE(carried.value(QStringLiteral("SELECT CaptureOffset FROM Media")).isNull());
+        EXPECT_TRUE(carried.exec(QStringLiteral("UPDATE Media SET CaptureOffset = 7200")));
+    }
+    EXPECT_TRUE(backups().isEmpty());
+
+    // The column is there already: the step fails and is rolled back.
+    makeSchema58(true);
+    auto failed = openMain();
+    ASSERT_TRUE(m_opened);
+    EXPECT_TRUE(failed->created());
+    const QString backup = failed->backupPath();
+    ASSERT_FALSE(backup.isEmpty());
+    EXPECT_TRUE(failed->backupReason().contains(QStringLiteral("the step to schema 59 failed"))) << failed->backupReason().toStdString();
+    failed->shutdown();
+    CatalogInspector moved(backup);
+    EXPECT_EQ(moved.value(QStringLiteral("PRAGMA user_version")).toInt(), 58);
+    EXPECT_EQ(moved.value(QStringLiteral("SELECT Path FROM Folders")).toString(), QStringLiteral("/kept/"));
 }
 
 // The partner file was created anew: the old file goes to a backup, never

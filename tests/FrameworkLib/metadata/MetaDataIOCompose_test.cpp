@@ -158,15 +158,16 @@ TEST_F(MetaDataIOComposeTest, TheSidecarCarriesTheCatalogStateOverTheFilesMetada
     // What the image file and other programs hold stays.
     EXPECT_EQ(tags.value("XMP-dc:Source").toString(), "another program");
     EXPECT_EQ(tags.value("XMP-photoshop:DateCreated").toString(), "2020:05:06 07:08:09");
-    // The three XMP dates are the catalog's capture time, replacing the
-    // file's own. The Exif dates the file lacked take it as Exif writes
-    // dates, the wall clock here, which the sidecar's conversion keeps.
-    for (const char* key : {"XMP-exif:DateTimeOriginal", "XMP-exif:DateTimeDigitized", "XMP-tiff:DateTime"})
-        EXPECT_EQ(tags.value(key).toString(), "2021:09:01 10:11:12Z") << key;
-    const QDateTime capture(QDate(2021, 9, 1), QTime(10, 11, 12), Qt::UTC);
-    EXPECT_EQ(tags.value("XMP-xmp:ModifyDate").toString(),
-              capture.toLocalTime().toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
+    // The dates are the file's own, as its camera wrote them (without a
+    // zone), whatever the catalog's capture time; none is made for the
+    // digitizing and the modification, which the file lacks.
+    EXPECT_EQ(tags.value("XMP-exif:DateTimeOriginal").toString(), "2020:05:06 07:08:09");
+    for (const char* key : {"XMP-exif:DateTimeDigitized", "XMP-tiff:DateTime", "XMP-xmp:ModifyDate", "XMP-xmp:CreateDate"})
+        EXPECT_FALSE(tags.contains(key)) << key;
+    EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Capture_time").toString(), "2021:09:01 10:11:12Z");
     EXPECT_EQ(tags.value("XMP-tiff:Orientation").toInt(), 6);
+    EXPECT_EQ(tags.value("XMP-tiff:ImageWidth").toInt(), 3000);
+    EXPECT_EQ(tags.value("XMP-tiff:ImageHeight").toInt(), 4000);
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Dimension_x").toInt(), 3000);
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Dimension_y").toInt(), 4000);
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Bf_version").toInt(), 20210901);
@@ -177,6 +178,25 @@ TEST_F(MetaDataIOComposeTest, TheSidecarCarriesTheCatalogStateOverTheFilesMetada
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Lens").toString(), "24-70mm f/2.8");
     EXPECT_TRUE(tags.value("XMP-xmp:MetadataDate").toString().endsWith("Z"));
     EXPECT_FALSE(tags.contains("XMP-crs:CropTop"));
+}
+
+// Orientation 0 is no orientation: a file without one gets none in its
+// sidecar, and a sidecar that an earlier version wrote with "0" loses it;
+// an item turned since gets its own in both Exif and XMP.
+TEST_F(MetaDataIOComposeTest, OnlyAValidOrientationIsWritten)
+{
+    const auto plain = item(0);
+    ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{plain}), nullptr), MetaDataIO::SideCarWritten);
+    EXPECT_FALSE(exiftool(sidecarOf(*plain)).contains("XMP-tiff:Orientation"));
+
+    ASSERT_TRUE(runTool("exiftool", {"-q", "-overwrite_original", "-XMP-tiff:Orientation#=0", sidecarOf(*plain)}));
+    ASSERT_EQ(exiftool(sidecarOf(*plain)).value("XMP-tiff:Orientation").toInt(-1), 0);
+    ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{plain}), nullptr), MetaDataIO::SideCarWritten);
+    EXPECT_FALSE(exiftool(sidecarOf(*plain)).contains("XMP-tiff:Orientation"));
+
+    const auto turned = item(8);
+    ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{turned}), nullptr), MetaDataIO::SideCarWritten);
+    EXPECT_EQ(exiftool(sidecarOf(*turned)).value("XMP-tiff:Orientation").toInt(), 8);
 }
 
 TEST_F(MetaDataIOComposeTest, CropsAreStoredForTheFilesOwnOrientation)

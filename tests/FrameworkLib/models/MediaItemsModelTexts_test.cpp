@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 
 using Model = MediaItemsModel;
@@ -80,6 +82,50 @@ TEST(MediaItemTexts, SizesAndDates)
     const QDateTime local(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::LocalTime);
     row.item->setEditTime(local.toUTC());
     EXPECT_EQ(row.text(Model::EditTimeRole), "3/5/24 2:07:09 PM");
+}
+
+// A capture time is the camera's clock: at the offset the camera recorded,
+// which the text names, or, where it recorded none, the clock this computer
+// read it in, with no zone named (the computer's is not the camera's).
+TEST(MediaItemTexts, CaptureTimesAreTheCamerasClock)
+{
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    const struct {
+        const char* what;
+        QDateTime instant;
+        QVariant offset;
+        const char* shortText;
+        const char* longText;
+    } cases[] = {
+        { "an offset east", QDateTime(QDate(2024, 6, 13), QTime(8, 2, 0), Qt::UTC), 7200, "6/13/24 10:02:00 AM +02:00",
+          "Thursday, June 13, 2024 10:02:00 AM +02:00" },
+        { "an offset west, past midnight", QDateTime(QDate(2024, 6, 13), QTime(2, 30, 0), Qt::UTC), -(3 * 3600 + 1800),
+          "6/12/24 11:00:00 PM -03:30", "Wednesday, June 12, 2024 11:00:00 PM -03:30" },
+        { "UTC recorded", QDateTime(QDate(2024, 6, 13), QTime(8, 2, 0), Qt::UTC), 0, "6/13/24 8:02:00 AM +00:00",
+          "Thursday, June 13, 2024 8:02:00 AM +00:00" },
+        { "no offset recorded", QDateTime(QDate(2024, 6, 13), QTime(14, 2, 0), Qt::UTC), QVariant(),
+          "6/13/24 10:02:00 AM", "Thursday, June 13, 2024 10:02:00 AM" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneRow row({ { MPR_EditedCaptureTime, c.instant }, { MPR_CaptureOffset, c.offset } });
+        EXPECT_EQ(row.text(Model::CaptureTimeRole), QString::fromUtf8(c.shortText));
+        EXPECT_EQ(row.model.displayText(row.model.index(0, 0), Model::CaptureTimeRole, true, true),
+                  QString::fromUtf8(c.longText));
+    }
+    // The edit time is this computer's own, and names its zone.
+    OneRow edited({});
+    edited.item->setEditTime(QDateTime(QDate(2024, 6, 13), QTime(14, 2, 0), Qt::UTC));
+    EXPECT_EQ(edited.model.displayText(edited.model.index(0, 0), Model::EditTimeRole, true, false),
+              QStringLiteral("Thursday, June 13, 2024 10:02:00 AM EDT"));
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST(MediaItemTexts, ToolTipsJoinTheExposureLineAndNameTheCopy)

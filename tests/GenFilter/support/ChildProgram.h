@@ -27,12 +27,16 @@ public:
     }
 
     // The main program: LV_LUMIVANE_PROGRAM when set, else the build's
-    // GenFilter/lumivane next to the test folder.
+    // GenFilter/lumivane, in the build folder that holds the test folder.
     static QString lumivane()
     {
         const QByteArray given = qgetenv("LV_LUMIVANE_PROGRAM");
         if (!given.isEmpty())
             return QString::fromLocal8Bit(given);
+        for (QDir dir(programDir()); !dir.isRoot(); dir.cdUp()) {
+            if (QFileInfo::exists(dir.filePath(QStringLiteral("CMakeCache.txt"))))
+                return QFileInfo(dir.filePath(QStringLiteral("GenFilter/lumivane"))).absoluteFilePath();
+        }
         return QFileInfo(QDir(programDir()).filePath(QStringLiteral("../../GenFilter/lumivane"))).absoluteFilePath();
     }
 
