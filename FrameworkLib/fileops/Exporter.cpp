@@ -1112,6 +1112,8 @@ void Exporter::informScannerNewFile(QString path)
 
 void Exporter::createRawSidecars(const QList<MediaItemPtr>& items)
 {
+    if (!writesRawSidecars_)
+        return;
     for (const MediaItemPtr& item : items) {
         if (!isUsable(item) || !isRawOrDngType(fileTypeForPath(item->filePath().toString())))
             continue;

@@ -114,6 +114,10 @@ public:
     // none without one: nobody watches there, and batch mode starts the next
     // preset of a file only on FinishedRendering, so each would cost 2 s.
     void setFinishDelayMs(int ms) { finishDelayMs_ = ms; }
+    // Whether a raw or DNG original without a sidecar gets one holding the
+    // edit exported (by default it does); a batch writes only into its
+    // output folder.
+    void setWritesRawSidecars(bool writes) { writesRawSidecars_ = writes; }
 
     // The side of a plug-in host in a run: its progress and abort flag (not
     // owned), an object whose cancelled() signal cancels the run, its bytes
@@ -251,6 +255,7 @@ private:
     std::function<bool()> hasMainWindow_;
     RequestServer* server_ = nullptr;
     int finishDelayMs_ = -1;
+    bool writesRawSidecars_ = true;
     FileConflictDispositionCallback* conflictCallback_ = nullptr;
     std::function<PluginHost()> pluginHost_;
     // The plug-in host of the run under way.

@@ -84,6 +84,8 @@ bool BatchRun::start(const BatchSpecification& spec, QString* error)
     // A name taken by another run after it was chosen here is left to that
     // run: the writer takes the next free one.
     exportSettings_.replaceExisting = false;
+    // Nothing is written beside the originals.
+    exporter_->setWritesRawSidecars(false);
 
     running_ = true;
     reading_ = true;

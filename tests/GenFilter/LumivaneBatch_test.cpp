@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -30,8 +31,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <dirent.h>
+#include <fcntl.h>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +154,19 @@ void writeSidecar(const QString& path, int rating, int keywords = 0, const QStri
     if (keywords > 0)
         file.write("<dc:subject><rdf:Bag>" + items + "</rdf:Bag></dc:subject>");
     file.write("</rdf:Description></rdf:RDF></x:xmpmeta>");
+}
+
+// Every entry below folder, hidden ones and folders too, by its path
+// relative to folder, sorted.
+QStringList treeOf(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(folder).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
 }
 
 class LumivaneBatch : public ::testing::Test
@@ -309,7 +325,7 @@ TEST_F(LumivaneBatch, EveryImageWithEveryPresetInEachFormat)
     EXPECT_EQ(text.count("Time Taken ^^"), 18);
     EXPECT_EQ(text.count("Batch: 6 files written, 0 skipped, 0 failed"), 3);
     // Nothing was written beside the originals.
-    EXPECT_EQ(written(in()), (QStringList{"dark.jpg", "deep.tif", "sensor.dng"}));
+    EXPECT_EQ(treeOf(in()), (QStringList{"dark.jpg", "deep.tif", "sensor.dng"}));
 }
 
 // A preset laying a texture over the picture names the texture by its plain
@@ -1383,3 +1399,29 @@ TEST_F(LumivaneBatch, AFullOutputDiskIsNamedAsSuch)
     EXPECT_TRUE(log().contains(QRegularExpression("Writing .*a - Tests__Plain\\.r1o 1\\.jpg failed: the disk is full")))
         << log().toStdString();
 }
+
+// A batch writes only into its output folder: a DNG whose edit the window's
+// export would keep in a sidecar beside it (the first job of the batch,
+// here the only image) leaves its folder as it was, and so are the preset
+// folder and the data of the program's installation (a copy of its own in
+// a prefix: its camera-profile database is only read, never made).
+TEST_F(LumivaneBatch, NothingIsWrittenBesideTheOriginalsThePresetsOrTheProgram)
+{
+    const QString prefix = base().filePath("prefix");
+    program = ChildProgram::installedIn(prefix);
+    ASSERT_FALSE(program.isEmpty());
+    RawTestFiles::RawFileSpec raw;
+    raw.width = 64;
+    raw.height = 48;
+    ASSERT_TRUE(RawTestFiles::writeRawFile(in("sensor.dng"), raw));
+    addPreset("same.r1o", 0.0, "Same");
+    const QStringList prefixBefore = treeOf(prefix);
+
+    ASSERT_TRUE(runBatch(in(), base().filePath("out"), "jpg"));
+    EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
+    EXPECT_EQ(written(base().filePath("out")), QStringList{"sensor - Tests__Same.r1o 1.jpg"});
+    EXPECT_EQ(treeOf(in()), QStringList{"sensor.dng"});
+    EXPECT_EQ(treeOf(base().filePath("presets")), QStringList{"same.r1o"});
+    EXPECT_EQ(treeOf(prefix), prefixBefore);
+}
+

@@ -689,28 +689,26 @@ TEST_F(LumivaneProgram, ProfileImportEndsWithOneWhenProfilesWereImported)
     EXPECT_TRUE(process.readAllStandardError().contains("Camera-profile import failed"));
 }
 
-// Without an output folder the program's own factory database is rebuilt:
-// that of a program copied into a prefix of its own, so that the build's
-// data stay as they are.
-TEST_F(LumivaneProgram, ProfileImportWithoutAnOutputFolderRebuildsTheProgramsOwnDatabase)
+// Without an output folder the machine-wide factory database is rebuilt, in
+// the variable-data folder beside the installation prefix (var/lib/lumivane
+// below a prefix of its own; /var/lib/lumivane for /usr), never among the
+// prefix's data. The program is copied into a prefix of its own, so that the build's data
+// stay as they are.
+TEST_F(LumivaneProgram, ProfileImportWithoutAnOutputFolderRebuildsTheMachineWideDatabase)
 {
     const QString prefix = root.filePath("prefix");
     const QString data = prefix + "/share/Lumivane Software/Lumivane X7";
-    ASSERT_TRUE(QDir().mkpath(prefix + "/bin") && QDir().mkpath(prefix + "/lib/lumivane/modules") &&
-                QDir().mkpath(data));
-    ASSERT_TRUE(QFile::copy(program, prefix + "/bin/lumivane"));
-    const QString module =
-        QFileInfo(QFileInfo(program).absolutePath() + "/../lib/lumivane/modules/lumivane-program.so").canonicalFilePath();
-    ASSERT_FALSE(module.isEmpty());
-    ASSERT_TRUE(QFile::link(module, prefix + "/lib/lumivane/modules/lumivane-program.so"));
-    program = prefix + "/bin/lumivane";
+    program = ChildProgram::installedIn(prefix);
+    ASSERT_FALSE(program.isEmpty());
 
     const QString profiles = root.filePath("profiles");
     writeCameraProfile(profiles, "D2");
     ASSERT_TRUE(runToEnd({"--importCameraProfiles=" + profiles, "--dcpdir=" + profiles}));
     EXPECT_EQ(process.exitCode(), 1) << process.readAllStandardError().toStdString();
-    EXPECT_GT(QFileInfo(data + "/CameraProfiles.db").size(), 0);
-    EXPECT_TRUE(QFileInfo::exists(data + "/CameraProfiles.log"));
+    const QString built = prefix + "/var/lib/lumivane";
+    EXPECT_GT(QFileInfo(built + "/CameraProfiles.db").size(), 0);
+    EXPECT_TRUE(QFileInfo::exists(built + "/CameraProfiles.log"));
+    EXPECT_TRUE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 // The lens import runs when no camera profile was imported; its files decide.
