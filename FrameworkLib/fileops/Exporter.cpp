@@ -829,6 +829,7 @@ void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBu
         MediaItemPtr item;
         std::shared_ptr<BFImageBuffer> image;
         bool success = false;
+        QString failure;
     };
     auto outcome = std::make_shared<Outcome>();
     outcome->readPath = job.readPath;
@@ -836,16 +837,18 @@ void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBu
     outcome->item = job.item;
     connect(
         writer, &ImageIOWriteThreadWorker::result, writer,
-        [outcome](QString, QString writtenPath, MediaItemPtr, std::shared_ptr<BFImageBuffer> left, bool success) {
+        [outcome](QString, QString writtenPath, MediaItemPtr, std::shared_ptr<BFImageBuffer> left, bool success,
+                  QString failure) {
             outcome->writePath = writtenPath;
             outcome->image = std::move(left);
             outcome->success = success;
+            outcome->failure = failure;
         },
         Qt::DirectConnection);
     connect(writer, &FileOp::folderAdded, this, &Exporter::folderAdded, Qt::QueuedConnection);
     auto ended = [this, outcome] {
         writeThreadFinished(outcome->readPath, outcome->writePath, outcome->item, std::move(outcome->image),
-                            outcome->success);
+                            outcome->success, outcome->failure);
     };
     // Through the manager, the folder listeners (the folders panel) hear of
     // a folder the writer makes.
@@ -856,12 +859,12 @@ void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBu
 }
 
 void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi,
-                                   std::shared_ptr<BFImageBuffer> image_buffer, bool result)
+                                   std::shared_ptr<BFImageBuffer> image_buffer, bool result, QString failure)
 {
     image_buffer.reset();
     --writersInFlight_;
     --writesUnderWay_;
-    emit writeFinished(read_path, write_path, mi && result);
+    emit writeFinished(read_path, write_path, mi && result, failure);
     if (!delegate_ || delegate_->AbortRequested()) {
         // The run ended (cancelled) and its FinishedRendering went out already.
         if (delegate_) {

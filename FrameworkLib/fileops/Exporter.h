@@ -165,8 +165,9 @@ signals:
     void finishedRenderingPaths(QStringList rendered_path_list);
     // Every write's outcome as it comes, also in a run that was cancelled
     // meanwhile: the file rendered from readPath, the file made (or meant to
-    // be made, when written is false) and whether it was.
-    void writeFinished(QString readPath, QString writePath, bool written);
+    // be made, when written is false), whether it was and, when the writer
+    // failed, why (empty for a render that failed).
+    void writeFinished(QString readPath, QString writePath, bool written, QString failure);
     // A render's outcome as it comes, before its file is written: the file
     // it is meant for and whether there is an image to write.
     void renderDelivered(QString plannedPath, bool rendered);
@@ -178,7 +179,7 @@ public slots:
     // The image is the writer's when it did not hand it on (the run keeps no
     // use for it; it goes with the call).
     void writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi,
-                             std::shared_ptr<BFImageBuffer> image_buffer, bool result);
+                             std::shared_ptr<BFImageBuffer> image_buffer, bool result, QString failure = QString());
     // Tells the folder scanner of a written file (with a main window).
     void informScannerNewFile(QString path);
 

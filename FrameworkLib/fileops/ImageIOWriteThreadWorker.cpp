@@ -84,11 +84,13 @@ void ImageIOWriteThreadWorker::execute()
     try {
         success = write(type);
     } catch (const std::exception& error) {
-        LogToConsole(QStringLiteral("Writing %1 failed: %2").arg(writePath_, QString::fromLocal8Bit(error.what())));
+        failure_ = QString::fromLocal8Bit(error.what());
+        LogToConsole(QStringLiteral("Writing %1 failed: %2").arg(writePath_, failure_));
     } catch (...) {
         LogToConsole(QStringLiteral("Writing %1 failed").arg(writePath_));
     }
-    emit result(readPath_, success && !writtenPath_.isEmpty() ? writtenPath_ : writePath_, item_, image_, success);
+    emit result(readPath_, success && !writtenPath_.isEmpty() ? writtenPath_ : writePath_, item_, image_, success,
+                success ? QString() : failure_);
 }
 
 QString ImageIOWriteThreadWorker::failureText(const WriteImageResult& written)
@@ -107,8 +109,8 @@ bool ImageIOWriteThreadWorker::write(int type)
 {
     std::shared_ptr<ImageIO2> writer = ImageIO2::createForType(type);
     if (!writer || !image_ || !item_) {
-        LogToConsole(QStringLiteral("Writing %1: %2").arg(writePath_, writer ? QStringLiteral("no image")
-                                                                             : QStringLiteral("no writer for this type")));
+        failure_ = writer ? QStringLiteral("no image") : QStringLiteral("no writer for this type");
+        LogToConsole(QStringLiteral("Writing %1: %2").arg(writePath_, failure_));
         return false;
     }
     writer->setSaveOptions(options_);
@@ -122,7 +124,8 @@ bool ImageIOWriteThreadWorker::write(int type)
     PathLock writeLock(writePath_);
     PathLock readLock(readPath_);
     if (!toHost && (!lockPath(writeLock) || (readPath_ != writePath_ && !lockPath(readLock)))) {
-        LogToConsole(QStringLiteral("Writing %1: cancelled while the file was in use").arg(writePath_));
+        failure_ = QStringLiteral("cancelled while the file was in use");
+        LogToConsole(QStringLiteral("Writing %1: %2").arg(writePath_, failure_));
         return false;
     }
     suspendWatching(readPath_);
@@ -130,7 +133,8 @@ bool ImageIOWriteThreadWorker::write(int type)
     bool success = false;
     const QFileInfo destination(writePath_);
     if (type != kHostImageType && !AppEnvironment::instance().makePath(destination.absolutePath())) {
-        LogToConsole(QStringLiteral("Writing %1: the folder cannot be made").arg(writePath_));
+        failure_ = QStringLiteral("the folder cannot be made");
+        LogToConsole(QStringLiteral("Writing %1: %2").arg(writePath_, failure_));
     } else {
         if (type != kHostImageType)
             emit folderAdded(destination.absolutePath());
@@ -140,9 +144,10 @@ bool ImageIOWriteThreadWorker::write(int type)
         writtenPath_ = written.writtenPath;
         // File creation times cannot be set on this platform's file systems,
         // so the written file keeps the time of writing.
-        if (!success)
-            LogToConsole(QStringLiteral("Writing %1 failed: %2").arg(writePath_, failureText(written)));
-        else if (!writtenPath_.isEmpty() && writtenPath_ != writePath_)
+        if (!success) {
+            failure_ = failureText(written);
+            LogToConsole(QStringLiteral("Writing %1 failed: %2").arg(writePath_, failure_));
+        } else if (!writtenPath_.isEmpty() && writtenPath_ != writePath_)
             LogToConsole(QStringLiteral("Writing %1: the name was taken meanwhile; written as %2")
                              .arg(writePath_, writtenPath_));
     }

@@ -7,7 +7,8 @@
 namespace OutputFailure {
 
 // "the disk is full" for ENOSPC and EDQUOT, or when the destination's disk
-// has no room left; the system's words for another errno; empty otherwise.
+// has no room left; the file-size limits for EFBIG; the system's words for
+// another errno; empty otherwise.
 QString text(int error, const QString& destination);
 // Whether the disk holding the folder has less room than a small file needs.
 bool diskIsFull(const QString& folder);

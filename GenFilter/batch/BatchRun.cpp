@@ -392,6 +392,7 @@ void BatchRun::onRenderDelivered(const QString& plannedPath, bool rendered)
         if (job.output != plannedPath)
             continue;
         job.rendered = true;
+        job.renderFailed = !rendered;
         // A failed render may tell that its file is unreadable: what follows
         // waits until the job is settled.
         if (rendered)
@@ -400,7 +401,8 @@ void BatchRun::onRenderDelivered(const QString& plannedPath, bool rendered)
     }
 }
 
-void BatchRun::onWriteFinished(const QString& readPath, const QString& writePath, bool written)
+void BatchRun::onWriteFinished(const QString& readPath, const QString& writePath, bool written,
+                               const QString& failure)
 {
     // A write that outlasted the end of an interrupted batch stays out of its summary.
     if (!running_)
@@ -412,6 +414,8 @@ void BatchRun::onWriteFinished(const QString& readPath, const QString& writePath
         Job job = jobs_.takeAt(i);
         if (written)
             job.written = writePath;
+        else
+            job.failure = failure;
         settleJob(job);
         startAhead();
         decodeAheadBesideTheRender();
@@ -434,12 +438,19 @@ void BatchRun::settleJob(const Job& job)
         return;
     }
     const QFileInfo output(job.output);
-    if (OutputFailure::diskIsFull(output.absolutePath())) {
-        reportFailed(job.input, QStringLiteral("%1 could not be written: the disk is full").arg(output.fileName()));
+    // The writer's words; a render that failed has none, but a full disk
+    // may be why it could not make its scratch files.
+    QString why = job.failure;
+    if (why.isEmpty() && OutputFailure::diskIsFull(output.absolutePath()))
+        why = QStringLiteral("the disk is full");
+    if (!why.isEmpty()) {
+        reportFailed(job.input, QStringLiteral("%1 could not be written: %2").arg(output.fileName(), why));
         return;
     }
-    reportFailed(job.input, QStringLiteral("%1 could not be rendered or written (the log tells why)")
-                                .arg(output.fileName()));
+    reportFailed(job.input, QStringLiteral("%1 could not be %2 (the log tells why)")
+                                .arg(output.fileName(), job.rendered && !job.renderFailed
+                                                            ? QStringLiteral("written")
+                                                            : QStringLiteral("rendered")));
 }
 
 void BatchRun::reportSkipped(const QString& path, const QString& reason)

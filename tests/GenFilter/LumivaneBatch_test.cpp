@@ -1425,3 +1425,32 @@ TEST_F(LumivaneBatch, NothingIsWrittenBesideTheOriginalsThePresetsOrTheProgram)
     EXPECT_EQ(treeOf(prefix), prefixBefore);
 }
 
+// Under a file-size limit (RLIMIT_FSIZE, set by "ulimit -f" in the shell that
+// starts the program) that the small image's output fits and the large
+// ones' do not: each large one fails with why, its temporary is removed, the
+// batch goes on to its summary and ends with 5, never by SIGXFSZ.
+TEST_F(LumivaneBatch, OutputsPastTheFileSizeLimitFailWithWhyAndTheBatchGoesOn)
+{
+    // Noise does not compress: each large TIFF holds about 4 MB.
+    makeImage({"-size", "1200x1000", "xc:gray", "+noise", "Random", "-type", "TrueColor", in("large1.png")});
+    makeImage({"-size", "1200x1000", "xc:gray", "+noise", "Random", "-type", "TrueColor", in("large2.png")});
+    makeImage({"-size", "80x60", "gradient:red-blue", in("small.png")});
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+
+    process.start("sh", {"-c", "ulimit -f 2048 && exec \"$@\"", "sh", program, "-no-ui", bulk(in(), out, "tif")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString text = error();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << text.toStdString();
+    EXPECT_EQ(process.exitCode(), 5) << text.toStdString();
+    for (const QString& name : {QString("large1"), QString("large2")})
+        EXPECT_TRUE(text.contains(QRegularExpression(
+            "lumivane: failed " + QRegularExpression::escape(in(name + ".png")) + ": " + name +
+            " - Tests__Same\\.r1o \\d\\.tif could not be written: the file would be larger than the file-size limit "
+            "\\(ulimit -f\\) or the file system allows\n")))
+            << text.toStdString();
+    EXPECT_TRUE(text.contains("lumivane: Batch: 1 files written, 0 skipped, 2 failed")) << text.toStdString();
+    ASSERT_EQ(everything(out).size(), 1) << everything(out).join(", ").toStdString();
+    EXPECT_TRUE(everything(out).first().startsWith("small - Tests__Same.r1o "));
+}
+
