@@ -1454,3 +1454,72 @@ TEST_F(LumivaneBatch, OutputsPastTheFileSizeLimitFailWithWhyAndTheBatchGoesOn)
     EXPECT_TRUE(everything(out).first().startsWith("small - Tests__Same.r1o "));
 }
 
+// A folder below the input whose path is longer than the system takes
+// (PATH_MAX) is named as an unreadable entry is, and the rest renders.
+TEST_F(LumivaneBatch, AFolderTooDeepToNameIsSkippedAndNamed)
+{
+    makeImage({"-size", "40x30", "xc:gray50", in("a.jpg")});
+    addPreset("same.r1o", 0.0, "Same");
+    // Made step by step from the folder above, as no path can name its end.
+    const QString segment(200, QLatin1Char('d'));
+    QString deep = in().chopped(1);
+    int folder = ::open(QFile::encodeName(deep).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    while (deep.size() <= PATH_MAX) {
+        ASSERT_EQ(::mkdirat(folder, QFile::encodeName(segment).constData(), 0755), 0);
+        const int below = ::openat(folder, QFile::encodeName(segment).constData(), O_RDONLY | O_DIRECTORY);
+        ::close(folder);
+        ASSERT_GE(below, 0);
+        folder = below;
+        deep += '/' + segment;
+    }
+    QFile whole(in("a.jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const int file = ::openat(folder, "b.jpg", O_WRONLY | O_CREAT, 0644);
+    ::close(folder);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(file);
+
+    const bool ended = runBatch(in(), base().filePath("out"), "jpg");
+    const QString text = error();
+    // QTemporaryDir cannot remove what no path names; rm walks it by folders.
+    ExternalTools::run("rm", {"-rf", in(segment)});
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(process.exitCode(), 5) << text.toStdString();
+    QString named = in().chopped(1);
+    while (!text.contains("lumivane: skipped " + named + ": ") && named.size() <= deep.size())
+        named += '/' + segment;
+    EXPECT_TRUE(text.contains("lumivane: skipped " + named + ": unreadable: File name too long\n")) << text.toStdString();
+    EXPECT_GE(named.size(), PATH_MAX);
+    EXPECT_TRUE(text.contains("lumivane: Batch: 1 files written, 1 skipped, 0 failed")) << text.toStdString();
+    EXPECT_EQ(written(base().filePath("out")), QStringList{"a - Tests__Same.r1o 1.jpg"});
+}
+
+// The program's own folders in an input (its sidecars and what it keeps
+// beside them) and Lightroom's previews are left out as the window's folder
+// tree leaves them out: nothing in them is counted as skipped. One of them
+// that holds a photograph is walked, as the window shows it.
+TEST_F(LumivaneBatch, TheProgramsOwnFoldersInTheInputAreLeftOutAsTheWindowLeavesThemOut)
+{
+    makeImage({"-size", "40x30", "xc:gray50", in("a.jpg")});
+    ASSERT_TRUE(base().mkpath("in/Lumivane Software/Lumivane X7") && base().mkpath("in/Catalog Previews.lrdata/0") &&
+                base().mkpath("in/kept/Lumivane Software"));
+    for (const QString& name : {QString("Lumivane Software/Lumivane X7/a.jpg.lumivanex7"),
+                                QString("Lumivane Software/Lumivane X7/a.jpg.lumivanex7.old"),
+                                QString("Lumivane Software/notes.txt"), QString("Catalog Previews.lrdata/0/x.lrprev")}) {
+        QFile file(in(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept by other runs");
+    }
+    makeImage({"-size", "40x30", "xc:gray60", in("kept/Lumivane Software/b.jpg")});
+    addPreset("same.r1o", 0.0, "Same");
+
+    ASSERT_TRUE(runBatch(in(), base().filePath("out"), "jpg"));
+    const QString text = error();
+    EXPECT_EQ(process.exitCode(), 0) << text.toStdString();
+    EXPECT_TRUE(text.contains("lumivane: Batch: 2 files written, 0 skipped, 0 failed")) << text.toStdString();
+    EXPECT_EQ(written(base().filePath("out")).size(), 2);
+}
+
