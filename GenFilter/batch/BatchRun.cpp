@@ -2,6 +2,7 @@
 
 #include "BatchInputProblem.h"
 #include "Exporter.h"
+#include "FileEntryProblem.h"
 #include "FileTypes.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
@@ -152,9 +153,17 @@ bool BatchRun::loadPresets(const QString& folder, QString* error)
         return false;
     }
     const QDir presetFolder(folder);
-    const QStringList names = presetFolder.entryList(QStringList{QStringLiteral("*.r1o")}, QDir::Files);
+    const QStringList names =
+        presetFolder.entryList(QStringList{QStringLiteral("*.r1o")}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
         const QString path = presetFolder.absoluteFilePath(name);
+        // A folder (or a pipe) of a preset's name is no preset: named, and
+        // the others are applied.
+        const QString entryProblem = FileEntryProblem::of(path);
+        if (!entryProblem.isEmpty()) {
+            printLine(QStringLiteral("skipped preset %1: %2").arg(path, entryProblem));
+            continue;
+        }
         MediaParams params;
         QString why;
         if (!MediaParams::loadFromFile(path, params, false, &why)) {

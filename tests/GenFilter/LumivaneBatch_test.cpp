@@ -1523,3 +1523,19 @@ TEST_F(LumivaneBatch, TheProgramsOwnFoldersInTheInputAreLeftOutAsTheWindowLeaves
     EXPECT_EQ(written(base().filePath("out")).size(), 2);
 }
 
+// An entry of the preset folder named like a preset that is no preset file
+// (a folder "Adir.r1o") is named on standard error; the presets beside it
+// are applied.
+TEST_F(LumivaneBatch, AFolderNamedLikeAPresetIsNamedAndThePresetsBesideItApply)
+{
+    makeImage({"-size", "40x30", "xc:gray50", in("a.jpg")});
+    addPreset("same.r1o", 0.0, "Same");
+    ASSERT_TRUE(base().mkpath("presets/Adir.r1o"));
+
+    ASSERT_TRUE(runBatch(in(), base().filePath("out"), "jpg"));
+    const QString text = error();
+    EXPECT_EQ(process.exitCode(), 0) << text.toStdString();
+    EXPECT_TRUE(text.contains("lumivane: skipped preset " + base().filePath("presets/Adir.r1o") + ": a folder\n"))
+        << text.toStdString();
+    EXPECT_EQ(written(base().filePath("out")), QStringList{"a - Tests__Same.r1o 1.jpg"});
+}
