@@ -274,8 +274,14 @@ void StandaloneHostApplication::createHostAdapter()
     } else {
         hostAdapter_ = new StandaloneHostAdapter(StandaloneHostAdapter::modeForLaunchModeText(options_.launchModeText));
     }
-    // Every kind of adapter may say "external editor", so the query is set for all.
-    QPSDImageIO::setLaunchModeQuery([this] { return hostAdapter() ? hostAdapter()->launchMode() : 0; });
+    // Every kind of adapter may say "external editor", so the query is set for
+    // all. A batch runs as one without serving a host: its PSD inputs are
+    // read as the window reads them.
+    QPSDImageIO::setLaunchModeQuery([this] {
+        if (!options_.bulkArgument.isEmpty())
+            return int(AppEnvironment::kStandaloneLaunchMode);
+        return hostAdapter() ? hostAdapter()->launchMode() : 0;
+    });
     useCatalogDatabase_ = hostAdapter_ && hostAdapter_->isStandalone() ? options_.withUserInterface : false;
     // The caches learn how the program runs before their first use.
     if (hostAdapter_) {

@@ -1539,3 +1539,28 @@ TEST_F(LumivaneBatch, AFolderNamedLikeAPresetIsNamedAndThePresetsBesideItApply)
         << text.toStdString();
     EXPECT_EQ(written(base().filePath("out")), QStringList{"a - Tests__Same.r1o 1.jpg"});
 }
+
+// A batch serves no host: its PSD inputs are read as the window reads them,
+// and one whose composite is cut short is named as the window's thumbnail of
+// it is refused, as truncated or damaged.
+TEST_F(LumivaneBatch, PsdInputsAreReadAndADamagedOneIsNamedWithWhy)
+{
+    makeImage({"-size", "120x80", "gradient:red-blue", in("good.psd")});
+    QFile good(in("good.psd"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    QFile cut(in("cut.psd"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() * 3 / 4));
+    cut.close();
+    addPreset("same.r1o", 0.0, "Same");
+
+    ASSERT_TRUE(runBatch(in(), base().filePath("out"), "jpg"));
+    const QString text = error();
+    EXPECT_EQ(process.exitCode(), 5) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("lumivane: (skipped|failed) " + QRegularExpression::escape(in("cut.psd"))
+                                                 + ": truncated or damaged\n")))
+        << text.toStdString();
+    ASSERT_EQ(written(base().filePath("out")).size(), 1) << text.toStdString();
+    EXPECT_TRUE(written(base().filePath("out")).first().startsWith("good - Tests__Same.r1o "));
+}
