@@ -218,6 +218,21 @@ TEST(PsdImageIO2, EmbeddedProfileAndThumbnailAreKept)
     EXPECT_EQ(*composite->organization.iccProfile, *profile);
 }
 
+// Where a document's composite (its image data section) begins: after the
+// header, the colour mode data, the resources and the layers, each led by its
+// length.
+int compositeOffset(const QByteArray& bytes)
+{
+    const auto u32 = [&](int at) {
+        return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+               (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    int at = 26;
+    for (int section = 0; section < 3; ++section)
+        at += 4 + int(u32(at));
+    return at;
+}
+
 // A layered document saved without its composite (merged flag 0 and no
 // image data section) that keeps its embedded thumbnail.
 QByteArray withoutComposite(QByteArray bytes)
@@ -225,13 +240,7 @@ QByteArray withoutComposite(QByteArray bytes)
     const int version = bytes.indexOf(QByteArray("8BIM\x04\x21", 6));
     EXPECT_GT(version, 0);
     bytes[version + 12 + 4] = 0;
-    const auto u32 = [&](int at) {
-        return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
-               (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
-    };
-    int at = 26;
-    for (int section = 0; section < 3; ++section)  // colour mode data, resources, layers
-        at += 4 + int(u32(at));
+    const int at = compositeOffset(bytes);
     EXPECT_LT(at, bytes.size());
     return bytes.left(at);
 }
@@ -541,13 +550,7 @@ TEST(PsdImageIO2, DamagedCorpusGivesErrorsAndNoCrash)
     corpus.push_back(patched(26, QByteArray("\x7F\xFF\xFF\xFF", 4)));           // colour data length
     corpus.push_back(patched(30, QByteArray("\x00\x00\x00\x05", 4)));           // resources length
     // The composite's first row: its run-length header made too long for the row.
-    auto u32At = [&](int at) {
-        return int((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) | (uint8_t(bytes[at + 2]) << 8) |
-                   uint8_t(bytes[at + 3]));
-    };
-    int composite = 26;
-    for (int section = 0; section < 3; ++section)
-        composite += 4 + u32At(composite);
+    const int composite = compositeOffset(bytes);
     const int firstRow = composite + 2 + 2 * 4 * 17;
     corpus.push_back(patched(firstRow, QByteArray(1, char(0x81))));             // a run past the row
     corpus.push_back(patched(firstRow, QByteArray(1, char(0x7F))));             // a literal past the row
@@ -577,13 +580,7 @@ TEST(PsdImageIO2, ADamagedCompositeGivesNoThumbnailAndNoSizeEither)
     ASSERT_TRUE(QPSDImageIO(QString()).writeImage(patternBuffer(300, 200, false, false, 1, 255), good, nullptr)
                     .Succeeded());
     const QByteArray bytes = fileBytes(good);
-    auto u32At = [&](int at) {
-        return int((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) | (uint8_t(bytes[at + 2]) << 8) |
-                   uint8_t(bytes[at + 3]));
-    };
-    int composite = 26;
-    for (int section = 0; section < 3; ++section)
-        composite += 4 + u32At(composite);
+    const int composite = compositeOffset(bytes);
     ASSERT_EQ(bytes.mid(composite, 2), QByteArray("\x00\x01", 2));  // run-length rows
     const int firstRow = composite + 2 + 2 * 3 * 200;
     auto patched = [&](int at, const QByteArray& value) {
