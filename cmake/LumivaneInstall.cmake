@@ -52,6 +52,13 @@ install(CODE "
   message(STATUS \"Installing: \${actions}/com.lumivanesoftware.installer.policy\")
 " COMPONENT Package)
 
+# The variable-data folder where a camera-profile import without an output
+# folder builds the machine-wide factory database: the programs below /usr
+# find it at /var/lib/lumivane and never write below /usr, which stays
+# read-only at run time. The package alone makes it; a program below another
+# prefix takes var/lib/lumivane there and the import makes it.
+install(DIRECTORY DESTINATION /var/lib/lumivane COMPONENT Package)
+
 # Manual pages (component Runtime: both install forms carry them) and the
 # package's own documents, its copyright and changelog (component Package:
 # the Debian package only), compressed as Debian wants them.

@@ -293,7 +293,10 @@ bool CameraProfileManager::answersDcpAtOnce(const QString& fileName)
 
 void CameraProfileManager::load(const QString& folder)
 {
-    factoryDatabase->open(QDir(folder).filePath(QStringLiteral("CameraProfiles.db")));
+    // Read only: a start never makes or changes the factory database, which
+    // only a rebuild writes.
+    factoryDatabase->open(QDir(folder).filePath(QStringLiteral("CameraProfiles.db")),
+                          ProfileDatabase::Access::ReadOnly);
     if (!factoryDatabase->isUsable())
         LogToConsole(QStringLiteral("Camera profiles: factory database unusable, %1").arg(factoryDatabase->lastError()));
     userDatabase->open(QStringLiteral(":memory:"));
@@ -453,6 +456,8 @@ int CameraProfileManager::rebuild(const QString& cameraProfileFolder, const QStr
     QMutexLocker lock(&profileMutex);
     // Callers keep the profiles they hold; only the cache lets them go.
     profileCache.clear();
+    if (factoryDatabase->isReadOnly())
+        factoryDatabase->open(factoryDatabase->databasePath());
     QString logPath = factoryDatabase->databasePath();
     if (logPath.endsWith(QLatin1String(".db")))
         logPath.chop(3);

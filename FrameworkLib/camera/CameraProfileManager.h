@@ -37,11 +37,12 @@ public:
     explicit CameraProfileManager(const QString& name = QStringLiteral("main"), QObject* parent = nullptr);
     ~CameraProfileManager() override;
 
-    // Starts the background load of the databases and returns at once.
+    // Starts the background load of the databases and returns at once. The
+    // factory database is only read: a missing one is not made.
     void initialize(const QString& folder);
-    // Refills the factory database from the two folders; the number of
-    // rejected camera profiles, or -1 when the database cannot be written
-    // (its file is then left as it was).
+    // Refills the factory database from the two folders (making its file
+    // when there is none); the number of rejected camera profiles, or -1
+    // when the database cannot be written (its file is then left as it was).
     int rebuildFactoryDatabase(const QString& cameraProfileFolder, const QString& dcpFolder);
     // The same rebuild, counted the other way: the number of camera profiles
     // the factory database now holds from the folders (rejected ones are

@@ -1,5 +1,6 @@
 #include "ProfileDatabase.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSqlError>
 #include <QVariant>
@@ -43,18 +44,25 @@ void ProfileDatabase::releaseConnection()
     connectionName.clear();
 }
 
-void ProfileDatabase::open(const QString& filePath)
+void ProfileDatabase::open(const QString& filePath, Access mode)
 {
     QMutexLocker lock(&mutex);
     releaseConnection();
     usable = false;
     error.clear();
     path = filePath;
+    access = mode;
+    if (access == Access::ReadOnly && !QFileInfo(filePath).isFile()) {
+        error = QStringLiteral("%1 does not exist").arg(filePath);
+        return;
+    }
     // The object's address keeps two owners of one file (tests, a second
     // manager) on connections of their own.
     connectionName = objectName() + filePath + QLatin1Char('#') + QString::number(quintptr(this), 16);
     database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     database.setDatabaseName(filePath);
+    if (access == Access::ReadOnly)
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!database.open()) {
         error = QStringLiteral("cannot open %1: %2").arg(filePath, database.lastError().text());
         return;
@@ -73,7 +81,9 @@ void ProfileDatabase::setUpOpenFile()
     int found = versionQuery.next() ? versionQuery.value(0).toInt() : -1;
     versionQuery.finish();
     const QString stamp = QStringLiteral("pragma user_version = %1").arg(schemaVersion);
-    if (found > 0) {
+    if (access == Access::ReadOnly) {
+        // Neither made nor brought up to date here.
+    } else if (found > 0) {
         if (found < schemaVersion && upgrade(found) && run(stamp))
             found = schemaVersion;
     } else if (run(QStringLiteral("create table Attribute ( Key text primary key, Value text )")) &&
@@ -118,6 +128,12 @@ bool ProfileDatabase::run(const QString& statement)
 QString ProfileDatabase::databasePath() const
 {
     return path;
+}
+
+bool ProfileDatabase::isReadOnly() const
+{
+    QMutexLocker lock(&mutex);
+    return access == Access::ReadOnly;
 }
 
 bool ProfileDatabase::isValid() const

@@ -24,11 +24,21 @@ public:
     ProfileDatabase(const QString& name, int schemaVersion, QObject* parent = nullptr);
     ~ProfileDatabase() override;
 
+    enum class Access
+    {
+        ReadWrite,
+        // For a file the program only reads (one below its installation
+        // prefix): a missing file is not made, nothing is ever written, and
+        // only a file of the expected version is used.
+        ReadOnly,
+    };
+
     // Opens or creates the file (":memory:" for a database in memory),
     // stamps a new file with the schema version and prepares the queries
     // when the file's version is the expected one. A file that is not a
     // database, or of a newer version, is left untouched and unused.
-    void open(const QString& path);
+    void open(const QString& path, Access access = Access::ReadWrite);
+    bool isReadOnly() const;
 
     QString databasePath() const;
     // The connection is open.
@@ -89,4 +99,5 @@ private:
     QString connectionName;
     QString error;
     bool usable = false;
+    Access access = Access::ReadWrite;
 };

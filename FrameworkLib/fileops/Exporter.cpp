@@ -870,7 +870,7 @@ void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaI
     image_buffer.reset();
     --writersInFlight_;
     --writesUnderWay_;
-    emit writeFinished(read_path, write_path, mi && result);
+    emit writeFinished(read_path, write_path, mi && result, failure);
     if (!delegate_ || delegate_->AbortRequested()) {
         // The run ended (cancelled) and its FinishedRendering went out already.
         if (delegate_) {
@@ -1137,6 +1137,8 @@ void Exporter::informScannerNewFile(QString path)
 
 void Exporter::createRawSidecars(const QList<MediaItemPtr>& items)
 {
+    if (!writesRawSidecars_)
+        return;
     for (const MediaItemPtr& item : items) {
         if (!isUsable(item) || !isRawOrDngType(fileTypeForPath(item->filePath().toString())))
             continue;

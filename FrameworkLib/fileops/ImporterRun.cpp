@@ -6,6 +6,7 @@
 #include "FileUtils.h"
 #include "ImageMediaItem.h"
 #include "Importer.h"
+#include "SkippedSubfolder.h"
 
 #include <QFile>
 #include <QSet>
@@ -94,8 +95,16 @@ void ImporterRun::walkFolder(const QDir& folder)
     for (const QFileInfo& sub : folders) {
         if (isStopped())
             return;
-        if (sub.isSymLink())
+        if (sub.isSymLink() || SkippedSubfolder::isSkipped(folder.absolutePath(), sub.fileName()))
             continue;
+        // One that cannot be looked at (its path longer than the system
+        // takes, say) is named with why, as such a file is.
+        const QString problem = FileEntryProblem::of(sub.absoluteFilePath());
+        if (problem != QLatin1String("a folder")) {
+            report_.unreadableEntries.append(sub.absoluteFilePath());
+            report_.unreadableReasons.append(problem);
+            continue;
+        }
         walkFolder(QDir(sub.absoluteFilePath()));
     }
 }

@@ -31,6 +31,9 @@ QString OutputFailure::text(int error, const QString& destination)
 {
     if (error == ENOSPC || error == EDQUOT)
         return QString::fromLatin1(kDiskFull);
+    // The system's "File too large" names neither limit.
+    if (error == EFBIG)
+        return QStringLiteral("the file would be larger than the file-size limit (ulimit -f) or the file system allows");
     // Writers that go through a library (libtiff) lose the errno; the disk tells.
     if (diskIsFull(QFileInfo(destination).absolutePath()))
         return QString::fromLatin1(kDiskFull);

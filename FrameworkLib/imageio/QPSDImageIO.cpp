@@ -80,11 +80,15 @@ ReadImageResult resultForStatus(PsdReader::Status status, const PsdDocument& doc
     return readFailure(ReadImageFailReason::CorruptData, ReadImageFailInfo::DecoderError);
 }
 
+// Without the composite its data are checked all the same: a thumbnail or a
+// size is given only for a document a full read takes, so the window and a
+// batch give one verdict on a damaged file.
 PsdReader::Status readDocument(const QString& path, PsdDocument& document, bool composite)
 {
     PsdReader::Options options;
     options.maxPixels = ImageIO2::kMaxPixels;
     options.readComposite = composite;
+    options.checkComposite = true;
     try {
         return PsdReader::readFile(QFile::encodeName(path).toStdString(), document, options);
     } catch (const std::bad_alloc&) {

@@ -58,7 +58,10 @@ DiskCache* DiskCache::instance()
 }
 
 DiskCache::DiskCache(const QString& folder, bool standalone, QObject* parent)
-    : QObject(parent), m_folder(withTrailingSeparator(folder)), m_standalone(standalone)
+    : QObject(parent)
+    , m_folder(withTrailingSeparator(folder))
+    , m_standalone(standalone)
+    , m_startedAt(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()))
 {
     setObjectName(QStringLiteral("DiskCache"));
     PrivateFiles::makeFolder(m_folder);
@@ -335,6 +338,21 @@ void DiskCache::subtractUsedBytes(quint64 bytes)
 }
 
 // ---- Pruning
+
+void DiskCache::setItemOwners(DiskCachePruner::ItemOwners owners)
+{
+    m_pruner->setItemOwners(std::move(owners), m_startedAt);
+    if (!m_pruner->isRunning()) {
+        launchDiskPrunner();
+        return;
+    }
+    // The run under way took no owners: the next one, once it has ended.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(m_pruner.get(), &QThread::finished, this, [this, once] {
+        QObject::disconnect(*once);
+        launchDiskPrunner();
+    });
+}
 
 void DiskCache::launchDiskPrunner()
 {

@@ -66,6 +66,15 @@ void AppEnvironment::setSystemApplicationSupportPath(const QString &path)
     m_systemApplicationSupportPath = path;
 }
 
+QString AppEnvironment::systemVariableDataPath() const
+{
+    const QString prefix = QDir::cleanPath(m_systemApplicationSupportPath + QStringLiteral("/.."));
+    // The file system hierarchy keeps /usr free of data written at run time.
+    if (prefix == QLatin1String("/usr"))
+        return QStringLiteral("/var/lib/lumivane");
+    return prefix + QStringLiteral("/var/lib/lumivane");
+}
+
 QString AppEnvironment::userApplicationSupportPath() const
 {
     QMutexLocker lock(&m_userPathMutex);

@@ -25,6 +25,12 @@ public:
     // The system-wide application-support folder, without a trailing "/".
     QString systemApplicationSupportPath() const;
     void setSystemApplicationSupportPath(const QString &path);
+    // The machine-wide folder of data the program builds at run time (the
+    // camera-profile database an import makes), beside the install prefix
+    // and never below its read-only data: "/var/lib/lumivane" for a program
+    // below /usr (the package makes it), else "var/lib/lumivane" below the
+    // prefix (a build tree's, a copy's of its own). Without a trailing "/".
+    QString systemVariableDataPath() const;
     // The data folder of a program in programFolder: the "share" folder of
     // the nearest folder above it (up to three up) that holds the company's
     // data folder ("share/Lumivane Software"), so that a program in

@@ -2,6 +2,7 @@
 
 #include "BatchInputProblem.h"
 #include "Exporter.h"
+#include "FileEntryProblem.h"
 #include "FileTypes.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
@@ -85,6 +86,8 @@ bool BatchRun::start(const BatchSpecification& spec, QString* error)
     // A name taken by another run after it was chosen here is left to that
     // run: the writer takes the next free one.
     exportSettings_.replaceExisting = false;
+    // Nothing is written beside the originals.
+    exporter_->setWritesRawSidecars(false);
 
     running_ = true;
     reading_ = true;
@@ -151,9 +154,17 @@ bool BatchRun::loadPresets(const QString& folder, QString* error)
         return false;
     }
     const QDir presetFolder(folder);
-    const QStringList names = presetFolder.entryList(QStringList{QStringLiteral("*.r1o")}, QDir::Files);
+    const QStringList names =
+        presetFolder.entryList(QStringList{QStringLiteral("*.r1o")}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
         const QString path = presetFolder.absoluteFilePath(name);
+        // A folder (or a pipe) of a preset's name is no preset: named, and
+        // the others are applied.
+        const QString entryProblem = FileEntryProblem::of(path);
+        if (!entryProblem.isEmpty()) {
+            printLine(QStringLiteral("skipped preset %1: %2").arg(path, entryProblem));
+            continue;
+        }
         MediaParams params;
         QString why;
         if (!MediaParams::loadFromFile(path, params, false, &why)) {
@@ -396,6 +407,7 @@ void BatchRun::onRenderDelivered(const QString& plannedPath, bool rendered)
         if (job.output != plannedPath)
             continue;
         job.rendered = true;
+        job.renderFailed = !rendered;
         // A failed render may tell that its file is unreadable: what follows
         // waits until the job is settled.
         if (rendered)
@@ -404,7 +416,8 @@ void BatchRun::onRenderDelivered(const QString& plannedPath, bool rendered)
     }
 }
 
-void BatchRun::onWriteFinished(const QString& readPath, const QString& writePath, bool written)
+void BatchRun::onWriteFinished(const QString& readPath, const QString& writePath, bool written,
+                               const QString& failure)
 {
     // A write that outlasted the end of an interrupted batch stays out of its summary.
     if (!running_)
@@ -416,6 +429,8 @@ void BatchRun::onWriteFinished(const QString& readPath, const QString& writePath
         Job job = jobs_.takeAt(i);
         if (written)
             job.written = writePath;
+        else
+            job.failure = failure;
         settleJob(job);
         startAhead();
         decodeAheadBesideTheRender();
@@ -438,12 +453,19 @@ void BatchRun::settleJob(const Job& job)
         return;
     }
     const QFileInfo output(job.output);
-    if (OutputFailure::diskIsFull(output.absolutePath())) {
-        reportFailed(job.input, QStringLiteral("%1 could not be written: the disk is full").arg(output.fileName()));
+    // The writer's words; a render that failed has none, but a full disk
+    // may be why it could not make its scratch files.
+    QString why = job.failure;
+    if (why.isEmpty() && OutputFailure::diskIsFull(output.absolutePath()))
+        why = QStringLiteral("the disk is full");
+    if (!why.isEmpty()) {
+        reportFailed(job.input, QStringLiteral("%1 could not be written: %2").arg(output.fileName(), why));
         return;
     }
-    reportFailed(job.input, QStringLiteral("%1 could not be rendered or written (the log tells why)")
-                                .arg(output.fileName()));
+    reportFailed(job.input, QStringLiteral("%1 could not be %2 (the log tells why)")
+                                .arg(output.fileName(), job.rendered && !job.renderFailed
+                                                            ? QStringLiteral("written")
+                                                            : QStringLiteral("rendered")));
 }
 
 void BatchRun::reportSkipped(const QString& path, const QString& reason)

@@ -4,7 +4,8 @@
 # the copyright and changelog (which names no per-user installer), the
 # helper's polkit action (a password at every run), dependencies found by
 # dpkg-shlibdeps, no installer log (dpkg keeps the file list) and no
-# per-user installer, no maintainer script, menu
+# per-user installer, no maintainer script, the variable-data folder of the
+# machine-wide camera-profile database (/var/lib/lumivane, empty), menu
 # entries that pass desktop-file-validate, and no error or warning of
 # lintian (installed by scripts/install-deps); the package, its menu entries
 # and its program all name the one version the build was configured with.
@@ -30,7 +31,8 @@ for wanted in ./usr/bin/lumivane ./usr/bin/lumivane-settings-router ./usr/bin/lu
               ./usr/share/man/man1/lumivane.1.gz ./usr/share/man/man1/lumivane-settings-router.1.gz \
               ./usr/share/man/man1/lumivane-uninstaller.1.gz \
               ./usr/share/doc/lumivane/copyright ./usr/share/doc/lumivane/changelog.gz \
-              ./usr/share/polkit-1/actions/com.lumivanesoftware.installer.policy; do
+              ./usr/share/polkit-1/actions/com.lumivanesoftware.installer.policy \
+              ./var/lib/lumivane/; do
   grep -qx "$wanted" "$out/contents.txt" || { echo "missing from the package: $wanted"; exit 1; }
 done
 if grep -q ./usr/bin/amplon3 "$out/contents.txt"; then

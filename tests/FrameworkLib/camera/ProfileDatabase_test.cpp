@@ -159,6 +159,42 @@ TEST(ProfileDatabase, OlderFilesAreUpgradedAndNewerOnesLeftAlone)
     EXPECT_EQ(queryValue(path, QStringLiteral("pragma user_version")).toInt(), 5);
 }
 
+// A file opened for reading only (one below the installation prefix) is
+// never made, stamped, upgraded or written: a missing one stays missing, an
+// older one stays as it was and unused, one of its version is read.
+TEST(ProfileDatabase, AReadOnlyOpenMakesChangesAndUpgradesNoFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("profiles.db"));
+    CountingDatabase missing;
+    missing.open(path, ProfileDatabase::Access::ReadOnly);
+    EXPECT_FALSE(missing.isUsable());
+    EXPECT_TRUE(missing.isReadOnly());
+    EXPECT_NE(missing.lastError().indexOf(QStringLiteral("does not exist")), -1) << missing.lastError().toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+
+    {
+        CountingDatabase first(1);
+        first.open(path);
+        first.setChecksum("abc");
+    }
+    const QByteArray older = CameraProfileFiles::readFile(path);
+    CountingDatabase newer(2);
+    newer.open(path, ProfileDatabase::Access::ReadOnly);
+    EXPECT_FALSE(newer.isUsable());
+    EXPECT_EQ(newer.upgradedFrom, 0);
+    EXPECT_EQ(CameraProfileFiles::readFile(path), older);
+
+    CountingDatabase same(1);
+    same.open(path, ProfileDatabase::Access::ReadOnly);
+    ASSERT_TRUE(same.isUsable()) << same.lastError().toStdString();
+    EXPECT_EQ(same.getChecksum(), QByteArray("abc"));
+    same.setChecksum("changed");
+    EXPECT_EQ(CameraProfileFiles::readFile(path), older);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("profiles.db")});
+}
+
 TEST(ProfileDatabase, AFileThatIsNoDatabaseIsReportedAndKeptAsItIs)
 {
     QTemporaryDir dir;

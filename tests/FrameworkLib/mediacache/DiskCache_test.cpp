@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -314,6 +315,62 @@ TEST_F(DiskCacheTest, PrunerReachesItsTargetWithEqualScores)
     EXPECT_EQ(cache.usedBytes(), 400ull << 20);
     EXPECT_TRUE(QFile::exists(folder + "/notes.txt"));
     EXPECT_TRUE(cache.isBelowPruneTarget());
+}
+
+// Once the items' owner is told, the pruner deletes the files an earlier run
+// wrote for items no one owns any more (a catalog made anew gave every item
+// a new id), and counts them out; the owned ones, this run's (their items
+// may not be stored yet) and files of other names stay. The owner is asked
+// by one run only; one that cannot tell takes nothing for an orphan.
+TEST_F(DiskCacheTest, FilesOfEarlierRunsThatNoItemOwnsAreDeletedOnce)
+{
+    DiskCache cache(folder);
+    cache.pause();
+    const QUuid owned = QUuid::createUuid();
+    const QUuid orphan = QUuid::createUuid();
+    const QUuid thisRuns = QUuid::createUuid();
+    const QDateTime earlier = QDateTime::currentDateTime().addDays(-1);
+    const auto write = [&](const QString& path, const QDateTime& modified) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(1000));
+        file.close();
+        if (modified.isValid())
+            setModified(path, modified);
+    };
+    for (const QString& key : {QStringLiteral("Thumb"), QStringLiteral("Preview")}) {
+        write(cache.cacheFilePath(owned, key), earlier);
+        write(cache.cacheFilePath(orphan, key), earlier);
+    }
+    write(cache.cacheFilePath(thisRuns, QStringLiteral("Thumb")), QDateTime::currentDateTime().addSecs(2));
+    write(folder + "/stray name.dng", earlier);
+
+    int asked = 0;
+    cache.setItemOwners([&](QSet<QUuid>& ids) {
+        ++asked;
+        ids.insert(owned);
+        return true;
+    });
+    cache.resume();
+    runPruner(cache);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(QFile::exists(cache.cacheFilePath(orphan, QStringLiteral("Thumb"))));
+    EXPECT_FALSE(QFile::exists(cache.cacheFilePath(orphan, QStringLiteral("Preview"))));
+    EXPECT_TRUE(QFile::exists(cache.cacheFilePath(owned, QStringLiteral("Thumb"))));
+    EXPECT_TRUE(QFile::exists(cache.cacheFilePath(owned, QStringLiteral("Preview"))));
+    EXPECT_TRUE(QFile::exists(cache.cacheFilePath(thisRuns, QStringLiteral("Thumb"))));
+    EXPECT_TRUE(QFile::exists(folder + "/stray name.dng"));
+    EXPECT_EQ(cache.usedBytes(), 4000u);
+
+    write(cache.cacheFilePath(orphan, QStringLiteral("Thumb")), earlier);
+    runPruner(cache);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QFile::exists(cache.cacheFilePath(orphan, QStringLiteral("Thumb"))));
+
+    cache.setItemOwners([](QSet<QUuid>&) { return false; });
+    runPruner(cache);
+    EXPECT_TRUE(QFile::exists(cache.cacheFilePath(orphan, QStringLiteral("Thumb"))));
+    EXPECT_TRUE(QFile::exists(cache.cacheFilePath(owned, QStringLiteral("Thumb"))));
 }
 
 TEST_F(DiskCacheTest, StoppedPrunerReportsNothingAndKeepsFiles)

@@ -449,6 +449,29 @@ TEST(AmplonProgram, AFullDiskIsNamedAndTheRunEndsWithOne)
     EXPECT_TRUE(QDir(disk).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// OK under a file-size limit ("ulimit -f" in the shell that starts it, a
+// real RLIMIT_FSIZE) that the small photograph's enlargement fits and the
+// large one's does not: the large one is named in the report with why, its
+// temporary is gone, the small one is saved and the program ends as a run
+// with a failure does (0 after its report), not by SIGXFSZ.
+TEST(AmplonProgram, AFileSizeLimitFailsTheLargeOutputAndTheRunGoesOn)
+{
+    XvfbServer server({{1024, 768}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const large = home.filePath("large.jpg"), small = home.filePath("small.jpg");
+    RunTool("convert", {"-size", "1200x900", "plasma:", "+noise", "Random", "-quality", "95", large});
+    RunTool("convert", {"-size", "120x90", "plasma:", small});
+    ASSERT_GT(QFileInfo(large).size(), 600 * 1024);
+    QStringList const wrapper{"sh", "-c", "ulimit -f 512 && exec \"$@\"", "sh"};
+    Outcome const o = OkThroughTheReport(server, home.path(), {large, small}, wrapper);
+    EXPECT_FALSE(o.crashed);
+    EXPECT_EQ(o.status, 0) << o.errors.toStdString();
+    EXPECT_TRUE(o.errors.contains("Unable to save '" + large + "': ")) << o.errors.toStdString();
+    EXPECT_TRUE(QFileInfo(home.filePath("small_enlarged.jpg")).size() > 0) << o.errors.toStdString();
+    EXPECT_EQ(QDir(home.path()).entryList({"large*", ".large*"}, QDir::Files | QDir::Hidden), QStringList{"large.jpg"});
+}
+
 namespace {
 
 // A settings file "Big" of the given percentage, written by hand in the
