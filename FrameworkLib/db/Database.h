@@ -71,7 +71,9 @@ private:
     bool openFile(bool reset);
     bool runScripts();
     bool executeStatements(const QStringList& statements);
-    bool createFile();
+    // `replacing`: the file takes the place of one moved aside, so that a
+    // new file that cannot be opened either is the catalog's failure too.
+    bool createFile(bool replacing = false);
     bool replaceWithNewFile(const QString& reason);
     // SQLite's quick check of the open file: empty when it passes, else the
     // first problem it names.
