@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -55,8 +56,7 @@ protected:
         return control;
     }
 
-    // The slider's pixel for a value of its positions.
-    static QPoint pixelFor(CustomSlider* slider, int position)
+    static QStyleOptionSlider optionOf(CustomSlider* slider)
     {
         QStyleOptionSlider option;
         option.initFrom(slider);
@@ -71,8 +71,26 @@ protected:
         option.tickInterval = slider->tickInterval();
         option.orientation = Qt::Horizontal;
         option.state |= QStyle::State_Horizontal;
-        const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
-        const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        return option;
+    }
+
+    static QRect grooveOf(CustomSlider* slider)
+    {
+        const QStyleOptionSlider option = optionOf(slider);
+        return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+    }
+
+    static QRect handleOf(CustomSlider* slider)
+    {
+        const QStyleOptionSlider option = optionOf(slider);
+        return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    }
+
+    // The slider's pixel for a value of its positions.
+    static QPoint pixelFor(CustomSlider* slider, int position)
+    {
+        const QRect groove = grooveOf(slider);
+        const QRect handle = handleOf(slider);
         const int half = (handle.width() + 1) / 2;
         const int start = groove.left() + half;
         const int span = groove.right() - half - start;
@@ -337,6 +355,70 @@ TEST_F(SliderControlTest, ClicksDoubleClicksAndReleasesMakeTheRightUndoSteps)
     control->setUndoOnAnyRelease(true);
     UiInput::click(slider, pixelFor(slider, slider->value()));
     ASSERT_TRUE(UiTestApplication::waitUntil([&undo] { return undo.count() == 1; }));
+}
+
+// Many positions over few pixels, as Exposure has them. A press anywhere on
+// the handle, at a whole pixel or between two (as a screen of two device
+// pixels to the pixel reports it), leaves the value where it is, and a click
+// there makes no step; a drag from the handle's edge goes the pointer's way
+// from the value; a click on the track takes the handle's centre to the
+// pointer.
+TEST_F(SliderControlTest, APressOnTheHandleNeverMovesItAndADragGoesThePointersWay)
+{
+    auto* control = place(new DoubleSliderControl(Exposure, "Exposure", "", -1, 2, -5.0, 5.0, 0.01));
+    QSignalSpy undo(control, &SliderControl::AddUndoStep);
+    QSignalSpy changed(control, &ParameterControl::ValueChanged);
+    CustomSlider* slider = control->slider();
+    control->SetValueWithKey(Exposure, 0.3);
+    ASSERT_EQ(slider->value(), 30);
+    const auto send = [slider](QEvent::Type type, const QPointF& at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, at, QPointF(slider->mapToGlobal(QPoint(0, 0))) + at, Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(slider, &event);
+    };
+
+    const QRect handle = handleOf(slider);
+    const double y = slider->height() / 2.0;
+    for (double x = handle.left(); x < handle.left() + handle.width(); x += 0.5) {
+        send(QEvent::MouseButtonPress, QPointF(x, y), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, QPointF(x, y), Qt::NoButton);
+        EXPECT_EQ(slider->value(), 30) << "at x " << x;
+    }
+    QTest::qWait(QApplication::doubleClickInterval() / 2 + 50);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(undo.count(), 0);
+
+    // 25.5 pixels of the pointer's travel from the handle's edge.
+    const QRect groove = grooveOf(slider);
+    const double perPixel = double(slider->maximum() - slider->minimum()) / (groove.width() - handle.width());
+    const QPointF from(handle.left() + 1, y);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 51; ++step) {
+        QMouseEvent move(QEvent::MouseMove, from + QPointF(step * 0.5, 0), from + QPointF(step * 0.5, 0),
+                         QPointF(slider->mapToGlobal(QPoint(0, 0))) + from + QPointF(step * 0.5, 0), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &move);
+    }
+    send(QEvent::MouseButtonRelease, from + QPointF(25.5, 0), Qt::NoButton);
+    EXPECT_NEAR(slider->value(), 30 + 25.5 * perPixel, 1.0);
+    EXPECT_NEAR(handleOf(slider).left() - handle.left(), 25.5, 1.0);
+    ASSERT_TRUE(UiTestApplication::waitUntil([&undo] { return undo.count() == 1; }));
+    EXPECT_NEAR(changed.last().at(1).toDouble(), control->sliderValue(), 1e-9);
+
+    // A click on the track, a tenth of the way along: the handle's centre
+    // goes to the pointer, the ends held half a handle in.
+    undo.clear();
+    const int x = groove.left() + groove.width() / 10;
+    const int half = (handle.width() + 1) / 2;
+    const int expected = QStyle::sliderValueFromPosition(slider->minimum(), slider->maximum(),
+                                                         x - (groove.left() + half),
+                                                         (groove.right() - half) - (groove.left() + half));
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, int(y)));
+    EXPECT_EQ(slider->value(), expected);
+    EXPECT_LE(std::abs(handleOf(slider).center().x() - x), 1);
+    EXPECT_NEAR(changed.last().at(1).toDouble(), expected / 100.0, 1e-9);
+    ASSERT_TRUE(UiTestApplication::waitUntil([&undo] { return undo.count() == 1; }));
+    UiGrab::of(holder, QStringLiteral("after-track-click"));
 }
 
 TEST_F(SliderControlTest, AnUnregisteredCentredStyleFreeSliderAsksItsOwnerToReset)
