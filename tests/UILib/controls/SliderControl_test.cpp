@@ -495,6 +495,21 @@ TEST_F(SliderControlTest, KeysStepTheBoxAndTheirReleaseIsTheUndoStep)
     control->setEnabled(false);
     control->shortcutLargeStepUp();
     EXPECT_EQ(changed.count(), 3);
+
+    // The presses made none: a key is one step. An arrow in the box makes
+    // its step at once, and its release, which comes on to the control,
+    // no second one; nor does a key that changed nothing.
+    EXPECT_EQ(stepsSoFar, 0);
+    control->setEnabled(true);
+    undo.clear();
+    changed.clear();
+    control->editBox()->setFocus();
+    QTest::keyClick(control->editBox(), Qt::Key_Up);
+    EXPECT_EQ(valuesOf(changed), (QList<QVariant>{31}));
+    EXPECT_EQ(undo.count(), 1);
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_PageUp);
+    EXPECT_EQ(undo.count(), 1);
 }
 
 TEST_F(SliderControlTest, EditingShortcutsGoToThePanelAroundTheControl)
