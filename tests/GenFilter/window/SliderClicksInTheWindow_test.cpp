@@ -12,11 +12,11 @@
 #include "ParameterRegistry.h"
 #include "SliderControl.h"
 #include "SliderEditBox.h"
+#include "SliderGeometry.h"
 #include "WindowTestItems.h"
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,44 +25,12 @@
 
 namespace {
 
-QStyleOptionSlider optionOf(CustomSlider* slider)
-{
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.subControls = QStyle::SC_All;
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.singleStep = slider->singleStep();
-    option.pageStep = slider->pageStep();
-    option.tickPosition = slider->tickPosition();
-    option.tickInterval = slider->tickInterval();
-    option.upsideDown = slider->invertedAppearance();
-    if (slider->orientation() == Qt::Horizontal)
-        option.state |= QStyle::State_Horizontal;
-    return option;
-}
-
-QRect handleOf(CustomSlider* slider)
-{
-    const QStyleOptionSlider option = optionOf(slider);
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-}
-
-QRect grooveOf(CustomSlider* slider)
-{
-    const QStyleOptionSlider option = optionOf(slider);
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
-}
-
 // Where a click on the track at x puts the handle: the slider position whose
 // handle centre is under the pointer, the ends held half a handle in.
 int trackPositionAt(CustomSlider* slider, double x)
 {
-    const QRect groove = grooveOf(slider);
-    const int half = (handleOf(slider).width() + 1) / 2;
+    const QRect groove = SliderGeometry::groove(slider);
+    const int half = (SliderGeometry::handle(slider).width() + 1) / 2;
     const int start = groove.left() + half;
     const int end = groove.right() - half;
     return QStyle::sliderValueFromPosition(slider->minimum(), slider->maximum(), int(std::lround(x)) - start,
@@ -162,7 +130,7 @@ TEST_F(SliderClicksInTheWindow, TheHandleIsDraggedFromWhereItIsAndAClickOnItChan
 
         // A drag that starts off the handle's centre: the handle goes the
         // pointer's way, towards the farther end, and the value with it.
-        const QRect before = handleOf(slider);
+        const QRect before = SliderGeometry::handle(slider);
         const int travel = before.center().x() < slider->width() / 2 ? 30 : -30;
         const Marks start = marks(control);
         const QPoint from(before.left() + 2, y);
@@ -174,7 +142,7 @@ TEST_F(SliderClicksInTheWindow, TheHandleIsDraggedFromWhereItIsAndAClickOnItChan
         }
         QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, from + QPoint(travel, 0));
         settle();
-        EXPECT_NEAR(handleOf(slider).left() - before.left(), travel, 1);
+        EXPECT_NEAR(SliderGeometry::handle(slider).left() - before.left(), travel, 1);
         EXPECT_NE(slider->value(), start.position);
         EXPECT_NEAR(storedValue(control), control->sliderValue(), slack(control));
         EXPECT_EQ(s_.item->history().stepCount(), start.steps + 1);
@@ -183,7 +151,7 @@ TEST_F(SliderClicksInTheWindow, TheHandleIsDraggedFromWhereItIsAndAClickOnItChan
         // A click at every pixel of the handle, and half a pixel on from
         // each, leaves everything as it is.
         const Marks dragged = marks(control);
-        const QRect handle = handleOf(slider).intersected(slider->rect());
+        const QRect handle = SliderGeometry::handle(slider).intersected(slider->rect());
         ASSERT_GE(handle.width(), 8);
         for (int x = handle.left(); x <= handle.right(); ++x) {
             for (int row = handle.top(); row <= handle.bottom(); ++row) {
@@ -201,14 +169,14 @@ TEST_F(SliderClicksInTheWindow, TheHandleIsDraggedFromWhereItIsAndAClickOnItChan
 
         // A click on the track, on the other side of the middle: the handle
         // goes to the pointer, in one step.
-        const QRect groove = grooveOf(slider);
+        const QRect groove = SliderGeometry::groove(slider);
         const double at = travel > 0 ? groove.left() + groove.width() * 0.15 : groove.left() + groove.width() * 0.85;
-        ASSERT_FALSE(handleOf(slider).adjusted(-2, 0, 2, 0).contains(QPoint(int(at), y)));
+        ASSERT_FALSE(SliderGeometry::handle(slider).adjusted(-2, 0, 2, 0).contains(QPoint(int(at), y)));
         QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(int(at), y));
         settle();
         const int jumped = trackPositionAt(slider, int(at));
         EXPECT_EQ(slider->value(), jumped);
-        EXPECT_LE(std::abs(handleOf(slider).center().x() - int(at)), 1);
+        EXPECT_LE(std::abs(SliderGeometry::handle(slider).center().x() - int(at)), 1);
         EXPECT_NEAR(storedValue(control), control->valueForPosition(jumped), slack(control));
         EXPECT_EQ(s_.item->history().stepCount(), dragged.steps + 1);
         EXPECT_EQ(s_.undoer.undoCount(), dragged.undoSteps + 1);

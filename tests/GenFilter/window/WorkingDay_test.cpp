@@ -43,6 +43,7 @@
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
 #include "SliderControl.h"
+#include "SliderGeometry.h"
 #include "StrokeList.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
@@ -69,7 +70,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 
@@ -134,16 +134,7 @@ bool writeMosaicedDng(const QString& path, const QImage& picture)
 // The centre of a horizontal slider's handle, in its own coordinates.
 QPoint handleCentre(QSlider* slider)
 {
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.subControls = QStyle::SC_All;
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.orientation = Qt::Horizontal;
-    option.state |= QStyle::State_Horizontal;
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+    return SliderGeometry::handle(slider).center();
 }
 
 class WorkingDay : public ::testing::Test

@@ -8,6 +8,7 @@
 #include "RecordingWindowServices.h"
 #include "SharedSettings.h"
 #include "SliderEditBox.h"
+#include "SliderGeometry.h"
 #include "UiGrab.h"
 #include "UiInput.h"
 #include "UiTestApplication.h"
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -56,35 +56,8 @@ protected:
         return control;
     }
 
-    static QStyleOptionSlider optionOf(CustomSlider* slider)
-    {
-        QStyleOptionSlider option;
-        option.initFrom(slider);
-        option.subControls = QStyle::SC_All;
-        option.minimum = slider->minimum();
-        option.maximum = slider->maximum();
-        option.sliderPosition = slider->sliderPosition();
-        option.sliderValue = slider->value();
-        option.singleStep = slider->singleStep();
-        option.pageStep = slider->pageStep();
-        option.tickPosition = slider->tickPosition();
-        option.tickInterval = slider->tickInterval();
-        option.orientation = Qt::Horizontal;
-        option.state |= QStyle::State_Horizontal;
-        return option;
-    }
-
-    static QRect grooveOf(CustomSlider* slider)
-    {
-        const QStyleOptionSlider option = optionOf(slider);
-        return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
-    }
-
-    static QRect handleOf(CustomSlider* slider)
-    {
-        const QStyleOptionSlider option = optionOf(slider);
-        return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-    }
+    static QRect grooveOf(CustomSlider* slider) { return SliderGeometry::groove(slider); }
+    static QRect handleOf(CustomSlider* slider) { return SliderGeometry::handle(slider); }
 
     // The slider's pixel for a value of its positions.
     static QPoint pixelFor(CustomSlider* slider, int position)
