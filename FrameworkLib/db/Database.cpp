@@ -128,16 +128,17 @@ bool Database::runScripts()
 
 // Makes the schema in a file that does not exist yet. The version is stamped
 // only after every statement succeeded; a file that failed is removed.
-bool Database::createFile()
+bool Database::createFile(bool replacing)
 {
     m_created = true;
     CatalogDamage::removeMark(m_filePath);
     // SQLite gives its log and index files the mode of the file itself.
     if (!PrivateFiles::createFile(m_filePath))
         LogToConsole(QStringLiteral("The catalog file %1 could not be made private to its user.").arg(m_filePath));
-    if (!m_connection->open())
+    const bool opened = m_connection->open();
+    if (!opened && !replacing)
         return false;
-    if (!runScripts()) {
+    if (!opened || !runScripts()) {
         LogToConsole(QStringLiteral("Init DB %1 Failed.").arg(m_filePath));
         m_connection->close();
         CatalogFileSet::remove(m_filePath);
@@ -192,7 +193,7 @@ bool Database::replaceWithNewFile(const QString& reason)
     m_backupReason = reason;
     LogToConsole(QStringLiteral("The catalog file %1 %2; it was moved to %3 and a new one is created.")
                      .arg(m_filePath, reason, backup));
-    return createFile();
+    return createFile(true);
 }
 
 QString Database::quickCheck()

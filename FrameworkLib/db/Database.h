@@ -74,7 +74,9 @@ private:
     bool openFile(bool reset);
     bool runScripts();
     bool executeStatements(const QStringList& statements);
-    bool createFile();
+    // `replacing`: the file takes the place of one moved aside, so that a
+    // new file that cannot be opened either is the catalog's failure too.
+    bool createFile(bool replacing = false);
     // Takes the open file from schema `from` to `to` through the step
     // scripts; the reason when a step is missing or fails, the file then
     // left at the last step that ran whole.

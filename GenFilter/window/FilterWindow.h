@@ -756,9 +756,14 @@ public slots:
     void Undo();
     void Redo();
     // The Undo (back) or Redo command as the Edit menu names it: with the
-    // step it would move over ("Undo Rating Change", "Undo Selection"), or
+    // step it would move over ("Undo rating change", "Undo Exposure"), or
     // plain "Undo" when the step has no name or there is none.
     QString undoCommandText(bool back) const;
+    // "Undo %1" or "Redo %1" with a step's name, the part of its description
+    // before ";;" (a panel's step by its panel, as the History panel's first
+    // column); plain "Undo" or "Redo" without one. The menu and the notice
+    // after the move both say this.
+    static QString undoStepText(bool back, const QString& description);
 
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);

@@ -147,6 +147,10 @@ private:
     int key_;
     double currentValue_ = 0.0;
     double undoValue_ = 0.0;
+    // A value was reported since the last undo step.
+    bool valueUnrecorded_ = false;
+    // An arrow key on the control is stepping the box.
+    bool steppingByKey_ = false;
     CustomSlider* slider_ = nullptr;
     ClickableLabel* label_ = nullptr;
     SliderEditBox* editBox_ = nullptr;

@@ -57,10 +57,15 @@ double FineSliderDrag::positionsPerPixel() const
     return option.upsideDown ? -perPixel : perPixel;
 }
 
-void FineSliderDrag::press(const QMouseEvent* event)
+void FineSliderDrag::press(const QMouseEvent* event, bool relative)
 {
     pressed_ = event->button() == Qt::LeftButton;
-    relative_ = false;
+    relative_ = relative;
+    carryOnFrom(event);
+}
+
+void FineSliderDrag::carryOnFrom(const QMouseEvent* event)
+{
     lastPointer_ = pointerAlong(event);
     position_ = slider_->sliderPosition();
 }

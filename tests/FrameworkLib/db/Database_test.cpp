@@ -1,8 +1,10 @@
 #include "CatalogDamage.h"
 #include "CatalogFileSet.h"
 #include "CatalogTestSupport.h"
+#include "ConsoleLines.h"
 #include "DBConnection.h"
 #include "Database.h"
+#include "SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -338,4 +340,49 @@ TEST_F(DatabaseFileTest, CatalogFilesAreTheUsersAlone)
     ASSERT_TRUE(m_opened);
     EXPECT_FALSE(database->created());
     EXPECT_EQ(modeOf(file), owner);
+}
+
+// A file that is no database is moved aside; when the new file in its place
+// cannot be made either (the disk has no room for one more file), the start
+// says which catalog failed, with its path, and the old file stays kept. On
+// a small disk of the test's own (SmallDisk; root only).
+TEST_F(DatabaseFileTest, ANewFileThatCannotBeMadeInPlaceOfAnUnusableOneNamesTheCatalog)
+{
+    if (SmallDisk::folder().isEmpty()) {
+        const SmallDisk::Rerun rerun = SmallDisk::rerun(
+            QStringLiteral("DatabaseFileTest.ANewFileThatCannotBeMadeInPlaceOfAnUnusableOneNamesTheCatalog"), 256,
+            QStringLiteral("nr_inodes=8"));
+        if (!rerun.skipped.isEmpty())
+            GTEST_SKIP() << rerun.skipped.toStdString();
+        EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
+        return;
+    }
+    const QDir disk(SmallDisk::folder());
+    const QString file = disk.filePath(QStringLiteral("lumivane.db"));
+    {
+        QFile garbage(file);
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(8192, 'x'));
+    }
+    // Every file the disk has room for is taken.
+    int taken = 0;
+    while (taken < 100) {
+        QFile filler(disk.filePath(QStringLiteral("taken-%1").arg(taken)));
+        if (!filler.open(QIODevice::WriteOnly))
+            break;
+        ++taken;
+    }
+    ASSERT_LT(taken, 100);
+
+    const ConsoleLines log;
+    Database database(QStringLiteral("main_db"), DBOperationParams::catalogParams());
+    database.setFilePath(file);
+    database.setScripts(QStringLiteral(":/sql/main_init.sql"), QStringLiteral(":/sql/main_preload.sql"));
+    EXPECT_FALSE(database.initialize(false));
+    database.shutdown();
+    EXPECT_EQ(log.count(QStringLiteral("Init DB %1 Failed.").arg(file)), 1) << log.text().toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("%1 Failed")), 0);
+    const QStringList backups = disk.entryList({ QStringLiteral("* backup *") }, QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(QFileInfo(disk.filePath(backups.first())).size(), 8192);
 }

@@ -44,6 +44,7 @@
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
 #include "SliderControl.h"
+#include "SliderGeometry.h"
 #include "StrokeList.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
@@ -70,7 +71,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 
@@ -135,16 +135,7 @@ bool writeMosaicedDng(const QString& path, const QImage& picture)
 // The centre of a horizontal slider's handle, in its own coordinates.
 QPoint handleCentre(QSlider* slider)
 {
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.subControls = QStyle::SC_All;
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.orientation = Qt::Horizontal;
-    option.state |= QStyle::State_Horizontal;
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+    return SliderGeometry::handle(slider).center();
 }
 
 class WorkingDay : public ::testing::Test
