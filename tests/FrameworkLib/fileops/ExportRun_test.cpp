@@ -899,8 +899,9 @@ TEST_F(ExportRun, AnotherUsersLinkUnderASubfoldersNameInASharedFolderTakesNoExpo
         outcomes.insert(signal.at(1).toString(), signal.at(2).toBool());
     EXPECT_EQ(outcomes, (QMap<QString, bool>{{out + "/IMG_0001/IMG_0001.tif", false},
                                              {out + "/IMG_0002/IMG_0002.tif", true}}));
-    EXPECT_EQ(log.count(out + "/IMG_0001 is a link another user made in a folder others may write in; it is not "
-                              "followed"),
+    // The writer names the link once; the run's notice repeats its cause.
+    EXPECT_EQ(log.count("Writing " + out + "/IMG_0001/IMG_0001.tif: the folder cannot be made: " + out +
+                        "/IMG_0001 is a link another user made in a folder others may write in; it is not followed"),
               1)
         << log.text().toStdString();
 }
