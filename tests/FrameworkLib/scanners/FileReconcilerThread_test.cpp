@@ -28,12 +28,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWaitCondition>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -164,6 +166,16 @@ protected:
                           << " done " << req.doneMask() << " pending " << req.pendingMask() << " scans "
                           << reconciler->pendingScanCount();
         return done;
+    }
+
+    // One of the running reconciler's counts, read on its own thread: the
+    // test's thread would read its maps while that thread changes them.
+    int countOnItsThread(int (FileReconcilerThread::*count)() const)
+    {
+        int value = 0;
+        QMetaObject::invokeMethod(reconciler.get(), [&] { value = (reconciler.get()->*count)(); },
+                                  Qt::BlockingQueuedConnection);
+        return value;
     }
 
     bool settle()
@@ -533,6 +545,48 @@ TEST_F(FileReconcilerThreadTest, HotScanHintsMoveFilesBetweenThePendingAndHotSca
     EXPECT_TRUE(waitFor([&] { return filled(root + "a.jpg") && filled(root + "b.jpg"); }));
 }
 
+// Where each read, once begun, waits for its turn: the test lets the reads
+// through up to a turn, and a reader that comes free takes one read and waits
+// again. The reads that arrive after a letting-through are then the next ones
+// the readers took, whichever reader the system runs first.
+struct ReadTurnstile
+{
+    // Lets every read through when it goes, on any way out of the test.
+    struct OpenedAtTheEnd
+    {
+        std::shared_ptr<ReadTurnstile> turnstile;
+        ~OpenedAtTheEnd() { turnstile->letThrough(std::numeric_limits<int>::max()); }
+    };
+
+    // Called by the reader: records the read and waits for its turn.
+    void pass(const QString& path)
+    {
+        QMutexLocker lock(&mutex);
+        const int turn = arrivals.size();
+        arrivals << path;
+        while (turn >= through)
+            turnCame.wait(&mutex);
+    }
+    // The reads with a turn below `turns` go on.
+    void letThrough(int turns)
+    {
+        QMutexLocker lock(&mutex);
+        through = turns;
+        turnCame.wakeAll();
+    }
+    // The reads begun so far, in the order they came to the turnstile.
+    QStringList arrived()
+    {
+        QMutexLocker lock(&mutex);
+        return arrivals;
+    }
+
+    QMutex mutex;
+    QWaitCondition turnCame;
+    QStringList arrivals;
+    int through = 0;
+};
+
 // While the first scan keeps the scanner's queue full, files the user waits
 // for (hot items, or the files of the hot folder when it is listed) are read
 // before the queued files not yet being read, not behind them.
@@ -542,7 +596,9 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
     ASSERT_FALSE(bytes.isEmpty());
     const int queued = FileReconcilerThread::kScansInFlightAtFullSpeed;
     const int kFiles = queued + 40;
-    const int kHot = 8;
+    const int kReaders = MediaFileScannerThread::kParallelReads;
+    // Whole rounds of the readers.
+    const int kHot = 2 * kReaders;
     const auto write = [&](const QString& path, int serial) {
         QFile copy(path);
         return copy.open(QIODevice::WriteOnly) && copy.write(bytes + QByteArray::number(serial)) > 0;
@@ -550,6 +606,7 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
     const auto nameOf = [](const char* prefix, int i) {
         return QStringLiteral("%1_%2.jpg").arg(QLatin1String(prefix)).arg(i, 4, 10, QLatin1Char('0'));
     };
+    const auto pendingScans = [&] { return countOnItsThread(&FileReconcilerThread::pendingScanCount); };
 
     for (const bool hotFolder : {false, true}) {
         SCOPED_TRACE(hotFolder ? "the hot folder" : "hot items");
@@ -568,31 +625,21 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
             }
         }
 
-        // Every read waits at the gate until the hot files are at the
-        // scanner. The reads are recorded in the order the readers took
-        // them: once the gate opens, which reader runs first is the
-        // system's choice.
-        struct Reads : ReadGate
-        {
-            QMutex mutex;
-            QStringList order;
-        };
-        const auto reads = std::make_shared<Reads>();
-        const ReadGate::OpenedAtTheEnd opener{reads};
+        const auto reads = std::make_shared<ReadTurnstile>();
+        const ReadTurnstile::OpenedAtTheEnd opener{reads};
         reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
-            {
-                QMutexLocker lock(&reads->mutex);
-                reads->order << vmi.item()->mediaFile().path().toString();
-            }
-            reads->waitUntilOpen();
+            reads->pass(vmi.item()->mediaFile().path().toString());
             return hashReader(vmi);
         });
         recordReconciled();
         reconciler->start();
         reconciler->enqueueRequest(FolderReconcileRequest(R::CauseScan, first));
         const int waiting = kFiles - queued;
-        ASSERT_TRUE(waitFor([&] { return reconciler->pendingScanCount() == waiting; }, 20000))
-            << reconciler->pendingScanCount();
+        ASSERT_TRUE(waitFor([&] { return pendingScans() == waiting; }, 20000)) << pendingScans();
+        // Every reader is under way with a file of the first scan: any read
+        // taken later is taken with the hot files at the scanner.
+        ASSERT_TRUE(waitFor([&] { return reads->arrived().size() == kReaders; }, 30000))
+            << reads->arrived().size();
 
         // Taken on the scanner's own thread, ahead of the reads a reader
         // has not yet begun.
@@ -618,12 +665,33 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
                 items << MediaItemPtr(item);
             }
             reconciler->requestHotScanning(items, PrependHotScans);
-            ASSERT_TRUE(waitFor([&] { return reconciler->pendingScanCount() == waiting - kHot; }, 30000));
+            ASSERT_TRUE(waitFor([&] { return pendingScans() == waiting - kHot; }, 30000));
         }
         ASSERT_TRUE(waitFor(atTheScanner, 30000)) << "the hot files never reached the scanner";
-        EXPECT_EQ(reconciler->pendingScanCount(), hotFolder ? waiting : waiting - kHot);
-        EXPECT_EQ(reconciler->hotScanCount(), 0);
-        reads->open = true;
+        EXPECT_EQ(pendingScans(), hotFolder ? waiting : waiting - kHot);
+        EXPECT_EQ(countOnItsThread(&FileReconcilerThread::hotScanCount), 0);
+
+        // A round at a time: the readers end the reads they are in and each
+        // takes the next one.
+        for (int through = kReaders; through < kReaders + kHot; through += kReaders) {
+            reads->letThrough(through);
+            ASSERT_TRUE(waitFor([&] { return reads->arrived().size() == through + kReaders; }, 30000))
+                << reads->arrived().size();
+        }
+        // The next reads the readers took after those under way are the
+        // hot files, ahead of every file of the first scan not yet begun.
+        const auto namesOf = [](const QStringList& paths, bool sorted) {
+            QStringList names;
+            for (const QString& path : paths)
+                names << QFileInfo(path).fileName();
+            if (sorted)
+                names.sort();
+            return names.join(' ').toStdString();
+        };
+        const QStringList arrived = reads->arrived();
+        EXPECT_EQ(namesOf(arrived.mid(kReaders, kHot), true), namesOf(hotPaths, true))
+            << "reads in the order they began: " << namesOf(arrived, false);
+        reads->letThrough(std::numeric_limits<int>::max());
 
         ASSERT_TRUE(waitFor([&] {
             for (const QString& path : hotPaths)
@@ -631,19 +699,6 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
                     return false;
             return true;
         }, 60000));
-        int readBefore = 0;
-        {
-            QMutexLocker lock(&reads->mutex);
-            int lastHot = 0;
-            for (const QString& path : hotPaths)
-                lastHot = std::max(lastHot, int(reads->order.indexOf(path)));
-            readBefore = lastHot - (kHot - 1);
-        }
-        // Only the reads under way when the hot files came (one a reader)
-        // go before them, and those taken while the last hot one had been
-        // taken but not yet begun.
-        EXPECT_LT(readBefore, 2 * MediaFileScannerThread::kParallelReads)
-            << "background files read before the last hot one";
         EXPECT_TRUE(settle());
         stop();
     }
