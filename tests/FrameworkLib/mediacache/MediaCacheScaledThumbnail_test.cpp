@@ -55,8 +55,9 @@ protected:
                                                    "white", "-strokewidth", "9", "-draw", "line 100,100 1100,700",
                                                    "-depth", "8", "-quality", "92", path}));
         const int type = fileTypeForPath(path);
-        if (type == 3)
+        if (type == 3) {
             EXPECT_TRUE(ExternalTools::exiftoolWrite(path, {QStringLiteral("-Orientation#=%1").arg(orientation)}));
+        }
         const QSize upright = orientation >= 5 ? QSize(800, 1200) : QSize(1200, 800);
         auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), type, orientation, upright);
         item->setFolder(folder.path());
