@@ -125,6 +125,13 @@ public:
     // and turns an empty outcome into Aborted or Failed; when it failed,
     // clears the output.
     static void finishRead(ReadImageResult& result, BFImageBufferPtr& output, const ReadImageOptions& options);
+    // Whether a read of path that holds bytes while it decodes keeps within
+    // the options' memory budget; when it does not, result fails (SizeLimit,
+    // OutOfMemory) and the file is reported with the reason.
+    static bool fitsMemoryBudget(const QString& path, uint64_t bytes, const ReadImageOptions& options,
+                                 ReadImageResult& result);
+    // Why a read needing bytes does not fit budget bytes, in the program's words.
+    static QString memoryBudgetReason(uint64_t bytes, uint64_t budget);
     // The failed write of destination whose source's metadata cannot be
     // read (why, in words), with a log line naming both.
     static WriteImageResult unreadableSourceMetadata(const QString& source, const QString& why,

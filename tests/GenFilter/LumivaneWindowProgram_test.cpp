@@ -2196,4 +2196,72 @@ TEST_F(LumivaneWindowProgram, AThumbnailEditedInTheSingleViewShowsTheEditBackInT
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
 }
 
+// The peak resident memory (VmHWM) of a running process, in MB; 0 when it
+// cannot be read.
+double peakResidentMB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// A folder holding one large PNG: its grid thumbnail and its fitted preview
+// show while the window holds about what it holds for a small picture of
+// the same look. Both are decoded reduced as the rows come; a whole decode
+// of the 36-megapixel picture would hold 324 MB (its 8-bit image and the
+// 16-bit working copy), and with an Image RAM Cache of 512 MB none is made
+// ahead of a full-size view either. Each picture is shown in a home of its
+// own.
+TEST_F(LumivaneWindowProgram, ALargePngIsShownWithoutItsWholeDecode)
+{
+    const QColor orange("#d07020");
+    QString logs;
+    // The window's peak on a folder holding one such picture of side x side
+    // pixels, once its thumbnail and then its preview show.
+    const auto peakOn = [&](int side) -> double {
+        const QString home = root.filePath(QStringLiteral("home%1").arg(side));
+        QProcessEnvironment own = ChildProgram::environmentIn(home);
+        own.insert("QT_QPA_PLATFORM", "xcb");
+        own.insert("DISPLAY", env.value("DISPLAY"));
+        {
+            QSettings config(home + "/config/Lumivane Software/lumivanex7.conf", QSettings::IniFormat);
+            config.setValue("Ram Cache Size", 512);
+        }
+        const QString folder = home + QStringLiteral("/Pictures");
+        QDir().mkpath(folder);
+        const QString picture = QDir(folder).filePath("orange.png");
+        if (QProcess::execute("convert", { "-size", QStringLiteral("%1x%1").arg(side), "xc:" + orange.name(),
+                                           "-depth", "8", "-define", "png:color-type=2", picture })
+            != 0)
+            return -1;
+        main.setProcessEnvironment(own);
+        main.start(program, { folder });
+        if (!main.waitForStarted())
+            return -1;
+        const bool thumbnail = !waitForColourOnScreen(orange, 2500).isNull();
+        const bool preview = thumbnail && pressInWindow({ "shift+grave" })
+            && !waitForColourOnScreen(orange, 100000).isNull();
+        // A moment without input: the cache's work for idle times runs.
+        QThread::msleep(3000);
+        const double peak = peakResidentMB(main.processId());
+        pressInWindow({ "ctrl+q" });
+        main.waitForFinished(kWindowStepMs);
+        QFile log(home + "/state/lumivane/lumivane.log");
+        if (log.open(QIODevice::ReadOnly))
+            logs += QString::fromUtf8(log.readAll());
+        return thumbnail && preview ? peak : -1;
+    };
+    const double small = peakOn(1200);
+    ASSERT_GT(small, 0) << "the small picture was not shown\n" << logs.toStdString();
+    const double large = peakOn(6000);
+    ASSERT_GT(large, 0) << "the large picture was not shown\n" << logs.toStdString();
+    EXPECT_LT(large - small, 100.0) << "the window held " << large << " MB for the large picture, " << small
+                                    << " MB for the small one";
+    EXPECT_FALSE(logs.contains("Out of memory")) << logs.toStdString();
+}
+
 } // namespace

@@ -190,6 +190,54 @@ TEST_F(MediaCacheSourceReadTest, AReadOutOfMemoryIsReported)
     EXPECT_EQ(item->mediaFileValidity(), validity);
 }
 
+// The window decodes a whole picture only within its budget (the RAM
+// cache's size): beyond it a preview's read serves where one is asked for,
+// reduced within the same budget, and a read that only the whole picture
+// could serve is refused with why, the file's validity untouched. A final
+// rendering decodes the whole picture whatever its size.
+TEST_F(MediaCacheSourceReadTest, AWholeDecodeBeyondTheBudgetIsNotMadeForTheWindow)
+{
+    constexpr int64_t kBudget = 16LL * 1048576;
+    cache->setRamCacheBytes(kBudget);
+    struct Case {
+        const char* what;
+        int kind;
+        bool preview;
+        bool read;
+        IntRect area;  // of the result; empty: none
+    };
+    const Case cases[] = {
+        {"full size alone", MediaCacheRequest::FullResPreview, false, false, IntRect()},
+        {"full size and preview", MediaCacheRequest::FullResPreview, true, true, IntRect(0, 0, 1920, 1440)},
+        {"final rendering", MediaCacheRequest::FinalRendering, false, true, IntRect(0, 0, 2000, 1500)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // 2000 x 1500 takes 36 MB to decode whole.
+        auto item = makeItem(QStringLiteral("%1.jpg").arg(c.what).replace(' ', '-'), sized(2000, 1500));
+        const int validity = item->mediaFileValidity();
+        MemoryImageIO2::reads = 0;
+        MemoryImageIO2::lastBudget = 1;
+        BFImageBufferPtr result;
+        QString refusal;
+        cache->readStandardImageFromDisk(*item, c.kind, false, result, false, c.preview, true, nullptr, MediaParams(),
+                                         true, &refusal);
+        EXPECT_EQ(MemoryImageIO2::reads > 0, c.read);
+        EXPECT_EQ(result ? result->area : IntRect(), c.area);
+        EXPECT_FALSE(cache->sourceLane().contains(item->id(), QStringLiteral("OneToOne")));
+        EXPECT_EQ(item->mediaFileValidity(), c.read ? 0 : validity);
+        if (c.kind == MediaCacheRequest::FinalRendering) {
+            EXPECT_EQ(MemoryImageIO2::lastBudget.load(), 0u);
+        } else if (c.preview) {
+            EXPECT_EQ(MemoryImageIO2::lastBudget.load(), uint64_t(kBudget));
+            EXPECT_TRUE(refusal.isEmpty());
+        } else {
+            EXPECT_EQ(refusal, QStringLiteral("the image is too large to show at full size: decoding it needs 35 MB, "
+                                              "more than the 16 MB of the Image RAM Cache"));
+        }
+    }
+}
+
 // A file that is gone, has no reader or fails to read says so even on an
 // item that cannot otherwise be shown (refused sidecar, unknown size).
 TEST_F(MediaCacheSourceReadTest, AnUnreadableFileIsMarkedWhateverTheItemsState)
