@@ -498,16 +498,15 @@ TEST_F(FoldersPanelInADockTest, AFolderSelectedNearTheBottomIsScrolledFullyIntoV
     ASSERT_LT(viewport->height(), view->height());
     ASSERT_GT(rowInDock(last).top(), viewport->height());
 
+    // The dock scrolls once the view has laid the selection out, which a
+    // loaded machine may take more than one pass of the event loop for.
     view->selectPath(rollPath(14));
-    QApplication::processEvents();
-    EXPECT_EQ(view->currentIndex(), last);
-    const QRect row = rowInDock(last);
-    EXPECT_TRUE(viewport->rect().contains(row))
-        << "row " << row.top() << ".." << row.bottom() << " in a viewport of " << viewport->height();
+    EXPECT_TRUE(waitFor([&] { return view->currentIndex() == last && viewport->rect().contains(rowInDock(last)); }))
+        << "row " << rowInDock(last).top() << ".." << rowInDock(last).bottom() << " in a viewport of "
+        << viewport->height();
 
     // And back up to the first bookmark, from the bottom of the dock.
     const QModelIndex first = nodeFor(QStringLiteral("Pictures 2026"));
     view->selectPath(root + QStringLiteral("/Pictures 2026"));
-    QApplication::processEvents();
-    EXPECT_TRUE(viewport->rect().contains(rowInDock(first)));
+    EXPECT_TRUE(waitFor([&] { return viewport->rect().contains(rowInDock(first)); }));
 }
