@@ -3018,6 +3018,11 @@ MediaFilesByPath MediaItemsPoolPrivate::mediaFilesByHashAndPath(const QUuid& has
     return files;
 }
 
+HashArrivals MediaItemsPoolPrivate::mediaFileArrivals(const QUuid& hash, quint64 epoch, int from)
+{
+    return m_mediaFiles->arrivals(hash, epoch, from);
+}
+
 void MediaItemsPoolPrivate::forgetHashLoad(const QUuid& hash)
 {
     QMutexLocker locker(&m_loadsMutex);

@@ -1353,3 +1353,140 @@ TEST_F(FileReconcilerThreadTest, AFileMovedOutsideIsFoundAgainByItsContentAtTheN
         EXPECT_TRUE(settle());
     }
 }
+
+// What the scan decides for files of one content, held by that content's
+// own files alone and beside many present copies of it (which the matching
+// looks at through its index): a file moved or renamed takes its old entry
+// and sidecar, a copy of a file still there becomes an item of its own, of
+// several copies made at once none takes the original's sidecar, and a copy
+// whose original is gone takes it, only one copy when there are several.
+// Two gone files it may have come from leave the new file alone.
+TEST_F(FileReconcilerThreadTest, TheDecisionsForFilesOfOneContentHoldForOneCopyAndForMany)
+{
+    const QByteArray bytes = jpegBytes("olive");
+    ASSERT_FALSE(bytes.isEmpty());
+    enum Kind { Copy, Move, Remove };
+    struct Step
+    {
+        Kind kind;
+        const char* from;
+        const char* to;
+    };
+    struct Case
+    {
+        const char* name;
+        QStringList originals;      // the content with a sidecar each, scanned first
+        QVector<Step> steps;        // then done outside, and the folder scanned again
+        QStringList carriedTo;      // one of these gets the original's sidecar; none when empty
+        QStringList sidecarsKept;   // originals whose sidecar stays where it is
+        QStringList items;          // files with an item of the content at the end
+        QStringList gone;           // files with no item at the end
+    };
+    const Case cases[] = {
+        {"renamed", {"a.jpg"}, {{Move, "a.jpg", "b.jpg"}}, {"b.jpg"}, {}, {"b.jpg"}, {"a.jpg"}},
+        {"moved", {"a.jpg"}, {{Move, "a.jpg", "other/a.jpg"}}, {"other/a.jpg"}, {}, {"other/a.jpg"}, {"a.jpg"}},
+        {"copied", {"a.jpg"}, {{Copy, "a.jpg", "b.jpg"}}, {}, {"a.jpg"}, {"a.jpg", "b.jpg"}, {}},
+        {"copied_several_at_once",
+         {"a.jpg"},
+         {{Copy, "a.jpg", "b.jpg"}, {Copy, "a.jpg", "c.jpg"}, {Copy, "a.jpg", "other/a.jpg"}},
+         {},
+         {"a.jpg"},
+         {"a.jpg", "b.jpg", "c.jpg", "other/a.jpg"},
+         {}},
+        {"copy_whose_original_is_gone",
+         {"a.jpg"},
+         {{Copy, "a.jpg", "other/b.jpg"}, {Remove, "a.jpg", ""}},
+         {"other/b.jpg"},
+         {},
+         {"other/b.jpg"},
+         {"a.jpg"}},
+        {"copies_whose_original_is_gone",
+         {"a.jpg"},
+         {{Copy, "a.jpg", "b.jpg"}, {Copy, "a.jpg", "c.jpg"}, {Remove, "a.jpg", ""}},
+         {"b.jpg", "c.jpg"},
+         {},
+         {"b.jpg", "c.jpg"},
+         {"a.jpg"}},
+        {"two_it_may_have_come_from",
+         {"x/a.jpg", "y/a.jpg"},
+         {{Move, "x/a.jpg", "z/a.jpg"}, {Remove, "y/a.jpg", ""}},
+         {},
+         {"x/a.jpg", "y/a.jpg"},
+         {"z/a.jpg"},
+         {}},
+    };
+    const int kMany = 40;
+    start();
+    int serial = 0;
+    for (const bool many : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (many ? " among many copies" : " alone"));
+            const QString folder = root + (many ? "many/" : "alone/") + c.name + '/';
+            const QByteArray content = bytes + QByteArray::number(++serial);
+            auto write = [](const QString& path, const QByteArray& data) {
+                QFile file(path);
+                return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
+                       file.write(data) == data.size();
+            };
+            for (const QString& original : c.originals) {
+                ASSERT_TRUE(write(folder + original, content));
+                ASSERT_TRUE(write(folder + original + ".xmp", "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>"));
+            }
+            for (int n = 0; many && n < kMany; ++n)
+                ASSERT_TRUE(write(folder + QStringLiteral("copies/IMG_%1.jpg").arg(n), content));
+            ASSERT_TRUE(scan(folder));
+            // Every file read before anything changes: a copy read after the
+            // change would take the original's place.
+            QStringList first = c.originals;
+            for (int n = 0; many && n < kMany; ++n)
+                first << QStringLiteral("copies/IMG_%1.jpg").arg(n);
+            for (const QString& file : first)
+                ASSERT_TRUE(waitFor([&] { return filled(folder + file); }, 20000)) << file.toStdString();
+            ASSERT_TRUE(settle());
+            const QUuid hash = record(folder + c.originals.first()).hash();
+
+            for (const Step& step : c.steps) {
+                const QString from = folder + step.from;
+                const QString to = folder + step.to;
+                if (step.kind != Remove) {
+                    ASSERT_TRUE(QDir().mkpath(QFileInfo(to).path()));
+                }
+                const bool done = step.kind == Copy   ? QFile::copy(from, to)
+                                  : step.kind == Move ? QFile::rename(from, to)
+                                                      : QFile::remove(from);
+                ASSERT_TRUE(done) << step.from << " " << step.to;
+            }
+            ASSERT_TRUE(scan(folder));
+            for (const QString& item : c.items) {
+                EXPECT_TRUE(waitFor([&] { return record(folder + item).hash() == hash; }, 20000)) << item.toStdString();
+            }
+            for (const QString& name : c.gone) {
+                EXPECT_TRUE(waitFor([&] { return !known(folder + name); }, 20000)) << name.toStdString();
+            }
+            auto carried = [&](const QString& media) {
+                return QFileInfo(QFileInfo(folder + media).path() + "/Lumivane Software/Lumivane X7/" +
+                                 QFileInfo(media).fileName() + ".lumivanex7")
+                    .isFile();
+            };
+            if (!c.carriedTo.isEmpty()) {
+                EXPECT_TRUE(waitFor([&] {
+                    return std::any_of(c.carriedTo.begin(), c.carriedTo.end(), carried);
+                }, 20000));
+            }
+            EXPECT_TRUE(settle());
+            EXPECT_EQ(std::count_if(c.carriedTo.begin(), c.carriedTo.end(), carried), c.carriedTo.isEmpty() ? 0 : 1);
+            for (const QString& item : c.items) {
+                if (!c.carriedTo.contains(item)) {
+                    EXPECT_FALSE(carried(item)) << item.toStdString();
+                }
+            }
+            for (const QString& original : c.originals) {
+                EXPECT_EQ(QFileInfo(folder + original + ".xmp").isFile(), c.sidecarsKept.contains(original))
+                    << original.toStdString();
+            }
+            for (int n = 0; many && n < kMany; ++n) {
+                EXPECT_EQ(record(folder + QStringLiteral("copies/IMG_%1.jpg").arg(n)).hash(), hash) << n;
+            }
+        }
+    }
+}

@@ -86,4 +86,38 @@ TEST(FolderPresence, ALaterDecisionSeesWhatChangedInTheFolder)
     EXPECT_FALSE(presence.fileIsGone(FilePathString(p, "d.jpg")));
 }
 
+// A listing that may serve later decisions keeps its number while the folder
+// stays as it was; one of a folder changed just now serves its own decision
+// only, and a change in the folder makes the next listing another.
+TEST(FolderPresence, ALastingListingKeepsItsNumberUntilTheFolderChanges)
+{
+    QTemporaryDir dir;
+    const QString p = dir.path() + "/";
+    for (const char* name : { "a.jpg", "b.jpg" })
+        touch(p + name);
+    FolderPresence presence;
+    presence.beginDecision();
+    listFolder(presence, p);
+    EXPECT_EQ(presence.lastingListing(p), 0u); // changed too shortly before
+    for (int waited = 0; !leftAlone(p) && waited < 300; ++waited)
+        QThread::msleep(100);
+    ASSERT_TRUE(leftAlone(p));
+
+    presence.beginDecision();
+    EXPECT_EQ(presence.lastingListing(p), 0u); // not listed in this decision yet
+    listFolder(presence, p);
+    const quint64 first = presence.lastingListing(p);
+    EXPECT_NE(first, 0u);
+    presence.beginDecision();
+    EXPECT_EQ(presence.lastingListing(p), first);
+    EXPECT_FALSE(presence.fileIsGone(FilePathString(p, "b.jpg")));
+
+    ASSERT_TRUE(QFile::remove(p + "b.jpg"));
+    presence.beginDecision();
+    EXPECT_EQ(presence.lastingListing(p), 0u);
+    EXPECT_TRUE(presence.fileIsGone(FilePathString(p, "b.jpg")));
+    listFolder(presence, p);
+    EXPECT_NE(presence.lastingListing(p), first);
+}
+
 } // namespace
