@@ -785,13 +785,11 @@ TEST_F(StandaloneFlowTest, SizeDecimalsTypedWithAPointUnderAGermanDesktop)
 }
 
 // Preferences from Ctrl+K: nothing stored shows "Smart Crop" and a
-// duplicate box that a run on files cannot use; a stored mode out of range
-// reads as the smart crop; OK writes both and turns progressive preview
-// off.
+// duplicate box that a run on files cannot use; OK writes the mode chosen
+// and turns progressive preview off.
 TEST_F(StandaloneFlowTest, PreferencesKeepTheCropModeAndTurnProgressivePreviewOff)
 {
     QSettings().remove("FilterDialog");
-    QSettings().setValue("FilterDialog/Crop Mode", 7);
     QSettings().setValue("Favor Speed Factor", 250);
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
@@ -800,7 +798,7 @@ TEST_F(StandaloneFlowTest, PreferencesKeepTheCropModeAndTurnProgressivePreviewOf
     WhenModalOpens([&](QWidget* modal) {
         auto* prefs = qobject_cast<AmplonPreferencesDialog*>(modal);
         ASSERT_TRUE(prefs);
-        smart = prefs->cropModeBox->currentIndex() == 0;
+        smart = prefs->cropModeBox->currentIndex() == 0 && prefs->cropModeBox->currentText() == "Smart Crop";
         duplicateOff = !prefs->duplicateBox->isEnabled() && !prefs->duplicateBox->isChecked();
         progressiveHidden = prefs->progressivePreviewBox->isHidden() && !prefs->progressivePreviewBox->isChecked();
         speed = prefs->speedSlider->value();
@@ -820,6 +818,62 @@ TEST_F(StandaloneFlowTest, PreferencesKeepTheCropModeAndTurnProgressivePreviewOf
     EXPECT_EQ(settings.value("FilterDialog/Duplicate").toBool(), false);
     EXPECT_EQ(settings.value("FilterDialog/Amplon/Use Progressive Preview").toBool(), false);
     EXPECT_EQ(settings.value("Favor Speed Factor").toInt(), 100);
+}
+
+// A stored crop mode other than 0 or 1 is the centre crop the window
+// applies for it: the preferences show "Center Crop", and OK with the box
+// untouched leaves the stored value as it was; only a mode the user picks
+// is written. The window places the crop as the box says, before and after.
+TEST_F(StandaloneFlowTest, PreferencesShowTheCropModeInEffectAndWriteOnlyWhatWasChanged)
+{
+    struct Case
+    {
+        int stored;
+        bool pick;          // the user picks the other mode with the keys
+        QString shown;
+        int written;
+    } const cases[] = {
+        {7, false, "Center Crop", 7},
+        {-1, false, "Center Crop", -1},
+        {7, true, "Center Crop", 0},
+        {0, false, "Smart Crop", 0},
+        {1, true, "Center Crop", 0},
+    };
+    FilterParameters measured;
+    measured.insert(keys::SmartCropCenterX, 0.25);
+    measured.insert(keys::SmartCropCenterY, 0.75);
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        QSettings().remove("FilterDialog");
+        QSettings().setValue("FilterDialog/Crop Mode", c.stored);
+        StandaloneRun run({photo});
+        AmplonDialog& d = *run.dialog;
+        int const shownImage = d.imageList->fileIndexAt(0);
+        Vector2<double> const centre = c.stored == 0 ? Vector2<double>(0.25, 0.75) : Vector2<double>(0.5, 0.5);
+        EXPECT_EQ(d.smartCropCenter(shownImage, measured), centre);
+        QString shown;
+        WhenModalOpens([&](QWidget* modal) {
+            auto* prefs = qobject_cast<AmplonPreferencesDialog*>(modal);
+            ASSERT_TRUE(prefs);
+            shown = prefs->cropModeBox->currentText();
+            if (c.pick)
+            {
+                prefs->cropModeBox->setFocus();
+                QTest::keyClick(prefs->cropModeBox, Qt::Key_Up);
+            }
+            QTest::keyClick(prefs, Qt::Key_Return);
+        });
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(d.imageList, Qt::Key_K, Qt::ControlModifier);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(QSettings().value("FilterDialog/Crop Mode").toInt(), c.written);
+        Vector2<double> const after = c.written == 0 ? Vector2<double>(0.25, 0.75) : Vector2<double>(0.5, 0.5);
+        EXPECT_EQ(d.smartCropCenter(shownImage, measured), after);
+        d.OnCancel();
+    }
+    QSettings().remove("FilterDialog");
 }
 
 // The crop mode is read with the window, not for every image: "Center
