@@ -44,6 +44,8 @@
 #include <QToolBar>
 #include <QTimer>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -507,8 +509,9 @@ TEST_F(StandaloneFlowTest, AnUnreadableFileOfABatchIsReportedOnce)
 
 // The whole road: two photographs, a built-in setting picked, 200 % typed,
 // the first one cropped by its corner, the batch stepped to the second, the
-// setting saved as the user's own, OK. Each file is twice what is kept of
-// its image.
+// setting saved as the user's own, OK. Each file is twice its whole image:
+// a percentage is of the image, and the crop dragged within the output's
+// proportions is enlarged to that size.
 TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
 {
     QTemporaryDir system;
@@ -563,12 +566,14 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     InPreviewCropRectangle::Fractions const crop = view.cropItem()->cropRect();
     EXPECT_NEAR(crop.width, 0.75, 0.01);
     EXPECT_NEAR(crop.height, 0.75, 0.01);
-    // What is kept, in pixels, doubled.
+    // What is kept, enlarged to twice the whole image, as the report says.
     IntRect const kept = CroppedSourceArea(run.filter->currentParameters, IntRect(0, 0, 300, 200), 0, Vector2<double>(0.5, 0.5));
-    QString const expectedFirst = QStringLiteral("%1 %2").arg(2 * kept.Width()).arg(2 * kept.Height());
+    QString const expectedFirst = QStringLiteral("600 400");
     EXPECT_NEAR(kept.Width(), 225, 3);
-    EXPECT_EQ(Output(d),
-              QStringLiteral("%1 x %2 pixels (from %3 x %4)").arg(2 * kept.Width()).arg(2 * kept.Height()).arg(kept.Width()).arg(kept.Height()));
+    EXPECT_EQ(Output(d), QStringLiteral("600 x 400 pixels (from %1 x %2)").arg(kept.Width()).arg(kept.Height()));
+    ASSERT_TRUE(UiWait([&] { return d.report->outputWidth->text() == "600"; }));
+    EXPECT_EQ(d.report->outputHeight->text(), QStringLiteral("400"));
+    EXPECT_EQ(d.report->sourceWidth->text(), QString::number(kept.Width()));
 
     // The second image keeps its whole area.
     QListWidgetItem* second = d.imageList->item(1);
@@ -1423,6 +1428,54 @@ TEST_F(StandaloneFlowTest, AnOnlyImageThatDoesNotReadIsExplainedBeforeTheEnd)
         EXPECT_FALSE(run.rendered);
         // Besides the photo, only the broken files.
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), cut ? 3 : 2);
+    }
+}
+
+// A missing file named on the command line (-f:/nonexistent.jpg), with no
+// last setting or a last one in percent: until the box says that nothing
+// can be enlarged, the panel shows no size (no fields, no Resized column,
+// no percentages) and OK stays off; Return does not start a run.
+TEST_F(StandaloneFlowTest, WithNoImageThePanelShowsNoSizeAndOkStaysOff)
+{
+    QString const missing = dir.filePath("nonexistent.jpg");
+    FilterParameters percent;
+    percent.insert(keys::ResizeUnit, 1);
+    percent.insert(keys::WidthPercentage, 250.0);
+    percent.insert(keys::HeightPercentage, 250.0);
+    percent.insert(keys::Width, 1920.0);
+    percent.insert(keys::Height, 1280.0);
+    for (bool const lastInPercent : {false, true})
+    {
+        SCOPED_TRACE(lastInPercent);
+        QSettings().remove("FilterDialog");
+        if (lastInPercent)
+            QSettings().setValue("FilterDialog/Amplon/last used", SettingsFile::writeSettingsXmlText(percent));
+        QStringList panels;
+        AmplonDialog* shown = nullptr;
+        ShellMessages::setHandler([&](ShellMessages::Kind, QString const& text) {
+            if (shown)
+            {
+                AmplonResizeReportView const& r = *shown->report;
+                panels.append(QStringList{shown->sizeView->widthField->text(), shown->sizeView->heightField->text(),
+                                          r.outputWidth->text(), r.outputHeight->text(), r.widthPercent->text(),
+                                          r.heightPercent->text(), shown->okButton->isEnabled() ? "on" : "off"}
+                                  .join('|'));
+                // Return while the box is up starts nothing.
+                shown->OnOk();
+            }
+            messages.append(text);
+            return true;
+        });
+        StandaloneRun run({missing}, {}, [&](AmplonDialog& d) { shown = &d; });
+        ASSERT_TRUE(UiWait([&] { return run.closed; }, 10000));
+        EXPECT_TRUE(run.dialog->cancelled());
+        EXPECT_FALSE(run.rendered);
+        ASSERT_EQ(messages.size(), 2) << messages.join('|').toStdString();
+        EXPECT_TRUE(messages[1].startsWith("None of the images could be read")) << messages[1].toStdString();
+        ASSERT_EQ(panels.size(), 2);
+        for (QString const& panel : panels)
+            EXPECT_EQ(panel.toStdString(), "||||||off");
+        messages.clear();
     }
 }
 
@@ -2745,11 +2798,12 @@ TEST_F(StandaloneFlowTest, ARegisteredControlsChangeReachesTheSelectionAndAPushI
 TEST_F(StandaloneFlowTest, TheModeAndTheCropFollowALoadedSettingItsUndoAndItsRedo)
 {
     QTemporaryDir system;
-    // In percent the loaded crop stays as the setting has it.
+    // Of the crop's proportions (180 x 140 of 300 x 200, doubled), the
+    // loaded crop stays as the setting has it.
     FilterParameters soft{{keys::RetargetMethod, keys::RetargetCrop},
-                      {keys::ResizeUnit, 1},
-                      {keys::WidthPercentage, 100.0},
-                      {keys::HeightPercentage, 100.0},
+                      {keys::ResizeUnit, 0},
+                      {keys::Width, 360.0},
+                      {keys::Height, 280.0},
                       {keys::CropLeft, 0.1},
                       {keys::CropTop, 0.2},
                       {keys::CropRight, 0.7},
@@ -3694,7 +3748,7 @@ TEST_F(StandaloneFlowTest, UndoAndRedoReachTheWindowFromTheZoomField)
 }
 
 // A photograph of 1 x 1 pixel: the size panel and the Resized column show
-// the smallest output, 4 x 4 pixels, and say that it is the smallest; OK
+// the smallest output, 4 pixels a side, and say that it is the smallest; OK
 // writes that size.
 TEST_F(StandaloneFlowTest, ATinyPhotographShowsAndGetsTheSmallestSize)
 {
@@ -3709,10 +3763,40 @@ TEST_F(StandaloneFlowTest, ATinyPhotographShowsAndGetsTheSmallestSize)
     auto* note = d.report->findChild<QLabel*>(QStringLiteral("smallestNote"));
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisible());
-    EXPECT_EQ(note->text(), QStringLiteral("The smallest output is 4 x 4 pixels."));
+    EXPECT_EQ(note->text(), QStringLiteral("The smallest output is 4 pixels on a side."));
     QTest::mouseClick(d.okButton, Qt::LeftButton);
     ASSERT_TRUE(UiWait([&] { return run.rendered; }));
     EXPECT_EQ(ToolTag(dir.filePath("tiny_enlarged.jpg"), "-ImageSize"), QStringLiteral("4 4"));
+}
+
+// Width 1 pixel in Resize mode on the 300 x 200 photograph: the smallest
+// output keeps its proportions, 6 x 4 (the shorter side at 4 pixels); the
+// Resized column says so with the note, the fields show it once the edit is
+// done, and OK writes it.
+TEST_F(StandaloneFlowTest, AWidthOfOnePixelGivesTheSmallestOutputInThePhotographsProportions)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    QLineEdit* const width = d.sizeView->widthField;
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(width, "1");
+    // As typed while the edit goes on.
+    EXPECT_EQ(width->text(), QStringLiteral("1"));
+    EXPECT_EQ(d.sizeView->heightField->text(), QStringLiteral("4"));
+    ASSERT_TRUE(UiWait([&] { return d.report->outputWidth->text() == "6" && d.report->outputHeight->text() == "4"; }))
+        << d.report->outputWidth->text().toStdString() << " x " << d.report->outputHeight->text().toStdString();
+    auto* note = d.report->findChild<QLabel*>(QStringLiteral("smallestNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    QTest::keyClick(width, Qt::Key_Tab);
+    EXPECT_EQ(width->text(), QStringLiteral("6"));
+    EXPECT_EQ(Output(d), QStringLiteral("6 x 4 pixels (from 300 x 200)"));
+    UiGrab::of(*d.controlsColumn, "smallest");
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("6 4"));
 }
 
 // The batch's report as a box shows it: its OK button first, right-aligned,
@@ -3823,4 +3907,148 @@ TEST_F(StandaloneFlowTest, ASizeItsFileOrTheMemoryCannotHoldIsRefusedAsItIsTyped
         d.OnCancel();
         ASSERT_TRUE(UiWait([&] { return run.closed; }));
     }
+}
+
+namespace {
+
+// The size's pixels for a value in a unit at 300 pixels per inch: the
+// units' definitions.
+double UnitPixels(int unit, double value)
+{
+    switch (unit)
+    {
+    case SizeChoice::Percent:
+        return value; // of the side it is typed for, applied by the caller
+    case SizeChoice::Inches:
+        return value * 300.0;
+    case SizeChoice::Centimetres:
+        return value / 2.54 * 300.0;
+    case SizeChoice::Millimetres:
+        return value / 25.4 * 300.0;
+    case SizeChoice::Points:
+        return value / 72.0 * 300.0;
+    case SizeChoice::Picas:
+        return value / 6.0 * 300.0;
+    default:
+        return value;
+    }
+}
+
+// Drags the crop's bottom-right corner a quarter of its size towards its
+// top-left corner, as the mouse does: the crop keeps its proportions.
+void DragCropCorner(CropPreview& view)
+{
+    InPreviewCropRectangle::Fractions const crop = view.cropItem()->cropRect();
+    QRectF const scene = view.scene()->sceneRect();
+    QPointF const corner((crop.left + crop.width) * scene.width(), (crop.top + crop.height) * scene.height());
+    QPointF const inward(corner.x() - crop.width * scene.width() / 4, corner.y() - crop.height * scene.height() / 4);
+    QPoint const from = view.viewPointOf(corner), to = view.viewPointOf(inward);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, view.viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+}
+
+} // namespace
+
+// Every resize mode in every unit, over the crop as the size fits it and
+// over a crop dragged smaller by its corner: typed with the keys, the
+// Resized column says the size, OK writes a file of that size, and the
+// setting kept for the next run ("last used") stores it, in pixels and in
+// percent of the whole 300 x 200 photograph, with the unit. Typed: 450 x
+// 250 pixels in each unit at 300 pixels per inch (percent of the whole
+// image: 150 x 125); in Resize mode the height follows the width, 300.
+TEST_F(StandaloneFlowTest, TheResizedColumnTheFileAndTheStoredSettingAgreeInEveryModeUnitAndCrop)
+{
+    struct Typed
+    {
+        int unit;
+        char const* width;
+        char const* height;
+    } const typed[] = {
+        {SizeChoice::Pixels, "450", "250"},      {SizeChoice::Percent, "150", "125"},
+        {SizeChoice::Inches, "1.5", "0.83"},     {SizeChoice::Centimetres, "3.81", "2.12"},
+        {SizeChoice::Millimetres, "38.1", "21.2"}, {SizeChoice::Points, "108", "60"},
+        {SizeChoice::Picas, "9", "5"},
+    };
+    int const modes[] = {keys::RetargetCrop, keys::RetargetWhole, keys::RetargetStretch};
+    QString const out = dir.filePath("photo_enlarged.jpg");
+    for (int mode : modes)
+        for (Typed const& t : typed)
+            for (bool dragged : {false, true})
+            {
+                SCOPED_TRACE(QStringLiteral("mode %1, unit %2, %3 crop")
+                                 .arg(QString::fromLatin1(QByteArray::fromHex(QByteArray::number(mode, 16))))
+                                 .arg(t.unit)
+                                 .arg(dragged ? "dragged" : "fitted")
+                                 .toStdString());
+                QFile::remove(out);
+                QSettings().remove("FilterDialog");
+                StandaloneRun run({photo});
+                AmplonDialog& d = *run.dialog;
+                ASSERT_TRUE(UiWait([&] { return d.okButton->isEnabled(); }));
+                // A crop dragged in Crop & Resize stays with the image in
+                // the other modes too.
+                if (dragged && mode != keys::RetargetCrop)
+                {
+                    QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
+                    DragCropCorner(*d.cropPreview);
+                }
+                QTest::mouseClick(d.modeSwitch->button(mode), Qt::LeftButton);
+                d.sizeView->unitCombo->setFocus();
+                for (int step = 0; step < t.unit; ++step)
+                    QTest::keyClick(d.sizeView->unitCombo, Qt::Key_Down);
+                ASSERT_EQ(d.sizeView->unitCombo->currentIndex(), t.unit);
+                TypeInto(d.sizeView->widthField, t.width);
+                bool const linked = mode == keys::RetargetWhole;
+                if (!linked)
+                    TypeInto(d.sizeView->heightField, t.height);
+                if (dragged && mode == keys::RetargetCrop)
+                    DragCropCorner(*d.cropPreview);
+
+                double const w = t.unit == SizeChoice::Percent ? 3.0 * std::atof(t.width) : UnitPixels(t.unit, std::atof(t.width));
+                double h = w * 200.0 / 300.0;
+                if (!linked)
+                    h = t.unit == SizeChoice::Percent ? 2.0 * std::atof(t.height) : UnitPixels(t.unit, std::atof(t.height));
+                QString const expected = QStringLiteral("%1 %2").arg(std::lround(w)).arg(std::lround(h));
+                AmplonResizeReportView const& report = *d.report;
+                EXPECT_TRUE(UiWait([&] {
+                    return report.outputWidth->text() + ' ' + report.outputHeight->text() == expected;
+                })) << report.outputWidth->text().toStdString() << " x " << report.outputHeight->text().toStdString();
+                // The column beside it: the crop in Crop & Resize, else the
+                // photograph; the crop, in whole pixels, has the output's
+                // proportions: nothing is stretched.
+                FilterParameters const& p = run.filter->currentParameters;
+                double const cw = 300.0 * (parameterAsDouble(p, keys::CropRight) - parameterAsDouble(p, keys::CropLeft));
+                double const ch = 200.0 * (parameterAsDouble(p, keys::CropBottom) - parameterAsDouble(p, keys::CropTop));
+                QString const source = mode == keys::RetargetCrop
+                                           ? QStringLiteral("%1 %2").arg(std::lround(cw)).arg(std::lround(ch))
+                                           : QStringLiteral("300 200");
+                EXPECT_TRUE(UiWait([&] {
+                    return report.sourceWidth->text() + ' ' + report.sourceHeight->text() == source;
+                })) << report.sourceWidth->text().toStdString() << " x " << report.sourceHeight->text().toStdString()
+                    << ", not " << source.toStdString();
+                if (mode == keys::RetargetCrop)
+                {
+                    // Fitted to the size in whole pixels: within a pixel.
+                    EXPECT_NEAR(cw / ch, double(std::lround(w)) / std::lround(h), 1.0 / h);
+                }
+
+                QTest::mouseClick(d.okButton, Qt::LeftButton);
+                ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+                EXPECT_EQ(run.result, 0);
+                EXPECT_EQ(ToolTag(out, "-ImageSize"), expected);
+
+                FilterParameters stored;
+                run.filter->parametersFromSettingsText(
+                    stored, QSettings().value(QStringLiteral("FilterDialog/Amplon/last used")).toString());
+                EXPECT_EQ(QStringLiteral("%1 %2")
+                              .arg(parameterAsInt(stored, keys::Width))
+                              .arg(parameterAsInt(stored, keys::Height)),
+                          expected);
+                EXPECT_EQ(parameterAsInt(stored, keys::ResizeUnit), t.unit);
+                EXPECT_NEAR(parameterAsDouble(stored, keys::WidthPercentage), std::lround(w) / 3.0, 1e-9);
+                EXPECT_NEAR(parameterAsDouble(stored, keys::HeightPercentage), std::lround(h) / 2.0, 1e-9);
+                EXPECT_EQ(parameterAsInt(stored, keys::RetargetMethod), mode);
+            }
 }
