@@ -552,6 +552,25 @@ namespace {
     return ::testing::AssertionSuccess();
 }
 
+// The "last used" setting of the runs in home, as the program reads it (by the
+// filter's registered types); empty when there is none.
+amplon::FilterParameters LastUsed(QString const& home)
+{
+    QString text;
+    for (QDirIterator it(home + "/.config", {"*.conf"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+    {
+        QSettings ini(it.next(), QSettings::IniFormat);
+        if (ini.contains("FilterDialog/Amplon/last used"))
+            text = ini.value("FilterDialog/Amplon/last used").toString();
+    }
+    amplon::StandaloneHostAdapter adapter;
+    std::unique_ptr<amplon::GeneralFilter> general(amplon::createGeneralFilter(&adapter));
+    amplon::FilterParameters used;
+    general->parametersFromSettingsText(used, text);
+    return used;
+}
+
 } // namespace
 
 // A user opens a photograph, types three times its pixels, picks matte inkjet sharpening and saves
@@ -618,19 +637,7 @@ TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
     }
     EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("960 720"));
     // What the OK run used, as the program keeps it for the next run.
-    QString lastUsed;
-    for (QDirIterator it(home.filePath(".config"), {"*.conf"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
-    {
-        QSettings ini(it.next(), QSettings::IniFormat);
-        if (ini.contains("FilterDialog/Amplon/last used"))
-            lastUsed = ini.value("FilterDialog/Amplon/last used").toString();
-    }
-    ASSERT_FALSE(lastUsed.isEmpty());
-    // Read as the program reads it, by the filter's registered types.
-    amplon::StandaloneHostAdapter adapter;
-    std::unique_ptr<amplon::GeneralFilter> general(amplon::createGeneralFilter(&adapter));
-    amplon::FilterParameters used;
-    general->parametersFromSettingsText(used, lastUsed);
+    amplon::FilterParameters used = LastUsed(home.path());
     ASSERT_TRUE(amplon::SettingsFile::resolveSettingTexts(used));
     EXPECT_EQ(amplon::parameterAsInt(used, amplon::keys::OutputSharpeningMethod), 2);
     EXPECT_DOUBLE_EQ(amplon::parameterAsDouble(used, amplon::keys::WidthPercentage), 300.0);
@@ -777,24 +784,6 @@ QString WindowTitle(QProcess& tool)
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
-// The "last used" setting of the runs in home, as the program reads it.
-amplon::FilterParameters LastUsed(QString const& home)
-{
-    QString text;
-    for (QDirIterator it(home + "/.config", {"*.conf"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-         it.hasNext();)
-    {
-        QSettings ini(it.next(), QSettings::IniFormat);
-        if (ini.contains("FilterDialog/Amplon/last used"))
-            text = ini.value("FilterDialog/Amplon/last used").toString();
-    }
-    amplon::StandaloneHostAdapter adapter;
-    std::unique_ptr<amplon::GeneralFilter> general(amplon::createGeneralFilter(&adapter));
-    amplon::FilterParameters used;
-    general->parametersFromSettingsText(used, text);
-    return used;
-}
-
 } // namespace
 
 // A user picks "percent" from the unit list with the mouse and the keys and
@@ -937,4 +926,33 @@ TEST(AmplonProgram, ReturnAsSoonAsTheWindowShowsWritesTheSettingAskedFor)
         EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
         EXPECT_EQ(ToolTag(home.filePath("big_enlarged.tif"), "-ImageSize"), QStringLiteral("3000 2000"));
     }
+}
+
+// The program of the build finds the document sizes it ships, beside it as
+// an install puts them: the Document Size box opened with a click lists
+// "Default" and the "Print" sizes, whose first, 4 x 6 in, picked with the
+// keys, is the run's setting; OK writes it at 300 pixels per inch.
+TEST(AmplonProgram, TheDocumentSizeBoxOffersTheShippedSizes)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg");
+    RunTool("convert", {"-size", "768x512", "plasma:", photo});
+    QProcess program;
+    ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
+    QProcess tool;
+    ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+    ASSERT_TRUE(ClickAt(tool, kDocumentSizeBox));
+    QThread::msleep(400);
+    // Default, Print, its first size.
+    ASSERT_TRUE(Xdo(tool, {"key", "Down", "Down", "Right", "Return"}));
+    QThread::msleep(400);
+    EXPECT_EQ(WindowTitle(tool).toStdString(), "Lumivane Software Amplon 3 | Amplon | 4 x 6 in");
+    ASSERT_TRUE(Xdo(tool, {"key", "alt+o"}));
+    ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
+    EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    QString const out = home.filePath("photo_enlarged.jpg");
+    EXPECT_EQ(ToolTag(out, "-ImageSize"), QStringLiteral("1800 1200"));
+    EXPECT_EQ(ToolTag(out, "-XResolution"), QStringLiteral("300"));
 }

@@ -54,6 +54,7 @@
 #include "AboutBox.h"
 #include "AboutBoxLabel.h"
 #include "AmplonDialog.h"
+#include "AmplonFactorySettings.h"
 #include "AmplonOutputSharpenView.h"
 #include "AmplonResizeReportView.h"
 #include "AmplonSizeView.h"
@@ -4051,4 +4052,103 @@ TEST_F(StandaloneFlowTest, TheResizedColumnTheFileAndTheStoredSettingAgreeInEver
                 EXPECT_NEAR(parameterAsDouble(stored, keys::HeightPercentage), std::lround(h) / 2.0, 1e-9);
                 EXPECT_EQ(parameterAsInt(stored, keys::RetargetMethod), mode);
             }
+}
+
+namespace {
+
+// The box's preset of that name, in its menu or a category's submenu.
+QAction* PresetAction(AmplonDialog& d, QString const& name)
+{
+    for (QAction* a : d.documentSizePresetBox->presetMenu()->actions())
+    {
+        if (a->text() == name)
+            return a;
+        if (a->menu())
+            for (QAction* inner : a->menu()->actions())
+                if (inner->text() == name)
+                    return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The document sizes Amplon 3 ships, as the build writes them into the
+// built-in settings folder: "Default" at the top, "Print" and "Screen"
+// below. Each picked gives its size on the 300 x 200 photograph in Crop &
+// Resize, with a crop of its proportions; prints at 300 pixels per inch
+// turn for a portrait, screens stay as they are. OK writes the size at its
+// resolution.
+TEST_F(StandaloneFlowTest, TheShippedDocumentSizesGiveTheirSizes)
+{
+    QTemporaryDir system;
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    ASSERT_TRUE(AmplonFactorySettings::write(system.filePath("Brackenfold/Amplon 3")));
+    QString const portrait = dir.filePath("portrait.jpg");
+    RunTool("convert", {"-size", "200x300", "plasma:", portrait});
+    struct Case
+    {
+        char const* name;
+        QString landscape;
+        QString upright;
+    } const cases[] = {
+        {"4 x 6 in", "1800 1200", "1200 1800"},
+        {"5 x 7 in", "2100 1500", "1500 2100"},
+        {"8 x 10 in", "3000 2400", "2400 3000"},
+        {"11 x 14 in", "4200 3300", "3300 4200"},
+        {"16 x 20 in", "6000 4800", "4800 6000"},
+        {"A5 (148 x 210 mm)", "2480 1748", "1748 2480"},
+        {"A4 (210 x 297 mm)", "3508 2480", "2480 3508"},
+        {"A3 (297 x 420 mm)", "4961 3508", "3508 4961"},
+        {"A2 (420 x 594 mm)", "7016 4961", "4961 7016"},
+        {"HD 1280 x 720", "1280 720", "1280 720"},
+        {"Full HD 1920 x 1080", "1920 1080", "1920 1080"},
+        {"QHD 2560 x 1440", "2560 1440", "2560 1440"},
+        {"4K UHD 3840 x 2160", "3840 2160", "3840 2160"},
+        {"8K UHD 7680 x 4320", "7680 4320", "7680 4320"},
+        {"Default", "300 200", "200 300"},
+    };
+    for (bool const upright : {false, true})
+    {
+        StandaloneRun run({upright ? portrait : photo});
+        AmplonDialog& d = *run.dialog;
+        QMenu* const menu = d.documentSizePresetBox->presetMenu();
+        QStringList top;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                top.append(a->text());
+        EXPECT_EQ(top, (QStringList{"Default", "Print", "Screen"}));
+        for (Case const& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (upright ? ", upright" : ""));
+            QAction* const action = PresetAction(d, c.name);
+            ASSERT_TRUE(action);
+            action->trigger();
+            GeneralFilter const& general = *run.filter;
+            QString const size = QStringLiteral("%1 %2")
+                                     .arg(parameterAsInt(general.currentParameters, keys::Width))
+                                     .arg(parameterAsInt(general.currentParameters, keys::Height));
+            EXPECT_EQ(size, upright ? c.upright : c.landscape);
+            EXPECT_TRUE(UiWait([&] {
+                return d.report->outputWidth->text() + ' ' + d.report->outputHeight->text() == size;
+            }));
+            EXPECT_EQ(d.documentSizePresetBox->comboBox()->currentText(), QString::fromLatin1(c.name));
+            FilterParameters const& p = general.currentParameters;
+            double const cw = (parameterAsDouble(p, keys::CropRight) - parameterAsDouble(p, keys::CropLeft)) *
+                              (upright ? 200 : 300);
+            double const ch = (parameterAsDouble(p, keys::CropBottom) - parameterAsDouble(p, keys::CropTop)) *
+                              (upright ? 300 : 200);
+            EXPECT_NEAR(cw / ch, parameterAsDouble(p, keys::Width) / parameterAsDouble(p, keys::Height), 0.01);
+        }
+        if (upright)
+            continue;
+        ASSERT_TRUE(PresetAction(d, "4 x 6 in"));
+        PresetAction(d, "4 x 6 in")->trigger();
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
+        ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+        QString const out = dir.filePath("photo_enlarged.jpg");
+        EXPECT_EQ(ToolTag(out, "-ImageSize"), QStringLiteral("1800 1200"));
+        EXPECT_EQ(ToolTag(out, "-XResolution"), QStringLiteral("300"));
+    }
+    qunsetenv("XDG_DATA_DIRS");
 }
